@@ -1,0 +1,10 @@
+# Adds every immediate subfolder that has a CMakeLists.txt, so that a new area needs no edit here.
+macro(zd_add_area_subdirectories)
+  file(GLOB _zd_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _zd_children)
+  foreach(_zd_child IN LISTS _zd_children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_zd_child}/CMakeLists.txt)
+      add_subdirectory(${_zd_child})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,40 @@
+#include "corpus/shell/corpusapp_ui.h"
+
+#include "Shared/app/quitwatch_ui.h"
+#include "corpus/shell/corpusframe_ui.h"
+
+namespace {
+const char* const kAppName = "zdCorpus";
+}
+
+CCorpusApp::CCorpusApp() = default;
+CCorpusApp::~CCorpusApp() = default;
+
+bool CCorpusApp::OnInit()
+{
+    SetAppName(kAppName);
+    SetVendorName("Brenlow");
+
+    for (int i = 1; i < argc; ++i) {
+        const wxString arg = argv[i];
+        if (arg == "--nouserinteraction")
+            m_bNoUserInteraction = true;
+        else if (arg == "--autoexit")
+            m_bAutoExit = true;
+    }
+
+    m_pFrame = new CCorpusFrame(kAppName);
+    SetTopWindow(m_pFrame);
+    m_pFrame->Show();
+    m_pQuitWatch = std::make_unique<CQuitWatch>();
+
+    if (m_bAutoExit)
+        CallAfter([this] { m_pFrame->Close(true); });
+    return true;
+}
+
+int CCorpusApp::OnExit()
+{
+    m_pQuitWatch.reset();
+    return wxApp::OnExit();
+}

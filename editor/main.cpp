@@ -1,0 +1,4 @@
+// Entry point of the dictionary editor.
+#include "editor/shell/zedraapp_ui.h"
+
+wxIMPLEMENT_APP(ZedraApp);

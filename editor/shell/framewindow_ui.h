@@ -1,0 +1,9 @@
+#pragma once
+// The editor's main window: holds the open document's section windows, menus and toolbars.
+#include <wx/frame.h>
+
+class CFrameWindow : public wxFrame
+{
+public:
+    explicit CFrameWindow(const wxString& title);
+};

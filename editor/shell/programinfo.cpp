@@ -1,0 +1,6 @@
+#include "editor/shell/programinfo.h"
+
+const char* zGetProgramName()
+{
+    return zIsReader() ? "zdReader" : "Zedra";
+}

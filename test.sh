@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through CTest (window tests on a
+# virtual display). With --sanitizers: builds the window-free libraries and their tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs those tests.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps
+
+jobs=$(nproc)
+if [ "${1:-}" = "--sanitizers" ]; then
+  cmake -S . -B build-asan -G Ninja -DZD_LOGIC_ONLY=ON -DZD_SANITIZE=ON -DZD_BUILD_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=Debug
+  cmake --build build-asan -j "$jobs"
+  cd build-asan
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -L logic -j "$jobs"
+  exit 0
+fi
+
+cmake -S . -B build -G Ninja
+cmake --build build -j "$jobs"
+cd build
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"
