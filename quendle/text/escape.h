@@ -1,0 +1,48 @@
+#pragma once
+// Escaping for HTML, XML, CSV, URLs and script strings, and XML-name checks. Thread-safe, never
+// throw. The document-aware forms that expand a DTD's own entities belong to the data model; these
+// handle the predefined entities and numeric character references.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// & < > " ' become &amp; &lt; &gt; &quot; &#39;.
+std::wstring zEscapeHTMLChars(std::wstring_view text);
+std::string zEscapeHTMLChars8(std::string_view text);
+// Decodes &amp; &lt; &gt; &quot; &apos; &nbsp; and &#NNN; / &#xHHHH; references; unknown or malformed
+// references are left as written. References to 0, surrogates or values above U+10FFFF give U+FFFD.
+std::wstring zUnescapeHTMLCharacters(std::wstring_view text);
+// Decodes only the hexadecimal references &#xHHHH;.
+std::wstring zDecodeHexHTMLEntities(std::wstring_view text);
+
+// XML: & < > " ' as the five predefined entities; characters XML 1.0 forbids (controls other than
+// tab, line feed and carriage return, lone surrogates, U+FFFE/U+FFFF) are dropped.
+std::wstring zEscapeXMLCharacters(std::wstring_view text);
+// Element content: only & < > are escaped (quotes stay), forbidden characters dropped.
+std::wstring zEscapeXMLCharacters_PCDATA(std::wstring_view text);
+std::wstring zUnescapeXMLCharacters(std::wstring_view text);
+
+// One CSV field (RFC 4180): quoted when it holds the separator, a quote, a line break or a leading
+// or trailing space; quotes doubled. zUnEscapeCSVString reverses it.
+std::wstring zEscapeCSVString(std::wstring_view text, wchar_t separator = L',');
+std::wstring zUnEscapeCSVString(std::wstring_view field);
+
+// Percent-encoding of the UTF-8 bytes of text; only A-Z a-z 0-9 - . _ ~ stay as they are.
+std::string zURLEscape(std::wstring_view text);
+std::string zURLEscape8(std::string_view utf8);
+// Decodes %HH sequences (and "+" as a space when plusIsSpace); malformed sequences stay as written.
+// The result is UTF-8 decoded to wide text.
+std::wstring zURLUnescape(std::string_view text, bool plusIsSpace = false);
+
+// A string literal body for JavaScript or JSON: \ " ' and controls escaped, U+2028/U+2029 and "</"
+// escaped so the text is safe inside a <script> element.
+std::wstring zEscapeJSString(std::wstring_view text);
+
+// XML names (XML 1.0 fifth edition NameStartChar / NameChar).
+// 0 when text is a valid name, else the 1-based position of the first bad character (1 for "").
+size_t zIsValidXMLName(std::wstring_view text);
+// Replaces bad characters by "_" and prefixes "_" when the first character cannot start a name;
+// "" becomes "_".
+void zMakeValidXMLName(std::wstring& text);
+// True when text begins with "xml" in any case (names reserved by XML).
+bool zCheckReservedXMLName(std::wstring_view text);

@@ -1,0 +1,70 @@
+#pragma once
+// Regular expressions on wide text: Perl syntax with POSIX classes, "\h" and "(?:...)". Errors in
+// patterns and searches that are too complex never escape: the call reports no match and the error
+// text is available. Positions and lengths are wchar_t indexes. Thread-safe.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One match: the whole match is group 0.
+struct zcMatch {
+  struct Group {
+    bool bMatched = false;
+    size_t nPos = 0;
+    size_t nLength = 0;
+    std::wstring sText;
+  };
+  std::vector<Group> aGroups;
+  size_t GetPos() const { return aGroups.empty() ? 0 : aGroups[0].nPos; }
+  size_t GetLength() const { return aGroups.empty() ? 0 : aGroups[0].nLength; }
+  std::wstring GetText(size_t group = 0) const { return group < aGroups.size() ? aGroups[group].sText : std::wstring(); }
+};
+
+// A compiled pattern.
+class zcRegEx {
+public:
+  zcRegEx(const std::wstring& pattern, bool caseSensitive = true);
+  ~zcRegEx();
+  zcRegEx(const zcRegEx&) = delete;
+  zcRegEx& operator=(const zcRegEx&) = delete;
+  bool IsValid() const;
+  // "" when valid; else the compiler's message with the position.
+  const std::wstring& GetError() const { return m_sError; }
+  const std::wstring& GetPattern() const { return m_sPattern; }
+  // Every non-overlapping match from the start.
+  std::vector<zcMatch> SearchAll(const std::wstring& text) const;
+  // The first match at or after start; false when none (or on error).
+  bool Search(const std::wstring& text, zcMatch& match, size_t start = 0) const;
+  bool Contains(const std::wstring& text) const;
+  bool Match(const std::wstring& text) const;  // the whole text
+  // Every match replaced; "$1" or "\1" in repl stand for groups, "$&" / "\0" for the match.
+  std::wstring Replace(const std::wstring& text, const std::wstring& repl) const;
+  // The error of the last failed search or replace ("" when none).
+  std::wstring GetLastRunError() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> m_pImpl;
+  std::wstring m_sPattern;
+  std::wstring m_sError;
+};
+
+// A new compiled pattern owned by the caller (check IsValid()).
+zcRegEx* zAllocRegEx(const std::wstring& pattern, bool caseSensitive);
+// All matches; empty when none or when the pattern is invalid.
+std::vector<zcMatch> zRegSearch(const std::wstring& text, const std::wstring& pattern, bool caseSensitive = true);
+// The first match; false when none or invalid.
+bool zRegSearch(const std::wstring& text, const std::wstring& pattern, zcMatch& match);
+bool zRegContains(const std::wstring& text, const std::wstring& pattern, bool caseSensitive = true);
+bool zRegMatch(const std::wstring& text, const std::wstring& pattern, bool caseSensitive = true);
+// Every occurrence replaced ("\1" and "$1" references); the text unchanged when the pattern is
+// invalid. zRegReplaceW changes text in place and returns the number of replacements.
+std::wstring zRegReplace(const std::wstring& text, const std::wstring& pattern, const std::wstring& repl,
+                         bool caseSensitive = true);
+size_t zRegReplaceW(std::wstring& text, const std::wstring& pattern, const std::wstring& repl,
+                    bool caseSensitive = true);
+// Error text of a pattern ("" when the pattern is valid).
+std::wstring zGetRegExError(const std::wstring& pattern);
+// Text of a regex error code at a position, as the engine describes it.
+std::wstring zGetBoostRegExError(int code, ptrdiff_t pos);

@@ -1,0 +1,186 @@
+#pragma once
+// Byte streams: abstract input and output with memory, file and sub-range implementations.
+//
+// Contract shared by every stream: Read returns the bytes delivered (LastRead tells the same), a
+// short read sets Eof() and the fail state; a failed stream stays failed until ClearFail(). Write
+// returns the bytes written; a failed write sets the fail state. Never throw. A stream object is
+// used by one thread at a time.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class zcInStream {
+public:
+  virtual ~zcInStream() = default;
+  // Reads up to size bytes into buffer.
+  size_t Read(void* buffer, size_t size);
+  size_t LastRead() const { return m_nLastRead; }
+  bool Eof() const { return m_bEof; }
+  bool Fail() const { return m_bFail; }
+  bool IsOk() const { return !m_bFail; }
+  void SetFail() { m_bFail = true; }
+  void ClearFail() { m_bFail = false; m_bEof = false; }
+  // Bytes left to read, or -1 when the stream cannot tell.
+  virtual int64_t Remaining() const = 0;
+  // Position from the start of the stream; -1 when unknown.
+  virtual int64_t TellI() const = 0;
+  // Moves to an absolute position within the stream; false (position unchanged) when impossible.
+  virtual bool SeekI(int64_t pos) = 0;
+  // One byte, or -1 at the end (which sets Eof but not the fail state).
+  int GetC();
+  // The next byte without consuming it, -1 at the end.
+  int Peek();
+
+protected:
+  virtual size_t DoRead(void* buffer, size_t size) = 0;
+  void ResetState() { m_bEof = false; m_bFail = false; m_nLastRead = 0; }
+
+private:
+  size_t m_nLastRead = 0;
+  bool m_bEof = false;
+  bool m_bFail = false;
+};
+
+class zcOutStream {
+public:
+  virtual ~zcOutStream() = default;
+  size_t Write(const void* data, size_t size);
+  size_t Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  size_t LastWrite() const { return m_nLastWrite; }
+  bool Fail() const { return m_bFail; }
+  bool IsOk() const { return !m_bFail; }
+  void SetFail() { m_bFail = true; }
+  // Bytes written so far (position in the stream).
+  virtual int64_t TellO() const = 0;
+  // Pushes buffered bytes to the target; false on failure.
+  virtual bool Flush() { return !m_bFail; }
+
+protected:
+  virtual size_t DoWrite(const void* data, size_t size) = 0;
+
+private:
+  size_t m_nLastWrite = 0;
+  bool m_bFail = false;
+};
+
+// Reads from bytes it owns (copied in or moved in).
+class zcMemoryInStream : public zcInStream {
+public:
+  zcMemoryInStream() = default;
+  zcMemoryInStream(const void* data, size_t size);
+  explicit zcMemoryInStream(std::string bytes);
+  explicit zcMemoryInStream(const std::vector<uint8_t>& bytes);
+  int64_t Remaining() const override { return int64_t(m_Data.size() - m_nPos); }
+  int64_t TellI() const override { return int64_t(m_nPos); }
+  bool SeekI(int64_t pos) override;
+  const std::string& GetData() const { return m_Data; }
+
+protected:
+  size_t DoRead(void* buffer, size_t size) override;
+
+private:
+  std::string m_Data;
+  size_t m_nPos = 0;
+};
+
+// Collects written bytes in memory.
+class zcMemoryOutStream : public zcOutStream {
+public:
+  const char* GetData() const { return m_Data.data(); }
+  size_t GetSize() const { return m_Data.size(); }
+  const std::string& GetString() const { return m_Data; }
+  std::string TakeData() { return std::move(m_Data); }
+  int64_t TellO() const override { return int64_t(m_Data.size()); }
+  void Clear() { m_Data.clear(); }
+
+protected:
+  size_t DoWrite(const void* data, size_t size) override;
+
+private:
+  std::string m_Data;
+};
+
+// Reads a file. IsOpened() is false when the file could not be opened (the stream is then failed).
+class zcFileInStream : public zcInStream {
+public:
+  explicit zcFileInStream(const std::wstring& path);
+  ~zcFileInStream() override;
+  zcFileInStream(const zcFileInStream&) = delete;
+  zcFileInStream& operator=(const zcFileInStream&) = delete;
+  bool IsOpened() const { return m_pFile != nullptr; }
+  int64_t Remaining() const override;
+  int64_t TellI() const override;
+  bool SeekI(int64_t pos) override;
+  int64_t GetSize() const { return m_nSize; }
+
+protected:
+  size_t DoRead(void* buffer, size_t size) override;
+
+private:
+  FILE* m_pFile = nullptr;
+  int64_t m_nSize = -1;
+};
+
+// Writes a file. With atomic (the default) the bytes go to a temporary file beside the target,
+// which Commit() flushes, syncs and renames over the target; without Commit() (or after a failed
+// write) the destructor discards the temporary file and the target stays as it was. Without atomic
+// the target is written in place and Commit() only flushes and closes.
+class zcFileOutStream : public zcOutStream {
+public:
+  explicit zcFileOutStream(const std::wstring& path, bool atomic = true);
+  ~zcFileOutStream() override;
+  zcFileOutStream(const zcFileOutStream&) = delete;
+  zcFileOutStream& operator=(const zcFileOutStream&) = delete;
+  bool IsOpened() const { return m_pFile != nullptr; }
+  int64_t TellO() const override { return m_nWritten; }
+  bool Flush() override;
+  // Finishes the file; false when any write, the flush or the rename failed.
+  bool Commit();
+
+protected:
+  size_t DoWrite(const void* data, size_t size) override;
+
+private:
+  FILE* m_pFile = nullptr;
+  std::string m_sTarget, m_sTemp;
+  int64_t m_nWritten = 0;
+  bool m_bAtomic = true;
+};
+
+// A window [offset, offset + length) of another input stream, which must support SeekI and outlive
+// this one. Reads never go past the window.
+class zcSubInStream : public zcInStream {
+public:
+  zcSubInStream(zcInStream& base, int64_t offset, int64_t length);
+  int64_t Remaining() const override { return m_nLength - m_nPos; }
+  int64_t TellI() const override { return m_nPos; }
+  bool SeekI(int64_t pos) override;
+
+protected:
+  size_t DoRead(void* buffer, size_t size) override;
+
+private:
+  zcInStream& m_Base;
+  int64_t m_nOffset, m_nLength, m_nPos = 0;
+};
+
+// Appends printf-formatted UTF-8 text (see format.h: "%s" takes UTF-8, "%ls" wide text).
+bool zStreamAppend(zcOutStream& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// A growable byte buffer: starts with initial bytes reserved and grows by at least growth bytes.
+class zcMemBuffer {
+public:
+  explicit zcMemBuffer(size_t initial = 4096, size_t growth = 4096);
+  void Append(const void* data, size_t size);
+  void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+  const char* GetData() const { return m_Data.data(); }
+  size_t GetSize() const { return m_Data.size(); }
+  void Clear() { m_Data.clear(); }
+
+private:
+  std::vector<char> m_Data;
+  size_t m_nGrowth;
+};

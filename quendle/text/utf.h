@@ -1,0 +1,56 @@
+#pragma once
+// Conversions between wide text (std::wstring, one 32-bit wchar_t per code point), UTF-8 and
+// UTF-16, and helpers for peers that count in UTF-16 units. All functions are thread-safe, never
+// throw, and turn invalid input into U+FFFD.
+//
+// Wide text may hold surrogate code units (read from 16-bit sources). A high surrogate followed by
+// a low one is treated as the pair it encodes; a lone surrogate, or a value above U+10FFFF, becomes
+// U+FFFD when encoded as UTF-8 or UTF-16.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using zUTF32CHAR = char32_t;
+
+// Wide text to UTF-8. The second form replaces out.
+std::string zToUTF8(std::wstring_view text);
+void zToUTF8(std::wstring_view text, std::string& out);
+// UTF-8 to wide text. Overlong forms, encoded surrogates, values above U+10FFFF, stray or missing
+// continuation bytes each become one U+FFFD.
+std::wstring zFromUTF8(std::string_view bytes);
+void zFromUTF8Append(std::string_view bytes, std::wstring& out);
+std::wstring moFromUTF8(const char* bytes);  // null gives ""
+// For script bindings: the decoded text in a per-thread ring of 16 buffers, so at least ten results
+// stay valid at once within one call. Null gives "".
+const wchar_t* moFromUTF8LUA(const char* bytes);
+// Number of UTF-8 bytes zToUTF8 produces for text.
+size_t zUTF8Length(std::wstring_view text);
+// True when bytes are well-formed UTF-8.
+bool zIsValidUTF8(std::string_view bytes);
+
+// Wide text to UTF-16 code units and back.
+std::u16string moWStringToUTF16(std::wstring_view text);
+std::wstring moUTF16ToWString(std::u16string_view text);
+
+// Length of text in UTF-16 code units.
+size_t zUTF16Length(std::wstring_view text);
+// The UTF-16 offset of the wide character at index (clamped to the text's length).
+size_t zIndexToUTF16Offset(std::wstring_view text, size_t index);
+// The wide-character index of a UTF-16 offset (clamped; an offset inside a pair gives the pair's
+// character).
+size_t zUTF16OffsetToIndex(std::wstring_view text, size_t offset);
+
+// Code points.
+constexpr bool zIsSurrogateHi(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool zIsSurrogateLo(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool zIsSurrogatePair(uint32_t hi, uint32_t lo) { return zIsSurrogateHi(hi) && zIsSurrogateLo(lo); }
+constexpr char32_t zSurrogatePairToChar(uint32_t hi, uint32_t lo) {
+  return static_cast<char32_t>(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
+}
+// The code point at index i: a surrogate pair stored in s[i], s[i+1] is combined; 0 past the end.
+char32_t zUTF16StringCharToUTF32(const std::wstring& s, size_t i);
+// One code point as wide text ("" for 0; U+FFFD above U+10FFFF; a surrogate value is kept as is).
+std::wstring zUTF32CharToString(char32_t cp);
+// A zero-terminated UTF-32 string as wide text (null gives "").
+std::wstring zUTF32ToStr(const char32_t* text);
