@@ -1,0 +1,117 @@
+#include "platform/configstore.h"
+
+#include "envguard.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/confbase.h>
+#include <wx/log.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConfigStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_env.Set("HOME", m_tmp.Path().string());
+        m_env.Set("XDG_CONFIG_HOME", (m_tmp.Path() / "cfg").string());
+    }
+    void TearDown() override { zConfigDone(); }
+
+    std::string FileText()
+    {
+        std::ifstream in(m_tmp.Path() / "cfg/Brenlow/Zedra.conf");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    TempFolder m_tmp;
+    ScopedEnv m_env;
+};
+
+} // namespace
+
+TEST_F(ConfigStoreTest, ValuesWrittenByOneRunAreReadByTheNext)
+{
+    EXPECT_EQ(zGetConfigStoreFile(L"Brenlow", L"Zedra"), m_tmp.Path() / "cfg/Brenlow/Zedra.conf");
+    const wxString odd = wxString::FromUTF8("C:\\Dict\\my $HOME file \"x\"\n\xe2\x82\xac;#=");
+    {
+        zConfigInit(L"Brenlow", L"Zedra");
+        ASSERT_NE(g_pConfig, nullptr);
+        g_pConfig->SetPath("/PerDatasource/D__Dict_my_file_zddict/SectionID5");
+        g_pConfig->Write("SelectedSection", 3L);
+        g_pConfig->SetPath("/RecentDocuments");
+        g_pConfig->Write("Document0", odd);
+        g_pConfig->SetPath("/UserInterface");
+        g_pConfig->Write("UnderlineLinks", false);
+        g_pConfig->Write("Zoom", 2.5);
+        zConfigDone();
+        EXPECT_EQ(g_pConfig, nullptr);
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat((m_tmp.Path() / "cfg/Brenlow/Zedra.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((m_tmp.Path() / "cfg/Brenlow").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    for (const auto& e : fs::directory_iterator(m_tmp.Path() / "cfg/Brenlow"))
+        EXPECT_EQ(e.path().filename(), "Zedra.conf") << "left behind: " << e.path();
+
+    zConfigInit(L"Brenlow", L"Zedra");
+    long n = 0;
+    EXPECT_TRUE(g_pConfig->Read("/PerDatasource/D__Dict_my_file_zddict/SectionID5/SelectedSection", &n));
+    EXPECT_EQ(n, 3);
+    wxString s;
+    EXPECT_TRUE(g_pConfig->Read("/RecentDocuments/Document0", &s));
+    EXPECT_EQ(s, odd);
+    bool b = true;
+    EXPECT_TRUE(g_pConfig->Read("/UserInterface/UnderlineLinks", &b));
+    EXPECT_FALSE(b);
+    double d = 0;
+    EXPECT_TRUE(g_pConfig->Read("/UserInterface/Zoom", &d));
+    EXPECT_DOUBLE_EQ(d, 2.5);
+    EXPECT_FALSE(g_pConfig->Exists("/UserInterface/Missing"));
+}
+
+TEST_F(ConfigStoreTest, ApplicationsOfOneVendorKeepSeparateFiles)
+{
+    auto common = zOpenConfigStore(L"Brenlow", L"Common");
+    common->Write("/ImprovementProgram/AlreadyAsked", true);
+    common.reset();
+    auto zedra = zOpenConfigStore(L"Brenlow", L"Zedra");
+    EXPECT_FALSE(zedra->Exists("/ImprovementProgram/AlreadyAsked"));
+    common = zOpenConfigStore(L"Brenlow", L"Common");
+    EXPECT_TRUE(common->Exists("/ImprovementProgram/AlreadyAsked"));
+}
+
+TEST_F(ConfigStoreTest, UnwritableFolderGivesAMemoryStore)
+{
+    std::ofstream(m_tmp.Path() / "blocker") << "x";
+    m_env.Set("XDG_CONFIG_HOME", (m_tmp.Path() / "blocker").string());
+    auto cfg = zOpenConfigStore(L"Brenlow", L"Zedra");
+    ASSERT_NE(cfg, nullptr);
+    cfg->Write("/A/B", 7L);
+    EXPECT_EQ(cfg->ReadLong("/A/B", 0), 7);
+    EXPECT_TRUE(cfg->Flush());
+    cfg.reset();
+    EXPECT_TRUE(fs::is_regular_file(m_tmp.Path() / "blocker"));
+    EXPECT_EQ(fs::file_size(m_tmp.Path() / "blocker"), 1u);
+}
+
+TEST_F(ConfigStoreTest, DamagedFileKeepsWhatCanBeRead)
+{
+    fs::create_directories(m_tmp.Path() / "cfg/Brenlow");
+    std::ofstream(m_tmp.Path() / "cfg/Brenlow/Zedra.conf")
+        << "[Backups\nAutomaticBackupInterval=600\n\x01\x02garbage\n[Keyboard]\nEntries=2\n";
+    wxLogNull quiet;
+    zConfigInit(L"Brenlow", L"Zedra");
+    EXPECT_EQ(g_pConfig->ReadLong("/Keyboard/Entries", 0), 2);
+}

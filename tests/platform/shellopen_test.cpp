@@ -1,0 +1,70 @@
+#include "platform/shellopen.h"
+
+#include "envguard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Puts a fake "xdg-open" first on PATH that writes each argument it receives on its own line.
+class ShellOpenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::path script = m_tmp.Path() / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                              << (m_tmp.Path() / "out.tmp").string() << "\"\nmv \""
+                              << (m_tmp.Path() / "out.tmp").string() << "\" \""
+                              << (m_tmp.Path() / "out").string() << "\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+        m_env.Set("PATH", m_tmp.Path().string() + ":/usr/bin:/bin");
+    }
+
+    // The fake opener's record, once it has finished (waits for the child, not for speed).
+    std::string WaitForOutput()
+    {
+        for (int i = 0; i < 1000 && !fs::exists(m_tmp.Path() / "out"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(m_tmp.Path() / "out");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    TempFolder m_tmp;
+    ScopedEnv m_env;
+};
+
+} // namespace
+
+TEST_F(ShellOpenTest, TargetArrivesAsOneLiteralArgument)
+{
+    const std::wstring target = L"/tmp/a folder/x; rm -rf ~ $(id) `id` \"q\" '\u00e9\u20ac'";
+    ASSERT_TRUE(zShellExecuteW(target));
+    EXPECT_EQ(WaitForOutput(), "/tmp/a folder/x; rm -rf ~ $(id) `id` \"q\" '\xc3\xa9\xe2\x82\xac'\n");
+}
+
+TEST_F(ShellOpenTest, RefusesWhatCannotBeOpenedSafely)
+{
+    EXPECT_FALSE(zShellExecuteW(L""));
+    EXPECT_FALSE(zShellExecuteW(L"--help"));
+    EXPECT_FALSE(zShellExecuteW(L"-x"));
+    m_env.Set("PATH", (m_tmp.Path() / "nothing-here").string());
+    EXPECT_FALSE(zShellExecuteW(L"/tmp"));
+}
+
+TEST_F(ShellOpenTest, SpawnPassesEveryArgument)
+{
+    fs::path script = m_tmp.Path() / "xdg-open";
+    ASSERT_TRUE(zSpawnDetached({script.string(), "a b", "", "c"}));
+    EXPECT_EQ(WaitForOutput(), "a b\n\nc\n");
+    EXPECT_FALSE(zSpawnDetached({}));
+}
