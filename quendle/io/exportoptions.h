@@ -1,0 +1,54 @@
+#pragma once
+// The record of options every exporter receives.
+#include <map>
+#include <string>
+#include <vector>
+
+class zcAttribute;
+class zcElement;
+class zcLSMap;
+class zcNodeCondition;
+
+/// Per-section choices of an export: which reference label set and which list label sets to use.
+struct zsSectionExportOptions
+{
+    int nRefLabelSet = -1;              ///< -1 = the section's current one
+    const zcLSMap* pListLabelSets = nullptr;  ///< not owned; null = current ones
+};
+
+struct SExportOptions
+{
+    bool bNoIdExport = false;
+    bool bUseFilter = false;           ///< only entries passing the section's current filter
+    bool bIncludeIncomplete = false;   ///< also entries flagged incomplete
+    bool bNotes = false;
+    bool bTimestamps = false;
+    bool bUsernames = false;
+    bool bHyperlink = false;
+    bool bIncompleteMarker = false;
+    bool bFrequency = false;
+    bool bExpandTildes = false;
+    bool bEntities = false;
+    bool bNoTransforms = false;
+    bool bNoLuaTransforms = false;
+    bool bShowAll = false;
+    bool bUnderlineLinks = false;
+    bool bClickToSelect = false;
+    bool bPerAttributeClickToSelect = false;
+    bool bShowFileNameForSounds = false;
+    std::wstring sSoundIcon;
+    std::wstring sSoundMouseoverIcon;
+    zcAttribute* pAttrSortBy = nullptr;
+    zcAttribute* pAttrSortOverride = nullptr;
+    std::vector<zcAttribute*> apExclude;
+    std::vector<zcElement*> apExcludeElem;
+    bool bIncludeTextNodes = false;
+    /// 0 toolkit HTML view, 2 web view (1, a former kind, is treated as 2).
+    int nHTMLProvider = 2;
+
+    // Not seen by scripts.
+    bool bOutputEntryID = false;
+    std::map<int, zsSectionExportOptions> mapSections;  ///< by section index
+    zcNodeCondition* pMaskConditions = nullptr;          ///< not owned
+    static bool bShowMaskedEntries;
+};
