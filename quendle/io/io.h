@@ -15,20 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "quendle/model/checkout.h"  // zcCheckout, zeChangedStatus (header only, no link)
 #include "quendle/text/guid.h"
 
 class zcDocument;
 class zcEntry;
 class zcNode;
 class zcLanguage;
-class zcCheckout;
 class zcProgress;
 class zcInterface;
 class zcDateTime;
 struct SExportOptions;
-/// Changed status of an entry reported by a check-out request: 0 none, 1 deleted, 2 changed
-/// elsewhere. Defined (with these values) where check-out lives; opaque here.
-enum zeChangedStatus : int;
 
 /// Capability bits of a registered driver or exporter.
 enum : int {
