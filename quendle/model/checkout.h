@@ -1,0 +1,99 @@
+#pragma once
+// Check-out: the per-entry edit gate of multi-user documents. zcCheckoutController is the
+// interface the program and the storage back ends implement; g_CheckoutControllers maps
+// each document to its controller.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "quendle/base/datetime.h"
+
+class zcDocument;
+class zcNode;
+class zcIO;
+
+enum {
+    CHECKOUT_NONE = 0,
+    CHECKOUT_NOTCHECKEDOUT = 1,
+    CHECKOUT_CHECKEDOUTSELF = 2,
+    CHECKOUT_CHECKEDOUT = 3
+};
+
+enum zeChangedStatus {
+    CHANGEDSTATUS_NONE = 0,
+    CHANGEDSTATUS_DELETED = 1,          // the entry was deleted / is no longer present
+    CHANGEDSTATUS_CHANGEDELSEWHERE = 2  // another user changed it since it was loaded
+};
+
+// The check-out state of one entry as a back end reports it.
+struct zcCheckout {
+    int state = CHECKOUT_NONE;
+    uint32_t userID = 0;
+    zcDateTime time;  // invalid when unknown
+};
+
+class zcCheckoutController {
+public:
+    // Notification kinds sent to listeners; the entry is the datum.
+    enum { NOTIFY_ABOUTTOMODIFY = 1, NOTIFY_MODIFIED = 2 };
+    using Listener = std::function<void(int kind, zcNode* entry)>;
+
+    virtual ~zcCheckoutController() = default;
+
+    // May `node` (its entry) be modified now? Fills `status`. With `autoCheckout` the
+    // entry is checked out without asking the user. Refusals are reported by the
+    // implementation (visible-warning hook); true = go ahead.
+    virtual bool RequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout,
+                               void* parentWindow, void* ctx) = 0;
+    virtual void SetIO(zcIO* io) { m_pIO = io; }
+    zcIO* GetIO() const { return m_pIO; }
+    void SetAutoCheckout(bool b) { m_bAutoCheckout = b; }
+    bool GetAutoCheckout() const { return m_bAutoCheckout; }
+
+    // Listeners are called in subscription order on the notifying thread.
+    int AddListener(Listener fn);
+    void RemoveListener(int token);
+    void Notify(int kind, zcNode* entry);
+
+protected:
+    zcIO* m_pIO = nullptr;
+    bool m_bAutoCheckout = false;
+
+private:
+    std::mutex m_mx;
+    int m_nNextToken = 1;
+    std::vector<std::pair<int, Listener>> m_aListeners;
+};
+
+// The controller that asks the document's storage driver to check the entry out. With no
+// driver every request is granted.
+class zcCheckoutControllerIO : public zcCheckoutController {
+public:
+    zcCheckoutControllerIO(zcDocument* doc, zcIO* io);
+    bool RequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout,
+                       void* parentWindow, void* ctx) override;
+    zcDocument* GetDocument() const { return m_pDoc; }
+
+private:
+    zcDocument* m_pDoc;
+};
+
+// Document -> controller, guarded by its own mutex (server threads read it). Does not own
+// the controllers.
+class zcCheckoutControllers {
+public:
+    void Set(zcDocument* doc, zcCheckoutController* ctrl);
+    // Removes the document's entry; returns the controller it held (or null).
+    zcCheckoutController* Remove(zcDocument* doc);
+    zcCheckoutController* Find(zcDocument* doc) const;
+    size_t Size() const;
+
+private:
+    mutable std::mutex m_mx;
+    std::map<zcDocument*, zcCheckoutController*> m_map;
+};
+
+extern zcCheckoutControllers g_CheckoutControllers;

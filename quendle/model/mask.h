@@ -1,0 +1,49 @@
+#pragma once
+// zcMask / zcMasks: a style set's masks. A mask names one list of the structure definition
+// and the IDs of its items whose values are hidden when that style set is in use.
+
+#include <memory>
+#include <vector>
+
+class zcAttrList;
+
+class zcMask {
+public:
+    zcMask() = default;
+    explicit zcMask(zcAttrList* list) : pList(list) {}
+
+    bool bIncluded = false;     // stored with the mask; no meaning to the core
+    zcAttrList* pList = nullptr;  // not owned
+    std::vector<int> aMasked;   // masked item IDs, in the order they were added
+
+    bool IsMasked(int itemID) const;
+    // Adds the ID unless present; returns false when it was already there.
+    bool AddMasked(int itemID);
+    // Removes the ID; returns false when it was absent.
+    bool RemoveMasked(int itemID);
+};
+
+// The ordered, owned list of masks of one style set.
+class zcMasks {
+public:
+    zcMasks() = default;
+    zcMasks(const zcMasks& other);             // deep copy
+    zcMasks& operator=(const zcMasks& other);  // deep copy
+
+    unsigned GetNumMasks() const { return unsigned(m_apMasks.size()); }
+    zcMask* GetMask(unsigned i) const { return i < m_apMasks.size() ? m_apMasks[i].get() : nullptr; }
+    // Takes ownership; returns the mask (null when given null).
+    zcMask* AddMask(zcMask* mask);
+    // Deletes the mask at `i`; false when out of range.
+    bool DeleteMask(unsigned i);
+    // Deletes every mask of `list` (when the list leaves the structure definition).
+    void RemoveList(const zcAttrList* list);
+    // The first mask of `list`, or null.
+    zcMask* FindMask(const zcAttrList* list) const;
+    // True when some mask of `list` masks `itemID`.
+    bool IsMasked(const zcAttrList* list, int itemID) const;
+    void Clear() { m_apMasks.clear(); }
+
+private:
+    std::vector<std::unique_ptr<zcMask>> m_apMasks;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Automatic numbering of attribute values: the numbering schemes and one rule per depth.
+
+#include <string>
+
+enum zeAutoNumberStyle {
+    AUTONUMBER_HIDE = 0,
+    AUTONUMBER_NUMBERS = 1,
+    AUTONUMBER_ALPHABETL = 2,
+    AUTONUMBER_ALPHABETU = 3,
+    AUTONUMBER_ROMANL = 4,
+    AUTONUMBER_ROMANU = 5,
+    AUTONUMBER_CIRCLEDDIGIT = 6,
+    AUTONUMBER_PARENTHESIZEDDIGIT = 7,
+    AUTONUMBER_DIGITFULLSTOP = 8,
+    AUTONUMBER_PARENTHESIZEDLATIN = 9,
+    AUTONUMBER_CIRCLEDLATINL = 10,
+    AUTONUMBER_CIRCLEDLATINU = 11,
+    AUTONUMBER_DOUBLECIRCLEDDIGIT = 12,
+    AUTONUMBER_NEGCIRCLEDDIGIT = 13,
+    AUTONUMBER_CIRCLEDSANSSERIFDIGIT = 14,
+    AUTONUMBER_NEGCIRCLEDSANSSERIFDIGIT = 15,
+    AUTONUMBER_GREEKALPHABETL = 16,
+    AUTONUMBER_MAX = 17
+};
+
+// One numbering rule (one nesting depth) of an attribute style.
+struct zcAutoNumber {
+    int eStyle = AUTONUMBER_NUMBERS;
+    bool bAlways = true;    // show the number always
+    bool bBreadth = false;  // show it when there are two or more siblings
+    bool bDepth = false;    // show it when numbering is two or more levels deep
+
+    bool operator==(const zcAutoNumber&) const = default;
+
+    // Databases keep the rule as one word: style in the low byte, then the flags as the
+    // next three bytes (0 or 1 each).
+    unsigned Pack() const;
+    static zcAutoNumber Unpack(unsigned word);
+};
+
+// The text of `number` in `style`. HIDE gives "". Numbers outside a scheme's symbols fall
+// back: letters continue as "aa", "ab", ... (Greek likewise), Roman numerals above 3999 and
+// the fixed series (circled, parenthesised, ...) beyond their last symbol give decimal
+// digits in the scheme's frame where it has one ("(21)", "21."), plain digits otherwise.
+// Numbers below 1 give decimal digits. An unknown style gives decimal digits.
+std::wstring AutoNumberHelper_GetString(int number, int style);
+
+// Short name of a scheme as the numbering dialog lists it ("1,2,3 ..."); "?" when unknown.
+std::wstring zGetAutoNumberSchemeName(int style);
