@@ -1,0 +1,34 @@
+#pragma once
+// Progress of long operations: core code reports through this interface and the programs implement
+// it with a progress dialog. Core code never waits on the user through it beyond Update's answer.
+#include <chrono>
+#include <string>
+
+/// Style bits of a progress display.
+enum zeProgressFlags
+{
+    zPROGRESS_CAN_ABORT = 1,
+    zPROGRESS_APP_MODAL = 2,
+    zPROGRESS_AUTO_HIDE = 4,
+    zPROGRESS_ELAPSED_TIME = 8,
+    zPROGRESS_ESTIMATED_TIME = 16,
+    zPROGRESS_SMOOTH = 32,
+    zPROGRESS_REMAINING_TIME = 64,
+    zPROGRESS_CAN_SKIP = 128,
+};
+
+class zcProgress
+{
+public:
+    virtual ~zcProgress() = default;
+    /// Prepares a display with a title, a text, the maximum position and zeProgressFlags bits.
+    virtual void Init(const std::wstring& title, const std::wstring& text, int max, int flags) = 0;
+    /// Shows the position and text; false when the user cancelled.
+    virtual bool Update(int pos, const std::wstring& text) = 0;
+    /// True at most once per 100 ms, so callers in tight loops update rarely.
+    virtual bool ShouldUpdate();
+
+private:
+    std::chrono::steady_clock::time_point m_LastUpdate{};
+    bool m_bUpdatedOnce = false;
+};
