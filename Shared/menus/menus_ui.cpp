@@ -1,0 +1,181 @@
+#include "Shared/menus/menus_ui.h"
+
+#include "Shared/menus/menuimage.h"
+#include "Shared/text/menulabel.h"
+
+#include "quendle/base/assert.h"
+#include "quendle/base/log.h"
+#include "quendle/text/path.h"
+#include "quendle/text/utf.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/window.h>
+
+std::vector<wxBitmap> g_aBitmaps;
+
+namespace
+{
+// A failed load leaves an invalid bitmap, which callers use all the same.
+wxBitmap LoadBitmap(const wxString& path, wxBitmapType type = wxBITMAP_TYPE_ANY)
+{
+    wxBitmap bitmap;
+    if (zFileExists(path.ToStdWstring()))
+    {
+        wxLogNull quiet;
+        bitmap.LoadFile(path, type);
+    }
+    return bitmap;
+}
+
+void AppendNodeItem(wxMenu* menu, const zsCommandNode& node, zcMenuHelper* helper)
+{
+    const zsCommandItemLook look = zGetCommandItemLook(node);
+    wxMenuItem* item = new wxMenuItem(menu, wxID_ANY, look.sLabel, look.sHelp,
+                                      look.bCheckItem ? wxITEM_CHECK : wxITEM_NORMAL);
+    const std::wstring icon = node.zGetCommandProperty(L"icon");
+    if (!icon.empty())
+    {
+        if (zFileExists(icon))
+        {
+            const wxBitmap bitmap = LoadBitmap(icon, wxBITMAP_TYPE_PNG);
+            if (bitmap.IsOk())
+                item->SetBitmap(bitmap);
+        }
+        else
+            moLogError("WARNING: Image file not found: %s", zToUTF8(icon).c_str());
+    }
+    menu->Append(item);
+    if (look.bCheckItem && look.bChecked)
+        item->Check(true);
+    if (helper)
+        helper->BindCommandNode(item->GetId(), node);
+}
+} // namespace
+
+void zCreateCommandMenuItems2(wxMenu* menu, const std::vector<zsCommandNode>& nodes,
+                              zcMenuHelper* helper)
+{
+    if (!menu)
+        return;
+    for (const zsCommandNode& node : nodes)
+    {
+        if (node.IsSeparator())
+            menu->AppendSeparator();
+        else if (node.IsSubmenu())
+        {
+            wxMenu* submenu = new wxMenu(node.m_sLabel);
+            zCreateCommandMenuItems2(submenu, node.m_aChildren, helper);
+            menu->Append(wxID_ANY, node.m_sLabel + L" ...", submenu, wxString());
+        }
+        else
+            AppendNodeItem(menu, node, helper);
+    }
+}
+
+wxMenu* zCreateCommandSubmenu(wxMenu* parent, const wxString& title,
+                              const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper)
+{
+    wxMenu* menu = new wxMenu(title);
+    zCreateCommandMenuItems2(menu, nodes, helper);
+    if (parent)
+        parent->Append(wxID_ANY, title, menu, wxString());
+    return menu;
+}
+
+wxMenuItem* zAppendMenuItem(wxMenu* menu, int id, const std::wstring& label,
+                            const std::wstring& help, const std::wstring& imagePath)
+{
+    if (!menu)
+        return nullptr;
+    wxMenuItem* item = new wxMenuItem(menu, id, ProcessMenuString(label), help);
+    if (!imagePath.empty())
+    {
+        const wxBitmap bitmap = LoadBitmap(imagePath);
+        if (bitmap.IsOk())
+            item->SetBitmap(bitmap);
+    }
+    return menu->Append(item);
+}
+
+wxMenuItem* zAppendMenuItemWithBitmap(wxMenu* menu, int id, const wxString& label,
+                                      const wxString& help, const wxString& image,
+                                      wxItemKind kind, const wxString& checkedImage)
+{
+    if (!menu)
+        return nullptr;
+    wxMenuItem* item =
+        new wxMenuItem(menu, id, ProcessMenuString(label.ToStdWstring()), help, kind);
+    if (!image.empty())
+    {
+        const std::wstring path = zFindMenuImagePath(image.ToStdWstring());
+        // This toolkit draws one image per item, so a check item keeps its unchecked image.
+        const wxBitmap bitmap = LoadBitmap(path);
+        if (bitmap.IsOk())
+            item->SetBitmap(bitmap);
+    }
+    return menu->Append(item);
+}
+
+wxMenuItem* zAppendMenuItemWithBitmapByValue(wxMenu* menu, int id, wxString label, wxString help,
+                                             wxString image, wxItemKind kind,
+                                             wxString checkedImage)
+{
+    return zAppendMenuItemWithBitmap(menu, id, label, help, image, kind, checkedImage);
+}
+
+wxMenuItem* zAppendMenuItemWithBitmapStd(wxMenu* menu, int id, const std::wstring& label,
+                                         const std::wstring& help, const std::wstring& image,
+                                         wxItemKind kind, const std::wstring& checkedImage)
+{
+    return zAppendMenuItemWithBitmap(menu, id, label, help, image, kind, checkedImage);
+}
+
+wxMenuItem* zAppendMenuItemWithBitmapObject(wxMenu* menu, int id, const wxString& label,
+                                            const wxBitmap& bitmap)
+{
+    if (!menu)
+        return nullptr;
+    wxMenuItem* item = new wxMenuItem(menu, id, label);
+    if (bitmap.IsOk())
+        item->SetBitmap(bitmap);
+    return menu->Append(item);
+}
+
+int zAddBitmapFromFile(const wxString& path)
+{
+    const int number = static_cast<int>(g_aBitmaps.size()) + 1;
+    if (ZSOFTASSERT(path.EndsWith(".png"), "bitmap table takes PNG files only"))
+        return number;
+    g_aBitmaps.push_back(LoadBitmap(path));
+    return number;
+}
+
+int zAddBitmapFromPath(const std::wstring& path)
+{
+    return zAddBitmapFromFile(wxString(path));
+}
+
+wxBitmap zGetBitmapByIndex(int number)
+{
+    if (number == 0)
+        return wxNullBitmap;
+    if (ZASSERT(number > 0 && static_cast<size_t>(number - 1) < g_aBitmaps.size()))
+        return wxNullBitmap;
+    return g_aBitmaps[number - 1];
+}
+
+void zcMenuHelper::PopupMenuHelper(wxWindow* window, const std::vector<zsCommandNode>& nodes,
+                                   const wxString& title)
+{
+    if (!window)
+        return;
+    zcMenuHelper helper;
+    window->PushEventHandler(&helper);
+    {
+        wxMenu menu(title);
+        zCreateCommandMenuItems2(&menu, nodes, &helper);
+        window->PopupMenu(&menu);
+    }
+    window->RemoveEventHandler(&helper);
+}

@@ -1,0 +1,211 @@
+#include "Shared/text/textdetect.h"
+
+#include "quendle/base/log.h"
+#include "quendle/text/encoding.h"
+#include "quendle/text/textfile.h"
+
+#include <array>
+#include <vector>
+
+namespace
+{
+// Unicode blocks whose characters point to a language; an empty code names none.
+struct zsUnicodeBlock
+{
+    wchar_t first;
+    wchar_t last;
+    const wchar_t* name;
+    const wchar_t* language;
+};
+
+constexpr zsUnicodeBlock kBlocks[] = {
+    {0x0370, 0x03FF, L"Greek and Coptic", L"el"},
+    {0x0530, 0x058F, L"Armenian", L"hy"},
+    {0x0590, 0x05FF, L"Hebrew", L"he"},
+    {0x0600, 0x06FF, L"Arabic", L"ar"},
+    {0x0700, 0x074F, L"Syriac", L"syr"},
+    {0x0780, 0x07BF, L"Thaana", L""},
+    {0x0900, 0x097F, L"Devanagari", L""},
+    {0x0980, 0x09FF, L"Bengali", L""},
+    {0x0A00, 0x0A7F, L"Gurmukhi", L""},
+    {0x0A80, 0x0AFF, L"Gujarati", L""},
+    {0x0B00, 0x0B7F, L"Oriya", L""},
+    {0x0B80, 0x0BFF, L"Tamil", L"ta"},
+    {0x0C00, 0x0C7F, L"Telugu", L""},
+    {0x0C80, 0x0CFF, L"Kannada", L""},
+    {0x0D00, 0x0D7F, L"Malayalam", L"ml"},
+    {0x0D80, 0x0DFF, L"Sinhala", L""},
+    {0x0E00, 0x0E7F, L"Thai", L"th"},
+    {0x0E80, 0x0EFF, L"Lao", L""},
+    {0x0F00, 0x0FFF, L"Tibetan", L""},
+    {0x1000, 0x109F, L"Myanmar", L""},
+    {0x10A0, 0x10FF, L"Georgian", L""},
+    {0x1100, 0x11FF, L"Hangul Jamo", L""},
+    {0x1200, 0x137F, L"Ethiopic", L""},
+    {0x13A0, 0x13FF, L"Cherokee", L"chr"},
+    {0x1400, 0x167F, L"Unified Canadian Aboriginal Syllabics", L""},
+    {0x1680, 0x169F, L"Ogham", L""},
+    {0x16A0, 0x16FF, L"Runic", L""},
+    {0x1700, 0x171F, L"Tagalog", L"tl"},
+    {0x1720, 0x173F, L"Hanunoo", L""},
+    {0x1740, 0x175F, L"Buhid", L""},
+    {0x1760, 0x177F, L"Tagbanwa", L""},
+    {0x1780, 0x17FF, L"Khmer", L""},
+    {0x1800, 0x18AF, L"Mongolian", L"mn"},
+    {0x2800, 0x28FF, L"Braille Patterns", L"Brai"},
+    {0x2E80, 0x2EFF, L"CJK Radicals Supplement", L""},
+    {0x2F00, 0x2FDF, L"Kangxi Radicals", L""},
+    {0x2FF0, 0x2FFF, L"Ideographic Description Characters", L""},
+    {0x3000, 0x303F, L"CJK Symbols and Punctuation", L""},
+    {0x3040, 0x30FF, L"Hiragana+Katakana", L"ja"},
+    {0x3100, 0x312F, L"Bopomofo", L"Bopo"},
+};
+constexpr size_t kBlockCount = sizeof(kBlocks) / sizeof(kBlocks[0]);
+
+bool IsPersianMarker(wchar_t c)
+{
+    return c == 0x067E || c == 0x0686 || c == 0x0698 || c == 0x06AF;
+}
+
+// Number of continuation bytes a lead byte announces; -1 for a byte that cannot start a sequence.
+int ContinuationCount(unsigned char b)
+{
+    if ((b & 0xE0) == 0xC0)
+        return 1;
+    if ((b & 0xF0) == 0xE0)
+        return 2;
+    if ((b & 0xF8) == 0xF0)
+        return 3;
+    return -1;
+}
+} // namespace
+
+zsUTF8Scan zScanUTF8(const unsigned char* data, size_t size)
+{
+    zsUTF8Scan scan;
+    size_t i = 0;
+    while (i < size)
+    {
+        const unsigned char b = data[i];
+        if (b < 0x80)
+        {
+            ++scan.nPlain;
+            ++i;
+            continue;
+        }
+        const int more = ContinuationCount(b);
+        if (more < 0)
+        {
+            ++scan.nErrors;
+            ++i;
+            continue;
+        }
+        if (i + more >= size)
+            break; // cut off by the end of the buffer: neither counted nor an error
+        bool wellFormed = true;
+        for (int k = 1; k <= more; ++k)
+            wellFormed = wellFormed && (data[i + k] & 0xC0) == 0x80;
+        if (!wellFormed)
+        {
+            ++scan.nErrors;
+            ++i;
+            continue;
+        }
+        if (more == 1)
+            ++scan.nTwo;
+        else if (more == 2)
+            ++scan.nThree;
+        else
+            ++scan.nFour;
+        i += more + 1;
+    }
+    return scan;
+}
+
+std::wstring zDetectTextLanguage(std::wstring_view text)
+{
+    // counts[0] is "no listed block", counts[k + 1] belongs to kBlocks[k].
+    std::array<size_t, kBlockCount + 1> counts{};
+    size_t persian = 0;
+    for (const wchar_t c : text)
+    {
+        if (c == L' ')
+            continue;
+        if (IsPersianMarker(c))
+            ++persian;
+        size_t slot = 0;
+        for (size_t k = 0; k < kBlockCount; ++k)
+        {
+            if (c >= kBlocks[k].first && c <= kBlocks[k].last)
+            {
+                slot = k + 1;
+                break;
+            }
+        }
+        ++counts[slot];
+    }
+    size_t best = 0;
+    for (size_t slot = 1; slot < counts.size(); ++slot)
+        if (counts[slot] > counts[best])
+            best = slot;
+    if (best == 0 || counts[best] == 0)
+        return L"";
+    std::wstring code = kBlocks[best - 1].language;
+    if (code == L"ar" && persian > 10)
+        code = L"fa";
+    return code;
+}
+
+std::wstring zDetectTextFileEncoding(const std::wstring& path)
+{
+    int bomKind = zBOM_NONE;
+    zTEXT_HANDLE file = zOpenTextFile(path, bomKind, zENCODING_NONE);
+    if (!file)
+        return L"";
+    std::wstring result;
+    // The handle stands after a byte-order mark when the file has one; without one it stands at
+    // the start, whatever the content revealed.
+    const bool hasMark = ftello(file) > 0;
+    if (hasMark)
+    {
+        if (bomKind == zBOM_UTF16LE)
+            result = L"unicode";
+        else if (bomKind == zBOM_UTF16BE)
+            result = L"unicodeFFFE";
+        else if (bomKind == zBOM_UTF8)
+            result = L"utf-8";
+    }
+    else
+    {
+        std::vector<unsigned char> head(32768);
+        head.resize(fread(head.data(), 1, head.size(), file));
+        bool highBit = false;
+        for (const unsigned char b : head)
+            highBit = highBit || (b & 0x80);
+        if (!head.empty() && !highBit)
+            result = L"us-ascii";
+        else if (!head.empty())
+        {
+            const zsUTF8Scan scan = zScanUTF8(head.data(), head.size());
+            moLog("UTF8: %d [%d, %d, %d, %d]", scan.nErrors, scan.nPlain, scan.nTwo, scan.nThree,
+                  scan.nFour);
+            if (scan.nErrors == 0)
+                result = L"utf-8";
+        }
+    }
+    zCloseTextFile(file);
+    return result;
+}
+
+std::wstring zDetectTextFileLanguage(const std::wstring& path, const std::wstring& encodingName)
+{
+    const int encoding = zGetEncodingByNameW(encodingName, g_nEncoding);
+    int bomKind = zBOM_NONE;
+    zTEXT_HANDLE file = zOpenTextFile(path, bomKind, encoding);
+    if (!file)
+        return L"";
+    std::wstring text(4096, L'\0');
+    text.resize(zReadChars(bomKind, file, encoding, text.data(), text.size()));
+    zCloseTextFile(file);
+    return zDetectTextLanguage(text);
+}

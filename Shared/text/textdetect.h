@@ -1,0 +1,36 @@
+#pragma once
+// Guessing the encoding and the language of a text file from its first bytes and characters.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// The encoding name of a text file: "unicode" (UTF-16 little-endian mark), "unicodeFFFE"
+/// (big-endian mark), "utf-8" (UTF-8 mark, or no mark and the first 32768 bytes hold non-ASCII
+/// bytes forming only well-formed UTF-8 sequences; a sequence cut off by the end of those bytes
+/// does not count against it), "us-ascii" (no byte with the high bit set), or "" when the file
+/// cannot be opened, is empty, or holds other bytes (the caller's default then applies).
+std::wstring zDetectTextFileEncoding(const std::wstring& path);
+
+/// The language code of a text file read in the named encoding (see zDetectTextLanguage), from
+/// its first 4096 characters; "" when the file cannot be opened.
+std::wstring zDetectTextFileLanguage(const std::wstring& path, const std::wstring& encodingName);
+
+/// The language code of the script most characters of the text belong to (spaces not counted;
+/// the earlier block wins a tie, and characters of no listed block count together before every
+/// block): "el", "hy", "he", "ar", "syr", "ta", "ml", "th", "chr", "tl", "mn", "Brai", "ja",
+/// "Bopo", or "" when unlisted characters are the most frequent or the winning script names no
+/// language. Arabic script with more than 10 of the Persian letters U+067E, U+0686, U+0698 and
+/// U+06AF gives "fa".
+std::wstring zDetectTextLanguage(std::wstring_view text);
+
+/// Counts of a UTF-8 scan: plain bytes, well-formed sequences of two, three and four bytes, and
+/// errors (a lead byte without its continuation bytes, a stray continuation byte, F8 to FF).
+struct zsUTF8Scan
+{
+    int nPlain = 0;
+    int nTwo = 0;
+    int nThree = 0;
+    int nFour = 0;
+    int nErrors = 0;
+};
+zsUTF8Scan zScanUTF8(const unsigned char* data, size_t size);
