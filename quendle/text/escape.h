@@ -44,5 +44,6 @@ size_t zIsValidXMLName(std::wstring_view text);
 // Replaces bad characters by "_" and prefixes "_" when the first character cannot start a name;
 // "" becomes "_".
 void zMakeValidXMLName(std::wstring& text);
-// True when text begins with "xml" in any case (names reserved by XML).
+// True when text begins with "xml" in any case (names reserved by XML); a reserved name is also
+// reported through the visible-warning hook.
 bool zCheckReservedXMLName(std::wstring_view text);

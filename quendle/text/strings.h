@@ -104,9 +104,11 @@ std::string zCommafyIntC(uint64_t value);
 void zCondenseNumberList(const std::vector<uint32_t>& numbers, std::vector<std::vector<uint32_t>>& runs);
 
 // ---- Words and sentences ----------------------------------------------------------------------
-// A word is a maximal run of characters that are neither white space nor punctuation.
+// A word is a maximal run of characters that are neither white space nor punctuation; an apostrophe
+// or hyphen between two word characters belongs to the word ("don't", "well-known").
 size_t zCountWords(std::wstring_view text);
-// The n-th word counted from 1 from the start or from the end; "" when there are fewer.
+// The n-th white-space-separated token (punctuation stays attached), counted from 1 from the start
+// or from the end; "" when there are fewer.
 std::wstring zGetNthWord(std::wstring_view text, size_t n);
 std::wstring zGetNthWordFromEnd(std::wstring_view text, size_t n);
 // Position of the first (or last) sentence-break character (". ! ?" and their full-width, Arabic,
@@ -126,8 +128,8 @@ wchar_t zStripDiacritic(wchar_t c);
 // Removes diacritics: decomposes and drops combining marks ("Ångström" gives "Angstrom").
 std::wstring zStripDiacritics(std::wstring_view text);
 void zStripDiacriticsInPlace(std::wstring& text);
-// Removes inline %-markup: "%%" becomes "%", a "%" followed by one ASCII letter (a format switch
-// such as "%b") is dropped.
+// Removes the inline style switches of field values ("%b" bold, "%i" italic, "%u" underline, "%k"
+// strike-through, "%r" superscript, "%l" subscript); "%%" becomes "%"; other text is kept.
 std::wstring zStripMarkup(std::wstring_view text);
 // Random text of minLen to maxLen characters drawn from assigned, printable code points of the
 // whole Unicode range (no surrogates, no controls).

@@ -5,6 +5,7 @@
 // A text handle is a standard FILE* opened for binary reading, positioned after the byte-order
 // mark; ftello/fseeko work on it. Decoding never fails: invalid bytes become U+FFFD.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -66,14 +67,12 @@ public:
   bool IsEOF() const { return m_bEOF; }
 
 private:
-  int GetChar();
+  int32_t GetChar();
   zTEXT_HANDLE m_hFile;
-  int m_nBOMKind;
-  int m_nEncoding;
-  int m_nPending = -1;
+  int m_nEncoding;  // the decoding form: from the mark kind, else the given encoding
+  int32_t m_nPending = -1;
   bool m_bEOF = false;
   bool m_bCut = false;
-  bool m_bPendingCR = false;
 };
 
 // Reads lines of text from a byte stream. bomKind −1 detects a byte-order mark at the stream's
@@ -88,10 +87,16 @@ public:
   size_t LastRead() const { return m_nLastRead; }
 
 private:
-  bool NextChar(char32_t& c, size_t& bytes);
+  struct Source;
+  int32_t NextChar();
   zcInStream& m_In;
   int m_nEncoding;
   int m_nBOMKind;
   bool m_bStarted = false;
   size_t m_nLastRead = 0;
+  size_t m_nBytes = 0;          // bytes consumed while reading the current line
+  unsigned char m_Back[4] = {};  // bytes pushed back by the decoder
+  int m_nBack = 0;
+  int32_t m_nPendingChar = -1;
+  size_t m_nPendingBytes = 0;
 };

@@ -1,0 +1,276 @@
+// Escaping and unescaping for HTML, XML, CSV, URLs and script strings; XML names.
+#include "quendle/text/escape.h"
+
+#include <cstdint>
+
+#include "quendle/base/log.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+bool IsXMLChar(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool IsNameStart(uint32_t c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(uint32_t c) {
+  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Decodes one reference at text[i] == '&'. Returns the characters consumed (0 when it is not a
+// reference this decoder handles) and the decoded text.
+size_t DecodeReference(std::wstring_view text, size_t i, bool hexOnly, bool html, std::wstring& out) {
+  size_t semi = text.find(L';', i);
+  if (semi == std::wstring_view::npos || semi - i > 12) return 0;
+  std::wstring_view body = text.substr(i + 1, semi - i - 1);
+  if (body.size() >= 2 && body[0] == L'#') {
+    bool hex = body[1] == L'x' || body[1] == L'X';
+    if (hexOnly && !hex) return 0;
+    std::wstring_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty()) return 0;
+    uint32_t v = 0;
+    for (wchar_t c : digits) {
+      uint32_t d;
+      if (c >= L'0' && c <= L'9') d = uint32_t(c - L'0');
+      else if (hex && c >= L'a' && c <= L'f') d = uint32_t(c - L'a' + 10);
+      else if (hex && c >= L'A' && c <= L'F') d = uint32_t(c - L'A' + 10);
+      else return 0;
+      v = v * (hex ? 16 : 10) + d;
+      if (v > 0x10FFFF) v = 0x110000;  // stays out of range without overflowing
+    }
+    if (v == 0 || v > 0x10FFFF || zIsSurrogateHi(v) || zIsSurrogateLo(v)) v = 0xFFFD;
+    out.push_back(static_cast<wchar_t>(v));
+    return semi - i + 1;
+  }
+  if (hexOnly) return 0;
+  struct Named {
+    const wchar_t* name;
+    wchar_t c;
+  };
+  static const Named kNamed[] = {{L"amp", L'&'}, {L"lt", L'<'}, {L"gt", L'>'}, {L"quot", L'"'}, {L"apos", L'\''}, {L"nbsp", L'\u00A0'}};
+  for (const Named& n : kNamed) {
+    if (!html && n.c == L'\u00A0') continue;
+    if (body == n.name) {
+      out.push_back(n.c);
+      return semi - i + 1;
+    }
+  }
+  return 0;
+}
+
+std::wstring Unescape(std::wstring_view text, bool hexOnly, bool html) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == L'&') {
+      size_t n = DecodeReference(text, i, hexOnly, html, out);
+      if (n) {
+        i += n;
+        continue;
+      }
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
+std::wstring EscapeXML(std::wstring_view text, bool quotes) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = static_cast<uint32_t>(text[i]);
+    if (zIsSurrogateHi(c) && i + 1 < text.size() && zIsSurrogateLo(static_cast<uint32_t>(text[i + 1]))) {
+      out.push_back(static_cast<wchar_t>(zSurrogatePairToChar(c, static_cast<uint32_t>(text[++i]))));
+      continue;
+    }
+    if (!IsXMLChar(c)) continue;
+    switch (c) {
+      case '&': out += L"&amp;"; break;
+      case '<': out += L"&lt;"; break;
+      case '>': out += L"&gt;"; break;
+      case '"': if (quotes) out += L"&quot;"; else out.push_back(L'"'); break;
+      case '\'': if (quotes) out += L"&apos;"; else out.push_back(L'\''); break;
+      default: out.push_back(static_cast<wchar_t>(c));
+    }
+  }
+  return out;
+}
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::wstring zEscapeHTMLChars(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 8);
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'&': out += L"&amp;"; break;
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
+      case L'"': out += L"&quot;"; break;
+      case L'\'': out += L"&#39;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string zEscapeHTMLChars8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::wstring zUnescapeHTMLCharacters(std::wstring_view text) { return Unescape(text, false, true); }
+std::wstring zDecodeHexHTMLEntities(std::wstring_view text) { return Unescape(text, true, true); }
+std::wstring zEscapeXMLCharacters(std::wstring_view text) { return EscapeXML(text, true); }
+std::wstring zEscapeXMLCharacters_PCDATA(std::wstring_view text) { return EscapeXML(text, false); }
+std::wstring zUnescapeXMLCharacters(std::wstring_view text) { return Unescape(text, false, false); }
+
+std::wstring zEscapeCSVString(std::wstring_view text, wchar_t separator) {
+  bool quote = !text.empty() && (zIsWhitespace(text.front()) || zIsWhitespace(text.back()));
+  for (wchar_t c : text)
+    if (c == separator || c == L'"' || c == L'\n' || c == L'\r') quote = true;
+  if (!quote) return std::wstring(text);
+  std::wstring out = L"\"";
+  for (wchar_t c : text) {
+    if (c == L'"') out.push_back(L'"');
+    out.push_back(c);
+  }
+  out.push_back(L'"');
+  return out;
+}
+
+std::wstring zUnEscapeCSVString(std::wstring_view field) {
+  if (field.size() < 2 || field.front() != L'"' || field.back() != L'"') return std::wstring(field);
+  std::wstring out;
+  std::wstring_view body = field.substr(1, field.size() - 2);
+  for (size_t i = 0; i < body.size(); ++i) {
+    out.push_back(body[i]);
+    if (body[i] == L'"' && i + 1 < body.size() && body[i + 1] == L'"') ++i;
+  }
+  return out;
+}
+
+std::string zURLEscape8(std::string_view utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size() * 3);
+  for (char ch : utf8) {
+    auto c = static_cast<unsigned char>(ch);
+    if (IsUnreserved(c)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string zURLEscape(std::wstring_view text) { return zURLEscape8(zToUTF8(text)); }
+
+std::wstring zURLUnescape(std::string_view text, bool plusIsSpace) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+      i += 2;
+    } else if (plusIsSpace && text[i] == '+') {
+      bytes.push_back(' ');
+    } else {
+      bytes.push_back(text[i]);
+    }
+  }
+  return zFromUTF8(bytes);
+}
+
+std::wstring zEscapeJSString(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    wchar_t c = text[i];
+    switch (c) {
+      case L'\\': out += L"\\\\"; break;
+      case L'"': out += L"\\\""; break;
+      case L'\'': out += L"\\'"; break;
+      case L'\n': out += L"\\n"; break;
+      case L'\r': out += L"\\r"; break;
+      case L'\t': out += L"\\t"; break;
+      case L'\u2028': out += L"\\u2028"; break;
+      case L'\u2029': out += L"\\u2029"; break;
+      case L'/':
+        if (i > 0 && text[i - 1] == L'<') out += L"\\/";
+        else out.push_back(c);
+        break;
+      default:
+        if (static_cast<uint32_t>(c) < 0x20) {
+          static const wchar_t kHex[] = L"0123456789abcdef";
+          out += L"\\u00";
+          out.push_back(kHex[(c >> 4) & 15]);
+          out.push_back(kHex[c & 15]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  return out;
+}
+
+size_t zIsValidXMLName(std::wstring_view text) {
+  if (text.empty()) return 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = static_cast<uint32_t>(text[i]);
+    if (i == 0 ? !IsNameStart(c) : !IsNameChar(c)) return i + 1;
+  }
+  return 0;
+}
+
+void zMakeValidXMLName(std::wstring& text) {
+  if (text.empty()) {
+    text = L"_";
+    return;
+  }
+  for (wchar_t& c : text)
+    if (!IsNameChar(static_cast<uint32_t>(c))) c = L'_';
+  if (!IsNameStart(static_cast<uint32_t>(text[0]))) text.insert(text.begin(), L'_');
+}
+
+bool zCheckReservedXMLName(std::wstring_view text) {
+  bool reserved = text.size() >= 3 && (text[0] | 0x20) == L'x' && (text[1] | 0x20) == L'm' && (text[2] | 0x20) == L'l';
+  if (reserved)
+    moLogVisibleWarningStr(L"The name \"" + std::wstring(text) + L"\" is reserved: XML names must not begin with \"xml\".");
+  return reserved;
+}

@@ -1,0 +1,246 @@
+// Regular expressions over wide text (Boost.Regex, Perl syntax).
+#include "quendle/text/regex.h"
+
+#include <boost/regex.hpp>
+
+#include <mutex>
+
+#include "quendle/text/utf.h"
+
+struct zcRegEx::Impl {
+  boost::wregex re;
+  bool valid = false;
+  mutable std::mutex errorMutex;
+  mutable std::wstring lastRunError;
+
+  void SetRunError(const std::exception& e) const {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    lastRunError = zFromUTF8(e.what());
+  }
+};
+
+namespace {
+
+zcMatch ToMatch(const boost::wsmatch& m) {
+  zcMatch out;
+  out.aGroups.resize(m.size());
+  for (size_t i = 0; i < m.size(); ++i) {
+    zcMatch::Group& g = out.aGroups[i];
+    g.bMatched = m[i].matched;
+    if (g.bMatched) {
+      g.nPos = size_t(m.position(i));
+      g.nLength = size_t(m.length(i));
+      g.sText = m[i].str();
+    }
+  }
+  return out;
+}
+
+// Expands "$n", "${n}", "\n" (n = 0..99), "$&" in repl; "$$" and "\\" give "$" and "\".
+std::wstring Expand(const boost::wsmatch& m, const std::wstring& repl) {
+  std::wstring out;
+  auto group = [&](size_t n) {
+    if (n < m.size() && m[n].matched) out += m[n].str();
+  };
+  for (size_t i = 0; i < repl.size(); ++i) {
+    wchar_t c = repl[i];
+    if ((c == L'$' || c == L'\\') && i + 1 < repl.size()) {
+      wchar_t d = repl[i + 1];
+      if (d >= L'0' && d <= L'9') {
+        size_t n = size_t(d - L'0');
+        ++i;
+        if (i + 1 < repl.size() && repl[i + 1] >= L'0' && repl[i + 1] <= L'9' && n * 10 + size_t(repl[i + 1] - L'0') < m.size()) {
+          n = n * 10 + size_t(repl[++i] - L'0');
+        }
+        group(n);
+        continue;
+      }
+      if (c == L'$' && d == L'&') { group(0); ++i; continue; }
+      if (c == L'$' && d == L'{') {
+        size_t close = repl.find(L'}', i + 2);
+        if (close != std::wstring::npos && close > i + 2) {
+          bool digits = true;
+          size_t n = 0;
+          for (size_t k = i + 2; k < close; ++k) {
+            if (repl[k] < L'0' || repl[k] > L'9') digits = false;
+            else n = n * 10 + size_t(repl[k] - L'0');
+            if (n > 1000) n = 1000;
+          }
+          if (digits) {
+            group(n);
+            i = close;
+            continue;
+          }
+        }
+      }
+      if (d == c) { out.push_back(c); ++i; continue; }
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+zcRegEx::zcRegEx(const std::wstring& pattern, bool caseSensitive) : m_pImpl(new Impl), m_sPattern(pattern) {
+  try {
+    boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
+    if (!caseSensitive) flags |= boost::regex_constants::icase;
+    m_pImpl->re.assign(pattern, flags);
+    m_pImpl->valid = true;
+  } catch (const boost::regex_error& e) {
+    m_sError = zGetBoostRegExError(int(e.code()), e.position());
+  } catch (const std::exception& e) {
+    m_sError = zFromUTF8(e.what());
+  }
+}
+
+zcRegEx::~zcRegEx() = default;
+
+bool zcRegEx::IsValid() const { return m_pImpl->valid; }
+
+std::wstring zcRegEx::GetLastRunError() const {
+  std::lock_guard<std::mutex> lock(m_pImpl->errorMutex);
+  return m_pImpl->lastRunError;
+}
+
+std::vector<zcMatch> zcRegEx::SearchAll(const std::wstring& text) const {
+  std::vector<zcMatch> out;
+  if (!IsValid()) return out;
+  try {
+    boost::wsregex_iterator it(text.begin(), text.end(), m_pImpl->re), end;
+    for (; it != end; ++it) out.push_back(ToMatch(*it));
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    out.clear();
+  }
+  return out;
+}
+
+bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start) const {
+  match = zcMatch();
+  if (!IsValid() || start > text.size()) return false;
+  try {
+    boost::wsmatch m;
+    auto flags = boost::match_default;
+    if (start > 0) flags |= boost::match_prev_avail;
+    if (!boost::regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, flags)) return false;
+    // Positions relative to the whole text.
+    match.aGroups.resize(m.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+      zcMatch::Group& g = match.aGroups[i];
+      g.bMatched = m[i].matched;
+      if (g.bMatched) {
+        g.nPos = size_t(m[i].first - text.begin());
+        g.nLength = size_t(m[i].length());
+        g.sText = m[i].str();
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    match = zcMatch();
+    return false;
+  }
+}
+
+bool zcRegEx::Contains(const std::wstring& text) const {
+  if (!IsValid()) return false;
+  try {
+    return boost::regex_search(text, m_pImpl->re);
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    return false;
+  }
+}
+
+bool zcRegEx::Match(const std::wstring& text) const {
+  if (!IsValid()) return false;
+  try {
+    return boost::regex_match(text, m_pImpl->re);
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    return false;
+  }
+}
+
+namespace {
+size_t ReplaceImpl(const boost::wregex& re, const std::wstring& text, const std::wstring& repl, std::wstring& out) {
+  size_t count = 0;
+  out = boost::regex_replace(text, re, [&](const boost::wsmatch& m) {
+    ++count;
+    return Expand(m, repl);
+  });
+  return count;
+}
+}  // namespace
+
+std::wstring zcRegEx::Replace(const std::wstring& text, const std::wstring& repl) const {
+  if (!IsValid()) return text;
+  try {
+    std::wstring out;
+    ReplaceImpl(m_pImpl->re, text, repl, out);
+    return out;
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    return text;
+  }
+}
+
+zcRegEx* zAllocRegEx(const std::wstring& pattern, bool caseSensitive) {
+  try {
+    return new zcRegEx(pattern, caseSensitive);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::vector<zcMatch> zRegSearch(const std::wstring& text, const std::wstring& pattern, bool caseSensitive) {
+  zcRegEx re(pattern, caseSensitive);
+  return re.SearchAll(text);
+}
+
+bool zRegSearch(const std::wstring& text, const std::wstring& pattern, zcMatch& match) {
+  zcRegEx re(pattern, true);
+  return re.Search(text, match);
+}
+
+bool zRegContains(const std::wstring& text, const std::wstring& pattern, bool caseSensitive) {
+  return zcRegEx(pattern, caseSensitive).Contains(text);
+}
+
+bool zRegMatch(const std::wstring& text, const std::wstring& pattern, bool caseSensitive) {
+  return zcRegEx(pattern, caseSensitive).Match(text);
+}
+
+std::wstring zRegReplace(const std::wstring& text, const std::wstring& pattern, const std::wstring& repl,
+                         bool caseSensitive) {
+  return zcRegEx(pattern, caseSensitive).Replace(text, repl);
+}
+
+size_t zRegReplaceW(std::wstring& text, const std::wstring& pattern, const std::wstring& repl, bool caseSensitive) {
+  try {
+    boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
+    if (!caseSensitive) flags |= boost::regex_constants::icase;
+    boost::wregex re(pattern, flags);
+    std::wstring out;
+    size_t count = ReplaceImpl(re, text, repl, out);
+    text.swap(out);
+    return count;
+  } catch (const std::exception&) {
+    return 0;  // invalid pattern or a search too complex: text unchanged
+  }
+}
+
+std::wstring zGetRegExError(const std::wstring& pattern) { return zcRegEx(pattern, true).GetError(); }
+
+std::wstring zGetBoostRegExError(int code, ptrdiff_t pos) {
+  std::string text;
+  try {
+    text = boost::regex_error(static_cast<boost::regex_constants::error_type>(code)).what();
+  } catch (...) {
+    text = "regular expression error";
+  }
+  if (pos >= 0) text += " at position " + std::to_string(pos);
+  return zFromUTF8(text);
+}

@@ -1,0 +1,236 @@
+// UTF-8 / UTF-16 / wide conversions.
+#include "quendle/text/utf.h"
+
+#include <array>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The code point that wide text holds at i, combining a stored surrogate pair; advances i.
+// Lone surrogates and values above U+10FFFF come back as U+FFFD.
+inline char32_t NextWide(std::wstring_view text, size_t& i) {
+  uint32_t c = static_cast<uint32_t>(text[i++]);
+  if (zIsSurrogateHi(c)) {
+    if (i < text.size() && zIsSurrogateLo(static_cast<uint32_t>(text[i]))) {
+      return zSurrogatePairToChar(c, static_cast<uint32_t>(text[i++]));
+    }
+    return kReplacement;
+  }
+  if (zIsSurrogateLo(c) || c > 0x10FFFF) return kReplacement;
+  return c;
+}
+
+inline void AppendUTF8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+inline size_t UTF8Size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// Decodes one UTF-8 sequence at bytes[i]; advances i past it, or past the first byte only when the
+// sequence is malformed (so every maximal bad subpart yields one U+FFFD). Returns false on error.
+inline bool DecodeUTF8(std::string_view bytes, size_t& i, char32_t& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  unsigned char b0 = p[i];
+  if (b0 < 0x80) {
+    out = b0;
+    ++i;
+    return true;
+  }
+  size_t len;
+  char32_t c;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;        // no overlong forms
+    else if (b0 == 0xED) hi = 0x9F;   // no encoded surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    else if (b0 == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+  } else {
+    ++i;
+    out = kReplacement;
+    return false;
+  }
+  size_t k = 1;
+  for (; k < len; ++k) {
+    if (i + k >= n) break;
+    unsigned char b = p[i + k];
+    unsigned char l = (k == 1) ? lo : 0x80, h = (k == 1) ? hi : 0xBF;
+    if (b < l || b > h) break;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (k < len) {
+    i += k;  // the valid prefix counts as one bad sequence
+    out = kReplacement;
+    return false;
+  }
+  i += len;
+  out = c;
+  return true;
+}
+
+}  // namespace
+
+void zToUTF8(std::wstring_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    // ASCII runs are the common case.
+    while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80) out.push_back(static_cast<char>(text[i++]));
+    if (i < text.size()) AppendUTF8(out, NextWide(text, i));
+  }
+}
+
+std::string zToUTF8(std::wstring_view text) {
+  std::string out;
+  zToUTF8(text, out);
+  return out;
+}
+
+void zFromUTF8Append(std::string_view bytes, std::wstring& out) {
+  out.reserve(out.size() + bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<wchar_t>(b));
+      ++i;
+      continue;
+    }
+    char32_t c;
+    DecodeUTF8(bytes, i, c);
+    out.push_back(static_cast<wchar_t>(c));
+  }
+}
+
+std::wstring zFromUTF8(std::string_view bytes) {
+  std::wstring out;
+  zFromUTF8Append(bytes, out);
+  return out;
+}
+
+std::wstring moFromUTF8(const char* bytes) { return bytes ? zFromUTF8(bytes) : std::wstring(); }
+
+const wchar_t* moFromUTF8LUA(const char* bytes) {
+  thread_local std::array<std::wstring, 16> ring;
+  thread_local size_t next = 0;
+  std::wstring& slot = ring[next];
+  next = (next + 1) % ring.size();
+  slot.clear();
+  if (bytes) zFromUTF8Append(bytes, slot);
+  return slot.c_str();
+}
+
+size_t zUTF8Length(std::wstring_view text) {
+  size_t n = 0, i = 0;
+  while (i < text.size()) n += UTF8Size(NextWide(text, i));
+  return n;
+}
+
+bool zIsValidUTF8(std::string_view bytes) {
+  size_t i = 0;
+  char32_t c;
+  while (i < bytes.size())
+    if (!DecodeUTF8(bytes, i, c)) return false;
+  return true;
+}
+
+std::u16string moWStringToUTF16(std::wstring_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = NextWide(text, i);
+    if (c < 0x10000) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+  }
+  return out;
+}
+
+std::wstring moUTF16ToWString(std::u16string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (zIsSurrogateHi(c) && i + 1 < text.size() && zIsSurrogateLo(text[i + 1])) {
+      out.push_back(static_cast<wchar_t>(zSurrogatePairToChar(c, text[i + 1])));
+      ++i;
+    } else if (zIsSurrogateHi(c) || zIsSurrogateLo(c)) {
+      out.push_back(static_cast<wchar_t>(kReplacement));
+    } else {
+      out.push_back(static_cast<wchar_t>(c));
+    }
+  }
+  return out;
+}
+
+size_t zUTF16Length(std::wstring_view text) {
+  size_t n = 0;
+  for (wchar_t w : text) n += (static_cast<uint32_t>(w) >= 0x10000 && static_cast<uint32_t>(w) <= 0x10FFFF) ? 2 : 1;
+  return n;
+}
+
+size_t zIndexToUTF16Offset(std::wstring_view text, size_t index) {
+  if (index > text.size()) index = text.size();
+  return zUTF16Length(text.substr(0, index));
+}
+
+size_t zUTF16OffsetToIndex(std::wstring_view text, size_t offset) {
+  size_t units = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t w = static_cast<uint32_t>(text[i]);
+    size_t width = (w >= 0x10000 && w <= 0x10FFFF) ? 2 : 1;
+    if (units + width > offset) return i;
+    units += width;
+  }
+  return text.size();
+}
+
+char32_t zUTF16StringCharToUTF32(const std::wstring& s, size_t i) {
+  if (i >= s.size()) return 0;
+  uint32_t c = static_cast<uint32_t>(s[i]);
+  if (zIsSurrogateHi(c) && i + 1 < s.size() && zIsSurrogateLo(static_cast<uint32_t>(s[i + 1])))
+    return zSurrogatePairToChar(c, static_cast<uint32_t>(s[i + 1]));
+  return c;
+}
+
+std::wstring zUTF32CharToString(char32_t cp) {
+  if (cp == 0) return std::wstring();
+  if (cp > 0x10FFFF) cp = kReplacement;
+  return std::wstring(1, static_cast<wchar_t>(cp));
+}
+
+std::wstring zUTF32ToStr(const char32_t* text) {
+  std::wstring out;
+  if (!text) return out;
+  for (; *text; ++text) out.push_back(static_cast<wchar_t>(*text > 0x10FFFF ? kReplacement : *text));
+  return out;
+}
