@@ -1,0 +1,3 @@
+#include "quendle/io/exportoptions.h"
+
+bool SExportOptions::bShowMaskedEntries = false;

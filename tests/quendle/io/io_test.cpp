@@ -1,0 +1,145 @@
+// The storage-driver base: error lists, credentials, progress reports and the defaults that
+// single-user (file) drivers rely on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quendle/io/io.h"
+#include "quendle/runtime/interface.h"
+
+namespace {
+
+class PlainDriver : public zcIO
+{
+};
+
+TEST(IOErrors, LoadErrorsKeepOrderAndRefuseBadIndexes)
+{
+    PlainDriver io;
+    io.AddLoadError("caf\xC3\xA9 missing");  // UTF-8 text
+    io.AddLoadErrorW(L"second");
+    io.AddLoadErrorW(nullptr);
+    ASSERT_EQ(io.GetNumLoadErrors(), 3);
+    EXPECT_STREQ(io.GetLoadError(0), L"caf\u00E9 missing");
+    EXPECT_STREQ(io.GetLoadError(1), L"second");
+    EXPECT_STREQ(io.GetLoadError(2), L"");
+    EXPECT_EQ(io.GetLoadError(-1), nullptr);
+    EXPECT_EQ(io.GetLoadError(3), nullptr);
+    io.ClearLoadErrors();
+    EXPECT_EQ(io.GetNumLoadErrors(), 0);
+    EXPECT_EQ(io.GetLoadError(0), nullptr);
+}
+
+TEST(IOErrors, SaveErrorsCarryTheNodeID)
+{
+    PlainDriver io;
+    io.AddSaveErrorW(L"entry locked", 42);
+    io.AddSaveError("disk full");
+    ASSERT_EQ(io.GetNumSaveErrors(), 2);
+    EXPECT_EQ(io.GetSaveError(0).first, L"entry locked");
+    EXPECT_EQ(io.GetSaveError(0).second, 42u);
+    EXPECT_EQ(io.GetSaveError(1).first, L"disk full");
+    EXPECT_EQ(io.GetSaveError(1).second, 0u);
+    EXPECT_EQ(io.GetSaveError(2).first, L"");
+    io.ClearSaveErrors();
+    EXPECT_EQ(io.GetNumSaveErrors(), 0);
+}
+
+TEST(IOCredentials, ClearForgetsBothAndASecondSetReplaces)
+{
+    PlainDriver io;
+    io.SetAuthCredentials(L"anna", L"s3cret");
+    EXPECT_EQ(io.GetAuthUser(), L"anna");
+    EXPECT_EQ(io.GetAuthPassword(), L"s3cret");
+    io.SetAuthCredentials(L"bo", L"");
+    EXPECT_EQ(io.GetAuthUser(), L"bo");
+    EXPECT_EQ(io.GetAuthPassword(), L"");
+    io.ClearAuthCredentials();
+    EXPECT_EQ(io.GetAuthUser(), L"");
+    EXPECT_EQ(io.GetAuthPassword(), L"");
+}
+
+// A receiver that records the texts and asks to stop after `stopAfter` of them.
+class ProgressReceiver : public zcInterface
+{
+public:
+    explicit ProgressReceiver(int stopAfter) : m_nStopAfter(stopAfter) {}
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override
+    {
+        if (std::string(method) != "UpdateProgress" || args.size() != 1)
+            return false;
+        texts.push_back(args[0]);
+        return static_cast<int>(texts.size()) < m_nStopAfter;
+    }
+    std::vector<std::wstring> texts;
+
+private:
+    int m_nStopAfter;
+};
+
+TEST(IOProgress, ReportsReachTheInterfaceUntilItStops)
+{
+    PlainDriver io;
+    EXPECT_TRUE(io.UpdateProgress(L"no receiver"));
+    ProgressReceiver receiver(2);
+    io.SetInterfaceProgress(&receiver);
+    EXPECT_TRUE(io.UpdateProgress(L"one"));
+    EXPECT_FALSE(io.UpdateProgress(L"two"));
+    EXPECT_EQ(receiver.texts, (std::vector<std::wstring>{L"one", L"two"}));
+    io.SetInterfaceProgress(nullptr);
+    EXPECT_TRUE(io.UpdateProgress(L"three"));
+    EXPECT_EQ(receiver.texts.size(), 2u);
+}
+
+TEST(IODefaults, SingleUserDefaultsGrantAndReportNothingLoadedLazily)
+{
+    PlainDriver io;
+    std::wstring status;
+    int progress = 0;
+    // The base class has no data source: everything that needs one fails.
+    EXPECT_LT(io.OpenDatasource(L"x"), 0);
+    EXPECT_LT(io.LoadDictionary(progress, status), 0);
+    EXPECT_LT(io.LoadMerge(progress, status), 0);
+    std::vector<zcEntry*> none;
+    EXPECT_LT(io.Save(none), 0);
+    EXPECT_LT(io.SaveAs(L"/tmp/x"), 0);
+
+    zcCheckout co;
+    co.state = 3;
+    io.GetCheckoutStatus(nullptr, &co);
+    EXPECT_EQ(co.state, CHECKOUT_NONE);
+    zeChangedStatus st = CHANGEDSTATUS_DELETED;
+    EXPECT_TRUE(io.RequestCheckout(nullptr, &co, &st));
+    EXPECT_EQ(st, CHANGEDSTATUS_NONE);
+    EXPECT_TRUE(io.RequestCheckout(nullptr, nullptr, nullptr));
+    EXPECT_EQ(io.GetNumCheckouts(), 0);
+    EXPECT_TRUE(io.ReleaseAllCheckouts());
+    EXPECT_TRUE(io.RequestDocLock());
+    EXPECT_TRUE(io.CheckDocLock());
+    EXPECT_TRUE(io.IsNodeLoaded(17));
+
+    bool invalidated = true, cancelled = true;
+    EXPECT_TRUE(io.LoadEntry(nullptr, invalidated));
+    EXPECT_FALSE(invalidated);
+    invalidated = true;
+    EXPECT_TRUE(io.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(invalidated);
+    std::vector<uint32_t> ids;
+    EXPECT_EQ(io.Search(L"x", ids), -1);
+}
+
+TEST(IODocument, SetAttachDetach)
+{
+    PlainDriver io;
+    auto* doc = reinterpret_cast<zcDocument*>(0x1000);
+    io.SetDoc(doc);
+    EXPECT_EQ(io.GetDoc(), doc);
+    io.DetachDoc();
+    EXPECT_EQ(io.GetDoc(), nullptr);
+    io.AttachDoc(doc);
+    EXPECT_EQ(io.GetDoc(), doc);
+}
+
+}  // namespace
