@@ -28,7 +28,7 @@ public:
     zcDebugContext& operator=(const zcDebugContext&) = delete;
 
 private:
-    bool m_bRecorded;
+    size_t m_nIndex;  // position in the thread's list, or SIZE_MAX when not recorded
 };
 
 /// Opens a described operation without a scope object.
