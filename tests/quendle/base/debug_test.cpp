@@ -48,6 +48,9 @@ TEST(BaseDebugContext, LeaveAndScopeEndRemoveOnlyTheirOwnEntry)
     zDebugContextEnter(L"same");
     zDebugContextLeave(L"same");  // the most recent one
     EXPECT_EQ(zDebugContextString(), L"Contexts: entered inside, never left > same > other; Scopes: -");
+    for (const wchar_t* text : {L"other", L"same", L"entered inside, never left"})
+        zDebugContextLeave(text);
+    EXPECT_EQ(zDebugContextDepth(), 0u);
 }
 
 TEST(BaseDebugContext, PausedContextsAreNotRecorded)
