@@ -56,8 +56,8 @@ public:
     /// The current driver when `doc` is the current document; else null.
     zcIO* GetDocIO(const zcDocument* doc) const;
 
-    /// No-user-interaction mode: dialogs and message boxes are skipped and defaults taken. Also
-    /// quiets visible warnings (they are logged only).
+    /// No-user-interaction mode: dialogs and message boxes are skipped and defaults taken.
+    /// On the process's context it also quiets visible warnings (they are then logged only).
     void SetNoUserInteraction(bool noUserInteraction);
     bool GetNoUserInteraction() const { return m_bNoUserInteraction.load(); }
 

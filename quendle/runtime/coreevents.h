@@ -82,7 +82,7 @@ extern zcEventGroup g_EvtGroupDTD;
 /// changed, lemmas resorted: the events a loader keeps quiet.
 extern zcEventGroup g_EvtGroupDocLoad;
 
-/// Fills the event groups (idempotent); called at start-up before any handler is added by group.
+/// Fills the event groups and the payload types of the events (idempotent); called at start-up.
 void zInitEventGroups();
 /// The Lua-bound events in their registration order (38 of them).
 const std::vector<zcEvent*>& zGetLuaBoundEvents();

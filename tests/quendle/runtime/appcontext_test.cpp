@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "assert_capture.h"
+#include "quendle/runtime/appcontext.h"
+
+// Opaque stand-ins: the context never dereferences these pointers.
+class zcDocument
+{
+    int m_n = 0;
+};
+class zcIO
+{
+    int m_n = 0;
+};
+class zcNode
+{
+public:
+    virtual ~zcNode() = default;
+};
+class zcEntry : public zcNode
+{
+};
+
+namespace {
+
+TEST(AppContext, OneProcessWideContext)
+{
+    EXPECT_EQ(zApp(), zApp());
+    EXPECT_EQ(static_cast<zcAppContext*>(zZedraApp()), zApp());
+}
+
+TEST(AppContext, CurrentDocumentAndDriver)
+{
+    zcAppContext ctx;
+    zcDocument doc, other;
+    zcIO io;
+    EXPECT_EQ(ctx.GetCurrentDoc(), nullptr);
+    EXPECT_EQ(ctx.GetCurrentIO(), nullptr);
+    ctx.AppSetDoc(&doc);
+    ctx.AppSetIO(&io);
+    EXPECT_EQ(ctx.GetCurrentDoc(), &doc);
+    EXPECT_EQ(ctx.GetDoc(), &doc);
+    EXPECT_EQ(ctx.GetActiveDocument(), &doc);
+    EXPECT_EQ(ctx.GetDocIO(&doc), &io);
+    EXPECT_EQ(ctx.GetDocIO(&other), nullptr);
+    EXPECT_EQ(ctx.GetDocIO(nullptr), nullptr);
+    ctx.AppDeleteDoc();
+    EXPECT_EQ(ctx.GetCurrentDoc(), nullptr);
+    EXPECT_EQ(ctx.GetCurrentIO(), nullptr);
+}
+
+TEST(AppContext, BackgroundProcessingCountNests)
+{
+    AssertCapture asserts;
+    ASSERT_TRUE(zApp()->CanBackgroundProcess());
+    {
+        zcBackgroundProcessingLocker outer;
+        {
+            zcBackgroundProcessingLocker inner;
+            EXPECT_FALSE(zApp()->CanBackgroundProcess());
+        }
+        EXPECT_FALSE(zApp()->CanBackgroundProcess());
+    }
+    EXPECT_TRUE(zApp()->CanBackgroundProcess());
+    zApp()->AllowBackgroundProcess();  // unbalanced: reported, count stays at zero
+    EXPECT_EQ(asserts.Count(), 1u);
+    zApp()->PreventBackgroundProcess();
+    EXPECT_FALSE(zApp()->CanBackgroundProcess());
+    zApp()->AllowBackgroundProcess();
+    EXPECT_TRUE(zApp()->CanBackgroundProcess());
+}
+
+TEST(AppContext, LastActivityIsTheLiveMember)
+{
+    zcAppContext ctx;
+    zcDateTime& when = ctx.GetLastActivity();
+    EXPECT_FALSE(when.IsValid());
+    ctx.SetLastActivity();
+    EXPECT_TRUE(when.IsValid());
+    EXPECT_EQ(&when, &ctx.GetLastActivity());
+}
+
+TEST(AppContext, SwitchesAndFlags)
+{
+    zcAppContext ctx;
+    EXPECT_FALSE(ctx.GetNoUserInteraction());
+    ctx.SetNoUserInteraction(true);
+    EXPECT_TRUE(ctx.GetNoUserInteraction());
+    EXPECT_FALSE(ctx.IsHandlingFatalException());
+    ctx.SetHandlingFatalException();
+    EXPECT_TRUE(ctx.IsHandlingFatalException());
+    ctx.SetAppName(L"Zedra");
+    EXPECT_EQ(ctx.GetAppName(), L"Zedra");
+}
+
+TEST(AppContext, ProtectedEntriesStack)
+{
+    zcAppContext ctx;
+    zcEntry a, b;
+    ctx.PushProtected(&a);
+    ctx.PushProtected(&a);
+    ctx.PushProtected(&b);
+    EXPECT_TRUE(ctx.IsProtected(&a));
+    EXPECT_TRUE(ctx.PopProtected(&a));
+    EXPECT_TRUE(ctx.IsProtected(&a));  // pushed twice
+    EXPECT_TRUE(ctx.PopProtected(&a));
+    EXPECT_FALSE(ctx.IsProtected(&a));
+    EXPECT_FALSE(ctx.PopProtected(&a));
+    EXPECT_TRUE(ctx.IsProtected(&b));
+    EXPECT_FALSE(ctx.IsProtected(nullptr));
+}
+
+TEST(ZedraAppContext, DocumentChangesResetTheSections)
+{
+    zcZedraAppContext ctx;
+    zcDocument doc;
+    zcNode section1, section2;
+    zcEntry selected, other;
+    ctx.AppSetDoc(&doc);
+    ctx.aSections.push_back({&section1, &selected, nullptr});
+    ctx.aSections.push_back({&section2, nullptr, nullptr});
+    ctx.SetSelectedSection(1);
+    EXPECT_EQ(ctx.nSelectedSection, 1);
+
+    // The selected entry of any section counts as protected.
+    EXPECT_TRUE(ctx.IsProtected(&selected));
+    EXPECT_FALSE(ctx.IsProtected(&other));
+    ctx.PushProtected(&other);
+    EXPECT_TRUE(ctx.IsProtected(&other));
+    EXPECT_EQ(ctx.GetNumProtected(), 2u);
+    ctx.PopProtected(&other);
+
+    ctx.AppDeleteDoc();
+    EXPECT_TRUE(ctx.aSections.empty());
+    EXPECT_EQ(ctx.nSelectedSection, -1);
+    EXPECT_FALSE(ctx.IsProtected(&selected));
+
+    ctx.aSections.push_back({&section1, nullptr, nullptr});
+    ctx.nSelectedSection = 0;
+    ctx.AppSetDoc(&doc);
+    EXPECT_TRUE(ctx.aSections.empty());
+    EXPECT_EQ(ctx.nSelectedSection, -1);
+}
+
+}  // namespace
