@@ -74,6 +74,7 @@ public:
     /// In-place access to the ordered entries (for a catalogue editor). Changing sKey or sKeyW
     /// breaks lookups; change only texts. Not to be used while other threads read this instance.
     size_t GetNumLocStrings() const;
+    /// Out of range gives a blank scratch entry.
     zsLocString& GetLocString(size_t index);
     const zsLocString& GetLocString(size_t index) const;
     /// Index of a key, or -1.
