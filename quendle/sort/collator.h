@@ -8,8 +8,9 @@
 
 class zcCollator {
 public:
-    // An empty tag gives the root collation. A tag ICU does not know falls back to its
-    // nearest parent or the root; IsValid() is false only when no collator could be made.
+    // An empty tag gives the root collation. A well-formed tag ICU has no data for falls
+    // back to its nearest parent or the root. IsValid() is false for a malformed tag or
+    // when no collator could be made; Cmp then compares code points.
     explicit zcCollator(const std::string& languageTag = std::string());
     ~zcCollator();
     zcCollator(const zcCollator&) = delete;

@@ -42,8 +42,9 @@ public:
     const void* GetCfgData() const { return m_aCfg.empty() ? nullptr : m_aCfg.data(); }
     unsigned GetCfgSize() const { return unsigned(m_aCfg.size()); }
 
-    // The sort object; the method owns it. SetSort replaces (and deletes) the previous one
-    // unless it is the same object; null clears it.
+    // The sort object; the method owns it. SetSort replaces the pointer; the previous object
+    // is not deleted at once (a caller may still hold it) but kept until the method is
+    // destroyed. Null clears it.
     void SetSort(zcSort* sort);
     zcSort* GetSort() const { return m_pSort; }
     // Gives up ownership of the sort object without deleting it.
@@ -53,5 +54,6 @@ private:
     zGUID m_ID{};
     std::vector<uint8_t> m_aCfg;
     zcSort* m_pSort = nullptr;
+    std::vector<zcSort*> m_apRetired;  // replaced sort objects, freed with the method
     std::wstring m_sName;
 };

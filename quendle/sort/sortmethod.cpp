@@ -1,0 +1,80 @@
+#include "quendle/sort/sortmethod.h"
+
+#include <algorithm>
+
+#include "quendle/io/sort.h"
+#include "quendle/io/sortregistry.h"
+#include "quendle/text/stream.h"
+
+zcSortMethod::zcSortMethod() = default;
+
+zcSortMethod::~zcSortMethod()
+{
+    delete m_pSort;
+    for (zcSort* s : m_apRetired)
+        delete s;
+}
+
+bool zcSortMethod::Init(const zGUID& pluginID, const zcSortRegistry* registry)
+{
+    m_ID = pluginID;
+    if (!registry)
+        registry = g_pSortRegistry;
+    zcSort* sort = nullptr;
+    if (registry) {
+        try {
+            sort = registry->AllocateSort(pluginID);
+        } catch (...) {
+            sort = nullptr;
+        }
+    }
+    SetSort(sort);
+    return sort != nullptr;
+}
+
+bool zcSortMethod::InitUsingCfgData(const void* data, unsigned size)
+{
+    SetCfgData(data, size);
+    if (!m_pSort)
+        return false;
+    int r = m_pSort->InitializeSort(GetCfgData(), GetCfgSize());
+    return r == 0 || r == 1;
+}
+
+void zcSortMethod::SetCfgData(const void* data, unsigned size)
+{
+    if (!data || size == 0) {
+        m_aCfg.clear();
+        return;
+    }
+    const auto* p = static_cast<const uint8_t*>(data);
+    m_aCfg.assign(p, p + size);
+}
+
+void zcSortMethod::UpdateCfgData()
+{
+    if (!m_pSort)
+        return;
+    zcMemoryOutStream out;
+    m_pSort->SaveCfgBlock(&out);
+    if (out.Fail())
+        return;  // keep the last good block
+    SetCfgData(out.GetData(), unsigned(out.GetSize()));
+}
+
+void zcSortMethod::SetSort(zcSort* sort)
+{
+    if (sort == m_pSort)
+        return;
+    std::erase(m_apRetired, sort);
+    if (m_pSort)
+        m_apRetired.push_back(m_pSort);
+    m_pSort = sort;
+}
+
+zcSort* zcSortMethod::ReleaseSort()
+{
+    zcSort* s = m_pSort;
+    m_pSort = nullptr;
+    return s;
+}

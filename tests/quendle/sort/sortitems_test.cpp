@@ -1,0 +1,88 @@
+// Sorting entry rows: by the section's comparator, then homonym number, then original
+// position; the key path and the comparison path give the same order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "quendle/io/sort.h"
+#include "quendle/sort/sortkeys.h"
+#include "quendle/sort/sortwindows.h"
+
+namespace {
+
+struct Row {
+    std::wstring text;
+    int hom;
+};
+
+std::vector<uint32_t> SortedIndexes(zcStrCmp* cmp, const std::vector<Row>& rows)
+{
+    std::vector<zsSortItem> items;
+    for (size_t i = 0; i < rows.size(); ++i)
+        items.push_back({rows[i].text.c_str(), rows[i].hom, uint32_t(i)});
+    EXPECT_TRUE(zSortItems(cmp, items));
+    std::vector<uint32_t> out;
+    for (const auto& it : items)
+        out.push_back(it.nIndex);
+    return out;
+}
+
+// A comparator that is the locale sort but cannot make keys, to exercise the other path.
+class NoKeys : public zcStrCmp {
+public:
+    int Cmp(const wchar_t* a, const wchar_t* b) override { return m_Sort.Cmp(a, b); }
+    zcSortWindows m_Sort{"de"};
+};
+
+// A broken plug-in: answers at random-looking, inconsistently.
+class Inconsistent : public zcStrCmp {
+public:
+    int Cmp(const wchar_t*, const wchar_t*) override { return (m_n++ % 3) - 1; }
+    unsigned m_n = 0;
+};
+
+const std::vector<Row> kRows = {
+    {L"Bank", 2}, {L"Bank", 1}, {L"Äpfel", 0}, {L"bank", 0}, {L"Bank", 1},
+    {L"Apfel", 0}, {L"Zug", 0}, {L"Bank", 2}, {L"", 0},
+};
+// Expected: "" ; Apfel ; Äpfel ; bank ; Bank(1) idx1, Bank(1) idx4 ; Bank(2) idx0, idx7 ; Zug
+const std::vector<uint32_t> kExpected = {8, 5, 2, 3, 1, 4, 0, 7, 6};
+
+TEST(SortItems, LemmaThenHomonymThenOriginalPosition)
+{
+    zcSortWindows de("de");
+    EXPECT_EQ(SortedIndexes(&de, kRows), kExpected);
+    NoKeys noKeys;
+    EXPECT_EQ(SortedIndexes(&noKeys, kRows), kExpected);
+}
+
+TEST(SortItems, WithoutSortMethodSortsByCodePoint)
+{
+    const std::vector<Row> rows = {{L"b", 0}, {L"B", 0}, {L"\u00C4", 0}, {L"a", 0}, {L"b", 0}};
+    EXPECT_EQ(SortedIndexes(nullptr, rows), (std::vector<uint32_t>{1, 3, 0, 4, 2}));
+}
+
+TEST(SortItems, ABrokenComparatorNeitherCrashesNorLosesRows)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 500; ++i)
+        rows.push_back({std::to_wstring(i * 7919 % 1000), 0});
+    Inconsistent cmp;
+    std::vector<uint32_t> order = SortedIndexes(&cmp, rows);
+    std::sort(order.begin(), order.end());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(order[i], i);
+}
+
+TEST(SortItems, CmpLemmaUsesHomonymOnlyForEqualTexts)
+{
+    zcSortWindows en("en");
+    EXPECT_LT(zCmpLemma(&en, L"lead", 2, L"leaf", 1), 0);
+    EXPECT_LT(zCmpLemma(&en, L"lead", 1, L"lead", 2), 0);
+    EXPECT_EQ(zCmpLemma(&en, L"lead", 1, L"lead", 1), 0);
+    EXPECT_GT(zCmpLemma(nullptr, L"b", 0, L"a", 9), 0);
+}
+
+}  // namespace
