@@ -33,6 +33,7 @@ public:
     bool Remove(zHANDLE h);
     /// Unregisters every handle of obj (any tag); returns how many.
     size_t RemoveObject(const void* obj);
+    size_t Remove(const void* obj) { return RemoveObject(obj); }
     size_t GetCount() const;
 
     /// Holds the map's lock (recursive) so that a found object cannot be unregistered by another

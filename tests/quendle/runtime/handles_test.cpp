@@ -36,7 +36,7 @@ TEST(Handles, ResolveOnlyLiveHandlesOfTheRightType)
     zHANDLE ha2 = map.Add(&a, "zcNode");
     EXPECT_NE(ha2, ha);
     EXPECT_EQ(map.FindByHandle(ha, "zcNode"), nullptr);
-    EXPECT_EQ(map.RemoveObject(&a), 1u);
+    EXPECT_EQ(map.Remove(static_cast<const void*>(&a)), 1u);
     EXPECT_EQ(map.FindByHandle(ha2, "zcNode"), nullptr);
     EXPECT_EQ(map.GetCount(), 1u);
 }
