@@ -1,0 +1,161 @@
+#include "Shared/recent/recent.h"
+
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
+#include "tests/Shared/settings_env.h"
+
+namespace {
+
+using RecentTest = SettingsEnvTest;
+
+std::vector<std::wstring> Added(std::initializer_list<const wchar_t*> texts)
+{
+    CMRU mru;
+    for (const wchar_t* t : texts)
+        mru.AddFile(t);
+    return mru.m_aFiles;
+}
+
+// A driver whose data-source name the test chooses.
+class NamedIO : public zcIO
+{
+public:
+    explicit NamedIO(std::wstring name) : m_sName(std::move(name)) {}
+    std::wstring GetDatasource() const override { return m_sName; }
+
+private:
+    std::wstring m_sName;
+};
+
+} // namespace
+
+TEST_F(RecentTest, OrderAndDeDuplication)
+{
+    using V = std::vector<std::wstring>;
+    EXPECT_EQ(Added({L"A", L"B", L"A"}), (V{L"A", L"B"}));
+    EXPECT_EQ(Added({L"A", L"B", L"C", L"B"}), (V{L"B", L"C", L"A"}));
+    EXPECT_EQ(Added({L"/d/x.zddict", L"/d/X.zddict"}), (V{L"/d/X.zddict", L"/d/x.zddict"}));
+    EXPECT_EQ(Added({L"A", nullptr}), (V{L"A"}));
+
+    CMRU mru;
+    mru.m_aFiles = {L"a", L"b", L"a"};
+    mru.RemoveFile(L"a");
+    EXPECT_EQ(mru.m_aFiles, (V{L"b", L"a"}));
+    mru.RemoveFile(L"zz");
+    mru.RemoveFile(nullptr);
+    EXPECT_EQ(mru.GetCount(), 2);
+    EXPECT_EQ(mru.GetFile(1), L"a");
+    EXPECT_EQ(mru.GetFile(2), L"");
+    EXPECT_EQ(mru.GetFile(-1), L"");
+}
+
+TEST_F(RecentTest, SavedListIsReadByTheNextRun)
+{
+    CMRU mru;
+    for (const wchar_t* t : {L"/one.zddict", L"zdb|DSN=terms;UID=x", L"/tr\u00e8s $HOME \"q\".zddict"})
+        mru.AddFile(t);
+    mru.Save(g_pConfig);
+    Restart();
+    CMRU next;
+    next.Load(g_pConfig);
+    EXPECT_EQ(next.m_aFiles, mru.m_aFiles);
+}
+
+TEST_F(RecentTest, SavingAfterRemovalsLeavesNoStaleValues)
+{
+    CMRU mru;
+    for (int i = 0; i < 5; ++i)
+        mru.AddFile(std::to_wstring(i).c_str());
+    mru.Save(g_pConfig);
+    mru.RemoveFile(L"4");
+    mru.RemoveFile(L"0");
+    mru.Save(g_pConfig);
+    Restart();
+    g_pConfig->SetPath("/RecentDocuments");
+    EXPECT_EQ(g_pConfig->GetNumberOfEntries(), 3u);
+    EXPECT_FALSE(g_pConfig->Exists("Document3"));
+    g_pConfig->SetPath("/");
+    CMRU back;
+    back.Load(g_pConfig);
+    EXPECT_EQ(back.m_aFiles, (std::vector<std::wstring>{L"3", L"2", L"1"}));
+}
+
+TEST_F(RecentTest, WhatLoadReadsFromAStoredGroup)
+{
+    struct Case {
+        const char* name;
+        std::string group;
+        std::vector<std::wstring> expect;
+        size_t expectCount;
+    };
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += "Document" + std::to_string(i) + "=f" + std::to_string(i) + "\n";
+    const Case cases[] = {
+        {"300 values load 256", many, {}, 256},
+        {"only positions 0 and 5 load position 0", "Document0=a\nDocument5=f\n", {L"a"}, 1},
+        {"a sub-group is not counted", "Document0=a\n[RecentDocuments/x]\nDocument1=b\n", {L"a"}, 1},
+        {"empty group", "", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zConfigDone();
+        WriteText(ConfigFile(), "[RecentDocuments]\n" + c.group);
+        zConfigInit(L"Brenlow", L"Zedra");
+        CMRU mru;
+        mru.Load(g_pConfig);
+        EXPECT_EQ(mru.m_aFiles.size(), c.expectCount);
+        if (!c.expect.empty())
+            EXPECT_EQ(mru.m_aFiles, c.expect);
+    }
+    CMRU none;
+    none.Load(nullptr);
+    none.Save(nullptr);
+    EXPECT_TRUE(none.m_aFiles.empty());
+}
+
+TEST_F(RecentTest, PerDatasourceGroupNames)
+{
+    struct Case {
+        const wchar_t* name;
+        long long section;
+        const wchar_t* expect;
+    };
+    const Case cases[] = {
+        {L"D:\\Dict\\my file.zddict", -1, L"/PerDatasource/D__Dict_my_file_zddict"},
+        {L"D:\\Dict\\my file.zddict", 5, L"/PerDatasource/D__Dict_my_file_zddict/SectionID5"},
+        {L"/home/u/w\u00f6rter.zddict", -1, L"/PerDatasource/_home_u_w_rter_zddict"},
+        {L"../..", 0, L"/PerDatasource/_____/SectionID0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zPerDatasourceSettingsPath(c.name, c.section), c.expect);
+    // Names that differ only in punctuation share one group.
+    EXPECT_EQ(zPerDatasourceSettingsPath(L"a-b.zddict"), zPerDatasourceSettingsPath(L"a_b zddict"));
+}
+
+TEST_F(RecentTest, CurrentDatasourceValuesAreStoredAndFoundAgain)
+{
+    std::wstring path = L"unchanged";
+    zApp()->AppSetIO(nullptr);
+    EXPECT_FALSE(zGetPerDatasourceSettingsPath(path));
+    EXPECT_EQ(path, L"unchanged");
+
+    NamedIO unnamed(L"");
+    zApp()->AppSetIO(&unnamed);
+    EXPECT_FALSE(zGetPerDatasourceSettingsPath(path));
+    EXPECT_EQ(path, L"unchanged");
+
+    NamedIO io(L"/data/my dict.zddict");
+    zApp()->AppSetIO(&io);
+    ASSERT_TRUE(zGetPerDatasourceSettingsPath(path));
+    EXPECT_EQ(path, L"/PerDatasource/_data_my_dict_zddict");
+    g_pConfig->Write(wxString(path.c_str()) + "/SelectedSection", 2L);
+    zApp()->AppSetIO(nullptr);
+    Restart();
+
+    zApp()->AppSetIO(&io);
+    std::wstring again;
+    ASSERT_TRUE(zGetPerDatasourceSettingsPath(again));
+    EXPECT_EQ(g_pConfig->ReadLong(wxString(again.c_str()) + "/SelectedSection", -1), 2);
+    zApp()->AppSetIO(nullptr);
+}
