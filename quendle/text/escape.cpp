@@ -31,7 +31,7 @@ bool IsNameChar(uint32_t c) {
 // reference this decoder handles) and the decoded text.
 size_t DecodeReference(std::wstring_view text, size_t i, bool hexOnly, bool html, std::wstring& out) {
   size_t semi = text.find(L';', i);
-  if (semi == std::wstring_view::npos || semi - i > 12) return 0;
+  if (semi == std::wstring_view::npos || semi - i > 32) return 0;
   std::wstring_view body = text.substr(i + 1, semi - i - 1);
   if (body.size() >= 2 && body[0] == L'#') {
     bool hex = body[1] == L'x' || body[1] == L'X';

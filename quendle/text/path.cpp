@@ -188,7 +188,8 @@ std::wstring& zMakeValidFilename(std::wstring& name) {
     return name;
   }
   if (IsReservedDeviceName(name)) name.insert(name.begin(), L'_');
-  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.back() = L'_';
+  // Trailing dots and spaces are dropped silently by some file systems: make them visible.
+  for (size_t i = name.size(); i > 0 && (name[i - 1] == L'.' || name[i - 1] == L' '); --i) name[i - 1] = L'_';
   // At most 240 bytes of UTF-8, cut between characters.
   size_t bytes = 0, keep = 0;
   for (; keep < name.size(); ++keep) {

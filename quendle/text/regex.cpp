@@ -1,14 +1,16 @@
-// Regular expressions over wide text (Boost.Regex, Perl syntax).
+// Regular expressions over wide text: Boost.Regex in its Unicode (UTF-32) mode, Perl syntax, so
+// classes and case-insensitive matching cover all of Unicode.
 #include "quendle/text/regex.h"
 
 #include <boost/regex.hpp>
+#include <boost/regex/icu.hpp>
 
 #include <mutex>
 
 #include "quendle/text/utf.h"
 
 struct zcRegEx::Impl {
-  boost::wregex re;
+  boost::u32regex re;
   bool valid = false;
   mutable std::mutex errorMutex;
   mutable std::wstring lastRunError;
@@ -20,6 +22,12 @@ struct zcRegEx::Impl {
 };
 
 namespace {
+
+boost::u32regex Compile(const std::wstring& pattern, bool caseSensitive) {
+  boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
+  if (!caseSensitive) flags |= boost::regex_constants::icase;
+  return boost::make_u32regex(pattern.data(), pattern.data() + pattern.size(), flags);
+}
 
 zcMatch ToMatch(const boost::wsmatch& m) {
   zcMatch out;
@@ -84,9 +92,7 @@ std::wstring Expand(const boost::wsmatch& m, const std::wstring& repl) {
 
 zcRegEx::zcRegEx(const std::wstring& pattern, bool caseSensitive) : m_pImpl(new Impl), m_sPattern(pattern) {
   try {
-    boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
-    if (!caseSensitive) flags |= boost::regex_constants::icase;
-    m_pImpl->re.assign(pattern, flags);
+    m_pImpl->re = Compile(pattern, caseSensitive);
     m_pImpl->valid = true;
   } catch (const boost::regex_error& e) {
     m_sError = zGetBoostRegExError(int(e.code()), e.position());
@@ -108,7 +114,8 @@ std::vector<zcMatch> zcRegEx::SearchAll(const std::wstring& text) const {
   std::vector<zcMatch> out;
   if (!IsValid()) return out;
   try {
-    boost::wsregex_iterator it(text.begin(), text.end(), m_pImpl->re), end;
+    auto it = boost::make_u32regex_iterator(text, m_pImpl->re);
+    decltype(it) end;
     for (; it != end; ++it) out.push_back(ToMatch(*it));
   } catch (const std::exception& e) {
     m_pImpl->SetRunError(e);
@@ -124,7 +131,7 @@ bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start) con
     boost::wsmatch m;
     auto flags = boost::match_default;
     if (start > 0) flags |= boost::match_prev_avail;
-    if (!boost::regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, flags)) return false;
+    if (!boost::u32regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, flags)) return false;
     // Positions relative to the whole text.
     match.aGroups.resize(m.size());
     for (size_t i = 0; i < m.size(); ++i) {
@@ -147,7 +154,7 @@ bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start) con
 bool zcRegEx::Contains(const std::wstring& text) const {
   if (!IsValid()) return false;
   try {
-    return boost::regex_search(text, m_pImpl->re);
+    return boost::u32regex_search(text, m_pImpl->re);
   } catch (const std::exception& e) {
     m_pImpl->SetRunError(e);
     return false;
@@ -157,7 +164,7 @@ bool zcRegEx::Contains(const std::wstring& text) const {
 bool zcRegEx::Match(const std::wstring& text) const {
   if (!IsValid()) return false;
   try {
-    return boost::regex_match(text, m_pImpl->re);
+    return boost::u32regex_match(text, m_pImpl->re);
   } catch (const std::exception& e) {
     m_pImpl->SetRunError(e);
     return false;
@@ -165,12 +172,21 @@ bool zcRegEx::Match(const std::wstring& text) const {
 }
 
 namespace {
-size_t ReplaceImpl(const boost::wregex& re, const std::wstring& text, const std::wstring& repl, std::wstring& out) {
+size_t ReplaceImpl(const boost::u32regex& re, const std::wstring& text, const std::wstring& repl, std::wstring& out) {
   size_t count = 0;
-  out = boost::regex_replace(text, re, [&](const boost::wsmatch& m) {
+  std::wstring result;
+  auto last = text.begin();
+  auto it = boost::make_u32regex_iterator(text, re);
+  decltype(it) end;
+  for (; it != end; ++it) {
+    const boost::wsmatch& m = *it;
+    result.append(last, m[0].first);
+    result += Expand(m, repl);
+    last = m[0].second;
     ++count;
-    return Expand(m, repl);
-  });
+  }
+  result.append(last, text.end());
+  out.swap(result);
   return count;
 }
 }  // namespace
@@ -220,9 +236,7 @@ std::wstring zRegReplace(const std::wstring& text, const std::wstring& pattern, 
 
 size_t zRegReplaceW(std::wstring& text, const std::wstring& pattern, const std::wstring& repl, bool caseSensitive) {
   try {
-    boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
-    if (!caseSensitive) flags |= boost::regex_constants::icase;
-    boost::wregex re(pattern, flags);
+    boost::u32regex re = Compile(pattern, caseSensitive);
     std::wstring out;
     size_t count = ReplaceImpl(re, text, repl, out);
     text.swap(out);

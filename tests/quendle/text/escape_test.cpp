@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "quendle/base/log.h"
+#include "quendle/text/escape.h"
+
+namespace {
+
+TEST(Escape, HtmlAndXmlRoundTrip) {
+  const std::wstring text = L"<a href=\"x\">Tom & Jerry's</a> \U0001F600";
+  EXPECT_EQ(zEscapeHTMLChars(text), L"&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&#39;s&lt;/a&gt; \U0001F600");
+  EXPECT_EQ(zUnescapeHTMLCharacters(zEscapeHTMLChars(text)), text);
+  EXPECT_EQ(zUnescapeXMLCharacters(zEscapeXMLCharacters(text)), text);
+  EXPECT_EQ(zEscapeXMLCharacters_PCDATA(L"a<b>\"c\"&"), L"a&lt;b&gt;\"c\"&amp;");
+  EXPECT_EQ(zEscapeHTMLChars8("<\xC3\xA9&>"), "&lt;\xC3\xA9&amp;&gt;");
+}
+
+TEST(Escape, XmlDropsCharactersXmlForbids) {
+  std::wstring bad = {L'a', wchar_t(1), L'\t', wchar_t(0xFFFE), wchar_t(0xD800), L'b'};
+  EXPECT_EQ(zEscapeXMLCharacters(bad), L"a\tb");
+  std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+  EXPECT_EQ(zEscapeXMLCharacters(pair), L"\U0001F600") << "a stored pair is one character";
+}
+
+TEST(Escape, CharacterReferences) {
+  struct Case {
+    std::wstring in, out;
+  } cases[] = {
+      {L"&#65;&#x42;&#X43;", L"ABC"},
+      {L"&#x1F600;", L"\U0001F600"},
+      {L"&#0;&#xD800;&#x110000;&#99999999999;", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {L"&unknown; &amp &#xZZ; &", L"&unknown; &amp &#xZZ; &"},
+      {L"&nbsp;&lt;", L"\u00A0<"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zUnescapeHTMLCharacters(c.in), c.out);
+  EXPECT_EQ(zDecodeHexHTMLEntities(L"&#x41;&#66;&amp;"), L"A&#66;&amp;");
+  EXPECT_EQ(zUnescapeXMLCharacters(L"&nbsp;&apos;"), L"&nbsp;'") << "&nbsp; is not an XML entity";
+}
+
+TEST(Escape, CsvFieldsRoundTrip) {
+  struct Case {
+    std::wstring field, escaped;
+  } cases[] = {
+      {L"plain", L"plain"},
+      {L"a,b", L"\"a,b\""},
+      {L"say \"hi\"", L"\"say \"\"hi\"\"\""},
+      {L"two\nlines", L"\"two\nlines\""},
+      {L" edge ", L"\" edge \""},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zEscapeCSVString(c.field), c.escaped);
+    EXPECT_EQ(zUnEscapeCSVString(c.escaped), c.field);
+  }
+  EXPECT_EQ(zEscapeCSVString(L"a;b", L';'), L"\"a;b\"");
+}
+
+TEST(Escape, UrlEscapingUsesUtf8AndKeepsOnlyUnreserved) {
+  EXPECT_EQ(zURLEscape(L"a b/c?d=\u00E9&~._-"), "a%20b%2Fc%3Fd%3D%C3%A9%26~._-");
+  EXPECT_EQ(zURLEscape(L"\U0001F600"), "%F0%9F%98%80");
+  EXPECT_EQ(zURLUnescape("a%20b%2fc%C3%A9+%zz%4"), L"a b/c\u00E9+%zz%4");
+  EXPECT_EQ(zURLUnescape("a+b", true), L"a b");
+  const std::wstring text = L"{\"q\":\"\u6F22 \U0001F600\"}";
+  EXPECT_EQ(zURLUnescape(zURLEscape(text)), text);
+}
+
+TEST(Escape, ScriptStringsCannotBreakOut) {
+  EXPECT_EQ(zEscapeJSString(L"a'b\"c\\d\ne</script>\u2028"), L"a\\'b\\\"c\\\\d\\ne<\\/script>\\u2028");
+  EXPECT_EQ(zEscapeJSString(std::wstring(1, wchar_t(1))), L"\\u0001");
+}
+
+TEST(Escape, XmlNames) {
+  struct Case {
+    std::wstring name;
+    size_t badPos;
+  } cases[] = {{L"Lemma", 0}, {L"_x-1.\u00E9", 0}, {L"1abc", 1}, {L"a b", 2}, {L"", 1}, {L"\u6F22\u5B57", 0}};
+  for (const Case& c : cases) EXPECT_EQ(zIsValidXMLName(c.name), c.badPos);
+  std::wstring n = L"1 bad/name";
+  zMakeValidXMLName(n);
+  EXPECT_EQ(n, L"_1_bad_name");
+  EXPECT_EQ(zIsValidXMLName(n), 0u);
+  std::wstring empty;
+  zMakeValidXMLName(empty);
+  EXPECT_EQ(empty, L"_");
+}
+
+TEST(Escape, ReservedXmlNamesAreReportedVisibly) {
+  std::wstring warned;
+  zSetVisibleWarningHandler([&](const std::wstring& text) { warned = text; });
+  EXPECT_TRUE(zCheckReservedXMLName(L"XmlThing"));
+  EXPECT_NE(warned.find(L"XmlThing"), std::wstring::npos);
+  warned.clear();
+  EXPECT_FALSE(zCheckReservedXMLName(L"lemma"));
+  EXPECT_TRUE(warned.empty());
+  zSetVisibleWarningHandler(nullptr);
+}
+
+}  // namespace

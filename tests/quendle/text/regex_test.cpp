@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "quendle/text/regex.h"
+
+namespace {
+
+TEST(Regex, SearchReturnsEveryMatchWithGroupsInCharacterIndexes) {
+  std::vector<zcMatch> all = zRegSearch(L"\U0001F600 ab12 cd345", L"([a-z]+)(\\d+)");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].GetPos(), 2u) << "one index per character, also outside the BMP";
+  EXPECT_EQ(all[0].GetText(1), L"ab");
+  EXPECT_EQ(all[1].GetText(2), L"345");
+  EXPECT_EQ(all[1].aGroups[2].nPos, 9u);
+  EXPECT_EQ(all[1].aGroups[2].nLength, 3u);
+  zcMatch m;
+  ASSERT_TRUE(zRegSearch(L"x = 42", L"\\d+", m));
+  EXPECT_EQ(m.GetText(), L"42");
+  EXPECT_FALSE(zRegSearch(L"none", L"\\d", m));
+}
+
+TEST(Regex, SyntaxFeatures) {
+  struct Case {
+    const wchar_t *text, *pattern;
+    bool cs, contains;
+  } cases[] = {
+      {L"a\tb", L"a\\hb", true, true},
+      {L"ABC", L"(?:a)bc", false, true},
+      {L"ABC", L"abc", true, false},
+      {L"\u00C9T\u00C9", L"\u00E9t\u00E9", false, true},
+      {L"x1", L"[[:alpha:]][[:digit:]]", true, true},
+      {L"foo", L"^o", true, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zRegContains(c.text, c.pattern, c.cs), c.contains) << c.pattern;
+  EXPECT_TRUE(zRegMatch(L"abc", L"a.c"));
+  EXPECT_FALSE(zRegMatch(L"abcd", L"a.c")) << "the whole text must match";
+}
+
+TEST(Regex, ReplaceWithReferences) {
+  EXPECT_EQ(zRegReplace(L"John Smith", L"(\\w+) (\\w+)", L"\\2, \\1"), L"Smith, John");
+  EXPECT_EQ(zRegReplace(L"John Smith", L"(\\w+) (\\w+)", L"$2 ${1}!$&"), L"Smith John!John Smith");
+  EXPECT_EQ(zRegReplace(L"a.b", L"\\.", L"$$\\\\"), L"a$\\b");
+  std::wstring t = L"one two three";
+  EXPECT_EQ(zRegReplaceW(t, L"o", L"0"), 2u);
+  EXPECT_EQ(t, L"0ne tw0 three");
+  EXPECT_EQ(zRegReplace(L"aaa", L"a*", L"-"), L"--") << "empty matches handled like Perl";
+}
+
+TEST(Regex, BadPatternsReportErrorsAndNeverThrow) {
+  for (const wchar_t* bad : {L"(", L"[a-", L"a{2,1}", L"*x", L"(?<n"}) {
+    zcRegEx re(bad);
+    EXPECT_FALSE(re.IsValid()) << bad;
+    EXPECT_FALSE(re.GetError().empty()) << bad;
+    EXPECT_FALSE(zRegContains(L"text", bad)) << bad;
+    EXPECT_TRUE(zRegSearch(L"text", bad).empty()) << bad;
+    EXPECT_EQ(zRegReplace(L"text", bad, L"x"), L"text") << bad;
+    std::wstring t = L"text";
+    EXPECT_EQ(zRegReplaceW(t, bad, L"x"), 0u);
+    EXPECT_FALSE(zGetRegExError(bad).empty());
+  }
+  EXPECT_TRUE(zGetRegExError(L"fine").empty());
+  std::unique_ptr<zcRegEx> owned(zAllocRegEx(L"(", true));
+  ASSERT_NE(owned, nullptr);
+  EXPECT_FALSE(owned->IsValid());
+}
+
+TEST(Regex, CatastrophicBacktrackingEndsWithoutAMatch) {
+  std::wstring text(40, L'a');
+  text += L'b';
+  zcRegEx re(L"(a+)+c");
+  ASSERT_TRUE(re.IsValid());
+  EXPECT_FALSE(re.Contains(text));
+  EXPECT_FALSE(re.GetLastRunError().empty()) << "the engine's complexity limit is reported";
+}
+
+TEST(Regex, SearchFromAPosition) {
+  zcRegEx re(L"\\bab");
+  zcMatch m;
+  ASSERT_TRUE(re.Search(L"ab xab ab", m, 1));
+  EXPECT_EQ(m.GetPos(), 7u) << "word boundary sees the text before the start";
+  EXPECT_FALSE(re.Search(L"ab", m, 5));
+}
+
+}  // namespace

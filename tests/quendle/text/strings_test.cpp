@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "quendle/text/strings.h"
+
+namespace {
+
+using Pieces = std::vector<std::wstring>;
+
+TEST(Strings, TokenisingWithAndWithoutQuotes) {
+  struct Case {
+    const char* label;
+    std::wstring text, delims;
+    wchar_t quote;
+    Pieces expected;
+  } cases[] = {
+      {"empties dropped", L",a,,b,", L",", 0, {L"a", L"b"}},
+      {"several delimiters", L"a b\tc", L" \t", 0, {L"a", L"b", L"c"}},
+      {"csv keeps every field", L"a,,b,", L",", L'"', {L"a", L"", L"b", L""}},
+      {"quoted separator", L"\"x,y\",z", L",", L'"', {L"x,y", L"z"}},
+      {"doubled quote is literal", L"\"say \"\"hi\"\"\",2", L",", L'"', {L"say \"hi\"", L"2"}},
+      {"quoted line break", L"\"a\nb\",c", L",", L'"', {L"a\nb", L"c"}},
+      {"empty quoted field", L"\"\",x", L",", L'"', {L"", L"x"}},
+      {"empty text", L"", L",", L'"', {}},
+  };
+  for (const Case& c : cases) {
+    Pieces out = {L"stale"};
+    size_t n = zStrTok(c.text, out, c.delims, c.quote);
+    EXPECT_EQ(out, c.expected) << c.label;
+    EXPECT_EQ(n, c.expected.size()) << c.label;
+  }
+}
+
+TEST(Strings, TokenisingAtSeparatorStrings) {
+  struct Case {
+    std::wstring text, sep;
+    wchar_t quote;
+    Pieces expected;
+  } cases[] = {
+      {L"a::b:c::", L"::", 0, {L"a", L"b:c"}},
+      {L"l1\r\nl2\nl3\rl4", L"%n", 0, {L"l1", L"l2", L"l3", L"l4"}},
+      {L"l1\n\nl3", L"%n", L'"', {L"l1", L"", L"l3"}},
+      {L"a;;b", L";;", L'"', {L"a", L"b"}},
+      {L"whole", L"", 0, {L"whole"}},
+  };
+  for (const Case& c : cases) {
+    Pieces out;
+    zStrTokW(c.text, out, c.sep, c.quote);
+    EXPECT_EQ(out, c.expected) << std::string(c.text.begin(), c.text.end());
+  }
+  EXPECT_EQ(zcStrTok::StrTokFast(L"a//b/", L"/"), (Pieces{L"a", L"", L"b", L""}));
+  EXPECT_EQ(zcStrTok::StrTokFast(L"", L"/"), (Pieces{L""}));
+  EXPECT_EQ(zcStrTok::StrTokFastWX(L"/a//b/", L"/"), (Pieces{L"a", L"b"}));
+}
+
+TEST(Strings, SmartSplitKeepsElementContentTogether) {
+  EXPECT_EQ(zSmartSplit(L"a, <n>b, c</n> ,d", L",", zSMARTSPLIT_TRIM), (Pieces{L"a", L"<n>b, c</n>", L"d"}));
+  EXPECT_EQ(zSmartSplit(L"x,,<br/>,y", L",", zSMARTSPLIT_SKIPEMPTY), (Pieces{L"x", L"<br/>", L"y"}));
+  EXPECT_EQ(zSmartSplit(L"<i>a,<b>b,</b>c</i>,z", L","), (Pieces{L"<i>a,<b>b,</b>c</i>", L"z"}));
+}
+
+TEST(Strings, NumbersFromText) {
+  EXPECT_EQ(zStringToID(L"12-34"), 12u);
+  EXPECT_EQ(zStringToID(L"x12"), 0u);
+  EXPECT_EQ(zStringToID(L"4294967295"), 4294967295u);
+  EXPECT_EQ(zStringToID(L"4294967296"), 0u) << "does not fit 32 bits";
+  EXPECT_EQ(zStringToInt(L"  -17abc"), -17);
+  EXPECT_EQ(zStringToInt(L"abc"), 0);
+  EXPECT_EQ(zStringToInt(L"99999999999"), INT32_MAX);
+  EXPECT_EQ(zStringToInt(L"-99999999999"), INT32_MIN);
+  EXPECT_EQ(zStringToInt64(L"-9223372036854775808"), INT64_MIN);
+  EXPECT_DOUBLE_EQ(zStringToDouble(L" 2.5e3xyz"), 2500.0);
+  EXPECT_DOUBLE_EQ(zStringToDouble(L"-.5"), -0.5);
+  EXPECT_DOUBLE_EQ(zStringToDouble(L"1e"), 1.0);
+  EXPECT_TRUE(std::isinf(zStringToDouble(L"1e999")));
+  EXPECT_FLOAT_EQ(zStringToFloat(L"0.1"), 0.1f);
+  double v = 0;
+  EXPECT_TRUE(zToNumber(L" 42.5 ", v));
+  EXPECT_DOUBLE_EQ(v, 42.5);
+  EXPECT_FALSE(zToNumber(L"42x", v));
+  EXPECT_FALSE(zToNumber(L"", v));
+}
+
+TEST(Strings, ShortestFloatTextReadsBackExactly) {
+  for (double d : {0.1, 1.0 / 3.0, 1e20, -2.5e-300, 123456789.125}) {
+    std::wstring t = zDoubleToString(d);
+    EXPECT_EQ(zStringToDouble(t), d) << std::string(t.begin(), t.end());
+  }
+  EXPECT_EQ(zDoubleToString(0.1), L"0.1");
+  EXPECT_EQ(zFloatToString(0.1f), L"0.1");
+  EXPECT_EQ(zIntToString(-5), L"-5");
+}
+
+TEST(Strings, TruthAndCommas) {
+  for (const wchar_t* t : {L"t", L"TRUE", L" 1 ", L"On", L"yes"}) EXPECT_TRUE(zStrIsTrueHelper(std::wstring_view(t))) << t;
+  for (const wchar_t* t : {L"", L"0", L"false", L"off", L"tru"}) EXPECT_FALSE(zStrIsTrueHelper(std::wstring_view(t))) << t;
+  EXPECT_EQ(zCommafyInt(0), L"0");
+  EXPECT_EQ(zCommafyInt(999), L"999");
+  EXPECT_EQ(zCommafyInt(1234567), L"1,234,567");
+  EXPECT_EQ(zCommafyIntC(18446744073709551615ull), "18,446,744,073,709,551,615");
+  std::vector<std::vector<uint32_t>> runs;
+  zCondenseNumberList({8, 1, 3, 2, 7, 5, 3, 4294967295u}, runs);
+  EXPECT_EQ(runs, (std::vector<std::vector<uint32_t>>{{1, 2, 3}, {5}, {7, 8}, {4294967295u}}));
+}
+
+TEST(Strings, TrimCaseAndReplace) {
+  std::wstring s = L"\u00A0 x y\t\u3000";
+  EXPECT_EQ(zStrTrim(s), L"x y");
+  std::wstring r = L"abc..;";
+  EXPECT_EQ(zStrTrimCharsR(r, L".;"), L"abc");
+  EXPECT_EQ(zStrToUpper(L"stra\u00DFe \u00E9\u0101"), L"STRA\u00DFE \u00C9\u0100") << "simple mapping keeps sharp s";
+  EXPECT_EQ(zStrToLower(L"\u0130\u0391\U00010400"), L"i\u03B1\U00010428");
+  std::wstring t = L"aXbXc";
+  EXPECT_EQ(zStrReplaceW(t, L"X", L"--"), 2u);
+  EXPECT_EQ(t, L"a--b--c");
+  EXPECT_EQ(zStrReplaceW(t, L"--", L"", false), 1u);
+  EXPECT_EQ(t, L"ab--c");
+  EXPECT_EQ(zStrReplaceW(t, L"", L"z"), 0u);
+  EXPECT_EQ(zStrReplace(L"aaa", L"a", L"aa"), L"aaaaaa") << "replacement text is not searched again";
+  EXPECT_EQ(zStrReplace8("a.b.c", ".", "::"), "a::b::c");
+}
+
+TEST(Strings, BoundedCStringHelpers) {
+  wchar_t buf[4];
+  EXPECT_TRUE(zeStrcpy(buf, 4, L"abc"));
+  EXPECT_STREQ(buf, L"abc");
+  EXPECT_FALSE(zeStrcpy(buf, 4, L"abcdef"));
+  EXPECT_STREQ(buf, L"abc");
+  EXPECT_EQ(zeStrlen(nullptr), 0u);
+  EXPECT_EQ(zeStrcmp(nullptr, L""), 0);
+  EXPECT_LT(zeStrcmp(L"a", L"b"), 0);
+  const wchar_t* hay = L"Hello W\u00D6RLD";
+  EXPECT_EQ(moStrIStrU(hay, L"w\u00F6r"), hay + 6);
+  EXPECT_EQ(moStrIStrU(hay, L"xyz"), nullptr);
+  wchar_t* dup = moStrDupU(L"dup");
+  EXPECT_STREQ(dup, L"dup");
+  delete[] dup;
+  EXPECT_EQ(zSubstr(L"abc", 5, 2), L"");
+  EXPECT_EQ(zSubstr(L"abc", 1), L"bc");
+  EXPECT_EQ(zStrBeforeFirst(L"12\tsnap\tx", L"\t"), L"12");
+  EXPECT_EQ(zStrAfterFirst(L"12\tsnap\tx", L"\t"), L"snap\tx");
+  EXPECT_EQ(zStrBeforeFirst(L"none", L"\t"), L"none");
+  EXPECT_EQ(zStrAfterFirst(L"none", L"\t"), L"");
+}
+
+TEST(Strings, WordsSentencesAndMarkup) {
+  EXPECT_EQ(zCountWords(L"The well-known dog's bone -- \u6F22\u5B57, 42!"), 6u);
+  EXPECT_EQ(zCountWords(L"  ...  "), 0u);
+  EXPECT_EQ(zGetNthWord(L"  one two, three ", 2), L"two,");
+  EXPECT_EQ(zGetNthWordFromEnd(L"one two three", 1), L"three");
+  EXPECT_EQ(zGetNthWord(L"one", 2), L"");
+  EXPECT_EQ(zGetNthWord(L"one", 0), L"");
+  EXPECT_EQ(zFindSentenceBreakCharacter(L"Hi there. Next one? Yes", L"en"), 8);
+  EXPECT_EQ(zFindSentenceBreakCharacterFromEnd(L"Hi there. Next one? Yes", L"en"), 18);
+  EXPECT_EQ(zFindSentenceBreakCharacterW(L"a. b. c", 2, L"en"), 4);
+  EXPECT_EQ(zFindSentenceBreakCharacter(L"\u6F22\u3002", L"zh"), 1);
+  EXPECT_EQ(zFindSentenceBreakCharacter(L"none", L"en"), -1);
+  EXPECT_EQ(zStripMarkup(L"%bbold%b and %iitalic%i 50%% %x"), L"bold and italic 50% %x");
+}
+
+TEST(Strings, CharacterClassesAndDiacritics) {
+  EXPECT_TRUE(zIsWhitespace(L'\u3000'));
+  EXPECT_FALSE(zIsWhitespace(L'x'));
+  EXPECT_TRUE(zIsPunctuation(L'\u00BF'));
+  EXPECT_TRUE(zIsBracket(L'\u300C'));
+  EXPECT_TRUE(zIsBracket(L'<'));
+  EXPECT_FALSE(zIsBracket(L'a'));
+  EXPECT_TRUE(zIsNonLetter(L'5'));
+  EXPECT_FALSE(zIsNonLetter(L'\u0301')) << "combining marks belong to letters";
+  EXPECT_EQ(zStripDiacritic(L'\u00E9'), L'e');
+  EXPECT_EQ(zStripDiacritic(L'\u00F8'), L'o');
+  EXPECT_EQ(zStripDiacritic(L'\u00E6'), L'\u00E6') << "a ligature is not a letter with a diacritic";
+  EXPECT_EQ(zStripDiacritics(L"\u00C5ngstr\u00F6m \u0141\u00F3d\u017A e\u0301"), L"Angstrom Lodz e");
+  EXPECT_EQ(zStripDiacritics(L"\u05E9\u05C1\u05DC\u05D5\u05B9\u05DD"), L"\u05E9\u05DC\u05D5\u05DD");
+}
+
+TEST(Strings, RandomTextStaysInRangeAndAlphabet) {
+  for (int i = 0; i < 50; ++i) {
+    std::wstring s = zRandomUnicodeString(0, 20);
+    EXPECT_LE(s.size(), 20u);
+    for (wchar_t c : s) {
+      EXPECT_GE(static_cast<uint32_t>(c), 0x20u);
+      EXPECT_LE(static_cast<uint32_t>(c), 0x10FFFFu);
+      EXPECT_FALSE(c >= 0xD800 && c <= 0xDFFF);
+    }
+    std::wstring j = zGenRandomJumble(0, 3, L"ab");
+    EXPECT_LE(j.size(), 3u);
+    EXPECT_EQ(j.find_first_not_of(L"ab"), std::wstring::npos);
+  }
+  EXPECT_EQ(zGenRandomJumble(5, 5, L""), L"");
+  EXPECT_EQ(zGenRandomJumble(5, 5, L"z"), L"zzzzz");
+}
+
+TEST(Strings, HelpersAreSafeFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        Pieces out;
+        zStrTok(L"a,\"b,c\",d", out, L",", L'"');
+        if (out.size() != 3 || zStrToUpper(L"\u00E9") != L"\u00C9" || zStripDiacritics(L"\u00E9") != L"e") ++failures;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace

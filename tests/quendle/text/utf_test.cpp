@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "quendle/text/utf.h"
+
+namespace {
+
+struct RoundTrip {
+  const char* label;
+  std::wstring text;
+  std::string utf8;
+  size_t utf16Units;
+};
+
+// Texts with ASCII, two-, three- and four-byte characters (outside the Basic Multilingual Plane).
+const RoundTrip kRoundTrips[] = {
+    {"empty", L"", "", 0},
+    {"ascii", L"Lemma 1", "Lemma 1", 7},
+    {"latin", L"caf\u00E9", "caf\xC3\xA9", 4},
+    {"hebrew", L"\u05E9\u05DC\u05D5\u05DD", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 4},
+    {"cjk", L"\u6F22\u5B57", "\xE6\xBC\xA2\xE5\xAD\x97", 2},
+    {"emoji", L"a\U0001F600b", "a\xF0\x9F\x98\x80" "b", 4},
+    {"gothic and cjk ext b", L"\U00010348\U00020000", "\xF0\x90\x8D\x88\xF0\xA0\x80\x80", 4},
+    {"last code point", L"\U0010FFFF", "\xF4\x8F\xBF\xBF", 2},
+    {"nul inside", std::wstring(L"a\0b", 3), std::string("a\0b", 3), 3},
+};
+
+TEST(Utf, RoundTripsThroughUtf8AndUtf16) {
+  for (const RoundTrip& c : kRoundTrips) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(zToUTF8(c.text), c.utf8);
+    EXPECT_EQ(zFromUTF8(c.utf8), c.text);
+    EXPECT_EQ(zUTF8Length(c.text), c.utf8.size());
+    std::u16string units = moWStringToUTF16(c.text);
+    EXPECT_EQ(units.size(), c.utf16Units);
+    EXPECT_EQ(zUTF16Length(c.text), c.utf16Units);
+    EXPECT_EQ(moUTF16ToWString(units), c.text);
+  }
+}
+
+TEST(Utf, NonBmpCharacterBecomesSurrogatePairInUtf16) {
+  std::u16string units = moWStringToUTF16(L"\U0001F600");
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0], 0xD83D);
+  EXPECT_EQ(units[1], 0xDE00);
+}
+
+TEST(Utf, InvalidUtf8BecomesReplacementCharacters) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::wstring expected;
+  } cases[] = {
+      {"stray continuation", "a\x80" "b", L"a\uFFFDb"},
+      {"overlong slash", "\xC0\xAF", L"\uFFFD\uFFFD"},
+      {"overlong three-byte", "\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"truncated at end", "ab\xE6\xBC", L"ab\uFFFD"},
+      {"truncated before ascii", "\xE6\xBC" "c", L"\uFFFDc"},
+      {"invalid lead bytes", "\xFE\xFF", L"\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(zFromUTF8(c.bytes), c.expected);
+    EXPECT_FALSE(zIsValidUTF8(c.bytes));
+  }
+  EXPECT_TRUE(zIsValidUTF8("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+}
+
+TEST(Utf, SurrogatesStoredInWideTextAreCombinedOrReplaced) {
+  // A pair read from a 16-bit source stays one character when encoded.
+  std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+  EXPECT_EQ(zToUTF8(pair), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(moWStringToUTF16(pair), u"\U0001F600");
+  // Lone surrogates and out-of-range values become U+FFFD.
+  std::wstring lone = {L'a', wchar_t(0xD800), L'b', wchar_t(0xDC00), wchar_t(0x110000)};
+  EXPECT_EQ(zToUTF8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(zUTF8Length(lone), zToUTF8(lone).size());
+  EXPECT_EQ(moUTF16ToWString(std::u16string{u'x', char16_t(0xDC00)}), L"x\uFFFD");
+}
+
+TEST(Utf, Utf16OffsetsAndIndexesConvertBothWays) {
+  const std::wstring text = L"a\U0001F600b\U00020000c";
+  // index:          0 1          2 3          4
+  // UTF-16 offset:  0 1          3 4          6
+  struct Case {
+    size_t index, offset;
+  } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 4}, {4, 6}, {5, 7}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(zIndexToUTF16Offset(text, c.index), c.offset) << c.index;
+    EXPECT_EQ(zUTF16OffsetToIndex(text, c.offset), c.index) << c.offset;
+  }
+  EXPECT_EQ(zUTF16OffsetToIndex(text, 2), 1u) << "inside a pair: the pair's character";
+  EXPECT_EQ(zUTF16OffsetToIndex(text, 99), text.size());
+  EXPECT_EQ(zIndexToUTF16Offset(text, 99), 7u);
+}
+
+TEST(Utf, CodePointHelpers) {
+  EXPECT_TRUE(zIsSurrogatePair(0xD83D, 0xDE00));
+  EXPECT_FALSE(zIsSurrogatePair(0xDE00, 0xD83D));
+  EXPECT_EQ(zSurrogatePairToChar(0xD83D, 0xDE00), U'\U0001F600');
+  std::wstring stored = {L'x', wchar_t(0xD83D), wchar_t(0xDE00)};
+  EXPECT_EQ(zUTF16StringCharToUTF32(stored, 1), U'\U0001F600');
+  EXPECT_EQ(zUTF16StringCharToUTF32(stored, 0), U'x');
+  EXPECT_EQ(zUTF16StringCharToUTF32(stored, 3), 0u);
+  EXPECT_EQ(zUTF32CharToString(U'\U0001F600'), L"\U0001F600");
+  EXPECT_EQ(zUTF32CharToString(0), L"");
+  EXPECT_EQ(zUTF32CharToString(0x110000), L"\uFFFD");
+  EXPECT_EQ(zUTF32ToStr(U"a\U00020000"), L"a\U00020000");
+  EXPECT_EQ(zUTF32ToStr(nullptr), L"");
+}
+
+TEST(Utf, LuaConversionKeepsTenResultsAlive) {
+  const wchar_t* results[10];
+  std::string inputs[10];
+  for (int i = 0; i < 10; ++i) {
+    inputs[i] = "value \xC3\xA9" + std::to_string(i);
+    results[i] = moFromUTF8LUA(inputs[i].c_str());
+  }
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(std::wstring(results[i]), L"value \u00E9" + std::to_wstring(i));
+  EXPECT_STREQ(moFromUTF8LUA(nullptr), L"");
+  EXPECT_EQ(moFromUTF8(nullptr), L"");
+}
+
+}  // namespace
