@@ -182,11 +182,10 @@ public:
     const zcBorder* GetTableBorder() const { return &m_TableBorder; }
     zcBorder* TableBorder() { return &m_TableBorder; }
 
-    // True when every formatting field and border equals the other's (texts around the
-    // item, scripts, overrides and table headings are not compared).
+    // True when the character formatting (font, size, the seven switches, colours), the
+    // paragraph layout (paragraph flag, alignment, indents, spacing), the four borders and
+    // the hidden flag equal the other's. Texts, scripts and table settings are not compared.
     bool SameFormatting(const zcStyle& other) const;
-    // Copies the formatting fields of `other` (the ones SameFormatting compares).
-    void CopyFormatting(const zcStyle& other);
 };
 
 class zcStyleElement : public zcStyle {

@@ -96,8 +96,8 @@ void zAddStyleAttribute(zcDocument* doc, zcElement* elem, zcAttribute* attr, con
 // Same, copying the formatting and texts of a template style.
 void zAddStyleAttribute(zcDocument* doc, zcElement* elem, zcAttribute* attr, const zcStyle& tmpl);
 
-// Foreground and background colour of a set: those of the entry element's style (narrow
-// "RRGGBB"), "000000" / "FFFFFF" when unset.
+// Foreground and background colour of a set: those of the dictionary element's style
+// (narrow "RRGGBB"), "000000" / "FFFFFF" when unset or invalid.
 std::string zGetColourF(const zcStyles* set);
 std::string zGetColourB(const zcStyles* set);
 

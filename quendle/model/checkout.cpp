@@ -1,0 +1,94 @@
+#include "quendle/model/checkout.h"
+
+#include <algorithm>
+
+#include "quendle/io/io.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+
+zcCheckoutControllers g_CheckoutControllers;
+
+int zcCheckoutController::AddListener(Listener fn)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    int token = m_nNextToken++;
+    m_aListeners.emplace_back(token, std::move(fn));
+    return token;
+}
+
+void zcCheckoutController::RemoveListener(int token)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    std::erase_if(m_aListeners, [token](const auto& p) { return p.first == token; });
+}
+
+void zcCheckoutController::Notify(int kind, zcNode* entry)
+{
+    std::vector<std::pair<int, Listener>> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(m_mx);
+        snapshot = m_aListeners;  // listeners may unsubscribe while being called
+    }
+    for (auto& [token, fn] : snapshot)
+        if (fn)
+            fn(kind, entry);
+}
+
+zcCheckoutControllerIO::zcCheckoutControllerIO(zcDocument* doc, zcIO* io) : m_pDoc(doc)
+{
+    m_pIO = io;
+}
+
+bool zcCheckoutControllerIO::RequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout,
+                                           void* /*parentWindow*/, void* /*ctx*/)
+{
+    status = CHANGEDSTATUS_NONE;
+    if (!node)
+        return false;
+    if (!m_pIO)
+        return true;
+    zcNode* entry = zGetNodeEntry(node, true);
+    if (!entry)
+        return true;  // not inside an entry (dictionary or section node): nothing to check out
+    Notify(NOTIFY_ABOUTTOMODIFY, entry);
+    zcCheckout checkout;
+    zeChangedStatus st = CHANGEDSTATUS_NONE;
+    // Without a user interface in the core, asking first and checking out at once are the
+    // same request; the program's own controller asks the user when autoCheckout is false.
+    bool ok = m_pIO->RequestCheckout(entry, &checkout, &st);
+    status = st;
+    return ok;
+}
+
+void zcCheckoutControllers::Set(zcDocument* doc, zcCheckoutController* ctrl)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (ctrl)
+        m_map[doc] = ctrl;
+    else
+        m_map.erase(doc);
+}
+
+zcCheckoutController* zcCheckoutControllers::Remove(zcDocument* doc)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    auto it = m_map.find(doc);
+    if (it == m_map.end())
+        return nullptr;
+    zcCheckoutController* c = it->second;
+    m_map.erase(it);
+    return c;
+}
+
+zcCheckoutController* zcCheckoutControllers::Find(zcDocument* doc) const
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    auto it = m_map.find(doc);
+    return it == m_map.end() ? nullptr : it->second;
+}
+
+size_t zcCheckoutControllers::Size() const
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    return m_map.size();
+}
