@@ -27,6 +27,7 @@ namespace {
 
 constexpr size_t kRecentLines = 1000;
 constexpr int kMaxIndent = 40;
+constexpr off_t kMaxLogBytes = 8 * 1024 * 1024;
 
 // Shared state of the log. Never destroyed, so that threads still logging at exit find it.
 struct LogState
@@ -143,7 +144,7 @@ std::string FormatV(const wchar_t* fmt, va_list args)
     if (!fmt)
         return std::string();
     // vswprintf reports a too-small buffer only as failure, so grow up to a bound.
-    for (size_t size = 512; size <= (1u << 22); size *= 4) {
+    for (size_t size = 512; size <= (1u << 17); size *= 4) {
         std::wstring buf(size, L'\0');
         va_list copy;
         va_copy(copy, args);
@@ -184,6 +185,10 @@ void ShowVisibleWarning(const std::string& utf8)
 bool moLogInit(const std::wstring& path)
 {
     const std::string narrow = ToUTF8(path);
+    // A log grown past the limit is kept once as "<name>.old" and a new one begun.
+    struct stat sb;
+    if (!narrow.empty() && ::stat(narrow.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > kMaxLogBytes)
+        ::rename(narrow.c_str(), (narrow + ".old").c_str());
     const int fd = narrow.empty() ? -1 : ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     LogState& st = State();
     std::lock_guard<std::mutex> guard(st.mutex);
@@ -217,36 +222,48 @@ bool moLogIsOpen()
 
 void moLog(const char* fmt, ...)
 {
+    if (Thread().suppress > 0)
+        return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
     Thread().EndLine(text);
 }
 
 void moLog(const wchar_t* fmt, ...)
 {
+    if (Thread().suppress > 0)
+        return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
     Thread().EndLine(text);
 }
 
 void moLogN(const char* fmt, ...)
 {
+    if (Thread().suppress > 0)
+        return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
     Thread().Append(text);
 }
 
 void moLogN(const wchar_t* fmt, ...)
 {
+    if (Thread().suppress > 0)
+        return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
     Thread().Append(text);
 }
 
 void moLogError(const char* fmt, ...)
 {
+    if (Thread().suppress > 0)
+        return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
     Thread().EndLine("ERROR: " + text);
 }
 
 void moLogError(const wchar_t* fmt, ...)
 {
+    if (Thread().suppress > 0)
+        return;  // dropped anyway: skip the formatting
     ZD_LOG_FORMAT(fmt, text);
     Thread().EndLine("ERROR: " + text);
 }

@@ -11,7 +11,8 @@
 
 class zcDateTime;
 
-/// Opens (appends to) the log file; creates it when missing. Returns false when it cannot be opened
+/// Opens (appends to) the log file; creates it when missing. A file already larger than 8 MiB is
+/// first renamed to "<path>.old" (replacing an older one). Returns false when it cannot be opened
 /// (lines are then kept in memory only). A second call switches to the new file.
 bool moLogInit(const std::wstring& path);
 /// Writes any partial line of the calling thread and closes the log file.
@@ -69,6 +70,7 @@ public:
 };
 
 /// Drops the calling thread's log lines for its lifetime (nestable; other threads still log).
+/// Visible warnings are still shown.
 class zcLogSuppressor
 {
 public:

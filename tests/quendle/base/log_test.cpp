@@ -231,3 +231,41 @@ TEST(BaseRedaction, MasksCredentialsAndLeavesOtherTextAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BaseLogRotation, OversizedLogIsKeptOnceAsOld)
+{
+    TempFolder dir;
+    const std::string log = dir.File("Log.txt");
+    {
+        std::ofstream big(log);
+        big << "old run\n" << std::string(9 * 1024 * 1024, 'x') << "\n";
+    }
+    ASSERT_TRUE(moLogInit(dir.WFile("Log.txt")));
+    moLog("new run");
+    moLogDone();
+    EXPECT_EQ(ReadFile(log), "new run\n");
+    EXPECT_EQ(ReadFile(log + ".old").rfind("old run\n", 0), 0u);
+
+    // A small log is appended to.
+    ASSERT_TRUE(moLogInit(dir.WFile("Log.txt")));
+    moLog("second");
+    moLogDone();
+    EXPECT_EQ(ReadFile(log), "new run\nsecond\n");
+}
+
+TEST(BaseLogSuppression, VisibleWarningIsStillShownWhileLinesAreDropped)
+{
+    std::vector<std::wstring> shown;
+    zSetVisibleWarningHandler([&](const std::wstring& text) { shown.push_back(text); });
+    {
+        zcLogSuppressor quiet;
+        moLogVisibleWarning("Could not open %s", "x.zddict");
+    }
+    zSetVisibleWarningHandler(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"Could not open x.zddict"}));
+    EXPECT_EQ(zcLog::GetRecentLines().find("Could not open"), std::string::npos);
+}
+
+} // namespace
