@@ -1,0 +1,67 @@
+// Records for copying node trees (within or between documents) and for comparing them.
+#pragma once
+
+#include <vector>
+
+#include "quendle/model/modeldefs.h"
+
+class zcDocument;
+class zcNode;
+class zcElement;
+class zcAttribute;
+
+// How a clone copies. Between documents element types, attribute types and list items are
+// matched by name; with bMergeDTDs missing ones are created, otherwise their values are dropped.
+class zcCloneContext {
+public:
+  struct zcField {
+    zcElement* pElem = nullptr;
+    zcAttribute* pAttr = nullptr;
+  };
+  zcDocument* pTargetDoc = nullptr;
+  zcDocument* pSourceDoc = nullptr;
+  // Copy attribute values over existing ones (otherwise only empty values are filled).
+  bool bOverwriteAttributes = true;
+  bool bMergeDTDs = false;
+  // Skip source children equal (CompareTree) to a child the target already has.
+  bool bSkipDuplicates = false;
+  // Attribute values not copied.
+  std::vector<zcField> aIgnoreFields;
+  // List cross-reference nodes in apRefL (copies) and apRefR (sources) for the caller.
+  bool bRefsAtEnd = false;
+  std::vector<zcNode*> apRefL;
+  std::vector<zcNode*> apRefR;
+};
+
+// A node of one side with its counterpart on the other.
+struct zcCompareHighlight {
+  zcNode* pNode = nullptr;
+  zcAttribute* pAttr = nullptr;
+  zcNode* pNodeOther = nullptr;
+  zcAttribute* pAttrOther = nullptr;
+};
+
+// Options and results of a tree comparison.
+struct zsCompareContext {
+  // Options.
+  bool bStrictAttributeTypes = false;  // data types must match too
+  bool bCompareElementIDs = false;     // element types by ID (default: by name)
+  bool bCompareNodeIDs = false;
+  bool bCountDifferences = false;      // keep going after the first difference
+  bool bCollectHighlights = false;
+  // Results.
+  int nChanged = 0;
+  int nOnlyHere = 0;
+  int nOnlyThere = 0;
+  std::vector<zcCompareHighlight> aHighlightsL;
+  std::vector<zcCompareHighlight> aHighlightsR;
+};
+
+// One difference between two trees.
+struct zcDiff {
+  int nType = DIFF_UNDEFINED;
+  zcNode* pNodeL = nullptr;
+  zcNode* pNodeR = nullptr;
+  zcAttribute* pAttrL = nullptr;
+  zcAttribute* pAttrR = nullptr;
+};

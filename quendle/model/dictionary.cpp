@@ -1,0 +1,402 @@
+#include "quendle/model/dictionary.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwctype>
+
+#include "quendle/io/sort.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/sort/sortkeys.h"
+#include "quendle/sort/sortmethod.h"
+
+// ---------------------------------------------------------------- zcEntry
+
+const wchar_t* zcEntry::GetLemmaSign() const {
+  int i = GetAttributeIndexByID(ATTRID_ENTRY_LEMMASIGN);
+  return i < 0 ? nullptr : GetAttributeSByIndex((unsigned)i);
+}
+
+std::wstring zcEntry::GetLemmaSignL() const {
+  const wchar_t* s = GetLemmaSign();
+  return s ? s : L"";
+}
+
+void zcEntry::SetLemmaSign(const wchar_t* text) { SetAttributeSByID(ATTRID_ENTRY_LEMMASIGN, text); }
+
+void zcEntry::SetFrequency(int n) {
+  zcLanguage* l = GetLanguage();
+  if (!l || !l->m_FreqDesc.elemID) return;
+  if (l->m_FreqDesc.elemID == GetElementTypeID()) {
+    SetAttributeIByID(l->m_FreqDesc.attrID, n);
+    return;
+  }
+  if (zcNode* f = GetNthDescendantOfElementType(l->m_FreqDesc.elemID, 0)) f->SetAttributeIByID(l->m_FreqDesc.attrID, n);
+}
+
+void zcEntry::Stamp() {
+  if (!m_pElement) return;
+  std::wstring now;
+  for (unsigned i = 0; i < m_pElement->GetNumAttributes(); ++i) {
+    zcAttribute* a = m_pElement->GetAttribute(i);
+    if (a->GetDefaultType() == ATTRDEF_DATECHANGED) {
+      if (now.empty()) now = zcDateTime::Now().FormatISOCombined(L' ');
+      SetAttributeS(a, now.c_str());
+    }
+  }
+}
+
+void zcEntry::SetChanged(bool changed, bool bStamp) {
+  if (changed) m_nEditFlags |= ENTRYFLAG_CHANGED;
+  else m_nEditFlags &= ~ENTRYFLAG_CHANGED;
+  if (changed && bStamp) Stamp();
+}
+
+void zcEntry::SetNew(bool isNew, bool bStamp) {
+  if (isNew) m_nEditFlags |= ENTRYFLAG_NEW;
+  else m_nEditFlags &= ~ENTRYFLAG_NEW;
+  if (isNew && bStamp) Stamp();
+}
+
+zcLanguage* zcEntry::GetLanguage() const { return zGetNodeSection(const_cast<zcEntry*>(this)); }
+
+// ---------------------------------------------------------------- zcLanguage
+
+namespace {
+const wchar_t* LemmaOf(const zcNode* n) {
+  if (!n || !n->IsKindOfClass(NODE_ENTRY)) return L"";
+  const wchar_t* s = static_cast<const zcEntry*>(n)->GetLemmaSign();
+  return s ? s : L"";
+}
+int HomOf(const zcNode* n) { return n && n->IsKindOfClass(NODE_ENTRY) ? static_cast<const zcEntry*>(n)->GetHomNum() : 0; }
+}  // namespace
+
+zcSort* zcLanguage::GetSectionSort() const { return m_pSortMethod ? m_pSortMethod->GetSort() : nullptr; }
+
+zcStrCmp* zcLanguage::Comparator() const { return GetSectionSort(); }
+
+int zcLanguage::CmpLemmaSigns(const zcEntry* a, const zcEntry* b) { return CmpLemmaSignsSS(LemmaOf(a), LemmaOf(b)); }
+
+int zcLanguage::CmpLemmaSignsAndHomNum(const zcEntry* a, const zcEntry* b) {
+  return zCmpLemma(Comparator(), LemmaOf(a), HomOf(a), LemmaOf(b), HomOf(b));
+}
+
+int zcLanguage::CmpLemmaSignsAndHomNumInsert(const zcEntry* a, const zcEntry* b) {
+  int ha = HomOf(a), hb = HomOf(b);
+  return zCmpLemma(Comparator(), LemmaOf(a), ha ? ha : INT_MAX, LemmaOf(b), hb ? hb : INT_MAX);
+}
+
+int zcLanguage::CmpLemmaSignsSS(const wchar_t* a, const wchar_t* b) {
+  zcStrCmp* c = Comparator();
+  return c ? c->Cmp(a ? a : L"", b ? b : L"") : zCodePointCmp(a, b);
+}
+
+zcEntry* zcLanguage::GetEntry(int index) const {
+  zcNode* n = GetChild(index);
+  return n && n->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(n) : nullptr;
+}
+
+int zcLanguage::InsertEntry(zcEntry* entry) {
+  if (!CanAttach(entry)) return -1;
+  if (!m_bSorted) ResortEntries(false, false, false);
+  // After every entry that does not sort after the new one.
+  int lo = 0, hi = GetNumChildren();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    zcNode* m = m_apChildren[mid];
+    if (CmpLemmaSignsAndHomNumInsert(static_cast<zcEntry*>(m), entry) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  LinkChild(lo, entry);
+  OnAttached(entry);
+  return lo;
+}
+
+void zcLanguage::ChildAdded(zcNode* child) {
+  if (!m_bSorted) return;
+  int i = FindIndex(child);
+  zcEntry* e = static_cast<zcEntry*>(child);
+  if (!child->IsKindOfClass(NODE_ENTRY)) {
+    m_bSorted = false;
+    return;
+  }
+  if (i > 0 && CmpLemmaSignsAndHomNum(GetEntry(i - 1), e) > 0) m_bSorted = false;
+  if (i + 1 < GetNumChildren() && CmpLemmaSignsAndHomNum(e, GetEntry(i + 1)) > 0) m_bSorted = false;
+}
+
+void zcLanguage::ChildrenReordered() { m_bSorted = false; }
+
+void zcLanguage::RemoveLemma(zcEntry* entry) { RemoveChild(entry); }
+
+int zcLanguage::FindLemmaIndex(const zcEntry* entry) const { return FindIndex(entry); }
+
+int zcLanguage::LowerBound(const wchar_t* lemma) {
+  int lo = 0, hi = GetNumChildren();
+  zcStrCmp* c = Comparator();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    int r = c ? c->Cmp(LemmaOf(m_apChildren[mid]), lemma) : zCodePointCmp(LemmaOf(m_apChildren[mid]), lemma);
+    if (r < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+void zcLanguage::FindEntries(const wchar_t* lemma, std::vector<zcEntry*>& out) {
+  if (!lemma) return;
+  if (!m_bSorted) {
+    for (int i = 0; i < GetNumChildren(); ++i)
+      if (wcscmp(LemmaOf(m_apChildren[i]), lemma) == 0) out.push_back(GetEntry(i));
+    return;
+  }
+  // Texts that compare equal form one run; the run may hold other spellings when the sort
+  // method equates them, so each is checked exactly.
+  zcStrCmp* c = Comparator();
+  for (int i = LowerBound(lemma); i < GetNumChildren(); ++i) {
+    const wchar_t* l = LemmaOf(m_apChildren[i]);
+    int r = c ? c->Cmp(l, lemma) : zCodePointCmp(l, lemma);
+    if (r != 0) break;
+    if (wcscmp(l, lemma) == 0) out.push_back(GetEntry(i));
+  }
+}
+
+std::vector<zcEntry*> zcLanguage::FindEntries(const wchar_t* lemma) {
+  std::vector<zcEntry*> v;
+  FindEntries(lemma, v);
+  return v;
+}
+
+bool zcLanguage::EntryExists(const wchar_t* lemma) { return !FindEntries(lemma).empty(); }
+
+void zcLanguage::FindEntriesInexact(const wchar_t* text, std::vector<zcEntry*>& out) {
+  if (!text) return;
+  auto fold = [](std::wstring s) {
+    size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
+    s = a == std::wstring::npos ? L"" : s.substr(a, b - a + 1);
+    for (wchar_t& c : s) c = (wchar_t)std::towlower(c);
+    return s;
+  };
+  std::wstring t = fold(text);
+  for (int i = 0; i < GetNumChildren(); ++i) {
+    std::wstring l = fold(LemmaOf(m_apChildren[i]));
+    if (l.compare(0, t.size(), t) == 0)
+      if (zcEntry* e = GetEntry(i)) out.push_back(e);
+  }
+}
+
+void zcLanguage::FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out) {
+  if (entry) FindEntries(LemmaOf(entry), out);
+}
+
+unsigned zcLanguage::GetNumExactHomonyms(zcEntry* entry) {
+  std::vector<zcEntry*> v;
+  FindAllExactHomonyms(entry, v);
+  return (unsigned)v.size();
+}
+
+zcEntry* zcLanguage::FindEntryByID(moID id) {
+  zcDocument* d = FindDocument();
+  zcNode* n = d ? d->FindNodeByID(id) : nullptr;
+  if (!d) {
+    for (zcNode* c : m_apChildren)
+      if (c->GetID() == id) n = c;
+  }
+  return n && n->GetParent() == this && n->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(n) : nullptr;
+}
+
+void zcLanguage::FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& changed) {
+  if (!entry || !entry->HasHomNumAttribute()) return;
+  std::vector<zcEntry*> group;
+  FindAllExactHomonyms(entry, group);
+  if (group.empty()) group.push_back(entry);  // not (yet) in the section
+  // Keep the present numbering order: by homonym number, unnumbered last, then section order.
+  std::stable_sort(group.begin(), group.end(), [](zcEntry* a, zcEntry* b) {
+    int ha = a->GetHomNum(), hb = b->GetHomNum();
+    return (ha ? ha : INT_MAX) < (hb ? hb : INT_MAX);
+  });
+  int n = 1;
+  for (zcEntry* e : group) {
+    int want = group.size() == 1 ? 0 : n++;
+    if (e->GetHomNum() != want) {
+      e->SetHomNum(want);
+      changed.push_back(e);
+    }
+  }
+  // Numbers changed the order inside the group: put the group in number order.
+  if (m_bSorted && group.size() > 1) {
+    int first = INT_MAX;
+    for (zcEntry* e : group) first = std::min(first, FindIndex(e));
+    if (first != INT_MAX) {
+      bool contiguous = true;
+      for (size_t k = 0; k < group.size(); ++k)
+        if (GetChild(first + (int)k) == nullptr || !GetChild(first + (int)k)->IsKindOfClass(NODE_ENTRY) ||
+            wcscmp(LemmaOf(GetChild(first + (int)k)), LemmaOf(entry)) != 0)
+          contiguous = false;
+      if (contiguous)
+        for (size_t k = 0; k < group.size(); ++k) m_apChildren[first + k] = group[k];
+    }
+  }
+}
+
+void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFix) {
+  if (!entry || entry->GetParent() != this) return;
+  affected.push_back(entry);
+  // The entry's old neighbours with the same old lemma are the old homonym group.
+  int i = FindIndex(entry);
+  std::vector<zcEntry*> oldGroup;
+  for (int k : {i - 1, i + 1}) {
+    zcEntry* nb = GetEntry(k);
+    if (nb && nb->GetHomNum() != 0 && wcscmp(LemmaOf(nb), LemmaOf(entry)) != 0) oldGroup.push_back(nb);
+  }
+  m_apChildren.erase(m_apChildren.begin() + i);
+  int lo = 0, hi = GetNumChildren();
+  if (bFix && entry->HasHomNumAttribute()) entry->SetHomNum(0);  // joins its new group at the end
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (CmpLemmaSignsAndHomNumInsert(static_cast<zcEntry*>(m_apChildren[mid]), entry) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  m_apChildren.insert(m_apChildren.begin() + lo, entry);
+  if (!bFix) return;
+  std::vector<zcEntry*> changed;
+  FixHomonymNumbers(entry, changed);
+  for (zcEntry* o : oldGroup) FixHomonymNumbers(o, changed);
+  for (zcEntry* c : changed)
+    if (std::find(affected.begin(), affected.end(), c) == affected.end()) affected.push_back(c);
+}
+
+void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRefCache) {
+  size_t n = m_apChildren.size();
+  std::vector<zsSortItem> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    items[i].pText = LemmaOf(m_apChildren[i]);
+    items[i].nHomonym = HomOf(m_apChildren[i]);
+    items[i].nIndex = (uint32_t)i;
+  }
+  if (zSortItems(Comparator(), items)) {
+    std::vector<zcNode*> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = m_apChildren[items[i].nIndex];
+    m_apChildren.swap(sorted);
+    m_bSorted = true;
+  }
+  if (bFixHomonyms) {
+    std::vector<zcEntry*> changed;
+    for (size_t i = 0; i < m_apChildren.size(); ++i) {
+      // Fix each group once: at its first member.
+      if (i > 0 && wcscmp(LemmaOf(m_apChildren[i]), LemmaOf(m_apChildren[i - 1])) == 0) continue;
+      if (zcEntry* e = GetEntry((int)i)) FixHomonymNumbers(e, changed);
+    }
+  }
+  if (bRebuildRefCache) RebuildRefCache(true);
+  if (bNotify) Evt_LemmasResorted.Trigger(this, nullptr);
+}
+
+void zcLanguage::RebuildRefCache(bool bFull) {
+  if (!m_bRebuildRefCache && !bFull) return;
+  m_apRefCache.clear();
+  std::vector<zcNode*> refs;
+  FindDescendantsOfClassKind(NODE_REFERENCES, refs);
+  for (zcNode* r : refs) m_apRefCache.push_back(static_cast<zcReferences*>(r));
+  m_bRebuildRefCache = false;
+}
+
+const wchar_t* zcLanguage::GetName() const {
+  return GetAttributeIndexByID(ATTRID_SECTION_NAME) < 0 ? nullptr : GetAttributeSByID(ATTRID_SECTION_NAME);
+}
+
+const wchar_t* zcLanguage::GetAlphabetQuicklinks() const {
+  return GetAttributeIndexByID(ATTRID_SECTION_QUICKLINKS) < 0 ? nullptr : GetAttributeSByID(ATTRID_SECTION_QUICKLINKS);
+}
+
+const std::wstring& zcLanguage::SetSearchScript(const std::wstring& s) {
+  SetAttributeSByID(ATTRID_SECTION_SEARCHSCRIPT, s.c_str());
+  return s;
+}
+
+const std::wstring& zcLanguage::SetClickScript(const std::wstring& s) {
+  SetAttributeSByID(ATTRID_SECTION_CLICKSCRIPT, s.c_str());
+  return s;
+}
+
+zcDictionary* zcLanguage::GetDictionary() const {
+  zcNode* p = GetParent();
+  return p && p->GetClassType() == NODE_DICTIONARY ? static_cast<zcDictionary*>(p) : nullptr;
+}
+
+// ---------------------------------------------------------------- zcDictionary
+
+const wchar_t* zcDictionary::OptText(moID id) const {
+  return GetAttributeIndexByID(id) < 0 ? nullptr : GetAttributeSByID(id);
+}
+
+int zcDictionary::GetNumChildrenOfKind() const {
+  int n = 0;
+  for (zcNode* c : m_apChildren)
+    if (c->GetClassType() == NODE_SECTION) ++n;
+  return n;
+}
+
+zcLanguage* zcDictionary::GetLanguage(int i) const {
+  if (i < 0) return nullptr;
+  for (zcNode* c : m_apChildren)
+    if (c->GetClassType() == NODE_SECTION && i-- == 0) return static_cast<zcLanguage*>(c);
+  return nullptr;
+}
+
+zcLanguage* zcDictionary::InsertLanguage(const std::wstring& name, int position, int options) {
+  if (!m_pDoc) return nullptr;
+  zcNode* n = m_pDoc->AllocateElementByID(ELEMID_SECTION, true, false);
+  if (!n || n->GetClassType() != NODE_SECTION) {
+    delete n;
+    return nullptr;
+  }
+  zcLanguage* l = static_cast<zcLanguage*>(n);
+  l->SetName(name.c_str());
+  l->SetOptions(options);
+  if (m_pDoc->GetNumSortMethods() > 0) l->SetSortMethod(m_pDoc->GetSortMethod(0));
+  InsertChild(position < 0 ? GetNumChildren() : position, l);
+  return l;
+}
+
+zcLanguage* zcDictionary::AddLanguage(const std::wstring& name, int options) {
+  return InsertLanguage(name, GetNumChildren(), options);
+}
+
+void zcDictionary::Create(const std::wstring& name, const std::wstring& lang1, int opts1, const std::wstring& lang2, int opts2,
+                          const std::wstring& description, const std::wstring& createdBy) {
+  CreateMonolingual(name, lang1, opts1, description, createdBy);
+  AddLanguage(lang2, opts2);
+}
+
+void zcDictionary::CreateMonolingual(const std::wstring& name, const std::wstring& lang, int opts,
+                                     const std::wstring& description, const std::wstring& createdBy) {
+  SetDatabaseName(name.c_str());
+  SetDescription(description.c_str());
+  SetCreatedBy(createdBy.c_str());
+  AddLanguage(lang, opts);
+}
+
+// ---------------------------------------------------------------- zcSortedEntry
+
+zcSortedEntry::zcSortedEntry(zcEntry* entry, const wchar_t* value) : szCachedVal(value ? value : L""), m_pEntry(entry) {}
+
+bool zcSortedEntry::GetVal(std::wstring& out) {
+  if (!m_pEntry) {
+    out.clear();
+    return false;
+  }
+  if (pValNode && pValAttr) out = pValNode->GetAttributeDisplayAsString(pValAttr, L",");
+  else if (!szCachedVal.empty()) out = szCachedVal;
+  else out = m_pEntry->GetLemmaSignL();
+  return true;
+}
+
+void zcSortedEntry::SetValAttr(zcNode* node, zcAttribute* attr) {
+  pValNode = node;
+  pValAttr = attr;
+  idValNode = node ? node->GetID() : 0;
+  idValAttr = attr ? attr->GetID() : 0;
+  std::wstring v;
+  if (node && attr) szCachedVal = node->GetAttributeDisplayAsString(attr, L",");
+}

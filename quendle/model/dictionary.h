@@ -1,0 +1,233 @@
+// The dictionary node with its language sections, the entries of a section and the rows of an
+// entry list.
+//
+// Contract:
+// - A section's children are its entries, kept in the order of the section's sort method
+//   (code-point order without one), then by homonym number; equal keys keep their order.
+//   InsertEntry, OnLemmaSignChanged and ResortEntries keep that order; AddChildLast appends
+//   unsorted (for loaders, which re-sort once afterwards).
+// - Lookups by lemma sign are O(log n) while the section is sorted; by entry ID O(1).
+// - Text getters of optional attributes return null when the attribute is absent.
+// - Nothing here triggers an event unless stated.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+
+class zcDocument;
+class zcLanguage;
+class zcDictionary;
+class zcReferences;
+class zcSortMethod;
+class zcSort;
+class zcStrCmp;
+
+// One dictionary entry: element 4, whose attribute 1 is the lemma sign.
+class zcEntry : public zcElementNode {
+public:
+  zcEntry() = default;
+  int GetClassType() const override { return NODE_ENTRY; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_ENTRY || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcEntry"; }
+
+  // Null when the entry's element has no lemma-sign attribute.
+  const wchar_t* GetLemmaSign() const;
+  std::wstring GetLemmaSignL() const;
+  // Sets the text only; the section is told by OnLemmaSignChanged.
+  void SetLemmaSign(const wchar_t* text);
+
+  int GetHomNum() const { return GetAttributeIByID(ATTRID_ENTRY_HOMNUM); }
+  void SetHomNum(int n) { SetAttributeIByID(ATTRID_ENTRY_HOMNUM, n); }
+  bool HasHomNumAttribute() const { return GetAttributeIndexByID(ATTRID_ENTRY_HOMNUM) >= 0; }
+  bool IsIncomplete() const { return GetAttributeIByID(ATTRID_ENTRY_INCOMPLETE) != 0; }
+  void SetIncomplete(bool b) { SetAttributeIByID(ATTRID_ENTRY_INCOMPLETE, b ? 1 : 0); }
+  // Stores the number in the first frequency special field of the section, if any.
+  void SetFrequency(int n);
+
+  // Edit flags: bit 0 changed, bit 1 new (no stored record yet); other bits are kept.
+  bool HasChanged() const { return (m_nEditFlags & ENTRYFLAG_CHANGED) != 0; }
+  bool IsNew() const { return (m_nEditFlags & ENTRYFLAG_NEW) != 0; }
+  // bStamp: also stamps the entry's date-changed attributes.
+  void SetChanged(bool changed, bool bStamp);
+  void SetNew(bool isNew, bool bStamp);
+  void ClearEditedFlags() { m_nEditFlags = 0; }
+  unsigned GetEditFlags() const { return m_nEditFlags; }
+  void SetEditFlags(unsigned f) { m_nEditFlags = f; }
+
+  zcLanguage* GetLanguage() const;
+
+private:
+  void Stamp();
+  unsigned m_nEditFlags = 0;
+};
+
+// An entry nested in an entry.
+class zcSubentry : public zcEntry {
+public:
+  int GetClassType() const override { return NODE_SUBENTRY; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_SUBENTRY || cls == NODE_ENTRY || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcSubentry"; }
+};
+
+// A language section.
+class zcLanguage : public zcElementNode {
+public:
+  zcLanguage() = default;
+  int GetClassType() const override { return NODE_SECTION; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_SECTION || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcLanguage"; }
+
+  // ---- comparisons by the section's sort method (negative, zero, positive)
+  int CmpLemmaSigns(const zcEntry* a, const zcEntry* b);
+  int CmpLemmaSignsAndHomNum(const zcEntry* a, const zcEntry* b);
+  // As CmpLemmaSignsAndHomNum, with homonym number 0 counting as after every number.
+  int CmpLemmaSignsAndHomNumInsert(const zcEntry* a, const zcEntry* b);
+  int CmpLemmaSignsSS(const wchar_t* a, const wchar_t* b);
+
+  // ---- entries
+  int GetNumEntries() const { return GetNumChildren(); }
+  zcEntry* GetEntry(int index) const;
+  // Inserts at the sorted place, after equal entries; returns the index (-1 refused).
+  int InsertEntry(zcEntry* entry);
+  // Takes the entry out of the section (not freed).
+  void RemoveLemma(zcEntry* entry);
+  int FindLemmaIndex(const zcEntry* entry) const;
+  bool EntryExists(const wchar_t* lemma);
+  // Entries whose lemma sign equals the text exactly, in section order.
+  void FindEntries(const wchar_t* lemma, std::vector<zcEntry*>& out);
+  std::vector<zcEntry*> FindEntries(const wchar_t* lemma);
+  // Entries whose lemma sign equals the text ignoring case and surrounding blanks, or starts with it.
+  void FindEntriesInexact(const wchar_t* text, std::vector<zcEntry*>& out);
+  void FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out);
+  unsigned GetNumExactHomonyms(zcEntry* entry);
+  zcEntry* FindEntryByID(moID id);
+
+  // ---- sorting and homonyms
+  // Moves the entry to its sorted place; with bFix the homonym numbers of its old and new
+  // lemma groups are repaired. `affected` receives the entry and every entry whose homonym
+  // number changed.
+  void OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFix = true);
+  // Numbers the exact homonyms of the entry 1..n in section order (0 when alone);
+  // `changed` receives the entries whose number changed.
+  void FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& changed);
+  // Sorts every entry (stable). bFixHomonyms: repair all homonym numbers; bNotify: trigger
+  // Evt_LemmasResorted; bRebuildRefCache: rebuild the reference cache.
+  void ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRefCache);
+  bool IsSorted() const { return m_bSorted; }
+  void SetSortMethod(zcSortMethod* method) { m_pSortMethod = method; }
+  zcSortMethod* GetSectionSortMethod() const { return m_pSortMethod; }
+  zcSort* GetSectionSort() const;
+
+  // ---- reference cache: the cross-reference nodes of the section's entries
+  void RebuildRefCache(bool bFull = false);
+  std::vector<zcReferences*> m_apRefCache;
+  bool m_bRebuildRefCache = true;
+
+  // ---- special fields of this section
+  std::vector<zcAttributeDesc> m_aTEDesc;
+  zcAttributeDesc m_FreqDesc;
+  std::vector<zcAttributeDesc> m_aSenseDesc;
+  std::vector<zcAttributeDesc> m_aOutputLemmaSignDesc;
+  std::vector<zcAttributeDesc> m_aNotesDesc;
+
+  // ---- attributes of the section node
+  const wchar_t* GetName() const;
+  void SetName(const wchar_t* name) { SetAttributeSByID(ATTRID_SECTION_NAME, name); }
+  int GetOptions() const { return GetAttributeIByID(ATTRID_SECTION_OPTIONS); }
+  void SetOptions(int options) { SetAttributeIByID(ATTRID_SECTION_OPTIONS, options); }
+  const wchar_t* GetAlphabetQuicklinks() const;
+  void SetAlphabetQuicklinks(const wchar_t* text) { SetAttributeSByID(ATTRID_SECTION_QUICKLINKS, text); }
+  std::wstring GetLanguageCode() const { return GetAttributeSByID(ATTRID_SECTION_LANGCODE); }
+  void SetLanguageCode(const wchar_t* code) { SetAttributeSByID(ATTRID_SECTION_LANGCODE, code); }
+  std::wstring GetSearchScript() const { return GetAttributeSByID(ATTRID_SECTION_SEARCHSCRIPT); }
+  const std::wstring& SetSearchScript(const std::wstring& s);
+  std::wstring GetClickScript() const { return GetAttributeSByID(ATTRID_SECTION_CLICKSCRIPT); }
+  const std::wstring& SetClickScript(const std::wstring& s);
+
+  zcDictionary* GetDictionary() const;
+
+protected:
+  void ChildAdded(zcNode* child) override;
+  void ChildrenReordered() override;
+
+private:
+  zcStrCmp* Comparator() const;
+  // First index whose entry does not sort before the text (binary search; sorted sections).
+  int LowerBound(const wchar_t* lemma);
+  zcSortMethod* m_pSortMethod = nullptr;
+  bool m_bSorted = true;
+};
+
+// The dictionary node: metadata attributes 1..5 and the sections as children.
+class zcDictionary : public zcElementNode {
+public:
+  zcDictionary() = default;
+  int GetClassType() const override { return NODE_DICTIONARY; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_DICTIONARY || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcDictionary"; }
+
+  // Builds two sections (section 0 is lang1). The document must be set and have a definition.
+  void Create(const std::wstring& name, const std::wstring& lang1, int opts1, const std::wstring& lang2, int opts2,
+              const std::wstring& description, const std::wstring& createdBy);
+  void CreateMonolingual(const std::wstring& name, const std::wstring& lang, int opts, const std::wstring& description,
+                         const std::wstring& createdBy);
+  // Null when the document cannot allocate a section.
+  zcLanguage* AddLanguage(const std::wstring& name, int options);
+  zcLanguage* InsertLanguage(const std::wstring& name, int position, int options);
+  void Destroy() { DeleteAllChildren(); }
+
+  const wchar_t* GetDatabaseName() const { return OptText(ATTRID_DICT_NAME); }
+  const wchar_t* GetDescription() const { return OptText(ATTRID_DICT_DESCRIPTION); }
+  const wchar_t* GetCreatedBy() const { return OptText(ATTRID_DICT_CREATEDBY); }
+  const wchar_t* GetCopyright() const { return OptText(ATTRID_DICT_COPYRIGHT); }
+  const wchar_t* GetURL() const { return OptText(ATTRID_DICT_URL); }
+  const wchar_t* GetSoundPath() const { return OptText(ATTRID_DICT_SOUNDPATH); }
+  void SetDatabaseName(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_NAME, t); }
+  void SetDescription(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_DESCRIPTION, t); }
+  void SetCreatedBy(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_CREATEDBY, t); }
+  void SetCopyright(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_COPYRIGHT, t); }
+  void SetURL(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_URL, t); }
+  void SetSoundPath(const wchar_t* t) { SetAttributeSByID(ATTRID_DICT_SOUNDPATH, t); }
+
+  int GetNumSections() const { return GetNumChildrenOfKind(); }
+  zcNode* GetSection(int i) const { return GetLanguage(i); }
+  int GetNumLanguages() const { return GetNumChildrenOfKind(); }
+  zcLanguage* GetLanguage(int i) const;
+
+  void SetDoc(zcDocument* doc) { m_pDoc = doc; }
+  zcDocument* GetDoc() const { return m_pDoc; }
+
+private:
+  const wchar_t* OptText(moID id) const;
+  int GetNumChildrenOfKind() const;
+  zcDocument* m_pDoc = nullptr;
+};
+
+// One row of an entry list: an entry, and the node and attribute whose value places it when the
+// list is sorted by an attribute.
+class zcSortedEntry {
+public:
+  zcSortedEntry() = default;
+  explicit zcSortedEntry(zcEntry* entry) : m_pEntry(entry) {}
+  zcSortedEntry(zcEntry* entry, const wchar_t* value);
+  virtual ~zcSortedEntry() = default;
+  // The row's display text: the value of the value node's attribute, the cached value or the
+  // lemma sign. False when the row has no entry.
+  virtual bool GetVal(std::wstring& out);
+  void SetValAttr(zcNode* node, zcAttribute* attr);
+  zcAttribute* GetValAttr() const { return pValAttr; }
+  zcEntry* GetEntry() const { return m_pEntry; }
+  const wchar_t* GetCachedVal() const { return szCachedVal.c_str(); }
+
+  std::wstring szCachedVal;
+  unsigned idValNode = 0;
+  unsigned idValAttr = 0;
+  zcNode* pValNode = nullptr;
+  zcAttribute* pValAttr = nullptr;
+
+private:
+  zcEntry* m_pEntry = nullptr;
+};

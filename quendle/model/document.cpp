@@ -1,0 +1,602 @@
+#include "quendle/model/document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortwindows.h"
+
+namespace {
+std::atomic<uint64_t> g_nNextStamp{1};
+
+// Non-dictionary roots and their documents (dictionary nodes know their document).
+std::mutex g_RootMutex;
+std::unordered_map<const zcNode*, zcDocument*> g_Roots;
+
+}  // namespace
+
+// ---------------------------------------------------------------- zcBlock
+
+const std::wstring& zcBlock::Create(const zGUID& id, unsigned num, const std::wstring& name, const void* data, unsigned size) {
+  m_ID = id;
+  m_nNum = num;
+  return Set(name, data, size);
+}
+
+const std::wstring& zcBlock::Set(const std::wstring& name, const void* data, unsigned size) {
+  m_sName = name;
+  if (data && size) m_aData.assign((const uint8_t*)data, (const uint8_t*)data + size);
+  else m_aData.clear();
+  return name;
+}
+
+void zcBlock::Destroy() {
+  m_aData.clear();
+  m_sName.clear();
+}
+
+moID zcIDAssigner::AssignID() {
+  if (m_nNextID == 0 || m_nNextID == UINT32_MAX) return 0;
+  return m_nNextID++;
+}
+
+// ---------------------------------------------------------------- life
+
+zcDocument::zcDocument()
+    : m_pDTD(new zcDTD),
+      m_pIDAssigner(new zcIDAssigner),
+      m_nStamp(g_nNextStamp++),
+      m_pProperties(new zcProperties),
+      m_pUserManager(new zcUserManager) {}
+
+zcDocument::~zcDocument() {
+  Destroy();
+  for (zcStyles* s : m_apStyleSets) delete s;
+  for (zcSortMethod* m : m_apSortMethods) delete m;
+}
+
+void zcDocument::CreateDoc(const std::wstring& type) {
+  Destroy();
+  m_sType = type;
+}
+
+void zcDocument::FreeRoot() {
+  zcNode* root = m_pRoot;
+  if (!root) return;
+  {
+    std::lock_guard<std::mutex> g(g_RootMutex);
+    g_Roots.erase(root);
+  }
+  m_pRoot = nullptr;
+  m_pDictionary = nullptr;
+  root->m_nNodeFlags &= (uint8_t)~zcNode::NF_DOCROOT;
+  m_apByID.clear();
+  m_mapSparse.clear();
+  m_apDuplicates.clear();
+  m_nIndexed = 0;
+  m_pClipboard = nullptr;
+  m_bRefsStale = true;
+  delete root;
+}
+
+void zcDocument::Destroy() {
+  FreeRoot();
+  ClearDeleted();
+  m_pDTD->Destroy();
+  m_apBlocks.clear();
+  m_aSpecial.clear();
+  m_apFilters.clear();
+  m_sType.clear();
+  m_pClipboard = nullptr;
+  m_bRefsStale = true;
+  std::lock_guard<std::mutex> g(m_RefMutex);
+  m_mapReferrers.clear();
+}
+
+int zcDocument::GetNumSections() { return m_pDictionary ? m_pDictionary->GetNumLanguages() : 0; }
+
+zcLanguage* zcDocument::GetSection(unsigned index) {
+  return m_pDictionary ? m_pDictionary->GetLanguage((int)index) : nullptr;
+}
+
+void zcDocument::OnLoaded() {
+  m_pDTD->CalculateNextTypeID();
+  m_pDTD->CalculateNextListID();
+}
+
+zcNode* zcDocument::GetDocumentRoot() { return m_pRoot; }
+
+void zcDocument::SetDictionary(zcDictionary* dict) {
+  if (dict == m_pRoot) return;
+  if (dict && dict->GetParent()) {
+    moLog("SetDictionary refused a node that is inside a tree");
+    return;
+  }
+  FreeRoot();
+  m_pDictionary = dict;
+  m_pRoot = dict;
+  if (dict) {
+    dict->SetDoc(this);
+    dict->m_nNodeFlags |= zcNode::NF_DOCROOT;
+    RegisterSubtree(dict);
+  }
+}
+
+void zcDocument::SetDocumentRoot(zcNode* root) {
+  if (root == m_pRoot) return;
+  if (zcDictionary* d = dynamic_cast<zcDictionary*>(root)) {
+    SetDictionary(d);
+    return;
+  }
+  if (root && root->GetParent()) {
+    moLog("SetDocumentRoot refused a node that is inside a tree");
+    return;
+  }
+  FreeRoot();
+  m_pRoot = root;
+  if (root) {
+    root->m_nNodeFlags |= zcNode::NF_DOCROOT;
+    {
+      std::lock_guard<std::mutex> g(g_RootMutex);
+      g_Roots[root] = this;
+    }
+    RegisterSubtree(root);
+  }
+}
+
+// ---------------------------------------------------------------- allocation
+
+zcNode* zcDocument::AllocateElement(zcElement* elem, bool bAssignID, bool bLoading) {
+  if (!elem) return nullptr;
+  moID id = 0;
+  if (bAssignID) {
+    id = m_pIDAssigner->AssignID();
+    if (!id) {
+      moLogError("No node ID could be assigned for a new %ls node", elem->GetName());
+      return nullptr;
+    }
+  }
+  zcNode* n = zNewElementNode(elem);
+  if (n->GetClassType() == NODE_DICTIONARY) static_cast<zcDictionary*>(n)->SetDoc(this);
+  n->CreateDefaults(bLoading);
+  n->m_nID = id;
+  DocElementAllocated(n);
+  return n;
+}
+
+zcNode* zNewElementNode(zcElement* elem) {
+  zcNode* n;
+  switch (elem ? elem->GetClass() : NODE_NODE) {
+    case NODE_DICTIONARY: n = new zcDictionary; break;
+    case NODE_SECTION: n = new zcLanguage; break;
+    case NODE_ENTRY: n = new zcEntry; break;
+    case NODE_SUBENTRY: n = new zcSubentry; break;
+    case NODE_REFERENCES: n = new zcReferences; break;
+    default: n = new zcElementNode;
+  }
+  n->SetElement(elem, false);
+  return n;
+}
+
+zcNode* zcDocument::AllocateElementByID(unsigned elemID, bool bAssignID, bool bLoading) {
+  return AllocateElement(m_pDTD->GetElementByID(elemID), bAssignID, bLoading);
+}
+
+zcNode* zcDocument::AllocateElementByName(const wchar_t* name, bool bAssignID, bool bLoading) {
+  return AllocateElement(m_pDTD->FindElementByName(name), bAssignID, bLoading);
+}
+
+zcText* zcDocument::AllocateTextNode() { return new zcText; }
+
+zcText* zcDocument::AllocateTextNodeWithValue(const std::wstring& text) {
+  zcText* t = new zcText;
+  t->SetText(text);
+  return t;
+}
+
+zcCDATA* zcDocument::AllocateCDataNode() { return new zcCDATA; }
+
+zcErrorNode* zcDocument::AllocateErrorNode() { return new zcErrorNode; }
+
+void zcDocument::ReassignIDAssigner(zcIDAssigner* assigner) {
+  if (!assigner) return;
+  moID above = m_pIDAssigner->GetNextID();
+  m_pIDAssigner.reset(assigner);
+  if (above > 0) m_pIDAssigner->EnsureAbove(above - 1);
+}
+
+// ---------------------------------------------------------------- ID index
+
+zcNode*& zcDocument::IndexSlot(moID id) {
+  if (id < m_apByID.size()) return m_apByID[id];
+  size_t denseLimit = 4 * (m_nIndexed + 1) + (1u << 20);
+  if (id < denseLimit) {
+    size_t n = std::max<size_t>((size_t)id + 1, m_apByID.size() + m_apByID.size() / 2);
+    m_apByID.resize(std::min(n, denseLimit), nullptr);
+    return m_apByID[id];
+  }
+  return m_mapSparse[id];
+}
+
+zcNode* zcDocument::FindNodeByID(moID id) const {
+  if (id == 0) return nullptr;
+  if (id < m_apByID.size()) return m_apByID[id];
+  auto it = m_mapSparse.find(id);
+  return it == m_mapSparse.end() ? nullptr : it->second;
+}
+
+void zcDocument::FindDuplicateIDs(std::vector<zcNode*>& out) const {
+  out.insert(out.end(), m_apDuplicates.begin(), m_apDuplicates.end());
+}
+
+void zcDocument::RegisterNode(zcNode* n) {
+  if (n->IsKindOfClass(NODE_REFERENCES)) {
+    m_bRefsStale = true;
+    if (zcLanguage* l = zGetNodeSection(n)) l->m_bRebuildRefCache = true;
+  }
+  moID id = n->m_nID;
+  if (!id) return;
+  m_pIDAssigner->EnsureAbove(id);
+  zcNode*& slot = IndexSlot(id);
+  if (!slot) {
+    slot = n;
+    ++m_nIndexed;
+  } else if (slot != n) {
+    m_apDuplicates.push_back(n);
+    moLog("Node ID %u is used twice in the document", (unsigned)id);
+  }
+}
+
+void zcDocument::UnregisterNode(zcNode* n) {
+  if (n->IsKindOfClass(NODE_REFERENCES)) {
+    m_bRefsStale = true;
+    if (zcLanguage* l = zGetNodeSection(n)) l->m_bRebuildRefCache = true;
+  }
+  moID id = n->m_nID;
+  if (!id) return;
+  auto dup = std::find(m_apDuplicates.begin(), m_apDuplicates.end(), n);
+  if (dup != m_apDuplicates.end()) {
+    m_apDuplicates.erase(dup);
+    return;
+  }
+  zcNode* cur = FindNodeByID(id);
+  if (cur != n) return;
+  zcNode*& slot = IndexSlot(id);
+  // A node that waited with the same ID takes the place.
+  auto waiting = std::find_if(m_apDuplicates.begin(), m_apDuplicates.end(), [id](zcNode* d) { return d->m_nID == id; });
+  if (waiting != m_apDuplicates.end()) {
+    slot = *waiting;
+    m_apDuplicates.erase(waiting);
+  } else {
+    slot = nullptr;
+    --m_nIndexed;
+    if (id >= m_apByID.size()) m_mapSparse.erase(id);
+  }
+}
+
+void zcDocument::RegisterSubtree(zcNode* node) {
+  std::vector<zcNode*> stack{node};
+  while (!stack.empty()) {
+    zcNode* n = stack.back();
+    stack.pop_back();
+    RegisterNode(n);
+    stack.insert(stack.end(), n->m_apChildren.begin(), n->m_apChildren.end());
+  }
+}
+
+void zcDocument::UnregisterSubtree(zcNode* node) {
+  std::vector<zcNode*> stack{node};
+  while (!stack.empty()) {
+    zcNode* n = stack.back();
+    stack.pop_back();
+    UnregisterNode(n);
+    if (n == m_pClipboard) m_pClipboard = nullptr;
+    stack.insert(stack.end(), n->m_apChildren.begin(), n->m_apChildren.end());
+  }
+}
+
+void zcDocument::NodeIDChanged(zcNode* node, moID oldID) {
+  moID newID = node->m_nID;
+  node->m_nID = oldID;
+  UnregisterNode(node);
+  node->m_nID = newID;
+  RegisterNode(node);
+}
+
+// ---------------------------------------------------------------- deletion
+
+void zcDocument::ForgetClipboardIn(zcNode* subtree) {
+  if (m_pClipboard && (m_pClipboard == subtree || m_pClipboard->IsDescendantOf(subtree))) m_pClipboard = nullptr;
+}
+
+void zcDocument::DeleteTreeFromDoc(zcNode* node) {
+  if (!node || node == m_pRoot) return;
+  node->PreDeleteFromDoc();
+  ForgetClipboardIn(node);
+  zcNode* parent = node->GetParent();
+  if (parent) parent->RemoveChild(node);
+  // Deleted entries wait in m_apDeleted for the next save; entries inside a deleted subtree are
+  // taken out of it so that freeing the rest never frees them.
+  if (node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY)) {
+    if (std::find(m_apDeleted.begin(), m_apDeleted.end(), node) == m_apDeleted.end()) m_apDeleted.push_back(node);
+  } else {
+    std::vector<zcNode*> entries;
+    node->FindDescendantsOfClassType(NODE_ENTRY, entries);
+    for (zcNode* e : entries) {
+      e->RemoveNode();
+      m_apDeleted.push_back(e);
+    }
+  }
+  Evt_NodeDeleteFromDoc.Trigger(nullptr, node);
+  Evt_NodePostRemove.Trigger(parent, node);
+}
+
+void zcDocument::DeleteTreeFromMem(zcNode* node) {
+  if (!node || node == m_pRoot) return;
+  if (std::find(m_apDeleted.begin(), m_apDeleted.end(), node) != m_apDeleted.end()) return;  // freed by ClearDeleted
+  ForgetClipboardIn(node);
+  if (node->GetParent()) node->RemoveNode();
+  delete node;
+}
+
+void zcDocument::ClearDeleted() {
+  for (zcNode* n : m_apDeleted)
+    if (!n->GetParent()) delete n;  // a re-attached entry belongs to its tree again
+  m_apDeleted.clear();
+}
+
+// ---------------------------------------------------------------- filters, clipboard
+
+void zcDocument::SetFilter(unsigned section, zcFilter* filter) {
+  if (section >= m_apFilters.size()) {
+    if (!filter) return;
+    m_apFilters.resize(section + 1, nullptr);
+  }
+  m_apFilters[section] = filter;
+}
+
+zcFilter* zcDocument::GetCurrentFilter(unsigned section) const {
+  return section < m_apFilters.size() ? m_apFilters[section] : nullptr;
+}
+
+void zcDocument::Cut(zcNode* node) {
+  m_pClipboard = node;
+  m_nClipType = CLIP_CUT;
+}
+
+void zcDocument::CopyNode(zcNode* node) {
+  m_pClipboard = node;
+  m_nClipType = CLIP_COPY;
+}
+
+// ---------------------------------------------------------------- style sets
+
+zcStyles* zcDocument::GetCurrentStyles() const {
+  return m_nCurrentStyleSet >= 0 ? GetStyleSet((unsigned)m_nCurrentStyleSet) : nullptr;
+}
+
+int zcDocument::GetStyleSetIndex(const zcStyles* set) const {
+  auto it = std::find(m_apStyleSets.begin(), m_apStyleSets.end(), set);
+  return it == m_apStyleSets.end() ? -1 : (int)(it - m_apStyleSets.begin());
+}
+
+void zcDocument::AddStyleSet(zcStyles* set) {
+  if (set && GetStyleSetIndex(set) < 0) m_apStyleSets.push_back(set);
+}
+
+void zcDocument::DeleteStyleSet(unsigned i) {
+  if (i >= m_apStyleSets.size()) return;
+  zcStyles* s = m_apStyleSets[i];
+  m_apStyleSets.erase(m_apStyleSets.begin() + i);
+  int n = (int)m_apStyleSets.size();
+  if (m_nCurrentStyleSet >= n) m_nCurrentStyleSet = n > 0 ? n - 1 : 0;
+  if (m_nCurrentStyleSet < 0) m_nCurrentStyleSet = 0;
+  Evt_StyleSetDeleted.Trigger(this, s);
+  delete s;
+}
+
+void zcDocument::SwopStyleSets(int a, int b) {
+  int n = (int)m_apStyleSets.size();
+  if (a < 0 || b < 0 || a >= n || b >= n || a == b) return;
+  std::swap(m_apStyleSets[a], m_apStyleSets[b]);
+}
+
+zcOrder* zcDocument::GetCurrentOrder() const {
+  zcStyles* s = GetCurrentStyles();
+  return s ? s->GetOrder() : nullptr;
+}
+
+zcOrder* zcDocument::GetOrderByIndex(unsigned i) const {
+  zcStyles* s = GetStyleSet(i);
+  return s ? s->GetOrder() : nullptr;
+}
+
+// ---------------------------------------------------------------- state
+
+void zcDocument::SetDirty() {
+  if (m_bDirty) return;
+  m_bDirty = true;
+  Evt_DirtyStateChanged.Trigger(this, nullptr);
+}
+
+void zcDocument::ClearDirty() {
+  if (!m_bDirty) return;
+  m_bDirty = false;
+  Evt_DirtyStateChanged.Trigger(this, nullptr);
+}
+
+// ---------------------------------------------------------------- blocks
+
+void zcDocument::SetBlock(const zGUID& id, unsigned num, const wchar_t* name, const void* data, unsigned size) {
+  SetBlockLoad(id, num, name, data, size);
+}
+
+void zcDocument::SetBlockLoad(const zGUID& id, unsigned num, const wchar_t* name, const void* data, unsigned size) {
+  std::wstring n = name ? name : L"";
+  for (auto& b : m_apBlocks)
+    if (b->GetID() == id && b->GetBlockNum() == num) {
+      b->Set(n, data, size);
+      return;
+    }
+  auto b = std::make_unique<zcBlock>();
+  b->Create(id, num, n, data, size);
+  m_apBlocks.push_back(std::move(b));
+}
+
+const zcBlock* zcDocument::GetBlockByID(const zGUID& id, unsigned num) const {
+  for (auto& b : m_apBlocks)
+    if (b->GetID() == id && b->GetBlockNum() == num) return b.get();
+  return nullptr;
+}
+
+bool zcDocument::DeleteBlock(const zGUID& id, unsigned num) {
+  for (size_t i = 0; i < m_apBlocks.size(); ++i)
+    if (m_apBlocks[i]->GetID() == id && m_apBlocks[i]->GetBlockNum() == num) {
+      m_apBlocks.erase(m_apBlocks.begin() + i);
+      return true;
+    }
+  return false;
+}
+
+// ---------------------------------------------------------------- sort methods
+
+void zcDocument::AddSortMethod(zcSortMethod* method) {
+  if (method && GetSortMethodIndex(method) < 0) m_apSortMethods.push_back(method);
+}
+
+void zcDocument::DeleteSortMethod(unsigned i) {
+  if (i >= m_apSortMethods.size()) return;
+  zcSortMethod* m = m_apSortMethods[i];
+  m_apSortMethods.erase(m_apSortMethods.begin() + i);
+  for (int s = 0; s < GetNumSections(); ++s) {
+    zcLanguage* l = GetSection((unsigned)s);
+    if (l && l->GetSectionSortMethod() == m) {
+      l->SetSortMethod(nullptr);
+      l->ResortEntries(true, false, false);
+    }
+  }
+  delete m;
+}
+
+int zcDocument::GetSortMethodIndex(const zcSortMethod* method) const {
+  auto it = std::find(m_apSortMethods.begin(), m_apSortMethods.end(), method);
+  return it == m_apSortMethods.end() ? -1 : (int)(it - m_apSortMethods.begin());
+}
+
+void zcDocument::SetupDefaultSorting() {
+  if (m_apSortMethods.empty()) {
+    zcSortMethod* m = new zcSortMethod;
+    m->Init(zGetLocaleSortGUID());
+    m->SetName(L"Windows built-in");
+    m->InitUsingCfgData(nullptr, 0);
+    m_apSortMethods.push_back(m);
+  }
+  for (int s = 0; s < GetNumSections(); ++s)
+    if (zcLanguage* l = GetSection((unsigned)s))
+      if (!l->GetSectionSortMethod()) l->SetSortMethod(m_apSortMethods[0]);
+}
+
+// ---------------------------------------------------------------- special types
+
+zcSpecialType* zcDocument::FindSpecial(zeSpecialType type, bool bCreate) {
+  for (zcSpecialType& s : m_aSpecial)
+    if (s.eID == type) return &s;
+  if (!bCreate) return nullptr;
+  zcSpecialType st;
+  st.eID = type;
+  AddSpecialType(st);
+  return FindSpecial(type, false);
+}
+
+void zcDocument::AddSpecialType(const zcSpecialType& special) {
+  for (zcSpecialType& s : m_aSpecial)
+    if (s.eID == special.eID) {
+      s = special;
+      return;
+    }
+  auto pos = std::find_if(m_aSpecial.begin(), m_aSpecial.end(), [&](const zcSpecialType& s) { return s.eID > special.eID; });
+  m_aSpecial.insert(pos, special);
+}
+
+// ---------------------------------------------------------------- referrers
+
+void zcDocument::GetReferrers(moID targetID, std::vector<zcReferences*>& out) const {
+  std::lock_guard<std::mutex> g(m_RefMutex);
+  if (m_bRefsStale) {
+    m_mapReferrers.clear();
+    if (m_pRoot) {
+      std::vector<zcNode*> refs;
+      m_pRoot->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
+      for (zcNode* n : refs) {
+        zcReferences* r = static_cast<zcReferences*>(n);
+        for (int i = 0; i < r->GetNumRefEntries(); ++i) {
+          moID e = r->GetRefEntryID(i);
+          auto& v = m_mapReferrers[e];
+          if (v.empty() || v.back() != r) v.push_back(r);
+          for (int k = 0; k < r->GetNumRefSenses(e); ++k) {
+            auto& sv = m_mapReferrers[r->GetRefSenseID(e, k)];
+            if (sv.empty() || sv.back() != r) sv.push_back(r);
+          }
+        }
+      }
+    }
+    m_bRefsStale = false;
+  }
+  auto it = m_mapReferrers.find(targetID);
+  if (it != m_mapReferrers.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+}
+
+// ---------------------------------------------------------------- lockers and navigation
+
+namespace {
+zcReadersWriterReadLock MakeRead(const zcDocument* d) { return d ? zcReadersWriterReadLock(d->GetLock()) : zcReadersWriterReadLock(); }
+zcReadersWriterWriteLock MakeWrite(const zcDocument* d) { return d ? zcReadersWriterWriteLock(d->GetLock()) : zcReadersWriterWriteLock(); }
+}  // namespace
+
+zcDocumentReadLock::zcDocumentReadLock(const zcDocument* doc) : zcReadersWriterReadLock(MakeRead(doc)) {}
+zcDocumentWriteLock::zcDocumentWriteLock(const zcDocument* doc) : zcReadersWriterWriteLock(MakeWrite(doc)) {}
+
+zcDocument* zGetNodeDoc(const zcNode* node) {
+  if (!node) return nullptr;
+  const zcNode* top = node;
+  while (top->GetParent()) top = top->GetParent();
+  if (!top->IsDocumentRoot()) return nullptr;
+  if (top->GetClassType() == NODE_DICTIONARY) {
+    const zcDictionary* d = static_cast<const zcDictionary*>(top);
+    return d->GetDoc() && d->GetDoc()->GetDocumentRoot() == top ? d->GetDoc() : nullptr;
+  }
+  std::lock_guard<std::mutex> g(g_RootMutex);
+  auto it = g_Roots.find(top);
+  return it == g_Roots.end() ? nullptr : it->second;
+}
+
+zcDictionary* zGetNodeDictionary(zcNode* node) {
+  for (zcNode* n = node; n; n = n->GetParent())
+    if (n->GetClassType() == NODE_DICTIONARY) return static_cast<zcDictionary*>(n);
+  return nullptr;
+}
+
+zcLanguage* zGetNodeSection(zcNode* node) {
+  for (zcNode* n = node; n; n = n->GetParent())
+    if (n->GetClassType() == NODE_SECTION) return static_cast<zcLanguage*>(n);
+  return nullptr;
+}
+
+zcEntry* zGetNodeEntry(zcNode* node, bool bTop) {
+  zcEntry* found = nullptr;
+  for (zcNode* n = node; n; n = n->GetParent())
+    if (n->IsKindOfClass(NODE_ENTRY)) {
+      found = static_cast<zcEntry*>(n);
+      if (!bTop) return found;
+    }
+  return found;
+}
+
+bool zIsEntryNode(const zcNode* node) { return node && node->IsKindOfClass(NODE_ENTRY); }

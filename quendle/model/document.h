@@ -1,0 +1,303 @@
+// An open document (dictionary, termbase, TMX, XLIFF or XML): its structure definition, its tree
+// (a dictionary node with language sections, or a single root), node allocation and IDs, style
+// sets, sort methods, named data blocks, special types, the section filters, the node clipboard,
+// the dirty state and change flags, and the readers-writer lock that guards all of it.
+//
+// Contract:
+// - The document owns its definition, tree, style sets, sort methods, blocks, properties, user
+//   manager, ID assigner, special types, clipboard subtree and the entries in m_apDeleted until
+//   ClearDeleted. Filters set on sections are not owned.
+// - Node IDs are unique within the document; the ID index resolves them in O(1). The assigner
+//   never hands out an ID twice in a session.
+// - Readers take the read lock (zcDocumentReadLock), every change takes the write lock
+//   (zcDocumentWriteLock); a thread holding the write lock may take either again.
+// - Change events fire on the thread that makes the change, before the call returns.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "quendle/base/datetime.h"
+#include "quendle/base/lock.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/text/guid.h"
+
+class zcDictionary;
+class zcLanguage;
+class zcEntry;
+class zcText;
+class zcCDATA;
+class zcErrorNode;
+class zcStyles;
+class zcOrder;
+class zcSortMethod;
+class zcUserManager;
+class zcProperties;
+class zcFilter;
+class zcReferences;
+
+// A named record of bytes kept with a document, found by (GUID, number).
+class zcBlock {
+public:
+  zcBlock() = default;
+  const std::wstring& Create(const zGUID& id, unsigned num, const std::wstring& name, const void* data, unsigned size);
+  const std::wstring& Set(const std::wstring& name, const void* data, unsigned size);
+  void Destroy();
+  zGUID GetID() const { return m_ID; }
+  unsigned GetBlockNum() const { return m_nNum; }
+  std::wstring GetName() const { return m_sName; }
+  const void* GetData() const { return m_aData.empty() ? nullptr : m_aData.data(); }
+  unsigned GetSize() const { return (unsigned)m_aData.size(); }
+
+private:
+  zGUID m_ID{};
+  unsigned m_nNum = 0;
+  std::wstring m_sName;
+  std::vector<uint8_t> m_aData;
+};
+
+// Hands out node IDs; storage back ends subclass it to reserve blocks of IDs.
+class zcIDAssigner {
+public:
+  virtual ~zcIDAssigner() = default;
+  // 0 means failure: the node creation fails.
+  virtual moID AssignID();
+  virtual void UnassignID(moID id) {}
+  moID RetrieveNextID() { return m_nNextID; }
+  moID GetNextID() const { return m_nNextID; }
+  // Never lowers the counter.
+  void EnsureAbove(moID id) {
+    if (id >= m_nNextID) m_nNextID = id + 1;
+  }
+  void SetNextID(moID id) { m_nNextID = id; }
+
+protected:
+  moID m_nNextID = 1;
+};
+
+class zcDocumentBase {
+public:
+  virtual ~zcDocumentBase() = default;
+};
+
+class zcDocument : public zcDocumentBase {
+public:
+  zcDocument();
+  ~zcDocument() override;
+  zcDocument(const zcDocument&) = delete;
+  zcDocument& operator=(const zcDocument&) = delete;
+
+  // ---- life
+  // Starts an empty document of the type ("Zedra", "Terminology", "TMX", "XLIFF", "XML"; "" before a load).
+  virtual void CreateDoc(const std::wstring& type);
+  // Frees the content; the object stays usable (CreateDoc again).
+  virtual void Destroy();
+  virtual int GetNumSections();
+  virtual zcLanguage* GetSection(unsigned index);
+  virtual void DeleteDoc() { Destroy(); }
+  virtual void OnLoaded();
+  virtual zcNode* GetDocumentRoot();
+  std::wstring GetDocumentType() const { return m_sType; }
+  bool DocumentTypeIs(const std::wstring& type) const { return m_sType == type; }
+
+  // ---- structure
+  zcDTD* GetDTD() const { return m_pDTD.get(); }
+  zcDictionary* GetDictionary() const { return m_pDictionary; }
+  // Installs the dictionary node as the root (the previous root is freed).
+  void SetDictionary(zcDictionary* dict);
+  // Installs a root for documents without a dictionary node (TMX, XLIFF, XML).
+  void SetDocumentRoot(zcNode* root);
+
+  // ---- allocation (detached nodes; the object class follows the element class)
+  // bAssignID: take a new ID; bLoading: leave creation stamps to the caller. Null when the
+  // element is unknown or no ID could be assigned.
+  zcNode* AllocateElement(zcElement* elem, bool bAssignID = true, bool bLoading = false);
+  zcNode* AllocateElementByID(unsigned elemID, bool bAssignID = true, bool bLoading = false);
+  zcNode* AllocateElementByName(const wchar_t* name, bool bAssignID = true, bool bLoading = false);
+  zcText* AllocateTextNode();
+  zcText* AllocateTextNodeWithValue(const std::wstring& text);
+  zcCDATA* AllocateCDataNode();
+  zcErrorNode* AllocateErrorNode();
+
+  // ---- IDs
+  zcIDAssigner* GetIDAssigner() const { return m_pIDAssigner.get(); }
+  // Takes ownership; the new assigner starts above every ID in use.
+  void ReassignIDAssigner(zcIDAssigner* assigner);
+  // The attached node with the ID, or null. O(1).
+  zcNode* FindNodeByID(moID id) const;
+  // Nodes whose ID was already taken when they were attached (kept out of the index).
+  void FindDuplicateIDs(std::vector<zcNode*>& out) const;
+  size_t GetNumIndexedNodes() const { return m_nIndexed; }
+
+  // ---- deletion
+  // Detaches the subtree, records deleted entries in m_apDeleted, forgets the subtree in the ID
+  // index and the clipboard, triggers Evt_NodeDeleteFromDoc and Evt_NodePostRemove.
+  void DeleteTreeFromDoc(zcNode* node);
+  // Frees a detached subtree; an entry held in m_apDeleted is freed by ClearDeleted instead.
+  void DeleteTreeFromMem(zcNode* node);
+  unsigned GetNumDeleted() const { return (unsigned)m_apDeleted.size(); }
+  void ClearDeleted();
+
+  // ---- section filters (not owned)
+  void SetFilter(unsigned section, zcFilter* filter);
+  zcFilter* GetCurrentFilter(unsigned section) const;
+
+  // ---- clipboard: the node to paste (cut or copied); forgotten when its subtree is deleted
+  void Cut(zcNode* node);
+  void CopyNode(zcNode* node);
+  zcNode* GetClipboard() const { return m_pClipboard; }
+  int GetClipType() const { return m_nClipType; }
+
+  // ---- style sets (owned; order i belongs to style set i)
+  zcStyles* GetCurrentStyles() const;
+  unsigned GetNumStyleSets() const { return (unsigned)m_apStyleSets.size(); }
+  zcStyles* GetStyleSet(unsigned i) const { return i < m_apStyleSets.size() ? m_apStyleSets[i] : nullptr; }
+  int GetStyleSetIndex(const zcStyles* set) const;
+  void AddStyleSet(zcStyles* set);
+  int GetCurrentStyleSet() const { return m_nCurrentStyleSet; }
+  void SetCurrentStyleSet(int i) { m_nCurrentStyleSet = i; }
+  // Frees the set, clamps the current index, triggers Evt_StyleSetDeleted.
+  void DeleteStyleSet(unsigned i);
+  void SwopStyleSets(int a, int b);
+  zcOrder* GetCurrentOrder() const;
+  zcOrder* GetOrderByIndex(unsigned i) const;
+  unsigned GetNumOrders() const { return GetNumStyleSets(); }
+
+  // ---- state
+  zcDateTime& GetTimestamp() { return m_Timestamp; }
+  void SetTimestamp(const zcDateTime& t) { m_Timestamp = t; }
+  bool IsDirty() const { return m_bDirty; }
+  // Trigger Evt_DirtyStateChanged when the state changes.
+  void SetDirty();
+  void ClearDirty();
+  // A number unique per open document in this process.
+  uint64_t GetStamp() const { return m_nStamp; }
+
+  // ---- data blocks (copied; one block per (GUID, number); SetBlock replaces)
+  void SetBlock(const zGUID& id, unsigned num, const wchar_t* name, const void* data, unsigned size);
+  void SetBlockLoad(const zGUID& id, unsigned num, const wchar_t* name, const void* data, unsigned size);
+  unsigned GetNumBlocks() const { return (unsigned)m_apBlocks.size(); }
+  const zcBlock* GetBlock(unsigned i) const { return i < m_apBlocks.size() ? m_apBlocks[i].get() : nullptr; }
+  const zcBlock* GetBlockByID(const zGUID& id, unsigned num) const;
+  bool DeleteBlock(const zGUID& id, unsigned num);
+
+  // ---- sort methods (owned)
+  void AddSortMethod(zcSortMethod* method);
+  zcSortMethod* GetSortMethod(unsigned i) const { return i < m_apSortMethods.size() ? m_apSortMethods[i] : nullptr; }
+  unsigned GetNumSortMethods() const { return (unsigned)m_apSortMethods.size(); }
+  // Sections that used it fall back to code-point order and are re-sorted.
+  void DeleteSortMethod(unsigned i);
+  int GetSortMethodIndex(const zcSortMethod* method) const;
+  // Adds a code-point sort method when the document has none.
+  void SetupDefaultSorting();
+
+  // ---- properties and users
+  zcProperties* GetProperties() const { return m_pProperties.get(); }
+  void PropertiesModified() { SetDirty(); }
+  zcUserManager* GetUserManager() const { return m_pUserManager.get(); }
+
+  // ---- special types (ascending code)
+  zcSpecialType* FindSpecial(zeSpecialType type, bool bCreate);
+  void AddSpecialType(const zcSpecialType& special);
+
+  // ---- default content
+  void CreateEmptyZedraDTD();
+  void CreateEmptyTermDTD();
+  void CreateDefaultZedraDTD();
+  void CreateXMLPredefinedEntities();
+  void CreateDefaultEntities();
+  void CreateDefaultRefLabels();
+  void CreatePOSAndLabelLists();
+  void CreateDefaultPOSs();
+  void CreateDefaultLabelSets();
+  void CreateNounClassList(zcLanguage* lang);
+
+  // ---- referrers: the references nodes that name a node ID (an entry or a sense). The index
+  // is rebuilt on the first query after a change; queries are safe under the read lock.
+  void GetReferrers(moID targetID, std::vector<zcReferences*>& out) const;
+  void MarkReferencesStale() { m_bRefsStale = true; }
+
+  // ---- lock
+  zcReadersWriterLock& GetLock() const { return m_Lock; }
+  bool LockedForWriting() const { return m_Lock.LockedForWriting(); }
+  bool IsWriteLockedByCurrentThread() const { return m_Lock.IsWriteLockedByCurrentThread(); }
+
+  // Public change flags: savers read and clear them.
+  std::vector<zcNode*> m_apDeleted;
+  bool m_bUsersChanged = false;
+  bool m_bStylesChanged = false;
+  bool m_bDTDChanged = false;
+  bool m_bPluginsChanged = false;
+  bool m_bSortingChanged = false;
+  bool m_bRootNodeChanged = false;
+  bool m_bReferencesChanged = false;
+  std::vector<zcSpecialType> m_aSpecial;
+
+protected:
+  virtual void DocElementAllocated(zcNode* node) {}
+
+private:
+  friend class zcNode;
+  void RegisterSubtree(zcNode* node);
+  void UnregisterSubtree(zcNode* node);
+  void RegisterNode(zcNode* node);
+  void UnregisterNode(zcNode* node);
+  void NodeIDChanged(zcNode* node, moID oldID);
+  void ForgetClipboardIn(zcNode* subtree);
+  void FreeRoot();
+  zcNode*& IndexSlot(moID id);
+
+  std::wstring m_sType;
+  std::unique_ptr<zcDTD> m_pDTD;
+  zcDictionary* m_pDictionary = nullptr;
+  zcNode* m_pRoot = nullptr;
+  std::unique_ptr<zcIDAssigner> m_pIDAssigner;
+  // The ID index: dense part by ID, sparse part for far-out IDs.
+  std::vector<zcNode*> m_apByID;
+  std::unordered_map<moID, zcNode*> m_mapSparse;
+  std::vector<zcNode*> m_apDuplicates;
+  size_t m_nIndexed = 0;
+  std::vector<zcFilter*> m_apFilters;
+  zcNode* m_pClipboard = nullptr;
+  int m_nClipType = CLIP_COPY;
+  std::vector<zcStyles*> m_apStyleSets;
+  int m_nCurrentStyleSet = 0;
+  zcDateTime m_Timestamp;
+  bool m_bDirty = false;
+  uint64_t m_nStamp;
+  std::vector<std::unique_ptr<zcBlock>> m_apBlocks;
+  std::vector<zcSortMethod*> m_apSortMethods;
+  std::unique_ptr<zcProperties> m_pProperties;
+  std::unique_ptr<zcUserManager> m_pUserManager;
+  mutable zcReadersWriterLock m_Lock;
+  mutable std::mutex m_RefMutex;
+  mutable std::atomic<bool> m_bRefsStale{true};
+  mutable std::unordered_map<moID, std::vector<zcReferences*>> m_mapReferrers;
+};
+
+// Read access to a document for the lifetime of the object (nothing for a null document).
+class zcDocumentReadLock : public zcReadersWriterReadLock {
+public:
+  explicit zcDocumentReadLock(const zcDocument* doc);
+};
+// Write access to a document for the lifetime of the object (nothing for a null document).
+class zcDocumentWriteLock : public zcReadersWriterWriteLock {
+public:
+  explicit zcDocumentWriteLock(const zcDocument* doc);
+};
+
+// A detached node of the class that the element type's class calls for, with empty values and ID 0.
+zcNode* zNewElementNode(zcElement* elem);
+
+// Navigation helpers.
+zcDocument* zGetNodeDoc(const zcNode* node);
+zcDictionary* zGetNodeDictionary(zcNode* node);
+zcLanguage* zGetNodeSection(zcNode* node);
+// The nearest entry or subentry at or above the node; its top-level entry with bTop.
+zcEntry* zGetNodeEntry(zcNode* node, bool bTop = false);
+bool zIsEntryNode(const zcNode* node);

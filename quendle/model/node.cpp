@@ -1,0 +1,1067 @@
+#include "quendle/model/node.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "quendle/base/log.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/nodeutil.h"
+
+// ---------------------------------------------------------------- helpers
+
+namespace zdmodel {
+
+const wchar_t* RotatingBuffer(const std::wstring& s) {
+  thread_local std::wstring ring[8];
+  thread_local unsigned next = 0;
+  std::wstring& slot = ring[next++ % 8];
+  slot = s;
+  return slot.c_str();
+}
+
+std::vector<std::wstring> Split(const std::wstring& text, const std::wstring& sep) {
+  std::vector<std::wstring> out;
+  if (text.empty()) return out;
+  if (sep.empty()) {
+    out.push_back(text);
+    return out;
+  }
+  size_t start = 0;
+  for (;;) {
+    size_t p = text.find(sep, start);
+    out.push_back(text.substr(start, p == std::wstring::npos ? std::wstring::npos : p - start));
+    if (p == std::wstring::npos) break;
+    start = p + sep.size();
+  }
+  return out;
+}
+
+std::wstring Trim(const std::wstring& s) {
+  size_t a = s.find_first_not_of(L" \t\r\n");
+  if (a == std::wstring::npos) return L"";
+  size_t b = s.find_last_not_of(L" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+bool ParseInt(const std::wstring& s, long long& out) {
+  std::wstring t = Trim(s);
+  if (t.empty()) return false;
+  wchar_t* end = nullptr;
+  out = wcstoll(t.c_str(), &end, 10);
+  return end && *end == 0;
+}
+
+std::string ToUTF8(const std::wstring& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (wchar_t wc : s) {
+    uint32_t c = (uint32_t)wc;
+    if (c < 0x80) out += (char)c;
+    else if (c < 0x800) {
+      out += (char)(0xC0 | (c >> 6));
+      out += (char)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += (char)(0xE0 | (c >> 12));
+      out += (char)(0x80 | ((c >> 6) & 0x3F));
+      out += (char)(0x80 | (c & 0x3F));
+    } else {
+      out += (char)(0xF0 | (c >> 18));
+      out += (char)(0x80 | ((c >> 12) & 0x3F));
+      out += (char)(0x80 | ((c >> 6) & 0x3F));
+      out += (char)(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace zdmodel
+
+using namespace zdmodel;
+
+void zDeleteTree(zcNode* node) { delete node; }
+
+// ---------------------------------------------------------------- zcAttrValue
+
+void zcAttrValue::Clear() {
+  if (eKind == TEXT) delete[] pText;
+  else if (eKind == ITEMS) delete pItems;
+  pText = nullptr;
+  nInt = 0;
+  eKind = EMPTY;
+}
+
+void zcAttrValue::CopyFrom(const zcAttrValue& o) {
+  if (&o == this) return;
+  Clear();
+  switch (o.eKind) {
+    case TEXT: SetText(o.pText, wcslen(o.pText)); break;
+    case ITEMS: Items() = *o.pItems; break;
+    default:
+      eKind = o.eKind;
+      nInt = o.nInt;
+  }
+}
+
+void zcAttrValue::SetText(const wchar_t* text, size_t len) {
+  wchar_t* p = nullptr;
+  if (text && len) {
+    p = new wchar_t[len + 1];
+    wmemcpy(p, text, len);
+    p[len] = 0;
+  }
+  Clear();
+  if (p) {
+    eKind = TEXT;
+    pText = p;
+  }
+}
+
+std::vector<int>& zcAttrValue::Items() {
+  if (eKind != ITEMS) {
+    int single = eKind == ITEM ? nInt : 0;
+    Clear();
+    eKind = ITEMS;
+    pItems = new std::vector<int>();
+    if (single) pItems->push_back(single);
+  }
+  return *pItems;
+}
+
+bool zcAttrValue::IsEmpty() const {
+  switch (eKind) {
+    case TEXT: return !pText || !*pText;
+    case INT:
+    case ITEM: return nInt == 0;
+    case ITEMS: return pItems->empty();
+    default: return true;
+  }
+}
+
+// ---------------------------------------------------------------- zcNode basics
+
+zcNode::zcNode() = default;
+
+zcNode::~zcNode() {
+  for (zcNode* c : m_apChildren) {
+    c->m_pParent = nullptr;
+    delete c;
+  }
+  delete[] m_pValues;
+}
+
+int zcNode::GetClassType() const { return m_pElement ? m_pElement->GetClass() : NODE_NODE; }
+
+bool zcNode::IsKindOfClass(int cls) const { return cls == NODE_NODE || cls == GetClassType(); }
+
+std::wstring zcNode::GetClassName() { return m_pElement ? L"zcElementNode" : L"zcNode"; }
+
+std::string zcNode::GetName8() { return ToUTF8(GetElementName()); }
+
+std::wstring zcNode::GetElementName() { return m_pElement ? m_pElement->GetName() : L""; }
+
+bool zcNode::IsSpecialType(const std::vector<zcAttributeDesc>& descs) const {
+  if (!m_pElement) return false;
+  moID e = m_pElement->GetID();
+  for (const zcAttributeDesc& d : descs)
+    if (d.elemID == e) return true;
+  return false;
+}
+
+zcDTD* zcNode::GetDTD() {
+  if (m_pElement && m_pElement->GetDTD()) return m_pElement->GetDTD();
+  zcDocument* d = FindDocument();
+  return d ? d->GetDTD() : nullptr;
+}
+
+moID zcNode::GetElementTypeID() const { return m_pElement ? m_pElement->GetID() : 0; }
+
+void zcNode::SetElement(zcElement* elem, bool bCreateDefaults) {
+  m_pElement = elem;
+  ResizeValues(elem ? elem->GetNumAttributes() : 0);
+  for (unsigned i = 0; i < m_nNumValues; ++i) m_pValues[i].Clear();
+  if (bCreateDefaults) CreateDefaults(false);
+}
+
+void zcNode::ResizeValues(unsigned n) {
+  if (n > 0xFFFF) n = 0xFFFF;
+  if (n == m_nNumValues) return;
+  zcAttrValue* nv = n ? new zcAttrValue[n] : nullptr;
+  unsigned keep = std::min<unsigned>(n, m_nNumValues);
+  for (unsigned i = 0; i < keep; ++i) nv[i].CopyFrom(m_pValues[i]);
+  delete[] m_pValues;
+  m_pValues = nv;
+  m_nNumValues = (uint16_t)n;
+}
+
+void zcNode::CreateDefaults(bool bLoading) {
+  if (!m_pElement) return;
+  for (unsigned i = 0; i < m_nNumValues; ++i) {
+    zcAttribute* a = m_pElement->GetAttribute(i);
+    if (a) CreateDefaultAttrValue((int)i, a->GetType(), a->GetDefaultType(), a->GetDefault(), bLoading);
+  }
+}
+
+zcDocument* zcNode::FindDocument() const { return zGetNodeDoc(this); }
+
+void zcNode::SetID(moID id) {
+  moID old = m_nID;
+  m_nID = id;
+  if (old == id) return;
+  if (zcDocument* d = FindDocument()) d->NodeIDChanged(this, old);
+}
+
+zcNode* zcNode::GetPrevious() {
+  if (!m_pParent) return nullptr;
+  int i = m_pParent->FindIndex(this);
+  return i > 0 ? m_pParent->m_apChildren[i - 1] : nullptr;
+}
+
+zcNode* zcNode::GetNext() {
+  if (!m_pParent) return nullptr;
+  int i = m_pParent->FindIndex(this);
+  return i >= 0 && i + 1 < (int)m_pParent->m_apChildren.size() ? m_pParent->m_apChildren[i + 1] : nullptr;
+}
+
+int zcNode::FindIndex(const zcNode* child) const {
+  if (!child || child->m_pParent != this) return -1;
+  auto it = std::find(m_apChildren.begin(), m_apChildren.end(), child);
+  return it == m_apChildren.end() ? -1 : (int)(it - m_apChildren.begin());
+}
+
+int zcNode::FindOurIndex() const { return m_pParent ? m_pParent->FindIndex(this) : -1; }
+
+int zcNode::FindOurIndexOfSameType() const {
+  if (!m_pParent) return -1;
+  int n = 0;
+  for (zcNode* c : m_pParent->m_apChildren) {
+    if (c == this) return n;
+    if (c->m_pElement == m_pElement && c->GetClassType() == GetClassType()) ++n;
+  }
+  return -1;
+}
+
+int zcNode::FindChildElementInChildNodes(int numRelations) {
+  if (!m_pElement) return 0;
+  int rel = 0, used = 0;
+  int nRel = std::min<int>(numRelations, (int)m_pElement->GetNumChildren());
+  int i = 0;
+  for (; i < (int)m_apChildren.size(); ++i) {
+    zcNode* c = m_apChildren[i];
+    if (!c->m_pElement) continue;  // text between elements does not break the sequence
+    bool placed = false;
+    while (rel < nRel) {
+      zcChildRelation r = m_pElement->GetChild((unsigned)rel);
+      bool many = r.eConstraint == CHILD_ZEROORMORE || r.eConstraint == CHILD_ONEORMORE;
+      if (r.pElement == c->m_pElement && (many || used == 0)) {
+        ++used;
+        placed = true;
+        break;
+      }
+      ++rel;
+      used = 0;
+    }
+    if (!placed) return i;
+  }
+  return i;
+}
+
+// ---------------------------------------------------------------- children by kind
+
+namespace {
+struct Pred {
+  enum { ELEM, CTYPE, CKIND, ANY, SPECIAL } kind;
+  moID elem = 0;
+  int cls = 0;
+  const std::vector<zcAttributeDesc>* descs = nullptr;
+  bool operator()(zcNode* n) const {
+    switch (kind) {
+      case ELEM: return n->GetElement() && n->GetElementTypeID() == elem;
+      case CTYPE: return n->GetClassType() == cls;
+      case CKIND: return n->IsKindOfClass(cls);
+      case SPECIAL: return n->IsSpecialType(*descs);
+      default: return true;
+    }
+  }
+};
+Pred ByElem(moID e) { Pred p{Pred::ELEM}; p.elem = e; return p; }
+Pred ByType(int c) { Pred p{Pred::CTYPE}; p.cls = c; return p; }
+Pred ByKind(int c) { Pred p{Pred::CKIND}; p.cls = c; return p; }
+Pred Any() { return Pred{Pred::ANY}; }
+
+int CountChildren(const std::vector<zcNode*>& v, const Pred& p) {
+  int n = 0;
+  for (zcNode* c : v)
+    if (p(c)) ++n;
+  return n;
+}
+zcNode* NthChild(const std::vector<zcNode*>& v, const Pred& p, int n) {
+  if (n < 0) return nullptr;
+  for (zcNode* c : v)
+    if (p(c) && n-- == 0) return c;
+  return nullptr;
+}
+
+// Pre-order walk below root (root excluded); stops when f returns false.
+template <class F>
+bool Walk(const zcNode* root, F&& f) {
+  std::vector<zcNode*> stack(root->GetChildren().rbegin(), root->GetChildren().rend());
+  while (!stack.empty()) {
+    zcNode* n = stack.back();
+    stack.pop_back();
+    if (!f(n)) return false;
+    const auto& ch = n->GetChildren();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+  }
+  return true;
+}
+
+int CountDesc(const zcNode* root, const Pred& p) {
+  int n = 0;
+  Walk(root, [&](zcNode* c) { if (p(c)) ++n; return true; });
+  return n;
+}
+zcNode* NthDesc(const zcNode* root, const Pred& p, int n) {
+  zcNode* found = nullptr;
+  if (n < 0) return nullptr;
+  Walk(root, [&](zcNode* c) {
+    if (p(c) && n-- == 0) { found = c; return false; }
+    return true;
+  });
+  return found;
+}
+void CollectDesc(const zcNode* root, const Pred& p, std::vector<zcNode*>& out) {
+  Walk(root, [&](zcNode* c) { if (p(c)) out.push_back(c); return true; });
+}
+}  // namespace
+
+int zcNode::GetNumChildrenOfElementType(moID e) { return CountChildren(m_apChildren, ByElem(e)); }
+int zcNode::GetNumChildrenOfClassType(int c) { return CountChildren(m_apChildren, ByType(c)); }
+int zcNode::GetNumChildrenOfClassKind(int c) { return CountChildren(m_apChildren, ByKind(c)); }
+bool zcNode::HaveChildrenOfElementType(moID e) const { return NthChild(m_apChildren, ByElem(e), 0) != nullptr; }
+bool zcNode::HaveChildrenOfClassType(int c) const { return NthChild(m_apChildren, ByType(c), 0) != nullptr; }
+bool zcNode::HaveChildrenOfClassKind(int c) const { return NthChild(m_apChildren, ByKind(c), 0) != nullptr; }
+zcNode* zcNode::GetNthChildOfElementType(moID e, int n) { return NthChild(m_apChildren, ByElem(e), n); }
+zcNode* zcNode::GetNthChildOfClassType(int c, int n) { return NthChild(m_apChildren, ByType(c), n); }
+zcNode* zcNode::GetNthChildOfClassKind(int c, int n) { return NthChild(m_apChildren, ByKind(c), n); }
+
+int zcNode::GetNumDescendants() { return CountDesc(this, Any()); }
+int zcNode::GetNumDescendantsOfElementType(moID e) { return CountDesc(this, ByElem(e)); }
+int zcNode::GetNumDescendantsOfClassType(int c) { return CountDesc(this, ByType(c)); }
+int zcNode::GetNumDescendantsOfClassKind(int c) { return CountDesc(this, ByKind(c)); }
+bool zcNode::HasDescendantsOfElementType(moID e) { return NthDesc(this, ByElem(e), 0) != nullptr; }
+bool zcNode::HasDescendantsOfClassType(int c) { return NthDesc(this, ByType(c), 0) != nullptr; }
+bool zcNode::HasDescendantsOfClassKind(int c) { return NthDesc(this, ByKind(c), 0) != nullptr; }
+zcNode* zcNode::GetNthDescendant(int n) { return NthDesc(this, Any(), n); }
+zcNode* zcNode::GetNthDescendantOfElementType(moID e, int n) { return NthDesc(this, ByElem(e), n); }
+zcNode* zcNode::GetNthDescendantOfClassType(int c, int n) { return NthDesc(this, ByType(c), n); }
+zcNode* zcNode::GetNthDescendantOfClassKind(int c, int n) { return NthDesc(this, ByKind(c), n); }
+zcNode* zcNode::GetNthDescendantOfSpecialType(const std::vector<zcAttributeDesc>& d, int n) {
+  Pred p{Pred::SPECIAL};
+  p.descs = &d;
+  return NthDesc(this, p, n);
+}
+
+bool zcNode::IsDescendantOf(const zcNode* ancestor) const {
+  if (!ancestor) return false;
+  for (const zcNode* p = m_pParent; p; p = p->m_pParent)
+    if (p == ancestor) return true;
+  return false;
+}
+
+bool zcNode::FindDescendant(const zcNode* node) const { return node && node->IsDescendantOf(this); }
+
+zcNode* zcNode::FindDescendantByID(moID id) {
+  if (id == 0) return nullptr;
+  if (zcDocument* d = FindDocument()) {
+    zcNode* n = d->FindNodeByID(id);
+    return n && n->IsDescendantOf(this) ? n : nullptr;
+  }
+  return NthDesc(this, Any(), 0) ? [&]() -> zcNode* {
+    zcNode* found = nullptr;
+    Walk(this, [&](zcNode* c) { if (c->m_nID == id) { found = c; return false; } return true; });
+    return found;
+  }() : nullptr;
+}
+
+zcNode* zcNode::FindDescendantByMemoryAddress(intptr_t address) {
+  zcNode* found = nullptr;
+  Walk(this, [&](zcNode* c) {
+    if ((intptr_t)c == address) { found = c; return false; }
+    return true;
+  });
+  return found;
+}
+
+void zcNode::FindDescendantsOfElementType(moID e, std::vector<zcNode*>& out) { CollectDesc(this, ByElem(e), out); }
+void zcNode::FindDescendantsOfClassType(int c, std::vector<zcNode*>& out) { CollectDesc(this, ByType(c), out); }
+void zcNode::FindDescendantsOfClassKind(int c, std::vector<zcNode*>& out) { CollectDesc(this, ByKind(c), out); }
+void zcNode::GetAllDescendants(std::vector<zcNode*>& out) {
+  out.push_back(this);
+  CollectDesc(this, Any(), out);
+}
+
+bool zcNode::ForAllNodes(bool (*cb)(zcNode*, void*), void* ctx) {
+  if (!cb) return true;
+  if (!cb(this, ctx)) return false;
+  return Walk(this, [&](zcNode* c) { return cb(c, ctx); });
+}
+
+// ---------------------------------------------------------------- tree edits
+
+bool zcNode::CanAttach(const zcNode* child) const {
+  if (!child || child == this) return false;
+  if (child->m_pParent || (child->m_nNodeFlags & NF_DOCROOT)) {
+    moLog("Refused to attach a node that already has a parent or is a document root");
+    return false;
+  }
+  if (IsDescendantOf(child)) {
+    moLog("Refused to attach a node below its own descendant");
+    return false;
+  }
+  return true;
+}
+
+void zcNode::LinkChild(int index, zcNode* child) {
+  if (index < 0 || index > (int)m_apChildren.size()) index = (int)m_apChildren.size();
+  m_apChildren.insert(m_apChildren.begin() + index, child);
+  child->m_pParent = this;
+}
+
+void zcNode::OnAttached(zcNode* child) {
+  if (zcDocument* d = FindDocument()) d->RegisterSubtree(child);
+  ChildAdded(child);
+}
+
+void zcNode::OnDetached(zcNode* child) {
+  if (zcDocument* d = FindDocument()) d->UnregisterSubtree(child);
+  ChildRemoved(child);
+}
+
+void zcNode::AddChildLast(zcNode* child) { InsertChild((int)m_apChildren.size(), child); }
+
+void zcNode::InsertChild(int index, zcNode* child) {
+  if (!CanAttach(child)) return;
+  LinkChild(index, child);
+  OnAttached(child);
+}
+
+int zcNode::AddChildOrdered(zcNode* child) {
+  if (!CanAttach(child)) return -1;
+  int pos = (int)m_apChildren.size();
+  if (m_pElement && child->m_pElement) {
+    int rank = m_pElement->GetChildIndexByID(child->GetElementTypeID());
+    if (rank >= 0) {
+      // After the last child whose rank is not later than the new child's.
+      pos = 0;
+      for (int i = 0; i < (int)m_apChildren.size(); ++i) {
+        zcNode* c = m_apChildren[i];
+        int r = c->m_pElement ? m_pElement->GetChildIndexByID(c->GetElementTypeID()) : -1;
+        if (r < 0 || r <= rank) pos = i + 1;
+      }
+    }
+  }
+  LinkChild(pos, child);
+  OnAttached(child);
+  return pos;
+}
+
+void zcNode::SetChildAt(int index, zcNode* child) {
+  if (index < 0 || index >= (int)m_apChildren.size()) return;
+  ReplaceChild(m_apChildren[index], child);
+}
+
+void zcNode::ReplaceChild(zcNode* oldChild, zcNode* newChild) {
+  int i = FindIndex(oldChild);
+  if (i < 0 || oldChild == newChild || !CanAttach(newChild)) return;
+  RemoveChildByIndex((unsigned)i);
+  LinkChild(i, newChild);
+  OnAttached(newChild);
+}
+
+bool zcNode::MoveChild(int from, int to) {
+  int n = (int)m_apChildren.size();
+  if (from < 0 || to < 0 || from >= n || to >= n) return false;
+  if (from == to) return true;
+  zcNode* c = m_apChildren[from];
+  m_apChildren.erase(m_apChildren.begin() + from);
+  m_apChildren.insert(m_apChildren.begin() + to, c);
+  ChildrenReordered();
+  return true;
+}
+
+void zcNode::MoveNode(zcNode* newParent) {
+  if (!newParent || newParent == m_pParent || newParent == this || newParent->IsDescendantOf(this)) return;
+  if (m_pParent) m_pParent->RemoveChild(this);
+  newParent->AddChildLast(this);
+}
+
+int zcNode::MoveNodeUp() {
+  int i = FindOurIndex();
+  if (i <= 0) return -1;
+  m_pParent->MoveChild(i, i - 1);
+  return i - 1;
+}
+
+int zcNode::MoveNodeDown() {
+  int i = FindOurIndex();
+  if (i < 0 || i + 1 >= m_pParent->GetNumChildren()) return -1;
+  m_pParent->MoveChild(i, i + 1);
+  return i + 1;
+}
+
+int zcNode::MoveUpRel() {
+  int i = FindOurIndex();
+  if (i <= 0) return -1;
+  for (int j = i - 1; j >= 0; --j)
+    if (m_pParent->m_apChildren[j]->m_pElement == m_pElement) {
+      m_pParent->MoveChild(i, j);
+      return j;
+    }
+  return -1;
+}
+
+int zcNode::MoveDownRel() {
+  int i = FindOurIndex();
+  if (i < 0) return -1;
+  for (int j = i + 1; j < m_pParent->GetNumChildren(); ++j)
+    if (m_pParent->m_apChildren[j]->m_pElement == m_pElement) {
+      m_pParent->MoveChild(i, j);
+      return j;
+    }
+  return -1;
+}
+
+void zcNode::SwopChildren(int a, int b) {
+  int n = (int)m_apChildren.size();
+  if (a < 0 || b < 0 || a >= n || b >= n || a == b) return;
+  std::swap(m_apChildren[a], m_apChildren[b]);
+  ChildrenReordered();
+}
+
+void zcNode::ReorderChildren() {
+  if (!m_pElement) return;
+  auto rank = [&](zcNode* c) {
+    int r = c->m_pElement ? m_pElement->GetChildIndexByID(c->GetElementTypeID()) : -1;
+    return r < 0 ? INT_MAX : r;
+  };
+  std::stable_sort(m_apChildren.begin(), m_apChildren.end(), [&](zcNode* a, zcNode* b) { return rank(a) < rank(b); });
+  ChildrenReordered();
+}
+
+void zcNode::RemoveChild(zcNode* child) {
+  int i = FindIndex(child);
+  if (i >= 0) RemoveChildByIndex((unsigned)i);
+}
+
+void zcNode::RemoveNode() {
+  if (m_pParent) m_pParent->RemoveChild(this);
+}
+
+void zcNode::RemoveChildByIndex(unsigned index) {
+  if (index >= m_apChildren.size()) return;
+  zcNode* c = m_apChildren[index];
+  OnDetached(c);
+  m_apChildren.erase(m_apChildren.begin() + index);
+  c->m_pParent = nullptr;
+}
+
+void zcNode::DeleteAllChildren() {
+  while (!m_apChildren.empty()) {
+    zcNode* c = m_apChildren.back();
+    RemoveChildByIndex((unsigned)m_apChildren.size() - 1);
+    delete c;
+  }
+}
+
+// ---------------------------------------------------------------- attribute values
+
+zcAttribute* zcNode::GetAttributeDescriptor(int index) const {
+  return m_pElement && index >= 0 ? m_pElement->GetAttribute((unsigned)index) : nullptr;
+}
+
+int zcNode::GetAttributeIndexByID(moID id) const {
+  if (!m_pElement) return -1;
+  int i = m_pElement->FindAttributeIndexByID(id);
+  return i < (int)m_nNumValues ? i : -1;
+}
+
+zcAttrValue* zcNode::SlotFor(const zcAttribute* attr) const {
+  if (!attr || !m_pElement || attr->GetOwnerElement() != m_pElement) return nullptr;
+  int i = attr->GetAttributeIndex();
+  if (i < 0 || i >= (int)m_nNumValues || m_pElement->GetAttribute((unsigned)i) != attr) return nullptr;
+  return &m_pValues[i];
+}
+
+namespace {
+std::wstring ItemsText(const zcAttribute* attr, const std::vector<int>& ids, const std::wstring& sep, bool raw) {
+  std::wstring out;
+  zcAttrList* list = attr->GetList();
+  bool first = true;
+  for (int id : ids) {
+    if (!first) out += sep;
+    first = false;
+    if (raw) out += std::to_wstring(id);
+    else if (const wchar_t* t = list ? list->GetTextFromID(id) : nullptr) out += t;
+  }
+  return out;
+}
+
+// The value as text: raw gives list item IDs, otherwise item texts.
+std::wstring ValueText(const zcAttribute* attr, const zcAttrValue& v, const std::wstring& sep, bool raw) {
+  switch (v.eKind) {
+    case zcAttrValue::TEXT: return v.pText;
+    case zcAttrValue::INT: return std::to_wstring(v.nInt);
+    case zcAttrValue::ITEM:
+      if (raw) return std::to_wstring(v.nInt);
+      return v.nInt ? ItemsText(attr, {v.nInt}, sep, false) : L"";
+    case zcAttrValue::ITEMS: return ItemsText(attr, *v.pItems, sep, raw);
+    default: return raw && attr->IsListType() ? L"0" : L"";
+  }
+}
+}  // namespace
+
+const wchar_t* zcNode::GetAttributeS(const zcAttribute* attr) const {
+  const zcAttrValue* v = SlotFor(attr);
+  if (!v) return L"";
+  if (v->eKind == zcAttrValue::TEXT) return v->pText;
+  if (v->eKind == zcAttrValue::EMPTY) return L"";
+  if (v->eKind == zcAttrValue::ITEM && attr->GetList()) {
+    const wchar_t* t = attr->GetList()->GetTextFromID(v->nInt);
+    return t ? t : L"";
+  }
+  return RotatingBuffer(ValueText(attr, *v, L",", false));
+}
+
+const wchar_t* zcNode::GetAttributeSByID(moID id) const {
+  int i = GetAttributeIndexByID(id);
+  return i < 0 ? L"" : GetAttributeS(m_pElement->GetAttribute((unsigned)i));
+}
+
+const wchar_t* zcNode::GetAttributeSByIndex(unsigned index) const { return GetAttributeS(GetAttributeDescriptor((int)index)); }
+
+const wchar_t* zcNode::GetAttributeSByName(const wchar_t* name) const {
+  return m_pElement ? GetAttributeS(m_pElement->FindAttributeByName(name)) : L"";
+}
+
+int zcNode::GetAttributeI(const zcAttribute* attr) const {
+  const zcAttrValue* v = SlotFor(attr);
+  if (!v) return 0;
+  switch (v->eKind) {
+    case zcAttrValue::INT:
+    case zcAttrValue::ITEM: return v->nInt;
+    case zcAttrValue::ITEMS: return v->pItems->empty() ? 0 : (*v->pItems)[0];
+    case zcAttrValue::TEXT: {
+      long long n = 0;
+      return ParseInt(v->pText, n) ? (int)n : 0;
+    }
+    default: return 0;
+  }
+}
+
+int zcNode::GetAttributeIByID(moID id) const {
+  int i = GetAttributeIndexByID(id);
+  return i < 0 ? 0 : GetAttributeI(m_pElement->GetAttribute((unsigned)i));
+}
+
+int zcNode::GetAttributeIByIndex(unsigned index) const { return GetAttributeI(GetAttributeDescriptor((int)index)); }
+
+std::wstring zcNode::GetAttributeLuaStrValue(const zcAttribute* attr) const { return GetAttributeDeprecatedAsString(attr, L","); }
+
+std::wstring zcNode::GetAttributeDisplayAsString(const zcAttribute* attr, const wchar_t* sep) const {
+  const zcAttrValue* v = SlotFor(attr);
+  if (!v) return L"";
+  if (attr->GetDefaultType() == ATTRDEF_FIXED && v->IsEmpty()) return attr->GetDefault();
+  return ValueText(attr, *v, sep ? sep : L",", false);
+}
+
+std::wstring zcNode::GetAttributeDisplayAsStringByIndex(unsigned index, const wchar_t* sep) const {
+  return GetAttributeDisplayAsString(GetAttributeDescriptor((int)index), sep);
+}
+
+std::wstring zcNode::GetAttributeRawAsString(const zcAttribute* attr, const wchar_t* sep) const {
+  const zcAttrValue* v = SlotFor(attr);
+  return v ? ValueText(attr, *v, sep ? sep : L",", true) : L"";
+}
+
+std::wstring zcNode::GetAttributeDeprecatedAsString(const zcAttribute* attr, const wchar_t* sep) const {
+  const zcAttrValue* v = SlotFor(attr);
+  return v ? ValueText(attr, *v, sep ? sep : L",", false) : L"";
+}
+
+std::wstring zcNode::GetAttributeDeprecatedAsStringByIndex(unsigned index, const wchar_t* sep) const {
+  return GetAttributeDeprecatedAsString(GetAttributeDescriptor((int)index), sep);
+}
+
+bool zcNode::AttributeHasValue(const zcAttribute* attr) const {
+  const zcAttrValue* v = SlotFor(attr);
+  return v && !v->IsEmpty();
+}
+
+void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) return;
+  std::wstring t = text ? text : L"";
+  switch (attr->GetType()) {
+    case ATTR_NDATA: {
+      long long n = 0;
+      if (t.empty()) v->Clear();
+      else if (ParseInt(t, n)) v->SetInt((int)n);
+      else v->SetText(t.c_str(), t.size());  // keeps what it cannot read as a number
+      break;
+    }
+    case ATTR_LIST:
+    case ATTR_LISTN:
+    case ATTR_LISTNS: SetAttributeDeprecatedByString(attr, t.c_str(), false, L","); break;
+    default: v->SetText(t.c_str(), t.size());
+  }
+}
+
+bool zcNode::SetAttributeSByID(moID id, const wchar_t* text) {
+  int i = GetAttributeIndexByID(id);
+  if (i < 0) return false;
+  SetAttributeS(m_pElement->GetAttribute((unsigned)i), text);
+  return true;
+}
+
+void zcNode::SetAttributeI(const zcAttribute* attr, int value) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) return;
+  switch (attr->GetType()) {
+    case ATTR_NDATA: v->SetInt(value); break;
+    case ATTR_LIST: v->SetItem(value); break;
+    case ATTR_LISTN:
+    case ATTR_LISTNS: v->Items().assign(value ? 1 : 0, value); break;
+    default: {
+      std::wstring s = std::to_wstring(value);
+      v->SetText(s.c_str(), s.size());
+    }
+  }
+}
+
+bool zcNode::SetAttributeIByID(moID id, int value) {
+  int i = GetAttributeIndexByID(id);
+  if (i < 0) return false;
+  SetAttributeI(m_pElement->GetAttribute((unsigned)i), value);
+  return true;
+}
+
+namespace {
+void SortByList(const zcAttribute* attr, std::vector<int>& ids) {
+  zcAttrList* list = attr->GetList();
+  if (!list || attr->GetType() != ATTR_LISTNS) return;
+  std::stable_sort(ids.begin(), ids.end(), [list](int a, int b) {
+    int ia = list->GetIndexFromID(a), ib = list->GetIndexFromID(b);
+    return (unsigned)ia < (unsigned)ib;  // unknown IDs (-1) go last
+  });
+}
+
+bool SetListByTexts(zcNode* node, const zcAttribute* attr, zcAttrValue* v, const std::wstring& text, bool bCreate,
+                    const std::wstring& sep) {
+  zcAttrList* list = attr->GetList();
+  std::vector<int> ids;
+  bool ok = true;
+  std::vector<std::wstring> parts = attr->IsMultiList() ? Split(text, sep) : std::vector<std::wstring>{text};
+  for (std::wstring p : parts) {
+    if (attr->IsMultiList()) p = Trim(p);
+    if (p.empty()) continue;
+    unsigned id = list ? list->FindByText(p.c_str()) : 0;
+    if (!id && list && list->GetIndexFromID(0) >= 0 && p == list->GetTextFromID(0)) id = 0;
+    if (!id && bCreate && list) {
+      zcDTD* dtd = node->GetDTD();
+      id = dtd ? dtd->AssignListID() : list->GetNumItems() + 1;
+      while (list->GetIndexFromID((int)id) >= 0) ++id;
+      list->AddListItem((int)id, p.c_str());
+    }
+    if (!id) {
+      ok = false;
+      continue;
+    }
+    if (std::find(ids.begin(), ids.end(), (int)id) == ids.end()) ids.push_back((int)id);
+  }
+  if (attr->IsMultiList()) {
+    SortByList(attr, ids);
+    v->Items() = ids;
+  } else if (ids.empty()) v->Clear();
+  else v->SetItem(ids[0]);
+  return ok;
+}
+}  // namespace
+
+bool zcNode::SetAttributeDisplayByString(const zcAttribute* attr, const wchar_t* text, bool bCreate, const std::wstring& sep) {
+  return SetAttributeDeprecatedByString(attr, text, bCreate, sep);
+}
+
+bool zcNode::SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar_t* text, bool bCreate,
+                                            const std::wstring& sep) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) return false;
+  std::wstring t = text ? text : L"";
+  if (attr->IsListType()) return SetListByTexts(this, attr, v, t, bCreate, sep.empty() ? L"," : sep);
+  if (attr->GetType() == ATTR_NDATA) {
+    long long n = 0;
+    if (t.empty()) v->Clear();
+    else if (ParseInt(t, n)) v->SetInt((int)n);
+    else return false;
+    return true;
+  }
+  v->SetText(t.c_str(), t.size());
+  return true;
+}
+
+bool zcNode::SetAttributeRawByString(const zcAttribute* attr, const wchar_t* text, bool bDropUnknown, const std::wstring& sep) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) return false;
+  std::wstring t = text ? text : L"";
+  if (!attr->IsListType()) return SetAttributeDeprecatedByString(attr, t.c_str(), false, sep);
+  zcAttrList* list = attr->GetList();
+  std::vector<int> ids;
+  bool ok = true;
+  for (const std::wstring& p : Split(t, sep.empty() ? L"," : sep)) {
+    long long n = 0;
+    if (!ParseInt(p, n)) {
+      if (!Trim(p).empty()) ok = false;
+      continue;
+    }
+    if (n == 0) continue;
+    if (bDropUnknown && (!list || list->GetIndexFromID((int)n) < 0)) {
+      ok = false;
+      continue;
+    }
+    if (std::find(ids.begin(), ids.end(), (int)n) == ids.end()) ids.push_back((int)n);
+  }
+  if (attr->IsMultiList()) v->Items() = ids;
+  else if (ids.empty()) v->Clear();
+  else v->SetItem(ids[0]);
+  return ok;
+}
+
+void zcNode::ResetAttributeValue(int index) {
+  if (index >= 0 && index < (int)m_nNumValues) m_pValues[index].Clear();
+}
+
+wchar_t* zcNode::AllocAttributeS(int index, unsigned len) {
+  if (index < 0 || index >= (int)m_nNumValues) return nullptr;
+  zcAttrValue& v = m_pValues[index];
+  std::wstring keep = v.eKind == zcAttrValue::TEXT ? std::wstring(v.pText) : std::wstring();
+  keep.resize(len, L'\0');
+  v.Clear();
+  v.pText = new wchar_t[len + 1];
+  wmemcpy(v.pText, keep.c_str(), len);
+  v.pText[len] = 0;
+  v.eKind = zcAttrValue::TEXT;
+  return v.pText;
+}
+
+unsigned zcNode::GetAttributeListID(const zcAttribute* attr) const {
+  const zcAttrValue* v = SlotFor(attr);
+  if (!v) return 0;
+  if (v->eKind == zcAttrValue::ITEM) return (unsigned)v->nInt;
+  if (v->eKind == zcAttrValue::ITEMS && !v->pItems->empty()) return (unsigned)(*v->pItems)[0];
+  return 0;
+}
+
+unsigned zcNode::GetAttributeListIDByIndex(unsigned index) const { return GetAttributeListID(GetAttributeDescriptor((int)index)); }
+
+std::vector<int>& zcNode::GetAttributeListN(const zcAttribute* attr) const {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) {
+    thread_local std::vector<int> none;
+    none.clear();
+    return none;
+  }
+  return v->Items();
+}
+
+void zcNode::SetAttributeListID(const zcAttribute* attr, unsigned itemID) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) return;
+  if (attr->IsMultiList()) v->Items().assign(itemID ? 1 : 0, (int)itemID);
+  else if (itemID) v->SetItem((int)itemID);
+  else v->Clear();
+}
+
+void zcNode::AddAttributeListID(const zcAttribute* attr, unsigned itemID) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v || !itemID) return;
+  if (!attr->IsMultiList()) {
+    v->SetItem((int)itemID);
+    return;
+  }
+  std::vector<int>& ids = v->Items();
+  if (std::find(ids.begin(), ids.end(), (int)itemID) == ids.end()) {
+    ids.push_back((int)itemID);
+    SortByList(attr, ids);
+  }
+}
+
+bool zcNode::HasAttributeListID(const zcAttribute* attr, unsigned itemID) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) return false;
+  if (v->eKind == zcAttrValue::ITEM) return v->nInt == (int)itemID;
+  if (v->eKind == zcAttrValue::ITEMS) return std::find(v->pItems->begin(), v->pItems->end(), (int)itemID) != v->pItems->end();
+  return false;
+}
+
+void zcNode::RemoveAttributeListID(const zcAttribute* attr, unsigned itemID) {
+  zcAttrValue* v = SlotFor(attr);
+  if (!v) return;
+  if (v->eKind == zcAttrValue::ITEM && v->nInt == (int)itemID) v->Clear();
+  else if (v->eKind == zcAttrValue::ITEMS) v->pItems->erase(std::remove(v->pItems->begin(), v->pItems->end(), (int)itemID), v->pItems->end());
+}
+
+bool zcNode::ToggleAttributeListID(const zcAttribute* attr, unsigned itemID) {
+  if (!SlotFor(attr)) return false;
+  if (HasAttributeListID(attr, itemID)) {
+    RemoveAttributeListID(attr, itemID);
+    return false;
+  }
+  AddAttributeListID(attr, itemID);
+  return true;
+}
+
+bool zcNode::ToggleAttributeListItem(const zcAttribute* attr, const wchar_t* itemText) {
+  if (!attr || !attr->GetList() || !itemText) return false;
+  unsigned id = attr->GetList()->FindByText(itemText);
+  return id ? ToggleAttributeListID(attr, id) : false;
+}
+
+bool zcNode::ReorderAttributeListItems(moID attrID) {
+  int i = GetAttributeIndexByID(attrID);
+  if (i < 0) return false;
+  zcAttribute* attr = m_pElement->GetAttribute((unsigned)i);
+  zcAttrValue& v = m_pValues[i];
+  if (v.eKind != zcAttrValue::ITEMS || attr->GetType() != ATTR_LISTNS) return false;
+  std::vector<int> before = *v.pItems;
+  SortByList(attr, *v.pItems);
+  return before != *v.pItems;
+}
+
+void zcNode::AttributeAdded(const zcAttribute* attr) { AttributeInserted((int)m_nNumValues, attr); }
+
+void zcNode::AttributeInserted(int index, const zcAttribute* attr) {
+  if (index < 0 || index > (int)m_nNumValues || m_nNumValues == 0xFFFF) return;
+  unsigned n = m_nNumValues + 1u;
+  zcAttrValue* nv = new zcAttrValue[n];
+  for (int i = 0, j = 0; i < (int)n; ++i) {
+    if (i == index) continue;
+    nv[i].CopyFrom(m_pValues[j++]);
+  }
+  delete[] m_pValues;
+  m_pValues = nv;
+  m_nNumValues = (uint16_t)n;
+  if (attr) CreateDefaultAttrValue(index, attr->GetType(), attr->GetDefaultType(), attr->GetDefault(), false);
+}
+
+void zcNode::AttributeDeleted(int index) {
+  if (index < 0 || index >= (int)m_nNumValues) return;
+  unsigned n = m_nNumValues - 1u;
+  zcAttrValue* nv = n ? new zcAttrValue[n] : nullptr;
+  for (int i = 0, j = 0; i < (int)m_nNumValues; ++i)
+    if (i != index) nv[j++].CopyFrom(m_pValues[i]);
+  delete[] m_pValues;
+  m_pValues = nv;
+  m_nNumValues = (uint16_t)n;
+}
+
+void zcNode::AttributesSwopped(int a, int b) {
+  if (a < 0 || b < 0 || a >= (int)m_nNumValues || b >= (int)m_nNumValues || a == b) return;
+  zcAttrValue tmp;
+  tmp.CopyFrom(m_pValues[a]);
+  m_pValues[a].CopyFrom(m_pValues[b]);
+  m_pValues[b].CopyFrom(tmp);
+}
+
+void zcNode::ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText) {
+  zcAttribute* attr = GetAttributeDescriptor(index);
+  if (!attr || index >= (int)m_nNumValues) return;
+  // Read the value in its old form as texts, then store it in the new form.
+  std::wstring text = ValueText(attr, m_pValues[index], L",", false);
+  zeType oldType = attr->GetType();
+  attr->SetType(newType);
+  m_pValues[index].Clear();
+  if (text.empty()) CreateDefaultAttrValue(index, newType, defType, defaultText, false);
+  else SetAttributeDeprecatedByString(attr, text.c_str(), newType != ATTR_NDATA, L",");
+  attr->SetType(oldType);  // the caller changes the attribute type itself
+}
+
+void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const wchar_t* defaultText, bool bLoading) {
+  if (index < 0 || index >= (int)m_nNumValues) return;
+  zcAttrValue& v = m_pValues[index];
+  v.Clear();
+  if (defType == ATTRDEF_DATECREATED && !bLoading) {
+    std::wstring now = zcDateTime::Now().FormatISOCombined(L' ');
+    v.SetText(now.c_str(), now.size());
+    return;
+  }
+  if ((defType != ATTRDEF_VALUE && defType != ATTRDEF_REQUIRED) || !defaultText || !*defaultText) return;
+  zcAttribute* attr = GetAttributeDescriptor(index);
+  std::wstring d = defaultText;
+  long long n = 0;
+  switch (type) {
+    case ATTR_NDATA:
+      if (ParseInt(d, n)) v.SetInt((int)n);
+      break;
+    case ATTR_LIST:
+    case ATTR_LISTN:
+    case ATTR_LISTNS:
+      if (attr) SetListByTexts(this, attr, &v, d, false, L",");
+      break;
+    default: v.SetText(d.c_str(), d.size());
+  }
+}
+
+// ---------------------------------------------------------------- text nodes
+
+namespace {
+void ToUTF16(const wchar_t* s, size_t n, std::u16string& out) {
+  out.clear();
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = (uint32_t)s[i];
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      out += (char16_t)(0xD800 + (c >> 10));
+      out += (char16_t)(0xDC00 + (c & 0x3FF));
+    } else if (c > 0x10FFFF) out += (char16_t)0xFFFD;
+    else out += (char16_t)c;
+  }
+}
+}  // namespace
+
+zcText::zcText(const wchar_t* text, unsigned len) { SetTextWithLen(text, len); }
+
+zcText::~zcText() { delete[] m_pText; }
+
+std::wstring zcText::GetText() const {
+  std::wstring out;
+  out.reserve(m_nLen);
+  for (uint32_t i = 0; i < m_nLen; ++i) {
+    char16_t c = m_pText[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < m_nLen && m_pText[i + 1] >= 0xDC00 && m_pText[i + 1] < 0xE000) {
+      out += (wchar_t)(0x10000 + ((c - 0xD800) << 10) + (m_pText[i + 1] - 0xDC00));
+      ++i;
+    } else out += (wchar_t)c;
+  }
+  return out;
+}
+
+void zcText::SetText(const wchar_t* text) { SetTextWithLen(text, text ? (unsigned)wcslen(text) : 0); }
+
+void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
+  size_t real = text ? wcsnlen(text, len) : 0;
+  std::u16string u;
+  ToUTF16(text ? text : L"", real, u);
+  char16_t* p = nullptr;
+  if (!u.empty()) {
+    p = new char16_t[u.size()];
+    std::memcpy(p, u.data(), u.size() * sizeof(char16_t));
+  }
+  delete[] m_pText;
+  m_pText = p;
+  m_nLen = (uint32_t)u.size();
+}
+
+std::wstring zcErrorNode::GetLabel() const { return L"error: " + m_sText + L" [" + m_sSuggestion + L"]"; }

@@ -1,0 +1,371 @@
+// Nodes of a document tree: element nodes with their attribute values, text, CDATA and error
+// nodes.
+//
+// Contract:
+// - A parent owns its children; deleting a node frees its subtree. Remove* calls detach without
+//   freeing: the subtree keeps its IDs and may be attached elsewhere.
+// - An element node holds one value per attribute type of its element type, by position
+//   (GetNumAttributes equals the element's attribute count once created with defaults).
+// - A node attached under a document's root is listed in the document's ID index: attaching,
+//   detaching and SetID keep that index in step. A node never becomes its own ancestor.
+// - Tree edits and value setters trigger no event and mark nothing dirty; callers announce.
+// - Text results are never null; pointers returned by the attribute text getters stay valid until
+//   the value changes (computed renderings: until the same thread's 8th next call).
+// - Readers hold the document's read lock, writers its write lock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quendle/model/modeldefs.h"
+
+class zcDocument;
+class zcDTD;
+class zcElement;
+class zcAttribute;
+class zcAttrList;
+struct zcAttributeDesc;
+struct zsCompareContext;
+class zcCloneContext;
+
+// One attribute value of an element node.
+struct zcAttrValue {
+  enum : uint8_t { EMPTY = 0, TEXT = 1, INT = 2, ITEM = 3, ITEMS = 4 };
+  union {
+    wchar_t* pText;
+    std::vector<int>* pItems;
+  };
+  int32_t nInt = 0;
+  uint8_t eKind = EMPTY;
+  zcAttrValue() : pText(nullptr) {}
+  ~zcAttrValue() { Clear(); }
+  zcAttrValue(const zcAttrValue&) = delete;
+  zcAttrValue& operator=(const zcAttrValue&) = delete;
+  void Clear();
+  void CopyFrom(const zcAttrValue& o);
+  void SetText(const wchar_t* text, size_t len);
+  void SetInt(int v) { Clear(); eKind = INT; nInt = v; }
+  void SetItem(int id) { Clear(); eKind = ITEM; nInt = id; }
+  std::vector<int>& Items();
+  bool IsEmpty() const;
+};
+
+// A node of a document tree.
+class zcNode {
+public:
+  zcNode();
+  virtual ~zcNode();
+  zcNode(const zcNode&) = delete;
+  zcNode& operator=(const zcNode&) = delete;
+
+  // ---- class and element type
+  virtual int GetClassType() const;
+  virtual bool IsKindOfClass(int cls) const;
+  virtual std::wstring GetClassName();
+  // UTF-8 element name, or the class name of a non-element node.
+  virtual std::string GetName8();
+  virtual std::wstring GetElementName();
+  // Called by the document before the node leaves it.
+  virtual void PreDeleteFromDoc() {}
+  bool IsClass(int cls) const { return GetClassType() == cls; }
+  bool IsElementNode() const { return m_pElement != nullptr; }
+  bool IsSpecialType(const std::vector<zcAttributeDesc>& descs) const;
+  zcDTD* GetDTD();
+  moID GetElementTypeID() const;
+  zcElement* GetElement() const { return m_pElement; }
+  // Sets the element type; values are rebuilt (with defaults when bCreateDefaults).
+  void SetElement(zcElement* elem, bool bCreateDefaults);
+  // Gives every value its default (creation stamps only when not loading).
+  void CreateDefaults(bool bLoading);
+
+  // ---- identity and position
+  moID GetID() const { return m_nID; }
+  // Writes the ID; the document's ID index follows (a duplicate is logged, not refused).
+  void SetID(moID id);
+  zcNode* GetParent() const { return m_pParent; }
+  int GetNumChildren() const { return (int)m_apChildren.size(); }
+  zcNode* GetChild(int i) const { return i >= 0 && i < (int)m_apChildren.size() ? m_apChildren[i] : nullptr; }
+  const std::vector<zcNode*>& GetChildren() const { return m_apChildren; }
+  zcNode* GetPrevious();
+  zcNode* GetNext();
+  int FindIndex(const zcNode* child) const;
+  int FindOurIndex() const;
+  int FindOurIndexOfSameType() const;
+  // How many of this node's children, in order, fit the element's permitted children read as a
+  // sequence (index of the first child that does not fit; the child count when all fit).
+  int FindChildElementInChildNodes(int numRelations);
+
+  // ---- children by kind (n zero-based)
+  int GetNumChildrenOfElementType(moID elemID);
+  int GetNumChildrenOfClassType(int cls);
+  int GetNumChildrenOfClassKind(int cls);
+  bool HaveChildrenOfElementType(moID elemID) const;
+  bool HaveChildrenOfClassType(int cls) const;
+  bool HaveChildrenOfClassKind(int cls) const;
+  zcNode* GetNthChildOfElementType(moID elemID, int n);
+  zcNode* GetNthChildOfClassType(int cls, int n);
+  zcNode* GetNthChildOfClassKind(int cls, int n);
+
+  // ---- descendants (document order, this node excluded unless stated)
+  int GetNumDescendants();
+  int GetNumDescendantsOfElementType(moID elemID);
+  int GetNumDescendantsOfClassType(int cls);
+  int GetNumDescendantsOfClassKind(int cls);
+  bool HasDescendantsOfElementType(moID elemID);
+  bool HasDescendantsOfClassType(int cls);
+  bool HasDescendantsOfClassKind(int cls);
+  zcNode* GetNthDescendant(int n);
+  zcNode* GetNthDescendantOfElementType(moID elemID, int n);
+  zcNode* GetNthDescendantOfClassType(int cls, int n);
+  zcNode* GetNthDescendantOfClassKind(int cls, int n);
+  zcNode* GetNthDescendantOfSpecialType(const std::vector<zcAttributeDesc>& descs, int n);
+  bool IsDescendantOf(const zcNode* ancestor) const;
+  bool FindDescendant(const zcNode* node) const;
+  // O(1) through the document's ID index when the node is in a document.
+  zcNode* FindDescendantByID(moID id);
+  zcNode* FindDescendantByMemoryAddress(intptr_t address);
+  void FindDescendantsOfElementType(moID elemID, std::vector<zcNode*>& out);
+  void FindDescendantsOfClassType(int cls, std::vector<zcNode*>& out);
+  void FindDescendantsOfClassKind(int cls, std::vector<zcNode*>& out);
+  // Appends this node, then every descendant, in document order.
+  void GetAllDescendants(std::vector<zcNode*>& out);
+  // Calls cb on this node and every descendant until it returns false; false when stopped.
+  bool ForAllNodes(bool (*cb)(zcNode* node, void* ctx), void* ctx);
+
+  // ---- tree edits (refused: a null node, a node that is attached elsewhere, or an ancestor)
+  void AddChildLast(zcNode* child);
+  // Inserts after the last child whose permitted-child position is not later; returns the index.
+  int AddChildOrdered(zcNode* child);
+  void InsertChild(int index, zcNode* child);
+  // Replaces the child at the index (the old child is detached, not freed).
+  void SetChildAt(int index, zcNode* child);
+  void ReplaceChild(zcNode* oldChild, zcNode* newChild);
+  bool MoveChild(int from, int to);
+  // Moves this node to become the last child of newParent.
+  void MoveNode(zcNode* newParent);
+  int MoveNodeUp();
+  int MoveNodeDown();
+  // Up or down past the nearest sibling of the same element type; < 0 when nothing moved.
+  int MoveUpRel();
+  int MoveDownRel();
+  void SwopChildren(int a, int b);
+  // Stable sort of the children by the element's permitted-child order.
+  void ReorderChildren();
+  void ReserveSpaceForChildren(int n) { if (n > 0) m_apChildren.reserve(n); }
+  virtual void RemoveChild(zcNode* child);
+  virtual void RemoveNode();
+  virtual void RemoveChildByIndex(unsigned index);
+  // Detaches and frees every child.
+  void DeleteAllChildren();
+
+  // ---- XML text of the native vocabulary
+  // bChildren: include the subtree; bIDs: write id="n"; bAttributes: write attribute values.
+  virtual std::wstring GenerateXML(bool bChildren = true, bool bIDs = true, bool bAttributes = true);
+  std::wstring GenerateXMLChildren(bool bIDs = true, bool bAttributes = true);
+  // Replaces the children from firstChild on by the parsed content. Strict: on any problem the
+  // tree is left exactly as it was and false is returned (see GetLastParseError). New nodes are
+  // appended to `created` when given.
+  virtual bool ParseXML(const std::wstring& xml, zcDocument* doc, int firstChild = 0,
+                        std::vector<zcNode*>* created = nullptr);
+
+  // ---- clone and compare
+  // Copies this node's own content (attributes or text) from src.
+  virtual void Clone(zcNode* src, zcCloneContext& ctx);
+  // Clone, then copies src's subtree under this node (new nodes, new IDs in the target).
+  void CloneTree(zcNode* src, zcCloneContext& ctx);
+  virtual bool CompareNode(zcNode* other, zsCompareContext& ctx);
+  bool CompareTree(zcNode* other, zsCompareContext& ctx);
+
+  // ---- attribute types of the node
+  unsigned GetNumAttributes() const { return m_nNumValues; }
+  zcAttribute* GetAttributeDescriptor(int index) const;
+  zcAttribute* GetAttrDesc(int index) const { return GetAttributeDescriptor(index); }
+  int GetAttributeIndexByID(moID id) const;
+
+  // ---- reading values (text results never null)
+  const wchar_t* GetAttributeS(const zcAttribute* attr) const;
+  const wchar_t* GetAttributeSByID(moID id) const;
+  const wchar_t* GetAttributeSByIndex(unsigned index) const;
+  const wchar_t* GetAttributeSByName(const wchar_t* name) const;
+  const wchar_t* GetAttributeP(const zcAttribute* attr) const { return GetAttributeS(attr); }
+  const wchar_t* GetAttributePStrValue(const zcAttribute* attr) const { return GetAttributeS(attr); }
+  int GetAttributeI(const zcAttribute* attr) const;
+  int GetAttributeIByID(moID id) const;
+  int GetAttributeIByIndex(unsigned index) const;
+  int GetAttributeIIntValue(const zcAttribute* attr) const { return GetAttributeI(attr); }
+  std::wstring GetAttributeLuaStrValue(const zcAttribute* attr) const;
+  // Null separator means ",".
+  std::wstring GetAttributeDisplayAsString(const zcAttribute* attr, const wchar_t* sep = nullptr) const;
+  std::wstring GetAttributeDisplayAsStringByIndex(unsigned index, const wchar_t* sep = nullptr) const;
+  std::wstring GetAttributeRawAsString(const zcAttribute* attr, const wchar_t* sep = nullptr) const;
+  std::wstring GetAttributeDeprecatedAsString(const zcAttribute* attr, const wchar_t* sep = nullptr) const;
+  std::wstring GetAttributeDeprecatedAsStringByIndex(unsigned index, const wchar_t* sep = nullptr) const;
+  // True for a non-empty text, a non-zero number or at least one list item.
+  bool AttributeHasValue(const zcAttribute* attr) const;
+
+  // ---- writing values (an attribute of another element type is ignored; ByID: false then)
+  virtual void SetAttributeS(const zcAttribute* attr, const wchar_t* text);
+  virtual bool SetAttributeSByID(moID id, const wchar_t* text);
+  virtual void SetAttributeI(const zcAttribute* attr, int value);
+  virtual bool SetAttributeIByID(moID id, int value);
+  virtual void SetAttributeP(const zcAttribute* attr, const wchar_t* text) { SetAttributeS(attr, text); }
+  virtual bool SetAttributePByID(moID id, const wchar_t* text) { return SetAttributeSByID(id, text); }
+  // Display and deprecated texts: list items by text; with bCreate unknown texts become new items,
+  // otherwise they are dropped and false is returned.
+  bool SetAttributeDisplayByString(const zcAttribute* attr, const wchar_t* text, bool bCreate = true,
+                                   const std::wstring& sep = L",");
+  bool SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar_t* text, bool bCreate = true,
+                                      const std::wstring& sep = L",");
+  // Raw text: list items by decimal ID; with bDropUnknown IDs the list lacks are dropped.
+  bool SetAttributeRawByString(const zcAttribute* attr, const wchar_t* text, bool bDropUnknown = true,
+                               const std::wstring& sep = L",");
+  void ResetAttributeValue(int index);
+  // A text buffer of len + 1 characters inside the node, valid until the value changes.
+  wchar_t* AllocAttributeS(int index, unsigned len);
+
+  // ---- list values
+  unsigned GetAttributeListID(const zcAttribute* attr) const;
+  unsigned GetAttributeListIDByIndex(unsigned index) const;
+  // The node's own item list (empty when unset).
+  std::vector<int>& GetAttributeListN(const zcAttribute* attr) const;
+  virtual void SetAttributeListID(const zcAttribute* attr, unsigned itemID);
+  virtual void AddAttributeListID(const zcAttribute* attr, unsigned itemID);
+  virtual bool HasAttributeListID(const zcAttribute* attr, unsigned itemID);
+  virtual void RemoveAttributeListID(const zcAttribute* attr, unsigned itemID);
+  virtual bool ToggleAttributeListID(const zcAttribute* attr, unsigned itemID);
+  virtual bool ToggleAttributeListItem(const zcAttribute* attr, const wchar_t* itemText);
+  // Puts a sorted multi-value list in list order; true when it changed.
+  bool ReorderAttributeListItems(moID attrID);
+
+  // ---- keeping values in step with the element type
+  void AttributeAdded(const zcAttribute* attr);
+  void AttributeInserted(int index, const zcAttribute* attr);
+  void AttributeDeleted(int index);
+  void AttributesSwopped(int a, int b);
+  // Converts the stored value to the new data type.
+  void ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText);
+  void CreateDefaultAttrValue(int index, zeType type, int defType, const wchar_t* defaultText,
+                              bool bLoading = false);
+
+  // The value slot at an index (null out of range); for codecs and tests.
+  const zcAttrValue* GetValueSlot(unsigned index) const { return index < m_nNumValues ? &m_pValues[index] : nullptr; }
+  zcAttrValue* GetValueSlot(unsigned index) { return index < m_nNumValues ? &m_pValues[index] : nullptr; }
+
+  // True for the root node installed in a document.
+  bool IsDocumentRoot() const { return (m_nNodeFlags & NF_DOCROOT) != 0; }
+  // The document whose tree holds this node (walks to the root), or null.
+  zcDocument* FindDocument() const;
+
+protected:
+  enum : uint8_t { NF_DOCROOT = 1 };
+  friend class zcDocument;
+  void ResizeValues(unsigned n);
+  // Takes child into this node's list at index; no checks.
+  void LinkChild(int index, zcNode* child);
+  // Checks before attaching: non-null, detached, not an ancestor of this node.
+  bool CanAttach(const zcNode* child) const;
+  void OnAttached(zcNode* child);
+  void OnDetached(zcNode* child);
+  zcAttrValue* SlotFor(const zcAttribute* attr) const;
+  // Told after a child was attached or detached, and after the children were reordered.
+  virtual void ChildAdded(zcNode* child) {}
+  virtual void ChildRemoved(zcNode* child) {}
+  virtual void ChildrenReordered() {}
+
+  zcNode* m_pParent = nullptr;
+  std::vector<zcNode*> m_apChildren;
+  zcElement* m_pElement = nullptr;
+  zcAttrValue* m_pValues = nullptr;
+  moID m_nID = 0;
+  uint16_t m_nNumValues = 0;
+  uint8_t m_nNodeFlags = 0;
+  uint8_t m_nSpare = 0;
+};
+
+// An element instance.
+class zcElementNode : public zcNode {
+public:
+  zcElementNode() = default;
+};
+
+// Character data: a text node, and as zcCDATA a CDATA section. Stored as UTF-16.
+class zcText : public zcNode {
+public:
+  zcText() = default;
+  zcText(const wchar_t* text, unsigned len);
+  ~zcText() override;
+  int GetClassType() const override { return NODE_TEXTNODE; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_TEXTNODE || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcText"; }
+  std::string GetName8() override { return "#text"; }
+  std::wstring GetText() const;
+  std::wstring GetTextStr() const { return GetText(); }
+  void SetText(const wchar_t* text);
+  // len counts wide characters; clamped to the text's real length.
+  void SetTextWithLen(const wchar_t* text, unsigned len);
+  void SetText(const std::wstring& text) { SetTextWithLen(text.c_str(), (unsigned)text.size()); }
+  bool IsEmptyText() const { return m_nLen == 0; }
+  void Clone(zcNode* src, zcCloneContext& ctx) override;
+  bool CompareNode(zcNode* other, zsCompareContext& ctx) override;
+  std::wstring GenerateXML(bool bChildren = true, bool bIDs = true, bool bAttributes = true) override;
+  // Parses text with inline markup into nodes that replace this node in its parent.
+  bool ParseXML(const std::wstring& xml, zcDocument* doc, int firstChild = 0,
+                std::vector<zcNode*>* created = nullptr) override;
+
+private:
+  char16_t* m_pText = nullptr;
+  uint32_t m_nLen = 0;
+};
+
+class zcCDATA : public zcText {
+public:
+  zcCDATA() = default;
+  int GetClassType() const override { return NODE_CDATA; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_CDATA || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcCDATA"; }
+  std::string GetName8() override { return "#cdata-section"; }
+  std::wstring GenerateXML(bool bChildren = true, bool bIDs = true, bool bAttributes = true) override;
+};
+
+// Stands in a tree where a piece of text failed to read as valid structure.
+class zcErrorNode : public zcNode {
+public:
+  zcErrorNode() = default;
+  zcErrorNode(unsigned type, const std::wstring& text, const std::wstring& suggestion)
+      : m_nType(type), m_sText(text), m_sSuggestion(suggestion) {}
+  int GetClassType() const override { return NODE_ERROR; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_ERROR || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcErrorNode"; }
+  unsigned GetErrorType() const { return m_nType; }
+  void SetErrorType(unsigned t) { m_nType = t; }
+  std::wstring GetErrorText() const { return m_sText; }
+  std::wstring GetErrorSuggestion() const { return m_sSuggestion; }
+  void SetErrorText(const std::wstring& t) { m_sText = t; }
+  void SetErrorSuggestion(const std::wstring& s) { m_sSuggestion = s; }
+  // "error: <text> [<suggestion>]"
+  std::wstring GetLabel() const;
+  void Clone(zcNode* src, zcCloneContext& ctx) override;
+  bool CompareNode(zcNode* other, zsCompareContext& ctx) override;
+  std::wstring GenerateXML(bool bChildren = true, bool bIDs = true, bool bAttributes = true) override;
+
+private:
+  unsigned m_nType = PARSEERROR_UNKNOWN;
+  std::wstring m_sText;
+  std::wstring m_sSuggestion;
+};
+
+// The English text of a parse error code.
+std::wstring zGetErrorText(unsigned type);
+
+// Details of the last failed ParseXML on the calling thread.
+struct zsParseError {
+  unsigned nType = PARSEERROR_UNKNOWN;
+  size_t nOffset = 0;  // wide-character offset into the parsed text
+  int nLine = 1;       // 1-based
+  int nColumn = 1;     // 1-based, in wide characters
+  std::wstring sText;
+};
+const zsParseError& zGetLastParseError();
+
+// Frees a detached subtree (no-op for null).
+void zDeleteTree(zcNode* node);

@@ -1,0 +1,15 @@
+// Small text helpers shared by the data model's sources (not part of the public surface).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zdmodel {
+// Copies the text into one of eight per-thread buffers and returns it.
+const wchar_t* RotatingBuffer(const std::wstring& s);
+std::vector<std::wstring> Split(const std::wstring& text, const std::wstring& sep);
+std::wstring Trim(const std::wstring& s);
+// A whole decimal number (surrounding blanks allowed).
+bool ParseInt(const std::wstring& s, long long& out);
+std::string ToUTF8(const std::wstring& s);
+}  // namespace zdmodel

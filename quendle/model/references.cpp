@@ -1,0 +1,242 @@
+#include "quendle/model/references.h"
+
+#include <algorithm>
+
+#include "quendle/model/clone.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+
+int zcReferences::FindItem(moID entryID) const {
+  for (size_t i = 0; i < m_aItems.size(); ++i)
+    if (m_aItems[i].entryID == entryID) return (int)i;
+  return -1;
+}
+
+void zcReferences::Changed() {
+  if (zcDocument* d = FindDocument()) d->MarkReferencesStale();
+  if (zcLanguage* l = zGetNodeSection(this)) l->m_bRebuildRefCache = true;
+}
+
+void zcReferences::AddRefEntry(moID entryID, moID type) {
+  if (!entryID) return;
+  int i = FindItem(entryID);
+  if (i >= 0) m_aItems[i].type = type;
+  else m_aItems.push_back({entryID, type, {}});
+  Changed();
+}
+
+void zcReferences::AddRefEntry(zcEntry* entry, moID type) {
+  if (entry) AddRefEntry(entry->GetID(), type);
+}
+
+void zcReferences::AddRefSense(moID entryID, moID senseID, moID type) {
+  if (!entryID || !senseID) return;
+  int i = FindItem(entryID);
+  if (i < 0) {
+    m_aItems.push_back({entryID, type, {}});
+    i = (int)m_aItems.size() - 1;
+  }
+  auto& s = m_aItems[i].senses;
+  auto it = std::find_if(s.begin(), s.end(), [senseID](const Sense& x) { return x.id == senseID; });
+  if (it == s.end()) s.push_back({senseID, type});
+  else it->type = type;
+  Changed();
+}
+
+void zcReferences::RemoveRefEntry(moID entryID) {
+  int i = FindItem(entryID);
+  if (i >= 0) RemoveRefEntryByIndex((unsigned)i);
+}
+
+void zcReferences::RemoveRefEntryByIndex(unsigned index) {
+  if (index >= m_aItems.size()) return;
+  m_aItems.erase(m_aItems.begin() + index);  // its senses go with it
+  Changed();
+}
+
+void zcReferences::RemoveRefSense(moID senseID) {
+  for (Item& it : m_aItems) {
+    auto& s = it.senses;
+    auto e = std::remove_if(s.begin(), s.end(), [senseID](const Sense& x) { return x.id == senseID; });
+    if (e != s.end()) {
+      s.erase(e, s.end());
+      Changed();
+    }
+  }
+}
+
+void zcReferences::RemoveRefSenseByIndex(moID entryID, unsigned index) {
+  int i = FindItem(entryID);
+  if (i < 0 || index >= m_aItems[i].senses.size()) return;
+  m_aItems[i].senses.erase(m_aItems[i].senses.begin() + index);
+  Changed();
+}
+
+int zcReferences::MoveU(moID entryID) {
+  int i = FindItem(entryID);
+  if (i <= 0) return -1;
+  std::swap(m_aItems[i], m_aItems[i - 1]);
+  return i - 1;
+}
+
+int zcReferences::MoveD(moID entryID) {
+  int i = FindItem(entryID);
+  if (i < 0 || i + 1 >= (int)m_aItems.size()) return -1;
+  std::swap(m_aItems[i], m_aItems[i + 1]);
+  return i + 1;
+}
+
+bool zcReferences::HasRefSense(moID entryID, moID senseID) const {
+  int i = FindItem(entryID);
+  if (i < 0) return false;
+  for (const Sense& s : m_aItems[i].senses)
+    if (s.id == senseID) return true;
+  return false;
+}
+
+zcEntry* zcReferences::GetRefEntry(int index) {
+  if (index < 0 || index >= (int)m_aItems.size()) return nullptr;
+  zcDocument* d = FindDocument();
+  zcNode* n = d ? d->FindNodeByID(m_aItems[index].entryID) : nullptr;
+  return n && n->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(n) : nullptr;
+}
+
+moID zcReferences::GetRefEntryID(int index) const {
+  return index >= 0 && index < (int)m_aItems.size() ? m_aItems[index].entryID : 0;
+}
+
+int zcReferences::GetNumRefEntriesOfType(moID type) const {
+  int n = 0;
+  for (const Item& it : m_aItems)
+    if (it.type == type) ++n;
+  return n;
+}
+
+zcEntry* zcReferences::GetRefEntryOfType(moID type, int n) {
+  for (size_t i = 0; i < m_aItems.size(); ++i)
+    if (m_aItems[i].type == type && n-- == 0) return GetRefEntry((int)i);
+  return nullptr;
+}
+
+moID zcReferences::GetRefEntryIDFromSenseID(moID senseID) const {
+  for (const Item& it : m_aItems)
+    for (const Sense& s : it.senses)
+      if (s.id == senseID) return it.entryID;
+  return 0;
+}
+
+int zcReferences::GetNumRefSenses(moID entryID) const {
+  int i = FindItem(entryID);
+  return i < 0 ? 0 : (int)m_aItems[i].senses.size();
+}
+
+zcNode* zcReferences::GetRefSense(moID entryID, int index) {
+  moID id = GetRefSenseID(entryID, index);
+  zcDocument* d = FindDocument();
+  return id && d ? d->FindNodeByID(id) : nullptr;
+}
+
+moID zcReferences::GetRefSenseID(moID entryID, int index) const {
+  int i = FindItem(entryID);
+  if (i < 0 || index < 0 || index >= (int)m_aItems[i].senses.size()) return 0;
+  return m_aItems[i].senses[index].id;
+}
+
+void zcReferences::SetRefSenseID(moID entryID, int index, moID senseID) {
+  int i = FindItem(entryID);
+  if (i < 0 || index < 0 || index >= (int)m_aItems[i].senses.size()) return;
+  m_aItems[i].senses[index].id = senseID;
+  Changed();
+}
+
+moID zcReferences::GetRefType(int index) const {
+  return index >= 0 && index < (int)m_aItems.size() ? m_aItems[index].type : 0;
+}
+
+moID zcReferences::GetRefTypeByEntry(moID entryID) const {
+  int i = FindItem(entryID);
+  return i < 0 ? 0 : m_aItems[i].type;
+}
+
+moID zcReferences::GetRefTypeBySense(moID senseID) const {
+  for (const Item& it : m_aItems)
+    for (const Sense& s : it.senses)
+      if (s.id == senseID) return s.type;
+  return 0;
+}
+
+void zcReferences::SetRefType(moID entryID, moID type) {
+  int i = FindItem(entryID);
+  if (i >= 0) m_aItems[i].type = type;
+}
+
+void zcReferences::SetRefTypeByIndex(int index, moID type) {
+  if (index >= 0 && index < (int)m_aItems.size()) m_aItems[index].type = type;
+}
+
+bool zcReferences::GetRef(int index, zcRef& out) {
+  if (index < 0 || index >= (int)m_aItems.size()) return false;
+  const Item& it = m_aItems[index];
+  out = zcRef{};
+  out.idRefType = it.type;
+  out.idEntry = it.entryID;
+  out.pEntryRef = GetRefEntry(index);
+  for (const Sense& s : it.senses) {
+    out.aidSenses.push_back(s.id);
+    out.apSenses.push_back(GetRefSense(it.entryID, (int)out.aidSenses.size() - 1));
+  }
+  return true;
+}
+
+void zcReferences::RemoveAll() {
+  if (m_aItems.empty()) return;
+  m_aItems.clear();
+  Changed();
+}
+
+void zcReferences::Clone(zcNode* src, zcCloneContext& ctx) {
+  zcNode::Clone(src, ctx);
+  zcReferences* r = dynamic_cast<zcReferences*>(src);
+  if (!r || r == this) return;
+  m_aItems = r->m_aItems;
+  Changed();
+}
+
+bool zcReferences::CompareNode(zcNode* other, zsCompareContext& ctx) {
+  if (!zcNode::CompareNode(other, ctx)) return false;
+  zcReferences* r = dynamic_cast<zcReferences*>(other);
+  if (!r || r->m_aItems.size() != m_aItems.size()) return false;
+  for (size_t i = 0; i < m_aItems.size(); ++i) {
+    const Item &a = m_aItems[i], &b = r->m_aItems[i];
+    if (a.entryID != b.entryID || a.type != b.type || a.senses.size() != b.senses.size()) return false;
+    for (size_t k = 0; k < a.senses.size(); ++k)
+      if (a.senses[k].id != b.senses[k].id || a.senses[k].type != b.senses[k].type) return false;
+  }
+  return true;
+}
+
+void LemmaFindReferrers(zcEntry* entry, std::vector<zcReferences*>& out) {
+  zcDocument* d = entry ? entry->FindDocument() : nullptr;
+  if (d && entry->GetID()) d->GetReferrers(entry->GetID(), out);
+}
+
+void SenseFindReferrers(zcNode* sense, std::vector<zcReferences*>& out) {
+  zcDocument* d = sense ? sense->FindDocument() : nullptr;
+  if (!d || !sense->GetID()) return;
+  std::vector<zcReferences*> all;
+  d->GetReferrers(sense->GetID(), all);
+  for (zcReferences* r : all)
+    if (r->GetRefEntryIDFromSenseID(sense->GetID())) out.push_back(r);
+}
+
+void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out) {
+  if (!entry) return;
+  std::vector<zcNode*> refs;
+  entry->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
+  for (zcNode* n : refs) {
+    zcReferences* r = static_cast<zcReferences*>(n);
+    for (int i = 0; i < r->GetNumRefEntries(); ++i)
+      if (zcEntry* e = r->GetRefEntry(i))
+        if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
+  }
+}

@@ -1,0 +1,90 @@
+// Cross-references of an entry: a node that lists referenced entries by entry ID, each with a
+// reference type and referenced senses by node ID; and the look-ups of who refers to an entry.
+//
+// References are kept by ID, so renaming a target changes nothing here and a deleted target
+// resolves to null (its ID stays until removed). Changing a references node marks the
+// document's referrer index stale; the index is rebuilt on the next query.
+#pragma once
+
+#include <vector>
+
+#include "quendle/model/node.h"
+
+class zcEntry;
+class zcDocument;
+
+// One reference as a record.
+struct zcRef {
+  moID idRefType = 0;
+  moID idEntry = 0;
+  std::vector<moID> aidSenses;
+  zcEntry* pEntryRef = nullptr;
+  std::vector<zcNode*> apSenses;
+};
+
+class zcReferences : public zcElementNode {
+public:
+  int GetClassType() const override { return NODE_REFERENCES; }
+  bool IsKindOfClass(int cls) const override { return cls == NODE_REFERENCES || cls == NODE_NODE; }
+  std::wstring GetClassName() override { return L"zcReferences"; }
+
+  // Adding an entry that is already listed changes only its type.
+  void AddRefEntry(moID entryID, moID type);
+  void AddRefEntry(zcEntry* entry, moID type);
+  // Adds the entry too when missing.
+  void AddRefSense(moID entryID, moID senseID, moID type);
+  void RemoveRefEntry(moID entryID);
+  void RemoveRefEntryByIndex(unsigned index);
+  void RemoveRefSense(moID senseID);
+  void RemoveRefSenseByIndex(moID entryID, unsigned index);
+  // Move the entry one place; the new index, or -1 when nothing moved.
+  int MoveU(moID entryID);
+  int MoveD(moID entryID);
+
+  bool HasRefEntry(moID entryID) const { return FindItem(entryID) >= 0; }
+  bool HasRefSense(moID entryID, moID senseID) const;
+  int GetNumRefEntries() const { return (int)m_aItems.size(); }
+  // Null when out of range or when the target is not in the document.
+  zcEntry* GetRefEntry(int index);
+  moID GetRefEntryID(int index) const;
+  int GetNumRefEntriesOfType(moID type) const;
+  zcEntry* GetRefEntryOfType(moID type, int n);
+  moID GetRefEntryIDFromSenseID(moID senseID) const;
+  int GetNumRefSenses(moID entryID) const;
+  zcNode* GetRefSense(moID entryID, int index);
+  moID GetRefSenseID(moID entryID, int index) const;
+  void SetRefSenseID(moID entryID, int index, moID senseID);
+  moID GetRefType(int index) const;
+  moID GetRefTypeByEntry(moID entryID) const;
+  moID GetRefTypeBySense(moID senseID) const;
+  void SetRefType(moID entryID, moID type);
+  void SetRefTypeByIndex(int index, moID type);
+  // The item at the index as a record (targets resolved).
+  bool GetRef(int index, zcRef& out);
+  void RemoveAll();
+
+  void Clone(zcNode* src, zcCloneContext& ctx) override;
+  bool CompareNode(zcNode* other, zsCompareContext& ctx) override;
+
+private:
+  struct Sense {
+    moID id;
+    moID type;
+  };
+  struct Item {
+    moID entryID;
+    moID type;
+    std::vector<Sense> senses;
+  };
+  int FindItem(moID entryID) const;
+  void Changed();
+  friend class zcRefXML;
+  std::vector<Item> m_aItems;
+};
+
+// The references nodes, in any section of the entry's document, that refer to the entry.
+void LemmaFindReferrers(zcEntry* entry, std::vector<zcReferences*>& out);
+// The references nodes that refer to the sense node.
+void SenseFindReferrers(zcNode* sense, std::vector<zcReferences*>& out);
+// The entries the entry refers to (targets present in the document), in reference order.
+void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out);

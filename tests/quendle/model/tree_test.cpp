@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "model_fixture.h"
+#include "quendle/model/clone.h"
+#include "quendle/runtime/coreevents.h"
+
+namespace {
+
+// Every ID in the document's tree is unique and resolves to its own node.
+void ExpectIDsConsistent(zsBilingual& b) {
+  std::set<moID> seen;
+  for (zcNode* n : zAllNodesWithIDs(b.doc->GetDocumentRoot())) {
+    EXPECT_TRUE(seen.insert(n->GetID()).second) << "duplicate ID " << n->GetID();
+    EXPECT_EQ(b.doc->FindNodeByID(n->GetID()), n);
+  }
+  EXPECT_EQ(b.doc->GetNumIndexedNodes(), seen.size());
+  std::vector<zcNode*> dups;
+  b.doc->FindDuplicateIDs(dups);
+  EXPECT_TRUE(dups.empty());
+}
+
+TEST(ModelStructure, EntryElementFourCarriesTheLemmaSignAsAttributeOne) {
+  zsBilingual b;
+  zcElement* entry = b.doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetClass(), NODE_ENTRY);
+  ASSERT_NE(entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN), nullptr);
+  EXPECT_STREQ(entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)->GetName(), L"LemmaSign");
+  zcEntry* e = b.Add(b.en, L"house", L"huis");
+  EXPECT_EQ(e->GetClassType(), NODE_ENTRY);
+  EXPECT_STREQ(e->GetLemmaSign(), L"house");
+  EXPECT_EQ(e->GetLanguage(), b.en);
+  EXPECT_EQ(b.en->GetDictionary(), b.dict);
+  EXPECT_EQ(b.doc->GetNumSections(), 2);
+  EXPECT_STREQ(b.af->GetName(), L"Afrikaans");
+  EXPECT_EQ(b.af->GetOptions(), LANG_NOUNCLASSES);
+  // New element and attribute types draw from one counter above every built-in ID.
+  moID t1 = b.doc->GetDTD()->AssignTypeID(), t2 = b.doc->GetDTD()->AssignTypeID();
+  EXPECT_GE(t1, FIRST_USER_TYPE_ID);
+  EXPECT_EQ(t2, t1 + 1);
+}
+
+TEST(ModelTree, IDsStayUniqueThroughAddMoveCloneAndDelete) {
+  zsBilingual b;
+  zcEntry* house = b.Add(b.en, L"house", L"huis");
+  zcEntry* tree = b.Add(b.en, L"tree", L"boom");
+  b.Add(b.af, L"huis", L"house");
+  ExpectIDsConsistent(b);
+
+  // Move a sense from one entry to another: its ID and children come along.
+  zcNode* sense = house->GetNthChildOfElementType(ELEMID_SENSE, 0);
+  moID senseID = sense->GetID();
+  int before = sense->GetNumDescendants();
+  sense->RemoveNode();
+  EXPECT_EQ(b.doc->FindNodeByID(senseID), nullptr);  // detached nodes leave the index
+  tree->AddChildLast(sense);
+  EXPECT_EQ(sense->GetID(), senseID);
+  EXPECT_EQ(sense->GetNumDescendants(), before);
+  EXPECT_EQ(b.doc->FindNodeByID(senseID), sense);
+  EXPECT_EQ(tree->FindDescendantByID(senseID), sense);
+  ExpectIDsConsistent(b);
+
+  // Clone an entry into the other section: same content, fresh IDs.
+  zcEntry* copy = static_cast<zcEntry*>(b.doc->AllocateElementByID(ELEMID_ENTRY));
+  zcCloneContext ctx;
+  ctx.pTargetDoc = ctx.pSourceDoc = b.doc.get();
+  copy->CloneTree(tree, ctx);
+  b.af->InsertEntry(copy);
+  zsCompareContext cc;
+  EXPECT_TRUE(copy->CompareTree(tree, cc));
+  EXPECT_NE(copy->GetID(), tree->GetID());
+  ExpectIDsConsistent(b);
+
+  // Delete an entry: its nodes leave the index and it waits in the deleted list.
+  std::vector<moID> gone;
+  for (zcNode* n : zAllNodesWithIDs(tree)) gone.push_back(n->GetID());
+  b.doc->DeleteTreeFromDoc(tree);
+  b.doc->DeleteTreeFromMem(tree);
+  for (moID id : gone) EXPECT_EQ(b.doc->FindNodeByID(id), nullptr);
+  ASSERT_EQ(b.doc->m_apDeleted.size(), 1u);
+  EXPECT_EQ(b.doc->m_apDeleted[0], tree);
+  b.doc->ClearDeleted();
+  ExpectIDsConsistent(b);
+
+  // New IDs never repeat an ID given out before.
+  zcNode* fresh = b.doc->AllocateElementByID(ELEMID_SENSE);
+  for (moID id : gone) EXPECT_NE(fresh->GetID(), id);
+  delete fresh;
+}
+
+TEST(ModelTree, SetIDKeepsTheIndexAndReportsDuplicates) {
+  zsBilingual b;
+  zcEntry* a = b.Add(b.en, L"a");
+  zcEntry* c = b.Add(b.en, L"c");
+  moID old = a->GetID();
+  a->SetID(900000);
+  EXPECT_EQ(b.doc->FindNodeByID(900000), a);
+  EXPECT_EQ(b.doc->FindNodeByID(old), nullptr);
+  c->SetID(900000);  // written as asked, but flagged
+  EXPECT_EQ(c->GetID(), 900000u);
+  std::vector<zcNode*> dups;
+  b.doc->FindDuplicateIDs(dups);
+  ASSERT_EQ(dups.size(), 1u);
+  EXPECT_EQ(dups[0], c);
+  // When the holder leaves, the waiting node takes the ID over.
+  b.doc->DeleteTreeFromDoc(a);
+  EXPECT_EQ(b.doc->FindNodeByID(900000), c);
+  dups.clear();
+  b.doc->FindDuplicateIDs(dups);
+  EXPECT_TRUE(dups.empty());
+  // A far-out ID is kept in the sparse part of the index.
+  c->SetID(4000000000u);
+  EXPECT_EQ(b.doc->FindNodeByID(4000000000u), c);
+  zcNode* next = b.doc->AllocateElementByID(ELEMID_SENSE);
+  EXPECT_GT(next->GetID(), 4000000000u);
+  delete next;
+}
+
+TEST(ModelTree, RefusesCyclesAndDoubleParents) {
+  zsBilingual b;
+  zcEntry* e = b.Add(b.en, L"loop");
+  zcNode* sense = e->GetNthChildOfElementType(ELEMID_SENSE, 0);
+  int count = b.en->GetNumDescendants();
+  sense->AddChildLast(e);         // an ancestor below its descendant
+  e->AddChildLast(e);             // itself
+  b.af->AddChildLast(sense);      // a node that still has a parent
+  sense->MoveNode(sense->GetChild(0));  // under its own child
+  EXPECT_EQ(e->GetParent(), b.en);
+  EXPECT_EQ(sense->GetParent(), e);
+  EXPECT_EQ(b.en->GetNumDescendants(), count);
+  EXPECT_EQ(b.af->GetNumChildren(), 0);
+}
+
+TEST(ModelTree, DeletingASectionKeepsItsEntriesForTheSaver) {
+  zsBilingual b;
+  b.Add(b.af, L"boom");
+  b.Add(b.af, L"huis");
+  zcLanguage* af = b.af;
+  b.doc->DeleteTreeFromDoc(af);
+  b.doc->DeleteTreeFromMem(af);
+  EXPECT_EQ(b.doc->GetNumSections(), 1);
+  ASSERT_EQ(b.doc->m_apDeleted.size(), 2u);
+  std::set<std::wstring> lemmas;
+  for (zcNode* n : b.doc->m_apDeleted) lemmas.insert(static_cast<zcEntry*>(n)->GetLemmaSignL());
+  EXPECT_EQ(lemmas, (std::set<std::wstring>{L"boom", L"huis"}));
+  b.doc->ClearDeleted();
+}
+
+TEST(ModelTree, DeleteFromDocTriggersEventsAndForgetsTheClipboard) {
+  zsBilingual b;
+  zcEntry* e = b.Add(b.en, L"gone");
+  zcNode* sense = e->GetNthChildOfElementType(ELEMID_SENSE, 0);
+  b.doc->CopyNode(sense->GetChild(0));
+  int deletes = 0, postRemoves = 0;
+  static int* pd;
+  static int* pp;
+  pd = &deletes;
+  pp = &postRemoves;
+  Evt_NodeDeleteFromDoc.AddHandler(&deletes, [](zcEvent*, void*, void*, void*) { ++*pd; });
+  Evt_NodePostRemove.AddHandler(&deletes, [](zcEvent*, void*, void* parent, void*) { ++*pp; });
+  b.doc->DeleteTreeFromDoc(e);
+  Evt_NodeDeleteFromDoc.RemoveHandler(&deletes);
+  Evt_NodePostRemove.RemoveHandler(&deletes);
+  EXPECT_EQ(deletes, 1);
+  EXPECT_EQ(postRemoves, 1);
+  EXPECT_EQ(b.doc->GetClipboard(), nullptr);
+  b.doc->ClearDeleted();
+}
+
+TEST(ModelReferences, ResolveAndFollowRenamesAndDeletes) {
+  zsBilingual b;
+  zcEntry* car = b.Add(b.en, L"car", L"motor");
+  zcEntry* automobile = b.Add(b.en, L"automobile", L"motor");
+  zcEntry* vehicle = b.Add(b.en, L"vehicle", L"voertuig");
+  zcEntry* motor = b.Add(b.af, L"motor", L"car");
+  zcReferences* fromCar = b.Refer(car, automobile, 1, true);
+  zcReferences* fromMotor = b.Refer(motor, automobile, 2);
+  b.Refer(automobile, vehicle);
+
+  EXPECT_EQ(fromCar->GetRefEntry(0), automobile);
+  EXPECT_EQ(fromCar->GetRefSense(automobile->GetID(), 0), automobile->GetNthChildOfElementType(ELEMID_SENSE, 0));
+  std::vector<zcReferences*> referrers;
+  LemmaFindReferrers(automobile, referrers);
+  EXPECT_EQ(std::set<zcReferences*>(referrers.begin(), referrers.end()), (std::set<zcReferences*>{fromCar, fromMotor}));
+
+  // Rename the target: references still resolve to it, and it moved to its sorted place.
+  automobile->SetLemmaSign(L"motorcar");
+  std::vector<zcEntry*> affected;
+  b.en->OnLemmaSignChanged(automobile, affected);
+  EXPECT_EQ(b.Lemmas(b.en), (std::vector<std::wstring>{L"car", L"motorcar", L"vehicle"}));
+  EXPECT_EQ(fromCar->GetRefEntry(0), automobile);
+  referrers.clear();
+  LemmaFindReferrers(automobile, referrers);
+  EXPECT_EQ(referrers.size(), 2u);
+
+  // Delete a referrer: the referrer index follows.
+  b.doc->DeleteTreeFromDoc(motor);
+  referrers.clear();
+  LemmaFindReferrers(automobile, referrers);
+  EXPECT_EQ(referrers, std::vector<zcReferences*>{fromCar});
+
+  // Delete the target: the reference keeps its ID but resolves to nothing.
+  moID target = automobile->GetID();
+  b.doc->DeleteTreeFromDoc(automobile);
+  EXPECT_EQ(fromCar->GetRefEntry(0), nullptr);
+  EXPECT_EQ(fromCar->GetRefEntryID(0), target);
+  EXPECT_EQ(fromCar->GetRefSense(target, 0), nullptr);
+
+  // The section's reference cache lists the references nodes still in it.
+  b.en->RebuildRefCache(true);
+  EXPECT_EQ(b.en->m_apRefCache, std::vector<zcReferences*>{fromCar});
+  b.doc->ClearDeleted();
+}
+
+TEST(ModelReferences, ListOperations) {
+  zsBilingual b;
+  zcEntry* a = b.Add(b.en, L"a");
+  zcEntry* x = b.Add(b.en, L"x");
+  zcEntry* y = b.Add(b.en, L"y");
+  zcReferences* r = b.Refer(a, x, 1);
+  b.Refer(a, y, 2);
+  EXPECT_EQ(r->GetNumRefEntries(), 2);
+  EXPECT_EQ(r->MoveU(y->GetID()), 0);
+  EXPECT_EQ(r->GetRefEntryID(0), y->GetID());
+  EXPECT_EQ(r->MoveU(y->GetID()), -1);
+  EXPECT_EQ(r->GetNumRefEntriesOfType(2), 1);
+  EXPECT_EQ(r->GetRefEntryOfType(1, 0), x);
+  r->AddRefSense(x->GetID(), 777, 3);
+  EXPECT_TRUE(r->HasRefSense(x->GetID(), 777));
+  EXPECT_EQ(r->GetRefEntryIDFromSenseID(777), x->GetID());
+  EXPECT_EQ(r->GetRefTypeBySense(777), 3u);
+  r->RemoveRefEntry(x->GetID());
+  EXPECT_FALSE(r->HasRefSense(x->GetID(), 777));
+  EXPECT_EQ(r->GetNumRefEntries(), 1);
+}
+
+struct HomonymStep {
+  const wchar_t* action;  // "add" or "rename"
+  const wchar_t* lemma;
+  const wchar_t* newLemma;
+  std::vector<std::wstring> expected;
+};
+
+TEST(ModelHomonyms, NumbersFollowInsertionsAndLemmaChanges) {
+  const HomonymStep steps[] = {
+      {L"add", L"bank", nullptr, {L"bank"}},
+      {L"add", L"bank", nullptr, {L"bank#1", L"bank#2"}},
+      {L"add", L"bark", nullptr, {L"bank#1", L"bank#2", L"bark"}},
+      {L"add", L"bank", nullptr, {L"bank#1", L"bank#2", L"bank#3", L"bark"}},
+      {L"rename", L"bank", L"bark", {L"bank#1", L"bank#2", L"bark#1", L"bark#2"}},
+      {L"rename", L"bank", L"apple", {L"apple", L"bank", L"bark#1", L"bark#2"}},
+      {L"rename", L"bark", L"bank", {L"apple", L"bank#1", L"bank#2", L"bark"}},
+  };
+  zsBilingual b;
+  for (const HomonymStep& s : steps) {
+    if (std::wstring(s.action) == L"add") b.Add(b.en, s.lemma);
+    else {
+      zcEntry* e = b.en->FindEntries(s.lemma).front();
+      e->SetLemmaSign(s.newLemma);
+      std::vector<zcEntry*> affected;
+      b.en->OnLemmaSignChanged(e, affected);
+      EXPECT_EQ(affected.front(), e);
+    }
+    EXPECT_EQ(b.Lemmas(b.en), s.expected) << s.action << " " << s.lemma;
+  }
+}
+
+TEST(ModelSection, LookupsByLemmaAndID) {
+  zsBilingual b;
+  for (const wchar_t* l : {L"pear", L"apple", L"fig", L"apple", L"kiwi"}) b.Add(b.en, l);
+  EXPECT_EQ(b.en->FindEntries(L"apple").size(), 2u);
+  EXPECT_TRUE(b.en->EntryExists(L"kiwi"));
+  EXPECT_FALSE(b.en->EntryExists(L"Kiwi"));
+  EXPECT_FALSE(b.en->EntryExists(L"plum"));
+  zcEntry* fig = b.en->FindEntries(L"fig")[0];
+  EXPECT_EQ(b.en->FindEntryByID(fig->GetID()), fig);
+  EXPECT_EQ(b.af->FindEntryByID(fig->GetID()), nullptr);
+  std::vector<zcEntry*> inexact;
+  b.en->FindEntriesInexact(L" AP", inexact);
+  EXPECT_EQ(inexact.size(), 2u);
+  // An unsorted append (as loaders do) still finds, and a re-sort restores the order.
+  b.en->AddChildLast(b.NewEntry(L"banana"));
+  EXPECT_FALSE(b.en->IsSorted());
+  EXPECT_TRUE(b.en->EntryExists(L"banana"));
+  b.en->ResortEntries(true, false, true);
+  EXPECT_TRUE(b.en->IsSorted());
+  EXPECT_EQ(b.Lemmas(b.en), (std::vector<std::wstring>{L"apple#1", L"apple#2", L"banana", L"fig", L"kiwi", L"pear"}));
+}
+
+TEST(ModelEntry, EditFlagsAndNumberAttributes) {
+  zsBilingual b;
+  zcEntry* e = b.Add(b.en, L"flag");
+  EXPECT_FALSE(e->HasChanged());
+  e->SetChanged(true, false);
+  e->SetNew(true, false);
+  EXPECT_TRUE(e->HasChanged());
+  EXPECT_TRUE(e->IsNew());
+  e->ClearEditedFlags();
+  EXPECT_FALSE(e->HasChanged() || e->IsNew());
+  e->SetIncomplete(true);
+  EXPECT_TRUE(e->IsIncomplete());
+  EXPECT_EQ(e->GetAttributeIByID(ATTRID_ENTRY_INCOMPLETE), 1);
+  EXPECT_TRUE(e->HasHomNumAttribute());
+}
+
+TEST(ModelDocument, DirtyFlagBlocksAndSpecialTypes) {
+  zsBilingual b;
+  static int changes;
+  changes = 0;
+  Evt_DirtyStateChanged.AddHandler(&changes, [](zcEvent*, void*, void*, void*) { ++changes; });
+  b.doc->SetDirty();
+  b.doc->SetDirty();
+  b.doc->ClearDirty();
+  Evt_DirtyStateChanged.RemoveHandler(&changes);
+  EXPECT_EQ(changes, 2);
+
+  zGUID g{};
+  g.Data1 = 7;
+  b.doc->SetBlock(g, 0, L"Ruler tool", "abc", 3);
+  b.doc->SetBlock(g, 1, L"Corpus tool", "x", 1);
+  b.doc->SetBlock(g, 0, L"Ruler tool", "defg", 4);  // replaces
+  EXPECT_EQ(b.doc->GetNumBlocks(), 2u);
+  const zcBlock* blk = b.doc->GetBlockByID(g, 0);
+  ASSERT_NE(blk, nullptr);
+  EXPECT_EQ(blk->GetSize(), 4u);
+  EXPECT_EQ(std::string((const char*)blk->GetData(), 4), "defg");
+  EXPECT_EQ(b.doc->GetBlockByID(g, 5), nullptr);
+
+  EXPECT_EQ(b.doc->FindSpecial(SPECIAL_SENSE, false), nullptr);
+  b.doc->FindSpecial(SPECIAL_TE, true);
+  b.doc->FindSpecial(SPECIAL_REFTARGET, true);
+  b.doc->FindSpecial(SPECIAL_FREQ, true);
+  ASSERT_EQ(b.doc->m_aSpecial.size(), 3u);
+  EXPECT_EQ(b.doc->m_aSpecial[0].eID, SPECIAL_TE);
+  EXPECT_EQ(b.doc->m_aSpecial[2].eID, SPECIAL_REFTARGET);
+}
+
+}  // namespace
