@@ -22,6 +22,8 @@ wxBitmap LoadBitmap(const wxString& path, wxBitmapType type = wxBITMAP_TYPE_ANY)
     wxBitmap bitmap;
     if (zFileExists(path.ToStdWstring()))
     {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
         wxLogNull quiet;
         bitmap.LoadFile(path, type);
     }
@@ -163,19 +165,4 @@ wxBitmap zGetBitmapByIndex(int number)
     if (ZASSERT(number > 0 && static_cast<size_t>(number - 1) < g_aBitmaps.size()))
         return wxNullBitmap;
     return g_aBitmaps[number - 1];
-}
-
-void zcMenuHelper::PopupMenuHelper(wxWindow* window, const std::vector<zsCommandNode>& nodes,
-                                   const wxString& title)
-{
-    if (!window)
-        return;
-    zcMenuHelper helper;
-    window->PushEventHandler(&helper);
-    {
-        wxMenu menu(title);
-        zCreateCommandMenuItems2(&menu, nodes, &helper);
-        window->PopupMenu(&menu);
-    }
-    window->RemoveEventHandler(&helper);
 }

@@ -7,11 +7,11 @@
 #include <wx/menu.h>
 
 #include "Shared/menus/commandnode.h"
-#include "Shared/menus/menuhelper.h"
+#include "Shared/menus/menuhelper_ui.h"
 
 /// Appends one entry per node to the menu, in order: a separator, a submenu (label + " ...",
 /// filled recursively) or an item with a new identifier bound in `helper` (see
-/// zcMenuHelper::BindCommandNode). An item's "icon" property names a PNG image; a missing file is
+/// zcCommandTable::SetCommandNode). An item's "icon" property names a PNG image; a missing file is
 /// logged ("WARNING: Image file not found: %s") and the item has no image.
 void zCreateCommandMenuItems2(wxMenu* menu, const std::vector<zsCommandNode>& nodes,
                               zcMenuHelper* helper);

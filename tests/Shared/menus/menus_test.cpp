@@ -1,5 +1,5 @@
 #include "Shared/menus/commandnode.h"
-#include "Shared/menus/menuhelper.h"
+#include "Shared/menus/commandtable.h"
 #include "Shared/menus/menuimage.h"
 
 #include "quendle/base/globals.h"
@@ -38,14 +38,6 @@ std::vector<std::wstring> Texts(const std::vector<zcVariant>& args)
     for (const zcVariant& v : args)
         out.push_back(v.GetString());
     return out;
-}
-
-// True when the event was consumed by some handler of the chain starting at `handler`.
-bool Send(wxEvtHandler& handler, const wxEventType& type, int id, int checked = 0)
-{
-    wxCommandEvent event(type, id);
-    event.SetInt(checked);
-    return handler.ProcessEvent(event);
 }
 
 TEST(MenusCommandNode, SeparatorsSubmenusAndProperties)
@@ -105,12 +97,12 @@ TEST(MenusCommandNode, CheckedPropertyBecomesStateWordInLabel)
 TEST(MenusDispatch, StringAndVariantCallsReachTheNamedMethod)
 {
     RecordingInterface target({"Open", "Zoom"});
-    zcMenuHelper helper;
-    helper.LinkIDToInterfaceCall(&target, nullptr, 100, "Open", {L"a.zddict", L"ro"});
-    helper.LinkIDToVariantCall(&target, nullptr, 101, "Zoom", {zcVariant(150), zcVariant(true)});
+    zcCommandTable table;
+    table.SetInterfaceCall(100, &target, "Open", {L"a.zddict", L"ro"});
+    table.SetVariantCall(101, &target, "Zoom", {zcVariant(150), zcVariant(true)});
 
-    EXPECT_TRUE(Send(helper, wxEVT_MENU, 100));
-    EXPECT_TRUE(Send(helper, wxEVT_MENU, 101));
+    EXPECT_TRUE(table.DispatchCommand(100));
+    EXPECT_TRUE(table.DispatchCommand(101));
     ASSERT_EQ(target.calls.size(), 2u);
     EXPECT_EQ(target.calls[0].method, "Open");
     EXPECT_EQ(Texts(target.calls[0].args), (std::vector<std::wstring>{L"a.zddict", L"ro"}));
@@ -120,13 +112,28 @@ TEST(MenusDispatch, StringAndVariantCallsReachTheNamedMethod)
     EXPECT_TRUE(target.calls[1].args[1].IsBool());
 }
 
+TEST(MenusDispatch, StringCallKeepsStoredVariantArgumentsUnused)
+{
+    RecordingInterface target({"Go"});
+    zcCommandTable table;
+    table.SetVariantCall(1, &target, "Go", {zcVariant(7)});
+    table.SetInterfaceCall(1, &target, "Go", {L"text"});
+    EXPECT_FALSE(table.m_mCommands.at(1).m_bVariantArgs);
+    EXPECT_EQ(table.m_mCommands.at(1).m_aVariantArgs.size(), 1u);
+    table.DispatchCommand(1);
+    ASSERT_EQ(target.calls.size(), 1u);
+    EXPECT_EQ(Texts(target.calls[0].args), std::vector<std::wstring>{L"text"});
+}
+
 TEST(MenusDispatch, CheckBoxPassesItsStateFirst)
 {
     RecordingInterface target({"Toggle"});
-    zcMenuHelper helper;
-    helper.LinkIDToCheckBox(&target, nullptr, 7, "Toggle", {zcVariant(L"Preview")});
-    for (int state : {1, 0})
-        EXPECT_TRUE(Send(helper, wxEVT_CHECKBOX, 7, state));
+    zcCommandTable table;
+    // The check-box form is variant whatever the entry's flag says.
+    table.SetInterfaceCall(7, &target, "Toggle", {L"ignored"});
+    table.m_mCommands[7].m_aVariantArgs = {zcVariant(L"Preview")};
+    for (bool state : {true, false})
+        EXPECT_TRUE(table.DispatchCheckBox(7, state));
     ASSERT_EQ(target.calls.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
@@ -137,61 +144,46 @@ TEST(MenusDispatch, CheckBoxPassesItsStateFirst)
     }
 }
 
-TEST(MenusDispatch, UnknownOrTargetlessIdentifiersTravelOn)
+TEST(MenusDispatch, NothingRunsWithoutEntryOrTarget)
 {
-    RecordingInterface target({"Open"});
-    zcMenuHelper helper;
-    helper.LinkIDToInterfaceCall(&target, nullptr, 1, "Open", {});
-    helper.LinkIDToInterfaceCall(nullptr, nullptr, 2, "Open", {});
-
-    int reachedNext = 0;
-    wxEvtHandler next;
-    next.Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++reachedNext; });
-    next.Bind(wxEVT_CHECKBOX, [&](wxCommandEvent&) { ++reachedNext; });
-    helper.SetNextHandler(&next);
-
-    Send(helper, wxEVT_MENU, 3);      // no entry
-    Send(helper, wxEVT_MENU, 2);      // entry without target
-    Send(helper, wxEVT_CHECKBOX, 3);  // no entry for the check box either
-    EXPECT_EQ(reachedNext, 3);
-    EXPECT_TRUE(target.calls.empty());
-
-    Send(helper, wxEVT_MENU, 1);
-    EXPECT_EQ(reachedNext, 3);  // consumed here
-    EXPECT_EQ(target.calls.size(), 1u);
-    helper.SetNextHandler(nullptr);
+    zcCommandTable table;
+    table.SetInterfaceCall(2, nullptr, "Open", {});
+    table.SetCallback(4, nullptr);
+    EXPECT_FALSE(table.DispatchCommand(3));
+    EXPECT_FALSE(table.DispatchCommand(2));
+    EXPECT_FALSE(table.DispatchCheckBox(3, true));
+    EXPECT_FALSE(table.DispatchCheckBox(2, true));
+    EXPECT_FALSE(table.DispatchCallback(3));
+    EXPECT_FALSE(table.DispatchCallback(4));
 }
 
-TEST(MenusDispatch, CallbacksAndRelinkingCallOnce)
+TEST(MenusDispatch, ReplacedEntriesRunOnlyTheLatest)
 {
     int first = 0, second = 0;
-    zcMenuHelper helper;
-    helper.LinkIDToCallback(nullptr, 5, [&] { ++first; });
-    helper.LinkIDToCallback(nullptr, 5, [&] { ++second; });  // replaces the first
-    EXPECT_TRUE(Send(helper, wxEVT_MENU, 5));
+    zcCommandTable table;
+    table.SetCallback(5, [&] { ++first; });
+    table.SetCallback(5, [&] { ++second; });
+    EXPECT_TRUE(table.DispatchCallback(5));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
 
     RecordingInterface target({"A", "B"});
-    helper.LinkIDToInterfaceCall(&target, nullptr, 6, "A", {});
-    helper.LinkIDToInterfaceCall(&target, nullptr, 6, "B", {L"x"});
-    Send(helper, wxEVT_MENU, 6);
+    table.SetInterfaceCall(6, &target, "A", {});
+    table.SetInterfaceCall(6, &target, "B", {L"x"});
+    table.DispatchCommand(6);
     ASSERT_EQ(target.calls.size(), 1u);
     EXPECT_EQ(target.calls[0].method, "B");
 }
 
-TEST(MenusDispatch, EventsOfAnotherSourceAndItsLifetime)
+TEST(MenusDispatch, ACallMayReplaceItsOwnEntry)
 {
+    zcCommandTable table;
     RecordingInterface target({"Next"});
-    wxEvtHandler window;
-    {
-        zcMenuHelper helper;
-        helper.LinkIDToInterfaceCall(&target, &window, 40, "Next", {});
-        EXPECT_TRUE(Send(window, wxEVT_MENU, 40));
-        EXPECT_EQ(target.calls.size(), 1u);
-    }
-    // The helper is gone: its connections went with it.
-    EXPECT_FALSE(Send(window, wxEVT_MENU, 40));
+    zcInterfaceLambda rebinding;
+    rebinding.AddFunction0("Rebind", [&] { table.SetInterfaceCall(9, &target, "Next", {}); });
+    table.SetInterfaceCall(9, &rebinding, "Rebind", {});
+    EXPECT_TRUE(table.DispatchCommand(9));
+    EXPECT_TRUE(table.DispatchCommand(9));
     EXPECT_EQ(target.calls.size(), 1u);
 }
 
@@ -208,24 +200,25 @@ TEST(MenusDispatch, CommandNodesBindTheirCallbackOrMethod)
     callbackWins.m_fnCallback = [&] { ++callbackRuns; };
     zsCommandNode noMethod(L"Empty", &target, "");
 
-    zcMenuHelper helper;
-    EXPECT_TRUE(helper.BindCommandNode(10, plain));
-    EXPECT_TRUE(helper.BindCommandNode(11, sameMethod));
-    EXPECT_TRUE(helper.BindCommandNode(12, variantFlag));
-    EXPECT_TRUE(helper.BindCommandNode(13, callbackWins));
-    EXPECT_FALSE(helper.BindCommandNode(14, noMethod));
+    zcCommandTable table;
+    EXPECT_EQ(table.SetCommandNode(10, plain), zcCommandTable::NODE_COMMAND);
+    EXPECT_EQ(table.SetCommandNode(11, sameMethod), zcCommandTable::NODE_COMMAND);
+    EXPECT_EQ(table.SetCommandNode(12, variantFlag), zcCommandTable::NODE_COMMAND);
+    EXPECT_EQ(table.SetCommandNode(13, callbackWins), zcCommandTable::NODE_CALLBACK);
+    EXPECT_EQ(table.SetCommandNode(14, noMethod), zcCommandTable::NODE_NONE);
     EXPECT_NE(zcLog::GetRecentLines(5).find("menu addhandler warning, empty method"), std::string::npos);
 
     for (int id : {10, 11, 12, 13, 14})
-        Send(helper, wxEVT_MENU, id);
+        table.DispatchCommand(id) || table.DispatchCallback(id);
     ASSERT_EQ(target.calls.size(), 3u);
     EXPECT_EQ(Texts(target.calls[0].args), std::vector<std::wstring>{L"up"});
     EXPECT_EQ(Texts(target.calls[1].args), std::vector<std::wstring>{L"down"});
     EXPECT_EQ(target.calls[2].method, "Mark");
     EXPECT_TRUE(target.calls[2].args.empty());
-    EXPECT_TRUE(helper.m_mCommands.at(12).m_bVariantArgs);
+    EXPECT_TRUE(table.m_mCommands.at(12).m_bVariantArgs);
     EXPECT_EQ(callbackRuns, 1);
-    EXPECT_EQ(helper.m_mCommands.count(14), 0u);
+    EXPECT_EQ(table.m_mCommands.count(13), 0u);
+    EXPECT_EQ(table.m_mCommands.count(14), 0u);
 }
 
 class MenusImages : public testing::Test

@@ -254,7 +254,7 @@ TEST(TextDetect, Utf8ScanCounters)
         {"\xFF\xF8", 0, 0, 0, 0, 2},
         {"ab\xE2\x82", 2, 0, 0, 0, 0},           // cut off by the end: not counted
         {"\xE2\x41\x41", 2, 0, 0, 0, 1},         // lead byte without its continuation bytes
-        {"caf\xE9 ", 4, 0, 0, 0, 1},
+        {"caf\xE9 ok", 6, 0, 0, 0, 1},
         {"", 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases)

@@ -1,0 +1,138 @@
+#include "Shared/messages/popup_ui.h"
+
+#include "Shared/messages/htmlview_ui.h"
+
+#include "quendle/base/log.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/text/utf.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+
+zcPopup* g_pPopup = nullptr;
+zcHtmlView* g_pPopupHtml = nullptr;
+
+namespace
+{
+std::function<bool(const std::wstring&)>& AppLinkHandler()
+{
+    static std::function<bool(const std::wstring&)> handler;
+    return handler;
+}
+
+void ReleasePopupView()
+{
+    delete g_pPopupHtml;
+    g_pPopupHtml = nullptr;
+}
+} // namespace
+
+wxBEGIN_EVENT_TABLE(zcPopup, wxMiniFrame)
+    EVT_CLOSE(zcPopup::OnClose)
+wxEND_EVENT_TABLE()
+
+zcPopup::zcPopup(wxWindow* parent, const wxString* title, int x, int y, int width, int height,
+                 bool closeButton)
+    : wxMiniFrame(parent, wxID_ANY, title ? *title : wxString("-"), wxPoint(x, y),
+                  wxSize(width, height), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    if (!g_pPopupHtml)
+        g_pPopupHtml = zCreateHtmlView(this, &zHandleInternalLink);
+    if (g_pPopupHtml)
+        column->Add(g_pPopupHtml->GetWindow(), 1, wxEXPAND | wxALL, 2);
+    else
+        moLogError("zcPopup: no HTML view could be created");
+    if (closeButton)
+    {
+        auto* button = new wxButton(this, ID_CLOSE_BUTTON, g_LocEngine.FindTranslation("DIALOG_CLOSE"));
+        button->Bind(wxEVT_BUTTON, &zcPopup::OnButtonClose, this);
+        column->Add(button, 0, wxALIGN_CENTER | wxALL, 2);
+    }
+    SetSizer(column);
+}
+
+zcPopup::~zcPopup()
+{
+    // A frame destroyed some other way (with its parent, say) must not leave the globals behind.
+    if (g_pPopup == this)
+    {
+        ReleasePopupView();
+        g_pPopup = nullptr;
+    }
+}
+
+void zcPopup::OnButtonClose(wxCommandEvent&)
+{
+    moLog("zcPopup::OnButtonClose");
+    Close(false);
+}
+
+void zcPopup::OnClose(wxCloseEvent&)
+{
+    if (g_pPopup == this)
+    {
+        ReleasePopupView();
+        g_pPopup = nullptr;
+    }
+    Destroy();
+}
+
+void zShowPopupHTML(wxWindow* parent, const wxString& title, const std::wstring& html, int x, int y,
+                    int width, int height)
+{
+    if (g_pPopup)
+        g_pPopup->SetTitle(title);
+    else
+    {
+        if (parent)
+        {
+            const wxPoint corner = parent->GetScreenPosition();
+            const wxSize size = parent->GetSize();
+            if (x < 0)
+                x = corner.x + 10;
+            if (y < 0)
+                y = corner.y + 10;
+            if (width <= 0)
+                width = std::max(size.x / 2, 10);
+            if (height <= 0)
+                height = std::max(size.y / 2, 10);
+        }
+        else
+        {
+            if (width <= 0)
+                width = 400;
+            if (height <= 0)
+                height = 300;
+        }
+        g_pPopup = new zcPopup(parent, &title, x, y, width, height, true);
+    }
+    if (g_pPopupHtml)
+        g_pPopupHtml->SetPageUTF8(zToUTF8(html));
+    g_pPopup->Show();
+}
+
+void zClosePopup()
+{
+    zcPopup* popup = g_pPopup;
+    if (!popup)
+        return;
+    ReleasePopupView();
+    g_pPopup = nullptr;
+    popup->Destroy();
+}
+
+bool zHandleInternalLink(wxWindow*, const wxString& link)
+{
+    if (link.empty())
+        return false;
+    const auto& handler = AppLinkHandler();
+    return handler && handler(link.ToStdWstring());
+}
+
+void zSetAppLinkHandler(std::function<bool(const std::wstring& link)> handler)
+{
+    AppLinkHandler() = std::move(handler);
+}

@@ -1,0 +1,328 @@
+// Window checks of the message box, the popup and command menus, run on a (virtual) display:
+// a message box raised on a worker thread reaches the GUI thread and the log, the popup shows,
+// is refilled and closes, and a menu built from command nodes dispatches to the named method.
+#include "Shared/menus/menus_ui.h"
+#include "Shared/messages/htmlview_ui.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/messages/messagebox_ui.h"
+#include "Shared/messages/popup_ui.h"
+
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/base/thread.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/interface.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/statbmp.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+int g_nFailures = 0;
+
+void Check(bool ok, const char* what)
+{
+    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what);
+    if (!ok)
+        ++g_nFailures;
+}
+
+bool Logged(const std::string& text)
+{
+    return zcLog::GetRecentLines(50).find(text) != std::string::npos;
+}
+
+void CheckMessageBoxFromWorker()
+{
+    zApp()->SetNoUserInteraction(true);
+    // Visible warnings are quiet without user interaction; this probe listens all the same to see
+    // on which thread the message box call runs.
+    zSetVisibleWarningsQuiet(false);
+    std::vector<bool> warningOnGUIThread;
+    zSetVisibleWarningHandler([&](const std::wstring& text) {
+        if (text.find(L"MSG:WARNING:from the worker") != std::wstring::npos)
+            warningOnGUIThread.push_back(zcThreads::IsMainThread());
+    });
+
+    int answer = 0;
+    std::thread worker([&] { answer = zMessageBox("from the worker", "", wxICON_WARNING); });
+    worker.join();
+    Check(answer == wxOK, "a worker gets the default answer at once");
+    Check(!Logged("MSG:WARNING:from the worker"), "nothing is done on the worker itself");
+
+    wxTheApp->ProcessPendingEvents();
+    Check(Logged("MSG:WARNING:from the worker"), "the message is logged once the GUI thread ran it");
+    Check(warningOnGUIThread.size() == 1 && warningOnGUIThread[0],
+          "the message box call ran on the GUI thread");
+    zSetVisibleWarningHandler({});
+    zApp()->SetNoUserInteraction(false);
+}
+
+void CheckMessageDialogLayout()
+{
+    zcMessageBox shortBox("Short", "Caption", wxICON_INFORMATION | wxOK, nullptr);
+    zcMessageBox plainBox("Short", "Caption", 0, nullptr);
+    wxString longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "wrapping words ";
+    zcMessageBox longBox(longText, "Caption", 0, nullptr);
+    int bitmaps = 0;
+    for (wxWindow* child : shortBox.GetChildren())
+        bitmaps += wxDynamicCast(child, wxStaticBitmap) != nullptr;
+    Check(bitmaps == 1, "the information style shows an icon");
+    bitmaps = 0;
+    for (wxWindow* child : longBox.GetChildren())
+        bitmaps += wxDynamicCast(child, wxStaticBitmap) != nullptr;
+    Check(bitmaps == 0, "style 0 shows no icon");
+    Check(longBox.GetSize().y > plainBox.GetSize().y, "a long message wraps and the dialog grows");
+    Check(longBox.GetSize().x < 800, "the message wraps at 600 pixels");
+    Check(shortBox.GetTitle() == "Caption", "the caption is the title");
+}
+
+void CheckPopup()
+{
+    std::vector<std::wstring> links;
+    zSetAppLinkHandler([&](const std::wstring& link) {
+        links.push_back(link);
+        return true;
+    });
+
+    zShowPopupHTML(nullptr, "First", L"<p>one</p>", -1, -1, -1, -1);
+    zcPopup* first = g_pPopup;
+    Check(first && first->IsShown(), "the popup shows");
+    Check(first && first->GetTitle() == "First", "with its title");
+    Check(first && first->GetSize() == wxSize(400, 300), "400 x 300 without a parent");
+    const wxPoint place = first ? first->GetPosition() : wxPoint();
+
+    zShowPopupHTML(nullptr, "Second", L"<p>two</p>", 50, 60, 100, 100);
+    Check(g_pPopup == first, "a second page reuses the popup");
+    Check(first && first->GetTitle() == "Second", "and replaces the title");
+    Check(first && first->GetPosition() == place && first->GetSize() == wxSize(400, 300),
+          "the popup keeps its place and size");
+
+    Check(zHandleInternalLink(nullptr, "zedra://openlink:https://example.org/"),
+          "links go to the application's link handler");
+    Check(!zHandleInternalLink(nullptr, ""), "an empty link is not handled");
+    Check(links.size() == 1, "the handler saw one link");
+
+    // The close button closes the frame and forgets it.
+    wxCommandEvent click(wxEVT_BUTTON, zcPopup::ID_CLOSE_BUTTON);
+    if (wxWindow* button = first ? first->FindWindow(zcPopup::ID_CLOSE_BUTTON) : nullptr)
+    {
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+    }
+    Check(g_pPopup == nullptr && g_pPopupHtml == nullptr, "the close button closes the popup");
+    Check(Logged("zcPopup::OnButtonClose"), "the close button is logged");
+
+    wxFrame parent(nullptr, wxID_ANY, "Parent", wxPoint(100, 80), wxSize(600, 500));
+    parent.Show();
+    zShowPopupHTML(&parent, "Third", L"<p>three</p>");
+    Check(g_pPopup != nullptr && g_pPopupHtml != nullptr, "a new page after closing makes a new popup");
+    Check(g_pPopup && g_pPopup->GetSize() == wxSize(parent.GetSize().x / 2, parent.GetSize().y / 2),
+          "half the parent's size beside a parent");
+    zClosePopup();
+    Check(g_pPopup == nullptr && g_pPopupHtml == nullptr, "zClosePopup forgets the popup");
+    zClosePopup();  // nothing left to close
+
+    // A popup that goes with its parent leaves no stale pointers behind.
+    zShowPopupHTML(&parent, "Fourth", L"<p>four</p>");
+    delete g_pPopup;
+    Check(g_pPopup == nullptr && g_pPopupHtml == nullptr, "a destroyed popup clears both pointers");
+    zSetAppLinkHandler({});
+}
+
+struct Recorder : zcInterfaceLambda
+{
+    std::vector<std::string> calls;
+    std::vector<std::wstring> firstArgs;
+    Recorder()
+    {
+        for (const char* m : {"Sort", "Wrap", "Deep"})
+            AddFunction(m, [this, m](const std::vector<zcVariant>& args) {
+                calls.push_back(m);
+                firstArgs.push_back(args.empty() ? L"" : args[0].GetString());
+            });
+    }
+};
+
+wxMenuItem* FindByLabel(wxMenu* menu, const wxString& label)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (item->GetItemLabel() == label)
+            return item;
+        if (item->GetSubMenu())
+            if (wxMenuItem* found = FindByLabel(item->GetSubMenu(), label))
+                return found;
+    }
+    return nullptr;
+}
+
+void CheckCommandMenus(const wxString& pngPath)
+{
+    Recorder target;
+    int callbackRuns = 0;
+
+    zsCommandNode sort(L"Sort", &target, "Sort", {L"ascending"});
+    sort.SetIcon(pngPath.ToStdWstring());
+    zsCommandNode wrap(L"Wrap", &target, "Wrap");
+    wrap.SetChecked(true);
+    zsCommandNode missingIcon(L"Sort again", &target, "Sort", {L"descending"});
+    missingIcon.SetIcon(L"/nonexistent/none.png");
+    zsCommandNode deep(L"Deep", &target, "Deep");
+    deep.m_aVariantArgs = {zcVariant(3)};
+    zsCommandNode callback;
+    callback.m_sLabel = L"Callback";
+    callback.m_fnCallback = [&] { ++callbackRuns; };
+    zsCommandNode more;
+    more.m_sLabel = L"More";
+    more.m_aChildren = {deep, callback};
+
+    wxFrame frame(nullptr, wxID_ANY, "Menus");
+    zcMenuHelper helper;
+    frame.PushEventHandler(&helper);
+    wxMenu menu;
+    zCreateCommandMenuItems2(&menu, {sort, zsCommandNode(), wrap, missingIcon, more}, &helper);
+    zCreateCommandMenuItems2(&menu, {}, &helper);
+
+    Check(menu.GetMenuItemCount() == 5, "one entry per node, none for an empty list");
+    Check(menu.FindItemByPosition(1)->IsSeparator(), "an empty node is a separator");
+    wxMenuItem* sortItem = FindByLabel(&menu, "Sort");
+    wxMenuItem* againItem = FindByLabel(&menu, "Sort again");
+    wxMenuItem* wrapItem = FindByLabel(&menu, wxString(L"[\u2714 ON] Wrap"));
+    wxMenuItem* moreItem = FindByLabel(&menu, "More ...");
+    Check(sortItem && sortItem->GetBitmap().IsOk(), "the icon file becomes the item's image");
+    Check(againItem && !againItem->GetBitmap().IsOk(), "a missing icon leaves the item without one");
+    Check(Logged("WARNING: Image file not found: /nonexistent/none.png"), "and is logged");
+    Check(wrapItem && wrapItem->IsCheckable() && wrapItem->IsChecked(), "a checked node is a checked item");
+    wxMenu* moreMenu = moreItem ? moreItem->GetSubMenu() : nullptr;
+    Check(moreMenu && moreMenu->GetTitle() == "More" && FindByLabel(moreMenu, "Deep") &&
+              FindByLabel(moreMenu, "Callback"),
+          "a node with children is a submenu titled with its label");
+    Check(sortItem && againItem && sortItem->GetId() != againItem->GetId(),
+          "items with the same method get their own identifiers");
+
+    for (wxMenuItem* item : {sortItem, againItem, FindByLabel(&menu, "Deep"), FindByLabel(&menu, "Callback")})
+    {
+        if (!item)
+            continue;
+        wxCommandEvent event(wxEVT_MENU, item->GetId());
+        frame.ProcessWindowEvent(event);
+    }
+    Check(target.calls == std::vector<std::string>({"Sort", "Sort", "Deep"}),
+          "chosen items call the named method of the named interface");
+    Check(target.firstArgs == std::vector<std::wstring>({L"ascending", L"descending", L"3"}),
+          "with the node's arguments");
+    Check(callbackRuns == 1, "a callback node runs its callback");
+
+    wxMenu* sub = zCreateCommandSubmenu(&menu, "Titled", {sort}, &helper);
+    Check(sub && sub->GetTitle() == "Titled" && FindByLabel(&menu, "Titled"),
+          "a command submenu is appended under its title");
+    frame.RemoveEventHandler(&helper);
+}
+
+void CheckDispatcherEvents()
+{
+    Recorder target;
+    zcMenuHelper helper;
+    helper.LinkIDToInterfaceCall(&target, nullptr, 1, "Sort", {L"a"});
+    helper.LinkIDToInterfaceCall(&target, nullptr, 1, "Sort", {L"b"});  // linked again: one call
+    helper.LinkIDToInterfaceCall(nullptr, nullptr, 2, "Sort", {});
+    helper.LinkIDToCheckBox(&target, nullptr, 3, "Wrap", {zcVariant(L"x")});
+
+    int reachedNext = 0;
+    wxEvtHandler next;
+    next.Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++reachedNext; });
+    helper.SetNextHandler(&next);
+    for (int id : {1, 2, 9})
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        helper.ProcessEvent(event);
+    }
+    wxCommandEvent box(wxEVT_CHECKBOX, 3);
+    box.SetInt(1);
+    helper.ProcessEvent(box);
+    helper.SetNextHandler(nullptr);
+    Check(target.calls == std::vector<std::string>({"Sort", "Wrap"}), "bound identifiers dispatch once");
+    Check(target.firstArgs == std::vector<std::wstring>({L"b", L"true"}),
+          "the latest entry runs; a check box passes its state first");
+    Check(reachedNext == 2, "identifiers without an entry or target reach the next handler");
+
+    Recorder other;
+    wxEvtHandler window;
+    {
+        zcMenuHelper bound;
+        bound.LinkIDToInterfaceCall(&other, &window, 40, "Deep", {});
+        wxCommandEvent event(wxEVT_MENU, 40);
+        window.ProcessEvent(event);
+    }
+    wxCommandEvent late(wxEVT_MENU, 40);
+    Check(!window.ProcessEvent(late) && other.calls.size() == 1,
+          "a window's events stop reaching a destroyed dispatcher");
+}
+
+void CheckBitmapsAndItems(const wxString& pngPath)
+{
+    const int first = zAddBitmapFromFile(pngPath);
+    const int refused = zAddBitmapFromFile("picture.bmp");
+    const int second = zAddBitmapFromPath(pngPath.ToStdWstring());
+    Check(first == 1 && refused == 2 && second == 2, "numbers count only stored PNG images");
+    Check(!zGetBitmapByIndex(0).IsOk(), "number 0 is the null bitmap");
+    Check(zGetBitmapByIndex(1).IsOk() && zGetBitmapByIndex(2).IsOk(), "stored images come back");
+
+    wxMenu menu;
+    wxMenuItem* item = zAppendMenuItem(&menu, 900, L"Options/mac/Preferences", L"help", pngPath.ToStdWstring());
+    Check(item && item->GetItemLabel() == "Options" && item->GetBitmap().IsOk(),
+          "zAppendMenuItem keeps this platform's label and loads the image");
+    wxMenuItem* noImage = zAppendMenuItem(&menu, 901, L"Plain", L"", L"/nonexistent.png");
+    Check(noImage && !noImage->GetBitmap().IsOk(), "a missing image is left out");
+    wxMenuItem* byPath = zAppendMenuItemWithBitmap(&menu, 902, "Check", "", pngPath, wxITEM_CHECK, "");
+    Check(byPath && byPath->IsCheckable(), "an item of the given kind");
+    wxMenuItem* object = zAppendMenuItemWithBitmapObject(&menu, 903, "A/mac/B", zGetBitmapByIndex(1));
+    Check(object && object->GetItemLabel() == "A/mac/B", "the bitmap-object form uses the label as given");
+}
+
+class CheckApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        zcThreads::SetMainThread();
+        wxInitAllImageHandlers();
+        zInstallMessageBoxWindows();
+
+        const wxString png = wxFileName::CreateTempFileName("zdmenu") + ".png";
+        wxImage(16, 16).SaveFile(png, wxBITMAP_TYPE_PNG);
+
+        CheckMessageBoxFromWorker();
+        CheckMessageDialogLayout();
+        CheckPopup();
+        CheckCommandMenus(png);
+        CheckDispatcherEvents();
+        CheckBitmapsAndItems(png);
+
+        wxRemoveFile(png);
+        zSetMessageBoxPresenter(nullptr);
+        return false;  // done: no main loop
+    }
+    int OnExit() override { return 0; }
+};
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CheckApp);
+
+int main(int argc, char** argv)
+{
+    wxEntry(argc, argv);
+    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
+    return g_nFailures == 0 ? 0 : 1;
+}
