@@ -111,19 +111,23 @@ std::string zToUTF8(std::wstring_view text) {
 }
 
 void zFromUTF8Append(std::string_view bytes, std::wstring& out) {
-  out.reserve(out.size() + bytes.size());
+  // Never more characters than bytes: size once, write in place, trim at the end.
+  size_t w = out.size();
+  out.resize(w + bytes.size());
+  wchar_t* dst = out.data();
   size_t i = 0;
   while (i < bytes.size()) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b < 0x80) {
-      out.push_back(static_cast<wchar_t>(b));
+      dst[w++] = static_cast<wchar_t>(b);
       ++i;
       continue;
     }
     char32_t c;
     DecodeUTF8(bytes, i, c);
-    out.push_back(static_cast<wchar_t>(c));
+    dst[w++] = static_cast<wchar_t>(c);
   }
+  out.resize(w);
 }
 
 std::wstring zFromUTF8(std::string_view bytes) {
