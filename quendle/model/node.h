@@ -242,7 +242,8 @@ public:
   void AttributeInserted(int index, const zcAttribute* attr);
   void AttributeDeleted(int index);
   void AttributesSwopped(int a, int b);
-  // Converts the stored value to the new data type.
+  // Converts the stored value to the new data type. Call it while the attribute still has its
+  // old type (with the new list already set); the caller sets the new type afterwards.
   void ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText);
   void CreateDefaultAttrValue(int index, zeType type, int defType, const wchar_t* defaultText,
                               bool bLoading = false);
