@@ -32,6 +32,8 @@ public:
     using Slot = std::function<void(Args...)>;
 
     zcSignal() = default;
+    /// Slots of a signal destroyed during its own Emit are not called any more.
+    ~zcSignal() { DisconnectAll(); }
     zcSignal(const zcSignal&) = delete;
     zcSignal& operator=(const zcSignal&) = delete;
 

@@ -91,6 +91,20 @@ TEST(BaseSignal, HandlesAreUniqueAcrossSignalsAndDisconnectIsChecked)
     EXPECT_EQ(two.GetNumSlots(), 4u);
 }
 
+TEST(BaseSignal, SlotMayDestroyTheSignalDuringEmit)
+{
+    auto* sig = new zcSignal<int>;
+    std::vector<int> calls;
+    sig->Connect([&](int n) { calls.push_back(n); });
+    sig->Connect([&](int n) {
+        calls.push_back(n * 10);
+        delete sig;  // the owner goes away in the middle of its own signal
+    });
+    sig->Connect([&](int n) { calls.push_back(n * 100); });
+    sig->Emit(2);
+    EXPECT_EQ(calls, (std::vector<int>{2, 20}));
+}
+
 TEST(BaseSignal, EmptyCallableIsRefused)
 {
     zcSignal<int> sig;
