@@ -21,12 +21,6 @@ std::function<bool(const std::wstring&)>& AppLinkHandler()
     static std::function<bool(const std::wstring&)> handler;
     return handler;
 }
-
-void ReleasePopupView()
-{
-    delete g_pPopupHtml;
-    g_pPopupHtml = nullptr;
-}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(zcPopup, wxMiniFrame)
@@ -39,10 +33,9 @@ zcPopup::zcPopup(wxWindow* parent, const wxString* title, int x, int y, int widt
                   wxSize(width, height), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    if (!g_pPopupHtml)
-        g_pPopupHtml = zCreateHtmlView(this, &zHandleInternalLink);
-    if (g_pPopupHtml)
-        column->Add(g_pPopupHtml->GetWindow(), 1, wxEXPAND | wxALL, 2);
+    m_pHtml = zCreateHtmlView(this, &zHandleInternalLink);
+    if (m_pHtml)
+        column->Add(m_pHtml->GetWindow(), 1, wxEXPAND | wxALL, 2);
     else
         moLogError("zcPopup: no HTML view could be created");
     if (closeButton)
@@ -57,10 +50,17 @@ zcPopup::zcPopup(wxWindow* parent, const wxString* title, int x, int y, int widt
 zcPopup::~zcPopup()
 {
     // A frame destroyed some other way (with its parent, say) must not leave the globals behind.
+    ReleaseView();
+}
+
+void zcPopup::ReleaseView()
+{
+    delete m_pHtml;
+    m_pHtml = nullptr;
     if (g_pPopup == this)
     {
-        ReleasePopupView();
         g_pPopup = nullptr;
+        g_pPopupHtml = nullptr;
     }
 }
 
@@ -72,11 +72,7 @@ void zcPopup::OnButtonClose(wxCommandEvent&)
 
 void zcPopup::OnClose(wxCloseEvent&)
 {
-    if (g_pPopup == this)
-    {
-        ReleasePopupView();
-        g_pPopup = nullptr;
-    }
+    ReleaseView();
     Destroy();
 }
 
@@ -108,6 +104,7 @@ void zShowPopupHTML(wxWindow* parent, const wxString& title, const std::wstring&
                 height = 300;
         }
         g_pPopup = new zcPopup(parent, &title, x, y, width, height, true);
+        g_pPopupHtml = g_pPopup->GetHtmlView();
     }
     if (g_pPopupHtml)
         g_pPopupHtml->SetPageUTF8(zToUTF8(html));
@@ -119,8 +116,7 @@ void zClosePopup()
     zcPopup* popup = g_pPopup;
     if (!popup)
         return;
-    ReleasePopupView();
-    g_pPopup = nullptr;
+    popup->ReleaseView();
     popup->Destroy();
 }
 

@@ -22,9 +22,15 @@ public:
     /// Releases the HTML view, forgets the popup and destroys the frame.
     void OnClose(wxCloseEvent& event);
 
+    /// The popup's HTML view (owned), null once released.
+    zcHtmlView* GetHtmlView() const { return m_pHtml; }
+    /// Deletes the HTML view and, when this is the popup, forgets it.
+    void ReleaseView();
+
     enum { ID_CLOSE_BUTTON = 5001 };
 
 private:
+    zcHtmlView* m_pHtml = nullptr;
     wxDECLARE_EVENT_TABLE();
 };
 
