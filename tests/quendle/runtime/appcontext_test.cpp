@@ -23,13 +23,13 @@ class zcEntry : public zcNode
 
 namespace {
 
-TEST(AppContext, OneProcessWideContext)
+TEST(RuntimeAppContext, OneProcessWideContext)
 {
     EXPECT_EQ(zApp(), zApp());
     EXPECT_EQ(static_cast<zcAppContext*>(zZedraApp()), zApp());
 }
 
-TEST(AppContext, CurrentDocumentAndDriver)
+TEST(RuntimeAppContext, CurrentDocumentAndDriver)
 {
     zcAppContext ctx;
     zcDocument doc, other;
@@ -49,7 +49,7 @@ TEST(AppContext, CurrentDocumentAndDriver)
     EXPECT_EQ(ctx.GetCurrentIO(), nullptr);
 }
 
-TEST(AppContext, BackgroundProcessingCountNests)
+TEST(RuntimeAppContext, BackgroundProcessingCountNests)
 {
     AssertCapture asserts;
     ASSERT_TRUE(zApp()->CanBackgroundProcess());
@@ -70,7 +70,7 @@ TEST(AppContext, BackgroundProcessingCountNests)
     EXPECT_TRUE(zApp()->CanBackgroundProcess());
 }
 
-TEST(AppContext, LastActivityIsTheLiveMember)
+TEST(RuntimeAppContext, LastActivityIsTheLiveMember)
 {
     zcAppContext ctx;
     zcDateTime& when = ctx.GetLastActivity();
@@ -80,7 +80,7 @@ TEST(AppContext, LastActivityIsTheLiveMember)
     EXPECT_EQ(&when, &ctx.GetLastActivity());
 }
 
-TEST(AppContext, SwitchesAndFlags)
+TEST(RuntimeAppContext, SwitchesAndFlags)
 {
     zcAppContext ctx;
     EXPECT_FALSE(ctx.GetNoUserInteraction());
@@ -93,7 +93,7 @@ TEST(AppContext, SwitchesAndFlags)
     EXPECT_EQ(ctx.GetAppName(), L"Zedra");
 }
 
-TEST(AppContext, ProtectedEntriesStack)
+TEST(RuntimeAppContext, ProtectedEntriesStack)
 {
     zcAppContext ctx;
     zcEntry a, b;
@@ -110,7 +110,7 @@ TEST(AppContext, ProtectedEntriesStack)
     EXPECT_FALSE(ctx.IsProtected(nullptr));
 }
 
-TEST(ZedraAppContext, DocumentChangesResetTheSections)
+TEST(RuntimeZedraAppContext, DocumentChangesResetTheSections)
 {
     zcZedraAppContext ctx;
     zcDocument doc;

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<unsigned char> Bytes(size_t n, unsigned char fill) { return std::vector<unsigned char>(n, fill); }
 
-TEST(MemoryCache, LeastRecentlyUsedLeavesFirst)
+TEST(RuntimeMemoryCache, LeastRecentlyUsedLeavesFirst)
 {
     zcMemoryCache cache(100);
     auto block = Bytes(40, 1);
@@ -52,7 +52,7 @@ TEST_P(MemoryCacheAddTest, AddsOrRefusesWithoutLosingTheOldItem)
     EXPECT_EQ(cache.GetUsedBytes(), item->size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MemoryCacheAddTest,
+INSTANTIATE_TEST_SUITE_P(Runtime, MemoryCacheAddTest,
                          ::testing::Values(RefuseCase{16, false, true, true},
                                            RefuseCase{64, false, true, true},    // exactly the limit
                                            RefuseCase{65, false, true, false},   // larger than the cache
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoryCacheAddTest,
                                            RefuseCase{16, true, true, false},    // no data
                                            RefuseCase{0, true, true, true}));    // empty block
 
-TEST(MemoryCache, ReaderKeepsItsCopyAfterEviction)
+TEST(RuntimeMemoryCache, ReaderKeepsItsCopyAfterEviction)
 {
     zcMemoryCache cache(10);
     const char text[] = "0123456789";
@@ -74,7 +74,7 @@ TEST(MemoryCache, ReaderKeepsItsCopyAfterEviction)
     EXPECT_EQ(cache.GetUsedBytes(), 0u);
 }
 
-TEST(MemoryCache, LoweringTheLimitEvicts)
+TEST(RuntimeMemoryCache, LoweringTheLimitEvicts)
 {
     zcMemoryCache cache(100);
     auto block = Bytes(30, 3);
@@ -88,7 +88,7 @@ TEST(MemoryCache, LoweringTheLimitEvicts)
     EXPECT_EQ(cache.GetUsedBytes(), 0u);
 }
 
-TEST(MemoryCache, ConcurrentUseKeepsTheAccounting)
+TEST(RuntimeMemoryCache, ConcurrentUseKeepsTheAccounting)
 {
     zcMemoryCache cache(4096);
     std::vector<std::thread> threads;

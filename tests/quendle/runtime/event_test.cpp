@@ -41,7 +41,7 @@ std::string Join(const std::vector<std::string>& v)
     return s;
 }
 
-TEST(Event, DeliversInSubscriptionOrderAcrossHandlerKinds)
+TEST(RuntimeEvent, DeliversInSubscriptionOrderAcrossHandlerKinds)
 {
     zcEvent evt(L"Test_Order");
     Recorder rec;
@@ -95,7 +95,7 @@ TEST_P(EventStateTest, SuppressionAndFreezing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EventStateTest,
+    Runtime, EventStateTest,
     ::testing::Values(StateCase{"T1 T2", "h:1 h:2"},
                       StateCase{"S T1 A T2", "h:2"},
                       StateCase{"S S T1 A T2 A T3", "h:3"},            // suppression nests
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"S F T1 A W", ""},                     // a suppressed trigger is not recorded
                       StateCase{"F T1 W T2", "h:1 h:2"}));
 
-TEST(Event, UnbalancedAllowThawDiscardAreReportedAndIgnored)
+TEST(RuntimeEvent, UnbalancedAllowThawDiscardAreReportedAndIgnored)
 {
     AssertCapture asserts;
     zcEvent evt(L"Test_Unbalanced");
@@ -127,7 +127,7 @@ TEST(Event, UnbalancedAllowThawDiscardAreReportedAndIgnored)
     EXPECT_EQ(Join(rec.calls), "h:2");
 }
 
-TEST(Event, HandlerRemovingItselfOrOthersDuringDelivery)
+TEST(RuntimeEvent, HandlerRemovingItselfOrOthersDuringDelivery)
 {
     zcEvent evt(L"Test_SelfRemove");
     std::vector<std::string> calls;
@@ -147,7 +147,7 @@ TEST(Event, HandlerRemovingItselfOrOthersDuringDelivery)
     EXPECT_EQ(evt.GetNumHandlers(), 1u);
 }
 
-TEST(Event, HandlerAddedDuringDeliveryRunsFromTheNextTrigger)
+TEST(RuntimeEvent, HandlerAddedDuringDeliveryRunsFromTheNextTrigger)
 {
     zcEvent evt(L"Test_AddDuring");
     std::vector<std::string> calls;
@@ -166,7 +166,7 @@ TEST(Event, HandlerAddedDuringDeliveryRunsFromTheNextTrigger)
     EXPECT_EQ(Join(calls), "A A N");
 }
 
-TEST(Event, RemoveByOwnerAndByOwnerAndCallback)
+TEST(RuntimeEvent, RemoveByOwnerAndByOwnerAndCallback)
 {
     zcEvent evt(L"Test_Remove");
     Recorder rec;
@@ -187,7 +187,7 @@ TEST(Event, RemoveByOwnerAndByOwnerAndCallback)
     EXPECT_EQ(evt.GetNumHandlers(), 1u);
 }
 
-TEST(Event, ThrowingHandlerDoesNotStopTheOthers)
+TEST(RuntimeEvent, ThrowingHandlerDoesNotStopTheOthers)
 {
     zcEvent evt(L"Test_Throw");
     int owner1 = 0, owner2 = 0;
@@ -198,7 +198,7 @@ TEST(Event, ThrowingHandlerDoesNotStopTheOthers)
     EXPECT_EQ(reached, 1);
 }
 
-TEST(Event, LuaHandlersGoThroughTheInstalledCaller)
+TEST(RuntimeEvent, LuaHandlersGoThroughTheInstalledCaller)
 {
     zcEvent evt(L"Test_Lua");
     std::vector<std::wstring> calls;
@@ -217,7 +217,7 @@ TEST(Event, LuaHandlersGoThroughTheInstalledCaller)
     EXPECT_EQ(calls[0], L"Test_Lua/OnChanged/1,2");
 }
 
-TEST(Event, ReemitReplaysTheLastPayloadToLateSubscribers)
+TEST(RuntimeEvent, ReemitReplaysTheLastPayloadToLateSubscribers)
 {
     zcEventReemit evt(L"Test_Reemit");
     Recorder rec;
@@ -246,7 +246,7 @@ TEST(Event, ReemitReplaysTheLastPayloadToLateSubscribers)
     EXPECT_EQ(unnamed.GetName(), L"");
 }
 
-TEST(Event, PlainEventDoesNotReplay)
+TEST(RuntimeEvent, PlainEventDoesNotReplay)
 {
     zcEvent evt(L"Test_NoReplay");
     evt.Trigger(nullptr, Payload(1));
@@ -256,7 +256,7 @@ TEST(Event, PlainEventDoesNotReplay)
     EXPECT_TRUE(rec.calls.empty());
 }
 
-TEST(Event, AssignmentCopiesStateAndKeepsIdentity)
+TEST(RuntimeEvent, AssignmentCopiesStateAndKeepsIdentity)
 {
     zcEvent source(L"Test_AssignSource");
     zcEvent target(L"Test_AssignTarget");
@@ -274,7 +274,7 @@ TEST(Event, AssignmentCopiesStateAndKeepsIdentity)
     source.Allow();
 }
 
-TEST(Event, DuplicateNameIsReported)
+TEST(RuntimeEvent, DuplicateNameIsReported)
 {
     AssertCapture asserts;
     zcEvent first(L"Test_Duplicate");
@@ -289,7 +289,7 @@ TEST(Event, DuplicateNameIsReported)
     EXPECT_EQ(asserts.Count(), 1u);
 }
 
-TEST(Event, ScopedSuppressorAndFreezer)
+TEST(RuntimeEvent, ScopedSuppressorAndFreezer)
 {
     zcEvent evt(L"Test_Scopes");
     Recorder rec;
@@ -309,7 +309,7 @@ TEST(Event, ScopedSuppressorAndFreezer)
     EXPECT_EQ(Join(rec.calls), "h:3");
 }
 
-TEST(CoreEvents, GroupsAndLuaBoundList)
+TEST(RuntimeCoreEvents, GroupsAndLuaBoundList)
 {
     zInitEventGroups();
     zInitEventGroups();  // idempotent
@@ -327,7 +327,7 @@ TEST(CoreEvents, GroupsAndLuaBoundList)
     EXPECT_STREQ(Evt_NodeModified.GetPayloadTypeB(), "zcNode");
 }
 
-TEST(CoreEvents, GroupSuppressionScopes)
+TEST(RuntimeCoreEvents, GroupSuppressionScopes)
 {
     zInitEventGroups();
     int fired = 0;
@@ -352,7 +352,7 @@ TEST(CoreEvents, GroupSuppressionScopes)
     EXPECT_FALSE(Evt_NodeModified.IsSuppressed());
 }
 
-TEST(Event, ConcurrentTriggersAndSubscriptionChanges)
+TEST(RuntimeEvent, ConcurrentTriggersAndSubscriptionChanges)
 {
     zcEvent evt(L"Test_Threads");
     std::atomic<int> counted{0};
@@ -380,7 +380,7 @@ TEST(Event, ConcurrentTriggersAndSubscriptionChanges)
     EXPECT_EQ(counted.load(), 8000);
 }
 
-TEST(GUIPoster, PostsOnlyWhenInstalled)
+TEST(RuntimeGUIPoster, PostsOnlyWhenInstalled)
 {
     EXPECT_FALSE(zPostToGUI([] {}));
     std::vector<std::function<void()>> posted;

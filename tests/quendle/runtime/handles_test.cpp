@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(Handles, ResolveOnlyLiveHandlesOfTheRightType)
+TEST(RuntimeHandles, ResolveOnlyLiveHandlesOfTheRightType)
 {
     zcHandleMap map;
     int a = 0, b = 0;
@@ -62,12 +62,12 @@ TEST_P(ForgedTextTest, ResolvesToNothing)
     EXPECT_EQ(map.FindByText(text, "zcNode"), nullptr) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ForgedTextTest,
+INSTANTIATE_TEST_SUITE_P(Runtime, ForgedTextTest,
                          ::testing::Values(L"", L"h", L"h123", L"x0000000000000001", L"h00000000000000G1",
                                            L"H0000000000000001", L"h0000000000000000", L"<addr>", L"<neighbour>",
                                            L"<padded>", L"<longer>", L"h-000000000000001"));
 
-TEST(Handles, TextFormRoundTrips)
+TEST(RuntimeHandles, TextFormRoundTrips)
 {
     zcHandleMap map;
     int obj = 0;
@@ -85,7 +85,7 @@ TEST(Handles, TextFormRoundTrips)
     EXPECT_EQ(zHandleToString(0x0123456789ABCDEFULL), L"h0123456789ABCDEF");
 }
 
-TEST(Handles, NeverReusedEvenForTheSameAddress)
+TEST(RuntimeHandles, NeverReusedEvenForTheSameAddress)
 {
     zcHandleMap map;
     std::set<zHANDLE> seen;
@@ -99,7 +99,7 @@ TEST(Handles, NeverReusedEvenForTheSameAddress)
     EXPECT_EQ(map.GetCount(), 0u);
 }
 
-TEST(Handles, ConcurrentUse)
+TEST(RuntimeHandles, ConcurrentUse)
 {
     zcHandleMap map;
     std::atomic<int> wrong{0};
@@ -125,7 +125,7 @@ TEST(Handles, ConcurrentUse)
     EXPECT_EQ(map.GetCount(), 0u);
 }
 
-TEST(Handles, LockKeepsAFoundObjectRegistered)
+TEST(RuntimeHandles, LockKeepsAFoundObjectRegistered)
 {
     zcHandleMap map;
     int obj = 0;

@@ -93,7 +93,7 @@ TEST_P(InterfaceCallTest, CallsByNameInBothForms)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InterfaceCallTest,
+    Runtime, InterfaceCallTest,
     ::testing::Values(CallCase{"variant iface, string call", MakeVariant, "Add", true, true},
                       CallCase{"variant iface, variant call", MakeVariant, "Add", false, true},
                       CallCase{"variant iface, unknown", MakeVariant, "Nope", true, false},
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{"bare, variant call", MakeBare, "Anything", false, false}),
     [](const ::testing::TestParamInfo<CallCase>& info) { return "case" + std::to_string(info.index); });
 
-TEST(Interface, ArgumentsCrossBetweenForms)
+TEST(RuntimeInterface, ArgumentsCrossBetweenForms)
 {
     VariantCommands v;
     EXPECT_TRUE(v.ICallMethod("Add", {L"40", L"2"}));  // strings reach the variant form as text
@@ -118,7 +118,7 @@ TEST(Interface, ArgumentsCrossBetweenForms)
     EXPECT_EQ(s.received, expected);
 }
 
-TEST(Interface, LambdaTables)
+TEST(RuntimeInterface, LambdaTables)
 {
     std::vector<std::wstring> copied;
     int firsts = 0;
@@ -144,7 +144,7 @@ public:
     bool ICallMethod(const char*, const std::vector<std::wstring>&) override { throw std::logic_error("bad"); }
 };
 
-TEST(InterfaceRegistry, NamedCallsAndRefusals)
+TEST(RuntimeInterfaceRegistry, NamedCallsAndRefusals)
 {
     AssertCapture asserts;
     auto* v = new VariantCommands;
@@ -177,7 +177,7 @@ TEST(InterfaceRegistry, NamedCallsAndRefusals)
     EXPECT_EQ(zcInterfaceRegistry::FindNamedInterface("test.throw"), nullptr);
 }
 
-TEST(Interface, RegisteredInTheHandleMapWhileAlive)
+TEST(RuntimeInterface, RegisteredInTheHandleMapWhileAlive)
 {
     zHANDLE h;
     std::wstring text;
@@ -217,7 +217,7 @@ TEST_P(VariantConversionTest, Conversions)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VariantConversionTest,
+    Runtime, VariantConversionTest,
     ::testing::Values(VariantCase{zcVariant(), false, 0, 0, L""},
                       VariantCase{zcVariant(true), true, 1, 1, L"true"},
                       VariantCase{zcVariant(-12), true, -12, -12, L"-12"},
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VariantCase{zcVariant(static_cast<const wchar_t*>(nullptr)), false, 0, 0, L""},
                       VariantCase{zcVariant(static_cast<void*>(nullptr), "zcNode"), false, 0, 0, L""}));
 
-TEST(Variant, PointersAreTypeChecked)
+TEST(RuntimeVariant, PointersAreTypeChecked)
 {
     int node = 0, other = 0;
     zcVariant v(&node, "zcNode");

@@ -44,7 +44,7 @@ TEST_P(PropertyDefaultTest, DefaultIsTheValueUntilSet)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PropertyDefaultTest,
+    Runtime, PropertyDefaultTest,
     ::testing::Values(DefaultCase{zTYPE_BOOL, L"ON", true, 0, 0, L"true"},
                       DefaultCase{zTYPE_BOOL, L"OFF", false, 0, 0, L"false"},
                       DefaultCase{zTYPE_BOOL, L"1", true, 0, 0, L"true"},
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{zTYPE_STRING, L"ServerLog", false, 0, 0, L"ServerLog"},
                       DefaultCase{zTYPE_STRING, L"", false, 0, 0, L""}));
 
-TEST(Properties, AbsentPropertiesAndUnparsableTextGiveTheCallersDefault)
+TEST(RuntimeProperties, AbsentPropertiesAndUnparsableTextGiveTheCallersDefault)
 {
     zcProperties props;
     EXPECT_TRUE(props.GetBool(L"/Exporters/DataOptions", L"UseFilters", true));
@@ -91,7 +91,7 @@ TEST_P(PropertySetTest, SetPropertyStoresCanonicalTextOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PropertySetTest,
+    Runtime, PropertySetTest,
     ::testing::Values(SetCase{zTYPE_BOOL, L"on", true, L"true"},
                       SetCase{zTYPE_BOOL, L"maybe", false, L""},
                       SetCase{zTYPE_INTEGER, L" 42 ", true, L"42"},
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{zTYPE_DOUBLE, L"nan", false, L""},
                       SetCase{zTYPE_STRING, L"any text, even 12abc", true, L"any text, even 12abc"}));
 
-TEST(Properties, TypedSettersRoundTrip)
+TEST(RuntimeProperties, TypedSettersRoundTrip)
 {
     zcProperties props;
     props.SetBool(L"A", L"b", true);
@@ -121,7 +121,7 @@ TEST(Properties, TypedSettersRoundTrip)
     EXPECT_EQ(props.GetNumProperties(), 5u);
 }
 
-TEST(Properties, RepeatedAddKeepsValueAndRefreshesDescriptor)
+TEST(RuntimeProperties, RepeatedAddKeepsValueAndRefreshesDescriptor)
 {
     zcProperties props;
     EXPECT_TRUE(props.AddProperty(zTYPE_BOOL, L"TreeView", L"AlwaysAddLast", L"OFF", L"old help"));
@@ -136,7 +136,7 @@ TEST(Properties, RepeatedAddKeepsValueAndRefreshesDescriptor)
     EXPECT_EQ(var.GetDefault(), L"false");
 }
 
-TEST(Properties, RefusesInvalidTypeMetatypeAndEmptyKey)
+TEST(RuntimeProperties, RefusesInvalidTypeMetatypeAndEmptyKey)
 {
     zcProperties props;
     EXPECT_FALSE(props.AddProperty(4, L"G", L"K"));
@@ -170,7 +170,7 @@ TEST_P(PropertyPathTest, GroupPaths)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PropertyPathTest,
+    Runtime, PropertyPathTest,
     ::testing::Values(PathCase{L"/Exporters/HTML", L"Exporters/HTML", true, true},
                       PathCase{L"Exporters/HTML", L"/Exporters/HTML/", true, true},
                       PathCase{L"/Exporters/HTML", L"/Exporters", false, true},   // parent group
@@ -214,7 +214,7 @@ public:
     }
 };
 
-TEST(PropertyHooks, AddLoadsStoredValueAndChangesAreWrittenBack)
+TEST(RuntimePropertyHooks, AddLoadsStoredValueAndChangesAreWrittenBack)
 {
     StoreBacked props;
     props.store[L"UserInterface/ShowWordCount"] = L"false";
@@ -233,7 +233,7 @@ TEST(PropertyHooks, AddLoadsStoredValueAndChangesAreWrittenBack)
     EXPECT_EQ(props.hooks, expected);
 }
 
-TEST(PropertyHooks, SetterOnMissingPropertyAnnouncesItThenStoresTheValue)
+TEST(RuntimePropertyHooks, SetterOnMissingPropertyAnnouncesItThenStoresTheValue)
 {
     StoreBacked props;
     props.store[L"Corpus/Search/MaxResults"] = L"500";
@@ -243,7 +243,7 @@ TEST(PropertyHooks, SetterOnMissingPropertyAnnouncesItThenStoresTheValue)
     EXPECT_EQ(props.store[L"Corpus/Search/MaxResults"], L"1000");
 }
 
-TEST(PropertyHooks, SetPropertyValueByIndexRaisesTheHook)
+TEST(RuntimePropertyHooks, SetPropertyValueByIndexRaisesTheHook)
 {
     StoreBacked props;
     props.AddProperty(zTYPE_STRING, L"Lua", L"OnDocumentOpen", L"", L"", zMETATYPE_LUASCRIPT);
@@ -254,7 +254,7 @@ TEST(PropertyHooks, SetPropertyValueByIndexRaisesTheHook)
     EXPECT_EQ(props.hooks, std::vector<std::string>{"changed:0"});
 }
 
-TEST(Properties, CopiesAreIndependent)
+TEST(RuntimeProperties, CopiesAreIndependent)
 {
     zcProperties props;
     props.AddProperty(zTYPE_STRING, L"Format", L"ShowFileNameForSounds", L"0");
@@ -276,7 +276,7 @@ TEST(Properties, CopiesAreIndependent)
     EXPECT_EQ(props.FindPropertyIndex(L"Format", L"ShowFileNameForSounds"), -1);
 }
 
-TEST(Properties, TypeAndMetatypeNames)
+TEST(RuntimeProperties, TypeAndMetatypeNames)
 {
     EXPECT_EQ(zGetMetatypeName(zMETATYPE_UNSPECIFIED), L"");
     EXPECT_EQ(zGetMetatypeName(99), L"");

@@ -69,7 +69,7 @@ private:
     std::atomic<bool>* m_pRelease;
 };
 
-TEST(WorkQueue, FourWorkersReturnEveryResultExactlyOnce)
+TEST(RuntimeWorkQueue, FourWorkersReturnEveryResultExactlyOnce)
 {
     Counters c;
     const int n = 2000;
@@ -107,7 +107,7 @@ TEST(WorkQueue, FourWorkersReturnEveryResultExactlyOnce)
     EXPECT_EQ(c.destroyed.load(), n);
 }
 
-TEST(WorkQueue, DeletionWhileBusyCancelsJoinsAndFreesEverything)
+TEST(RuntimeWorkQueue, DeletionWhileBusyCancelsJoinsAndFreesEverything)
 {
     Counters c;
     {
@@ -122,7 +122,7 @@ TEST(WorkQueue, DeletionWhileBusyCancelsJoinsAndFreesEverything)
     EXPECT_EQ(c.destroyed.load(), 14);
 }
 
-TEST(WorkQueue, StopDetachesAnItemThatIgnoresCancelAndItIsFreedLater)
+TEST(RuntimeWorkQueue, StopDetachesAnItemThatIgnoresCancelAndItIsFreedLater)
 {
     Counters c;
     std::atomic<bool> release{false};
@@ -139,7 +139,7 @@ TEST(WorkQueue, StopDetachesAnItemThatIgnoresCancelAndItIsFreedLater)
     EXPECT_TRUE(WaitFor([&] { return c.destroyed.load() == 2; }));
 }
 
-TEST(WorkQueue, BackgroundLockerNestingHoldsNewWorkBack)
+TEST(RuntimeWorkQueue, BackgroundLockerNestingHoldsNewWorkBack)
 {
     Counters c;
     zcWorkQueue queue;
@@ -169,7 +169,7 @@ TEST(WorkQueue, BackgroundLockerNestingHoldsNewWorkBack)
     EXPECT_EQ(popped, 8);
 }
 
-TEST(WorkQueue, RunningItemContinuesWhileALockerIsTaken)
+TEST(RuntimeWorkQueue, RunningItemContinuesWhileALockerIsTaken)
 {
     Counters c;
     std::atomic<bool> release{false};
@@ -188,7 +188,7 @@ TEST(WorkQueue, RunningItemContinuesWhileALockerIsTaken)
     delete w;
 }
 
-TEST(WorkQueue, PauseResumeAndItemsQueuedBeforeStart)
+TEST(RuntimeWorkQueue, PauseResumeAndItemsQueuedBeforeStart)
 {
     Counters c;
     zcWorkQueue queue;
@@ -213,7 +213,7 @@ public:
     bool DoWork() override { throw std::runtime_error("failed"); }
 };
 
-TEST(WorkQueue, ThrowingItemComesBackAsFailed)
+TEST(RuntimeWorkQueue, ThrowingItemComesBackAsFailed)
 {
     zcWorkQueue queue;
     queue.Start(1, 0);
@@ -225,7 +225,7 @@ TEST(WorkQueue, ThrowingItemComesBackAsFailed)
     delete w;
 }
 
-TEST(WorkQueue, ThreadCountIsClampedAndNullIgnored)
+TEST(RuntimeWorkQueue, ThreadCountIsClampedAndNullIgnored)
 {
     zcWorkQueue queue;
     EXPECT_TRUE(queue.Start(0, 0));
@@ -234,7 +234,7 @@ TEST(WorkQueue, ThreadCountIsClampedAndNullIgnored)
     EXPECT_TRUE(queue.IsFinished());
 }
 
-TEST(Work, DirectCallOnTheCallersThread)
+TEST(RuntimeWork, DirectCallOnTheCallersThread)
 {
     Counters c;
     NumberedWork w(21, c);
