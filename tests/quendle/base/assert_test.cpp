@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +162,38 @@ TEST(BaseDebugBreak, WithoutDebuggerOnlyLogs)
     ASSERT_FALSE(zcDev::IsDebuggerAttached());
     zcDev::DebugBreak();
     EXPECT_NE(zcLog::GetRecentLines(1).find("no debugger attached"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Counts reports from any thread; each report asserts again, which must stay unreported.
+class ConcurrentHandler : public zcAssertHandler
+{
+public:
+    void OnAssert(const char*, int, const char*, const wchar_t*) override
+    {
+        ++count;
+        zAssert("inner.cpp", 2, "nested in a concurrent report");
+    }
+    std::atomic<int> count{0};
+};
+
+TEST(BaseAssertConcurrent, EveryThreadsAssertionIsReportedOnceAndNestingStaysLocal)
+{
+    ConcurrentHandler handler;
+    zcErrorHandlers::RegisterAssertHandler(&handler);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 50; ++i)
+                ZSOFTASSERT(i < 0, "never true");
+        });
+    for (auto& th : threads)
+        th.join();
+    zcErrorHandlers::UnregisterAssertHandler(&handler);
+    EXPECT_EQ(handler.count.load(), 200);
 }
 
 } // namespace
