@@ -33,7 +33,9 @@ struct zcAppContext::Impl
     std::vector<zcEntry*> apProtected;
 };
 
-zcAppContext::zcAppContext() : m_pImpl(std::make_unique<Impl>()) {}
+// Start-up counts as activity, so idle work waits its full delay from then rather than never
+// running in a session without input (no-user-interaction runs).
+zcAppContext::zcAppContext() : m_LastActivity(zcDateTime::Now()), m_pImpl(std::make_unique<Impl>()) {}
 zcAppContext::~zcAppContext() = default;
 
 void zcAppContext::AppSetDoc(zcDocument* doc) { m_pDoc.store(doc); }

@@ -61,7 +61,7 @@ public:
     void SetNoUserInteraction(bool noUserInteraction);
     bool GetNoUserInteraction() const { return m_bNoUserInteraction.load(); }
 
-    /// Stamps now as the last user activity.
+    /// Stamps now as the last user activity (construction counts as the first).
     void SetLastActivity();
     zcDateTime& GetLastActivity() { return m_LastActivity; }
 

@@ -74,9 +74,10 @@ TEST(RuntimeAppContext, LastActivityIsTheLiveMember)
 {
     zcAppContext ctx;
     zcDateTime& when = ctx.GetLastActivity();
-    EXPECT_FALSE(when.IsValid());
+    EXPECT_TRUE(when.IsValid());  // construction counts as activity
+    when = zcDateTime::FromUnixMs(0);
     ctx.SetLastActivity();
-    EXPECT_TRUE(when.IsValid());
+    EXPECT_GT(when.GetUnixMs(), 0);  // the reference shows the new stamp
     EXPECT_EQ(&when, &ctx.GetLastActivity());
 }
 
