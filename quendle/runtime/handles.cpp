@@ -8,26 +8,33 @@
 
 namespace {
 
-// A keyed bijection of 64-bit numbers: consecutive serial numbers give distinct handles that do
-// not reveal their order or the number of objects, and no handle repeats before the counter wraps.
+// A keyed bijection of 64-bit serial numbers: consecutive serials give distinct handles that do not
+// reveal their order or the number of objects, and no handle repeats before the serial wraps. The
+// low 32 bits alone are a bijection of the serial's low 32 bits, so they too stay unique for the
+// first 2^32 handles (callers may key 32-bit tables by them).
 struct HandleMixer
 {
-    uint64_t k1, k2;
+    uint32_t k[4];
     HandleMixer()
     {
         std::random_device rd;
-        k1 = (static_cast<uint64_t>(rd()) << 32) ^ rd();
-        k2 = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+        for (auto& x : k)
+            x = rd();
     }
-    uint64_t Mix(uint64_t x) const
+    static uint32_t Permute(uint32_t x, uint32_t a, uint32_t b)
     {
-        x ^= k1;
-        x *= 0x9E3779B97F4A7C15ULL;  // odd: invertible modulo 2^64
-        x ^= x >> 29;
-        x += k2;
-        x *= 0xBF58476D1CE4E5B9ULL;
-        x ^= x >> 32;
-        return x;
+        x ^= a;
+        x *= 0x9E3779B1u;  // odd: invertible modulo 2^32
+        x ^= x >> 16;
+        x *= 0x85EBCA77u;
+        x ^= x >> 15;
+        return x + b;
+    }
+    uint64_t Mix(uint64_t serial) const
+    {
+        uint32_t low = Permute(static_cast<uint32_t>(serial), k[0], k[1]);
+        uint32_t high = Permute(static_cast<uint32_t>(serial >> 32) ^ (low * 0xC2B2AE3Du), k[2], k[3]);
+        return (static_cast<uint64_t>(high) << 32) | low;
     }
 };
 

@@ -3,7 +3,8 @@
 // by their address. A handle is a 64-bit number, unique in the process and never reused, that the
 // map resolves back to its object only while the object is registered and only for the type tag it
 // was added with. Text never becomes a pointer: stale, forged or malformed handle text resolves to
-// nothing. Thread-safe.
+// nothing. The low 32 bits of handles are unique too (for the first 2^32 handles of a run), so a
+// table keyed by them cannot confuse two objects. Thread-safe.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -89,11 +89,14 @@ TEST(RuntimeHandles, NeverReusedEvenForTheSameAddress)
 {
     zcHandleMap map;
     std::set<zHANDLE> seen;
+    std::set<uint32_t> seenLow;
     int obj = 0;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 200000; ++i)
     {
         zHANDLE h = map.Add(&obj, "zcNode");
-        EXPECT_TRUE(seen.insert(h).second);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(seen.insert(h).second);
+        ASSERT_TRUE(seenLow.insert(static_cast<uint32_t>(h)).second);  // low halves are unique too
         map.Remove(h);
     }
     EXPECT_EQ(map.GetCount(), 0u);
