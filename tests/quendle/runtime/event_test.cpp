@@ -166,6 +166,24 @@ TEST(RuntimeEvent, HandlerAddedDuringDeliveryRunsFromTheNextTrigger)
     EXPECT_EQ(Join(calls), "A A N");
 }
 
+TEST(RuntimeEvent, HandlerTriggeringTheSameEventIsDeliveredDepthFirst)
+{
+    zcEvent evt(L"Test_Reentrant");
+    std::vector<std::string> calls;
+    int ownerA = 0, ownerB = 0;
+    evt.AddHandler(&ownerA, [&](zcEvent* e, void*, void* b) {
+        calls.push_back("A:" + std::to_string(reinterpret_cast<intptr_t>(b)));
+        if (b == Payload(1))
+            e->Trigger(nullptr, Payload(2));
+    });
+    evt.AddHandler(&ownerB, [&](zcEvent*, void*, void* b) {
+        calls.push_back("B:" + std::to_string(reinterpret_cast<intptr_t>(b)));
+    });
+    evt.Trigger(nullptr, Payload(1));
+    EXPECT_EQ(Join(calls), "A:1 A:2 B:2 B:1");
+    EXPECT_EQ(evt.GetData(), Payload(2));
+}
+
 TEST(RuntimeEvent, RemoveByOwnerAndByOwnerAndCallback)
 {
     zcEvent evt(L"Test_Remove");
