@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "quendle/runtime/numtext_internal.h"
-#include "quendle/text/utf.h"
 
 using namespace zd_runtime;
 
@@ -289,11 +288,10 @@ std::wstring zcProperties::GetString(const std::wstring& path, const std::wstrin
     return m_pImpl->ValueOf(path, key, text) ? text : defaultValue;
 }
 
-std::string zcProperties::GetStringS(const std::wstring& path, const std::wstring& key,
-                                     const std::string& defaultValue) const
+std::wstring zcProperties::GetStringS(const std::wstring& path, const std::wstring& key,
+                                      const std::wstring& defaultValue) const
 {
-    std::wstring text;
-    return m_pImpl->ValueOf(path, key, text) ? zToUTF8(text) : defaultValue;
+    return GetString(path, key, defaultValue);
 }
 
 std::wstring zcProperties::GetValue(const std::wstring& path, const std::wstring& key,

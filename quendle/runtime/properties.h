@@ -117,9 +117,9 @@ public:
     /// The value text of any type.
     virtual std::wstring GetString(const std::wstring& path, const std::wstring& key,
                                    const std::wstring& defaultValue) const;
-    /// The value text as UTF-8.
-    virtual std::string GetStringS(const std::wstring& path, const std::wstring& key,
-                                   const std::string& defaultValue) const;
+    /// As GetString (kept as a separate slot for callers written against it).
+    virtual std::wstring GetStringS(const std::wstring& path, const std::wstring& key,
+                                    const std::wstring& defaultValue) const;
     /// The value text; the default when absent.
     virtual std::wstring GetValue(const std::wstring& path, const std::wstring& key,
                                   const std::wstring& defaultValue) const;

@@ -62,7 +62,7 @@ TEST(RuntimeProperties, AbsentPropertiesAndUnparsableTextGiveTheCallersDefault)
     EXPECT_TRUE(props.GetBool(L"/Exporters/DataOptions", L"UseFilters", true));
     EXPECT_EQ(props.GetInt(L"X", L"Y", 12), 12);
     EXPECT_EQ(props.GetString(L"X", L"Y", L"dflt"), L"dflt");
-    EXPECT_EQ(props.GetStringS(L"X", L"Y", "dflt"), "dflt");
+    EXPECT_EQ(props.GetStringS(L"X", L"Y", L"dflt"), L"dflt");
     props.AddProperty(zTYPE_INTEGER, L"X", L"Y", L"not a number");  // kept as given
     EXPECT_EQ(props.GetInt(L"X", L"Y", 12), 12);
     EXPECT_EQ(props.GetValue(L"X", L"Y", L""), L"not a number");
@@ -115,7 +115,7 @@ TEST(RuntimeProperties, TypedSettersRoundTrip)
     EXPECT_EQ(props.GetInt(L"A", L"i", 0), -7);
     EXPECT_EQ(props.GetDouble(L"A", L"d", 0.0), 2.0 / 3.0);  // shortest text reads back exactly
     EXPECT_EQ(props.GetString(L"A", L"s", L""), L"\u00e9t\u00e9 \U0001F600");
-    EXPECT_EQ(props.GetStringS(L"A", L"s", ""), "\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80");
+    EXPECT_EQ(props.GetStringS(L"A", L"s", L""), L"\u00e9t\u00e9 \U0001F600");
     EXPECT_TRUE(props.PropertyExists(L"A", L"null"));
     EXPECT_EQ(props.GetString(L"A", L"null", L"x"), L"");
     EXPECT_EQ(props.GetNumProperties(), 5u);
