@@ -49,8 +49,9 @@ struct zsLuaArg
     static zsLuaArg Object(const char* type, void* object) { return {type ? type : "", object, {}}; }
 };
 
-/// Runs a script: the chunk runs first (it usually defines functions); then, when `fn` names a
-/// global function, that function is called with the arguments. On success `result` is the
+/// Runs a script: the chunk runs first (it usually defines functions); then, when the chunk
+/// defined a global function named `fn`, that function is called with the arguments (an `fn`
+/// left by an earlier script is never called). On success `result` is the
 /// first value returned (by the function, else by the chunk) as text, empty for none or nil; on
 /// failure it is the error message (a syntax error carries the chunk name and line number).
 /// Compiled chunks are cached by their text.
@@ -87,7 +88,8 @@ zsLuaLimits zGetDocumentScriptLimits();
 void zLuaAddSandboxDeniedGlobal(const std::string& name);
 
 /// Runs a document script as zLuaExecuteScript does, but only when zIsDocumentTrusted(doc): in
-/// a fresh restricted environment (text chunks only, the limits above). Untrusted: nothing
+/// a restricted environment of its own (one per script text, made when the script is first
+/// compiled; it never reaches the globals of user scripts), text chunks only, the limits above. Untrusted: nothing
 /// runs, result "not trusted", zLUA_ERROR_NOTTRUSTED.
 int zLuaRunDocumentScript(zcDocument* doc, const std::wstring& script, std::wstring& result,
                           const char* fn, const std::vector<zsLuaArg>& args);
