@@ -6,6 +6,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/messages/popup_ui.h"
+#include "Shared/text/windowtext_ui.h"
 
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -17,6 +18,8 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/statbmp.h>
 
 #include <cstdio>
@@ -291,6 +294,46 @@ void CheckBitmapsAndItems(const wxString& pngPath)
     Check(object && object->GetItemLabel() == "A/mac/B", "the bitmap-object form uses the label as given");
 }
 
+void CheckWindowTextHelpers()
+{
+    wxFrame frame(nullptr, wxID_ANY, "List", wxDefaultPosition, wxSize(300, 300));
+    auto* list = new wxListCtrl(&frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    list->InsertColumn(0, "Entry");
+    for (int i = 0; i < 200; ++i)
+        list->InsertItem(i, wxString::Format("entry %d", i));
+    frame.Show();
+    wxTheApp->Yield();
+    const long perPage = list->GetCountPerPage();
+    Check(perPage > 3 && perPage < 150, "the list shows part of its items");
+
+    zEnsureListItemVisible(list, 2);
+    Check(list->GetTopItem() == 0, "an item already on screen does not scroll the list");
+    zEnsureListItemVisible(list, 120);
+    wxTheApp->Yield();
+    Check(list->GetTopItem() == 118, "a far item ends up near the top with two items above it");
+    zEnsureListItemVisible(list, 500);
+    zEnsureListItemVisible(list, -1);
+    Check(list->GetTopItem() == 118, "an index outside the list changes nothing");
+
+    zSetWindowRTLReading(list, true);
+    Check(list->GetLayoutDirection() == wxLayout_RightToLeft, "right-to-left reading is set");
+    zSetWindowRTLReading(list, false);
+    Check(list->GetLayoutDirection() == wxLayout_LeftToRight, "and cleared");
+    zSetLayoutRTL(&frame, true);
+    Check(frame.GetLayoutDirection() == wxLayout_RightToLeft, "a window can be laid out right to left");
+    zSetWindowRTLReading(nullptr, true);
+
+    const int screenY = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+    const int screenX = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    Check(zDefaultWindowHeight(0.5, 10) == static_cast<int>(screenY * 0.5), "a fraction of the screen height");
+    Check(zDefaultWindowHeight(0.01, 5000) == 5000, "or the minimum when that is larger");
+    Check(zDefaultWindowWidth(0.5, 10, 1.2) == std::min(static_cast<int>(static_cast<int>(screenY * 0.5) * 1.2),
+                                                        static_cast<int>(screenX * 0.95)),
+          "the width follows the aspect factor");
+    Check(zDefaultWindowWidth(0.9, 10, 10.0) == static_cast<int>(screenX * 0.95),
+          "but stays within 95% of the screen width");
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -308,6 +351,7 @@ public:
         CheckPopup();
         CheckCommandMenus(png);
         CheckDispatcherEvents();
+        CheckWindowTextHelpers();
         CheckBitmapsAndItems(png);
 
         wxRemoveFile(png);
