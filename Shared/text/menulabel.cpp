@@ -1,21 +1,13 @@
 #include "Shared/text/menulabel.h"
 
+#include "quendle/text/strings.h"
+
 #include <wx/defs.h>
 
 #include <regex>
 
 namespace
 {
-std::wstring ReplaceAll(const std::wstring& text, const std::wstring& find, const std::wstring& repl)
-{
-    std::wstring out;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(find, start)) != std::wstring::npos; start = pos + find.size())
-        out.append(text, start, pos - start).append(repl);
-    out.append(text, start, std::wstring::npos);
-    return out;
-}
-
 // The patterns are matched against the whole label; "." does not cross line ends, which labels
 // do not carry.
 const std::wregex& LabelMacAccel()
@@ -37,12 +29,12 @@ const std::wregex& AnyMac()
 
 std::wstring EscapeMenuString(const std::wstring& text)
 {
-    return ReplaceAll(text, L"&", L"&&");
+    return zStrReplace(text, L"&", L"&&");
 }
 
 std::wstring UnEscapeMenuString(const std::wstring& text)
 {
-    return ReplaceAll(text, L"&&", L"&");
+    return zStrReplace(text, L"&&", L"&");
 }
 
 std::wstring ProcessMenuString(const std::wstring& label)
@@ -81,10 +73,7 @@ bool zStartsWith(const wchar_t* text, const wchar_t* prefix)
         return false;
     if (!prefix)
         return true;
-    for (; *prefix; ++prefix, ++text)
-        if (*text != *prefix)
-            return false;
-    return true;
+    return zStrStartsWithW(text, prefix);
 }
 
 bool zIsNonTypingKey(int keyCode)
