@@ -105,6 +105,15 @@ zsUTF8Scan zScanUTF8(const unsigned char* data, size_t size)
         bool wellFormed = true;
         for (int k = 1; k <= more; ++k)
             wellFormed = wellFormed && (data[i + k] & 0xC0) == 0x80;
+        // Overlong forms, surrogates and values above U+10FFFF are not UTF-8 either.
+        const unsigned char next = data[i + 1];
+        if (more == 1)
+            wellFormed = wellFormed && b >= 0xC2;
+        else if (more == 2)
+            wellFormed = wellFormed && !(b == 0xE0 && next < 0xA0) && !(b == 0xED && next > 0x9F);
+        else
+            wellFormed = wellFormed && b <= 0xF4 && !(b == 0xF0 && next < 0x90) &&
+                         !(b == 0xF4 && next > 0x8F);
         if (!wellFormed)
         {
             ++scan.nErrors;

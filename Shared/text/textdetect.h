@@ -6,8 +6,8 @@
 
 /// The encoding name of a text file: "unicode" (UTF-16 little-endian mark), "unicodeFFFE"
 /// (big-endian mark), "utf-8" (UTF-8 mark, or no mark and the first 32768 bytes hold non-ASCII
-/// bytes forming only well-formed UTF-8 sequences; a sequence cut off by the end of those bytes
-/// does not count against it), "us-ascii" (no byte with the high bit set), or "" when the file
+/// bytes forming only well-formed UTF-8 sequences (see zScanUTF8); a sequence cut off by the end
+/// of those bytes does not count against it), "us-ascii" (no byte with the high bit set), or "" when the file
 /// cannot be opened, is empty, or holds other bytes (the caller's default then applies).
 std::wstring zDetectTextFileEncoding(const std::wstring& path);
 
@@ -24,7 +24,9 @@ std::wstring zDetectTextFileLanguage(const std::wstring& path, const std::wstrin
 std::wstring zDetectTextLanguage(std::wstring_view text);
 
 /// Counts of a UTF-8 scan: plain bytes, well-formed sequences of two, three and four bytes, and
-/// errors (a lead byte without its continuation bytes, a stray continuation byte, F8 to FF).
+/// errors (a lead byte without its continuation bytes, a stray continuation byte, F8 to FF, an
+/// overlong form, a surrogate, a value above U+10FFFF). A sequence cut off by the end of the data
+/// is neither counted nor an error.
 struct zsUTF8Scan
 {
     int nPlain = 0;

@@ -255,6 +255,12 @@ TEST(TextDetect, Utf8ScanCounters)
         {"ab\xE2\x82", 2, 0, 0, 0, 0},           // cut off by the end: not counted
         {"\xE2\x41\x41", 2, 0, 0, 0, 1},         // lead byte without its continuation bytes
         {"caf\xE9 ok", 6, 0, 0, 0, 1},
+        {"\xC2\x80\xDF\xBF", 0, 2, 0, 0, 0},        // the two-byte range ends
+        {"\xC0\x80\xC1\xBF", 0, 0, 0, 0, 4},        // overlong: lead, then stray byte
+        {"\xE0\x9F\xBF-", 1, 0, 0, 0, 3},           // overlong three-byte form
+        {"\xED\xA0\x80-", 1, 0, 0, 0, 3},           // a surrogate
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", 0, 0, 1, 1, 0},
+        {"\xF4\x90\x80\x80-", 1, 0, 0, 0, 4},       // above U+10FFFF
         {"", 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases)

@@ -179,6 +179,7 @@ void CheckCommandMenus(const wxString& pngPath)
     sort.SetIcon(pngPath.ToStdWstring());
     zsCommandNode wrap(L"Wrap", &target, "Wrap");
     wrap.SetChecked(true);
+    wrap.SetIcon(pngPath.ToStdWstring());
     zsCommandNode missingIcon(L"Sort again", &target, "Sort", {L"descending"});
     missingIcon.SetIcon(L"/nonexistent/none.png");
     zsCommandNode deep(L"Deep", &target, "Deep");
