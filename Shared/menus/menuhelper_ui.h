@@ -1,8 +1,8 @@
 #pragma once
 // The command dispatcher of menus, toolbars and check boxes: an event handler that turns the
 // command event of a control identifier into the call its table holds (a named-interface call or a
-// plain callback). Pushed onto a window, or bound to a window's events, it must outlive neither;
-// its connections go with it.
+// plain callback). Pushed onto a window it must be removed before it is destroyed; connections it
+// made on other windows' events go with it.
 #include <functional>
 #include <string>
 #include <vector>
