@@ -47,3 +47,35 @@ public:
 private:
     std::vector<std::unique_ptr<zcMask>> m_apMasks;
 };
+
+class zcNode;
+class zcAttribute;
+class zcStyles;
+class zcDocument;
+class zcInStream;
+class zcOutStream;
+
+// True when the element node carries a list value that a mask of `styles` masks (for a
+// multiple list, any masked item counts). Null node or style set: false.
+bool zIsMasked(zcNode* node, const zcStyles* styles);
+// True unless the node or an ancestor is masked or its element style is hidden.
+bool zIsVisible(zcNode* node, const zcStyles* styles);
+// True unless the attribute's style is hidden or its order item is invisible.
+bool zIsAttributeVisible(zcNode* node, const zcAttribute* attr, const zcStyles* styles);
+// True when the node has an attribute for which zIsAttributeVisible holds.
+bool zHasVisibleAttributes(zcNode* node, const zcStyles* styles);
+// The nearest sibling after (Next) or before (Previous) the node that is visible, masked or
+// unmasked; null when none.
+zcNode* zGetNextVisibleSibling(zcNode* node, const zcStyles* styles);
+zcNode* zGetPreviousVisibleSibling(zcNode* node, const zcStyles* styles);
+zcNode* zGetNextMaskedSibling(zcNode* node, const zcStyles* styles);
+zcNode* zGetPreviousMaskedSibling(zcNode* node, const zcStyles* styles);
+zcNode* zGetNextUnmaskedSibling(zcNode* node, const zcStyles* styles);
+zcNode* zGetPreviousUnmaskedSibling(zcNode* node, const zcStyles* styles);
+
+// The masks block of a document: Int32 version 1, Int32 number of style sets, then per set
+// Int32 number of masks and per mask Bool included, Int32 list ID, Int32 count, Int32 item
+// IDs. Read refuses truncated or lying input and then changes nothing; masks of lists the
+// structure definition lacks are skipped; sets beyond the document's are ignored.
+bool SaveBlock_Masks(zcOutStream& out, zcDocument* doc);
+bool ReadBlock_Masks(zcInStream& in, unsigned size, zcDocument* doc);
