@@ -108,14 +108,12 @@ int zcLanguage::InsertEntry(zcEntry* entry) {
     if (CmpLemmaSignsAndHomNumInsert(static_cast<zcEntry*>(m), entry) <= 0) lo = mid + 1;
     else hi = mid;
   }
-  LinkChild(lo, entry);
-  OnAttached(entry);
+  OnAttached(entry, LinkChild(lo, entry));
   return lo;
 }
 
-void zcLanguage::ChildAdded(zcNode* child) {
+void zcLanguage::ChildAdded(zcNode* child, int i) {
   if (!m_bSorted) return;
-  int i = FindIndex(child);
   zcEntry* e = static_cast<zcEntry*>(child);
   if (!child->IsKindOfClass(NODE_ENTRY)) {
     m_bSorted = false;
@@ -223,19 +221,17 @@ void zcLanguage::FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& change
       changed.push_back(e);
     }
   }
-  // Numbers changed the order inside the group: put the group in number order.
+  // Numbers changed the order inside the group: put the group in number order. In a sorted
+  // section equal lemma signs are neighbours, starting at the lower bound.
   if (m_bSorted && group.size() > 1) {
-    int first = INT_MAX;
-    for (zcEntry* e : group) first = std::min(first, FindIndex(e));
-    if (first != INT_MAX) {
-      bool contiguous = true;
-      for (size_t k = 0; k < group.size(); ++k)
-        if (GetChild(first + (int)k) == nullptr || !GetChild(first + (int)k)->IsKindOfClass(NODE_ENTRY) ||
-            wcscmp(LemmaOf(GetChild(first + (int)k)), LemmaOf(entry)) != 0)
-          contiguous = false;
-      if (contiguous)
-        for (size_t k = 0; k < group.size(); ++k) m_apChildren[first + k] = group[k];
-    }
+    int first = LowerBound(LemmaOf(entry));
+    while (first < GetNumChildren() && wcscmp(LemmaOf(m_apChildren[first]), LemmaOf(entry)) != 0) ++first;
+    bool contiguous = first + (int)group.size() <= GetNumChildren();
+    for (size_t k = 0; contiguous && k < group.size(); ++k)
+      if (!m_apChildren[first + k]->IsKindOfClass(NODE_ENTRY) || wcscmp(LemmaOf(m_apChildren[first + k]), LemmaOf(entry)) != 0)
+        contiguous = false;
+    if (contiguous)
+      for (size_t k = 0; k < group.size(); ++k) m_apChildren[first + k] = group[k];
   }
 }
 

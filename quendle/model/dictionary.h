@@ -150,7 +150,7 @@ public:
   zcDictionary* GetDictionary() const;
 
 protected:
-  void ChildAdded(zcNode* child) override;
+  void ChildAdded(zcNode* child, int index) override;
   void ChildrenReordered() override;
 
 private:

@@ -424,15 +424,16 @@ bool zcNode::CanAttach(const zcNode* child) const {
   return true;
 }
 
-void zcNode::LinkChild(int index, zcNode* child) {
+int zcNode::LinkChild(int index, zcNode* child) {
   if (index < 0 || index > (int)m_apChildren.size()) index = (int)m_apChildren.size();
   m_apChildren.insert(m_apChildren.begin() + index, child);
   child->m_pParent = this;
+  return index;
 }
 
-void zcNode::OnAttached(zcNode* child) {
+void zcNode::OnAttached(zcNode* child, int index) {
   if (zcDocument* d = FindDocument()) d->RegisterSubtree(child);
-  ChildAdded(child);
+  ChildAdded(child, index);
 }
 
 void zcNode::OnDetached(zcNode* child) {
@@ -444,8 +445,7 @@ void zcNode::AddChildLast(zcNode* child) { InsertChild((int)m_apChildren.size(),
 
 void zcNode::InsertChild(int index, zcNode* child) {
   if (!CanAttach(child)) return;
-  LinkChild(index, child);
-  OnAttached(child);
+  OnAttached(child, LinkChild(index, child));
 }
 
 int zcNode::AddChildOrdered(zcNode* child) {
@@ -463,8 +463,7 @@ int zcNode::AddChildOrdered(zcNode* child) {
       }
     }
   }
-  LinkChild(pos, child);
-  OnAttached(child);
+  OnAttached(child, LinkChild(pos, child));
   return pos;
 }
 
@@ -477,8 +476,7 @@ void zcNode::ReplaceChild(zcNode* oldChild, zcNode* newChild) {
   int i = FindIndex(oldChild);
   if (i < 0 || oldChild == newChild || !CanAttach(newChild)) return;
   RemoveChildByIndex((unsigned)i);
-  LinkChild(i, newChild);
-  OnAttached(newChild);
+  OnAttached(newChild, LinkChild(i, newChild));
 }
 
 bool zcNode::MoveChild(int from, int to) {

@@ -261,15 +261,15 @@ protected:
   enum : uint8_t { NF_DOCROOT = 1 };
   friend class zcDocument;
   void ResizeValues(unsigned n);
-  // Takes child into this node's list at index; no checks.
-  void LinkChild(int index, zcNode* child);
+  // Takes child into this node's list at index (clamped); no checks. Returns the index used.
+  int LinkChild(int index, zcNode* child);
   // Checks before attaching: non-null, detached, not an ancestor of this node.
   bool CanAttach(const zcNode* child) const;
-  void OnAttached(zcNode* child);
+  void OnAttached(zcNode* child, int index);
   void OnDetached(zcNode* child);
   zcAttrValue* SlotFor(const zcAttribute* attr) const;
   // Told after a child was attached or detached, and after the children were reordered.
-  virtual void ChildAdded(zcNode* child) {}
+  virtual void ChildAdded(zcNode* child, int index) {}
   virtual void ChildRemoved(zcNode* child) {}
   virtual void ChildrenReordered() {}
 

@@ -1,0 +1,169 @@
+// Building, sorting and looking up large sections: 100,000 and 1,000,000 entries of 20 nodes.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortwindows.h"
+
+namespace {
+
+struct Built {
+  std::unique_ptr<zcDocument> doc{new zcDocument};
+  zcLanguage* lang = nullptr;
+  std::vector<std::wstring> lemmas;
+  size_t nodes = 0;
+};
+
+std::wstring Word(std::mt19937& rng, int minLen, int maxLen) {
+  static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyzäéêô";
+  std::wstring w;
+  int len = minLen + (int)(rng() % (unsigned)(maxLen - minLen + 1));
+  for (int k = 0; k < len; ++k) w += letters[rng() % (sizeof(letters) / sizeof(wchar_t) - 1)];
+  return w;
+}
+
+// An entry: lemma, three senses each with a translation equivalent, a definition and an example,
+// and a references node: 20 nodes.
+zcEntry* MakeEntry(zcDocument* doc, std::mt19937& rng, const std::wstring& lemma, size_t& nodes) {
+  zcEntry* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY, true, true));
+  e->SetLemmaSign(lemma.c_str());
+  e->ReserveSpaceForChildren(4);
+  for (int s = 0; s < 3; ++s) {
+    zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE, true, true);
+    sense->ReserveSpaceForChildren(3);
+    zcNode* te = doc->AllocateElementByID(ELEMID_TE, true, true);
+    te->AddChildLast(doc->AllocateTextNodeWithValue(Word(rng, 4, 10)));
+    zcNode* def = doc->AllocateElementByID(ELEMID_DEFINITION, true, true);
+    def->AddChildLast(doc->AllocateTextNodeWithValue(Word(rng, 10, 30)));
+    zcNode* ex = doc->AllocateElementByID(ELEMID_EXAMPLE, true, true);
+    ex->SetAttributeSByID(1, Word(rng, 10, 30).c_str());
+    sense->AddChildLast(def);
+    sense->AddChildLast(te);
+    sense->AddChildLast(ex);
+    e->AddChildLast(sense);
+  }
+  e->AddChildLast(doc->AllocateElementByID(ELEMID_REFERENCES, true, true));
+  nodes += 20;
+  return e;
+}
+
+// Loader-style build: entries appended, then one re-sort with the locale collation.
+void Build(Built& b, int n, bool sort) {
+  b.doc->CreateDoc(L"Zedra");
+  b.doc->CreateDefaultZedraDTD();
+  zcDictionary* dict = static_cast<zcDictionary*>(b.doc->AllocateElementByID(ELEMID_DICTIONARY));
+  b.doc->SetDictionary(dict);
+  dict->CreateMonolingual(L"Bench", L"English", 0, L"", L"");
+  b.lang = dict->GetLanguage(0);
+  zcSortMethod* m = new zcSortMethod;
+  m->SetSort(new zcSortWindows("en"));
+  b.doc->AddSortMethod(m);
+  b.lang->SetSortMethod(m);
+  std::mt19937 rng(7);
+  b.lang->ReserveSpaceForChildren(n);
+  b.lemmas.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    b.lemmas.push_back(Word(rng, 3, 12));
+    b.lang->AddChildLast(MakeEntry(b.doc.get(), rng, b.lemmas.back(), b.nodes));
+  }
+  if (sort) b.lang->ResortEntries(true, false, false);
+}
+
+void BM_BuildAndSort(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  double bytesPerNode = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    size_t before = mallinfo2().uordblks;
+    Built b;
+    Build(b, n, true);
+    bytesPerNode = double(mallinfo2().uordblks - before) / double(b.nodes);
+    state.PauseTiming();
+    b.doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_node"] = bytesPerNode;
+  state.counters["entries_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BuildAndSort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Resort(benchmark::State& state) {
+  Built b;
+  Build(b, (int)state.range(0), false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::mt19937 rng(3);
+    for (int i = 0; i < b.lang->GetNumChildren(); ++i) b.lang->SwopChildren(i, (int)(rng() % (unsigned)b.lang->GetNumChildren()));
+    state.ResumeTiming();
+    b.lang->ResortEntries(true, false, false);
+  }
+}
+BENCHMARK(BM_Resort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+Built* Shared() {
+  static Built* b = [] {
+    Built* x = new Built;
+    Build(*x, 1000000, true);
+    return x;
+  }();
+  return b;
+}
+
+void BM_LookupByID(benchmark::State& state) {
+  Built* b = Shared();
+  std::mt19937 rng(5);
+  moID maxID = b->doc->GetIDAssigner()->GetNextID();
+  size_t found = 0;
+  for (auto _ : state) {
+    zcNode* n = b->doc->FindNodeByID(1 + rng() % (maxID - 1));
+    found += n != nullptr;
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["hit_rate"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_LookupByID);
+
+void BM_LookupByLemma(benchmark::State& state) {
+  Built* b = Shared();
+  std::mt19937 rng(6);
+  size_t found = 0;
+  std::vector<zcEntry*> out;
+  for (auto _ : state) {
+    out.clear();
+    b->lang->FindEntries(b->lemmas[rng() % b->lemmas.size()].c_str(), out);
+    found += !out.empty();
+  }
+  state.counters["hit_rate"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_LookupByLemma);
+
+void BM_ReferrersOfEntry(benchmark::State& state) {
+  Built* b = Shared();
+  static bool linked = [&] {
+    // Every entry refers to its next neighbour.
+    for (int i = 0; i + 1 < b->lang->GetNumEntries(); ++i) {
+      zcEntry* e = b->lang->GetEntry(i);
+      static_cast<zcReferences*>(e->GetNthChildOfElementType(ELEMID_REFERENCES, 0))->AddRefEntry(b->lang->GetEntry(i + 1), 1);
+    }
+    return true;
+  }();
+  (void)linked;
+  std::mt19937 rng(8);
+  std::vector<zcReferences*> out;
+  for (auto _ : state) {
+    out.clear();
+    LemmaFindReferrers(b->lang->GetEntry(1 + (int)(rng() % (unsigned)(b->lang->GetNumEntries() - 1))), out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ReferrersOfEntry);
+
+}  // namespace
