@@ -69,25 +69,25 @@ unsigned zLevenshteinDistance(const std::wstring& first, const std::wstring& sec
 int zLevenshteinDistance(const std::wstring& s, const std::wstring& t, int costFirst,
                          int costSecond, int costSubstitute, int costTranspose)
 {
+    // Three rolling rows (i - 2, i - 1, i) keep the memory linear in the second text's length.
     const size_t m = s.size(), n = t.size();
-    const size_t width = n + 1;
-    std::vector<int> d((m + 1) * width);
-    auto at = [&](size_t i, size_t j) -> int& { return d[i * width + j]; };
-    for (size_t i = 0; i <= m; ++i)
-        at(i, 0) = static_cast<int>(i) * costFirst;
+    std::vector<int> beforePrevious(n + 1), previous(n + 1), current(n + 1);
     for (size_t j = 0; j <= n; ++j)
-        at(0, j) = static_cast<int>(j) * costSecond;
+        previous[j] = static_cast<int>(j) * costSecond;
     for (size_t i = 1; i <= m; ++i)
     {
+        current[0] = static_cast<int>(i) * costFirst;
         for (size_t j = 1; j <= n; ++j)
         {
-            int best = at(i - 1, j - 1) + (s[i - 1] == t[j - 1] ? 0 : costSubstitute);
-            best = std::min(best, at(i, j - 1) + costSecond);
-            best = std::min(best, at(i - 1, j) + costFirst);
+            int best = previous[j - 1] + (s[i - 1] == t[j - 1] ? 0 : costSubstitute);
+            best = std::min(best, current[j - 1] + costSecond);
+            best = std::min(best, previous[j] + costFirst);
             if (i >= 2 && j >= 2 && s[i - 1] == t[j - 2] && s[i - 2] == t[j - 1])
-                best = std::min(best, at(i - 2, j - 2) + costTranspose);
-            at(i, j) = best;
+                best = std::min(best, beforePrevious[j - 2] + costTranspose);
+            current[j] = best;
         }
+        std::swap(beforePrevious, previous);
+        std::swap(previous, current);
     }
-    return at(m, n);
+    return previous[n];
 }

@@ -89,11 +89,23 @@ TEST(TextLevenshtein, DistanceWithTranspositions)
         {L"", L"", 1, 1, 1, 1, 0},
         {L"", L"abc", 1, 2, 1, 1, 6},        // borders are weighted like the inner cells
         {L"abc", L"", 3, 1, 1, 1, 9},
+        {L"the quick brown fox", L"teh quikc borwn fxo", 1, 1, 1, 1, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zLevenshteinDistance(c.first, c.second, c.a, c.b, c.c, c.d), c.expected)
             << testing::PrintToString(std::wstring(c.first)) << " / "
             << testing::PrintToString(std::wstring(c.second));
+}
+
+TEST(TextLevenshtein, ExpensiveSwapsGiveThePlainDistance)
+{
+    const wchar_t* words[] = {L"", L"a", L"dictionary", L"dictoinary", L"lexicography",
+                              L"lexicon", L"ΛΕΞΙΚΟ", L"λεξικό", L"entry sense example"};
+    for (const wchar_t* a : words)
+        for (const wchar_t* b : words)
+            EXPECT_EQ(zLevenshteinDistance(a, b, 1, 1, 1, 1000),
+                      static_cast<int>(zLevenshteinDistance(std::wstring(a), std::wstring(b))))
+                << testing::PrintToString(std::wstring(a)) << " / " << testing::PrintToString(std::wstring(b));
 }
 
 TEST(TextHex, EncodesUpperCaseHighNibbleFirst)
