@@ -1,0 +1,423 @@
+// Writer of the native XML vocabulary: declarations with ATTDATA comments, the dtd block, style
+// sets, optional accounts and sort methods, then the dictionary with its entries.
+#include <cstdio>
+
+#include "quendle/io/exportoptions.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "quendle/model/user.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/hex.h"
+#include "quendle/text/path.h"
+#include "quendle/text/stream.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "quendle/xml/xmlshared.h"
+
+namespace {
+
+using zdxml::Esc;
+
+const wchar_t* DataTypeWord(zeType t) {
+  switch (t) {
+    case ATTR_NDATA: return L"NDATA";
+    case ATTR_LIST: return L"LDATA";
+    case ATTR_LISTN: return L"LNDATA";
+    case ATTR_LISTNS: return L"LNSDATA";
+    case ATTR_LUASCRIPT: return L"LUASCRIPTDATA";
+    default: return L"CDATA";
+  }
+}
+
+class Writer {
+public:
+  Writer(zcDocument* doc, const zsNativeXMLWriteOptions& o) : doc(doc), dtd(doc->GetDTD()), opt(o) {}
+
+  void Run() {
+    out.reserve(1 << 16);
+    out += L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    Declarations();
+    out += L"<zedralexicon>\n";
+    DTDBlock();
+    for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) StyleSet(doc->GetStyleSet(i));
+    if (opt.bUsersAndSorting) Blocks();
+    if (opt.bEntries && doc->GetDictionary()) Dictionary(doc->GetDictionary());
+    out += L"</zedralexicon>\n";
+  }
+
+  std::wstring out;
+
+private:
+  zcDocument* doc;
+  zcDTD* dtd;
+  zsNativeXMLWriteOptions opt;
+
+  std::wstring ElemName(moID id) {
+    zcElement* e = dtd->GetElementByID(id);
+    return e ? e->GetName() : L"";
+  }
+
+  // ---- declarations
+  void Declarations() {
+    std::wstring dict = ElemName(ELEMID_DICTIONARY);
+    out += L"<!DOCTYPE zedralexicon [\n";
+    out += L"<!ELEMENT zedralexicon (dtd?,styleset*,users?,sortmethods?," + dict + L")>\n";
+    for (unsigned i = 0; i < dtd->GetNumElements(); ++i) ElementDecl(dtd->GetElement(i));
+    for (unsigned i = 0; i < dtd->GetNumEntities(); ++i) {
+      zcEntity* en = dtd->GetEntity(i);
+      std::wstring name = en->GetEntity();
+      if (name == L"lt" || name == L"gt" || name == L"amp" || name == L"quot" || name == L"apos") continue;
+      if (!zIsXMLName(name)) continue;
+      out += L"<!ENTITY " + name + L" \"" + zdxml::EscEntityValue(en->GetValue()) + L"\">\n";
+    }
+    out += L"]>\n";
+    out += L"<!-- ExportListValuesByText: OFF -->\n";
+  }
+
+  void ElementDecl(zcElement* e) {
+    std::wstring name = e->GetName();
+    if (!zIsXMLName(name)) return;
+    std::wstring model;
+    if (e->GetID() == ELEMID_DICTIONARY) {
+      model = L"(" + ElemName(ELEMID_SECTION) + L")+";
+    } else if (e->GetID() == ELEMID_SECTION) {
+      model = L"(" + ElemName(ELEMID_ENTRY) + L")*";
+    } else if (e->GetClass() == NODE_REFERENCES || e->GetID() == ELEMID_REFERENCES) {
+      model = L"(reftypegroup*,reflemma*)";
+    } else if (e->AllowsPCDATA()) {
+      model = L"(#PCDATA";
+      for (unsigned c = 0; c < e->GetNumChildren(); ++c)
+        if (zcElement* ch = e->GetChildElement(c)) model += std::wstring(L"|") + ch->GetName();
+      model += e->GetNumChildren() ? L")*" : L")";
+    } else if (e->GetNumChildren()) {
+      model = L"(";
+      for (unsigned c = 0; c < e->GetNumChildren(); ++c) {
+        zcChildRelation rel = e->GetChild(c);
+        if (!rel.pElement) continue;
+        if (model.size() > 1) model += L",";
+        model += rel.pElement->GetName();
+        static const wchar_t* const suffix[] = {L"", L"*", L"+", L"?"};
+        if (rel.eConstraint >= 0 && rel.eConstraint < 4) model += suffix[rel.eConstraint];
+      }
+      model += L")";
+      if (model == L"()") model = L"EMPTY";
+    } else {
+      model = L"EMPTY";
+    }
+    out += L"<!ELEMENT " + name + L" " + model + L">\n";
+    for (unsigned a = 0; a < e->GetNumAttributes(); ++a) {
+      zcAttribute* at = e->GetAttribute(a);
+      std::wstring an = at->GetName();
+      if (!zIsXMLName(an) || an == L"id") continue;
+      std::wstring list = at->GetList() ? at->GetList()->GetName() : L"NONE";
+      if (list.empty()) list = L"NONE";
+      if (list.find(L',') != std::wstring::npos) list = L"&quot;" + list + L"&quot;";
+      zdxml::MakeCommentSafe(list);
+      int def = at->GetDefaultType();
+      if (def < 0 || def >= ATTRDEF_MAX) def = ATTRDEF_IMPLIED;
+      out += L"<!-- ATTDATA " + std::wstring(DataTypeWord(at->GetType())) + L"," + list + L"," +
+             zdxml::kDefaultTypeWords[def] + L"," + (at->TestFlag(ATTRFLAG_RTL) ? L"rtl" : L"ltr") + L" -->\n";
+      out += L"<!ATTLIST " + name + L" " + an + L" CDATA ";
+      if (*at->GetDefault()) out += L"\"" + Esc(at->GetDefault(), true) + L"\">\n";
+      else out += L"#IMPLIED>\n";
+    }
+  }
+
+  // ---- dtd block
+  void DTDBlock() {
+    out += L"<dtd>\n";
+    // Identity of every element and attribute type, so that IDs, classes and flags survive.
+    out += L"<elementtypes>\n";
+    for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
+      zcElement* e = dtd->GetElement(i);
+      if (!zIsXMLName(e->GetName())) continue;
+      out += L"<elementtype name=\"" + Esc(e->GetName(), true) + L"\" id=\"" + std::to_wstring(e->GetID()) +
+             L"\" class=\"" + std::to_wstring(e->GetClass()) + L"\" flags=\"" + std::to_wstring(e->GetFlags()) + L"\"";
+      if (!e->GetNumAttributes() && !e->GetNumChildren()) {
+        out += L"/>\n";
+        continue;
+      }
+      out += L">";
+      for (unsigned a = 0; a < e->GetNumAttributes(); ++a) {
+        zcAttribute* at = e->GetAttribute(a);
+        out += L"<attributetype name=\"" + Esc(at->GetName(), true) + L"\" id=\"" + std::to_wstring(at->GetID()) +
+               L"\" flags=\"" + std::to_wstring(at->GetFlags()) + L"\"/>";
+      }
+      for (unsigned c = 0; c < e->GetNumChildren(); ++c) {
+        zcChildRelation rel = e->GetChild(c);
+        if (!rel.pElement) continue;
+        out += L"<childtype name=\"" + Esc(rel.pElement->GetName(), true) + L"\" occurrence=\"" +
+               std::to_wstring((int)rel.eConstraint) + L"\" flags=\"" + std::to_wstring(rel.nFlags) + L"\"/>";
+      }
+      out += L"</elementtype>\n";
+    }
+    out += L"</elementtypes>\n";
+
+    out += L"<specialtypes>\n";
+    if (zcDictionary* dict = doc->GetDictionary()) {
+      for (int s = 0; s < dict->GetNumLanguages(); ++s) {
+        zcLanguage* l = dict->GetLanguage(s);
+        if (!l) continue;
+        std::wstring sec = std::to_wstring(l->GetID());
+        auto put = [&](int kind, const zcAttributeDesc& d) {
+          zcElement* e = dtd->GetElementByID(d.elemID);
+          if (!e) return;
+          std::wstring an;
+          if (kind != SPECIAL_SENSE) {
+            zcAttribute* a = e->FindAttributeByID(d.attrID);
+            if (!a) return;
+            an = a->GetName();
+          }
+          out += L"<special type=\"" + std::to_wstring(kind) + L"\" section=\"" + sec + L"\" attr=\"" +
+                 Esc(an, true) + L"\" elem=\"" + Esc(e->GetName(), true) + L"\"/>\n";
+        };
+        for (auto& d : l->m_aTEDesc) put(SPECIAL_TE, d);
+        if (l->m_FreqDesc.elemID) put(SPECIAL_FREQ, l->m_FreqDesc);
+        for (auto& d : l->m_aSenseDesc) put(SPECIAL_SENSE, d);
+        for (auto& d : l->m_aOutputLemmaSignDesc) put(SPECIAL_OUTPUTLEMMASIGN, d);
+        for (auto& d : l->m_aNotesDesc) put(SPECIAL_NOTES, d);
+      }
+    }
+    // Special types of the document itself (not tied to a section).
+    for (const zcSpecialType& st : doc->m_aSpecial) {
+      for (const zcAttributeDesc& d : st.aDesc) {
+        zcElement* e = dtd->GetElementByID(d.elemID);
+        if (!e) continue;
+        zcAttribute* a = d.attrID ? e->FindAttributeByID(d.attrID) : nullptr;
+        out += L"<docspecial type=\"" + std::to_wstring((int)st.eID) + L"\" elem=\"" + Esc(e->GetName(), true) +
+               L"\" attr=\"" + Esc(a ? a->GetName() : L"", true) + L"\"/>\n";
+      }
+    }
+    out += L"</specialtypes>\n";
+
+    for (unsigned i = 0; i < dtd->GetNumLists(); ++i) {
+      zcAttrList* l = dtd->GetAttrList(i);
+      out += L"<dtdlist id=\"" + std::to_wstring(l->GetID()) + L"\" name=\"" + Esc(l->GetName(), true) + L"\">";
+      for (unsigned k = 0; k < l->GetNumItems(); ++k)
+        out += L"<dtdlistitem id=\"" + std::to_wstring(l->GetItemID(k)) + L"\" name=\"" + Esc(l->GetItemText(k), true) +
+               L"\"/>";
+      for (unsigned s = 0; s < l->GetNumLabelSets(); ++s) {
+        zcLabelSet* ls = l->GetLabelSet(s);
+        out += L"<listlabelset name=\"" + Esc(ls->GetName(), true) + L"\">";
+        for (unsigned k = 0; k < ls->GetNumLabels(); ++k)
+          out += L"<listlabel listitemid=\"" + std::to_wstring(ls->GetLabelIDFromIndex((int)k)) + L"\" name=\"" +
+                 Esc(ls->GetLabelByIndex((int)k), true) + L"\"/>";
+        out += L"</listlabelset>";
+      }
+      out += L"</dtdlist>\n";
+    }
+    out += L"<xreftypes>";
+    for (int i = 0; i < dtd->GetNumCrossRefTypes(); ++i) {
+      zcRefType* t = dtd->GetCrossRefTypeByIndex((unsigned)i);
+      out += L"<xreftype id=\"" + std::to_wstring(t->GetID()) + L"\" name=\"" + Esc(t->GetName(), true) + L"\"/>";
+    }
+    out += L"</xreftypes>\n";
+    for (int i = 0; i < dtd->GetNumRefLabelSets(); ++i) {
+      zcRefLabelSet* s = dtd->GetRefLabelSet(i);
+      out += L"<xreflabelset name=\"" + Esc(s->GetName(), true) + L"\">";
+      for (int k = 0; k < s->GetNumLabels(); ++k)
+        out += L"<xreflabel xreftypeid=\"" + std::to_wstring(s->GetID(k)) + L"\" labels=\"" +
+               Esc(s->GetLabelByIndexS(k), true) + L"\" labelp=\"" + Esc(s->GetLabelByIndexP(k), true) + L"\"/>";
+      out += L"</xreflabelset>\n";
+    }
+    out += L"</dtd>\n";
+  }
+
+  // ---- style sets
+  void StyleSet(zcStyles* set) {
+    if (!set) return;
+    out += L"<styleset name=\"" + Esc(set->GetName() ? set->GetName() : L"", true) + L"\">\n<order>";
+    zcOrder* order = set->GetOrder();
+    for (unsigned i = 0; order && i < order->GetNumElements(); ++i) {
+      zcElementOrderItems* items = order->GetOrderElementByIndex(i);
+      if (!items || !items->GetElement()) continue;
+      out += L"<order_element elementname=\"" + Esc(items->GetElement()->GetName(), true) + L"\">";
+      for (unsigned k = 0; k < items->GetNumOrderItems(); ++k) {
+        zcOrderItem* it = items->GetOrderItem(k);
+        std::wstring type, name;
+        if (it->GetType() == ORDER_ELEMENT) {
+          zcElement* c = static_cast<zcOrderElement*>(it)->GetElement();
+          if (!c) continue;
+          type = L"element";
+          name = c->GetName();
+        } else if (it->GetType() == ORDER_ATTRIBUTE) {
+          zcAttribute* a = static_cast<zcOrderAttribute*>(it)->GetAttribute();
+          if (!a) continue;
+          type = L"attribute";
+          name = a->GetName();
+        } else {
+          type = L"pcdata";
+          name = L"#PCDATA";
+        }
+        out += L"<order_item type=\"" + type + L"\" name=\"" + Esc(name, true) + L"\" visible=\"" +
+               (it->IsVisible() ? L"1" : L"0") + L"\"/>";
+      }
+      out += L"</order_element>";
+    }
+    out += L"</order>\n";
+    for (unsigned i = 0; i < set->GetNumStyles(); ++i) {
+      zcStyle* st = set->GetStyle(i);
+      std::wstring csv = zdxml::EscapeStyleText(st->GetStyleAsCSVString());
+      if (st->GetType() == STYLE_ELEMENT) {
+        zcElement* e = static_cast<zcStyleElement*>(st)->pElement;
+        if (!e) continue;
+        out += L"<style type=\"element\" elementname=\"" + Esc(e->GetName(), true) +
+               L"\" attributename=\"\" style=\"" + Esc(csv, true) + L"\"/>\n";
+      } else {
+        auto* sa = static_cast<zcStyleAttribute*>(st);
+        if (!sa->pElement || !sa->pAttribute) continue;
+        out += L"<style type=\"attribute\" elementname=\"" + Esc(sa->pElement->GetName(), true) +
+               L"\" attributename=\"" + Esc(sa->pAttribute->GetName(), true) + L"\" style=\"" + Esc(csv, true) + L"\"";
+        if (sa->aAutoNumber.empty()) {
+          out += L"/>\n";
+          continue;
+        }
+        out += L">";
+        for (const zcAutoNumber& n : sa->aAutoNumber)
+          out += L"<style_autonumber type=\"" + std::to_wstring(n.eStyle) + L"\" always=\"" + (n.bAlways ? L"1" : L"0") +
+                 L"\" breadth=\"" + (n.bBreadth ? L"1" : L"0") + L"\" depth=\"" + (n.bDepth ? L"1" : L"0") + L"\"/>";
+        out += L"</style>\n";
+      }
+    }
+    out += L"</styleset>\n";
+  }
+
+  // ---- accounts and sort methods
+  void Blocks() {
+    if (zcUserManager* um = doc->GetUserManager()) {
+      zcMemoryOutStream mem;
+      if (um->SaveBlock_Users(mem)) {
+        out += L"<users data=\"" + zBinToHexUW(mem.GetData(), mem.GetSize()) + L"\"/>\n";
+      }
+    }
+    out += L"<sortmethods>";
+    for (unsigned i = 0; i < doc->GetNumSortMethods(); ++i) {
+      zcSortMethod* m = doc->GetSortMethod(i);
+      out += L"<sortmethod guid=\"" + zGUIDToString2(m->GetID()) + L"\" name=\"" + Esc(m->GetName(), true) +
+             L"\" cfg=\"" + zBinToHexUW(m->GetCfgData(), m->GetCfgSize()) + L"\"/>";
+    }
+    out += L"</sortmethods>\n";
+  }
+
+  // ---- dictionary and entries
+  void Attributes(zcNode* n, bool skipLemmaSign = false) {
+    zcElement* e = n->GetElement();
+    if (!e) return;
+    for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
+      zcAttribute* a = e->GetAttribute(i);
+      if (!a || a->GetDefaultType() == ATTRDEF_FIXED || !zIsXMLName(a->GetName())) continue;
+      if (std::wstring(a->GetName()) == L"id") continue;
+      (void)skipLemmaSign;
+      std::wstring v;
+      switch (a->GetType()) {
+        case ATTR_NDATA: v = std::to_wstring(n->GetAttributeI(a)); break;
+        case ATTR_LIST: {
+          unsigned id = n->GetAttributeListID(a);
+          if (id) v = std::to_wstring(id);
+          break;
+        }
+        case ATTR_LISTN:
+        case ATTR_LISTNS: {
+          const std::vector<int>& ids = n->GetAttributeListN(a);
+          for (size_t k = 0; k < ids.size(); ++k) {
+            if (k) v += L"&amp;zedralex__list__seperator;";
+            v += std::to_wstring(ids[k]);
+          }
+          out += L" " + std::wstring(a->GetName()) + L"=\"" + v + L"\"";
+          continue;
+        }
+        default: v = n->GetAttributeS(a); break;
+      }
+      if (v.empty() && !*a->GetDefault()) continue;
+      out += L" " + std::wstring(a->GetName()) + L"=\"" + Esc(v, true) + L"\"";
+    }
+  }
+
+  void Open(zcNode* n) {
+    out += L"<" + std::wstring(n->GetElement()->GetName());
+    if (opt.bIDs && n->GetID()) out += L" id=\"" + std::to_wstring(n->GetID()) + L"\"";
+    Attributes(n);
+  }
+
+  void Node(zcNode* n) {
+    int cls = n->GetClassType();
+    if (cls == NODE_CDATA) {
+      out += static_cast<zcCDATA*>(n)->GenerateXML();
+      return;
+    }
+    if (cls == NODE_TEXTNODE) {
+      out += Esc(static_cast<zcText*>(n)->GetText(), false);
+      return;
+    }
+    if (cls == NODE_ERROR || !n->GetElement()) return;
+    Open(n);
+    if (!n->GetNumChildren() && cls != NODE_REFERENCES) {
+      out += L"/>";
+      return;
+    }
+    out += L">";
+    if (cls == NODE_REFERENCES) {
+      auto* r = static_cast<zcReferences*>(n);
+      for (int i = 0; i < r->GetNumRefEntries(); ++i) {
+        moID e = r->GetRefEntryID(i);
+        out += L"<reflemma lemmaid=\"" + std::to_wstring(e) + L"\" type=\"" + std::to_wstring(r->GetRefType(i)) + L"\">";
+        for (int k = 0; k < r->GetNumRefSenses(e); ++k)
+          out += L"<refsense senseid=\"" + std::to_wstring(r->GetRefSenseID(e, k)) + L"\"/>";
+        out += L"</reflemma>";
+      }
+    }
+    for (zcNode* c : n->GetChildren()) Node(c);
+    out += L"</" + std::wstring(n->GetElement()->GetName()) + L">";
+  }
+
+  void Dictionary(zcDictionary* d) {
+    if (!d->GetElement()) return;
+    Open(d);
+    out += L">\n";
+    for (int s = 0; s < d->GetNumLanguages(); ++s) {
+      zcLanguage* l = d->GetLanguage(s);
+      if (!l || !l->GetElement()) continue;
+      Open(l);
+      out += L">\n";
+      for (int i = 0; i < l->GetNumEntries(); ++i) {
+        zcEntry* e = l->GetEntry(i);
+        if (!e || (!opt.bIncludeIncomplete && e->IsIncomplete())) continue;
+        Node(e);
+        out += L"\n";
+      }
+      out += L"</" + std::wstring(l->GetElement()->GetName()) + L">\n";
+    }
+    out += L"</" + std::wstring(d->GetElement()->GetName()) + L">\n";
+  }
+};
+
+}  // namespace
+
+bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOptions& options) {
+  out.clear();
+  if (!doc || !doc->GetDTD()) return false;
+  try {
+    Writer w(doc, options);
+    w.Run();
+    zToUTF8(w.out, out);
+    return true;
+  } catch (...) {
+    out.clear();
+    return false;
+  }
+}
+
+int Export_XML(zcDocument* doc, const SExportOptions& options, void* extra) {
+  if (!doc || !extra) return -1;
+  const std::wstring& path = *static_cast<const std::wstring*>(extra);
+  zsNativeXMLWriteOptions o;
+  o.bIDs = !options.bNoIdExport;
+  o.bIncludeIncomplete = options.bIncludeIncomplete;
+  std::string text;
+  zcDocumentReadLock lock(doc);
+  if (!zWriteNativeXML(doc, text, o)) return -1;
+  return zWriteFileAtomic(path, text) ? 0 : -1;
+}

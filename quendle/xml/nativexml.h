@@ -1,0 +1,90 @@
+// The native XML vocabulary of a dictionary (root element `zedralexicon`): a writer of whole
+// documents or of the structure alone, and the one reader that the importer, the ".zddtd"
+// structure files and the native file use.
+//
+// Contract:
+// - Nothing here throws; parser failures become messages in the caller's error list.
+// - The reader never opens external entities, external DTDs or URLs, and refuses files whose
+//   entity expansion passes a fixed limit.
+// - Node IDs read from a file are kept when they are free in the target document; otherwise a
+//   new ID is assigned and the references inside the file are remapped to it.
+// - The caller holds the document's write lock while reading and its read lock while writing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class zcDocument;
+class zcProgress;
+class zcInStream;
+class zcOutStream;
+struct SExportOptions;
+
+// What the writer includes.
+struct zsNativeXMLWriteOptions {
+  bool bEntries = true;         // the dictionary element with every section and entry
+  bool bIDs = true;             // id="n" on the dictionary, sections, entries and nodes
+  bool bUsersAndSorting = false;  // the accounts block (password hashes) and the sort methods
+  bool bIncludeIncomplete = true;  // entries marked incomplete
+};
+
+// The document as native XML, UTF-8. False (and `out` empty) when the document has no
+// structure definition.
+bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOptions& options = {});
+
+// Exporter entry point: `extra` points to a std::wstring holding the target path. The file is
+// written aside and renamed into place. 0 on success, -1 on failure.
+int Export_XML(zcDocument* doc, const SExportOptions& options, void* extra);
+
+// Options of the reader, as the importer's settings group holds them.
+struct zsXMLImportSettings {
+  std::wstring StyleBetween = L",";
+  bool AutoSort = true;
+  bool PreferPCDATAToSecondChild = false;
+  bool VisibleLogging = false;
+};
+
+enum class zeNativeXMLMode {
+  Load,           // into an empty document (no dictionary yet): structure, styles and entries
+  Merge,          // into the open document: declarations and entries, blocks of styles skipped
+  StructureOnly,  // structure, styles, special types, users and sort methods; no dictionary needed
+};
+
+struct zsNativeXMLReadRequest {
+  zcDocument* pDoc = nullptr;
+  zeNativeXMLMode eMode = zeNativeXMLMode::Load;
+  zsXMLImportSettings settings;
+  // Told at most every 100 ms; returning false from Update stops the read (a load error).
+  zcProgress* pProgress = nullptr;
+  // Where messages go (load errors and warnings, in order). Must be set.
+  std::vector<std::wstring>* pErrors = nullptr;
+};
+
+// Reads a native XML file or text. 0 on success; -1 when the text could not be read or (Load,
+// Merge) no dictionary was found. Messages are appended to pErrors in both cases.
+int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring& path);
+int zReadNativeXMLText(const zsNativeXMLReadRequest& request, std::string_view utf8);
+
+// ---- structure files (".zddtd", and the structure part of the native file and the cache)
+
+constexpr int ZDDTD_VERSION = 1;
+
+// The structure alone as native XML (UTF-8): declarations, the dtd block, style sets, the
+// accounts block and the sort methods.
+std::string zWriteStructureXML(zcDocument* doc);
+// Replaces the document's structure, styles, users and sort methods by those of the text.
+// The document must have no dictionary. False with messages on failure.
+bool zReadStructureXML(zcDocument* doc, std::string_view utf8, std::vector<std::wstring>* errors);
+
+// Stream form: header = the 5 bytes "ZDDTD", Int32 version, Byte flag; body = Int32 byte
+// length and the UTF-8 text of zWriteStructureXML.
+bool Save_DTDAndStylesHeader(zcDocument* doc, zcOutStream& out);
+bool Save_DTDAndStyles(zcOutStream& out, zcDocument* doc);
+// >= 0 on success; < 0 for a foreign, truncated or newer file.
+int Load_DTDAndStylesHeader(zcDocument* doc, zcInStream& in, int& version, bool& flag);
+int Load_DTDAndStyles(zcInStream& in, zcDocument* doc, int version, bool flag,
+                      std::vector<std::wstring>* errors);
+// Whole files; the write goes to a file aside that is renamed into place.
+bool zWriteStructureFile(zcDocument* doc, const std::wstring& path, std::wstring* error = nullptr);
+bool zReadStructureFile(zcDocument* doc, const std::wstring& path, std::vector<std::wstring>* errors);

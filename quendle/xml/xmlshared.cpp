@@ -1,0 +1,89 @@
+#include "quendle/xml/xmlshared.h"
+
+namespace zdxml {
+
+const wchar_t* const kDefaultTypeWords[13] = {
+    L"#NORMAL",      L"#REQUIRED",    L"#IMPLIED",     L"#FIXED",       L"#AUTONUMBER",
+    L"#SOUNDFILE",   L"#IMAGEFILE",   L"#VIDEOFILE",   L"#USERCREATED", L"#USERCHANGED",
+    L"#DATECREATED", L"#DATECHANGED", L"#HYPERLINK"};
+
+namespace {
+bool XmlChar(wchar_t c) {
+  unsigned u = (unsigned)c;
+  if (u == 0x9 || u == 0xA || u == 0xD) return true;
+  if (u < 0x20) return false;
+  if (u >= 0xD800 && u <= 0xDFFF) return false;
+  if (u == 0xFFFE || u == 0xFFFF) return false;
+  return u <= 0x10FFFF;
+}
+}  // namespace
+
+std::wstring Esc(const std::wstring& s, bool attr) {
+  std::wstring out;
+  out.reserve(s.size() + 8);
+  for (wchar_t c : s) {
+    if (!XmlChar(c)) continue;
+    switch (c) {
+      case L'&': out += L"&amp;"; break;
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
+      case L'"': out += attr ? L"&quot;" : L"\""; break;
+      case L'\n': out += attr ? L"&#10;" : L"\n"; break;
+      case L'\r': out += L"&#13;"; break;
+      case L'\t': out += attr ? L"&#9;" : L"\t"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::wstring EscEntityValue(const std::wstring& s) {
+  std::wstring out;
+  for (wchar_t c : s) {
+    if (!XmlChar(c)) continue;
+    switch (c) {
+      case L'&': out += L"&#38;#38;"; break;
+      case L'"': out += L"&#34;"; break;
+      case L'%': out += L"&#37;"; break;
+      case L'<': out += L"&#38;#60;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+void MakeCommentSafe(std::wstring& t) {
+  for (size_t i; (i = t.find(L"--")) != std::wstring::npos;) t.replace(i, 2, L"- -");
+  if (!t.empty() && t.back() == L'-') t += L' ';
+}
+
+std::wstring EscapeStyleText(const std::wstring& s) {
+  std::wstring out;
+  for (wchar_t c : s) {
+    if (c == L'\n') out += L"\\n";
+    else if (c == L'\t') out += L"\\t";
+    else if (c == L'\r') continue;
+    else out += c;
+  }
+  return out;
+}
+
+std::wstring UnescapeStyleText(const std::wstring& s) {
+  std::wstring a;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == L'\\' && i + 1 < s.size() && s[i + 1] == L'n') {
+      a += L'\n';
+      ++i;
+    } else a += s[i];
+  }
+  std::wstring b;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == L'\\' && i + 1 < a.size() && a[i + 1] == L't') {
+      b += L'\t';
+      ++i;
+    } else b += a[i];
+  }
+  return b;
+}
+
+}  // namespace zdxml
