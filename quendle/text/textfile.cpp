@@ -2,6 +2,7 @@
 #include "quendle/text/textfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cwchar>
@@ -47,6 +48,11 @@ zTEXT_HANDLE zOpenTextFile(const std::wstring& path, int& bomKind, int defaultEn
   bomKind = zBOM_NONE;
   FILE* f = zOpenFile(path, "rb");
   if (!f) return nullptr;
+  struct stat st;
+  if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);  // a folder opens as a stream but has no text
+    return nullptr;
+  }
   std::vector<char> head(kDetectHead);
   size_t n = std::fread(head.data(), 1, head.size(), f);
   int kind = zDetectBOM(head.data(), n);

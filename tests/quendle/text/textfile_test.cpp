@@ -165,6 +165,8 @@ TEST(TextFile, MissingFileFailsCleanly) {
   EXPECT_EQ(kind, zBOM_NONE);
   std::wstring text = L"old";
   EXPECT_FALSE(zLoadFileIntoString(L"/nonexistent/zd/file.txt", text));
+  TempDir dir;
+  EXPECT_EQ(zOpenTextFile(dir.Path(), kind, zENCODING_UTF8), nullptr) << "a folder is not a text file";
 }
 
 TEST(TextFile, CreatedUtf8FileReadsBack) {
