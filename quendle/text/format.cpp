@@ -254,6 +254,14 @@ void zStrAppend(std::wstring& out, const wchar_t* fmt, ...) {
   out += text;
 }
 
+void zStrAppendW(std::wstring& out, const wchar_t* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::wstring text = zStrFormatV(fmt, ap);
+  va_end(ap);
+  out += text;
+}
+
 void zStrAppend(std::string& out, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

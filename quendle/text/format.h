@@ -18,4 +18,5 @@ std::string zStrFormat8V(const char* fmt, va_list args);
 void zStrPrintf(std::wstring& out, const wchar_t* fmt, ...);
 // Appends the formatted text to out.
 void zStrAppend(std::wstring& out, const wchar_t* fmt, ...);
+void zStrAppendW(std::wstring& out, const wchar_t* fmt, ...);  // the same, by its wide name
 void zStrAppend(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -50,6 +50,9 @@ TEST(Format, PrintfReplacesAndAppendAppends) {
   EXPECT_EQ(s, L"1<td a>");
   zStrAppend(s, L"%s", s.c_str());  // an argument pointing into the target
   EXPECT_EQ(s, L"1<td a>1<td a>");
+  std::wstring w = L"a";
+  zStrAppendW(w, L"(%d)%s", 3, L"r");
+  EXPECT_EQ(w, L"a(3)r");
   std::string n = "x";
   zStrAppend(n, "%d%s", 2, "y");
   EXPECT_EQ(n, "x2y");
