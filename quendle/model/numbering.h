@@ -48,3 +48,33 @@ std::wstring AutoNumberHelper_GetString(int number, int style);
 
 // Short name of a scheme as the numbering dialog lists it ("1,2,3 ..."); "?" when unknown.
 std::wstring zGetAutoNumberSchemeName(int style);
+
+class zcNode;
+class zcAttribute;
+class zcStyles;
+class zcStyleAttribute;
+
+// Numbering of nodes. An attribute whose default type is ATTRDEF_AUTONUMBER holds the position
+// (1, 2, ...) of its node among the siblings of the same element type.
+
+// Renumbers the children of `parent` with element `elemID`; true when a value changed.
+bool CalculateAutoNumberingForElement(zcNode* parent, unsigned elemID);
+// Renumbers every element type below `node` (the node's subtree); true when a value changed.
+bool CalculateAutoNumbering(zcNode* node);
+// The same, for an entry or a whole dictionary.
+bool zFixAutoNumbering(zcNode* entryOrDictionary);
+
+// The text of `number` for the node's attribute under its style's rules. The rule is the one for
+// the node's depth (1 + the number of ancestors of the same element type), the last rule when
+// there are fewer rules, decimal digits when there is none. The text is shown when the rule says
+// always, or two-or-more and the node has a sibling of its type (breadth), or two-or-more-deep and
+// the depth is at least 2; `force` shows it regardless. "" otherwise.
+std::wstring zGetAutoNumberStringOverrideNumber(zcNode* node, const zcAttribute* attr,
+                                                const zcStyleAttribute* styleAttr, int number,
+                                                bool force = false);
+// The same for the number stored in the node. With a null style, the style is looked up in
+// `styles` (when given).
+std::wstring zGetAutoNumberString(zcNode* node, const zcAttribute* attr, const zcStyleAttribute* styleAttr,
+                                  bool force = false, const zcStyles* styles = nullptr);
+// The numbering text of all the node's numbering attributes, in attribute order, concatenated.
+std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles);

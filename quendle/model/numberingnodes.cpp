@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/model/numbering.h"
+#include "quendle/model/styles.h"
+
+namespace {
+
+bool IsAutoNumber(const zcAttribute* a)
+{
+    return a && a->GetDefaultType() == ATTRDEF_AUTONUMBER;
+}
+
+bool HasAutoNumber(const zcElement* e)
+{
+    if (!e)
+        return false;
+    for (unsigned i = 0; i < e->GetNumAttributes(); ++i)
+        if (IsAutoNumber(e->GetAttribute(i)))
+            return true;
+    return false;
+}
+
+int Depth(zcNode* node)
+{
+    int depth = 1;
+    const zcElement* e = node->GetElement();
+    for (zcNode* p = node->GetParent(); p; p = p->GetParent())
+        if (p->GetElement() == e)
+            ++depth;
+    return depth;
+}
+
+bool HasSiblingOfSameType(zcNode* node)
+{
+    zcNode* parent = node->GetParent();
+    if (!parent)
+        return false;
+    for (zcNode* c : parent->GetChildren())
+        if (c != node && c->GetElement() == node->GetElement())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool CalculateAutoNumberingForElement(zcNode* parent, unsigned elemID)
+{
+    if (!parent)
+        return false;
+    bool changed = false;
+    int n = 0;
+    for (zcNode* c : parent->GetChildren()) {
+        zcElement* e = c->GetElement();
+        if (!e || e->GetID() != elemID)
+            continue;
+        ++n;
+        for (unsigned i = 0; i < c->GetNumAttributes(); ++i) {
+            const zcAttribute* a = c->GetAttributeDescriptor(int(i));
+            if (IsAutoNumber(a) && c->GetAttributeI(a) != n) {
+                c->SetAttributeI(a, n);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+bool CalculateAutoNumbering(zcNode* node)
+{
+    if (!node)
+        return false;
+    bool changed = false;
+    std::vector<unsigned> done;
+    for (zcNode* c : node->GetChildren()) {
+        zcElement* e = c->GetElement();
+        if (e && HasAutoNumber(e) && std::find(done.begin(), done.end(), e->GetID()) == done.end()) {
+            done.push_back(e->GetID());
+            changed |= CalculateAutoNumberingForElement(node, e->GetID());
+        }
+    }
+    for (zcNode* c : node->GetChildren())
+        changed |= CalculateAutoNumbering(c);
+    return changed;
+}
+
+bool zFixAutoNumbering(zcNode* entryOrDictionary)
+{
+    return CalculateAutoNumbering(entryOrDictionary);
+}
+
+std::wstring zGetAutoNumberStringOverrideNumber(zcNode* node, const zcAttribute* attr,
+                                                const zcStyleAttribute* styleAttr, int number, bool force)
+{
+    if (!node || !attr)
+        return std::wstring();
+    if (!styleAttr || styleAttr->aAutoNumber.empty())
+        return std::to_wstring(number);
+    const int depth = Depth(node);
+    const auto& rules = styleAttr->aAutoNumber;
+    const zcAutoNumber& rule = rules[std::min(size_t(depth), rules.size()) - 1];
+    const bool show = force || rule.bAlways || (rule.bBreadth && HasSiblingOfSameType(node)) ||
+                      (rule.bDepth && depth >= 2);
+    return show ? AutoNumberHelper_GetString(number, rule.eStyle) : std::wstring();
+}
+
+std::wstring zGetAutoNumberString(zcNode* node, const zcAttribute* attr, const zcStyleAttribute* styleAttr,
+                                  bool force, const zcStyles* styles)
+{
+    if (!node || !attr)
+        return std::wstring();
+    if (!styleAttr && styles)
+        styleAttr = styles->FindAttributeStyle(node->GetElement(), attr);
+    return zGetAutoNumberStringOverrideNumber(node, attr, styleAttr, node->GetAttributeI(attr), force);
+}
+
+std::wstring zGetAutoNumbersString(zcNode* node, const zcStyles* styles)
+{
+    std::wstring out;
+    if (!node)
+        return out;
+    for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
+        const zcAttribute* a = node->GetAttributeDescriptor(int(i));
+        if (IsAutoNumber(a))
+            out += zGetAutoNumberString(node, a, nullptr, false, styles);
+    }
+    return out;
+}
