@@ -146,7 +146,13 @@ std::string zEscapeHTMLChars8(std::string_view text) {
 }
 
 std::wstring zUnescapeHTMLCharacters(std::wstring_view text) { return Unescape(text, false, true); }
-std::wstring zDecodeHexHTMLEntities(std::wstring_view text) { return Unescape(text, true, true); }
+bool zDecodeHexHTMLEntities(std::wstring& text) {
+  if (text.find(L"&#") == std::wstring::npos) return false;
+  std::wstring decoded = Unescape(text, true, true);
+  if (decoded == text) return false;  // a replacement always shortens the text
+  text.swap(decoded);
+  return true;
+}
 std::wstring zEscapeXMLCharacters(std::wstring_view text) { return EscapeXML(text, true); }
 std::wstring zEscapeXMLCharacters_PCDATA(std::wstring_view text) { return EscapeXML(text, false); }
 std::wstring zUnescapeXMLCharacters(std::wstring_view text) { return Unescape(text, false, false); }

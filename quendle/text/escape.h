@@ -12,8 +12,10 @@ std::string zEscapeHTMLChars8(std::string_view text);
 // Decodes &amp; &lt; &gt; &quot; &apos; &nbsp; and &#NNN; / &#xHHHH; references; unknown or malformed
 // references are left as written. References to 0, surrogates or values above U+10FFFF give U+FFFD.
 std::wstring zUnescapeHTMLCharacters(std::wstring_view text);
-// Decodes only the hexadecimal references &#xHHHH;.
-std::wstring zDecodeHexHTMLEntities(std::wstring_view text);
+// Replaces, in place, every hexadecimal reference "&#xHHHH;" (digits in either case) by its
+// character (0, surrogates and values above U+10FFFF give U+FFFD); other references stay. True when at least
+// one was replaced.
+bool zDecodeHexHTMLEntities(std::wstring& text);
 
 // XML: & < > " ' as the five predefined entities; characters XML 1.0 forbids (controls other than
 // tab, line feed and carriage return, lone surrogates, U+FFFE/U+FFFF) are dropped.

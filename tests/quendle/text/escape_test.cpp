@@ -34,7 +34,12 @@ TEST(Escape, CharacterReferences) {
       {L"&nbsp;&lt;", L"\u00A0<"},
   };
   for (const Case& c : cases) EXPECT_EQ(zUnescapeHTMLCharacters(c.in), c.out);
-  EXPECT_EQ(zDecodeHexHTMLEntities(L"&#x41;&#66;&amp;"), L"A&#66;&amp;");
+  std::wstring hex = L"&#x41;&#66;&amp;&#x1f600;";
+  EXPECT_TRUE(zDecodeHexHTMLEntities(hex));
+  EXPECT_EQ(hex, L"A&#66;&amp;\U0001F600");
+  std::wstring none = L"&#66; &#x; &#xG1;";
+  EXPECT_FALSE(zDecodeHexHTMLEntities(none));
+  EXPECT_EQ(none, L"&#66; &#x; &#xG1;");
   EXPECT_EQ(zUnescapeXMLCharacters(L"&nbsp;&apos;"), L"&nbsp;'") << "&nbsp; is not an XML entity";
 }
 
