@@ -7,7 +7,6 @@
 #include "quendle/base/log.h"
 
 zcFormattedExporterRegistry g_FormattedExporterRegistry;
-int g_idCurrentFormattedExporter = 0;
 
 namespace {
 

@@ -35,7 +35,7 @@ private:
 };
 
 extern zcFormattedExporterRegistry g_FormattedExporterRegistry;
-/// The exporter the user selected (default 0).
+/// The exporter the user selected (default 0); defined with the process globals (quendle/base/globals.h).
 extern int g_idCurrentFormattedExporter;
 
 /// A new exporter of g_idCurrentFormattedExporter; falls back to id 0 when that id is not

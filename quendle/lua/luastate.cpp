@@ -91,25 +91,53 @@ zsLuaLimits g_limits;
 std::set<std::string> g_setDenied;
 int g_nSandboxDepth = 0;
 
-std::wstring ToText(lua_State* L, int idx)
+// Field access that never runs metamethods (a script may give the globals a metatable whose
+// handlers fail; they must not run outside a protected call).
+int RawGetField(lua_State* L, int table, const char* name)
 {
+    table = lua_absindex(L, table);
+    lua_pushstring(L, name);
+    return lua_rawget(L, table);
+}
+
+int ProtectedToString(lua_State* L)
+{
+    luaL_tolstring(L, 1, nullptr);
+    return 1;
+}
+
+// The value as text; a __tostring metamethod runs protected. False with the error text when
+// it failed.
+bool ToText(lua_State* L, int idx, std::wstring& text)
+{
+    text.clear();
     if (lua_isnoneornil(L, idx))
-        return {};
+        return true;
+    idx = lua_absindex(L, idx);
+    if (lua_type(L, idx) == LUA_TSTRING) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, idx, &len);
+        text = zFromUTF8(std::string_view(s, len));
+        return true;
+    }
+    lua_pushcfunction(L, ProtectedToString);
+    lua_pushvalue(L, idx);
+    const bool ok = lua_pcall(L, 1, 1, 0) == LUA_OK;
     size_t len = 0;
-    const char* s = luaL_tolstring(L, idx, &len);
-    std::wstring w = zFromUTF8(std::string_view(s, len));
+    const char* s = lua_tolstring(L, -1, &len);
+    if (s)
+        text = zFromUTF8(std::string_view(s, len));
+    else if (!ok)
+        text = L"error object is not a string";
     lua_pop(L, 1);
-    return w;
+    return ok;
 }
 
 std::wstring ErrorText(lua_State* L, int idx)
 {
-    if (lua_type(L, idx) == LUA_TSTRING) {
-        size_t len = 0;
-        const char* s = lua_tolstring(L, idx, &len);
-        return zFromUTF8(std::string_view(s, len));
-    }
-    return ToText(L, idx);
+    std::wstring text;
+    ToText(L, idx, text);
+    return text;
 }
 
 // getmetatable for document scripts: hides the shared string metatable so that a script cannot
@@ -128,7 +156,7 @@ int SandboxGetMetatable(lua_State* L)
 void CopyFields(lua_State* L, int from, int to, const char* const* names)
 {
     for (const char* const* n = names; *n; ++n) {
-        lua_getfield(L, from, *n);
+        RawGetField(L, from, *n);
         lua_setfield(L, to, *n);
     }
 }
@@ -136,7 +164,7 @@ void CopyFields(lua_State* L, int from, int to, const char* const* names)
 // Pushes a shallow copy of the global library table `name`, or nothing changes when absent.
 void CopyLibrary(lua_State* L, int globals, int env, const char* name)
 {
-    if (lua_getfield(L, globals, name) != LUA_TTABLE) {
+    if (RawGetField(L, globals, name) != LUA_TTABLE) {
         lua_pop(L, 1);
         return;
     }
@@ -195,7 +223,7 @@ void PushSandbox(lua_State* L)
         CopyLibrary(L, globals, env, *n);
 
     lua_newtable(L);  // os: time, clock and date only
-    if (lua_getfield(L, globals, "os") == LUA_TTABLE) {
+    if (RawGetField(L, globals, "os") == LUA_TTABLE) {
         static const char* const kOs[] = {"time", "clock", "date", nullptr};
         CopyFields(L, lua_gettop(L), lua_gettop(L) - 1, kOs);
     }
@@ -210,34 +238,64 @@ void PushSandbox(lua_State* L)
     lua_remove(L, globals);
 }
 
-bool PushArg(lua_State* L, const zsLuaArg& arg)
+// Calls the program's pusher inside a protected call: (object, type name) as light userdata.
+int PusherTrampoline(lua_State* L)
 {
-    const int top = lua_gettop(L);
+    void* object = lua_touserdata(L, 1);
+    const char* type = static_cast<const char*>(lua_touserdata(L, 2));
+    lua_settop(L, 0);
+    bool ok = false;
+    try {
+        ok = g_pfnPusher && g_pfnPusher(L, type, object);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok || lua_gettop(L) != 1) {
+        lua_settop(L, 0);
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
+// Pushes exactly one value for the argument (nil when it cannot be passed).
+void PushArg(lua_State* L, const zsLuaArg& arg)
+{
     if (arg.sType == "string") {
         const std::string s = zToUTF8(arg.sText);
         lua_pushlstring(L, s.data(), s.size());
-        return true;
+        return;
     }
-    if (g_pfnPusher && arg.pObject) {
-        bool ok = false;
-        try {
-            ok = g_pfnPusher(L, arg.sType.c_str(), arg.pObject);
-        } catch (...) {
-            ok = false;
-        }
-        if (ok && lua_gettop(L) == top + 1)
-            return true;
-        lua_settop(L, top);
+    if (!g_pfnPusher || !arg.pObject) {
+        lua_pushnil(L);
+        return;
     }
-    lua_pushnil(L);
-    return true;
+    lua_pushcfunction(L, PusherTrampoline);
+    lua_pushlightuserdata(L, arg.pObject);
+    lua_pushlightuserdata(L, const_cast<char*>(arg.sType.c_str()));
+    if (lua_pcall(L, 2, 1, 0) != LUA_OK) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
 }
 
 struct zsRunOptions
 {
     bool bSandbox = false;
     std::string sChunkName;
+    size_t nMemoryLimit = 0;  ///< allocation limit while script code runs; 0 = none
 };
+
+// Runs a protected call with the run's memory limit in force (only script code is limited, so
+// the bookkeeping around it cannot fail outside a protected call).
+int LimitedPCall(lua_State* L, int nargs, const zsRunOptions& opt)
+{
+    const size_t saved = g_alloc.nLimit;
+    if (opt.nMemoryLimit)
+        g_alloc.nLimit = opt.nMemoryLimit;
+    const int rc = lua_pcall(L, nargs, 1, 0);
+    g_alloc.nLimit = saved;
+    return rc;
+}
 
 // The common run: compile (or reuse) the chunk, run it, then call `fn`. A chunk's environment
 // is fixed when it is compiled (the globals, or for document scripts a restricted table of its
@@ -298,17 +356,17 @@ int Run(const std::string& script, std::wstring& result, const char* fn,
     // script left in the shared environment.
     const bool hasFn = fn && *fn;
     if (hasFn)
-        lua_getfield(L, env, fn);
+        RawGetField(L, env, fn);
     else
         lua_pushnil(L);
     const int before = lua_gettop(L);
 
     lua_pushvalue(L, chunk);
-    int rc = lua_pcall(L, 0, 1, 0);
+    int rc = LimitedPCall(L, 0, opt);
     int status = zLUA_OK;
     bool callFn = false;
     if (rc == LUA_OK && hasFn) {
-        callFn = lua_getfield(L, env, fn) == LUA_TFUNCTION && !lua_rawequal(L, -1, before);
+        callFn = RawGetField(L, env, fn) == LUA_TFUNCTION && !lua_rawequal(L, -1, before);
         if (!callFn)
             lua_pop(L, 1);
     }
@@ -319,15 +377,15 @@ int Run(const std::string& script, std::wstring& result, const char* fn,
         lua_remove(L, -2);  // the chunk's own result
         for (const zsLuaArg& a : args)
             PushArg(L, a);
-        rc = lua_pcall(L, static_cast<int>(args.size()), 1, 0);
+        rc = LimitedPCall(L, static_cast<int>(args.size()), opt);
         if (rc != LUA_OK) {
             result = ErrorText(L, -1);
             status = rc == LUA_ERRMEM ? zLUA_ERROR_MEMORY : zLUA_ERROR_RUNTIME;
-        } else {
-            result = ToText(L, -1);
+        } else if (!ToText(L, -1, result)) {
+            status = zLUA_ERROR_RUNTIME;
         }
-    } else {
-        result = ToText(L, -1);
+    } else if (!ToText(L, -1, result)) {
+        status = zLUA_ERROR_RUNTIME;
     }
     lua_settop(L, top);
     return status;
@@ -516,7 +574,7 @@ int zLuaRunDocumentScript(zcDocument* doc, const std::wstring& script, std::wstr
     long long left = g_limits.nMaxInstructions;
     if (g_nSandboxDepth > 0 && savedLeft < left)
         left = savedLeft;
-    g_alloc.nLimit = limit;
+    g_alloc.nLimit = 0;  // compiling and bookkeeping are not limited; the script code is
     g_alloc.bLimitHit = false;
     g_nInstructionsLeft = left;
     g_bInstructionLimitHit = false;
@@ -526,6 +584,7 @@ int zLuaRunDocumentScript(zcDocument* doc, const std::wstring& script, std::wstr
     zsRunOptions opt;
     opt.bSandbox = true;
     opt.sChunkName = ChunkName(fn);
+    opt.nMemoryLimit = limit;
     int rc = RunSafe(zToUTF8(script), result, fn, args, opt);
     if (rc != zLUA_OK && g_bInstructionLimitHit)
         rc = zLUA_ERROR_LIMIT;

@@ -195,6 +195,46 @@ TEST_F(LuaTest, AScriptMayRunAnotherOneFromABoundFunction)
               L"leaf:true");
 }
 
+bool ThrowingPusher(lua_State* L, const char*, void*)
+{
+    luaL_error(L, "pusher failed");
+    return true;
+}
+
+TEST_F(LuaTest, HostileValuesAndMetatablesCannotBreakTheState)
+{
+    struct Case
+    {
+        const wchar_t* script;
+        int rc;
+    };
+    const Case cases[] = {
+        // A result whose conversion to text fails.
+        {L"return setmetatable({}, {__tostring = function() error('no text') end})",
+         zLUA_ERROR_RUNTIME},
+        // An error object that is not a string.
+        {L"error(setmetatable({}, {__tostring = function() error('worse') end}))",
+         zLUA_ERROR_RUNTIME},
+        // Globals whose lookups fail from now on.
+        {L"setmetatable(_G, {__index = function() error('no globals') end})", zLUA_OK},
+        {L"return 'after'", zLUA_OK},
+        {L"function main() return 'main still found' end", zLUA_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script, c.script + wcslen(c.script)));
+        Run(c.script, c.rc);
+    }
+    EXPECT_EQ(Run(L"function main() return 'ok' end"), L"ok");
+
+    zSetLuaObjectPusher(ThrowingPusher);
+    int obj = 0;
+    std::wstring result;
+    EXPECT_EQ(zLuaExecuteScript(L"function main(o) return type(o) end", result, "main",
+                                {zsLuaArg::Object("zcNode", &obj)}),
+              zLUA_OK);
+    EXPECT_EQ(result, L"nil");
+}
+
 TEST_F(LuaTest, FunctionsAScriptDefinedKeepWorkingLater)
 {
     // Event handlers and sort functions are defined by one script and called by later ones.
