@@ -943,6 +943,14 @@ void Reader::ApplyTypeInfos() {
       p.e->SetChildFlags((unsigned)idx, (int)ci.flags);
     }
   }
+  // Element types in the order the file lists them.
+  for (size_t i = 0; i < plans.size() && i < dtd->GetNumElements(); ++i) {
+    for (unsigned k = (unsigned)i; k < dtd->GetNumElements(); ++k)
+      if (dtd->GetElement(k) == plans[i].e) {
+        if (k != i) dtd->SwopElements((int)i, (int)k);
+        break;
+      }
+  }
   dtd->CalculateNextTypeID();
   m_aTypeInfos.clear();
 }
@@ -1251,7 +1259,7 @@ void Reader::SectionElement(const std::wstring& name, const AttrPairs& a) {
       m_bAbandoned = true;
       return;
     }
-    if (fileID != -1) {
+    if (fileID != -1 && m_pDoc->FindNodeByID((moID)fileID) != m_pCurrentlanguage) {
       moID id = TakeID(fileID);
       if (id && id != m_pCurrentlanguage->GetID()) m_pCurrentlanguage->SetID(id);
     }
@@ -1265,7 +1273,7 @@ void Reader::SectionElement(const std::wstring& name, const AttrPairs& a) {
     zcElement* e = DTD()->FindElementByName(d.sElement.c_str());
     if (!e) continue;
     moID attrID = 0;
-    if (d.nType != SPECIAL_SENSE) {
+    if (d.nType != SPECIAL_SENSE && d.sAttribute != L"#PCDATA") {
       zcAttribute* at = e->FindAttributeByName(d.sAttribute.c_str());
       if (!at) continue;
       attrID = at->GetID();

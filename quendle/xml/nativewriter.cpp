@@ -166,7 +166,9 @@ private:
           zcElement* e = dtd->GetElementByID(d.elemID);
           if (!e) return;
           std::wstring an;
-          if (kind != SPECIAL_SENSE) {
+          if (kind != SPECIAL_SENSE && d.attrID == 0) {
+            an = L"#PCDATA";  // the element's own text
+          } else if (kind != SPECIAL_SENSE) {
             zcAttribute* a = e->FindAttributeByID(d.attrID);
             if (!a) return;
             an = a->GetName();
@@ -311,6 +313,12 @@ private:
       if (!a || a->GetDefaultType() == ATTRDEF_FIXED || !zIsXMLName(a->GetName())) continue;
       if (std::wstring(a->GetName()) == L"id") continue;
       (void)skipLemmaSign;
+      const zcAttrValue* slot = n->GetValueSlot(i);
+      if (slot && slot->eKind == zcAttrValue::EMPTY) {
+        // An unset value is written only where reading would otherwise give the default.
+        if (*a->GetDefault()) out += L" " + std::wstring(a->GetName()) + L"=\"\"";
+        continue;
+      }
       std::wstring v;
       switch (a->GetType()) {
         case ATTR_NDATA: v = std::to_wstring(n->GetAttributeI(a)); break;

@@ -42,10 +42,10 @@ std::wstring EscEntityValue(const std::wstring& s) {
   for (wchar_t c : s) {
     if (!XmlChar(c)) continue;
     switch (c) {
-      case L'&': out += L"&#38;#38;"; break;
+      case L'&': out += L"&#38;"; break;
       case L'"': out += L"&#34;"; break;
       case L'%': out += L"&#37;"; break;
-      case L'<': out += L"&#38;#60;"; break;
+      case L'<': out += L"&#60;"; break;
       default: out += c;
     }
   }

@@ -1,0 +1,135 @@
+// A document built in code that uses every part of the native XML vocabulary: element classes,
+// every attribute data type and default type, lists with label sets, entities, reference types
+// with labels, special types, two style sets with orders and numbering, text and CDATA nodes and
+// cross-references to entries and senses.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+
+struct zsXMLDoc {
+  std::unique_ptr<zcDocument> doc{new zcDocument};
+  zcDictionary* dict = nullptr;
+  zcLanguage* en = nullptr;
+  zcLanguage* fr = nullptr;
+  zcElement* note = nullptr;
+
+  zsXMLDoc() {
+    doc->CreateDoc(L"Zedra");
+    doc->CreateDefaultZedraDTD();
+    doc->CreateDefaultEntities();
+    doc->CreatePOSAndLabelLists();
+    doc->CreateDefaultRefLabels();
+    doc->SetupDefaultSorting();
+    zcDTD* dtd = doc->GetDTD();
+    dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->Create(L"Round trip", L"English", 0, L"French", 0, L"Every feature once", L"tests");
+    dict->SetCopyright(L"(c) us & them \"quoted\"");
+    en = dict->GetLanguage(0);
+    fr = dict->GetLanguage(1);
+    fr->SetAlphabetQuicklinks(L"a,b,c");
+
+    // An element with one attribute of every data type and several default types.
+    note = new zcElement(dtd);
+    note->SetID(dtd->AssignTypeID());
+    note->SetName(L"Note");
+    note->SetFlags(ELEMENTFLAG_PCDATA);
+    dtd->AddElementLoad(note);
+    zcAttrList* pos = dtd->FindListByName(L"Part of speech");
+    zcAttrList* usage = dtd->FindListByName(L"Usage");
+    Attr(note, L"Text", ATTR_CDATA, ATTRDEF_IMPLIED, L"", 0);
+    Attr(note, L"Count", ATTR_NDATA, ATTRDEF_VALUE, L"0", 0);
+    Attr(note, L"Kind", ATTR_LIST, ATTRDEF_IMPLIED, L"", 0)->SetList(pos);
+    Attr(note, L"Labels", ATTR_LISTN, ATTRDEF_IMPLIED, L"", 0)->SetList(usage);
+    Attr(note, L"Sorted", ATTR_LISTNS, ATTRDEF_IMPLIED, L"", 0)->SetList(usage);
+    Attr(note, L"Script", ATTR_LUASCRIPT, ATTRDEF_IMPLIED, L"", 0);
+    Attr(note, L"Number", ATTR_NDATA, ATTRDEF_AUTONUMBER, L"", 0);
+    Attr(note, L"Sound", ATTR_CDATA, ATTRDEF_SOUNDFILE, L"", 0);
+    Attr(note, L"Arabic", ATTR_CDATA, ATTRDEF_IMPLIED, L"", ATTRFLAG_RTL);
+    Attr(note, L"Fixed", ATTR_CDATA, ATTRDEF_REQUIRED, L"yes", 0);
+    zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
+    sense->AddChildElement(note, CHILD_ZEROORMORE, 0);
+
+    // A label set on the usage list.
+    auto* ls = new zcLabelSet;
+    ls->SetName(L"Short");
+    for (unsigned i = 0; i < usage->GetNumItems(); ++i)
+      ls->AddLabel((unsigned)usage->GetItemID(i), (std::wstring(usage->GetItemText(i)).substr(0, 3) + L".").c_str());
+    usage->AddLabelSetLoad(ls);
+    dtd->AddEntity(L"copy", L"\u00A9 & <sic> \"x\" 100%");
+
+    // A second reference label set.
+    auto* fl = new zcRefLabelSet;
+    fl->SetName(L"Français");
+    for (int i = 0; i < dtd->GetNumCrossRefTypes(); ++i)
+      fl->AddLabel(dtd->GetCrossRefTypeByIndex((unsigned)i)->GetID(), L"voir", L"voir <pl>");
+    dtd->AddRefLabelSet(fl);
+
+    // Special types of both sections.
+    zcElement* te = dtd->GetElementByID(ELEMID_TE);
+    en->m_aTEDesc.push_back(zcAttributeDesc(te->GetID(), 0));
+    en->m_aSenseDesc.push_back(zcAttributeDesc(ELEMID_SENSE, 0));
+    fr->m_FreqDesc = zcAttributeDesc(note->GetID(), note->FindAttributeByName(L"Count")->GetID());
+    fr->m_aNotesDesc.push_back(zcAttributeDesc(note->GetID(), note->FindAttributeByName(L"Text")->GetID()));
+
+    // Two style sets.
+    auto* s1 = new zcStyles(L"Print");
+    doc->AddStyleSet(s1);
+    zCreateDefaultStyles(doc.get(), s1);
+    auto* s2 = new zcStyles(L"Screen, dark");
+    doc->AddStyleSet(s2);
+    zCreateDefaultStyles(doc.get(), s2);
+    zcStyleElement* es = s2->FindElementStyle(note);
+    es->sBeforeI = L"[\n\t";
+    es->sColourF = L"FFEEDD";
+    es->nB = STYLE_ON;
+    es->fSize = 11.5f;
+    es->m_sLuaModifier = L"return x\nend";
+    zcStyleAttribute* as = s2->FindAttributeStyle(note, note->FindAttributeByName(L"Number"));
+    if (!as) as = static_cast<zcStyleAttribute*>(s2->AddStyle(new zcStyleAttribute(note, note->FindAttributeByName(L"Number"))));
+    zcAutoNumber n1, n2;
+    n1.eStyle = AUTONUMBER_ROMANL;
+    n2.eStyle = AUTONUMBER_ALPHABETU;
+    n2.bAlways = false;
+    n2.bBreadth = true;
+    n2.bDepth = true;
+    as->aAutoNumber = {n1, n2};
+    zcOrder* o = s2->GetOrder();
+    if (zcElementOrderItems* items = o->GetOrderElement(sense))
+      if (items->GetNumOrderItems()) items->GetOrderItem(0)->SetVisible(false);
+  }
+
+  static zcAttribute* Attr(zcElement* e, const wchar_t* name, zeType t, zeDefaultType d, const wchar_t* def,
+                           unsigned flags) {
+    auto* a = new zcAttribute(e);
+    a->SetID(e->GetDTD()->AssignTypeID());
+    a->SetName(name);
+    a->SetType(t);
+    a->SetDefaultType(d);
+    a->SetDefault(def);
+    a->SetFlags(flags);
+    e->AddAttribute(a);
+    return a;
+  }
+
+  zcNode* New(moID elem) { return doc->AllocateElementByID(elem); }
+  zcNode* NewNote() { return doc->AllocateElement(note); }
+
+  zcEntry* Entry(zcLanguage* l, const wchar_t* lemma, const wchar_t* te) {
+    auto* e = static_cast<zcEntry*>(New(ELEMID_ENTRY));
+    e->SetLemmaSign(lemma);
+    zcNode* sense = New(ELEMID_SENSE);
+    zcNode* t = New(ELEMID_TE);
+    t->AddChildLast(doc->AllocateTextNodeWithValue(te));
+    sense->AddChildLast(t);
+    e->AddChildLast(sense);
+    l->InsertEntry(e);
+    return e;
+  }
+};
