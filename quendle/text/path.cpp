@@ -424,15 +424,25 @@ void zFindClose(zsFindState* state) { delete state; }
 
 // ---- Temporary files and URLs ---------------------------------------------------------------------
 
+namespace {
+std::string& PrivateTempFolder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
 std::wstring zGetPrivateTempFolder() {
   static std::once_flag once;
-  static std::string folder;
   std::call_once(once, [] {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = Join(base && *base ? base : "/tmp", "zd-XXXXXX");
-    if (::mkdtemp(tmpl.data())) folder = tmpl;  // mkdtemp creates it with mode 0700
+    if (::mkdtemp(tmpl.data())) {  // created with mode 0700
+      PrivateTempFolder() = tmpl;
+      // Removed with its content when the process ends normally.
+      std::atexit([] { RemoveTree(PrivateTempFolder()); });
+    }
   });
-  return zFromUTF8(folder);
+  return zFromUTF8(PrivateTempFolder());
 }
 
 std::wstring zCreateTempFile(std::wstring_view suffix) {

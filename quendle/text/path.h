@@ -75,7 +75,8 @@ bool zFindNextFile(zsFindState* state, std::wstring& path);
 void zFindClose(zsFindState* state);
 
 // ---- Temporary files and URLs ---------------------------------------------------------------------
-// The process's private temporary folder (mode 0700, created on first use under $TMPDIR or /tmp).
+// The process's private temporary folder (mode 0700, created on first use under $TMPDIR or /tmp,
+// removed with its content when the process exits normally).
 std::wstring zGetPrivateTempFolder();
 // Creates an empty file with a unique name ending in suffix in the private folder; "" on failure.
 std::wstring zCreateTempFile(std::wstring_view suffix);
