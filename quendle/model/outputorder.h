@@ -125,3 +125,14 @@ public:
 private:
     std::vector<std::unique_ptr<zcElementOrderItems>> m_aElements;
 };
+
+class zcDocument;
+
+// Makes the child-element items of `elem` follow the element's permitted children in order:
+// items of children no longer permitted go, missing ones are added (visible), attribute and
+// text items stay where they are, and each kept item keeps its visibility. With a null order,
+// every style set's order of `doc` is synchronised. True when anything changed.
+bool zSyncStyleOrderWithElementChildOrder(zcDocument* doc, zcElement* elem, zcOrder* order);
+// Rebuilds the items of `elem` in structure order (attributes, text, children), keeping the
+// visibility of items that stay. With a null order, every order of `doc`. True when changed.
+bool zSetStyleOrderToDTDOrder(zcDocument* doc, zcElement* elem, zcOrder* order);

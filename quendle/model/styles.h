@@ -113,3 +113,11 @@ void zGetFontInfo(zcDocument* doc, std::map<std::wstring, int>& fontCounts,
                   std::vector<std::pair<zcStyles*, zcStyle*>>& missingStyles,
                   std::set<std::wstring>& missingFonts,
                   bool (*fontExists)(const std::wstring& font));
+
+// Colour schemes: UTF-8 lines "Element<TAB>fore<TAB>back" or "Element.Attribute<TAB>fore<TAB>back",
+// each colour "RRGGBB" or "-" (unset); "#" starts a comment line. Loading applies the file to the
+// current style set; lines naming unknown types or with bad colours are skipped with a log line.
+// False when the file cannot be read or there is no current style set (nothing changes then).
+bool zLoadColours(zcDocument* doc, const std::wstring& path, int* skippedLines = nullptr);
+// Writes the current style set's colours (one line per style), atomically.
+bool zSaveColours(zcDocument* doc, const std::wstring& path);
