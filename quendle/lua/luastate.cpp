@@ -54,8 +54,14 @@ constexpr int kHookStep = 1000;
 long long g_nInstructionsLeft = 0;
 bool g_bInstructionLimitHit = false;
 
+int g_nSandboxDepth = 0;
+
 void CountHook(lua_State* L, lua_Debug*)
 {
+    if (g_nSandboxDepth == 0) {  // a coroutine made by a document script, resumed later
+        lua_sethook(L, nullptr, 0, 0);
+        return;
+    }
     if (!g_bInstructionLimitHit) {
         g_nInstructionsLeft -= kHookStep;
         if (g_nInstructionsLeft >= 0)
@@ -89,7 +95,6 @@ zLUA_OBJECTPUSHER g_pfnPusher = nullptr;
 zLUA_OBJECTDESTROYEDHOOK g_pfnDestroyed = nullptr;
 zsLuaLimits g_limits;
 std::set<std::string> g_setDenied;
-int g_nSandboxDepth = 0;
 
 // Field access that never runs metamethods (a script may give the globals a metatable whose
 // handlers fail; they must not run outside a protected call).
