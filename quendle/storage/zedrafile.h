@@ -1,0 +1,73 @@
+// The native dictionary file (".zddict", also ".zterm" and ".zddatabase"): an SQLite database used
+// as an application file, with entries stored as node streams and the structure definition,
+// styles, users, sort methods and properties as native XML text (layout in docs/formats.md).
+//
+// Contract:
+// - OpenDatasource: an existing file is checked (application ID, format version, readable
+//   schema) and locked exclusively for as long as the driver keeps it open; a foreign, damaged or
+//   newer file gives < 0 with a load error, a file another connection holds gives < 0 with
+//   "in use". A path that does not exist yet gives 1 (a target for SaveAs or ExportDictionary).
+// - LoadDictionary fills the attached, empty document in one read transaction and returns 0.
+//   LoadMerge adds the file's structure and entries to the attached document; entry IDs that are
+//   taken get new IDs and references follow.
+// - Save writes, in one transaction, the entries marked changed or new (plus those passed in),
+//   removes the deleted entries of the document, and rewrites each other part only when its
+//   content differs from what the file holds. Any failure rolls the transaction back, adds a
+//   save error and returns < 0; the file then holds the previous state.
+// - SaveAs and ExportDictionary write a complete file aside in the target folder, sync it and
+//   rename it into place: a crash leaves either the old or the new file, never a mixture.
+//   SaveAs makes the driver use the new file; ExportDictionary leaves the driver as it was.
+// - Nothing here throws. Call from one thread, holding the document's write lock for loads and
+//   its read lock (at least) for saves.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "quendle/io/io.h"
+
+class zcIORegistry;
+
+// The type GUID of the native file driver: {3BF80A66-0B16-4A46-863F-57502EFE16F7}.
+zGUID zZedraFileGUID();
+
+// The value of "PRAGMA application_id" in every native file, and the newest format version this
+// code reads and writes ("PRAGMA user_version").
+constexpr int ZDDICT_APPLICATION_ID = 0x5A444443;  // "ZDDC"
+constexpr int ZDDICT_FORMAT_VERSION = 1;
+
+class zcZedraFile : public zcIO {
+public:
+  zcZedraFile();
+  ~zcZedraFile() override;
+
+  int OpenDatasource(const std::wstring& path) override;
+  std::wstring GetDatasource() const override;
+  std::wstring GetRelativeRoot() override;
+  int LoadDictionary(int& progress, std::wstring& status) override;
+  int LoadMerge(int& progress, std::wstring& status) override;
+  int Save(std::vector<zcEntry*>& entries) override;
+  int SaveAs(const std::wstring& path, zcProgress* progress = nullptr) override;
+  int ExportDictionary(const std::wstring& path, const SExportOptions& options,
+                       zcProgress* progress = nullptr) override;
+  void AttachDoc(zcDocument* doc) override;
+  void DetachDoc() override;
+  void GetIOStatusInfo(std::map<std::wstring, std::wstring>& info) override;
+
+  // Closes the file and releases its lock (the destructor does the same).
+  void Close();
+  // True while the driver holds an open file.
+  bool IsOpen() const;
+  // Rows inserted, replaced or deleted by the last successful Save (for diagnostics).
+  int GetLastSaveRowCount() const { return m_nLastSaveRows; }
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> m_pImpl;
+  int m_nLastSaveRows = 0;
+};
+
+// Registers the native file driver with `registry` (g_pIORegistry when null). The editor
+// registers it as "zddict" (flags 2071); with `corpusProgram` it is registered as "zdcorpus"
+// (flags 23). False when the registry refused it (already registered, no registry).
+bool zRegisterZedraFile(zcIORegistry* registry = nullptr, bool corpusProgram = false);
