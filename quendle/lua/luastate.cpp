@@ -158,6 +158,23 @@ int SandboxGetMetatable(lua_State* L)
     return 1;
 }
 
+// setmetatable for document scripts: refuses metatables with a finalizer, which would run at a
+// later collection, outside the script's limits.
+int SandboxSetMetatable(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushstring(L, "__gc");
+        const bool hasGC = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (hasGC)
+            return luaL_error(L, "finalizers (__gc) are not allowed in document scripts");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
 void CopyFields(lua_State* L, int from, int to, const char* const* names)
 {
     for (const char* const* n = names; *n; ++n) {
@@ -237,6 +254,9 @@ void PushSandbox(lua_State* L)
 
     lua_pushcfunction(L, SandboxGetMetatable);
     lua_setfield(L, env, "getmetatable");
+    RawGetField(L, globals, "setmetatable");
+    lua_pushcclosure(L, SandboxSetMetatable, 1);
+    lua_setfield(L, env, "setmetatable");
     lua_pushvalue(L, env);
     lua_setfield(L, env, "_G");
 

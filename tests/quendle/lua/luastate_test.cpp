@@ -291,6 +291,7 @@ TEST_F(LuaTest, DocumentScriptsSeeARestrictedEnvironment)
         {L"os.time", L"function"}, {L"os.date", L"function"}, {L"string.format", L"function"},
         {L"table.concat", L"function"}, {L"math.floor", L"function"}, {L"pcall", L"function"},
         {L"appglobal", L"table"}, {L"getmetatable('')", L"nil"},
+        {L"setmetatable({}, {__index = {}})", L"table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.expr, c.expr + wcslen(c.expr)));
@@ -312,6 +313,12 @@ TEST_F(LuaTest, DocumentScriptsCannotChangeTheFullEnvironment)
               zLUA_OK);
     EXPECT_EQ(Run(L"return tostring(leaked) .. tostring(x) .. type(string.upper) .. type(table.insert)"),
               L"nilnilfunctionfunction");
+    // A finalizer would run later, outside the script's limits.
+    EXPECT_EQ(zLuaRunDocumentScriptFromString(
+                  kTrusted, L"setmetatable({}, {__gc = function() while true do end end})", result),
+              zLUA_ERROR_RUNTIME);
+    EXPECT_NE(result.find(L"__gc"), std::wstring::npos);
+    zcLua::CollectGarbage();
     // A binary chunk is refused here too.
     EXPECT_EQ(zLuaRunDocumentScriptFromString(kTrusted, L"\x1bLua", result), zLUA_ERROR_SYNTAX);
 }
