@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/nodepool.h"
 #include "quendle/model/nodeutil.h"
 
 // ---------------------------------------------------------------- helpers
@@ -144,12 +146,30 @@ bool zcAttrValue::IsEmpty() const {
 
 zcNode::zcNode() = default;
 
+void* zcNode::operator new(size_t size) { return zdmodel::PoolAlloc(size); }
+void zcNode::operator delete(void* p, size_t size) { zdmodel::PoolFree(p, size); }
+
+namespace {
+zcAttrValue* NewValues(unsigned n) {
+  if (!n) return nullptr;
+  void* mem = zdmodel::PoolAlloc(n * sizeof(zcAttrValue));
+  zcAttrValue* v = static_cast<zcAttrValue*>(mem);
+  for (unsigned i = 0; i < n; ++i) new (&v[i]) zcAttrValue();
+  return v;
+}
+void FreeValues(zcAttrValue* v, unsigned n) {
+  if (!v) return;
+  for (unsigned i = 0; i < n; ++i) v[i].~zcAttrValue();
+  zdmodel::PoolFree(v, n * sizeof(zcAttrValue));
+}
+}  // namespace
+
 zcNode::~zcNode() {
   for (zcNode* c : m_apChildren) {
     c->m_pParent = nullptr;
     delete c;
   }
-  delete[] m_pValues;
+  FreeValues(m_pValues, m_nNumValues);
 }
 
 int zcNode::GetClassType() const { return m_pElement ? m_pElement->GetClass() : NODE_NODE; }
@@ -188,10 +208,10 @@ void zcNode::SetElement(zcElement* elem, bool bCreateDefaults) {
 void zcNode::ResizeValues(unsigned n) {
   if (n > 0xFFFF) n = 0xFFFF;
   if (n == m_nNumValues) return;
-  zcAttrValue* nv = n ? new zcAttrValue[n] : nullptr;
+  zcAttrValue* nv = NewValues(n);
   unsigned keep = std::min<unsigned>(n, m_nNumValues);
   for (unsigned i = 0; i < keep; ++i) nv[i].CopyFrom(m_pValues[i]);
-  delete[] m_pValues;
+  FreeValues(m_pValues, m_nNumValues);
   m_pValues = nv;
   m_nNumValues = (uint16_t)n;
 }
@@ -942,12 +962,12 @@ void zcNode::AttributeAdded(const zcAttribute* attr) { AttributeInserted((int)m_
 void zcNode::AttributeInserted(int index, const zcAttribute* attr) {
   if (index < 0 || index > (int)m_nNumValues || m_nNumValues == 0xFFFF) return;
   unsigned n = m_nNumValues + 1u;
-  zcAttrValue* nv = new zcAttrValue[n];
+  zcAttrValue* nv = NewValues(n);
   for (int i = 0, j = 0; i < (int)n; ++i) {
     if (i == index) continue;
     nv[i].CopyFrom(m_pValues[j++]);
   }
-  delete[] m_pValues;
+  FreeValues(m_pValues, m_nNumValues);
   m_pValues = nv;
   m_nNumValues = (uint16_t)n;
   if (attr) CreateDefaultAttrValue(index, attr->GetType(), attr->GetDefaultType(), attr->GetDefault(), false);
@@ -956,10 +976,10 @@ void zcNode::AttributeInserted(int index, const zcAttribute* attr) {
 void zcNode::AttributeDeleted(int index) {
   if (index < 0 || index >= (int)m_nNumValues) return;
   unsigned n = m_nNumValues - 1u;
-  zcAttrValue* nv = n ? new zcAttrValue[n] : nullptr;
+  zcAttrValue* nv = NewValues(n);
   for (int i = 0, j = 0; i < (int)m_nNumValues; ++i)
     if (i != index) nv[j++].CopyFrom(m_pValues[i]);
-  delete[] m_pValues;
+  FreeValues(m_pValues, m_nNumValues);
   m_pValues = nv;
   m_nNumValues = (uint16_t)n;
 }
@@ -1031,7 +1051,7 @@ void ToUTF16(const wchar_t* s, size_t n, std::u16string& out) {
 
 zcText::zcText(const wchar_t* text, unsigned len) { SetTextWithLen(text, len); }
 
-zcText::~zcText() { delete[] m_pText; }
+zcText::~zcText() { zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t)); }
 
 std::wstring zcText::GetText() const {
   std::wstring out;
@@ -1054,10 +1074,10 @@ void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
   ToUTF16(text ? text : L"", real, u);
   char16_t* p = nullptr;
   if (!u.empty()) {
-    p = new char16_t[u.size()];
+    p = static_cast<char16_t*>(zdmodel::PoolAlloc(u.size() * sizeof(char16_t)));
     std::memcpy(p, u.data(), u.size() * sizeof(char16_t));
   }
-  delete[] m_pText;
+  zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t));
   m_pText = p;
   m_nLen = (uint32_t)u.size();
 }

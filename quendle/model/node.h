@@ -55,6 +55,9 @@ class zcNode {
 public:
   zcNode();
   virtual ~zcNode();
+  // Nodes come from a small-object pool.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
   zcNode(const zcNode&) = delete;
   zcNode& operator=(const zcNode&) = delete;
 

@@ -1,0 +1,13 @@
+// A small-object pool for tree nodes: per-size free lists carved from 64 KiB blocks, so that a
+// node costs its own size without the general allocator's per-block overhead. Memory freed by
+// nodes is kept for later nodes of the same size class. Thread-safe.
+#pragma once
+
+#include <cstddef>
+
+namespace zdmodel {
+void* PoolAlloc(size_t size);
+void PoolFree(void* p, size_t size);
+// Bytes held in pool blocks (for statistics).
+size_t PoolBytesReserved();
+}  // namespace zdmodel
