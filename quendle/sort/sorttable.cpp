@@ -28,6 +28,7 @@ void zcSortTable::SSortTable::AddCharacterForm(const std::wstring& character, in
 
 void zcSortTable::AddTable(const SSortTable& level)
 {
+    const size_t index = m_aLevels.size();
     m_aLevels.push_back(level);
     std::map<char32_t, uint32_t> map;
     for (size_t pos = 0; pos < level.m_aEntries.size(); ++pos)
@@ -35,16 +36,21 @@ void zcSortTable::AddTable(const SSortTable& level)
             map.emplace(char32_t(m[0]), uint32_t(pos + 1));  // the first entry of a member wins
     for (const auto& [ch, form] : level.m_mapForms)
         map[ch] = uint32_t(form) + 1;
-    if (m_aMaps.empty())
-        for (const auto& [ch, w] : map)
+    for (auto& [ch, weights] : m_mapWeights)
+        weights.resize(index + 1, 0);
+    for (const auto& [ch, w] : map) {
+        auto& weights = m_mapWeights[ch];
+        weights.resize(index + 1, 0);
+        weights[index] = w;
+        if (index == 0)
             m_nPrimaryMax = std::max(m_nPrimaryMax, w);
-    m_aMaps.push_back(std::move(map));
+    }
 }
 
 void zcSortTable::Clear()
 {
     m_aLevels.clear();
-    m_aMaps.clear();
+    m_mapWeights.clear();
     m_setIgnored.clear();
     m_nPrimaryMax = 0;
 }
@@ -54,7 +60,7 @@ void zcSortTable::AddIgnoredCharacter(char32_t character)
     m_setIgnored.insert(character);
 }
 
-// A character takes part in level L when L maps it, or when it is a letter of the primary
+// A character takes part in level L when L lists it, or when it is a letter of the first
 // level (or unknown to every level: then it sorts after the alphabet by code point). A
 // character known only to other levels (punctuation, say) is skipped at L.
 void zcSortTable::LevelKey(const wchar_t* text, unsigned level, std::vector<uint32_t>& out) const
@@ -63,21 +69,18 @@ void zcSortTable::LevelKey(const wchar_t* text, unsigned level, std::vector<uint
         return;
     for (const wchar_t* p = text; *p; ++p) {
         const char32_t c = char32_t(*p);
-        if (m_setIgnored.count(c))
+        if (!m_setIgnored.empty() && m_setIgnored.count(c))
             continue;
-        auto it = m_aMaps[level].find(c);
-        if (it != m_aMaps[level].end()) {
-            out.push_back(it->second);
+        auto it = m_mapWeights.find(c);
+        if (it == m_mapWeights.end()) {
+            out.push_back(level == 0 ? m_nPrimaryMax + 1 + uint32_t(c) : 0);
             continue;
         }
-        bool primary = !m_aMaps.empty() && m_aMaps[0].count(c);
-        bool known = primary;
-        for (size_t l = 1; !known && l < m_aMaps.size(); ++l)
-            known = m_aMaps[l].count(c) != 0;
-        if (primary)
-            out.push_back(0);  // only for level > 0: the letter has no mark at this level
-        else if (!known)
-            out.push_back(level == 0 ? m_nPrimaryMax + 1 + uint32_t(c) : 0);
+        const std::vector<uint32_t>& w = it->second;
+        if (w[level] != 0)
+            out.push_back(w[level]);
+        else if (w[0] != 0)
+            out.push_back(0);  // a letter without a mark at this level
     }
 }
 
@@ -97,7 +100,7 @@ static int CmpCodePoints(const wchar_t* a, const wchar_t* b)
 int zcSortTable::Cmp(const wchar_t* a, const wchar_t* b) const
 {
     std::vector<uint32_t> ka, kb;
-    for (unsigned level = 0; level < m_aMaps.size(); ++level) {
+    for (unsigned level = 0; level < m_aLevels.size(); ++level) {
         ka.clear();
         kb.clear();
         LevelKey(a, level, ka);
@@ -120,7 +123,7 @@ std::string zcSortTable::GetSortKey(const wchar_t* text) const
 {
     std::string key;
     std::vector<uint32_t> k;
-    for (unsigned level = 0; level < m_aMaps.size(); ++level) {
+    for (unsigned level = 0; level < m_aLevels.size(); ++level) {
         k.clear();
         LevelKey(text, level, k);
         for (uint32_t w : k)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ private:
 
     std::vector<SSortTable> m_aLevels;
     std::set<char32_t> m_setIgnored;
-    // character -> weight (position + 1) per level; built when levels are added.
-    std::vector<std::map<char32_t, uint32_t>> m_aMaps;
+    // character -> its weight (position + 1, 0 = not listed) at every level; built when levels
+    // are added, so a comparison looks each character up once per level.
+    std::unordered_map<char32_t, std::vector<uint32_t>> m_mapWeights;
     uint32_t m_nPrimaryMax = 0;
 };
