@@ -118,9 +118,17 @@ struct zcNodeStreamCodec::Impl {
           break;
         case ATTR_LISTN:
         case ATTR_LISTNS: {
-          const std::vector<int>& items = node->GetAttributeListN(attr);
-          Str_WriteInt32(out, (int32_t)items.size());
-          for (int id : items) Str_WriteInt32(out, id);
+          // Read the slot directly: the list getter turns an unset value into an empty list.
+          const zcAttrValue* v = static_cast<const zcNode*>(node)->GetValueSlot(j);
+          if (v && v->eKind == zcAttrValue::ITEMS && v->pItems) {
+            Str_WriteInt32(out, (int32_t)v->pItems->size());
+            for (int id : *v->pItems) Str_WriteInt32(out, id);
+          } else if (v && v->eKind == zcAttrValue::ITEM && v->nInt) {
+            Str_WriteInt32(out, 1);
+            Str_WriteInt32(out, v->nInt);
+          } else {
+            Str_WriteInt32(out, 0);
+          }
           break;
         }
         default:

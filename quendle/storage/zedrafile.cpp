@@ -414,6 +414,13 @@ struct zcZedraFile::Impl {
 
   std::wstring WPath() const { return zFromUTF8(path); }
 
+  // The message for a file SQLite could not read.
+  std::wstring Unreadable(sqlite3* h, int rc) const {
+    if ((rc & 0xff) == SQLITE_CORRUPT)
+      return L"The file \"" + WPath() + L"\" is damaged (" + DbError(h) + L")";
+    return L"The file \"" + WPath() + L"\" is not a Zedra dictionary file (" + DbError(h) + L")";
+  }
+
   // Opens an existing file, locks it and checks that it is ours. On failure: < 0 and a load error.
   int OpenExisting() {
     sqlite3* h = nullptr;
@@ -432,27 +439,23 @@ struct zcZedraFile::Impl {
       sqlite3_close_v2(h);
       return -1;
     };
-    if (!Exec(h, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL;", &err))
-      return fail(L"The file \"" + WPath() + L"\" is not a Zedra dictionary file (" + err + L")");
     // Taking the write lock now keeps it until the file is closed.
-    rc = sqlite3_exec(h, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; BEGIN EXCLUSIVE; COMMIT;", nullptr,
+                      nullptr, nullptr);
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
       sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
       return fail(L"The file \"" + WPath() + L"\" is in use by another program");
     }
-    if (rc != SQLITE_OK)
-      return fail(L"The file \"" + WPath() + L"\" is not a Zedra dictionary file (" + DbError(h) + L")");
+    if (rc != SQLITE_OK) return fail(Unreadable(h, rc));
     int appID = 0, version = 0;
     {
       Stmt q(h, "PRAGMA application_id");
-      if (!q.Ok() || q.Step() != SQLITE_ROW)
-        return fail(L"The file \"" + WPath() + L"\" is not a Zedra dictionary file (" + DbError(h) + L")");
+      if (!q.Ok() || q.Step() != SQLITE_ROW) return fail(Unreadable(h, sqlite3_errcode(h)));
       appID = sqlite3_column_int(*q, 0);
     }
     {
       Stmt q(h, "PRAGMA user_version");
-      if (!q.Ok() || q.Step() != SQLITE_ROW)
-        return fail(L"The file \"" + WPath() + L"\" is not a Zedra dictionary file (" + DbError(h) + L")");
+      if (!q.Ok() || q.Step() != SQLITE_ROW) return fail(Unreadable(h, sqlite3_errcode(h)));
       version = sqlite3_column_int(*q, 0);
     }
     if (appID != ZDDICT_APPLICATION_ID)

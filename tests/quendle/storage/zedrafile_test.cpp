@@ -1,0 +1,656 @@
+// The native dictionary file: round trips, saving only what changed, atomic replacement, locking
+// and refusing foreign, newer and damaged files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "quendle/io/exportoptions.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/clone.h"
+#include "quendle/model/numbering.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/quendle/xml/xml_fixture.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  std::string p = testing::TempDir() + "zdstorage-" + std::to_string(getpid()) + "-" + name;
+  std::remove(p.c_str());
+  return p;
+}
+
+std::string Errors(zcIO& io) {
+  std::string s;
+  for (int i = 0; i < io.GetNumLoadErrors(); ++i) s += zToUTF8(io.GetLoadError(i)) + "\n";
+  for (int i = 0; i < io.GetNumSaveErrors(); ++i) s += zToUTF8(io.GetSaveError(i).first) + "\n";
+  return s;
+}
+
+// Opens and loads a file into a new document; null (with the driver's messages) on failure.
+struct Loaded {
+  std::unique_ptr<zcDocument> doc{new zcDocument};
+  std::unique_ptr<zcZedraFile> io{new zcZedraFile};
+  int rc = -1;
+  std::string errors;
+};
+
+std::unique_ptr<Loaded> Open(const std::string& path) {
+  auto l = std::make_unique<Loaded>();
+  l->io->AttachDoc(l->doc.get());
+  if (l->io->OpenDatasource(zFromUTF8(path)) < 0) {
+    l->errors = Errors(*l->io);
+    return l;
+  }
+  int progress = 0;
+  std::wstring status;
+  l->rc = l->io->LoadDictionary(progress, status);
+  l->errors = Errors(*l->io);
+  return l;
+}
+
+bool SaveAsFile(zcDocument* doc, const std::string& path, std::string* errors = nullptr) {
+  zcZedraFile io;
+  io.SetDoc(doc);
+  int rc = io.SaveAs(zFromUTF8(path));
+  if (errors) *errors = Errors(io);
+  return rc >= 0;
+}
+
+std::string FullXML(zcDocument* doc) {
+  zsNativeXMLWriteOptions o;
+  o.bUsersAndSorting = true;
+  std::string xml;
+  zWriteNativeXML(doc, xml, o);
+  return xml;
+}
+
+// The first line where two texts differ, both versions; empty when they are equal.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "";
+  size_t start = a.rfind('\n', i);
+  start = start == std::string::npos ? 0 : start + 1;
+  return "first: " + a.substr(start, std::min<size_t>(a.find('\n', i) - start, 400)) +
+         "\nsecond: " + b.substr(start, std::min<size_t>(b.find('\n', i) - start, 400));
+}
+
+void ExpectSameDocument(zcDocument* a, zcDocument* b) {
+  EXPECT_EQ(FirstDifference(FullXML(a), FullXML(b)), "");
+  zsCompareContext ctx;
+  ctx.bStrictAttributeTypes = true;
+  ctx.bCompareNodeIDs = true;
+  ctx.bCompareElementIDs = true;
+  ASSERT_TRUE(b->GetDictionary());
+  EXPECT_TRUE(a->GetDictionary()->CompareTree(b->GetDictionary(), ctx));
+  zcDictionary* da = a->GetDictionary();
+  zcDictionary* db = b->GetDictionary();
+  ASSERT_EQ(da->GetNumLanguages(), db->GetNumLanguages());
+  for (int s = 0; s < da->GetNumLanguages(); ++s) {
+    zcLanguage* x = da->GetLanguage(s);
+    zcLanguage* y = db->GetLanguage(s);
+    EXPECT_EQ(x->m_aTEDesc, y->m_aTEDesc);
+    EXPECT_EQ(x->m_aSenseDesc, y->m_aSenseDesc);
+    EXPECT_EQ(x->m_FreqDesc, y->m_FreqDesc);
+    EXPECT_EQ(x->m_aNotesDesc, y->m_aNotesDesc);
+    EXPECT_EQ(a->GetSortMethodIndex(x->GetSectionSortMethod()), b->GetSortMethodIndex(y->GetSectionSortMethod()));
+    ASSERT_EQ(x->GetNumEntries(), y->GetNumEntries());
+    for (int i = 0; i < x->GetNumEntries(); ++i) {
+      zsCompareContext c2 = ctx;
+      EXPECT_TRUE(x->GetEntry(i)->CompareTree(y->GetEntry(i), c2)) << zToUTF8(x->GetEntry(i)->GenerateXML());
+    }
+  }
+  ASSERT_EQ(a->GetNumBlocks(), b->GetNumBlocks());
+  for (unsigned i = 0; i < a->GetNumBlocks(); ++i) {
+    const zcBlock* x = a->GetBlock(i);
+    const zcBlock* y = b->GetBlockByID(x->GetID(), x->GetBlockNum());
+    ASSERT_TRUE(y);
+    EXPECT_EQ(x->GetName(), y->GetName());
+    ASSERT_EQ(x->GetSize(), y->GetSize());
+    EXPECT_EQ(0, memcmp(x->GetData(), y->GetData(), x->GetSize()));
+  }
+  EXPECT_EQ(a->GetCurrentStyleSet(), b->GetCurrentStyleSet());
+}
+
+struct Case {
+  const char* name;
+  std::function<void(zsXMLDoc&)> build;
+};
+
+const Case kCases[] = {
+    {"structure only", [](zsXMLDoc&) {}},
+    {"every node kind, data type, reference, block, property and numbering",
+     [](zsXMLDoc& d) {
+       zcEntry* a = d.Entry(d.en, L"bank", L"rive & <bord>");
+       zcEntry* b = d.Entry(d.en, L"bank", L"banque");
+       a->SetHomNum(1);
+       b->SetHomNum(2);
+       b->SetIncomplete(true);
+       zcEntry* f = d.Entry(d.fr, L"\u00E9t\u00E9 \U0001F600", L"summer");
+       zcNode* n = d.NewNote();
+       zcElement* el = d.note;
+       zcAttrList* usage = el->FindAttributeByName(L"Labels")->GetList();
+       n->SetAttributeS(el->FindAttributeByName(L"Text"), L"a \"quoted\" <text>\n\ttab");
+       n->SetAttributeI(el->FindAttributeByName(L"Count"), -42);
+       n->SetAttributeListID(el->FindAttributeByName(L"Kind"),
+                             (unsigned)el->FindAttributeByName(L"Kind")->GetList()->GetItemID(2));
+       n->AddAttributeListID(el->FindAttributeByName(L"Labels"), (unsigned)usage->GetItemID(3));
+       n->AddAttributeListID(el->FindAttributeByName(L"Labels"), (unsigned)usage->GetItemID(0));
+       n->AddAttributeListID(el->FindAttributeByName(L"Sorted"), (unsigned)usage->GetItemID(1));
+       n->SetAttributeS(el->FindAttributeByName(L"Script"), L"return a < b");
+       n->SetAttributeS(el->FindAttributeByName(L"Arabic"), L"\u0643\u062A\u0627\u0628");
+       n->AddChildLast(d.doc->AllocateTextNodeWithValue(L"before "));
+       zcCDATA* c = d.doc->AllocateCDataNode();
+       c->SetText(std::wstring(L"<raw> ]]> &"));
+       n->AddChildLast(c);
+       n->AddChildLast(d.doc->AllocateErrorNode());
+       a->GetChild(0)->AddChildLast(n);
+       a->GetChild(0)->AddChildLast(d.NewNote());
+       zcNode* sub = d.New(ELEMID_SUBENTRY);
+       sub->SetAttributeSByID(ATTRID_ENTRY_LEMMASIGN, L"bank up");
+       sub->AddChildLast(d.New(ELEMID_SENSE));
+       a->AddChildLast(sub);
+       auto* r = static_cast<zcReferences*>(d.New(ELEMID_REFERENCES));
+       a->AddChildLast(r);
+       r->AddRefEntry(f->GetID(), 1);
+       r->AddRefSense(b->GetID(), b->GetChild(0)->GetID(), 2);
+       zFixAutoNumbering(d.dict);
+       const char data[] = "\x00\x01\xFFmask";
+       d.doc->SetBlock(zStringToGUID(std::wstring_view(L"{AAAAAAAA-0000-1111-2222-333333333333}")), 3, L"masks", data,
+                       sizeof data);
+       d.doc->GetProperties()->SetString(L"Exporters/HTML", L"Title", L"A \"title\" & <more>\nline");
+       d.doc->GetProperties()->SetInt(L"General", L"Count", 12);
+       d.doc->GetUserManager()->SetEnabled(true);
+       d.doc->GetUserManager()->AddUserLoad(7, L"editor", "$pbkdf2-sha256$1000$00112233445566778899AABBCCDDEEFF$0011", L"Ed Itor", L"edits");
+       d.fr->SetSortMethod(d.doc->GetSortMethod(0));
+       d.doc->SetCurrentStyleSet(1);
+     }},
+};
+
+class FileRoundTrip : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FileRoundTrip, SaveAsOpenLoadGivesTheSameDocument) {
+  zsXMLDoc d;
+  GetParam().build(d);
+  std::string path = TempPath("roundtrip.zddict");
+  std::string err;
+  ASSERT_TRUE(SaveAsFile(d.doc.get(), path, &err)) << err;
+  auto back = Open(path);
+  ASSERT_EQ(back->rc, 0) << back->errors;
+  EXPECT_EQ(back->errors, "");
+  ExpectSameDocument(d.doc.get(), back->doc.get());
+  zcProperties* pa = d.doc->GetProperties();
+  zcProperties* pb = back->doc->GetProperties();
+  ASSERT_EQ(pa->GetNumProperties(), pb->GetNumProperties());
+  for (unsigned i = 0; i < pa->GetNumProperties(); ++i) {
+    EXPECT_EQ(pa->GetProperty(i).GetPath(), pb->GetProperty(i).GetPath());
+    EXPECT_EQ(pa->GetProperty(i).GetName(), pb->GetProperty(i).GetName());
+    EXPECT_EQ(pa->GetProperty(i).GetValue(), pb->GetProperty(i).GetValue());
+    EXPECT_EQ(pa->GetProperty(i).GetType(), pb->GetProperty(i).GetType());
+  }
+  EXPECT_FALSE(back->doc->IsDirty());
+  // Saving again without a change writes nothing.
+  std::vector<zcEntry*> none;
+  ASSERT_EQ(back->io->Save(none), 0) << Errors(*back->io);
+  EXPECT_EQ(back->io->GetLastSaveRowCount(), 0);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, FileRoundTrip, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string n;
+  for (const char* p = info.param.name; *p; ++p) n += isalnum((unsigned char)*p) ? *p : '_';
+  return n;
+});
+
+// A document of n simple entries in one section, built without sorting on every insert.
+std::unique_ptr<zsXMLDoc> ManyEntries(int n, const wchar_t* te = L"g0") {
+  auto d = std::make_unique<zsXMLDoc>();
+  for (int i = 0; i < n; ++i) {
+    auto* e = static_cast<zcEntry*>(d->New(ELEMID_ENTRY));
+    e->SetLemmaSign((L"w" + std::to_wstring(i)).c_str());
+    zcNode* sense = d->New(ELEMID_SENSE);
+    zcNode* t = d->New(ELEMID_TE);
+    t->AddChildLast(d->doc->AllocateTextNodeWithValue(te));
+    sense->AddChildLast(t);
+    e->AddChildLast(sense);
+    d->en->AddChildLast(e);
+  }
+  d->en->ResortEntries(false, false, false);
+  return d;
+}
+
+std::wstring TEText(zcEntry* e) {
+  return static_cast<zcText*>(e->GetChild(0)->GetChild(0)->GetChild(0))->GetText();
+}
+
+void SetTEText(zcEntry* e, const std::wstring& t) {
+  static_cast<zcText*>(e->GetChild(0)->GetChild(0)->GetChild(0))->SetText(t);
+}
+
+TEST(ZedraFile, SavingOneChangedEntryOfAHundredThousandRewritesOnlyThatEntry) {
+  std::string path = TempPath("large.zddict");
+  {
+    auto d = ManyEntries(100000);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0) << l->errors;
+  zcLanguage* en = l->doc->GetDictionary()->GetLanguage(0);
+  ASSERT_EQ(en->GetNumEntries(), 100000);
+  zcEntry* e = en->GetEntry(500);
+  SetTEText(e, L"changed");
+  e->SetChanged(true, false);
+  std::vector<zcEntry*> none;
+  ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+  EXPECT_EQ(l->io->GetLastSaveRowCount(), 1);
+  EXPECT_FALSE(e->HasChanged());
+
+  // A deleted entry is one more row.
+  zcEntry* gone = en->GetEntry(7);
+  moID goneID = gone->GetID();
+  l->doc->DeleteTreeFromDoc(gone);
+  ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+  EXPECT_EQ(l->io->GetLastSaveRowCount(), 1);
+  l->doc->ClearDeleted();
+  moID changedID = e->GetID();
+  l.reset();
+
+  auto again = Open(path);
+  ASSERT_EQ(again->rc, 0) << again->errors;
+  EXPECT_EQ(again->doc->GetDictionary()->GetLanguage(0)->GetNumEntries(), 99999);
+  EXPECT_EQ(again->doc->FindNodeByID(goneID), nullptr);
+  auto* changed = static_cast<zcEntry*>(again->doc->FindNodeByID(changedID));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(TEText(changed), L"changed");
+  again.reset();
+  std::remove(path.c_str());
+}
+
+TEST(ZedraFile, NewEntriesSectionChangesAndStructurePartsAreSaved) {
+  std::string path = TempPath("parts.zddict");
+  {
+    auto d = ManyEntries(3);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0) << l->errors;
+  zcDocument* doc = l->doc.get();
+  zcLanguage* fr = doc->GetDictionary()->GetLanguage(1);
+  auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+  e->SetLemmaSign(L"nouveau");
+  fr->InsertEntry(e);
+  e->SetNew(true, false);
+  fr->SetName(L"Fran\u00E7ais");
+  doc->GetDTD()->AddEntity(L"extra", L"value");
+  std::vector<zcEntry*> none;
+  ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+  // The entry, the dictionary node, the structure part and the next-ID counter; nothing else.
+  EXPECT_EQ(l->io->GetLastSaveRowCount(), 4);
+  std::string expected = FullXML(doc);
+  l.reset();
+  auto again = Open(path);
+  ASSERT_EQ(again->rc, 0) << again->errors;
+  EXPECT_EQ(FirstDifference(FullXML(again->doc.get()), expected), "");
+  again.reset();
+  std::remove(path.c_str());
+}
+
+TEST(ZedraFile, AFailedSaveRollsBackAndReportsAnError) {
+  std::string path = TempPath("rollback.zddict");
+  {
+    auto d = ManyEntries(3);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0) << l->errors;
+  zcLanguage* en = l->doc->GetDictionary()->GetLanguage(0);
+  zcEntry* first = en->GetEntry(0);
+  zcEntry* last = en->GetEntry(2);
+  SetTEText(first, L"should not be stored");
+  first->SetChanged(true, false);
+  // The last entry cannot be written: its tree is deeper than a stream may be.
+  zcNode* at = last->GetChild(0);
+  for (int i = 0; i < 300; ++i) {
+    zcNode* s = l->doc->AllocateElementByID(ELEMID_SENSE);
+    at->AddChildLast(s);
+    at = s;
+  }
+  last->SetChanged(true, false);
+  std::vector<zcEntry*> none;
+  EXPECT_LT(l->io->Save(none), 0);
+  ASSERT_GE(l->io->GetNumSaveErrors(), 1);
+  EXPECT_NE(Errors(*l->io).find("nested too deeply"), std::string::npos) << Errors(*l->io);
+  EXPECT_TRUE(first->HasChanged());
+  moID firstID = first->GetID();
+  l.reset();
+  auto again = Open(path);
+  ASSERT_EQ(again->rc, 0) << again->errors;
+  EXPECT_EQ(TEText(static_cast<zcEntry*>(again->doc->FindNodeByID(firstID))), L"g0");
+  again.reset();
+  std::remove(path.c_str());
+}
+
+TEST(ZedraFile, FileIsLockedWhileOpen) {
+  std::string path = TempPath("locked.zddict");
+  {
+    auto d = ManyEntries(2);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  auto holder = Open(path);
+  ASSERT_EQ(holder->rc, 0) << holder->errors;
+  zcZedraFile second;
+  EXPECT_LT(second.OpenDatasource(zFromUTF8(path)), 0);
+  EXPECT_NE(Errors(second).find("in use"), std::string::npos) << Errors(second);
+  holder.reset();
+  second.ClearLoadErrors();
+  EXPECT_GT(second.OpenDatasource(zFromUTF8(path)), 0) << Errors(second);
+  second.Close();
+  std::remove(path.c_str());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void SqlOnFile(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST(ZedraFile, ForeignNewerAndDamagedFilesGiveAClearLoadError) {
+  std::string good = TempPath("good.zddict");
+  {
+    auto d = ManyEntries(50);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), good));
+  }
+  std::string goodBytes = ReadFile(good);
+  std::mt19937 rng(11);
+  std::string random(20000, '\0');
+  for (char& c : random) c = (char)(rng() & 0xff);
+  struct Bad {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* expect;
+  };
+  const Bad cases[] = {
+      {"random bytes", [&](const std::string& p) { WriteFile(p, random); }, "not a Zedra dictionary file"},
+      {"empty file", [&](const std::string& p) { WriteFile(p, ""); }, "not a Zedra dictionary file"},
+      {"another program's database",
+       [&](const std::string& p) { SqlOnFile(p, "CREATE TABLE t(x); PRAGMA application_id=1;"); },
+       "not a Zedra dictionary file"},
+      {"newer format",
+       [&](const std::string& p) {
+         WriteFile(p, goodBytes);
+         SqlOnFile(p, "PRAGMA user_version=99;");
+       },
+       "newer version"},
+      {"missing table",
+       [&](const std::string& p) {
+         WriteFile(p, goodBytes);
+         SqlOnFile(p, "DROP TABLE root;");
+       },
+       "table root is missing"},
+      {"cut in half", [&](const std::string& p) { WriteFile(p, goodBytes.substr(0, goodBytes.size() / 2)); },
+       "damaged"},
+      {"structure replaced by garbage",
+       [&](const std::string& p) {
+         WriteFile(p, goodBytes);
+         SqlOnFile(p, "UPDATE structure SET xml = '<zedralexicon><dtd' WHERE part = 'structure';");
+       },
+       "structure definition"},
+      {"dictionary node replaced by garbage",
+       [&](const std::string& p) {
+         WriteFile(p, goodBytes);
+         SqlOnFile(p, "UPDATE root SET data = x'0100000007000000FFFFFF7F';");
+       },
+       "dictionary node"},
+  };
+  for (const Bad& c : cases) {
+    std::string p = TempPath("bad.zddict");
+    c.make(p);
+    auto l = Open(p);
+    EXPECT_NE(l->rc, 0) << c.name;
+    EXPECT_NE(l->errors.find(c.expect), std::string::npos) << c.name << ": " << l->errors;
+    EXPECT_FALSE(l->doc->GetDictionary()) << c.name;
+    l.reset();
+    std::remove(p.c_str());
+  }
+  std::remove(good.c_str());
+}
+
+TEST(ZedraFile, ADamagedEntryIsLeftOutWithALoadErrorAndKeptInTheFile) {
+  std::string path = TempPath("oneentry.zddict");
+  moID badID = 0;
+  {
+    auto d = ManyEntries(5);
+    badID = d->en->GetEntry(2)->GetID();
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  SqlOnFile(path, ("UPDATE entries SET data = x'0000FFFF0000' WHERE id = " + std::to_string(badID)).c_str());
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0) << l->errors;
+  EXPECT_EQ(l->doc->GetDictionary()->GetLanguage(0)->GetNumEntries(), 4);
+  EXPECT_NE(l->errors.find("Entry " + std::to_string(badID) + " could not be read"), std::string::npos) << l->errors;
+  std::vector<zcEntry*> none;
+  ASSERT_EQ(l->io->Save(none), 0);
+  l.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM entries", -1, &q, nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(q, 0), 5);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  std::remove(path.c_str());
+}
+
+// Tells the parent through a pipe how far the write has come, then keeps going slowly.
+class SignallingProgress : public zcProgress {
+public:
+  explicit SignallingProgress(int fd) : m_fd(fd) {}
+  void Init(const std::wstring&, const std::wstring&, int, int) override {}
+  bool Update(int pos, const std::wstring&) override {
+    if (pos > 0 && pos < 100) {
+      char c = 'x';
+      (void)!write(m_fd, &c, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+private:
+  int m_fd;
+};
+
+void ExpectIntactGeneration(const std::string& path, int entries) {
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0) << l->errors;
+  zcLanguage* en = l->doc->GetDictionary()->GetLanguage(0);
+  ASSERT_EQ(en->GetNumEntries(), entries);
+  std::wstring gen = TEText(en->GetEntry(0));
+  for (int i = 1; i < entries; ++i) ASSERT_EQ(TEText(en->GetEntry(i)), gen) << "entry " << i;
+}
+
+TEST(ZedraFile, KillingAChildInTheMiddleOfSaveAsLeavesThePreviousFile) {
+  std::string path = TempPath("killed-saveas.zddict");
+  const int n = 20000;
+  {
+    auto d = ManyEntries(n);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  std::string before = ReadFile(path);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    auto d = ManyEntries(n, L"g1");
+    zcZedraFile io;
+    io.SetDoc(d->doc.get());
+    SignallingProgress progress(fds[1]);
+    io.SaveAs(zFromUTF8(path), &progress);
+    _exit(0);
+  }
+  close(fds[1]);
+  char c;
+  ASSERT_EQ(read(fds[0], &c, 1), 1);  // the child is halfway through writing
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(path), before);
+  ExpectIntactGeneration(path, n);
+  std::remove(path.c_str());
+}
+
+TEST(ZedraFile, KillingAChildInTheMiddleOfSaveLeavesAConsistentFile) {
+  std::string path = TempPath("killed-save.zddict");
+  const int n = 20000;
+  {
+    auto d = ManyEntries(n);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  for (int round = 0; round < 3; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      auto l = Open(path);
+      if (l->rc != 0) _exit(2);
+      zcLanguage* en = l->doc->GetDictionary()->GetLanguage(0);
+      char c = 'x';
+      (void)!write(fds[1], &c, 1);
+      std::vector<zcEntry*> none;
+      for (int gen = 1;; ++gen) {  // rewrite every entry, again and again, until killed
+        for (int i = 0; i < en->GetNumEntries(); ++i) {
+          SetTEText(en->GetEntry(i), L"r" + std::to_wstring(round) + L"g" + std::to_wstring(gen));
+          en->GetEntry(i)->SetChanged(true, false);
+        }
+        if (l->io->Save(none) < 0) _exit(3);
+      }
+    }
+    close(fds[1]);
+    char c;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150 + 100 * round));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with " << WEXITSTATUS(status);
+    ExpectIntactGeneration(path, n);
+  }
+  std::remove(path.c_str());
+  std::remove((path + "-journal").c_str());
+}
+
+TEST(ZedraFile, MergeAddsEntriesWithFreshIDsWhereTaken) {
+  std::string path = TempPath("merge.zddict");
+  auto src = ManyEntries(3, L"from file");
+  ASSERT_TRUE(SaveAsFile(src->doc.get(), path));
+  auto target = ManyEntries(3, L"own");  // the same IDs as the file's entries
+  zcZedraFile io;
+  io.AttachDoc(target->doc.get());
+  ASSERT_GT(io.OpenDatasource(zFromUTF8(path)), 0) << Errors(io);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(io.LoadMerge(progress, status), 0) << Errors(io);
+  zcLanguage* en = target->doc->GetDictionary()->GetLanguage(0);
+  ASSERT_EQ(en->GetNumEntries(), 6);
+  std::vector<zcNode*> dups;
+  target->doc->FindDuplicateIDs(dups);
+  EXPECT_TRUE(dups.empty());
+  int merged = 0;
+  for (int i = 0; i < en->GetNumEntries(); ++i)
+    if (TEText(en->GetEntry(i)) == L"from file") {
+      ++merged;
+      EXPECT_TRUE(en->GetEntry(i)->IsNew());
+    }
+  EXPECT_EQ(merged, 3);
+  io.Close();
+  std::remove(path.c_str());
+}
+
+TEST(ZedraFile, ExportWritesACopyAndLeavesTheDriverOnItsFile) {
+  std::string path = TempPath("own.zddict");
+  std::string copy = TempPath("copy.zddict");
+  auto d = ManyEntries(4);
+  ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0);
+  SExportOptions options;
+  ASSERT_EQ(l->io->ExportDictionary(zFromUTF8(copy), options), 0) << Errors(*l->io);
+  EXPECT_EQ(l->io->GetDatasource(), zFromUTF8(path));
+  EXPECT_TRUE(l->io->IsOpen());
+  auto c = Open(copy);
+  ASSERT_EQ(c->rc, 0) << c->errors;
+  ExpectSameDocument(l->doc.get(), c->doc.get());
+  c.reset();
+  l.reset();
+  std::remove(path.c_str());
+  std::remove(copy.c_str());
+}
+
+TEST(ZedraFile, RegistersUnderItsGUIDAndTag) {
+  zcIORegistry registry;
+  ASSERT_TRUE(zRegisterZedraFile(&registry));
+  EXPECT_FALSE(zRegisterZedraFile(&registry));
+  zGUID g;
+  ASSERT_TRUE(registry.GetIOTypeFromTag(L"zddict", g));
+  EXPECT_EQ(g, zStringToGUID(std::wstring_view(L"{3BF80A66-0B16-4A46-863F-57502EFE16F7}")));
+  EXPECT_EQ(registry.GetIOFlags(g), 2071);
+  std::unique_ptr<zcIO> io(registry.AllocateIO(g));
+  ASSERT_TRUE(dynamic_cast<zcZedraFile*>(io.get()));
+  EXPECT_EQ(io->GetDatasourceType(), g);
+  zcIORegistry corpus;
+  ASSERT_TRUE(zRegisterZedraFile(&corpus, true));
+  ASSERT_TRUE(corpus.GetIOTypeFromTag(L"zdcorpus", g));
+  EXPECT_EQ(corpus.GetIOFlags(g), 23);
+}
+
+TEST(ZedraFile, ANewPathOpensForSaveAsAndSaveWithoutFileWritesIt) {
+  std::string path = TempPath("new.zddict");
+  auto d = ManyEntries(2);
+  zcZedraFile io;
+  io.AttachDoc(d->doc.get());
+  ASSERT_EQ(io.OpenDatasource(zFromUTF8(path)), 1);
+  EXPECT_FALSE(io.IsOpen());
+  std::vector<zcEntry*> none;
+  ASSERT_EQ(io.Save(none), 0) << Errors(io);
+  EXPECT_TRUE(io.IsOpen());
+  io.Close();
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0) << l->errors;
+  EXPECT_EQ(l->doc->GetDictionary()->GetLanguage(0)->GetNumEntries(), 2);
+  l.reset();
+  std::remove(path.c_str());
+}
+
+}  // namespace
