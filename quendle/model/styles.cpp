@@ -76,7 +76,8 @@ zcStyle* zcStyles::AddStyle(zcStyle* style)
 }
 
 // The index is a cache: scripts may re-point a style's element, so a hit is checked and a
-// miss falls back to a scan.
+// miss falls back to a scan. Lookups never rebuild the index: readers on several threads
+// share the set under the document's read lock.
 zcStyleElement* zcStyles::FindElementStyle(const zcElement* elem) const
 {
     if (!elem)
@@ -85,10 +86,8 @@ zcStyleElement* zcStyles::FindElementStyle(const zcElement* elem) const
     if (it != m_mapElem.end() && it->second->pElement == elem)
         return it->second;
     for (const auto& s : m_apStyles)
-        if (s->GetType() == STYLE_ELEMENT && static_cast<zcStyleElement*>(s.get())->pElement == elem) {
-            const_cast<zcStyles*>(this)->Reindex();
+        if (s->GetType() == STYLE_ELEMENT && static_cast<zcStyleElement*>(s.get())->pElement == elem)
             return static_cast<zcStyleElement*>(s.get());
-        }
     return nullptr;
 }
 
@@ -126,10 +125,8 @@ zcStyleAttribute* zcStyles::FindAttributeStyle(const zcElement* elem, const zcAt
     for (const auto& s : m_apStyles)
         if (s->GetType() == STYLE_ATTRIBUTE) {
             auto* a = static_cast<zcStyleAttribute*>(s.get());
-            if (a->pElement == elem && a->pAttribute == attr) {
-                const_cast<zcStyles*>(this)->Reindex();
+            if (a->pElement == elem && a->pAttribute == attr)
                 return a;
-            }
         }
     return nullptr;
 }

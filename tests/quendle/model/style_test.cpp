@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,28 @@ TEST(StyleSet, LookupFollowsAStyleThatWasRepointed)
     s->pElement = d.sense;
     EXPECT_EQ(set.FindElementStyle(d.lemma), nullptr);
     EXPECT_EQ(set.FindElementStyle(d.sense), s);
+}
+
+TEST(StyleSet, ConcurrentReadersShareASetWithAStaleIndex)
+{
+    // Renderers look styles up from several threads at once; a lookup must not write.
+    SmallDTD d;
+    zcStyles set(L"S");
+    auto* s = static_cast<zcStyleElement*>(set.AddStyle(new zcStyleElement(d.lemma)));
+    set.AddStyle(new zcStyleAttribute(d.lemma, d.lemmaSign));
+    s->pElement = d.sense;  // the index is stale now
+    int found[2] = {0, 0};
+    std::thread readers[2];
+    for (int t = 0; t < 2; ++t)
+        readers[t] = std::thread([&, t] {
+            for (int i = 0; i < 500; ++i)
+                found[t] += set.FindElementStyle(d.sense) == s && !set.FindElementStyle(d.lemma) &&
+                            set.FindAttributeStyle(d.lemma, d.lemmaSign);
+        });
+    for (auto& r : readers)
+        r.join();
+    EXPECT_EQ(found[0], 500);
+    EXPECT_EQ(found[1], 500);
 }
 
 TEST(StyleSet, RemovingAnElementTakesItsAttributeStylesAndOrderItems)
