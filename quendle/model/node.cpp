@@ -88,7 +88,7 @@ void zDeleteTree(zcNode* node) { delete node; }
 // ---------------------------------------------------------------- zcAttrValue
 
 void zcAttrValue::Clear() {
-  if (eKind == TEXT) delete[] pText;
+  if (eKind == TEXT) zdmodel::PoolFree(pText, (size_t)nInt * sizeof(wchar_t));
   else if (eKind == ITEMS) delete pItems;
   pText = nullptr;
   nInt = 0;
@@ -110,7 +110,7 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
 void zcAttrValue::SetText(const wchar_t* text, size_t len) {
   wchar_t* p = nullptr;
   if (text && len) {
-    p = new wchar_t[len + 1];
+    p = static_cast<wchar_t*>(zdmodel::PoolAlloc((len + 1) * sizeof(wchar_t)));
     wmemcpy(p, text, len);
     p[len] = 0;
   }
@@ -118,6 +118,7 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len) {
   if (p) {
     eKind = TEXT;
     pText = p;
+    nInt = (int32_t)(len + 1);  // the buffer's capacity
   }
 }
 
@@ -866,10 +867,11 @@ wchar_t* zcNode::AllocAttributeS(int index, unsigned len) {
   std::wstring keep = v.eKind == zcAttrValue::TEXT ? std::wstring(v.pText) : std::wstring();
   keep.resize(len, L'\0');
   v.Clear();
-  v.pText = new wchar_t[len + 1];
+  v.pText = static_cast<wchar_t*>(zdmodel::PoolAlloc(((size_t)len + 1) * sizeof(wchar_t)));
   wmemcpy(v.pText, keep.c_str(), len);
   v.pText[len] = 0;
   v.eKind = zcAttrValue::TEXT;
+  v.nInt = (int32_t)len + 1;
   return v.pText;
 }
 

@@ -35,7 +35,7 @@ struct zcAttrValue {
     wchar_t* pText;
     std::vector<int>* pItems;
   };
-  int32_t nInt = 0;
+  int32_t nInt = 0;  // the number or item ID; for a text, its buffer's capacity
   uint8_t eKind = EMPTY;
   zcAttrValue() : pText(nullptr) {}
   ~zcAttrValue() { Clear(); }

@@ -84,7 +84,9 @@ TEST(ModelSorting, HundredThousandEntriesResortCorrectly) {
     const zcEntry* c = b.en->GetEntry(i);
     int r = coll.Cmp(a->GetLemmaSign(), c->GetLemmaSign());
     ASSERT_LE(r, 0) << i;
-    if (r == 0) ASSERT_LT(a->GetHomNum(), c->GetHomNum()) << i;  // homonyms numbered in order
+    if (r == 0) {
+      ASSERT_LT(a->GetHomNum(), c->GetHomNum()) << i;  // homonyms numbered in order
+    }
   }
   // Binary-search lookups agree with a scan.
   for (int i = 0; i < n; i += 997) {

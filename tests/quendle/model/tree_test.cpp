@@ -4,6 +4,8 @@
 
 #include "model_fixture.h"
 #include "quendle/model/clone.h"
+#include "quendle/model/filter.h"
+#include "quendle/model/match.h"
 #include "quendle/runtime/coreevents.h"
 
 namespace {
@@ -337,4 +339,71 @@ TEST(ModelDocument, DirtyFlagBlocksAndSpecialTypes) {
   EXPECT_EQ(b.doc->m_aSpecial[2].eID, SPECIAL_REFTARGET);
 }
 
+}  // namespace
+
+namespace {
+// A filter that passes entries whose lemma sign starts with a letter.
+class zcStartsWith : public zcFilter {
+public:
+  explicit zcStartsWith(wchar_t c) : m_c(c) {}
+  const zGUID& GetGUID() const override {
+    static const zGUID g{};
+    return g;
+  }
+  bool Pass(zcNode* node, std::vector<zsHighlight>*) override {
+    zcEntry* e = zGetNodeEntry(node);
+    return e && e->GetLemmaSignL().rfind(std::wstring(1, m_c), 0) == 0;
+  }
+  std::wstring GetFilterString() override { return std::wstring(L"[") + m_c + L"]"; }
+
+private:
+  wchar_t m_c;
+};
+
+TEST(ModelDocument, SectionFiltersAreKeptPerSectionAndNotOwned) {
+  zsBilingual b;
+  zcEntry* apple = b.Add(b.en, L"apple");
+  zcEntry* pear = b.Add(b.en, L"pear");
+  zcStartsWith onlyA(L'a');
+  zcStartsWith* combined = new zcStartsWith(L'p');
+  combined->m_apFilters.push_back(new zcStartsWith(L'x'));  // owned by the combining filter
+  b.doc->SetFilter(1, &onlyA);
+  EXPECT_EQ(b.doc->GetCurrentFilter(0), nullptr);
+  EXPECT_EQ(b.doc->GetCurrentFilter(1), &onlyA);
+  EXPECT_EQ(b.doc->GetCurrentFilter(7), nullptr);
+  EXPECT_TRUE(b.doc->GetCurrentFilter(1)->Pass(apple->GetChild(0)));
+  EXPECT_FALSE(b.doc->GetCurrentFilter(1)->Pass(pear));
+  b.doc->SetFilter(1, nullptr);
+  EXPECT_EQ(b.doc->GetCurrentFilter(1), nullptr);
+  delete combined;
+}
+}  // namespace
+
+namespace {
+TEST(ModelRows, SortedEntryValueAndMatches) {
+  zsBilingual b;
+  zcEntry* e = b.Add(b.en, L"row", L"ry");
+  zcSortedEntry plain(e), withValue(e, L"-"), none;
+  std::wstring v;
+  EXPECT_TRUE(plain.GetVal(v));
+  EXPECT_EQ(v, L"row");
+  EXPECT_TRUE(withValue.GetVal(v));
+  EXPECT_EQ(v, L"-");
+  EXPECT_FALSE(none.GetVal(v));
+  zcAttribute* lemma = e->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+  plain.SetValAttr(e, lemma);
+  EXPECT_EQ(plain.idValNode, e->GetID());
+  EXPECT_EQ(plain.GetValAttr(), lemma);
+
+  zcMatch m;
+  EXPECT_FALSE(m.Matched());
+  m.Init(0, 3, L"abc");
+  m.AddSubmatch(1, 1, L"b");
+  EXPECT_TRUE(m.Matched());
+  EXPECT_EQ(m.GetNumSubmatches(), 1u);
+  EXPECT_EQ(m.GetSubmatch(0).GetStr(), L"b");
+  EXPECT_FALSE(m.GetSubmatch(5).Matched());
+  zcMatch copy = m;
+  EXPECT_EQ(copy.GetSubmatch(0).GetPos(), 1);
+}
 }  // namespace
