@@ -1,0 +1,196 @@
+#include "Shared/editing/structure.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/modelaccess_internal.h"
+#include "quendle/base/globals.h"
+#include "quendle/io/io.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+
+namespace {
+
+const char* const kRelationKeys[] = {"DTD_CHILD_ONE", "DTD_CHILD_ZEROORMORE", "DTD_CHILD_ONEORMORE",
+                                     "DTD_CHILD_ZEROORONE"};
+const char* const kDefaultTypeKeys[] = {
+    "DTD_ATTRIBUTE_TYPE_NORMAL",      "DTD_ATTRIBUTE_TYPE_REQUIRED",   "DTD_ATTRIBUTE_TYPE_OPTIONAL",
+    "DTD_ATTRIBUTE_TYPE_FIXED",       "DTD_ATTRIBUTE_TYPE_AUTONUMBER", "DTD_ATTRIBUTE_TYPE_SOUND",
+    "DTD_ATTRIBUTE_TYPE_IMAGE",       "DTD_ATTRIBUTE_TYPE_VIDEO",      "DTD_ATTRIBUTE_TYPE_USERCREATED",
+    "DTD_ATTRIBUTE_TYPE_USERCHANGED", "DTD_ATTRIBUTE_TYPE_DATECREATED", "DTD_ATTRIBUTE_TYPE_DATECHANGED",
+    "DTD_ATTRIBUTE_TYPE_HYPERLINK"};
+
+bool IsTextLike(const zcNode* n) { return n->IsClass(NODE_TEXTNODE) || n->IsClass(NODE_CDATA); }
+
+// Steps shared by both MayAddChild forms: privilege, relation and count limit.
+bool MayAddElementUnder(zcNode* parent, zcElement* elem)
+{
+    if (!parent || !elem || !parent->GetElement()) return false;
+    if (!zUserCanEditEntries(nullptr)) return false;
+    zcChildRelation rel;
+    if (!parent->GetElement()->GetChildByID(elem->GetID(), rel))
+        return zsSuperuserSettings::bAllowAddChildWithNoChildRelation;
+    if (rel.eConstraint == CHILD_ZEROORMORE || rel.eConstraint == CHILD_ONEORMORE) return true;
+    if (parent->GetNumChildrenOfElementType(elem->GetID()) == 0) return true;
+    return zsSuperuserSettings::bAllowAddChildWithNoChildRelation;
+}
+
+void AddRequiredChildrenRun(zcNode* node, std::vector<zcElement*>& added, bool markChanged, zcDocument* doc);
+
+void AddRequiredChildRun(zcNode* node, zcElement* elem, int kind, std::vector<zcElement*>& added,
+                         bool markChanged, zcDocument* doc)
+{
+    if (!node || !elem || !doc) return;
+    if (kind != CHILD_ONE && kind != CHILD_ONEORMORE) return;
+    if (std::find(added.begin(), added.end(), elem) != added.end()) return;
+    if (node->GetNumChildrenOfElementType(elem->GetID()) > 0) return;
+    zcNode* child = doc->AllocateElement(elem, true, false);
+    if (!child) return;
+    node->AddChildOrdered(child);
+    added.push_back(elem);
+    AddRequiredChildrenRun(child, added, markChanged, doc);
+    if (markChanged) {
+        edNodeModified(doc, node);
+        if (zcEntry* entry = zGetNodeEntry(node)) {
+            entry->SetChanged(true, true);
+            Evt_EntryChanged.Trigger(nullptr, entry);
+        }
+    }
+}
+
+void AddRequiredChildrenRun(zcNode* node, std::vector<zcElement*>& added, bool markChanged, zcDocument* doc)
+{
+    zcElement* elem = node ? node->GetElement() : nullptr;
+    if (!elem) return;
+    for (unsigned i = 0; i < elem->GetNumChildren(); ++i) {
+        zcChildRelation rel = elem->GetChild(i);
+        AddRequiredChildRun(node, rel.pElement, rel.eConstraint, added, markChanged, doc);
+    }
+}
+
+}  // namespace
+
+std::wstring zGetDTDChildRelationName(int kind)
+{
+    if (kind < 0 || kind > 3) return L"?";
+    return g_LocEngine.FindTranslation(kRelationKeys[kind]);
+}
+
+std::wstring zGetAttrDefaultTypeString(int defaultType)
+{
+    if (defaultType < 0 || defaultType > 12) return L"?";
+    return g_LocEngine.FindTranslation(kDefaultTypeKeys[defaultType]);
+}
+
+bool MayAddChild(zcNode* parent, zcNode* child)
+{
+    if (!parent || !child) return false;
+    if (parent->IsClass(NODE_TEXTNODE) || parent->IsClass(NODE_ERROR) || parent->IsClass(NODE_CDATA)) return false;
+    if (IsTextLike(child))
+        return parent->GetElement() && parent->GetElement()->AllowsPCDATA() && zUserCanEditEntries(nullptr);
+    return MayAddElementUnder(parent, child->GetElement());
+}
+
+bool MayAddChild(zcNode* parent, zcElement* elem) { return MayAddElementUnder(parent, elem); }
+
+zcNode* AllocateElementHelper(zcElement* elem, zcDocument* doc)
+{
+    if (!elem || !doc) return nullptr;
+    zcNode* node = doc->AllocateElement(elem, true, false);
+    if (node) AutoAddRequiredChildren(node, false, doc);
+    return node;
+}
+
+zcNode* AllocateElementByIDHelper(moID elemID, zcDocument* doc)
+{
+    if (!doc) return nullptr;
+    zcNode* node = doc->AllocateElementByID(elemID, true, false);
+    if (node) AutoAddRequiredChildren(node, false, doc);
+    return node;
+}
+
+void AutoAddRequiredChildren(zcNode* node, bool markChanged, zcDocument* doc)
+{
+    // The starting element counts as present, so "A requires B requires A" adds one B and stops.
+    std::vector<zcElement*> added;
+    if (node && node->GetElement()) added.push_back(node->GetElement());
+    AddRequiredChildrenRun(node, added, markChanged, doc ? doc : edDocOf(node));
+}
+
+void AutoAddRequiredChild(zcNode* node, zcElement* elem, bool markChanged, zcDocument* doc)
+{
+    if (!node || !elem || !node->GetElement()) return;
+    zcChildRelation rel;
+    if (!node->GetElement()->GetChildByID(elem->GetID(), rel)) return;
+    std::vector<zcElement*> added;
+    AddRequiredChildRun(node, elem, rel.eConstraint, added, markChanged, doc ? doc : edDocOf(node));
+}
+
+zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType dataType,
+                           zeDefaultType defType, const wchar_t* defValue)
+{
+    if (!doc || !elem || !doc->GetDTD()) return nullptr;
+    // Every entry holding a node of the element must be checked out before the type changes.
+    std::vector<zcNode*> nodes;
+    if (zcNode* root = doc->GetDocumentRoot()) root->FindDescendantsOfElementType(elem->GetID(), nodes);
+    if (zcIO* io = zApp()->GetCurrentIO()) {
+        std::vector<zcEntry*> asked;
+        for (zcNode* n : nodes) {
+            zcEntry* entry = zGetNodeEntry(n);
+            if (!entry || std::find(asked.begin(), asked.end(), entry) != asked.end()) continue;
+            asked.push_back(entry);
+            zeChangedStatus status = CHANGEDSTATUS_NONE;
+            if (!zRequestCheckoutHelper(io->GetDoc(), io, entry, status, false, nullptr, nullptr)) return nullptr;
+        }
+    }
+    auto* attr = new zcAttribute(elem);
+    attr->SetName(name ? name : L"");
+    attr->SetType(dataType);
+    attr->SetID(doc->GetDTD()->AssignTypeID());
+    attr->SetDefaultType(defType);
+    attr->SetDefault(defValue ? defValue : L"");
+    elem->AddAttribute(attr);
+    for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) {
+        zcStyles* set = doc->GetStyleSet(i);
+        auto* style = new zcStyleAttribute(elem, attr);
+        style->sBeforeO = L" ";
+        style->sBetween = L", ";
+        set->AddStyle(style);
+        if (zcOrder* order = set->GetOrder()) order->AddElementOrderAttribute(elem, attr, true);
+    }
+    for (zcNode* n : nodes) n->AttributeAdded(attr);
+    Evt_ElementAttributesChanged.Trigger(nullptr, elem);
+    edDTDStructureHasChanged(doc, true);
+    return attr;
+}
+
+zcElement* zAddElement(zcDocument* doc, const wchar_t* name, bool notify)
+{
+    if (!doc || !doc->GetDTD() || !name) return nullptr;
+    if (zcElement* existing = doc->GetDTD()->FindElementByName(name)) return existing;
+    moID id = doc->GetDTD()->AssignTypeID();
+    zcElement* elem = edAddElement(doc, name, NODE_NODE, id, 0);
+    if (!elem) return nullptr;
+    zAddStyleElement(doc, elem, L"", -1, -1, -1, -1, -1, -1, L"", L"", L"", L"", L"", L"", L"", L"", L",");
+    edDTDStructureHasChanged(doc, notify);
+    return elem;
+}
+
+int GetParentID(zcDocument* doc, moID elemID)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (!dtd || elemID == ELEMID_SECTION || !dtd->GetElementByID(elemID)) return -1;
+    for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
+        zcElement* e = dtd->GetElement(i);
+        zcChildRelation rel;
+        if (e && e->GetChildByID(elemID, rel)) return (int)e->GetID();
+    }
+    return -1;
+}
+
+int GetParentID(moID elemID) { return GetParentID(edCurrentDoc(), elemID); }

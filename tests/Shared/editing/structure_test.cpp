@@ -1,0 +1,159 @@
+#include "Shared/editing/structure.h"
+
+#include "Shared/editing/editgate.h"
+#include "editing_fixture.h"
+#include "quendle/model/user.h"
+
+namespace {
+
+using StructureTest = EditingTest;
+
+TEST_F(StructureTest, WhichChildrenMayBeAddedWhere) {
+  zcEntry* e = Entry(en, L"a");
+  zcNode* sense = Child(e, ELEMID_SENSE);
+  zcNode* te = Child(sense, ELEMID_TE);
+  zcNode* text = Text(te, L"x");
+  zcNode* looseText = doc->AllocateTextNodeWithValue(L"y");
+  zcNode* looseSense = doc->AllocateElementByID(ELEMID_SENSE);
+  struct Case { zcNode* parent; zcNode* child; bool off; bool on; const char* what; };
+  const Case cases[] = {
+      {e, looseSense, true, true, "ZEROORMORE child"},
+      {sense, looseText, false, false, "text under an element without text"},
+      {te, looseText, true, true, "text under an element with text"},
+      {text, looseSense, false, false, "anything under a text node"},
+      {e, te, false, true, "element the parent does not list"},
+  };
+  for (const Case& c : cases) {
+    zsSuperuserSettings::bAllowAddChildWithNoChildRelation = false;
+    EXPECT_EQ(MayAddChild(c.parent, c.child), c.off) << c.what;
+    zsSuperuserSettings::bAllowAddChildWithNoChildRelation = true;
+    EXPECT_EQ(MayAddChild(c.parent, c.child), c.on) << c.what << " (superuser)";
+  }
+  zDeleteTree(looseText);
+  zDeleteTree(looseSense);
+}
+
+TEST_F(StructureTest, CountLimitOfOneRelations) {
+  zcEntry* e = Entry(en, L"a");
+  zcElement* refs = Elem(L"References");  // ZEROORONE under the entry
+  EXPECT_TRUE(MayAddChild(e, refs));
+  Child(e, ELEMID_REFERENCES);
+  EXPECT_FALSE(MayAddChild(e, refs));
+  zsSuperuserSettings::bAllowAddChildWithNoChildRelation = true;
+  EXPECT_TRUE(MayAddChild(e, refs));
+  EXPECT_FALSE(MayAddChild(e, static_cast<zcElement*>(nullptr)));
+}
+
+TEST_F(StructureTest, NoEditRightMeansNoChild) {
+  zcUserManager* um = doc->GetUserManager();
+  um->SetHashIterations(1000);
+  zcUser* u = um->AddUser(L"bo", L"pw", L"", L"");
+  u->RemovePrivilege(301);
+  um->SetEnabled(true);
+  um->ForceLogon(u);
+  zcEntry* e = Entry(en, L"a");
+  EXPECT_FALSE(MayAddChild(e, Elem(L"Sense")));
+}
+
+TEST_F(StructureTest, RequiredChildrenAreAddedOnceAndRecursionStops) {
+  zcElement* a = NewElem(L"A");
+  zcElement* b = NewElem(L"B");
+  zcElement* c = NewElem(L"C");
+  zcElement* d = NewElem(L"D");
+  zcElement* opt = NewElem(L"Opt");
+  a->AddChildElement(b, CHILD_ONE, 0);
+  a->AddChildElement(c, CHILD_ONEORMORE, 0);
+  a->AddChildElement(opt, CHILD_ZEROORONE, 0);
+  b->AddChildElement(a, CHILD_ONE, 0);  // A requires B requires A
+  b->AddChildElement(d, CHILD_ONE, 0);
+  c->AddChildElement(d, CHILD_ONE, 0);  // D is required by both B and C
+  zcNode* node = AllocateElementHelper(a, doc.get());
+  ASSERT_TRUE(node);
+  ASSERT_EQ(node->GetNumChildren(), 2);
+  zcNode* bn = node->GetChild(0);
+  zcNode* cn = node->GetChild(1);
+  EXPECT_EQ(bn->GetElement(), b);
+  EXPECT_EQ(cn->GetElement(), c);
+  // B got D but no A below it; C got no second D in the same run.
+  ASSERT_EQ(bn->GetNumChildren(), 1);
+  EXPECT_EQ(bn->GetChild(0)->GetElement(), d);
+  EXPECT_EQ(cn->GetNumChildren(), 0);
+  EXPECT_NE(bn->GetID(), 0u);
+  zDeleteTree(node);
+}
+
+TEST_F(StructureTest, MarkChangedMarksTheEntry) {
+  zcElement* sense = Elem(L"Sense");
+  zcElement* lemma = Elem(L"Lemma");
+  lemma->SetChildRelationship(lemma->GetChildIndexByID(ELEMID_SENSE), CHILD_ONE);
+  zcEntry* e = Entry(en, L"a");
+  e->ClearEditedFlags();
+  AutoAddRequiredChild(e, sense, true);
+  EXPECT_EQ(e->GetNumChildrenOfElementType(ELEMID_SENSE), 1);
+  EXPECT_TRUE(e->HasChanged());
+  AutoAddRequiredChild(e, sense, true);  // already there
+  EXPECT_EQ(e->GetNumChildrenOfElementType(ELEMID_SENSE), 1);
+}
+
+TEST_F(StructureTest, AddElementReturnsExistingWithoutUsingAnID) {
+  moID next = doc->GetDTD()->GetNextTypeID();
+  EXPECT_EQ(zAddElement(doc.get(), L"Sense", true), Elem(L"Sense"));
+  EXPECT_EQ(doc->GetDTD()->GetNextTypeID(), next);
+  zcElement* fresh = zAddElement(doc.get(), L"Note", true);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->GetID(), next);
+  EXPECT_EQ(doc->GetDTD()->GetNextTypeID(), next + 1);
+  zcStyleElement* style = doc->GetStyleSet(0)->FindElementStyle(fresh);
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->sBetween, L",");
+  EXPECT_EQ(zAddElement(nullptr, L"X", true), nullptr);
+}
+
+TEST_F(StructureTest, AddAttributeReachesStylesOrderAndNodes) {
+  zcElement* ex = Elem(L"Example");
+  zcEntry* e = Entry(en, L"a");
+  zcNode* exNode = Child(Child(e, ELEMID_SENSE), ELEMID_EXAMPLE);
+  zcAttribute* attr = zAddAttribute(doc.get(), ex, L"Register", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+  ASSERT_TRUE(attr);
+  EXPECT_EQ(ex->FindAttributeByName(L"Register"), attr);
+  zcStyleAttribute* style = doc->GetStyleSet(0)->FindAttributeStyle(ex, attr);
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->sBeforeO, L" ");
+  EXPECT_EQ(style->sBetween, L", ");
+  zcElementOrderItems* items = doc->GetStyleSet(0)->GetOrder()->GetOrderElement(ex);
+  ASSERT_TRUE(items);
+  EXPECT_GE(items->FindIndexAttributePtr(attr), 0);
+  EXPECT_TRUE(exNode->SetAttributeDisplayByString(attr, L"formal"));
+  EXPECT_EQ(exNode->GetAttributeDisplayAsString(attr), L"formal");
+  EXPECT_EQ(zAddAttribute(doc.get(), nullptr, L"X", ATTR_CDATA, ATTRDEF_IMPLIED, L""), nullptr);
+}
+
+TEST_F(StructureTest, AddAttributeStopsWhenACheckoutIsRefused) {
+  zcElement* ex = Elem(L"Example");
+  zcEntry* e = Entry(en, L"a");
+  Child(Child(e, ELEMID_SENSE), ELEMID_EXAMPLE);
+  UseDriver(true);
+  gate.refused.insert(e);
+  unsigned before = ex->GetNumAttributes();
+  EXPECT_EQ(zAddAttribute(doc.get(), ex, L"Register", ATTR_CDATA, ATTRDEF_IMPLIED, L""), nullptr);
+  EXPECT_EQ(ex->GetNumAttributes(), before);
+  EXPECT_EQ(doc->GetStyleSet(0)->FindAttributeStyleByName(L"Example", L"Register"), nullptr);
+}
+
+TEST_F(StructureTest, ParentIDs) {
+  zcElement* lonely = NewElem(L"Lonely");
+  const struct { moID id; int parent; } cases[] = {
+      {ELEMID_SENSE, ELEMID_ENTRY}, {ELEMID_TE, ELEMID_SENSE}, {ELEMID_ENTRY, ELEMID_SECTION},
+      {ELEMID_SECTION, -1}, {lonely->GetID(), -1}, {9999, -1}};
+  for (const auto& c : cases) EXPECT_EQ(GetParentID(c.id), c.parent) << c.id;
+}
+
+TEST_F(StructureTest, LocalisedNamesAndUnknownValues) {
+  EXPECT_EQ(zGetAttrDefaultTypeString(13), L"?");
+  EXPECT_EQ(zGetAttrDefaultTypeString(-1), L"?");
+  EXPECT_EQ(zGetDTDChildRelationName(4), L"?");
+  EXPECT_NE(zGetDTDChildRelationName(CHILD_ONEORMORE), L"?");
+  EXPECT_NE(zGetAttrDefaultTypeString(ATTRDEF_HYPERLINK), L"?");
+}
+
+}  // namespace
