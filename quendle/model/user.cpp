@@ -377,8 +377,10 @@ void zcUserManager::Logoff(bool notify)
     if (!m_pCurrent)
         return;
     m_pCurrent = nullptr;
-    if (notify)
+    if (notify) {
         Evt_UserLogoff.Trigger(this, nullptr);
+        Evt_PrivilegesChanged.Trigger(this, nullptr);  // the rights in force changed
+    }
 }
 
 void zcUserManager::ForceLogon(zcUser* user)
@@ -387,6 +389,7 @@ void zcUserManager::ForceLogon(zcUser* user)
         return;
     m_pCurrent = user;
     Evt_UserLogon.Trigger(this, user);
+    Evt_PrivilegesChanged.Trigger(this, user);
 }
 
 zcUser* zcUserManager::Authenticate(const std::wstring& name, const std::wstring& password) const

@@ -13,6 +13,7 @@
 #include "quendle/model/node.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/text/stream.h"
 
 namespace {
@@ -134,6 +135,35 @@ TEST_F(Users, ActingUserIsPerThread)
     EXPECT_EQ(m_Users.GetActingUser(), a);
     m_Users.PopActingUser();  // nothing left: harmless
     EXPECT_EQ(m_Users.GetActingUser(), a);
+}
+
+TEST_F(Users, LogonAndLogoffAreAnnounced)
+{
+    struct Seen {
+        int logon = 0, logoff = 0, privileges = 0;
+        void* sender = nullptr;
+    } seen;
+    auto count = [](zcEvent* evt, void* owner, void* a, void*) {
+        auto* s = static_cast<Seen*>(owner);
+        s->sender = a;
+        if (evt == &Evt_UserLogon) ++s->logon;
+        if (evt == &Evt_UserLogoff) ++s->logoff;
+        if (evt == &Evt_PrivilegesChanged) ++s->privileges;
+    };
+    for (zcEvent* e : {&Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged})
+        e->AddHandler(&seen, +count);
+    m_Users.AddUser(L"a", L"1", L"", L"");
+    EXPECT_FALSE(m_Users.Logon(L"a", L"2"));
+    EXPECT_EQ(seen.logon, 0);
+    EXPECT_TRUE(m_Users.Logon(L"a", L"1"));
+    m_Users.Logoff(true);
+    m_Users.Logoff(true);  // nobody left: no second announcement
+    for (zcEvent* e : {&Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged})
+        e->RemoveHandler(&seen);
+    EXPECT_EQ(seen.logon, 1);
+    EXPECT_EQ(seen.logoff, 1);
+    EXPECT_EQ(seen.privileges, 2);
+    EXPECT_EQ(seen.sender, &m_Users);
 }
 
 TEST_F(Users, PurgingTheCurrentUserLogsOff)
