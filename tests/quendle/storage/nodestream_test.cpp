@@ -313,7 +313,7 @@ TEST(NodeStream, SortOrdersRoundTripAndDamagedOnesAddNothing) {
     EXPECT_EQ(a->GetID(), b->GetID());
     EXPECT_STREQ(a->GetName(), b->GetName());
     ASSERT_EQ(a->GetCfgSize(), b->GetCfgSize());
-    EXPECT_EQ(0, memcmp(a->GetCfgData(), b->GetCfgData(), a->GetCfgSize()));
+    if (a->GetCfgSize()) EXPECT_EQ(0, memcmp(a->GetCfgData(), b->GetCfgData(), a->GetCfgSize()));
   }
   zcMemoryInStream none(Int32(0));
   EXPECT_TRUE(ReadSortOrdersFromStream(&other, &none));

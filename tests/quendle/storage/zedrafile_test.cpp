@@ -122,7 +122,7 @@ void ExpectSameDocument(zcDocument* a, zcDocument* b) {
     ASSERT_TRUE(y);
     EXPECT_EQ(x->GetName(), y->GetName());
     ASSERT_EQ(x->GetSize(), y->GetSize());
-    EXPECT_EQ(0, memcmp(x->GetData(), y->GetData(), x->GetSize()));
+    if (x->GetSize()) EXPECT_EQ(0, memcmp(x->GetData(), y->GetData(), x->GetSize()));
   }
   EXPECT_EQ(a->GetCurrentStyleSet(), b->GetCurrentStyleSet());
 }
