@@ -4,12 +4,29 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
+
+namespace {
+
+// The font configuration of the process, loaded on first use and released at exit.
+FcConfig* Config()
+{
+    static FcConfig* config = [] {
+        FcConfig* c = FcInitLoadConfigAndFonts();
+        std::atexit([] { FcConfigDestroy(Config()); });
+        return c;
+    }();
+    return config;
+}
+
+} // namespace
+
 bool moFontExists(const std::wstring& face)
 {
     if (face.empty())
         return false;
-    static const bool initialised = FcInit() == FcTrue;
-    if (!initialised)
+    FcConfig* config = Config();
+    if (!config)
         return false;
     const std::string name = zToUTF8(face);
     FcPattern* pattern = FcPatternCreate();
@@ -17,7 +34,7 @@ bool moFontExists(const std::wstring& face)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    FcFontSet* fonts = objects ? FcFontList(config, pattern, objects) : nullptr;
     const bool found = fonts && fonts->nfont > 0;
     if (fonts)
         FcFontSetDestroy(fonts);
