@@ -206,8 +206,12 @@ public:
   int Run(InputSource& src, int64_t totalBytes);
 
   // ---- SAX callbacks
-  void startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const) override {
+  void startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const systemId) override {
     if (W(name) == L"zedralexicon") m_bNative = true;
+    if (systemId && *systemId) Err(L"External DTD refused (not read): " + W(systemId));
+  }
+  void skippedEntity(const XMLCh* const name) override {
+    Err(L"Entity not expanded (its declaration was not read): &" + W(name) + L";");
   }
   void comment(const XMLCh* const chars, const XMLSize_t length) override;
   void elementDecl(const XMLCh* const name, const XMLCh* const model) override;
@@ -218,11 +222,32 @@ public:
                     const Attributes& attrs) override;
   void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) override;
   void characters(const XMLCh* const chars, const XMLSize_t length) override;
-  void startCDATA() override { m_bInCDATA = true; }
+  void startCDATA() override {
+    FlushText();
+    m_bInCDATA = true;
+  }
+  void FlushText();
+  zcNode* m_pPendingParent = nullptr;
+  std::wstring m_sPendingText;
+  uint64_t m_nDelivered = 0;
   void endCDATA() override { m_bInCDATA = false; }
   void endDocument() override;
   void warning(const SAXParseException& e) override { Report(L"Warning", e); }
-  void error(const SAXParseException& e) override { Report(L"Error", e); }
+  void error(const SAXParseException& e) override {
+    Report(L"Error", e);
+    // The scanner only reports a passed expansion limit and would go on expanding.
+    if (W(e.getMessage()).find(L"entity expansions") != std::wstring::npos) {
+      Err(L"Fatal error: too many entity expansions, the file is refused");
+      throw Cancelled();
+    }
+  }
+  void startEntity(const XMLCh* const) override {
+    if (++m_nExpansions > kEntityExpansionLimit) {
+      Err(L"Fatal error: too many entity expansions, the file is refused");
+      throw Cancelled();
+    }
+  }
+  XMLSize_t m_nExpansions = 0;
   void fatalError(const SAXParseException& e) override {
     Report(L"Fatal error", e);
     m_bAbandoned = true;
@@ -699,6 +724,7 @@ void Reader::internalEntityDecl(const XMLCh* const nameX, const XMLCh* const val
 void Reader::startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
                           const Attributes& attrs) {
   ++m_nDepth;
+  FlushText();
   if (m_bAbandoned) return;
   CheckProgress();
   std::wstring name = W(localname);
@@ -1400,6 +1426,14 @@ void Reader::NodeElement(const std::wstring& name, const AttrPairs& a) {
   zcElement* e;
   if (isRefs) {
     e = DTD()->FindElementByName(m_sReferencesName.c_str());
+    if (!e && !DTD()->GetElementByID(ELEMID_REFERENCES)) {
+      // A file without declarations: the references element is made on first use.
+      e = AddElementFromInstance(m_sReferencesName, nullptr, nullptr, CHILD_ZEROORONE);
+      if (e) {
+        e->SetID(ELEMID_REFERENCES);
+        e->SetClass(NODE_REFERENCES);
+      }
+    }
     if (!e || e->GetClass() != NODE_REFERENCES) {
       Err(L"Fatal internal error, unable to locate reference node element, parsing abandoned");
       m_bAbandoned = true;
@@ -1488,6 +1522,7 @@ void Reader::RefElement(const std::wstring& name, const AttrPairs& a) {
 
 void Reader::endElement(const XMLCh* const, const XMLCh* const localnameX, const XMLCh* const) {
   std::wstring name = W(localnameX);
+  FlushText();
   if (!m_aPreserveDepth.empty() && m_aPreserveDepth.back() == (size_t)m_nDepth) {
     m_aPreserveDepth.pop_back();
     m_abPreserveSpace.pop_back();
@@ -1532,12 +1567,18 @@ void Reader::endElement(const XMLCh* const, const XMLCh* const localnameX, const
 }
 
 void Reader::characters(const XMLCh* const chars, const XMLSize_t length) {
+  m_nDelivered += length;
+  if (m_nDelivered > (uint64_t)m_nTotalBytes * 20 + (1u << 18)) {
+    Err(L"Fatal error: the text expands far beyond the file's size (entity expansion), the file is refused");
+    throw Cancelled();
+  }
   if (m_nParseLevel != 3 && m_nParseLevel != 4) return;
   if (m_bAbandoned) return;
   zcNode* parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
   if (!parent) return;
   std::wstring t = W(chars, length);
   if (m_bInCDATA) {
+    FlushText();
     zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
     if (last && last->GetClassType() == NODE_CDATA && m_bCDATAContinues) {
       auto* c = static_cast<zcText*>(last);
@@ -1565,7 +1606,21 @@ void Reader::characters(const XMLCh* const chars, const XMLSize_t length) {
     if (!t.empty() && t.back() == 0x200B) t.pop_back();
   }
   if (t.empty()) return;
-  if (m_bInReferences && parent->IsKindOfClass(NODE_REFERENCES) && t.find_first_not_of(L' ') == std::wstring::npos) return;
+  if (m_pPendingParent != parent) FlushText();
+  m_pPendingParent = parent;
+  m_sPendingText += t;
+}
+
+void Reader::FlushText() {
+  zcNode* parent = m_pPendingParent;
+  m_pPendingParent = nullptr;
+  if (!parent || m_sPendingText.empty()) {
+    m_sPendingText.clear();
+    return;
+  }
+  std::wstring t;
+  t.swap(m_sPendingText);
+  if (parent->IsKindOfClass(NODE_REFERENCES) && t.find_first_not_of(L' ') == std::wstring::npos) return;
   zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
   if (last && last->GetClassType() == NODE_TEXTNODE) {
     auto* tn = static_cast<zcText*>(last);
@@ -1677,6 +1732,7 @@ void Reader::ResolveByText(zcReferences* refs, RefLemma& r) {
 }
 
 void Reader::endDocument() {
+  FlushText();
   for (RefList& rl : m_aReflist)
     for (RefLemma& r : rl.lemmalist) {
       if (r.nLemmaID == -1) ResolveByText(rl.pNode, r);
@@ -1734,6 +1790,7 @@ int Reader::Run(InputSource& src, int64_t totalBytes) {
     }
     reader->parseReset(token);
   } catch (const Cancelled&) {
+    m_sPendingText.clear();
     m_bFatal = true;
   } catch (const SAXParseException& e) {
     Report(L"Fatal error", e);
@@ -1752,6 +1809,7 @@ int Reader::Run(InputSource& src, int64_t totalBytes) {
     m_bFatal = true;
   }
   m_pReader = nullptr;
+  FlushText();
   // Whatever was read stays; resolve what can be resolved and put the sections in order.
   if (!m_aReflist.empty()) endDocument();
   if (!m_aTypeInfos.empty() && m_bFullLoad) ApplyTypeInfos();
