@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "quendle/base/log.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
@@ -57,6 +58,8 @@ zcDocument::zcDocument()
       m_pUserManager(new zcUserManager) {}
 
 zcDocument::~zcDocument() {
+  // A controller must not outlive its document in the table.
+  g_CheckoutControllers.Remove(this);
   Destroy();
   for (zcStyles* s : m_apStyleSets) delete s;
   for (zcSortMethod* m : m_apSortMethods) delete m;
@@ -523,6 +526,15 @@ void zcDocument::AddSpecialType(const zcSpecialType& special) {
     }
   auto pos = std::find_if(m_aSpecial.begin(), m_aSpecial.end(), [&](const zcSpecialType& s) { return s.eID > special.eID; });
   m_aSpecial.insert(pos, special);
+}
+
+// ---------------------------------------------------------------- check-out gate
+
+bool zcDocument::RequestModify3(zcEntry* entry, bool autoCheckout, void* ctx) {
+  zcCheckoutController* c = g_CheckoutControllers.Find(this);
+  if (!c) return true;
+  zeChangedStatus status = CHANGEDSTATUS_NONE;
+  return c->RequestModify(entry, status, autoCheckout, nullptr, ctx);
 }
 
 // ---------------------------------------------------------------- referrers

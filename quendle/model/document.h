@@ -217,6 +217,10 @@ public:
   void CreateDefaultLabelSets();
   void CreateNounClassList(zcLanguage* lang);
 
+  // ---- multi-user gate: asks the document's check-out controller (g_CheckoutControllers)
+  // whether the entry may be changed now; true when the document has none.
+  bool RequestModify3(zcEntry* entry, bool autoCheckout, void* ctx);
+
   // ---- referrers: the references nodes that name a node ID (an entry or a sense). The index
   // is rebuilt on the first query after a change; queries are safe under the read lock.
   void GetReferrers(moID targetID, std::vector<zcReferences*>& out) const;

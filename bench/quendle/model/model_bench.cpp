@@ -153,6 +153,8 @@ void BM_ReferrersOfEntry(benchmark::State& state) {
       zcEntry* e = b->lang->GetEntry(i);
       static_cast<zcReferences*>(e->GetNthChildOfElementType(ELEMID_REFERENCES, 0))->AddRefEntry(b->lang->GetEntry(i + 1), 1);
     }
+    std::vector<zcReferences*> first;
+    LemmaFindReferrers(b->lang->GetEntry(1), first);  // builds the referrer index once
     return true;
   }();
   (void)linked;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "model_fixture.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/clone.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/match.h"
@@ -405,5 +406,28 @@ TEST(ModelRows, SortedEntryValueAndMatches) {
   EXPECT_FALSE(m.GetSubmatch(5).Matched());
   zcMatch copy = m;
   EXPECT_EQ(copy.GetSubmatch(0).GetPos(), 1);
+}
+}  // namespace
+
+namespace {
+// Refuses every entry whose lemma sign is "locked".
+class zcLockedController : public zcCheckoutController {
+public:
+  bool RequestModify(zcNode* node, zeChangedStatus& status, bool, void*, void*) override {
+    zcEntry* e = zGetNodeEntry(node);
+    return !(e && e->GetLemmaSignL() == L"locked");
+  }
+};
+
+TEST(ModelDocument, ModifyGateAsksTheCheckoutController) {
+  zsBilingual b;
+  zcEntry* free = b.Add(b.en, L"free");
+  zcEntry* locked = b.Add(b.en, L"locked");
+  EXPECT_TRUE(b.doc->RequestModify3(locked, false, nullptr));  // no controller: go ahead
+  zcLockedController ctrl;
+  g_CheckoutControllers.Set(b.doc.get(), &ctrl);
+  EXPECT_TRUE(b.doc->RequestModify3(free, false, nullptr));
+  EXPECT_FALSE(b.doc->RequestModify3(locked, false, nullptr));
+  g_CheckoutControllers.Remove(b.doc.get());
 }
 }  // namespace

@@ -70,7 +70,9 @@ TEST(ModelValues, EveryDataTypeWithDefaultsAndRenderings) {
   for (const Case& c : cases) {
     EXPECT_EQ(s->SetAttributeDisplayByString(c.attr, c.display, false), c.ok) << c.display;
     EXPECT_EQ(s->GetAttributeDeprecatedAsString(c.attr), c.deprecated) << c.display;
-    if (c.raw) EXPECT_EQ(s->GetAttributeRawAsString(c.attr), c.raw) << c.display;
+    if (c.raw) {
+      EXPECT_EQ(s->GetAttributeRawAsString(c.attr), c.raw) << c.display;
+    }
   }
   // Unknown list texts: dropped, or added to the list when asked.
   EXPECT_FALSE(s->SetAttributeDisplayByString(d.usage, L"formal,poetic", false));
