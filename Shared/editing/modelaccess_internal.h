@@ -32,7 +32,7 @@ void edStyleSetsChanged(zcDocument* doc, bool notify);
 bool edMayAddMoreChildren(zcNode* node, moID childElemID);
 /// Creates an element type with these class, ID and flags; null when the name or ID is taken.
 zcElement* edAddElement(zcDocument* doc, const wchar_t* name, int nodeClass, moID id, unsigned flags);
-/// Creates an attribute type with a style in every style set and a visible order item in each.
+/// Creates an attribute type (no styles, no order items); null when the name is taken.
 zcAttribute* edAddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType type,
                                    zeDefaultType defType, const wchar_t* defValue, moID id,
                                    unsigned flags);

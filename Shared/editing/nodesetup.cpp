@@ -1,0 +1,205 @@
+#include "Shared/editing/nodesetup.h"
+
+#include <vector>
+
+#include "Shared/editing/modelaccess_internal.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/escape.h"
+
+namespace {
+
+zcAttribute* FindByDefaultType(zcElement* elem, zeDefaultType type)
+{
+    for (unsigned i = 0; i < elem->GetNumAttributes(); ++i)
+        if (elem->GetAttribute(i)->GetDefaultType() == type) return elem->GetAttribute(i);
+    return nullptr;
+}
+
+void AddOrderItems(zcDocument* doc, zcElement* elem, zcAttribute* attr)
+{
+    for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i)
+        if (zcOrder* order = doc->GetStyleSet(i)->GetOrder()) order->AddElementOrderAttribute(elem, attr, true);
+}
+
+zcAttribute* AddTrackingAttribute(zcDocument* doc, zcElement* entry, const wchar_t* name, zeDefaultType type,
+                                  int nI)
+{
+    zcAttribute* attr =
+        edAddElementAttribute(doc, entry, name, ATTR_NDATA, type, nullptr, doc->GetDTD()->AssignTypeID(), 0);
+    if (!attr) return nullptr;
+    zAddStyleAttribute(doc, entry, attr, L"", 9, -1, nI, -1, -1, -1, L" [", L"]", L"", L"", L"", L"", L"", L"", L"");
+    AddOrderItems(doc, entry, attr);
+    return attr;
+}
+
+bool IsNumberedCharacter(unsigned long long v)
+{
+    return v != 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
+}
+
+}  // namespace
+
+zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem)
+{
+    if (!doc || !node || !elem || !node->GetParent() || !node->GetElement()) return nullptr;
+    zcNode* parent = node->GetParent();
+    zcNode* fresh = doc->AllocateElement(elem, true, false);
+    if (!fresh) return nullptr;
+    if (parent->GetElement() && parent->GetElement()->AllowsPCDATA())
+        parent->InsertChild(parent->FindIndex(node), fresh);
+    else
+        parent->AddChildOrdered(fresh);
+
+    zcElement* old = node->GetElement();
+    std::vector<bool> filled(elem->GetNumAttributes(), false);
+    std::vector<zcAttribute*> leftOver;
+    for (unsigned i = 0; i < old->GetNumAttributes(); ++i) {
+        zcAttribute* a = old->GetAttribute(i);
+        zcAttribute* target = elem->FindAttributeByName(a->GetName());
+        if (!target) {
+            leftOver.push_back(a);
+            continue;
+        }
+        std::wstring value = node->GetAttributeRawAsString(a, L",");
+        if (!value.empty()) fresh->SetAttributeRawByString(target, value.c_str(), false, L",");
+        filled[(unsigned)target->GetAttributeIndex()] = true;
+    }
+    size_t next = 0;
+    for (unsigned i = 0; i < elem->GetNumAttributes() && next < leftOver.size(); ++i) {
+        if (filled[i]) continue;
+        std::wstring value = node->GetAttributeRawAsString(leftOver[next++], L",");
+        if (!value.empty()) fresh->SetAttributeRawByString(elem->GetAttribute(i), value.c_str(), false, L",");
+    }
+    while (node->GetNumChildren() > 0) {
+        zcNode* c = node->GetChild(0);
+        node->RemoveChild(c);
+        fresh->AddChildOrdered(c);
+    }
+    doc->SetDirty();
+    if (node->IsClass(NODE_SENSE) || fresh->HasDescendantsOfClassKind(NODE_REFERENCES))
+        if (zcLanguage* section = zGetNodeSection(fresh)) section->m_bRebuildRefCache = true;
+    doc->DeleteTreeFromDoc(node);
+    doc->DeleteTreeFromMem(node);
+    return fresh;
+}
+
+void zCreateDefaultDTDzdDatabase(zcDocument* doc)
+{
+    if (!doc || !doc->GetDTD()) return;
+    zcElement* db = edAddElement(doc, L"Database", NODE_DICTIONARY, ELEMID_DICTIONARY, 15);
+    zcElement* sec = edAddElement(doc, L"Section", NODE_SECTION, ELEMID_SECTION, 15);
+    zcElement* entry = edAddElement(doc, L"Entry", NODE_ENTRY, ELEMID_ENTRY, 3);
+    if (!db || !sec || !entry) return;
+    auto* set = new zcStyles(L"Default styles");
+    doc->AddStyleSet(set);
+    db->AddChildElement(sec, CHILD_ONEORMORE, 1);
+    sec->AddChildElement(entry, CHILD_ZEROORMORE, 1);
+
+    zcAttribute* name = edAddElementAttribute(doc, entry, L"Name", ATTR_CDATA, ATTRDEF_IMPLIED, L"", 1, 2);
+    const struct { zcElement* e; const wchar_t* n; zeType t; moID id; } plain[] = {
+        {db, L"Name", ATTR_CDATA, 1},      {db, L"Description", ATTR_CDATA, 2}, {db, L"CreatedBy", ATTR_CDATA, 3},
+        {db, L"Copyright", ATTR_CDATA, 4}, {db, L"URL", ATTR_CDATA, 5},         {db, L"SoundPath", ATTR_CDATA, 8},
+        {sec, L"Name", ATTR_CDATA, 1},     {sec, L"Options", ATTR_NDATA, 2},
+    };
+    for (const auto& p : plain) edAddElementAttribute(doc, p.e, p.n, p.t, ATTRDEF_IMPLIED, nullptr, p.id, 1);
+    moID modifiedID = doc->GetDTD()->AssignTypeID();
+    zcAttribute* modified =
+        edAddElementAttribute(doc, entry, L"Modified", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr, modifiedID, 0);
+    moID createdID = doc->GetDTD()->AssignTypeID();
+    zcAttribute* created =
+        edAddElementAttribute(doc, entry, L"Created", ATTR_CDATA, ATTRDEF_DATECREATED, nullptr, createdID, 0);
+
+    zAddStyleElement(doc, entry, L"Arial", 10, -1, -1, -1, -1, -1, L"", L"", L"", L"", L"000000", L"FFFFFF", L"",
+                     L"", L"");
+    zAddStyleAttribute(doc, entry, name, L"", -1, 1, -1, -1, -1, -1, L"", L"", L"", L"", L"000080", L"", L"", L"",
+                       L"");
+    zAddStyleAttribute(doc, entry, modified, L"", 9, -1, -1, -1, -1, -1, L" [", L"]", L"", L"", L"808080", L"", L"",
+                       L"", L"");
+    zAddStyleAttribute(doc, entry, created, L"", 9, -1, 1, -1, -1, -1, L" [", L"]", L"", L"", L"808080", L"", L"",
+                       L"", L"");
+    // Everything else gets the default styles; the output order follows the structure.
+    for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) {
+        zcStyles* s = doc->GetStyleSet(i);
+        if (!s->GetOrder()) s->SetOrder(new zcOrder);
+        if (s->GetOrder()->GetNumElements() == 0) s->GetOrder()->Init(doc->GetDTD());
+        zCreateDefaultStyles(doc, s);
+        if (zcStyleElement* st = s->FindElementStyleByID(ELEMID_ENTRY)) st->bParagraph = true;
+    }
+    edDTDStructureHasChanged(doc, false);
+}
+
+bool zCreateUserTrackingAttributesIfNotExist(zcDocument* doc)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    zcElement* entry = dtd ? dtd->GetElementByID(ELEMID_ENTRY) : nullptr;
+    if (!entry) return false;
+    bool hasCreated = FindByDefaultType(entry, ATTRDEF_USERCREATED) != nullptr;
+    bool hasChanged = FindByDefaultType(entry, ATTRDEF_USERCHANGED) != nullptr;
+    if (hasCreated && hasChanged) return false;
+    bool added = false;
+    if (!hasChanged) added |= AddTrackingAttribute(doc, entry, L"ModifiedBy", ATTRDEF_USERCHANGED, -1) != nullptr;
+    if (!hasCreated) added |= AddTrackingAttribute(doc, entry, L"CreatedBy", ATTRDEF_USERCREATED, 1) != nullptr;
+    if (added) {
+        Evt_ElementAttributesChanged.Trigger(nullptr, entry);
+        edDTDStructureHasChanged(doc, true);
+    }
+    return added;
+}
+
+bool zStrExpandNumericEntities(std::wstring& text)
+{
+    bool replaced = false;
+    std::wstring out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == L'&') {
+            size_t j = i + 1;
+            unsigned long long v = 0;
+            while (j < text.size() && text[j] >= L'0' && text[j] <= L'9' && j - i <= 8) v = v * 10 + (text[j++] - L'0');
+            if (j > i + 1 && j < text.size() && text[j] == L';' && IsNumberedCharacter(v)) {
+                out.push_back((wchar_t)v);
+                i = j + 1;
+                replaced = true;
+                continue;
+            }
+        }
+        out.push_back(text[i++]);
+    }
+    if (replaced) text.swap(out);
+    return replaced;
+}
+
+bool zExpandNumericEntities(zcNode* node, zcAttribute* attr)
+{
+    if (!node) return false;
+    std::wstring text;
+    bool isText = node->IsClass(NODE_TEXTNODE) || node->IsClass(NODE_CDATA);
+    if (isText)
+        text = static_cast<zcText*>(node)->GetText();
+    else if (node->IsElementNode() && attr)
+        text = node->GetAttributeDisplayAsString(attr, L",");
+    if (text.empty()) return false;
+    bool changed = zStrExpandNumericEntities(text);
+    changed = zDecodeHexHTMLEntities(text) || changed;
+    if (!changed) return false;
+    if (isText)
+        static_cast<zcText*>(node)->SetText(text);
+    else
+        node->SetAttributeDisplayByString(attr, text.c_str(), false, L",");
+    return true;
+}
+
+void zPruneEmptyNodeBranches(zcDocument* doc, zcNode* node)
+{
+    if (!doc || !node) return;
+    for (int i = node->GetNumChildren() - 1; i >= 0; --i) zPruneEmptyNodeBranches(doc, node->GetChild(i));
+    if (node->IsDocumentRoot() || !node->GetParent()) return;
+    if (!edNodeIsEmpty(node)) return;
+    // Only blank text can be left below an empty node; it goes with it.
+    doc->DeleteTreeFromDoc(node);
+    doc->DeleteTreeFromMem(node);
+}

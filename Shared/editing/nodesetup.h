@@ -1,0 +1,36 @@
+#pragma once
+// Operations that restructure nodes or set up a structure definition: replacing a node by a node
+// of another element, the default structure of a new database document, the user-tracking
+// attributes of a multi-user document, expanding numeric character references, pruning empty
+// branches.
+#include <string>
+
+class zcDocument;
+class zcNode;
+class zcElement;
+class zcAttribute;
+
+/// Replaces `node` by a new node of `elem` in the same place (at the same index when the parent
+/// allows text, else in structure order), copying attribute values by name and then the rest by
+/// position, and moving the children over. Returns the new node; null for missing input or a
+/// node without parent.
+zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem);
+
+/// Builds the structure definition and the "Default styles" set of a new database document:
+/// Database, Section and Entry with their attributes and styles. Nothing for no document or one
+/// whose structure already has these elements.
+void zCreateDefaultDTDzdDatabase(zcDocument* doc);
+
+/// Adds "ModifiedBy" (user-changed) and "CreatedBy" (user-created) to the entry element when no
+/// attribute of that kind exists. True when anything was added.
+bool zCreateUserTrackingAttributesIfNotExist(zcDocument* doc);
+
+/// Expands decimal ("&65;") and hexadecimal ("&#x41;") references in a text node, or in the given
+/// attribute of an element node. True when the text changed.
+bool zExpandNumericEntities(zcNode* node, zcAttribute* attr);
+/// Replaces every "&<decimal digits>;" by that character. Values that are not characters (0, the
+/// surrogate range, above U+10FFFF, too many digits) stay as written. True when one was replaced.
+bool zStrExpandNumericEntities(std::wstring& text);
+
+/// Removes every empty node in the branch, deepest first, the given node included.
+void zPruneEmptyNodeBranches(zcDocument* doc, zcNode* node);
