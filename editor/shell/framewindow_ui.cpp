@@ -1,7 +1,7 @@
 #include "editor/shell/framewindow_ui.h"
 
-CFrameWindow::CFrameWindow(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(1024, 720))
+CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, position, size)
 {
     CreateStatusBar();
 }

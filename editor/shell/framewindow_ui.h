@@ -5,5 +5,5 @@
 class CFrameWindow : public wxFrame
 {
 public:
-    explicit CFrameWindow(const wxString& title);
+    CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size);
 };

@@ -1,37 +1,639 @@
 #include "editor/shell/zedraapp_ui.h"
 
-#include "Shared/app/quitwatch_ui.h"
-#include "editor/shell/framewindow_ui.h"
-#include "editor/shell/programinfo.h"
+#include <wx/busyinfo.h>
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/snglinst.h>
+#include <wx/splash.h>
+#include <wx/stdpaths.h>
 
-ZedraApp::ZedraApp() = default;
-ZedraApp::~ZedraApp() = default;
+#include <filesystem>
+#include <system_error>
+
+#include "Shared/app/quitwatch_ui.h"
+#include "Shared/folders/appfolders.h"
+#include "Shared/fonts/usefonts.h"
+#include "Shared/http/http.h"
+#include "Shared/localisation/catalogs.h"
+#include "Shared/messages/messagebox_ui.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
+#include "Shared/usagelog/consent_ui.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandline.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/keyshortcuts.h"
+#include "editor/shell/placeholders.h"
+#include "editor/shell/powermode.h"
+#include "editor/shell/programinfo.h"
+#include "editor/shell/reports.h"
+#include "editor/shell/startupphases.h"
+#include "platform/configstore.h"
+#include "platform/folders.h"
+#include "platform/knownfolders.h"
+#include "platform/power.h"
+#include "platform/shellopen.h"
+#include "quendle/base/assert.h"
+#include "quendle/base/datetime.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/environment.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/base/memory.h"
+#include "quendle/base/thread.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/io/pluginregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+struct ZedraApp::Requests
+{
+    zsStartupRequests cmd;
+};
+
+wxBEGIN_EVENT_TABLE(ZedraApp, wxApp)
+    EVT_IDLE(ZedraApp::OnIdle)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+std::wstring PathJoin(const std::wstring& a, const std::wstring& b)
+{
+    return (fs::path(a) / fs::path(b)).wstring();
+}
+
+bool FolderExists(const std::wstring& p)
+{
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+void MakeFolder(const std::wstring& p)
+{
+    std::error_code ec;
+    fs::create_directories(p, ec);
+}
+
+zsReportFields ReportIdentity()
+{
+    zsReportFields f;
+    f.sApp = zGetReportBuildName(zIsReader(), zGetProgramMajorVersion(), zIsRunningFromSourceTree(),
+                                 zStressTestSystemEnabled(), zStressTestStartCount());
+    f.sVersion = zGetProgramVersion();
+    const zcDateTime now = zcDateTime::Now();
+    f.sDate = zToUTF8(now.FormatISODate() + L" " + now.FormatISOTime());
+    f.sOS = zToUTF8(zGetOSName(zGetOSVersion()));
+    f.sBuildDate = std::string(zGetBuildDate()) + " " + zGetBuildTime();
+    return f;
+}
+
+bool ReportConsent()
+{
+    return zGetOptions()->GetBool(L"/App", L"SendErrorReports", false);
+}
+
+}  // namespace
+
+ZedraApp::ZedraApp()
+{
+    zcDebugContext context(L"App::App");
+    // Toolkit assertions would show their own dialog; ours go through the log.
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(5);
+    wxHandleFatalExceptions(true);
+    zcTimers::SetTimerPeriod(1);
+    g_pConfig = nullptr;
+}
 
 bool ZedraApp::OnInit()
 {
-    SetAppName(zGetProgramName());
-    SetVendorName("Brenlow");
+    zcStartupPhases phases;
+    zcDebugContext appContext(L"App_OnInit");
+    const bool reader = zIsReader();
+    zcThreads::SetMainThread();
 
-    for (int i = 1; i < argc; ++i) {
-        const wxString arg = argv[i];
-        if (arg == "--nouserinteraction")
-            m_bNoUserInteraction = true;
-        else if (arg == "--autoexit")
-            m_bAutoExit = true;
+    // Identity, configuration store, paths and log.
+    const std::wstring appName = zFromUTF8(zGetProgramName());
+    SetVendorName(zGetVendorName());
+    SetAppName(appName);
+    zApp()->SetAppName(appName);
+    zConfigInit(zFromUTF8(zGetVendorName()), appName);
+    ZASSERT(g_pConfig != nullptr);
+
+    fs::path exe = zGetExecutablePath();
+    if (exe.empty())
+        exe = fs::path(wxStandardPaths::Get().GetExecutablePath().ToStdWstring());
+    fs::path programFolder = exe.parent_path();
+    std::wstring logFolder = PathJoin(zGetLocalAppDataFolder().wstring(), appName);
+    if (!logFolder.empty() && !FolderExists(logFolder))
+        MakeFolder(logFolder);
+    if (logFolder.empty() || !FolderExists(logFolder))
+        logFolder = programFolder.wstring();
+    if (reader && !FolderExists(PathJoin(programFolder.wstring(), L"Data")) &&
+        FolderExists(PathJoin(programFolder.parent_path().wstring(), L"Data")))
+        programFolder = programFolder.parent_path();
+    g_sAppPathFull = exe.wstring();
+    g_sAppPath = programFolder.wstring();
+    g_sExecPath = g_sAppPath;
+    g_sDataPath = PathJoin(g_sAppPath, L"Data");
+    g_sAppDataPath = PathJoin(g_sDataPath, reader ? L"Reader" : L"Zedra");
+    g_sLibDataPath = g_sDataPath;
+    if (FolderExists(PathJoin(g_sAppPath, L"../LibraryData")))
+        g_sLibDataPath = PathJoin(g_sAppPath, L"../LibraryData");
+    if (reader)
+        g_bTreePCDATAUpgradeWarning = false;
+
+    zInitEventGroups();
+    g_sLogFilename = PathJoin(logFolder, L"Log.txt");
+    moLogInit(g_sLogFilename);
+    zSetLogsFolder(logFolder);
+    zLoadAppConfig(PathJoin(g_sDataPath, L"AppConfig.txt"));
+
+    // Reports of failed assertions; the consent setting comes first so that nothing is ever
+    // sent before the user allowed it.
+    zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"SendErrorReports", L"0",
+                               L"Send reports of internal errors to the maker (no document text or user paths)");
+    zsReportActions actions;
+    actions.consent = ReportConsent;
+    actions.identity = ReportIdentity;
+    actions.isGUIThread = [] { return wxIsMainThread(); };
+    actions.postToGUI = [](std::function<void()> fn) {
+        if (!wxTheApp)
+            return false;
+        wxTheApp->CallAfter(std::move(fn));
+        return true;
+    };
+    actions.stressTestsRunning = zStressTestsRunning;
+    actions.stopStressTests = zStressTestsStop;
+    actions.sendSoft = [](const std::string& url) {
+        wxBusyInfo busy("Sending error report, please wait a few moments - you should then be able to continue working ...");
+        if (CURLInit())
+            zGetURL(zFromUTF8(url), nullptr, 30);
+    };
+    actions.openInBrowser = [](const std::string& url) { zShellExecuteW(zFromUTF8(url)); };
+    m_pAssertHandler = std::make_unique<zcAssertHandlerApp>(std::move(actions));
+    zcErrorHandlers::RegisterAssertHandler(m_pAssertHandler.get());
+    zDetermineOSVersion();
+    // Calls that other threads queue for the GUI thread wake the event loop instead of polling.
+    zSetGUIPoster([](std::function<void()> fn) {
+        if (wxTheApp)
+            wxTheApp->CallAfter(std::move(fn));
+    });
+    zLogStartupEnvironment(reader, zStressTestSystemEnabled());
+
+    // Installer block and localisation.
+    const std::wstring block = zGetAppConfig()->GetString(L"", L"BlockInstaller", L"");
+    if (!block.empty()) {
+        wxLogNull quiet;
+        m_pInstallerBlock = std::make_unique<wxSingleInstanceChecker>(block, wxString());
+    }
+    g_sCatalogFolder = PathJoin(g_sDataPath, L"Catalogs") + L"/";
+    if (g_sCatalogFolderUser.empty()) {
+        const std::wstring docs = zGetUserDocumentsFolder();
+        if (!docs.empty()) {
+            g_sCatalogFolderUser = PathJoin(PathJoin(docs, appName), L"LocalisationCatalogs");
+            MakeFolder(g_sCatalogFolderUser);
+        }
+    }
+    moLog(L"CatalogFolderUser:%ls", g_sCatalogFolderUser.c_str());
+    zLocalisationInit();
+    zLocalisationLoadSettings();
+    zLocalisationLoadCatalogs(g_LocEngine);
+    g_sAppName = g_LocEngine.FindTranslation("APPLICATION_NAME");
+    if (g_sAppName.empty() || g_sAppName == L"APPLICATION_NAME")
+        g_sAppName = appName;
+
+    if (!reader && g_pConfig) {
+        long v = 0;
+        if (g_pConfig->Read("/Settings/TildeMethod", &v))
+            g_nTildeMethod = static_cast<int>(v);
+        if (g_pConfig->Read("/Settings/TildeStyle", &v))
+            g_nTildeStyle = static_cast<int>(v);
+        moLog("Tilde settings: %d %d", g_nTildeMethod, g_nTildeStyle);
+    }
+    const std::wstring documents = GetDefaultAppDocumentsFolder();
+    if (!documents.empty()) {
+        MakeFolder(documents);
+        if (!reader)
+            MakeFolder(PathJoin(documents, L"Backups"));
+    }
+    if (!CURLInit())
+        zcLog::LogStr(">>> zCURLInit failed");
+    zcLog::LogStr("PowerStatus init check");
+    g_PowerStatus.CheckSystemPowerStatus();
+    zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"ForceLowPowerMode", L"OFF", L"Force lowpower mode always?");
+    const bool forceLowPower = zGetOptions()->GetBool(L"/App", L"ForceLowPowerMode", false);
+    moLog(L"PowerStatus: %ls", g_PowerStatus.GetStatusText().c_str());
+    zcLog::LogStr("PowerStatus init check done");
+
+    // Command line and start-up options.
+    m_pRequests = std::make_unique<Requests>();
+    {
+        std::vector<std::wstring> args;
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i].ToStdWstring());
+        zsCommandLineActions now;
+        now.onNoUserInteraction = [] { zApp()->SetNoUserInteraction(true); };
+        now.onServerSetting = [](const std::wstring& s) { zParseCommandLineServerSetting(s); };
+        m_pRequests->cmd = zParseCommandLine(args, reader, now);
+    }
+    const zsStartupRequests& cmd = m_pRequests->cmd;
+    zStartInPowerMode(zDecideLowPowerAtStartup(cmd.WantsLowPower(), forceLowPower, g_PowerStatus));
+    zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"DeveloperTools", L"0",
+                               L"Enable mostly internal-use developer options, such as GUID generator [Restart of application may be required]");
+    zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"Experimental", L"0",
+                               L"Enable limited in-development functionality that may still be unstable (USE WITH CAUTION! MAKE BACKUPS); such functionality will be labelled as experimental where it appears [Restart of application may be required]");
+
+    // Splash, text services and registrations.
+    wxInitAllImageHandlers();
+    zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"NoSplash", L"0",
+                               L"If on, disables displaying of the splash screen on application startup");
+    const bool noSplash = zGetOptions()->GetBool(L"/App", L"NoSplash", false) || !cmd.sDocument.empty() ||
+                          !cmd.aTools.empty() || zApp()->GetNoUserInteraction();
+    zcLog::LogStr("A");
+    if (!noSplash) {
+        wxImage image;
+        const std::wstring splash = PathJoin(g_sAppDataPath, L"Images/Splash.png");
+        if (wxFileExists(splash) && image.LoadFile(splash, wxBITMAP_TYPE_PNG)) {
+            new wxSplashScreen(wxBitmap(image), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+                               zIsRunningFromSourceTree() ? 50 : 350, nullptr, wxID_ANY, wxDefaultPosition,
+                               wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+            zcLog::LogStr("B");
+            wxSafeYield();
+            zcLog::LogStr("C");
+        }
+    }
+    zcLog::LogStr("D");
+    if (!reader) {
+        const std::wstring xpdf = PathJoin(g_sLibDataPath, L"PDFConversion/Xpdf");
+        const std::wstring converter = FolderExists(xpdf) ? PathJoin(xpdf, L"pdftotext") : std::wstring();
+        if (!converter.empty() && wxFileExists(converter)) {
+            moLog(L"Xpdf present, initializing PDF converter with path: %ls", converter.c_str());
+            zInitPDFConverter(converter);
+        }
+        zConvertersInit();
+    }
+    const std::wstring charData = PathJoin(g_sLibDataPath, L"CharacterDatabase");
+    phases.StartPhase();
+    LoadUnihanDB(charData);
+    phases.EndPhase("LoadUnihanDB");
+    if (!reader) {
+        LoadUnicodeBlocks(charData);
+        phases.EndPhase("LoadUnicodeBlocks");
+        LoadUnicodeDB(charData);
+        phases.EndPhase("LoadUnicodeDB");
+    }
+    phases.EndPhase("FontInit");
+    zInitLanguageDatabase(PathJoin(g_sLibDataPath, L"LanguageRegistry"));
+    phases.EndPhase("LangDB");
+    zPluginsInit();
+    phases.EndPhase("Plugins");
+    {
+        zcDebugInfo scope("ZedraApp::Register_SortPlugins");
+        zcLog::LogStr("ZedraApp::Register_SortPlugins");
+        zIORegistriesInit();
+    }
+    {
+        zcDebugInfo scope("ZedraApp::OnInitOurLuaAPI");
+        zLuaInit();
+        zRegisterLuaBindings();
+    }
+    phases.StartPhase();
+    LoadOptions();
+    phases.EndPhase("LoadOptions");
+    if (!reader)
+        zServerManagerInit();
+
+    // Controller.
+    phases.Mark("<App:Controller>");
+    phases.Mark("<App:SetController>");
+    if (!reader)
+        zRegisterCorpusSearchProperties();
+    phases.StartPhase();
+    phases.EndPhase("ErrReport");
+    LoadUseFonts();
+    phases.EndPhase("LoadUseFonts");
+
+    if (!reader) {
+        zcLog::LogStr("INIT SPELLCHECKER/CHECKER EXTENSIONS");
+        const std::wstring docs = zGetUserDocumentsFolder();
+        if (!docs.empty()) {
+            const std::wstring spell = PathJoin(PathJoin(PathJoin(docs, zApp()->GetAppName()), L"Plugins"), L"Spell");
+            if (FolderExists(spell)) {
+                moLog(L"Scan for installed checkers:%ls", spell.c_str());
+                ScanForInstalledCheckers(spell);
+                moLog(L"Scan for installed checkers:%ls:DONE (%d found)", spell.c_str(), GetNumCheckers());
+            } else {
+                moLog(L"Scan for installed checkers:%ls - folder not found (this is typically normal)", spell.c_str());
+            }
+            const std::wstring tools = PathJoin(PathJoin(PathJoin(docs, zApp()->GetAppName()), L"Plugins"), L"xsltproc");
+            for (const wchar_t* tool : {L"xsltproc", L"xmllint"})
+                g_ExternalTools[tool] = zAutoSearchForTool(tools, tool, true);
+            for (const auto& [name, path] : g_ExternalTools.GetPaths())
+                moLog(L"ExternalTool[optional]:%ls=>%ls", name.c_str(), path.c_str());
+        }
+        phases.EndPhase("InitChecker");
+        InitStressTestSystem(cmd.sStressTestConfig,
+                             zIsRunningFromSourceTree() || cmd.bStressTestStart || cmd.bStressTestEnable);
+        phases.EndPhase("StressTest");
+        phases.EndPhase("Plugins_Load");
     }
 
-    m_pFrame = new CFrameWindow(zGetProgramName());
+    // Main frame.
+    zsWindowPlacement place;
+    bool maximized = true;
+    if (g_pConfig) {
+        long v = 0;
+        g_pConfig->Read("/Window/maximized", &maximized, true);
+        if (g_pConfig->Read("/Window/x", &v)) place.x = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/y", &v)) place.y = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/width", &v)) place.width = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/height", &v)) place.height = static_cast<int>(v);
+    }
+    moLog("Window settings: %s (%d %d, %d %d)", maximized ? "Maximized" : "Not maximized", place.x, place.y,
+          place.width, place.height);
+    const wxRect work = wxGetClientDisplayRect();
+    place = zFitWindowPlacement(place, work.GetWidth(), work.GetHeight());
+
+    zInstallMessageBoxWindows();
+    phases.Mark("<App:Frame>");
+    phases.StartPhase();
+    m_pFrame = new CFrameWindow(g_sAppName, wxPoint(place.x, place.y), wxSize(place.width, place.height));
+    m_pFrame->Bind(wxEVT_DESTROY, &ZedraApp::OnFrameDestroyed, this);
+    phases.EndPhase("CreateFrame");
+    phases.Mark("<App:ControllerFrameInit>");
+    phases.EndPhase("InitFrame");
     SetTopWindow(m_pFrame);
+    phases.Mark("<App:DottedFocus>");
+    phases.Mark("<App:FrameShow>");
     m_pFrame->Show();
+    phases.EndPhase("ShowFrame");
+    phases.Mark("<App:FrameShown>");
+    if (maximized)
+        m_pFrame->Maximize();
     m_pQuitWatch = std::make_unique<CQuitWatch>();
 
-    if (m_bAutoExit)
-        CallAfter([this] { m_pFrame->Close(true); });
+    // After the frame.
+    if (!reader) {
+        phases.Mark("<App:ImprovementProgram>");
+        fs::path usageFolder = zGetLocalAppDataFolder() / appName;
+        MakeFolder(usageFolder.wstring());
+        const std::wstring usagePath = (usageFolder / "UsageLog.txt").wstring();
+        moLog(L"<App:ImprovementProgram:Init:%ls>", usagePath.c_str());
+        if (!zApp()->GetNoUserInteraction())
+            zInstallUsageLogConsentQuestion();
+        zcImprovementProgram* usage = zGetImprovementProgram();
+        usage->Init(zFromUTF8(zGetVendorName()), L"Common", usagePath);
+        m_bUsageLogStarted = true;
+        phases.Mark("<App:ImprovementProgram:DT>");
+        const zcDateTime now = zcDateTime::Now();
+        usage->Log(("info,App," + std::string(GetAppName().utf8_str())).c_str());
+        usage->Log((std::string("info,AppVersion,") + zGetProgramVersion()).c_str());
+        usage->Log(("info,Date," + zToUTF8(now.FormatISODate())).c_str());
+        usage->Log(("info,Time," + zToUTF8(now.FormatISOTime())).c_str());
+        usage->Log(("info,OS," + zToUTF8(zGetOSName(zGetOSVersion()))).c_str());
+        moLog("ImprovementProgram: %s", usage->GetParticipate() ? "On" : "Off");
+        zZDServersInit();
+    }
+    const bool commandLineOk = RunCommandLineRequests();
+    m_nAutoExitStatus = commandLineOk ? 0 : 1;
+
+    if (cmd.bAutoExit) {
+        // An unattended run ends here: no update check, stress tests or server start.
+        AutoExit();
+    } else {
+        phases.Mark("<App:CheckNewVersion>");
+        phases.Mark("<App:CheckNewVersion:Done>");
+        if (!reader && cmd.bStressTestStart)
+            zStressTestsStart();
+        if (cmd.bServerStart)
+            zStartZedraServer(false);
+    }
+    phases.Mark("<App:InitSuccess>");
+    phases.EndAll();
+    if (cmd.bAutoExit)
+        CallAfter([this] {
+            if (m_pFrame)
+                m_pFrame->Close(true);
+            else
+                ExitMainLoop();
+        });
     return true;
+}
+
+bool ZedraApp::RunCommandLineRequests()
+{
+    const zsStartupRequests& cmd = m_pRequests->cmd;
+    bool ok = true;
+    if (!cmd.sDocument.empty()) {
+        moLog(L"Open(%ls)", zRedactArgument(cmd.sDocument).c_str());
+        zcLog::LogStr("{");
+        {
+            zcLogIndentHelper indent;
+            // Installing plug-ins and opening documents arrive with their own services.
+            if (zIsPluginArgument(cmd.sDocument))
+                moLog("Plug-in installation is not available in this build");
+            else
+                moLog("Opening documents is not available in this build");
+            ok = false;
+        }
+        zcLog::LogStr("}");
+    }
+    moLog("<App:LuaArgs:%d>", static_cast<int>(cmd.aLuaScripts.size()));
+    for (const std::wstring& script : cmd.aLuaScripts) {
+        zcDebugInfo scope("LuaArg");
+        moLogN(L"ArgLuaExec:%ls{", script.c_str());
+        std::wstring error;
+        const int rc = zLuaExecuteScriptFromFile(script, error, "main", 0);
+        if (rc != zLUA_OK) {
+            ok = false;
+            moLog(L"Lua error: %ls", error.c_str());
+        }
+        zcLog::LogStr("}end-script");
+    }
+    moLog("<App:ArgRunTool:%d>", static_cast<int>(cmd.aTools.size()));
+    for (const std::wstring& tool : cmd.aTools) {
+        zcDebugInfo scope("ArgRunTool");
+        moLogN(L"ArgRunTool:%ls{", tool.c_str());
+        bool ran = false;
+        for (int i = 0; g_pPluginRegistry && i < g_pPluginRegistry->GetNumPlugins(); ++i) {
+            zsPlugin p;
+            if (!g_pPluginRegistry->GetPlugin(i, p))
+                continue;
+            if (p.nKind == zPLUGIN_KIND_TOOL && p.sName == tool && p.pfnProc) {
+                ran = g_pPluginRegistry->InvokePlugin(p);
+                break;
+            }
+        }
+        if (!ran)
+            ok = false;
+        zcLog::LogStr("}");
+    }
+    return ok;
+}
+
+void ZedraApp::AutoExit()
+{
+    zcStartupPhases::Mark("<App:AutoExit>");
+    for (int round = 0; round < 25; ++round) {
+        ProcessPendingEvents();
+        zcSleep::MilliSleep(10);
+        if (m_pFrame) {
+            wxSafeYield(m_pFrame, false);
+            if (m_pFrame) {
+                wxIdleEvent idle;
+                m_pFrame->SendIdleEvents(idle);
+            }
+        }
+    }
+    // The frame is closed right after start-up returns, through the normal close path, so that
+    // shutdown releases every service and the options reach the store.
+    moLog("AutoExit: status %d", m_nAutoExitStatus);
+}
+
+int ZedraApp::OnRun()
+{
+    const int rc = wxApp::OnRun();
+    return m_pRequests && m_pRequests->cmd.bAutoExit ? m_nAutoExitStatus : rc;
+}
+
+void ZedraApp::OnFrameDestroyed(wxWindowDestroyEvent& event)
+{
+    if (event.GetEventObject() == m_pFrame)
+        m_pFrame = nullptr;
+    event.Skip();
+}
+
+void ZedraApp::OnIdle(wxIdleEvent& event)
+{
+    zcDebugInfo scope("i");
+    // Server threads queue their GUI calls with zPostToGUI, which wakes the loop; no polling.
+    zServerUpdateTest();
+    event.Skip();
+}
+
+int ZedraApp::FilterEvent(wxEvent& event)
+{
+    const wxEventType t = event.GetEventType();
+    const bool keyDown = t == wxEVT_KEY_DOWN;
+    if (keyDown || t == wxEVT_SET_FOCUS || t == wxEVT_KILL_FOCUS || t == wxEVT_MOTION || t == wxEVT_LEFT_DOWN ||
+        t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN) {
+        zApp()->SetLastActivity();
+    } else if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop->IsYielding()) {
+        zApp()->SetLastActivity();
+    }
+    if (!keyDown)
+        return -1;
+    zcDebugInfo scope("AppFE");
+    const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
+    const auto script = zFindLuaShortcut(g_Options.m_aKeyboardShortcuts, key.GetKeyCode(), key.ControlDown(),
+                                         key.AltDown(), key.ShiftDown());
+    if (!script)
+        return -1;
+    zcEntry* entry = nullptr;
+    zcNode* node = nullptr;
+    zcZedraAppContext* ctx = zZedraApp();
+    if (ctx->nSelectedSection >= 0 && ctx->nSelectedSection < static_cast<int>(ctx->aSections.size())) {
+        const zcSection& s = ctx->aSections[ctx->nSelectedSection];
+        entry = dynamic_cast<zcEntry*>(s.pSelectedEntry);
+        node = s.pSelectedNode ? s.pSelectedNode : s.pSelectedEntry;
+    }
+    zRunLuaShortcut(*script, entry, node);
+    return 1;
 }
 
 int ZedraApp::OnExit()
 {
+    zcDebugInfo scope("ZedraApp::OnExit");
+    zcLog::LogStr("ZedraApp::OnExit");
     m_pQuitWatch.reset();
+    if (!zIsReader()) {
+        DestroyCheckers();
+    }
     return wxApp::OnExit();
+}
+
+void ZedraApp::OnFatalException()
+{
+    zApp()->SetHandlingFatalException();
+    if (zStressTestsRunning())
+        zStressTestsStop();
+    moLogError("FATAL EXCEPTION");
+    zGUID guid{};
+    const std::wstring guidText = zCreateGUID(guid) ? zGUIDToString(guid) : std::wstring();
+    const std::wstring saved = moSaveErrorLog(nullptr, "Exception", guidText.c_str());
+    zsReportFields f = ReportIdentity();
+    f.bAssert = false;
+    f.sGuid = zToUTF8(guidText);
+    const char* home = std::getenv("HOME");
+    f.sData = zStripUserPaths(zToUTF8(zDebugContextString()), home ? home : "");
+    const std::string url = zBuildReportURL(zGetReportEndpoint(), f);
+    if (ReportConsent())
+        zShellExecuteW(zFromUTF8(url));
+    else
+        moLog("Crash report not opened (no consent)");
+    zcProcessMemoryInfo mem;
+    if (mem.GetMemUsageInfo()) {
+        moLog("MEMINFO:WorkingSetSize=%s", zCommafyIntC(mem.GetWorkingSetSize()).c_str());
+        moLog("MEMINFO:PeakWorkingSetSize=%s", zCommafyIntC(mem.GetPeakWorkingSetSize()).c_str());
+        moLog("MEMINFO:PagefileUsage=%s", zCommafyIntC(mem.GetPagefileUsage()).c_str());
+        moLog("MEMINFO:PeakPagefileUsage=%s", zCommafyIntC(mem.GetPeakPagefileUsage()).c_str());
+    }
+    moLog(L"Error log saved: %ls", saved.c_str());
+}
+
+ZedraApp::~ZedraApp()
+{
+    const bool reader = zIsReader();
+    zcDebugContext appContext(L"~App");
+    zcLog::LogStr("~App");
+    {
+        zcDebugContext cleanup(L"App_Cleanup");
+        zcLog::LogStr("App_Cleanup");
+        if (!reader) {
+            zZDServersDone();
+            if (m_bUsageLogStarted) {
+                zGetImprovementProgram()->Log("fin");
+                zGetImprovementProgram()->Done(!zStressTestsRunning());
+            }
+        }
+    }
+    m_pInstallerBlock.reset();
+    if (!reader)
+        zServerManagerDone();
+    SaveOptions();
+    // The registrations of data sources and exporters go with the registries.
+    zIORegistriesDone();
+    {
+        zcDebugInfo scope("ZedraApp::Unregister_SortPlugins");
+        zcLog::LogStr("ZedraApp::Unregister_SortPlugins");
+    }
+    zPluginsDone();
+    zDoneLanguageDatabase();
+    if (!reader) {
+        UnloadUnicodeDB();
+        UnloadUnihanDB();
+        zConvertersDone();
+    }
+    zLocalisationDone();
+    zLuaDone();
+    zConfigDone();
+    zcLog::LogStr("~App: DoneCURL");
+    CURLDone();
+    zSetGUIPoster({});
+    if (m_pAssertHandler)
+        zcErrorHandlers::UnregisterAssertHandler(m_pAssertHandler.get());
+    moLogDone();
+    zcTimers::DoneTimerPeriod();
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The editor's application object: brings the program up, owns the main frame's life and takes
-// it down again. The reader build uses the same class.
+// The editor's application object: brings every process-wide service up in a fixed order, acts
+// on the command line, sees every event first (last user activity, Lua keyboard shortcuts) and
+// takes the services down again in reverse order. The reader build uses the same class.
 #include <wx/app.h>
 
 #include <memory>
 
 class CFrameWindow;
 class CQuitWatch;
+class wxSingleInstanceChecker;
+class zcAssertHandlerApp;
 
 class ZedraApp : public wxApp
 {
@@ -16,15 +19,35 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    /// The event loop; an unattended run (--autoexit) returns its own status instead.
+    int OnRun() override;
+    void OnFatalException() override;
+    /// Records user activity and runs Lua keyboard shortcuts (consuming the key press).
+    int FilterEvent(wxEvent& event) override;
 
-    /// True when started with --nouserinteraction: no dialogs, defaults taken.
-    bool IsNoUserInteraction() const { return m_bNoUserInteraction; }
+    /// The main frame, or null before it exists and after it is gone.
+    CFrameWindow* GetFrame() const { return m_pFrame; }
+    /// Exit status of an unattended run (--autoexit): 0 when everything named on the command
+    /// line succeeded.
+    int GetAutoExitStatus() const { return m_nAutoExitStatus; }
 
 private:
-    bool m_bNoUserInteraction = false;
-    bool m_bAutoExit = false;
+    void OnIdle(wxIdleEvent& event);
+    void OnFrameDestroyed(wxWindowDestroyEvent& event);
+    /// Runs the document, scripts and tools of the command line; false when one failed.
+    bool RunCommandLineRequests();
+    void AutoExit();
+
     CFrameWindow* m_pFrame = nullptr;
     std::unique_ptr<CQuitWatch> m_pQuitWatch;
+    std::unique_ptr<wxSingleInstanceChecker> m_pInstallerBlock;
+    std::unique_ptr<zcAssertHandlerApp> m_pAssertHandler;
+    struct Requests;
+    std::unique_ptr<Requests> m_pRequests;
+    int m_nAutoExitStatus = 0;
+    bool m_bUsageLogStarted = false;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 wxDECLARE_APP(ZedraApp);

@@ -1,0 +1,59 @@
+#pragma once
+// Stand-ins for services of subsystems that are not built yet. Each keeps the contract its
+// callers rely on (what start-up and shutdown call, what the flags read) and logs that the
+// service is not there, so the start-up log shows the whole sequence. Each is replaced by the
+// real service when that subsystem arrives.
+#include <string>
+
+// ---- Unicode and Unihan character tables ----
+/// Character tables from `folder`; logs "CharacterTables: not available (<folder>)". False.
+bool LoadUnihanDB(const std::wstring& folder);
+bool LoadUnicodeBlocks(const std::wstring& folder);
+bool LoadUnicodeDB(const std::wstring& folder);
+void UnloadUnicodeDB();
+void UnloadUnihanDB();
+
+// ---- Text converters (PDF and other source files to text) ----
+void zInitPDFConverter(const std::wstring& converterPath);
+void zConvertersInit();
+void zConvertersDone();
+
+// ---- Language database ----
+bool zInitLanguageDatabase(const std::wstring& folder);
+void zDoneLanguageDatabase();
+
+// ---- Spell checkers ----
+/// Scans `folder` for installed checkers; returns how many were found (none yet).
+int ScanForInstalledCheckers(const std::wstring& folder);
+int GetNumCheckers();
+void DestroyCheckers();
+
+// ---- Server manager and the program's servers ----
+void zServerManagerInit();
+void zServerManagerDone();
+void zZDServersInit();
+void zZDServersDone();
+/// Starts the program's server; `showDialog` false starts it with its stored settings.
+void zStartZedraServer(bool showDialog);
+/// Runs the calls that server threads queued for the GUI thread (none without servers).
+void zServerUpdateTest();
+/// One "--serversetting" value ("name=value"), written into the options store; logged here.
+void zParseCommandLineServerSetting(const std::wstring& setting);
+
+// ---- Stress tests ----
+/// Opens the configuration file; when it cannot be opened and `enabled` is false it logs
+/// "StressTests[%s] Error opening file" and stays disabled; otherwise it marks the system enabled.
+void InitStressTestSystem(const std::wstring& configFile, bool enabled);
+bool zStressTestSystemEnabled();
+/// Number of zStressTestsStart calls that started the tests in this run.
+int zStressTestStartCount();
+bool zStressTestsRunning();
+/// When enabled: sets the running flag, switches no-user-interaction mode on, counts the start.
+void zStressTestsStart();
+void zStressTestsStop();
+
+// ---- Lua package of the program's own bindings ----
+void zRegisterLuaBindings();
+
+// ---- Corpus search options ----
+void zRegisterCorpusSearchProperties();

@@ -1,0 +1,153 @@
+#include "editor/shell/startupphases.h"
+
+#include <clocale>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <sys/statvfs.h>
+#include <thread>
+
+#include "editor/shell/programinfo.h"
+#include "quendle/base/datetime.h"
+#include "quendle/base/environment.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/base/memory.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+void zcStartupPhases::Mark(const char* mark)
+{
+    zcLog::LogStr(mark);
+}
+
+void zcStartupPhases::EndPhase(const char* name)
+{
+    moLog("InitTime[%s]:%dms", name, static_cast<int>(m_Phase.GetTimeLastSession()));
+    m_Phase.Start();
+}
+
+void zcStartupPhases::EndAll()
+{
+    moLog("InitTime[AppOnInit]:%dms", static_cast<int>(m_Whole.GetTimeLastSession()));
+}
+
+zsWindowPlacement zFitWindowPlacement(zsWindowPlacement p, int workAreaWidth, int workAreaHeight)
+{
+    if (p.width < 640)
+        p.width = 640;
+    if (p.height < 480)
+        p.height = 480;
+    if (p.x < 0 || p.x >= workAreaWidth)
+        p.x = 0;
+    if (p.y < 0 || p.y >= workAreaHeight)
+        p.y = 0;
+    return p;
+}
+
+namespace {
+
+/// Values in bytes of /proc/meminfo's lines (given there in kB); 0 when absent.
+struct SMemInfo
+{
+    uint64_t total = 0, available = 0, free = 0, swapTotal = 0, swapFree = 0, commitLimit = 0,
+             committed = 0;
+};
+
+SMemInfo ReadMemInfo()
+{
+    SMemInfo m;
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    uint64_t value = 0;
+    std::string unit;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        if (!(ls >> key >> value))
+            continue;
+        value *= 1024;
+        if (key == "MemTotal:") m.total = value;
+        else if (key == "MemAvailable:") m.available = value;
+        else if (key == "MemFree:") m.free = value;
+        else if (key == "SwapTotal:") m.swapTotal = value;
+        else if (key == "SwapFree:") m.swapFree = value;
+        else if (key == "CommitLimit:") m.commitLimit = value;
+        else if (key == "Committed_AS:") m.committed = value;
+    }
+    return m;
+}
+
+}  // namespace
+
+void zLogStartupEnvironment(bool reader, bool stressEnabled)
+{
+    const std::string dashes(49, '-');
+    zcLog::LogStr(dashes);
+    const zcDateTime now = zcDateTime::Now();
+    moLog(L"DATETIME        : %ls %ls", now.FormatISODate().c_str(), now.FormatISOTime().c_str());
+    moLog(L"App path (full) : %ls", g_sAppPathFull.c_str());
+    moLog("App version     : %s", zGetProgramVersion());
+    moLog("App major version: %d", zGetProgramMajorVersion());
+    moLog("DOM version     : 2");
+    moLog(L"Operating System: %ls", zGetOSName(zGetOSVersion()).c_str());
+    const char* locale = std::setlocale(LC_ALL, nullptr);
+    moLog("Locale          : %s", locale ? locale : "");
+    moLog("Build date/time : %s %s", zGetBuildDate(), zGetBuildTime());
+    moLog("Compiler        : %s", __VERSION__);
+    moLog("Log level       : %d", 1);
+    moLog(L"AppPathFull: %ls", g_sAppPathFull.c_str());
+    moLog(L"AppPath    : %ls", g_sAppPath.c_str());
+    moLog(L"LogFilename: %ls", g_sLogFilename.c_str());
+    moLog(L"LibDataPath: %ls", g_sLibDataPath.c_str());
+    moLog(L"DataPath   : %ls", g_sDataPath.c_str());
+    moLog(L"AppDataPath: %ls", g_sAppDataPath.c_str());
+    zcLog::LogStr("ExecPath   :");
+    zcLog::Log(g_sExecPath);
+    moLog("Cores/CPUs      : %d", static_cast<int>(std::thread::hardware_concurrency()));
+    moLog("64-bit          : %s", sizeof(void*) == 8 ? "YES" : "NO");
+    const uint16_t probe = 1;
+    moLog("Little-endian   : %s", *reinterpret_cast<const uint8_t*>(&probe) == 1 ? "YES" : "NO");
+    moLog("Size(wchar_t)   : %d", static_cast<int>(sizeof(wchar_t)));
+    moLog("Size(wchar_t)    : %d", static_cast<int>(sizeof(wchar_t)));
+    if (reader)
+        moLog("size:pointer       : %s", sizeof(void*) == 8 ? "64-bit" : "32-bit");
+    moLog("size:size_t      : %d", static_cast<int>(sizeof(size_t)));
+    moLog("size:int         : %d", static_cast<int>(sizeof(int)));
+    moLog("size:long        : %d", static_cast<int>(sizeof(long)));
+    moLog("size:long long   : %d", static_cast<int>(sizeof(long long)));
+    moLog("size:short       : %d", static_cast<int>(sizeof(short)));
+    moLog(L"OS description  : %ls", zGetOSName(zGetOSVersion()).c_str());
+    const SMemInfo mem = ReadMemInfo();
+    moLog("Free memory     : %s", zCommafyIntC(mem.available).c_str());
+    struct statvfs vfs {};
+    if (statvfs(zToUTF8(g_sAppPath).c_str(), &vfs) == 0 && vfs.f_blocks > 0) {
+        moLog("Disk free       : %s", zCommafyIntC(uint64_t(vfs.f_bavail) * vfs.f_frsize).c_str());
+        moLog("Disk total      : %s", zCommafyIntC(uint64_t(vfs.f_blocks) * vfs.f_frsize).c_str());
+    }
+    const bool memKnown = mem.total > 0;
+    if (memKnown) {
+        moLog("Memory in use       : %d%%",
+              static_cast<int>((mem.total - mem.available) * 100 / mem.total));
+        moLog("Physical memory     : %s", zCommafyIntC(mem.total).c_str());
+        moLog("Physical memory free: %s", zCommafyIntC(mem.available).c_str());
+        moLog("Paging file         : %s", zCommafyIntC(mem.swapTotal).c_str());
+        moLog("Paging file free    : %s", zCommafyIntC(mem.swapFree).c_str());
+        moLog("Virtual memory      : %s", zCommafyIntC(mem.commitLimit).c_str());
+        moLog("Virtual memory free : %s",
+              zCommafyIntC(mem.commitLimit > mem.committed ? mem.commitLimit - mem.committed : 0).c_str());
+        moLog("Extended memory free: %s", zCommafyIntC(0).c_str());
+    }
+    moLog("InitializeWin32MemInfo:%s (if this did not succeed it is nothing to worry about)",
+          memKnown ? "SUCCEEDED" : "FAILED");
+    zcProcessMemoryInfo pm;
+    if (pm.GetMemUsageInfo()) {
+        moLog("MEMINFO:WorkingSetSize=%s", zCommafyIntC(pm.GetWorkingSetSize()).c_str());
+        moLog("MEMINFO:PeakWorkingSetSize=%s", zCommafyIntC(pm.GetPeakWorkingSetSize()).c_str());
+        moLog("MEMINFO:PagefileUsage=%s", zCommafyIntC(pm.GetPagefileUsage()).c_str());
+        moLog("MEMINFO:PeakPagefileUsage=%s", zCommafyIntC(pm.GetPeakPagefileUsage()).c_str());
+    }
+    if (!reader)
+        moLog("MONKEYS         : %s", stressEnabled ? "Compiled,Enabled" : "Compiled,Disabled");
+    zcLog::LogStr(dashes);
+}

@@ -1,0 +1,111 @@
+// The native XML import driver: load into an empty document, merge into an open one, errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "editor/formats/xmlimporter.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/path.h"
+#include "quendle/xml/nativexml.h"
+
+namespace {
+
+// A written file of a two-entry dictionary with a cross-reference.
+std::wstring WriteSample(const std::string& name) {
+  zcDocument doc;
+  doc.CreateDoc(L"Zedra");
+  doc.CreateDefaultZedraDTD();
+  doc.CreateDefaultRefLabels();
+  auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+  doc.SetDictionary(dict);
+  dict->CreateMonolingual(L"Sample", L"English", 0, L"", L"");
+  zcLanguage* en = dict->GetLanguage(0);
+  for (const wchar_t* w : {L"cat", L"dog"}) {
+    auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(w);
+    e->AddChildLast(doc.AllocateElementByID(ELEMID_SENSE));
+    en->InsertEntry(e);
+  }
+  auto* r = static_cast<zcReferences*>(doc.AllocateElementByID(ELEMID_REFERENCES));
+  en->GetEntry(0)->AddChildLast(r);
+  r->AddRefEntry(en->GetEntry(1)->GetID(), 1);
+  std::string text;
+  EXPECT_TRUE(zWriteNativeXML(&doc, text));
+  std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return std::wstring(path.begin(), path.end());
+}
+
+TEST(XMLImporter, LoadsIntoAnEmptyDocumentAndMergesIntoAnOpenOne) {
+  std::wstring path = WriteSample("importer_sample.xml");
+  zcDocument doc;
+  CXMLImporter io;
+  io.SetDoc(&doc);
+  ASSERT_GT(io.OpenDatasource(path), 0);
+  EXPECT_EQ(io.GetDatasource(), path);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(io.LoadDictionary(progress, status), 0) << (io.GetNumLoadErrors() ? io.GetLoadError(0) : L"");
+  ASSERT_TRUE(doc.GetDictionary());
+  zcLanguage* en = doc.GetDictionary()->GetLanguage(0);
+  ASSERT_EQ(en->GetNumEntries(), 2);
+  auto* refs = static_cast<zcReferences*>(en->GetEntry(0)->GetNthChildOfClassType(NODE_REFERENCES, 0));
+  ASSERT_TRUE(refs);
+  EXPECT_EQ(refs->GetRefEntry(0), en->GetEntry(1));
+
+  // A second load into the same document is refused; a merge adds the entries again.
+  CXMLImporter again;
+  again.SetDoc(&doc);
+  again.OpenDatasource(path);
+  EXPECT_EQ(again.LoadDictionary(progress, status), -1);
+  EXPECT_GT(again.GetNumLoadErrors(), 0);
+  CXMLImporter merge;
+  merge.SetDoc(&doc);
+  merge.OpenDatasource(path);
+  ASSERT_EQ(merge.LoadMerge(progress, status), 0);
+  EXPECT_EQ(en->GetNumEntries(), 4);
+  std::vector<zcNode*> dups;
+  doc.FindDuplicateIDs(dups);
+  EXPECT_TRUE(dups.empty());
+}
+
+TEST(XMLImporter, UnreadableFilesBecomeLoadErrors) {
+  struct Row {
+    const char* what;
+    std::string content;
+    bool create;
+  } rows[] = {
+      {"missing file", "", false},
+      {"truncated", "<?xml version=\"1.0\"?><zedralexicon><Database><Sect", true},
+      {"no dictionary", "<?xml version=\"1.0\"?><zedralexicon/>", true},
+  };
+  for (auto& row : rows) {
+    std::string p = testing::TempDir() + "importer_bad.xml";
+    std::remove(p.c_str());
+    if (row.create) std::ofstream(p, std::ios::binary) << row.content;
+    zcDocument doc;
+    CXMLImporter io;
+    io.SetDoc(&doc);
+    io.OpenDatasource(std::wstring(p.begin(), p.end()));
+    int progress = 0;
+    std::wstring status;
+    EXPECT_EQ(io.LoadDictionary(progress, status), -1) << row.what;
+    EXPECT_GT(io.GetNumLoadErrors(), 0) << row.what;
+  }
+}
+
+TEST(XMLImporter, RegistersUnderItsGUID) {
+  zcIORegistry reg;
+  ASSERT_TRUE(zRegisterXMLImporter(&reg));
+  zGUID g = zStringToGUID(XMLIMPORTER_GUID);
+  EXPECT_EQ(reg.GetIOFlags(g), 0x60);
+  zcIO* io = reg.AllocateIO(g);
+  ASSERT_TRUE(io);
+  EXPECT_TRUE(dynamic_cast<CXMLImporter*>(io));
+  delete io;
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# An unattended run exits 0 and logs the start-up phases, their timings and the shutdown in order;
+# an option changed in the store between two runs is found by the second.
+. "$(dirname "$0")/common.sh"
+
+timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc"; }
+[ -f "$log" ] || fail "no log at $log"
+
+in_order "DATETIME        :" "PowerStatus init check done" "argv[1]=--nouserinteraction" \
+  "InitTime[LoadUnihanDB]:" "ZedraApp::Register_SortPlugins" "InitTime[LoadOptions]:" \
+  "<App:Controller>" "<App:SetController>" "InitTime[LoadUseFonts]:" \
+  "<App:Frame>" "InitTime[CreateFrame]:" "<App:ControllerFrameInit>" "<App:FrameShow>" \
+  "InitTime[ShowFrame]:" "<App:FrameShown>" "<App:LuaArgs:0>" "<App:ArgRunTool:0>" \
+  "<App:AutoExit>" "<App:InitSuccess>" "InitTime[AppOnInit]:" \
+  "ZedraApp::OnExit" "~App" "App_Cleanup" "ZedraApp::Unregister_SortPlugins" "~App: DoneCURL"
+last=$(grep -o 'InitTime\[[A-Za-z_]*\]:[0-9]*ms' "$log" | tail -n 1)
+case "$last" in InitTime\[AppOnInit\]:*ms) ;; *) fail "last timing is \"$last\"";; esac
+if [ "$app" = "Zedra" ]; then
+  in_order "MONKEYS         : Compiled,Disabled" "InitTime[LoadUnicodeDB]:" "InitTime[InitChecker]:" \
+    "InitTime[StressTest]:" "<App:Frame>" "<App:ImprovementProgram>" "<App:InitSuccess>"
+else
+  in_order "size:pointer       : 64-bit" "<App:Frame>"
+  grep -q -F "<App:ImprovementProgram>" "$log" && fail "the reader started a usage log"
+  grep -q -F "MONKEYS" "$log" && fail "the reader logged the stress-test line"
+fi
+grep -q -F "<App:CheckNewVersion>" "$log" && fail "update check ran in an unattended run"
+grep -q -F "timeEndPeriod" "$log" && fail "low power without reason"
+
+# The options reached the store; switch one on and start again.
+[ -f "$conf" ] || fail "no configuration store at $conf"
+grep -q '^ForceLowPowerMode=' "$conf" || fail "ForceLowPowerMode not stored"
+sed -i 's/^ForceLowPowerMode=.*/ForceLowPowerMode=1/' "$conf"
+: >"$log"
+timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || fail "second run failed"
+in_order "PowerStatus init check done" "timeEndPeriod" "<App:InitSuccess>"
+exit 0
