@@ -1,0 +1,56 @@
+#pragma once
+// The update check: at most every few days the program asks the maker's endpoint in the background
+// whether a newer version exists; the answer is stored at shutdown and the next start reports it.
+//
+// Options ("/CheckIfNewVersion"): "Enabled", "CheckEveryNDays", "LastChecked", "LatestVersion",
+// "NewVersionURL" and "Endpoint" (the address asked). Only download links beginning "https://" are
+// kept; the link shown to the user keeps that scheme. Start and Done run on the GUI thread.
+#include "quendle/runtime/work.h"
+
+#include <string>
+
+/// Default of the "Endpoint" option.
+extern const wchar_t* const kDefaultUpdateCheckEndpoint;
+
+/// The job run on the check's queue: one GET of the endpoint with the application and its version.
+class zcWorkCheckVersion : public zcWork
+{
+public:
+    zcWorkCheckVersion(const std::wstring& app, const std::wstring& version, const std::wstring& baseURL);
+    ~zcWorkCheckVersion() override;
+    /// False only when one of the three inputs is empty.
+    bool DoWork() override;
+    /// The request: baseURL?mode=app&app=<escaped>&v1=..&v4= (missing version parts are "0").
+    std::wstring GetRequestURL() const;
+
+    std::wstring m_sApp;
+    std::wstring m_sVersion;
+    std::wstring m_sBaseURL;
+    std::string m_sResult;  ///< the raw reply
+};
+
+/// The queue of a check under way, null when none.
+extern zcWorkQueue* g_pCheckVersionQueue;
+
+/// The "Endpoint" option (registered on first use).
+std::wstring zGetUpdateCheckEndpoint();
+
+/// Registers the options; when a stored latest version is newer than `version`, hands it and its
+/// download link out (a stored version that is not newer is cleared); starts a check when one is
+/// due. True when checks are enabled and the check was either not due or started; false when
+/// disabled or when the HTTP client cannot start.
+bool zCheckIfNewVersionStart(const std::wstring& app, const std::wstring& version, const std::wstring& endpoint,
+                             std::wstring& latestVersion, std::wstring& downloadURL);
+
+/// Stores the reply of a finished check (a reply that is incomplete or unsuccessful changes
+/// nothing) and deletes the queue, ending a check still under way.
+void zCheckIfNewVersionDone();
+
+/// -1, 0 or 1 as a is older than, equal to or newer than b: the first four dot-separated parts
+/// compared as numbers, missing or non-numeric parts counting 0.
+int zCompareVersions(const std::wstring& a, const std::wstring& b);
+
+/// The new-version page (UTF-8 HTML) with a "zedra://openlink:" download link (omitted when the
+/// link is empty).
+std::string zBuildNewVersionPage(const std::wstring& app, const std::wstring& version,
+                                 const std::wstring& latestVersion, const std::wstring& downloadURL);
