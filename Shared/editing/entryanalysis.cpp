@@ -1,0 +1,297 @@
+#include "Shared/editing/entryanalysis.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <unordered_map>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/modelaccess_internal.h"
+#include "platform/shellopen.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
+#include "quendle/text/path.h"
+#include "quendle/text/regex.h"
+#include "quendle/text/textfile.h"
+#include "quendle/text/utf.h"
+
+zcEvent Evt_ChangeIndexBy(L"Evt_ChangeIndexBy", true);
+
+namespace {
+
+std::atomic<zcAttribute*> g_pLastIndexBy{nullptr};
+
+void AppendUnique(std::vector<zcEntry*>& list, zcEntry* e)
+{
+    if (e && std::find(list.begin(), list.end(), e) == list.end()) list.push_back(e);
+}
+
+void Outgoing(zcNode* node, std::vector<zcEntry*>& out, std::set<zcNode*>* senses, zcEntry* self)
+{
+    std::vector<zcNode*> refs;
+    node->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
+    if (node->IsKindOfClass(NODE_REFERENCES)) refs.insert(refs.begin(), node);
+    for (zcNode* n : refs) {
+        auto* r = static_cast<zcReferences*>(n);
+        for (int i = 0; i < r->GetNumRefEntries(); ++i) {
+            zcEntry* target = r->GetRefEntry(i);
+            if (!target) continue;
+            AppendUnique(out, target);
+            if (!senses) continue;
+            for (int k = 0; k < r->GetNumRefSenses(target->GetID()); ++k) {
+                zcNode* sense = r->GetRefSense(target->GetID(), k);
+                if (sense && sense != self && sense != target) senses->insert(sense);
+            }
+        }
+    }
+}
+
+// The values a node offers for fan-outs: its translation equivalents, or its term-field values.
+std::vector<std::wstring> FanoutValues(zcDocument* doc, zcLanguage* section, zcNode* node, bool term,
+                                       const std::vector<std::pair<zcElement*, zcAttribute*>>& fields)
+{
+    std::vector<std::wstring> values;
+    if (!term) {
+        FindAllTEs(doc, section, node, values);
+        return values;
+    }
+    for (const auto& f : fields) zCollectAttributeValues(node, f.first, f.second, values);
+    return values;
+}
+
+std::wstring EscapeRegex(const std::wstring& text)
+{
+    static const std::wstring special = L"\\^$.|?*+()[]{}";
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (special.find(c) != std::wstring::npos) out += L'\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void zTriggerChangeIndexBy(zcAttribute* attr)
+{
+    if (g_pLastIndexBy.exchange(attr) == attr) return;
+    Evt_ChangeIndexBy.Trigger(nullptr, attr);
+}
+
+void zCollectAttributeValues(zcNode* node, zcElement* elem, zcAttribute* attr, std::vector<std::wstring>& out)
+{
+    if (!node || !elem || !attr) return;
+    std::vector<zcNode*> found;
+    node->FindDescendantsOfElementType(elem->GetID(), found);
+    for (zcNode* n : found) out.push_back(n->GetAttributeDisplayAsString(attr));
+}
+
+void FindAllTEs(zcDocument* doc, zcLanguage* section, zcNode* node, std::vector<std::wstring>& out)
+{
+    if (!doc || !section || !node || !doc->GetDTD()) return;
+    for (const zcAttributeDesc& d : section->m_aTEDesc) {
+        zcElement* elem = doc->GetDTD()->GetElementByID(d.elemID);
+        if (!elem) continue;
+        if (d.attrID != 0) {
+            if (zcAttribute* attr = elem->FindAttributeByID(d.attrID)) zCollectAttributeValues(node, elem, attr, out);
+        } else if (elem->AllowsPCDATA()) {
+            std::vector<zcNode*> found;
+            node->FindDescendantsOfElementType(elem->GetID(), found);
+            for (zcNode* n : found) out.push_back(edNodeText(n));
+        }
+    }
+}
+
+bool FindFanouts(zcDocument* doc, zcIO* io, zcNode* node, std::vector<zcEntry*>& out)
+{
+    if (!doc || !node) return false;
+    zcLanguage* section = zGetNodeSection(node);
+    if (!section) return true;
+    bool term = edIsTermDocument(doc);
+    std::vector<std::pair<zcElement*, zcAttribute*>> fields;
+    if (term) {
+        zcSpecialType* special = doc->FindSpecial(SPECIAL_TERM_TERM, false);
+        if (!special) return false;
+        for (const zcAttributeDesc& d : special->aDesc) {
+            zcElement* e = doc->GetDTD()->GetElementByID(d.elemID);
+            zcAttribute* a = e ? e->FindAttributeByID(d.attrID) : nullptr;
+            if (a) fields.emplace_back(e, a);
+        }
+    }
+    std::unordered_map<std::wstring, int> own;
+    for (std::wstring& v : FanoutValues(doc, section, node, term, fields))
+        if (!v.empty()) ++own[v];
+    if (own.empty()) return true;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        zcEntry* entry = section->GetEntry(i);
+        if (!entry || entry == node) continue;
+        if (io) {
+            bool invalidated = false;
+            bool loaded = io->LoadEntry(entry, invalidated, true);
+            if (invalidated) return false;
+            if (!loaded) continue;
+        }
+        for (const std::wstring& w : FanoutValues(doc, section, entry, term, fields)) {
+            auto it = own.find(w);
+            if (it == own.end()) continue;
+            for (int k = 0; k < it->second; ++k) out.push_back(entry);
+        }
+    }
+    return true;
+}
+
+void GetAttrPatternCounts(bool enabled, zcNode* node, zcElement* elem, zPatternCounts& counts)
+{
+    if (!enabled || !node || !elem) return;
+    std::vector<zcNode*> found;
+    node->FindDescendantsOfElementType(elem->GetID(), found);
+    for (zcNode* n : found) {
+        std::vector<moID> pattern;
+        for (unsigned i = 0; i < elem->GetNumAttributes(); ++i)
+            if (edAttributeHasValue(n, elem->GetAttribute(i), true)) pattern.push_back(elem->GetAttribute(i)->GetID());
+        ++counts[pattern];
+    }
+}
+
+void GetChildPatternCounts(bool enabled, zcNode* node, zcElement* elem, zPatternCounts& counts, bool includeText)
+{
+    if (!enabled || !node || !elem) return;
+    std::vector<zcNode*> found;
+    node->FindDescendantsOfElementType(elem->GetID(), found);
+    for (zcNode* n : found) {
+        std::vector<moID> pattern;
+        bool first = true;
+        moID previous = 0;
+        for (zcNode* c : n->GetChildren()) {
+            bool text = !c->GetElement();
+            if (text && !includeText) continue;
+            moID id = text ? 0 : c->GetElement()->GetID();
+            if (first || id != previous) pattern.push_back(id);
+            first = false;
+            previous = id;
+        }
+        ++counts[pattern];
+    }
+}
+
+void zGetRelatedReferences(zcEntry* entry, std::vector<zcEntry*>& outgoing, std::vector<zcEntry*>& incoming,
+                           std::set<zcNode*>* senses, std::set<zcNode*>* referrers)
+{
+    outgoing.clear();
+    incoming.clear();
+    if (!entry) return;
+    Outgoing(entry, outgoing, senses, entry);
+    std::vector<zcReferences*> refs;
+    LemmaFindReferrers(entry, refs);
+    for (zcReferences* r : refs) {
+        if (referrers) referrers->insert(r);
+        AppendUnique(incoming, zGetNodeEntry(r));
+    }
+}
+
+void zGetRelatedReferencesOutgoing(zcNode* node, std::vector<zcEntry*>& outgoing)
+{
+    outgoing.clear();
+    if (node) Outgoing(node, outgoing, nullptr, nullptr);
+}
+
+void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zMatchCounts& counts, bool caseSensitive,
+                                bool regexOverXML)
+{
+    if (!entry || query.empty()) return;
+    std::wstring xml = entry->GenerateXMLChildren(false, true);
+    for (const zcMatch& m : zRegSearch(xml, regexOverXML ? query : EscapeRegex(query), caseSensitive)) {
+        if (m.aGroups.empty() || m.aGroups[0].sText.empty()) continue;
+        ++counts[m.aGroups[0].sText];
+    }
+}
+
+void genSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML,
+                      zMatchCounts& counts)
+{
+    if (!doc || query.empty()) return;
+    if (zApp()->GetCurrentIO() && zRequestLoadAll(nullptr, true, nullptr, nullptr) <= 0) return;
+    for (int s = 0; s < doc->GetNumSections(); ++s) {
+        zcLanguage* section = doc->GetSection((unsigned)s);
+        for (int i = 0; section && i < section->GetNumEntries(); ++i)
+            zCollectEntrySearchMatches(query, section->GetEntry(i), counts, caseSensitive, regexOverXML);
+    }
+}
+
+std::wstring zWriteSearchMatchesFile(const zMatchCounts& counts)
+{
+    std::wstring path = zCreateTempFile(L".txt");
+    if (path.empty()) return path;
+    FILE* f = zCreateUTF8TextFile(path, false);
+    if (!f) return std::wstring();
+    bool ok = true;
+    for (const auto& [text, count] : counts)
+        ok = std::fprintf(f, "%d,%s\n", count, zToUTF8(text).c_str()) >= 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? path : std::wstring();
+}
+
+void genAndShowSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML)
+{
+    if (!doc || query.empty()) return;
+    zMatchCounts counts;
+    genSearchMatches(doc, query, caseSensitive, regexOverXML, counts);
+    std::wstring path = zWriteSearchMatchesFile(counts);
+    if (path.empty()) {
+        moLogVisibleWarning("%s", "Failed to create temporary file to save the results");
+        return;
+    }
+    zShellExecuteW(path);
+}
+
+std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name)
+{
+    if (!node) return std::wstring();
+    if (node->GetElementTypeID() == ELEMID_ENTRY && zApp()->GetCurrentIO()) zRequestLoad(node);
+    for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
+        zcAttribute* a = node->GetAttributeDescriptor((int)i);
+        if (a && (a->GetDescriptorName() == name || name == a->GetName())) return node->GetAttributeDeprecatedAsStringByIndex(i);
+    }
+    return std::wstring();
+}
+
+void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affected)
+{
+    zcLanguage* section = entry ? entry->GetLanguage() : nullptr;
+    if (!section) {
+        moLog("Warning: zLemmaSignHasChanged called on Entry that is not part of a Section.");
+        return;
+    }
+    std::vector<zcEntry*> local;
+    section->OnLemmaSignChanged(entry, affected ? *affected : local, !flag);
+}
+
+void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty)
+{
+    if (!entry) return;
+    if (setDirty)
+        if (zcDocument* doc = edCurrentDoc()) doc->SetDirty();
+    std::vector<zcEntry*> changed;
+    if (zcLanguage* section = entry->GetLanguage()) section->FixHomonymNumbers(entry, changed);
+    Evt_LemmaInserted.Trigger(nullptr, entry);
+    for (zcEntry* e : changed) Evt_LemmaHomNumChanged.Trigger(nullptr, e);
+}
+
+bool zIsHeadword(zcNode* node, zcAttribute* attr)
+{
+    return node && attr && node->IsClass(NODE_ENTRY) && attr->GetID() == ATTRID_ENTRY_LEMMASIGN;
+}
+
+bool zLemmaSignIsRTL(zcDocument* doc, zcLanguage* section)
+{
+    zcElement* entry = doc && doc->GetDTD() ? doc->GetDTD()->GetElementByID(ELEMID_ENTRY) : nullptr;
+    zcAttribute* lemma = entry ? entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN) : nullptr;
+    if (lemma && lemma->GetDirection() < 0) return true;
+    return section && (section->GetAttributeIByID(ATTRID_SECTION_OPTIONS) & LANG_RTL) != 0;
+}

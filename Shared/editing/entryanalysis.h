@@ -1,0 +1,87 @@
+#pragma once
+// Read-mostly analysis of entries shared by windows and scripts: translation equivalents and the
+// fan-out entries sharing one, attribute and child patterns for statistics, related entries by
+// cross-reference, distinct search matches over a document, attribute look-up by name, and the
+// bookkeeping after a lemma sign changes or a lemma is inserted.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "quendle/model/modeldefs.h"
+
+class zcDocument;
+class zcIO;
+class zcNode;
+class zcEntry;
+class zcLanguage;
+class zcElement;
+class zcAttribute;
+class zcEvent;
+
+/// Announced when the attribute by which entry lists are indexed changes (data: the attribute).
+extern zcEvent Evt_ChangeIndexBy;
+/// Triggers Evt_ChangeIndexBy when `attr` differs from the last attribute announced.
+void zTriggerChangeIndexBy(zcAttribute* attr);
+
+/// Appends the attribute's display value of every descendant of `node` of the element's type.
+void zCollectAttributeValues(zcNode* node, zcElement* elem, zcAttribute* attr, std::vector<std::wstring>& out);
+/// Appends the translation equivalents below `node` as the section's descriptors name them
+/// (attribute 0 = the element's text); descriptors of vanished elements are skipped.
+void FindAllTEs(zcDocument* doc, zcLanguage* section, zcNode* node, std::vector<std::wstring>& out);
+/// Appends the other entries of the node's section that share a translation equivalent (term
+/// documents: a value of the term fields) with `node`, once per equal pair. Entries are loaded
+/// through `io` when given; false when one was invalidated (the entries found so far stay) or
+/// for missing input.
+bool FindFanouts(zcDocument* doc, zcIO* io, zcNode* node, std::vector<zcEntry*>& out);
+
+/// Pattern counts keyed by the IDs of the members (attribute IDs, or child element IDs with 0 for
+/// text), so the order is the same on every run.
+using zPatternCounts = std::map<std::vector<moID>, int>;
+/// For each descendant of the element's type: the attributes that have a value (defaults count
+/// as unset).
+void GetAttrPatternCounts(bool enabled, zcNode* node, zcElement* elem, zPatternCounts& counts);
+/// For each descendant of the element's type: its children's elements with runs of equal
+/// neighbours counted once; text nodes only with includeText.
+void GetChildPatternCounts(bool enabled, zcNode* node, zcElement* elem, zPatternCounts& counts, bool includeText);
+
+/// The entries this entry refers to (each once; the referenced senses other than the entry itself
+/// into `senses`) and the entries that refer to it (their references nodes into `referrers`).
+void zGetRelatedReferences(zcEntry* entry, std::vector<zcEntry*>& outgoing, std::vector<zcEntry*>& incoming,
+                           std::set<zcNode*>* senses = nullptr, std::set<zcNode*>* referrers = nullptr);
+/// The entries that the references below `node` point to, each once.
+void zGetRelatedReferencesOutgoing(zcNode* node, std::vector<zcEntry*>& outgoing);
+
+/// Distinct matched texts with their counts, ordered by text.
+using zMatchCounts = std::map<std::wstring, int>;
+/// Counts the matches of `query` in one entry's XML: as a regular expression with regexOverXML,
+/// else as literal text.
+void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zMatchCounts& counts, bool caseSensitive,
+                                bool regexOverXML);
+/// The same over every entry of every section, after loading the whole document through the
+/// current driver (nothing is counted when that fails or is refused).
+void genSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML,
+                      zMatchCounts& counts);
+/// Writes "count,match" lines (UTF-8) to a new file created exclusively in the private temporary
+/// folder; returns its path, "" on failure.
+std::wstring zWriteSearchMatchesFile(const zMatchCounts& counts);
+/// Lists the matches in a temporary text file and opens it with the desktop; a visible warning
+/// when the file cannot be made.
+void genAndShowSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML);
+
+/// The value of the node's first attribute named so, as "Element.Attribute" or by the attribute's
+/// own name (case-sensitive); an entry
+/// is loaded on demand first. Empty when none matches.
+std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name);
+
+/// Re-sorts the entry into its section after its lemma sign changed, fixing homonym numbers
+/// unless `flag`; `affected` receives the entries whose place or number changed. Logs a warning
+/// for an entry outside any section.
+void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affected = nullptr);
+/// After a new lemma was inserted: dirty flag (setDirty), homonym numbers, Evt_LemmaInserted and
+/// Evt_LemmaHomNumChanged for each renumbered entry.
+void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty);
+/// True for an entry node and the lemma-sign attribute (ID 1).
+bool zIsHeadword(zcNode* node, zcAttribute* attr);
+/// Right-to-left lemma signs: the lemma-sign attribute's direction, else the section's option bit.
+bool zLemmaSignIsRTL(zcDocument* doc, zcLanguage* section);

@@ -1,0 +1,213 @@
+#include "Shared/editing/entryanalysis.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "editing_fixture.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
+
+namespace {
+
+class EntryAnalysisTest : public EditingTest {
+protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    en->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 0)};
+  }
+  zcReferences* Refer(zcEntry* from, zcEntry* to, bool sense = false) {
+    auto* r = static_cast<zcReferences*>(from->GetNthChildOfElementType(ELEMID_REFERENCES, 0));
+    if (!r) {
+      r = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+      from->AddChildOrdered(r);
+    }
+    r->AddRefEntry(to, 1);
+    if (sense) r->AddRefSense(to->GetID(), to->GetNthChildOfElementType(ELEMID_SENSE, 0)->GetID(), 1);
+    return r;
+  }
+};
+
+TEST_F(EntryAnalysisTest, TranslationEquivalentsSkipVanishedElements) {
+  zcEntry* e = EntryWithTEs(en, L"dog", {L"hond", L"brak"});
+  en->m_aTEDesc.push_back(zcAttributeDesc(9999, 0));
+  std::vector<std::wstring> tes;
+  FindAllTEs(doc.get(), en, e, tes);
+  EXPECT_EQ(tes, (std::vector<std::wstring>{L"hond", L"brak"}));
+  FindAllTEs(doc.get(), nullptr, e, tes);
+  EXPECT_EQ(tes.size(), 2u);
+}
+
+TEST_F(EntryAnalysisTest, FanoutsListAnEntryOncePerSharedValue) {
+  zcEntry* a = EntryWithTEs(en, L"a", {L"x", L"y"});
+  zcEntry* b = EntryWithTEs(en, L"b", {L"x", L"x"});
+  zcEntry* c = EntryWithTEs(en, L"c", {L"z"});
+  EntryWithTEs(en, L"d", {L""});
+  std::vector<zcEntry*> out;
+  EXPECT_TRUE(FindFanouts(doc.get(), nullptr, a, out));
+  EXPECT_EQ(out, (std::vector<zcEntry*>{b, b}));
+  out.clear();
+  EXPECT_TRUE(FindFanouts(doc.get(), nullptr, c, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(FindFanouts(nullptr, nullptr, a, out));
+}
+
+TEST_F(EntryAnalysisTest, FanoutsLoadThroughTheDriverAndStopOnInvalidation) {
+  zcEntry* a = EntryWithTEs(en, L"a", {L"x"});
+  zcEntry* b = EntryWithTEs(en, L"b", {L"x"});
+  zcEntry* c = EntryWithTEs(en, L"c", {L"x"});
+  std::vector<zcEntry*> out;
+  io.failFor.insert(b);  // not loadable: skipped
+  EXPECT_TRUE(FindFanouts(doc.get(), &io, a, out));
+  EXPECT_EQ(out, std::vector<zcEntry*>{c});
+  io.invalidate = true;
+  out.clear();
+  EXPECT_FALSE(FindFanouts(doc.get(), &io, a, out));
+}
+
+TEST_F(EntryAnalysisTest, ChildPatternsCountRunsOnce) {
+  zcEntry* e = Entry(en, L"a");
+  zcNode* s = Child(e, ELEMID_SENSE);
+  Child(s, ELEMID_TE);
+  Child(s, ELEMID_TE);
+  Child(s, ELEMID_EXAMPLE);
+  Child(s, ELEMID_TE);
+  zcNode* s2 = Child(e, ELEMID_SENSE);
+  Child(s2, ELEMID_TE);
+  Child(s2, ELEMID_EXAMPLE);
+  Child(s2, ELEMID_TE);
+  zPatternCounts counts;
+  GetChildPatternCounts(true, e, Elem(L"Sense"), counts, false);
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts.begin()->first, (std::vector<moID>{ELEMID_TE, ELEMID_EXAMPLE, ELEMID_TE}));
+  EXPECT_EQ(counts.begin()->second, 2);
+  zPatternCounts off;
+  GetChildPatternCounts(false, e, Elem(L"Sense"), off, false);
+  EXPECT_TRUE(off.empty());
+}
+
+TEST_F(EntryAnalysisTest, AttributePatterns) {
+  zcEntry* e = Entry(en, L"a");
+  zcNode* s = Child(e, ELEMID_SENSE);
+  zcElement* ex = Elem(L"Example");
+  zcAttribute* sentence = ex->FindAttributeByName(L"Sentence");
+  zcAttribute* source = ex->FindAttributeByName(L"Source");
+  Child(s, ELEMID_EXAMPLE)->SetAttributeDisplayByString(sentence, L"s1");
+  Child(s, ELEMID_EXAMPLE)->SetAttributeDisplayByString(sentence, L"s2");
+  zcNode* both = Child(s, ELEMID_EXAMPLE);
+  both->SetAttributeDisplayByString(sentence, L"s3");
+  both->SetAttributeDisplayByString(source, L"src");
+  Child(s, ELEMID_EXAMPLE);
+  zPatternCounts counts;
+  GetAttrPatternCounts(true, e, ex, counts);
+  EXPECT_EQ(counts[std::vector<moID>{sentence->GetID()}], 2);
+  EXPECT_EQ((counts[std::vector<moID>{sentence->GetID(), source->GetID()}]), 1);
+  EXPECT_EQ(counts[std::vector<moID>{}], 1);
+}
+
+TEST_F(EntryAnalysisTest, RelatedReferences) {
+  zcEntry* a = EntryWithTEs(en, L"a", {L"x"});
+  zcEntry* b = EntryWithTEs(en, L"b", {L"x"});
+  zcEntry* c = EntryWithTEs(en, L"c", {L"x"});
+  Refer(a, b, true);
+  Refer(a, b);
+  Refer(a, c);
+  zcReferences* back = Refer(c, a);
+  std::vector<zcEntry*> out{c}, in;
+  std::set<zcNode*> senses, referrers;
+  zGetRelatedReferences(a, out, in, &senses, &referrers);
+  EXPECT_EQ(out, (std::vector<zcEntry*>{b, c}));
+  EXPECT_EQ(in, std::vector<zcEntry*>{c});
+  EXPECT_EQ(senses, std::set<zcNode*>{b->GetNthChildOfElementType(ELEMID_SENSE, 0)});
+  EXPECT_EQ(referrers, std::set<zcNode*>{back});
+  zGetRelatedReferencesOutgoing(c, out);
+  EXPECT_EQ(out, std::vector<zcEntry*>{a});
+}
+
+TEST_F(EntryAnalysisTest, SearchMatchesCountedAndWrittenInTextOrder) {
+  EntryWithTEs(en, L"a", {L"word", L"other word"});
+  EntryWithTEs(af, L"b", {L"word", L"ward"});
+  zMatchCounts counts;
+  genSearchMatches(doc.get(), L"w[oa]rd", true, true, counts);
+  EXPECT_EQ(counts, (zMatchCounts{{L"ward", 1}, {L"word", 3}}));
+  zMatchCounts literal;
+  genSearchMatches(doc.get(), L"w[oa]rd", true, false, literal);
+  EXPECT_TRUE(literal.empty());
+  std::wstring path = zWriteSearchMatchesFile(counts);
+  ASSERT_FALSE(path.empty());
+  std::ifstream f(std::string(path.begin(), path.end()));
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_EQ(ss.str(), "1,ward\n3,word\n");
+}
+
+TEST_F(EntryAnalysisTest, SearchMatchesNeedTheWholeDocumentLoaded) {
+  EntryWithTEs(en, L"a", {L"word"});
+  UseDriver(true);
+  io.loadAllResult = false;
+  zMatchCounts counts;
+  genSearchMatches(doc.get(), L"word", true, true, counts);
+  EXPECT_TRUE(counts.empty());
+  io.loadAllResult = true;
+  genSearchMatches(doc.get(), L"word", true, true, counts);
+  EXPECT_EQ(counts[L"word"], 1);
+}
+
+TEST_F(EntryAnalysisTest, ChangeIndexByAnnouncesOnlyChanges) {
+  int triggered = 0;
+  int token = 0;
+  Evt_ChangeIndexBy.AddHandler(&token, [&](zcEvent*, void*, void*) { ++triggered; });
+  zcAttribute* a = Elem(L"Lemma")->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+  zTriggerChangeIndexBy(a);
+  zTriggerChangeIndexBy(a);
+  zTriggerChangeIndexBy(nullptr);
+  EXPECT_EQ(triggered, 2);
+  Evt_ChangeIndexBy.RemoveHandler(&token);
+}
+
+TEST_F(EntryAnalysisTest, AttributeByNameHeadwordAndDirection) {
+  zcEntry* e = Entry(en, L"lemma");
+  UseDriver(true);
+  EXPECT_EQ(zGetAttributeAsStringByName(e, L"LemmaSign"), L"lemma");
+  EXPECT_EQ(io.loadCalls, 1);
+  EXPECT_EQ(zGetAttributeAsStringByName(e, L"Lemma.LemmaSign"), L"lemma");
+  EXPECT_EQ(zGetAttributeAsStringByName(e, L"lemmasign"), L"");
+  zcAttribute* lemma = Elem(L"Lemma")->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+  EXPECT_TRUE(zIsHeadword(e, lemma));
+  EXPECT_FALSE(zIsHeadword(e, Elem(L"Lemma")->FindAttributeByID(ATTRID_ENTRY_HOMNUM)));
+  EXPECT_FALSE(zLemmaSignIsRTL(doc.get(), en));
+  en->SetAttributeIByID(ATTRID_SECTION_OPTIONS, LANG_RTL);
+  EXPECT_TRUE(zLemmaSignIsRTL(doc.get(), en));
+}
+
+TEST_F(EntryAnalysisTest, NewLemmaGetsHomonymNumbersAndEvents) {
+  zcEntry* first = Entry(en, L"bank");
+  zcEntry* second = Entry(en, L"bank");
+  int inserted = 0, renumbered = 0;
+  int token = 0;
+  Evt_LemmaInserted.AddHandler(&token, [&](zcEvent*, void*, void*) { ++inserted; });
+  Evt_LemmaHomNumChanged.AddHandler(&token, [&](zcEvent*, void*, void*) { ++renumbered; });
+  doc->ClearDirty();
+  Helper_OnInsertNewLemma(second, true);
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_EQ(inserted, 1);
+  EXPECT_GE(renumbered, 1);
+  EXPECT_NE(first->GetHomNum(), second->GetHomNum());
+  Evt_LemmaInserted.RemoveHandler(&token);
+  Evt_LemmaHomNumChanged.RemoveHandler(&token);
+}
+
+TEST_F(EntryAnalysisTest, LemmaSignChangeResortsTheSection) {
+  zcEntry* b = Entry(en, L"b");
+  zcEntry* c = Entry(en, L"c");
+  c->SetLemmaSign(L"a");
+  std::vector<zcEntry*> affected;
+  zLemmaSignHasChanged(c, false, &affected);
+  EXPECT_EQ(en->GetEntry(0), c);
+  EXPECT_EQ(en->GetEntry(1), b);
+  zcEntry* loose = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+  zLemmaSignHasChanged(loose, false);  // logs and does nothing
+  zDeleteTree(loose);
+}
+
+}  // namespace
