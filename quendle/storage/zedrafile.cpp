@@ -549,7 +549,13 @@ struct zcZedraFile::Impl {
       Stmt q(db, "SELECT id, data FROM entries ORDER BY section, id");
       if (!q.Ok()) return Err(errors, L"The file is damaged: " + DbError(db));
       int rc;
+      int64_t count = 0;
       while ((rc = q.Step()) == SQLITE_ROW) {
+        if (++count % kProgressEvery == 0 &&
+            !io.UpdateProgress(zStrFormat(L"Loading entries: %lld", (long long)count))) {
+          fatal = true;
+          return Err(errors, L"Loading was cancelled");
+        }
         int64_t id = sqlite3_column_int64(*q, 0);
         const void* data = sqlite3_column_blob(*q, 1);
         int size = sqlite3_column_bytes(*q, 1);

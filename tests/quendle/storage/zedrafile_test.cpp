@@ -18,6 +18,7 @@
 #include "quendle/model/clone.h"
 #include "quendle/model/numbering.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/interface.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/sort/sortmethod.h"
@@ -342,6 +343,49 @@ TEST(ZedraFile, AFailedSaveRollsBackAndReportsAnError) {
   ASSERT_EQ(again->rc, 0) << again->errors;
   EXPECT_EQ(TEText(static_cast<zcEntry*>(again->doc->FindNodeByID(firstID))), L"g0");
   again.reset();
+  std::remove(path.c_str());
+}
+
+// Answers "UpdateProgress" with false after a number of calls.
+class StopAfter : public zcInterface {
+public:
+  explicit StopAfter(int calls) : m_nLeft(calls) {}
+  bool ICallMethod(const char* method, const std::vector<std::wstring>&) override {
+    ++m_nCalls;
+    return std::string(method) == "UpdateProgress" && m_nLeft-- > 0;
+  }
+  int m_nCalls = 0;
+
+private:
+  int m_nLeft;
+};
+
+TEST(ZedraFile, LoadingReportsProgressAndStopsWhenAsked) {
+  std::string path = TempPath("progress.zddict");
+  {
+    auto d = ManyEntries(5000);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  for (int allowed : {100, 1}) {
+    zcDocument doc;
+    zcZedraFile io;
+    StopAfter progress(allowed);
+    io.SetInterfaceProgress(&progress);
+    io.AttachDoc(&doc);
+    ASSERT_GT(io.OpenDatasource(zFromUTF8(path)), 0);
+    int pos = 0;
+    std::wstring status;
+    int rc = io.LoadDictionary(pos, status);
+    EXPECT_GE(progress.m_nCalls, 2);
+    if (allowed == 1) {
+      EXPECT_LT(rc, 0);
+      EXPECT_NE(Errors(io).find("cancelled"), std::string::npos) << Errors(io);
+      EXPECT_FALSE(doc.GetDictionary());
+    } else {
+      EXPECT_EQ(rc, 0) << Errors(io);
+      EXPECT_EQ(doc.GetDictionary()->GetLanguage(0)->GetNumEntries(), 5000);
+    }
+  }
   std::remove(path.c_str());
 }
 
