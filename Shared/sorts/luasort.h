@@ -1,0 +1,64 @@
+#pragma once
+// The Lua-script sort: a sort method whose comparison is a user's Lua function `main(a, b)`.
+#include "quendle/io/sort.h"
+#include "quendle/text/guid.h"
+
+#include <mutex>
+#include <string>
+
+class zcDocument;
+
+/// Orders strings by the integer a Lua script's global `main(a, b)` returns (its leading integer
+/// part: "2.5" counts as 2). The script travels in the configuration block (Int32 version 1, then
+/// the script text), so it is a document script: it runs only when the document is trusted, in
+/// the core's sandbox, serialised on the core's Lua state. The script is checked once, at the first
+/// comparison after it was set; when it does not compile, has no `main`, fails, or its document
+/// is not trusted, every comparison falls back to code-point order and GetLastError says why.
+class zcSortLua : public zcSort
+{
+public:
+    zcSortLua() = default;
+    ~zcSortLua() override;
+
+    int Cmp(const wchar_t* a, const wchar_t* b) override;
+    /// A block of more than 3 bytes is read (0); a shorter one means "old instance, will resort" (1).
+    int InitializeSort(const void* block, unsigned size) override;
+    bool CanConfigure() override { return true; }
+    /// Edits the script through the program's text-input dialog (see zSetLuaSortScriptEditor);
+    /// true when the user confirmed.
+    bool ConfigureSortMethod(void* parentWindow) override;
+    void SaveCfgBlock(zcOutStream* out) override;
+    /// Empties the script, then reads version 1 and the script; false for another version.
+    bool ReadCfgBlock(zcInStream* in) override;
+
+    /// The document whose trust decides whether the script may run (null: never trusted).
+    void SetDocument(zcDocument* doc);
+    void SetScript(const std::wstring& script);
+    std::wstring GetScript() const;
+    /// Why comparisons use the default order; empty while the script works.
+    std::wstring GetLastError() const;
+
+private:
+    enum class eState { Unchecked, Ready, Failed };
+    bool Run(const wchar_t* a, const wchar_t* b, int& result, std::wstring& error) const;
+
+    mutable std::mutex m_Mutex;
+    std::wstring m_sScript;
+    zcDocument* m_pDoc = nullptr;
+    eState m_eState = eState::Unchecked;
+    std::wstring m_sError;
+};
+
+/// The program's text-input dialog for the script ("Edit script", field "Script"): returns true
+/// and sets `script` when the user confirmed. Without an editor ConfigureSortMethod returns false.
+using zLuaSortScriptEditor = bool (*)(void* parentWindow, std::wstring& script);
+void zSetLuaSortScriptEditor(zLuaSortScriptEditor editor);
+
+/// The leading integer of a text: optional white space, an optional sign, decimal digits (0 when
+/// there are none; clamped to the int range).
+int zLeadingInt(const std::wstring& text);
+
+extern const zGUID zLUA_SORT_GUID;
+/// Registers the sort in g_pSortRegistry ("Lua Script Sort", "Lua script sorting").
+bool zRegisterLuaSort();
+bool zUnregisterLuaSort();
