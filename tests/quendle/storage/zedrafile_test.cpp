@@ -570,6 +570,7 @@ TEST(ZedraFile, KillingAChildInTheMiddleOfSaveAsLeavesThePreviousFile) {
   EXPECT_EQ(ReadFile(path), before);
   ExpectIntactGeneration(path, n);
   std::remove(path.c_str());
+  std::remove((path + ".tmp-" + std::to_string(pid) + "-0").c_str());  // the child's unfinished file
 }
 
 TEST(ZedraFile, KillingAChildInTheMiddleOfSaveLeavesAConsistentFile) {
