@@ -260,7 +260,7 @@ bool ZedraApp::OnInit()
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"NoSplash", L"0",
                                L"If on, disables displaying of the splash screen on application startup");
     const bool noSplash = zGetOptions()->GetBool(L"/App", L"NoSplash", false) || !cmd.sDocument.empty() ||
-                          !cmd.aTools.empty() || zApp()->GetNoUserInteraction();
+                          !cmd.aTools.empty();
     zcLog::LogStr("A");
     if (!noSplash) {
         wxImage image;
@@ -621,11 +621,11 @@ ZedraApp::~ZedraApp()
     }
     zPluginsDone();
     zDoneLanguageDatabase();
-    if (!reader) {
+    if (!reader)
         UnloadUnicodeDB();
-        UnloadUnihanDB();
+    UnloadUnihanDB();
+    if (!reader)
         zConvertersDone();
-    }
     zLocalisationDone();
     zLuaDone();
     zConfigDone();
