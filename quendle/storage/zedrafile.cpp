@@ -667,8 +667,28 @@ struct zcZedraFile::Impl {
     return true;
   }
 
+  // True when another connection holds a lock on an existing file at `target`: replacing it would
+  // leave that program saving into a file nobody sees.
+  bool HeldElsewhere(const std::string& target) {
+    if (db && target == path) return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    sqlite3* h = nullptr;
+    bool held = false;
+    if (sqlite3_open_v2(target.c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+      int rc = sqlite3_exec(h, "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT;", nullptr, nullptr, nullptr);
+      held = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    }
+    sqlite3_close_v2(h);
+    return held;
+  }
+
   // A complete file at `target`, written aside and renamed into place.
   bool WriteCompleteFile(zcDocument* doc, const std::string& target, zcProgress* progress, std::wstring& err) {
+    if (HeldElsewhere(target)) {
+      err = L"The file \"" + zFromUTF8(target) + L"\" is in use by another program";
+      return false;
+    }
     std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_nTempCounter++);
     ::unlink(temp.c_str());
     sqlite3* h = nullptr;

@@ -400,6 +400,12 @@ TEST(ZedraFile, FileIsLockedWhileOpen) {
   zcZedraFile second;
   EXPECT_LT(second.OpenDatasource(zFromUTF8(path)), 0);
   EXPECT_NE(Errors(second).find("in use"), std::string::npos) << Errors(second);
+  // Nor may another driver replace it while it is held.
+  auto other = ManyEntries(1);
+  std::string err;
+  EXPECT_FALSE(SaveAsFile(other->doc.get(), path, &err));
+  EXPECT_NE(err.find("in use"), std::string::npos) << err;
+  EXPECT_EQ(holder->doc->GetDictionary()->GetLanguage(0)->GetNumEntries(), 2);
   holder.reset();
   second.ClearLoadErrors();
   EXPECT_GT(second.OpenDatasource(zFromUTF8(path)), 0) << Errors(second);
