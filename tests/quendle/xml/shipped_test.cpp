@@ -1,0 +1,49 @@
+// The templates and the sample dictionary shipped in data/ read back without a single message.
+#include <gtest/gtest.h>
+
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace {
+
+std::wstring Src(const char* rel) { return zFromUTF8(std::string(ZD_SOURCE_DIR) + "/" + rel); }
+
+TEST(ShippedData, TemplatesReadCleanly) {
+  for (const char* t : {"data/Templates/Monolingual.zddtd", "data/Templates/Bilingual.zddtd"}) {
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    ASSERT_TRUE(zReadStructureFile(&doc, Src(t), &errors)) << t;
+    EXPECT_TRUE(errors.empty()) << t << ": " << zToUTF8(errors.empty() ? L"" : errors[0]);
+    EXPECT_TRUE(doc.GetDTD()->GetElementByID(ELEMID_SENSE)) << t;
+    EXPECT_EQ(doc.GetNumStyleSets(), 1u) << t;
+  }
+}
+
+TEST(ShippedData, SampleDictionaryReadsWithResolvedReferences) {
+  zcDocument doc;
+  doc.CreateDoc(L"Zedra");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = &doc;
+  r.pErrors = &errors;
+  ASSERT_EQ(zReadNativeXMLFile(r, Src("data/samples/sample.xml")), 0);
+  EXPECT_TRUE(errors.empty()) << zToUTF8(errors.empty() ? L"" : errors[0]);
+  zcDictionary* d = doc.GetDictionary();
+  ASSERT_EQ(d->GetNumLanguages(), 2);
+  EXPECT_GE(d->GetLanguage(0)->GetNumEntries() + d->GetLanguage(1)->GetNumEntries(), 300);
+  EXPECT_EQ(doc.GetNumStyleSets(), 2u);
+  std::vector<zcNode*> refs;
+  d->FindDescendantsOfClassType(NODE_REFERENCES, refs);
+  ASSERT_GT(refs.size(), 20u);
+  for (zcNode* n : refs) {
+    auto* r2 = static_cast<zcReferences*>(n);
+    ASSERT_GT(r2->GetNumRefEntries(), 0);
+    EXPECT_TRUE(r2->GetRefEntry(0));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Writes the shipped structure templates and the sample dictionary, deterministically:
+//   zd_make_samples <data folder>
+// creates <data>/Templates/Monolingual.zddtd, <data>/Templates/Bilingual.zddtd and
+// <data>/samples/sample.xml (an English - Lorvan dictionary; Lorvan is made up here).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "quendle/text/path.h"
+#include "quendle/xml/nativexml.h"
+
+namespace {
+
+void BaseStructure(zcDocument& doc, bool bilingual) {
+  doc.CreateDoc(L"Zedra");
+  doc.CreateDefaultZedraDTD();
+  doc.CreateDefaultEntities();
+  doc.CreatePOSAndLabelLists();
+  doc.CreateDefaultRefLabels();
+  doc.SetupDefaultSorting();
+  zcDTD* dtd = doc.GetDTD();
+  zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
+  if (!bilingual) {
+    // A monolingual dictionary defines; it has no translation equivalents.
+    sense->RemoveChildElementByID(ELEMID_TE);
+  } else if (zcSpecialType* te = doc.FindSpecial(SPECIAL_TE, true)) {
+    te->aDesc.push_back(zcAttributeDesc(ELEMID_TE, 0));
+  }
+  auto* print = new zcStyles(L"Default");
+  doc.AddStyleSet(print);
+  zCreateDefaultStyles(&doc, print);
+}
+
+// Deterministic made-up words: syllables chosen by a small linear congruential generator.
+struct Words {
+  unsigned state = 20261214;
+  unsigned Next() { return state = state * 1103515245u + 12345u; }
+  std::wstring Make(int syllables) {
+    static const wchar_t* const parts[] = {L"la", L"ven", L"tor", L"mi", L"sal", L"ru", L"dae", L"ko", L"lin",
+                                           L"thar", L"e", L"qua", L"nor", L"i", L"sel", L"va", L"un", L"dor"};
+    std::wstring w;
+    for (int i = 0; i < syllables; ++i) w += parts[(Next() >> 8) % 18];
+    return w;
+  }
+};
+
+const wchar_t* const kEnglish[][2] = {
+    {L"apple", L"noun"}, {L"bread", L"noun"}, {L"river", L"noun"}, {L"stone", L"noun"}, {L"tree", L"noun"},
+    {L"house", L"noun"}, {L"road", L"noun"}, {L"cloud", L"noun"}, {L"fire", L"noun"}, {L"water", L"noun"},
+    {L"light", L"noun"}, {L"night", L"noun"}, {L"morning", L"noun"}, {L"friend", L"noun"}, {L"song", L"noun"},
+    {L"book", L"noun"}, {L"door", L"noun"}, {L"window", L"noun"}, {L"garden", L"noun"}, {L"flower", L"noun"},
+    {L"bird", L"noun"}, {L"horse", L"noun"}, {L"ship", L"noun"}, {L"sea", L"noun"}, {L"mountain", L"noun"},
+    {L"valley", L"noun"}, {L"winter", L"noun"}, {L"summer", L"noun"}, {L"star", L"noun"}, {L"moon", L"noun"},
+    {L"sun", L"noun"}, {L"wind", L"noun"}, {L"rain", L"noun"}, {L"snow", L"noun"}, {L"field", L"noun"},
+    {L"forest", L"noun"}, {L"city", L"noun"}, {L"market", L"noun"}, {L"bridge", L"noun"}, {L"tower", L"noun"},
+    {L"run", L"verb"}, {L"walk", L"verb"}, {L"speak", L"verb"}, {L"write", L"verb"}, {L"read", L"verb"},
+    {L"sing", L"verb"}, {L"build", L"verb"}, {L"carry", L"verb"}, {L"open", L"verb"}, {L"close", L"verb"},
+    {L"see", L"verb"}, {L"hear", L"verb"}, {L"give", L"verb"}, {L"take", L"verb"}, {L"find", L"verb"},
+    {L"know", L"verb"}, {L"sleep", L"verb"}, {L"dream", L"verb"}, {L"swim", L"verb"}, {L"fly", L"verb"},
+    {L"green", L"adjective"}, {L"red", L"adjective"}, {L"old", L"adjective"}, {L"new", L"adjective"},
+    {L"small", L"adjective"}, {L"large", L"adjective"}, {L"bright", L"adjective"}, {L"dark", L"adjective"},
+    {L"quiet", L"adjective"}, {L"loud", L"adjective"}, {L"warm", L"adjective"}, {L"cold", L"adjective"},
+    {L"quick", L"adjective"}, {L"slow", L"adjective"}, {L"kind", L"adjective"}, {L"brave", L"adjective"},
+    {L"soon", L"adverb"}, {L"often", L"adverb"}, {L"never", L"adverb"}, {L"always", L"adverb"},
+    {L"here", L"adverb"}, {L"there", L"adverb"}, {L"together", L"adverb"}, {L"alone", L"adverb"},
+    {L"bank", L"noun"}, {L"bank", L"verb"}, {L"bark", L"noun"}, {L"bark", L"verb"}, {L"light", L"adjective"},
+    {L"fair", L"adjective"}, {L"fair", L"noun"}, {L"spring", L"noun"}, {L"watch", L"verb"}, {L"watch", L"noun"},
+    {L"under", L"preposition"}, {L"over", L"preposition"}, {L"between", L"preposition"}, {L"and", L"conjunction"},
+    {L"but", L"conjunction"}, {L"hello", L"interjection"}, {L"goodbye", L"interjection"}, {L"she", L"pronoun"},
+    {L"they", L"pronoun"}, {L"we", L"pronoun"},
+};
+
+int Sample(const std::wstring& dataDir) {
+  zcDocument doc;
+  BaseStructure(doc, true);
+  zcDTD* dtd = doc.GetDTD();
+  zcStyles* screen = zCloneStyleSet(doc.GetStyleSet(0), L"Screen");
+  doc.AddStyleSet(screen);
+  if (zcStyleElement* s = screen->FindElementStyle(dtd->GetElementByID(ELEMID_TE))) s->SetColourF(L"006400");
+  if (zcStyleAttribute* s = screen->FindAttributeStyle(dtd->GetElementByID(ELEMID_ENTRY),
+                                                       dtd->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(1)))
+    s->SetColourF(L"8B0000");
+  auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+  doc.SetDictionary(dict);
+  dict->Create(L"English - Lorvan sample", L"English", 0, L"Lorvan", 0,
+               L"A small sample dictionary between English and Lorvan, a language made up for it", L"Zedra samples");
+  dict->SetCopyright(L"Public domain");
+  zcLanguage* en = dict->GetLanguage(0);
+  zcLanguage* lv = dict->GetLanguage(1);
+  zcElement* senseE = dtd->GetElementByID(ELEMID_SENSE);
+  zcAttribute* posA = senseE->FindAttributeByName(L"POS");
+  zcAttrList* pos = posA->GetList();
+  moID see = dtd->GetCrossRefTypeByName(L"see")->GetID();
+  moID compare = dtd->GetCrossRefTypeByName(L"compare")->GetID();
+  Words words;
+  std::vector<zcEntry*> ens, lvs;
+  auto addSense = [&](zcEntry* e, const wchar_t* p, const std::wstring& te, const std::wstring& ex,
+                      const std::wstring& exTr) {
+    zcNode* s = doc.AllocateElement(senseE);
+    s->SetAttributeListID(posA, pos->FindByText(p));
+    zcNode* t = doc.AllocateElementByID(ELEMID_TE);
+    t->AddChildLast(doc.AllocateTextNodeWithValue(te));
+    s->AddChildLast(t);
+    if (!ex.empty()) {
+      zcNode* x = doc.AllocateElementByID(ELEMID_EXAMPLE);
+      x->SetAttributeSByID(1, ex.c_str());
+      x->SetAttributeSByID(2, exTr.c_str());
+      s->AddChildLast(x);
+    }
+    e->AddChildLast(s);
+    return s;
+  };
+  for (auto& row : kEnglish) {
+    std::wstring w = row[0];
+    int nSenses = 1 + (int)((words.Next() >> 10) % 3);
+    auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(w.c_str());
+    for (int s = 0; s < nSenses; ++s) {
+      std::wstring tr = words.Make(2 + s % 2);
+      std::wstring ex = s == 0 ? L"We talked about the " + w + L" for a long time." : L"";
+      addSense(e, row[1], tr, ex, ex.empty() ? L"" : L"Ve " + words.Make(2) + L" " + tr + L" " + words.Make(3) + L".");
+      if (s == 0) {
+        auto* l = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+        l->SetLemmaSign(tr.c_str());
+        addSense(l, row[1], w, L"", L"");
+        lv->InsertEntry(l);
+        lvs.push_back(l);
+      }
+    }
+    en->InsertEntry(e);
+    ens.push_back(e);
+  }
+  // Extra Lorvan entries so that each section holds a few hundred.
+  for (int i = 0; i < 120; ++i) {
+    auto* l = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    std::wstring w = words.Make(3);
+    l->SetLemmaSign(w.c_str());
+    const auto& row = kEnglish[(words.Next() >> 9) % (sizeof kEnglish / sizeof kEnglish[0])];
+    addSense(l, row[1], std::wstring(L"a kind of ") + row[0], L"", L"");
+    lv->InsertEntry(l);
+    lvs.push_back(l);
+  }
+  for (zcLanguage* l : {en, lv}) {
+    std::vector<zcEntry*> changed;
+    for (int i = 0; i < l->GetNumEntries(); ++i) l->FixHomonymNumbers(l->GetEntry(i), changed);
+  }
+  // Cross-references: within English, and from Lorvan back to the English sense it translates.
+  for (size_t i = 0; i + 1 < ens.size(); i += 6) {
+    auto* r = static_cast<zcReferences*>(doc.AllocateElementByID(ELEMID_REFERENCES));
+    ens[i]->AddChildLast(r);
+    zcEntry* t = ens[i + 1];
+    r->AddRefEntry(t->GetID(), i % 12 ? see : compare);
+    r->AddRefSense(t->GetID(), t->GetChild(0)->GetID(), i % 12 ? see : compare);
+  }
+  for (size_t i = 0; i < ens.size() && i < lvs.size(); i += 5) {
+    auto* r = static_cast<zcReferences*>(doc.AllocateElementByID(ELEMID_REFERENCES));
+    lvs[i]->AddChildLast(r);
+    r->AddRefSense(ens[i]->GetID(), ens[i]->GetChild(0)->GetID(), see);
+  }
+  std::string xml;
+  if (!zWriteNativeXML(&doc, xml)) return 1;
+  std::wstring path = dataDir + L"/samples/sample.xml";
+  if (!zWriteFileAtomic(path, xml)) return 1;
+  std::printf("sample: %d + %d entries\n", en->GetNumEntries(), lv->GetNumEntries());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zd_make_samples <data folder>\n");
+    return 2;
+  }
+  std::string a = argv[1];
+  std::wstring data(a.begin(), a.end());
+  for (bool bilingual : {false, true}) {
+    zcDocument doc;
+    BaseStructure(doc, bilingual);
+    std::wstring err;
+    std::wstring path = data + (bilingual ? L"/Templates/Bilingual.zddtd" : L"/Templates/Monolingual.zddtd");
+    if (!zWriteStructureFile(&doc, path, &err)) {
+      std::fprintf(stderr, "could not write a template\n");
+      return 1;
+    }
+  }
+  return Sample(data);
+}
