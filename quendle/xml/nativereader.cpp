@@ -1819,7 +1819,11 @@ int Reader::Run(InputSource& src, int64_t totalBytes) {
   m_pDoc->MarkReferencesStale();
   if (m_bFatal) return -1;
   if (m_Mode == zeNativeXMLMode::StructureOnly) return 0;
-  return m_pDictionary ? 0 : -1;
+  if (!m_pDictionary) {
+    Err(L"The file holds no dictionary element");
+    return -1;
+  }
+  return 0;
 }
 
 bool EnsureXerces(std::vector<std::wstring>* errors) {

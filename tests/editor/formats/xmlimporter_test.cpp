@@ -7,6 +7,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/references.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/path.h"
 #include "quendle/xml/nativexml.h"
