@@ -1,7 +1,8 @@
 // Writes the shipped structure templates and the sample dictionary, deterministically:
 //   zd_make_samples <data folder>
 // creates <data>/Templates/Monolingual.zddtd, <data>/Templates/Bilingual.zddtd and
-// <data>/samples/sample.xml (an English - Lorvan dictionary; Lorvan is made up here).
+// <data>/samples/sample.xml and sample.zddict (an English - Lorvan dictionary; Lorvan is made up
+// here).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/path.h"
 #include "quendle/xml/nativexml.h"
 
@@ -165,6 +167,15 @@ int Sample(const std::wstring& dataDir) {
   if (!zWriteNativeXML(&doc, xml)) return 1;
   std::wstring path = dataDir + L"/samples/sample.xml";
   if (!zWriteFileAtomic(path, xml)) return 1;
+  // The same dictionary as a native file.
+  std::wstring native = dataDir + L"/samples/sample.zddict";
+  std::remove(std::string(native.begin(), native.end()).c_str());
+  zcZedraFile file;
+  file.SetDoc(&doc);
+  if (file.SaveAs(native) < 0) {
+    std::fprintf(stderr, "could not write the native sample\n");
+    return 1;
+  }
   std::printf("sample: %d + %d entries\n", en->GetNumEntries(), lv->GetNumEntries());
   return 0;
 }

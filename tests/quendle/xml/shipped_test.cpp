@@ -47,3 +47,30 @@ TEST(ShippedData, SampleDictionaryReadsWithResolvedReferences) {
 }
 
 }  // namespace
+
+#include "quendle/model/clone.h"
+#include "quendle/storage/zedrafile.h"
+
+namespace {
+
+TEST(ShippedData, NativeSampleOpensLikeTheXMLSample) {
+  zcDocument fromXML, fromFile;
+  fromXML.CreateDoc(L"Zedra");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = &fromXML;
+  r.pErrors = &errors;
+  ASSERT_EQ(zReadNativeXMLFile(r, Src("data/samples/sample.xml")), 0);
+  fromFile.CreateDoc(L"Zedra");
+  zcZedraFile file;
+  file.SetDoc(&fromFile);
+  ASSERT_GT(file.OpenDatasource(Src("data/samples/sample.zddict")), 0);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(file.LoadDictionary(progress, status), 0) << (file.GetNumLoadErrors() ? zToUTF8(file.GetLoadError(0)) : "");
+  zsCompareContext ctx;
+  ctx.bCompareNodeIDs = true;
+  EXPECT_TRUE(fromXML.GetDictionary()->CompareTree(fromFile.GetDictionary(), ctx));
+}
+
+}  // namespace
