@@ -114,8 +114,9 @@ void ExpectSameStyles(zcDocument* a, zcDocument* b) {
       zcStyle* sx = x->GetStyle(k);
       zcStyle* sy = y->GetStyle(k);
       EXPECT_EQ(sx->GetStyleAsCSVString(), sy->GetStyleAsCSVString());
-      if (sx->GetType() == STYLE_ATTRIBUTE)
+      if (sx->GetType() == STYLE_ATTRIBUTE) {
         EXPECT_EQ(static_cast<zcStyleAttribute*>(sx)->aAutoNumber, static_cast<zcStyleAttribute*>(sy)->aAutoNumber);
+      }
     }
     zcOrder* ox = x->GetOrder();
     zcOrder* oy = y->GetOrder();
