@@ -39,7 +39,7 @@ using namespace xercesc;
 namespace {
 
 // Caps that keep hostile files from exhausting memory or the stack.
-constexpr XMLSize_t kEntityExpansionLimit = 100000;
+constexpr XMLSize_t kEntityExpansionLimit = 10000;
 constexpr size_t kMaxNodeDepth = 256;
 
 std::once_flag g_XercesInit;
@@ -1568,7 +1568,7 @@ void Reader::endElement(const XMLCh* const, const XMLCh* const localnameX, const
 
 void Reader::characters(const XMLCh* const chars, const XMLSize_t length) {
   m_nDelivered += length;
-  if (m_nDelivered > (uint64_t)m_nTotalBytes * 20 + (1u << 18)) {
+  if (m_nDelivered > (uint64_t)m_nTotalBytes * 20 + (1u << 16)) {
     Err(L"Fatal error: the text expands far beyond the file's size (entity expansion), the file is refused");
     throw Cancelled();
   }
