@@ -1,5 +1,6 @@
 #include "Shared/http/http.h"
 
+#include "Shared/http/curlsinks_internal.h"
 #include "Shared/options/options.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
@@ -95,19 +96,19 @@ int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return (ctx->pCancelled && *ctx->pCancelled && (*ctx->pCancelled)()) ? 1 : 0;
 }
 
-size_t AppendBody(char* ptr, size_t size, size_t n, void* data)
+} // namespace
+
+size_t zCurlAppendBody(char* ptr, size_t size, size_t n, void* data)
 {
     static_cast<std::string*>(data)->append(ptr, size * n);
     return size * n;
 }
 
-size_t AppendHeader(char* ptr, size_t size, size_t n, void* data)
+size_t zCurlAppendHeader(char* ptr, size_t size, size_t n, void* data)
 {
     static_cast<std::vector<std::string>*>(data)->emplace_back(ptr, size * n);
     return size * n;
 }
-
-} // namespace
 
 bool CURLInit()
 {
@@ -317,10 +318,10 @@ std::string zGetURL(const std::wstring& url, std::vector<std::string>* headers, 
     if (target.size() > kMaxURLBytes)
         target.resize(kMaxURLBytes);
     curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &zCurlAppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     if (headers) {
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &AppendHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &zCurlAppendHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, headers);
     }
     curl_easy_setopt(curl, CURLOPT_USERAGENT,

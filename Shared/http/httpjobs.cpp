@@ -1,6 +1,7 @@
 #include "Shared/http/httpjobs.h"
 
 #include "Shared/http/http.h"
+#include "Shared/http/curlsinks_internal.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/text/escape.h"
@@ -96,18 +97,6 @@ struct Fd
         return *this;
     }
 };
-
-size_t AppendBody(char* ptr, size_t size, size_t n, void* data)
-{
-    static_cast<std::string*>(data)->append(ptr, size * n);
-    return size * n;
-}
-
-size_t AppendHeader(char* ptr, size_t size, size_t n, void* data)
-{
-    static_cast<std::vector<std::string>*>(data)->emplace_back(ptr, size * n);
-    return size * n;
-}
 
 } // namespace
 
@@ -361,10 +350,10 @@ bool zcWorkSendFile::DoWork()
         moLog("USING PROXY [%s]", zRedactCredentials(zToUTF8(systemProxy)).c_str());
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &zCurlAppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_sResponse);
     m_aHeaders.clear();
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &AppendHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &zCurlAppendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &m_aHeaders);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
