@@ -76,7 +76,7 @@ function(zd_gtest name)
   zd_warnings(${name})
   zd_apply_sanitizers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} PROPERTIES LABELS logic DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS logic DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # wxWidgets as two interface targets: zd_wx_base (strings, files, configuration, threads; allowed
