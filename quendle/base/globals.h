@@ -8,8 +8,8 @@
 
 // Paths, set by start-up.
 extern std::wstring g_sAppPath;      ///< the program's folder
-extern std::wstring g_sAppPathFull;  ///< the program's folder with a trailing separator
-extern std::wstring g_sExecPath;     ///< the executable itself
+extern std::wstring g_sAppPathFull;  ///< the full path of the executable
+extern std::wstring g_sExecPath;     ///< the folder the executable runs from
 extern std::wstring g_sDataPath;     ///< "Data" beside the executable
 extern std::wstring g_sAppDataPath;  ///< the program's own data folder
 extern std::wstring g_sLibDataPath;  ///< the library's data folder

@@ -105,8 +105,9 @@ TEST_F(RecentTest, WhatLoadReadsFromAStoredGroup)
         CMRU mru;
         mru.Load(g_pConfig);
         EXPECT_EQ(mru.m_aFiles.size(), c.expectCount);
-        if (!c.expect.empty())
+        if (!c.expect.empty()) {
             EXPECT_EQ(mru.m_aFiles, c.expect);
+        }
     }
     CMRU none;
     none.Load(nullptr);
