@@ -413,6 +413,17 @@ zcElement* Reader::AddElementFromInstance(const std::wstring& child, zcElement* 
   return e;
 }
 
+// The value of attribute k among an element's attributes; false when it is absent.
+static bool FindAttr(const std::vector<std::pair<std::wstring, std::wstring>>& a, const wchar_t* k,
+                     std::wstring& v) {
+  for (auto& [n, val] : a)
+    if (n == k) {
+      v = val;
+      return true;
+    }
+  return false;
+}
+
 void Reader::AppendToOrders(zcElement* parent, zcElement* child) {
   for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i)
     if (zcOrder* o = m_pDoc->GetStyleSet(i)->GetOrder()) o->AddElementOrderChild(parent, child, true);
@@ -798,14 +809,7 @@ void Reader::startElement(const XMLCh* const, const XMLCh* const localname, cons
 
 void Reader::DTDElement(const std::wstring& name, const AttrPairs& a) {
   zcDTD* dtd = DTD();
-  auto get = [&](const wchar_t* k, std::wstring& v) {
-    for (auto& [n, val] : a)
-      if (n == k) {
-        v = val;
-        return true;
-      }
-    return false;
-  };
+  auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   std::wstring id, nm;
   if (name == L"elementtypes") {
     m_bInElementTypes = true;
@@ -983,14 +987,7 @@ void Reader::ApplyTypeInfos() {
 
 void Reader::StyleElement(const std::wstring& name, const AttrPairs& a) {
   zcDTD* dtd = DTD();
-  auto get = [&](const wchar_t* k, std::wstring& v) {
-    for (auto& [n, val] : a)
-      if (n == k) {
-        v = val;
-        return true;
-      }
-    return false;
-  };
+  auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (name == L"order") {
     if (!m_pCurrentStyles) return Err(L"order with no valid styleset to be added too: ignored");
     m_pCurrentOrder = m_pCurrentStyles->GetOrder();
@@ -1099,14 +1096,7 @@ void Reader::StyleElement(const std::wstring& name, const AttrPairs& a) {
 }
 
 void Reader::BlockElement(const std::wstring& name, const AttrPairs& a) {
-  auto get = [&](const wchar_t* k, std::wstring& v) {
-    for (auto& [n, val] : a)
-      if (n == k) {
-        v = val;
-        return true;
-      }
-    return false;
-  };
+  auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (name == L"users") {
     std::wstring hex;
     std::vector<uint8_t> bytes;
@@ -1480,14 +1470,7 @@ void Reader::NodeElement(const std::wstring& name, const AttrPairs& a) {
 }
 
 void Reader::RefElement(const std::wstring& name, const AttrPairs& a) {
-  auto get = [&](const wchar_t* k, std::wstring& v) {
-    for (auto& [n, val] : a)
-      if (n == k) {
-        v = val;
-        return true;
-      }
-    return false;
-  };
+  auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (m_aReflist.empty()) return Err(L"Reference element '" + name + L"' outside a references node: skipped");
   RefList& rl = m_aReflist.back();
   std::wstring s1, s2;
