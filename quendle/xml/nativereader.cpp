@@ -413,6 +413,16 @@ zcElement* Reader::AddElementFromInstance(const std::wstring& child, zcElement* 
   return e;
 }
 
+// True when the dictionary node or one of its section nodes is of element type e.
+static bool ElementTypeUsedAbove(zcDocument* doc, const zcElement* e) {
+  zcDictionary* d = doc ? doc->GetDictionary() : nullptr;
+  if (!d) return false;
+  if (d->GetElement() == e) return true;
+  for (int s = 0; s < d->GetNumLanguages(); ++s)
+    if (zcLanguage* l = d->GetLanguage(s); l && l->GetElement() == e) return true;
+  return false;
+}
+
 // The value of attribute k among an element's attributes; false when it is absent.
 static bool FindAttr(const std::vector<std::pair<std::wstring, std::wstring>>& a, const wchar_t* k,
                      std::wstring& v) {
@@ -1322,7 +1332,14 @@ void Reader::EntryElement(const std::wstring& name, const AttrPairs& a) {
   if (!m_psEntryName) {
     m_psEntryName = std::make_unique<std::wstring>(name);
     if (zcElement* e4 = dtd->GetElementByID(ELEMID_ENTRY)) {
-      if (zcElement* other = dtd->FindElementByName(name.c_str()); other && other != e4) {
+      zcElement* other = dtd->FindElementByName(name.c_str());
+      if (other && other != e4 && ElementTypeUsedAbove(m_pDoc, other)) {
+        // Merging would delete a type the dictionary or a section node still uses.
+        Err(L"The entry element '" + name + L"' has the name of the dictionary or a section element; the rest of the document will not be parsed.");
+        m_bAbandoned = true;
+        return;
+      }
+      if (other && other != e4) {
         Err(L"Warning: the entry element '" + name + L"' is declared as an ordinary element; its declaration is merged");
         for (unsigned i = 0; i < other->GetNumChildren(); ++i)
           if (zcElement* c = other->GetChildElement(i)) AddElementFromInstance(c->GetName(), e4, nullptr, other->GetChild(i).eConstraint);

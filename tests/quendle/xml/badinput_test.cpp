@@ -181,6 +181,13 @@ TEST(NativeXMLBadInput, RandomBytesNeverCrash) {
   }
 }
 
+// An entry element named like the dictionary or section element must not take away the type
+// those nodes still use; the read stops with a message and the document can still be written.
+TEST(NativeXMLBadInput, EntryNamedLikeTheDictionaryStopsTheRead) {
+  Result r = Load("<mW><mW><mW>1");
+  EXPECT_TRUE(Mentions(r, "has the name of the dictionary or a section element"));
+}
+
 class CancellingProgress : public zcProgress {
 public:
   void Init(const std::wstring&, const std::wstring&, int, int) override {}
