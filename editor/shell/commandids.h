@@ -1,0 +1,204 @@
+#pragma once
+// Command identifiers of the main frame: its menus, toolbars, timers and the per-data-source
+// blocks. The frame's static event table routes each of them to its handler; menu items, toolbar
+// buttons, start-page links and scripts (zPostMenuCommand) all send these same values.
+//
+// The reader is built from the same list with the editor-only commands left out, so several
+// values are lower there (see the ZD_READER branches); code must use the names, never numbers.
+#include <wx/defs.h>
+
+enum zeFrameCommandId
+{
+    // ---- toolkit standard identifiers
+    ID_FILE_EXIT = wxID_EXIT,            // 5006
+    ID_HELP_ABOUT = wxID_ABOUT,          // 5014
+    ID_TOOLS_OPTIONS = wxID_PREFERENCES, // 5022
+
+    // ---- entry navigation (shared with the section window)
+#ifdef ZD_READER
+    ID_ENTRY_FIRST = 12395,
+#else
+    ID_ENTRY_FIRST = 12400,
+#endif
+    ID_ENTRY_PREVIOUS = ID_ENTRY_FIRST + 1,
+    ID_ENTRY_NEXT = ID_ENTRY_FIRST + 2,
+    ID_ENTRY_LAST = ID_ENTRY_FIRST + 3,
+
+    // ---- File
+    ID_FILE_NEW = 26002,
+    ID_FILE_CLOSE = 26003,
+    ID_FILE_SAVE = 26004,
+    ID_FILE_SAVEACOPY_MENU = 26005,   // submenu
+    ID_FILE_EXPORT_MENU = 26006,      // submenu
+    ID_FILE_EXPORTENTRY_MENU = 26007, // submenu
+    ID_FILE_IMPORT_MENU = 26008,      // submenu
+    ID_FILE_BACKUP = 26009,
+    ID_FILE_COMPARE = 26010,
+    ID_FILE_COMPARE_TEXT = 26011,
+    ID_FILE_MULTIDOC_SEARCH = 26012,
+    ID_FILE_RECENT_MENU = 26013,      // submenu
+    ID_FILE_MRU_FIRST = 26014,        // 16 recent documents: id - ID_FILE_MRU_FIRST = position
+    ID_FILE_MRU_LAST = 26029,
+
+    // ---- Edit
+    ID_EDIT_FIND = 26030,
+    ID_EDIT_RESTORE = 26031,
+    ID_EDIT_REPLACE = 26032,
+    ID_EDIT_NEXT_FILTER_MATCH = 26033,
+    ID_EDIT_TAG = 26034,
+    ID_EDIT_TAG_ALL = 26035,          // tag commands: id - ID_EDIT_TAG_ALL = controller tag command
+    ID_EDIT_TAG_RANGE = 26036,
+    ID_EDIT_TAGS_CLEAR = 26037,
+    ID_EDIT_TAGS_INVERT = 26038,
+    ID_EDIT_TAGS_FILTER = 26039,
+    ID_EDIT_TAG_ALL_CURRENT = 26040,
+    ID_EDIT_TAG_RANGE_CURRENT = 26041,
+    ID_EDIT_TAGS_CLEAR_CURRENT = 26042,
+    ID_EDIT_TAGS_INVERT_CURRENT = 26043,
+    ID_EDIT_TAGS_FILTER_CURRENT = 26044,
+    ID_EDIT_TAG_RESERVED = 26045,     // inside the tag range; does nothing
+    ID_EDIT_SHOW_TAGGED = 26046,
+    ID_EDIT_NEXT_TAGGED = 26047,
+    ID_EDIT_VIEW_TAGGED = 26048,
+    ID_EDIT_BOLD = 26049,             // toolbar only
+    ID_EDIT_ITALICS = 26050,          // toolbar only
+    ID_EDIT_UNDERLINE = 26051,        // toolbar only
+    ID_EDIT_PASTE_CORPUS_EXAMPLES = 26052,
+    ID_EDIT_COPY_ENTRY_LIST = 26053,
+    ID_EDIT_COPY_MAINKEY = 26054,
+    ID_EDIT_COPY_ENTRY_TEXT = 26055,
+    ID_EDIT_COPY_ENTRY_HTML = 26056,
+    ID_EDIT_COPY_ENTRY_XML = 26057,
+
+    // ---- View
+    ID_VIEW_LINKEDVIEW = 26058,
+    ID_VIEW_LINKEDVIEW_TE = 26059,
+    ID_VIEW_XMLVIEW = 26060,
+    ID_VIEW_FANOUTS = 26061,
+    ID_VIEW_STATUSBAR = 26062,
+    ID_VIEW_FULLSCREEN = 26063,
+    ID_VIEW_HTMLPROVIDER_MENU = 26064, // submenu
+    ID_VIEW_HTMLPROVIDER_WX = 26065,
+    ID_VIEW_HTMLPROVIDER_WEBVIEW = 26066,
+    ID_VIEW_HTMLPROVIDER_IE = 26067,
+    ID_VIEW_ATTRIBUTECOLOURS = 26068,
+    ID_VIEW_WIDETOOLSWINDOW = 26069,
+    ID_VIEW_TREEVIEWDRAGANDDROP = 26070,
+    ID_VIEW_TOGGLETREEVIEW = 26071,
+    ID_VIEW_TREEVIEW = 26072,
+    ID_VIEW_FOCUS_PREVIEW = 26073,
+    ID_VIEW_ZOOMDEFAULT = 26074,
+    ID_VIEW_ZOOMIN = 26075,
+    ID_VIEW_ZOOMOUT = 26076,
+
+    // ---- Entry
+    ID_ENTRY_NEW = 26077,
+    ID_ENTRY_DUPLICATE = 26078,
+    ID_ENTRY_DELETE = 26079,
+    ID_ENTRY_DELETE_TAGGED = 26080,
+    ID_ENTRY_NEW_TE = 26081,
+    ID_ENTRY_NEW_DEFINITION = 26082,
+    ID_ENTRY_REVERSE = 26083,
+    ID_ENTRY_TOGGLE_INCOMPLETE = 26084,
+    ID_ENTRY_WEBSEARCH = 26085,
+    ID_ENTRY_IMAGESEARCH = 26086,
+
+    // ---- Dictionary ("MENU_DATABASE")
+    ID_DICT_PROPERTIES = 26087,
+    ID_DICT_DTD = 26088,
+    ID_DICT_REFTYPES = 26089,
+    ID_DICT_SAVEDTD = 26090,
+    ID_DICT_LOCK = 26091,
+    ID_DICT_USERMANAGEMENT = 26092,
+    ID_DICT_SORTING = 26093,
+    ID_DICT_FULLSTATISTICS = 26094,
+    ID_DICT_ELEMENTSTATISTICS = 26095,
+    ID_DICT_RULER = 26096,
+    ID_DICT_RULERSAVE = 26097,
+    ID_DICT_USERSTATISTICS = 26098,
+    ID_DICT_ERRORCHECK = 26099,
+    ID_DICT_FULLREVERSAL = 26100,
+
+    // ---- Format
+    ID_FORMAT_STYLES = 26101,
+    ID_FORMAT_SHOWWHITESPACE = 26102, // toolbar only
+    ID_FORMAT_LOADCOLOURSCHEME = 26103,
+    ID_FORMAT_SAVECOLOURSCHEME = 26104,
+    ID_FORMAT_HIGHLIGHT_MENU = 26105, // submenu
+    ID_FORMAT_HIGHLIGHT_UNDEFINED_TES = 26106,
+    ID_FORMAT_HIGHLIGHT_UNDEFINED_EX = 26107,
+    ID_FORMAT_HIGHLIGHT_DUPLICATES = 26108,
+    ID_FORMAT_HIGHLIGHTSELECTED = 26109,
+    ID_FORMAT_CLICKTOSELECT = 26110,
+    ID_FORMAT_PREVIEWSELECTEDONLY = 26111,
+    ID_FORMAT_PREVIEWSELECTEDSUBTREE = 26112,
+    ID_FORMAT_UNDERLINEHYPERLINKS = 26113,
+    ID_FORMAT_SHOWALL = 26114,
+    ID_FORMAT_PREVIEWALLSTYLESETS = 26115,
+    ID_FORMAT_STYLESET = 26116,
+
+    // ---- Tools
+    ID_TOOLS_CHARACTER = 26117,
+    ID_TOOLS_GLYPH_LOOKUP = 26118,
+    ID_TOOLS_WORDCOUNT = 26119,
+    ID_TOOLS_WORDCOUNT_TAGGED = 26120,
+    ID_TOOLS_PLUGIN_FIRST = 26121,    // 80 tool plug-ins: id - ID_TOOLS_PLUGIN_FIRST = position
+    ID_TOOLS_PLUGIN_LAST = 26200,
+    ID_TOOLS_RAYT = 26201,
+    ID_TOOLS_RAYTHELP = 26202,
+    ID_TOOLS_ADMIN = 26203,
+    ID_TOOLS_SPELLCHECK_TOGGLE = 26204, // preview settings menu
+    ID_TOOLS_INSTALL_EXTENSIONS = 26205, // start page
+    ID_TOOLS_GET_EXTENSIONS = 26206,
+    ID_TOOLS_SHOW_EXTENSIONS = 26207,
+    ID_SECTIONS_CHANGED = 26208,
+    ID_TOOLS_WORD_INTEGRATION = 26209,
+
+    // ---- Window
+    ID_WINDOW_NEXT = 26210,
+    ID_WINDOW_PREVIOUS = 26211,
+    ID_WINDOW_TABBED = 26212,
+    ID_WINDOW_SWOP = 26213,
+    ID_WINDOW_EXPANDED = 26214,
+    ID_WINDOW_ALWAYSONTOP = 26215,
+
+    // ---- Help
+#ifdef ZD_READER
+    ID_HELP_USERGUIDE = 26329,
+#else
+    ID_HELP_USERGUIDE = 26344,
+#endif
+    ID_HELP_FAQ = ID_HELP_USERGUIDE + 1,
+    ID_HELP_VIDEOS = ID_HELP_USERGUIDE + 2,
+    ID_HELP_WEBSITE = ID_HELP_USERGUIDE + 3,
+    ID_HELP_SUPPORT = ID_HELP_USERGUIDE + 4,
+    ID_HELP_UPDATES = ID_HELP_USERGUIDE + 5,
+    ID_HELP_AUTOUPDATE = ID_HELP_USERGUIDE + 6,
+
+    // ---- per-data-source blocks: id - block start = the source's index in the I/O registry
+    ID_IO_BLOCK_SIZE = 128,
+    ID_IO_OPEN_FIRST = ID_HELP_USERGUIDE + 7, // 26351
+    ID_IO_OPEN_LAST = ID_IO_OPEN_FIRST + ID_IO_BLOCK_SIZE - 1,
+    ID_IO_SAVEAS_FIRST = ID_IO_OPEN_FIRST + ID_IO_BLOCK_SIZE, // 26479
+    ID_IO_SAVEAS_LAST = ID_IO_SAVEAS_FIRST + ID_IO_BLOCK_SIZE - 1,
+    ID_IO_IMPORT_FIRST = ID_IO_SAVEAS_FIRST + ID_IO_BLOCK_SIZE, // 26607
+    ID_IO_IMPORT_LAST = ID_IO_IMPORT_FIRST + ID_IO_BLOCK_SIZE - 1,
+    ID_IO_EXPORT_FIRST = ID_IO_IMPORT_FIRST + ID_IO_BLOCK_SIZE, // 26735
+    ID_IO_EXPORT_LAST = ID_IO_EXPORT_FIRST + ID_IO_BLOCK_SIZE - 1,
+    ID_IO_EXPORTENTRY_FIRST = ID_IO_EXPORT_FIRST + ID_IO_BLOCK_SIZE, // 26863
+    ID_IO_EXPORTENTRY_LAST = ID_IO_EXPORTENTRY_FIRST + ID_IO_BLOCK_SIZE - 1,
+
+    // ---- timers and commands no menu shows
+    ID_TIMER_FRAME = ID_IO_EXPORTENTRY_LAST + 1,  // 26991
+    ID_REFRESH_FROM_SOURCE = ID_TIMER_FRAME + 1,  // 26992, posted by the main toolbar
+    ID_QUICK_SETTINGS_MENU = ID_TIMER_FRAME + 2,  // 26993, posted by the toolbar's menu button
+    ID_TIMER_USER_IDLE = ID_TIMER_FRAME + 3,      // 26994
+    ID_TIMER_QUEUE = ID_TIMER_FRAME + 4,          // 26995
+};
+
+/// Index of a per-data-source command inside its block, or -1 when `id` is outside
+/// [first, first + ID_IO_BLOCK_SIZE).
+constexpr int zIOBlockIndex(int id, int first)
+{
+    return (id >= first && id < first + ID_IO_BLOCK_SIZE) ? id - first : -1;
+}
