@@ -145,11 +145,6 @@ void zStressTestsStop()
     moLog("StressTests: stopped after %d start(s)", s_nStressStarts);
 }
 
-void zRegisterLuaBindings()
-{
-    NotAvailable("Program Lua bindings");
-}
-
 void zRegisterCorpusSearchProperties()
 {
     NotAvailable("Corpus search options");

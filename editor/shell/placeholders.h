@@ -52,8 +52,5 @@ bool zStressTestsRunning();
 void zStressTestsStart();
 void zStressTestsStop();
 
-// ---- Lua package of the program's own bindings ----
-void zRegisterLuaBindings();
-
 // ---- Corpus search options ----
 void zRegisterCorpusSearchProperties();

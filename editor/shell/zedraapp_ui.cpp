@@ -25,6 +25,7 @@
 #include "editor/shell/commandline.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/keyshortcuts.h"
+#include "editor/shell/luabindings.h"
 #include "editor/shell/placeholders.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/programinfo.h"
@@ -307,6 +308,7 @@ bool ZedraApp::OnInit()
     {
         zcDebugInfo scope("ZedraApp::OnInitOurLuaAPI");
         zLuaInit();
+        zSetLuaFrameProvider([]() -> void* { return wxTheApp ? wxGetApp().GetFrame() : nullptr; });
         zRegisterLuaBindings();
     }
     phases.StartPhase();
@@ -627,6 +629,7 @@ ZedraApp::~ZedraApp()
     if (!reader)
         zConvertersDone();
     zLocalisationDone();
+    zSetLuaFrameProvider(nullptr);
     zLuaDone();
     zConfigDone();
     zcLog::LogStr("~App: DoneCURL");
