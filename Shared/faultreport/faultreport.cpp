@@ -3,6 +3,7 @@
 #include "Shared/folders/appfolders.h"
 #include "Shared/http/http.h"
 #include "Shared/options/options.h"
+#include "Shared/usagelog/usagelog.h"
 #include "platform/configstore.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/work.h"
@@ -39,15 +40,6 @@ void RegisterAllowSend()
     zGetOptions()->AddProperty(zTYPE_BOOL, kGroup, L"AllowSend", L"1",
                                L"If on, allows the application to automatically send anonymous fault incident "
                                L"reports to the software vendor. Recommended setting: On.");
-}
-
-// The suite-wide usage-log consent, as the usage log stores it; a missing answer means no.
-bool UsageConsentGiven()
-{
-    std::unique_ptr<wxConfigBase> store = zOpenConfigStore(L"Brenlow", L"Common");
-    bool participate = false;
-    store->Read("/ImprovementProgram/Participate", &participate, false);
-    return participate;
 }
 
 bool IsRegularFile(const std::wstring& path)
@@ -205,7 +197,7 @@ bool zcErrorReportSender::SendPending()
 bool zMaySendReports()
 {
     RegisterAllowSend();
-    return zGetOptions()->GetBool(kGroup, L"AllowSend", true) && UsageConsentGiven();
+    return zGetOptions()->GetBool(kGroup, L"AllowSend", true) && zGetUsageLogConsent();
 }
 
 std::wstring zGetFaultReportEndpoint()

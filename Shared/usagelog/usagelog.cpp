@@ -46,6 +46,16 @@ bool WriteZip(FILE* file, const std::wstring& entryName, const std::tm& when, co
 
 } // namespace
 
+const wchar_t* const kUsageConsentVendor = L"Brenlow";
+const wchar_t* const kUsageConsentApplication = L"Common";
+
+bool zGetUsageLogConsent(const std::wstring& vendor, const std::wstring& application)
+{
+    std::unique_ptr<wxConfigBase> cfg = zOpenConfigStore(vendor, application);
+    bool participate = false;
+    return cfg && cfg->Read("/ImprovementProgram/Participate", &participate, false) && participate;
+}
+
 zcImprovementProgram::zcImprovementProgram() = default;
 
 zcImprovementProgram::~zcImprovementProgram()
@@ -73,7 +83,7 @@ void zcImprovementProgram::Init(const std::wstring& vendor, const std::wstring& 
         cfg->SetPath("/ImprovementProgram");
         bool asked = false;
         cfg->Read("AlreadyAsked", &asked);
-        cfg->Read("Participate", &participate);
+        participate = zGetUsageLogConsent(vendor, application);
         if (!asked && m_fnQuestion) {
             participate = m_fnQuestion(kConsentText, g_LocEngine.FindTranslation("MESSAGETITLE_CONFIRM"));
             cfg->Write("Participate", participate);

@@ -63,3 +63,12 @@ private:
 
 /// The process's usage log.
 zcImprovementProgram* zGetImprovementProgram();
+
+/// Vendor and application of the store that holds the suite's shared usage-log consent.
+extern const wchar_t* const kUsageConsentVendor;
+extern const wchar_t* const kUsageConsentApplication;
+
+/// The usage-log consent stored for the suite ("/ImprovementProgram" "Participate" in the store
+/// of vendor and application): true only when the user said yes; a missing value means no.
+bool zGetUsageLogConsent(const std::wstring& vendor = kUsageConsentVendor,
+                         const std::wstring& application = kUsageConsentApplication);

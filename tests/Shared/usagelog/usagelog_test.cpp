@@ -272,3 +272,32 @@ TEST_F(UsageLogTest, RecordsFromSeveralThreadsStayWhole)
     }
     EXPECT_EQ(lines, 800);
 }
+
+// The one reading of the shared consent that the usage log and the report sender both use.
+TEST_F(UsageLogTest, SharedConsentIsYesOnlyWhenStoredAsYes)
+{
+    struct Case {
+        const char* name;
+        const char* stored; // the [ImprovementProgram] group, null for no file
+        bool expect;
+    };
+    const Case cases[] = {
+        {"no store file", nullptr, false},
+        {"asked, no answer", "AlreadyAsked=1\n", false},
+        {"no", "AlreadyAsked=1\nParticipate=0\n", false},
+        {"yes", "AlreadyAsked=1\nParticipate=1\n", true},
+        {"unreadable value", "AlreadyAsked=1\nParticipate=perhaps\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_home / ".config/Brenlow/Common.conf");
+        if (c.stored)
+            WriteText(m_home / ".config/Brenlow/Common.conf", std::string("[ImprovementProgram]\n") + c.stored);
+        EXPECT_EQ(zGetUsageLogConsent(), c.expect);
+        // The usage log reads the same answer.
+        zcImprovementProgram p;
+        p.Init(L"Brenlow", L"Common", W(m_logPath));
+        EXPECT_EQ(p.GetParticipate(), c.expect);
+        p.Done(false);
+    }
+}
