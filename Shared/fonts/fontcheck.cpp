@@ -1,30 +1,106 @@
 #include "Shared/fonts/fontcheck.h"
 
+#include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <wx/string.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+
+std::vector<std::wstring> g_FontFaces;
 
 namespace {
 
-// The font configuration of the process, loaded on first use and released at exit.
+std::mutex s_mutexConfig;
+FcConfig* s_pConfig = nullptr;
+bool s_bExitHandler = false;
+
+void ReleaseConfig()
+{
+    std::lock_guard<std::mutex> lock(s_mutexConfig);
+    if (s_pConfig)
+        FcConfigDestroy(s_pConfig);
+    s_pConfig = nullptr;
+}
+
+// The font configuration of the process, loaded on first use; the caller holds s_mutexConfig.
 FcConfig* Config()
 {
-    static FcConfig* config = [] {
-        FcConfig* c = FcInitLoadConfigAndFonts();
-        std::atexit([] { FcConfigDestroy(Config()); });
-        return c;
-    }();
-    return config;
+    if (!s_pConfig) {
+        s_pConfig = FcInitLoadConfigAndFonts();
+        if (!s_bExitHandler) {
+            s_bExitHandler = true;
+            std::atexit(ReleaseConfig);
+        }
+    }
+    return s_pConfig;
+}
+
+// Every family name of every installed font (a font may carry several).
+std::vector<std::wstring> ListFamilies(FcConfig* config)
+{
+    std::vector<std::wstring> out;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+            out.push_back(zFromUTF8(reinterpret_cast<const char*>(family)));
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    auto lessNoCase = [](const std::wstring& a, const std::wstring& b) {
+        return wxString(a).CmpNoCase(wxString(b)) < 0;
+    };
+    std::sort(out.begin(), out.end(), lessNoCase);
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const std::wstring& a, const std::wstring& b) {
+                              return wxString(a).CmpNoCase(wxString(b)) == 0;
+                          }),
+              out.end());
+    return out;
 }
 
 } // namespace
+
+bool moFontInit()
+{
+    std::vector<std::wstring> faces;
+    {
+        std::lock_guard<std::mutex> lock(s_mutexConfig);
+        FcConfig* config = Config();
+        if (!config) {
+            moLogError("moFontInit: the font configuration cannot be loaded");
+            return false;
+        }
+        faces = ListFamilies(config);
+    }
+    g_FontFaces = std::move(faces);
+    moLog("moFontInit: %d font families", static_cast<int>(g_FontFaces.size()));
+    return true;
+}
+
+void moFontDone()
+{
+    g_FontFaces.clear();
+    g_FontFaces.shrink_to_fit();
+    ReleaseConfig();
+}
 
 bool moFontExists(const std::wstring& face)
 {
     if (face.empty())
         return false;
+    std::lock_guard<std::mutex> lock(s_mutexConfig);
     FcConfig* config = Config();
     if (!config)
         return false;
