@@ -14,6 +14,15 @@
 
 COptions g_Options;
 
+namespace {
+zRAYTTableLoader s_pfnRAYTLoader = nullptr;
+}
+
+void zSetRAYTTableLoader(zRAYTTableLoader loader)
+{
+    s_pfnRAYTLoader = loader;
+}
+
 void COptions::GetSomeSettingsFromOptions()
 {
     m_bShowWordCount = zGetOptions()->GetBool(L"/UserInterface", L"ShowWordCount", true);
@@ -100,6 +109,8 @@ void LoadOptions()
 
     // The replace-as-you-type table is rebuilt from its list files by their loader.
     o.m_aRAYT.clear();
+    if (s_pfnRAYTLoader)
+        s_pfnRAYTLoader(o.m_aRAYT);
     g_pConfig->SetPath("/");
 }
 

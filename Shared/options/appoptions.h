@@ -94,7 +94,12 @@ public:
 /// The program's settings object.
 extern COptions g_Options;
 
-/// Fills g_Options from the configuration store (nothing without one).
+/// Fills the replace-as-you-type table (cleared before the call); the list loader installs it.
+using zRAYTTableLoader = void (*)(std::vector<SRAYTEntry>& table);
+void zSetRAYTTableLoader(zRAYTTableLoader loader);
+
+/// Fills g_Options from the configuration store (nothing without one); its last step refills the
+/// replace-as-you-type table through the installed loader (left empty without one).
 void LoadOptions();
 /// Writes g_Options to the configuration store (nothing without one).
 void SaveOptions();

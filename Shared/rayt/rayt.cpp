@@ -1,5 +1,6 @@
 #include "Shared/rayt/rayt.h"
 
+#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"
@@ -131,6 +132,11 @@ void zLoadRAYTTable(std::vector<SRAYTEntry>& table, const std::wstring& dataFold
         LoadFolder(table, custom, L"*.txt");
     }
     LoadFolder(table, programFolder, L"*.rayt");
+}
+
+void zLoadProgramRAYTTable(std::vector<SRAYTEntry>& table)
+{
+    zLoadRAYTTable(table, g_sDataPath, GetDefaultAppDocumentsFolder(), g_sAppPath);
 }
 
 bool zRAYT(const std::vector<SRAYTEntry>& table, const std::wstring& text, wchar_t ch, long& position,

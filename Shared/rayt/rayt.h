@@ -19,6 +19,10 @@ bool zParseRAYTLine(const std::wstring& line, SRAYTEntry& out);
 void zLoadRAYTTable(std::vector<SRAYTEntry>& table, const std::wstring& dataFolder,
                     const std::wstring& documentsFolder, const std::wstring& programFolder);
 
+/// zLoadRAYTTable with the program's folders: g_sDataPath, the application documents folder and
+/// g_sAppPath. Start-up installs it as LoadOptions' loader (zSetRAYTTableLoader).
+void zLoadProgramRAYTTable(std::vector<SRAYTEntry>& table);
+
 /// Finds the replacement for character `ch` typed after `text`. `replacement` is always cleared.
 /// Immediate match (a non-letters-only record whose sFrom ends text+ch, longest, first among
 /// equals): position += 1 - len(sFrom), replacement = sTo, returns true. Otherwise, when ch is
