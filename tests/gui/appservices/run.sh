@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs a window check on the current display, or on a virtual one when there is none.
+set -uo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a "$0" "$@"
+fi
+timeout 90 "$@"
