@@ -14,15 +14,28 @@
 
 #include "Shared/app/quitwatch_ui.h"
 #include "Shared/folders/appfolders.h"
+#include "Shared/faultreport/faultreport.h"
+#include "Shared/fonts/fontcheck.h"
 #include "Shared/fonts/usefonts.h"
 #include "Shared/http/http.h"
 #include "Shared/localisation/catalogs.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
+#include "Shared/plugins/plugins.h"
+#include "Shared/rayt/rayt.h"
+#include "Shared/sorts/luasort.h"
+#include "Shared/sorts/luasortscript_ui.h"
+#include "Shared/sorts/welshsort.h"
+#include "Shared/updatecheck/updatecheck.h"
+#include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandline.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/doctrust.h"
+#include "editor/shell/registration.h"
+#include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/keyshortcuts.h"
 #include "editor/shell/luabindings.h"
@@ -50,6 +63,7 @@
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/sort/sortwindows.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/text/guid.h"
@@ -295,6 +309,7 @@ bool ZedraApp::OnInit()
         LoadUnicodeDB(charData);
         phases.EndPhase("LoadUnicodeDB");
     }
+    moFontInit();
     phases.EndPhase("FontInit");
     zInitLanguageDatabase(PathJoin(g_sLibDataPath, L"LanguageRegistry"));
     phases.EndPhase("LangDB");
@@ -304,6 +319,12 @@ bool ZedraApp::OnInit()
         zcDebugInfo scope("ZedraApp::Register_SortPlugins");
         zcLog::LogStr("ZedraApp::Register_SortPlugins");
         zIORegistriesInit();
+        zRegisterWelshSort();
+        zRegisterLocaleSort();
+        zInstallLuaSortScriptEditor();
+        zRegisterLuaSort();
+        zRegisterDataSourcesAndExporters();
+        zInstallDocumentTrust();
     }
     {
         zcDebugInfo scope("ZedraApp::OnInitOurLuaAPI");
@@ -312,6 +333,7 @@ bool ZedraApp::OnInit()
         zRegisterLuaBindings();
     }
     phases.StartPhase();
+    zSetRAYTTableLoader(zLoadProgramRAYTTable);
     LoadOptions();
     phases.EndPhase("LoadOptions");
     if (!reader)
@@ -323,6 +345,7 @@ bool ZedraApp::OnInit()
     if (!reader)
         zRegisterCorpusSearchProperties();
     phases.StartPhase();
+    zErrReportSenderStart();
     phases.EndPhase("ErrReport");
     LoadUseFonts();
     phases.EndPhase("LoadUseFonts");
@@ -349,6 +372,7 @@ bool ZedraApp::OnInit()
         InitStressTestSystem(cmd.sStressTestConfig,
                              zIsRunningFromSourceTree() || cmd.bStressTestStart || cmd.bStressTestEnable);
         phases.EndPhase("StressTest");
+        Plugins_LoadAll();
         phases.EndPhase("Plugins_Load");
     }
 
@@ -416,6 +440,12 @@ bool ZedraApp::OnInit()
         AutoExit();
     } else {
         phases.Mark("<App:CheckNewVersion>");
+        if (!zNoUserInteraction()) {
+            const std::wstring product =
+                zGetAppConfig()->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") + L"_" +
+                std::to_wstring(zGetProgramMajorVersion());
+            zCheckIfNewVersionHelper(product, zFromUTF8(zGetProgramVersion()), zGetUpdateCheckEndpoint());
+        }
         phases.Mark("<App:CheckNewVersion:Done>");
         if (!reader && cmd.bStressTestStart)
             zStressTestsStart();
@@ -443,12 +473,11 @@ bool ZedraApp::RunCommandLineRequests()
         zcLog::LogStr("{");
         {
             zcLogIndentHelper indent;
-            // Installing plug-ins and opening documents arrive with their own services.
-            if (zIsPluginArgument(cmd.sDocument))
-                moLog("Plug-in installation is not available in this build");
-            else
-                moLog("Opening documents is not available in this build");
-            ok = false;
+            if (zIsPluginArgument(cmd.sDocument)) {
+                ok = InstallPluginArgument(cmd.sDocument);
+            } else {
+                ok = m_pFrame && m_pFrame->OpenDocument(cmd.sDocument, false, true) && g_pDoc;
+            }
         }
         zcLog::LogStr("}");
     }
@@ -483,6 +512,20 @@ bool ZedraApp::RunCommandLineRequests()
         zcLog::LogStr("}");
     }
     return ok;
+}
+
+bool ZedraApp::InstallPluginArgument(const std::wstring& path)
+{
+    if (zIsReader()) {
+        moLog("Plug-ins are installed by the editor only");
+        return false;
+    }
+    // Installing runs code of the file's maker in every later run: only a user may agree to it.
+    if (zApp()->GetNoUserInteraction()) {
+        moLogError("Plugin_Install refused: no user to confirm the installation");
+        return false;
+    }
+    return Plugin_Install(path);
 }
 
 void ZedraApp::AutoExit()
@@ -562,6 +605,7 @@ int ZedraApp::OnExit()
     m_pQuitWatch.reset();
     if (!zIsReader()) {
         DestroyCheckers();
+        Plugins_Unload();
     }
     return wxApp::OnExit();
 }
@@ -612,17 +656,23 @@ ZedraApp::~ZedraApp()
         }
     }
     m_pInstallerBlock.reset();
+    zCheckIfNewVersionDone();
+    zErrReportSenderDone();
     if (!reader)
         zServerManagerDone();
     SaveOptions();
-    // The registrations of data sources and exporters go with the registries.
-    zIORegistriesDone();
     {
         zcDebugInfo scope("ZedraApp::Unregister_SortPlugins");
         zcLog::LogStr("ZedraApp::Unregister_SortPlugins");
+        zUnregisterLuaSort();
+        zSetLuaSortScriptEditor(nullptr);
+        zUnregisterWelshSort();
     }
+    zUnregisterDataSourcesAndExporters();
+    zIORegistriesDone();
     zPluginsDone();
     zDoneLanguageDatabase();
+    moFontDone();
     if (!reader)
         UnloadUnicodeDB();
     UnloadUnihanDB();

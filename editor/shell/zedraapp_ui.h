@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include <memory>
+#include <string>
 
 class CFrameWindow;
 class CQuitWatch;
@@ -36,6 +37,9 @@ private:
     void OnFrameDestroyed(wxWindowDestroyEvent& event);
     /// Runs the document, scripts and tools of the command line; false when one failed.
     bool RunCommandLineRequests();
+    /// Installs the ".zdplugin" file named on the command line after the user agreed; refused in
+    /// the reader and without user interaction.
+    bool InstallPluginArgument(const std::wstring& path);
     void AutoExit();
 
     CFrameWindow* m_pFrame = nullptr;
