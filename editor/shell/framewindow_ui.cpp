@@ -1,7 +1,165 @@
 #include "editor/shell/framewindow_ui.h"
 
-CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, position, size)
+#include <wx/config.h>
+#include <wx/icon.h>
+
+#include "Shared/folders/appfolders.h"
+#include "Shared/options/options.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/markupkeys.h"
+#include "editor/shell/tabs_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "platform/configstore.h"
+#include "platform/power.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/interface.h"
+
+namespace {
+
+// The HTML views' work-around setting that the core library reads through its pointer.
+int g_nHtmlProviderTempWorkaround = 2;
+
+// Logs the time a construction step took and starts timing the next one.
+class StepTimer
 {
-    CreateStatusBar();
+public:
+    void End(const char* step)
+    {
+        moLog("InitTime[%s]:%dms", step, static_cast<int>(m_Watch.GetTime()));
+        m_Watch.Start();
+    }
+
+private:
+    zcStopWatch m_Watch;
+};
+
+} // namespace
+
+CFrameWindow* g_pMainFrame = nullptr;
+
+CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size)
+    : wxFrame(nullptr, 500, title, position, size, wxDEFAULT_FRAME_STYLE),
+      m_FrameTimer(this, ID_TIMER_FRAME),
+      m_UserIdleTimer(this, ID_TIMER_USER_IDLE),
+      m_QueueTimer(this, ID_TIMER_QUEUE)
+{
+    zcStopWatch whole;
+    StepTimer step;
+    m_pPowerWatch = std::make_unique<zcPowerWatch>([this]() -> const zcPowerStatus& {
+        m_bPowerChecked = true;
+        g_PowerStatus.CheckSystemPowerStatus();
+        return g_PowerStatus;
+    });
+    m_pPowerWatch->Tick(zMonotonicMicro() / 1000);  // the first check comes 20 s from now
+
+    g_pnUseHtmlProviderTempWorkaround = &g_nHtmlProviderTempWorkaround;
+    g_pMainFrame = this;
+
+    m_pInterface = std::make_unique<zcInterfaceFrame>([this](const std::wstring& text) {
+        SetStatusFieldText(text, 0);
+    });
+    zcInterfaceRegistry::RegisterNamedInterface("frame", m_pInterface.get());
+
+    const wxString icon = wxString(g_sDataPath) + "/Images/zedra.png";
+    if (wxFileExists(icon))
+        SetIcon(wxIcon(icon, wxBITMAP_TYPE_PNG));
+    step.End("SetIcon");
+
+#ifdef ZD_READER
+    m_bTabbedMode = false;
+#else
+    m_bTabbedMode = zGetOptions()->GetBool(L"/UserInterface", L"TabbedMode", true);
+#endif
+    m_nMRUMenuItems = 12;
+    m_bShowStatusBar = true;
+    if (g_pConfig) {
+        g_pConfig->SetPath("/Window");
+        g_pConfig->Read("StatusBar", &m_bShowStatusBar, true);
+    }
+
+    zSetMarkupKeyTable(nullptr, zDefaultMarkupKeyTable());
+    step.End("MRU");
+
+    InitMenus();
+    step.End("Menu");
+
+    DeleteSectionWindows();
+    RepositionWindows();
+    step.End("OnDocumentChanged");
+
+    UpdateTitle();
+    step.End("UpdateTitle");
+
+    if (m_bShowStatusBar)
+        CreateFrameStatusBar();
+    step.End("StatusBar");
+    step.End("DlgWord");
+
+    m_oBackupWatch.Pause();
+    m_oDocumentWatch.Pause();
+    m_nNoticeCountdownMs = -1;
+    step.End("StartTimer");
+
+    zcLog::LogStr("<Frm:ShowStartPage>");
+    ShowStartPage();
+    step.End("StartPage");
+
+    zcLog::LogStr("<Frm:DragAcceptFiles>");
+    DragAcceptFiles(true);
+
+    zcLog::LogStr("<Frm:RegisterEvents>");
+    BindFrameEvents();
+    SubscribeFrameEvents();
+
+    zcLog::LogStr("<Frm:RegisterToolPlugins>");
+    step.End("RegisterToolPlugins");
+
+    zcLog::LogStr("<Frm:StartWinTimers>");
+    zSetPowerModeApplier([this]() { ApplyTimerIntervals(); });
+    StartTimers();
+
+    moLog("InitTime[FRAME_CTOR]:%dms", static_cast<int>(whole.GetTime()));
+    zcLog::LogStr("<Frm:/CTOR>");
+}
+
+CFrameWindow::~CFrameWindow()
+{
+    zcLog::LogStr("CFrameWindow::~CFrameWindow");
+    {
+        zcDebugInfo scope("PopFrmEvtHandler");
+        DoneMenus();
+    }
+    zcInterfaceRegistry::UnregisterNamedInterface("frame");
+    m_pInterface.reset();
+    g_pMainFrame = nullptr;
+    zSetPowerModeApplier(nullptr);
+
+    m_QueueTimer.Stop();
+    m_UserIdleTimer.Stop();
+    m_FrameTimer.Stop();
+    m_bClosing = true;
+    {
+        zcDebugInfo scope("~Frm");
+    }
+    UnsubscribeFrameEvents();
+
+    // The window list never outlives the frame that owns its windows.
+    while (CZDWindow* w = zGetWindow(0))
+        zUnregisterWindow(w);
+    m_pLastSelectedWindow = nullptr;
+    m_pTabs = nullptr;
+    m_pStatusBar = nullptr;
+
+    if (m_pStartPage) {
+        m_pStartPage->Destroy();
+        m_pStartPage = nullptr;
+    }
+    CloseOpenDialogs();
+    m_sDatasourceName.clear();
+    if (g_pnUseHtmlProviderTempWorkaround == &g_nHtmlProviderTempWorkaround)
+        g_pnUseHtmlProviderTempWorkaround = nullptr;
 }

@@ -4,14 +4,34 @@
 // The frame's members are implemented in several files of this folder, one per concern; each
 // block below names the concern it belongs to.
 #include <wx/frame.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Shared/recent/recent.h"
+#include "editor/shell/frameinterface.h"
+#include "editor/shell/powermode.h"
+#include "quendle/base/stopwatch.h"
 #include "quendle/text/guid.h"
 
 class zcDocument;
+class zcEvent;
+class zcNode;
+class CSection;
+class CTabs;
+class CZDWindow;
+class wxDC;
+class wxStatusBar;
 class zcIO;
+class zcMenuHelper;
+class zcMenuStates;
+class CZDMainToolbar;
+class wxMenu;
+class wxMenuBar;
 
 class CFrameWindow : public wxFrame
 {
@@ -19,8 +39,111 @@ public:
     CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size);
 
     // ---- construction, child windows, section layout, status bar and title, timers, interface
+    ~CFrameWindow() override;
+
+    /// Creates and registers one section window per section of `doc` (one for the document root
+    /// when it has no sections or is a TMX or XLIFF document), selects the stored section and
+    /// applies the tabbed view. Nothing for null.
+    void CreateSectionWindows(zcDocument* doc);
+    /// Closes, unregisters and destroys every window of the window list, and the tab strip.
+    void DeleteSectionWindows();
+    /// Rebuilds every section window after the document's sections changed.
+    void OnSectionsChanged();
+    void CreateTabs(int selected);
+    void DeleteTabs();
+    void UpdateTabTitles();
+    /// "<i+1>. <name> [<code>]" of section i of the open document; empty when there is none.
+    std::wstring GetTabTitle(int index) const;
+    /// Selects the tab of `window` (switching the windows) when the view is tabbed.
+    void SetSelectedTabBySectionWindow(CSection* window);
+    /// Inverts and stores the tabbed-view preference and applies it.
+    void SetUseTabbedView();
+    void SwitchFromSideBySideToTabbed();
+    void SwitchFromTabbedViewToSideBySide();
+    /// Shows only the focused section window, or all of them again.
+    void ToggleExpandedView();
+    /// Leaves the expanded view before an operation that needs every section window.
+    void EnsureNotInExpandedView();
+    /// Lays the child windows (or the start page) out in a client area of that size.
+    void PositionWindows(int width, int height);
+    void RepositionWindows();
+    /// Remembers the focused section window as the selected section and draws the selection
+    /// frame of two side-by-side windows; `dc` null draws on a client context.
+    void UpdateSelectedWindow(bool force, wxDC* dc);
+    bool IsTabbedMode() const { return m_bTabbedMode; }
+    bool HasTabs() const { return m_pTabs != nullptr; }
+    /// The window of the window list that holds the keyboard focus, or null.
+    CZDWindow* GetFocusedWindow() const;
+    /// The section window of the application's selected section, or null.
+    CSection* GetSelectedSectionWindow() const;
+    /// The section window whose section contains `node`, or null.
+    CSection* FindSectionWindowForNode(zcNode* node) const;
+    /// The selected section window's section node, else the dictionary's first language, else null.
+    zcNode* GetCurrentLanguage() const;
+    /// The page shown while no document is open.
+    void ShowStartPage();
+    void HideStartPage();
+
+    /// Sets a status-bar field; nothing without a status bar or for a field it does not have.
+    void SetStatusFieldText(const wxString& text, int field);
+    /// Rebuilds field 1 (the current user).
+    void UpdateStatusBar1();
+    /// Rebuilds field 2 (server, database cache, word count).
+    void UpdateStatusBar2();
+    /// Rebuilds the title; sets it only when it changed.
+    void UpdateTitle();
+    /// Shows a transient notice in the title and field 0 for `displayMs` milliseconds.
+    void SetStatusNotice(const wxString& text, int displayMs);
+    bool IsStatusBarShown() const { return m_bShowStatusBar; }
+
+    /// Stops the frame timer (closing the window) and starts it again (a cancelled close).
+    void StopFrameTimer();
+    void StartFrameTimer();
+    /// Restarts the three timers with the intervals of the current power mode.
+    void ApplyTimerIntervals();
+
+    /// Deletes the frame's open tool windows (not the start page).
+    void CloseOpenDialogs();
+    /// Forgets the compare window, which is closing itself.
+    void ForgetCompareDialog();
+
+    void OnWindowNext(wxCommandEvent& event);
+    void OnWindowSwop(wxCommandEvent& event);
+    void OnWindowTabbedView(wxCommandEvent& event);
+    void ExpView(wxCommandEvent& event);
+    void OnViewStatusBar(wxCommandEvent& event);
 
     // ---- menus, toolbars and the command table
+    /// Builds the menu bar and pushes the command handler; the constructor calls it once, after
+    /// zGetFrame returns this frame.
+    void InitMenus();
+    /// Pops and deletes the command handler; the destructor calls it before the window goes.
+    void DoneMenus();
+    /// Builds the menu bar (and the main toolbar, when there is one) again with the current
+    /// catalogue's texts, for a change of interface language; enable states are set again.
+    void RebuildMenusAndToolbars();
+    /// Enable states after the open document changed (`open`: a document is now open); ends with
+    /// UpdateEntryMenuStates.
+    void UpdateMenuStates(bool open);
+    /// Enable states of the items that depend on the selected section window and entry.
+    void UpdateEntryMenuStates();
+    /// Enable states of the items that depend on the logged-on user's privileges.
+    void UpdatePrivilegeMenuStates();
+    /// Enable states of the items that depend on the number of windows.
+    void UpdateWindowMenuStates();
+    /// Creates the main toolbar for the open document (replacing an existing one).
+    void TBCreate();
+    /// Removes and deletes the main toolbar; nothing when there is none.
+    void TBDestroy();
+    CZDMainToolbar* GetMainToolbar() const { return m_pMainToolbar; }
+    /// Whether the import source with this tag only merges into a document (flag 0x80); false for
+    /// a tag no import item was made for.
+    bool IsMergeOnlyImport(const std::wstring& tag) const;
+    /// The command handler of the menus (named-interface items); null before InitMenus.
+    zcMenuHelper* GetCommandHandler() const { return m_pCommandHandler; }
+    /// Handler of commands whose action the program does not have yet: logs that the command is
+    /// not available and leaves everything as it was (a check item keeps its mark).
+    void OnCommandNotAvailable(wxCommandEvent& event);
 
     // ---- current document, opening, new documents, recent list, saving, closing
     // The current document (g_pDoc, editor/shell/currentdoc.h) and its driver (zApp()'s current
@@ -92,13 +215,136 @@ public:
     bool m_bLoadingDatasource = false;
 
     // ---- merge, import and dropped files, document reactions, Dictionary menu, backups, export
+    /// Accepts dropped files and registers this block's Lua names; the constructor calls it after
+    /// the menus exist.
+    void InitImportExportCommands();
+    /// Merges a data source into the open document through a temporary driver of `guid`: 1
+    /// merged, 0 refused or cancelled, < 0 the driver failed (reported, and the document marked
+    /// dirty when the driver had started writing). `leaveRecent` keeps the recent list as it is.
+    int MergeDatasource(const std::wstring& datasource, const zGUID& guid, bool leaveRecent);
+    /// Finishes a document that was just created or loaded (type, properties, checks, toolbar).
+    void OnDocumentLoaded();
+    /// Builds the frame's windows for `doc`, or empties the frame for null.
+    void OnDocumentChanged(zcDocument* doc);
+    /// Runs before `doc` is destroyed: close script, remembered section and view.
+    void OnDocumentClosing(zcDocument* doc);
+    /// Writes the automatic backup of the open document and reports in the status bar.
+    void AutoBackup();
+    /// Writes a manual backup into a new dated sub-folder; `label` null asks for one (unless
+    /// unattended). Returns the backup's path, empty when none was written.
+    std::wstring MakeManualBackup(const wchar_t* label);
+    /// Exports the open document through the exporter or storage driver `guid`; `target` names
+    /// the output (empty: asked, or the default in no-user-interaction mode). True when written.
+    bool DoExport(const zGUID& guid, const std::wstring& target = std::wstring());
+    /// DoExport of the first registered source whose name (or tag) equals the text exactly.
+    bool DoExportByIOName(const std::wstring& name, const std::wstring& target = std::wstring());
+    bool DoExportByIOTag(const std::wstring& tag, const std::wstring& target = std::wstring());
 
     // ---- word counts, Tools and Help menus, interface language, watch folders
+    /// Subscribes to the interface-language and plug-in events, lends the watch folders the
+    /// frame's merge, save and confirmation, and fills the tool plug-in items; the constructor
+    /// calls it after the menus exist.
+    void InitToolsConcern();
+    /// Deletes the About, help and word-processor windows.
+    void CloseToolsWindows();
+    /// Undoes InitToolsConcern (event subscriptions, watch-folder hooks); the destructor calls it.
+    void DoneToolsConcern();
+    /// One frame-timer tick for the watch folders (the timer's interval in milliseconds).
+    void WatchFolderTick(int intervalMs);
+    /// Counts the words of the tagged entries of every section window and shows the report.
+    void DoWordCountToolTagged();
+    /// Switches the word-processor integration panel on or off and remembers the choice.
+    void ToggleWordIntegration();
+    /// Rebuilds the Tools menu's tool plug-in items from the plug-in registry.
+    void UpdateToolsPluginsMenu();
+    /// Relabels the menus and the title in the current interface language.
+    void UILangChanged();
+    /// Sets the label and help text of the item `id` of `menu` or its submenus; nothing when absent.
+    void SetMenuItemText(wxMenu* menu, int id, const wxString& label, const wxString& help);
+    /// Opens the help window on a page (an HTML file or an http(s) address).
+    void ShowHelp(const std::wstring& page);
 
 private:
     // ---- construction, child windows, section layout, status bar and title, timers, interface
+    void BindFrameEvents();
+    void SubscribeFrameEvents();
+    void UnsubscribeFrameEvents();
+    void OnFrameEvent(zcEvent* evt, void* a, void* b);
+    void CreateFrameStatusBar();
+    void OnSelectedTabChanged(int oldIndex, int newIndex);
+    /// Rebuilds the application context's per-section records for `doc`.
+    void RebuildSectionRecords(zcDocument* doc);
+    void CreateSectionWindow(zcDocument* doc, zcNode* section, int index, bool insert);
+    void CloseChildWindow(CZDWindow* window);
+    void StartTimers();
+    void FrmTimer(wxTimerEvent& event);
+    void UIdle(wxTimerEvent& event);
+    void OnTimerQ(wxTimerEvent& event);
+    void FrmIdle(wxIdleEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    std::unique_ptr<zcInterfaceFrame> m_pInterface;
+    bool m_bTabbedMode = true;
+    bool m_bShowStatusBar = true;
+    wxStatusBar* m_pStatusBar = nullptr;
+    wxString m_sNotice;
+    int m_nNoticeCountdownMs = -1;
+    std::wstring m_sWordCountText;
+    bool m_bWordCountDirty = true;
+    zcStopWatch m_WordCountWatch;
+    std::unique_ptr<zcPowerWatch> m_pPowerWatch;
+    bool m_bPowerChecked = false;
+    zcStopWatch m_IdleWatch;
+    wxStopWatch m_oBackupWatch;
+    wxStopWatch m_oDocumentWatch;
+    wxTimer m_FrameTimer;
+    wxTimer m_UserIdleTimer;
+    wxTimer m_QueueTimer;
+    CTabs* m_pTabs = nullptr;
+    int m_nTabListener = 0;
+    CZDWindow* m_pLastSelectedWindow = nullptr;
+    wxWindow* m_pStartPage = nullptr;
+    bool m_bFullscreen = false;
+    // Tool windows the frame owns, each null until its command opens it.
+    wxWindow* m_pMultiDocManager = nullptr;
+    wxWindow* m_pCharacterTool = nullptr;
+    wxWindow* m_pLocalisationEditor = nullptr;
+    wxWindow* m_pCompareWindow = nullptr;
+    wxWindow* m_pRulerTool = nullptr;
+    wxWindow* m_pFindDialog = nullptr;
+    wxWindow* m_pXRefTypesWindow = nullptr;
 
     // ---- menus, toolbars and the command table
+    wxMenuBar* BuildMenuBar();
+    void OnGenericCommand(wxCommandEvent& event);
+    void ApplyMenuStates(const zcMenuStates& states);
+    zcMenuHelper* m_pCommandHandler = nullptr;
+    wxMenu* m_pFileMenu = nullptr;
+    wxMenu* m_pRecentMenu = nullptr;
+    wxMenu* m_pSaveCopyMenu = nullptr;
+    wxMenu* m_pImportMenu = nullptr;
+    wxMenu* m_pExportMenu = nullptr;
+    wxMenu* m_pExportEntryMenu = nullptr;
+    wxMenu* m_pEditMenu = nullptr;
+    wxMenu* m_pViewMenu = nullptr;
+    wxMenu* m_pEntryMenu = nullptr;
+    wxMenu* m_pDatabaseMenu = nullptr;
+    wxMenu* m_pFormatMenu = nullptr;
+    wxMenu* m_pToolsMenu = nullptr;
+    wxMenu* m_pWindowMenu = nullptr;
+    wxMenu* m_pHelpMenu = nullptr;
+    wxMenu* m_pLanguageMenu = nullptr;
+    wxMenu* m_pHtmlProviderMenu = nullptr;
+    wxMenu* m_pHighlightMenu = nullptr;
+    std::vector<int> m_aOpenIDs;
+    std::vector<int> m_aSaveAsIDs;
+    std::vector<int> m_aImportIDs;
+    std::vector<int> m_aExportIDs;  ///< Save a copy items first, then Export items
+    std::vector<int> m_aExportEntryIDs;
+    std::map<std::wstring, bool> m_mapMergeOnlyImport;
+    CZDMainToolbar* m_pMainToolbar = nullptr;
+    wxDECLARE_EVENT_TABLE();
 
     // ---- current document, opening, new documents, recent list, saving, closing
     void OnFileIO_Open(wxCommandEvent& event);
@@ -117,6 +363,46 @@ private:
     int m_nMRUMenuItems = 12;
 
     // ---- merge, import and dropped files, document reactions, Dictionary menu, backups, export
+    void OnFileIO_Import(wxCommandEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnFileBackup(wxCommandEvent& event);
+    void OnFileIO_Export(wxCommandEvent& event);
+    void OnFileIO_ExportEntry(wxCommandEvent& event);
+    void OnDictionaryProperties(wxCommandEvent& event);
+    void OnDictionaryCustomiseDTD(wxCommandEvent& event);
+    void OnDictionaryRefTypes(wxCommandEvent& event);
+    void OnDictionarySaveDTD(wxCommandEvent& event);
+    void OnDictionaryLock(wxCommandEvent& event);
+    void OnDictionarySaveRulerData(wxCommandEvent& event);
+    void OnDictionaryFullReversal(wxCommandEvent& event);
+    /// Dictionary-menu commands whose dialogs belong to areas not built yet, after their guards.
+    void OnDictionaryDialogCommand(wxCommandEvent& event);
+    /// Shows a report in a message box, or logs it as a visible warning when unattended.
+    void ShowDocumentMessage(const wxString& text, const wxString& titleKey, long icon);
 
     // ---- word counts, Tools and Help menus, interface language, watch folders
+    void OnToolsWordCount(wxCommandEvent& event);
+    void OnToolsAdministration(wxCommandEvent& event);
+    void OnToolsCharacterInformation(wxCommandEvent& event);
+    void OnToolsMSWordIntegration(wxCommandEvent& event);
+    void OnToolsOptions(wxCommandEvent& event);
+    void OnToolsPlugin(wxCommandEvent& event);
+    void OnToolsShowRAYTHelp(wxCommandEvent& event);
+    void OnToolsToggleRAYT(wxCommandEvent& event);
+    void OnHelpAbout(wxCommandEvent& event);
+    void OnHelpUserGuide(wxCommandEvent& event);
+    void OnHelpFAQ(wxCommandEvent& event);
+    void OnHelpVideos(wxCommandEvent& event);
+    void OnHelpWeb(wxCommandEvent& event);
+    void OnHelpSupport(wxCommandEvent& event);
+    void OnHelpCheckForUpdates(wxCommandEvent& event);
+    /// The reader's Language menu: switches to the catalogue of the item.
+    void OnInterfaceLanguage(wxCommandEvent& event);
+    /// Creates (or replaces) the help window, placed inside the frame, titled `title`.
+    wxWindow* NewHelpWindow(const wxString& title);
+    wxWindow* m_pAboutWindow = nullptr;
+    wxWindow* m_pHelpWindow = nullptr;
+    wxWindow* m_pWordPanel = nullptr;
+    std::vector<int> m_aToolPluginIDs;
+    bool m_bToolsConcernInit = false;
 };

@@ -1,0 +1,551 @@
+// The frame's child windows: creating the section windows of a document, the tab strip, the
+// side-by-side, tabbed and expanded views, positioning, the selection frame and the lookups.
+#include "editor/shell/framewindow_ui.h"
+
+#include <wx/config.h>
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "Shared/fonts/uiconfig.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
+#include "Shared/recent/recent.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framelayout.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/tabs_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "platform/configstore.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/base/stopwatch.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+
+namespace {
+
+constexpr int kFirstSectionWindowId = 15999;
+
+void UsageLog(const char* handler)
+{
+    const std::string record = std::string("ui,") + handler;
+    zGetImprovementProgram()->Log(record.c_str());
+}
+
+bool ShowsRootOnly(zcDocument* doc)
+{
+    const std::wstring type = doc->GetDocumentType();
+    return doc->GetNumSections() == 0 || type == L"TMX" || type == L"XLIFF";
+}
+
+int NumSections(zcDocument* doc)
+{
+    return doc ? doc->GetNumSections() : 0;
+}
+
+CSection* AsSection(CZDWindow* w)
+{
+    return w && w->GetWindowKind() == 0 ? static_cast<CSection*>(w) : nullptr;
+}
+
+// The tab font of the default interface font configuration.
+wxFont TabFont()
+{
+    const SUIConfigItem config = g_Options.GetUIConfig(UI_ID_DEFAULT);
+    const int points = config.fSize > 0 ? static_cast<int>(config.fSize) : wxNORMAL_FONT->GetPointSize();
+    return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, config.sFont);
+}
+
+int FontPixelHeight(wxWindow* window, const wxFont& font)
+{
+    const wxSize pixels = font.GetPixelSize();
+    if (pixels.GetHeight() > 0)
+        return pixels.GetHeight();
+    wxClientDC dc(window);
+    dc.SetFont(font);
+    return dc.GetCharHeight();
+}
+
+} // namespace
+
+void CFrameWindow::CreateSectionWindow(zcDocument* doc, zcNode* section, int index, bool insert)
+{
+    auto* window = new CSection(this, kFirstSectionWindowId + index, doc, section);
+    if (insert)
+        zInsertWindow(static_cast<unsigned>(index), window);
+    else
+        zRegisterWindow(window);
+}
+
+void CFrameWindow::CloseChildWindow(CZDWindow* window)
+{
+    window->OnWindowClosing();
+    zUnregisterWindow(window);
+    if (m_pLastSelectedWindow == window)
+        m_pLastSelectedWindow = nullptr;
+    window->Destroy();
+}
+
+void CFrameWindow::RebuildSectionRecords(zcDocument* doc)
+{
+    auto& sections = zZedraApp()->aSections;
+    sections.clear();
+    if (!doc)
+        return;
+    if (ShowsRootOnly(doc)) {
+        sections.push_back(zcSection{doc->GetDocumentRoot()});
+        return;
+    }
+    for (int i = 0; i < doc->GetNumSections(); ++i)
+        sections.push_back(zcSection{doc->GetSection(static_cast<unsigned>(i))});
+}
+
+void CFrameWindow::CreateSectionWindows(zcDocument* doc)
+{
+    if (!doc)
+        return;
+    const int numSections = doc->GetNumSections();
+    if (ShowsRootOnly(doc)) {
+        CreateSectionWindow(doc, doc->GetDocumentRoot(), 0, false);
+    } else {
+        for (int i = 0; i < numSections; ++i)
+            CreateSectionWindow(doc, doc->GetSection(static_cast<unsigned>(i)), i, false);
+    }
+    if (zZedraApp()->aSections.size() != zGetNumWindows())
+        RebuildSectionRecords(doc);
+
+    zcStopWatch watch;
+    int selected = 0;
+    const bool tabbed = zUseTabbedView(numSections, m_bTabbedMode);
+    const unsigned count = zGetNumWindows();
+    if (count > 0) {
+        HideStartPage();
+        std::wstring path;
+        if (g_pConfig && zGetPerDatasourceSettingsPath(path)) {
+            g_pConfig->SetPath(path);
+            if (numSections >= 2) {
+                long stored = 0;
+                g_pConfig->Read("SelectedSection", &stored, 0L);
+                selected = zInitialSelectedSection(stored, count, numSections);
+            }
+        }
+        zZedraApp()->SetSelectedSection(selected);
+        CZDWindow* chosen = zGetWindow(static_cast<unsigned>(selected));
+        chosen->SetFocus();
+        if (tabbed) {
+            for (unsigned i = 0; i < count; ++i)
+                if (zGetWindow(i) != chosen)
+                    zGetWindow(i)->Hide();
+            chosen->Raise();
+            chosen->Refresh();
+            chosen->SetFocus();
+        }
+    }
+    moLog("Load time SetSelectedSection(0): %d ms", static_cast<int>(watch.GetTime()));
+    if (tabbed) {
+        DeleteTabs();
+        CreateTabs(selected);
+    }
+
+    // Until the section windows list their entries, the entry counts go to the status bar.
+    wxString counts;
+    for (unsigned i = 0; i < count; ++i) {
+        if (CSection* s = AsSection(zGetWindow(i))) {
+            if (!counts.empty())
+                counts += " | ";
+            counts += wxString::Format("%s: %d entries", wxString(s->GetSectionTitle()), s->GetNumEntries());
+        }
+    }
+    SetStatusFieldText(counts, 0);
+}
+
+void CFrameWindow::DeleteSectionWindows()
+{
+    DeleteTabs();
+    while (CZDWindow* w = zGetWindow(0))
+        CloseChildWindow(w);
+}
+
+void CFrameWindow::OnSectionsChanged()
+{
+    zcDebugInfo scope("OnSectionsChanged");
+    if (!g_pDoc)
+        return;
+    DeleteSectionWindows();
+    zZedraApp()->SetSelectedSection(-1);
+    RebuildSectionRecords(g_pDoc);
+    CreateSectionWindows(g_pDoc);
+    UpdateWindowMenuStates();
+    UpdateEntryMenuStates();
+    UpdateDatasourceName();
+    RepositionWindows();
+}
+
+void CFrameWindow::CreateTabs(int selected)
+{
+    std::vector<std::wstring> titles;
+    for (int i = 0; i < NumSections(g_pDoc); ++i)
+        titles.push_back(GetTabTitle(i));
+    const wxFont font = TabFont();
+    const int pixelHeight = FontPixelHeight(this, font);
+    const unsigned height = zTabHeight(pixelHeight);
+    const int width = GetSize().GetWidth() - 20;
+    moLog("Tab configured font size / height: %f %d; Tab size: %d,%d",
+          static_cast<double>(g_Options.GetUIConfig(UI_ID_DEFAULT).fSize), pixelHeight, width,
+          static_cast<int>(height));
+    m_pTabs = new CTabs(this, wxPoint(0, 0), wxSize(width, static_cast<int>(height)));
+    m_pTabs->SetFont(font);
+    m_pTabs->InitTabs(titles, selected);
+    m_nTabListener = m_pTabs->AddListener([this](int oldIndex, int newIndex) { OnSelectedTabChanged(oldIndex, newIndex); });
+}
+
+void CFrameWindow::DeleteTabs()
+{
+    if (!m_pTabs)
+        return;
+    m_pTabs->RemoveListener(m_nTabListener);
+    m_pTabs->Destroy();
+    m_pTabs = nullptr;
+    m_nTabListener = 0;
+}
+
+std::wstring CFrameWindow::GetTabTitle(int index) const
+{
+    if (!g_pDoc || index < 0 || index >= g_pDoc->GetNumSections())
+        return {};
+    zcLanguage* section = g_pDoc->GetSection(static_cast<unsigned>(index));
+    if (!section)
+        return {};
+    const wchar_t* name = section->GetName();
+    return zFormatTabTitle(index, name ? name : L"", section->GetLanguageCode());
+}
+
+void CFrameWindow::UpdateTabTitles()
+{
+    if (!m_pTabs || !g_pDoc)
+        return;
+    std::vector<std::wstring> titles;
+    for (int i = 0; i < g_pDoc->GetNumSections(); ++i)
+        titles.push_back(GetTabTitle(i));
+    m_pTabs->UpdateTabLabels(titles);
+}
+
+void CFrameWindow::OnSelectedTabChanged(int, int newIndex)
+{
+    zcLog::LogStr("CFrameWindow::OnSelectedTabChanged");
+    if (zGetNumWindows() < 2)
+        return;
+    zZedraApp()->SetSelectedSection(newIndex);
+    if (CZDWindow* chosen = newIndex >= 0 ? zGetWindow(static_cast<unsigned>(newIndex)) : nullptr) {
+        if (m_pTabs) {
+            chosen->Raise();
+            chosen->Show();
+            for (unsigned i = 0; i < zGetNumWindows(); ++i)
+                if (zGetWindow(i) != chosen)
+                    zGetWindow(i)->Hide();
+        }
+        chosen->SetFocus();
+        if (m_pTabs)
+            m_pTabs->SetSelection(newIndex, false);
+    }
+    UpdateEntryMenuStates();
+}
+
+void CFrameWindow::SetSelectedTabBySectionWindow(CSection* window)
+{
+    if (!window || window == GetFocusedWindow() || !g_pDoc || !m_pTabs)
+        return;
+    if (!zUseTabbedView(g_pDoc->GetNumSections(), m_bTabbedMode))
+        return;
+    const int index = window->GetSectionIndex();
+    if (index >= 0)
+        m_pTabs->SetSelection(index, true);
+}
+
+void CFrameWindow::SwitchFromSideBySideToTabbed()
+{
+    if (m_pTabs)
+        return;
+    CZDWindow* focused = GetFocusedWindow();
+    // Without a focused window the selected section's window becomes the visible tab.
+    if (!focused)
+        focused = GetSelectedSectionWindow();
+    if (!focused)
+        focused = zGetWindow(0);
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (zGetWindow(i) != focused)
+            zGetWindow(i)->Hide();
+    CreateTabs(zFindWindowIndex(focused));
+    RepositionWindows();
+}
+
+void CFrameWindow::SwitchFromTabbedViewToSideBySide()
+{
+    if (!m_pTabs)
+        return;
+    DeleteTabs();
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        zGetWindow(i)->Show();
+    RepositionWindows();
+    Refresh();
+}
+
+void CFrameWindow::SetUseTabbedView()
+{
+    UsageLog("CFrameWindow::SetUseTabbedView");
+    zcLog::LogStr("CFrameWindow::SetUseTabbedView");
+    m_bTabbedMode = !m_bTabbedMode;
+    switch (zSwitchForTabbedPreference(m_bTabbedMode, NumSections(g_pDoc), zGetNumWindows(), m_pTabs != nullptr)) {
+    case zeViewSwitch::ToTabbed: SwitchFromSideBySideToTabbed(); break;
+    case zeViewSwitch::ToSideBySide: SwitchFromTabbedViewToSideBySide(); break;
+    case zeViewSwitch::Rebuild: OnSectionsChanged(); break;
+    case zeViewSwitch::None: break;
+    }
+    zGetOptions()->SetBool(L"/UserInterface", L"TabbedMode", m_bTabbedMode);
+}
+
+void CFrameWindow::ToggleExpandedView()
+{
+    zcLog::LogStr("CFrameWindow::ToggleExpandedView");
+    wxBusyCursor busy;
+    const unsigned count = zGetNumWindows();
+    if (count == 0 || !g_pDoc)
+        return;
+    const int numSections = g_pDoc->GetNumSections();
+    switch (zSwitchForExpandedToggle(m_bTabbedMode, numSections, count, m_pTabs != nullptr)) {
+    case zeViewSwitch::ToTabbed: SwitchFromSideBySideToTabbed(); return;
+    case zeViewSwitch::ToSideBySide: SwitchFromTabbedViewToSideBySide(); return;
+    case zeViewSwitch::Rebuild: {
+        moLogVisibleWarning("Should be two windows, there are %d - recreating", static_cast<int>(count));
+        zcDebugInfo scope("ToggleExRecreate");
+        OnSectionsChanged();
+        return;
+    }
+    case zeViewSwitch::None: break;
+    }
+    if (m_pTabs)
+        return;
+    CZDWindow* target = GetFocusedWindow();
+    if (!target)
+        target = zGetWindow(0);
+    if (!target)
+        return;
+    if (count == 1) {
+        if (CSection* section = AsSection(target)) {
+            for (int i = 0; i < numSections; ++i) {
+                zcNode* node = g_pDoc->GetSection(static_cast<unsigned>(i));
+                if (node != section->GetSectionNode())
+                    CreateSectionWindow(g_pDoc, node, i, true);
+            }
+        }
+        RepositionWindows();
+        target->SetFocus();
+    } else {
+        if (CSection* section = AsSection(target)) {
+            const int index = section->GetSectionIndex();
+            zZedraApp()->SetSelectedSection(index < 0 ? 0 : index);
+        }
+        for (unsigned i = 0; i < zGetNumWindows();) {
+            CZDWindow* w = zGetWindow(i);
+            if (w == target)
+                ++i;
+            else
+                CloseChildWindow(w);
+        }
+        RepositionWindows();
+    }
+    UpdateWindowMenuStates();
+    UpdateEntryMenuStates();
+}
+
+void CFrameWindow::EnsureNotInExpandedView()
+{
+    zcLog::LogStr("CFrameWindow::EnsureNotInExpandedView");
+    if (g_pDoc && static_cast<int>(zCountWindowsOfKind(0)) < g_pDoc->GetNumSections())
+        ToggleExpandedView();
+}
+
+void CFrameWindow::PositionWindows(int width, int height)
+{
+    int stripHeight = -1;
+    if (m_pTabs) {
+        const unsigned tabHeight = zTabHeight(FontPixelHeight(this, m_pTabs->GetFont()));
+        m_pTabs->SetSize(0, 0, width, static_cast<int>(tabHeight));
+        m_pTabs->Refresh();
+        stripHeight = m_pTabs->GetSize().GetHeight();
+    }
+    const unsigned count = zGetNumWindows();
+    const auto rects = zLayoutSectionWindows(width, height, count, stripHeight);
+    for (unsigned i = 0; i < count; ++i) {
+        const zsWindowRect& r = rects[i];
+        zGetWindow(i)->SetSize(r.x, r.y, r.width, r.height);
+    }
+    if (count > 0) {
+        UpdateSelectedWindow(true, nullptr);
+    } else if (m_pStartPage) {
+        m_pStartPage->SetSize(0, 0, width, height);
+    }
+}
+
+void CFrameWindow::RepositionWindows()
+{
+    const wxSize client = GetClientSize();
+    PositionWindows(client.GetWidth(), client.GetHeight());
+}
+
+void CFrameWindow::UpdateSelectedWindow(bool force, wxDC* dc)
+{
+    CZDWindow* focused = GetFocusedWindow();
+    if (!force && focused == m_pLastSelectedWindow)
+        return;
+    if (CSection* section = AsSection(focused); section && zFindWindowIndex(section) >= 0) {
+        const int index = section->GetSectionIndex();
+        zZedraApp()->SetSelectedSection(index < 0 ? 0 : index);
+    }
+    UpdateEntryMenuStates();
+    m_pLastSelectedWindow = focused;
+
+    const unsigned count = zGetNumWindows();
+    if (count != 2 || m_pTabs)
+        return;  // only two side-by-side windows carry a selection frame
+    std::unique_ptr<wxClientDC> clientDC;
+    if (!dc) {
+        clientDC = std::make_unique<wxClientDC>(this);
+        dc = clientDC.get();
+    }
+    dc->SetBrush(*wxTRANSPARENT_BRUSH);
+    const int originY = GetClientAreaOrigin().y;
+    for (unsigned i = 0; i < count; ++i) {
+        CZDWindow* w = zGetWindow(i);
+        wxRect r(w->GetPosition(), w->GetSize());
+        r.Offset(0, -originY);
+        dc->SetPen(w == focused ? *wxBLUE_PEN : *wxLIGHT_GREY_PEN);
+        dc->DrawRectangle(wxRect(r).Inflate(1, 1));
+        dc->DrawRectangle(wxRect(r).Inflate(2, 2));
+    }
+}
+
+CZDWindow* CFrameWindow::GetFocusedWindow() const
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return nullptr;
+    for (unsigned i = 0; i < zGetNumWindows(); ++i) {
+        CZDWindow* w = zGetWindow(i);
+        for (wxWindow* p = focus; p; p = p->GetParent())
+            if (p == w)
+                return w;
+    }
+    return nullptr;
+}
+
+CSection* CFrameWindow::GetSelectedSectionWindow() const
+{
+    const int selected = zZedraApp()->nSelectedSection;
+    if (selected < 0)
+        return nullptr;
+    return AsSection(zGetWindowOfKind(static_cast<unsigned>(selected), 0));
+}
+
+CSection* CFrameWindow::FindSectionWindowForNode(zcNode* node) const
+{
+    if (!node)
+        return nullptr;
+    for (unsigned i = 0; i < zGetNumWindows(); ++i) {
+        CSection* s = AsSection(zGetWindow(i));
+        if (s && s->GetSectionNode() && (node == s->GetSectionNode() || node->IsDescendantOf(s->GetSectionNode())))
+            return s;
+    }
+    return nullptr;
+}
+
+zcNode* CFrameWindow::GetCurrentLanguage() const
+{
+    if (CSection* s = GetSelectedSectionWindow())
+        return s->GetSectionNode();
+    if (g_pDoc && g_pDoc->GetDictionary() && g_pDoc->GetDictionary()->GetNumChildren() > 0)
+        return g_pDoc->GetDictionary()->GetLanguage(0);
+    return nullptr;
+}
+
+void CFrameWindow::ShowStartPage()
+{
+    if (!m_pStartPage) {
+        auto* page = new wxPanel(this, wxID_ANY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        auto* name = new wxStaticText(page, wxID_ANY, wxString(g_sAppName));
+        wxFont big = name->GetFont();
+        big.MakeBold().Scale(1.8f);
+        name->SetFont(big);
+        sizer->AddStretchSpacer();
+        sizer->Add(name, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 12);
+        sizer->AddStretchSpacer();
+        page->SetSizer(sizer);
+        m_pStartPage = page;
+    }
+    if (zGetNumWindows() == 0) {
+        m_pStartPage->Show();
+        RepositionWindows();
+    }
+}
+
+void CFrameWindow::HideStartPage()
+{
+    if (m_pStartPage)
+        m_pStartPage->Hide();
+}
+
+void CFrameWindow::OnWindowNext(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnWindowNext");
+    const unsigned count = zCountWindowsOfKind(0);
+    if (count < 2)
+        return;
+    const int selected = zZedraApp()->nSelectedSection;
+    const unsigned next = selected < 0 ? 0 : (static_cast<unsigned>(selected) + 1) % count;
+    CSection* window = AsSection(zGetWindowOfKind(next, 0));
+    if (!window)
+        return;
+    if (m_pTabs) {
+        m_pTabs->SetSelection(zFindWindowIndex(window), true);
+    } else {
+        zZedraApp()->SetSelectedSection(static_cast<int>(next));
+        window->SetFocus();
+    }
+}
+
+void CFrameWindow::OnWindowSwop(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnWindowSwop");
+    if (!zSwapWindows())
+        return;
+    RepositionWindows();
+    zGetWindow(0)->Refresh();
+    zGetWindow(1)->Refresh();
+    Refresh();
+}
+
+void CFrameWindow::OnWindowTabbedView(wxCommandEvent&)
+{
+    SetUseTabbedView();
+    if (wxMenuBar* bar = GetMenuBar())
+        if (bar->FindItem(ID_WINDOW_TABBED))
+            bar->Check(ID_WINDOW_TABBED, m_bTabbedMode);
+}
+
+void CFrameWindow::ExpView(wxCommandEvent&)
+{
+    ToggleExpandedView();
+}
+
+void CFrameWindow::OnSize(wxSizeEvent&)
+{
+    RepositionWindows();
+}
