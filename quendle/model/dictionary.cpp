@@ -4,9 +4,12 @@
 #include <climits>
 #include <cwctype>
 
+#include "quendle/base/globals.h"
 #include "quendle/io/sort.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodeutil.h"
 #include "quendle/model/references.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortkeys.h"
 #include "quendle/sort/sortmethod.h"
@@ -35,14 +38,21 @@ void zcEntry::SetFrequency(int n) {
   if (zcNode* f = GetNthDescendantOfElementType(l->m_FreqDesc.elemID, 0)) f->SetAttributeIByID(l->m_FreqDesc.attrID, n);
 }
 
-void zcEntry::Stamp() {
-  if (!m_pElement) return;
+void zcEntry::Stamp() { zdmodel::StampChanged(this, zGetNodeDoc(this), true, true); }
+
+void zdmodel::StampChanged(zcNode* entry, zcDocument* doc, bool bDate, bool bUser) {
+  zcElement* elem = entry ? entry->GetElement() : nullptr;
+  if (!elem || g_bAdminNoUpdateTimestamps || (!bDate && !bUser)) return;
+  zcUser* user = nullptr;
+  if (bUser && doc && doc->GetUserManager()) user = doc->GetUserManager()->GetActingUser();
   std::wstring now;
-  for (unsigned i = 0; i < m_pElement->GetNumAttributes(); ++i) {
-    zcAttribute* a = m_pElement->GetAttribute(i);
-    if (a->GetDefaultType() == ATTRDEF_DATECHANGED) {
+  for (unsigned i = 0; i < elem->GetNumAttributes(); ++i) {
+    zcAttribute* a = elem->GetAttribute(i);
+    if (bDate && a->GetDefaultType() == ATTRDEF_DATECHANGED) {
       if (now.empty()) now = zcDateTime::Now().FormatISOCombined(L' ');
-      SetAttributeS(a, now.c_str());
+      entry->SetAttributeS(a, now.c_str());
+    } else if (user && a->GetDefaultType() == ATTRDEF_USERCHANGED) {
+      entry->SetAttributeI(a, (int)user->GetID());
     }
   }
 }

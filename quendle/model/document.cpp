@@ -612,3 +612,5 @@ zcEntry* zGetNodeEntry(zcNode* node, bool bTop) {
 }
 
 bool zIsEntryNode(const zcNode* node) { return node && node->IsKindOfClass(NODE_ENTRY); }
+
+bool zIsTermDocument(const zcDocument* doc) { return doc && doc->DocumentTypeIs(L"Terminology"); }

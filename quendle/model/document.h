@@ -305,3 +305,5 @@ zcLanguage* zGetNodeSection(zcNode* node);
 // The nearest entry or subentry at or above the node; its top-level entry with bTop.
 zcEntry* zGetNodeEntry(zcNode* node, bool bTop = false);
 bool zIsEntryNode(const zcNode* node);
+// True for a termbase: a document of type "Terminology". False for null.
+bool zIsTermDocument(const zcDocument* doc);

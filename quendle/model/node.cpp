@@ -885,14 +885,23 @@ unsigned zcNode::GetAttributeListID(const zcAttribute* attr) const {
 
 unsigned zcNode::GetAttributeListIDByIndex(unsigned index) const { return GetAttributeListID(GetAttributeDescriptor((int)index)); }
 
-std::vector<int>& zcNode::GetAttributeListN(const zcAttribute* attr) const {
+const std::vector<int>& zcNode::GetAttributeListN(const zcAttribute* attr) const {
+  const zcAttrValue* v = SlotFor(attr);
+  if (v && v->eKind == zcAttrValue::ITEMS) return *v->pItems;
+  // Not held as a list: hand out a copy from a small per-thread ring, so that a few results
+  // can be alive at once (for example two nodes compared in one expression).
+  thread_local std::vector<int> ring[8];
+  thread_local unsigned next = 0;
+  std::vector<int>& out = ring[next++ % 8];
+  out.clear();
+  if (v && v->eKind == zcAttrValue::ITEM && v->nInt) out.push_back(v->nInt);
+  return out;
+}
+
+std::vector<int>* zcNode::EditAttributeListN(const zcAttribute* attr) {
   zcAttrValue* v = SlotFor(attr);
-  if (!v) {
-    thread_local std::vector<int> none;
-    none.clear();
-    return none;
-  }
-  return v->Items();
+  if (!v || !attr->IsMultiList()) return nullptr;
+  return &v->Items();
 }
 
 void zcNode::SetAttributeListID(const zcAttribute* attr, unsigned itemID) {

@@ -229,8 +229,14 @@ public:
   // ---- list values
   unsigned GetAttributeListID(const zcAttribute* attr) const;
   unsigned GetAttributeListIDByIndex(unsigned index) const;
-  // The node's own item list (empty when unset).
-  std::vector<int>& GetAttributeListN(const zcAttribute* attr) const;
+  // The items of a list value, read only: the node's own list when the value is held as one,
+  // otherwise (unset, a single item, an attribute of another type) a per-thread copy valid
+  // until the same thread's 8th next call. Never changes the node.
+  const std::vector<int>& GetAttributeListN(const zcAttribute* attr) const;
+  // The node's own item list of a multi-value list attribute, to change in place (an unset
+  // value becomes an empty list). Null for an attribute that is not a multi-value list of
+  // this node. The caller keeps the list in list order and announces the change.
+  std::vector<int>* EditAttributeListN(const zcAttribute* attr);
   virtual void SetAttributeListID(const zcAttribute* attr, unsigned itemID);
   virtual void AddAttributeListID(const zcAttribute* attr, unsigned itemID);
   virtual bool HasAttributeListID(const zcAttribute* attr, unsigned itemID);

@@ -35,6 +35,8 @@ TEST(ModelLocking, ConcurrentReadersAndOneWriter) {
   };
   std::vector<std::thread> readers;
   for (int i = 0; i < 3; ++i) readers.emplace_back(reader);
+  // Start writing only once the readers run, so that the rounds really overlap with reads.
+  while (reads.load() == 0) std::this_thread::yield();
 
   for (int round = 0; round < 150; ++round) {
     zcDocumentWriteLock lock(b.doc.get());

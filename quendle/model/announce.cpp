@@ -1,0 +1,41 @@
+#include "quendle/model/announce.h"
+
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/nodeutil.h"
+#include "quendle/runtime/coreevents.h"
+
+void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool bUpdateModifiedBy)
+{
+  if (!doc && node) doc = zGetNodeDoc(node);
+  if (doc) doc->SetDirty();
+  if (!node) return;
+  if (zcEntry* entry = zGetNodeEntry(node))
+    zdmodel::StampChanged(entry, doc, bUpdateTimestamps, bUpdateModifiedBy);
+  Evt_NodeModified.Trigger(node, node);
+}
+
+void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd)
+{
+  if (!doc) return;
+  doc->m_bDTDChanged = true;
+  doc->SetDirty();
+  for (int i = 0; i < doc->GetNumSections(); ++i)
+    if (zcLanguage* section = doc->GetSection((unsigned)i)) section->m_bRebuildRefCache = true;
+  doc->MarkReferencesStale();
+  if (bNotify) Evt_DTDStructureHasChanged.Trigger(nullptr, dtd ? dtd : doc->GetDTD());
+}
+
+void zStyleSetsChanged(zcDocument* doc, bool bNotify, bool bSetListChanged)
+{
+  if (!doc) return;
+  doc->m_bStylesChanged = true;
+  doc->SetDirty();
+  if (bSetListChanged) {
+    int n = (int)doc->GetNumStyleSets();
+    int current = doc->GetCurrentStyleSet();
+    if (current >= n) doc->SetCurrentStyleSet(n > 0 ? n - 1 : 0);
+    if (current < 0) doc->SetCurrentStyleSet(0);
+  }
+  if (bNotify) Evt_StylesChanged.Trigger(nullptr, doc->GetCurrentStyles());
+}

@@ -1,0 +1,30 @@
+// Announcing changes. Value setters and tree edits of the data model change nothing beyond
+// themselves; after a change the caller announces it with one of these, which mark the
+// document dirty, raise its change flag, bring derived data up to date and trigger the event
+// that views and scripts follow. Events fire on the calling thread before the call returns.
+// Callers hold the document's write lock.
+#pragma once
+
+class zcDocument;
+class zcNode;
+class zcDTD;
+
+// A node was changed. Marks the document dirty (the node's own document when doc is null);
+// stamps the node's entry (the nearest entry at or above it): with bUpdateTimestamps its
+// date-changed attributes get the current time, with bUpdateModifiedBy its user-changed
+// attributes get the ID of the user acting on this thread (left alone when nobody is logged
+// on); neither stamp is written while g_bAdminNoUpdateTimestamps is set. Then triggers
+// Evt_NodeModified (node, node). A node outside any entry is announced without stamps.
+void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool bUpdateModifiedBy);
+
+// The structure definition changed. Sets m_bDTDChanged, marks the document dirty, marks the
+// sections' reference caches and the document's referrer index for rebuilding and, with
+// bNotify, triggers Evt_DTDStructureHasChanged (null, dtd or the document's definition).
+// Nothing for a null document.
+void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd = nullptr);
+
+// The style sets or their orders changed. Sets m_bStylesChanged and marks the document dirty.
+// bSetListChanged tells that sets were added, removed, renamed or reordered: the current set
+// index is then brought back into range. With bNotify, triggers Evt_StylesChanged (null, the
+// current style set). Nothing for a null document.
+void zStyleSetsChanged(zcDocument* doc, bool bNotify, bool bSetListChanged);

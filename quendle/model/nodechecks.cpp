@@ -1,0 +1,79 @@
+#include "quendle/model/nodechecks.h"
+
+#include <string>
+
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/model/nodeutil.h"
+#include "quendle/model/references.h"
+#include "quendle/text/strings.h"
+
+namespace {
+
+bool IsBlank(const std::wstring& text)
+{
+  for (wchar_t c : text)
+    if (!zIsWhitespace(c)) return false;
+  return true;
+}
+
+// Attribute kinds whose values the program keeps by itself rather than the user's content.
+bool IsBookkeeping(zeDefaultType t)
+{
+  switch (t) {
+    case ATTRDEF_FIXED:
+    case ATTRDEF_AUTONUMBER:
+    case ATTRDEF_USERCREATED:
+    case ATTRDEF_USERCHANGED:
+    case ATTRDEF_DATECREATED:
+    case ATTRDEF_DATECHANGED: return true;
+    default: return false;
+  }
+}
+
+bool EqualsDefault(const zcNode* node, const zcAttribute* attr)
+{
+  const wchar_t* def = attr->GetDefault();
+  if (!def || !*def) return false;
+  if (attr->GetType() == ATTR_NDATA) {
+    long long n = 0;
+    return zdmodel::ParseInt(def, n) && n == node->GetAttributeI(attr);
+  }
+  return node->GetAttributeDeprecatedAsString(attr, L",") == def;
+}
+
+}  // namespace
+
+bool zAttributeHasValue(const zcNode* node, const zcAttribute* attr, bool bIgnoreDefault)
+{
+  if (!node || !attr || !node->AttributeHasValue(attr)) return false;
+  return !(bIgnoreDefault && EqualsDefault(node, attr));
+}
+
+bool NodeIsEmpty(const zcNode* node)
+{
+  if (!node) return false;
+  if (node->IsClass(NODE_TEXTNODE) || node->IsClass(NODE_CDATA))
+    return IsBlank(static_cast<const zcText*>(node)->GetText());
+  if (node->IsClass(NODE_ERROR)) return IsBlank(static_cast<const zcErrorNode*>(node)->GetErrorText());
+  if (node->IsKindOfClass(NODE_REFERENCES) && static_cast<const zcReferences*>(node)->GetNumRefEntries() > 0)
+    return false;
+  for (const zcNode* c : node->GetChildren()) {
+    if (c->IsElementNode() || !NodeIsEmpty(c)) return false;
+  }
+  for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
+    const zcAttribute* a = node->GetAttributeDescriptor((int)i);
+    if (a && !IsBookkeeping(a->GetDefaultType()) && zAttributeHasValue(node, a, true)) return false;
+  }
+  return true;
+}
+
+bool zMayAddMoreChildren(const zcNode* node, moID childElemID)
+{
+  if (!node || !node->GetElement()) return false;
+  zcChildRelation rel;
+  if (!node->GetElement()->GetChildByID(childElemID, rel)) return false;
+  if (rel.eConstraint == CHILD_ONE || rel.eConstraint == CHILD_ZEROORONE)
+    return !node->HaveChildrenOfElementType(childElemID);
+  return true;
+}

@@ -1,0 +1,35 @@
+// Building a structure definition in code: new element types and attribute types with their
+// place in the document's style sets. Used by File/New, templates, importers and scripts.
+//
+// Contract:
+// - Names must be XML names (zIsXMLName) so that every type can be written and read back;
+//   IDs must be non-zero and unused (element IDs in the definition, attribute IDs and names
+//   within their element). A refused call returns null and changes nothing.
+// - The definition's next type ID is raised past every ID added.
+// - The definition's own events fire (Evt_ElementAdded); the caller announces the change with
+//   zDTDStructureHasChanged. Existing nodes are not touched: after adding an attribute type the
+//   caller tells the nodes of the element type (zcNode::AttributeAdded).
+// - Callers hold the document's write lock.
+#pragma once
+
+#include "quendle/model/modeldefs.h"
+
+class zcDocument;
+class zcDTD;
+class zcElement;
+class zcAttribute;
+
+// Adds an element type with the node class (NODE_NODE .. NODE_GASASE, never a text, CDATA or
+// error class), ID and flag word (ELEMENTFLAG_*) to dtd, or to the document's definition when
+// dtd is null. With bStyles every style set of the document gets a default element style (where
+// it has none) and an entry for the element in its output order.
+zcElement* AddElement(zcDocument* doc, const wchar_t* name, int nodeClass, int id, int flags,
+                      bool bStyles = false, zcDTD* dtd = nullptr);
+
+// Adds an attribute type to an element type of the document's definition: data type, default
+// type, default text (null for none), ID and flag word (ATTRFLAG_*). With bOrder every style
+// set's output order gets an item for the attribute, shown when bVisible. Styles are left to
+// the caller (zAddStyleAttribute), who usually has settings of its own for them.
+zcAttribute* AddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType type,
+                                 zeDefaultType defType, const wchar_t* defValue, int id, int flags,
+                                 bool bOrder = true, bool bVisible = true);

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model_fixture.h"
+#include "quendle/base/globals.h"
+#include "quendle/model/announce.h"
+#include "quendle/model/structurebuild.h"
+#include "quendle/model/styles.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/coreevents.h"
+
+namespace {
+
+// Records (a, b) of every trigger of one event while alive.
+struct zsTriggers {
+  zcEvent& evt;
+  std::vector<std::pair<void*, void*>> seen;
+  explicit zsTriggers(zcEvent& e) : evt(e) {
+    evt.AddHandler(this, [this](zcEvent*, void* a, void* b) { seen.emplace_back(a, b); });
+  }
+  ~zsTriggers() { evt.RemoveHandler(this); }
+};
+
+// Restores the no-stamping switch.
+struct zsNoStampGuard {
+  bool old = g_bAdminNoUpdateTimestamps;
+  ~zsNoStampGuard() { g_bAdminNoUpdateTimestamps = old; }
+};
+
+// A dictionary whose entries carry date-changed and user-changed attributes, with user 7 logged on.
+struct zsStamped : zsBilingual {
+  zcAttribute* changed = nullptr;
+  zcAttribute* changedBy = nullptr;
+  zcEntry* entry = nullptr;
+  zsStamped() {
+    zcElement* e = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    changed = AddElementAttribute(doc.get(), e, L"Changed", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr,
+                                  (int)doc->GetDTD()->GetNextTypeID(), 0);
+    changedBy = AddElementAttribute(doc.get(), e, L"ChangedBy", ATTR_NDATA, ATTRDEF_USERCHANGED, nullptr,
+                                    (int)doc->GetDTD()->GetNextTypeID(), 0);
+    zcUser* u = doc->GetUserManager()->AddUserLoad(7, L"ann", "x", L"", L"");
+    doc->GetUserManager()->ForceLogon(u);
+    entry = Add(en, L"walk", L"loop");
+    doc->ClearDirty();
+  }
+};
+
+TEST(ModelAnnounce, NodeModifiedStampsTheEntryDirtiesAndTriggers) {
+  zsNoStampGuard guard;
+  g_bAdminNoUpdateTimestamps = false;
+  struct Case {
+    bool dates, users, noStampSwitch;
+    bool dateWritten, userWritten;
+  };
+  const Case cases[] = {
+      {true, true, false, true, true},   {true, false, false, true, false}, {false, true, false, false, true},
+      {false, false, false, false, false}, {true, true, true, false, false},
+  };
+  for (const Case& k : cases) {
+    zsStamped s;
+    g_bAdminNoUpdateTimestamps = k.noStampSwitch;
+    zcNode* te = s.entry->GetNthDescendantOfElementType(ELEMID_TE, 0);
+    zsTriggers modified(Evt_NodeModified);
+    zNodeModified(s.doc.get(), te, k.dates, k.users);
+    g_bAdminNoUpdateTimestamps = false;
+    EXPECT_EQ(std::wstring(s.entry->GetAttributeS(s.changed)).empty(), !k.dateWritten);
+    EXPECT_EQ(s.entry->GetAttributeI(s.changedBy), k.userWritten ? 7 : 0);
+    EXPECT_TRUE(s.doc->IsDirty());
+    ASSERT_EQ(modified.seen.size(), 1u);
+    EXPECT_EQ(modified.seen[0].first, te);
+    EXPECT_EQ(modified.seen[0].second, te);
+  }
+}
+
+TEST(ModelAnnounce, NodeModifiedFindsTheDocumentAndToleratesNulls) {
+  zsStamped s;
+  zNodeModified(nullptr, s.entry, false, false);
+  EXPECT_TRUE(s.doc->IsDirty());
+  zNodeModified(nullptr, nullptr, true, true);
+  // A detached node has no entry and no document: announced without stamps.
+  zcNode* loose = s.doc->AllocateElementByID(ELEMID_SENSE);
+  zsTriggers modified(Evt_NodeModified);
+  zNodeModified(nullptr, loose, true, true);
+  EXPECT_EQ(modified.seen.size(), 1u);
+  zDeleteTree(loose);
+}
+
+TEST(ModelAnnounce, EntrySetChangedStampsUnlessSwitchedOff) {
+  zsNoStampGuard guard;
+  zsStamped s;
+  g_bAdminNoUpdateTimestamps = true;
+  s.entry->SetChanged(true, true);
+  EXPECT_STREQ(s.entry->GetAttributeS(s.changed), L"");
+  EXPECT_TRUE(s.entry->HasChanged());
+  g_bAdminNoUpdateTimestamps = false;
+  s.entry->SetChanged(true, true);
+  EXPECT_STRNE(s.entry->GetAttributeS(s.changed), L"");
+  EXPECT_EQ(s.entry->GetAttributeI(s.changedBy), 7);
+}
+
+TEST(ModelAnnounce, StructureChangeFlagsDirtiesMarksCachesAndNotifies) {
+  for (bool notify : {false, true}) {
+    zsBilingual b;
+    b.doc->ClearDirty();
+    b.en->m_bRebuildRefCache = false;
+    b.af->m_bRebuildRefCache = false;
+    zsTriggers evt(Evt_DTDStructureHasChanged);
+    zDTDStructureHasChanged(b.doc.get(), notify);
+    EXPECT_TRUE(b.doc->m_bDTDChanged);
+    EXPECT_TRUE(b.doc->IsDirty());
+    EXPECT_TRUE(b.en->m_bRebuildRefCache);
+    EXPECT_TRUE(b.af->m_bRebuildRefCache);
+    ASSERT_EQ(evt.seen.size(), notify ? 1u : 0u);
+    if (notify) {
+      EXPECT_EQ(evt.seen[0].second, b.doc->GetDTD());
+    }
+  }
+  zcDTD other;
+  zsBilingual b;
+  zsTriggers evt(Evt_DTDStructureHasChanged);
+  zDTDStructureHasChanged(b.doc.get(), true, &other);
+  ASSERT_EQ(evt.seen.size(), 1u);
+  EXPECT_EQ(evt.seen[0].second, &other);
+  zDTDStructureHasChanged(nullptr, true);
+  EXPECT_EQ(evt.seen.size(), 1u);
+}
+
+TEST(ModelAnnounce, StyleSetsChangedFlagsAndKeepsTheCurrentSetValid) {
+  zsBilingual b;
+  b.doc->AddStyleSet(new zcStyles(L"One"));
+  b.doc->AddStyleSet(new zcStyles(L"Two"));
+  b.doc->SetCurrentStyleSet(5);  // left out of range by an edit of the set list
+  b.doc->ClearDirty();
+  zsTriggers evt(Evt_StylesChanged);
+  zStyleSetsChanged(b.doc.get(), false, false);
+  EXPECT_TRUE(b.doc->m_bStylesChanged);
+  EXPECT_TRUE(b.doc->IsDirty());
+  EXPECT_TRUE(evt.seen.empty());
+  EXPECT_EQ(b.doc->GetCurrentStyleSet(), 5);
+  zStyleSetsChanged(b.doc.get(), true, true);
+  EXPECT_EQ(b.doc->GetCurrentStyleSet(), (int)b.doc->GetNumStyleSets() - 1);
+  ASSERT_EQ(evt.seen.size(), 1u);
+  EXPECT_EQ(evt.seen[0].second, b.doc->GetCurrentStyles());
+  EXPECT_NE(evt.seen[0].second, nullptr);
+  zStyleSetsChanged(nullptr, true, true);
+  EXPECT_EQ(evt.seen.size(), 1u);
+}
+
+TEST(ModelDocument, TermDocumentIsTheTerminologyType) {
+  struct Case {
+    const wchar_t* type;
+    bool term;
+  };
+  for (const Case& k : {Case{L"Terminology", true}, Case{L"Zedra", false}, Case{L"TMX", false}, Case{L"", false},
+                        Case{L"terminology", false}}) {
+    zcDocument doc;
+    doc.CreateDoc(k.type);
+    EXPECT_EQ(zIsTermDocument(&doc), k.term) << std::wstring(k.type).size();
+  }
+  EXPECT_FALSE(zIsTermDocument(nullptr));
+}
+
+}  // namespace
