@@ -35,7 +35,6 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/doctrust.h"
 #include "editor/shell/registration.h"
-#include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/keyshortcuts.h"
 #include "editor/shell/luabindings.h"
@@ -440,7 +439,8 @@ bool ZedraApp::OnInit()
         AutoExit();
     } else {
         phases.Mark("<App:CheckNewVersion>");
-        if (!zNoUserInteraction()) {
+        // No quiet opening runs at this point, so the mode alone says whether a user is there.
+        if (!zApp()->GetNoUserInteraction()) {
             const std::wstring product =
                 zGetAppConfig()->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") + L"_" +
                 std::to_wstring(zGetProgramMajorVersion());
