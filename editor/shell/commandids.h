@@ -162,6 +162,10 @@ enum zeFrameCommandId
     ID_WINDOW_EXPANDED = 26214,
     ID_WINDOW_ALWAYSONTOP = 26215,
 
+    // ---- reader: one interface-language item per catalogue
+    ID_LANGUAGE_FIRST = 26216,
+    ID_LANGUAGE_LAST = 26279,
+
     // ---- Help
 #ifdef ZD_READER
     ID_HELP_USERGUIDE = 26329,

@@ -1,0 +1,209 @@
+// The main frame's static command table: every command id of the menus, toolbars, start page and
+// scripts routed to the handler that carries it out. Commands whose action the program does not
+// have yet go to OnCommandNotAvailable, which logs them and changes nothing.
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include "Shared/extensions/extensions.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/base/log.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
+    // File
+    EVT_MENU(ID_FILE_NEW, CFrameWindow::OnFileNew)
+    EVT_MENU(ID_FILE_CLOSE, CFrameWindow::OnFileClose)
+    EVT_MENU(ID_FILE_SAVE, CFrameWindow::OnFileSave)
+    EVT_MENU(ID_FILE_BACKUP, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FILE_COMPARE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FILE_COMPARE_TEXT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FILE_MULTIDOC_SEARCH, CFrameWindow::OnGenericCommand)
+    EVT_MENU_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, CFrameWindow::OnFileMRU)
+    EVT_MENU_RANGE(ID_IO_OPEN_FIRST, ID_IO_OPEN_LAST, CFrameWindow::OnFileIO_Open)
+    EVT_MENU_RANGE(ID_IO_SAVEAS_FIRST, ID_IO_SAVEAS_LAST, CFrameWindow::OnFileIO_SaveAs)
+    EVT_MENU_RANGE(ID_IO_IMPORT_FIRST, ID_IO_IMPORT_LAST, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU_RANGE(ID_IO_EXPORT_FIRST, ID_IO_EXPORT_LAST, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU_RANGE(ID_IO_EXPORTENTRY_FIRST, ID_IO_EXPORTENTRY_LAST, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FILE_EXIT, CFrameWindow::OnQuit)
+    EVT_CLOSE(CFrameWindow::OnCloseWindow)
+    // Edit
+    EVT_MENU(ID_EDIT_FIND, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_REPLACE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_NEXT_FILTER_MATCH, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_EDIT_TAG, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU_RANGE(ID_EDIT_TAG_ALL, ID_EDIT_TAG_RESERVED, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_EDIT_SHOW_TAGGED, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_NEXT_TAGGED, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_VIEW_TAGGED, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_EDIT_BOLD, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_ITALICS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_UNDERLINE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_XML, CFrameWindow::OnGenericCommand)
+    // View
+    EVT_MENU(ID_VIEW_LINKEDVIEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_LINKEDVIEW_TE, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_VIEW_XMLVIEW, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_VIEW_FANOUTS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_STATUSBAR, CFrameWindow::OnViewStatusBar)
+    EVT_MENU(ID_VIEW_FULLSCREEN, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_HTMLPROVIDER_WX, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_HTMLPROVIDER_WEBVIEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_HTMLPROVIDER_IE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_ATTRIBUTECOLOURS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_WIDETOOLSWINDOW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_TREEVIEWDRAGANDDROP, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_TOGGLETREEVIEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_TREEVIEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_FOCUS_PREVIEW, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_VIEW_ZOOMDEFAULT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_ZOOMIN, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_ZOOMOUT, CFrameWindow::OnCommandNotAvailable)
+    // Entry
+    EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_DELETE_TAGGED, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEW_TE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_REVERSE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_TOGGLE_INCOMPLETE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_FIRST, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_PREVIOUS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEXT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_LAST, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_WEBSEARCH, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_IMAGESEARCH, CFrameWindow::OnCommandNotAvailable)
+    // Dictionary
+    EVT_MENU(ID_DICT_PROPERTIES, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_DTD, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_REFTYPES, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_SAVEDTD, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_LOCK, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_USERMANAGEMENT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_SORTING, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_FULLSTATISTICS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_ELEMENTSTATISTICS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_RULER, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_RULERSAVE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_USERSTATISTICS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_ERRORCHECK, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_FULLREVERSAL, CFrameWindow::OnCommandNotAvailable)
+    // Format
+    EVT_MENU(ID_FORMAT_STYLES, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_SHOWWHITESPACE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_LOADCOLOURSCHEME, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_SAVECOLOURSCHEME, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_HIGHLIGHT_UNDEFINED_TES, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_HIGHLIGHT_UNDEFINED_EX, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_HIGHLIGHT_DUPLICATES, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_HIGHLIGHTSELECTED, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_CLICKTOSELECT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_PREVIEWSELECTEDONLY, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_PREVIEWSELECTEDSUBTREE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_UNDERLINEHYPERLINKS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_SHOWALL, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_PREVIEWALLSTYLESETS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_STYLESET, CFrameWindow::OnCommandNotAvailable)
+    // Tools
+    EVT_MENU(ID_TOOLS_OPTIONS, CFrameWindow::OnToolsOptions)
+    EVT_MENU(ID_TOOLS_CHARACTER, CFrameWindow::OnToolsCharacterInformation)
+    EVT_MENU(ID_TOOLS_GLYPH_LOOKUP, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_TOOLS_WORDCOUNT, CFrameWindow::OnToolsWordCount)
+    EVT_MENU(ID_TOOLS_WORDCOUNT_TAGGED, CFrameWindow::OnGenericCommand)
+    EVT_MENU_RANGE(ID_TOOLS_PLUGIN_FIRST, ID_TOOLS_PLUGIN_LAST, CFrameWindow::OnToolsPlugin)
+    EVT_MENU(ID_TOOLS_RAYT, CFrameWindow::OnToolsToggleRAYT)
+    EVT_MENU(ID_TOOLS_RAYTHELP, CFrameWindow::OnToolsShowRAYTHelp)
+    EVT_MENU(ID_TOOLS_ADMIN, CFrameWindow::OnToolsAdministration)
+    EVT_MENU(ID_TOOLS_SPELLCHECK_TOGGLE, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_TOOLS_INSTALL_EXTENSIONS, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_TOOLS_GET_EXTENSIONS, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_TOOLS_SHOW_EXTENSIONS, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_SECTIONS_CHANGED, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_TOOLS_WORD_INTEGRATION, CFrameWindow::OnToolsMSWordIntegration)
+    // Window
+    EVT_MENU(ID_WINDOW_NEXT, CFrameWindow::OnWindowNext)
+    EVT_MENU(ID_WINDOW_PREVIOUS, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_WINDOW_TABBED, CFrameWindow::OnWindowTabbedView)
+    EVT_MENU(ID_WINDOW_SWOP, CFrameWindow::OnWindowSwop)
+    EVT_MENU(ID_WINDOW_EXPANDED, CFrameWindow::ExpView)
+    EVT_MENU(ID_WINDOW_ALWAYSONTOP, CFrameWindow::OnGenericCommand)
+    EVT_MENU_RANGE(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, CFrameWindow::OnInterfaceLanguage)
+    // Help
+    EVT_MENU(ID_HELP_ABOUT, CFrameWindow::OnHelpAbout)
+    EVT_MENU(ID_HELP_USERGUIDE, CFrameWindow::OnHelpUserGuide)
+    EVT_MENU(ID_HELP_FAQ, CFrameWindow::OnHelpFAQ)
+    EVT_MENU(ID_HELP_VIDEOS, CFrameWindow::OnHelpVideos)
+    EVT_MENU(ID_HELP_WEBSITE, CFrameWindow::OnHelpWeb)
+    EVT_MENU(ID_HELP_SUPPORT, CFrameWindow::OnHelpSupport)
+    EVT_MENU(ID_HELP_UPDATES, CFrameWindow::OnHelpCheckForUpdates)
+    EVT_MENU(ID_HELP_AUTOUPDATE, CFrameWindow::OnCommandNotAvailable)
+    // Commands no menu shows
+    EVT_MENU(ID_REFRESH_FROM_SOURCE, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_QUICK_SETTINGS_MENU, CFrameWindow::OnGenericCommand)
+    // Window and timer events
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace
+{
+/// A readable name of a command for the log: its menu label, else its number.
+wxString CommandName(wxFrame* frame, int id)
+{
+    if (wxMenuBar* bar = frame->GetMenuBar())
+        if (wxMenuItem* item = bar->FindItem(id))
+            return item->GetItemLabelText();
+    if (wxToolBarBase* toolbar = frame->GetToolBar())
+        if (const wxToolBarToolBase* tool = toolbar->FindById(id))
+            return tool->GetLabel();
+    return wxString();
+}
+}  // namespace
+
+void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    const wxString name = CommandName(this, id);
+    moLog(L"Command %d (%ls) is not available yet", id, name.wc_str());
+    // The toolkit has already flipped a check item or check tool; nothing happened, so the mark
+    // goes back.
+    if (wxMenuBar* bar = GetMenuBar())
+        if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable())
+            item->Check(!item->IsChecked());
+    if (wxToolBarBase* toolbar = GetToolBar())
+        if (wxToolBarToolBase* tool = toolbar->FindById(id); tool && tool->CanBeToggled())
+            toolbar->ToggleTool(id, !tool->IsToggled());
+}
+
+void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    switch (id)
+    {
+    case ID_EDIT_TAG_RESERVED:
+        return;
+    case ID_TOOLS_WORDCOUNT_TAGGED:
+        DoWordCountToolTagged();
+        return;
+    case ID_TOOLS_GET_EXTENSIONS:
+        Tools_GetExtensions();
+        return;
+    case ID_WINDOW_ALWAYSONTOP:
+    {
+        moLog("AlwaysOnTop");
+        SetWindowStyleFlag(GetWindowStyleFlag() ^ wxSTAY_ON_TOP);
+        if (m_pWindowMenu)
+            m_pWindowMenu->Check(ID_WINDOW_ALWAYSONTOP, HasFlag(wxSTAY_ON_TOP));
+        return;
+    }
+    default:
+        OnCommandNotAvailable(event);
+        return;
+    }
+}
