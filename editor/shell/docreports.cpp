@@ -1,0 +1,87 @@
+#include "editor/shell/docreports.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "editor/shell/datasourcetext.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/text/path.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring Tr(const char* key)
+{
+    return g_LocEngine.FindTranslation(key);
+}
+
+void AppendList(std::wstring& text, const std::vector<std::wstring>& errors)
+{
+    const int count = static_cast<int>(errors.size());
+    for (int i = 0; i < count && i < kReportedErrors; ++i)
+        text += std::to_wstring(i + 1) + L".\t" + errors[i] + L"\n";
+    if (count > kReportedErrors)
+        text += zInsertCount(Tr("DOC_LOAD_ERRORS_MORE"), count);
+}
+
+}  // namespace
+
+std::wstring zInsertCount(const std::wstring& translation, int count)
+{
+    const size_t at = translation.find(L"%d");
+    if (at == std::wstring::npos)
+        return translation;
+    return translation.substr(0, at) + std::to_wstring(count) + translation.substr(at + 2);
+}
+
+std::wstring zFormatLoadErrorReport(int result, const std::vector<std::wstring>& errors)
+{
+    std::wstring text;
+    if (result < 0)
+        text = Tr(errors.empty() ? "DOC_LOAD_FAILED_NO_REASONS_GIVEN" : "DOC_LOAD_FAILED");
+    else
+        text = Tr("DOC_LOAD_WARNINGS");
+    AppendList(text, errors);
+    text += Tr("DOC_LOAD_ERROR_REPORT");
+    return text;
+}
+
+std::wstring zFormatSaveErrorReport(int result, const std::vector<std::wstring>& errors)
+{
+    std::wstring text = Tr("DOC_SAVING_ERROR") + L" " + std::to_wstring(result);
+    if (!errors.empty()) {
+        text += L"\n\n";
+        AppendList(text, errors);
+    }
+    return text;
+}
+
+std::wstring zLoadErrorReportFileName(const std::wstring& name, const std::tm& local)
+{
+    wchar_t stamp[64];
+    std::swprintf(stamp, 64, L"%04d-%02d-%02d %02dh%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
+    std::wstring file = L"Load error report (" + zStripDatasourcePassword(name) + L") (" + stamp + L").txt";
+    return zMakeValidFilename(file);
+}
+
+std::wstring zWriteLoadErrorReport(const std::wstring& folder, const std::wstring& name,
+                                   const std::vector<std::wstring>& errors, const std::tm& local)
+{
+    if (folder.empty())
+        return std::wstring();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec))
+        return std::wstring();
+    const std::wstring path = (fs::path(folder) / zLoadErrorReportFileName(name, local)).wstring();
+    std::wstring text = L"LOAD ERROR REPORT: \"" + path + L"\"\n\n";
+    for (const std::wstring& e : errors)
+        text += e + L"\n";
+    if (!zWriteFileAtomic(path, zToUTF8(text)))
+        return std::wstring();
+    return path;
+}

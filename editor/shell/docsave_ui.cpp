@@ -1,0 +1,618 @@
+// The main frame's Save and Save As, their reports, closing the document and the application,
+// and the script names of these commands.
+#include "editor/shell/framewindow_ui.h"
+
+#include <wx/busyinfo.h>
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <lua.hpp>
+
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/messages/popup_ui.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/datasourcetext.h"
+#include "editor/shell/docreports.h"
+#include "editor/shell/docstorage.h"
+#include "editor/shell/doctrust.h"
+#include "editor/shell/frameinterface.h"
+#include "editor/shell/luabindings.h"
+#include "editor/shell/placeholders.h"
+#include "editor/shell/recoverycopy.h"
+#include "editor/shell/registration.h"
+#include "platform/configstore.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// How long a save waits for another writer to give the document back.
+constexpr int kSaveLockWaitMs = 5000;
+
+std::wstring Tr(const char* key)
+{
+    return g_LocEngine.FindTranslation(key);
+}
+
+void UsageLog(const char* name)
+{
+    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
+}
+
+zGUID NativeGUID()
+{
+    return zStringToGUID(ZEDRAFILE_GUID_TEXT);
+}
+
+void BusyMessage()
+{
+    moLog("Save:BUSY");
+    zMessageBox("Sorry, the document is busy (most probably busy performing an auto-backup?); please wait a few "
+                "seconds and try again.",
+                Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+}
+
+void LockRefusedMessage()
+{
+    zMessageBox("The document is being changed by another task that did not finish in time; nothing was saved. "
+                "Please try again in a moment.",
+                Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+}
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+/// Asks for a native file to save to; empty when cancelled or nobody can be asked.
+std::wstring AskNativeFile(wxWindow* parent)
+{
+    if (zNoUserInteraction())
+        return std::wstring();
+    wxFileDialog dlg(parent, wxString(), g_Options.m_sProjectFolder, wxString(),
+                     Tr("FILETYPE_ZEDRA") + " (*.zddict)|*.zddict", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dlg.ShowModal() != wxID_OK)
+        return std::wstring();
+    std::wstring path = dlg.GetPath().ToStdWstring();
+    if (fs::path(path).extension().empty())
+        path += L".zddict";
+    return path;
+}
+
+/// The frame the Lua stand-in hands to frame methods.
+CFrameWindow* LuaFrame()
+{
+    return static_cast<CFrameWindow*>(zGetLuaFrame());
+}
+
+std::wstring LuaText(lua_State* L, int index)
+{
+    const char* s = lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
+    return s ? zFromUTF8(s) : std::wstring();
+}
+
+int LuaSave(lua_State* L)
+{
+    lua_pushboolean(L, LuaFrame()->Save());
+    return 1;
+}
+
+/// SaveAs(type, [path]): the type is a registered GUID (either text form) or a registry tag.
+int LuaSaveAs(lua_State* L)
+{
+    const std::wstring type = LuaText(L, 2);
+    zGUID guid;
+    if (!zStringToGUID(guid, type) && !(g_pIORegistry && g_pIORegistry->GetIOTypeFromTag(type.c_str(), guid)))
+        return luaL_error(L, "SaveAs: unknown data-source type");
+    lua_pushboolean(L, LuaFrame()->SaveAs(guid, LuaText(L, 3)));
+    return 1;
+}
+
+int LuaDoSaveAs(lua_State* L)
+{
+    lua_pushboolean(L, LuaFrame()->DoSaveAs(LuaText(L, 2)));
+    return 1;
+}
+
+int LuaOpenDocument(lua_State* L)
+{
+    const std::wstring source = LuaText(L, 2);
+    const bool updateRecent = lua_isnoneornil(L, 3) ? true : lua_toboolean(L, 3);
+    const bool quiet = lua_isnoneornil(L, 4) ? false : lua_toboolean(L, 4);
+    lua_pushboolean(L, LuaFrame()->OpenDocument(source, quiet, updateRecent));
+    return 1;
+}
+
+int LuaLoadMRUItem(lua_State* L)
+{
+    lua_pushboolean(L, LuaFrame()->LoadMRUItem(LuaText(L, 2)));
+    return 1;
+}
+
+int LuaTakeCareOfDirtyDocument(lua_State* L)
+{
+    lua_pushboolean(L, LuaFrame()->TakeCareOfDirtyDocument());
+    return 1;
+}
+
+int LuaTryCloseCurrentDocument(lua_State* L)
+{
+    lua_pushboolean(L, LuaFrame()->TryCloseCurrentDocument());
+    return 1;
+}
+
+int LuaCloseApplication(lua_State* L)
+{
+    lua_pushboolean(L, LuaFrame()->CloseApplication());
+    return 1;
+}
+
+}  // namespace
+
+void CFrameWindow::InitDocumentCommands()
+{
+    m_MRU.Load(g_pConfig);
+    UpdateMRUMenu();
+    zAddLuaFrameMethod("Save", LuaSave);
+    zAddLuaFrameMethod("SaveAs", LuaSaveAs);
+    zAddLuaFrameMethod("DoSaveAs", LuaDoSaveAs);
+    zAddLuaFrameMethod("OpenDocument", LuaOpenDocument);
+    zAddLuaFrameMethod("LoadMRUItem", LuaLoadMRUItem);
+    zAddLuaFrameMethod("TakeCareOfDirtyDocument", LuaTakeCareOfDirtyDocument);
+    zAddLuaFrameMethod("TryCloseCurrentDocument", LuaTryCloseCurrentDocument);
+    zAddLuaFrameMethod("CloseApplication", LuaCloseApplication);
+}
+
+// ---- saving --------------------------------------------------------------------------------
+
+void CFrameWindow::OnFileSave(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnFileSave");
+    zcDebugInfo scope("FileSave");
+    moLog("FRM: OnFileSave");
+    ++g_nCommandDepth;
+    Save();
+    --g_nCommandDepth;
+}
+
+bool CFrameWindow::Save()
+{
+    moLog("FRM: Save");
+    zcDebugInfo scope("Save");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning Save as we are in the middle of a LoadAll and can't abandon it safely");
+        return false;
+    }
+    zcDocument* doc = g_pDoc;
+    if (!doc) {
+        moLogError("Save: GetDoc()!=NULL");
+        return false;
+    }
+    zcIO* io = zApp()->GetCurrentIO();
+    if (io && !(g_pIORegistry->GetIOFlags(io) & IOFLAG_SAVE))
+        return SaveAs(NativeGUID(), std::wstring());
+    if (m_nDocumentBusy >= 1) {
+        BusyMessage();
+        return false;
+    }
+    ++m_nDocumentBusy;
+    bool createdDriver = false;
+    if (!io) {
+        if (!Create_IO(NativeGUID())) {
+            --m_nDocumentBusy;
+            return false;
+        }
+        createdDriver = true;
+        io = zApp()->GetCurrentIO();
+    }
+    int result = -1;
+    int saveErrors = 0;
+    if (io->GetDatasource().empty()) {
+        // An unnamed document: the user picks the native file.
+        const std::wstring path = AskNativeFile(this);
+        if (path.empty()) {
+            moLog("Save: Untitled document: Prompt for filename cancelled");
+            if (createdDriver)
+                Delete_IO();
+            --m_nDocumentBusy;
+            return false;
+        }
+        wxBusyInfo busy(Tr("DOC_SAVING"), this);
+        zeSaveLock lock;
+        result = zRunDriverSaveAs(doc, io, path, kSaveLockWaitMs, lock);
+        if (lock == zSAVELOCK_REFUSED)
+            LockRefusedMessage();
+        if (result >= 0)
+            UpdateDatasourceName();
+    } else {
+        const int flags = g_pIORegistry->GetIOFlags(io);
+        std::unique_ptr<wxBusyInfo> busy;
+        if (!(flags & IOFLAG_NETWORK))
+            busy = std::make_unique<wxBusyInfo>(Tr("DOC_SAVING"), this);
+        moLog("Save:LockDoc");
+        zeSaveLock lock;
+        result = zRunDriverSave(doc, io, flags, kSaveLockWaitMs, lock);
+        if (lock == zSAVELOCK_HELD)
+            moLogVisibleWarning("WARNING:Save being called but document already locked, so we can't lock for the "
+                                "save. (This is unlikely to be harmful, but shouldn't really occur.)");
+        if (lock == zSAVELOCK_REFUSED)
+            LockRefusedMessage();
+        moLog("Save:Saved:Unlock");
+    }
+    saveErrors = io->GetNumSaveErrors();
+    bool saved = false;
+    if (result < 0) {
+        ReportSaveErrors(result, io);
+        zFinishSave(doc, result, saveErrors);
+        if (createdDriver)
+            Delete_IO();
+    } else {
+        MRUAdd(io->GetDatasourceType(), io->GetDatasource().c_str());
+        saved = zFinishSave(doc, result, saveErrors);
+        ReportSaveErrors(result, io);
+    }
+    UpdateDatasourceName();
+    --m_nDocumentBusy;
+    moLog("Save: %s", saved ? "saved" : "not saved");
+    return saved;
+}
+
+bool CFrameWindow::DoSaveAs(const std::wstring& path)
+{
+    return SaveAs(NativeGUID(), path);
+}
+
+void CFrameWindow::OnFileIO_SaveAs(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnFileIO_SaveAs");
+    if (!g_pIORegistry)
+        return;
+    SaveAs(g_pIORegistry->GetIOType(event.GetId() - ID_IO_SAVEAS_FIRST), std::wstring());
+}
+
+bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
+{
+    UsageLog("CFrameWindow::SaveAs");
+    zcDebugInfo scope("SaveAs");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning SaveAs as we are in the middle of a LoadAll and can't abandon it safely");
+        return false;
+    }
+    if (!g_pIORegistry)
+        return false;
+    moLog(L"Frm: SaveAs: %ls", g_pIORegistry->GetIOName(guid).c_str());
+    zcDocument* doc = g_pDoc;
+    if (!doc) {
+        moLogError("SaveAs: pDoc!=NULL");
+        return false;
+    }
+    // A copy of a partly loaded document would silently lose the entries that are not in memory.
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1) {
+        moLog("SaveAs: not every entry could be loaded; nothing was written");
+        return false;
+    }
+    std::wstring target = path;
+    if (target.empty()) {
+        if (guid == NativeGUID())
+            target = AskNativeFile(this);
+        else if (!zNoUserInteraction())
+            g_pIORegistry->SelectDatasource(guid, target);
+        if (target.empty())
+            return false;
+    }
+    if (m_nDocumentBusy >= 1) {
+        BusyMessage();
+        return false;
+    }
+    ++m_nDocumentBusy;
+    zcIO* io = g_pIORegistry->AllocateIO(guid);
+    if (!io) {
+        --m_nDocumentBusy;
+        return false;
+    }
+    int result = -1;
+    {
+        wxBusyInfo busy(Tr("DOC_SAVING"), this);
+        moLog("SaveAs:Lock");
+        zeSaveLock lock;
+        result = zRunDriverSaveAs(doc, io, target, kSaveLockWaitMs, lock);
+        if (lock == zSAVELOCK_REFUSED)
+            LockRefusedMessage();
+        moLog("SaveAs:Unlocked");
+    }
+    const int saveErrors = io->GetNumSaveErrors();
+    ReportSaveErrors(result, io);
+    if (result < 0) {
+        if (!zNoUserInteraction())
+            zMessageBox(Tr("DOC_SAVE_AS_FAILED"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+        else
+            moLog("DOC_SAVE_AS_FAILED");
+        io->SetDoc(nullptr);
+        delete io;
+        UpdateDatasourceName();
+        --m_nDocumentBusy;
+        return false;
+    }
+    {
+        wxBusyCursor busy;
+        Delete_IO();
+        io->AttachDoc(doc);
+        if (zcCheckoutController* controller = g_CheckoutControllers.Find(doc))
+            controller->SetIO(io);
+        zApp()->AppSetIO(io);
+        UpdateDatasourceName();
+        MRUAdd(guid, io->GetDatasource().c_str());
+        moLog("Let CSection windows know");
+        moLog("ClearDirty");
+        moLog("ClearDeleted");
+    }
+    const bool saved = zFinishSave(doc, result, saveErrors);
+    moLog("SaveAs: Done");
+    --m_nDocumentBusy;
+    return saved;
+}
+
+void CFrameWindow::ReportSaveErrors(int result, zcIO* io)
+{
+    if (!io)
+        return;
+    const int count = io->GetNumSaveErrors();
+    if (result >= 0 && count == 0)
+        return;
+    std::vector<std::wstring> errors;
+    for (int i = 0; i < count; ++i)
+        errors.push_back(io->GetSaveError(i).first);
+    for (int i = 0; i < count && i < kReportedErrors; ++i)
+        moLogVisibleWarning(L"%d. %ls\n", i + 1, errors[i].c_str());
+    const std::wstring text = zFormatSaveErrorReport(result, errors);
+    io->ClearSaveErrors();
+    if (zStressTestsRunning()) {
+        moLog("MONKEY SAVE ERROR");
+        zStressTestsStop();
+    }
+    if (!zApp()->GetNoUserInteraction())
+        zMessageBox(text, Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+    else
+        moLog(L"%ls", text.c_str());
+}
+
+void CFrameWindow::SaveLoadErrorReport(const wchar_t* name, zcIO* io)
+{
+    const std::wstring safe = zStripDatasourcePassword(name ? name : L"");
+    moLog(L"SaveLoadErrorReport(%ls)", safe.c_str());
+    zcDebugInfo scope("SaveLoadErrorReport");
+    if (!io)
+        return;
+    std::vector<std::wstring> errors;
+    for (int i = 0; i < io->GetNumLoadErrors(); ++i)
+        errors.emplace_back(io->GetLoadError(i) ? io->GetLoadError(i) : L"");
+    const std::wstring folder = (fs::path(GetDefaultAppDocumentsFolder()) / "ErrorReports").wstring();
+    const std::wstring base = fs::path(zParseDatasourceString(safe).sDatasource).filename().wstring();
+    std::wstring written = zWriteLoadErrorReport(folder, base, errors, LocalNow());
+    if (written.empty())
+        written = zWriteLoadErrorReport((fs::path(g_sAppPath) / "ErrorReports").wstring(), base, errors, LocalNow());
+    moLog(L"Load error report: %ls", written.empty() ? L"(not written)" : written.c_str());
+}
+
+void CFrameWindow::UpdateDatasourceName()
+{
+    zcIO* io = zApp()->GetCurrentIO();
+    m_sDatasourceName = io ? zStripDatasourcePassword(io->GetDatasource()) : std::wstring();
+    UpdateTitle();
+}
+
+// ---- closing -------------------------------------------------------------------------------
+
+bool CFrameWindow::WriteRecoveryCopy()
+{
+    zcDocument* doc = g_pDoc;
+    if (!doc)
+        return true;
+    zcIO* io = zApp()->GetCurrentIO();
+    const wchar_t* title = doc->GetDictionary() ? doc->GetDictionary()->GetDatabaseName() : nullptr;
+    const std::wstring base = zRecoveryBaseName(io ? io->GetDatasource() : std::wstring(), title ? title : L"");
+    const std::wstring folder = !g_Options.m_sBackupFolder.empty()
+                                    ? g_Options.m_sBackupFolder
+                                    : (fs::path(GetDefaultAppDocumentsFolder()) / "Backups").wstring();
+    std::wstring path;
+    std::wstring error;
+    zcDocumentReadLock lock(doc);
+    if (!zWriteRecoveryCopy(doc, folder, base, LocalNow(), path, error)) {
+        moLogError(L"Recovery copy of the unsaved document could not be written: %ls; the document is kept",
+                   error.c_str());
+        return false;
+    }
+    moLog(L"Unsaved changes written to the recovery copy: %ls", path.c_str());
+    return true;
+}
+
+bool CFrameWindow::TakeCareOfDirtyDocument()
+{
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning TakeCareOfDirtyDocument as we are in the middle of a LoadAll and can't abandon it safely");
+        return false;
+    }
+    zcIO* io = zApp()->GetCurrentIO();
+    if (!zNoUserInteraction() && g_pDoc && io && (g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK) &&
+        io->CheckDocLock()) {
+        const wxString text =
+            "Warning: You currently have the document 'locked'. If you close the document while it is locked, other "
+            "users will not be able to connect.\r\n\r\nIf this is not your intention, please cancel now, and first "
+            "unlock the document before closing.\r\n\r\nIf you want to close anyway with the document locked (thereby "
+            "locking users out), select 'OK' to proceed.\r\n\r\nLeave document locked?";
+        if (zMessageBox(text, Tr("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION,
+                        this) != wxOK) {
+            moLog("TakeCareOfDirtyDocument: Cancelled due to document lock");
+            return false;
+        }
+    }
+    if (!g_pDoc || !g_pDoc->IsDirty()) {
+        moLog("TakeCareOfDirtyDocument: No problem, proceed");
+        return true;
+    }
+    if (zNoUserInteraction()) {
+        // Nobody can be asked: the changes go into a recovery copy, never into nothing.
+        moLog("TakeCareOfDirtyDocument: Dirty (unattended)");
+        if (!WriteRecoveryCopy())
+            return false;
+        moLog("TakeCareOfDirtyDocument: No problem, proceed");
+        return true;
+    }
+    moLog("TakeCareOfDirtyDocument: Dirty");
+    const int answer = zMessageBox(Tr("DOC_UNSAVED_CHANGES"), Tr("MESSAGETITLE_CONFIRM"),
+                                   wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+    if (answer == wxYES) {
+        if (!Save())
+            return false;
+        moLog("TakeCareOfDirtyDocument: No problem, proceed");
+        return true;
+    }
+    if (answer == wxNO) {
+        moLog("TakeCareOfDirtyDocument: No problem, proceed");
+        return true;
+    }
+    moLog("TakeCareOfDirtyDocument: Cancelled by user");
+    return false;
+}
+
+bool CFrameWindow::TryCloseCurrentDocument()
+{
+    zcDebugInfo scope("TryCloseDoc");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning TryCloseCurrentDocument() as we are in the middle of a LoadAll and can't abandon it safely");
+        return false;
+    }
+    if (!g_pDoc) {
+        if (zApp()->GetCurrentIO())
+            moLogError("TryCloseCurrentDocument: zApp()->GetCurrentIO()==NULL");
+        return true;
+    }
+    if (!TakeCareOfDirtyDocument())
+        return false;
+    zcDebugInfo closing("CloseDoc");
+    zcDocument* doc = g_pDoc;
+    OnDocumentClosing(doc);
+    Delete_IO();
+    Delete_Doc(doc);
+    return true;
+}
+
+void CFrameWindow::OnFileClose(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnFileClose");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning OnFileClose as we are in the middle of a LoadAll and can't abandon it safely");
+        return;
+    }
+    TryCloseCurrentDocument();
+}
+
+bool CFrameWindow::CloseApplication()
+{
+    zcDebugInfo scope("CFrameWindow::CloseApplication");
+    moLog("CFrameWindow::CloseApplication");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning CloseApplication as we are in the middle of a LoadAll and can't abandon it safely");
+        return false;
+    }
+    Close(true);
+    return true;
+}
+
+void CFrameWindow::OnQuit(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnQuit");
+    zcDebugInfo scope("OnQuit");
+    if (!CloseApplication())
+        moLog("OnQuit: Could not exit the application");
+}
+
+void CFrameWindow::OnCloseWindow(wxCloseEvent& event)
+{
+    zcDebugInfo scope("OnCloseWindow");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning OnCloseWindow as we are in the middle of a LoadAll and can't abandon it safely");
+        event.Veto();
+        return;
+    }
+    StopFrameTimer();
+    m_bClosing = true;
+    zClosePopup();
+    if (!TakeCareOfDirtyDocument()) {
+        moLog("OnCloseWindow: Cancelled");
+        // The window stays open and keeps working: timer on, not closing.
+        m_bClosing = false;
+        StartFrameTimer();
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
+    if (zStressTestsRunning())
+        zStressTestsStop();
+    if (g_pDoc) {
+        zcDebugInfo closing("CloseDoc");
+        zcDocument* doc = g_pDoc;
+        OnDocumentClosing(doc);
+        Delete_IO();
+        Delete_Doc(doc);
+    }
+    m_MRU.Save(g_pConfig);
+    if (g_pConfig) {
+        g_pConfig->SetPath("/Window");
+        if (!IsMaximized()) {
+            const wxRect r = GetRect();
+            g_pConfig->Write("x", static_cast<long>(r.x));
+            g_pConfig->Write("y", static_cast<long>(r.y));
+            g_pConfig->Write("width", static_cast<long>(r.width));
+            g_pConfig->Write("height", static_cast<long>(r.height));
+        }
+        g_pConfig->Write("maximized", IsMaximized());
+        g_pConfig->Write("StatusBar", IsStatusBarShown());
+        g_pConfig->SetPath("/");
+        g_pConfig->Flush();
+    }
+    Destroy();
+}
+
+void CFrameWindow::UpdateRestoreMenuState(bool enable)
+{
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        return;
+    zcIO* io = zApp()->GetCurrentIO();
+    const bool on = enable && g_pDoc && zUserCanEditEntries(g_pDoc) && io && io->CanRestore();
+    if (bar->FindItem(ID_EDIT_RESTORE))
+        bar->Enable(ID_EDIT_RESTORE, on);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The window-free core of opening and saving: running a driver's open-and-load loop, running its
+// save under the document's write lock, and the fixed additions every opened document gets.
+#include <functional>
+#include <string>
+
+class zcDocument;
+class zcIO;
+
+/// Opens `datasource` with `io` (attached to its document; the caller holds the document's write
+/// lock) and calls LoadDictionary while it asks to go on, with the core library's structure and
+/// load events held back meanwhile. `step` (may be empty) gets each load step's progress (0..100)
+/// and status text. Returns 0 when the open was cancelled, < 0 when the open or the load failed,
+/// > 0 when the document is loaded. Errors stay on the driver's load-error list.
+int zOpenAndLoad(zcIO* io, const std::wstring& datasource,
+                 const std::function<void(int progress, const std::wstring& status)>& step);
+
+/// How a save got on with the document's write lock.
+enum zeSaveLock {
+    zSAVELOCK_NONE,      ///< a multi-user driver saves without it
+    zSAVELOCK_TAKEN,     ///< taken for the save and given back
+    zSAVELOCK_HELD,      ///< this thread already held it; the save ran inside that hold
+    zSAVELOCK_REFUSED,   ///< another writer kept it for the whole wait; nothing was written
+};
+
+/// Runs the driver's Save of every changed entry. A driver type with the multi-user flag saves
+/// without the lock; otherwise the write lock is taken, waiting at most `waitMs` for another
+/// writer. Returns the driver's result (-1 when refused, `lock` telling why).
+int zRunDriverSave(zcDocument* doc, zcIO* io, int ioFlags, int waitMs, zeSaveLock& lock);
+
+/// Runs a new driver's SaveAs of `doc` to `target` under the write lock (same wait). The driver
+/// gets the document with SetDoc first. Returns its result (-1 when refused).
+int zRunDriverSaveAs(zcDocument* doc, zcIO* io, const std::wstring& target, int waitMs, zeSaveLock& lock);
+
+/// A save counts as done only when the driver returned >= 0 and reported no save error; then
+/// the document's dirty state and deleted-entries record are cleared. Otherwise the document
+/// stays dirty (it is marked dirty when it was not). Returns whether it was done.
+bool zFinishSave(zcDocument* doc, int result, int saveErrors);
+
+/// What every opened document gets: the lemma-sign special type (pointed at attribute 1 of
+/// element 4 when both exist) when it has none.
+void zAddFixedDocumentAdditions(zcDocument* doc);
+
+/// The log-on step after a document was loaded. True without asking when the document has no
+/// user management, no active account, or a logged-on user. Otherwise the given name and
+/// password are tried; then, unless `unattended`, `ask` is called (with the last name tried) until
+/// a log-on succeeds or it returns false, in which case the document's "open without log-on"
+/// permission decides. Unattended, only the given credentials count: there is no fallback user.
+/// `loggedOn` receives the name that logged on (empty when none did).
+bool zAuthenticateDocument(zcDocument* doc, const std::wstring& user, const std::wstring& password,
+                           const std::wstring& rememberedUser, bool unattended,
+                           const std::function<bool(std::wstring& name, std::wstring& password)>& ask,
+                           std::wstring& loggedOn);

@@ -1,0 +1,59 @@
+#pragma once
+// Which documents the user trusts to run the scripts they carry ("OnDocumentOpen",
+// "OnDocumentClose", "OnMergeImport", preview and sort scripts).
+//
+// A trust is remembered by the document's data source (without password) and a SHA-256 hash of
+// its scripts, so changed scripts are asked about again. The user is asked once per document;
+// a refusal holds for the rest of the run. With nobody to ask (no-user-interaction mode) a
+// document is trusted only when the user's option says so. GUI thread only.
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class wxConfigBase;
+class zcDocument;
+
+/// The document's scripts as one text: each property of its "Lua" group as "key=value\n",
+/// sorted by key; empty when it carries none.
+std::wstring zDocumentScriptsText(zcDocument* doc);
+/// Lower-case hex SHA-256 of the UTF-8 scripts text.
+std::string zDocumentScriptsHash(zcDocument* doc);
+std::string zSHA256Hex(const std::string& bytes);
+
+/// The records of trusted documents, kept in the configuration group "/TrustedDocuments".
+class zcDocumentTrust
+{
+public:
+    /// The most records kept (the oldest go first).
+    static constexpr int kMaxRecords = 200;
+
+    void Load(wxConfigBase* config);
+    void Save(wxConfigBase* config) const;
+
+    bool IsTrusted(const std::wstring& datasource, const std::string& hash) const;
+    /// Records the trust (replacing an older record of the same data source).
+    void Trust(const std::wstring& datasource, const std::string& hash);
+
+    /// The decision for one document: a recorded trust, or the answer of `ask` (true = trust),
+    /// asked at most once per document and run. `unattended`: nobody is asked and only
+    /// `trustUnattended` decides. An answer of yes is recorded (the caller saves).
+    bool Decide(const std::wstring& datasource, const std::string& hash, bool unattended, bool trustUnattended,
+                const std::function<bool()>& ask);
+
+    const std::vector<std::pair<std::wstring, std::string>>& GetRecords() const { return m_aRecords; }
+
+private:
+    std::vector<std::pair<std::wstring, std::string>> m_aRecords;  ///< oldest first
+    std::set<std::pair<std::wstring, std::string>> m_setRefused;
+};
+
+/// The process's records.
+zcDocumentTrust& zGetDocumentTrust();
+
+/// Installs the program's trust callback into the Lua layer: the current document's data source
+/// and scripts hash are looked up, the user is asked with a message box when they are unknown,
+/// and the records live in the configuration store. Adds the option "/Lua"
+/// "TrustDocumentScriptsUnattended" (default off).
+void zInstallDocumentTrust();

@@ -1,0 +1,544 @@
+// The main frame's current document and driver, the open road and the recent-documents submenu.
+#include "editor/shell/framewindow_ui.h"
+
+#include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <memory>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/recent/recent.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/datasourcetext.h"
+#include "editor/shell/docreports.h"
+#include "editor/shell/docstorage.h"
+#include "editor/shell/doctrust.h"
+#include "editor/shell/frameevents.h"
+#include "editor/shell/frameinterface.h"
+#include "editor/shell/recentlist.h"
+#include "editor/shell/registration.h"
+#include "platform/configstore.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/base/stopwatch.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/document.h"
+#include "quendle/model/styles.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/runtime/properties.h"
+
+namespace {
+
+std::wstring Tr(const char* key)
+{
+    return g_LocEngine.FindTranslation(key);
+}
+
+void UsageLog(const char* name)
+{
+    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
+}
+
+/// The load's progress display: a toolkit progress dialog, or nothing in unattended runs.
+class CLoadProgress : public zcProgress
+{
+public:
+    void Init(const std::wstring& title, const std::wstring& text, int max, int) override
+    {
+        if (zNoUserInteraction())
+            return;
+        m_pDialog = std::make_unique<wxProgressDialog>(title, text, max, wxGetActiveWindow(),
+                                                       wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+    }
+    bool Update(int pos, const std::wstring& text) override
+    {
+        if (!m_pDialog)
+            return true;
+        return m_pDialog->Update(pos, text);
+    }
+    void Done() { m_pDialog.reset(); }
+
+private:
+    std::unique_ptr<wxProgressDialog> m_pDialog;
+};
+
+/// The log-on dialog: a user name and a hidden password.
+bool AskLogon(std::wstring& name, std::wstring& password)
+{
+    wxDialog dlg(nullptr, wxID_ANY, Tr("LOGON_TITLE"));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* nameCtrl = new wxTextCtrl(&dlg, wxID_ANY, name);
+    auto* pwCtrl = new wxTextCtrl(&dlg, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "User name:"), 0, wxALL, 5);
+    sizer->Add(nameCtrl, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "Password:"), 0, wxALL, 5);
+    sizer->Add(pwCtrl, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    sizer->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    dlg.SetSizerAndFit(sizer);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    name = nameCtrl->GetValue().ToStdWstring();
+    password = pwCtrl->GetValue().ToStdWstring();
+    pwCtrl->SetValue(wxString());
+    return true;
+}
+
+std::wstring SafeName(const std::wstring& datasource)
+{
+    return zStripDatasourcePassword(datasource);
+}
+
+}  // namespace
+
+/// The log-on step of an opened document; the user name that logs on is remembered per data
+/// source.
+bool zDoDocumentAuthentication(zcDocument* doc, const wxString& user, const wxString& password)
+{
+    zcDebugInfo scope("zDoDocumentAuthentication");
+    if (!doc)
+        return false;
+    std::wstring settings;
+    wxString remembered;
+    if (zGetPerDatasourceSettingsPath(settings) && g_pConfig)
+        g_pConfig->Read(wxString(settings + L"/User/Username"), &remembered);
+    std::wstring loggedOn;
+    const bool ok = zAuthenticateDocument(doc, user.ToStdWstring(), password.ToStdWstring(),
+                                          remembered.ToStdWstring(), zNoUserInteraction(), AskLogon, loggedOn);
+    if (ok && !loggedOn.empty() && !settings.empty() && g_pConfig) {
+        g_pConfig->Write(wxString(settings + L"/User/Username"), wxString(loggedOn));
+        g_pConfig->Flush();
+    }
+    return ok;
+}
+
+// ---- the current document and driver -------------------------------------------------------
+
+zcDocument* CFrameWindow::Create_Doc(const std::wstring& type)
+{
+    zcDebugInfo scope("Create_Doc");
+    m_bDocumentBeingCreated = true;
+    HideStartPage();
+    auto* doc = new zcDocument();
+    doc->CreateDoc(type);
+    Evt_CreateDoc.Trigger(this, doc);
+    zApp()->AppSetDoc(doc);
+    g_pDoc = doc;
+    return doc;
+}
+
+bool CFrameWindow::Create_IO(const zGUID& guid)
+{
+    zcDebugInfo scope("Create_IO");
+    moLog(L"Create_IO(%ls)", g_pIORegistry ? g_pIORegistry->GetIOName(guid).c_str() : L"");
+    if (!g_pDoc || zApp()->GetCurrentIO() || !g_pIORegistry) {
+        moLogError("Create_IO: refused (document %d, driver %d)", g_pDoc ? 1 : 0, zApp()->GetCurrentIO() ? 1 : 0);
+        return false;
+    }
+    zcIO* io = g_pIORegistry->AllocateIO(guid);
+    if (!io) {
+        moLogError("Create_IO: the registry could not make the driver");
+        return false;
+    }
+    zApp()->AppSetIO(io);
+    io->AttachDoc(g_pDoc);
+    if (zcCheckoutController* controller = g_CheckoutControllers.Find(g_pDoc))
+        controller->SetIO(io);
+    return true;
+}
+
+void CFrameWindow::Delete_IO()
+{
+    zcDebugInfo scope("Delete_IO");
+    moLog("Delete_IO");
+    zcIO* io = zApp()->GetCurrentIO();
+    if (!io)
+        return;
+    if (io->GetDoc() != g_pDoc)
+        moLogError("Delete_IO: the driver's document is not the current document");
+    moLog("DeleteIO: Event");
+    Evt_DeleteIO.Trigger(this, io);
+    moLog("DeleteIO: Detach");
+    io->DetachDoc();
+    moLog("DeleteIO: Del");
+    if (zcCheckoutController* controller = g_pDoc ? g_CheckoutControllers.Find(g_pDoc) : nullptr)
+        if (controller->GetIO() == io)
+            controller->SetIO(nullptr);
+    delete io;
+    moLog("DeleteIO: AppSetIO");
+    zApp()->AppSetIO(nullptr);
+}
+
+void CFrameWindow::Delete_Doc(zcDocument* doc)
+{
+    zcDebugInfo scope("Delete_Doc");
+    m_bDocumentBeingCreated = false;
+    moLog("Delete_Doc");
+    if (zApp()->GetCurrentIO() && doc == g_pDoc) {
+        moLogError("Delete_Doc: the driver must go first");
+        Delete_IO();
+    }
+    if (doc) {
+        {
+            zcDebugInfo deleting("CFrameWindow::OnDocumentDeleting");
+            if (doc == g_pDoc) {
+                OnDocumentChanged(nullptr);
+                g_pDoc = nullptr;
+            }
+        }
+        Evt_DeleteDoc.Trigger(this, doc);
+        if (zApp()->GetDoc() == doc)
+            zApp()->AppDeleteDoc();
+        if (zcUserManager* users = doc->GetUserManager())
+            users->Logoff(false);
+        delete doc;
+        UpdateDatasourceName();
+        if (GetStatusBar() && GetStatusBar()->GetFieldsCount() > 1)
+            SetStatusText(wxString(), 1);
+        zZedraApp()->SetIndexByAttribute(nullptr);
+    }
+    if (!m_bClosing)
+        ShowStartPage();
+}
+
+void CFrameWindow::ClosePartialDoc(bool deleteIO, zcDocument* doc)
+{
+    zcDebugInfo scope("ClosePartialDoc");
+    if (deleteIO)
+        Delete_IO();
+    if (doc)
+        Delete_Doc(doc);
+}
+
+// ---- opening -------------------------------------------------------------------------------
+
+void CFrameWindow::OnFileIO_Open(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnFileIO_Open");
+    if (!g_pIORegistry)
+        return;
+    const zGUID guid = g_pIORegistry->GetIOType(event.GetId() - ID_IO_OPEN_FIRST);
+    moLog(L"Frm: OnFileIO_Open: %ls", g_pIORegistry->GetIOName(guid).c_str());
+    DoFileOpen(guid);
+}
+
+void CFrameWindow::DoFileOpen(const zGUID& guid)
+{
+    zcDebugInfo scope("DoFileOpen");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning DoFileOpen as we are in the middle of a LoadAll and can't abandon it safely");
+        return;
+    }
+    if (!TakeCareOfDirtyDocument())
+        return;
+    std::wstring source;
+    if (guid == zStringToGUID(ZEDRAFILE_GUID_TEXT)) {
+        const wxString filter = Tr("FILETYPE_ZEDRA") + " (*.zddict;*.zterm;*.zddatabase)|*.zddict;*.zterm;*.zddatabase|" +
+                                Tr("FILETYPE_ALL") + " (*.*)|*";
+        moLog("zDlgFileOpen");
+        wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(), filter,
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (zNoUserInteraction() || dlg.ShowModal() != wxID_OK) {
+            moLog("zDlgFileOpen:Cancelled");
+            return;
+        }
+        source = dlg.GetPath().ToStdWstring();
+    } else if (!g_pIORegistry || !g_pIORegistry->SelectDatasource(guid, source)) {
+        return;
+    }
+    moLog(L"LoadDatasource: %ls", SafeName(source).c_str());
+    LoadDatasource(source, guid, wxString(), wxString(), true);
+    zWipeString(source);
+}
+
+bool CFrameWindow::OpenDocument(std::wstring datasource, bool quiet, bool updateRecent)
+{
+    zcDebugInfo scope("OpenDoc");
+    zcBackgroundProcessingLocker locker;
+    if (g_bInRequestLoad) {
+        zWipeString(datasource);
+        moLog("Abandoning OpenDocument as we are in the middle of a LoadAll and can't abandon it safely");
+        return false;
+    }
+    if (!g_bMDI && !TakeCareOfDirtyDocument()) {
+        zWipeString(datasource);
+        return false;
+    }
+    const bool raised = quiet || zApp()->GetNoUserInteraction();
+    if (raised)
+        ++g_nQuietOpenDepth;
+    zsDatasourceString parts = zParseDatasourceString(datasource);
+    wxString user(parts.sUser);
+    wxString password(parts.sPassword);
+    bool opened = false;
+    if (!parts.bTagged) {
+        const std::wstring tag = zDriverTagForPath(parts.sDatasource);
+        zGUID guid = zStringToGUID(ZEDRAFILE_GUID_TEXT);
+        if (!tag.empty() && (!g_pIORegistry || !g_pIORegistry->GetIOTypeFromTag(tag.c_str(), guid))) {
+            zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(tag)), Tr("MESSAGETITLE_ERROR"),
+                        wxOK | wxICON_ERROR, this);
+        } else {
+            opened = LoadDatasource(parts.sDatasource, guid, user, password, true);
+        }
+    } else {
+        moLog(L"OpenDocument: Name contains IOTag syntax: %ls", SafeName(datasource).c_str());
+        zGUID guid;
+        if (g_pIORegistry && g_pIORegistry->GetIOTypeFromTag(parts.sTag.c_str(), guid)) {
+            moLog(L"OpenDocument: LoadDatasource(%ls, %ls)", g_pIORegistry->GetIOName(guid).c_str(),
+                  SafeName(parts.sDatasource).c_str());
+            const bool mergeOnly = (g_pIORegistry->GetIOFlags(guid) & IOFLAG_MERGEONLY) != 0;
+            if (mergeOnly && !g_pDoc) {
+                DoFileNew();
+                if (!g_pDoc)
+                    moLog("GetDoc() NULL after DoFileNew on a mergonly IO import, probably means the user cancelled?");
+                else
+                    opened = MergeDatasource(parts.sDatasource, guid, false) > 0;
+            } else {
+                opened = LoadDatasource(parts.sDatasource, guid, user, password, updateRecent);
+            }
+        } else {
+            zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(parts.sTag)),
+                        Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+            if (updateRecent) {
+                m_MRU.RemoveFile(zStripDatasourcePassword(datasource).c_str());
+                UpdateMRUMenu();
+            }
+        }
+    }
+    if (raised)
+        --g_nQuietOpenDepth;
+    zWipeString(datasource);
+    zWipeString(parts.sPassword);
+    zWipeString(user);
+    zWipeString(password);
+    return opened;
+}
+
+bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& guid, const wxString& user,
+                                  const wxString& password, bool updateRecent)
+{
+    zcBackgroundProcessingLocker locker;
+    zcDebugInfo scope("LoadDatasource");
+    wxBusyCursor busy;
+    const std::wstring ioName = g_pIORegistry ? g_pIORegistry->GetIOName(guid) : std::wstring();
+    moLog("%s", std::string(59, '=').c_str());
+    moLog(L"Frm: LoadDatasource: %ls,%ls", ioName.c_str(), SafeName(datasource).c_str());
+
+    // A dirty document that nobody could be asked about is copied before it goes.
+    if (g_pDoc && g_pDoc->IsDirty() && zNoUserInteraction() && !g_bMDI && !WriteRecoveryCopy())
+        return false;
+    if (g_pDoc)
+        OnDocumentChanged(nullptr);
+    m_bLoadingDatasource = true;
+    CLoadProgress progress;
+    progress.Init(Tr("DOC_LOADPROGRESS_TITLE") + (ioName.empty() ? std::wstring() : L" - " + ioName),
+                  Tr("DOC_LOADPROGRESS_LOADING") + std::wstring(42, L' '), 100, 7);
+    if (!g_bMDI && g_pDoc) {
+        progress.Update(2, Tr("DOC_LOADPROGRESS_CLOSING_CURRENT"));
+        zcDebugInfo closing("CloseDoc");
+        zcDocument* old = g_pDoc;
+        OnDocumentClosing(old);
+        Delete_IO();
+        Delete_Doc(old);
+    }
+    UpdateDatasourceName();
+    progress.Update(20, Tr("DOC_LOADPROGRESS_OPENING_DATASOURCE"));
+    if (zApp()->GetCurrentIO() || g_pDoc) {
+        moLogError("LoadDatasource: a document is still open");
+        m_bLoadingDatasource = false;
+        return false;
+    }
+
+    moLog("Create_Doc");
+    zcDocument* doc = Create_Doc(L"");
+    moLog("Create_IO");
+    if (!Create_IO(guid)) {
+        ClosePartialDoc(false, doc);
+        zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(ioName)), Tr("MESSAGETITLE_ERROR"),
+                    wxOK | wxICON_ERROR, this);
+        UpdateDatasourceName();
+        m_bLoadingDatasource = false;
+        return false;
+    }
+    zcIO* io = zApp()->GetCurrentIO();
+    zcInterfaceFrameProgressTest progressInterface(&progress);
+    io->SetInterfaceProgress(&progressInterface);
+    if (!user.empty())
+        io->SetAuthCredentials(user.ToStdWstring(), password.ToStdWstring());
+
+    moLog("OpenDatasource:TryLock");
+    auto lock = std::make_unique<zcReadersWriterWriteLock>(doc->GetLock());
+    moLog("OpenDatasource:Locked");
+    zcStopWatch watch;
+    progress.Update(40, Tr("DOC_LOADPROGRESS_LOADING"));
+    moLog("<%s>", "LoadDatasource");
+    moLog("CFrameWindow::LoadDictionary");
+    int result = 0;
+    {
+        zcLogIndentHelper indent;
+        result = zOpenAndLoad(io, datasource, [&](int counter, const std::wstring& status) {
+            progress.Update(40 + counter / 2, status);
+        });
+    }
+    moLog("OpenDatasource:Ret=%d", result);
+    io->SetInterfaceProgress(nullptr);
+    if (result == 0) {
+        moLog(L"LoadDatasource(%ls): Cancelled", SafeName(datasource).c_str());
+        progress.Done();
+        lock.reset();
+        io->ClearAuthCredentials();
+        ClosePartialDoc(true, doc);
+        UpdateDatasourceName();
+        m_bLoadingDatasource = false;
+        return false;
+    }
+    const long long us = watch.GetTimeMicro();
+    moLog("TotalLoadTime: %lld ms", us / 1000);
+    moLog("<~%s:%lld,%lld>", "LoadDatasource", us / 1000, us);
+
+    const int errorCount = io->GetNumLoadErrors();
+    if (errorCount > 0 || result < 0) {
+        moLog("HaveLoadErrors:");
+        moLog("%d", errorCount);
+        std::vector<std::wstring> errors;
+        for (int i = 0; i < errorCount; ++i)
+            errors.emplace_back(io->GetLoadError(i) ? io->GetLoadError(i) : L"");
+        const std::wstring text = zFormatLoadErrorReport(result, errors);
+        if (zNoUserInteraction())
+            moLogVisibleWarning(L"[%ls]", text.c_str());
+        else
+            zMessageBox(text, Tr("MESSAGETITLE_ERROR"), wxOK | wxCENTRE | wxICON_ERROR, this);
+        SaveLoadErrorReport(datasource.c_str(), io);
+        io->ClearLoadErrors();
+    }
+    io->ClearAuthCredentials();
+
+    if (result < 0) {
+        moLog(L"Removing from MRU: %ls", SafeName(datasource).c_str());
+        progress.Done();
+        if (updateRecent)
+            MRURemove(guid, datasource.c_str());
+        lock.reset();
+        ClosePartialDoc(true, doc);
+        UpdateDatasourceName();
+        m_bLoadingDatasource = false;
+        return false;
+    }
+
+    progress.Update(90, Tr("DOC_LOADPROGRESS_CREATING_SECTION_WINDOWS"));
+    OnDocumentLoaded();
+    UpdateDatasourceName();
+    if (updateRecent)
+        MRUAdd(guid, io->GetDatasource().c_str());
+    progress.Update(100, std::wstring());
+    progress.Done();
+    if (!zDoDocumentAuthentication(doc, user, password)) {
+        moLog("LoadDatasource: log-on refused");
+        lock.reset();
+        ClosePartialDoc(true, doc);
+        UpdateDatasourceName();
+        m_bLoadingDatasource = false;
+        return false;
+    }
+    lock.reset();
+    m_bLoadingDatasource = false;
+    OnDocumentChanged(doc);
+
+    zAddFixedDocumentAdditions(doc);
+    const std::wstring openScript = doc->GetProperties() ? doc->GetProperties()->GetString(L"Lua", L"OnDocumentOpen", L"")
+                                                         : std::wstring();
+    if (!openScript.empty()) {
+        zcDebugInfo lua("LuaOnDocumentOpen");
+        std::wstring output;
+        zLuaRunDocumentScriptFromString(doc, openScript, output, "main", 0);
+        if (!output.empty())
+            zMessageBox(output, Tr("MESSAGETITLE_INFO"), wxOK | wxCENTRE);
+    }
+    if (!zCheckStyles(doc, false)) {
+        zCheckStyles(doc, true);
+        moLogVisibleWarning("Minor styles system inconsistencies automatically repaired.");
+    }
+    moLog(L"Opened: %ls", SafeName(io->GetDatasource()).c_str());
+    return true;
+}
+
+// ---- recent documents ----------------------------------------------------------------------
+
+void CFrameWindow::MRUAdd(const zGUID& guid, const wchar_t* datasource)
+{
+    if (!datasource || !*datasource || !g_pIORegistry)
+        return;
+    zcDebugInfo scope("CFrameWindow::MRUAdd");
+    const bool fileBased = (g_pIORegistry->GetIOFlags(guid) & IOFLAG_RECENT) != 0;
+    const std::wstring entry = zRecentEntryText(g_pIORegistry->GetIOTag(guid), datasource, fileBased);
+    if (entry.empty())
+        return;
+    m_MRU.AddFile(entry.c_str());
+    UpdateMRUMenu();
+    m_MRU.Save(g_pConfig);
+}
+
+void CFrameWindow::MRURemove(const zGUID& guid, const wchar_t* datasource)
+{
+    if (!datasource || !g_pIORegistry)
+        return;
+    const std::wstring entry = g_pIORegistry->GetIOTag(guid) + L"|" + zStripDatasourcePassword(datasource);
+    m_MRU.RemoveFile(entry.c_str());
+    UpdateMRUMenu();
+    m_MRU.Save(g_pConfig);
+}
+
+void CFrameWindow::UpdateMRUMenu()
+{
+    wxMenu* menu = m_pRecentMenu;
+    if (!menu)
+        return;
+    for (int id = kRecentFirstId; id < kRecentFirstId + m_nMRUMenuItems; ++id)
+        while (wxMenuItem* item = menu->FindChildItem(id))
+            menu->Destroy(item);
+    if (m_MRU.GetCount() == 0) {
+        wxMenuItem* item = menu->Insert(0, kRecentFirstId, Tr("MENU_RECENT_NO_ITEMS"), Tr("MENU_RECENT_LIST"));
+        item->Enable(false);
+        return;
+    }
+    for (int i = 0; i < m_nMRUMenuItems && i < m_MRU.GetCount(); ++i) {
+        const std::wstring entry = m_MRU.GetFile(i);
+        menu->Insert(i, kRecentFirstId + i, zRecentMenuLabel(i, entry), Tr("MENU_RECENT_OPEN") + L": " + entry);
+    }
+}
+
+void CFrameWindow::OnFileMRU(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnFileMRU");
+    const int index = event.GetId() - kRecentFirstId;
+    moLog("Frm: OnFileMRU: %d", index);
+    LoadMRUItem(m_MRU.GetFile(index));
+}
+
+bool CFrameWindow::LoadMRUItem(const std::wstring& entry)
+{
+    zcDebugInfo scope("CFrameWindow::LoadMRUItem");
+    moLog("CFrameWindow::LoadMRUItem");
+    if (entry.empty())
+        return false;
+    return OpenDocument(entry, false, true);
+}

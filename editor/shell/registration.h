@@ -1,0 +1,20 @@
+#pragma once
+// The data sources, exporters and the locale sort the editor offers, registered in the core
+// library's registries at start-up and removed again at shutdown.
+//
+// Registration order is the menus' order (a source's command id is its block's first id plus its
+// registry index). Sources and exporters whose drivers are not part of this build are left out;
+// the later ones then move up.
+
+/// Registers the locale-based sort ("Windows built-in") when it is not registered yet, then every
+/// storage driver and exporter of this build (the reader's smaller set when
+/// built as the reader) in g_pIORegistry, which must exist. Entries already registered are kept.
+/// Returns the number of entries added.
+int zRegisterDataSourcesAndExporters();
+
+/// Removes what zRegisterDataSourcesAndExporters added.
+void zUnregisterDataSourcesAndExporters();
+
+/// GUID texts of the registered kinds other code refers to.
+extern const wchar_t* const ZEDRAFILE_GUID_TEXT;      ///< the native ".zddict" file
+extern const wchar_t* const XMLEXPORTER_GUID_TEXT;    ///< the native XML exporter

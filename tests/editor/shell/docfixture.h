@@ -1,0 +1,47 @@
+#pragma once
+// A loaded copy of the sample dictionary for the document tests.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "quendle/model/document.h"
+#include "quendle/storage/zedrafile.h"
+
+namespace docstest {
+
+/// A private copy of the sample file in a fresh temporary folder.
+inline std::filesystem::path CopySample(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / folder;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "sample.zddict";
+    fs::copy_file(fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict", target);
+    return target;
+}
+
+/// Loads the native file at `path` into a new document; null when that fails.
+inline std::unique_ptr<zcDocument> LoadNative(const std::filesystem::path& path)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"");
+    zcZedraFile file;
+    file.AttachDoc(doc.get());
+    int progress = 0;
+    std::wstring status;
+    bool ok = file.OpenDatasource(path.wstring()) > 0;
+    while (ok) {
+        const int r = file.LoadDictionary(progress, status);
+        if (r < 0)
+            ok = false;
+        if (r <= 0)
+            break;
+    }
+    file.DetachDoc();
+    if (!ok)
+        return nullptr;
+    return doc;
+}
+
+}  // namespace docstest

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "docfixture.h"
+#include "editor/shell/docstorage.h"
+#include "quendle/io/io.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/user.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A driver that records whether the document was write-locked while it saved.
+class CRecordingIO : public zcIO
+{
+public:
+    int Save(std::vector<zcEntry*>&) override
+    {
+        ++saves;
+        lockedDuringSave = m_pDoc && m_pDoc->IsWriteLockedByCurrentThread();
+        if (addError)
+            AddSaveError("disk full");
+        return result;
+    }
+    int SaveAs(const std::wstring& path, zcProgress*) override
+    {
+        savedTo = path;
+        lockedDuringSave = m_pDoc && m_pDoc->IsWriteLockedByCurrentThread();
+        return result;
+    }
+    int saves = 0;
+    int result = 0;
+    bool addError = false;
+    bool lockedDuringSave = false;
+    std::wstring savedTo;
+};
+
+TEST(DriverSave, TakesTheWriteLockExceptForMultiUserSources)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    CRecordingIO io;
+    io.AttachDoc(&doc);
+    zeSaveLock lock;
+    EXPECT_EQ(zRunDriverSave(&doc, &io, IOFLAG_SAVE, 100, lock), 0);
+    EXPECT_EQ(lock, zSAVELOCK_TAKEN);
+    EXPECT_TRUE(io.lockedDuringSave);
+    EXPECT_FALSE(doc.LockedForWriting());
+    EXPECT_EQ(zRunDriverSave(&doc, &io, IOFLAG_SAVE | IOFLAG_NETWORK, 100, lock), 0);
+    EXPECT_EQ(lock, zSAVELOCK_NONE);
+    EXPECT_FALSE(io.lockedDuringSave);
+    io.DetachDoc();
+}
+
+TEST(DriverSave, RefusesWhileAnotherWriterKeepsTheDocument)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    CRecordingIO io;
+    io.AttachDoc(&doc);
+    std::atomic<bool> locked{false};
+    std::atomic<bool> release{false};
+    std::thread writer([&] {
+        zcDocumentWriteLock hold(&doc);
+        locked = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!locked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zeSaveLock lock;
+    EXPECT_LT(zRunDriverSave(&doc, &io, IOFLAG_SAVE, 50, lock), 0);
+    EXPECT_EQ(lock, zSAVELOCK_REFUSED);
+    EXPECT_EQ(io.saves, 0);
+    release = true;
+    writer.join();
+    io.DetachDoc();
+}
+
+TEST(DriverSave, WaitsForAWriterThatFinishes)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    CRecordingIO io;
+    io.AttachDoc(&doc);
+    std::atomic<bool> locked{false};
+    std::thread writer([&] {
+        zcDocumentWriteLock hold(&doc);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    while (!locked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zeSaveLock lock;
+    EXPECT_EQ(zRunDriverSave(&doc, &io, IOFLAG_SAVE, 10000, lock), 0);
+    EXPECT_EQ(lock, zSAVELOCK_TAKEN);
+    EXPECT_EQ(io.saves, 1);
+    writer.join();
+    io.DetachDoc();
+}
+
+TEST(DriverSave, InsideAWriteLockOfThisThreadItSavesWithoutWaiting)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    CRecordingIO io;
+    io.AttachDoc(&doc);
+    zcDocumentWriteLock hold(&doc);
+    zeSaveLock lock;
+    EXPECT_EQ(zRunDriverSave(&doc, &io, IOFLAG_SAVE, 0, lock), 0);
+    EXPECT_EQ(lock, zSAVELOCK_HELD);
+    io.DetachDoc();
+}
+
+struct FinishCase
+{
+    int result;
+    int errors;
+    bool done;
+};
+
+class SaveFinish : public ::testing::TestWithParam<FinishCase>
+{
+};
+
+TEST_P(SaveFinish, OnlyACleanSaveCleansTheDocument)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.SetDirty();
+    EXPECT_EQ(zFinishSave(&doc, GetParam().result, GetParam().errors), GetParam().done);
+    EXPECT_EQ(doc.IsDirty(), !GetParam().done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, SaveFinish,
+                         ::testing::Values(FinishCase{0, 0, true}, FinishCase{3, 0, true},
+                                           // Errors reported with a non-negative result still leave it dirty.
+                                           FinishCase{0, 1, false}, FinishCase{-1, 0, false},
+                                           FinishCase{-1, 2, false}));
+
+TEST(OpenAndLoad, LoadsTheSampleAndLeavesEventsAllowed)
+{
+    const fs::path sample = docstest::CopySample("zd_open_load");
+    zcDocument doc;
+    doc.CreateDoc(L"");
+    zcZedraFile file;
+    file.AttachDoc(&doc);
+    EXPECT_GT(zOpenAndLoad(&file, sample.wstring(), {}), 0);
+    ASSERT_NE(doc.GetDictionary(), nullptr);
+    EXPECT_GT(doc.GetDictionary()->GetLanguage(0)->GetNumEntries(), 0);
+    EXPECT_EQ(file.GetNumLoadErrors(), 0);
+    file.DetachDoc();
+    fs::remove_all(sample.parent_path());
+}
+
+TEST(OpenAndLoad, ADamagedFileFailsWithAReason)
+{
+    const fs::path dir = fs::temp_directory_path() / "zd_open_damaged";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path sample = docstest::CopySample("zd_open_damaged_src");
+    // Cut the file short: the database header survives, its pages do not.
+    {
+        std::ifstream in(sample, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir / "damaged.zddict", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    std::ofstream(dir / "text.zddict") << "not a dictionary at all";
+    for (const char* name : {"damaged.zddict", "text.zddict"}) {
+        zcDocument doc;
+        doc.CreateDoc(L"");
+        zcZedraFile file;
+        file.AttachDoc(&doc);
+        EXPECT_LT(zOpenAndLoad(&file, (dir / name).wstring(), {}), 0) << name;
+        EXPECT_GT(file.GetNumLoadErrors(), 0) << name;
+        file.DetachDoc();
+    }
+    fs::remove_all(dir);
+    fs::remove_all(sample.parent_path());
+}
+
+TEST(FixedAdditions, AddsTheLemmaSignSpecialOnce)
+{
+    const fs::path sample = docstest::CopySample("zd_fixed_additions");
+    auto doc = docstest::LoadNative(sample);
+    ASSERT_TRUE(doc);
+    zAddFixedDocumentAdditions(doc.get());
+    zcSpecialType* special = doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, false);
+    ASSERT_NE(special, nullptr);
+    EXPECT_TRUE(special->IsSelected(ELEMID_ENTRY, ATTRID_ENTRY_LEMMASIGN));
+    const size_t count = special->aDesc.size();
+    zAddFixedDocumentAdditions(doc.get());
+    EXPECT_EQ(doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, false)->aDesc.size(), count);
+    fs::remove_all(sample.parent_path());
+}
+
+struct AuthCase
+{
+    bool managed;
+    const wchar_t* user;
+    const wchar_t* password;
+    bool unattended;
+    int dialogAnswers;   // how many times the dialog gives the right password before cancel (-1: never right)
+    bool allowWithoutLogon;
+    bool ok;
+};
+
+class Authentication : public ::testing::TestWithParam<AuthCase>
+{
+};
+
+TEST_P(Authentication, Decided)
+{
+    const AuthCase& c = GetParam();
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    zcUserManager* users = doc.GetUserManager();
+    ASSERT_NE(users, nullptr);
+    if (c.managed) {
+        users->SetHashIterations(1000);
+        ASSERT_NE(users->AddUser(L"anna", L"right", L"", L""), nullptr);
+        users->SetEnabled(true);
+        users->SetAllowOpenWithoutLogon(c.allowWithoutLogon);
+    }
+    int calls = 0;
+    auto ask = [&](std::wstring& name, std::wstring& password) {
+        ++calls;
+        if (c.dialogAnswers < 0)
+            return calls < 3 ? (password = L"wrong", true) : false;
+        if (c.dialogAnswers == 0)
+            return false;
+        name = L"anna";
+        password = L"right";
+        return true;
+    };
+    std::wstring loggedOn;
+    EXPECT_EQ(zAuthenticateDocument(&doc, c.user, c.password, L"anna", c.unattended, ask, loggedOn), c.ok);
+    if (c.unattended)
+        EXPECT_EQ(calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Authentication,
+    ::testing::Values(AuthCase{false, L"", L"", true, 0, false, true},
+                      AuthCase{true, L"anna", L"right", true, 0, false, true},
+                      // Unattended, only the given credentials count: no fallback user, no dialog.
+                      AuthCase{true, L"anna", L"wrong", true, 1, true, false},
+                      AuthCase{true, L"", L"", true, 1, true, false},
+                      AuthCase{true, L"", L"", false, 1, false, true},
+                      AuthCase{true, L"", L"", false, 0, false, false},
+                      AuthCase{true, L"", L"", false, 0, true, true},
+                      AuthCase{true, L"", L"", false, -1, false, false}));
+
+}  // namespace
