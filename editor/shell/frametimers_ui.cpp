@@ -33,11 +33,6 @@ void CFrameWindow::BindFrameEvents()
     Bind(wxEVT_IDLE, &CFrameWindow::FrmIdle, this);
     Bind(wxEVT_PAINT, &CFrameWindow::OnPaint, this);
     Bind(wxEVT_SIZE, &CFrameWindow::OnSize, this);
-    Bind(wxEVT_MENU, &CFrameWindow::OnWindowNext, this, ID_WINDOW_NEXT);
-    Bind(wxEVT_MENU, &CFrameWindow::OnWindowSwop, this, ID_WINDOW_SWOP);
-    Bind(wxEVT_MENU, &CFrameWindow::OnWindowTabbedView, this, ID_WINDOW_TABBED);
-    Bind(wxEVT_MENU, &CFrameWindow::ExpView, this, ID_WINDOW_EXPANDED);
-    Bind(wxEVT_MENU, &CFrameWindow::OnViewStatusBar, this, ID_VIEW_STATUSBAR);
     zAddFrameLuaBindings();
 }
 

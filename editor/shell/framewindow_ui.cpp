@@ -72,6 +72,8 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
 #ifdef ZD_READER
     m_bTabbedMode = false;
 #else
+    // Declared here so that the stored preference is read from the configuration store.
+    zGetOptions()->AddProperty(zTYPE_BOOL, L"/UserInterface", L"TabbedMode", L"true");
     m_bTabbedMode = zGetOptions()->GetBool(L"/UserInterface", L"TabbedMode", true);
 #endif
     m_nMRUMenuItems = 12;
@@ -85,10 +87,10 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
     step.End("MRU");
 
     InitMenus();
+    InitDocumentCommands();
     step.End("Menu");
 
-    DeleteSectionWindows();
-    RepositionWindows();
+    OnDocumentChanged(nullptr);
     step.End("OnDocumentChanged");
 
     UpdateTitle();
@@ -116,6 +118,7 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
     SubscribeFrameEvents();
 
     zcLog::LogStr("<Frm:RegisterToolPlugins>");
+    InitToolsConcern();
     step.End("RegisterToolPlugins");
 
     zcLog::LogStr("<Frm:StartWinTimers>");
@@ -144,21 +147,30 @@ CFrameWindow::~CFrameWindow()
     m_bClosing = true;
     {
         zcDebugInfo scope("~Frm");
+        DoneToolsConcern();
     }
     UnsubscribeFrameEvents();
-
-    // The window list never outlives the frame that owns its windows.
-    while (CZDWindow* w = zGetWindow(0))
-        zUnregisterWindow(w);
-    m_pLastSelectedWindow = nullptr;
-    m_pTabs = nullptr;
-    m_pStatusBar = nullptr;
 
     if (m_pStartPage) {
         m_pStartPage->Destroy();
         m_pStartPage = nullptr;
     }
+    CloseToolsWindows();
     CloseOpenDialogs();
+
+    {
+        zcDebugInfo scope("CloseDoc");
+        if (zcDocument* doc = g_pDoc) {
+            OnDocumentClosing(doc);
+            DeleteSectionWindows();
+            Delete_IO();
+            Delete_Doc(doc);
+        }
+    }
+    // The window list never outlives the frame that owns its windows.
+    DeleteSectionWindows();
+    m_pLastSelectedWindow = nullptr;
+    m_pStatusBar = nullptr;
     m_sDatasourceName.clear();
     if (g_pnUseHtmlProviderTempWorkaround == &g_nHtmlProviderTempWorkaround)
         g_pnUseHtmlProviderTempWorkaround = nullptr;
