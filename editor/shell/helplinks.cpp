@@ -1,0 +1,121 @@
+#include "editor/shell/helplinks.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+
+#include "Shared/usagelog/usagelog.h"
+#include "platform/shellopen.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
+
+std::wstring g_sUserGuidePath = L"Documentation/Zedra Suite User Guide.pdf";
+
+const wchar_t* const zMAKER_SITE = L"https://zedra.example";
+
+std::wstring zMakerPageURL(const wchar_t* page) { return std::wstring(zMAKER_SITE) + (page ? page : L"/"); }
+
+std::wstring zCheckForUpdatesURL(const std::wstring& browserName, const std::string& version, int major)
+{
+    std::wstring parts[4] = {L"0", L"0", L"0", L"0"};
+    size_t start = 0;
+    for (int i = 0; i < 4 && start <= version.size(); ++i)
+    {
+        size_t end = version.find('.', start);
+        if (end == std::string::npos)
+            end = version.size();
+        if (end > start)
+            parts[i] = zFromUTF8(version.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::wstring name = browserName + L"_" + std::to_wstring(major);
+    std::wstring url = zMakerPageURL(L"/app/checkver.php") + L"?app=" + zFromUTF8(zURLEscape(name));
+    for (int i = 0; i < 4; ++i)
+        url += L"&v" + std::to_wstring(i + 1) + L"=" + parts[i];
+    return url;
+}
+
+bool zIsExternalLinkAllowed(const std::wstring& url)
+{
+    const size_t colon = url.find(L':');
+    if (colon == std::wstring::npos)
+        return false;
+    std::wstring scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](wchar_t c) { return (wchar_t)std::towlower(c); });
+    const std::wstring rest = url.substr(colon + 1);
+    if (scheme == L"http" || scheme == L"https")
+        return rest.size() > 2 && rest.compare(0, 2, L"//") == 0 && rest[2] != L'/';
+    if (scheme == L"mailto")
+        return !rest.empty();
+    return false;
+}
+
+bool zOpenExternalLink(const std::wstring& url)
+{
+    if (!zIsExternalLinkAllowed(url))
+    {
+        moLog(L"Link refused (only http, https and mailto open outside the program): %ls", url.c_str());
+        return false;
+    }
+    if (zShellExecuteW(url))
+        return true;
+    moLog(L"Could not open %ls", url.c_str());
+    return false;
+}
+
+bool zOpenUserGuide()
+{
+    if (g_sUserGuidePath.empty())
+        return false;
+    const std::filesystem::path guide =
+        std::filesystem::path(zToUTF8(g_sAppPath)) / std::filesystem::path(zToUTF8(g_sUserGuidePath));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(guide, ec))
+    {
+        moLog("User guide not found: %s", guide.string().c_str());
+        return false;
+    }
+    return zShellExecuteW(zFromUTF8(guide.string()));
+}
+
+namespace
+{
+void Record(const char* line)
+{
+    if (zcImprovementProgram* log = zGetImprovementProgram())
+        log->Log(line);
+}
+}  // namespace
+
+void zOnUserGuide()
+{
+    Record("cmd,zOnUserGuide");
+    zOpenUserGuide();
+}
+
+void zOnFAQ()
+{
+    Record("cmd,zOnFAQ");
+    zOpenExternalLink(zMakerPageURL(L"/faq.html"));
+}
+
+void zOnHelpVideos()
+{
+    Record("cmd,zOnHelpVideos");
+    zOpenExternalLink(zMakerPageURL(L"/videos/"));
+}
+
+void zOnSupport()
+{
+    Record("cmd,zOnSupport");
+    zOpenExternalLink(zMakerPageURL(L"/support/"));
+}
+
+zsWindowPlacement zHelpWindowPlacement(int frameWidth, int frameHeight)
+{
+    const int w = std::max(frameWidth, 200);
+    const int h = std::max(frameHeight, 200);
+    return {w / 2 + 10, h / 2 - 40, w / 2 - 20, h / 2 + 20};
+}

@@ -1,0 +1,67 @@
+// Wiring of the frame's word-count, Tools, Help, interface-language and watch-folder commands:
+// event subscriptions, the watch folders' use of the frame, and the windows these commands own.
+#include <wx/msgdlg.h>
+
+#include "editor/formats/xmlimporter.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/programinfo.h"
+#include "editor/shell/watchfolders.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+
+void CFrameWindow::InitToolsConcern()
+{
+    if (m_bToolsConcernInit)
+        return;
+    m_bToolsConcernInit = true;
+    Evt_InterfaceLanguageChanged.AddHandler(this, [this](zcEvent*, void*, void*) { UILangChanged(); });
+    auto plugins = [this](zcEvent*, void*, void*) { UpdateToolsPluginsMenu(); };
+    Evt_PluginRegistered.AddHandler(this, plugins);
+    Evt_PluginUnregistered.AddHandler(this, plugins);
+    if (!zIsReader())
+    {
+        zsWatchFolderHooks& hooks = zGetWatchFolderManager()->m_Hooks;
+        hooks.fnMerge = [this](const std::wstring& path) {
+            return MergeDatasource(path, zStringToGUID(XMLIMPORTER_GUID), true);
+        };
+        hooks.fnSave = [this] { return Save(); };
+        hooks.fnConfirm = [this](const zsWatchFolderSettings& s) {
+            wxMessageDialog ask(this, zWatchFolderConfirmText(s), g_LocEngine.FindTranslation("MESSAGETITLE_CONFIRM"),
+                                wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+            return ask.ShowModal() == wxID_YES;
+        };
+    }
+    UpdateToolsPluginsMenu();
+}
+
+void CFrameWindow::DoneToolsConcern()
+{
+    if (!m_bToolsConcernInit)
+        return;
+    m_bToolsConcernInit = false;
+    Evt_InterfaceLanguageChanged.RemoveHandler(this);
+    Evt_PluginRegistered.RemoveHandler(this);
+    Evt_PluginUnregistered.RemoveHandler(this);
+    if (!zIsReader())
+        zGetWatchFolderManager()->m_Hooks = zsWatchFolderHooks();
+    CloseToolsWindows();
+}
+
+void CFrameWindow::CloseToolsWindows()
+{
+    for (wxWindow** slot : {&m_pAboutWindow, &m_pHelpWindow, &m_pWordPanel})
+        if (wxWindow* w = *slot)
+        {
+            *slot = nullptr;
+            w->Destroy();
+        }
+}
+
+void CFrameWindow::WatchFolderTick(int intervalMs)
+{
+    if (zIsReader() || m_bLoadingDatasource || intervalMs <= 0)
+        return;
+    WatchFolderManager_Update(zGetWatchFolderManager(), g_pDoc, (uint32_t)intervalMs);
+}

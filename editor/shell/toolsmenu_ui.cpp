@@ -1,0 +1,121 @@
+// The frame's Tools menu: replace-as-you-type switch and help page, the tool plug-in items, and
+// the commands whose windows the program does not have yet.
+#include <wx/menu.h>
+
+#include "Shared/fonts/fontcheck.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/helplinks.h"
+#include "editor/shell/helpwindow_ui.h"
+#include "editor/shell/mainmenu_ui.h"
+#include "editor/shell/toolsmenu.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/log.h"
+#include "quendle/io/pluginregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/text/utf.h"
+
+namespace
+{
+void Record(const char* line)
+{
+    if (zcImprovementProgram* log = zGetImprovementProgram())
+        log->Log(line);
+}
+}  // namespace
+
+void CFrameWindow::OnToolsAdministration(wxCommandEvent& event)
+{
+    Record("ui,CFrameWindow::OnToolsAdministration");
+    OnCommandNotAvailable(event);  // the administration dialog belongs to the database back ends
+}
+
+void CFrameWindow::OnToolsCharacterInformation(wxCommandEvent& event)
+{
+    Record("ui,CFrameWindow::OnToolsCharacterInformation");
+    OnCommandNotAvailable(event);  // the character tool belongs to the command controller
+}
+
+void CFrameWindow::OnToolsMSWordIntegration(wxCommandEvent&)
+{
+    Record("ui,CFrameWindow::OnToolsMSWordIntegration");
+    ToggleWordIntegration();
+}
+
+void CFrameWindow::ToggleWordIntegration()
+{
+    zcDebugInfo scope("ToggleWord");
+    Record("ui,CFrameWindow::ToggleWordIntegration");
+    // There is no word-processor panel to open: the setting and the check mark stay as they are.
+    moLog("Word-processor integration is not available");
+    if (m_pToolsMenu && m_pToolsMenu->FindItem(ID_TOOLS_WORD_INTEGRATION))
+        m_pToolsMenu->Check(ID_TOOLS_WORD_INTEGRATION, m_pWordPanel != nullptr);
+}
+
+void CFrameWindow::OnToolsOptions(wxCommandEvent& event)
+{
+    Record("ui,CFrameWindow::OnToolsOptions");
+    OnCommandNotAvailable(event);  // the options dialog belongs to the settings area
+}
+
+void CFrameWindow::OnToolsPlugin(wxCommandEvent& event)
+{
+    Record("ui,CFrameWindow::OnToolsPlugin");
+    zGUID guid;
+    if (!zFindToolPluginAt(g_pPluginRegistry, event.GetId() - ID_TOOLS_PLUGIN_FIRST, guid))
+        return;
+    zsPlugin plugin;
+    g_pPluginRegistry->FindPlugin(guid, plugin);
+    zcDebugContext context(L"Plugin(" + plugin.sName + L")");
+    moLog(L"OnToolsPlugin: Invoking plugin %ls", plugin.sName.c_str());
+    g_pPluginRegistry->InvokePlugin(guid, nullptr);
+}
+
+void CFrameWindow::OnToolsToggleRAYT(wxCommandEvent&)
+{
+    Record("ui,CFrameWindow::OnToolsToggleRAYT");
+    g_Options.m_bEnableRAYT = !g_Options.m_bEnableRAYT;
+    if (m_pToolsMenu && m_pToolsMenu->FindItem(ID_TOOLS_RAYT))
+        m_pToolsMenu->Check(ID_TOOLS_RAYT, g_Options.m_bEnableRAYT);
+    SaveOptions();
+}
+
+void CFrameWindow::OnToolsShowRAYTHelp(wxCommandEvent&)
+{
+    Record("ui,CFrameWindow::OnToolsShowRAYTHelp");
+    auto* help = static_cast<CHelpWindow*>(NewHelpWindow(g_LocEngine.FindTranslation("RAYT_HELP_TITLE")));
+    const std::wstring fonts = zRAYTHelpFontList(moFontExists(L"Arial Unicode MS"));
+    const bool toolkitView = zReadMenuLayoutInputs(this).nHtmlProviderKind == 0;
+    help->SetHtml(zBuildRAYTHelpPage(g_LocEngine.FindTranslation("APPLICATION_NAME"), fonts, toolkitView,
+                                     g_Options.m_aRAYT));
+}
+
+void CFrameWindow::UpdateToolsPluginsMenu()
+{
+    zcDebugInfo scope("CFrameWindow::UpdateToolsPluginsMenu");
+    if (!m_pToolsMenu)
+        return;
+    const size_t kFirst = 9;
+    if (!m_aToolPluginIDs.empty())
+    {
+        for (int id : m_aToolPluginIDs)
+            if (wxMenuItem* item = m_pToolsMenu->FindChildItem(id))
+                m_pToolsMenu->Destroy(item);
+        m_aToolPluginIDs.clear();
+        if (m_pToolsMenu->GetMenuItemCount() > kFirst)
+            if (wxMenuItem* sep = m_pToolsMenu->FindItemByPosition(kFirst); sep && sep->IsSeparator())
+                m_pToolsMenu->Destroy(sep);
+    }
+    if (m_pToolsMenu->GetMenuItemCount() < kFirst)
+        return;
+    size_t pos = kFirst;
+    for (const zsToolPluginItem& item : zBuildToolPluginItems(g_pPluginRegistry))
+    {
+        m_pToolsMenu->Insert(pos++, item.nID, item.sLabel, item.sHelp);
+        m_aToolPluginIDs.push_back(item.nID);
+    }
+    if (!m_aToolPluginIDs.empty())
+        m_pToolsMenu->InsertSeparator(pos);
+}
