@@ -1,0 +1,32 @@
+#pragma once
+// What the editor settles on a document that has just been created or loaded (its type, the
+// special types of a termbase, the document properties the editor relies on) and what it
+// remembers about the view when a document closes.
+//
+// Contract: window-free, exception-free; the caller holds the document's write lock or is the
+// only user of the document. Declaring a property keeps a value the document already holds.
+#include <string>
+#include <vector>
+
+class zcDocument;
+
+/// The type the document settles to: its own type when set, else the property "Document" /
+/// "Type" when set; else "Terminology" when it has special type 100 or its definition's first
+/// element is named exactly "Termbase" or "TermBase"; else "Zedra".
+std::wstring zSettledDocumentType(zcDocument* doc);
+
+/// For a termbase: creates the special types 100 and 101 when missing and gives the new ones
+/// every element (and, for 101, its attribute "Term") of the definition that has an attribute
+/// named "Term". Returns one warning line per element added; nothing when both existed.
+std::vector<std::wstring> zRepairTermbaseSpecials(zcDocument* doc);
+
+/// Declares the document properties the editor relies on. `dictionary`: also those of
+/// dictionaries ("Format" references, "Lua" reversal and tilde scripts). `reader`: leaves out the
+/// watch-folder and raw-XML export properties.
+void zDeclareDocumentProperties(zcDocument* doc, bool dictionary, bool reader);
+
+/// Whether an opened document starts in the expanded view: option 1 always, 2 as remembered.
+bool zStartInExpandedView(int expandedViewDefault, bool remembered);
+/// What is remembered on closing: true exactly when one section window is open and the
+/// document has more than one section.
+bool zExpandedViewToRemember(int sectionWindows, int sections);

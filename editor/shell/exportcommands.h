@@ -1,0 +1,58 @@
+#pragma once
+// The export commands' window-free half: the options record every export starts from, the note
+// the export dialog shows, finding a registered source by name or tag, the default target of an
+// unattended export, the online-publishing profile an export uses, and running an export either
+// through an export procedure or through a temporary storage driver.
+//
+// Contract: window-free and exception-free. An export leaves the document, its dirty flag and
+// its own driver as they were; the output is written aside and renamed into place.
+#include <string>
+#include <vector>
+
+#include "quendle/text/guid.h"
+
+class zcDocument;
+class zcIO;
+class zcIORegistry;
+class zcProperties;
+struct SExportOptions;
+
+/// The fixed fields of an export's options record: no filter, no incomplete entries, no
+/// hyperlinks, incomplete marker, no frequency, entities, transforms; `showAll` and the HTML
+/// view provider as given; the sort-key override attribute of the entry element when it has one.
+void zPrepareExportOptions(SExportOptions& options, zcDocument* doc, bool showAll, int htmlProvider);
+
+/// The note shown by the export dialog for the exporter with this tag: the XML note for "xml"
+/// and "exportxmlf", the HTML note for "html" and "online", else empty.
+std::wstring zExportNote(const std::wstring& tag);
+
+/// The first registered source whose caption (or tag) equals the text exactly (case-sensitive),
+/// in registry order; false when none does.
+bool zFindIOByName(const zcIORegistry& registry, const std::wstring& name, zGUID& guid);
+bool zFindIOByTag(const zcIORegistry& registry, const std::wstring& tag, zGUID& guid);
+
+/// The file extension (with the dot) of an export through the exporter with this tag.
+std::wstring zExportFileExtension(const std::wstring& tag);
+/// "<folder>/<title><extension>" with the title made a valid file name ("Unnamed" when empty).
+std::wstring zDefaultExportTarget(const std::wstring& folder, const std::wstring& title,
+                                  const std::wstring& extension);
+
+/// The online-publishing profile of the document for the current style set: "NumProfiles" of
+/// group "OnlinePublishing" (a value of 64 or more counts minus 64); the first profile from 1
+/// whose "OnlinePublishing/<n>" group holds a "StyleSet" equal to `styleSet`, else profile 1.
+/// 0 when the document has no profile group for the choice.
+int zChooseOnlineProfile(const zcProperties& documentProperties, const std::wstring& styleSet);
+
+struct zsExportRun
+{
+    zcIORegistry* pRegistry = nullptr;  ///< g_pIORegistry when null
+    zGUID guid{};
+    zcDocument* pDoc = nullptr;
+    zcIO* pCurrentIO = nullptr;         ///< the document's own driver, or null
+    std::wstring sTarget;               ///< the output file or data source
+    const SExportOptions* pOptions = nullptr;
+};
+/// Runs the export: an export procedure receives the target path (a std::wstring) as its
+/// record; any other source exports through a new driver of its type (the current driver lets
+/// go of the document meanwhile). < 0 on failure, with the driver's messages in `errors`.
+int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors = nullptr);

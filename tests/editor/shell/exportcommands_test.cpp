@@ -1,0 +1,130 @@
+// The export record, notes, finding sources by name or tag, default targets, the
+// online-publishing profile choice and running an export.
+#include <gtest/gtest.h>
+
+#include "editor/shell/exportcommands.h"
+#include "quendle/io/exportoptions.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/editor/shell/sampledoc_fixture.h"
+
+namespace {
+
+const zGUID kXMLExporter = zStringToGUID(L"{BD21346A-D449-4E96-B4A9-E1E1D9F12D97}");
+
+struct zsExportRegistry : zsTestRegistry {
+  zsExportRegistry() { reg.RegisterExporter(kXMLExporter, 8, L"xml", L"XML (Data / Structured)", Export_XML); }
+};
+
+TEST(ExportOptions, FixedFieldsAndSortOverride) {
+  zsSampleDoc s;
+  SExportOptions o;
+  o.bUseFilter = o.bIncludeIncomplete = o.bHyperlink = true;
+  zPrepareExportOptions(o, s.doc.get(), true, 0);
+  EXPECT_FALSE(o.bUseFilter);
+  EXPECT_FALSE(o.bIncludeIncomplete);
+  EXPECT_FALSE(o.bHyperlink);
+  EXPECT_TRUE(o.bIncompleteMarker);
+  EXPECT_TRUE(o.bEntities);
+  EXPECT_TRUE(o.bShowAll);
+  EXPECT_EQ(o.nHTMLProvider, 0);
+  EXPECT_EQ(o.pAttrSortOverride, nullptr);
+}
+
+TEST(ExportNote, ByTag) {
+  EXPECT_EQ(zExportNote(L"xml"), zExportNote(L"exportxmlf"));
+  EXPECT_NE(zExportNote(L"xml").find(L"\r\n\r\n2. The 'XML (Data / Structured)'"), std::wstring::npos);
+  EXPECT_EQ(zExportNote(L"html"), zExportNote(L"online"));
+  EXPECT_EQ(zExportNote(L"html").rfind(L"Please note the 'HTML (Web Page)'", 0), 0u);
+  EXPECT_TRUE(zExportNote(L"rtf").empty());
+  EXPECT_TRUE(zExportNote(L"XML").empty());
+}
+
+TEST(ExportLookup, ByExactNameOrTag) {
+  zsExportRegistry r;
+  zGUID g;
+  ASSERT_TRUE(zFindIOByName(r.reg, L"XML (Data / Structured)", g));
+  EXPECT_EQ(g, kXMLExporter);
+  EXPECT_FALSE(zFindIOByName(r.reg, L"xml (data / structured)", g));
+  ASSERT_TRUE(zFindIOByTag(r.reg, L"zddict", g));
+  EXPECT_EQ(g, zZedraFileGUID());
+  EXPECT_FALSE(zFindIOByTag(r.reg, L"XML", g));
+}
+
+TEST(ExportTarget, DefaultInTheFolderNamedAfterTheTitle) {
+  EXPECT_EQ(zDefaultExportTarget(L"/docs", L"English-Lorvan", zExportFileExtension(L"xml")), L"/docs/English-Lorvan.xml");
+  EXPECT_EQ(zDefaultExportTarget(L"/docs", L"", L".xml"), L"/docs/Unnamed.xml");
+  EXPECT_EQ(zDefaultExportTarget(L"/docs", L"../x", L".zddict"), L"/docs/.._x.zddict");
+  EXPECT_EQ(zExportFileExtension(L"zddict"), L".zddict");
+}
+
+TEST(OnlineProfile, ChoiceByStyleSet) {
+  auto profile = [](zcProperties& p, int n, const wchar_t* styleSet) {
+    p.SetString(L"OnlinePublishing/" + std::to_wstring(n), L"StyleSet", styleSet);
+  };
+  {
+    zcProperties p;  // 66 counts as 2; the second matches
+    p.SetInt(L"OnlinePublishing", L"NumProfiles", 66);
+    profile(p, 1, L"Print");
+    profile(p, 2, L"Web");
+    EXPECT_EQ(zChooseOnlineProfile(p, L"Web"), 2);
+  }
+  {
+    zcProperties p;  // both match: the first wins
+    p.SetInt(L"OnlinePublishing", L"NumProfiles", 2);
+    profile(p, 1, L"Web");
+    profile(p, 2, L"Web");
+    EXPECT_EQ(zChooseOnlineProfile(p, L"Web"), 1);
+    EXPECT_EQ(zChooseOnlineProfile(p, L"None"), 1);
+  }
+  {
+    zcProperties p;  // no profile groups at all
+    p.SetInt(L"OnlinePublishing", L"NumProfiles", -3);
+    EXPECT_EQ(zChooseOnlineProfile(p, L"Web"), 0);
+  }
+}
+
+TEST(RunExport, NativeXMLThroughTheExportProcedureReadsBack) {
+  zsExportRegistry r;
+  zsSampleDoc s(3);
+  s.doc->SetDirty();
+  zsTempFolder tmp("export-xml");
+  zsExportRun run{&r.reg, kXMLExporter, s.doc.get(), nullptr, tmp / L"out.xml", nullptr};
+  ASSERT_GE(zRunExport(run), 0);
+  EXPECT_TRUE(s.doc->IsDirty());
+  zcDocument back;
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest req;
+  req.pDoc = &back;
+  req.pErrors = &errors;
+  ASSERT_EQ(zReadNativeXMLFile(req, run.sTarget), 0);
+  ASSERT_TRUE(back.GetDictionary());
+  EXPECT_EQ(back.GetDictionary()->GetLanguage(0)->GetNumEntries(), 3);
+}
+
+TEST(RunExport, NativeFileThroughADriverKeepsTheCurrentDriver) {
+  zsExportRegistry r;
+  zsSampleDoc s(2);
+  zcZedraFile current;
+  current.AttachDoc(s.doc.get());
+  zsTempFolder tmp("export-native");
+  zsExportRun run{&r.reg, zZedraFileGUID(), s.doc.get(), &current, tmp / L"copy.zddict", nullptr};
+  ASSERT_GE(zRunExport(run), 0);
+  EXPECT_EQ(current.GetDoc(), s.doc.get());
+  auto back = zLoadNativeFile(run.sTarget);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetDictionary()->GetLanguage(0)->GetNumEntries(), 2);
+}
+
+TEST(RunExport, FailuresAreReported) {
+  zsExportRegistry r;
+  zsSampleDoc s(1);
+  std::vector<std::wstring> errors;
+  EXPECT_LT(zRunExport({&r.reg, kXMLExporter, s.doc.get(), nullptr, L"/nonexistent-zd-folder/out.xml", nullptr}, &errors), 0);
+  EXPECT_EQ(errors.size(), 1u);
+  errors.clear();
+  EXPECT_LT(zRunExport({&r.reg, kXMLExporter, s.doc.get(), nullptr, L"", nullptr}, &errors), 0);
+  EXPECT_LT(zRunExport({&r.reg, kXMLExporter, nullptr, nullptr, L"/tmp/x.xml", nullptr}), 0);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// A small bilingual dictionary built in code, temporary folders, and a registry holding the
+// native file driver and the XML importer, for the document-command tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "editor/formats/xmlimporter.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/path.h"
+#include "quendle/text/utf.h"
+
+struct zsSampleDoc {
+  std::unique_ptr<zcDocument> doc{new zcDocument};
+  zcDictionary* dict = nullptr;
+
+  // Entries "a0", "a1", ... in the first section; the second section stays empty.
+  explicit zsSampleDoc(int entries = 2, const wchar_t* title = L"Sample") {
+    doc->CreateDoc(L"Zedra");
+    doc->CreateDefaultZedraDTD();
+    doc->SetupDefaultSorting();
+    dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->Create(title, L"English", 0, L"French", 0, L"", L"tests");
+    for (int i = 0; i < entries; ++i) AddEntry(0, L"a" + std::to_wstring(i));
+  }
+
+  zcEntry* AddEntry(int section, const std::wstring& lemma) {
+    auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(lemma.c_str());
+    dict->GetLanguage(section)->InsertEntry(e);
+    return e;
+  }
+};
+
+// A fresh folder below the test's temporary folder, removed with its content at the end.
+struct zsTempFolder {
+  std::wstring path;
+  explicit zsTempFolder(const std::string& name) {
+    path = zFromUTF8(testing::TempDir() + "zdshell-" + std::to_string(getpid()) + "-" + name);
+    zRmDir(path, true);
+    zEnsureFolderTreeExists(path);
+  }
+  ~zsTempFolder() { zRmDir(path, true); }
+  std::wstring operator/(const std::wstring& name) const { return zPathCombine(path, name); }
+};
+
+// A registry with the native file driver and the native XML importer.
+struct zsTestRegistry {
+  zcIORegistry reg;
+  zsTestRegistry() {
+    zRegisterZedraFile(&reg);
+    zRegisterXMLImporter(&reg);
+  }
+};
+
+// Loads a native file into a new document; null when it cannot be read.
+inline std::unique_ptr<zcDocument> zLoadNativeFile(const std::wstring& path) {
+  auto doc = std::make_unique<zcDocument>();
+  zcZedraFile io;
+  io.AttachDoc(doc.get());
+  if (io.OpenDatasource(path) < 1) return nullptr;
+  int progress = 0;
+  std::wstring status;
+  if (io.LoadDictionary(progress, status) < 0) return nullptr;
+  io.DetachDoc();
+  return doc;
+}
