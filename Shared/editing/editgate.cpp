@@ -1,6 +1,5 @@
 #include "Shared/editing/editgate.h"
 
-#include "Shared/editing/modelaccess_internal.h"
 #include "Shared/options/appoptions.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
@@ -15,7 +14,7 @@ std::atomic<bool> g_bInRequestLoad{false};
 
 namespace {
 
-zcDocument* DocOrCurrent(zcDocument* doc) { return doc ? doc : edCurrentDoc(); }
+zcDocument* DocOrCurrent(zcDocument* doc) { return doc ? doc : zApp()->GetCurrentDoc(); }
 
 bool EntryTest(zcDocument* doc, int privilege)
 {
@@ -60,7 +59,7 @@ bool zGivenUserHasPrivilege(const zcUser* user, int privilege, zcDocument* doc)
 
 bool zUserHasAttrPrivileges(unsigned elemID, unsigned attrID, unsigned right)
 {
-    zcDocument* doc = edCurrentDoc();
+    zcDocument* doc = zApp()->GetCurrentDoc();
     if (!doc) return false;
     zcUserManager* users = doc->GetUserManager();
     if (!users || !users->IsEnabled() || users->GetNumActiveUsers() == 0) return true;

@@ -6,12 +6,13 @@
 #include <unordered_map>
 
 #include "Shared/editing/editgate.h"
-#include "Shared/editing/modelaccess_internal.h"
 #include "platform/shellopen.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodechecks.h"
+#include "quendle/model/query.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -103,7 +104,7 @@ void FindAllTEs(zcDocument* doc, zcLanguage* section, zcNode* node, std::vector<
         } else if (elem->AllowsPCDATA()) {
             std::vector<zcNode*> found;
             node->FindDescendantsOfElementType(elem->GetID(), found);
-            for (zcNode* n : found) out.push_back(edNodeText(n));
+            for (zcNode* n : found) out.push_back(zQuery(n, L"/"));
         }
     }
 }
@@ -113,7 +114,7 @@ bool FindFanouts(zcDocument* doc, zcIO* io, zcNode* node, std::vector<zcEntry*>&
     if (!doc || !node) return false;
     zcLanguage* section = zGetNodeSection(node);
     if (!section) return true;
-    bool term = edIsTermDocument(doc);
+    bool term = zIsTermDocument(doc);
     std::vector<std::pair<zcElement*, zcAttribute*>> fields;
     if (term) {
         zcSpecialType* special = doc->FindSpecial(SPECIAL_TERM_TERM, false);
@@ -154,7 +155,7 @@ void GetAttrPatternCounts(bool enabled, zcNode* node, zcElement* elem, zPatternC
     for (zcNode* n : found) {
         std::vector<moID> pattern;
         for (unsigned i = 0; i < elem->GetNumAttributes(); ++i)
-            if (edAttributeHasValue(n, elem->GetAttribute(i), true)) pattern.push_back(elem->GetAttribute(i)->GetID());
+            if (zAttributeHasValue(n, elem->GetAttribute(i), true)) pattern.push_back(elem->GetAttribute(i)->GetID());
         ++counts[pattern];
     }
 }
@@ -276,7 +277,7 @@ void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty)
 {
     if (!entry) return;
     if (setDirty)
-        if (zcDocument* doc = edCurrentDoc()) doc->SetDirty();
+        if (zcDocument* doc = zApp()->GetCurrentDoc()) doc->SetDirty();
     std::vector<zcEntry*> changed;
     if (zcLanguage* section = entry->GetLanguage()) section->FixHomonymNumbers(entry, changed);
     Evt_LemmaInserted.Trigger(nullptr, entry);

@@ -3,19 +3,28 @@
 #include <algorithm>
 
 #include "Shared/editing/editgate.h"
-#include "Shared/editing/modelaccess_internal.h"
 #include "Shared/editing/structure.h"
 #include "Shared/options/options.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodechecks.h"
+#include "quendle/model/query.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 
 namespace {
+
+// The node's document, else the program's current document.
+zcDocument* DocOf(zcNode* node)
+{
+    zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
+    return doc ? doc : zApp()->GetCurrentDoc();
+}
 
 void ListHelper(std::vector<zcFieldsList>& out, std::vector<zcElement*>& path, zcElement* elem, bool withElements,
                 bool withAttributes, int level, int depth, const std::set<zcElement*>* excluded)
@@ -63,7 +72,7 @@ struct NodePlan
 
 std::wstring ValueOf(zcNode* node, zcAttribute* attr)
 {
-    return attr ? node->GetAttributeDisplayAsString(attr) : edNodeText(node);
+    return attr ? node->GetAttributeDisplayAsString(attr) : zQuery(node, L"/");
 }
 
 void CollectPlans(zcNode* node, zcElement* elem, const std::vector<zcAttribute*>& attrs,
@@ -145,7 +154,7 @@ bool ApplyPlan(zcDocument* doc, const NodePlan& plan, const std::vector<zcAttrib
         }
         for (size_t i : plan.split)
             if (attrs[i]) n->SetAttributeDisplayByString(attrs[i], L"", false, L",");
-        return !asChildren && edNodeIsEmpty(n);
+        return !asChildren && NodeIsEmpty(n);
     }
     zcNode* parent = n->GetParent();
     for (size_t k = plan.pieces.size(); k-- > 1;) {
@@ -221,7 +230,7 @@ zcNode* zBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, 
                                 bool markModified, bool addLast, int position)
 {
     if (!node) return nullptr;
-    zcDocument* doc = edDocOf(node);
+    zcDocument* doc = DocOf(node);
     count = std::min<int>(count, (int)path.size());
     bool created = false;
     zcNode* current = node;
@@ -232,7 +241,7 @@ zcNode* zBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, 
         zcChildRelation rel;
         bool listed = current->GetElement()->GetChildByID(e->GetID(), rel);
         zcNode* next = nullptr;
-        if ((listed && rel.eConstraint == CHILD_ONEORMORE && created) || !edMayAddMoreChildren(current, e->GetID()))
+        if ((listed && rel.eConstraint == CHILD_ONEORMORE && created) || !zMayAddMoreChildren(current, e->GetID()))
             next = current->GetNthChildOfElementType(e->GetID(), 0);
         if (!next) {
             next = AllocateElementByIDHelper(e->GetID(), doc);
@@ -246,7 +255,7 @@ zcNode* zBuildTreeFromFieldList(zcNode* node, const std::vector<zcField>& path, 
             created = true;
             if (next->HasDescendantsOfClassKind(NODE_REFERENCES) || next->IsClass(NODE_REFERENCES))
                 if (zcLanguage* section = zGetNodeSection(next)) section->m_bRebuildRefCache = true;
-            if (markModified) edNodeModified(doc, next);
+            if (markModified) zNodeModified(doc, next, true, true);
             if (announce)
                 if (zcEntry* entry = zGetNodeEntry(current)) Evt_EntryChanged.Trigger(nullptr, entry);
         }
@@ -295,7 +304,7 @@ bool zSplitField(zcDocument* doc, zcNode* node, zcElement* elem, const std::vect
                  zcAttribute* targetAttr, bool respectParentheses, bool respectQuotes, bool asChildren)
 {
     if (!node || !node->GetElement()) return true;
-    if (!doc) doc = edDocOf(node);
+    if (!doc) doc = DocOf(node);
     if (!doc || !elem) return true;
     std::vector<std::wstring> seps;
     zStrTokW(separators, seps, L"{|}");
@@ -319,7 +328,7 @@ bool zSplitField(zcDocument* doc, zcNode* node, zcElement* elem, const std::vect
     for (const NodePlan& p : plans) {
         zcEntry* entry = zGetNodeEntry(p.node);
         bool remove = ApplyPlan(doc, p, attrs, elem, targetElem, targetAttr, asChildren);
-        edNodeModified(doc, p.node);
+        zNodeModified(doc, p.node, false, false);
         if (entry) {
             entry->SetChanged(true, false);
             Evt_EntryChanged.Trigger(nullptr, entry);

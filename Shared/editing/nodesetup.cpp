@@ -2,9 +2,11 @@
 
 #include <vector>
 
-#include "Shared/editing/modelaccess_internal.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodechecks.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/escape.h"
@@ -18,20 +20,13 @@ zcAttribute* FindByDefaultType(zcElement* elem, zeDefaultType type)
     return nullptr;
 }
 
-void AddOrderItems(zcDocument* doc, zcElement* elem, zcAttribute* attr)
-{
-    for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i)
-        if (zcOrder* order = doc->GetStyleSet(i)->GetOrder()) order->AddElementOrderAttribute(elem, attr, true);
-}
-
 zcAttribute* AddTrackingAttribute(zcDocument* doc, zcElement* entry, const wchar_t* name, zeDefaultType type,
                                   int nI)
 {
-    zcAttribute* attr =
-        edAddElementAttribute(doc, entry, name, ATTR_NDATA, type, nullptr, doc->GetDTD()->AssignTypeID(), 0);
+    zcAttribute* attr = AddElementAttribute(doc, entry, name, ATTR_NDATA, type, nullptr,
+                                            (int)doc->GetDTD()->GetNextTypeID(), 0, true, true);
     if (!attr) return nullptr;
     zAddStyleAttribute(doc, entry, attr, L"", 9, -1, nI, -1, -1, -1, L" [", L"]", L"", L"", L"", L"", L"", L"", L"");
-    AddOrderItems(doc, entry, attr);
     return attr;
 }
 
@@ -89,28 +84,27 @@ zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem)
 void zCreateDefaultDTDzdDatabase(zcDocument* doc)
 {
     if (!doc || !doc->GetDTD()) return;
-    zcElement* db = edAddElement(doc, L"Database", NODE_DICTIONARY, ELEMID_DICTIONARY, 15);
-    zcElement* sec = edAddElement(doc, L"Section", NODE_SECTION, ELEMID_SECTION, 15);
-    zcElement* entry = edAddElement(doc, L"Entry", NODE_ENTRY, ELEMID_ENTRY, 3);
-    if (!db || !sec || !entry) return;
     auto* set = new zcStyles(L"Default styles");
     doc->AddStyleSet(set);
+    zcElement* db = AddElement(doc, L"Database", NODE_DICTIONARY, ELEMID_DICTIONARY, 15, false, nullptr);
+    zcElement* sec = AddElement(doc, L"Section", NODE_SECTION, ELEMID_SECTION, 15, false, nullptr);
+    zcElement* entry = AddElement(doc, L"Entry", NODE_ENTRY, ELEMID_ENTRY, 3, false, nullptr);
+    if (!db || !sec || !entry) return;
     db->AddChildElement(sec, CHILD_ONEORMORE, 1);
     sec->AddChildElement(entry, CHILD_ZEROORMORE, 1);
 
-    zcAttribute* name = edAddElementAttribute(doc, entry, L"Name", ATTR_CDATA, ATTRDEF_IMPLIED, L"", 1, 2);
+    zcAttribute* name = AddElementAttribute(doc, entry, L"Name", ATTR_CDATA, ATTRDEF_IMPLIED, L"", 1, 2, true, true);
     const struct { zcElement* e; const wchar_t* n; zeType t; moID id; } plain[] = {
         {db, L"Name", ATTR_CDATA, 1},      {db, L"Description", ATTR_CDATA, 2}, {db, L"CreatedBy", ATTR_CDATA, 3},
         {db, L"Copyright", ATTR_CDATA, 4}, {db, L"URL", ATTR_CDATA, 5},         {db, L"SoundPath", ATTR_CDATA, 8},
         {sec, L"Name", ATTR_CDATA, 1},     {sec, L"Options", ATTR_NDATA, 2},
     };
-    for (const auto& p : plain) edAddElementAttribute(doc, p.e, p.n, p.t, ATTRDEF_IMPLIED, nullptr, p.id, 1);
-    moID modifiedID = doc->GetDTD()->AssignTypeID();
-    zcAttribute* modified =
-        edAddElementAttribute(doc, entry, L"Modified", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr, modifiedID, 0);
-    moID createdID = doc->GetDTD()->AssignTypeID();
-    zcAttribute* created =
-        edAddElementAttribute(doc, entry, L"Created", ATTR_CDATA, ATTRDEF_DATECREATED, nullptr, createdID, 0);
+    for (const auto& p : plain)
+        AddElementAttribute(doc, p.e, p.n, p.t, ATTRDEF_IMPLIED, nullptr, (int)p.id, 1, true, true);
+    zcAttribute* modified = AddElementAttribute(doc, entry, L"Modified", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr,
+                                                (int)doc->GetDTD()->GetNextTypeID(), 0, true, true);
+    zcAttribute* created = AddElementAttribute(doc, entry, L"Created", ATTR_CDATA, ATTRDEF_DATECREATED, nullptr,
+                                               (int)doc->GetDTD()->GetNextTypeID(), 0, true, true);
 
     zAddStyleElement(doc, entry, L"Arial", 10, -1, -1, -1, -1, -1, L"", L"", L"", L"", L"000000", L"FFFFFF", L"",
                      L"", L"");
@@ -120,7 +114,8 @@ void zCreateDefaultDTDzdDatabase(zcDocument* doc)
                        L"", L"");
     zAddStyleAttribute(doc, entry, created, L"", 9, -1, 1, -1, -1, -1, L" [", L"]", L"", L"", L"808080", L"", L"",
                        L"", L"");
-    // Everything else gets the default styles; the output order follows the structure.
+    // Everything else gets the default styles; the new set's output order follows the structure.
+    set->GetOrder()->Init(doc->GetDTD());
     for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) {
         zcStyles* s = doc->GetStyleSet(i);
         if (!s->GetOrder()) s->SetOrder(new zcOrder);
@@ -128,7 +123,7 @@ void zCreateDefaultDTDzdDatabase(zcDocument* doc)
         zCreateDefaultStyles(doc, s);
         if (zcStyleElement* st = s->FindElementStyleByID(ELEMID_ENTRY)) st->bParagraph = true;
     }
-    edDTDStructureHasChanged(doc, false);
+    zDTDStructureHasChanged(doc, false);
 }
 
 bool zCreateUserTrackingAttributesIfNotExist(zcDocument* doc)
@@ -144,7 +139,7 @@ bool zCreateUserTrackingAttributesIfNotExist(zcDocument* doc)
     if (!hasCreated) added |= AddTrackingAttribute(doc, entry, L"CreatedBy", ATTRDEF_USERCREATED, 1) != nullptr;
     if (added) {
         Evt_ElementAttributesChanged.Trigger(nullptr, entry);
-        edDTDStructureHasChanged(doc, true);
+        zDTDStructureHasChanged(doc, true);
     }
     return added;
 }
@@ -198,7 +193,7 @@ void zPruneEmptyNodeBranches(zcDocument* doc, zcNode* node)
     if (!doc || !node) return;
     for (int i = node->GetNumChildren() - 1; i >= 0; --i) zPruneEmptyNodeBranches(doc, node->GetChild(i));
     if (node->IsDocumentRoot() || !node->GetParent()) return;
-    if (!edNodeIsEmpty(node)) return;
+    if (!NodeIsEmpty(node)) return;
     // Only blank text can be left below an empty node; it goes with it.
     doc->DeleteTreeFromDoc(node);
     doc->DeleteTreeFromMem(node);

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "Shared/editing/editgate.h"
-#include "Shared/editing/modelaccess_internal.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/io.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/document.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -24,6 +25,13 @@ const char* const kDefaultTypeKeys[] = {
     "DTD_ATTRIBUTE_TYPE_IMAGE",       "DTD_ATTRIBUTE_TYPE_VIDEO",      "DTD_ATTRIBUTE_TYPE_USERCREATED",
     "DTD_ATTRIBUTE_TYPE_USERCHANGED", "DTD_ATTRIBUTE_TYPE_DATECREATED", "DTD_ATTRIBUTE_TYPE_DATECHANGED",
     "DTD_ATTRIBUTE_TYPE_HYPERLINK"};
+
+// The node's document, else the program's current document.
+zcDocument* DocOf(zcNode* node)
+{
+    zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
+    return doc ? doc : zApp()->GetCurrentDoc();
+}
 
 bool IsTextLike(const zcNode* n) { return n->IsClass(NODE_TEXTNODE) || n->IsClass(NODE_CDATA); }
 
@@ -55,7 +63,7 @@ void AddRequiredChildRun(zcNode* node, zcElement* elem, int kind, std::vector<zc
     added.push_back(elem);
     AddRequiredChildrenRun(child, added, markChanged, doc);
     if (markChanged) {
-        edNodeModified(doc, node);
+        zNodeModified(doc, node, true, true);
         if (zcEntry* entry = zGetNodeEntry(node)) {
             entry->SetChanged(true, true);
             Evt_EntryChanged.Trigger(nullptr, entry);
@@ -119,7 +127,7 @@ void AutoAddRequiredChildren(zcNode* node, bool markChanged, zcDocument* doc)
     // The starting element counts as present, so "A requires B requires A" adds one B and stops.
     std::vector<zcElement*> added;
     if (node && node->GetElement()) added.push_back(node->GetElement());
-    AddRequiredChildrenRun(node, added, markChanged, doc ? doc : edDocOf(node));
+    AddRequiredChildrenRun(node, added, markChanged, doc ? doc : DocOf(node));
 }
 
 void AutoAddRequiredChild(zcNode* node, zcElement* elem, bool markChanged, zcDocument* doc)
@@ -128,7 +136,7 @@ void AutoAddRequiredChild(zcNode* node, zcElement* elem, bool markChanged, zcDoc
     zcChildRelation rel;
     if (!node->GetElement()->GetChildByID(elem->GetID(), rel)) return;
     std::vector<zcElement*> added;
-    AddRequiredChildRun(node, elem, rel.eConstraint, added, markChanged, doc ? doc : edDocOf(node));
+    AddRequiredChildRun(node, elem, rel.eConstraint, added, markChanged, doc ? doc : DocOf(node));
 }
 
 zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType dataType,
@@ -165,7 +173,7 @@ zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name
     }
     for (zcNode* n : nodes) n->AttributeAdded(attr);
     Evt_ElementAttributesChanged.Trigger(nullptr, elem);
-    edDTDStructureHasChanged(doc, true);
+    zDTDStructureHasChanged(doc, true);
     return attr;
 }
 
@@ -174,10 +182,10 @@ zcElement* zAddElement(zcDocument* doc, const wchar_t* name, bool notify)
     if (!doc || !doc->GetDTD() || !name) return nullptr;
     if (zcElement* existing = doc->GetDTD()->FindElementByName(name)) return existing;
     moID id = doc->GetDTD()->AssignTypeID();
-    zcElement* elem = edAddElement(doc, name, NODE_NODE, id, 0);
+    zcElement* elem = AddElement(doc, name, NODE_NODE, (int)id, 0, false, nullptr);
     if (!elem) return nullptr;
     zAddStyleElement(doc, elem, L"", -1, -1, -1, -1, -1, -1, L"", L"", L"", L"", L"", L"", L"", L"", L",");
-    edDTDStructureHasChanged(doc, notify);
+    zDTDStructureHasChanged(doc, notify);
     return elem;
 }
 
@@ -193,4 +201,4 @@ int GetParentID(zcDocument* doc, moID elemID)
     return -1;
 }
 
-int GetParentID(moID elemID) { return GetParentID(edCurrentDoc(), elemID); }
+int GetParentID(moID elemID) { return GetParentID(zApp()->GetCurrentDoc(), elemID); }

@@ -2,11 +2,12 @@
 
 #include <functional>
 
-#include "Shared/editing/modelaccess_internal.h"
 #include "Shared/editing/structure.h"
 #include "Shared/fonts/fontcheck.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/encoding.h"
 
@@ -16,7 +17,7 @@ constexpr int kUTF8Encoding = zENCODING_UTF8;
 
 zcStyle* FindStyle(zcStyles* styles, int elemID, int attrID)
 {
-    zcDocument* doc = edCurrentDoc();
+    zcDocument* doc = zApp()->GetCurrentDoc();
     if (!doc || !styles || !doc->GetDTD()) return nullptr;
     zcElement* elem = doc->GetDTD()->GetElementByID((moID)elemID);
     if (!elem) return nullptr;
@@ -37,7 +38,7 @@ void ForEachItem(zcDocument* doc, const std::function<void(zcElementOrderItems&)
 
 void Announce(zcDocument* doc, void* sender)
 {
-    edStyleSetsChanged(doc, true);
+    zStyleSetsChanged(doc, true, false);
     if (sender) Evt_OutputOrderChanged.Trigger(sender, nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include "editing_fixture.h"
 #include "quendle/model/references.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 
@@ -208,6 +209,43 @@ TEST_F(EntryAnalysisTest, LemmaSignChangeResortsTheSection) {
   zcEntry* loose = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
   zLemmaSignHasChanged(loose, false);  // logs and does nothing
   zDeleteTree(loose);
+}
+
+// A termbase is told by its document type; its fan-outs compare the term fields of the special
+// term list, and without that list there is nothing to compare.
+TEST(EntryAnalysisTermbase, FanoutsCompareTheTermFieldsOfATerminologyDocument) {
+  zcDocument tb;
+  tb.CreateDoc(L"Terminology");
+  tb.CreateEmptyTermDTD();
+  zcDTD* dtd = tb.GetDTD();
+  zcElement* term = dtd->FindElementByName(L"Term");
+  ASSERT_NE(term, nullptr);
+  zcAttribute* text =
+      AddElementAttribute(&tb, term, L"Text", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr, (int)dtd->GetNextTypeID(), 0);
+  ASSERT_NE(text, nullptr);
+  auto* dict = static_cast<zcDictionary*>(tb.AllocateElementByID(ELEMID_DICTIONARY));
+  tb.SetDictionary(dict);
+  dict->CreateMonolingual(L"Terms", L"English", 0, L"", L"");
+  zcLanguage* section = dict->GetLanguage(0);
+  auto add = [&](const wchar_t* lemma, std::vector<const wchar_t*> terms) {
+    auto* e = static_cast<zcEntry*>(tb.AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(lemma);
+    for (const wchar_t* t : terms) {
+      zcNode* n = tb.AllocateElement(term);
+      n->SetAttributeS(text, t);
+      e->AddChildLast(n);
+    }
+    section->InsertEntry(e);
+    return e;
+  };
+  zcEntry* a = add(L"a", {L"tree", L"bush"});
+  zcEntry* b = add(L"b", {L"tree"});
+  add(L"c", {L"Tree"});
+  std::vector<zcEntry*> out;
+  EXPECT_FALSE(FindFanouts(&tb, nullptr, a, out));
+  tb.FindSpecial(SPECIAL_TERM_TERM, true)->aDesc = {zcAttributeDesc(term->GetID(), text->GetID())};
+  EXPECT_TRUE(FindFanouts(&tb, nullptr, a, out));
+  EXPECT_EQ(out, std::vector<zcEntry*>{b});
 }
 
 }  // namespace

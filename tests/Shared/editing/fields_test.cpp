@@ -58,7 +58,9 @@ TEST_F(FieldsTest, ExcludedElementsAndSettingDepth) {
   for (const auto& l : lists) {
     EXPECT_EQ(PathText(l).find(L"Subentry>Sense"), std::wstring::npos) << PathText(l);
     if (PathText(l) == L"Lemma>Sense") direct = true;
-    if (PathText(l) == L"Lemma>Sense") EXPECT_EQ(l.aFields.back().nLevel, 1);
+    if (PathText(l) == L"Lemma>Sense") {
+      EXPECT_EQ(l.aFields.back().nLevel, 1);
+    }
   }
   EXPECT_TRUE(direct);
   // The start element itself is listed even when excluded.

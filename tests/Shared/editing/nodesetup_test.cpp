@@ -1,6 +1,7 @@
 #include "Shared/editing/nodesetup.h"
 
 #include "editing_fixture.h"
+#include "quendle/model/references.h"
 
 namespace {
 
@@ -159,6 +160,22 @@ TEST_F(NodeSetupTest, PruningRemovesEmptyBranchesOnly) {
   Child(branch, ELEMID_TE);
   zPruneEmptyNodeBranches(doc.get(), branch);
   EXPECT_EQ(e->GetNumChildren(), 1);
+}
+
+TEST_F(NodeSetupTest, PruningKeepsUnparsedTextAndCrossReferences) {
+  zcEntry* target = Entry(en, L"target");
+  zcEntry* e = Entry(en, L"a");
+  zcNode* withError = Child(e, ELEMID_SENSE);
+  zcErrorNode* broken = doc->AllocateErrorNode();
+  broken->SetErrorText(L"<i>unclosed");
+  withError->AddChildLast(broken);
+  auto* refs = static_cast<zcReferences*>(Child(e, ELEMID_REFERENCES));
+  refs->AddRefEntry(target, 1);
+  zPruneEmptyNodeBranches(doc.get(), e);
+  ASSERT_EQ(e->GetNumChildren(), 2);
+  EXPECT_EQ(e->GetChild(0), withError);
+  EXPECT_EQ(withError->GetChild(0), broken);
+  EXPECT_EQ(e->GetChild(1), refs);
 }
 
 }  // namespace

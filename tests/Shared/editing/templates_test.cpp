@@ -7,10 +7,10 @@
 
 namespace {
 
+std::string zdTestNarrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
 std::wstring TemplatePath(const char* name) {
-  std::string here = __FILE__;
-  std::string root = here.substr(0, here.rfind("tests/Shared/editing/"));
-  std::string path = root + "data/Templates/" + name;
+  std::string path = std::string(ZD_SOURCE_DIR) + "/data/Templates/" + name;
   return std::wstring(path.begin(), path.end());
 }
 
@@ -20,7 +20,8 @@ protected:
   void SetUp() override {
     doc.CreateDoc(L"Zedra");
     std::vector<std::wstring> errors;
-    ASSERT_TRUE(zReadStructureFile(&doc, TemplatePath(GetParam()), &errors)) << GetParam();
+    ASSERT_TRUE(zReadStructureFile(&doc, TemplatePath(GetParam()), &errors))
+        << GetParam() << ": " << (errors.empty() ? "" : zdTestNarrow(errors.front()));
     zApp()->AppSetDoc(&doc);
     zsSuperuserSettings::bAllowAddChildWithNoChildRelation = false;
   }
