@@ -14,6 +14,8 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/menustate.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
 #include "editor/shell/toolbars_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
@@ -113,7 +115,7 @@ void zFillMenu(wxMenu* menu, const std::vector<zsMenuItemSpec>& items, zcMenuHel
     flushNodes();
 }
 
-zsMenuLayoutInputs zReadMenuLayoutInputs(const wxFrame* frame)
+zsMenuLayoutInputs zReadMenuLayoutInputs(const CFrameWindow* frame)
 {
     zsMenuLayoutInputs in;
     in.pRegistry = g_pIORegistry;
@@ -139,7 +141,10 @@ zsMenuLayoutInputs zReadMenuLayoutInputs(const wxFrame* frame)
         in.bWordIntegration =
             options->GetBool(L"/MSWordIntegration", L"EnableWordIntegration", false);
     if (frame)
-        in.bStatusBarShown = frame->GetStatusBar() && frame->GetStatusBar()->IsShown();
+    {
+        in.bStatusBarShown = frame->IsStatusBarShown();
+        in.bTabbedView = frame->IsTabbedMode();
+    }
     if (g_pConfig)
     {
         const wxString oldPath = g_pConfig->GetPath();
@@ -165,7 +170,7 @@ wxMenuBar* CFrameWindow::BuildMenuBar()
     m_pDatabaseMenu = m_pToolsMenu = m_pLanguageMenu = nullptr;
     for (const zsMenuSpec& spec : layout.aMenus)
     {
-        wxMenu* menu = new wxMenu(spec.eMenu == TOP_FILE ? wxMENU_TEAROFF : 0);
+        wxMenu* menu = new wxMenu(0L);
         zFillMenu(menu, spec.aItems, m_pCommandHandler, submenus);
         bar->Append(menu, spec.sTitle);
         switch (spec.eMenu)
@@ -246,6 +251,14 @@ bool CFrameWindow::IsMergeOnlyImport(const std::wstring& tag) const
 
 namespace
 {
+/// The enable-state inputs for `doc` (null: no document) with the frame's windows and selection.
+zsMenuStateInputs FrameInputs(const CFrameWindow* frame, zcDocument* doc)
+{
+    const CSection* section = frame->GetSelectedSectionWindow();
+    return zReadMenuStateInputs(doc, zApp()->GetCurrentIO(), int(zGetNumWindows()),
+                                section != nullptr, section && section->GetSelectedEntry());
+}
+
 std::vector<zsExportItem> ExportItems(const std::vector<int>& ids, wxMenu* saveCopyMenu)
 {
     // The Save a copy identifiers come first; an identifier of a source listed in both submenus
@@ -308,7 +321,7 @@ void CFrameWindow::ApplyMenuStates(const zcMenuStates& states)
 void CFrameWindow::UpdateMenuStates(bool open)
 {
     zcDocument* doc = open ? zApp()->GetDoc() : nullptr;
-    zsMenuStateInputs in = zReadMenuStateInputs(doc, zApp()->GetCurrentIO(), 0, false, false);
+    zsMenuStateInputs in = FrameInputs(this, doc);
     in.bOpen = open;
     ApplyMenuStates(zDocumentMenuStates(in, m_aSaveAsIDs, ExportItems(m_aExportIDs, m_pSaveCopyMenu),
                                         zThisMenuBuild()));
@@ -316,21 +329,20 @@ void CFrameWindow::UpdateMenuStates(bool open)
 
 void CFrameWindow::UpdateEntryMenuStates()
 {
-    const zsMenuStateInputs in =
-        zReadMenuStateInputs(zApp()->GetDoc(), zApp()->GetCurrentIO(), 0, false, false);
+    const zsMenuStateInputs in = FrameInputs(this, zApp()->GetDoc());
     ApplyMenuStates(zEntryMenuStates(in, zThisMenuBuild()));
 }
 
 void CFrameWindow::UpdatePrivilegeMenuStates()
 {
-    const zsMenuStateInputs in =
-        zReadMenuStateInputs(zApp()->GetDoc(), zApp()->GetCurrentIO(), 0, false, false);
+    const zsMenuStateInputs in = FrameInputs(this, zApp()->GetDoc());
     ApplyMenuStates(zPrivilegeMenuStates(in, ExportItems(m_aExportIDs, m_pSaveCopyMenu),
                                          zThisMenuBuild()));
 }
 
 void CFrameWindow::UpdateWindowMenuStates()
 {
-    const zsMenuStateInputs in = zReadMenuStateInputs(nullptr, nullptr, 0, false, false);
+    zsMenuStateInputs in;
+    in.nWindows = int(zGetNumWindows());
     ApplyMenuStates(zWindowMenuStates(in));
 }

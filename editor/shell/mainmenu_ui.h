@@ -5,7 +5,7 @@
 
 #include "editor/shell/menulayout.h"
 
-class wxFrame;
+class CFrameWindow;
 class wxMenu;
 class zcMenuHelper;
 
@@ -17,8 +17,8 @@ void zFillMenu(wxMenu* menu, const std::vector<zsMenuItemSpec>& items, zcMenuHel
                std::map<zeSubmenu, wxMenu*>& submenus);
 
 /// The inputs of the menu layout: options, configuration store, interface registry, catalogues
-/// and the frame's own state (status bar shown).
-zsMenuLayoutInputs zReadMenuLayoutInputs(const wxFrame* frame);
+/// and the frame's own state (status bar shown, tabbed mode).
+zsMenuLayoutInputs zReadMenuLayoutInputs(const CFrameWindow* frame);
 
 /// The build the program was compiled as.
 constexpr zeMenuBuild zThisMenuBuild()
