@@ -6,6 +6,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
 #include "editor/shell/helpwindow_ui.h"
+#include "editor/shell/uilanguage.h"
 #include "editor/shell/programinfo.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/version.h"
@@ -50,7 +51,7 @@ void CFrameWindow::OnHelpAbout(wxCommandEvent&)
     zcDebugInfo scope("OnHelpAbout");
     if (m_pAboutWindow)
         m_pAboutWindow->Destroy();
-    const std::wstring app = g_LocEngine.FindTranslation("APPLICATION_NAME");
+    const std::wstring app = zLocalisedAppName(g_LocEngine);
     std::wstring title = g_LocEngine.FindTranslation("MENU_HELP_ABOUT");
     if (const size_t p = title.find(L"%s"); p != std::wstring::npos)
         title.replace(p, 2, app);

@@ -9,6 +9,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
 #include "editor/shell/helpwindow_ui.h"
+#include "editor/shell/uilanguage.h"
 #include "editor/shell/mainmenu_ui.h"
 #include "editor/shell/toolsmenu.h"
 #include "quendle/base/debug.h"
@@ -88,7 +89,7 @@ void CFrameWindow::OnToolsShowRAYTHelp(wxCommandEvent&)
     auto* help = static_cast<CHelpWindow*>(NewHelpWindow(g_LocEngine.FindTranslation("RAYT_HELP_TITLE")));
     const std::wstring fonts = zRAYTHelpFontList(moFontExists(L"Arial Unicode MS"));
     const bool toolkitView = zReadMenuLayoutInputs(this).nHtmlProviderKind == 0;
-    help->SetHtml(zBuildRAYTHelpPage(g_LocEngine.FindTranslation("APPLICATION_NAME"), fonts, toolkitView,
+    help->SetHtml(zBuildRAYTHelpPage(zLocalisedAppName(g_LocEngine), fonts, toolkitView,
                                      g_Options.m_aRAYT));
 }
 

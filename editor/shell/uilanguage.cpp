@@ -5,6 +5,7 @@
 #include "Shared/localisation/catalogs.h"
 #include "Shared/text/menulabel.h"
 #include "editor/shell/commandids.h"
+#include "editor/shell/programinfo.h"
 #include "platform/configstore.h"
 #include "quendle/loc/locengine.h"
 
@@ -164,6 +165,14 @@ std::vector<std::pair<zeTopMenu, std::wstring>> zBuildTopMenuTitles(const zcLoca
         for (const auto& [menu, k] : kEditor)
             out.emplace_back(menu, loc.FindTranslation(k));
     return out;
+}
+
+std::wstring zLocalisedAppName(const zcLocalisationEngine& loc)
+{
+    if (loc.HasKey("APPLICATION_NAME"))
+        return loc.FindTranslation("APPLICATION_NAME");
+    const std::string name = zGetProgramName();
+    return std::wstring(name.begin(), name.end());
 }
 
 bool zSwitchInterfaceLanguage(zcLocalisationEngine& engine, const std::wstring& catalog)

@@ -28,6 +28,10 @@ std::vector<zsMenuRelabel> zBuildMenuRelabelTable(const zcLocalisationEngine& lo
 /// The top menus of the build, in menu-bar order, with their new titles.
 std::vector<std::pair<zeTopMenu, std::wstring>> zBuildTopMenuTitles(const zcLocalisationEngine& loc, bool reader);
 
+/// The application name in the catalogue's language ("APPLICATION_NAME"); the program's own name
+/// when the catalogue does not have the key.
+std::wstring zLocalisedAppName(const zcLocalisationEngine& loc);
+
 /// Switches the interface language: makes `catalog` (a catalogue name in the shipped folder, a
 /// full path of a user catalogue, or "" for English) the remembered choice and loads it into the
 /// engine over English, which fires the engine's change event when it notifies. False, with the

@@ -31,7 +31,7 @@ void CFrameWindow::SetMenuItemText(wxMenu* menu, int id, const wxString& label, 
 void CFrameWindow::UILangChanged()
 {
     zcDebugInfo scope("UILangChanged");
-    g_sAppName = g_LocEngine.FindTranslation("APPLICATION_NAME");
+    g_sAppName = zLocalisedAppName(g_LocEngine);
     auto menuOf = [this](zeTopMenu m) -> wxMenu* {
         switch (m)
         {

@@ -83,6 +83,15 @@ TEST(MenuRelabelTable, LabelsAndHelpTextsComeFromTheCatalogue)
         EXPECT_FALSE(r.nID >= ID_TOOLS_PLUGIN_FIRST && r.nID <= ID_TOOLS_PLUGIN_LAST);
 }
 
+TEST(MenuRelabelTable, TheApplicationNameFallsBackToTheProgramsName)
+{
+    zcLocalisationEngine loc;
+    ASSERT_TRUE(loc.LoadLocStringsFromText("ZDLANG 1\nMENU_VIEW\t&View\n", true, true));
+    EXPECT_EQ(zLocalisedAppName(loc), L"Zedra");
+    ASSERT_TRUE(loc.LoadLocStringsFromText(kTestish, false, false));
+    EXPECT_EQ(zLocalisedAppName(loc), L"Zedra-T");
+}
+
 TEST(MenuRelabelTable, TheReaderRelabelsOnlyItsOwnMenus)
 {
     zcLocalisationEngine loc;

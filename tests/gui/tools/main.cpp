@@ -1,0 +1,180 @@
+// Window check of the interface-language switch and the Tools and Help commands, run inside the
+// editor itself: the editor's application object starts as usual, then the check drives the frame
+// through its menu commands and reads the menus back. ZD_TOOLS_CHECK chooses the run: "switch"
+// switches to the catalogue ZD_TOOLS_CATALOG and drives the commands; "remembered" checks that a
+// new start comes up in that language.
+#include <wx/menu.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Shared/localisation/catalogs.h"
+#include "Shared/messages/popup_ui.h"
+#include "Shared/options/appoptions.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/helpwindow_ui.h"
+#include "editor/shell/uilanguage.h"
+#include "editor/shell/zedraapp_ui.h"
+#include "quendle/io/pluginregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/runtime/appcontext.h"
+
+namespace
+{
+int g_nFailures = 0;
+int g_nPluginCalls = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    if (!ok)
+        ++g_nFailures;
+}
+
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+wxString Label(wxMenuBar* bar, int id)
+{
+    wxMenuItem* item = bar ? bar->FindItem(id) : nullptr;
+    return item ? item->GetItemLabelText() : wxString("<missing>");
+}
+
+// Windows of the help kind that are not about to be destroyed, whose title starts with `title`.
+int HelpWindows(const wxString& title)
+{
+    int n = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* help = dynamic_cast<CHelpWindow*>(w);
+            help && !wxTheApp->IsScheduledForDestruction(w) && help->GetTitle().StartsWith(title))
+            ++n;
+    return n;
+}
+
+void Command(CFrameWindow* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
+void ToolPlugin() { ++g_nPluginCalls; }
+
+void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    Check(Label(bar, ID_VIEW_STATUSBAR) == "Status bar", "English status-bar item before the switch: " +
+                                                           U(Label(bar, ID_VIEW_STATUSBAR)));
+    Check(zSwitchInterfaceLanguage(g_LocEngine, catalog), "switch to the test catalogue");
+    Check(Label(bar, ID_VIEW_STATUSBAR) == "Barre-T", "status-bar item relabelled: " + U(Label(bar, ID_VIEW_STATUSBAR)));
+    wxMenuItem* status = bar->FindItem(ID_VIEW_STATUSBAR);
+    Check(status && status->GetHelp() == "Aide-T", "status-bar help text relabelled");
+    Check(bar->GetMenuLabelText(2) == "Vue-T", "View menu title relabelled: " + U(bar->GetMenuLabelText(2)));
+    Check(Label(bar, ID_TOOLS_WORDCOUNT) == "Compte-T", "word count relabelled: " + U(Label(bar, ID_TOOLS_WORDCOUNT)));
+    Check(Label(bar, ID_TOOLS_WORDCOUNT_TAGGED) == "Compte-T (Tagged)", "tagged word count relabelled");
+    Check(Label(bar, ID_HELP_ABOUT) == "A propos de Zedra-T", "About names the new application name: " +
+                                                                U(Label(bar, ID_HELP_ABOUT)));
+    Check(frame->GetTitle().StartsWith("Zedra-T"), "title starts with the new name: " + U(frame->GetTitle()));
+
+    // Replace-as-you-type: the switch flips the option and the check mark, twice back again.
+    const bool rayt = g_Options.m_bEnableRAYT;
+    Command(frame, ID_TOOLS_RAYT);
+    Check(g_Options.m_bEnableRAYT != rayt && bar->IsChecked(ID_TOOLS_RAYT) == g_Options.m_bEnableRAYT,
+          "replace-as-you-type switched");
+    Command(frame, ID_TOOLS_RAYT);
+    Check(g_Options.m_bEnableRAYT == rayt && bar->IsChecked(ID_TOOLS_RAYT) == rayt, "replace-as-you-type back");
+
+    // The help page of the replacement table, then a help page replacing it: one help window.
+    Command(frame, ID_TOOLS_RAYTHELP);
+    const wxString helpTitle = g_LocEngine.FindTranslation("RAYT_HELP_TITLE");
+    Check(HelpWindows(helpTitle) == 1, "replace-as-you-type help window shown");
+    frame->ShowHelp(L"/nonexistent/help.html");
+    Check(HelpWindows(helpTitle) == 0 && HelpWindows(wxMenuItem::GetLabelText(g_LocEngine.FindTranslation("MENU_HELP"))) == 1,
+          "a new help page replaces the help window");
+
+    // About twice leaves one About window.
+    Command(frame, ID_HELP_ABOUT);
+    Command(frame, ID_HELP_ABOUT);
+    Check(HelpWindows("A propos de Zedra-T") == 1, "About twice leaves one About window");
+
+    // Word count of the open sample dictionary in the popup.
+    Check(zApp()->GetCurrentDoc() != nullptr, "the sample dictionary is open");
+    Command(frame, ID_TOOLS_WORDCOUNT);
+    Check(g_pPopup && g_pPopup->GetTitle() == "Word count", "word count shown in the popup");
+
+    // A tool plug-in appears in the Tools menu, runs from it and goes again.
+    zGUID guid;
+    zCreateGUID(guid);
+    Check(g_pPluginRegistry && g_pPluginRegistry->RegisterToolPlugin(guid, L"Check & count", L"-", ToolPlugin),
+          "tool plug-in registered");
+    Check(Label(bar, ID_TOOLS_PLUGIN_FIRST) == "1. Check & count", "tool plug-in item: " +
+                                                                   U(Label(bar, ID_TOOLS_PLUGIN_FIRST)));
+    Command(frame, ID_TOOLS_PLUGIN_FIRST);
+    Check(g_nPluginCalls == 1, "tool plug-in ran from its item");
+    if (g_pPluginRegistry)
+        g_pPluginRegistry->UnregisterPlugin(guid);
+    Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST), "tool plug-in item removed");
+}
+
+void CheckRemembered(CFrameWindow* frame, const std::wstring& catalog)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    Check(g_sCatalogFile == catalog, "the chosen catalogue is remembered");
+    Check(Label(bar, ID_VIEW_STATUSBAR) == "Barre-T", "menus start in the remembered language: " +
+                                                         U(Label(bar, ID_VIEW_STATUSBAR)));
+}
+
+class ToolsCheckApp : public ZedraApp
+{
+public:
+    bool OnInit() override
+    {
+        if (!ZedraApp::OnInit())
+            return false;
+        CallAfter([this] { RunChecks(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        const int status = ZedraApp::OnRun();
+        std::fprintf(stderr, "%d failures\n", g_nFailures);
+        return g_nFailures ? 1 : status;
+    }
+
+private:
+    void RunChecks()
+    {
+        const char* mode = std::getenv("ZD_TOOLS_CHECK");
+        const char* catalog = std::getenv("ZD_TOOLS_CATALOG");
+        CFrameWindow* frame = zGetFrame();
+        Check(frame && mode && catalog, "frame and check settings present");
+        if (frame && mode && catalog)
+        {
+            const std::wstring path = wxString::FromUTF8(catalog).ToStdWstring();
+            if (std::string(mode) == "switch")
+                CheckSwitch(frame, path);
+            else
+                CheckRemembered(frame, path);
+        }
+        if (frame)
+            frame->Close(true);
+        else
+            ExitMainLoop();
+    }
+};
+
+}  // namespace
+
+// The editor's code reaches its application object through wxGetApp(), declared for ZedraApp.
+ZedraApp& wxGetApp()
+{
+    return *static_cast<ZedraApp*>(wxApp::GetInstance());
+}
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new ToolsCheckApp; });
+    return wxEntry(argc, argv);
+}
