@@ -1,12 +1,14 @@
-// Window check of the interface-language switch and the Tools and Help commands, run inside the
-// editor itself: the editor's application object starts as usual, then the check drives the frame
-// through its menu commands and reads the menus back. ZD_TOOLS_CHECK chooses the run: "switch"
-// switches to the catalogue ZD_TOOLS_CATALOG and drives the commands; "remembered" checks that a
-// new start comes up in that language.
+// Window check of the interface-language switch, the Tools and Help commands and a watched folder,
+// run inside the editor itself: the editor's application object starts as usual, then the check
+// drives the frame through its menu commands and reads the menus back. ZD_TOOLS_CHECK chooses the
+// run: "switch" switches to the catalogue ZD_TOOLS_CATALOG, drives the commands and imports from
+// a watched folder under ZD_TOOLS_WORK; "remembered" checks that a new start comes up in that
+// language.
 #include <wx/menu.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Shared/localisation/catalogs.h"
@@ -17,9 +19,13 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helpwindow_ui.h"
 #include "editor/shell/uilanguage.h"
+#include "editor/shell/watchfolders.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/pluginregistry.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/runtime/appcontext.h"
 
 namespace
@@ -118,6 +124,47 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST), "tool plug-in item removed");
 }
 
+int Entries(zcDocument* doc)
+{
+    int n = 0;
+    if (zcDictionary* d = doc ? doc->GetDictionary() : nullptr)
+        for (int i = 0; i < d->GetNumLanguages(); ++i)
+            n += d->GetLanguage(i)->GetNumEntries();
+    return n;
+}
+
+// A dictionary copied into a watched folder is merged once through the frame, moved to the
+// imported-files folder, and the document is saved.
+void CheckWatchFolder(CFrameWindow* frame, const std::string& work, const std::string& sampleXML)
+{
+    namespace fs = std::filesystem;
+    zcDocument* doc = zApp()->GetCurrentDoc();
+    if (!doc)
+        return;
+    const fs::path in = fs::path(work) / "watched", done = fs::path(work) / "imported";
+    fs::create_directories(in);
+    fs::create_directories(done);
+    zcProperties* props = doc->GetProperties();
+    props->SetString(L"WatchFolders", L"WatchFolders", wxString::FromUTF8(in.string()).ToStdWstring());
+    props->SetString(L"WatchFolders", L"ImportFileTypes", L"*.xml");
+    props->SetString(L"WatchFolders", L"MoveImportedFilesToFolder", wxString::FromUTF8(done.string()).ToStdWstring());
+    zsWatchFolderSettings settings;
+    zReadWatchFolderSettings(props, settings);
+    // The user's answer to the confirmation, as a previous run would have stored it.
+    zWatchFolderStoreConfirmation(zWatchFolderDocumentKey(doc), zWatchFolderFingerprint(settings));
+
+    const int before = Entries(doc);
+    fs::copy_file(sampleXML, in / "more.xml");
+    fs::last_write_time(in / "more.xml", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    frame->WatchFolderTick(20000);
+    Check(Entries(doc) == 2 * before, "watched file merged: " + std::to_string(before) + " -> " +
+                                          std::to_string(Entries(doc)));
+    Check(!fs::exists(in / "more.xml") && fs::exists(done / "more.xml"), "watched file moved after its import");
+    Check(!doc->IsDirty(), "document saved after the import");
+    frame->WatchFolderTick(20000);
+    Check(Entries(doc) == 2 * before, "nothing imported a second time");
+}
+
 void CheckRemembered(CFrameWindow* frame, const std::wstring& catalog)
 {
     wxMenuBar* bar = frame->GetMenuBar();
@@ -154,7 +201,14 @@ private:
         {
             const std::wstring path = wxString::FromUTF8(catalog).ToStdWstring();
             if (std::string(mode) == "switch")
+            {
                 CheckSwitch(frame, path);
+                const char* work = std::getenv("ZD_TOOLS_WORK");
+                const char* xml = std::getenv("ZD_TOOLS_SAMPLE_XML");
+                Check(work && xml, "watch-folder settings present");
+                if (work && xml)
+                    CheckWatchFolder(frame, work, xml);
+            }
             else
                 CheckRemembered(frame, path);
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tools window check twice with one home folder: the first run switches the interface
-# language and drives the Tools and Help commands, the second checks that the language was kept.
+# language, drives the Tools and Help commands and a watched folder; the second checks that the
+# language was kept.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a "$0" "$@"
@@ -13,5 +14,6 @@ cp "$sample" "$work/sample.zddict"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
   XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-ZD_TOOLS_CHECK=switch ZD_TOOLS_CATALOG="$catalog" timeout 90 "$check" --nouserinteraction "$work/sample.zddict" || exit 1
+ZD_TOOLS_CHECK=switch ZD_TOOLS_CATALOG="$catalog" ZD_TOOLS_WORK="$work" \
+  ZD_TOOLS_SAMPLE_XML="$(dirname "$sample")/sample.xml" timeout 90 "$check" --nouserinteraction "$work/sample.zddict" || exit 1
 ZD_TOOLS_CHECK=remembered ZD_TOOLS_CATALOG="$catalog" timeout 90 "$check" --nouserinteraction || exit 1
