@@ -87,7 +87,7 @@ zsMergeOutcome zMergeIntoDocument(const zsMergeRequest& request)
         moLog("MergeDatasource:Locked");
         int result = io->OpenDatasource(request.sDatasource);
         if (result == 0) {
-            moLog(L"MergeDatasource(%ls): Cancelled", request.sDatasource.c_str());
+            moLog("MergeDatasource: Cancelled");
             out.bCancelled = true;
             out.after = out.before;
             return out;

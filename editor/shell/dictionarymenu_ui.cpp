@@ -1,0 +1,237 @@
+// The main frame's Dictionary menu: document properties, structure editing and its gate, the
+// structure file, the document lock, alphabet ruler data and the full reversal. Dialogs that
+// belong to areas not built yet end in the frame's "not available" handler after their guards.
+#include "editor/shell/framewindow_ui.h"
+
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/dictionarymenu.h"
+#include "editor/shell/frameevents.h"
+#include "editor/shell/frameinterface.h"
+#include "quendle/base/assert.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/path.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace {
+
+std::wstring Tr(const char* key)
+{
+    return g_LocEngine.FindTranslation(key);
+}
+
+void UsageLog(const char* name)
+{
+    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
+}
+
+/// A save dialog as the Dictionary menu's files use it; empty when cancelled or nobody can be
+/// asked.
+std::wstring AskOutputFile(wxWindow* parent, const std::wstring& defaultName, const wxString& filter)
+{
+    if (zNoUserInteraction())
+        return std::wstring();
+    std::wstring name = defaultName;
+    zMakeValidFilename(name);
+    wxFileDialog dlg(parent, Tr("DLG_FILE_SELECTOUTPUTFILE"), wxString(), name, filter,
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetPath().ToStdWstring() : std::wstring();
+}
+
+}  // namespace
+
+void CFrameWindow::OnDictionaryProperties(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnDictionaryProperties");
+    zcDebugInfo trace("Prop");
+    if (!g_pDoc)
+        return;
+    CloseOpenDialogs();
+    OnCommandNotAvailable(event);
+}
+
+void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnDictionaryCustomiseDTD");
+    zcDebugInfo trace("CustDTD");
+    if (ZSOFTASSERT(g_pDoc != nullptr, "GetDoc()!=NULL"))
+        return;
+    zcIO* io = zApp()->GetCurrentIO();
+    zsStructureEditState state;
+    state.nUnsavedDeletions = g_pDoc->GetNumDeleted();
+    state.bHasDriver = io != nullptr;
+    state.bDriverHoldsLock = io ? io->CheckDocLock() : true;
+    zeStructureEditRefusal refusal = zStructureEditRefusal(state);
+    if (refusal != zeStructureEditRefusal::None) {
+        ShowDocumentMessage(zStructureEditRefusalText(refusal), "MESSAGETITLE_INFO", wxICON_INFORMATION);
+        return;
+    }
+    if (!zNoUserInteraction()) {
+        zcOptions* options = zGetOptions();
+        if (options)
+            options->AddProperty(0, L"/UserInterface", L"DontShowDTDEditorOpenWarning", L"0",
+                                 L"Don't show warning every time");
+        const bool suppressed = options && options->GetBool(L"/UserInterface", L"DontShowDTDEditorOpenWarning", false);
+        if (!suppressed && zMessageBox(Tr("DTD_EDIT_WARNING"), Tr("MESSAGETITLE_CONFIRM"),
+                                       wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+            return;
+    }
+    // Structure changes are refused unless every entry is in memory: a change applied to a
+    // partly loaded document could lose data in the entries that are not.
+    state.nFullLoadResult = zRequestLoadAll(nullptr, true, nullptr, nullptr);
+    refusal = zStructureEditRefusal(state);
+    if (refusal != zeStructureEditRefusal::None) {
+        zMessageBox(zStructureEditRefusalText(refusal), Tr("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+        return;
+    }
+    OnCommandNotAvailable(event);
+}
+
+void CFrameWindow::OnDictionaryRefTypes(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnDictionaryRefTypes");
+    if (ZASSERT(g_pDoc))
+        return;
+    zcIO* io = zApp()->GetCurrentIO();
+    if (io && !io->CheckDocLock()) {
+        zMessageBox(zStructureEditRefusalText(zeStructureEditRefusal::NotLocked), Tr("MESSAGETITLE_INFO"),
+                    wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
+        return;
+    OnCommandNotAvailable(event);
+}
+
+void CFrameWindow::OnDictionarySaveDTD(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnDictionarySaveDTD");
+    if (ZASSERT(g_pDoc && g_pDoc->GetDTD()))
+        return;
+    const std::wstring path =
+        AskOutputFile(this, L"DTD.zddtd", Tr("FILETYPE_ZEDRA_DTD") + L" (*.zddtd)|*.zddtd");
+    if (path.empty())
+        return;
+    std::wstring error;
+    if (!zWriteStructureFile(g_pDoc, path, &error)) {
+        moLog(L"OnDictionarySaveDTD: %ls", error.c_str());
+        zMessageBox(Tr("FILE_COULD_NOT_SAVE"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+    }
+}
+
+void CFrameWindow::OnDictionaryLock(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnDictionaryLock");
+    zcDebugInfo trace("DLock");
+    zcIO* io = zApp()->GetCurrentIO();
+    if (!g_pDoc || !io)
+        return;
+    if (io->CheckDocLock()) {
+        if (g_pDoc->IsDirty()) {
+            if (zNoUserInteraction())
+                return;
+            if (zMessageBox(Tr("DOC_UNSAVED_CHANGES"), Tr("MESSAGETITLE_CONFIRM"), wxYES_NO | wxICON_QUESTION,
+                            this) != wxYES ||
+                !Save())
+                return;
+        }
+        io->RequestDocUnlock();
+    } else {
+        io->RequestDocLock();
+    }
+    if (wxMenuBar* bar = GetMenuBar())
+        if (wxMenuItem* item = bar->FindItem(ID_DICT_LOCK); item && item->IsCheckable())
+            item->Check(io->CheckDocLock());
+    Evt_PreviewOptionChanged.Trigger(this, nullptr);
+}
+
+void CFrameWindow::OnDictionarySaveRulerData(wxCommandEvent&)
+{
+    UsageLog("CFrameWindow::OnDictionarySaveRulerData");
+    moLog("OnDictionarySaveRulerData");
+    if (!g_pDoc || !g_pDoc->GetDictionary())
+        return;
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
+        return;
+    zcDictionary* dict = g_pDoc->GetDictionary();
+    const int sections = dict->GetNumLanguages();
+    for (int i = 0; i < sections; ++i) {
+        zcLanguage* lang = dict->GetLanguage(i);
+        zcFilter* filter = g_pDoc->GetCurrentFilter((unsigned)i);
+        if (filter)
+            moLog("Using filter.");
+        int counted = 0;
+        const auto counts = zRulerCounts(lang, filter, counted);
+        const std::wstring language = lang && lang->GetName() ? lang->GetName() : L"";
+        const std::wstring name =
+            zRulerDefaultFileName(Tr("RULER_SAVEDATA_DEFAULT_FILENAME"), language, i + 1, sections, filter != nullptr);
+        const wxString fileFilter = Tr("FILETYPE_CSV") + " (*.csv)|*.csv|" + Tr("FILETYPE_TEXT") + " (*.txt)|*.txt|" +
+                                    Tr("FILETYPE_ALL") + " (*.*)|*.*";
+        const std::wstring path = AskOutputFile(this, name, fileFilter);
+        if (path.empty())
+            return;
+        if (!zWriteFileAtomic(path, zRulerCSV(counts, counted)))
+            zMessageBox(Tr("FILE_COULD_NOT_SAVE"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+    }
+}
+
+void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnDictionaryFullReversal");
+    zcDebugInfo trace("FullRev");
+    if (!g_pDoc || !zUserCanEditEntries() || !zUserCanAddEntries())
+        return;
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1 || !GetSelectedSectionWindow())
+        return;
+    zcNode* language = GetCurrentLanguage();
+    if (!language || !language->IsKindOfClass(NODE_SECTION)) {
+        moLogVisibleWarning("Full reversal not applicable in generic-XML mode");
+        return;
+    }
+    if (zNoUserInteraction())
+        return;
+    const wchar_t* languageName = static_cast<zcLanguage*>(language)->GetName();
+    const wxString name = languageName ? languageName : L"";
+    wxString question = Tr("FULLREVERSAL_WARNING");
+    question.Replace("%s", name, false);
+    if (zMessageBox(question, Tr("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+        return;
+    OnCommandNotAvailable(event);
+}
+
+void CFrameWindow::OnDictionaryDialogCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_DICT_USERMANAGEMENT:
+        UsageLog("CFrameWindow::OnDictionaryUserManagement");
+        break;
+    case ID_DICT_SORTING:
+        UsageLog("CFrameWindow::OnDictionaryConfigureSorting");
+        break;
+    case ID_DICT_USERSTATISTICS:
+        UsageLog("CFrameWindow::OnDictionaryUserStats");
+        if (g_pDoc && zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
+            return;
+        break;
+    default:
+        break;
+    }
+    if (ZASSERT(g_pDoc))
+        return;
+    OnCommandNotAvailable(event);
+}

@@ -1,0 +1,123 @@
+// The main frame's reactions to the open document changing: finishing a loaded document,
+// building or emptying the frame's windows, and the closing steps.
+#include "editor/shell/framewindow_ui.h"
+
+#include <wx/config.h>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/options/options.h"
+#include "Shared/recent/recent.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/docreactions.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "platform/configstore.h"
+#include "quendle/base/assert.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/log.h"
+#include "quendle/base/stopwatch.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/properties.h"
+
+namespace {
+
+#ifdef ZD_READER
+constexpr bool kReader = true;
+#else
+constexpr bool kReader = false;
+#endif
+
+int ExpandedViewDefault()
+{
+    zcOptions* options = zGetOptions();
+    return options ? options->GetInt(L"/UserInterface", L"ExpandedViewDefault", 0) : 0;
+}
+
+}  // namespace
+
+void CFrameWindow::OnDocumentLoaded()
+{
+    zcDebugInfo trace("CFrameWindow::OnDocumentLoaded");
+    m_bDocumentBeingCreated = false;
+    if (ZSOFTASSERT(g_pDoc != nullptr, "pDoc!=NULL"))
+        return;
+    zcDocument* doc = g_pDoc;
+    zZedraApp()->SetIndexByAttribute(nullptr);
+    doc->OnLoaded();
+
+    const std::wstring type = zSettledDocumentType(doc);
+    if (doc->GetProperties()->GetString(L"Document", L"Type", L"") != type)
+        doc->GetProperties()->SetString(L"Document", L"Type", type);
+    if (type == L"Terminology")
+        for (const std::wstring& warning : zRepairTermbaseSpecials(doc))
+            moLog(L"%ls", warning.c_str());
+
+    zDeclareDocumentProperties(doc, type == L"Zedra", kReader);
+    if (type == L"Zedra" && doc->GetProperties()->GetBool(L"Format", L"ReferencesDisplayChildren", false))
+        zGetImprovementProgram()->Log("DocProperty,Format,ReferencesDisplayChildren,true");
+
+    TBCreate();
+    Evt_DocumentLoaded.Trigger(this, doc);
+}
+
+void CFrameWindow::OnDocumentChanged(zcDocument* doc)
+{
+    zcDebugInfo trace("OnDocumentChanged");
+    zcStopWatch watch;
+    if (doc && zDocumentHasRoot(doc)) {
+        CreateSectionWindows(doc);
+        const int expanded = ExpandedViewDefault();
+        bool remembered = false;
+        std::wstring path;
+        if (expanded == 2 && g_pConfig && zGetPerDatasourceSettingsPath(path))
+            g_pConfig->Read(wxString(path + L"/UserInterface/ExpandedView"), &remembered, false);
+        if (zStartInExpandedView(expanded, remembered))
+            zPostMenuCommand(ID_WINDOW_EXPANDED);
+    } else {
+        DeleteSectionWindows();
+        Refresh();
+    }
+    moLog("Load time CREATE SECTION WINDOWS: %d ms", (int)watch.GetTime());
+    UpdateMenuStates(doc != nullptr);
+    UpdateDatasourceName();
+    zcDebugInfo layout("CFrameWindow::RepositionWindows");
+    RepositionWindows();
+}
+
+void CFrameWindow::OnDocumentClosing(zcDocument* doc)
+{
+    zcDebugInfo trace("CFrameWindow::OnDocumentClosing");
+    moLog("CFrameWindow::OnDocumentClosing");
+    if (!doc)
+        return;
+
+    const std::wstring script = doc->GetProperties()->GetString(L"Lua", L"OnDocumentClose", L"");
+    if (!script.empty()) {
+        zcDebugInfo luaTrace("LuaOnDocumentClose");
+        std::wstring output;
+        if (zLuaRunDocumentScriptFromString(doc, script, output, "main") != zLUA_OK)
+            moLog(L"OnDocumentClose not run or failed: %ls", output.c_str());
+    }
+
+    std::wstring path;
+    const bool havePath = g_pConfig && zGetPerDatasourceSettingsPath(path);
+    zcDictionary* dict = doc->GetDictionary();
+    const int sections = dict ? dict->GetNumLanguages() : 0;
+    if (havePath && sections > 1) {
+        zcNode* selected = GetCurrentLanguage();
+        for (int i = 0; i < sections; ++i)
+            if (dict->GetLanguage(i) == selected) {
+                g_pConfig->Write(wxString(path + L"/SelectedSection"), (long)i);
+                break;
+            }
+    }
+    if (havePath && ExpandedViewDefault() == 2)
+        g_pConfig->Write(wxString(path + L"/UserInterface/ExpandedView"),
+                         zExpandedViewToRemember((int)zCountWindowsOfKind(0), sections));
+}

@@ -1,0 +1,176 @@
+// The main frame's export commands: Export and Export entry items, export by name or tag.
+#include "editor/shell/framewindow_ui.h"
+
+#include <wx/busyinfo.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <memory>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/exportcommands.h"
+#include "editor/shell/frameinterface.h"
+#include "quendle/base/assert.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/io/exportoptions.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/path.h"
+
+namespace {
+
+std::wstring Tr(const char* key)
+{
+    return g_LocEngine.FindTranslation(key);
+}
+
+void UsageLog(const char* name)
+{
+    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
+}
+
+/// The export options dialog stands here until the import and export formats bring theirs: it
+/// names the exporter, shows the note and lets the user go on or cancel.
+bool ConfirmExportOptions(wxWindow* parent, const std::wstring& name, const std::wstring& note)
+{
+    wxMessageDialog dlg(parent, note.empty() ? wxString(name) : wxString(name + L"\n\n" + note),
+                        Tr("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCENTRE);
+    return dlg.ShowModal() == wxID_OK;
+}
+
+}  // namespace
+
+bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
+{
+#ifdef ZD_READER
+    return false;
+#else
+    UsageLog("CFrameWindow::DoExport");
+    zcDebugInfo trace("DoExport");
+    if (ZSOFTASSERT(g_pDoc != nullptr, "GetDoc()!=NULL") || !g_pIORegistry)
+        return false;
+    zcBackgroundProcessingLocker background;
+    if (g_bInRequestLoad) {
+        moLog("Abandoning OnFileIO_Export as we are in the middle of a LoadAll and can't abandon it safely");
+        return false;
+    }
+    if (!zUserCanExport()) {
+        moLogVisibleWarning("Export: Insufficient privileges to export; contact your project administrator to ensure "
+                            "you have sufficient privileges. If that still fails, please contact technical support.");
+        return false;
+    }
+    const int flags = g_pIORegistry->GetIOFlags(guid);
+    const std::wstring tag = g_pIORegistry->GetIOTag(guid);
+    const std::wstring name = g_pIORegistry->GetIOName(guid);
+    const bool singleEntry = (flags & IOFLAG_EXPORTENTRY) != 0;
+
+    SExportOptions options;
+    zPrepareExportOptions(options, g_pDoc, g_Options.m_bShowAll,
+                          g_pnUseHtmlProviderTempWorkaround ? *g_pnUseHtmlProviderTempWorkaround : 2);
+    if (!singleEntry && !zNoUserInteraction() && !ConfirmExportOptions(this, name, zExportNote(tag)))
+        return false;
+    moLog("EXPORT: USE FILTER: %s", options.bUseFilter ? "ON" : "OFF");
+    if (!singleEntry && zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
+        return false;
+
+    std::wstring target = givenTarget;
+    if (target.empty()) {
+        const bool procedure = g_pIORegistry->IsProcExporter(guid);
+        if (procedure || guid == zZedraFileGUID()) {
+            const std::wstring ext = zExportFileExtension(tag);
+            zcDictionary* dict = g_pDoc->GetDictionary();
+            const std::wstring title = dict && dict->GetDatabaseName() ? dict->GetDatabaseName() : L"";
+            if (zNoUserInteraction()) {
+                target = zDefaultExportTarget(GetDefaultAppDocumentsFolder(), title, ext);
+            } else {
+                const std::wstring filter = guid == zZedraFileGUID()
+                                                ? Tr("FILETYPE_ZEDRA") + L" (*.zddict)|*.zddict"
+                                                : name + L" (*" + ext + L")|*" + ext;
+                wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(title + ext), filter,
+                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                if (dlg.ShowModal() != wxID_OK)
+                    return false;
+                target = dlg.GetPath().ToStdWstring();
+            }
+        } else if (!g_pIORegistry->SelectDatasource(guid, target)) {
+            return false;
+        }
+    }
+    if (target.empty())
+        return false;
+
+    int result = -1;
+    std::vector<std::wstring> errors;
+    {
+        std::unique_ptr<wxBusyInfo> info;
+        if (!zNoUserInteraction())
+            info = std::make_unique<wxBusyInfo>(Tr("EXPORT_EXPORTING"), this);
+        result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options}, &errors);
+    }
+    for (const std::wstring& e : errors)
+        moLog(L"Export: %ls", e.c_str());
+    if (result < 0) {
+        moLog(L"Export failed: %ls", target.c_str());
+        std::wstring text = Tr("DOC_EXPORT_FAILED");
+        for (const std::wstring& e : errors)
+            text += L"\n" + e;
+        ShowDocumentMessage(text, "MESSAGETITLE_ERROR", wxICON_ERROR);
+        return false;
+    }
+    moLog(L"Export written: %ls", target.c_str());
+    return true;
+#endif
+}
+
+bool CFrameWindow::DoExportByIOName(const std::wstring& name, const std::wstring& target)
+{
+    zcDebugInfo trace("CFrameWindow::DoExportByIOName");
+    moLog("CFrameWindow::DoExportByIOName");
+    zGUID guid;
+    if (!g_pIORegistry || !zFindIOByName(*g_pIORegistry, name, guid))
+        return false;
+    return DoExport(guid, target);
+}
+
+bool CFrameWindow::DoExportByIOTag(const std::wstring& tag, const std::wstring& target)
+{
+    zcDebugInfo trace("CFrameWindow::DoExportByIOTag");
+    moLog("CFrameWindow::DoExportByIOTag");
+    zGUID guid;
+    if (!g_pIORegistry || !zFindIOByTag(*g_pIORegistry, tag, guid))
+        return false;
+    return DoExport(guid, target);
+}
+
+void CFrameWindow::OnFileIO_Export(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnFileIO_Export");
+    zcDebugInfo trace("Export");
+    if (!g_pIORegistry)
+        return;
+    const zGUID guid = g_pIORegistry->GetIOType(event.GetId() - ID_IO_EXPORT_FIRST);
+    moLog(L"Frm: OnFileIO_Export: %ls", g_pIORegistry->GetIOName(guid).c_str());
+    DoExport(guid);
+}
+
+void CFrameWindow::OnFileIO_ExportEntry(wxCommandEvent& event)
+{
+    UsageLog("CFrameWindow::OnFileIO_ExportEntry");
+    zcDebugInfo trace("ExportEntry");
+    if (!g_pIORegistry)
+        return;
+    const zGUID guid = g_pIORegistry->GetIOType(event.GetId() - ID_IO_EXPORTENTRY_FIRST);
+    moLog(L"Frm: OnFileIO_ExportEntry: %ls", g_pIORegistry->GetIOName(guid).c_str());
+    DoExport(guid);
+}
