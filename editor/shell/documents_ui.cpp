@@ -4,6 +4,7 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
@@ -27,6 +28,7 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/markupkeys.h"
 #include "editor/shell/recentlist.h"
 #include "editor/shell/registration.h"
 #include "platform/configstore.h"
@@ -199,6 +201,13 @@ void CFrameWindow::Delete_Doc(zcDocument* doc)
     if (doc) {
         {
             zcDebugInfo deleting("CFrameWindow::OnDocumentDeleting");
+            zRemoveMarkupKeyTable(doc);
+            for (wxWindow** tool : {&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog, &m_pXRefTypesWindow}) {
+                if (*tool) {
+                    (*tool)->Destroy();
+                    *tool = nullptr;
+                }
+            }
             if (doc == g_pDoc) {
                 OnDocumentChanged(nullptr);
                 g_pDoc = nullptr;
@@ -395,9 +404,17 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
     int result = 0;
     {
         zcLogIndentHelper indent;
-        result = zOpenAndLoad(io, datasource, [&](int counter, const std::wstring& status) {
-            progress.Update(40 + counter / 2, status);
-        });
+        // A native file that is not there would open as an empty new file: that is no document.
+        const bool missing = (g_pIORegistry->GetIOFlags(guid) & IOFLAG_RECENT) && guid == zStringToGUID(ZEDRAFILE_GUID_TEXT) &&
+                             !wxFileExists(datasource);
+        if (missing) {
+            io->AddLoadErrorW((L"The file does not exist: " + datasource).c_str());
+            result = -1;
+        } else {
+            result = zOpenAndLoad(io, datasource, [&](int counter, const std::wstring& status) {
+                progress.Update(40 + counter / 2, status);
+            });
+        }
     }
     moLog("OpenDatasource:Ret=%d", result);
     io->SetInterfaceProgress(nullptr);
