@@ -2,6 +2,7 @@
 
 #include "editor/shell/backups.h"
 #include "quendle/io/exportoptions.h"
+#include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -69,10 +70,12 @@ std::wstring zExportNote(const std::wstring& tag)
 
 namespace {
 
-bool FindIO(const zcIORegistry& registry, const std::wstring& text, bool byTag, zGUID& guid)
+bool FindIO(const zcIORegistry& registry, const std::wstring& text, bool byTag, zGUID& guid, int anyFlags)
 {
     for (unsigned i = 0; i < registry.GetNumIO(); ++i) {
         zGUID g = registry.GetIOType((int)i);
+        if (anyFlags && !(registry.GetIOFlags(g) & anyFlags))
+            continue;
         if ((byTag ? registry.GetIOTag(g) : registry.GetIOName(g)) == text) {
             guid = g;
             return true;
@@ -83,14 +86,19 @@ bool FindIO(const zcIORegistry& registry, const std::wstring& text, bool byTag, 
 
 }  // namespace
 
-bool zFindIOByName(const zcIORegistry& registry, const std::wstring& name, zGUID& guid)
+bool zFindIOByName(const zcIORegistry& registry, const std::wstring& name, zGUID& guid, int anyFlags)
 {
-    return FindIO(registry, name, false, guid);
+    return FindIO(registry, name, false, guid, anyFlags);
 }
 
-bool zFindIOByTag(const zcIORegistry& registry, const std::wstring& tag, zGUID& guid)
+bool zFindIOByTag(const zcIORegistry& registry, const std::wstring& tag, zGUID& guid, int anyFlags)
 {
-    return FindIO(registry, tag, true, guid);
+    return FindIO(registry, tag, true, guid, anyFlags);
+}
+
+int zExportIOFlags()
+{
+    return IOFLAG_SAVEACOPY | IOFLAG_EXPORT | IOFLAG_EXPORTENTRY;
 }
 
 std::wstring zExportFileExtension(const std::wstring& tag)

@@ -27,9 +27,13 @@ void zPrepareExportOptions(SExportOptions& options, zcDocument* doc, bool showAl
 std::wstring zExportNote(const std::wstring& tag);
 
 /// The first registered source whose caption (or tag) equals the text exactly (case-sensitive),
-/// in registry order; false when none does.
-bool zFindIOByName(const zcIORegistry& registry, const std::wstring& name, zGUID& guid);
-bool zFindIOByTag(const zcIORegistry& registry, const std::wstring& tag, zGUID& guid);
+/// in registry order, among the sources whose flags share a bit with `anyFlags` (all sources
+/// for 0); false when none does. Exports pass the export bits, so that an importer sharing a
+/// caption with an exporter is never picked.
+bool zFindIOByName(const zcIORegistry& registry, const std::wstring& name, zGUID& guid, int anyFlags = 0);
+bool zFindIOByTag(const zcIORegistry& registry, const std::wstring& tag, zGUID& guid, int anyFlags = 0);
+/// The flags of every source an export can go through (export target, exporter, entry exporter).
+int zExportIOFlags();
 
 /// The file extension (with the dot) of an export through the exporter with this tag.
 std::wstring zExportFileExtension(const std::wstring& tag);

@@ -138,7 +138,7 @@ bool CFrameWindow::DoExportByIOName(const std::wstring& name, const std::wstring
     zcDebugInfo trace("CFrameWindow::DoExportByIOName");
     moLog("CFrameWindow::DoExportByIOName");
     zGUID guid;
-    if (!g_pIORegistry || !zFindIOByName(*g_pIORegistry, name, guid))
+    if (!g_pIORegistry || !zFindIOByName(*g_pIORegistry, name, guid, zExportIOFlags()))
         return false;
     return DoExport(guid, target);
 }
@@ -148,7 +148,7 @@ bool CFrameWindow::DoExportByIOTag(const std::wstring& tag, const std::wstring& 
     zcDebugInfo trace("CFrameWindow::DoExportByIOTag");
     moLog("CFrameWindow::DoExportByIOTag");
     zGUID guid;
-    if (!g_pIORegistry || !zFindIOByTag(*g_pIORegistry, tag, guid))
+    if (!g_pIORegistry || !zFindIOByTag(*g_pIORegistry, tag, guid, zExportIOFlags()))
         return false;
     return DoExport(guid, target);
 }

@@ -51,6 +51,18 @@ TEST(ExportLookup, ByExactNameOrTag) {
   EXPECT_FALSE(zFindIOByTag(r.reg, L"XML", g));
 }
 
+TEST(ExportLookup, AnImporterSharingTheExportersCaptionIsSkipped) {
+  zcIORegistry reg;
+  zRegisterXMLImporter(&reg);
+  const std::wstring caption = reg.GetIOName(zStringToGUID(XMLIMPORTER_GUID));
+  reg.RegisterExporter(kXMLExporter, 8, L"xml", caption.c_str(), Export_XML);
+  zGUID g;
+  ASSERT_TRUE(zFindIOByName(reg, caption, g));
+  EXPECT_EQ(g, zStringToGUID(XMLIMPORTER_GUID));
+  ASSERT_TRUE(zFindIOByName(reg, caption, g, zExportIOFlags()));
+  EXPECT_EQ(g, kXMLExporter);
+}
+
 TEST(ExportTarget, DefaultInTheFolderNamedAfterTheTitle) {
   EXPECT_EQ(zDefaultExportTarget(L"/docs", L"English-Lorvan", zExportFileExtension(L"xml")), L"/docs/English-Lorvan.xml");
   EXPECT_EQ(zDefaultExportTarget(L"/docs", L"", L".xml"), L"/docs/Unnamed.xml");
