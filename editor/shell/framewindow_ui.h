@@ -341,6 +341,7 @@ private:
     std::vector<int> m_aSaveAsIDs;
     std::vector<int> m_aImportIDs;
     std::vector<int> m_aExportIDs;  ///< Save a copy items first, then Export items
+    size_t m_nSaveCopyItems = 0;    ///< how many of m_aExportIDs are Save a copy items
     std::vector<int> m_aExportEntryIDs;
     std::map<std::wstring, bool> m_mapMergeOnlyImport;
     CZDMainToolbar* m_pMainToolbar = nullptr;

@@ -79,7 +79,10 @@ void zFillMenu(wxMenu* menu, const std::vector<zsMenuItemSpec>& items, zcMenuHel
             break;
         case MITEM_SUBMENU:
         {
-            wxMenu* sub = new wxMenu(spec.sLabel);
+            // Only the web-engine and highlight submenus carry a title (GTK shows it as an item).
+            const bool titled =
+                spec.eSubmenu == SUBMENU_HTMLPROVIDER || spec.eSubmenu == SUBMENU_HIGHLIGHT;
+            wxMenu* sub = titled ? new wxMenu(spec.sLabel) : new wxMenu();
             zFillMenu(sub, spec.aChildren, handler, submenus);
             menu->Append(spec.nID, spec.sLabel, sub, spec.sHelp);
             if (!spec.bEnabled)
@@ -101,9 +104,11 @@ void zFillMenu(wxMenu* menu, const std::vector<zsMenuItemSpec>& items, zcMenuHel
         }
         default:
         {
-            wxMenuItem* item =
-                zAppendMenuItemWithBitmap(menu, spec.nID, spec.sLabel, spec.sHelp, spec.sIcon,
-                                          ToolkitKind(spec.eKind), spec.sCheckedIcon);
+            // GTK draws no image on check and radio items (and complains when given one).
+            const bool plain = spec.eKind == MITEM_CHECK || spec.eKind == MITEM_RADIO;
+            wxMenuItem* item = zAppendMenuItemWithBitmap(
+                menu, spec.nID, spec.sLabel, spec.sHelp, plain ? wxString() : wxString(spec.sIcon),
+                ToolkitKind(spec.eKind), plain ? wxString() : wxString(spec.sCheckedIcon));
             if (item && item->IsCheckable() && spec.bChecked)
                 item->Check(true);
             if (item && !spec.bEnabled)
@@ -202,8 +207,12 @@ wxMenuBar* CFrameWindow::BuildMenuBar()
     m_aSaveAsIDs = layout.aSaveAsIDs;
     m_aImportIDs = layout.aImportIDs;
     m_aExportIDs.clear();
+    m_nSaveCopyItems = 0;
     for (const zsExportItem& item : layout.aExportItems)
+    {
         m_aExportIDs.push_back(item.nID);
+        m_nSaveCopyItems += item.bInSaveCopyMenu ? 1 : 0;
+    }
     m_aExportEntryIDs = layout.aExportEntryIDs;
     m_mapMergeOnlyImport = layout.mapMergeOnlyImport;
     return bar;
@@ -259,16 +268,13 @@ zsMenuStateInputs FrameInputs(const CFrameWindow* frame, zcDocument* doc)
                                 section != nullptr, section && section->GetSelectedEntry());
 }
 
-std::vector<zsExportItem> ExportItems(const std::vector<int>& ids, wxMenu* saveCopyMenu)
+std::vector<zsExportItem> ExportItems(const std::vector<int>& ids, size_t saveCopyItems)
 {
     // The Save a copy identifiers come first; an identifier of a source listed in both submenus
     // appears once per submenu.
     std::vector<zsExportItem> items;
-    size_t saveCopyCount = 0;
-    if (saveCopyMenu)
-        saveCopyCount = saveCopyMenu->GetMenuItemCount();
     for (size_t i = 0; i < ids.size(); ++i)
-        items.push_back({ids[i], i < saveCopyCount});
+        items.push_back({ids[i], i < saveCopyItems});
     return items;
 }
 }  // namespace
@@ -323,7 +329,7 @@ void CFrameWindow::UpdateMenuStates(bool open)
     zcDocument* doc = open ? zApp()->GetDoc() : nullptr;
     zsMenuStateInputs in = FrameInputs(this, doc);
     in.bOpen = open;
-    ApplyMenuStates(zDocumentMenuStates(in, m_aSaveAsIDs, ExportItems(m_aExportIDs, m_pSaveCopyMenu),
+    ApplyMenuStates(zDocumentMenuStates(in, m_aSaveAsIDs, ExportItems(m_aExportIDs, m_nSaveCopyItems),
                                         zThisMenuBuild()));
 }
 
@@ -336,7 +342,7 @@ void CFrameWindow::UpdateEntryMenuStates()
 void CFrameWindow::UpdatePrivilegeMenuStates()
 {
     const zsMenuStateInputs in = FrameInputs(this, zApp()->GetDoc());
-    ApplyMenuStates(zPrivilegeMenuStates(in, ExportItems(m_aExportIDs, m_pSaveCopyMenu),
+    ApplyMenuStates(zPrivilegeMenuStates(in, ExportItems(m_aExportIDs, m_nSaveCopyItems),
                                          zThisMenuBuild()));
 }
 

@@ -1,0 +1,290 @@
+// Window checks of the main frame's menus and toolbars on a (virtual) display: the menu bar built
+// from the layout with the catalogue's titles, per-source items, images, enable states with and
+// without a document, the main toolbar, commands without an action, and a rebuild after the
+// catalogue changed.
+#include "editor/shell/commandids.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/mainmenu_ui.h"
+#include "editor/shell/menulayout.h"
+#include "editor/shell/toolbars_ui.h"
+
+#include "platform/configstore.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/base/thread.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/path.h"
+
+#include <wx/app.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+int g_nFailures = 0;
+std::wstring g_sData;
+
+void Check(bool ok, const std::string& what)
+{
+    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    if (!ok)
+        ++g_nFailures;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+}
+
+bool Logged(const std::string& text)
+{
+    return zcLog::GetRecentLines(200).find(text) != std::string::npos;
+}
+
+zcIO* NoDriver()
+{
+    return nullptr;
+}
+
+void RegisterSources()
+{
+    zIORegistriesInit();
+    const struct
+    {
+        const wchar_t* name;
+        const wchar_t* tag;
+        int flags;
+    } sources[] = {
+        {L"Native file", L"NATIVE", IOFLAG_OPEN | IOFLAG_SAVEAS | IOFLAG_SAVE},
+        {L"Tom & Jerry", L"TJ", IOFLAG_OPEN | IOFLAG_IMPORT | IOFLAG_MERGEONLY},
+        {L"Raw XML", L"XML", IOFLAG_EXPORT | IOFLAG_EXPORTENTRY},
+    };
+    for (const auto& s : sources)
+    {
+        zGUID guid;
+        zCreateGUID(guid);
+        g_pIORegistry->RegisterIO(guid, s.flags, s.tag, s.name, &NoDriver);
+    }
+}
+
+void FillTwoSections(zcDocument* doc)
+{
+    doc->CreateDefaultZedraDTD();
+    doc->SetupDefaultSorting();
+    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->Create(L"Check", L"English", 0, L"Lorvan", 0, L"", L"");
+}
+
+bool Enabled(wxMenuBar* bar, int id)
+{
+    wxMenuItem* item = bar->FindItem(id);
+    return item && item->IsEnabled();
+}
+
+void CheckMenuBar(CFrameWindow* frame)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    Check(bar != nullptr, "the frame has a menu bar");
+    if (!bar)
+        return;
+    const char* titles[] = {"MENU_FILE",   "MENU_EDIT",  "MENU_VIEW",   "MENU_ENTRY", "MENU_DATABASE",
+                            "MENU_FORMAT", "MENU_TOOLS", "MENU_WINDOW", "MENU_HELP"};
+    Check(bar->GetMenuCount() == 9, "the menu bar has nine menus");
+    std::string shown;
+    for (size_t i = 0; i < bar->GetMenuCount() && i < 9; ++i)
+    {
+        const wxString title = bar->GetMenuLabelText(i);
+        shown += std::string(title.utf8_str()) + " ";
+        Check(title == wxStripMenuCodes(g_LocEngine.FindTranslation(titles[i])),
+              std::string("menu ") + std::to_string(i) + " is titled " + titles[i]);
+    }
+    std::fprintf(stderr, "menus: %s\n", shown.c_str());
+
+    const zsMenuLayout layout = zBuildMenuLayout(zReadMenuLayoutInputs(frame));
+    int missing = 0;
+    for (int id : zLayoutCommandIDs(layout))
+        if (!bar->FindItem(id))
+        {
+            ++missing;
+            std::fprintf(stderr, "  no item %d\n", id);
+        }
+    Check(missing == 0, "every identifier of the layout has its item in the menu bar");
+
+    wxMenuItem* open = bar->FindItem(ID_IO_OPEN_FIRST + 1);
+    Check(open && open->GetItemLabelText() == "Open Tom & Jerry...",
+          "a source's ampersand shows in its Open item");
+    Check(bar->FindItem(ID_IO_OPEN_FIRST + 0) && !bar->FindItem(ID_IO_OPEN_FIRST + 2),
+          "Open items only for sources that open");
+    Check(frame->IsMergeOnlyImport(L"TJ") && !frame->IsMergeOnlyImport(L"NATIVE"),
+          "the merge-only map holds the import sources");
+    wxMenuItem* save = bar->FindItem(ID_FILE_SAVE);
+    Check(save && save->GetBitmap().IsOk(), "the Save item shows its image");
+    Check(!Enabled(bar, ID_FILE_SAVEACOPY_MENU), "Save a copy is disabled without a source for it");
+    Check(Enabled(bar, ID_FILE_IMPORT_MENU), "Import is enabled with an import source");
+}
+
+void CheckStates(CFrameWindow* frame)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    frame->UpdateMenuStates(false);
+    Check(!Enabled(bar, ID_FILE_SAVE) && !Enabled(bar, ID_FILE_CLOSE),
+          "no document: Save and Close are disabled");
+    Check(!Enabled(bar, ID_DICT_DTD) && !Enabled(bar, ID_FORMAT_STYLES),
+          "no document: structure and styles are disabled");
+    Check(!Enabled(bar, ID_FILE_EXPORT_MENU), "no document: the Export submenu is disabled");
+    Check(Enabled(bar, ID_FILE_EXIT) && Enabled(bar, ID_HELP_ABOUT), "Exit and About stay enabled");
+
+    zcDocument* doc = frame->Create_Doc(L"Zedra");
+    FillTwoSections(doc);
+    frame->UpdateMenuStates(true);
+    Check(Enabled(bar, ID_FILE_SAVE) && Enabled(bar, ID_FILE_CLOSE), "document: Save and Close");
+    Check(Enabled(bar, ID_EDIT_TAG_ALL_CURRENT), "two sections: current-section tags are enabled");
+    Check(Enabled(bar, ID_DICT_FULLREVERSAL), "two sections with every right: full reversal");
+    Check(Enabled(bar, ID_FILE_EXPORT_MENU), "document: the Export submenu is enabled");
+    Check(Enabled(bar, ID_IO_EXPORT_FIRST + 2), "document: the export items are enabled");
+    Check(!Enabled(bar, ID_DICT_LOCK), "a source without the document lock keeps Lock disabled");
+
+    frame->TBCreate();
+    Settle();
+    CZDMainToolbar* toolbar = frame->GetMainToolbar();
+    Check(toolbar && frame->GetToolBar() == toolbar, "the main toolbar is the frame's toolbar");
+    if (toolbar)
+    {
+        Check(toolbar->GetToolEnabled(ID_FILE_SAVE), "the Save tool is enabled with a document");
+        Check(toolbar->FindById(ID_ENTRY_REVERSE) != nullptr, "two sections: Reverse entry tool");
+        const wxToolBarToolBase* whitespace = toolbar->FindById(ID_FORMAT_SHOWWHITESPACE);
+        Check(whitespace && whitespace->CanBeToggled(), "show whitespace is a check tool");
+        Check(whitespace && whitespace->GetNormalBitmap().IsOk(), "tools show their images");
+        std::fprintf(stderr, "toolbar: %d tools\n", int(toolbar->GetToolsCount()));
+
+        // The quick-settings button has a generated id; its dispatcher posts the frame command.
+        int quick = 0;
+        for (size_t i = 0; i < toolbar->GetToolsCount(); ++i)
+            if (const wxToolBarToolBase* tool = toolbar->GetToolByPos(int(i));
+                tool && tool->GetLabel() == "Menu")
+                quick = tool->GetId();
+        Check(quick != 0, "the quick-settings button exists");
+        wxCommandEvent click(wxEVT_TOOL, quick);
+        click.SetEventObject(toolbar);
+        toolbar->GetEventHandler()->ProcessEvent(click);
+        Settle();
+        Check(Logged("Command " + std::to_string(ID_QUICK_SETTINGS_MENU) + " "),
+              "the quick-settings button posts its command to the frame");
+    }
+
+    frame->Delete_Doc(doc);
+    frame->UpdateMenuStates(false);
+    if (CZDMainToolbar* tb = frame->GetMainToolbar())
+    {
+        tb->UpdateEnabledStates();
+        Check(!tb->GetToolEnabled(ID_FILE_SAVE), "after closing, the Save tool is disabled");
+    }
+    Check(!Enabled(bar, ID_FILE_SAVE), "after closing, Save is disabled");
+}
+
+void CheckCommands(CFrameWindow* frame)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    // The toolkit checks a check item before its command arrives.
+    wxMenuItem* tagged = bar->FindItem(ID_EDIT_SHOW_TAGGED);
+    tagged->Check(true);
+    wxCommandEvent show(wxEVT_MENU, ID_EDIT_SHOW_TAGGED);
+    show.SetInt(1);
+    frame->GetEventHandler()->ProcessEvent(show);
+    Check(!tagged->IsChecked(), "a check item whose command is not available keeps its old mark");
+    Check(Logged("Command " + std::to_string(ID_EDIT_SHOW_TAGGED) + " "),
+          "a command that is not available says so in the log");
+
+    wxMenuItem* top = bar->FindItem(ID_WINDOW_ALWAYSONTOP);
+    top->Check(true);
+    wxCommandEvent onTop(wxEVT_MENU, ID_WINDOW_ALWAYSONTOP);
+    frame->GetEventHandler()->ProcessEvent(onTop);
+    Check(frame->HasFlag(wxSTAY_ON_TOP) && top->IsChecked(), "always on top is switched on");
+    top->Check(false);
+    frame->GetEventHandler()->ProcessEvent(onTop);
+    Check(!frame->HasFlag(wxSTAY_ON_TOP) && !top->IsChecked(), "and off again");
+}
+
+void CheckRebuild(CFrameWindow* frame)
+{
+    g_LocEngine.SetLocString("MENU_FILE", L"Fichier");
+    g_LocEngine.SetLocString("MENU_FILE_SAVE", L"Enregistrer");
+    frame->RebuildMenusAndToolbars();
+    Settle();
+    wxMenuBar* bar = frame->GetMenuBar();
+    Check(bar && bar->GetMenuLabelText(0) == "Fichier", "a rebuilt menu bar has the new title");
+    Check(bar && bar->FindItem(ID_FILE_SAVE) &&
+              bar->FindItem(ID_FILE_SAVE)->GetItemLabelText() == "Enregistrer",
+          "and the new item labels");
+    Check(bar && !Enabled(bar, ID_FILE_SAVE), "and the enable states of the current document");
+}
+
+class CheckApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        zcThreads::SetMainThread();
+        g_sAppName = L"Zedra";
+        g_sDataPath = g_sData;
+        g_sAppDataPath = zPathCombine(g_sData, L"Zedra");
+        zConfigInit(L"Brenlow", L"ZedraMenusCheck");
+        zApp()->SetNoUserInteraction(true);
+        Check(g_LocEngine.LoadLocStrings(zPathCombine(g_sData, L"Catalogs/English.lang"), true, true),
+              "the English catalogue loads");
+        RegisterSources();
+
+        auto* frame = new CFrameWindow("Zedra", wxPoint(20, 20), wxSize(1100, 760));
+        frame->Show();
+        Settle();
+
+        CheckMenuBar(frame);
+        CheckStates(frame);
+        CheckCommands(frame);
+        CheckRebuild(frame);
+
+        frame->Destroy();
+        Settle();
+        wxTheApp->ProcessIdle();
+        zIORegistriesDone();
+        zConfigDone();
+        return false;  // done: no main loop
+    }
+    int OnExit() override { return 0; }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CheckApp);
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s <Data folder>\n", argv[0]);
+        return 2;
+    }
+    g_sData = std::wstring(wxString(argv[1]).ToStdWstring());
+    // As in the programs: toolkit assertions are not shown as dialogs.
+    wxSetAssertHandler(nullptr);
+    int one = 1;
+    char* self[] = {argv[0], nullptr};
+    wxEntry(one, self);
+    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
+    return g_nFailures == 0 ? 0 : 1;
+}
