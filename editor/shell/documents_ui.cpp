@@ -271,7 +271,7 @@ void CFrameWindow::DoFileOpen(const zGUID& guid)
             return;
         }
         source = dlg.GetPath().ToStdWstring();
-    } else if (!g_pIORegistry || !g_pIORegistry->SelectDatasource(guid, source)) {
+    } else if (zNoUserInteraction() || !g_pIORegistry || !g_pIORegistry->SelectDatasource(guid, source)) {
         return;
     }
     moLog(L"LoadDatasource: %ls", SafeName(source).c_str());

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The script names of the document commands: a script run after the command-line document saves it
+# under a new name, reopens it through the recent list, opens the native XML twin of the sample
+# through its tag, and closes it; an unknown tag is refused.
+. "$(dirname "$0")/common.sh"
+
+cp "$samples/sample.zddict" "$tmp/sample.zddict"
+cp "$samples/sample.xml" "$tmp/sample.xml"
+cat >"$tmp/test.lua" <<LUA
+function main()
+  local f = zGetFrame()
+  assert(f:DoSaveAs("$tmp/lua copy.zddict"), "DoSaveAs")
+  assert(f:Save(), "Save")
+  assert(f:TryCloseCurrentDocument(), "TryCloseCurrentDocument")
+  assert(f:LoadMRUItem("zddict|$tmp/lua copy.zddict"), "LoadMRUItem")
+  assert(f:SaveAs("zddict", "$tmp/by tag.zddict"), "SaveAs by tag")
+  assert(f:OpenDocument("XMLImporter|$tmp/sample.xml", false, false), "OpenDocument through a tag")
+  assert(not f:OpenDocument("NoSuchTag|$tmp/sample.xml"), "an unknown tag must fail")
+  assert(f:TakeCareOfDirtyDocument(), "TakeCareOfDirtyDocument")
+  assert(f:TryCloseCurrentDocument(), "close")
+end
+LUA
+timeout 90 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/test.lua" "$tmp/sample.zddict" >"$tmp/out" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+[ -f "$tmp/lua copy.zddict" ] || fail "DoSaveAs wrote no file"
+[ -f "$tmp/by tag.zddict" ] || fail "SaveAs wrote no file"
+grep -q -F "Unknown datasource type (NoSuchTag)" "$log" || fail "the unknown tag was not reported"
+grep -q -F "Opened: $tmp/sample.xml" "$log" || fail "the XML twin was not opened"
+exit 0
