@@ -169,9 +169,19 @@ zcNode* zcDocument::AllocateElement(zcElement* elem, bool bAssignID, bool bLoadi
   zcNode* n = zNewElementNode(elem);
   if (n->GetClassType() == NODE_DICTIONARY) static_cast<zcDictionary*>(n)->SetDoc(this);
   n->CreateDefaults(bLoading);
+  if (!bLoading) StampCreator(n);
   n->m_nID = id;
   DocElementAllocated(n);
   return n;
+}
+
+void zcDocument::StampCreator(zcNode* node) const {
+  zcUser* user = m_pUserManager ? m_pUserManager->GetActingUser() : nullptr;
+  zcElement* elem = node->GetElement();
+  if (!user || !elem) return;
+  for (unsigned i = 0; i < elem->GetNumAttributes(); ++i)
+    if (elem->GetAttribute(i)->GetDefaultType() == ATTRDEF_USERCREATED)
+      node->SetAttributeI(elem->GetAttribute(i), (int)user->GetID());
 }
 
 zcNode* zNewElementNode(zcElement* elem) {

@@ -114,8 +114,9 @@ public:
   void SetDocumentRoot(zcNode* root);
 
   // ---- allocation (detached nodes; the object class follows the element class)
-  // bAssignID: take a new ID; bLoading: leave creation stamps to the caller. Null when the
-  // element is unknown or no ID could be assigned.
+  // bAssignID: take a new ID; bLoading: leave creation stamps to the caller (otherwise
+  // date-created attributes get the time and user-created ones the acting user's ID). Null when
+  // the element is unknown or no ID could be assigned.
   zcNode* AllocateElement(zcElement* elem, bool bAssignID = true, bool bLoading = false);
   zcNode* AllocateElementByID(unsigned elemID, bool bAssignID = true, bool bLoading = false);
   zcNode* AllocateElementByName(const wchar_t* name, bool bAssignID = true, bool bLoading = false);
@@ -254,6 +255,7 @@ private:
   void NodeIDChanged(zcNode* node, moID oldID);
   void ForgetClipboardIn(zcNode* subtree);
   void FreeRoot();
+  void StampCreator(zcNode* node) const;
   zcNode*& IndexSlot(moID id);
 
   std::wstring m_sType;

@@ -161,4 +161,20 @@ TEST(ModelDocument, TermDocumentIsTheTerminologyType) {
   EXPECT_FALSE(zIsTermDocument(nullptr));
 }
 
+TEST(ModelAllocation, NewNodesCarryTheirCreatorUnlessLoaded) {
+  zsStamped s;
+  zcElement* e = s.doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+  zcAttribute* createdBy = AddElementAttribute(s.doc.get(), e, L"CreatedBy", ATTR_NDATA, ATTRDEF_USERCREATED, nullptr,
+                                               (int)s.doc->GetDTD()->GetNextTypeID(), 0);
+  ASSERT_NE(createdBy, nullptr);
+  zcNode* made = s.doc->AllocateElement(e, true, false);
+  zcNode* loaded = s.doc->AllocateElement(e, false, true);
+  EXPECT_EQ(made->GetAttributeI(createdBy), 7);
+  EXPECT_EQ(loaded->GetAttributeI(createdBy), 0);
+  s.doc->GetUserManager()->Logoff(false);
+  zcNode* anonymous = s.doc->AllocateElement(e, true, false);
+  EXPECT_EQ(anonymous->GetAttributeI(createdBy), 0);
+  for (zcNode* n : {made, loaded, anonymous}) zDeleteTree(n);
+}
+
 }  // namespace

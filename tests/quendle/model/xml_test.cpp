@@ -91,7 +91,7 @@ TEST(ModelValues, EveryDataTypeWithDefaultsAndRenderings) {
   unsigned slangID = u->FindByText(L"slang");
   EXPECT_TRUE(t->ToggleAttributeListID(d.usage, slangID));
   EXPECT_TRUE(t->HasAttributeListID(d.usage, slangID));
-  t->GetAttributeListN(d.usage).push_back((int)u->FindByText(L"formal"));
+  t->EditAttributeListN(d.usage)->push_back((int)u->FindByText(L"formal"));
   EXPECT_EQ(t->GetAttributeListN(d.usage).size(), 2u);
   EXPECT_FALSE(t->ToggleAttributeListItem(d.usage, L"slang"));
   delete s;
