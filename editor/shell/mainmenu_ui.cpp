@@ -244,6 +244,8 @@ void CFrameWindow::RebuildMenusAndToolbars()
     DetachMenuBar();
     SetMenuBar(BuildMenuBar());
     delete old;
+    UpdateMRUMenu();
+    UpdateToolsPluginsMenu();
     if (m_pMainToolbar)
     {
         TBDestroy();
