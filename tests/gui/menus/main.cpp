@@ -18,15 +18,22 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "Shared/options/options.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/path.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/srchctrl.h>
 #include <wx/toolbar.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -188,6 +195,17 @@ void CheckStates(CFrameWindow* frame)
               "the quick-settings button posts its command to the frame");
     }
 
+    // Each rebuild replaces the toolbar with one that subscribes to its events exactly once.
+    const unsigned handlers = Evt_UserLogon.GetNumHandlers();
+    frame->TBCreate();
+    frame->TBCreate();
+    Settle();
+    Check(Evt_UserLogon.GetNumHandlers() == handlers, "rebuilding the toolbar keeps one subscription");
+    frame->TBDestroy();
+    Check(Evt_UserLogon.GetNumHandlers() == handlers - 1 && !frame->GetToolBar(),
+          "removing the toolbar ends its subscription");
+    frame->TBCreate();
+
     frame->Delete_Doc(doc);
     frame->UpdateMenuStates(false);
     if (CZDMainToolbar* tb = frame->GetMainToolbar())
@@ -235,6 +253,70 @@ void CheckRebuild(CFrameWindow* frame)
     Check(bar && !Enabled(bar, ID_FILE_SAVE), "and the enable states of the current document");
 }
 
+void CheckPreviewToolbar(CFrameWindow* frame)
+{
+    auto* panel = new wxPanel(frame);
+    auto* preview = new wxPanel(panel);
+    g_bEditInPreview = true;
+    g_bSmartPreview = false;
+    auto* toolbar = new CZDHTMLToolbar(panel, preview);
+    std::vector<std::pair<std::wstring, bool>> searches;
+    int bold = 0;
+    int tags = 0;
+    toolbar->m_aSearch.push_back(std::make_shared<std::function<void(const std::wstring&, bool)>>(
+        [&](const std::wstring& text, bool forward) { searches.emplace_back(text, forward); }));
+    toolbar->m_aBold.push_back(std::make_shared<std::function<void()>>([&] { ++bold; }));
+    toolbar->m_aShowTags.push_back(std::make_shared<std::function<void()>>([&] { ++tags; }));
+    toolbar->InitToolbar(1100, 760, "PreviewToolbarIconSize");
+    const size_t tools = toolbar->GetToolsCount();
+    toolbar->InitToolbar(1100, 760, "PreviewToolbarIconSize");
+    Check(toolbar->GetToolsCount() == tools && tools == 12,
+          "the preview toolbar has its twelve tools once, however often it is initialised");
+
+    Check(!toolbar->GetToolEnabled(ID_PREVIEW_BOLD) && toolbar->GetToolEnabled(ID_PREVIEW_FIND_NEXT),
+          "without smart preview the formatting tools are disabled, the search is not");
+    auto send = [&](int id) {
+        wxCommandEvent event(wxEVT_TOOL, id);
+        event.SetEventObject(toolbar);
+        toolbar->GetEventHandler()->ProcessEvent(event);
+    };
+    send(ID_PREVIEW_BOLD);
+    Check(bold == 0, "and a formatting command does nothing");
+
+    wxSearchCtrl* search = nullptr;
+    for (wxWindow* child : toolbar->GetChildren())
+        if (auto* s = dynamic_cast<wxSearchCtrl*>(child))
+            search = s;
+    Check(search != nullptr, "the preview toolbar has its search field");
+    if (search)
+        search->ChangeValue("word");
+    searches.clear();
+    send(ID_PREVIEW_FIND_PREVIOUS);
+    send(ID_PREVIEW_FIND_NEXT);
+    Check(searches.size() == 2 && searches[0] == std::make_pair(std::wstring(L"word"), false) &&
+              searches[1] == std::make_pair(std::wstring(L"word"), true),
+          "find previous and next run the search callbacks with the field's text");
+
+    g_bSmartPreview = true;
+    toolbar->UpdateEnabledStates();
+    Check(toolbar->GetToolEnabled(ID_PREVIEW_BOLD), "with both preview modes on, bold is enabled");
+    send(ID_PREVIEW_BOLD);
+    Check(bold == 1, "and runs its callback");
+
+    const bool before = zGetOptions()->GetBool(L"/Preview", L"EditInPreviewShowEditTags", true);
+    send(ID_PREVIEW_SHOW_TAGS);
+    send(ID_PREVIEW_SHOW_TAGS);
+    Check(zGetOptions()->GetBool(L"/Preview", L"EditInPreviewShowEditTags", true) == before &&
+              tags == 2,
+          "showing the edit tags twice flips the setting back and runs the callbacks each time");
+    g_bEditInPreview = false;
+    send(ID_PREVIEW_SHOW_TAGS);
+    Check(tags == 2 && zGetOptions()->GetBool(L"/Preview", L"EditInPreviewShowEditTags", true) != before,
+          "without edit-in-preview only the setting changes");
+    g_bSmartPreview = false;
+    panel->Destroy();
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -258,6 +340,7 @@ public:
         CheckStates(frame);
         CheckCommands(frame);
         CheckRebuild(frame);
+        CheckPreviewToolbar(frame);
 
         frame->Destroy();
         Settle();
