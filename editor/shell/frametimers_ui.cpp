@@ -87,6 +87,10 @@ void CFrameWindow::FrmTimer(wxTimerEvent&)
     if (zStressTestsRunning())
         UpdateTitle();
 
+    // 3. Watch folders (skipped while a document loads).
+    if (!m_bLoadingDatasource)
+        WatchFolderTick(tickMs);
+
     // 5. Automatic backup and its countdown.
     if (g_pDoc && !m_bLoadingDatasource && !g_pDoc->LockedForWriting()) {
         const zsAutoBackupStep step = zAutoBackupStep(g_Options.m_bDoAutomaticBackups,

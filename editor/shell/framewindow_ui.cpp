@@ -88,6 +88,7 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
 
     InitMenus();
     InitDocumentCommands();
+    InitImportExportCommands();
     step.End("Menu");
 
     OnDocumentChanged(nullptr);
@@ -110,8 +111,8 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
     ShowStartPage();
     step.End("StartPage");
 
+    // Dropped files reach the frame through the drop target that the import commands install.
     zcLog::LogStr("<Frm:DragAcceptFiles>");
-    DragAcceptFiles(true);
 
     zcLog::LogStr("<Frm:RegisterEvents>");
     BindFrameEvents();
@@ -132,6 +133,7 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
 CFrameWindow::~CFrameWindow()
 {
     zcLog::LogStr("CFrameWindow::~CFrameWindow");
+    DoneToolsConcern();  // its handlers point at the frame and its menus
     {
         zcDebugInfo scope("PopFrmEvtHandler");
         DoneMenus();
@@ -145,17 +147,12 @@ CFrameWindow::~CFrameWindow()
     m_UserIdleTimer.Stop();
     m_FrameTimer.Stop();
     m_bClosing = true;
-    {
-        zcDebugInfo scope("~Frm");
-        DoneToolsConcern();
-    }
     UnsubscribeFrameEvents();
 
     if (m_pStartPage) {
         m_pStartPage->Destroy();
         m_pStartPage = nullptr;
     }
-    CloseToolsWindows();
     CloseOpenDialogs();
 
     {
