@@ -1,13 +1,17 @@
 #include "editor/shell/docstorage.h"
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "quendle/io/io.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
+#include "quendle/model/style.h"
+#include "quendle/model/styles.h"
 #include "quendle/model/user.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/runtime/coreevents.h"
 
 namespace {
@@ -158,4 +162,65 @@ bool zAuthenticateDocument(zcDocument* doc, const std::wstring& user, const std:
         }
     }
     return users->GetAllowOpenWithoutLogon();
+}
+
+std::vector<std::wstring> zRepairLegacyDirections(zcDocument* doc)
+{
+    std::vector<std::wstring> changed;
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (!dtd)
+        return changed;
+    for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
+        zcElement* elem = dtd->GetElement(i);
+        if (!elem || elem->GetDirection() != 0 || elem->GetNumAttributes() == 0)
+            continue;
+        bool allRTL = true;
+        for (unsigned a = 0; a < elem->GetNumAttributes() && allRTL; ++a)
+            allRTL = elem->GetAttribute(a) && (elem->GetAttribute(a)->GetFlags() & ATTRFLAG_RTL);
+        if (!allRTL)
+            continue;
+        elem->EnableFlags(ELEMENTFLAG_DIRECTION_RTL);
+        changed.emplace_back(elem->GetName() ? elem->GetName() : L"");
+    }
+    return changed;
+}
+
+std::wstring zMissingFontsReport(zcDocument* doc, const std::function<bool(const std::wstring&)>& installed)
+{
+    if (!doc || !installed)
+        return std::wstring();
+    std::set<std::wstring> missing;
+    std::wstring details;
+    for (unsigned s = 0; s < doc->GetNumStyleSets(); ++s) {
+        zcStyles* set = doc->GetStyleSet(s);
+        for (unsigned i = 0; set && i < set->GetNumStyles(); ++i) {
+            zcStyle* style = set->GetStyle(i);
+            if (!style)
+                continue;
+            const std::wstring font = style->GetFont();
+            if (font.empty() || installed(font))
+                continue;
+            missing.insert(font);
+            details += font + L", Styleset:" + (set->GetName() ? set->GetName() : L"");
+            if (auto* attr = dynamic_cast<zcStyleAttribute*>(style)) {
+                details += L", " + g_LocEngine.FindTranslation("STYLE_ATTRIBUTE") + L":" +
+                           (attr->pElement ? attr->pElement->GetName() : L"") + L"::" +
+                           (attr->pAttribute && attr->pAttribute->GetName() ? attr->pAttribute->GetName() : L"");
+            } else if (auto* elem = dynamic_cast<zcStyleElement*>(style)) {
+                details += L", " + g_LocEngine.FindTranslation("GENERIC_ELEMENT") + L":" +
+                           (elem->pElement ? elem->pElement->GetName() : L"");
+            }
+            details += L"\r\n";
+        }
+    }
+    if (missing.empty())
+        return std::wstring();
+    std::wstring text = L"The following fonts used in the document are not present:\n\n";
+    for (const std::wstring& f : missing)
+        text += f + L"\n";
+    text += L"\nFields using these fonts in the styles may display incorrectly in the Preview Area, but this is "
+            L"otherwise harmless, and does not affect editing; if you need these fields to display correctly in the "
+            L"Preview Area, install the fonts onto your system. (If the text displays incorrectly in the Tree View or "
+            L"Attributes editing windows, then try select a different font under Tools/Options.)\n";
+    return text + L"\r\n" + details;
 }

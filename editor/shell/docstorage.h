@@ -3,6 +3,7 @@
 // save under the document's write lock, and the fixed additions every opened document gets.
 #include <functional>
 #include <string>
+#include <vector>
 
 class zcDocument;
 class zcIO;
@@ -51,3 +52,13 @@ bool zAuthenticateDocument(zcDocument* doc, const std::wstring& user, const std:
                            const std::wstring& rememberedUser, bool unattended,
                            const std::function<bool(std::wstring& name, std::wstring& password)>& ask,
                            std::wstring& loggedOn);
+
+/// Documents from before per-element directions: an element whose direction is "inherit" and
+/// whose attributes (at least one) are all right-to-left becomes a right-to-left element.
+/// Returns the names of the elements changed.
+std::vector<std::wstring> zRepairLegacyDirections(zcDocument* doc);
+
+/// The missing-font report of a document: nothing when every font its styles name is
+/// installed (`installed` answers for one family name); otherwise the text that lists the missing
+/// fonts and, per style that uses one, "font, Styleset:<set>, <element or element::attribute>".
+std::wstring zMissingFontsReport(zcDocument* doc, const std::function<bool(const std::wstring&)>& installed);

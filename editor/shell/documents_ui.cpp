@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/fonts/fontcheck.h"
+#include "Shared/options/options.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/recent/recent.h"
@@ -489,6 +491,27 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         zLuaRunDocumentScriptFromString(doc, openScript, output, "main", 0);
         if (!output.empty())
             zMessageBox(output, Tr("MESSAGETITLE_INFO"), wxOK | wxCENTRE);
+    }
+    if (!zNoUserInteraction()) {
+        zcDebugInfo fonts("CheckFonts");
+        moLog("CheckFonts");
+        zGetOptions()->AddProperty(zTYPE_BOOL, L"/UserInterface", L"DontShowMissingFontsWarning", L"0",
+                                   L"Don't show warning every time");
+        const std::wstring missing = zMissingFontsReport(doc, moFontExists);
+        if (!missing.empty()) {
+            moLog("Have missing fonts");
+            if (!zGetOptions()->GetBool(L"/UserInterface", L"DontShowMissingFontsWarning", false))
+                zMessageBox(missing, Tr("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+        }
+    }
+    for (const std::wstring& name : zRepairLegacyDirections(doc)) {
+        moLogVisibleWarning(L"Auto-setting RTL flag on legacy element IsRTL all-attributes-are-RTL case for element: %ls",
+                            name.c_str());
+        moLogVisibleWarning("Prior to v2018, elements were considered RTL if all attributes of the element were RTL.");
+        moLogVisibleWarning("Now, you have precise control over whether an element is RTL or LTR (or 'inherit') in "
+                            "the DTD editor.");
+        moLogVisibleWarning("If your document used the old system, please use 'Customise DTD' to select the direction "
+                            "settings for elements as desired.");
     }
     if (!zCheckStyles(doc, false)) {
         zCheckStyles(doc, true);

@@ -9,6 +9,8 @@
 #include "editor/shell/docstorage.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/style.h"
+#include "quendle/model/styles.h"
 #include "quendle/model/user.h"
 
 namespace fs = std::filesystem;
@@ -240,8 +242,9 @@ TEST_P(Authentication, Decided)
     };
     std::wstring loggedOn;
     EXPECT_EQ(zAuthenticateDocument(&doc, c.user, c.password, L"anna", c.unattended, ask, loggedOn), c.ok);
-    if (c.unattended)
+    if (c.unattended) {
         EXPECT_EQ(calls, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,5 +258,50 @@ INSTANTIATE_TEST_SUITE_P(
                       AuthCase{true, L"", L"", false, 0, false, false},
                       AuthCase{true, L"", L"", false, 0, true, true},
                       AuthCase{true, L"", L"", false, -1, false, false}));
+
+}  // namespace
+
+namespace {
+
+TEST(LegacyDirections, OnlyInheritingElementsWithAllAttributesRightToLeft)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    zcDTD* dtd = doc.GetDTD();
+    zcElement* entry = dtd->GetElementByID(ELEMID_ENTRY);
+    zcElement* dict = dtd->GetElementByID(ELEMID_DICTIONARY);
+    ASSERT_TRUE(entry && dict && entry->GetNumAttributes() > 0 && dict->GetNumAttributes() > 1);
+    for (unsigned a = 0; a < entry->GetNumAttributes(); ++a)
+        entry->GetAttribute(a)->SetFlags(entry->GetAttribute(a)->GetFlags() | ATTRFLAG_RTL);
+    dict->GetAttribute(0)->SetFlags(dict->GetAttribute(0)->GetFlags() | ATTRFLAG_RTL);
+    const auto changed = zRepairLegacyDirections(&doc);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], entry->GetName());
+    EXPECT_TRUE(entry->GetFlags() & ELEMENTFLAG_DIRECTION_RTL);
+    EXPECT_FALSE(dict->GetFlags() & ELEMENTFLAG_DIRECTION_RTL);
+    EXPECT_TRUE(zRepairLegacyDirections(&doc).empty());
+}
+
+TEST(MissingFonts, ListsEachMissingFontOnceWithTheStylesUsingIt)
+{
+    const fs::path sample = docstest::CopySample("zd_missing_fonts");
+    auto doc = docstest::LoadNative(sample);
+    ASSERT_TRUE(doc);
+    zcStyles* set = doc->GetStyleSet(0);
+    ASSERT_TRUE(set && set->GetNumStyles() >= 2);
+    set->GetStyle(0)->SetFont(L"No Such Family");
+    set->GetStyle(1)->SetFont(L"No Such Family");
+    auto installed = [](const std::wstring& f) { return f != L"No Such Family"; };
+    const std::wstring report = zMissingFontsReport(doc.get(), installed);
+    EXPECT_EQ(report.find(L"The following fonts used in the document are not present:\n\nNo Such Family\n\n"), 0u);
+    size_t uses = 0;
+    for (size_t at = report.find(L"No Such Family, Styleset:"); at != std::wstring::npos;
+         at = report.find(L"No Such Family, Styleset:", at + 1))
+        ++uses;
+    EXPECT_EQ(uses, 2u);
+    EXPECT_TRUE(zMissingFontsReport(doc.get(), [](const std::wstring&) { return true; }).empty());
+    fs::remove_all(sample.parent_path());
+}
 
 }  // namespace
