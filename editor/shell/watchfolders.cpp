@@ -71,8 +71,14 @@ bool MoveNoOverwrite(const fs::path& file, const std::wstring& folder)
 {
     const fs::path target = P(folder) / file.filename();
     if (::link(file.c_str(), target.c_str()) == 0)
-        return ::unlink(file.c_str()) == 0 || (::unlink(target.c_str()), false);
-    if (errno != EXDEV && errno != EPERM)
+    {
+        if (::unlink(file.c_str()) == 0)
+            return true;
+        ::unlink(target.c_str());
+        return false;
+    }
+    // Other file systems or ones without hard links: copy without replacing, then remove.
+    if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP)
         return false;
     std::error_code ec;
     if (!fs::copy_file(file, target, fs::copy_options::none, ec))
