@@ -191,6 +191,9 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_TOOLS_WORDCOUNT_TAGGED:
         DoWordCountToolTagged();
         return;
+    case ID_SECTIONS_CHANGED:
+        OnSectionsChanged();
+        return;
     case ID_TOOLS_GET_EXTENSIONS:
         Tools_GetExtensions();
         return;
