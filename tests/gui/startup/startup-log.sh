@@ -9,21 +9,25 @@ rc=$?
 [ -f "$log" ] || fail "no log at $log"
 
 in_order "DATETIME        :" "PowerStatus init check done" "argv[1]=--nouserinteraction" \
-  "InitTime[LoadUnihanDB]:" "ZedraApp::Register_SortPlugins" "InitTime[LoadOptions]:" \
-  "<App:Controller>" "<App:SetController>" "InitTime[LoadUseFonts]:" \
+  "InitTime[LoadUnihanDB]:" "moFontInit:" "InitTime[FontInit]:" "ZedraApp::Register_SortPlugins" \
+  "zRegisterLuaBindings:" "InitTime[LoadOptions]:" \
+  "<App:Controller>" "<App:SetController>" "InitTime[ErrReport]:" "InitTime[LoadUseFonts]:" \
   "<App:Frame>" "InitTime[CreateFrame]:" "<App:ControllerFrameInit>" "<App:FrameShow>" \
   "InitTime[ShowFrame]:" "<App:FrameShown>" "<App:LuaArgs:0>" "<App:ArgRunTool:0>" \
   "<App:AutoExit>" "<App:InitSuccess>" "InitTime[AppOnInit]:" \
-  "ZedraApp::OnExit" "~App" "App_Cleanup" "ZedraApp::Unregister_SortPlugins" "~App: DoneCURL"
+  "ZedraApp::OnExit" "~App" "App_Cleanup" "ErrReportSenderDone" "ZedraApp::Unregister_SortPlugins" \
+  "~App: DoneCURL"
 last=$(grep -o 'InitTime\[[A-Za-z_]*\]:[0-9]*ms' "$log" | tail -n 1)
 case "$last" in InitTime\[AppOnInit\]:*ms) ;; *) fail "last timing is \"$last\"";; esac
 if [ "$app" = "Zedra" ]; then
   in_order "MONKEYS         : Compiled,Disabled" "InitTime[LoadUnicodeDB]:" "InitTime[InitChecker]:" \
-    "InitTime[StressTest]:" "<App:Frame>" "<App:ImprovementProgram>" "<App:InitSuccess>"
+    "InitTime[StressTest]:" "Plugins_Load(" "InitTime[Plugins_Load]:" "<App:Frame>" \
+    "<App:ImprovementProgram>" "<App:InitSuccess>" "ZedraApp::OnExit" "Plugins_Unload" "~App"
 else
   in_order "size:pointer       : 64-bit" "<App:Frame>"
   grep -q -F "<App:ImprovementProgram>" "$log" && fail "the reader started a usage log"
   grep -q -F "MONKEYS" "$log" && fail "the reader logged the stress-test line"
+  grep -q -F "Plugins_Load" "$log" && fail "the reader loaded plug-in modules"
 fi
 grep -q -F "<App:CheckNewVersion>" "$log" && fail "update check ran in an unattended run"
 grep -q -F "timeEndPeriod" "$log" && fail "low power without reason"
