@@ -66,7 +66,11 @@ void CFrameWindow::InitImportExportCommands()
 #ifndef ZD_READER
     zAddLuaFrameMethod("DoExportByIOName", LuaDoExportByIOName);
 #endif
-    DragAcceptFiles(true);
+    // A window takes either files through DragAcceptFiles or a drop target of its own.
+    if (!GetDropTarget())
+        DragAcceptFiles(true);
+    else
+        moLog("Dropped files: the frame already has a drop target");
     Bind(wxEVT_DROP_FILES, &CFrameWindow::OnDropFiles, this);
 }
 
