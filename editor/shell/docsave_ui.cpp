@@ -29,6 +29,7 @@
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/luabindings.h"
 #include "editor/shell/placeholders.h"
+#include "editor/shell/programinfo.h"
 #include "editor/shell/recoverycopy.h"
 #include "editor/shell/registration.h"
 #include "platform/configstore.h"
@@ -216,7 +217,7 @@ bool CFrameWindow::Save()
     }
     zcIO* io = zApp()->GetCurrentIO();
     if (io && !(g_pIORegistry->GetIOFlags(io) & IOFLAG_SAVE))
-        return SaveAs(NativeGUID(), std::wstring());
+        return zIsReader() ? false : SaveAs(NativeGUID(), std::wstring());
     if (m_nDocumentBusy >= 1) {
         BusyMessage();
         return false;
@@ -299,6 +300,8 @@ void CFrameWindow::OnFileIO_SaveAs(wxCommandEvent& event)
 bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
 {
     UsageLog("CFrameWindow::SaveAs");
+    if (zIsReader())
+        return false;
     zcDebugInfo scope("SaveAs");
     zcBackgroundProcessingLocker locker;
     if (g_bInRequestLoad) {
