@@ -11,6 +11,7 @@
 
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/watchfolders.h"
+#include "tests/editor/shell/docfixture.h"
 #include "platform/configstore.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -360,7 +361,8 @@ TEST_F(WatchFolders, ACopiedDictionaryIsMergedOnceThenMoved)
     const std::string sample = std::string(ZD_SOURCE_DIR) + "/data/samples/";
     zcZedraFile base;
     base.SetDoc(&doc);
-    ASSERT_GT(base.OpenDatasource(zFromUTF8(sample + "sample.zddict")), 0);
+    const auto copy = docstest::CopySample("zd-watchfolders-base-" + std::to_string(::getpid()));
+    ASSERT_GT(base.OpenDatasource(copy.wstring()), 0);
     int progress = 0;
     std::wstring status;
     ASSERT_EQ(base.LoadDictionary(progress, status), 0);

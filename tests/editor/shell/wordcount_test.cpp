@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "tests/editor/shell/docfixture.h"
 #include "editor/shell/wordcount.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -184,7 +187,11 @@ protected:
     {
         doc.CreateDoc(L"Zedra");
         file.SetDoc(&doc);
-        ASSERT_GT(file.OpenDatasource(zFromUTF8(DataFile("samples/sample.zddict"))), 0);
+        // A private copy: the native file is opened for writing, and tests run side by side.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto copy = docstest::CopySample(std::string("zd-wordcount-") + info->name() + "-" +
+                                               std::to_string(::getpid()));
+        ASSERT_GT(file.OpenDatasource(copy.wstring()), 0);
         int progress = 0;
         std::wstring status;
         ASSERT_EQ(file.LoadDictionary(progress, status), 0) << (file.GetNumLoadErrors() ? zToUTF8(file.GetLoadError(0)) : "");

@@ -1,6 +1,11 @@
 // The templates and the sample dictionary shipped in data/ read back without a single message.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -64,7 +69,13 @@ TEST(ShippedData, NativeSampleOpensLikeTheXMLSample) {
   fromFile.CreateDoc(L"Zedra");
   zcZedraFile file;
   file.SetDoc(&fromFile);
-  ASSERT_GT(file.OpenDatasource(Src("data/samples/sample.zddict")), 0);
+  // A private copy: the native file is opened for writing, and tests run side by side.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zd-shipped-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict", dir / "sample.zddict");
+  ASSERT_GT(file.OpenDatasource((dir / "sample.zddict").wstring()), 0);
   int progress = 0;
   std::wstring status;
   ASSERT_EQ(file.LoadDictionary(progress, status), 0) << (file.GetNumLoadErrors() ? zToUTF8(file.GetLoadError(0)) : "");
