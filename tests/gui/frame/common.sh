@@ -1,20 +1,8 @@
 # Shared by the frame's window checks: a display, private HOME and XDG folders, the program's
 # log and configuration store, and a failure that shows the log.
-set -uo pipefail
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Brenlow" "$XDG_DATA_HOME"
-log=$XDG_DATA_HOME/Zedra/Log.txt
-conf=$XDG_CONFIG_HOME/Brenlow/Zedra.conf
-fail() {
-  echo "frame: $*" >&2
-  [ -f "$log" ] && { echo "--- $log ---" >&2; tail -n 60 "$log" >&2; }
-  exit 1
-}
+check=frame
+screen=1280x1024x24
+. "$(dirname "${BASH_SOURCE[0]}")/../checkenv.sh"
 # The id of the viewable top window whose title begins with $1, waiting up to 60 s.
 find_window() {
   local win
