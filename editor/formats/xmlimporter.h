@@ -32,7 +32,8 @@ private:
   bool m_bLoad = false;
 };
 
-// The importer's registration: GUID {794103D5-7166-4158-8BA6-3526FA38508C}, tag "DATASOURCE_XML",
-// flags IOFLAG_IMPORT | IOFLAG_CANMERGE (0x60). False when refused.
-bool zRegisterXMLImporter(zcIORegistry* registry);
+// The importer's registration: GUID {794103D5-7166-4158-8BA6-3526FA38508C}, tag "XMLImporter",
+// flags IOFLAG_IMPORT | IOFLAG_CANMERGE (0x60), under the caption given (the program passes the
+// translation of "DATASOURCE_XML"). False when refused.
+bool zRegisterXMLImporter(zcIORegistry* registry, const std::wstring& caption = L"XML (native)");
 extern const wchar_t* const XMLIMPORTER_GUID;

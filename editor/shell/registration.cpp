@@ -26,28 +26,19 @@ std::vector<zGUID>& Added()
 
 bool g_bLocaleSortAdded = false;
 
-zcIO* NewZedraFile()
-{
-    return new zcZedraFile();
-}
-
-zcIO* NewXMLImporter()
-{
-    return new CXMLImporter();
-}
-
 std::wstring Caption(const char* key)
 {
     return g_LocEngine.FindTranslation(key);
 }
 
-void Source(int& added, const wchar_t* guid, int flags, const wchar_t* tag, const std::wstring& caption,
-            IO_ALLOCATER factory)
+/// Runs a driver's own registration function unless its GUID is registered already.
+template <class Register>
+void Source(int& added, const wchar_t* guid, Register&& registerSource)
 {
     const zGUID g = zStringToGUID(guid);
     if (g_pIORegistry->IsRegistered(g))
         return;
-    if (g_pIORegistry->RegisterIO(g, flags, tag, caption.c_str(), factory)) {
+    if (registerSource()) {
         Added().push_back(g);
         ++added;
     }
@@ -76,11 +67,12 @@ int zRegisterDataSourcesAndExporters()
         g_bLocaleSortAdded = zRegisterLocaleSort();
     int added = 0;
     // The native dictionary file.
-    Source(added, ZEDRAFILE_GUID_TEXT, 0x817, L"zddict", Caption("DATASOURCE_ZEDRAFILE"), NewZedraFile);
+    Source(added, ZEDRAFILE_GUID_TEXT,
+           [] { return zRegisterZedraFile(g_pIORegistry, false, Caption("DATASOURCE_ZEDRAFILE")); });
 #ifndef ZD_READER
     // The native XML importer (merge and import).
-    Source(added, XMLIMPORTER_GUID, IOFLAG_IMPORT | IOFLAG_CANMERGE, L"XMLImporter", Caption("DATASOURCE_XML"),
-           NewXMLImporter);
+    Source(added, XMLIMPORTER_GUID,
+           [] { return zRegisterXMLImporter(g_pIORegistry, Caption("DATASOURCE_XML")); });
     // The core library's native XML exporter.
     Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", Caption("DATASOURCE_XML"), Export_XML);
 #endif

@@ -1054,10 +1054,10 @@ namespace {
 zcIO* AllocateZedraFile() { return new zcZedraFile; }
 }  // namespace
 
-bool zRegisterZedraFile(zcIORegistry* registry, bool corpusProgram) {
+bool zRegisterZedraFile(zcIORegistry* registry, bool corpusProgram, const std::wstring& caption) {
   if (!registry) registry = g_pIORegistry;
   if (!registry) return false;
   if (corpusProgram)
-    return registry->RegisterIO(zZedraFileGUID(), 23, L"zdcorpus", L"DATASOURCE_ZEDRAFILE", AllocateZedraFile);
-  return registry->RegisterIO(zZedraFileGUID(), 2071, L"zddict", L"DATASOURCE_ZEDRAFILE", AllocateZedraFile);
+    return registry->RegisterIO(zZedraFileGUID(), 23, L"zdcorpus", caption.c_str(), AllocateZedraFile);
+  return registry->RegisterIO(zZedraFileGUID(), 2071, L"zddict", caption.c_str(), AllocateZedraFile);
 }

@@ -67,7 +67,9 @@ private:
   int m_nLastSaveRows = 0;
 };
 
-// Registers the native file driver with `registry` (g_pIORegistry when null). The editor
-// registers it as "zddict" (flags 2071); with `corpusProgram` it is registered as "zdcorpus"
-// (flags 23). False when the registry refused it (already registered, no registry).
-bool zRegisterZedraFile(zcIORegistry* registry = nullptr, bool corpusProgram = false);
+// Registers the native file driver with `registry` (g_pIORegistry when null) under the caption
+// given (the program passes its translation). The editor registers it as "zddict" (flags 2071);
+// with `corpusProgram` it is registered as "zdcorpus" (flags 23). False when the registry refused
+// it (already registered, no registry).
+bool zRegisterZedraFile(zcIORegistry* registry = nullptr, bool corpusProgram = false,
+                        const std::wstring& caption = L"DATASOURCE_ZEDRAFILE");
