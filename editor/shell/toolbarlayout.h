@@ -67,7 +67,7 @@ enum zePreviewToolId
     ID_PREVIEW_SHOW_TAGS = 20008,
 };
 
-/// The preview formatting toolbar's tools in order; the search field stands where the spec with
+/// The preview formatting toolbar's tools in order; the search field stands where the entry with
 /// nID -1 is.
 std::vector<zsToolSpec> zPreviewToolbarTools();
 
