@@ -118,7 +118,7 @@ struct zcNodeStreamCodec::Impl {
           break;
         case ATTR_LISTN:
         case ATTR_LISTNS: {
-          // Read the slot directly: the list getter turns an unset value into an empty list.
+          // Read the slot directly: it tells an unset value from an empty list.
           const zcAttrValue* v = static_cast<const zcNode*>(node)->GetValueSlot(j);
           if (v && v->eKind == zcAttrValue::ITEMS && v->pItems) {
             Str_WriteInt32(out, (int32_t)v->pItems->size());
