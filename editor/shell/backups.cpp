@@ -137,24 +137,6 @@ bool zRotateAutoBackups(const std::wstring& path, int generations)
     return std::rename(zToUTF8(path).c_str(), zToUTF8(generation(1)).c_str()) == 0;
 }
 
-zeAutoBackupAction zAutoBackupTimerAction(const zsAutoBackupTick& tick)
-{
-    if (!tick.bDocumentOpen || tick.bLoading || !tick.bEnabled || tick.nIntervalSeconds < 60 ||
-        tick.bDocumentWriteLocked)
-        return zeAutoBackupAction::None;
-    const int64_t interval = static_cast<int64_t>(tick.nIntervalSeconds) * 1000;
-    if (tick.nElapsedMs >= interval)
-        return zeAutoBackupAction::Run;
-    if (tick.nElapsedMs > interval - 25000)
-        return zeAutoBackupAction::Countdown;
-    return zeAutoBackupAction::None;
-}
-
-int zAutoBackupCountdownSeconds(long intervalSeconds, int64_t elapsedMs)
-{
-    return static_cast<int>((static_cast<int64_t>(intervalSeconds) * 1000 - elapsedMs) / 1000 + 1);
-}
-
 void zBackupExportOptions(SExportOptions& options)
 {
     options = SExportOptions();

@@ -63,26 +63,6 @@ std::wstring zAutoBackupGenerationName(const std::wstring& fileName, int generat
 /// could not be moved (the backup should then not replace the existing file).
 bool zRotateAutoBackups(const std::wstring& path, int generations = ZD_AUTOBACKUP_GENERATIONS);
 
-/// What the frame timer does about automatic backups on one tick.
-struct zsAutoBackupTick
-{
-    bool bDocumentOpen = false;
-    bool bLoading = false;           ///< a document is being loaded
-    bool bEnabled = true;            ///< the DoAutomaticBackups option
-    long nIntervalSeconds = 3600;    ///< the AutomaticBackupInterval option
-    bool bDocumentWriteLocked = false;
-    int64_t nElapsedMs = 0;          ///< the backup stopwatch
-};
-enum class zeAutoBackupAction
-{
-    None,
-    Countdown,  ///< show the countdown notice with zAutoBackupCountdownSeconds
-    Run,        ///< restart the stopwatch and run the automatic backup
-};
-zeAutoBackupAction zAutoBackupTimerAction(const zsAutoBackupTick& tick);
-/// The whole seconds shown in the countdown: (interval - elapsed) / 1000 + 1.
-int zAutoBackupCountdownSeconds(long intervalSeconds, int64_t elapsedMs);
-
 /// The export options of a backup: defaults, no filter, incomplete entries included.
 void zBackupExportOptions(SExportOptions& options);
 

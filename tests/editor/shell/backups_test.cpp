@@ -114,51 +114,6 @@ TEST(AutoBackupRotation, NothingToDoForANewDay) {
   EXPECT_TRUE(zFindAllFiles(tmp.path, L"*", false).empty());
 }
 
-TEST(AutoBackupSchedule, TimerActionByState) {
-  struct Case {
-    zsAutoBackupTick tick;
-    zeAutoBackupAction expected;
-  };
-  auto tick = [](int64_t elapsed) {
-    zsAutoBackupTick t;
-    t.bDocumentOpen = true;
-    t.nIntervalSeconds = 600;
-    t.nElapsedMs = elapsed;
-    return t;
-  };
-  std::vector<Case> cases = {
-      {tick(600000), zeAutoBackupAction::Run},
-      {tick(700000), zeAutoBackupAction::Run},
-      {tick(599999), zeAutoBackupAction::Countdown},
-      {tick(575001), zeAutoBackupAction::Countdown},
-      {tick(575000), zeAutoBackupAction::None},
-      {tick(0), zeAutoBackupAction::None},
-  };
-  zsAutoBackupTick t = tick(600000);
-  t.bDocumentOpen = false;
-  cases.push_back({t, zeAutoBackupAction::None});
-  t = tick(600000);
-  t.bLoading = true;
-  cases.push_back({t, zeAutoBackupAction::None});
-  t = tick(600000);
-  t.bEnabled = false;
-  cases.push_back({t, zeAutoBackupAction::None});
-  t = tick(600000);
-  t.bDocumentWriteLocked = true;
-  cases.push_back({t, zeAutoBackupAction::None});
-  t = tick(600000);
-  t.nIntervalSeconds = 59;
-  cases.push_back({t, zeAutoBackupAction::None});
-  for (size_t i = 0; i < cases.size(); ++i)
-    EXPECT_EQ(zAutoBackupTimerAction(cases[i].tick), cases[i].expected) << "case " << i;
-}
-
-TEST(AutoBackupSchedule, CountdownShowsWholeSecondsPlusOne) {
-  EXPECT_EQ(zAutoBackupCountdownSeconds(600, 599999), 1);
-  EXPECT_EQ(zAutoBackupCountdownSeconds(600, 599000), 2);
-  EXPECT_EQ(zAutoBackupCountdownSeconds(600, 575001), 25);
-}
-
 // A driver that records what it sees when the copy is written.
 struct zsSpyIO : zcIO {
   static inline bool bLockedDuringExport = false;

@@ -24,6 +24,13 @@ TEST(FrameTimers, AutomaticBackupCountsDownTheLast25SecondsThenRuns)
         {true, 60, 59999, zsAutoBackupStep::Countdown, 1},
         {true, 60, 60000, zsAutoBackupStep::Backup, 0},
         {true, 60, 900000, zsAutoBackupStep::Backup, 0},
+        {true, 600, 0, zsAutoBackupStep::Nothing, 0},
+        {true, 600, 575000, zsAutoBackupStep::Nothing, 0},
+        {true, 600, 575001, zsAutoBackupStep::Countdown, 25},
+        {true, 600, 599000, zsAutoBackupStep::Countdown, 2},
+        {true, 600, 599999, zsAutoBackupStep::Countdown, 1},
+        {true, 600, 600000, zsAutoBackupStep::Backup, 0},
+        {true, 600, 700000, zsAutoBackupStep::Backup, 0},
         {true, 59, 900000, zsAutoBackupStep::Nothing, 0},  // intervals below a minute never back up
         {false, 3600, 3600000, zsAutoBackupStep::Nothing, 0},
     };
