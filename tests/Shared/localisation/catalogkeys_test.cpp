@@ -1,0 +1,189 @@
+// Every catalogue key the programs look up has a text in the shipped English catalogue, so that
+// no key reaches the user raw. The programs' source is scanned for the keys:
+// - every narrow or wide string literal shaped like a key (upper-case letters and digits in two
+//   or more parts joined by "_"), whether it is passed to a lookup or stands in a key table;
+//   literals naming environment variables (passed to a function whose name contains "env", or
+//   named by the XDG folder conventions) are not keys;
+// - the help text of a menu item, looked up as its key followed by "2": the keys given to the
+//   menu-item builders (Key, Check and the relabel table's key) and the keys of a table whose
+//   entries are looked up with "2" appended.
+// The catalogue is read with the programs' own loader.
+#include "quendle/loc/locengine.h"
+#include "quendle/text/utf.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSourceRoot = fs::path(ZD_TEST_DATA_DIR).parent_path().parent_path();
+const char* const kProgramFolders[] = {"quendle", "platform", "Shared", "editor", "reader", "corpus", "scripting"};
+
+// Where a key is used, for the failure message.
+struct Use
+{
+    std::string file;
+    int line;
+};
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The text with comments blanked (line ends kept, so positions keep their line numbers) and
+// string literals left as they are.
+std::string WithoutComments(const std::string& text)
+{
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '"' || out[i] == '\'') {
+            const char quote = out[i];
+            for (++i; i < out.size() && out[i] != quote && out[i] != '\n'; ++i)
+                if (out[i] == '\\')
+                    ++i;
+        } else if (out.compare(i, 2, "//") == 0) {
+            for (; i < out.size() && out[i] != '\n'; ++i)
+                out[i] = ' ';
+        } else if (out.compare(i, 2, "/*") == 0) {
+            const size_t end = out.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i)
+                if (out[i] != '\n')
+                    out[i] = ' ';
+            --i;
+        }
+    }
+    return out;
+}
+
+int LineAt(const std::string& text, size_t pos)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+}
+
+const std::regex kKeyLiteral(R"re((\b\w*\s*\(\s*)?L?"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)")re");
+const std::regex kMenuBuilder(R"re(\b(?:Key|Check|key)\([^;"]*"([A-Z][A-Z0-9_]*)")re");
+const std::regex kHelpOfTable(R"re(std::string\((\w+)\[\w+\](?:\.\w+)?\)\s*\+\s*"2")re");
+
+bool NamesEnvironmentVariable(const std::string& callee, const std::string& key)
+{
+    std::string lower = callee;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("env") != std::string::npos || key.rfind("XDG_", 0) == 0;
+}
+
+// The keys the file looks up, with where.
+void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
+{
+    const std::string text = WithoutComments(ReadAll(path));
+    const std::string name = fs::relative(path, kSourceRoot).string();
+    auto add = [&](const std::string& key, size_t pos) { keys.insert({key, {name, LineAt(text, pos)}}); };
+
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kKeyLiteral); it != std::sregex_iterator(); ++it) {
+        const std::string callee = (*it)[1].str();
+        if (!NamesEnvironmentVariable(callee, (*it)[2].str()))
+            add((*it)[2].str(), static_cast<size_t>(it->position(2)));
+    }
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kMenuBuilder); it != std::sregex_iterator(); ++it)
+        add((*it)[1].str() + "2", static_cast<size_t>(it->position(1)));
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kHelpOfTable); it != std::sregex_iterator(); ++it) {
+        // The table is the nearest one of that name defined before the lookup.
+        const std::regex definition("\\b" + (*it)[1].str() + R"re(\s*\[\s*\]\s*=\s*\{)re");
+        size_t start = std::string::npos;
+        const auto before = text.begin() + it->position(0);
+        for (auto d = std::sregex_iterator(text.begin(), before, definition); d != std::sregex_iterator(); ++d)
+            start = static_cast<size_t>(d->position(0));
+        ASSERT_NE(start, std::string::npos) << name << ": no table " << (*it)[1].str();
+        const size_t end = text.find("};", start);
+        const std::string table = text.substr(start, end - start);
+        const std::regex literal(R"re("([A-Z][A-Z0-9_]*)")re");
+        for (auto k = std::sregex_iterator(table.begin(), table.end(), literal); k != std::sregex_iterator(); ++k)
+            add((*k)[1].str() + "2", start + static_cast<size_t>(k->position(1)));
+    }
+}
+
+std::multimap<std::string, Use> KeysOfThePrograms()
+{
+    std::multimap<std::string, Use> keys;
+    for (const char* folder : kProgramFolders) {
+        if (!fs::is_directory(kSourceRoot / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+                ScanFile(entry.path(), keys);
+        }
+    }
+    return keys;
+}
+
+// Keys the programs look up knowing the catalogue may lack them, with the reason.
+const std::map<std::string, std::string> kOptionalKeys = {
+    {"APPLICATION_NAME", "a catalogue may rename the program; without it each program uses its own name, "
+                         "which the one English catalogue of the editor and the reader cannot give"},
+};
+
+TEST(CatalogueKeys, ScannerFindsKeysInLookupsTablesAndMenuHelp)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zdkeys" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "sample.cpp") << R"(
+        // "COMMENT_ONLY" is not looked up
+        const char* const kTable[] = {"TABLE_ONE", "TABLE_TWO"};
+        auto a = Tr("DIRECT_LOOKUP"); auto w = L"WIDE_KEY";
+        auto e = getenv("HOME_DIR"); auto x = EnvText("HTTPS_PROXY"); auto d = Dir("XDG_DATA_HOME");
+        items.push_back(Key(ID_X, "MENU_X_ITEM"));
+        const char* const rows[] = {"UNRELATED_ROW"};
+        const char* const rows[] = {"HELP_ROW"};
+        T(std::string(rows[i]) + "2");
+        auto plain = "Not a key"; auto single = "NOUNDERSCORE";
+    )";
+    std::multimap<std::string, Use> keys;
+    ScanFile(folder / "sample.cpp", keys);
+    fs::remove_all(folder);
+    std::set<std::string> found;
+    for (const auto& k : keys)
+        found.insert(k.first);
+    EXPECT_EQ(found, (std::set<std::string>{"TABLE_ONE", "TABLE_TWO", "DIRECT_LOOKUP", "WIDE_KEY", "MENU_X_ITEM",
+                                            "MENU_X_ITEM2", "UNRELATED_ROW", "HELP_ROW", "HELP_ROW2"}));
+}
+
+TEST(CatalogueKeys, EveryKeyTheProgramsLookUpHasAnEnglishText)
+{
+    zcLocalisationEngine english;
+    ASSERT_TRUE(english.LoadLocStrings(zFromUTF8((kSourceRoot / "data/Catalogs/English.lang").string()), true, true));
+    EXPECT_TRUE(english.GetLoadErrors().empty()) << "the English catalogue has malformed lines";
+
+    const std::multimap<std::string, Use> keys = KeysOfThePrograms();
+    ASSERT_GT(keys.size(), 100u) << "the scan did not reach the source in " << kSourceRoot;
+    std::string missing;
+    for (auto it = keys.begin(); it != keys.end(); it = keys.upper_bound(it->first)) {
+        const std::wstring text = english.FindTranslation(it->first);
+        if (kOptionalKeys.count(it->first) || (english.HasKey(it->first.c_str()) && !text.empty()))
+            continue;
+        missing += "  " + it->first + " (" + it->second.file + ":" + std::to_string(it->second.line) + ")\n";
+    }
+    EXPECT_TRUE(missing.empty()) << "keys missing (or without text) in data/Catalogs/English.lang:\n" << missing;
+
+    for (const auto& [key, reason] : kOptionalKeys)
+        EXPECT_TRUE(keys.count(key)) << key << " is no longer looked up; drop it from the optional keys";
+}
+
+} // namespace
