@@ -1,5 +1,6 @@
 #include "Shared/faultreport/faultreport.h"
 
+#include "Shared/faultreport/crashhandler.h"
 #include "Shared/folders/appfolders.h"
 #include "Shared/http/http.h"
 #include "Shared/options/options.h"
@@ -141,6 +142,7 @@ bool zcErrorReportSender::SendPending()
     moLog(">>> PENDING PATH: %s", zToUTF8(folder).c_str());
     if (folder.empty())
         return false;
+    zPackCrashReports(zGetCrashReportsFolder(), folder);
     const std::vector<std::wstring> files = zFindAllFiles(folder, L"*.zip", false);
     moLog(">>> PENDING FILES: %d", static_cast<int>(files.size()));
     if (files.empty())
@@ -190,6 +192,11 @@ bool zcErrorReportSender::SendPending()
     moLog(">>> SEND FILE QUEUE START");
     m_pQueue->Start(1, 0);
     return true;
+}
+
+std::wstring zGetCrashReportsFolder()
+{
+    return zGetLogsFolder(L"Crashes");
 }
 
 // ---- start and end ------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // Sending of pending reports: at start-up every ZIP file in the "Pending" logs folder (fault
 // reports and packed usage logs) is uploaded in the background, one after the other.
 //
+// - Crash reports the fatal-signal handler left in the "Crashes" logs folder are first packed
+//   into archives of "Pending" (see crashhandler.h), so they are sent with the rest.
 // - Nothing is scanned or sent unless "/App/FaultReports" "AllowSend" is on and the user has agreed
 //   to the usage log ("/ImprovementProgram" "Participate" of the suite's shared store; missing = no).
 // - A file is deleted only when the endpoint answers with kFaultReportSuccessToken. A refusal (an
@@ -67,3 +69,5 @@ void zErrReportSenderDone();
 bool zMaySendReports();
 /// The "/App/FaultReports" "Endpoint" option (registered on first use).
 std::wstring zGetFaultReportEndpoint();
+/// The logs folder the fatal-signal handler writes its reports to ("Crashes"; "" when unknown).
+std::wstring zGetCrashReportsFolder();

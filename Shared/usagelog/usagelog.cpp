@@ -171,40 +171,48 @@ bool zcImprovementProgram::WriteArchive()
     const wchar_t* prefix = zIsRunningFromSourceTree() ? L"USAGELOGDEV_LD-" : L"USAGELOG_LD-";
     const std::wstring stem = zStrFormat(L"%ls%04d-%02d-%02d_%02dh%02d-%02d", prefix, local.tm_year + 1900,
                                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    const std::wstring archive = zWritePendingArchive(pending, stem, L".txt", local, data);
+    if (archive.empty()) {
+        moLogError(L"Usage log archive could not be written in \"%ls\"", pending.c_str());
+        return false;
+    }
+    m_sLastArchive = archive;
+    return true;
+}
+
+std::wstring zWritePendingArchive(const std::wstring& folder, const std::wstring& stem, const std::wstring& ext,
+                                  const std::tm& when, const std::string& data)
+{
     // Written aside under a name the report sender ignores, then linked into place under the
     // first free name: an archive is never seen half-written and never replaces another.
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const std::wstring entry = attempt == 1 ? stem + L".txt" : zStrFormat(L"%ls_%d.txt", stem.c_str(), attempt);
-        const std::wstring archive = zPathCombine(pending, entry + L".zip");
+        const std::wstring entry = attempt == 1 ? stem + ext : zStrFormat(L"%ls_%d%ls", stem.c_str(), attempt, ext.c_str());
+        const std::wstring archive = zPathCombine(folder, entry + L".zip");
         if (zFileExists(archive))
             continue;
-        std::string temp = zToUTF8(zPathCombine(pending, L".usagelog-XXXXXX"));
+        std::string temp = zToUTF8(zPathCombine(folder, L".archive-XXXXXX"));
         const int fd = mkstemp(temp.data());
         if (fd < 0)
-            return false;
+            return std::wstring();
         FILE* file = fdopen(fd, "wb");
         if (!file) {
             ::close(fd);
             ::unlink(temp.c_str());
-            return false;
+            return std::wstring();
         }
-        const bool written = WriteZip(file, entry, local, data);
-        if (!written) {
+        if (!WriteZip(file, entry, when, data)) {
             ::unlink(temp.c_str());
-            moLogError(L"Usage log archive could not be written in \"%ls\"", pending.c_str());
-            return false;
+            return std::wstring();
         }
         const int linked = ::link(temp.c_str(), zToUTF8(archive).c_str());
         const int err = errno;
         ::unlink(temp.c_str());
-        if (linked == 0) {
-            m_sLastArchive = archive;
-            return true;
-        }
+        if (linked == 0)
+            return archive;
         if (err != EEXIST)
-            return false;
+            return std::wstring();
     }
-    return false;
+    return std::wstring();
 }
 
 zcImprovementProgram* zGetImprovementProgram()

@@ -5,6 +5,7 @@
 #include "quendle/base/thread.h"
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -72,3 +73,10 @@ extern const wchar_t* const kUsageConsentApplication;
 /// of vendor and application): true only when the user said yes; a missing value means no.
 bool zGetUsageLogConsent(const std::wstring& vendor = kUsageConsentVendor,
                          const std::wstring& application = kUsageConsentApplication);
+
+/// Packs `data` as the one entry "<stem><ext>" of a new ZIP archive "<entry>.zip" in `folder`
+/// (a pending-reports folder); when that name is taken, "<stem>_2<ext>", "<stem>_3<ext>" and so
+/// on. The archive is written aside and linked into place, so that it is never seen half-written
+/// and never replaces another. Returns the archive's path, "" when it could not be written.
+std::wstring zWritePendingArchive(const std::wstring& folder, const std::wstring& stem, const std::wstring& ext,
+                                  const std::tm& when, const std::string& data);

@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "Shared/app/quitwatch_ui.h"
 #include "Shared/folders/appfolders.h"
+#include "Shared/faultreport/crashhandler.h"
 #include "Shared/faultreport/faultreport.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/fonts/usefonts.h"
@@ -112,6 +115,31 @@ zsReportFields ReportIdentity()
     return f;
 }
 
+// The fixed part of this run's crash report, written by the fatal-signal handler as it is.
+std::string CrashReportText(const std::wstring& guidText)
+{
+    const zsReportFields f = ReportIdentity();
+    std::string text = "Kind: Exception\n";
+    text += "GUID: " + zToUTF8(guidText) + "\n";
+    text += "Application: " + f.sApp + "\n";
+    text += "Version: " + f.sVersion + "\n";
+    text += "System: " + f.sOS + "\n";
+    text += "Build date: " + f.sBuildDate + "\n";
+    text += "Started: " + f.sDate + "\n";
+    text += "Process: " + std::to_string(::getpid()) + "\n";
+    return text;
+}
+
+void InstallCrashHandler()
+{
+    const std::wstring folder = zGetCrashReportsFolder();
+    zGUID guid{};
+    const std::wstring guidText = zCreateGUID(guid) ? zGUIDToString(guid) : std::wstring();
+    const std::wstring name = zCrashReportFileName(guidText.empty() ? std::to_wstring(::getpid()) : guidText);
+    if (folder.empty() || !zInstallCrashHandler(PathJoin(folder, name), CrashReportText(guidText)))
+        moLogError("The crash handler could not be installed (no crash-report folder)");
+}
+
 bool ReportConsent()
 {
     return zGetOptions()->GetBool(L"/App", L"SendErrorReports", false);
@@ -125,7 +153,8 @@ ZedraApp::ZedraApp()
     // Toolkit assertions would show their own dialog; ours go through the log.
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(5);
-    wxHandleFatalExceptions(true);
+    // Fatal signals are caught by our own async-signal-safe handler (installed in OnInit once the
+    // logs folder is known), not by the toolkit's, whose hook runs arbitrary code in the handler.
     zcTimers::SetTimerPeriod(1);
     g_pConfig = nullptr;
 }
@@ -198,6 +227,7 @@ bool ZedraApp::OnInit()
     actions.openInBrowser = [](const std::string& url) { zShellExecuteW(zFromUTF8(url)); };
     m_pAssertHandler = std::make_unique<zcAssertHandlerApp>(std::move(actions));
     zcErrorHandlers::RegisterAssertHandler(m_pAssertHandler.get());
+    InstallCrashHandler();
     zDetermineOSVersion();
     // Calls that other threads queue for the GUI thread wake the event loop instead of polling.
     zSetGUIPoster([](std::function<void()> fn) {
@@ -608,35 +638,6 @@ int ZedraApp::OnExit()
         Plugins_Unload();
     }
     return wxApp::OnExit();
-}
-
-void ZedraApp::OnFatalException()
-{
-    zApp()->SetHandlingFatalException();
-    if (zStressTestsRunning())
-        zStressTestsStop();
-    moLogError("FATAL EXCEPTION");
-    zGUID guid{};
-    const std::wstring guidText = zCreateGUID(guid) ? zGUIDToString(guid) : std::wstring();
-    const std::wstring saved = moSaveErrorLog(nullptr, "Exception", guidText.c_str());
-    zsReportFields f = ReportIdentity();
-    f.bAssert = false;
-    f.sGuid = zToUTF8(guidText);
-    const char* home = std::getenv("HOME");
-    f.sData = zStripUserPaths(zToUTF8(zDebugContextString()), home ? home : "");
-    const std::string url = zBuildReportURL(zGetReportEndpoint(), f);
-    if (ReportConsent())
-        zShellExecuteW(zFromUTF8(url));
-    else
-        moLog("Crash report not opened (no consent)");
-    zcProcessMemoryInfo mem;
-    if (mem.GetMemUsageInfo()) {
-        moLog("MEMINFO:WorkingSetSize=%s", zCommafyIntC(mem.GetWorkingSetSize()).c_str());
-        moLog("MEMINFO:PeakWorkingSetSize=%s", zCommafyIntC(mem.GetPeakWorkingSetSize()).c_str());
-        moLog("MEMINFO:PagefileUsage=%s", zCommafyIntC(mem.GetPagefileUsage()).c_str());
-        moLog("MEMINFO:PeakPagefileUsage=%s", zCommafyIntC(mem.GetPeakPagefileUsage()).c_str());
-    }
-    moLog(L"Error log saved: %ls", saved.c_str());
 }
 
 ZedraApp::~ZedraApp()

@@ -22,7 +22,6 @@ public:
     int OnExit() override;
     /// The event loop; an unattended run (--autoexit) returns its own status instead.
     int OnRun() override;
-    void OnFatalException() override;
     /// Records user activity and runs Lua keyboard shortcuts (consuming the key press).
     int FilterEvent(wxEvent& event) override;
 

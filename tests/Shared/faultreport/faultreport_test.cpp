@@ -1,4 +1,5 @@
 #include "Shared/faultreport/faultreport.h"
+#include "Shared/faultreport/crashhandler.h"
 #include "Shared/http/http.h"
 #include "Shared/options/options.h"
 #include "quendle/runtime/work.h"
@@ -17,12 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers by the uploaded file's name: "ok*" accepted, "refused*" 403, "notoken*" 200 without the
+// Answers by the uploaded file's name: "ok*" and "Crash_*" accepted, "refused*" 403, "notoken*" 200 without the
 // token, "stall*" never answered.
 TestResponse Endpoint(const TestRequest& req)
 {
     TestResponse res;
-    if (req.body.find("filename=\"ok") != std::string::npos)
+    if (req.body.find("filename=\"ok") != std::string::npos || req.body.find("filename=\"Crash_") != std::string::npos)
         res.body = "<result><succeeded>true</succeeded></result>";
     else if (req.body.find("filename=\"refused") != std::string::npos)
         res.status = 403;
@@ -114,6 +115,34 @@ TEST_F(FaultReportTest, SentFilesGoRefusedFilesMoveAndNothingIsLeftMarked)
     EXPECT_EQ(ReadText(m_failed / "refused1.zip"), "refused content");
     for (const TestRequest& req : server.Requests())
         EXPECT_EQ(req.target, "/app/postreport.php");
+}
+
+TEST_F(FaultReportTest, CrashReportOfTheLastRunIsPackedAndSentAtStart)
+{
+    LoopbackServer server(&Endpoint);
+    UseEndpoint(server.Url("/app/postreport.php"));
+    const fs::path crashes = m_home / ".local/share/Brenlow/Logs/Crashes";
+    ASSERT_EQ(fs::path(zToUTF8(zGetCrashReportsFolder())), crashes);
+    WriteText(crashes / "Crash_77.txt", "Kind: Exception\nSignal: 11 (SIGSEGV)\n");
+
+    ASSERT_TRUE(zErrReportSenderStart());
+    WaitForQueue(*g_pErrorReportSender);
+    zErrReportSenderDone();
+
+    ASSERT_EQ(server.Count(), 1u);
+    EXPECT_NE(server.Requests()[0].body.find("filename=\"Crash_77.txt.zip\""), std::string::npos);
+    EXPECT_TRUE(Names(m_pending).empty());
+    EXPECT_TRUE(Names(crashes).empty());
+}
+
+TEST_F(FaultReportTest, CrashReportStaysWhenSendingIsNotAllowed)
+{
+    const fs::path crashes = m_home / ".local/share/Brenlow/Logs/Crashes";
+    WriteText(crashes / "Crash_78.txt", "Kind: Exception\n");
+    SetConsent(false, true);
+    EXPECT_FALSE(zErrReportSenderStart());
+    EXPECT_EQ(Names(crashes), std::vector<std::string>{"Crash_78.txt"});
+    EXPECT_TRUE(Names(m_pending).empty());
 }
 
 TEST_F(FaultReportTest, RefusedFileReplacesOneOfTheSameNameInCouldNotSend)
