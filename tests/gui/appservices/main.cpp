@@ -2,15 +2,19 @@
 // display: the overview reaches the popup with its escaped lists, and the script window edits the
 // script of a Lua sort only when the user confirms. Screenshots go to the folder given as argument.
 #include "Shared/extensions/extensions_ui.h"
+#include "Shared/localisation/catalogs.h"
 #include "Shared/messages/htmlview_ui.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/sorts/luasort.h"
 #include "Shared/sorts/luasortscript_ui.h"
 
+#include "quendle/base/globals.h"
 #include "quendle/base/thread.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -20,6 +24,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -83,6 +88,11 @@ void CheckExtensionsOverview()
     Check(Has(page, "1. en&lt;GB&gt; : English &amp; more<br>") && !Has(page, "en<GB>"),
           "names and languages are escaped");
     Check(Has(page, "<h2>Optional External Tools</h2>"), "the external tools section follows");
+    std::vector<wxString> buttons;
+    for (wxWindow* child : g_pPopup->GetChildren())
+        if (auto* button = wxDynamicCast(child, wxButton))
+            buttons.push_back(button->GetLabel());
+    Check(buttons == std::vector<wxString>{"Close"}, "the popup's one button reads Close, not its catalogue key");
 
     // Without a checker summary (the reader) the page starts with the tools.
     Tools_ShowExtensions(nullptr);
@@ -186,6 +196,11 @@ public:
     {
         zcThreads::SetMainThread();
         wxInitAllImageHandlers();
+        // The shipped English catalogue, loaded as the programs' start-up does.
+        g_sDataPath = ZD_DATA_DIR;
+        zLocalisationInit();
+        if (!zLocalisationLoadCatalogs(g_LocEngine))
+            Check(false, "the English catalogue loads");
         if (argc > 1)
             g_sShotFolder = argv[1];
         CheckExtensionsOverview();
