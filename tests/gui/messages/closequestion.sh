@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Closes the editor over unsaved changes and answers the real question dialog, once per answer:
 # Yes writes the change before the window closes, No closes without writing, Cancel keeps the
-# window open with the change (the scenario then leaves with No). A later unattended run of the
-# same program reads the document back to see what reached the file.
+# window open with the change (the scenario then leaves with No). Without user interaction nothing
+# is asked and the file is left as it was. A later unattended run of the same program reads the
+# document back to see what reached the file.
 # Arguments: the scenario program and the samples folder.
 check=gui.messages.closequestion
 screen=1280x1024x24
@@ -25,11 +26,15 @@ run() {  # run <mode> [program options...]
   return 0
 }
 
-for answer in yes no cancel; do
+for answer in yes no cancel unattended; do
   echo "--- answer $answer" >&2
   cp "$samples/sample.zddict" "$tmp/doc.zddict"
   before=$(sha256sum <"$tmp/doc.zddict")
-  run "$answer"
+  if [ "$answer" = unattended ]; then
+    run "$answer" --nouserinteraction
+  else
+    run "$answer"
+  fi
   grep -q "^PASS: the window closes" "$tmp/out" || fail "$answer: the scenario did not run to its end"
   after=$(sha256sum <"$tmp/doc.zddict")
   if [ "$answer" = yes ]; then

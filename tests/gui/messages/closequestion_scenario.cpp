@@ -4,6 +4,8 @@
 //   "yes", "no": File > Exit over a changed document, answered Save (Yes) or Discard (No);
 //   "cancel": the window's close (the close box) answered Cancel, checked to keep the window and
 //             the change, then File > Exit answered No;
+//   "unattended": (run with --nouserinteraction) File > Exit over a changed document: nothing is
+//             asked and the window closes;
 //   "verify-changed", "verify-unchanged": (unattended) open the document and check whether the
 //             change reached the file.
 // Exit status 0 when every step held; each step prints one line.
@@ -63,8 +65,9 @@ bool CloseAndAnswer(const std::function<void()>& close, wxWindowID answer, const
     bool ok = Check(driver.m_aSeen.size() == 1, std::string(what) + ": one question was asked");
     if (!driver.m_aSeen.empty())
     {
-        ok &= Check(driver.m_aTexts[0].Contains(question),
-                    "  it is the unsaved-changes question: " + driver.m_aTexts[0].ToStdString());
+        wxString texts = driver.m_aTexts[0];
+        texts.Replace("\n", " | ");
+        ok &= Check(driver.m_aTexts[0].Contains(question), "  it is the unsaved-changes question: " + texts.ToStdString());
         ok &= Check(driver.m_aSeen[0] == "[" + wxString(g_LocEngine.FindTranslation("BUTTON_YES")) + "*][" +
                                              g_LocEngine.FindTranslation("BUTTON_NO") + "][" +
                                              g_LocEngine.FindTranslation("DIALOG_CANCEL") + "]",
@@ -87,7 +90,13 @@ int RunAnswer(CFrameWindow* frame, const std::string& mode, const std::wstring& 
     zcDocument* const doc = g_pDoc;
 
     const auto exitCommand = [frame] { Command(frame, ID_FILE_EXIT); };
-    if (mode == "cancel")
+    if (mode == "unattended")
+    {
+        DialogDriver driver([](wxDialog* d) { d->EndModal(wxID_CANCEL); });
+        exitCommand();
+        ok &= Check(driver.m_aSeen.empty(), "File > Exit without user interaction asks nothing");
+    }
+    else if (mode == "cancel")
     {
         ok &= CloseAndAnswer([frame] { frame->Close(); }, wxID_CANCEL, "close the window, answer Cancel");
         ok &= Check(wxGetApp().GetFrame() == frame && frame->IsShown() && !wxPendingDelete.Member(frame),
