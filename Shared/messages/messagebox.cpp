@@ -27,11 +27,100 @@ const char* KindOf(long style)
         return "";
     }
 }
+
+const char* AnswerName(int answer)
+{
+    switch (answer)
+    {
+    case wxYES:
+        return "Yes";
+    case wxNO:
+        return "No";
+    case wxCANCEL:
+        return "Cancel";
+    default:
+        return "OK";
+    }
+}
 } // namespace
 
 void zSetMessageBoxPresenter(zcMessageBoxPresenter* presenter)
 {
     g_pPresenter = presenter;
+}
+
+int zcMessageBoxPresenter::ShowDontShowAgain(const wxString& message, const wxString& caption, long style,
+                                             wxWindow* parent, bool, bool& checked)
+{
+    checked = false;
+    return Show(message, caption, style, parent);
+}
+
+zcMessageBoxPresenter* zGetMessageBoxPresenter()
+{
+    return g_pPresenter;
+}
+
+long zMessageBoxButtons(long style)
+{
+    const long yes = style & wxYES, no = style & wxNO, cancel = style & wxCANCEL;
+    if (yes || no)
+        return wxYES | wxNO | cancel;
+    if (cancel)
+        return wxOK | wxCANCEL;
+    return wxOK;
+}
+
+bool zMessageBoxIsQuestion(long style)
+{
+    return zMessageBoxButtons(style) != wxOK;
+}
+
+int zMessageBoxSafeAnswer(long style)
+{
+    const long buttons = zMessageBoxButtons(style);
+    if (buttons & wxCANCEL)
+        return wxCANCEL;
+    if (buttons & wxNO)
+        return wxNO;
+    return wxOK;
+}
+
+int zMessageBoxDefaultButton(long style)
+{
+    const long buttons = zMessageBoxButtons(style);
+    if (style & wxNO_DEFAULT)
+        return (buttons & wxNO) ? wxNO : (buttons & wxCANCEL) ? wxCANCEL : (buttons & wxYES) ? wxYES : wxOK;
+    if (style & wxCANCEL_DEFAULT)
+        return (buttons & wxCANCEL) ? wxCANCEL : (buttons & wxNO) ? wxNO : wxOK;
+    return (buttons & wxYES) ? wxYES : wxOK;
+}
+
+int zMessageBoxAnswerFor(int endedWith, long style)
+{
+    int answer = 0;
+    switch (endedWith)
+    {
+    case wxID_OK:
+    case wxOK:
+        answer = wxOK;
+        break;
+    case wxID_YES:
+    case wxYES:
+        answer = wxYES;
+        break;
+    case wxID_NO:
+    case wxNO:
+        answer = wxNO;
+        break;
+    case wxID_CANCEL:
+    case wxCANCEL:
+        answer = wxCANCEL;
+        break;
+    default:
+        break;
+    }
+    return (answer & zMessageBoxButtons(style)) ? answer : zMessageBoxSafeAnswer(style);
 }
 
 wxString zMessageBoxLogLine(const wxString& message, long style)
@@ -42,6 +131,16 @@ wxString zMessageBoxLogLine(const wxString& message, long style)
 int zMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
 {
     zcMessageBoxPresenter* presenter = g_pPresenter;
+    const int safe = zMessageBoxSafeAnswer(style);
+    if (!zcThreads::IsMainThread() && zMessageBoxIsQuestion(style))
+    {
+        // Only the GUI thread may wait for a person; a worker that asks would either block the
+        // program or act on an answer nobody gave.
+        moLogError("Programming error: a question was asked off the GUI thread and answered %s "
+                   "without asking: %s",
+                   AnswerName(safe), zMessageBoxLogLine(message, style).utf8_str().data());
+        return safe;
+    }
     if (!zcThreads::IsMainThread())
     {
         // The parent window belongs to the GUI thread and may be gone when the call runs there.
@@ -56,12 +155,15 @@ int zMessageBox(const wxString& message, const wxString& caption, long style, wx
     if (zApp()->GetNoUserInteraction())
     {
         moLogVisibleWarning("%s", line.utf8_str().data());
-        return wxOK;
+        return safe;
     }
     moLog("%s", line.utf8_str().data());
     if (!presenter)
-        return wxOK;
+        return safe;
     const wxString title =
         caption.empty() ? wxString(g_LocEngine.FindTranslation("APPLICATION_NAME")) : caption;
-    return presenter->Show(message, title, style, parent);
+    const int answer = zMessageBoxAnswerFor(presenter->Show(message, title, style, parent), style);
+    if (zMessageBoxIsQuestion(style))
+        moLog("MSG answer: %s", AnswerName(answer));
+    return answer;
 }

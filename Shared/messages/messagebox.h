@@ -8,35 +8,73 @@
 
 class wxWindow;
 
-/// Shows `message` in the application's modal message box and returns the button chosen (wxOK:
-/// the box has only an OK button). An empty caption means the application's name. The icon comes
-/// from the style's icon bits (wxICON_WARNING, wxICON_ERROR, wxICON_QUESTION, wxICON_INFORMATION);
-/// other style bits are ignored.
+/// Shows `message` in the application's modal message box and returns the answer: the toolkit's
+/// flag of the button chosen (wxOK, wxYES, wxNO or wxCANCEL). An empty caption means the
+/// application's name.
+///
+/// The style's button bits name the buttons (see zMessageBoxButtons) and wxNO_DEFAULT or
+/// wxCANCEL_DEFAULT the default one (see zMessageBoxDefaultButton); its icon bits (wxICON_WARNING,
+/// wxICON_ERROR, wxICON_QUESTION, wxICON_INFORMATION) the icon. Other style bits are ignored.
 ///
 /// The message is always logged as "MSG:" + kind ("WARNING:", "ERROR:", "QUESTION:", "INFO:" by
-/// the icon bits) + message. In no-user-interaction mode no box is shown: the line goes out as a
-/// visible warning (logged only while visible warnings are quiet) and wxOK is returned.
-/// Called on another thread, the call is handed to the GUI thread (without the parent, which may
-/// be gone by then) and wxOK is returned at once; without a GUI thread to take it, the message is
-/// logged on the calling thread.
+/// the icon bits) + message. Whenever nobody can answer, the result is the safe answer of the
+/// style (zMessageBoxSafeAnswer: Cancel or No for a question, never Yes or OK; OK for a notice):
+/// - in no-user-interaction mode no box is shown: the line goes out as a visible warning (logged
+///   only while visible warnings are quiet); a caller that must go on unattended decides so itself;
+/// - a question asked on another thread than the GUI thread is not shown: it is logged as a
+///   programming error;
+/// - without an installed window layer the message is only logged.
+/// A notice (OK only) sent from another thread is handed to the GUI thread (without the parent,
+/// which may be gone by then) and wxOK is returned at once; without a GUI thread to take it, the
+/// message is logged on the calling thread.
 int zMessageBox(const wxString& message, const wxString& caption = wxString(),
                 long style = wxOK | wxCENTRE, wxWindow* parent = nullptr);
 
 /// The log line of a message: "MSG:" + kind + message.
 wxString zMessageBoxLogLine(const wxString& message, long style);
 
-/// What the window layer gives zMessageBox: drawing the box on the GUI thread, and queueing a call
-/// to the GUI thread from any thread.
+/// The buttons the style asks for, as answer flags: wxOK, wxYES | wxNO, wxYES | wxNO | wxCANCEL or
+/// wxOK | wxCANCEL. Yes or No alone stands for both; Cancel alone is OK and Cancel; no button bits
+/// at all is OK. When Yes and No are asked for, an OK bit is dropped.
+long zMessageBoxButtons(long style);
+
+/// True when the box asks something: it has more than the OK button.
+bool zMessageBoxIsQuestion(long style);
+
+/// The answer given when nobody answered: Cancel when the box has a Cancel button, else No when
+/// it has a No button, else OK.
+int zMessageBoxSafeAnswer(long style);
+
+/// The button that is the default and has the focus: with wxNO_DEFAULT the No button, or Cancel
+/// when there is no No; with wxCANCEL_DEFAULT the Cancel button, or No when there is no Cancel;
+/// otherwise Yes, or OK.
+int zMessageBoxDefaultButton(long style);
+
+/// The answer for the identifier the dialog ended with (wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL
+/// and the answer flags themselves): the button's answer when the box has that button, else
+/// (Escape, the close box, anything unexpected) the safe answer.
+int zMessageBoxAnswerFor(int endedWith, long style);
+
+/// What the window layer gives zMessageBox: drawing the boxes on the GUI thread, and queueing a
+/// call to the GUI thread from any thread.
 class zcMessageBoxPresenter
 {
 public:
     virtual ~zcMessageBoxPresenter() = default;
-    /// Shows the box modally (GUI thread) and returns the button chosen.
+    /// Shows the box modally (GUI thread) and returns the answer (an answer flag or the
+    /// identifier of the button chosen).
     virtual int Show(const wxString& message, const wxString& caption, long style,
                      wxWindow* parent) = 0;
+    /// Shows the box with the "Don't show this again" check box when `withCheckBox` (GUI thread)
+    /// and returns the answer as Show does; `checked` receives the check box's state. The base
+    /// shows the plain box (Show) and reports the check box unchecked.
+    virtual int ShowDontShowAgain(const wxString& message, const wxString& caption, long style,
+                                  wxWindow* parent, bool withCheckBox, bool& checked);
     /// Queues `call` to run later on the GUI thread; false when no GUI thread can take it.
     virtual bool PostToGUIThread(std::function<void()> call) = 0;
 };
 
 /// Installs the presenter (not owned); null removes it. Without one, messages are only logged.
 void zSetMessageBoxPresenter(zcMessageBoxPresenter* presenter);
+/// The installed presenter, or null.
+zcMessageBoxPresenter* zGetMessageBoxPresenter();

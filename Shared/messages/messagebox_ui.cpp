@@ -1,5 +1,6 @@
 #include "Shared/messages/messagebox_ui.h"
 
+#include "Shared/messages/dontshowagain_ui.h"
 #include "Shared/messages/messagebox.h"
 
 #include "quendle/loc/locengine.h"
@@ -31,14 +32,44 @@ wxArtID IconFor(long style)
     }
 }
 
+// The window identifier and the catalogue key of each answer's button.
+struct ButtonKind
+{
+    int answer;
+    wxWindowID id;
+    const char* label;
+};
+constexpr ButtonKind kButtons[] = {
+    {wxOK, wxID_OK, "DIALOG_OK"},
+    {wxYES, wxID_YES, "BUTTON_YES"},
+    {wxNO, wxID_NO, "BUTTON_NO"},
+    {wxCANCEL, wxID_CANCEL, "DIALOG_CANCEL"},
+};
+
+const ButtonKind* KindOf(int answer)
+{
+    for (const ButtonKind& kind : kButtons)
+        if (kind.answer == answer)
+            return &kind;
+    return nullptr;
+}
+
 class zcMessageBoxWindows : public zcMessageBoxPresenter
 {
 public:
     int Show(const wxString& message, const wxString& caption, long style, wxWindow* parent) override
     {
         zcMessageBox box(message, caption, style, parent);
-        box.ShowModal();
-        return wxOK;
+        return box.ShowModal();
+    }
+
+    int ShowDontShowAgain(const wxString& message, const wxString& caption, long style, wxWindow* parent,
+                          bool withCheckBox, bool& checked) override
+    {
+        CMessageBoxDontShowAgain box(message, caption, style, parent, withCheckBox);
+        const int answer = box.ShowModal();
+        checked = box.IsDontShowAgainChecked();
+        return answer;
     }
 
     bool PostToGUIThread(std::function<void()> call) override
@@ -52,24 +83,61 @@ public:
 };
 } // namespace
 
+wxWindow* zCreateMessageBoxIcon(wxWindow* parent, long style)
+{
+    const wxArtID icon = IconFor(style);
+    if (icon.empty())
+        return nullptr;
+    return new wxStaticBitmap(parent, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX));
+}
+
+wxSizer* zAddMessageBoxButtons(wxDialog* dialog, long style, const int (&order)[4])
+{
+    const long buttons = zMessageBoxButtons(style);
+    const int preferred = zMessageBoxDefaultButton(style);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (int answer : order)
+    {
+        const ButtonKind* kind = KindOf(answer);
+        if (!kind || !(buttons & answer))
+            continue;
+        auto* button = new wxButton(dialog, kind->id, g_LocEngine.FindTranslation(kind->label));
+        button->Bind(wxEVT_BUTTON, [dialog, answer](wxCommandEvent&) { dialog->EndModal(answer); });
+        row->Add(button, 0, wxALL, 2);
+        if (answer == preferred)
+        {
+            button->SetDefault();
+            button->SetFocus();
+        }
+    }
+    // Escape and the close box press the button of the safe answer, so they never agree.
+    const ButtonKind* safe = KindOf(zMessageBoxSafeAnswer(style));
+    dialog->SetEscapeId(safe ? safe->id : wxID_CANCEL);
+    return row;
+}
+
 zcMessageBox::zcMessageBox(const wxString& message, const wxString& caption, long style,
                            wxWindow* parent)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const wxArtID icon = IconFor(style);
-    if (!icon.empty())
-        row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(icon, wxART_MESSAGE_BOX)),
-                 0, wxLEFT | wxRIGHT, 5);
+    if (wxWindow* icon = zCreateMessageBoxIcon(this, style))
+        row->Add(icon, 0, wxLEFT | wxRIGHT, 5);
     auto* text = new wxStaticText(this, wxID_ANY, message);
     text->Wrap(600);
     row->Add(text, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 15);
     column->Add(row, 0, wxTOP | wxBOTTOM | wxEXPAND, 10);
     column->Add(new wxStaticLine(this, wxID_ANY), 0, wxALL | wxEXPAND, 5);
-    column->Add(new wxButton(this, wxID_OK, g_LocEngine.FindTranslation("DIALOG_OK")), 0, wxALIGN_RIGHT);
+    column->Add(zAddMessageBoxButtons(this, style, {wxYES, wxNO, wxOK, wxCANCEL}), 0, wxALIGN_RIGHT);
     SetSizerAndFit(column);
     Centre(wxBOTH);
+}
+
+wxButton* zcMessageBox::GetAnswerButton(int answer) const
+{
+    const ButtonKind* kind = KindOf(answer);
+    return kind ? wxDynamicCast(FindWindow(kind->id), wxButton) : nullptr;
 }
 
 void zInstallMessageBoxWindows()

@@ -1,5 +1,6 @@
 #include "Shared/messages/popup_ui.h"
 
+#include "Shared/messages/applink.h"
 #include "Shared/messages/htmlview_ui.h"
 
 #include "quendle/base/log.h"
@@ -18,7 +19,7 @@ namespace
 {
 std::function<bool(const std::wstring&)>& AppLinkHandler()
 {
-    static std::function<bool(const std::wstring&)> handler;
+    static std::function<bool(const std::wstring&)> handler = &zHandleAppLink;
     return handler;
 }
 } // namespace
@@ -130,5 +131,8 @@ bool zHandleInternalLink(wxWindow*, const wxString& link)
 
 void zSetAppLinkHandler(std::function<bool(const std::wstring& link)> handler)
 {
-    AppLinkHandler() = std::move(handler);
+    if (handler)
+        AppLinkHandler() = std::move(handler);
+    else
+        AppLinkHandler() = &zHandleAppLink;
 }

@@ -48,8 +48,8 @@ void zShowPopupHTML(wxWindow* parent, const wxString& title, const std::wstring&
 void zClosePopup();
 
 /// The popup's link handler: false for an empty link, else the answer of the application's link
-/// handler (false when none is installed).
+/// handler.
 bool zHandleInternalLink(wxWindow* window, const wxString& link);
-/// Installs the application's handler of program links ("zedra://..."); true means handled. An
-/// empty function removes it.
+/// Replaces the application's handler of program links ("zedra://..."); true means handled. The
+/// handler is zHandleAppLink (applink.h) until replaced, and again after an empty function.
 void zSetAppLinkHandler(std::function<bool(const std::wstring& link)> handler);

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/messages/dontshowagain.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
@@ -86,9 +87,9 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
         if (options)
             options->AddProperty(0, L"/UserInterface", L"DontShowDTDEditorOpenWarning", L"0",
                                  L"Don't show warning every time");
-        const bool suppressed = options && options->GetBool(L"/UserInterface", L"DontShowDTDEditorOpenWarning", false);
-        if (!suppressed && zMessageBox(Tr("DTD_EDIT_WARNING"), Tr("MESSAGETITLE_CONFIRM"),
-                                       wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+        if (zMessageBoxDontShowAgain(options, L"/UserInterface", L"DontShowDTDEditorOpenWarning",
+                                     Tr("DTD_EDIT_WARNING"), Tr("MESSAGETITLE_CONFIRM"),
+                                     wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
             return;
     }
     // Structure changes are refused unless every entry is in memory: a change applied to a

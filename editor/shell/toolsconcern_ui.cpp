@@ -1,7 +1,7 @@
 // Wiring of the frame's word-count, Tools, Help, interface-language and watch-folder commands:
 // event subscriptions, the watch folders' use of the frame, and the windows these commands own.
-#include <wx/msgdlg.h>
 
+#include "Shared/messages/messagebox.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -28,9 +28,8 @@ void CFrameWindow::InitToolsConcern()
         };
         hooks.fnSave = [this] { return Save(); };
         hooks.fnConfirm = [this](const zsWatchFolderSettings& s) {
-            wxMessageDialog ask(this, zWatchFolderConfirmText(s), g_LocEngine.FindTranslation("MESSAGETITLE_CONFIRM"),
-                                wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-            return ask.ShowModal() == wxID_YES;
+            return zMessageBox(zWatchFolderConfirmText(s), g_LocEngine.FindTranslation("MESSAGETITLE_CONFIRM"),
+                               wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
         };
     }
     UpdateToolsPluginsMenu();

@@ -1,5 +1,7 @@
 #include "Shared/messages/messagebox.h"
 
+#include "fakepresenter.h"
+
 #include "quendle/base/log.h"
 #include "quendle/base/thread.h"
 #include "quendle/loc/locengine.h"
@@ -13,35 +15,6 @@
 
 namespace
 {
-// Stands in for the window layer: records the boxes it is asked to draw and keeps queued calls
-// until the test runs them as the GUI thread.
-struct FakePresenter : zcMessageBoxPresenter
-{
-    struct Box
-    {
-        wxString message, caption;
-        long style;
-        wxWindow* parent;
-        bool onMainThread;
-    };
-    std::vector<Box> boxes;
-    std::vector<std::function<void()>> queued;
-    bool acceptPosts = true;
-
-    int Show(const wxString& message, const wxString& caption, long style, wxWindow* parent) override
-    {
-        boxes.push_back({message, caption, style, parent, zcThreads::IsMainThread()});
-        return wxOK;
-    }
-    bool PostToGUIThread(std::function<void()> call) override
-    {
-        if (!acceptPosts)
-            return false;
-        queued.push_back(std::move(call));
-        return true;
-    }
-};
-
 class MessagesBox : public testing::Test
 {
 protected:
@@ -103,7 +76,7 @@ TEST_F(MessagesBox, NoUserInteractionLogsAVisibleWarningInstead)
     std::vector<std::wstring> warnings;
     zSetVisibleWarningHandler([&](const std::wstring& text) { warnings.push_back(text); });
     zApp()->SetNoUserInteraction(true);
-    EXPECT_EQ(zMessageBox("Backup may be partial", "", wxICON_WARNING | wxYES_NO), wxOK);
+    EXPECT_EQ(zMessageBox("Backup may be partial", "", wxICON_WARNING | wxOK), wxOK);
     EXPECT_TRUE(m_Presenter.boxes.empty());
     EXPECT_TRUE(Logged("MSG:WARNING:Backup may be partial"));
     EXPECT_TRUE(warnings.empty());  // visible warnings are quiet without user interaction
@@ -145,5 +118,127 @@ TEST_F(MessagesBox, WorkerWithoutAGUIThreadStillLogs)
     std::thread second([] { zMessageBox("Nobody at all", "", 0); });
     second.join();
     EXPECT_TRUE(Logged("MSG:Nobody at all"));
+}
+
+// Which buttons a style asks for, which one has the default, and what "nobody answered" means.
+TEST(MessagesButtons, StyleNamesButtonsDefaultAndSafeAnswer)
+{
+    const struct
+    {
+        long style;
+        long buttons;
+        int defaultButton;
+        int safe;
+    } cases[] = {
+        {0, wxOK, wxOK, wxOK},
+        {wxOK | wxCENTRE | wxICON_ERROR, wxOK, wxOK, wxOK},
+        {wxYES_NO, wxYES | wxNO, wxYES, wxNO},
+        {wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, wxYES | wxNO, wxNO, wxNO},
+        {wxYES, wxYES | wxNO, wxYES, wxNO},  // one half of a pair stands for both
+        {wxNO, wxYES | wxNO, wxYES, wxNO},
+        {wxYES_NO | wxOK, wxYES | wxNO, wxYES, wxNO},
+        {wxYES_NO | wxCANCEL, wxYES | wxNO | wxCANCEL, wxYES, wxCANCEL},
+        {wxYES_NO | wxCANCEL | wxNO_DEFAULT, wxYES | wxNO | wxCANCEL, wxNO, wxCANCEL},
+        {wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT, wxYES | wxNO | wxCANCEL, wxCANCEL, wxCANCEL},
+        {wxOK | wxCANCEL, wxOK | wxCANCEL, wxOK, wxCANCEL},
+        {wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION, wxOK | wxCANCEL, wxCANCEL, wxCANCEL},
+        {wxOK | wxCANCEL | wxNO_DEFAULT, wxOK | wxCANCEL, wxCANCEL, wxCANCEL},
+        {wxCANCEL, wxOK | wxCANCEL, wxOK, wxCANCEL},
+        {wxYES_NO | wxCANCEL_DEFAULT, wxYES | wxNO, wxNO, wxNO},
+        {wxOK | wxNO_DEFAULT, wxOK, wxOK, wxOK},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(zMessageBoxButtons(c.style), c.buttons) << std::hex << c.style;
+        EXPECT_EQ(zMessageBoxDefaultButton(c.style), c.defaultButton) << std::hex << c.style;
+        EXPECT_EQ(zMessageBoxSafeAnswer(c.style), c.safe) << std::hex << c.style;
+        EXPECT_EQ(zMessageBoxIsQuestion(c.style), c.buttons != wxOK) << std::hex << c.style;
+    }
+}
+
+// The button the dialog ended with is the answer when the box has it; anything else (Escape, the
+// close box, a stray identifier) is the safe answer.
+TEST(MessagesButtons, EndingIdentifierMapsToTheAnswer)
+{
+    const long yesNo = wxYES_NO, yesNoCancel = wxYES_NO | wxCANCEL, okCancel = wxOK | wxCANCEL;
+    const struct
+    {
+        int endedWith;
+        long style;
+        int answer;
+    } cases[] = {
+        {wxID_YES, yesNo, wxYES},        {wxID_NO, yesNo, wxNO},
+        {wxID_CANCEL, yesNo, wxNO},      {wxID_OK, yesNo, wxNO},
+        {wxYES, yesNoCancel, wxYES},     {wxNO, yesNoCancel, wxNO},
+        {wxCANCEL, yesNoCancel, wxCANCEL}, {wxID_CANCEL, yesNoCancel, wxCANCEL},
+        {wxID_OK, okCancel, wxOK},       {wxID_YES, okCancel, wxCANCEL},
+        {wxID_CANCEL, okCancel, wxCANCEL}, {0, okCancel, wxCANCEL},
+        {wxID_OK, wxOK, wxOK},           {wxID_CANCEL, wxOK, wxOK},
+        {-1, yesNoCancel, wxCANCEL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zMessageBoxAnswerFor(c.endedWith, c.style), c.answer) << c.endedWith << " " << std::hex << c.style;
+}
+
+TEST_F(MessagesBox, TheUsersAnswerComesBack)
+{
+    const struct
+    {
+        long style;
+        int userEnds;
+        int answer;
+    } cases[] = {
+        {wxYES_NO | wxCANCEL | wxICON_QUESTION, wxYES, wxYES},
+        {wxYES_NO | wxCANCEL | wxICON_QUESTION, wxNO, wxNO},
+        {wxYES_NO | wxCANCEL | wxICON_QUESTION, wxCANCEL, wxCANCEL},
+        {wxYES_NO | wxNO_DEFAULT, wxID_YES, wxYES},
+        {wxOK | wxCANCEL, wxOK, wxOK},
+        {wxOK | wxCANCEL, wxID_CANCEL, wxCANCEL},
+        {wxYES_NO, wxOK, wxNO},  // a button the box does not have refuses
+    };
+    for (const auto& c : cases)
+    {
+        m_Presenter.answer = c.userEnds;
+        EXPECT_EQ(zMessageBox("Save the changes?", "Confirm", c.style, m_pParent), c.answer) << c.userEnds;
+        ASSERT_FALSE(m_Presenter.boxes.empty());
+        EXPECT_EQ(m_Presenter.boxes.back().style, c.style);  // the window draws the asked buttons
+    }
+    EXPECT_TRUE(Logged("MSG answer: Cancel"));
+}
+
+TEST_F(MessagesBox, UnattendedQuestionsGetTheSafeAnswerWithoutAWindow)
+{
+    zApp()->SetNoUserInteraction(true);
+    m_Presenter.answer = wxYES;  // would agree if it were asked
+    EXPECT_EQ(zMessageBox("Install?", "", wxYES_NO | wxICON_QUESTION), wxNO);
+    EXPECT_EQ(zMessageBox("Save changes?", "", wxYES_NO | wxCANCEL), wxCANCEL);
+    EXPECT_EQ(zMessageBox("Leave locked?", "", wxOK | wxCANCEL), wxCANCEL);
+    EXPECT_EQ(zMessageBox("Done", "", wxOK | wxICON_INFORMATION), wxOK);
+    EXPECT_TRUE(m_Presenter.boxes.empty());
+    EXPECT_TRUE(Logged("MSG:QUESTION:Install?"));
+}
+
+TEST_F(MessagesBox, AQuestionFromAWorkerIsRefusedAndLoggedAsAProgrammingError)
+{
+    m_Presenter.answer = wxYES;
+    int answers[2] = {0, 0};
+    std::thread worker([&] {
+        answers[0] = zMessageBox("Overwrite the file?", "", wxYES_NO | wxICON_QUESTION, m_pParent);
+        answers[1] = zMessageBox("Close anyway?", "", wxOK | wxCANCEL);
+    });
+    worker.join();
+    EXPECT_EQ(answers[0], wxNO);
+    EXPECT_EQ(answers[1], wxCANCEL);
+    EXPECT_TRUE(m_Presenter.boxes.empty());
+    EXPECT_TRUE(m_Presenter.queued.empty());  // not asked later either: the worker acted already
+    EXPECT_TRUE(Logged("Programming error: a question was asked off the GUI thread and answered No"));
+    EXPECT_TRUE(Logged("MSG:QUESTION:Overwrite the file?"));
+}
+
+TEST_F(MessagesBox, WithoutAWindowLayerAQuestionIsRefused)
+{
+    zSetMessageBoxPresenter(nullptr);
+    EXPECT_EQ(zMessageBox("Run the scripts?", "", wxYES_NO), wxNO);
+    EXPECT_EQ(zMessageBox("Notice", "", wxOK), wxOK);
 }
 } // namespace

@@ -1,20 +1,36 @@
 // Window checks of the message box, the popup and command menus, run on a (virtual) display:
-// a message box raised on a worker thread reaches the GUI thread and the log, the popup shows,
-// is refilled and closes, and a menu built from command nodes dispatches to the named method.
+// questions are answered through the real dialogs with simulated clicks and keys, a message box
+// raised on a worker thread reaches the GUI thread and the log, the popup shows, is refilled,
+// closes and opens its download link with the desktop's opener, and a menu built from command
+// nodes dispatches to the named method.
 #include "Shared/menus/menus_ui.h"
+#include "Shared/messages/dontshowagain.h"
+#include "Shared/messages/dontshowagain_ui.h"
 #include "Shared/messages/htmlview_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/text/windowtext_ui.h"
+#include "dialogdriver.h"
+#include "Shared/updatecheck/updatecheck.h"
 
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/thread.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/utf.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/html/htmlcell.h>
+#include <wx/html/htmlwin.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -23,6 +39,11 @@
 #include <wx/statbmp.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +62,162 @@ void Check(bool ok, const char* what)
 bool Logged(const std::string& text)
 {
     return zcLog::GetRecentLines(50).find(text) != std::string::npos;
+}
+
+
+// Real questions through the real dialog: each button gives its own answer, the default button
+// answers Enter, Escape and the close box refuse.
+void CheckQuestionsAreAnswered()
+{
+    zApp()->SetNoUserInteraction(false);
+    const long yesNoCancel = wxYES_NO | wxCANCEL | wxICON_QUESTION;
+    const struct
+    {
+        long style;
+        std::function<void(wxDialog*)> act;
+        int answer;
+        const char* buttons;
+        const char* what;
+    } cases[] = {
+        {yesNoCancel, [](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_YES)); }, wxYES, "[Yes*][No][Cancel]",
+         "Yes/No/Cancel: clicking Yes answers Yes"},
+        {yesNoCancel, [](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_NO)); }, wxNO, "[Yes*][No][Cancel]",
+         "clicking No answers No"},
+        {yesNoCancel, [](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_CANCEL)); }, wxCANCEL, "[Yes*][No][Cancel]",
+         "clicking Cancel answers Cancel"},
+        {yesNoCancel, [](wxDialog* d) { PressKey(d, WXK_ESCAPE); }, wxCANCEL, "[Yes*][No][Cancel]",
+         "Escape answers Cancel"},
+        {wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, [](wxDialog* d) { PressKey(d, WXK_RETURN); }, wxNO,
+         "[Yes][No*]", "Yes/No with No the default: Enter answers No"},
+        {wxYES_NO | wxICON_WARNING, [](wxDialog* d) { PressKey(d, WXK_ESCAPE); }, wxNO, "[Yes*][No]",
+         "Escape on a Yes/No question answers No"},
+        {wxYES_NO | wxICON_WARNING, [](wxDialog* d) { d->Close(); }, wxNO, "[Yes*][No]",
+         "the close box on a Yes/No question answers No"},
+        {wxOK | wxCANCEL | wxCANCEL_DEFAULT, [](wxDialog* d) { PressKey(d, WXK_RETURN); }, wxCANCEL, "[OK][Cancel*]",
+         "OK/Cancel with Cancel the default: Enter answers Cancel"},
+        {wxOK | wxCANCEL, [](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); }, wxOK, "[OK*][Cancel]",
+         "clicking OK answers OK"},
+        {wxOK | wxICON_INFORMATION, [](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); }, wxOK, "[OK*]",
+         "a notice has one OK button"},
+    };
+    for (const auto& c : cases)
+    {
+        DialogDriver driver(c.act);
+        const int answer = zMessageBox("Save the changes to the dictionary?", "Question", c.style);
+        Check(answer == c.answer, c.what);
+        Check(driver.m_aSeen.size() == 1 && driver.m_aSeen[0] == c.buttons,
+              (std::string("  with the buttons ") + c.buttons + ", seen: " +
+               (driver.m_aSeen.empty() ? std::string("none") : driver.m_aSeen[0].ToStdString()))
+                  .c_str());
+    }
+}
+
+// The remembered question: the check box with Yes stores the key and the next call shows nothing;
+// the check box with No stores nothing.
+void CheckDontShowAgain()
+{
+    zApp()->SetNoUserInteraction(false);
+    zcProperties props;
+    props.AddProperty(zTYPE_BOOL, L"/UserInterface", L"DontShowFullscreenWarning", L"0");
+    auto tickAnd = [](wxWindowID button) {
+        return [button](wxDialog* d) {
+            auto* box = wxDynamicCast(d->FindWindow(CMessageBoxDontShowAgain::ID_DONT_SHOW_AGAIN), wxCheckBox);
+            if (box && !box->GetValue())
+                ClickWindow(box, 8);
+            wxYield();
+            if (box && box->GetValue())
+                ClickWindow(d->FindWindow(button));
+        };
+    };
+    auto ask = [&](bool noIsCancel) {
+        return zMessageBoxDontShowAgain(&props, L"/UserInterface", L"DontShowFullscreenWarning", "Full screen?",
+                                        "Question", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, nullptr, noIsCancel);
+    };
+    {
+        DialogDriver driver(tickAnd(wxID_NO));
+        Check(ask(true) == wxCANCEL, "don't show again: No with no-is-cancel answers Cancel");
+        Check(driver.m_aSeen.size() == 1 && driver.m_aSeen[0] == "[Yes][No*]",
+              "  the box has Yes and No, No the default");
+        Check(!props.GetBool(L"/UserInterface", L"DontShowFullscreenWarning", false),
+              "  and the ticked check box stored nothing");
+    }
+    {
+        DialogDriver driver(tickAnd(wxID_YES));
+        Check(ask(false) == wxYES, "don't show again: Yes with the check box answers Yes");
+        Check(props.GetBool(L"/UserInterface", L"DontShowFullscreenWarning", false), "  and stores the key");
+    }
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+        Check(ask(false) == wxYES, "with the key set the question counts as Yes");
+        Check(driver.m_aSeen.empty(), "  without showing a box");
+    }
+}
+
+// The new-version page's download link, clicked in the popup, goes to the desktop's opener (a
+// stand-in on PATH that writes down what it was given).
+void CheckPopupLinkOpensTheBrowser()
+{
+    const wxString folder = wxFileName::CreateTempFileName("zdopener");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    const std::string record = (folder + "/opened.txt").ToStdString();
+    {
+        std::ofstream opener((folder + "/xdg-open").ToStdString());
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
+    }
+    std::filesystem::permissions((folder + "/xdg-open").ToStdString(), std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.ToStdString() + ":" + oldPath).c_str(), 1);
+    zSetAppLinkHandler({});  // the program's own handler
+
+    const std::string page =
+        zBuildNewVersionPage(L"Zedra", L"1.0", L"2.0", L"https://downloads.example.org/zedra-2.0.tar.gz");
+    zShowPopupHTML(nullptr, "New version", zFromUTF8(page), 20, 20, 500, 300);
+    wxHtmlWindow* html = nullptr;
+    for (wxWindow* child : g_pPopup ? g_pPopup->GetChildren() : wxWindowList())
+        if (!html)
+            html = wxDynamicCast(child, wxHtmlWindow);
+    std::function<wxHtmlCell*(wxHtmlCell*)> findLink = [&](wxHtmlCell* cell) -> wxHtmlCell* {
+        for (; cell; cell = cell->GetNext())
+        {
+            if (cell->GetLink() && !cell->GetFirstChild())
+                return cell;
+            if (wxHtmlCell* inner = findLink(cell->GetFirstChild()))
+                return inner;
+        }
+        return nullptr;
+    };
+    wxHtmlCell* linkCell = html ? findLink(html->GetInternalRepresentation()) : nullptr;
+    Check(linkCell != nullptr, "the new-version page shows its download link");
+    std::string opened;
+    if (linkCell)
+    {
+        for (int i = 0; i < 200 && (!g_pPopup || !g_pPopup->IsShownOnScreen()); ++i)
+        {
+            wxMilliSleep(10);
+            wxYield();
+        }
+        const wxPoint at = linkCell->GetAbsPos();
+        const wxPoint onScreen = html->ClientToScreen(
+            html->CalcScrolledPosition(wxPoint(at.x + linkCell->GetWidth() / 2, at.y + linkCell->GetHeight() / 2)));
+        wxUIActionSimulator sim;
+        sim.MouseMove(onScreen);
+        wxYield();
+        sim.MouseClick();
+        // The opener runs detached: wait for its record (bounded).
+        for (int i = 0; i < 500 && opened.empty(); ++i)
+        {
+            wxMilliSleep(10);
+            wxYield();
+            std::ifstream in(record);
+            std::getline(in, opened);
+        }
+    }
+    Check(opened == "https://downloads.example.org/zedra-2.0.tar.gz",
+          ("clicking it opens the address with the desktop's opener, got: " + opened).c_str());
+    zClosePopup();
+    setenv("PATH", oldPath.c_str(), 1);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 void CheckMessageBoxFromWorker()
@@ -343,13 +520,21 @@ public:
         zcThreads::SetMainThread();
         wxInitAllImageHandlers();
         zInstallMessageBoxWindows();
+        for (const auto& [key, text] : {std::pair<const char*, const wchar_t*>{"BUTTON_YES", L"Yes"},
+                                        {"BUTTON_NO", L"No"},
+                                        {"DIALOG_OK", L"OK"},
+                                        {"DIALOG_CANCEL", L"Cancel"}})
+            g_LocEngine.SetLocString(key, text);
 
         const wxString png = wxFileName::CreateTempFileName("zdmenu") + ".png";
         wxImage(16, 16).SaveFile(png, wxBITMAP_TYPE_PNG);
 
+        CheckQuestionsAreAnswered();
+        CheckDontShowAgain();
         CheckMessageBoxFromWorker();
         CheckMessageDialogLayout();
         CheckPopup();
+        CheckPopupLinkOpensTheBrowser();
         CheckCommandMenus(png);
         CheckDispatcherEvents();
         CheckWindowTextHelpers();

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Closes the editor over unsaved changes and answers the real question dialog, once per answer:
+# Yes writes the change before the window closes, No closes without writing, Cancel keeps the
+# window open with the change (the scenario then leaves with No). Without user interaction nothing
+# is asked and the file is left as it was. A later unattended run of the same program reads the
+# document back to see what reached the file.
+# Arguments: the scenario program and the samples folder.
+check=gui.messages.closequestion
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1
+samples=$2
+# The usage-log question was answered before and the update check asks a closed loopback port, so
+# the only question of these runs is the one under test.
+printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
+printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >"$conf"
+
+run() {  # run <mode> [program options...]
+  local mode=$1
+  shift
+  ZD_CLOSE_SCENARIO=$mode ZD_CLOSE_FILE=$tmp/doc.zddict timeout 120 "$prog" "$@" >"$tmp/out" 2>&1
+  local rc=$?
+  grep -E "^(PASS|FAIL):" "$tmp/out" >&2
+  [ "$rc" -eq 0 ] || fail "$mode: exit status $rc"
+  grep -q "^FAIL:" "$tmp/out" && fail "$mode: a step failed"
+  return 0
+}
+
+for answer in yes no cancel unattended; do
+  echo "--- answer $answer" >&2
+  cp "$samples/sample.zddict" "$tmp/doc.zddict"
+  before=$(sha256sum <"$tmp/doc.zddict")
+  if [ "$answer" = unattended ]; then
+    run "$answer" --nouserinteraction
+  else
+    run "$answer"
+  fi
+  grep -q "^PASS: the window closes" "$tmp/out" || fail "$answer: the scenario did not run to its end"
+  after=$(sha256sum <"$tmp/doc.zddict")
+  if [ "$answer" = yes ]; then
+    [ "$before" != "$after" ] || fail "yes: the document file was not written"
+    run verify-changed --nouserinteraction --autoexit
+  else
+    [ "$before" = "$after" ] || fail "$answer: the document file was written"
+    run verify-unchanged --nouserinteraction --autoexit
+  fi
+done
+exit 0
