@@ -33,8 +33,7 @@ int zMessageBoxDontShowAgain(zcProperties* props, const std::wstring& path, cons
         moLog("%s", line.utf8_str().data());
         if (presenter)
         {
-            const wxString title =
-                caption.empty() ? wxString(g_LocEngine.FindTranslation("APPLICATION_NAME")) : caption;
+            const wxString title = caption.empty() ? zMessageBoxDefaultCaption() : caption;
             answer = zMessageBoxAnswerFor(presenter->ShowDontShowAgain(message, title, style, parent, bound, checked),
                                           style);
         }

@@ -1,5 +1,6 @@
 #include "Shared/messages/messagebox.h"
 
+#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/thread.h"
 #include "quendle/loc/locengine.h"
@@ -123,6 +124,13 @@ int zMessageBoxAnswerFor(int endedWith, long style)
     return (answer & zMessageBoxButtons(style)) ? answer : zMessageBoxSafeAnswer(style);
 }
 
+wxString zMessageBoxDefaultCaption()
+{
+    // The program's name as start-up settled it (the catalogue's "APPLICATION_NAME" or the
+    // program's own name); a box is never titled with a raw catalogue key.
+    return g_sAppName.empty() ? wxString("Zedra") : wxString(g_sAppName);
+}
+
 wxString zMessageBoxLogLine(const wxString& message, long style)
 {
     return wxString("MSG:") + KindOf(style) + message;
@@ -160,8 +168,7 @@ int zMessageBox(const wxString& message, const wxString& caption, long style, wx
     moLog("%s", line.utf8_str().data());
     if (!presenter)
         return safe;
-    const wxString title =
-        caption.empty() ? wxString(g_LocEngine.FindTranslation("APPLICATION_NAME")) : caption;
+    const wxString title = caption.empty() ? zMessageBoxDefaultCaption() : caption;
     const int answer = zMessageBoxAnswerFor(presenter->Show(message, title, style, parent), style);
     if (zMessageBoxIsQuestion(style))
         moLog("MSG answer: %s", AnswerName(answer));

@@ -30,6 +30,9 @@ class wxWindow;
 int zMessageBox(const wxString& message, const wxString& caption = wxString(),
                 long style = wxOK | wxCENTRE, wxWindow* parent = nullptr);
 
+/// The title of a box asked without a caption: the program's name.
+wxString zMessageBoxDefaultCaption();
+
 /// The log line of a message: "MSG:" + kind + message.
 wxString zMessageBoxLogLine(const wxString& message, long style);
 
