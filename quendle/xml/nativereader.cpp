@@ -445,7 +445,11 @@ zcAttribute* Reader::CreateAttribute(zcElement* e, const std::wstring& name, zeD
   // Names are not limited to XML names (those travel under an alias), but control characters
   // never belong in one.
   for (wchar_t c : name)
-    if ((unsigned)c < 0x20) return nullptr;
+    if ((unsigned)c < 0x20) {
+      Err(L"An attribute name with control characters cannot be used; the attribute of element (" +
+          std::wstring(e->GetName()) + L") was not added");
+      return nullptr;
+    }
   zcAttribute* a = new zcAttribute(e);
   moID id = DTD()->AssignTypeID();
   while (e->FindAttributeByID(id)) id = DTD()->AssignTypeID();
