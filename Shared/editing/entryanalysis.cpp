@@ -53,6 +53,33 @@ void Outgoing(zcNode* node, std::vector<zcEntry*>& out, std::set<zcNode*>* sense
     }
 }
 
+// Every text a reader of the entry sees, each on its own: the node's attribute values (each item
+// of a multi-item list apart) and, below it, text and CDATA contents. Element and attribute names,
+// IDs and markup are not among them.
+template <class F>
+void ForEachSearchableText(zcNode* node, F&& f)
+{
+    int cls = node->GetClassType();
+    if (cls == NODE_TEXTNODE || cls == NODE_CDATA) {
+        f(static_cast<zcText*>(node)->GetText());
+        return;
+    }
+    if (cls == NODE_ERROR) return;
+    if (zcElement* e = node->GetElement()) {
+        for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
+            zcAttribute* a = e->GetAttribute(i);
+            if (!a || a->GetDefaultType() == ATTRDEF_FIXED) continue;
+            if (a->IsMultiList()) {
+                for (int id : node->GetAttributeListN(a))
+                    if (const wchar_t* t = a->GetList() ? a->GetList()->GetTextFromID(id) : nullptr) f(std::wstring(t));
+            } else {
+                f(node->GetAttributeDeprecatedAsString(a));
+            }
+        }
+    }
+    for (zcNode* c : node->GetChildren()) ForEachSearchableText(c, f);
+}
+
 // The values a node offers for fan-outs: its translation equivalents, or its term-field values.
 std::vector<std::wstring> FanoutValues(zcDocument* doc, zcLanguage* section, zcNode* node, bool term,
                                        const std::vector<std::pair<zcElement*, zcAttribute*>>& fields)
@@ -206,11 +233,17 @@ void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zMatc
                                 bool regexOverXML)
 {
     if (!entry || query.empty()) return;
-    std::wstring xml = entry->GenerateXMLChildren(false, true);
-    for (const zcMatch& m : zRegSearch(xml, regexOverXML ? query : EscapeRegex(query), caseSensitive)) {
-        if (m.aGroups.empty() || m.aGroups[0].sText.empty()) continue;
-        ++counts[m.aGroups[0].sText];
+    auto count = [&counts](const std::vector<zcMatch>& matches) {
+        for (const zcMatch& m : matches)
+            if (!m.aGroups.empty() && !m.aGroups[0].sText.empty()) ++counts[m.aGroups[0].sText];
+    };
+    if (regexOverXML) {
+        count(zRegSearch(entry->GenerateXMLChildren(false, true), query, caseSensitive));
+        return;
     }
+    zcRegEx literal(EscapeRegex(query), caseSensitive);
+    if (!literal.IsValid()) return;
+    ForEachSearchableText(entry, [&](const std::wstring& text) { count(literal.SearchAll(text)); });
 }
 
 void genSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML,

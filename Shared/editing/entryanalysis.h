@@ -54,8 +54,9 @@ void zGetRelatedReferencesOutgoing(zcNode* node, std::vector<zcEntry*>& outgoing
 
 /// Distinct matched texts with their counts, ordered by text.
 using zMatchCounts = std::map<std::wstring, int>;
-/// Counts the matches of `query` in one entry's XML: as a regular expression with regexOverXML,
-/// else as literal text.
+/// Counts the matches of `query` in one entry: as a regular expression over the XML of its
+/// children with regexOverXML, else as literal text in the entry's texts and attribute values,
+/// each searched on its own (element and attribute names and markup never match).
 void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zMatchCounts& counts, bool caseSensitive,
                                 bool regexOverXML);
 /// The same over every entry of every section, after loading the whole document through the

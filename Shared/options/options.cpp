@@ -102,6 +102,57 @@ void zcOptions::OnPropertyValueChanged(unsigned index)
             (*cb)(prop, prop.GetValue());
 }
 
+std::wstring zcOptions::UndeclaredStoreKey(const std::wstring& path, const std::wstring& key) const
+{
+    if (!g_pConfig || key.empty() || FindPropertyIndex(path, key) >= 0)
+        return {};
+    const std::wstring group = NormalisePath(path);
+    return L"/" + group + (group.empty() ? L"" : L"/") + key;
+}
+
+bool zcOptions::GetBool(const std::wstring& path, const std::wstring& key, bool defaultValue) const
+{
+    const std::wstring stored = UndeclaredStoreKey(path, key);
+    bool b = false;
+    if (!stored.empty() && g_pConfig->Read(ToWx(stored), &b))
+        return b;
+    return zcProperties::GetBool(path, key, defaultValue);
+}
+
+int zcOptions::GetInt(const std::wstring& path, const std::wstring& key, int defaultValue) const
+{
+    const std::wstring stored = UndeclaredStoreKey(path, key);
+    long n = 0;
+    if (!stored.empty() && g_pConfig->Read(ToWx(stored), &n))
+        return static_cast<int>(n);
+    return zcProperties::GetInt(path, key, defaultValue);
+}
+
+double zcOptions::GetDouble(const std::wstring& path, const std::wstring& key, double defaultValue) const
+{
+    const std::wstring stored = UndeclaredStoreKey(path, key);
+    double d = 0;
+    if (!stored.empty() && g_pConfig->Read(ToWx(stored), &d))
+        return d;
+    return zcProperties::GetDouble(path, key, defaultValue);
+}
+
+std::wstring zcOptions::GetString(const std::wstring& path, const std::wstring& key,
+                                  const std::wstring& defaultValue) const
+{
+    const std::wstring stored = UndeclaredStoreKey(path, key);
+    wxString s;
+    if (!stored.empty() && g_pConfig->Read(ToWx(stored), &s))
+        return s.ToStdWstring();
+    return zcProperties::GetString(path, key, defaultValue);
+}
+
+std::wstring zcOptions::GetValue(const std::wstring& path, const std::wstring& key,
+                                 const std::wstring& defaultValue) const
+{
+    return GetString(path, key, defaultValue);
+}
+
 void zcOptions::AddChangeCallback(std::shared_ptr<zOptionsChangeFunction> callback)
 {
     m_aChangeCallbacks.push_back(std::move(callback));

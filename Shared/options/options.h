@@ -13,7 +13,9 @@ using zOptionsChangeFunction = std::function<void(const zcProperty&, const std::
 
 /// The application's property set. A property added to it is read from the configuration store
 /// at once (a key missing there receives the property's default), and every later change of a
-/// value is written back to the store and then announced to the listeners, in list order. Without
+/// value is written back to the store and then announced to the listeners, in list order. A key
+/// that no code declared in this run (one set by an earlier run, or by a plug-in not loaded now)
+/// is read from the store, so a value set once survives a restart without a declaration. Without
 /// a configuration store it works in memory and still announces changes. GUI thread only.
 class zcOptions : public zcProperties
 {
@@ -24,6 +26,16 @@ public:
     void OnPropertyValueChanged(unsigned index) override;
     void OnPropertyAdded(unsigned index) override;
 
+    /// Declared keys: their value in the set. Undeclared keys: the stored value when the store
+    /// holds one, else the default. (GetStringS reads through GetString.)
+    bool GetBool(const std::wstring& path, const std::wstring& key, bool defaultValue) const override;
+    int GetInt(const std::wstring& path, const std::wstring& key, int defaultValue) const override;
+    double GetDouble(const std::wstring& path, const std::wstring& key, double defaultValue) const override;
+    std::wstring GetString(const std::wstring& path, const std::wstring& key,
+                           const std::wstring& defaultValue) const override;
+    std::wstring GetValue(const std::wstring& path, const std::wstring& key,
+                          const std::wstring& defaultValue) const override;
+
     /// Adds a listener; the callable's address is its handle.
     void AddChangeCallback(std::shared_ptr<zOptionsChangeFunction> callback);
     /// Removes every listener whose callable has this address.
@@ -33,6 +45,11 @@ public:
     std::vector<std::shared_ptr<zOptionsChangeFunction>> m_aChangeCallbacks;
     /// True only while OnPropertyAdded copies a value from the store into the property.
     bool m_bReadingFromConfig = false;
+
+private:
+    /// The store key of (path, key) when no property of the set lies there and a store exists;
+    /// empty otherwise.
+    std::wstring UndeclaredStoreKey(const std::wstring& path, const std::wstring& key) const;
 };
 
 /// The options store (one per process).

@@ -124,10 +124,12 @@ bool Plugin_Install(const std::wstring& path, const zPluginInstallConfirm& confi
     Plugins_Unload();
     ok = ok && CopyPrivately(path, target);
     Plugins_LoadAll();
-    if (ok)
-        zMessageBox(wxString::Format(wxString(g_LocEngine.FindTranslation("PLUGIN_INSTALLED")), wxString(g_sAppName)),
-                    wxString(g_LocEngine.FindTranslation("MESSAGETITLE_INFO")), wxOK | wxICON_INFORMATION);
-    else
+    if (ok) {
+        // A catalogue text is never a printf format: its "%s" is replaced as text.
+        wxString text(g_LocEngine.FindTranslation("PLUGIN_INSTALLED"));
+        text.Replace("%s", wxString(g_sAppName));
+        zMessageBox(text, wxString(g_LocEngine.FindTranslation("MESSAGETITLE_INFO")), wxOK | wxICON_INFORMATION);
+    } else
         zMessageBox(wxString(g_LocEngine.FindTranslation("PLUGIN_INSTALL_FAILED")),
                     wxString(g_LocEngine.FindTranslation("MESSAGETITLE_ERROR")), wxOK | wxICON_ERROR);
     return ok;

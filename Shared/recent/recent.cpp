@@ -1,5 +1,7 @@
 #include "Shared/recent/recent.h"
 
+#include "Shared/recent/datasourcetext.h"
+
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/model/node.h"
@@ -76,7 +78,8 @@ std::wstring CMRU::GetFile(int index) const
 std::wstring zPerDatasourceSettingsPath(const std::wstring& datasourceName, long long sectionID)
 {
     std::wstring path = L"/PerDatasource/";
-    for (wchar_t c : datasourceName) {
+    // A password must never become part of a settings key (nor change it).
+    for (wchar_t c : zStripDatasourcePassword(datasourceName)) {
         const bool keep = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
         path += keep ? c : L'_';
     }

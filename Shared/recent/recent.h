@@ -31,8 +31,9 @@ public:
 };
 
 /// The configuration group of the settings that belong to a data source: "/PerDatasource/" and
-/// the name with every character outside A-Z, a-z and 0-9 replaced by "_", then "/SectionID<n>"
-/// when a section node ID is given (sectionID >= 0).
+/// the name, its password stripped (zStripDatasourcePassword, as for the recent list), with every
+/// character outside A-Z, a-z and 0-9 replaced by "_", then "/SectionID<n>" when a section node
+/// ID is given (sectionID >= 0).
 std::wstring zPerDatasourceSettingsPath(const std::wstring& datasourceName, long long sectionID = -1);
 
 /// The group of the application's current data source (and of one of its language sections when

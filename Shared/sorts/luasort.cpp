@@ -14,6 +14,11 @@ const zGUID zLUA_SORT_GUID = zStringToGUID(L"{9D93CFE2-D41D-4BEF-AED6-F2499EE3A7
 namespace {
 zLuaSortScriptEditor g_pfnScriptEditor = nullptr;
 zcSort* CreateLuaSort() { return new zcSortLua(); }
+void BindLuaSortDocument(zcSort* sort, zcDocument* doc)
+{
+    if (auto* lua = dynamic_cast<zcSortLua*>(sort))
+        lua->SetDocument(doc);
+}
 }  // namespace
 
 void zSetLuaSortScriptEditor(zLuaSortScriptEditor editor) { g_pfnScriptEditor = editor; }
@@ -169,7 +174,8 @@ bool zcSortLua::ReadCfgBlock(zcInStream* in)
 bool zRegisterLuaSort()
 {
     return g_pSortRegistry &&
-           g_pSortRegistry->RegisterSortPlugin(zLUA_SORT_GUID, L"Lua Script Sort", L"Lua script sorting", &CreateLuaSort);
+           g_pSortRegistry->RegisterSortPlugin(zLUA_SORT_GUID, L"Lua Script Sort", L"Lua script sorting", &CreateLuaSort,
+                                             &BindLuaSortDocument);
 }
 
 bool zUnregisterLuaSort()

@@ -31,7 +31,8 @@ public:
     /// Empties the script, then reads version 1 and the script; false for another version.
     bool ReadCfgBlock(zcInStream* in) override;
 
-    /// The document whose trust decides whether the script may run (null: never trusted).
+    /// The document whose trust decides whether the script may run (null: never trusted). The
+    /// sort method that owns this sort sets it to its document (see zcSortMethod::SetDocument).
     void SetDocument(zcDocument* doc);
     void SetScript(const std::wstring& script);
     std::wstring GetScript() const;

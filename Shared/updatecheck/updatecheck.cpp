@@ -10,6 +10,9 @@
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <cwchar>
 #include <memory>
@@ -41,7 +44,8 @@ void RegisterOptions()
     o->AddProperty(zTYPE_INTEGER, kGroup, L"CheckEveryNDays", L"30",
                    L"Number of days between automatic checks to see if there is a new version of the "
                    L"software available");
-    o->AddProperty(zTYPE_INTEGER, kGroup, L"LastChecked", L"0", L"");
+    // Text, so that the whole 64-bit time fits (the integer type holds 32 bits).
+    o->AddProperty(zTYPE_STRING, kGroup, L"LastChecked", L"0", L"");
     o->AddProperty(zTYPE_STRING, kGroup, L"LatestVersion", L"", L"");
     o->AddProperty(zTYPE_STRING, kGroup, L"NewVersionURL", L"", L"");
 }
@@ -81,7 +85,7 @@ void ProcessReply(const std::string& raw)
         o->SetString(kGroup, L"LatestVersion", L"");
         o->SetString(kGroup, L"NewVersionURL", L"");
     }
-    o->SetInt(kGroup, L"LastChecked", static_cast<int>(std::time(nullptr)));
+    o->SetString(kGroup, L"LastChecked", std::to_wstring(static_cast<long long>(std::time(nullptr))));
 }
 
 long long PartValue(const std::wstring& part)
@@ -92,6 +96,18 @@ long long PartValue(const std::wstring& part)
 }
 
 } // namespace
+
+long long zParseLastCheckedTime(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    errno = 0;
+    long long v = std::wcstoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE)
+        return 0;
+    if (v < 0 && v >= INT32_MIN)
+        v += 4294967296LL;  // a 32-bit time past January 2038
+    return v;
+}
 
 zcWorkCheckVersion::zcWorkCheckVersion(const std::wstring& app, const std::wstring& version,
                                        const std::wstring& baseURL)
@@ -154,7 +170,7 @@ bool zCheckIfNewVersionStart(const std::wstring& app, const std::wstring& versio
         }
     }
 
-    long long last = o->GetInt(kGroup, L"LastChecked", 0);
+    long long last = zParseLastCheckedTime(o->GetString(kGroup, L"LastChecked", L"0"));
     const long long interval = static_cast<long long>(o->GetInt(kGroup, L"CheckEveryNDays", 0)) * 86400;
     const long long now = static_cast<long long>(std::time(nullptr));
     bool force = false;

@@ -35,6 +35,12 @@ extern zcWorkQueue* g_pCheckVersionQueue;
 /// The "Endpoint" option (registered on first use).
 std::wstring zGetUpdateCheckEndpoint();
 
+/// The time of the last check as "LastChecked" stores it: seconds since 1970 as decimal text, 64
+/// bits wide. Earlier versions stored a 32-bit integer, which turns negative after January 2038;
+/// such a value is read as the time it wrapped from. Text that is not a number gives 0 (never
+/// checked).
+long long zParseLastCheckedTime(const std::wstring& text);
+
 /// Registers the options; when a stored latest version is newer than `version`, hands it and its
 /// download link out (a stored version that is not newer is cleared); starts a check when one is
 /// due. True when checks are enabled and the check was either not due or started; false when

@@ -27,6 +27,7 @@ struct zcSortRegistry::Impl
 {
     mutable std::shared_mutex mutex;
     std::vector<SSortPlugin> plugins;
+    std::vector<std::pair<zGUID, SORTPLUGIN_DOCUMENTBINDER>> binders;
 
     const SSortPlugin* Find(const zGUID& guid) const
     {
@@ -62,6 +63,34 @@ bool zcSortRegistry::RegisterSortPlugin(const zGUID& guid, const std::wstring& n
     return true;
 }
 
+bool zcSortRegistry::RegisterSortPlugin(const zGUID& guid, const std::wstring& name,
+                                        const std::wstring& description, SORTPLUGIN_ALLOCATER factory,
+                                        SORTPLUGIN_DOCUMENTBINDER binder)
+{
+    if (!RegisterSortPlugin(guid, name, description, factory))
+        return false;
+    if (binder) {
+        std::unique_lock lock(m_pImpl->mutex);
+        m_pImpl->binders.emplace_back(guid, binder);
+    }
+    return true;
+}
+
+void zcSortRegistry::BindDocument(const zGUID& guid, zcSort* sort, zcDocument* doc) const
+{
+    if (!sort)
+        return;
+    SORTPLUGIN_DOCUMENTBINDER binder = nullptr;
+    {
+        std::shared_lock lock(m_pImpl->mutex);
+        for (const auto& [g, b] : m_pImpl->binders)
+            if (g == guid)
+                binder = b;
+    }
+    if (binder)
+        binder(sort, doc);
+}
+
 bool zcSortRegistry::UnregisterSortPlugin(const zGUID& guid)
 {
     std::unique_lock lock(m_pImpl->mutex);
@@ -69,6 +98,7 @@ bool zcSortRegistry::UnregisterSortPlugin(const zGUID& guid)
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (it->guid == guid) {
             v.erase(it);
+            std::erase_if(m_pImpl->binders, [&](const auto& b) { return b.first == guid; });
             return true;
         }
     }
@@ -79,6 +109,7 @@ void zcSortRegistry::UnregisterAll()
 {
     std::unique_lock lock(m_pImpl->mutex);
     m_pImpl->plugins.clear();
+    m_pImpl->binders.clear();
 }
 
 int zcSortRegistry::GetNumSortPlugins() const

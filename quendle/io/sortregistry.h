@@ -6,8 +6,13 @@
 #include "quendle/text/guid.h"
 
 
+class zcDocument;
+
 /// Creates a new sort object owned by the caller.
 typedef zcSort* (*SORTPLUGIN_ALLOCATER)();
+/// Tells a sort object of the plug-in which document's sections it orders (null: none any more).
+/// For sorts that need their document, such as one running the document's own scripts.
+typedef void (*SORTPLUGIN_DOCUMENTBINDER)(zcSort* sort, zcDocument* doc);
 
 struct SSortPlugin
 {
@@ -28,6 +33,10 @@ public:
     /// Refused (false, logged) for a GUID already registered or a null factory.
     bool RegisterSortPlugin(const zGUID& guid, const std::wstring& name,
                             const std::wstring& description, SORTPLUGIN_ALLOCATER factory);
+    /// The same, for a plug-in whose sort objects are told their document through `binder`.
+    bool RegisterSortPlugin(const zGUID& guid, const std::wstring& name,
+                            const std::wstring& description, SORTPLUGIN_ALLOCATER factory,
+                            SORTPLUGIN_DOCUMENTBINDER binder);
     /// False when not registered.
     bool UnregisterSortPlugin(const zGUID& guid);
     void UnregisterAll();
@@ -37,6 +46,9 @@ public:
     bool FindSortPlugin(const zGUID& guid, SSortPlugin& plugin) const;
     /// A new sort object of that plug-in (own); null when not registered or the factory failed.
     zcSort* AllocateSort(const zGUID& guid) const;
+    /// Hands `sort`, made by the plug-in `guid`, the document it sorts for; nothing for a
+    /// plug-in registered without a binder or not registered.
+    void BindDocument(const zGUID& guid, zcSort* sort, zcDocument* doc) const;
 
 private:
     struct Impl;

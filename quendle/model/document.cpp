@@ -481,7 +481,9 @@ bool zcDocument::DeleteBlock(const zGUID& id, unsigned num) {
 // ---------------------------------------------------------------- sort methods
 
 void zcDocument::AddSortMethod(zcSortMethod* method) {
-  if (method && GetSortMethodIndex(method) < 0) m_apSortMethods.push_back(method);
+  if (!method || GetSortMethodIndex(method) >= 0) return;
+  m_apSortMethods.push_back(method);
+  method->SetDocument(this);
 }
 
 void zcDocument::DeleteSortMethod(unsigned i) {
@@ -509,7 +511,7 @@ void zcDocument::SetupDefaultSorting() {
     m->Init(zGetLocaleSortGUID());
     m->SetName(L"Windows built-in");
     m->InitUsingCfgData(nullptr, 0);
-    m_apSortMethods.push_back(m);
+    AddSortMethod(m);
   }
   for (int s = 0; s < GetNumSections(); ++s)
     if (zcLanguage* l = GetSection((unsigned)s))

@@ -20,6 +20,7 @@ bool zcSortMethod::Init(const zGUID& pluginID, const zcSortRegistry* registry)
     m_ID = pluginID;
     if (!registry)
         registry = g_pSortRegistry;
+    m_pRegistry = registry;
     zcSort* sort = nullptr;
     if (registry) {
         try {
@@ -70,11 +71,25 @@ void zcSortMethod::SetSort(zcSort* sort)
     if (m_pSort)
         m_apRetired.push_back(m_pSort);
     m_pSort = sort;
+    Bind(m_pSort, m_pDoc);
 }
 
 zcSort* zcSortMethod::ReleaseSort()
 {
     zcSort* s = m_pSort;
     m_pSort = nullptr;
+    Bind(s, nullptr);
     return s;
+}
+
+void zcSortMethod::SetDocument(zcDocument* doc)
+{
+    m_pDoc = doc;
+    Bind(m_pSort, doc);
+}
+
+void zcSortMethod::Bind(zcSort* sort, zcDocument* doc) const
+{
+    if (sort && m_pRegistry)
+        m_pRegistry->BindDocument(m_ID, sort, doc);
 }

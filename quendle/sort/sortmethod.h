@@ -9,6 +9,7 @@
 
 #include "quendle/text/guid.h"
 
+class zcDocument;
 class zcSort;
 class zcSortRegistry;
 
@@ -47,11 +48,21 @@ public:
     // destroyed. Null clears it.
     void SetSort(zcSort* sort);
     zcSort* GetSort() const { return m_pSort; }
-    // Gives up ownership of the sort object without deleting it.
+    // Gives up ownership of the sort object without deleting it (it no longer has a document).
     zcSort* ReleaseSort();
 
+    // The document that owns the method (zcDocument::AddSortMethod sets it). Its sort object,
+    // now and after Init or SetSort, is told this document through the plug-in's registry
+    // entry, so a sort that needs its document (a script sort) has it.
+    void SetDocument(zcDocument* doc);
+    zcDocument* GetDocument() const { return m_pDoc; }
+
 private:
+    void Bind(zcSort* sort, zcDocument* doc) const;
+
     zGUID m_ID{};
+    const zcSortRegistry* m_pRegistry = nullptr;  // the one Init used
+    zcDocument* m_pDoc = nullptr;
     std::vector<uint8_t> m_aCfg;
     zcSort* m_pSort = nullptr;
     std::vector<zcSort*> m_apRetired;  // replaced sort objects, freed with the method

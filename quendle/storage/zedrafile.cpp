@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "quendle/base/log.h"
@@ -403,6 +404,9 @@ struct zcZedraFile::Impl {
   sqlite3* db = nullptr;
   bool haveParts = false;
   Parts saved;  // what the open file holds
+  // The row ID under which each entry of the document is stored in the open file. An entry whose
+  // ID changed since is written under its new ID and its old row removed.
+  std::unordered_map<moID, const zcEntry*> storedEntries;
 
   ~Impl() { CloseDb(); }
 
@@ -410,6 +414,7 @@ struct zcZedraFile::Impl {
     if (db) sqlite3_close_v2(db);
     db = nullptr;
     haveParts = false;
+    storedEntries.clear();
   }
 
   std::wstring WPath() const { return zFromUTF8(path); }
@@ -749,6 +754,12 @@ struct zcZedraFile::Impl {
     zcNodeStreamCodec codec(doc);
     std::wstring err;
     haveParts = BuildParts(doc, codec, saved, err);
+    RememberEntries(doc);
+  }
+
+  void RememberEntries(zcDocument* doc) {
+    storedEntries.clear();
+    ForEachEntry(doc, [&](zcEntry* e, int) { storedEntries[e->GetID()] = e; });
   }
 };
 
@@ -914,9 +925,18 @@ int zcZedraFile::Save(std::vector<zcEntry*>& entries) {
     for (zcEntry* e : entries)
       if (zcEntry* top = e ? zGetNodeEntry(e, true) : nullptr) wanted.insert(top);
     std::vector<std::pair<zcEntry*, int>> toWrite;
+    std::unordered_set<moID> current;
     ForEachEntry(m_pDoc, [&](zcEntry* e, int s) {
-      if (allEntries || e->HasChanged() || e->IsNew() || wanted.count(e)) toWrite.emplace_back(e, s);
+      current.insert(e->GetID());
+      auto stored = d.storedEntries.find(e->GetID());
+      bool storedAsIs = stored != d.storedEntries.end() && stored->second == e;
+      if (allEntries || !storedAsIs || e->HasChanged() || e->IsNew() || wanted.count(e)) toWrite.emplace_back(e, s);
     });
+    // Rows of entries that are gone or now carry another ID. Rows the load could not read are
+    // not among them and stay in the file.
+    std::vector<moID> stale;
+    for (auto& [id, e] : d.storedEntries)
+      if (!current.count(id)) stale.push_back(id);
     int before = sqlite3_total_changes(d.db);
     if (!Exec(d.db, "BEGIN IMMEDIATE", &err)) {
       AddSaveErrorW((L"The file could not be written: " + err).c_str());
@@ -932,6 +952,13 @@ int zcZedraFile::Save(std::vector<zcEntry*>& entries) {
           ok = false;
           err = L"A deleted entry could not be removed from the file: " + DbError(d.db);
           break;
+        }
+      }
+      for (size_t i = 0; ok && i < stale.size(); ++i) {
+        del.Int(1, stale[i]);
+        if (!del.Run()) {
+          ok = false;
+          err = L"An old entry row could not be removed from the file: " + DbError(d.db);
         }
       }
     }
@@ -961,6 +988,7 @@ int zcZedraFile::Save(std::vector<zcEntry*>& entries) {
     m_pDoc->m_bReferencesChanged = false;
     d.saved = std::move(now);
     d.haveParts = true;
+    d.RememberEntries(m_pDoc);
     return 0;
   } catch (...) {
     if (d.db) Exec(d.db, "ROLLBACK", nullptr);

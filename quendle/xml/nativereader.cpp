@@ -442,7 +442,14 @@ void Reader::AppendToOrders(zcElement* parent, zcElement* child) {
 zcAttribute* Reader::CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type) {
   if (!e || name.empty()) return nullptr;
   if (zcAttribute* a = e->FindAttributeByName(name.c_str())) return a;
-  if (!zIsXMLName(name)) return nullptr;
+  // Names are not limited to XML names (those travel under an alias), but control characters
+  // never belong in one.
+  for (wchar_t c : name)
+    if ((unsigned)c < 0x20) {
+      Err(L"An attribute name with control characters cannot be used; the attribute of element (" +
+          std::wstring(e->GetName()) + L") was not added");
+      return nullptr;
+    }
   zcAttribute* a = new zcAttribute(e);
   moID id = DTD()->AssignTypeID();
   while (e->FindAttributeByID(id)) id = DTD()->AssignTypeID();
@@ -673,7 +680,7 @@ void Reader::elementDecl(const XMLCh* const nameX, const XMLCh* const modelX) {
 
 void Reader::attributeDecl(const XMLCh* const eNameX, const XMLCh* const aNameX, const XMLCh* const typeX,
                            const XMLCh* const modeX, const XMLCh* const valueX) {
-  std::wstring eName = W(eNameX), aName = W(aNameX), mode = W(modeX), value = W(valueX);
+  std::wstring eName = W(eNameX), aName = zdxml::AttrNameFromXML(W(aNameX)), mode = W(modeX), value = W(valueX);
   (void)typeX;
   zcDTD* dtd = DTD();
   bool isEntry = (m_psEntryName && eName == *m_psEntryName) || (!m_psEntryName && eName == L"Lemma");
@@ -1187,7 +1194,7 @@ void Reader::DictionaryElement(const std::wstring& name, const AttrPairs& a) {
       other.push_back({k, v});
     }
   }
-  for (auto& [k, v] : other) CreateAttribute(de, k, ATTRDEF_IMPLIED, ATTR_CDATA);
+  for (auto& [k, v] : other) CreateAttribute(de, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
   if (m_bFullLoad) {
     if (m_pDoc->GetDictionary()) {
       Err(L"Fatal internal error, the document already has a dictionary, parsing abandoned");
@@ -1230,7 +1237,7 @@ void Reader::DictionaryElement(const std::wstring& name, const AttrPairs& a) {
     else if (k == L"URL") m_pDictionary->SetURL(t);
     else if (k == L"SoundPath") m_pDictionary->SetSoundPath(t);
   }
-  for (auto& [k, v] : other) SetAttributeFromText(m_pDictionary, k, v);
+  for (auto& [k, v] : other) SetAttributeFromText(m_pDictionary, zdxml::AttrNameFromXML(k), v);
 }
 
 void Reader::SectionElement(const std::wstring& name, const AttrPairs& a) {
@@ -1277,7 +1284,7 @@ void Reader::SectionElement(const std::wstring& name, const AttrPairs& a) {
       if (l && l->GetName() && secName == l->GetName()) m_pCurrentlanguage = l;
     }
   } else if (m_pDictionary->GetNumLanguages() > 0) m_pCurrentlanguage = m_pDictionary->GetLanguage(0);
-  for (auto& [k, v] : other) CreateAttribute(se, k, ATTRDEF_IMPLIED, ATTR_CDATA);
+  for (auto& [k, v] : other) CreateAttribute(se, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
   if (!m_pCurrentlanguage) {
     m_pCurrentlanguage = m_pDictionary->AddLanguage(L"", 0);
     if (!m_pCurrentlanguage) {
@@ -1293,7 +1300,7 @@ void Reader::SectionElement(const std::wstring& name, const AttrPairs& a) {
   }
   if (hasName) m_pCurrentlanguage->SetName(secName.c_str());
   if (hasQuick) m_pCurrentlanguage->SetAlphabetQuicklinks(quick.c_str());
-  for (auto& [k, v] : other) SetAttributeFromText(m_pCurrentlanguage, k, v);
+  for (auto& [k, v] : other) SetAttributeFromText(m_pCurrentlanguage, zdxml::AttrNameFromXML(k), v);
   for (const SpecialDef& d : m_aSpecialTypes) {
     if ((moID)d.nSection != m_pCurrentlanguage->GetID() && !(fileID > 0 && d.nSection == fileID)) continue;
     zcElement* e = DTD()->FindElementByName(d.sElement.c_str());
@@ -1373,7 +1380,7 @@ void Reader::EntryElement(const std::wstring& name, const AttrPairs& a) {
     return;
   }
   zcAttribute* lsAttr = ee->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
-  std::wstring lsName = lsAttr ? lsAttr->GetName() : L"LemmaSign";
+  std::wstring lsName = zdxml::AttrXMLName(lsAttr ? lsAttr->GetName() : L"LemmaSign");
   std::wstring idText, lemma, incomplete;
   bool hasID = false, hasLemma = false, hasIncomplete = false;
   AttrPairs other;
@@ -1390,7 +1397,7 @@ void Reader::EntryElement(const std::wstring& name, const AttrPairs& a) {
     }
   }
   for (auto& [k, v] : other) {
-    zcAttribute* at = CreateAttribute(ee, k, ATTRDEF_IMPLIED, ATTR_CDATA);
+    zcAttribute* at = CreateAttribute(ee, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
     if (at && (k == L"HomonymNumber" || k == L"homónimo_nro") && !ee->FindAttributeByID(ATTRID_ENTRY_HOMNUM)) {
       at->SetID(ATTRID_ENTRY_HOMNUM);
       at->SetFlags(ATTRFLAG_NOF1 | ATTRFLAG_NOCOMPARE | ATTRFLAG_NOCLONE);
@@ -1410,7 +1417,7 @@ void Reader::EntryElement(const std::wstring& name, const AttrPairs& a) {
   PlaceNode(entry, fileID, hasID);
   if (hasLemma) entry->SetLemmaSign(lemma.c_str());
   if (hasIncomplete) entry->SetIncomplete(ParseXMLBool(incomplete));
-  for (auto& [k, v] : other) SetAttributeFromText(entry, k, v);
+  for (auto& [k, v] : other) SetAttributeFromText(entry, zdxml::AttrNameFromXML(k), v);
   entry->SetChanged(true, false);
   entry->SetNew(true, false);
   m_pCurrentlanguage->AddChildLast(entry);
@@ -1462,7 +1469,7 @@ void Reader::NodeElement(const std::wstring& name, const AttrPairs& a) {
     if (k == m_sIDAttributeName) idText = v, hasID = true;
     else other.push_back({k, v});
   }
-  for (auto& [k, v] : other) CreateAttribute(e, k, ATTRDEF_IMPLIED, ATTR_CDATA);
+  for (auto& [k, v] : other) CreateAttribute(e, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
   zcNode* node = m_pDoc->AllocateElement(e, false, true);
   if (!node) {
     Err(L"Error, unable to allocate a '" + name + L"' node, parsing abandoned");
@@ -1477,7 +1484,7 @@ void Reader::NodeElement(const std::wstring& name, const AttrPairs& a) {
     fileID = ParseIntLoose(idText);
   }
   PlaceNode(node, fileID, hasID);
-  for (auto& [k, v] : other) SetAttributeFromText(node, k, v);
+  for (auto& [k, v] : other) SetAttributeFromText(node, zdxml::AttrNameFromXML(k), v);
   parent->AddChildLast(node);
   m_NodeStack.push_back({node, name});
   if (isRefs) {

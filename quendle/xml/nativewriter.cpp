@@ -110,8 +110,7 @@ private:
     out += L"<!ELEMENT " + name + L" " + model + L">\n";
     for (unsigned a = 0; a < e->GetNumAttributes(); ++a) {
       zcAttribute* at = e->GetAttribute(a);
-      std::wstring an = at->GetName();
-      if (!zIsXMLName(an) || an == L"id") continue;
+      std::wstring an = zdxml::AttrXMLName(at->GetName());
       std::wstring list = at->GetList() ? at->GetList()->GetName() : L"NONE";
       if (list.empty()) list = L"NONE";
       if (list.find(L',') != std::wstring::npos) list = L"&quot;" + list + L"&quot;";
@@ -310,13 +309,13 @@ private:
     if (!e) return;
     for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
       zcAttribute* a = e->GetAttribute(i);
-      if (!a || a->GetDefaultType() == ATTRDEF_FIXED || !zIsXMLName(a->GetName())) continue;
-      if (std::wstring(a->GetName()) == L"id") continue;
+      if (!a || a->GetDefaultType() == ATTRDEF_FIXED) continue;
       (void)skipLemmaSign;
+      const std::wstring an = zdxml::AttrXMLName(a->GetName());
       const zcAttrValue* slot = n->GetValueSlot(i);
       if (slot && slot->eKind == zcAttrValue::EMPTY) {
         // An unset value is written only where reading would otherwise give the default.
-        if (*a->GetDefault()) out += L" " + std::wstring(a->GetName()) + L"=\"\"";
+        if (*a->GetDefault()) out += L" " + an + L"=\"\"";
         continue;
       }
       std::wstring v;
@@ -334,13 +333,13 @@ private:
             if (k) v += L"&amp;zedralex__list__seperator;";
             v += std::to_wstring(ids[k]);
           }
-          out += L" " + std::wstring(a->GetName()) + L"=\"" + v + L"\"";
+          out += L" " + an + L"=\"" + v + L"\"";
           continue;
         }
         default: v = n->GetAttributeS(a); break;
       }
       if (v.empty() && !*a->GetDefault()) continue;
-      out += L" " + std::wstring(a->GetName()) + L"=\"" + Esc(v, true) + L"\"";
+      out += L" " + an + L"=\"" + Esc(v, true) + L"\"";
     }
   }
 

@@ -1,5 +1,11 @@
 #include "quendle/xml/xmlshared.h"
 
+#include <vector>
+
+#include "quendle/text/escape.h"
+#include "quendle/text/hex.h"
+#include "quendle/text/utf.h"
+
 namespace zdxml {
 
 const wchar_t* const kDefaultTypeWords[13] = {
@@ -84,6 +90,31 @@ std::wstring UnescapeStyleText(const std::wstring& s) {
     } else b += a[i];
   }
   return b;
+}
+
+namespace {
+const std::wstring kAttrAliasPrefix = L"zedralex__attr__";
+}  // namespace
+
+std::wstring AttrXMLName(const std::wstring& name) {
+  bool plain = !name.empty() && zIsValidXMLName(name) == 0 && name.find(L':') == std::wstring::npos &&
+               name.compare(0, 5, L"xmlns") != 0 && name != L"id" &&
+               name.compare(0, kAttrAliasPrefix.size(), kAttrAliasPrefix) != 0;
+  if (plain) return name;
+  std::string utf8 = zToUTF8(name);
+  return kAttrAliasPrefix + zBinToHexUW(utf8.data(), utf8.size());
+}
+
+std::wstring AttrNameFromXML(const std::wstring& xmlName, bool* aliased) {
+  if (aliased) *aliased = false;
+  if (xmlName.size() <= kAttrAliasPrefix.size() || xmlName.compare(0, kAttrAliasPrefix.size(), kAttrAliasPrefix) != 0)
+    return xmlName;
+  std::vector<uint8_t> bytes;
+  if (!zHexToBin(std::wstring_view(xmlName).substr(kAttrAliasPrefix.size()), bytes) || bytes.empty()) return xmlName;
+  std::wstring name = zFromUTF8(std::string(bytes.begin(), bytes.end()));
+  if (name.empty() || name.find(L'\0') != std::wstring::npos) return xmlName;
+  if (aliased) *aliased = true;
+  return name;
 }
 
 }  // namespace zdxml

@@ -8,6 +8,7 @@
 #include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -140,6 +141,36 @@ TEST_F(EntryAnalysisTest, SearchMatchesCountedAndWrittenInTextOrder) {
   std::stringstream ss;
   ss << f.rdbuf();
   EXPECT_EQ(ss.str(), "1,ward\n3,word\n");
+}
+
+// Literal counting looks at what the entry says, never at its markup: element names ("Sense",
+// "TE") and attribute syntax do not match, text is matched unescaped, the lemma sign (an attribute
+// value) does.
+TEST_F(EntryAnalysisTest, LiteralSearchMatchesCountTextAndAttributeValuesOnly) {
+  zcEntry* e = EntryWithTEs(en, L"Sensei", {L"one Sense of a TE", L"salt & pepper"});
+  struct Case {
+    const wchar_t* query;
+    bool caseSensitive;
+    zMatchCounts expected;
+  };
+  const Case cases[] = {
+      {L"Sense", true, {{L"Sense", 2}}},
+      {L"sense", false, {{L"Sense", 2}}},
+      {L"TE", true, {{L"TE", 1}}},
+      {L"t & p", true, {{L"t & p", 1}}},
+      {L"=\"", true, {}},
+      {L"<", true, {}},
+      {L"amp", true, {}},
+  };
+  for (const Case& c : cases) {
+    zMatchCounts counts;
+    zCollectEntrySearchMatches(c.query, e, counts, c.caseSensitive, false);
+    EXPECT_EQ(counts, c.expected) << zToUTF8(c.query);
+  }
+  // The regular-expression form still searches the XML of the entry's children.
+  zMatchCounts xml;
+  zCollectEntrySearchMatches(L"<TE>", e, xml, true, true);
+  EXPECT_EQ(xml, (zMatchCounts{{L"<TE>", 2}}));
 }
 
 TEST_F(EntryAnalysisTest, SearchMatchesNeedTheWholeDocumentLoaded) {

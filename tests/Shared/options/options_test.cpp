@@ -47,6 +47,33 @@ TEST_F(OptionsTest, ValuesWrittenByOneRunAreReadByTheNext)
     EXPECT_NE(text.find("MaxResults=250"), std::string::npos) << text;
 }
 
+// A value set under a key that no code declares is stored, and the next run reads it back
+// without a declaration; keys never set still give the caller's default, and a declaration in the
+// next run takes the stored value as well.
+TEST_F(OptionsTest, UndeclaredKeysSetInOneRunAreReadByTheNext)
+{
+    {
+        zcOptions run1;
+        run1.SetBool(L"/Plugins/Spell", L"Enabled", true);
+        run1.SetInt(L"Plugins/Spell/", L"Limit", 42);
+        run1.SetDouble(L"/Plugins/Spell", L"Weight", 0.75);
+        run1.SetString(L"/Plugins/Spell", L"Language", L"cy-GB \u00e2");
+        run1.SetString(L"", L"TopLevel", L"root value");
+    }
+    Restart();
+    zcOptions run2;
+    EXPECT_TRUE(run2.GetBool(L"/Plugins/Spell", L"Enabled", false));
+    EXPECT_EQ(run2.GetInt(L"/Plugins/Spell", L"Limit", 0), 42);
+    EXPECT_DOUBLE_EQ(run2.GetDouble(L"/Plugins/Spell", L"Weight", 0.0), 0.75);
+    EXPECT_EQ(run2.GetString(L"/Plugins/Spell", L"Language", L""), L"cy-GB \u00e2");
+    EXPECT_EQ(run2.GetStringS(L"/Plugins/Spell", L"Language", L""), L"cy-GB \u00e2");
+    EXPECT_EQ(run2.GetValue(L"", L"TopLevel", L""), L"root value");
+    EXPECT_EQ(run2.GetInt(L"/Plugins/Spell", L"NeverSet", 7), 7);
+    EXPECT_EQ(run2.GetValue(L"/Plugins/Other", L"Limit", L"none"), L"none");
+    run2.AddProperty(zTYPE_INTEGER, L"/Plugins/Spell", L"Limit", L"1");
+    EXPECT_EQ(run2.GetInt(L"/Plugins/Spell", L"Limit", 0), 42);
+}
+
 TEST_F(OptionsTest, AbsentKeyReceivesTheDefaultWithoutAnnouncement)
 {
     Recorder rec;

@@ -1,6 +1,8 @@
 #include "Shared/plugins/plugins.h"
 
 #include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/loc/locengine.h"
 #include "tests/platform/envguard.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,23 @@ TEST_F(Plugins, InstallAsksAndCopiesIntoTheUserFolder)
     // Installing again replaces the file; the old module is released first, so it loads once.
     ASSERT_TRUE(Plugin_Install(source.wstring(), [](const std::wstring&) { return true; }));
     EXPECT_EQ(g_aPluginModules.size(), 1u);
+}
+
+// The installed-message text comes from the catalogue, so a translation decides its "%" signs:
+// they are shown as written and only "%s" takes the program's name (a printf format would read
+// arguments that were never passed).
+TEST_F(Plugins, InstalledMessageTakesTheCatalogueTextAsText)
+{
+    const std::wstring savedText = g_LocEngine.FindTranslation("PLUGIN_INSTALLED");
+    const std::wstring savedName = g_sAppName;
+    g_sAppName = L"Zedra";
+    ASSERT_TRUE(g_LocEngine.SetLocString("PLUGIN_INSTALLED", L"Restart %s (%s): 100%d %n %ls %%"));
+    const fs::path source = Place(m_Tmp.Path() / "downloads", "fmt.zdplugin");
+    EXPECT_TRUE(Plugin_Install(source.wstring(), [](const std::wstring&) { return true; }));
+    const std::string log = zcLog::GetRecentLines(50);
+    EXPECT_NE(log.find("Restart Zedra (Zedra): 100%d %n %ls %%"), std::string::npos) << log;
+    g_LocEngine.SetLocString("PLUGIN_INSTALLED", savedText);
+    g_sAppName = savedName;
 }
 
 int g_ToolCalls = 0;

@@ -1,5 +1,7 @@
 #include "Shared/recent/recent.h"
 
+#include <cwchar>
+
 #include "quendle/io/io.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/Shared/settings_env.h"
@@ -132,6 +134,34 @@ TEST_F(RecentTest, PerDatasourceGroupNames)
         EXPECT_EQ(zPerDatasourceSettingsPath(c.name, c.section), c.expect);
     // Names that differ only in punctuation share one group.
     EXPECT_EQ(zPerDatasourceSettingsPath(L"a-b.zddict"), zPerDatasourceSettingsPath(L"a_b zddict"));
+}
+
+// A password in the data-source text never reaches the settings key, and changing it keeps the
+// group: the key is built from the text the recent list would show.
+TEST_F(RecentTest, PerDatasourceGroupNamesCarryNoPassword)
+{
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* sameGroupAs;
+    };
+    const Case cases[] = {
+        {L"anna:s3cretPW?/data/dict.zddict", L"anna?/data/dict.zddict"},
+        {L"zdserver|bob:s3cretPW?host/dict", L"zdserver|bob?host/dict"},
+        {L"odbc|DSN=dict;UID=bob;PWD=s3cretPW;", L"odbc|DSN=dict;UID=bob;"},
+        {L"http|https://bob:s3cretPW@host/dict", L"http|https://bob@host/dict"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sameGroupAs, c.sameGroupAs + wcslen(c.sameGroupAs)));
+        const std::wstring key = zPerDatasourceSettingsPath(c.name, 3);
+        EXPECT_EQ(key.find(L"s3cretPW"), std::wstring::npos) << std::string(key.begin(), key.end());
+        EXPECT_EQ(key, zPerDatasourceSettingsPath(c.sameGroupAs, 3));
+    }
+    NamedIO io(L"anna:s3cretPW?/data/my dict.zddict");
+    zApp()->AppSetIO(&io);
+    std::wstring path;
+    ASSERT_TRUE(zGetPerDatasourceSettingsPath(path));
+    EXPECT_EQ(path, L"/PerDatasource/anna__data_my_dict_zddict");
+    zApp()->AppSetIO(nullptr);
 }
 
 TEST_F(RecentTest, CurrentDatasourceValuesAreStoredAndFoundAgain)

@@ -2,8 +2,11 @@
 
 #include "quendle/io/sortregistry.h"
 #include "quendle/lua/luastate.h"
+#include "quendle/sort/sortmethod.h"
 #include "quendle/text/serialise.h"
 #include "quendle/text/stream.h"
+
+#include "tests/quendle/xml/xml_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,64 @@ TEST(LuaSortRegistry, RegistersUnderItsGuid)
     std::unique_ptr<zcSort> sort(registry.AllocateSort(zLUA_SORT_GUID));
     ASSERT_TRUE(sort);
     EXPECT_TRUE(sort->CanConfigure());
+    EXPECT_TRUE(zUnregisterLuaSort());
+    g_pSortRegistry = saved;
+}
+
+zcDocument* g_pTrustedDocument = nullptr;
+bool TrustOnlyThatDocument(zcDocument* doc) { return doc && doc == g_pTrustedDocument; }
+
+std::vector<std::wstring> Lemmas(zcLanguage* section)
+{
+    std::vector<std::wstring> v;
+    for (int i = 0; i < section->GetNumEntries(); ++i)
+        v.push_back(section->GetEntry(i)->GetLemmaSign());
+    return v;
+}
+
+// A section whose sort method is the Lua sort is ordered by the script when its document is
+// trusted: the method added to the document hands the sort that document. An untrusted document
+// keeps code-point order.
+TEST(LuaSortInADocument, SortsItsDocumentsSectionsWhenThatDocumentIsTrusted)
+{
+    zcSortRegistry registry;
+    zcSortRegistry* saved = g_pSortRegistry;
+    g_pSortRegistry = &registry;
+    ASSERT_TRUE(zRegisterLuaSort());
+    zLuaInit();
+    zSetDocumentTrustCallback(&TrustOnlyThatDocument);
+
+    zcMemoryOutStream block;
+    Str_WriteInt32(block, 1);
+    Str_WriteString(block, std::wstring(L"function main(a, b)\n"
+                                        L"  if a > b then return -1 elseif a < b then return 1 else return 0 end\n"
+                                        L"end\n"));
+    auto build = [&](zsXMLDoc& d) {
+        auto* method = new zcSortMethod;
+        method->Init(zLUA_SORT_GUID);
+        method->InitUsingCfgData(block.GetData(), unsigned(block.GetSize()));
+        d.doc->AddSortMethod(method);
+        d.en->SetSortMethod(method);
+        for (const wchar_t* lemma : {L"beta", L"alpha", L"gamma"})
+            d.Entry(d.en, lemma, L"te");
+        d.en->ResortEntries(false, false, false);
+        auto* lua = dynamic_cast<zcSortLua*>(method->GetSort());
+        EXPECT_TRUE(lua);
+        return lua;
+    };
+    {
+        zsXMLDoc trusted;
+        g_pTrustedDocument = trusted.doc.get();
+        zcSortLua* lua = build(trusted);
+        EXPECT_EQ(Lemmas(trusted.en), (std::vector<std::wstring>{L"gamma", L"beta", L"alpha"}))
+            << (lua ? std::string(lua->GetLastError().begin(), lua->GetLastError().end()) : "");
+        zsXMLDoc untrusted;
+        build(untrusted);
+        EXPECT_EQ(Lemmas(untrusted.en), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}));
+    }
+    g_pTrustedDocument = nullptr;
+    zSetDocumentTrustCallback(nullptr);
+    zLuaDone();
     EXPECT_TRUE(zUnregisterLuaSort());
     g_pSortRegistry = saved;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <cwchar>
 #include <thread>
 
 namespace {
@@ -53,12 +54,12 @@ protected:
     }
     void TearDown() override { zCheckIfNewVersionDone(); }
 
-    static void Set(bool enabled, int days, int lastChecked, const std::wstring& latest, const std::wstring& url)
+    static void Set(bool enabled, int days, long long lastChecked, const std::wstring& latest, const std::wstring& url)
     {
         zcOptions* o = zGetOptions();
         o->SetBool(G, L"Enabled", enabled);
         o->SetInt(G, L"CheckEveryNDays", days);
-        o->SetInt(G, L"LastChecked", lastChecked);
+        o->SetString(G, L"LastChecked", std::to_wstring(lastChecked));
         o->SetString(G, L"LatestVersion", latest);
         o->SetString(G, L"NewVersionURL", url);
     }
@@ -131,7 +132,7 @@ TEST_F(UpdateCheckTest, NewerSameAndOlderProgramVersions)
         EXPECT_TRUE(m_latest.empty()) << "a reply is shown only at the next start";
         EXPECT_EQ(Get(L"LatestVersion"), c.storedLatest) << c.program;
         EXPECT_EQ(Get(L"NewVersionURL"), c.storedURL) << c.program;
-        const long long checked = zGetOptions()->GetInt(G, L"LastChecked", 0);
+        const long long checked = zParseLastCheckedTime(zGetOptions()->GetString(G, L"LastChecked", L""));
         EXPECT_LE(std::llabs(checked - static_cast<long long>(std::time(nullptr))), 60) << c.program;
 
         // The next start reuses the stored result within the interval: no request.
@@ -222,7 +223,7 @@ TEST_F(UpdateCheckTest, RepliesThatAreNotGoodOrNotSafe)
         EXPECT_TRUE(Run(server, L"15.1"));
         EXPECT_EQ(Get(L"LatestVersion"), c.latest) << c.body;
         EXPECT_EQ(Get(L"NewVersionURL"), c.url) << c.body;
-        EXPECT_EQ(zGetOptions()->GetInt(G, L"LastChecked", 0) != old, c.checked) << c.body;
+        EXPECT_EQ(zGetOptions()->GetString(G, L"LastChecked", L"") != std::to_wstring(old), c.checked) << c.body;
     }
 }
 
@@ -239,7 +240,30 @@ TEST_F(UpdateCheckTest, ShutdownDuringAStalledCheckStoresNothing)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     zCheckIfNewVersionDone();
     EXPECT_EQ(g_pCheckVersionQueue, nullptr);
-    EXPECT_EQ(zGetOptions()->GetInt(G, L"LastChecked", -1), 0);
+    EXPECT_EQ(zGetOptions()->GetString(G, L"LastChecked", L"?"), L"0");
+}
+
+// "LastChecked" is a 64-bit time in text; values written by earlier versions as 32-bit integers
+// still read, including those that wrapped negative after January 2038.
+TEST(UpdateCheckTimeTest, LastCheckedIsA64BitTimeAndOld32BitValuesStillRead)
+{
+    const struct {
+        const wchar_t* stored;
+        long long expected;
+    } cases[] = {
+        {L"0", 0},
+        {L"1765000000", 1765000000LL},
+        {L"2147483647", 2147483647LL},
+        {L"-2147483648", 2147483648LL},  // one second after the 32-bit limit, as old versions wrote it
+        {L"-2000000000", 2294967296LL},
+        {L"4102444800", 4102444800LL},    // 2100-01-01, beyond any 32-bit value
+        {L"253402300799", 253402300799LL},
+        {L"", 0},
+        {L"never", 0},
+        {L"99999999999999999999999", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zParseLastCheckedTime(c.stored), c.expected) << std::string(c.stored, c.stored + wcslen(c.stored));
 }
 
 TEST(UpdateCheckPageTest, LinkKeepsHttpsAndValuesAreEscaped)

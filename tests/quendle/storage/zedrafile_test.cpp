@@ -311,6 +311,80 @@ TEST(ZedraFile, NewEntriesSectionChangesAndStructurePartsAreSaved) {
   std::remove(path.c_str());
 }
 
+int EntryRows(const std::string& path, const std::string& where = "") {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  sqlite3_stmt* q = nullptr;
+  std::string sql = "SELECT count(*) FROM entries" + (where.empty() ? "" : " WHERE " + where);
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr);
+  int n = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return n;
+}
+
+// An entry whose ID changes is stored once, under its new ID, whether or not it was also marked
+// changed, in the session that loaded it and after a reopen; two entries that trade IDs keep
+// their own contents. (The rows are counted with the file closed: an open file is locked.)
+TEST(ZedraFile, AnEntryWhoseIDChangedIsStoredOnceUnderItsNewID) {
+  std::string path = TempPath("renumbered.zddict");
+  {
+    auto d = ManyEntries(3);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  std::vector<zcEntry*> none;
+  moID renumbered = 0;
+  {
+    auto l = Open(path);
+    ASSERT_EQ(l->rc, 0) << l->errors;
+    zcEntry* e = l->doc->GetDictionary()->GetLanguage(0)->GetEntry(0);
+    SetTEText(e, L"renumbered");
+    e->SetID(l->doc->GetIDAssigner()->AssignID());
+    ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+    // Renumbered again in the same session, now marked changed.
+    renumbered = l->doc->GetIDAssigner()->AssignID();
+    e->SetID(renumbered);
+    e->SetChanged(true, false);
+    ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+  }
+  EXPECT_EQ(EntryRows(path), 3);
+  EXPECT_EQ(EntryRows(path, "id = " + std::to_string(renumbered)), 1);
+  moID a = 0, b = 0;
+  {
+    auto l = Open(path);
+    ASSERT_EQ(l->rc, 0) << l->errors;
+    zcLanguage* en = l->doc->GetDictionary()->GetLanguage(0);
+    ASSERT_EQ(en->GetNumEntries(), 3);
+    auto* moved = static_cast<zcEntry*>(l->doc->FindNodeByID(renumbered));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(TEText(moved), L"renumbered");
+    // After the reopen: two entries trade IDs through a free one; only one is marked changed.
+    zcEntry* x = en->GetEntry(1);
+    zcEntry* y = en->GetEntry(2);
+    a = x->GetID();
+    b = y->GetID();
+    SetTEText(x, L"was a");
+    SetTEText(y, L"was b");
+    x->SetChanged(true, false);
+    ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+    x->SetID(l->doc->GetIDAssigner()->AssignID());
+    y->SetID(a);
+    x->SetID(b);
+    ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+  }
+  EXPECT_EQ(EntryRows(path), 3);
+  auto again = Open(path);
+  ASSERT_EQ(again->rc, 0) << again->errors;
+  EXPECT_EQ(again->doc->GetDictionary()->GetLanguage(0)->GetNumEntries(), 3);
+  auto* na = static_cast<zcEntry*>(again->doc->FindNodeByID(a));
+  auto* nb = static_cast<zcEntry*>(again->doc->FindNodeByID(b));
+  ASSERT_TRUE(na && nb);
+  EXPECT_EQ(TEText(na), L"was b");
+  EXPECT_EQ(TEText(nb), L"was a");
+  again.reset();
+  std::remove(path.c_str());
+}
+
 TEST(ZedraFile, AFailedSaveRollsBackAndReportsAnError) {
   std::string path = TempPath("rollback.zddict");
   {

@@ -166,6 +166,32 @@ TEST(NativeXMLBadInput, BadElementsAreSkippedWithTheirMessage) {
   EXPECT_EQ(r.doc->GetDictionary()->GetLanguage(0)->GetNumEntries(), 1);
 }
 
+// Attribute aliases in a file written elsewhere: a well-formed alias gives its name back, one
+// that is not hex stays a name as written, and one naming control characters is refused with a
+// message instead of vanishing.
+TEST(NativeXMLBadInput, AttributeAliasesAreDecodedOrRefusedWithAMessage) {
+  std::string xml = Minimal("", "t");
+  const std::string lemma = "<Lemma LemmaSign=\"a\"";
+  xml.replace(xml.find(lemma), lemma.size(),
+              lemma + " zedralex__attr__6120622E=\"spaced\" zedralex__attr__XYZ=\"raw\" zedralex__attr__610162=\"ctl\"");
+  Result r = Load(xml);
+  ASSERT_EQ(r.rc, 0) << r.all;
+  zcEntry* e = r.doc->GetDictionary()->GetLanguage(0)->GetEntry(0);
+  zcElement* el = e->GetElement();
+  zcAttribute* spaced = el->FindAttributeByName(L"a b.");
+  ASSERT_TRUE(spaced) << r.all;
+  EXPECT_STREQ(e->GetAttributeS(spaced), L"spaced");
+  zcAttribute* raw = el->FindAttributeByName(L"zedralex__attr__XYZ");
+  ASSERT_TRUE(raw);
+  EXPECT_STREQ(e->GetAttributeS(raw), L"raw");
+  EXPECT_FALSE(el->FindAttributeByName(L"a\x01b"));
+  EXPECT_TRUE(Mentions(r, "An attribute name with control characters cannot be used")) << r.all;
+  // Written again, the names that need it travel under their alias once more.
+  EXPECT_NE(r.text.find("zedralex__attr__6120622E=\"spaced\""), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("zedralex__attr__7A656472616C65785F5F617474725F5F58595A=\"raw\""), std::string::npos)
+      << r.text;
+}
+
 TEST(NativeXMLBadInput, RandomBytesNeverCrash) {
   std::mt19937 rng(12345);
   zsXMLDoc d;

@@ -258,6 +258,26 @@ const Case kCases[] = {
        f->GetChild(0)->AddChildLast(r2);
        r2->AddRefEntry(a->GetID(), see);
      }},
+    {"attribute names XML cannot carry as names",
+     [](zsXMLDoc& d) {
+       zcElement* el = d.note;
+       zcAttrList* usage = el->FindAttributeByName(L"Labels")->GetList();
+       // Not names at all, names the parser would take as namespaces or node IDs, and a name that
+       // looks like the written form of another.
+       const wchar_t* texts[] = {L"part of speech", L"1st", L"a:b", L"id", L"xmlns", L"a\u00D7b",
+                                 L"zedralex__attr__41", L"\"<&>\""};
+       std::vector<zcAttribute*> made;
+       for (const wchar_t* name : texts) made.push_back(zsXMLDoc::Attr(el, name, ATTR_CDATA, ATTRDEF_IMPLIED, L"", 0));
+       zcAttribute* counted = zsXMLDoc::Attr(el, L"how many", ATTR_NDATA, ATTRDEF_VALUE, L"3", 0);
+       zcAttribute* listed = zsXMLDoc::Attr(el, L"usage labels", ATTR_LISTN, ATTRDEF_IMPLIED, L"", 0);
+       listed->SetList(usage);
+       zcEntry* e = d.Entry(d.en, L"odd", L"names");
+       zcNode* n = d.NewNote();
+       for (size_t i = 0; i < made.size(); ++i) n->SetAttributeS(made[i], (L"value " + std::to_wstring(i)).c_str());
+       n->SetAttributeI(counted, 7);
+       n->AddAttributeListID(listed, (unsigned)usage->GetItemID(1));
+       e->GetChild(0)->AddChildLast(n);
+     }},
 };
 
 class RoundTrip : public ::testing::TestWithParam<Case> {};

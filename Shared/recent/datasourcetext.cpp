@@ -1,4 +1,4 @@
-#include "editor/shell/datasourcetext.h"
+#include "Shared/recent/datasourcetext.h"
 
 #include <wx/string.h>
 
