@@ -49,6 +49,7 @@ namespace
 int g_nFailures = 0;
 std::wstring g_sData;
 wxString g_sShotFolder;
+int g_nShotIconSize = 16;  ///< icon size of the main toolbar's screenshot: 16 or 32
 
 void Check(bool ok, const std::string& what)
 {
@@ -297,7 +298,7 @@ void CheckImages(CFrameWindow* frame)
     zcDocument* doc = frame->Create_Doc(L"Zedra");
     FillTwoSections(doc);
     frame->UpdateMenuStates(true);
-    for (int size : {16, 32})
+    for (int size : {g_nShotIconSize, g_nShotIconSize == 16 ? 32 : 16})
     {
         zGetOptions()->SetInt(L"/UserInterface", L"MainToolbarIconSize", size);
         frame->TBCreate();
@@ -323,7 +324,10 @@ void CheckImages(CFrameWindow* frame)
             }
         }
         Check(blank == 0, "every main-toolbar tool shows a " + std::to_string(size) + "-pixel image");
-        Screenshot(toolbar, wxString::Format("toolbar-%d.png", size));
+        // On the virtual display the toolkit repaints a replaced toolbar only once per process,
+        // so one run takes the screenshot of one size, the first it builds.
+        if (size == g_nShotIconSize)
+            Screenshot(toolbar, wxString::Format("toolbar-%d.png", size));
     }
     zGetOptions()->SetInt(L"/UserInterface", L"MainToolbarIconSize", 0);
     frame->TBCreate();
@@ -476,12 +480,14 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s <Data folder> [screenshot folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <Data folder> [screenshot folder [16|32]]\n", argv[0]);
         return 2;
     }
     g_sData = std::wstring(wxString(argv[1]).ToStdWstring());
     if (argc > 2)
         g_sShotFolder = argv[2];
+    if (argc > 3 && std::string(argv[3]) == "32")
+        g_nShotIconSize = 32;
     // As in the programs: toolkit assertions are not shown as dialogs.
     wxSetAssertHandler(nullptr);
     int one = 1;
