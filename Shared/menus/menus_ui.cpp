@@ -1,6 +1,7 @@
 #include "Shared/menus/menus_ui.h"
 
 #include "Shared/menus/menuimage.h"
+#include "Shared/menus/menuimage_ui.h"
 #include "Shared/text/menulabel.h"
 
 #include "quendle/base/assert.h"
@@ -16,6 +17,9 @@ std::vector<wxBitmap> g_aBitmaps;
 
 namespace
 {
+// Menu images are drawn at the size of the desktop's menu icons.
+constexpr int kMenuImageSize = 16;
+
 // A failed load leaves an invalid bitmap, which callers use all the same.
 wxBitmap LoadBitmap(const wxString& path, wxBitmapType type = wxBITMAP_TYPE_ANY)
 {
@@ -38,9 +42,9 @@ void AppendNodeItem(wxMenu* menu, const zsCommandNode& node, zcMenuHelper* helpe
     const std::wstring icon = node.zGetCommandProperty(L"icon");
     if (!icon.empty())
     {
-        if (zFileExists(icon))
+        if (zFindImageSource(icon) || zFileExists(icon))
         {
-            const wxBitmap bitmap = LoadBitmap(icon, wxBITMAP_TYPE_PNG);
+            const wxBitmap bitmap = zLoadNamedImage(icon, kMenuImageSize);
             if (bitmap.IsOk())
                 item->SetBitmap(bitmap);
         }
@@ -93,7 +97,9 @@ wxMenuItem* zAppendMenuItem(wxMenu* menu, int id, const std::wstring& label,
     wxMenuItem* item = new wxMenuItem(menu, id, ProcessMenuString(label), help);
     if (!imagePath.empty())
     {
-        const wxBitmap bitmap = LoadBitmap(imagePath);
+        const wxBitmap bitmap = zFindImageSource(imagePath)
+                                    ? zLoadNamedImage(imagePath, kMenuImageSize)
+                                    : LoadBitmap(imagePath);
         if (bitmap.IsOk())
             item->SetBitmap(bitmap);
     }
@@ -110,9 +116,8 @@ wxMenuItem* zAppendMenuItemWithBitmap(wxMenu* menu, int id, const wxString& labe
         new wxMenuItem(menu, id, ProcessMenuString(label.ToStdWstring()), help, kind);
     if (!image.empty())
     {
-        const std::wstring path = zFindMenuImagePath(image.ToStdWstring());
         // This toolkit draws one image per item, so a check item keeps its unchecked image.
-        const wxBitmap bitmap = LoadBitmap(path);
+        const wxBitmap bitmap = zLoadNamedImage(image.ToStdWstring(), kMenuImageSize);
         if (bitmap.IsOk())
             item->SetBitmap(bitmap);
     }
@@ -156,6 +161,12 @@ int zAddBitmapFromFile(const wxString& path)
 int zAddBitmapFromPath(const std::wstring& path)
 {
     return zAddBitmapFromFile(wxString(path));
+}
+
+int zAddNamedBitmap(const std::wstring& name, int size, const wxString& client)
+{
+    g_aBitmaps.push_back(zLoadNamedImage(name, size, client));
+    return static_cast<int>(g_aBitmaps.size());
 }
 
 wxBitmap zGetBitmapByIndex(int number)

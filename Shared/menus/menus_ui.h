@@ -11,8 +11,9 @@
 
 /// Appends one entry per node to the menu, in order: a separator, a submenu (label + " ...",
 /// filled recursively) or an item with a new identifier bound in `helper` (see
-/// zcCommandTable::SetCommandNode). An item's "icon" property names a PNG image; a missing file is
-/// logged ("WARNING: Image file not found: %s") and the item has no image.
+/// zcCommandTable::SetCommandNode). An item's "icon" property names a PNG image (a path, or a
+/// name of the image table: zLoadNamedImage); a missing file is logged ("WARNING: Image file not
+/// found: %s") and the item has no image.
 void zCreateCommandMenuItems2(wxMenu* menu, const std::vector<zsCommandNode>& nodes,
                               zcMenuHelper* helper);
 /// A new menu titled `title` and filled from the nodes; when a parent is given it is also appended
@@ -21,10 +22,11 @@ wxMenu* zCreateCommandSubmenu(wxMenu* parent, const wxString& title,
                               const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper);
 
 /// Appends a normal item; its image is the file at imagePath when the path is not empty, the file
-/// exists and loads. The label passes through ProcessMenuString.
+/// exists and loads, or, for a path whose file name is in the image table, that name's image
+/// (zLoadNamedImage). The label passes through ProcessMenuString.
 wxMenuItem* zAppendMenuItem(wxMenu* menu, int id, const std::wstring& label,
                             const std::wstring& help, const std::wstring& imagePath);
-/// Appends an item of the given kind whose image is looked up by name (zFindMenuImagePath). A
+/// Appends an item of the given kind whose image is looked up by name (zLoadNamedImage). A
 /// check or radio item with a checked-state image shows that image while checked where the
 /// toolkit supports two images; elsewhere it shows the unchecked image. The label passes through
 /// ProcessMenuString.
@@ -51,6 +53,9 @@ extern std::vector<wxBitmap> g_aBitmaps;
 /// assertion; the number returned then names no entry yet (the table size plus 1).
 int zAddBitmapFromFile(const wxString& path);
 int zAddBitmapFromPath(const std::wstring& path);
+/// Appends the image of a name at `size` pixels for the art client (zLoadNamedImage) and returns
+/// its number; an image that does not load still takes its number, as an invalid bitmap.
+int zAddNamedBitmap(const std::wstring& name, int size, const wxString& client);
 /// The bitmap of a number; the null bitmap for 0 and, after a hard assertion, for a number beyond
 /// the table.
 wxBitmap zGetBitmapByIndex(int number);

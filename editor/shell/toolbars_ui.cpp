@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <wx/artprov.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -9,6 +10,7 @@
 
 #include "Shared/editing/entryanalysis.h"
 #include "Shared/menus/menuhelper_ui.h"
+#include "Shared/menus/menuimage.h"
 #include "Shared/menus/menus_ui.h"
 #include "Shared/options/options.h"
 #include "editor/shell/commandids.h"
@@ -32,8 +34,9 @@ bool g_bSmartPreview = false;
 
 namespace
 {
-/// Image numbers in the application bitmap table by file path, so that rebuilding a toolbar
-/// reuses the images loaded before instead of appending them again.
+/// Image numbers in the application bitmap table by image path (the icon size's folder and the
+/// image name), so that rebuilding a toolbar reuses the images loaded before instead of appending
+/// them again.
 std::map<std::wstring, int>& ImageNumbers()
 {
     static std::map<std::wstring, int> numbers;
@@ -135,9 +138,14 @@ wxBitmap CZDToolbar::ToolBitmap(const std::wstring& path)
     auto it = numbers.find(path);
     if (it == numbers.end())
     {
-        if (!zFileExists(path))
+        // The image names of the tools resolve through the image table; a file outside it loads
+        // as it stands.
+        if (zFindImageSource(path))
+            it = numbers.emplace(path, zAddNamedBitmap(path, m_nIconSize, wxART_TOOLBAR)).first;
+        else if (zFileExists(path))
+            it = numbers.emplace(path, zAddBitmapFromPath(path)).first;
+        else
             return BlankBitmap(m_nIconSize);
-        it = numbers.emplace(path, zAddBitmapFromPath(path)).first;
     }
     const wxBitmap bitmap = zGetBitmapByIndex(it->second);
     return bitmap.IsOk() ? bitmap : BlankBitmap(m_nIconSize);

@@ -1,166 +1,196 @@
 #!/usr/bin/env python3
-"""Draws the editor's menu and toolbar images: a coloured rounded tile with a short mark.
+"""Fills data/Images/Icons/<size>/ with the icon files the image table names.
 
-Run from the repository root; writes PNG files under data/ (menu images, toolbar images in
-16 and 32 pixels for the editor and the reader, the quick-settings image). Standard library only.
+The table (Shared/menus/menuimage.cpp) maps each image name of the programs to a desktop-theme art
+id and a shipped file. Shipped files are copied from the Tango icon theme (Debian package
+tango-icon-theme, public domain; see data/Images/Icons/COPYING); files named "drawn-..." stand for
+actions the set has no icon for and are drawn here with ImageMagick, on Tango's palette and,
+where one fits, on a Tango icon. Run from the repository root; writes 16, 24 and 32 pixel sizes.
 """
+import glob
 import os
-import struct
-import zlib
+import re
+import shutil
+import subprocess
+import sys
 
-# 5x7 glyphs, rows top to bottom, "#" set.
-FONT = {
-    "A": [" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
-    "B": ["#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "],
-    "C": [" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"],
-    "D": ["#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "],
-    "E": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"],
-    "F": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "],
-    "G": [" ####", "#    ", "#    ", "#  ##", "#   #", "#   #", " ####"],
-    "H": ["#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
-    "I": ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "#####"],
-    "K": ["#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"],
-    "L": ["#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"],
-    "M": ["#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"],
-    "N": ["#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"],
-    "O": [" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
-    "P": ["#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "],
-    "R": ["#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"],
-    "S": [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
-    "T": ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
-    "U": ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
-    "V": ["#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "],
-    "W": ["#   #", "#   #", "#   #", "# # #", "# # #", "## ##", "#   #"],
-    "X": ["#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"],
-    "Z": ["#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"],
-    "1": ["  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
-    "2": [" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"],
-    "+": ["     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "],
-    "-": ["     ", "     ", "     ", "#####", "     ", "     ", "     "],
-    "<": ["    #", "   # ", "  #  ", " #   ", "  #  ", "   # ", "    #"],
-    ">": ["#    ", " #   ", "  #  ", "   # ", "  #  ", " #   ", "#    "],
-    "|": ["  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
-    "?": [" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "],
-    "=": ["     ", "#####", "     ", "#####", "     ", "#####", "     "],
-    "%": ["##  #", "##  #", "   # ", "  #  ", " #   ", "#  ##", "#  ##"],
-    "^": ["  #  ", " # # ", "#   #", "     ", "     ", "     ", "     "],
-    "_": ["     ", "     ", "     ", "     ", "     ", "     ", "#####"],
-    ".": ["     ", "     ", "     ", "     ", "     ", "     ", "  #  "],
+TANGO = "/usr/share/icons/Tango"
+TABLE = "Shared/menus/menuimage.cpp"
+OUT = "data/Images/Icons"
+SIZES = (16, 24, 32)
+CONVERT = os.environ.get("CONVERT", "/usr/bin/convert")
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+DARK = "#2e3436"
+BLUE = "#3465a4"
+DARK_BLUE = "#204a87"
+LIGHT_BLUE = "#729fcf"
+ORANGE = "#ce5c00"
+GREEN = "#4e9a06"
+PAPER = "#ffffff"
+PAPER_EDGE = "#888a85"
+
+
+def tango(name, size):
+    found = glob.glob(f"{TANGO}/{size}x{size}/*/{name}.png")
+    if not found:
+        sys.exit(f"make_icons: Tango has no {name} in {size} pixels")
+    return os.path.realpath(sorted(found)[0])
+
+
+def run(args):
+    subprocess.run([CONVERT] + [str(a) for a in args], check=True)
+
+
+def canvas(size):
+    return ["-size", f"{size}x{size}", "xc:none"]
+
+
+def glyph(text, colour, points, gravity="center", dx=0, dy=0):
+    return ["-font", FONT, "-fill", colour, "-pointsize", points, "-gravity", gravity,
+            "-annotate", f"+{dx}+{dy}" if dy >= 0 else f"+{dx}{dy}", text]
+
+
+def page(size):
+    """A sheet of paper filling the square, one pixel in."""
+    e = size - 1
+    return ["-fill", PAPER, "-stroke", PAPER_EDGE, "-strokewidth", 1,
+            "-draw", f"rectangle 0.5,0.5 {e - 0.5},{e - 0.5}", "-stroke", "none"]
+
+
+def lines(x0, x1, y0, y1, step, colour):
+    out = ["-fill", colour]
+    y = y0
+    while y <= y1:
+        out += ["-draw", f"rectangle {x0},{y} {x1},{y}"]
+        y += step
+    return out
+
+
+def draw_menu(size, out):
+    bar = max(2, size // 8)
+    x0, x1 = size // 8, size - 1 - size // 8
+    args = canvas(size) + ["-fill", DARK]
+    for centre in (size * 0.28, size * 0.5, size * 0.72):
+        y = int(centre - bar / 2)
+        args += ["-draw", f"roundrectangle {x0},{y} {x1},{y + bar - 1} 1,1"]
+    run(args + [out])
+
+
+def draw_filter(size, out):
+    s = size - 1
+    m = size / 16
+    points = [(1 * m, 2 * m), (s - 1 * m, 2 * m), (9.5 * m, 8.5 * m), (9.5 * m, s - 1.5 * m),
+              (6.5 * m, s - 3 * m), (6.5 * m, 8.5 * m)]
+    poly = " ".join(f"{x:.1f},{y:.1f}" for x, y in points)
+    run(canvas(size) + ["-fill", LIGHT_BLUE, "-stroke", DARK_BLUE, "-strokewidth", max(1, size // 16),
+                        "-draw", f"polygon {poly}", out])
+
+
+def draw_script(size, out, base, small, up):
+    args = canvas(size) + glyph(base, DARK, size * 0.8, "west", 0, int(size * 0.05))
+    args += glyph(small, BLUE, size * 0.5, "northeast" if up else "southeast", 0, 0)
+    run(args + [out])
+
+
+def draw_border(size, out):
+    e = size - 1
+    w = max(2, size // 8)
+    run(canvas(size) + ["-fill", "none", "-stroke", BLUE, "-strokewidth", w,
+                        "-draw", f"rectangle {w / 2 + 0.5},{w / 2 + 0.5} {e - w / 2 - 0.5},{e - w / 2 - 0.5}",
+                        "-stroke", "none", "-fill", PAPER,
+                        "-draw", f"rectangle {w},{w} {e - w},{e - w}", out])
+
+
+def draw_text_icon(size, out, text, colour, scale):
+    run(canvas(size) + glyph(text, colour, size * scale) + [out])
+
+
+def draw_side_by_side(size, out):
+    e = size - 1
+    mid = size // 2
+    top = max(2, size // 6)
+    args = canvas(size) + page(size) + ["-fill", BLUE, "-draw", f"rectangle 1,1 {e - 1},{top}",
+                                        "-fill", PAPER_EDGE, "-draw", f"rectangle {mid},{top} {mid},{e - 1}"]
+    step = 2 if size < 24 else 3
+    args += lines(3, mid - 2, top + 3, e - 3, step, DARK)
+    args += lines(mid + 2, e - 3, top + 3, e - 3, step, DARK)
+    run(args + [out])
+
+
+def draw_columns(size, out):
+    e = size - 1
+    mid = size // 2
+    step = 2 if size < 24 else 3
+    args = canvas(size) + page(size) + lines(3, mid - 2, 3, e - 3, step, DARK)
+    args += lines(mid + 1, e - 3, 3, e - 3, step, DARK)
+    run(args + [out])
+
+
+def draw_on_tango(size, out, base, mark, colour, gravity, scale):
+    """A Tango icon with a mark over it, the mark ringed in white so it reads on any part."""
+    run([tango(base, size)] + ["-font", FONT, "-pointsize", size * scale, "-gravity", gravity,
+                               "-stroke", PAPER, "-strokewidth", max(2, size // 8),
+                               "-annotate", "+0+0", mark, "-stroke", "none", "-fill", colour,
+                               "-annotate", "+0+0", mark, out])
+
+
+def draw_zoom(size, out, mark):
+    # The lens of Tango's magnifier sits in the upper left; the mark goes into it.
+    lens = {16: (6, 6), 24: (9, 9), 32: (13, 13)}[size]
+    run([tango("system-search", size), "-font", FONT, "-fill", DARK_BLUE,
+         "-pointsize", size * 0.55, "-gravity", "northwest",
+         "-annotate", f"+{lens[0] - int(size * 0.17)}+{lens[1] - int(size * 0.33)}", mark, out])
+
+
+def draw_sort(size, out):
+    args = canvas(size) + glyph("A", DARK, size * 0.5, "northwest", 0, 0)
+    args += glyph("Z", DARK, size * 0.5, "southwest", 0, 0)
+    args += glyph("\u2193", BLUE, size * 0.95, "east", 0, 0)
+    run(args + [out])
+
+
+DRAWN = {
+    "drawn-menu": draw_menu,
+    "drawn-filter": draw_filter,
+    "drawn-superscript": lambda s, o: draw_script(s, o, "x", "2", True),
+    "drawn-subscript": lambda s, o: draw_script(s, o, "x", "2", False),
+    "drawn-border": draw_border,
+    "drawn-whitespace": lambda s, o: draw_text_icon(s, o, "\u00b6", BLUE, 0.95),
+    "drawn-tags": lambda s, o: draw_text_icon(s, o, "<>", ORANGE, 0.75),
+    "drawn-reverse": lambda s, o: draw_text_icon(s, o, "\u21c4", BLUE, 1.0),
+    "drawn-move": lambda s, o: draw_text_icon(s, o, "\u2725", DARK, 1.0),
+    "drawn-side-by-side": draw_side_by_side,
+    "drawn-columns": draw_columns,
+    "drawn-zoom-in": lambda s, o: draw_zoom(s, o, "+"),
+    "drawn-zoom-out": lambda s, o: draw_zoom(s, o, "\u2212"),
+    "drawn-zoom-original": lambda s, o: draw_zoom(s, o, "1"),
+    "drawn-sort": draw_sort,
+    "drawn-document-on": lambda s, o: draw_on_tango(s, o, "x-office-document", "\u2714", GREEN,
+                                                    "southeast", 0.7),
 }
 
-# Tile colours by kind of command.
-FILE = (46, 110, 180)
-EDIT = (60, 140, 80)
-VIEW = (120, 90, 170)
-ENTRY = (200, 120, 40)
-DICT = (170, 60, 60)
-FORMAT = (40, 140, 150)
-TOOLS = (100, 100, 110)
-HELP = (60, 90, 140)
 
-# name -> (mark, colour)
-IMAGES = {
-    "NewDocument": ("N", FILE), "OpenDocument": ("O", FILE), "MultiDocument": ("M", FILE),
-    "Save": ("S", FILE), "Compare": ("=", FILE), "Exit": ("X", FILE),
-    "NetworkUpdate": ("U", FILE), "Hamburger": ("=", TOOLS),
-    "Restore": ("R", EDIT), "Search": ("?", EDIT), "Tag": ("T", EDIT), "ClearTags": ("T-", EDIT),
-    "Filter": ("F", EDIT), "zdCorpus": ("C", EDIT), "Clipboard": ("C", EDIT),
-    "Bold": ("B", FORMAT), "Italics": ("I", FORMAT), "Underline": ("U", FORMAT),
-    "Strikethrough": ("S-", FORMAT), "Superscript": ("^", FORMAT), "Subscript": ("_", FORMAT),
-    "PreviewEditTags": ("<>", FORMAT), "Whitespace": (".", FORMAT), "Styles": ("ST", FORMAT),
-    "SideBySideView": ("||", VIEW), "Fullscreen": ("F", VIEW), "Tree": ("T", VIEW),
-    "Zoom": ("1", VIEW), "ZoomIn": ("+", VIEW), "ZoomOut": ("-", VIEW),
-    "NewEntry": ("+", ENTRY), "Dustbin": ("X", ENTRY), "First": ("|<", ENTRY),
-    "Previous": ("<", ENTRY), "Next": (">", ENTRY), "Last": (">|", ENTRY),
-    "Google": ("W", ENTRY), "Reverse": ("<>", ENTRY),
-    "EditDtd": ("D", DICT), "Users": ("U", DICT), "Sort": ("S", DICT), "Statistics": ("%", DICT),
-    "Ruler": ("R", DICT), "UserStatistics": ("U%", DICT), "ErrorCheck": ("E", DICT),
-    "Options": ("O", TOOLS), "Character": ("A", TOOLS), "MicrosoftWord": ("W", TOOLS),
-    "MicrosoftWordOn": ("W", (40, 160, 60)),
-    "Help": ("?", HELP), "Videos": ("V", HELP), "Website": ("W", HELP),
-}
-
-MENU = ["NewDocument", "OpenDocument", "MultiDocument", "Save", "Compare", "Exit", "Restore",
-        "Search", "Tag", "ClearTags", "Filter", "zdCorpus", "Clipboard", "SideBySideView",
-        "Fullscreen", "Tree", "Zoom", "ZoomIn", "ZoomOut", "NewEntry", "Dustbin", "First",
-        "Previous", "Next", "Last", "Google", "Reverse", "EditDtd", "Users", "Sort", "Statistics",
-        "Ruler", "UserStatistics", "ErrorCheck", "Styles", "Options", "Character",
-        "MicrosoftWord", "MicrosoftWordOn", "Help", "Videos", "Website"]
-EDITOR_TOOLBAR = ["Save", "NetworkUpdate", "Restore", "Tag", "ClearTags", "zdCorpus", "Bold",
-                  "Italics", "Underline", "Search", "MultiDocument", "Zoom", "ZoomIn", "ZoomOut",
-                  "First", "Previous", "Next", "Last", "NewEntry", "Dustbin", "Reverse", "Google",
-                  "Statistics", "UserStatistics", "ErrorCheck", "Styles", "Whitespace", "Options",
-                  "Character", "MicrosoftWord", "Help", "Strikethrough", "Superscript",
-                  "Subscript", "PreviewEditTags"]
-READER_TOOLBAR = ["Search", "Zoom", "ZoomIn", "ZoomOut", "First", "Previous", "Next", "Last",
-                  "Google"]
-
-
-def draw(mark, colour, size):
-    """RGBA rows of a tile with the mark in white."""
-    px = [[(0, 0, 0, 0)] * size for _ in range(size)]
-    radius = max(2, size // 6)
-    for y in range(size):
-        for x in range(size):
-            dx = max(radius - x, x - (size - 1 - radius), 0)
-            dy = max(radius - y, y - (size - 1 - radius), 0)
-            if dx * dx + dy * dy <= radius * radius:
-                px[y][x] = colour + (255,)
-    scale = 1 if size < 24 else 2
-    glyphs = [FONT[c] for c in mark]
-    width = (len(glyphs) * 6 - 1) * scale
-    height = 7 * scale
-    if width > size - 2:  # two glyphs overlap by one column when tight
-        width = (len(glyphs) * 5 - 1) * scale
-        step = 4
-    else:
-        step = 6
-    left = (size - width) // 2
-    top = (size - height) // 2
-    for i, glyph in enumerate(glyphs):
-        for gy, row in enumerate(glyph):
-            for gx, ch in enumerate(row):
-                if ch != "#":
-                    continue
-                for sy in range(scale):
-                    for sx in range(scale):
-                        x = left + (i * step + gx) * scale + sx
-                        y = top + gy * scale + sy
-                        if 0 <= x < size and 0 <= y < size:
-                            px[y][x] = (255, 255, 255, 255)
-    return px
-
-
-def png(rows):
-    height = len(rows)
-    width = len(rows[0])
-    raw = b"".join(b"\x00" + b"".join(struct.pack("4B", *p) for p in row) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
-
-
-def write(folder, name, size):
-    os.makedirs(folder, exist_ok=True)
-    mark, colour = IMAGES[name]
-    with open(os.path.join(folder, name + ".png"), "wb") as f:
-        f.write(png(draw(mark, colour, size)))
+def table_files():
+    text = open(TABLE, encoding="utf-8").read()
+    return sorted(set(re.findall(r'\{L"[^"]+", \{"[^"]*", L"([^"]+)\.png"\}\}', text)))
 
 
 def main():
-    for name in MENU:
-        write("data/Images/Menu", name, 16)
-    for program, names in (("Zedra", EDITOR_TOOLBAR), ("Reader", READER_TOOLBAR)):
-        for size in (16, 32):
-            for name in names:
-                write(f"data/{program}/Images/Toolbar/{size}", name, size)
-    for size in (16, 32):
-        write(f"data/Common/Icons/{size}", "Hamburger", size)
+    files = table_files()
+    if not files:
+        sys.exit(f"make_icons: no entries found in {TABLE}")
+    for size in SIZES:
+        folder = f"{OUT}/{size}"
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name in files:
+            out = f"{folder}/{name}.png"
+            if name.startswith("drawn-"):
+                DRAWN[name](size, out)
+            else:
+                shutil.copyfile(tango(name, size), out)
+    print(f"make_icons: {len(files)} icons in {len(SIZES)} sizes under {OUT}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Window checks of the main frame's menus and toolbars on a (virtual) display: the menu bar built
 // from the layout with the catalogue's titles, per-source items, images, enable states with and
-// without a document, the main toolbar, commands without an action, and a rebuild after the
+// without a document, the main toolbar and the images of menus and tools (with screenshots of the
+// toolbar at 16 and 32 pixels), commands without an action, and a rebuild after the
 // catalogue changed.
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameaccess_ui.h"
@@ -8,6 +9,8 @@
 #include "editor/shell/mainmenu_ui.h"
 #include "editor/shell/menulayout.h"
 #include "editor/shell/toolbars_ui.h"
+#include "Shared/menus/menuimage.h"
+#include "Shared/menus/menuimage_ui.h"
 
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
@@ -25,6 +28,10 @@
 #include "quendle/text/path.h"
 
 #include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/srchctrl.h>
@@ -41,6 +48,8 @@ namespace
 {
 int g_nFailures = 0;
 std::wstring g_sData;
+wxString g_sShotFolder;
+int g_nShotIconSize = 16;  ///< icon size of the main toolbar's screenshot: 16 or 32
 
 void Check(bool ok, const std::string& what)
 {
@@ -216,6 +225,117 @@ void CheckStates(CFrameWindow* frame)
     Check(!Enabled(bar, ID_FILE_SAVE), "after closing, Save is disabled");
 }
 
+/// Whether a bitmap draws anything: a bitmap with an alpha channel has an opaque pixel.
+bool Drawn(const wxBitmap& bitmap)
+{
+    if (!bitmap.IsOk())
+        return false;
+    const wxImage image = bitmap.ConvertToImage();
+    if (!image.HasAlpha())
+        return true;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetAlpha(x, y) > 0)
+                return true;
+    return false;
+}
+
+/// Saves what the screen shows of a window (toolbars are native widgets: read from the screen).
+void Screenshot(wxWindow* window, const wxString& name)
+{
+    if (g_sShotFolder.empty() || !window)
+        return;
+    // The toolkit paints on its frame clock: give it a moment so the screen shows the new tools.
+    for (int i = 0; i < 20; ++i)
+    {
+        window->Refresh();
+        window->Update();
+        Settle();
+        wxMilliSleep(25);
+    }
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap shot(rect.GetSize());
+    wxMemoryDC memory(shot);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    wxFileName::Mkdir(g_sShotFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    shot.SaveFile(g_sShotFolder + "/" + name, wxBITMAP_TYPE_PNG);
+    std::fprintf(stderr, "screenshot: %s/%s\n", g_sShotFolder.utf8_str().data(),
+                 name.utf8_str().data());
+}
+
+void CheckImages(CFrameWindow* frame)
+{
+    int artMissing = 0;
+    int wrongSize = 0;
+    for (const auto& [name, source] : zImageTable())
+    {
+        if (!source.sArtID.empty() &&
+            !wxArtProvider::GetBitmap(wxString(source.sArtID), wxART_MENU, wxSize(16, 16)).IsOk())
+        {
+            ++artMissing;
+            std::fprintf(stderr, "  no art for %s\n", source.sArtID.c_str());
+        }
+        for (int size : {16, 24, 32})
+        {
+            const wxBitmap bitmap = zLoadNamedImage(name, size, wxART_TOOLBAR);
+            if (!Drawn(bitmap) || bitmap.GetSize() != wxSize(size, size))
+            {
+                ++wrongSize;
+                std::fprintf(stderr, "  %s at %d: no image of that size\n",
+                             wxString(name).utf8_str().data(), size);
+            }
+        }
+    }
+    Check(artMissing == 0, "the desktop theme or the toolkit has every art id of the image table");
+    Check(wrongSize == 0, "every image name loads a drawn image at 16, 24 and 32 pixels");
+
+    wxMenuItem* save = frame->GetMenuBar()->FindItem(ID_FILE_SAVE);
+    Check(save && Drawn(save->GetBitmap()) && save->GetBitmap().GetSize() == wxSize(16, 16),
+          "menu images are 16 pixels");
+
+    zcDocument* doc = frame->Create_Doc(L"Zedra");
+    FillTwoSections(doc);
+    frame->UpdateMenuStates(true);
+    for (int size : {g_nShotIconSize, g_nShotIconSize == 16 ? 32 : 16})
+    {
+        zGetOptions()->SetInt(L"/UserInterface", L"MainToolbarIconSize", size);
+        frame->TBCreate();
+        Settle();
+        CZDMainToolbar* toolbar = frame->GetMainToolbar();
+        if (!toolbar)
+        {
+            Check(false, "the main toolbar exists");
+            continue;
+        }
+        int blank = 0;
+        for (size_t i = 0; i < toolbar->GetToolsCount(); ++i)
+        {
+            const wxToolBarToolBase* tool = toolbar->GetToolByPos(int(i));
+            if (!tool || tool->IsSeparator() || tool->IsControl())
+                continue;
+            const wxBitmap bitmap = tool->GetNormalBitmap();
+            if (!Drawn(bitmap) || bitmap.GetSize() != wxSize(size, size))
+            {
+                ++blank;
+                std::fprintf(stderr, "  tool \"%s\" has no %d-pixel image\n",
+                             tool->GetLabel().utf8_str().data(), size);
+            }
+        }
+        Check(blank == 0, "every main-toolbar tool shows a " + std::to_string(size) + "-pixel image");
+        // On the virtual display the toolkit repaints a replaced toolbar only once per process,
+        // so one run takes the screenshot of one size, the first it builds.
+        if (size == g_nShotIconSize)
+            Screenshot(toolbar, wxString::Format("toolbar-%d.png", size));
+    }
+    zGetOptions()->SetInt(L"/UserInterface", L"MainToolbarIconSize", 0);
+    frame->TBCreate();
+    frame->Delete_Doc(doc);
+    frame->UpdateMenuStates(false);
+    Settle();
+}
+
 void CheckCommands(CFrameWindow* frame)
 {
     wxMenuBar* bar = frame->GetMenuBar();
@@ -338,6 +458,7 @@ public:
 
         CheckMenuBar(frame);
         CheckStates(frame);
+        CheckImages(frame);
         CheckCommands(frame);
         CheckRebuild(frame);
         CheckPreviewToolbar(frame);
@@ -359,10 +480,14 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s <Data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <Data folder> [screenshot folder [16|32]]\n", argv[0]);
         return 2;
     }
     g_sData = std::wstring(wxString(argv[1]).ToStdWstring());
+    if (argc > 2)
+        g_sShotFolder = argv[2];
+    if (argc > 3 && std::string(argv[3]) == "32")
+        g_nShotIconSize = 32;
     // As in the programs: toolkit assertions are not shown as dialogs.
     wxSetAssertHandler(nullptr);
     int one = 1;
