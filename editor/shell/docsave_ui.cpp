@@ -32,6 +32,8 @@
 #include "editor/shell/programinfo.h"
 #include "editor/shell/recoverycopy.h"
 #include "editor/shell/registration.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -103,6 +105,36 @@ std::wstring AskNativeFile(wxWindow* parent)
     if (fs::path(path).extension().empty())
         path += L".zddict";
     return path;
+}
+
+/// Where recovery copies go: the backups folder.
+std::wstring RecoveryFolder()
+{
+    return !g_Options.m_sBackupFolder.empty() ? g_Options.m_sBackupFolder
+                                              : (fs::path(GetDefaultAppDocumentsFolder()) / "Backups").wstring();
+}
+
+/// Tells every section window that the document's entries are saved.
+void NotifySectionWindowsSaved()
+{
+    for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
+        if (auto* section = dynamic_cast<CSection*>(window))
+            section->OnDocumentSaved();
+}
+
+/// Removes what native-file saves killed midway left in `folder` (only `target`'s when given).
+void RemoveSaveLeftovers(const std::wstring& folder, const std::wstring& target)
+{
+    for (const std::wstring& path : zRemoveSaveLeftovers(folder, target))
+        moLog(L"Removed the unfinished file of an earlier save: %ls", path.c_str());
+}
+
+/// The same for the leftovers of saves to the native file `file`.
+void RemoveSaveLeftoversOf(const std::wstring& file)
+{
+    const fs::path p(file);
+    if (p.has_filename())
+        RemoveSaveLeftovers(p.parent_path().wstring(), p.filename().wstring());
 }
 
 /// The frame the Lua stand-in hands to frame methods.
@@ -179,6 +211,17 @@ void CFrameWindow::InitDocumentCommands()
 {
     m_MRU.Load(g_pConfig);
     UpdateMRUMenu();
+    if (!zIsReader()) {
+        // Saves killed in an earlier run may have left their unfinished files beside the
+        // documents of the recent list and in the backups folder.
+        const std::wstring nativeTag = g_pIORegistry ? g_pIORegistry->GetIOTag(NativeGUID()) : std::wstring();
+        for (int i = 0; i < m_MRU.GetCount(); ++i) {
+            const zsDatasourceString entry = zParseDatasourceString(m_MRU.GetFile(i));
+            if (entry.bTagged && entry.sTag == nativeTag && !nativeTag.empty())
+                RemoveSaveLeftoversOf(entry.sDatasource);
+        }
+        RemoveSaveLeftovers(RecoveryFolder(), std::wstring());
+    }
     zAddLuaFrameMethod("Save", LuaSave);
     zAddLuaFrameMethod("SaveAs", LuaSaveAs);
     zAddLuaFrameMethod("DoSaveAs", LuaDoSaveAs);
@@ -244,6 +287,7 @@ bool CFrameWindow::Save()
             --m_nDocumentBusy;
             return false;
         }
+        RemoveSaveLeftoversOf(path);
         wxBusyInfo busy(Tr("DOC_SAVING"), this);
         zeSaveLock lock;
         result = zRunDriverSaveAs(doc, io, path, kSaveLockWaitMs, lock);
@@ -253,6 +297,8 @@ bool CFrameWindow::Save()
             UpdateDatasourceName();
     } else {
         const int flags = g_pIORegistry->GetIOFlags(io);
+        if (io->GetDatasourceType() == NativeGUID())
+            RemoveSaveLeftoversOf(io->GetDatasource());
         std::unique_ptr<wxBusyInfo> busy;
         if (!(flags & IOFLAG_NETWORK))
             busy = std::make_unique<wxBusyInfo>(Tr("DOC_SAVING"), this);
@@ -276,6 +322,8 @@ bool CFrameWindow::Save()
     } else {
         MRUAdd(io->GetDatasourceType(), io->GetDatasource().c_str());
         saved = zFinishSave(doc, result, saveErrors);
+        if (saved)
+            NotifySectionWindowsSaved();
         ReportSaveErrors(result, io);
     }
     UpdateDatasourceName();
@@ -340,6 +388,8 @@ bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
         --m_nDocumentBusy;
         return false;
     }
+    if (guid == NativeGUID())
+        RemoveSaveLeftoversOf(target);
     int result = -1;
     {
         wxBusyInfo busy(Tr("DOC_SAVING"), this);
@@ -372,11 +422,19 @@ bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
         zApp()->AppSetIO(io);
         UpdateDatasourceName();
         MRUAdd(guid, io->GetDatasource().c_str());
-        moLog("Let CSection windows know");
-        moLog("ClearDirty");
-        moLog("ClearDeleted");
     }
-    const bool saved = zFinishSave(doc, result, saveErrors);
+    const bool saved = zSaveIsDone(result, saveErrors);
+    if (saved) {
+        moLog("Let CSection windows know");
+        NotifySectionWindowsSaved();
+        moLog("ClearDirty");
+        doc->ClearDirty();
+        moLog("ClearDeleted");
+        doc->ClearDeleted();
+    } else {
+        // Written, but with save errors: the document stays marked changed.
+        zFinishSave(doc, result, saveErrors);
+    }
     moLog("SaveAs: Done");
     --m_nDocumentBusy;
     return saved;
@@ -441,9 +499,8 @@ bool CFrameWindow::WriteRecoveryCopy()
     zcIO* io = zApp()->GetCurrentIO();
     const wchar_t* title = doc->GetDictionary() ? doc->GetDictionary()->GetDatabaseName() : nullptr;
     const std::wstring base = zRecoveryBaseName(io ? io->GetDatasource() : std::wstring(), title ? title : L"");
-    const std::wstring folder = !g_Options.m_sBackupFolder.empty()
-                                    ? g_Options.m_sBackupFolder
-                                    : (fs::path(GetDefaultAppDocumentsFolder()) / "Backups").wstring();
+    const std::wstring folder = RecoveryFolder();
+    RemoveSaveLeftovers(folder, std::wstring());
     std::wstring path;
     std::wstring error;
     zcDocumentReadLock lock(doc);

@@ -1,6 +1,14 @@
 #include "editor/shell/docstorage.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -13,6 +21,8 @@
 #include "quendle/model/user.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -45,7 +55,67 @@ zeSaveLock TakeLock(zcDocument* doc, int waitMs, WriteHold& hold)
     }
 }
 
+/// True while a process with this id exists (whoever owns it).
+bool ProcessExists(long pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+/// Empty, or begins as a native file (database header with the native application id) or as
+/// the database engine's rollback journal.
+bool HoldsOnlyOurKindOfData(const std::string& path, bool journal)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    unsigned char head[72] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::streamsize got = in.gcount();
+    if (got == 0)
+        return true;
+    if (journal) {
+        static const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        return got >= 8 && std::memcmp(head, kJournalMagic, 8) == 0;
+    }
+    if (got < 72 || std::memcmp(head, "SQLite format 3", 16) != 0)
+        return false;
+    const unsigned long id = (unsigned long)head[68] << 24 | (unsigned long)head[69] << 16 |
+                             (unsigned long)head[70] << 8 | head[71];
+    return id == static_cast<unsigned long>(ZDDICT_APPLICATION_ID);
+}
+
 }  // namespace
+
+std::vector<std::wstring> zRemoveSaveLeftovers(const std::wstring& folder, const std::wstring& target)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::wstring> removed;
+    if (folder.empty())
+        return removed;
+    const std::string only = zToUTF8(target);
+    const long self = static_cast<long>(::getpid());
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = zToUTF8(it->path().filename().wstring());
+        std::string of;
+        long pid = 0;
+        if (!zParseZedraFileTempName(name, of, pid) || (!only.empty() && of != only))
+            continue;
+        // A save of this process may be under way; another live process may be saving too.
+        if (pid == self || ProcessExists(pid))
+            continue;
+        const std::string path = zToUTF8(it->path().wstring());
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const bool journal = name.size() > 8 && name.compare(name.size() - 8, 8, "-journal") == 0;
+        if (!HoldsOnlyOurKindOfData(path, journal))
+            continue;
+        if (::unlink(path.c_str()) == 0)
+            removed.push_back(it->path().wstring());
+    }
+    return removed;
+}
 
 int zOpenAndLoad(zcIO* io, const std::wstring& datasource,
                  const std::function<void(int progress, const std::wstring& status)>& step)
@@ -106,7 +176,7 @@ bool zFinishSave(zcDocument* doc, int result, int saveErrors)
 {
     if (!doc)
         return false;
-    if (result >= 0 && saveErrors == 0) {
+    if (zSaveIsDone(result, saveErrors)) {
         doc->ClearDirty();
         doc->ClearDeleted();
         return true;

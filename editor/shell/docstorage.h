@@ -33,10 +33,24 @@ int zRunDriverSave(zcDocument* doc, zcIO* io, int ioFlags, int waitMs, zeSaveLoc
 /// gets the document with SetDoc first. Returns its result (-1 when refused).
 int zRunDriverSaveAs(zcDocument* doc, zcIO* io, const std::wstring& target, int waitMs, zeSaveLock& lock);
 
+/// Whether a driver's save counts as done: it returned >= 0 and reported no save error.
+inline bool zSaveIsDone(int result, int saveErrors)
+{
+    return result >= 0 && saveErrors == 0;
+}
+
 /// A save counts as done only when the driver returned >= 0 and reported no save error; then
 /// the document's dirty state and deleted-entries record are cleared. Otherwise the document
 /// stays dirty (it is marked dirty when it was not). Returns whether it was done.
 bool zFinishSave(zcDocument* doc, int result, int saveErrors);
+
+/// Removes what native-file saves killed midway left in `folder`: files named as those saves name
+/// their temporary files (zZedraFileTempPath), whose writing process has ended, that this user
+/// owns and that hold nothing or the start of a native file (or of its journal). With `target`
+/// (a file name without folder) only that file's leftovers go. Anything else stays, whatever its
+/// name. Returns the paths removed.
+std::vector<std::wstring> zRemoveSaveLeftovers(const std::wstring& folder,
+                                               const std::wstring& target = std::wstring());
 
 /// What every opened document gets: the lemma-sign special type (pointed at attribute 1 of
 /// element 4 when both exist) when it has none.

@@ -354,9 +354,8 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
     moLog("%s", std::string(59, '=').c_str());
     moLog(L"Frm: LoadDatasource: %ls,%ls", ioName.c_str(), SafeName(datasource).c_str());
 
-    // A dirty document that nobody could be asked about is copied before it goes.
-    if (g_pDoc && g_pDoc->IsDirty() && zNoUserInteraction() && !g_bMDI && !WriteRecoveryCopy())
-        return false;
+    // Every caller has let TakeCareOfDirtyDocument deal with a changed document before this point
+    // (an unattended run got its recovery copy there): the document here goes as it is.
     if (g_pDoc)
         OnDocumentChanged(nullptr);
     m_bLoadingDatasource = true;

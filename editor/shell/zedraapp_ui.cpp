@@ -368,9 +368,8 @@ bool ZedraApp::OnInit()
     if (!reader)
         zServerManagerInit();
 
-    // Controller.
-    phases.Mark("<App:Controller>");
-    phases.Mark("<App:SetController>");
+    // The controller's marks ("<App:Controller>", "<App:SetController>",
+    // "<App:ControllerFrameInit>") belong to its creation; this program creates none yet.
     if (!reader)
         zRegisterCorpusSearchProperties();
     phases.StartPhase();
@@ -427,7 +426,6 @@ bool ZedraApp::OnInit()
     m_pFrame = new CFrameWindow(g_sAppName, wxPoint(place.x, place.y), wxSize(place.width, place.height));
     m_pFrame->Bind(wxEVT_DESTROY, &ZedraApp::OnFrameDestroyed, this);
     phases.EndPhase("CreateFrame");
-    phases.Mark("<App:ControllerFrameInit>");
     phases.EndPhase("InitFrame");
     SetTopWindow(m_pFrame);
     phases.Mark("<App:DottedFocus>");
@@ -485,12 +483,7 @@ bool ZedraApp::OnInit()
     phases.Mark("<App:InitSuccess>");
     phases.EndAll();
     if (cmd.bAutoExit)
-        CallAfter([this] {
-            if (m_pFrame)
-                m_pFrame->Close(true);
-            else
-                ExitMainLoop();
-        });
+        CallAfter([this] { CloseForAutoExit(); });
     return true;
 }
 
@@ -575,6 +568,23 @@ void ZedraApp::AutoExit()
     // The frame is closed right after start-up returns, through the normal close path, so that
     // shutdown releases every service and the options reach the store.
     moLog("AutoExit: status %d", m_nAutoExitStatus);
+}
+
+void ZedraApp::CloseForAutoExit()
+{
+    if (m_pFrame) {
+        m_pFrame->Close(true);
+        if (!m_pFrame || IsScheduledForDestruction(m_pFrame))
+            return;
+        // The frame kept its document (for example its unsaved changes could not be written to a
+        // recovery copy). Nobody is there to decide, so the run ends without touching any file,
+        // reporting the failure instead of waiting for ever.
+        m_nAutoExitStatus = kAutoExitCloseRefused;
+        moLogError("AutoExit: the main window refused to close: the open document could not be dropped safely "
+                   "(see above); its files are left as they were; exit status %d",
+                   m_nAutoExitStatus);
+    }
+    ExitMainLoop();
 }
 
 int ZedraApp::OnRun()

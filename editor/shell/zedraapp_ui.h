@@ -28,8 +28,10 @@ public:
     /// The main frame, or null before it exists and after it is gone.
     CFrameWindow* GetFrame() const { return m_pFrame; }
     /// Exit status of an unattended run (--autoexit): 0 when everything named on the command
-    /// line succeeded.
+    /// line succeeded, 1 when something named there failed, kAutoExitCloseRefused when the main
+    /// window refused to close.
     int GetAutoExitStatus() const { return m_nAutoExitStatus; }
+    static constexpr int kAutoExitCloseRefused = 2;
 
 private:
     void OnIdle(wxIdleEvent& event);
@@ -40,6 +42,9 @@ private:
     /// the reader and without user interaction.
     bool InstallPluginArgument(const std::wstring& path);
     void AutoExit();
+    /// The end of an unattended run: closes the main window and leaves the event loop, also
+    /// when the window refuses to close (the status then says so).
+    void CloseForAutoExit();
 
     CFrameWindow* m_pFrame = nullptr;
     std::unique_ptr<CQuitWatch> m_pQuitWatch;

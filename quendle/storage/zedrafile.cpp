@@ -694,7 +694,7 @@ struct zcZedraFile::Impl {
       err = L"The file \"" + zFromUTF8(target) + L"\" is in use by another program";
       return false;
     }
-    std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_nTempCounter++);
+    std::string temp = zZedraFileTempPath(target, (long)getpid(), g_nTempCounter++);
     ::unlink(temp.c_str());
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(temp.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -1081,6 +1081,34 @@ int zcZedraFile::ExportDictionary(const std::wstring& path, const SExportOptions
 namespace {
 zcIO* AllocateZedraFile() { return new zcZedraFile; }
 }  // namespace
+
+std::string zZedraFileTempPath(const std::string& target, long pid, unsigned n) {
+  return target + ".tmp-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+bool zParseZedraFileTempName(const std::string& name, std::string& target, long& pid) {
+  static const std::string kJournal = "-journal";
+  std::string rest = name;
+  if (rest.size() > kJournal.size() && rest.compare(rest.size() - kJournal.size(), kJournal.size(), kJournal) == 0)
+    rest.resize(rest.size() - kJournal.size());
+  // "<target>.tmp-<digits>-<digits>", read from the end.
+  auto digitsBefore = [&](size_t end) {
+    size_t b = end;
+    while (b > 0 && rest[b - 1] >= '0' && rest[b - 1] <= '9') --b;
+    return b;
+  };
+  const size_t counter = digitsBefore(rest.size());
+  if (counter == rest.size() || counter == 0 || rest[counter - 1] != '-') return false;
+  const size_t pidStart = digitsBefore(counter - 1);
+  if (pidStart == counter - 1 || counter - 1 - pidStart > 9) return false;
+  static const std::string kMark = ".tmp-";
+  if (pidStart < kMark.size() + 1 || rest.compare(pidStart - kMark.size(), kMark.size(), kMark) != 0) return false;
+  // Numbers are never written with a leading zero.
+  if (rest[pidStart] == '0' || (rest[counter] == '0' && counter + 1 < rest.size())) return false;
+  target = rest.substr(0, pidStart - kMark.size());
+  pid = std::stol(rest.substr(pidStart, counter - 1 - pidStart));
+  return true;
+}
 
 bool zRegisterZedraFile(zcIORegistry* registry, bool corpusProgram, const std::wstring& caption) {
   if (!registry) registry = g_pIORegistry;

@@ -67,6 +67,16 @@ private:
   int m_nLastSaveRows = 0;
 };
 
+// The temporary file SaveAs and ExportDictionary write before renaming it onto `target`:
+// "<target>.tmp-<pid>-<n>" in the target's folder, with the writing process's id and a number
+// counted per process. A process killed midway leaves it behind.
+std::string zZedraFileTempPath(const std::string& target, long pid, unsigned n);
+
+// True when `name` (a file name without folder) is named as such a temporary file, or as the
+// "-journal" file the database engine may keep beside one. Then `target` holds the target's file
+// name and `pid` the id of the process that wrote it.
+bool zParseZedraFileTempName(const std::string& name, std::string& target, long& pid);
+
 // Registers the native file driver with `registry` (g_pIORegistry when null) under the caption
 // given (the program passes its translation). The editor registers it as "zddict" (flags 2071);
 // with `corpusProgram` it is registered as "zdcorpus" (flags 23). False when the registry refused

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "docfixture.h"
 #include "editor/shell/docstorage.h"
@@ -12,6 +18,8 @@
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/text/utf.h"
 
 namespace fs = std::filesystem;
 
@@ -305,3 +313,133 @@ TEST(MissingFonts, ListsEachMissingFontOnceWithTheStylesUsingIt)
 }
 
 }  // namespace
+
+// ---- leftovers of saves killed midway ----------------------------------------------------------
+
+namespace {
+
+/// Kills its own process as soon as the save starts writing (the temporary file then exists).
+class CDieOnStart : public zcProgress
+{
+public:
+    void Init(const std::wstring&, const std::wstring&, int, int) override { ::raise(SIGKILL); }
+    bool Update(int, const std::wstring&) override { return true; }
+};
+
+/// The id of a process that has ended.
+long EndedPid()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+void WriteFile(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(SaveLeftovers, TheFileOfASaveAsKilledMidwayIsRemovedAndTheTargetKept)
+{
+    const fs::path sample = docstest::CopySample("zd_leftovers_killed");
+    const fs::path folder = sample.parent_path();
+    const fs::path target = folder / "copy.zddict";
+    fs::copy_file(sample, target);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto doc = docstest::LoadNative(sample);
+        zcZedraFile file;
+        file.SetDoc(doc.get());
+        CDieOnStart die;
+        file.SaveAs(target.wstring(), &die);
+        _exit(3);  // not reached: the save must have been killed
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child's save was not killed midway";
+    const std::string leftover = zZedraFileTempPath(target.string(), child, 0);
+    ASSERT_TRUE(fs::exists(leftover)) << "the killed save left no temporary file to test with";
+
+    // Leftovers of another target stay when only this target's are asked for.
+    EXPECT_TRUE(zRemoveSaveLeftovers(folder.wstring(), L"sample.zddict").empty());
+    EXPECT_TRUE(fs::exists(leftover));
+
+    const auto removed = zRemoveSaveLeftovers(folder.wstring(), L"copy.zddict");
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], zFromUTF8(leftover));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"copy.zddict", "sample.zddict"}));
+    EXPECT_NE(docstest::LoadNative(target), nullptr) << "the target was damaged";
+    fs::remove_all(folder);
+}
+
+TEST(SaveLeftovers, OnlyFilesProvablyOursGo)
+{
+    const fs::path folder = fs::temp_directory_path() / "zd_leftovers_kinds";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string ended = std::to_string(EndedPid());
+    const std::string self = std::to_string(::getpid());
+    // A native file's first bytes: the database header with the native application id.
+    std::string native(100, '\0');
+    std::memcpy(&native[0], "SQLite format 3", 16);
+    native[68] = 0x5A, native[69] = 0x44, native[70] = 0x44, native[71] = 0x43;
+    std::string otherDatabase = native;
+    otherDatabase[71] = 0x00;
+    const std::string journal("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+    struct Case
+    {
+        std::string name;
+        std::string content;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"a.zddict.tmp-" + ended + "-0", native, true},
+        {"b.zddict.tmp-" + ended + "-12", "", true},                      // killed before writing
+        {"c.zddict.tmp-" + ended + "-0-journal", journal, true},
+        {"d.zddict.tmp-" + self + "-0", native, false},                   // this process may be saving
+        {"e.zddict.tmp-1-0", native, false},                              // a running process
+        {"f.zddict.tmp-" + ended + "-0", "some text", false},             // not our kind of content
+        {"g.zddict.tmp-" + ended + "-0", otherDatabase, false},           // another program's database
+        {"h.zddict.tmp-" + ended + "-0-journal", native, false},          // not a journal
+        {"i.zddict.tmp-" + ended, native, false},                         // not our naming
+        {"j.zddict.tmp-x" + ended + "-0", native, false},
+        {"k.zddict.tmp-0" + ended + "-0", native, false},
+        {"l.zddict.tmp-" + ended + "-01", native, false},
+        {"m.zddict.TMP-" + ended + "-0", native, false},
+        {".tmp-" + ended + "-0", native, false},                          // no target name
+        {"n.zddict", native, false},
+    };
+    for (const Case& c : cases)
+        WriteFile(folder / c.name, c.content);
+    fs::create_directory(folder / ("o.zddict.tmp-" + ended + "-0"));  // a folder, not a file
+    fs::create_symlink(folder / "n.zddict", folder / ("p.zddict.tmp-" + ended + "-0"));
+
+    const auto removed = zRemoveSaveLeftovers(folder.wstring());
+    std::set<std::string> gone;
+    for (const std::wstring& p : removed)
+        gone.insert(fs::path(p).filename().string());
+    for (const Case& c : cases)
+        EXPECT_EQ(gone.count(c.name) == 1, c.removed) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder / ("o.zddict.tmp-" + ended + "-0")));
+    EXPECT_TRUE(fs::is_symlink(folder / ("p.zddict.tmp-" + ended + "-0")));
+    EXPECT_TRUE(zRemoveSaveLeftovers((folder / "missing").wstring()).empty());
+    fs::remove_all(folder);
+}

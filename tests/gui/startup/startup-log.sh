@@ -11,8 +11,8 @@ rc=$?
 in_order "DATETIME        :" "PowerStatus init check done" "argv[1]=--nouserinteraction" \
   "InitTime[LoadUnihanDB]:" "moFontInit:" "InitTime[FontInit]:" "ZedraApp::Register_SortPlugins" \
   "zRegisterLuaBindings:" "InitTime[LoadOptions]:" \
-  "<App:Controller>" "<App:SetController>" "InitTime[ErrReport]:" "InitTime[LoadUseFonts]:" \
-  "<App:Frame>" "InitTime[CreateFrame]:" "<App:ControllerFrameInit>" "<App:FrameShow>" \
+  "InitTime[ErrReport]:" "InitTime[LoadUseFonts]:" \
+  "<App:Frame>" "InitTime[CreateFrame]:" "InitTime[InitFrame]:" "<App:FrameShow>" \
   "InitTime[ShowFrame]:" "<App:FrameShown>" "<App:LuaArgs:0>" "<App:ArgRunTool:0>" \
   "<App:AutoExit>" "<App:InitSuccess>" "InitTime[AppOnInit]:" \
   "ZedraApp::OnExit" "~App" "App_Cleanup" "ErrReportSenderDone" "ZedraApp::Unregister_SortPlugins" \
@@ -30,6 +30,9 @@ else
   grep -q -F "Plugins_Load" "$log" && fail "the reader loaded plug-in modules"
 fi
 grep -q -F "<App:CheckNewVersion>" "$log" && fail "update check ran in an unattended run"
+# No command controller is created, so none of its marks may claim one was.
+grep -q -F "<App:Controller" "$log" && fail "a controller mark was logged, but no controller exists"
+grep -q -F "<App:SetController>" "$log" && fail "a controller mark was logged, but no controller exists"
 grep -q -F "timeEndPeriod" "$log" && fail "low power without reason"
 
 # The options reached the store; switch one on and start again.

@@ -650,7 +650,7 @@ TEST(ZedraFile, KillingAChildInTheMiddleOfSaveAsLeavesThePreviousFile) {
   EXPECT_EQ(ReadFile(path), before);
   ExpectIntactGeneration(path, n);
   std::remove(path.c_str());
-  std::remove((path + ".tmp-" + std::to_string(pid) + "-0").c_str());  // the child's unfinished file
+  std::remove(zZedraFileTempPath(path, pid, 0).c_str());  // the child's unfinished file
 }
 
 TEST(ZedraFile, KillingAChildInTheMiddleOfSaveLeavesAConsistentFile) {
@@ -779,3 +779,40 @@ TEST(ZedraFile, ANewPathOpensForSaveAsAndSaveWithoutFileWritesIt) {
 }
 
 }  // namespace
+
+TEST(ZedraFile, TemporaryFileNamesAreRecognisedExactly) {
+  EXPECT_EQ(zZedraFileTempPath("/d/My words.zddict", 4711, 3), "/d/My words.zddict.tmp-4711-3");
+  struct Case {
+    const char* name;
+    bool ours;
+    const char* target;
+    long pid;
+  };
+  const Case cases[] = {
+      {"My words.zddict.tmp-4711-3", true, "My words.zddict", 4711},
+      {"a.tmp-1.zddict.tmp-22-0", true, "a.tmp-1.zddict", 22},
+      {"x.tmp-9-0-journal", true, "x", 9},
+      {"noext.tmp-5-10", true, "noext", 5},
+      {"a.zddict.tmp-4711", false, "", 0},
+      {"a.zddict.tmp--3", false, "", 0},
+      {"a.zddict.tmp-47a1-3", false, "", 0},
+      {"a.zddict.tmp-0-3", false, "", 0},
+      {"a.zddict.tmp-07-3", false, "", 0},
+      {"a.zddict.tmp-7-03", false, "", 0},
+      {"a.zddict.tmp-7-", false, "", 0},
+      {"a.zddict.tmp-1234567890-1", false, "", 0},
+      {"a.zddict.tmp_7-1", false, "", 0},
+      {".tmp-7-1", false, "", 0},
+      {"a.zddict", false, "", 0},
+      {"-journal", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string target;
+    long pid = 0;
+    EXPECT_EQ(zParseZedraFileTempName(c.name, target, pid), c.ours) << c.name;
+    if (c.ours) {
+      EXPECT_EQ(target, c.target) << c.name;
+      EXPECT_EQ(pid, c.pid) << c.name;
+    }
+  }
+}
