@@ -82,6 +82,13 @@ const MergeCase kCases[] = {
      "<?xml version=\"1.0\"?><Database><Section Name=\"English\">"
      "<Subentry LemmaSign=\"zzsub\"><Sense><TE>four</TE></Sense></Subentry></Section></Database>",
      1, 0, true},
+    {"declared entries named like an ordinary type of the document",
+     "<?xml version=\"1.0\"?><!DOCTYPE zedralexicon [\n"
+     "<!ELEMENT zedralexicon (dtd?,styleset*,users?,sortmethods?,Database)>\n"
+     "<!ELEMENT Database (Section)+>\n<!ELEMENT Section (Sense)*>\n<!ELEMENT Sense (TE*)>\n]>"
+     "<zedralexicon><Database><Section Name=\"Lorvan\"><Sense LemmaSign=\"zzdeclared\"><TE>five</TE></Sense>"
+     "</Section></Database></zedralexicon>",
+     0, 1, true},
     {"a declared references element of another name",
      "<?xml version=\"1.0\"?><!DOCTYPE zedralexicon [\n"
      "<!ELEMENT zedralexicon (dtd?,styleset*,users?,sortmethods?,Database)>\n"
@@ -156,7 +163,11 @@ TEST(SampleMerge, MergedReferencesUseTheDocumentsReferencesType) {
   r.pDoc = doc.get();
   r.eMode = zeNativeXMLMode::Merge;
   r.pErrors = &errors;
-  ASSERT_EQ(zReadNativeXMLText(r, kCases[4].xml), 0) << Join(errors);
+  const MergeCase* c = nullptr;
+  for (const MergeCase& k : kCases)
+    if (std::string(k.name) == "a declared references element of another name") c = &k;
+  ASSERT_TRUE(c);
+  ASSERT_EQ(zReadNativeXMLText(r, c->xml), 0) << Join(errors);
   zcLanguage* en = doc->GetDictionary()->GetLanguage(0);
   std::vector<zcEntry*> linked = en->FindEntries(L"zzlinked");
   ASSERT_EQ(linked.size(), 1u);
