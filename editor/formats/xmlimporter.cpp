@@ -67,8 +67,8 @@ int CXMLImporter::LoadMerge(int& progress, std::wstring& status) {
   return rc == 0 ? 0 : -1;
 }
 
-bool zRegisterXMLImporter(zcIORegistry* registry, const std::wstring& caption) {
+bool zRegisterXMLImporter(zcIORegistry* registry, const std::wstring& caption, IO_SELECTDATASOURCE select) {
   if (!registry) return false;
   return registry->RegisterIO(zStringToGUID(XMLIMPORTER_GUID), IOFLAG_IMPORT | IOFLAG_CANMERGE, L"XMLImporter",
-                              caption.c_str(), &AllocateXMLImporter, nullptr);
+                              caption.c_str(), &AllocateXMLImporter, select);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/xml/nativexml.h"
 
 class zcIORegistry;
@@ -34,6 +35,9 @@ private:
 
 // The importer's registration: GUID {794103D5-7166-4158-8BA6-3526FA38508C}, tag "XMLImporter",
 // flags IOFLAG_IMPORT | IOFLAG_CANMERGE (0x60), under the caption given (the program passes the
-// translation of "DATASOURCE_XML"). False when refused.
-bool zRegisterXMLImporter(zcIORegistry* registry, const std::wstring& caption = L"XML (native)");
+// translation of "DATASOURCE_XML") with the data-source selector given (the program passes its
+// file dialog, SelectDataSource_XMLImporter; without one the import command cannot get a file).
+// False when refused.
+bool zRegisterXMLImporter(zcIORegistry* registry, const std::wstring& caption = L"XML (native)",
+                          IO_SELECTDATASOURCE select = nullptr);
 extern const wchar_t* const XMLIMPORTER_GUID;

@@ -58,7 +58,7 @@ void Exporter(int& added, const wchar_t* guid, int flags, const wchar_t* tag, co
 
 }  // namespace
 
-int zRegisterDataSourcesAndExporters()
+int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
 {
     if (!g_pIORegistry)
         return 0;
@@ -72,7 +72,7 @@ int zRegisterDataSourcesAndExporters()
 #ifndef ZD_READER
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID,
-           [] { return zRegisterXMLImporter(g_pIORegistry, Caption("DATASOURCE_XML")); });
+           [&] { return zRegisterXMLImporter(g_pIORegistry, Caption("DATASOURCE_XML"), selectors.pXMLImporter); });
     // The core library's native XML exporter.
     Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", Caption("DATASOURCE_XML"), Export_XML);
 #endif

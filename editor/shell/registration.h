@@ -6,11 +6,21 @@
 // registry index). Sources and exporters whose drivers are not part of this build are left out;
 // the later ones then move up.
 
+#include "quendle/io/ioregistry.h"
+
+/// The data-source selectors (dialogs asking for a file or a connection) that the window layer
+/// gives the registration; a source without its selector cannot be opened or imported from the
+/// menus.
+struct zsDataSourceSelectors
+{
+    IO_SELECTDATASOURCE pXMLImporter = nullptr;  ///< file dialog of the native XML importer
+};
+
 /// Registers the locale-based sort ("Windows built-in") when it is not registered yet, then every
 /// storage driver and exporter of this build (the reader's smaller set when
-/// built as the reader) in g_pIORegistry, which must exist. Entries already registered are kept.
-/// Returns the number of entries added.
-int zRegisterDataSourcesAndExporters();
+/// built as the reader) in g_pIORegistry, which must exist, with the selectors given. Entries
+/// already registered are kept. Returns the number of entries added.
+int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors = {});
 
 /// Removes what zRegisterDataSourcesAndExporters added.
 void zUnregisterDataSourcesAndExporters();

@@ -34,6 +34,7 @@
 #include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/formats/xmlimporter_ui.h"
 #include "editor/shell/commandline.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/doctrust.h"
@@ -352,7 +353,7 @@ bool ZedraApp::OnInit()
         zRegisterLocaleSort();
         zInstallLuaSortScriptEditor();
         zRegisterLuaSort();
-        zRegisterDataSourcesAndExporters();
+        zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter});
         zInstallDocumentTrust();
     }
     {

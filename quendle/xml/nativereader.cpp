@@ -310,6 +310,14 @@ private:
   bool m_bAwaitDictionaryAttributes = true, m_bDefaultStyleSetDropped = false;
   std::wstring m_sIDAttributeName = L"id", m_sReferencesName = L"References";
   std::unique_ptr<std::wstring> m_psDictionaryName, m_psSectionName, m_psEntryName;
+  // A merge keeps every element type the document had before it (its nodes, loaded or not, use
+  // them): such a type is never deleted. When the file's entry or references element has the
+  // name of another of these types, the file's elements are read as the document's own entry or
+  // references type instead.
+  std::set<const zcElement*> m_setDocumentTypes;
+  zcElement* m_pMergeEntryElement = nullptr;
+  zcElement* m_pMergeReferencesElement = nullptr;
+  bool IsDocumentType(const zcElement* e) const { return m_setDocumentTypes.count(e) > 0; }
   zcDictionary* m_pDictionary = nullptr;
   zcLanguage* m_pCurrentlanguage = nullptr;
   zcEntry* m_pCurrentEntry = nullptr;
@@ -628,7 +636,13 @@ void Reader::elementDecl(const XMLCh* const nameX, const XMLCh* const modelX) {
     m_psEntryName = std::make_unique<std::wstring>(en);
     if (zcElement* e = dtd->GetElementByID(ELEMID_ENTRY)) {
       zcElement* other = dtd->FindElementByName(en.c_str());
-      if (!other || other == e) e->SetName(en.c_str());
+      if (!other || other == e) {
+        e->SetName(en.c_str());
+      } else if (IsDocumentType(other)) {
+        Err(L"Warning: the entry element '" + en + L"' is another element type of the document; its entries are merged as '" +
+            e->GetName() + L"' entries");
+        m_pMergeEntryElement = e;
+      }
     }
     return;
   }
@@ -660,6 +674,14 @@ void Reader::elementDecl(const XMLCh* const nameX, const XMLCh* const modelX) {
   for (auto& [child, occ] : children) {
     if (child == L"reftypegroup" || child == L"reflemma") {
       m_sReferencesName = name;
+      zcElement* kept = dtd->GetElementByID(ELEMID_REFERENCES);
+      if (kept && kept != decl && IsDocumentType(kept)) {
+        if (!m_pMergeReferencesElement)
+          Err(L"Warning: the references element '" + name + L"' is merged as the document's references element '" +
+              kept->GetName() + L"'");
+        m_pMergeReferencesElement = kept;
+        continue;
+      }
       if (name != L"References" && decl->GetID() != ELEMID_REFERENCES) {
         if (zcElement* old = dtd->GetElementByID(ELEMID_REFERENCES)) dtd->DeleteElement(old);
         decl->SetID(ELEMID_REFERENCES);
@@ -1340,7 +1362,12 @@ void Reader::EntryElement(const std::wstring& name, const AttrPairs& a) {
     m_psEntryName = std::make_unique<std::wstring>(name);
     if (zcElement* e4 = dtd->GetElementByID(ELEMID_ENTRY)) {
       zcElement* other = dtd->FindElementByName(name.c_str());
-      if (other && other != e4 && ElementTypeUsedAbove(m_pDoc, other)) {
+      if (other && other != e4 && IsDocumentType(other)) {
+        Err(L"Warning: the entry element '" + name + L"' is another element type of the document; its entries are merged as '" +
+            e4->GetName() + L"' entries");
+        m_pMergeEntryElement = e4;
+        other = nullptr;
+      } else if (other && other != e4 && ElementTypeUsedAbove(m_pDoc, other)) {
         // Merging would delete a type the dictionary or a section node still uses.
         Err(L"The entry element '" + name + L"' has the name of the dictionary or a section element; the rest of the document will not be parsed.");
         m_bAbandoned = true;
@@ -1360,7 +1387,7 @@ void Reader::EntryElement(const std::wstring& name, const AttrPairs& a) {
         for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) m_pDoc->GetStyleSet(i)->RemoveElementCompletely(other);
         dtd->DeleteElement(other);
       }
-      e4->SetName(name.c_str());
+      if (!m_pMergeEntryElement) e4->SetName(name.c_str());
     }
   } else if (*m_psEntryName != name) {
     Err(L"Two lemma elements with different type names (" + name + L", " + *m_psEntryName +
@@ -1373,7 +1400,7 @@ void Reader::EntryElement(const std::wstring& name, const AttrPairs& a) {
     m_bAbandoned = true;
     return;
   }
-  zcElement* ee = dtd->FindElementByName(m_psEntryName->c_str());
+  zcElement* ee = m_pMergeEntryElement ? m_pMergeEntryElement : dtd->FindElementByName(m_psEntryName->c_str());
   if (!ee || !(ee->GetClass() == NODE_ENTRY)) {
     Err(L"Fatal internal error, unable to locate lemma element, parsing abandoned");
     m_bAbandoned = true;
@@ -1439,7 +1466,7 @@ void Reader::NodeElement(const std::wstring& name, const AttrPairs& a) {
   zcElement* pe = parent->GetElement();
   zcElement* e;
   if (isRefs) {
-    e = DTD()->FindElementByName(m_sReferencesName.c_str());
+    e = m_pMergeReferencesElement ? m_pMergeReferencesElement : DTD()->FindElementByName(m_sReferencesName.c_str());
     if (!e && !DTD()->GetElementByID(ELEMID_REFERENCES)) {
       // A file without declarations: the references element is made on first use.
       e = AddElementFromInstance(m_sReferencesName, nullptr, nullptr, CHILD_ZEROORONE);
@@ -1752,6 +1779,8 @@ void Reader::endDocument() {
 
 int Reader::Run(InputSource& src, int64_t totalBytes) {
   m_nTotalBytes = totalBytes;
+  if (m_Mode == zeNativeXMLMode::Merge)
+    for (unsigned i = 0; i < DTD()->GetNumElements(); ++i) m_setDocumentTypes.insert(DTD()->GetElement(i));
   if (m_Mode != zeNativeXMLMode::Merge) {
     if (m_pDoc->GetDictionary()) {
       Err(L"The document already holds a dictionary; load into an empty document or merge");

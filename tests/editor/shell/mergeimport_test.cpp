@@ -72,6 +72,44 @@ TEST(Merge, NativeXMLFileAddsItsEntriesAndMarksTheDocumentDirty) {
   EXPECT_EQ(s.dict->GetLanguage(0)->FindEntries(L"b2").size(), 1u);
 }
 
+// The road of merge, import, dropped files and watch folders: the shipped native sample, a file
+// without a structure block merged through the registry's importer. Entries named like one of the
+// sample's own types are read as entries; the sample's nodes keep their types.
+TEST(Merge, FileWithoutStructureIntoTheShippedSample) {
+  zsTestRegistry r;
+  std::unique_ptr<zcDocument> doc = zLoadNativeFile(zFromUTF8(ZD_SOURCE_DIR "/data/samples/sample.zddict"));
+  ASSERT_TRUE(doc);
+  zcElement* sense = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+  ASSERT_TRUE(sense);
+  zsTempFolder tmp("merge-sample");
+  const std::wstring plain = tmp / L"plain.xml", named = tmp / L"named.xml";
+  ASSERT_TRUE(zWriteFileAtomic(plain, "<?xml version=\"1.0\"?><Database><Section Name=\"English\">"
+                                      "<Lemma LemmaSign=\"zzplain\"><Sense><TE>x</TE></Sense></Lemma>"
+                                      "</Section></Database>"));
+  ASSERT_TRUE(zWriteFileAtomic(named, "<?xml version=\"1.0\"?><Database><Section Name=\"English\">"
+                                      "<Sense LemmaSign=\"zznamedlikeasense\"><TE>y</TE></Sense>"
+                                      "</Section></Database>"));
+  zsMergeOutcome out = zMergeIntoDocument({&r.reg, XMLImporterGUID(), doc.get(), plain});
+  EXPECT_EQ(out.nResult, 1);
+  EXPECT_TRUE(out.asErrors.empty());
+  EXPECT_EQ(zMergeAddedText(out.before, out.after), L"1 entry (English: 1)");
+  out = zMergeIntoDocument({&r.reg, XMLImporterGUID(), doc.get(), named});
+  EXPECT_EQ(out.nResult, 1);
+  EXPECT_EQ(out.asErrors.size(), 1u);  // the entries were read as the document's entry type
+  EXPECT_EQ(zMergeAddedText(out.before, out.after), L"1 entry (English: 1)");
+  EXPECT_EQ(doc->GetDTD()->GetElementByID(ELEMID_SENSE), sense);
+  EXPECT_STREQ(sense->GetName(), L"Sense");
+  zcLanguage* en = doc->GetDictionary()->GetLanguage(0);
+  std::vector<zcEntry*> found;
+  en->FindEntries(L"zznamedlikeasense", found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->GetElement(), doc->GetDTD()->GetElementByID(ELEMID_ENTRY));
+  // Every sense of the sample still has its type: the document writes whole.
+  std::string xml;
+  EXPECT_TRUE(zWriteNativeXML(doc.get(), xml));
+  EXPECT_NE(xml.find("zznamedlikeasense"), std::string::npos);
+}
+
 TEST(Merge, UnreadableFileFailsWithTheDriversErrors) {
   zsTestRegistry r;
   zsSampleDoc s(2);

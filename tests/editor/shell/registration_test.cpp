@@ -54,6 +54,26 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_TRUE(g_pSortRegistry->FindSortPlugin(zGetLocaleSortGUID(), sort));
 }
 
+// File > Import asks the registry for the source's selector: the XML importer must carry the one
+// the window layer gives, or the command ends without a file.
+bool PickImportFile(std::wstring& path)
+{
+    path = L"/tmp/picked.xml";
+    return true;
+}
+
+TEST_F(Registration, TheXMLImporterTakesTheSelectorGiven)
+{
+    zRegisterDataSourcesAndExporters({&PickImportFile});
+    zGUID importer;
+    ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
+    std::wstring path;
+    ASSERT_TRUE(g_pIORegistry->SelectDatasource(importer, path));
+    EXPECT_EQ(path, L"/tmp/picked.xml");
+    // The native file is opened through the frame's own dialog, not a selector.
+    EXPECT_FALSE(g_pIORegistry->SelectDatasource(zStringToGUID(ZEDRAFILE_GUID_TEXT), path));
+}
+
 TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
