@@ -61,13 +61,12 @@ while kill -0 "$pid" 2>/dev/null; do
 done
 wait "$pid"
 rc=$?
-grep -E "^(PASS|FAIL|SKIP|ANSWER):" "$tmp/out" >&2
+grep -E "^(PASS|FAIL|ANSWER):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
 grep -q "^DONE" "$tmp/out" || fail "the scenario did not run to its end"
-# Import, Open, and the import into the open document unless its question could only be refused.
+# Import, Open, and the import into the open document.
 expected=3
-grep -q "^SKIP:" "$tmp/out" && expected=2
 [ "$answered" -eq "$expected" ] || fail "$answered file dialogs answered, expected $expected"
 
 # Unattended: the importer's tag and the path on the command line, no dialog.

@@ -176,16 +176,10 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
         const int asked = answerer.m_nAsked, yes = answerer.m_nYes;
         MenuCommand(frame, importId);
         ok &= Check(answerer.m_nAsked == asked + 1, "File > Import into an open document asks first");
-        if (answerer.m_nYes == yes) {
-            // The question box offers no Yes button: the import is refused as the answer says.
-            std::fprintf(stderr, "SKIP: the question box has no Yes button; the import into the open document was refused\n");
-            ok &= Check(TotalEntries(g_pDoc) == sampleEntries, "a refused import adds nothing");
-            fs::remove(work / "answer");
-        } else {
-            ok &= Check(TotalEntries(g_pDoc) == sampleEntries + importEntries,
-                        "File > Import answered Yes adds the file's entries to the open document");
-            ok &= Check(g_pDoc->IsDirty(), "the document is marked changed after the import");
-        }
+        ok &= Check(answerer.m_nYes == yes + 1, "the question into the open document is answered with Yes");
+        ok &= Check(TotalEntries(g_pDoc) == sampleEntries + importEntries,
+                    "File > Import answered Yes adds the file's entries to the open document");
+        ok &= Check(g_pDoc->IsDirty(), "the document is marked changed after the import");
     }
     zApp()->SetNoUserInteraction(true);
     ok &= Check(frame->TryCloseCurrentDocument(), "close unattended");
