@@ -722,3 +722,26 @@ void zcExportFormatted::AddError(zcNode* node, const std::wstring& text)
     if (m_pErrors)
         m_pErrors->push_back({node ? node->GetID() : 0, text});
 }
+
+std::vector<std::vector<zcEntry*>> zGetIncludedEntries(zcDocument* doc, const SExportOptions& options)
+{
+    std::vector<std::vector<zcEntry*>> out;
+    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+    if (!dict)
+        return out;
+    zcMemoryOutStream sink;
+    zcOutputGenerator gen;
+    gen.SetDoc(doc);
+    zcExportFormatted walk;
+    walk.SetTitle(L"");
+    walk.Init(sink, options, &gen);
+    for (int s = 0; s < dict->GetNumLanguages(); ++s) {
+        zcLanguage* section = dict->GetLanguage(s);
+        walk.SetLanguage(section);
+        out.emplace_back();
+        for (int i = 0; i < section->GetNumEntries(); ++i)
+            if (zcEntry* e = section->GetEntry(i); e && walk.IncludeArticle(e))
+                out.back().push_back(e);
+    }
+    return out;
+}

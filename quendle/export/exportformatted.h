@@ -191,3 +191,7 @@ private:
     bool m_bTrusted = false;
     bool m_bTrustChecked = false;
 };
+
+/// The entries of every section that a walk with these options writes, in section order
+/// (filter, incomplete entries and masks applied with the document's current style set).
+std::vector<std::vector<zcEntry*>> zGetIncludedEntries(zcDocument* doc, const SExportOptions& options);

@@ -64,36 +64,6 @@ struct zsHTMLPlan
     }
 };
 
-// A walk used only to ask which entries the options include.
-struct zsIncludeTest
-{
-    zcMemoryOutStream sink;
-    zcHTMLGenerator gen;
-    zcExportFormatted walk;
-    zsIncludeTest(zcDocument* doc, const SExportOptions& options)
-    {
-        gen.SetDoc(doc);
-        gen.SetFullPage(false);
-        walk.Init(sink, options, &gen);
-    }
-};
-
-std::vector<std::vector<zcEntry*>> IncludedEntries(zcDocument* doc, const SExportOptions& options)
-{
-    zsIncludeTest test(doc, options);
-    std::vector<std::vector<zcEntry*>> out;
-    zcDictionary* dict = doc->GetDictionary();
-    for (int s = 0; s < dict->GetNumLanguages(); ++s) {
-        zcLanguage* section = dict->GetLanguage(s);
-        test.walk.SetLanguage(section);
-        out.emplace_back();
-        for (int i = 0; i < section->GetNumEntries(); ++i)
-            if (zcEntry* e = section->GetEntry(i); e && test.walk.IncludeArticle(e))
-                out.back().push_back(e);
-    }
-    return out;
-}
-
 std::wstring Initial(zcEntry* entry)
 {
     std::wstring lemma = entry->GetLemmaSignL();
@@ -233,7 +203,7 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
     zcDocumentReadLock lock(doc);
     zcDictionary* dict = doc->GetDictionary();
     const std::wstring title = dict->GetDatabaseName() ? dict->GetDatabaseName() : L"";
-    auto included = IncludedEntries(doc, options);
+    auto included = zGetIncludedEntries(doc, options);
     const std::wstring folder = zFilenameGetPath(path);
     const std::wstring base = zFilenameGetNameWithoutExt(path);
 

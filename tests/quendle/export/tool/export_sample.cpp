@@ -7,6 +7,7 @@
 
 #include "../sample_additions.h"
 #include "quendle/export/htmlexport.h"
+#include "quendle/export/rtfexport.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -32,7 +33,9 @@ int main(int argc, char** argv)
     const std::wstring target = zFromUTF8(argv[3]);
     SExportOptions options;
     bool ok = false;
-    {
+    if (form == "rtf") {
+        ok = zExportRTFFile(&doc, target, options, zsRTFOptions{}, nullptr, &errors);
+    } else {
         zsHTMLExportOptions html;
         html.eOutputAs = form == "html-letter" ? zHTML_FILE_PER_LETTER
                          : form == "html-entry" ? zHTML_FILE_PER_ENTRY : zHTML_ONE_FILE;
