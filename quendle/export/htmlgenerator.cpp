@@ -276,7 +276,10 @@ void zcHTMLGenerator::EndElement(zcNode* node, const zcStyle* style)
 void zcHTMLGenerator::ArticleBegin(zcEntry* entry)
 {
     m_pArticle = entry;
-    OutStrA(zStrFormat8("<div class=\"zEntry\" id=\"e%u\">", entry ? (unsigned)entry->GetID() : 0u));
+    if (entry)
+        OutStrA(zStrFormat8("<div class=\"zEntry\" id=\"e%u\">", (unsigned)entry->GetID()));
+    else
+        OutStrA("<div class=\"zEntry\">");
 }
 
 void zcHTMLGenerator::ArticleEnd(zcEntry* entry)

@@ -12,6 +12,8 @@ public:
     void ParagraphB() override { NewLine(); }
     void RowE() override { NewLine(); }
     void ColE() override { WriteStr(L"\t"); }
+    void TableHeading(const std::wstring& text) override { WriteStr(text + L"\t"); }
+    void TableHeaderRowE() override { NewLine(); }
     void ArticleBegin(zcEntry* entry) override { NewLine(); }
     void ArticleEnd(zcEntry* entry) override { NewLine(); }
     void WriteSoundFile(const std::wstring& name, const std::wstring& label) override;
