@@ -280,3 +280,40 @@ bool zCheckReservedXMLName(std::wstring_view text) {
     moLogVisibleWarningStr(L"The name \"" + std::wstring(text) + L"\" is reserved: XML names must not begin with \"xml\".");
   return reserved;
 }
+
+std::wstring zEscapeCSSString(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  for (wchar_t c : text) {
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (u < 0x20 || u == 0x7F) continue;
+    const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                       c == L' ' || c == L'-' || c == L'_' || c == L'.' || c == L',' || u > 0x7F;
+    if (plain) {
+      out.push_back(c);
+      continue;
+    }
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    out.push_back(L'\\');
+    if (u >= 16) out.push_back(kHex[(u >> 4) & 15]);
+    out.push_back(kHex[u & 15]);
+    out.push_back(L' ');
+  }
+  return out;
+}
+
+bool zIsSafeLinkURL(std::wstring_view url) {
+  std::wstring clean;
+  for (wchar_t c : url)
+    if (static_cast<uint32_t>(c) > 0x20 && c != 0x7F) clean.push_back(c);
+  if (clean.empty()) return false;
+  size_t end = clean.find_first_of(L":/?#");
+  if (end == std::wstring::npos || clean[end] != L':') return true;  // no scheme: relative
+  std::wstring scheme;
+  for (size_t i = 0; i < end; ++i) {
+    wchar_t c = clean[i];
+    if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
+    scheme.push_back(c);
+  }
+  return scheme == L"http" || scheme == L"https" || scheme == L"mailto";
+}

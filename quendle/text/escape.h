@@ -36,9 +36,21 @@ std::string zURLEscape8(std::string_view utf8);
 // The result is UTF-8 decoded to wide text.
 std::wstring zURLUnescape(std::string_view text, bool plusIsSpace = false);
 
+// True when a link target is harmless to put into an href or src: a relative reference (no scheme)
+// or one of the schemes http, https and mailto. Control characters and blanks are ignored when the
+// scheme is read, as browsers do, so "java\tscript:" counts as javascript: and is refused; so are
+// data:, file:, zedra: and every other scheme.
+bool zIsSafeLinkURL(std::wstring_view url);
+
 // A string literal body for JavaScript or JSON: \ " ' and controls escaped, U+2028/U+2029 and "</"
 // escaped so the text is safe inside a <script> element.
 std::wstring zEscapeJSString(std::wstring_view text);
+
+// The body of a CSS quoted string (for font names and the like in a style sheet): every character
+// other than letters, digits, space, "-", "_", "." and "," becomes a CSS hexadecimal escape ("\22 ",
+// "\3c ", ...), so the text can neither end the string, the rule or the <style> element it is in.
+// Controls (and U+0000) are dropped.
+std::wstring zEscapeCSSString(std::wstring_view text);
 
 // XML names (XML 1.0 fifth edition NameStartChar / NameChar).
 // 0 when text is a valid name, else the 1-based position of the first bad character (1 for "").

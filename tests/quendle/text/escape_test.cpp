@@ -4,6 +4,7 @@
 
 #include "quendle/base/log.h"
 #include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -99,6 +100,26 @@ TEST(Escape, ReservedXmlNamesAreReportedVisibly) {
   EXPECT_FALSE(zCheckReservedXMLName(L"lemma"));
   EXPECT_TRUE(warned.empty());
   zSetVisibleWarningHandler(nullptr);
+}
+
+TEST(Escape, CSSStringsCannotEndTheirStringRuleOrStyleElement) {
+  EXPECT_EQ(zEscapeCSSString(L"Times New Roman, serif"), L"Times New Roman, serif");
+  EXPECT_EQ(zEscapeCSSString(L"a\"b'c\\d"), L"a\\22 b\\27 c\\5c d");
+  const std::wstring evil = zEscapeCSSString(L"x\"; } </style><script>alert(1)</script>{\n");
+  for (wchar_t c : std::wstring(L"\"'<>{};/\n")) EXPECT_EQ(evil.find(c), std::wstring::npos) << int(c);
+  EXPECT_EQ(zEscapeCSSString(L"\u0645\u0631"), L"\u0645\u0631");  // other scripts stay as they are
+}
+
+TEST(Escape, OnlyWebAndMailLinksAndRelativePathsAreSafe) {
+  struct Case { const wchar_t* url; bool safe; };
+  const Case cases[] = {
+      {L"http://example.org/a?b=c", true}, {L"HTTPS://example.org", true}, {L"mailto:a@b.org", true},
+      {L"images/a:b.png", true}, {L"../x.html#top", true}, {L"?q=1", true}, {L"#e12", true},
+      {L"javascript:alert(1)", false}, {L" JavaScript:alert(1)", false}, {L"java\tscript:alert(1)", false},
+      {L"java\nscript:x", false}, {L"data:text/html,<b>", false}, {L"file:///etc/passwd", false},
+      {L"zedra://L12", false}, {L"vbscript:x", false}, {L"", false}, {L"  ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zIsSafeLinkURL(c.url), c.safe) << zToUTF8(c.url);
 }
 
 }  // namespace
