@@ -1,5 +1,5 @@
-// The main frame's Save and Save As, their reports, closing the document and the application,
-// and the script names of these commands.
+// The main frame's Save and Save As, their reports, and closing the document and the
+// application.
 #include "editor/shell/framewindow_ui.h"
 
 #include <wx/busyinfo.h>
@@ -8,8 +8,6 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
-
-#include <lua.hpp>
 
 #include <ctime>
 #include <filesystem>
@@ -27,7 +25,6 @@
 #include "editor/shell/docstorage.h"
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameinterface.h"
-#include "editor/shell/luabindings.h"
 #include "editor/shell/placeholders.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/recoverycopy.h"
@@ -137,74 +134,6 @@ void RemoveSaveLeftoversOf(const std::wstring& file)
         RemoveSaveLeftovers(p.parent_path().wstring(), p.filename().wstring());
 }
 
-/// The frame the Lua stand-in hands to frame methods.
-CFrameWindow* LuaFrame()
-{
-    return static_cast<CFrameWindow*>(zGetLuaFrame());
-}
-
-std::wstring LuaText(lua_State* L, int index)
-{
-    const char* s = lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
-    return s ? zFromUTF8(s) : std::wstring();
-}
-
-int LuaSave(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->Save());
-    return 1;
-}
-
-/// SaveAs(type, [path]): the type is a registered GUID (either text form) or a registry tag.
-int LuaSaveAs(lua_State* L)
-{
-    const std::wstring type = LuaText(L, 2);
-    zGUID guid;
-    if (!zStringToGUID(guid, type) && !(g_pIORegistry && g_pIORegistry->GetIOTypeFromTag(type.c_str(), guid)))
-        return luaL_error(L, "SaveAs: unknown data-source type");
-    lua_pushboolean(L, LuaFrame()->SaveAs(guid, LuaText(L, 3)));
-    return 1;
-}
-
-int LuaDoSaveAs(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->DoSaveAs(LuaText(L, 2)));
-    return 1;
-}
-
-int LuaOpenDocument(lua_State* L)
-{
-    const std::wstring source = LuaText(L, 2);
-    const bool updateRecent = lua_isnoneornil(L, 3) ? true : lua_toboolean(L, 3);
-    const bool quiet = lua_isnoneornil(L, 4) ? false : lua_toboolean(L, 4);
-    lua_pushboolean(L, LuaFrame()->OpenDocument(source, quiet, updateRecent));
-    return 1;
-}
-
-int LuaLoadMRUItem(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->LoadMRUItem(LuaText(L, 2)));
-    return 1;
-}
-
-int LuaTakeCareOfDirtyDocument(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->TakeCareOfDirtyDocument());
-    return 1;
-}
-
-int LuaTryCloseCurrentDocument(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->TryCloseCurrentDocument());
-    return 1;
-}
-
-int LuaCloseApplication(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->CloseApplication());
-    return 1;
-}
-
 }  // namespace
 
 void CFrameWindow::InitDocumentCommands()
@@ -222,14 +151,6 @@ void CFrameWindow::InitDocumentCommands()
         }
         RemoveSaveLeftovers(RecoveryFolder(), std::wstring());
     }
-    zAddLuaFrameMethod("Save", LuaSave);
-    zAddLuaFrameMethod("SaveAs", LuaSaveAs);
-    zAddLuaFrameMethod("DoSaveAs", LuaDoSaveAs);
-    zAddLuaFrameMethod("OpenDocument", LuaOpenDocument);
-    zAddLuaFrameMethod("LoadMRUItem", LuaLoadMRUItem);
-    zAddLuaFrameMethod("TakeCareOfDirtyDocument", LuaTakeCareOfDirtyDocument);
-    zAddLuaFrameMethod("TryCloseCurrentDocument", LuaTryCloseCurrentDocument);
-    zAddLuaFrameMethod("CloseApplication", LuaCloseApplication);
 }
 
 // ---- saving --------------------------------------------------------------------------------

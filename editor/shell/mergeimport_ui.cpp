@@ -1,11 +1,8 @@
-// The main frame's merge and import commands, dropped files, and the script names of the import
-// and export commands.
+// The main frame's merge and import commands, and dropped files.
 #include "editor/shell/framewindow_ui.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
-
-#include <lua.hpp>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
@@ -15,7 +12,6 @@
 #include "editor/shell/datasourcetext.h"
 #include "editor/shell/docreports.h"
 #include "editor/shell/frameinterface.h"
-#include "editor/shell/luabindings.h"
 #include "editor/shell/mergeimport.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -41,31 +37,10 @@ void UsageLog(const char* name)
     zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
 }
 
-CFrameWindow* LuaFrame()
-{
-    return static_cast<CFrameWindow*>(zGetLuaFrame());
-}
-
-std::wstring LuaText(lua_State* L, int index)
-{
-    const char* s = lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
-    return s ? zFromUTF8(s) : std::wstring();
-}
-
-/// DoExportByIOName(name, [target]): true when the export was written.
-int LuaDoExportByIOName(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->DoExportByIOName(LuaText(L, 2), LuaText(L, 3)));
-    return 1;
-}
-
 }  // namespace
 
 void CFrameWindow::InitImportExportCommands()
 {
-#ifndef ZD_READER
-    zAddLuaFrameMethod("DoExportByIOName", LuaDoExportByIOName);
-#endif
     // A window takes either files through DragAcceptFiles or a drop target of its own.
     if (!GetDropTarget())
         DragAcceptFiles(true);

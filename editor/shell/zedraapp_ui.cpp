@@ -41,7 +41,7 @@
 #include "editor/shell/registration.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/keyshortcuts.h"
-#include "editor/shell/luabindings.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/placeholders.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/programinfo.h"
@@ -359,8 +359,7 @@ bool ZedraApp::OnInit()
     {
         zcDebugInfo scope("ZedraApp::OnInitOurLuaAPI");
         zLuaInit();
-        zSetLuaFrameProvider([]() -> void* { return wxTheApp ? wxGetApp().GetFrame() : nullptr; });
-        zRegisterLuaBindings();
+        zRunScriptBindingRegistrar();
     }
     phases.StartPhase();
     zSetRAYTTableLoader(zLoadProgramRAYTTable);
@@ -691,7 +690,6 @@ ZedraApp::~ZedraApp()
     if (!reader)
         zConvertersDone();
     zLocalisationDone();
-    zSetLuaFrameProvider(nullptr);
     zLuaDone();
     zConfigDone();
     zcLog::LogStr("~App: DoneCURL");

@@ -1,4 +1,4 @@
-#include "editor/shell/luabindings.h"
+#include "scripting/runtime/luabinding.h"
 
 #include <lua.hpp>
 
@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 
 namespace {
@@ -72,7 +71,7 @@ void InstallFrameMethod(lua_State* L, const zsBinding& b)
     lua_pop(L, 1);
 }
 
-// True once zRegisterLuaBindings ran on the current state.
+// True once the bindings were opened in the core's current state.
 bool Installed()
 {
     if (!g_pLua)
@@ -84,14 +83,11 @@ bool Installed()
 
 }  // namespace
 
-bool zRegisterLuaBindings()
+bool zLuaBindingsOpen(lua_State* L, zsLuaBindingTotals* totals)
 {
     zcLuaLock lock;
-    lua_State* L = g_pLua;
-    if (!L) {
-        moLogError("zRegisterLuaBindings: there is no Lua state");
+    if (!L)
         return false;
-    }
     // The frame object: one table whose metatable looks its methods up.
     lua_newtable(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kFrameMethodsKey);
@@ -109,8 +105,10 @@ bool zRegisterLuaBindings()
         InstallFunction(L, b);
     for (const zsBinding& b : s_aFrameMethods)
         InstallFrameMethod(L, b);
-    moLog("zRegisterLuaBindings: %d function(s), %d frame method(s)", static_cast<int>(s_aFunctions.size()),
-          static_cast<int>(s_aFrameMethods.size()));
+    if (totals) {
+        totals->nFunctions = static_cast<int>(s_aFunctions.size());
+        totals->nFrameMethods = static_cast<int>(s_aFrameMethods.size());
+    }
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "editor/shell/luabindings.h"
+#include "scripting/runtime/luabinding.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -67,7 +67,7 @@ protected:
 TEST_F(LuaBindings, FunctionsAddedBeforeAndAfterRegistrationAreCallable)
 {
     zAddLuaFunction("zTestBefore", ReturnSeven);
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     zAddLuaFunction("zTestAfter", ReturnSeven);
     EXPECT_EQ(Run(L"return zTestBefore() + zTestAfter()"), std::make_pair(0, std::wstring(L"14")));
 }
@@ -75,19 +75,35 @@ TEST_F(LuaBindings, FunctionsAddedBeforeAndAfterRegistrationAreCallable)
 TEST_F(LuaBindings, AddingANameAgainReplacesItsFunction)
 {
     zAddLuaFunction("zTestReplaced", ReturnSeven);
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     zAddLuaFunction("zTestReplaced", ReturnEight);
     EXPECT_EQ(Run(L"return zTestReplaced()").second, L"8");
     // A new state gets the latest function too.
     zLuaDone();
     ASSERT_TRUE(zLuaInit());
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     EXPECT_EQ(Run(L"return zTestReplaced()").second, L"8");
+}
+
+TEST_F(LuaBindings, OpeningCountsEachNameOnce)
+{
+    zsLuaBindingTotals base;
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua, &base));
+    zAddLuaFunction("zTestCounted", ReturnSeven);
+    zAddLuaFunction("zTestCounted", ReturnEight);
+    zAddLuaFrameMethod("TestCounted", SelfAndArgument);
+    zAddLuaFrameMethod("TestCounted", SelfAndArgument);
+    zsLuaBindingTotals totals;
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua, &totals));
+    EXPECT_EQ(totals.nFunctions, base.nFunctions + 1);
+    EXPECT_EQ(totals.nFrameMethods, base.nFrameMethods + 1);
+    // Opening again keeps what scripts see.
+    EXPECT_EQ(Run(L"return zTestCounted()").second, L"8");
 }
 
 TEST_F(LuaBindings, InvalidAdditionsAreIgnored)
 {
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     zAddLuaFunction(nullptr, ReturnSeven);
     zAddLuaFunction("", ReturnSeven);
     zAddLuaFunction("zTestNoFunction", nullptr);
@@ -98,17 +114,17 @@ TEST_F(LuaBindings, InvalidAdditionsAreIgnored)
 TEST_F(LuaBindings, RegistrationWithoutAStateFails)
 {
     zLuaDone();
-    EXPECT_FALSE(zRegisterLuaBindings());
+    EXPECT_FALSE(zLuaBindingsOpen(g_pLua));
     zAddLuaFunction("zTestNoState", ReturnSeven);  // kept for the next state, no crash
     ASSERT_TRUE(zLuaInit());
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     EXPECT_EQ(Run(L"return zTestNoState()").second, L"7");
 }
 
 TEST_F(LuaBindings, FrameObjectExistsOnlyWhileTheFrameDoes)
 {
     zAddLuaFrameMethod("TestSelf", SelfAndArgument);
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     EXPECT_EQ(Run(L"return tostring(zGetFrame())").second, L"nil");
 
     s_nFrame = 1;
@@ -128,7 +144,7 @@ TEST_F(LuaBindings, FrameObjectExistsOnlyWhileTheFrameDoes)
 
 TEST_F(LuaBindings, FrameMethodsAddedAfterRegistrationAreCallable)
 {
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     zAddLuaFrameMethod("TestLate", SelfAndArgument);
     s_nFrame = 1;
     EXPECT_EQ(Run(L"local a = zGetFrame():TestLate(1) return tostring(a)").second, L"true");
@@ -136,7 +152,7 @@ TEST_F(LuaBindings, FrameMethodsAddedAfterRegistrationAreCallable)
 
 TEST_F(LuaBindings, ScriptsCannotReplaceTheFrameMetatable)
 {
-    ASSERT_TRUE(zRegisterLuaBindings());
+    ASSERT_TRUE(zLuaBindingsOpen(g_pLua));
     s_nFrame = 1;
     const auto [rc, error] = Run(L"setmetatable(zGetFrame(), {})");
     EXPECT_EQ(rc, zLUA_ERROR_RUNTIME);
