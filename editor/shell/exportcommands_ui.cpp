@@ -1,19 +1,20 @@
 // The main frame's export commands: Export and Export entry items, export by name or tag.
 #include "editor/shell/framewindow_ui.h"
 
-#include <wx/busyinfo.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 #include <memory>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/exportcommands.h"
 #include "editor/shell/frameinterface.h"
+#include "platform/progressdialog_ui.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -44,9 +45,8 @@ void UsageLog(const char* name)
 /// names the exporter, shows the note and lets the user go on or cancel.
 bool ConfirmExportOptions(wxWindow* parent, const std::wstring& name, const std::wstring& note)
 {
-    wxMessageDialog dlg(parent, note.empty() ? wxString(name) : wxString(name + L"\n\n" + note),
-                        Tr("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCENTRE);
-    return dlg.ShowModal() == wxID_OK;
+    return zMessageBox(note.empty() ? wxString(name) : wxString(name + L"\n\n" + note), Tr("MESSAGETITLE_CONFIRM"),
+                       wxOK | wxCANCEL | wxCENTRE, parent) == wxOK;
 }
 
 }  // namespace
@@ -112,14 +112,20 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
 
     int result = -1;
     std::vector<std::wstring> errors;
-    {
-        std::unique_ptr<wxBusyInfo> info;
-        if (!zNoUserInteraction())
-            info = std::make_unique<wxBusyInfo>(Tr("EXPORT_EXPORTING"), this);
-        result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options}, &errors);
-    }
+    // Exporters that walk the entries report to this dialog and stop at its Cancel, keeping
+    // the file that was there before.
+    zcProgressDialog progress(this, Tr("DOC_SAVING"), Tr("EXPORT_EXPORTING"),
+                              zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
+    options.pProgress = &progress;
+    result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options}, &errors);
+    options.pProgress = nullptr;
+    progress.Done();
     for (const std::wstring& e : errors)
         moLog(L"Export: %ls", e.c_str());
+    if (progress.WasCancelled()) {
+        moLog(L"Export cancelled: %ls", target.c_str());
+        return false;
+    }
     if (result < 0) {
         moLog(L"Export failed: %ls", target.c_str());
         std::wstring text = Tr("DOC_EXPORT_FAILED");

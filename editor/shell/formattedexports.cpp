@@ -74,7 +74,7 @@ int zExportHTMLWithSettings(zcDocument* doc, const SExportOptions& options, void
     if (!path)
         return -1;
     std::vector<std::wstring> errors;
-    bool ok = zExportHTMLFile(doc, *path, options, zHTMLOptionsFromSettings(*zGetOptions()), nullptr, &errors);
+    bool ok = zExportHTMLFile(doc, *path, options, zHTMLOptionsFromSettings(*zGetOptions()), options.pProgress, &errors);
     LogErrors("Export_HTML", errors);
     return ok ? 0 : -1;
 }
@@ -85,7 +85,7 @@ int zExportRTFWithSettings(zcDocument* doc, const SExportOptions& options, void*
     if (!path)
         return -1;
     std::vector<std::wstring> errors;
-    bool ok = zExportRTFFile(doc, *path, options, zRTFOptionsFromSettings(*zGetOptions()), nullptr, &errors);
+    bool ok = zExportRTFFile(doc, *path, options, zRTFOptionsFromSettings(*zGetOptions()), options.pProgress, &errors);
     LogErrors("Export_RTF", errors);
     return ok ? 0 : -1;
 }

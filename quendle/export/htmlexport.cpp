@@ -296,7 +296,7 @@ int Export_HTML(zcDocument* doc, const SExportOptions& options, void* extra)
     auto* path = static_cast<const std::wstring*>(extra);
     if (!path || path->empty())
         return -1;
-    return zExportHTMLFile(doc, *path, options, zsHTMLExportOptions{}) ? 0 : -1;
+    return zExportHTMLFile(doc, *path, options, zsHTMLExportOptions{}, options.pProgress) ? 0 : -1;
 }
 
 bool Test_ExportHTML(zcDocument* doc, zcLanguage* section, const std::wstring& path)

@@ -159,7 +159,7 @@ int Export_RTF(zcDocument* doc, const SExportOptions& options, void* extra)
     auto* path = static_cast<const std::wstring*>(extra);
     if (!path || path->empty())
         return -1;
-    return zExportRTFFile(doc, *path, options, zsRTFOptions{}) ? 0 : -1;
+    return zExportRTFFile(doc, *path, options, zsRTFOptions{}, options.pProgress) ? 0 : -1;
 }
 
 bool Test_ExportRTF(zcDocument* doc, zcLanguage* section, const std::wstring& path)

@@ -83,7 +83,7 @@ int Export_Text(zcDocument* doc, const SExportOptions& options, void* extra)
     const std::wstring* path = TargetPath(extra);
     if (!path)
         return -1;
-    return zExportTextFile(doc, *path, nullptr, options) ? 0 : -1;
+    return zExportTextFile(doc, *path, nullptr, options, {}, options.pProgress) ? 0 : -1;
 }
 
 bool moExportLemmaSigns(zcLanguage* section, const std::wstring& path, const SExportOptions& options)

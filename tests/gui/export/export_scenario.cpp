@@ -19,6 +19,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
+#include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -146,6 +147,38 @@ bool RunUnattended(CFrameWindow* frame, const fs::path& work)
     return ok;
 }
 
+// Attended: the HTML export of a large dictionary shows its progress dialog, and the user's
+// Cancel there (an Escape sent by the test script) stops it and keeps the file already there.
+bool RunCancel(CFrameWindow* frame, const fs::path& work)
+{
+    bool ok = OpenSample(frame, work);
+    zcLanguage* section = g_pDoc ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
+    const int originals = section ? section->GetNumEntries() : 0;
+    for (int round = 0; section && Entries() < 150000; ++round)
+        for (int i = 0; i < originals; ++i) {
+            auto* copy = static_cast<zcEntry*>(g_pDoc->AllocateElementByID(ELEMID_ENTRY));
+            zcCloneContext ctx;
+            ctx.pTargetDoc = ctx.pSourceDoc = g_pDoc;
+            copy->CloneTree(section->GetEntry(i), ctx);
+            section->AddChildLast(copy);
+        }
+    ok &= Check(Entries() >= 150000, "the dictionary is made large");
+
+    const fs::path target = work / "kept.html";
+    { std::ofstream(target) << "the earlier export"; }
+    const int html = IndexOfGUID(L"{F1D658B7-990E-4644-85E8-77FDC3C201CC}");
+    std::fprintf(stderr, "EXPORTING\n");
+    const bool done = frame->DoExport(g_pIORegistry->GetIOType(html), target.wstring());
+    ok &= Check(!done, "Cancel in the progress dialog stops the export");
+    ok &= Check(Read(target) == "the earlier export", "the file already there is kept");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(work))
+        files += e.path().filename().string().rfind("kept.html", 0) == 0 ? 1 : 0;
+    ok &= Check(files == 1, "no partial file is left beside it");
+    ok &= Check(true, "cancelled export done");
+    return ok;
+}
+
 class CExportScenarioApp : public ZedraApp
 {
 public:
@@ -160,7 +193,9 @@ public:
             return true;
         CFrameWindow* frame = GetFrame();
         CallAfter([this, frame] {
-            m_nStatus = RunUnattended(frame, m_Work) ? 0 : 1;
+            const bool cancel = wxGetEnv("ZD_EXPORT_CANCEL", nullptr);
+            m_nStatus = (cancel ? RunCancel(frame, m_Work) : RunUnattended(frame, m_Work)) ? 0 : 1;
+            zApp()->SetNoUserInteraction(true);
             fs::remove_all(m_Work);
             frame->Close(true);
         });
