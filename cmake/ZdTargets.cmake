@@ -81,7 +81,8 @@ function(zd_ui_library name)
 endfunction()
 
 # zd_test_path(<target> <NAME> <path>): the target's sources see NAME as a C string holding <path>
-#   (generator expressions allowed), for tests that read shipped files or load built modules.
+#   (generator expressions allowed), for tests and benchmarks that read shipped files or run built
+#   programs and modules.
 #   Only one small generated file holds the absolute path, so that the target's own objects are the
 #   same in a build of a clone elsewhere and come from the compiler cache.
 function(zd_test_path target name path)
