@@ -83,8 +83,9 @@ endfunction()
 # zd_test_path(<target> <NAME> <path>): the target's sources see NAME as a C string holding <path>
 #   (generator expressions allowed), for tests and benchmarks that read shipped files or run built
 #   programs and modules.
-#   Only one small generated file holds the absolute path, so that the target's own objects are the
-#   same in a build of a clone elsewhere and come from the compiler cache.
+#   Only one small generated file holds the absolute path, so that the target's own objects (and
+#   those of targets linking it, which see NAME too) are the same in a build of a clone elsewhere
+#   and come from the compiler cache.
 function(zd_test_path target name path)
   set(_base ${CMAKE_CURRENT_BINARY_DIR}/${target}_path_${name})
   file(GENERATE OUTPUT ${_base}.h CONTENT
@@ -96,8 +97,14 @@ const char* zdTestPath_${name}();
   file(GENERATE OUTPUT ${_base}.cpp CONTENT
     "const char* zdTestPath_${name}() { return R\"zd(${path})zd\"; }\n")
   target_sources(${target} PRIVATE ${_base}.cpp)
-  target_compile_options(${target} PRIVATE "SHELL:-include ${_base}.h")
+  target_compile_options(${target} PUBLIC "SHELL:-include ${_base}.h")
 endfunction()
+
+# ZD_SOURCE_DIR for every test executable, from one object.
+if(ZD_BUILD_TESTS)
+  add_library(zd_test_sourcedir STATIC)
+  zd_test_path(zd_test_sourcedir ZD_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+endif()
 
 function(zd_gtest name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
@@ -106,8 +113,7 @@ function(zd_gtest name)
   endif()
   file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${_src})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  zd_test_path(${name} ZD_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zd_test_sourcedir GTest::gtest GTest::gmock GTest::gtest_main)
   zd_warnings(${name})
   zd_apply_sanitizers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
