@@ -4,7 +4,7 @@
 #include "editor/shell/registration.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/sort/sortwindows.h"
 
 namespace {
