@@ -9,14 +9,16 @@
 #include "quendle/io/exporter.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/io/sortregistry.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/sort/sortwindows.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/guid.h"
 #include "quendle/xml/nativexml.h"
 
 const wchar_t* const ZEDRAFILE_GUID_TEXT = L"{3BF80A66-0B16-4A46-863F-57502EFE16F7}";
+const wchar_t* const ZEDRAFILE_TAG = L"zddict";
+const int ZEDRAFILE_FLAGS = IOFLAG_SAVE | IOFLAG_SAVEACOPY | IOFLAG_SAVEAS | IOFLAG_OPEN | IOFLAG_RECENT;
 const wchar_t* const XMLEXPORTER_GUID_TEXT = L"{BD21346A-D449-4E96-B4A9-E1E1D9F12D97}";
 const wchar_t* const HTMLEXPORTER_GUID_TEXT = L"{F1D658B7-990E-4644-85E8-77FDC3C201CC}";
 const wchar_t* const RTFEXPORTER_GUID_TEXT = L"{E8C634E5-116E-4315-A2CA-CE04F0D0E689}";
@@ -78,7 +80,7 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     int added = 0;
     // The native dictionary file.
     Source(added, ZEDRAFILE_GUID_TEXT,
-           [] { return zRegisterZedraFile(g_pIORegistry, false, Caption("DATASOURCE_ZEDRAFILE")); });
+           [] { return zRegisterZedraFile(g_pIORegistry, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, Caption("DATASOURCE_ZEDRAFILE")); });
 #ifndef ZD_READER
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID,

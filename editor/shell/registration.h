@@ -29,6 +29,10 @@ void zUnregisterDataSourcesAndExporters();
 
 /// GUID texts of the registered kinds other code refers to.
 extern const wchar_t* const ZEDRAFILE_GUID_TEXT;      ///< the native ".zddict" file
+/// The editor's tag and capability flags of its native-file data source (the recent list and
+/// the start page's links name documents by this tag).
+extern const wchar_t* const ZEDRAFILE_TAG;
+extern const int ZEDRAFILE_FLAGS;
 extern const wchar_t* const XMLEXPORTER_GUID_TEXT;    ///< the native XML exporter
 extern const wchar_t* const HTMLEXPORTER_GUID_TEXT;   ///< HTML (formatted)
 extern const wchar_t* const RTFEXPORTER_GUID_TEXT;    ///< RTF (formatted)

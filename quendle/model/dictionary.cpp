@@ -5,7 +5,7 @@
 #include <cwctype>
 
 #include "quendle/base/globals.h"
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/model/document.h"
 #include "quendle/model/nodeutil.h"
 #include "quendle/model/references.h"

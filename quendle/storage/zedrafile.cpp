@@ -1110,10 +1110,9 @@ bool zParseZedraFileTempName(const std::string& name, std::string& target, long&
   return true;
 }
 
-bool zRegisterZedraFile(zcIORegistry* registry, bool corpusProgram, const std::wstring& caption) {
+bool zRegisterZedraFile(zcIORegistry* registry, int flags, const std::wstring& tag,
+                        const std::wstring& caption) {
   if (!registry) registry = g_pIORegistry;
   if (!registry) return false;
-  if (corpusProgram)
-    return registry->RegisterIO(zZedraFileGUID(), 23, L"zdcorpus", caption.c_str(), AllocateZedraFile);
-  return registry->RegisterIO(zZedraFileGUID(), 2071, L"zddict", caption.c_str(), AllocateZedraFile);
+  return registry->RegisterIO(zZedraFileGUID(), flags, tag.c_str(), caption.c_str(), AllocateZedraFile);
 }

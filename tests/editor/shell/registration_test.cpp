@@ -9,7 +9,7 @@
 #include "quendle/io/io.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/sort/sortwindows.h"
 
 namespace {

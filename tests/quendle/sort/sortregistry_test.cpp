@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 
 namespace {
 

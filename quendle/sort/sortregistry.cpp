@@ -1,4 +1,4 @@
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 
 #include <cwchar>
 #include <mutex>

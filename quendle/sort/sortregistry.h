@@ -2,7 +2,7 @@
 // The sort registry: sort plug-ins by GUID, name, description and factory, in registration order.
 #include <string>
 
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/guid.h"
 
 
