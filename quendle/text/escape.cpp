@@ -87,8 +87,8 @@ struct XMLEscapeRules {
   bool controlRefs = false;
 };
 
+// Appends to out without an exact reserve, which on every call would defeat geometric growth.
 void EscapeXML(std::wstring& out, std::wstring_view text, const XMLEscapeRules& r) {
-  out.reserve(out.size() + text.size() + text.size() / 8);
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = static_cast<uint32_t>(text[i]);
     if (zIsSurrogateHi(c) && i + 1 < text.size() && zIsSurrogateLo(static_cast<uint32_t>(text[i + 1]))) {
@@ -115,6 +115,7 @@ void EscapeXML(std::wstring& out, std::wstring_view text, const XMLEscapeRules& 
 
 std::wstring EscapeXML(std::wstring_view text, const XMLEscapeRules& r) {
   std::wstring out;
+  out.reserve(text.size() + text.size() / 8);
   EscapeXML(out, text, r);
   return out;
 }
@@ -187,6 +188,7 @@ void zAppendEscapedXML(std::wstring& out, std::wstring_view text, zeXMLPlace pla
 }
 std::wstring zEscapeXML(std::wstring_view text, zeXMLPlace place, zeXMLControls controls) {
   std::wstring out;
+  out.reserve(text.size() + text.size() / 8);
   zAppendEscapedXML(out, text, place, controls);
   return out;
 }
