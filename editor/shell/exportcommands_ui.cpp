@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
@@ -21,7 +22,6 @@
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -30,22 +30,12 @@
 
 namespace {
 
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-void UsageLog(const char* name)
-{
-    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
-}
-
 /// The export options dialog stands here until the import and export formats bring theirs: it
 /// names the exporter, shows the note and lets the user go on or cancel.
 bool ConfirmExportOptions(wxWindow* parent, const std::wstring& name, const std::wstring& note)
 {
     wxMessageDialog dlg(parent, note.empty() ? wxString(name) : wxString(name + L"\n\n" + note),
-                        Tr("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCENTRE);
+                        zTranslate("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCENTRE);
     return dlg.ShowModal() == wxID_OK;
 }
 
@@ -56,7 +46,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
 #ifdef ZD_READER
     return false;
 #else
-    UsageLog("CFrameWindow::DoExport");
+    zLogUsage("ui,CFrameWindow::DoExport");
     zcDebugInfo trace("DoExport");
     if (ZSOFTASSERT(g_pDoc != nullptr, "GetDoc()!=NULL") || !g_pIORegistry)
         return false;
@@ -95,7 +85,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
                 target = zDefaultExportTarget(GetDefaultAppDocumentsFolder(), title, ext);
             } else {
                 const std::wstring filter = guid == zZedraFileGUID()
-                                                ? Tr("FILETYPE_ZEDRA") + L" (*.zddict)|*.zddict"
+                                                ? zTranslate("FILETYPE_ZEDRA") + L" (*.zddict)|*.zddict"
                                                 : name + L" (*" + ext + L")|*" + ext;
                 wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(title + ext), filter,
                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -115,14 +105,14 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     {
         std::unique_ptr<wxBusyInfo> info;
         if (!zNoUserInteraction())
-            info = std::make_unique<wxBusyInfo>(Tr("EXPORT_EXPORTING"), this);
+            info = std::make_unique<wxBusyInfo>(zTranslate("EXPORT_EXPORTING"), this);
         result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options}, &errors);
     }
     for (const std::wstring& e : errors)
         moLog(L"Export: %ls", e.c_str());
     if (result < 0) {
         moLog(L"Export failed: %ls", target.c_str());
-        std::wstring text = Tr("DOC_EXPORT_FAILED");
+        std::wstring text = zTranslate("DOC_EXPORT_FAILED");
         for (const std::wstring& e : errors)
             text += L"\n" + e;
         ShowDocumentMessage(text, "MESSAGETITLE_ERROR", wxICON_ERROR);
@@ -155,7 +145,7 @@ bool CFrameWindow::DoExportByIOTag(const std::wstring& tag, const std::wstring& 
 
 void CFrameWindow::OnFileIO_Export(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_Export");
+    zLogUsage("ui,CFrameWindow::OnFileIO_Export");
     zcDebugInfo trace("Export");
     if (!g_pIORegistry)
         return;
@@ -166,7 +156,7 @@ void CFrameWindow::OnFileIO_Export(wxCommandEvent& event)
 
 void CFrameWindow::OnFileIO_ExportEntry(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_ExportEntry");
+    zLogUsage("ui,CFrameWindow::OnFileIO_ExportEntry");
     zcDebugInfo trace("ExportEntry");
     if (!g_pIORegistry)
         return;

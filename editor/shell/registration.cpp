@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "Shared/localisation/translate.h"
 #include "editor/formats/xmlimporter.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/io/sortregistry.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/sort/sortwindows.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/guid.h"
@@ -25,11 +25,6 @@ std::vector<zGUID>& Added()
 }
 
 bool g_bLocaleSortAdded = false;
-
-std::wstring Caption(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
 
 /// Runs a driver's own registration function unless its GUID is registered already.
 template <class Register>
@@ -68,13 +63,13 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     int added = 0;
     // The native dictionary file.
     Source(added, ZEDRAFILE_GUID_TEXT,
-           [] { return zRegisterZedraFile(g_pIORegistry, false, Caption("DATASOURCE_ZEDRAFILE")); });
+           [] { return zRegisterZedraFile(g_pIORegistry, false, zTranslate("DATASOURCE_ZEDRAFILE")); });
 #ifndef ZD_READER
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID,
-           [&] { return zRegisterXMLImporter(g_pIORegistry, Caption("DATASOURCE_XML"), selectors.pXMLImporter); });
+           [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });
     // The core library's native XML exporter.
-    Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", Caption("DATASOURCE_XML"), Export_XML);
+    Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", zTranslate("DATASOURCE_XML"), Export_XML);
 #endif
     moLog("Registered data sources and exporters: %d", added);
     return added;

@@ -15,12 +15,6 @@
 
 namespace
 {
-void Record(const char* line)
-{
-    if (zcImprovementProgram* log = zGetImprovementProgram())
-        log->Log(line);
-}
-
 void ShowWordCountPage(const std::string& html)
 {
     zShowPopupHTML(nullptr, wxT("Word count"), zFromUTF8(html));
@@ -29,7 +23,7 @@ void ShowWordCountPage(const std::string& html)
 
 void CFrameWindow::OnToolsWordCount(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnToolsWordCount");
+    zLogUsage("ui,CFrameWindow::OnToolsWordCount");
     zcDebugInfo scope("WordCount");
     zcDocument* doc = g_pDoc;
     if (!doc)
@@ -53,7 +47,7 @@ void CFrameWindow::DoWordCountToolTagged()
 {
     zcDebugInfo scope("CFrameWindow::DoWordCountToolTagged");
     zcLog::LogStr("CFrameWindow::DoWordCountToolTagged");
-    Record("cmd,WordCountTagged");
+    zLogUsage("cmd,WordCountTagged");
     if (!g_pDoc)
         return;
     wxBusyCursor busy;
