@@ -136,8 +136,8 @@ void CFrameWindow::OnDictionaryLock(wxCommandEvent&)
         if (g_pDoc->IsDirty()) {
             if (zNoUserInteraction())
                 return;
-            if (zMessageBox(zTranslate("DOC_UNSAVED_CHANGES"), zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxICON_QUESTION,
-                            this) != wxYES ||
+            if (zMessageBox(zTranslate("DOC_UNSAVED_CHANGES"), zTranslate("MESSAGETITLE_CONFIRM"),
+                            wxYES_NO | wxICON_QUESTION, this) != wxYES ||
                 !Save())
                 return;
         }
@@ -169,10 +169,10 @@ void CFrameWindow::OnDictionarySaveRulerData(wxCommandEvent&)
         int counted = 0;
         const auto counts = zRulerCounts(lang, filter, counted);
         const std::wstring language = lang && lang->GetName() ? lang->GetName() : L"";
-        const std::wstring name =
-            zRulerDefaultFileName(zTranslate("RULER_SAVEDATA_DEFAULT_FILENAME"), language, i + 1, sections, filter != nullptr);
-        const wxString fileFilter = zTranslate("FILETYPE_CSV") + " (*.csv)|*.csv|" + zTranslate("FILETYPE_TEXT") + " (*.txt)|*.txt|" +
-                                    zTranslate("FILETYPE_ALL") + " (*.*)|*.*";
+        const std::wstring name = zRulerDefaultFileName(zTranslate("RULER_SAVEDATA_DEFAULT_FILENAME"), language, i + 1,
+                                                        sections, filter != nullptr);
+        const wxString fileFilter = zTranslate("FILETYPE_CSV") + " (*.csv)|*.csv|" + zTranslate("FILETYPE_TEXT") +
+                                    " (*.txt)|*.txt|" + zTranslate("FILETYPE_ALL") + " (*.*)|*.*";
         const std::wstring path = AskOutputFile(this, name, fileFilter);
         if (path.empty())
             return;
@@ -200,7 +200,8 @@ void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
     const wxString name = languageName ? languageName : L"";
     wxString question = zTranslate("FULLREVERSAL_WARNING");
     question.Replace("%s", name, false);
-    if (zMessageBox(question, zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+    if (zMessageBox(question, zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) !=
+        wxYES)
         return;
     OnCommandNotAvailable(event);
 }

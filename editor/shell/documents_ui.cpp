@@ -18,9 +18,9 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/localisation/translate.h"
-#include "Shared/options/options.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
@@ -253,7 +253,8 @@ void CFrameWindow::DoFileOpen(const zGUID& guid)
         return;
     std::wstring source;
     if (guid == zStringToGUID(ZEDRAFILE_GUID_TEXT)) {
-        const wxString filter = zTranslate("FILETYPE_ZEDRA") + " (*.zddict;*.zterm;*.zddatabase)|*.zddict;*.zterm;*.zddatabase|" +
+        const wxString filter = zTranslate("FILETYPE_ZEDRA") +
+                                " (*.zddict;*.zterm;*.zddatabase)|*.zddict;*.zterm;*.zddatabase|" +
                                 zTranslate("FILETYPE_ALL") + " (*.*)|*";
         moLog("zDlgFileOpen");
         wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(), filter,
@@ -295,8 +296,8 @@ bool CFrameWindow::OpenDocument(std::wstring datasource, bool quiet, bool update
         const std::wstring tag = zDriverTagForPath(parts.sDatasource);
         zGUID guid = zStringToGUID(ZEDRAFILE_GUID_TEXT);
         if (!tag.empty() && (!g_pIORegistry || !g_pIORegistry->GetIOTypeFromTag(tag.c_str(), guid))) {
-            zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(tag)), zTranslate("MESSAGETITLE_ERROR"),
-                        wxOK | wxICON_ERROR, this);
+            zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(tag)),
+                        zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         } else {
             opened = LoadDatasource(parts.sDatasource, guid, user, password, true);
         }
@@ -373,8 +374,8 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
     moLog("Create_IO");
     if (!Create_IO(guid)) {
         ClosePartialDoc(false, doc);
-        zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(ioName)), zTranslate("MESSAGETITLE_ERROR"),
-                    wxOK | wxICON_ERROR, this);
+        zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(ioName)),
+                    zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         UpdateDatasourceName();
         m_bLoadingDatasource = false;
         return false;
@@ -545,7 +546,8 @@ void CFrameWindow::UpdateMRUMenu()
         while (wxMenuItem* item = menu->FindChildItem(id))
             menu->Destroy(item);
     if (m_MRU.GetCount() == 0) {
-        wxMenuItem* item = menu->Insert(0, kRecentFirstId, zTranslate("MENU_RECENT_NO_ITEMS"), zTranslate("MENU_RECENT_LIST"));
+        wxMenuItem* item =
+            menu->Insert(0, kRecentFirstId, zTranslate("MENU_RECENT_NO_ITEMS"), zTranslate("MENU_RECENT_LIST"));
         item->Enable(false);
         return;
     }

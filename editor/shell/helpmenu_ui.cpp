@@ -15,8 +15,7 @@
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
 
-namespace
-{
+namespace {
 std::string E(const std::wstring& text) { return zToUTF8(zEscapeHTMLChars(text)); }
 }  // namespace
 

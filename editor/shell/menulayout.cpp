@@ -7,8 +7,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/loc/locengine.h"
 
-namespace
-{
+namespace {
 /// A catalogue text used as a format with one text argument: the first "%s" (or "%ls") takes the
 /// argument and "%%" becomes "%". Nothing else is interpreted, so a text with other "%" signs is
 /// shown as written.
@@ -159,11 +158,10 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
         if (!(source.nFlags & IOFLAG_OPEN))
             continue;
         const bool first = layout.aOpenIDs.empty();
-        zsMenuItemSpec item = Text(
-            ID_IO_OPEN_FIRST + source.nIndex,
-            FormatWithText(zTranslate(first ? "MENU_FILE_OPEN_FIRST" : "MENU_FILE_OPEN"),
-                           zEscapeMenuAmpersands(source.sName)),
-            zTranslate("MENU_FILE_OPEN2"), first ? L"OpenDocument.png" : L"");
+        zsMenuItemSpec item = Text(ID_IO_OPEN_FIRST + source.nIndex,
+                                   FormatWithText(zTranslate(first ? "MENU_FILE_OPEN_FIRST" : "MENU_FILE_OPEN"),
+                                                  zEscapeMenuAmpersands(source.sName)),
+                                   zTranslate("MENU_FILE_OPEN2"), first ? L"OpenDocument.png" : L"");
         items.push_back(item);
         layout.aOpenIDs.push_back(item.nID);
     }
@@ -187,24 +185,21 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
         if (!(source.nFlags & IOFLAG_SAVEAS))
             continue;
         const bool first = layout.aSaveAsIDs.empty();
-        zsMenuItemSpec item = Text(
-            ID_IO_SAVEAS_FIRST + source.nIndex,
-            FormatWithText(zTranslate(first ? "MENU_FILE_SAVEAS_FIRST" : "MENU_FILE_SAVEAS"),
-                           zEscapeMenuAmpersands(source.sName)),
-            zTranslate("MENU_FILE_SAVEAS2"));
+        zsMenuItemSpec item = Text(ID_IO_SAVEAS_FIRST + source.nIndex,
+                                   FormatWithText(zTranslate(first ? "MENU_FILE_SAVEAS_FIRST" : "MENU_FILE_SAVEAS"),
+                                                  zEscapeMenuAmpersands(source.sName)),
+                                   zTranslate("MENU_FILE_SAVEAS2"));
         items.push_back(item);
         layout.aSaveAsIDs.push_back(item.nID);
     }
 
-    zsMenuItemSpec saveCopy =
-        Submenu(ID_FILE_SAVEACOPY_MENU, zTranslate("MENU_FILE_SAVEACOPY"), L"", SUBMENU_SAVECOPY);
+    zsMenuItemSpec saveCopy = Submenu(ID_FILE_SAVEACOPY_MENU, zTranslate("MENU_FILE_SAVEACOPY"), L"", SUBMENU_SAVECOPY);
     for (const SourceInfo& source : sources)
     {
         if (!(source.nFlags & IOFLAG_SAVEACOPY))
             continue;
         const int id = ID_IO_EXPORT_FIRST + source.nIndex;
-        saveCopy.aChildren.push_back(
-            Text(id, zEscapeMenuAmpersands(source.sName), zTranslate("MENU_FILE_SAVEACOPY2")));
+        saveCopy.aChildren.push_back(Text(id, zEscapeMenuAmpersands(source.sName), zTranslate("MENU_FILE_SAVEACOPY2")));
         layout.aExportItems.push_back({id, true});
     }
     saveCopy.bEnabled = !saveCopy.aChildren.empty();
@@ -233,8 +228,8 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
         if (!(source.nFlags & IOFLAG_EXPORT))
             continue;
         const int id = ID_IO_EXPORT_FIRST + source.nIndex;
-        exports.aChildren.push_back(Text(id, zEscapeMenuAmpersands(source.sName),
-                                         zTranslate("MENU_FILE_EXPORTACOPY_FORMATTED")));
+        exports.aChildren.push_back(
+            Text(id, zEscapeMenuAmpersands(source.sName), zTranslate("MENU_FILE_EXPORTACOPY_FORMATTED")));
         layout.aExportItems.push_back({id, false});
     }
     items.push_back(std::move(exports));
@@ -308,8 +303,7 @@ void AddEditMenu(zsMenuLayout& layout, zeMenuBuild build)
             std::wstring label = prefix + zTranslate(rows[i].key);
             if (group == 1 && first + i == ID_EDIT_TAG_RANGE_CURRENT)
                 label += L"\tCtrl+Shift+Enter";
-            items.push_back(
-                Text(first + i, label, zTranslate(std::string(rows[i].key) + "2"), rows[i].icon));
+            items.push_back(Text(first + i, label, zTranslate(std::string(rows[i].key) + "2"), rows[i].icon));
         }
     }
     items.push_back(Check(ID_EDIT_SHOW_TAGGED, "MENU_EDIT_SHOW_TAGGED", false));
@@ -318,8 +312,7 @@ void AddEditMenu(zsMenuLayout& layout, zeMenuBuild build)
         Text(ID_EDIT_VIEW_TAGGED, L"View tagged entries",
              L"Display all tagged entries to the Preview Area (warning: this can be slow)"));
     items.push_back(Separator());
-    items.push_back(Text(ID_EDIT_PASTE_CORPUS_EXAMPLES,
-                         L"Paste Examples From zdCorpus\tCtrl+Shift+F7",
+    items.push_back(Text(ID_EDIT_PASTE_CORPUS_EXAMPLES, L"Paste Examples From zdCorpus\tCtrl+Shift+F7",
                          zTranslate("Paste Examples From zdCorpus"), L"zdCorpus.png"));
     items.push_back(Separator());
     items.push_back(Text(ID_EDIT_COPY_ENTRY_LIST, L"Copy entry list",
@@ -340,8 +333,7 @@ zsMenuItemSpec HtmlProviderSubmenu(const zsMenuLayoutInputs& in)
     zsMenuItemSpec sub = Submenu(ID_VIEW_HTMLPROVIDER_MENU, zTranslate("MENU_VIEW_HTMLPROVIDER"),
                                  zTranslate("MENU_VIEW_HTMLPROVIDER2"), SUBMENU_HTMLPROVIDER);
     zsMenuItemSpec wx =
-        Text(ID_VIEW_HTMLPROVIDER_WX,
-             L"wxWidgets [not recommended - last resort or low-power-usage selection]",
+        Text(ID_VIEW_HTMLPROVIDER_WX, L"wxWidgets [not recommended - last resort or low-power-usage selection]",
              zTranslate("MENU_VIEW_HTMLPROVIDER_WX"), L"", MITEM_CHECK);
     wx.bChecked = in.nHtmlProviderKind == 0;
     const std::wstring ie = zTranslate("MENU_VIEW_HTMLPROVIDER_IE");
@@ -385,11 +377,11 @@ void AddViewMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBuild
     items.push_back(Check(ID_VIEW_LINKEDVIEW, "MENU_VIEW_LINKEDVIEW", false));
     items.push_back(Text(ID_VIEW_LINKEDVIEW_TE, zTranslate("Bilingual Linked View (TE)"),
                          zTranslate("Toggle TE Linked View (in Bilingual View, show entries on other side "
-                           "with Translation Equivalent that matches lemma sign of current entry)"),
+                                    "with Translation Equivalent that matches lemma sign of current entry)"),
                          L"", MITEM_CHECK));
     items.push_back(Check(ID_VIEW_FANOUTS, "MENU_VIEW_FANOUTS", in.bShowFanouts));
-    items.push_back(Text(ID_VIEW_XMLVIEW, zTranslate("Toggle XML view"), zTranslate("Toggle XML view"), L"",
-                         MITEM_CHECK));
+    items.push_back(
+        Text(ID_VIEW_XMLVIEW, zTranslate("Toggle XML view"), zTranslate("Toggle XML view"), L"", MITEM_CHECK));
     items.push_back(Separator());
     items.push_back(statusBar);
     items.push_back(expanded);
@@ -513,8 +505,7 @@ void AddFormatMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBui
     items.push_back(Key(ID_FORMAT_LOADCOLOURSCHEME, "MENU_FORMAT_COLOURSCHEME"));
     items.push_back(Key(ID_FORMAT_SAVECOLOURSCHEME, "MENU_FORMAT_SAVECOLOURSCHEME"));
     items.push_back(Separator());
-    zsMenuItemSpec highlight =
-        Submenu(ID_FORMAT_HIGHLIGHT_MENU, zTranslate("MENU_HIGHLIGHT"), L"-", SUBMENU_HIGHLIGHT);
+    zsMenuItemSpec highlight = Submenu(ID_FORMAT_HIGHLIGHT_MENU, zTranslate("MENU_HIGHLIGHT"), L"-", SUBMENU_HIGHLIGHT);
     const struct
     {
         int id;

@@ -200,8 +200,8 @@ void CFrameWindow::OnDropFiles(wxDropFilesEvent& event)
             moLogVisibleWarning(L"A dropped script is not run without confirmation: %ls", drop.sPath.c_str());
             return;
         }
-        if (zMessageBox(zTranslate("GENERIC_CONFIRM_DANGEROUS") + L"\n\n" + drop.sPath, zTranslate("MESSAGETITLE_WARNING"),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
+        if (zMessageBox(zTranslate("GENERIC_CONFIRM_DANGEROUS") + L"\n\n" + drop.sPath,
+                        zTranslate("MESSAGETITLE_WARNING"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
             return;
         moLog(L"[DropFile]LuaExec:%ls{", drop.sPath.c_str());
         std::wstring output;

@@ -12,8 +12,7 @@
 #include "Shared/text/menulabel.h"
 #include "editor/shell/commandids.h"
 
-namespace
-{
+namespace {
 zsToolSpec Separator()
 {
     zsToolSpec tool;
@@ -209,9 +208,8 @@ std::vector<zsToolSpec> zPreviewToolbarTools()
     tools.push_back(Tool(ID_PREVIEW_FIND_NEXT, L"Next.png", zToolLabel(zTranslate("SHORT_SEARCHNEXT")),
                          zToolLabel(zTranslate("Find next"))));
     tools.push_back(Separator());
-    tools.push_back(Tool(ID_PREVIEW_SHOW_TAGS, L"PreviewEditTags.png",
-                         zToolLabel(zTranslate("SHORT_SHOWTAGS")), zToolLabel(L"Show element edit tags"),
-                         true));
+    tools.push_back(Tool(ID_PREVIEW_SHOW_TAGS, L"PreviewEditTags.png", zToolLabel(zTranslate("SHORT_SHOWTAGS")),
+                         zToolLabel(L"Show element edit tags"), true));
     return tools;
 }
 

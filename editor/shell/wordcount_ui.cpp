@@ -13,8 +13,7 @@
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
 
-namespace
-{
+namespace {
 void ShowWordCountPage(const std::string& html)
 {
     zShowPopupHTML(nullptr, wxT("Word count"), zFromUTF8(html));

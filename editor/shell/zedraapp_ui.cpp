@@ -207,16 +207,24 @@ private:
 void ZedraApp::Startup::Bind(zcStartupRunner& runner)
 {
     // Most phases cannot fail: their failures are logged and passed over where they happen.
-    auto add = [&runner](const char* name, std::function<void()> work, std::function<bool()> wanted = {}) {
-        runner.Bind(
-            name,
-            [work = std::move(work)] {
-                work();
-                return std::string();
-            },
-            std::move(wanted));
+    // `addWhen` binds a phase that runs only when its condition holds at its turn.
+    auto addWhen = [&runner](const char* name, std::function<bool()> wanted, std::function<void()> work) {
+        auto run = [work = std::move(work)] {
+            work();
+            return std::string();
+        };
+        runner.Bind(name, std::move(run), std::move(wanted));
     };
+    auto add = [&addWhen](const char* name, std::function<void()> work) { addWhen(name, {}, std::move(work)); };
     ZedraApp& app = m_App;
+    // Phases that run only in some starts.
+    const std::function<bool()> maximized = [this] { return m_bMaximized; };
+    const std::function<bool()> unattended = [this] { return Requests().bAutoExit; };
+    const std::function<bool()> attended = [this] { return !Requests().bAutoExit; };
+    const std::function<bool()> stressTestStart = [this] {
+        return !Requests().bAutoExit && Requests().bStressTestStart;
+    };
+    const std::function<bool()> serverStart = [this] { return !Requests().bAutoExit && Requests().bServerStart; };
     add("Identity", [this] { Identity(); });
     add("Paths", [this] { Paths(); });
     add("Log", [this] { Log(); });
@@ -255,8 +263,8 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("LoadUseFonts", [] { LoadUseFonts(); });
     add("InitChecker", [this] { InitChecker(); });
     add("StressTest", [this] {
-        InitStressTestSystem(Requests().sStressTestConfig, zIsRunningFromSourceTree() || Requests().bStressTestStart ||
-                                                               Requests().bStressTestEnable);
+        InitStressTestSystem(Requests().sStressTestConfig,
+                             zIsRunningFromSourceTree() || Requests().bStressTestStart || Requests().bStressTestEnable);
     });
     add("Plugins_Load", [] { Plugins_LoadAll(); });
     add("WindowPlacement", [this] { WindowPlacement(); });
@@ -264,19 +272,17 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("CreateFrame", [this] { CreateFrame(); });
     add("InitFrame", [&app] { app.SetTopWindow(app.m_pFrame); });
     add("ShowFrame", [&app] { app.m_pFrame->Show(); });
-    add("MaximizeFrame", [&app] { app.m_pFrame->Maximize(); }, [this] { return m_bMaximized; });
+    addWhen("MaximizeFrame", maximized, [&app] { app.m_pFrame->Maximize(); });
     add("QuitWatch", [&app] { app.m_pQuitWatch = std::make_unique<CQuitWatch>(); });
     add("UsageLog", [this] { UsageLog(); });
     add("UsageLogStartLines", [this] { UsageLogStartLines(); });
     add("Servers", [] { zZDServersInit(); });
     add("CommandLineRequests", [&app] { app.m_nAutoExitStatus = app.RunCommandLineRequests() ? 0 : 1; });
     // An unattended run ends after the automatic exit: no update check, stress tests or server start.
-    add("AutoExit", [&app] { app.AutoExit(); }, [this] { return Requests().bAutoExit; });
-    add("CheckNewVersion", [this] { CheckNewVersion(); }, [this] { return !Requests().bAutoExit; });
-    add("StressTestsStart", [] { zStressTestsStart(); },
-        [this] { return !Requests().bAutoExit && Requests().bStressTestStart; });
-    add("ServerStart", [] { zStartZedraServer(false); },
-        [this] { return !Requests().bAutoExit && Requests().bServerStart; });
+    addWhen("AutoExit", unattended, [&app] { app.AutoExit(); });
+    addWhen("CheckNewVersion", attended, [this] { CheckNewVersion(); });
+    addWhen("StressTestsStart", stressTestStart, [] { zStressTestsStart(); });
+    addWhen("ServerStart", serverStart, [] { zStartZedraServer(false); });
 }
 
 void ZedraApp::Startup::Identity()
@@ -522,10 +528,14 @@ void ZedraApp::Startup::WindowPlacement()
     if (g_pConfig) {
         long v = 0;
         g_pConfig->Read("/Window/maximized", &m_bMaximized, true);
-        if (g_pConfig->Read("/Window/x", &v)) m_Placement.x = static_cast<int>(v);
-        if (g_pConfig->Read("/Window/y", &v)) m_Placement.y = static_cast<int>(v);
-        if (g_pConfig->Read("/Window/width", &v)) m_Placement.width = static_cast<int>(v);
-        if (g_pConfig->Read("/Window/height", &v)) m_Placement.height = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/x", &v))
+            m_Placement.x = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/y", &v))
+            m_Placement.y = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/width", &v))
+            m_Placement.width = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/height", &v))
+            m_Placement.height = static_cast<int>(v);
     }
     moLog("Window settings: %s (%d %d, %d %d)", m_bMaximized ? "Maximized" : "Not maximized", m_Placement.x,
           m_Placement.y, m_Placement.width, m_Placement.height);

@@ -168,9 +168,9 @@ TEST(CatalogueKeys, ScannerFindsKeysInLookupsTablesAndMenuHelp)
     std::set<std::string> found;
     for (const auto& k : keys)
         found.insert(k.first);
-    EXPECT_EQ(found, (std::set<std::string>{"TABLE_ONE", "TABLE_TWO", "DIRECT_LOOKUP", "WIDE_KEY", "MENU_X_ITEM",
-                                            "MENU_X_ITEM2", "UNRELATED_ROW", "HELP_ROW", "HELP_ROW2", "TEXTNODE",
-                                            "TITLE"}));
+    EXPECT_EQ(found,
+              (std::set<std::string>{"TABLE_ONE", "TABLE_TWO", "DIRECT_LOOKUP", "WIDE_KEY", "MENU_X_ITEM",
+                                     "MENU_X_ITEM2", "UNRELATED_ROW", "HELP_ROW", "HELP_ROW2", "TEXTNODE", "TITLE"}));
 }
 
 TEST(CatalogueKeys, EveryKeyTheProgramsLookUpHasAnEnglishText)

@@ -103,16 +103,26 @@ TEST(StartupRunner, FailingOrUnboundPhaseStopsTheStartWithItsReason)
         std::string logged;
     };
     const Case cases[] = {
-        {true, "the log folder cannot be written", R"(Start-up stopped in phase "Second": the log folder cannot be written)"},
+        {true, "the log folder cannot be written",
+         R"(Start-up stopped in phase "Second": the log folder cannot be written)"},
         {false, "", R"(Start-up stopped in phase "Second": the phase has no work)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> ran;
         zcStartupRunner runner;
-        runner.Bind("First", [&ran] { ran.push_back("First"); return std::string(); });
+        runner.Bind("First", [&ran] {
+            ran.push_back("First");
+            return std::string();
+        });
         if (c.bindSecond)
-            runner.Bind("Second", [&ran, &c] { ran.push_back("Second"); return std::string(c.reason); });
-        runner.Bind("Third", [&ran] { ran.push_back("Third"); return std::string(); });
+            runner.Bind("Second", [&ran, &c] {
+                ran.push_back("Second");
+                return std::string(c.reason);
+            });
+        runner.Bind("Third", [&ran] {
+            ran.push_back("Third");
+            return std::string();
+        });
         const size_t before = LineCount();
         EXPECT_FALSE(runner.Run({{"First", {}, "", true, false},
                                  {"Second", {}, "<App:SecondDone>", true, false},
@@ -120,13 +130,14 @@ TEST(StartupRunner, FailingOrUnboundPhaseStopsTheStartWithItsReason)
         EXPECT_EQ(ran.size(), c.bindSecond ? 2u : 1u);
         EXPECT_EQ(std::count(ran.begin(), ran.end(), "Third"), 0);
         const std::vector<std::string> lines = LinesSince(before);
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
-            << c.logged;
-        for (const char* absent : {"InitTime[Second]", "<App:SecondDone>", "<App:Third>", "<App:InitSuccess>", "InitTime[AppOnInit]"})
-            EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
-                                     [&](const std::string& l) { return l.find(absent) != std::string::npos; }))
-                << absent;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(c.logged) != std::string::npos;
+        })) << c.logged;
+        for (const char* absent :
+             {"InitTime[Second]", "<App:SecondDone>", "<App:Third>", "<App:InitSuccess>", "InitTime[AppOnInit]"})
+            EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(absent) != std::string::npos;
+            })) << absent;
     }
 }
 
@@ -149,18 +160,30 @@ TEST(StartupPhases, OrderTheServicesRelyOn)
     };
     // Each pair: the first must come before the second.
     const std::pair<const char*, const char*> before[] = {
-        {"Identity", "Paths"},          {"Paths", "Log"},
-        {"Log", "ErrorReports"},        {"ErrorReports", "Environment"},
-        {"Localisation", "CommandLine"}, {"PowerStatus", "CommandLine"},
-        {"CommandLine", "Splash"},      {"CommandLine", "StressTest"},
-        {"Registrations", "LoadOptions"}, {"LoadOptions", "LoadUseFonts"},
-        {"Plugins", "Plugins_Load"},    {"Plugins_Load", "CreateFrame"},
-        {"Registrations", "CommandLineRequests"}, {"WindowPlacement", "CreateFrame"},
-        {"MessageBoxes", "CreateFrame"}, {"CreateFrame", "InitFrame"},
-        {"InitFrame", "ShowFrame"},     {"ShowFrame", "MaximizeFrame"},
-        {"ShowFrame", "UsageLog"},      {"UsageLog", "UsageLogStartLines"},
-        {"Servers", "CommandLineRequests"}, {"CommandLineRequests", "AutoExit"},
-        {"AutoExit", "CheckNewVersion"}, {"CheckNewVersion", "StressTestsStart"},
+        {"Identity", "Paths"},
+        {"Paths", "Log"},
+        {"Log", "ErrorReports"},
+        {"ErrorReports", "Environment"},
+        {"Localisation", "CommandLine"},
+        {"PowerStatus", "CommandLine"},
+        {"CommandLine", "Splash"},
+        {"CommandLine", "StressTest"},
+        {"Registrations", "LoadOptions"},
+        {"LoadOptions", "LoadUseFonts"},
+        {"Plugins", "Plugins_Load"},
+        {"Plugins_Load", "CreateFrame"},
+        {"Registrations", "CommandLineRequests"},
+        {"WindowPlacement", "CreateFrame"},
+        {"MessageBoxes", "CreateFrame"},
+        {"CreateFrame", "InitFrame"},
+        {"InitFrame", "ShowFrame"},
+        {"ShowFrame", "MaximizeFrame"},
+        {"ShowFrame", "UsageLog"},
+        {"UsageLog", "UsageLogStartLines"},
+        {"Servers", "CommandLineRequests"},
+        {"CommandLineRequests", "AutoExit"},
+        {"AutoExit", "CheckNewVersion"},
+        {"CheckNewVersion", "StressTestsStart"},
         {"StressTestsStart", "ServerStart"},
     };
     for (const auto& [first, second] : before)
@@ -183,9 +206,9 @@ TEST(StartupPhases, TheReaderLeavesOutTheEditorOnlyPhases)
             expected.push_back(p.sName);
     const std::vector<std::string> reader = Names(zGetStartupPhases(true));
     EXPECT_EQ(reader, expected);
-    for (const char* editorOnly : {"TypingSettings", "Converters", "LoadUnicodeBlocks", "LoadUnicodeDB", "InitChecker",
-                                   "StressTest", "Plugins_Load", "UsageLog", "UsageLogStartLines", "Servers",
-                                   "StressTestsStart", "ServerManager"})
+    for (const char* editorOnly :
+         {"TypingSettings", "Converters", "LoadUnicodeBlocks", "LoadUnicodeDB", "InitChecker", "StressTest",
+          "Plugins_Load", "UsageLog", "UsageLogStartLines", "Servers", "StressTestsStart", "ServerManager"})
         EXPECT_EQ(std::count(reader.begin(), reader.end(), editorOnly), 0) << editorOnly;
     for (const char* both : {"LoadUnihanDB", "FontInit", "CreateFrame", "ShowFrame", "CheckNewVersion", "AutoExit"})
         EXPECT_EQ(std::count(reader.begin(), reader.end(), both), 1) << both;
