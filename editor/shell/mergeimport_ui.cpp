@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
@@ -17,7 +18,6 @@
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -26,16 +26,6 @@
 #include "quendle/text/utf.h"
 
 namespace {
-
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-void UsageLog(const char* name)
-{
-    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
-}
 
 }  // namespace
 
@@ -55,12 +45,12 @@ void CFrameWindow::ShowDocumentMessage(const wxString& text, const wxString& tit
         moLogVisibleWarning(L"%ls", text.ToStdWstring().c_str());
         return;
     }
-    zMessageBox(text, Tr(titleKey.utf8_str()), wxOK | wxCENTRE | icon, this);
+    zMessageBox(text, zTranslate(titleKey.utf8_str()), wxOK | wxCENTRE | icon, this);
 }
 
 void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_Import");
+    zLogUsage("ui,CFrameWindow::OnFileIO_Import");
     zcBackgroundProcessingLocker background;
     if (g_bInRequestLoad) {
         moLog("Abandoning OnFileIO_Import as we are in the middle of a LoadAll and can't abandon it safely");
@@ -85,7 +75,7 @@ void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
         if (!justCreated) {
             if (zNoUserInteraction())
                 return;
-            if (zMessageBox(Tr("DOC_IMPORT_WARNING"), Tr("MESSAGETITLE_CONFIRM"),
+            if (zMessageBox(zTranslate("DOC_IMPORT_WARNING"), zTranslate("MESSAGETITLE_CONFIRM"),
                             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
                 return;
         }
@@ -101,7 +91,7 @@ void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
 
 int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& guid, bool leaveRecent)
 {
-    UsageLog("CFrameWindow::MergeDatasource");
+    zLogUsage("ui,CFrameWindow::MergeDatasource");
     zcDebugInfo trace("MergeDatasource");
     zcBackgroundProcessingLocker background;
     if (g_bInRequestLoad) {
@@ -134,7 +124,7 @@ int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& g
                     L". The document is marked as changed; close it without saving to drop these changes.";
         // The merge's report is shown whatever the quiet state: an unattended import must not
         // fail unseen (it is logged as well).
-        zMessageBox(text, Tr("MESSAGETITLE_ERROR"), wxOK | wxCENTRE | wxICON_ERROR, this);
+        zMessageBox(text, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxCENTRE | wxICON_ERROR, this);
         if (!out.asErrors.empty()) {
             zcIO report;
             for (const std::wstring& e : out.asErrors)
@@ -185,8 +175,8 @@ void CFrameWindow::OnDropFiles(wxDropFilesEvent& event)
             moLogVisibleWarning(L"A dropped script is not run without confirmation: %ls", drop.sPath.c_str());
             return;
         }
-        if (zMessageBox(Tr("GENERIC_CONFIRM_DANGEROUS") + L"\n\n" + drop.sPath, Tr("MESSAGETITLE_WARNING"),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
+        if (zMessageBox(zTranslate("GENERIC_CONFIRM_DANGEROUS") + L"\n\n" + drop.sPath,
+                        zTranslate("MESSAGETITLE_WARNING"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
             return;
         moLog(L"[DropFile]LuaExec:%ls{", drop.sPath.c_str());
         std::wstring output;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Shared/localisation/translate.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -35,11 +36,6 @@ std::vector<zGUID>& Added()
 }
 
 bool g_bLocaleSortAdded = false;
-
-std::wstring Caption(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
 
 /// Runs a driver's own registration function unless its GUID is registered already.
 template <class Register>
@@ -80,21 +76,21 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     int added = 0;
     // The native dictionary file.
     Source(added, ZEDRAFILE_GUID_TEXT,
-           [] { return zRegisterZedraFile(g_pIORegistry, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, Caption("DATASOURCE_ZEDRAFILE")); });
+           [] { return zRegisterZedraFile(g_pIORegistry, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, zTranslate("DATASOURCE_ZEDRAFILE")); });
 #ifndef ZD_READER
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID,
-           [&] { return zRegisterXMLImporter(g_pIORegistry, Caption("DATASOURCE_XML"), selectors.pXMLImporter); });
+           [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });
     // The core library's HTML and RTF exporters (with the stored settings), its native XML
     // exporter, then its text, headword and index exporters.
-    Exporter(added, HTMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"html", Caption("DATASOURCE_HTML"),
+    Exporter(added, HTMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"html", zTranslate("DATASOURCE_HTML"),
              zExportHTMLWithSettings);
-    Exporter(added, RTFEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"rtf", Caption("DATASOURCE_RTF"),
+    Exporter(added, RTFEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"rtf", zTranslate("DATASOURCE_RTF"),
              zExportRTFWithSettings);
-    Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", Caption("DATASOURCE_XML"), Export_XML);
-    Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", Caption("DATASOURCE_TEXT"),
+    Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", zTranslate("DATASOURCE_XML"), Export_XML);
+    Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", zTranslate("DATASOURCE_TEXT"),
              Export_Text);
-    Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", Caption("DATASOURCE_EXPORT_HEADWORDS"),
+    Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", zTranslate("DATASOURCE_EXPORT_HEADWORDS"),
              Export_LemmaSigns);
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
              Export_Index);
