@@ -7,7 +7,8 @@
 # - a window-free file (not named *_ui.*) of any layer includes a wxWidgets window header;
 # - two or more libraries include each other's headers in a circle (A includes B, B includes A,
 #   or a longer ring). A library is an area folder (quendle/io, Shared/fonts, editor/shell,
-#   corpus/shell, scripting/<area>) or a layer without areas (platform, reader, scripting).
+#   corpus/shell, scripting/<area>) or a layer without areas (platform, reader, scripting); the
+#   UTF converters quendle/text/utf.* are the leaf library quendle/utf.
 # Usage: cmake -DSOURCE_DIR=<repo> -P check_layers.cmake
 # Each violation is one line starting with two blanks, so that a caller can compare them.
 
@@ -26,8 +27,12 @@ list(JOIN WX_BASE_HEADERS "|" _allowed)
 set(LAYERS "quendle|platform|Shared|editor|scripting|corpus|reader")
 
 # The library a project path (a file or an include) belongs to.
+# The UTF converters in quendle/text are a leaf library of their own (quendle_utf), which the
+# base library below the text library uses.
 function(library_of path out)
-  if(path MATCHES "^(quendle|Shared|editor|corpus|scripting)/([^/]+)/")
+  if(path MATCHES "^quendle/text/utf\\.(h|cpp)$")
+    set(${out} "quendle/utf" PARENT_SCOPE)
+  elseif(path MATCHES "^(quendle|Shared|editor|corpus|scripting)/([^/]+)/")
     set(${out} "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}" PARENT_SCOPE)
   elseif(path MATCHES "^(${LAYERS})/")
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSourceRoot = fs::path(ZD_TEST_DATA_DIR).parent_path().parent_path();
+const fs::path kSourceRoot = fs::path(ZD_SOURCE_DIR);
 const char* const kProgramFolders[] = {"quendle", "platform", "Shared", "editor", "reader", "corpus", "scripting"};
 
 // Where a key is used, for the failure message.
