@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "sample_fixture.h"
+#include "quendle/model/references.h"
 #include "quendle/filter/combine.h"
 #include "quendle/filter/elementfilters.h"
 #include "quendle/filter/highlight.h"
+#include "quendle/filter/patternfilters.h"
+#include "quendle/filter/reffilters.h"
 #include "quendle/filter/searchfilter.h"
 
 namespace {
@@ -76,6 +79,36 @@ std::vector<Case> Cases() {
          return new zcFilterAttribute(t.Elem(L"Lemma"), t.Attr(L"Lemma", L"HomNum")); }, 34, {}},
       {"pronunciation is empty", [](F& t) {
          return new zcFilterAttribute(t.Elem(L"Lemma"), t.Attr(L"Lemma", L"Pronunciation"), true); }, 328, {}},
+      // Cross-references: 30 entries refer with type 1 ("see"), 9 with type 2, none refers back.
+      {"reference type see", [](F&) { return new zcFilterRefType(1, L"see"); }, 30, {}},
+      {"reference type compare", [](F&) { return new zcFilterRefType(2, L"compare"); }, 9, {}},
+      {"references without a type", [](F&) { return new zcFilterRefType(0, L"x->y : -"); }, 0, {}},
+      {"exactly one reference", [](F&) { return new zcFilterNumRefsCount(0, 1); }, 39, {}},
+      {"fewer than one reference", [](F&) { return new zcFilterNumRefsCount(-2, 1); }, 289, {}},
+      {"more than one reference", [](F&) { return new zcFilterNumRefsCount(2, 1); }, 0, {}},
+      {"at most one reference", [](F&) { return new zcFilterNumRefsCount(-1, 1); }, 328, {}},
+      {"one-way references", [](F&) { return new zcFilterNonBidirectionalReferences; }, 39, {}},
+      // Patterns.
+      {"senses of a translation and an example", [](F& t) {
+         return new zcFilterChildPatternMulti(t.Elem(L"Sense"), {t.Elem(L"TE"), t.Elem(L"Example")}); }, 104, {}},
+      {"translations holding only text", [](F& t) {
+         return new zcFilterChildPatternMulti(t.Elem(L"TE"), {nullptr}); }, 328, {}},
+      {"senses with only a translation", [](F& t) {
+         return new zcFilterChildPattern(t.Elem(L"Sense"), {t.Elem(L"TE")}); }, 290, {}},  // 38 have examples in every sense
+      {"senses with at least TE and Example", [](F& t) {
+         return new zcFilterChildPattern(t.Elem(L"Sense"), {t.Elem(L"TE"), t.Elem(L"Example")}, true); }, 104, {}},
+      {"examples with sentence and translation only", [](F& t) {
+         return new zcFilterAttrPattern(t.Elem(L"Example"),
+                                        {t.Attr(L"Example", L"Sentence"), t.Attr(L"Example", L"Translation")}); }, 104, {}},
+      {"sense and references side by side", [](F& t) {
+         return new zcFilterSiblingPattern({t.Elem(L"Sense"), t.Elem(L"References")}); }, 39, {}},
+      {"a sense right before references", [](F& t) {
+         return new zcFilterSiblingPatternAdjacent(zcNodeTypeDescriptor(0, t.Elem(L"Sense")),
+                                                   zcNodeTypeDescriptor(0, t.Elem(L"References"))); }, 39, {}},
+      {"references right before a sense", [](F& t) {
+         return new zcFilterSiblingPatternAdjacent(zcNodeTypeDescriptor(0, t.Elem(L"References")),
+                                                   zcNodeTypeDescriptor(0, t.Elem(L"Sense"))); }, 0, {}},
+      {"no repeated content", [](F&) { return new zcFilterDoubles; }, 0, {}},
       // Combinations and empty operands.
       {"or of nothing", [](F& t) { return t.Or({}); }, 0, {}},
       {"and of nothing", [](F& t) { return t.And({}); }, 328, {}},
@@ -186,6 +219,39 @@ TEST_F(FilterTable, OptimiseFoldsNestedCombinationsWithoutChangingResults) {
   outer.Optimise();
   EXPECT_EQ(outer.m_apFilters.size(), 3u);
   EXPECT_EQ(Passing(outer), before);
+}
+
+TEST_F(FilterTable, ReferencesBothWaysAndRepeatedSensesAreFound) {
+  zcFilterNonBidirectionalReferences oneWay;
+  std::vector<zcNode*> refs;
+  dict->FindDescendantsOfClassType(NODE_REFERENCES, refs);
+  auto* r = static_cast<zcReferences*>(refs[0]);
+  zcEntry* from = static_cast<zcEntry*>(r->GetParent());
+  zcEntry* to = r->GetRefEntry(0);
+  ASSERT_TRUE(from && to);
+  EXPECT_TRUE(oneWay.Pass(from));
+  // The target refers back: no longer one-way (the target itself still refers elsewhere or not).
+  auto* back = static_cast<zcReferences*>(doc.AllocateElement(Elem(L"References")));
+  back->AddRefEntry(from->GetID(), 1);
+  to->AddChildLast(back);
+  EXPECT_FALSE(oneWay.Pass(from));
+  std::vector<zsHighlight> h;
+  EXPECT_FALSE(oneWay.Pass(to, &h));
+  EXPECT_TRUE(h.empty());
+
+  // A copy of a sense next to it is repeated content; the first of the two is not highlighted.
+  zcFilterDoubles doubles;
+  zcEntry* e = entries[7];
+  zcNode* sense = e->GetChild(0);
+  zcNode* copy = doc.AllocateElement(Elem(L"Sense"));
+  ASSERT_TRUE(copy->ParseXML(sense->GenerateXMLChildren(false, true), &doc));
+  for (unsigned i = 0; i < sense->GetNumAttributes(); ++i)
+    copy->SetAttributeS(sense->GetAttributeDescriptor((int)i), sense->GetAttributeS(sense->GetAttributeDescriptor((int)i)));
+  e->InsertChild(1, copy);
+  h.clear();
+  ASSERT_TRUE(doubles.Pass(e, &h));
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].node, copy);
 }
 
 TEST_F(FilterTable, EntrySetsAreKeptByNodeID) {
