@@ -39,6 +39,7 @@ public:
     zcElement* e = Elem(elem);
     return e ? e->FindAttributeByName(attr) : nullptr;
   }
+  using Strings = std::vector<std::string>;
   // The entries that pass, as lemma signs with homonym numbers ("bank#1").
   std::vector<std::string> Passing(zcFilter& f) {
     std::vector<std::string> out;
