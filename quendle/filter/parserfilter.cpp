@@ -17,7 +17,7 @@ bool zcFilterParser::Match(zcNode* node, bool anchored) {
 }
 
 bool zcFilterParser::NodeMatch(zcNode* node) {
-  return IsPrepared() && node->GetNumChildren() > 0 && Match(node, false);
+  return IsPrepared() && m_sLastError.empty() && node->GetNumChildren() > 0 && Match(node, false);
 }
 
 const zGUID& zcFilterParserNode::GetGUID() const {
@@ -26,7 +26,7 @@ const zGUID& zcFilterParserNode::GetGUID() const {
 }
 
 bool zcFilterParserNode::NodeMatch(zcNode* node) {
-  if (!IsPrepared() || !m_pElement || node->GetElement() != m_pElement) return false;
+  if (!IsPrepared() || !m_sLastError.empty() || !m_pElement || node->GetElement() != m_pElement) return false;
   bool ok = Match(node, true);
   return m_bReportFailing ? !ok : ok;
 }

@@ -14,7 +14,8 @@ public:
   std::wstring GetFilterString() override { return L"Parser rules"; }
   // Call after the rules were cleared or reloaded: forgets the last error.
   void IMPORTANTOnRulesLoaded() { m_sLastError.clear(); }
-  // The error of the last parse that gave up ("" when none).
+  // The error of the parse that gave up ("" when none). Once a parse gave up the filter passes
+  // nothing more until the rules are loaded again, so one runaway rules text costs one limit.
   const std::wstring& GetLastError() const { return m_sLastError; }
   // The matches of the last node that matched.
   const zsParseMatchInfo& GetLastMatch() const { return m_LastMatch; }

@@ -27,6 +27,14 @@ std::wstring Fold(const std::wstring& s, const zsSearchContext& ctx) {
   return out;
 }
 
+// Diacritics only: regular expressions handle case themselves, and lowering a pattern would
+// change its escapes ("\W" into "\w").
+std::wstring StripDiacriticsKeepingPositions(const std::wstring& s) {
+  std::wstring out(s);
+  for (wchar_t& c : out) c = zStripDiacritic(c);
+  return out;
+}
+
 class Searcher {
 public:
   Searcher(zsSearchContext& ctx, std::vector<zsSearchResult>& out) : m_Ctx(ctx), m_Out(out) {
@@ -76,7 +84,7 @@ private:
     std::wstring text = get();
     if (text.empty() || from > (int)text.size()) return;
     if (m_Ctx.pRegEx) {
-      std::wstring hay = m_Ctx.bIgnoreDiacritics ? Fold(text, m_Ctx) : text;
+      std::wstring hay = m_Ctx.bIgnoreDiacritics ? StripDiacriticsKeepingPositions(text) : text;
       zcMatch m;
       size_t start = (size_t)from;
       while (start <= hay.size() && m_Ctx.pRegEx->Search(hay, m, start)) {
@@ -131,7 +139,7 @@ bool zPrepareSearch(const std::wstring& text, zsSearchContext& ctx) {
   }
   if (ctx.bRegEx) {
     ctx.sPreparedFor = text;
-    std::wstring pattern = ctx.bIgnoreDiacritics ? Fold(text, ctx) : text;
+    std::wstring pattern = ctx.bIgnoreDiacritics ? StripDiacriticsKeepingPositions(text) : text;
     if (ctx.bWholeWord) pattern = L"\\b(?:" + pattern + L")\\b";
     auto* re = new zcRegEx(pattern, ctx.bCaseSensitive);
     if (!re->IsValid()) {

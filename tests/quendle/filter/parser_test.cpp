@@ -107,6 +107,8 @@ TEST_F(ParserRules, RunawayRulesStopAtTheLimit) {
     ASSERT_TRUE(Load(f, rules).empty());
     EXPECT_EQ(Count(f), 0u);
     EXPECT_FALSE(f.GetLastError().empty()) << zToUTF8(rules);
+    f.IMPORTANTOnRulesLoaded();  // reloaded rules may run again
+    EXPECT_TRUE(f.GetLastError().empty());
   }
 }
 

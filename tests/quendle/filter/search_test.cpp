@@ -55,6 +55,8 @@ TEST_F(Search, OptionsTable) {
       {L"tálked", false, false, false, false, 0},
       {L"tálked", false, false, false, true, 1},
       {L"t.lk", true, false, false, true, 1},
+      {L"E\\Wt", true, false, false, true, 1},  // "e t" of "We talked": "\W" keeps its meaning
+      {L"D\\W\\w", true, false, false, true, 1},  // "d a" of "talked about"
       {L"(", true, false, false, false, 0},
   };
   for (const Row& row : rows) {
