@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
