@@ -6,7 +6,6 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -48,32 +47,10 @@
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
+#include "platform/progressdialog_ui.h"
 #include "quendle/runtime/properties.h"
 
 namespace {
-
-/// The load's progress display: a toolkit progress dialog, or nothing in unattended runs.
-class CLoadProgress : public zcProgress
-{
-public:
-    void Init(const std::wstring& title, const std::wstring& text, int max, int) override
-    {
-        if (zNoUserInteraction())
-            return;
-        m_pDialog = std::make_unique<wxProgressDialog>(title, text, max, wxGetActiveWindow(),
-                                                       wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
-    }
-    bool Update(int pos, const std::wstring& text) override
-    {
-        if (!m_pDialog)
-            return true;
-        return m_pDialog->Update(pos, text);
-    }
-    void Done() { m_pDialog.reset(); }
-
-private:
-    std::unique_ptr<wxProgressDialog> m_pDialog;
-};
 
 /// The log-on dialog: a user name and a hidden password.
 bool AskLogon(std::wstring& name, std::wstring& password)
@@ -350,7 +327,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
     if (g_pDoc)
         OnDocumentChanged(nullptr);
     m_bLoadingDatasource = true;
-    CLoadProgress progress;
+    zcProgressDialog progress(wxGetActiveWindow(), std::wstring(), std::wstring(), 0);
     progress.Init(zTranslate("DOC_LOADPROGRESS_TITLE") + (ioName.empty() ? std::wstring() : L" - " + ioName),
                   zTranslate("DOC_LOADPROGRESS_LOADING") + std::wstring(42, L' '), 100, 7);
     if (!g_bMDI && g_pDoc) {

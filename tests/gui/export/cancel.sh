@@ -16,11 +16,11 @@ while kill -0 "$pid" 2>/dev/null; do
     # The export's confirmation first: Return takes its default, OK.
     if [ "$confirmed" -eq 0 ]; then
       for w in $(xdotool search --name '^Confirm$' 2>/dev/null); do
-        xdotool key --window "$w" Return 2>/dev/null && confirmed=1
+        xdotool windowfocus --sync "$w" key Return 2>/dev/null && confirmed=1
       done
     fi
     for w in $(xdotool search --name '^Saving$' 2>/dev/null); do
-      xdotool key --window "$w" Escape 2>/dev/null && pressed=1
+      xdotool windowfocus "$w" key Escape 2>/dev/null && pressed=1
     done
   fi
   sleep 0.05
