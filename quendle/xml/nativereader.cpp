@@ -27,22 +27,12 @@ using namespace xercesc;
 
 namespace zdxml {
 
-std::wstring Wide(const XMLCh* s) {
-  std::wstring out;
-  if (!s) return out;
-  for (; *s; ++s) {
-    char16_t c = *s;
-    if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
-      out += (wchar_t)(0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00));
-      ++s;
-    } else out += (wchar_t)c;
-  }
-  return out;
+std::wstring Wide(const XMLCh* text) {
+  return text ? moUTF16ToWString(std::u16string_view(text)) : std::wstring();
 }
 
-std::wstring Wide(const XMLCh* s, XMLSize_t n) {
-  std::u16string tmp(s, s + n);
-  return Wide(tmp.c_str());
+std::wstring Wide(const XMLCh* text, XMLSize_t length) {
+  return moUTF16ToWString(std::u16string_view(text, length));
 }
 
 bool ParseIntStrict(const std::wstring& t, long& v) {
@@ -83,19 +73,6 @@ namespace {
 std::once_flag g_XercesInit;
 bool g_bXercesOk = false;
 std::wstring g_sXercesError;
-
-std::u16string U16(const std::wstring& s) {
-  std::u16string out;
-  for (wchar_t c : s) {
-    unsigned u = (unsigned)c;
-    if (u >= 0x10000) {
-      u -= 0x10000;
-      out += (char16_t)(0xD800 + (u >> 10));
-      out += (char16_t)(0xDC00 + (u & 0x3FF));
-    } else out += (char16_t)u;
-  }
-  return out;
-}
 
 // An entity resolver that opens nothing: every external entity or DTD becomes empty text and a
 // load error.
@@ -387,7 +364,7 @@ int ReadFrom(const zsNativeXMLReadRequest& req, const std::string& bytes, const 
   if (!req.pDoc || !req.pErrors || !req.pDoc->GetDTD()) return -1;
   if (!EnsureXerces(req.pErrors)) return -1;
   try {
-    std::u16string id = U16(sysId);
+    std::u16string id = moWStringToUTF16(sysId);
     MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                           reinterpret_cast<const XMLCh*>(id.c_str()), false);
     zcNativeXMLReader r(req);

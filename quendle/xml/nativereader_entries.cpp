@@ -449,6 +449,8 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   if (m_bAbandoned) return;
   zcNode* parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
   if (!parent) return;
+  // The parser's UTF-16 piece becomes wide text in one conversion; it is filtered in place and
+  // handed on without another copy.
   std::wstring t = Wide(chars, length);
   if (m_bInCDATA) {
     FlushText();
@@ -467,13 +469,8 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
     return;
   }
   m_bCDATAContinues = false;
-  if (m_abPreserveSpace.empty() || !m_abPreserveSpace.back()) {
-    std::wstring s;
-    s.reserve(t.size());
-    for (wchar_t c : t)
-      if (c != L'\n' && c != L'\t') s += c;
-    t.swap(s);
-  }
+  if (m_abPreserveSpace.empty() || !m_abPreserveSpace.back())
+    std::erase_if(t, [](wchar_t c) { return c == L'\n' || c == L'\t'; });
   if (m_bZeroWidthSpaces) {
     if (!t.empty() && t.front() == 0x200B) t.erase(0, 1);
     if (!t.empty() && t.back() == 0x200B) t.pop_back();
@@ -481,7 +478,9 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   if (t.empty()) return;
   if (m_pPendingParent != parent) FlushText();
   m_pPendingParent = parent;
-  m_sPendingText += t;
+  // Usually the whole text of a parent comes in one piece, which is then taken over as it is.
+  if (m_sPendingText.empty()) m_sPendingText = std::move(t);
+  else m_sPendingText += t;
 }
 
 void zcNativeXMLReader::FlushText() {

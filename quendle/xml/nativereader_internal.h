@@ -38,7 +38,7 @@ namespace zdxml {
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 constexpr size_t kMaxNodeDepth = 256;
 
-// Text of the parser (UTF-16, XMLCh) as wide text, converted once.
+// Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
 std::wstring Wide(const XMLCh* text);
 std::wstring Wide(const XMLCh* text, XMLSize_t length);
 
