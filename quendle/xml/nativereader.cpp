@@ -42,22 +42,6 @@ bool ParseIntStrict(const std::wstring& t, long& v) {
   v = std::wcstol(t.c_str(), &end, 10);
   return end && *end == 0 && end != t.c_str() && errno == 0;
 }
-long ParseIntLoose(const std::wstring& t) {
-  long v = std::wcstol(t.c_str(), nullptr, 10);
-  return v;
-}
-
-std::vector<std::wstring> Split(const std::wstring& s, const std::wstring& sep) {
-  std::vector<std::wstring> out;
-  size_t pos = 0;
-  for (;;) {
-    size_t hit = s.find(sep, pos);
-    out.push_back(s.substr(pos, hit == std::wstring::npos ? std::wstring::npos : hit - pos));
-    if (hit == std::wstring::npos) break;
-    pos = hit + sep.size();
-  }
-  return out;
-}
 
 bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
   for (auto& [n, val] : a)

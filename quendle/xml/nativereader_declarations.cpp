@@ -2,14 +2,13 @@
 // elements and give every other element type its children; the ATTDATA comment before an
 // attribute declaration gives the attribute's data type, list, default kind and direction; the
 // internal entities become the document's entities.
+#include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
 
 namespace zdxml {
 
 namespace {
-
-bool Contains(const std::wstring& s, const wchar_t* w) { return s.find(w) != std::wstring::npos; }
 
 // Splits at commas, keeping commas inside &quot;...&quot; pairs (the quote marker is dropped).
 std::vector<std::wstring> SplitQuoted(const std::wstring& s) {
@@ -33,11 +32,6 @@ std::vector<std::wstring> SplitQuoted(const std::wstring& s) {
   return out;
 }
 
-std::wstring Trim(const std::wstring& s) {
-  size_t a = s.find_first_not_of(L" \t\r\n"), b = s.find_last_not_of(L" \t\r\n");
-  return a == std::wstring::npos ? L"" : s.substr(a, b - a + 1);
-}
-
 }  // namespace
 
 void zcNativeXMLReader::startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const systemId) {
@@ -51,17 +45,18 @@ void zcNativeXMLReader::skippedEntity(const XMLCh* const name) {
 
 void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length) {
   std::wstring t = Wide(chars, length);
-  if (Contains(t, L"ExportListValuesByText: ON")) {
+  if (zStrContainsW(t, L"ExportListValuesByText: ON")) {
     m_bListValuesByText = true;
     return;
   }
-  if (Contains(t, L"UseZeroWidthSpacesToPreventConversionOfPCDataToElements: ON")) {
+  if (zStrContainsW(t, L"UseZeroWidthSpacesToPreventConversionOfPCDataToElements: ON")) {
     m_bZeroWidthSpaces = true;
     return;
   }
-  if (!Contains(t, L"ATTDATA")) return;
+  if (!zStrContainsW(t, L"ATTDATA")) return;
   m_bPending = false;
-  std::vector<std::wstring> f = SplitQuoted(Trim(t));
+  std::wstring body = t;
+  std::vector<std::wstring> f = SplitQuoted(zStrTrim(body));
   if (f.size() != 4) {
     Err(L"ATTLIST Metadata with too many or too few values '" + t + L"' - ignored.");
     return;
@@ -71,7 +66,7 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
                                                              {L"NDATA", ATTR_NDATA},   {L"LUASCRIPTDATA", ATTR_LUASCRIPT}};
   bool ok = false;
   for (auto& p : types)
-    if (Contains(f[0], p.first)) {
+    if (zStrContainsW(f[0], p.first)) {
       m_ePendingType = p.second;
       ok = true;
       break;
@@ -83,7 +78,7 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
   m_sPendingList = f[1] == L"NONE" ? L"" : f[1];
   ok = false;
   for (int i = 0; i < 13; ++i)
-    if (Contains(f[2], zdxml::kDefaultTypeWords[i])) {
+    if (zStrContainsW(f[2], zdxml::kDefaultTypeWords[i])) {
       m_ePendingDefault = (zeDefaultType)i;
       ok = true;
       break;
@@ -92,8 +87,8 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
     Err(L"ATTLIST Metadata with Invalid type '" + f[2] + L"' - ignored.");
     return;
   }
-  if (Contains(f[3], L"ltr")) m_bPendingRTL = false;
-  else if (Contains(f[3], L"rtl")) m_bPendingRTL = true;
+  if (zStrContainsW(f[3], L"ltr")) m_bPendingRTL = false;
+  else if (zStrContainsW(f[3], L"rtl")) m_bPendingRTL = true;
   else {
     Err(L"ATTLIST Metadata with Invalid text orientation value '" + f[3] + L"'- ignored.");
     return;
@@ -106,7 +101,7 @@ void zcNativeXMLReader::elementDecl(const XMLCh* const nameX, const XMLCh* const
   zcDTD* dtd = DTD();
   if (!m_bNative) return;  // only the native vocabulary is read here
   if (name == L"zedralexicon") {
-    std::vector<std::wstring> f = Split(model, L",");
+    std::vector<std::wstring> f = zcStrTok::StrTokFast(model, L",");
     std::wstring dn = f.back();
     if (!dn.empty()) dn.pop_back();
     if (!zIsXMLName(dn)) return;
@@ -145,16 +140,16 @@ void zcNativeXMLReader::elementDecl(const XMLCh* const nameX, const XMLCh* const
   zcElement* decl = AddElementFromInstance(name, nullptr, nullptr, CHILD_ZEROORMORE);
   if (!decl || model == L"EMPTY") return;
   std::vector<std::pair<std::wstring, zeChildRelationConstraint>> children;
-  if (Contains(model, L"#PCDATA")) {
+  if (zStrContainsW(model, L"#PCDATA")) {
     decl->SetAllowPCDATA(true);
     std::wstring rest = model.size() >= 10 ? model.substr(8, model.size() - 10) : L"";
-    for (auto& p : Split(rest, L"|"))
+    for (auto& p : zcStrTok::StrTokFast(rest, L"|"))
       if (!p.empty()) children.push_back({p, CHILD_ZEROORMORE});
   } else {
     std::wstring rest;
     for (size_t i = 1; i < model.size(); ++i)
       if (model[i] != L')') rest += model[i];
-    for (auto p : Split(rest, L",")) {
+    for (auto p : zcStrTok::StrTokFast(rest, L",")) {
       if (p.empty()) continue;
       zeChildRelationConstraint c = CHILD_ONE;
       wchar_t last = p.back();
@@ -214,9 +209,9 @@ void zcNativeXMLReader::attributeDecl(const XMLCh* const eNameX, const XMLCh* co
     } else if (aName == L"pronunciation" || aName == L"pronunciación") setID(ATTRID_ENTRY_PRONUNCIATION);
     else if (aName == L"etimology" || aName == L"etimología") setID(ATTRID_ENTRY_ETYMOLOGY);
   };
-  zeDefaultType modeType = Contains(mode, L"REQUIRED") ? ATTRDEF_REQUIRED
-                           : Contains(mode, L"IMPLIED") ? ATTRDEF_IMPLIED
-                           : Contains(mode, L"FIXED")   ? ATTRDEF_FIXED
+  zeDefaultType modeType = zStrContainsW(mode, L"REQUIRED") ? ATTRDEF_REQUIRED
+                           : zStrContainsW(mode, L"IMPLIED") ? ATTRDEF_IMPLIED
+                           : zStrContainsW(mode, L"FIXED")   ? ATTRDEF_FIXED
                                                         : ATTRDEF_VALUE;
   if (m_bPending) {
     m_bPending = false;

@@ -3,6 +3,7 @@
 // data is gathered per parent and becomes one text node.
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
+#include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
 
@@ -56,7 +57,7 @@ void zcNativeXMLReader::SetAttributeFromText(zcNode* node, const std::wstring& n
       std::wstring digits;
       for (wchar_t c : value)
         if (c != L',') digits += c;
-      node->SetAttributeI(a, (int)ParseIntLoose(digits));
+      node->SetAttributeI(a, (int)zStringToLong(digits));
       break;
     }
     case ATTR_LIST: {
@@ -68,8 +69,9 @@ void zcNativeXMLReader::SetAttributeFromText(zcNode* node, const std::wstring& n
     case ATTR_LISTN:
     case ATTR_LISTNS: {
       if (!a->GetList() || value.empty()) break;
-      for (const std::wstring& part : Split(value, L"&zedralex__list__seperator;")) {
-        if (part.empty()) continue;
+      std::vector<std::wstring> parts;
+      zStrTokW(value, parts, L"&zedralex__list__seperator;");
+      for (const std::wstring& part : parts) {
         unsigned id = 0;
         if (resolve(part, true, id) && !node->HasAttributeListID(a, id)) node->AddAttributeListID(a, id);
       }
@@ -152,7 +154,7 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPa
     long v = 0;
     if (hasID && !ParseIntStrict(idText, v)) {
       Err(L"Invalid rootnode ID (" + idText + L")");
-      v = ParseIntLoose(idText);
+      v = zStringToLong(idText);
     }
     d->SetID(TakeID(hasID ? v : 0));
     m_pDoc->SetupDefaultSorting();
@@ -211,7 +213,7 @@ void zcNativeXMLReader::SectionElement(const std::wstring& name, const AttrPairs
   long fileID = 0;
   if (hasID && !ParseIntStrict(idText, fileID)) {
     Err(L"Invalid ID for IDAttributeName (" + idText + L")");
-    fileID = ParseIntLoose(idText);
+    fileID = zStringToLong(idText);
   }
   if (!m_pDictionary || !se) {
     Err(L"Fatal internal error, no dictionary found, parsing abandoned");
@@ -358,7 +360,7 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& 
   long fileID = 0;
   if (hasID && !ParseIntStrict(idText, fileID)) {
     Err(L"Invalid entry ID (" + idText + L")");
-    fileID = ParseIntLoose(idText);
+    fileID = zStringToLong(idText);
   }
   PlaceNode(entry, fileID, hasID);
   if (hasLemma) entry->SetLemmaSign(lemma.c_str());
@@ -427,7 +429,7 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
     if (!isRefs)
       Err(L"Invalid node ID (" + idText + L", element " + std::wstring(e->GetName()) +
           L") (Zedra IDs should be numerical)");
-    fileID = ParseIntLoose(idText);
+    fileID = zStringToLong(idText);
   }
   PlaceNode(node, fileID, hasID);
   for (auto& [k, v] : other) SetAttributeFromText(node, zdxml::AttrNameFromXML(k), v);

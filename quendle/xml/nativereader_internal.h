@@ -44,10 +44,6 @@ std::wstring Wide(const XMLCh* text, XMLSize_t length);
 
 // Decimal number of the whole text (leading blanks and a sign allowed).
 bool ParseIntStrict(const std::wstring& text, long& value);
-// The number the leading part reads as, 0 without leading digits.
-long ParseIntLoose(const std::wstring& text);
-// Pieces of s between occurrences of sep, empty pieces included.
-std::vector<std::wstring> Split(const std::wstring& s, const std::wstring& sep);
 
 using AttrPairs = std::vector<std::pair<std::wstring, std::wstring>>;
 // The value of attribute k among an element's attributes; false when it is absent.

@@ -3,6 +3,7 @@
 // and resolved when the whole file is read, when every target exists.
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
+#include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 
 namespace zdxml {
@@ -22,27 +23,27 @@ void zcNativeXMLReader::RefElement(const std::wstring& name, const AttrPairs& a)
     if (rl.lemmalist.empty()) return Err(L"reference with no reftypegroup before it: skipped");
     RefTarget t;
     t.sTarget = s1;
-    if (get(L"homonym", s2)) t.nHomonym = ParseIntLoose(s2);
+    if (get(L"homonym", s2)) t.nHomonym = zStringToLong(s2);
     get(L"senses", t.sSenses);
     t.pLanguage = m_pCurrentlanguage;
     rl.lemmalist.back().aTargets.push_back(t);
   } else if (name == L"reflemma") {
     if (!get(L"lemmaid", s1) || !get(L"type", s2)) return Err(L"reflemma without 'lemmaid' or 'type': skipped");
     RefLemma r;
-    r.nLemmaID = ParseIntLoose(s1);
+    r.nLemmaID = zStringToLong(s1);
     r.sType = s2;
     rl.lemmalist.push_back(r);
   } else if (name == L"refsense") {
     if (!get(L"senseid", s1)) return Err(L"refsense without a 'senseid' attribute: skipped");
     if (rl.lemmalist.empty()) return Err(L"refsense with no reflemma before it: skipped");
     RefTarget t;
-    t.nSenseID = ParseIntLoose(s1);
+    t.nSenseID = zStringToLong(s1);
     rl.lemmalist.back().aTargets.push_back(t);
   }
 }
 
 void zcNativeXMLReader::ResolveByID(zcReferences* refs, RefLemma& r) {
-  moID type = (moID)ParseIntLoose(r.sType);
+  moID type = (moID)zStringToLong(r.sType);
   auto map = [&](long id) -> moID {
     auto it = m_IDMap.find(id);
     return it == m_IDMap.end() ? 0 : it->second;
@@ -102,7 +103,7 @@ void zcNativeXMLReader::ResolveByText(zcReferences* refs, RefLemma& r) {
     }
     refs->AddRefEntry(target->GetID(), (moID)type);
     if (t.sSenses.empty()) continue;
-    for (std::wstring item : Split(t.sSenses, L",")) {
+    for (std::wstring item : zcStrTok::StrTokFast(t.sSenses, L",")) {
       if (item.find_first_not_of(L" :0123456789-") != std::wstring::npos)
         Err(L"Possibly unhandled sensereference string (" + item +
             L"). You should ideally try use node IDs to resolve sensereferences more reliably on import.");
@@ -111,9 +112,9 @@ void zcNativeXMLReader::ResolveByText(zcReferences* refs, RefLemma& r) {
       long a, b;
       size_t dash = item.find(L'-');
       if (dash != std::wstring::npos) {
-        a = ParseIntLoose(item.substr(0, dash));
-        b = ParseIntLoose(item.substr(dash + 1));
-      } else a = b = ParseIntLoose(item);
+        a = zStringToLong(item.substr(0, dash));
+        b = zStringToLong(item.substr(dash + 1));
+      } else a = b = zStringToLong(item);
       if (a < 1) a = 1;
       if (b < a) b = a;
       if (b - a > 10000) b = a + 10000;

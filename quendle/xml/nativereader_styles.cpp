@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "quendle/model/styles.h"
+#include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
 
@@ -92,7 +93,7 @@ void zcNativeXMLReader::StyleElement(const std::wstring& name, const AttrPairs& 
       const std::wstring& k = a[i].first;
       const std::wstring& v = a[i].second;
       float f = (float)std::wcstod(v.c_str(), nullptr);
-      int n = (int)ParseIntLoose(v);
+      int n = (int)zStringToLong(v);
       if (k == L"style") {
         if (!st->SetStyleFromCSVString(zdxml::UnescapeStyleText(v))) Err(L"Style with an unreadable 'style' value: " + v);
       } else if (k == L"luaModifier") st->m_sLuaModifier = zdxml::UnescapeStyleText(v);
@@ -130,7 +131,7 @@ void zcNativeXMLReader::StyleElement(const std::wstring& name, const AttrPairs& 
     if (!get(L"depth", de)) return Err(L"style_autonumber with invalid depth attribute: not added");
     if (!m_pCurrentAttrStyle) return Err(L"style_autonumber with no attribute style before it: not added");
     zcAutoNumber n;
-    n.eStyle = (int)ParseIntLoose(t);
+    n.eStyle = (int)zStringToLong(t);
     n.bAlways = ParseXMLBool(al);
     n.bBreadth = ParseXMLBool(br);
     n.bDepth = ParseXMLBool(de);

@@ -3,6 +3,7 @@
 // give the types their identities (IDs, classes, flags) once the block is read.
 #include "quendle/model/dictionary.h"
 #include "quendle/model/styles.h"
+#include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 
 namespace zdxml {
@@ -134,24 +135,24 @@ bool zcNativeXMLReader::TypeElement(const std::wstring& name, const AttrPairs& a
     TypeInfo t;
     std::wstring s;
     if (!get(L"name", t.name)) return true;
-    if (get(L"id", s)) t.id = ParseIntLoose(s);
-    if (get(L"class", s)) t.cls = ParseIntLoose(s);
-    if (get(L"flags", s)) t.flags = ParseIntLoose(s);
+    if (get(L"id", s)) t.id = zStringToLong(s);
+    if (get(L"class", s)) t.cls = zStringToLong(s);
+    if (get(L"flags", s)) t.flags = zStringToLong(s);
     m_aTypeInfos.push_back(t);
   } else if (name == L"attributetype" || name == L"childtype") {
     if (m_aTypeInfos.empty()) return true;
     std::wstring n, s;
     if (!get(L"name", n)) return true;
-    long flags = get(L"flags", s) ? ParseIntLoose(s) : 0;
-    if (name == L"attributetype") m_aTypeInfos.back().attrs.push_back({n, get(L"id", s) ? ParseIntLoose(s) : 0, flags});
-    else m_aTypeInfos.back().children.push_back({n, get(L"occurrence", s) ? ParseIntLoose(s) : 1, flags});
+    long flags = get(L"flags", s) ? zStringToLong(s) : 0;
+    if (name == L"attributetype") m_aTypeInfos.back().attrs.push_back({n, get(L"id", s) ? zStringToLong(s) : 0, flags});
+    else m_aTypeInfos.back().children.push_back({n, get(L"occurrence", s) ? zStringToLong(s) : 1, flags});
   } else if (name == L"specialtypes") {
     m_bInSpecialTypes = true;
   } else if (name == L"special" && m_bInSpecialTypes) {
     SpecialDef d;
     for (auto& [k, v] : a) {
-      if (k == L"type") d.nType = ParseIntLoose(v);
-      else if (k == L"section") d.nSection = ParseIntLoose(v);
+      if (k == L"type") d.nType = zStringToLong(v);
+      else if (k == L"section") d.nSection = zStringToLong(v);
       else if (k == L"attr") d.sAttribute = v;
       else if (k == L"elem") d.sElement = v;
       else {
@@ -175,7 +176,7 @@ bool zcNativeXMLReader::TypeElement(const std::wstring& name, const AttrPairs& a
       Err(L"Warning: Special type element with missing attributes");
       return true;
     }
-    if (zcSpecialType* st = m_pDoc->FindSpecial((zeSpecialType)ParseIntLoose(t), true)) {
+    if (zcSpecialType* st = m_pDoc->FindSpecial((zeSpecialType)zStringToLong(t), true)) {
       zcAttributeDesc d(e->GetID(), at ? at->GetID() : 0);
       if (!zHasDesc(st->aDesc, d.elemID, d.attrID)) st->aDesc.push_back(d);
     }
