@@ -344,12 +344,13 @@ bool EnsureXerces(std::vector<std::wstring>* errors) {
   return g_bXercesOk;
 }
 
-int ReadFrom(const zsNativeXMLReadRequest& req, const std::string& bytes, const std::wstring& sysId) {
+// Reads the bytes where they are (the parser copies nothing up front).
+int ReadFrom(const zsNativeXMLReadRequest& req, std::string_view bytes, const std::wstring& sysId) {
   if (!req.pDoc || !req.pErrors || !req.pDoc->GetDTD()) return -1;
   if (!EnsureXerces(req.pErrors)) return -1;
   try {
     std::u16string id = moWStringToUTF16(sysId);
-    MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+    MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data() ? bytes.data() : ""), bytes.size(),
                           reinterpret_cast<const XMLCh*>(id.c_str()), false);
     zcNativeXMLReader r(req);
     return r.Run(src, (int64_t)bytes.size());
@@ -364,7 +365,7 @@ int ReadFrom(const zsNativeXMLReadRequest& req, const std::string& bytes, const 
 }  // namespace zdxml
 
 int zReadNativeXMLText(const zsNativeXMLReadRequest& request, std::string_view utf8) {
-  return zdxml::ReadFrom(request, std::string(utf8), L"text");
+  return zdxml::ReadFrom(request, utf8, L"text");
 }
 
 int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring& path) {
