@@ -10,8 +10,9 @@ namespace zdxml {
 
 namespace {
 
-// Splits at commas, keeping commas inside &quot;...&quot; pairs (the quote marker is dropped).
-std::vector<std::wstring> SplitQuoted(const std::wstring& s) {
+// The fields of an ATTDATA comment: split at commas, except inside a pair of &quot; markers
+// (older files quote list names that way; the markers are dropped).
+std::vector<std::wstring> ATTDATAFields(const std::wstring& s) {
   std::vector<std::wstring> out;
   std::wstring cur;
   bool quoted = false;
@@ -56,7 +57,7 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
   if (!zStrContainsW(t, L"ATTDATA")) return;
   m_bPending = false;
   std::wstring body = t;
-  std::vector<std::wstring> f = SplitQuoted(zStrTrim(body));
+  std::vector<std::wstring> f = ATTDATAFields(zStrTrim(body));
   if (f.size() != 4) {
     Err(L"ATTLIST Metadata with too many or too few values '" + t + L"' - ignored.");
     return;
