@@ -1,6 +1,6 @@
 #pragma once
 // Records of the per-user interface settings: the font of each interface item and the keyboard
-// character shortcuts. The operations on them are members of COptions.
+// character shortcuts. The operations on them are members of COptions (Shared/options).
 #include "quendle/text/guid.h"
 
 #include <cstdint>

@@ -169,9 +169,8 @@ bool CURLInit()
         std::vector<std::wstring> fields;
         if (zStrTok(preferred, fields, L",", L'"') >= 1) {
             zsNetConnection c;
-            wchar_t* end = nullptr;
-            const long type = std::wcstol(fields[0].c_str(), &end, 10);
-            c.m_nType = (!fields[0].empty() && end && *end == 0) ? static_cast<int>(type) : 0;
+            int64_t type = 0;
+            c.m_nType = zParseInt64(fields[0], type) ? static_cast<int>(type) : 0;
             if (fields.size() > 1)
                 c.m_sProxy = fields[1];
             MoveToFront(list, c);

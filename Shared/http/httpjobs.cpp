@@ -35,11 +35,6 @@ int64_t NowMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool StartsWith(const std::wstring& s, const wchar_t* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
-
 // The text after the first ":" of a header line, trimmed.
 std::wstring HeaderValue(const std::wstring& line)
 {
@@ -129,20 +124,18 @@ bool zcWorkGetURL::DoWork()
         for (size_t i = 0; i < count; ++i) {
             moLog(">>> HEADER[%d/%d]: %s", static_cast<int>(i + 1), static_cast<int>(count), m_aHeaders[i].c_str());
             const std::wstring line = zStrToLower(zFromUTF8(m_aHeaders[i]));
-            if (StartsWith(line, L"content-type:")) {
+            if (zStrStartsWithW(line, L"content-type:")) {
                 std::wstring type = HeaderValue(line);
                 type = type.substr(0, type.find(L';'));
                 zStrTrim(type);
                 if (!type.empty())
                     m_sContentType = type;
-            } else if (StartsWith(line, L"content-length:")) {
+            } else if (zStrStartsWithW(line, L"content-length:")) {
                 const std::wstring value = HeaderValue(line);
-                wchar_t* end = nullptr;
-                errno = 0;
-                const long long n = std::wcstoll(value.c_str(), &end, 10);
-                if (!value.empty() && end && *end == 0 && errno == 0 && n >= 0)
+                int64_t n = 0;
+                if (zParseInt64(value, n) && n >= 0)
                     m_nContentLength = n;
-            } else if (StartsWith(line, L"location:")) {
+            } else if (zStrStartsWithW(line, L"location:")) {
                 m_sLocation = HeaderValue(line);
             }
         }
@@ -290,14 +283,14 @@ std::wstring zcWorkGetURL::GetHTTPHeaderCharSet() const
 {
     for (const std::string& raw : m_aHeaders) {
         const std::wstring line = zStrToLower(zFromUTF8(raw));
-        if (!StartsWith(line, L"content-type:"))
+        if (!zStrStartsWithW(line, L"content-type:"))
             continue;
         const size_t semi = line.find(L';');
         if (semi == std::wstring::npos)
             continue;
         std::wstring rest = line.substr(semi + 1);
         zStrTrim(rest);
-        if (StartsWith(rest, L"charset="))
+        if (zStrStartsWithW(rest, L"charset="))
             return rest.substr(rest.find(L'=') + 1);
     }
     return {};

@@ -36,11 +36,6 @@ std::wstring SingleCharName(const std::wstring& to)
     return zStrToLower(std::wstring(name, name + n));
 }
 
-bool EndsWith(const std::wstring& s, const std::wstring& suffix)
-{
-    return suffix.size() <= s.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The longest non-empty sFrom among records of the given kind that ends `s`; first among equals.
 const SRAYTEntry* LongestSuffix(const std::vector<SRAYTEntry>& table, const std::wstring& s, bool lettersOnly)
 {
@@ -48,7 +43,7 @@ const SRAYTEntry* LongestSuffix(const std::vector<SRAYTEntry>& table, const std:
     for (const SRAYTEntry& e : table) {
         if (e.bLettersOnly != lettersOnly || e.sFrom.empty())
             continue;
-        if ((!best || e.sFrom.size() > best->sFrom.size()) && EndsWith(s, e.sFrom))
+        if ((!best || e.sFrom.size() > best->sFrom.size()) && zStrEndsWith(s, e.sFrom))
             best = &e;
     }
     return best;

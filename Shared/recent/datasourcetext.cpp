@@ -5,24 +5,9 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "quendle/text/strings.h"
+
 namespace {
-
-std::wstring Lower(std::wstring s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    return s;
-}
-
-std::wstring Trim(const std::wstring& s)
-{
-    size_t a = 0;
-    size_t b = s.size();
-    while (a < b && std::iswspace(s[a]))
-        ++a;
-    while (b > a && std::iswspace(s[b - 1]))
-        --b;
-    return s.substr(a, b - a);
-}
 
 /// Position of the "?" that ends a credential prefix, or npos.
 size_t CredentialEnd(const std::wstring& text)
@@ -37,7 +22,7 @@ size_t CredentialEnd(const std::wstring& text)
 
 bool IsPasswordKey(const std::wstring& key)
 {
-    const std::wstring k = Lower(Trim(key));
+    const std::wstring k = zStrToLower(zStrTrimmed(key));
     return k == L"pwd" || k == L"password" || k == L"passwd";
 }
 
@@ -152,7 +137,7 @@ std::wstring zDriverTagForPath(const std::wstring& path)
     const size_t slash = path.find_last_of(L"/\\");
     const size_t dot = path.rfind(L'.');
     if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) {
-        const std::wstring ext = Lower(path.substr(dot + 1));
+        const std::wstring ext = zStrToLower(path.substr(dot + 1));
         if (ext == L"tbx")
             tag = L"TBXImporter";
         else if (ext == L"xliff" || ext == L"xlf")

@@ -1,7 +1,7 @@
 #include "Shared/sorts/luasort.h"
 
 #include "quendle/base/log.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/text/serialise.h"
 #include "quendle/text/stream.h"

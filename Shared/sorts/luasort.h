@@ -1,6 +1,6 @@
 #pragma once
 // The Lua-script sort: a sort method whose comparison is a user's Lua function `main(a, b)`.
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/guid.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "Shared/sorts/welshsort.h"
 
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 
 #include <cassert>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The Welsh digraph sort: Welsh alphabetical order, in which ch, dd, ff, ng, ll, ph, rh and th are
 // letters of their own.
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/guid.h"
 #include "quendle/sort/sorttable.h"
 

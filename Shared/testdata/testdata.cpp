@@ -1,7 +1,7 @@
 #include "Shared/testdata/testdata.h"
 
 #include "quendle/base/log.h"
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/textfile.h"
 #include "quendle/text/utf.h"

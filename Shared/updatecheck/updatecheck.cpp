@@ -88,13 +88,6 @@ void ProcessReply(const std::string& raw)
     o->SetString(kGroup, L"LastChecked", std::to_wstring(static_cast<long long>(std::time(nullptr))));
 }
 
-long long PartValue(const std::wstring& part)
-{
-    wchar_t* end = nullptr;
-    const long long v = std::wcstoll(part.c_str(), &end, 10);
-    return end == part.c_str() ? 0 : v;
-}
-
 } // namespace
 
 long long zParseLastCheckedTime(const std::wstring& text)
@@ -214,8 +207,8 @@ int zCompareVersions(const std::wstring& a, const std::wstring& b)
     const std::vector<std::wstring> pa = zcStrTok::StrTokFast(a, L".");
     const std::vector<std::wstring> pb = zcStrTok::StrTokFast(b, L".");
     for (size_t i = 0; i < 4; ++i) {
-        const long long x = i < pa.size() ? PartValue(pa[i]) : 0;
-        const long long y = i < pb.size() ? PartValue(pb[i]) : 0;
+        const long long x = i < pa.size() ? zStringToInt64(pa[i]) : 0;
+        const long long y = i < pb.size() ? zStringToInt64(pb[i]) : 0;
         if (x != y)
             return x < y ? -1 : 1;
     }

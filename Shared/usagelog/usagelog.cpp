@@ -220,3 +220,8 @@ zcImprovementProgram* zGetImprovementProgram()
     static zcImprovementProgram program;
     return &program;
 }
+
+void zLogUsage(const char* record)
+{
+    zGetImprovementProgram()->Log(record);
+}

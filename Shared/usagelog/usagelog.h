@@ -65,6 +65,10 @@ private:
 /// The process's usage log.
 zcImprovementProgram* zGetImprovementProgram();
 
+/// Records one line in the process's usage log ("ui," + the handler of a menu command, "cmd," +
+/// a named command, ...); nothing unless the user takes part.
+void zLogUsage(const char* record);
+
 /// Vendor and application of the store that holds the suite's shared usage-log consent.
 extern const wchar_t* const kUsageConsentVendor;
 extern const wchar_t* const kUsageConsentApplication;

@@ -1,7 +1,11 @@
 #include "corpus/shell/corpusapp_ui.h"
 
 #include "Shared/app/quitwatch_ui.h"
+#include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/storage/zedrafile.h"
 
 namespace {
 const char* const kAppName = "zdCorpus";
@@ -23,6 +27,9 @@ bool CCorpusApp::OnInit()
             m_bAutoExit = true;
     }
 
+    zIORegistriesInit();
+    zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));
+
     m_pFrame = new CCorpusFrame(kAppName);
     SetTopWindow(m_pFrame);
     m_pFrame->Show();
@@ -36,5 +43,8 @@ bool CCorpusApp::OnInit()
 int CCorpusApp::OnExit()
 {
     m_pQuitWatch.reset();
+    if (g_pIORegistry)
+        g_pIORegistry->Unregister(zZedraFileGUID());
+    zIORegistriesDone();
     return wxApp::OnExit();
 }

@@ -33,11 +33,6 @@ std::wstring Date(const zsBackupTime& t)
     return zStrFormat(L"%04d-%02d-%02d", t.nYear, t.nMonth, t.nDay);
 }
 
-bool EndsWith(const std::wstring& s, const std::wstring& end)
-{
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 zsBackupTime zsBackupTime::Now()
@@ -112,7 +107,7 @@ std::wstring zFindFreeBackupFolder(const std::wstring& parent, const std::wstrin
 std::wstring zAutoBackupGenerationName(const std::wstring& fileName, int generation)
 {
     std::wstring stem = fileName;
-    if (EndsWith(stem, kExt))
+    if (zStrEndsWith(stem, kExt))
         stem.resize(stem.size() - wcslen(kExt));
     return zStrFormat(L"%ls (%d)%ls", stem.c_str(), generation, kExt);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
@@ -19,7 +20,6 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -28,11 +28,6 @@
 #include "quendle/text/path.h"
 
 namespace {
-
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
 
 /// Holds one count of the frame's busy counter (saves and backups) for its lifetime.
 class zcDocumentBusy
@@ -73,7 +68,7 @@ void CFrameWindow::AutoBackup()
         return;
     if (m_nDocumentBusy >= 1) {
         moLog("BUSY");
-        SetStatusNotice(Tr("AUTOBACKUP_FAILED"), 60000);
+        SetStatusNotice(zTranslate("AUTOBACKUP_FAILED"), 60000);
         return;
     }
     zcDocumentBusy busy(m_nDocumentBusy);
@@ -81,7 +76,7 @@ void CFrameWindow::AutoBackup()
     const std::wstring title = zBackupTitle(DictionaryTitle(), 0);
     if (!zFolderExists(folder) && !zEnsureFolderTreeExists(folder)) {
         moLog(L"AutoBackup: the backups folder %ls cannot be created", folder.c_str());
-        SetStatusNotice(Tr("BACKUP_FOLDER_CREATE_FAILED"), 60000);
+        SetStatusNotice(zTranslate("BACKUP_FOLDER_CREATE_FAILED"), 60000);
         return;
     }
     const std::wstring path = zPathCombine(folder, zAutoBackupFileName(title, zsBackupTime::Now()));
@@ -94,7 +89,7 @@ void CFrameWindow::AutoBackup()
         wxBusyCursor cursor;
         std::unique_ptr<wxBusyInfo> info;
         if (!zNoUserInteraction())
-            info = std::make_unique<wxBusyInfo>(Tr("AUTOBACKUP_SAVING"), this);
+            info = std::make_unique<wxBusyInfo>(zTranslate("AUTOBACKUP_SAVING"), this);
         zsDocumentCopyRequest copy;
         copy.guidType = zZedraFileGUID();
         copy.pDoc = g_pDoc;
@@ -107,10 +102,10 @@ void CFrameWindow::AutoBackup()
         moLog(L"AutoBackup: %ls", e.c_str());
     if (result < 0) {
         moLog(L"AutoBackup failed: %ls", path.c_str());
-        SetStatusNotice(Tr("AUTOBACKUP_FAILED"), 60000);
+        SetStatusNotice(zTranslate("AUTOBACKUP_FAILED"), 60000);
     } else {
         moLog(L"AutoBackup written: %ls", path.c_str());
-        SetStatusNotice(Tr("BACKUP_CREATED_SUCCESSFULLY") + L" (" + path + L")", 60000);
+        SetStatusNotice(zTranslate("BACKUP_CREATED_SUCCESSFULLY") + L" (" + path + L")", 60000);
     }
 #endif
 }
@@ -136,7 +131,7 @@ std::wstring CFrameWindow::MakeManualBackup(const wchar_t* givenLabel)
         zMessageBox("WARNING: The 'load all entries' process did not complete (it was either cancelled, or there was "
                     "an error), so the backup may be a PARTIAL BACKUP ONLY - to ensure a complete backup, the 'load "
                     "all' must complete successfully. It is recommended you try again.",
-                    Tr("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+                    zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
         partial = true;
     }
     const std::wstring folder = BackupFolder();
@@ -152,13 +147,13 @@ std::wstring CFrameWindow::MakeManualBackup(const wchar_t* givenLabel)
         label.resize(200);
 
     if (!zFolderExists(folder) && !zEnsureFolderTreeExists(folder))
-        ShowDocumentMessage(Tr("BACKUP_FOLDER_CREATE_FAILED"), "MESSAGETITLE_ERROR", wxICON_ERROR);
+        ShowDocumentMessage(zTranslate("BACKUP_FOLDER_CREATE_FAILED"), "MESSAGETITLE_ERROR", wxICON_ERROR);
     const zsBackupTime now = zsBackupTime::Now();
     const std::wstring subName = zFindFreeBackupFolder(folder, zManualBackupFolderName(title, now, label),
                                                        [](const std::wstring& n) { moLog(L"[%ls]", n.c_str()); });
     const std::wstring sub = zPathCombine(folder, subName);
     if (subName.empty() || !zMkdir(sub)) {
-        ShowDocumentMessage(Tr("BACKUP_FOLDER_CREATE_FAILED"), "MESSAGETITLE_ERROR", wxICON_ERROR);
+        ShowDocumentMessage(zTranslate("BACKUP_FOLDER_CREATE_FAILED"), "MESSAGETITLE_ERROR", wxICON_ERROR);
         return std::wstring();
     }
     const std::wstring path = zPathCombine(sub, zManualBackupFileName(title, now));
@@ -169,7 +164,7 @@ std::wstring CFrameWindow::MakeManualBackup(const wchar_t* givenLabel)
     {
         std::unique_ptr<wxBusyInfo> info;
         if (!zNoUserInteraction())
-            info = std::make_unique<wxBusyInfo>(Tr("DOC_SAVING") + L"\r\n" + path, this);
+            info = std::make_unique<wxBusyInfo>(zTranslate("DOC_SAVING") + L"\r\n" + path, this);
         zsDocumentCopyRequest copy;
         copy.guidType = zZedraFileGUID();
         copy.pDoc = g_pDoc;
@@ -186,14 +181,14 @@ std::wstring CFrameWindow::MakeManualBackup(const wchar_t* givenLabel)
 
     if (!zNoUserInteraction()) {
         if (result < 0) {
-            zMessageBox(Tr("BACKUP_FAILED"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+            zMessageBox(zTranslate("BACKUP_FAILED"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         } else {
-            std::wstring text = Tr("BACKUP_CREATED_SUCCESSFULLY") +
+            std::wstring text = zTranslate("BACKUP_CREATED_SUCCESSFULLY") +
                                 zStrFormat(L" [Took %dms]", (int)watch.GetTime()) + L"\r\n(" + path + L")";
             if (partial)
                 text += L"\r\n\r\n[WARNING] Possible partial backup only - it is recommended you try again, allowing "
                         L"the 'load all' to complete.";
-            zMessageBox(text, Tr("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+            zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
         }
     }
     return result < 0 ? std::wstring() : path;
@@ -202,6 +197,6 @@ std::wstring CFrameWindow::MakeManualBackup(const wchar_t* givenLabel)
 
 void CFrameWindow::OnFileBackup(wxCommandEvent&)
 {
-    zGetImprovementProgram()->Log("ui,CFrameWindow::OnFileBackup");
+    zLogUsage("ui,CFrameWindow::OnFileBackup");
     MakeManualBackup(nullptr);
 }

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/dontshowagain.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
@@ -20,7 +21,6 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -31,16 +31,6 @@
 
 namespace {
 
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-void UsageLog(const char* name)
-{
-    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
-}
-
 /// A save dialog as the Dictionary menu's files use it; empty when cancelled or nobody can be
 /// asked.
 std::wstring AskOutputFile(wxWindow* parent, const std::wstring& defaultName, const wxString& filter)
@@ -49,7 +39,7 @@ std::wstring AskOutputFile(wxWindow* parent, const std::wstring& defaultName, co
         return std::wstring();
     std::wstring name = defaultName;
     zMakeValidFilename(name);
-    wxFileDialog dlg(parent, Tr("DLG_FILE_SELECTOUTPUTFILE"), wxString(), name, filter,
+    wxFileDialog dlg(parent, zTranslate("DLG_FILE_SELECTOUTPUTFILE"), wxString(), name, filter,
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     return dlg.ShowModal() == wxID_OK ? dlg.GetPath().ToStdWstring() : std::wstring();
 }
@@ -58,7 +48,7 @@ std::wstring AskOutputFile(wxWindow* parent, const std::wstring& defaultName, co
 
 void CFrameWindow::OnDictionaryProperties(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnDictionaryProperties");
+    zLogUsage("ui,CFrameWindow::OnDictionaryProperties");
     zcDebugInfo trace("Prop");
     if (!g_pDoc)
         return;
@@ -68,7 +58,7 @@ void CFrameWindow::OnDictionaryProperties(wxCommandEvent& event)
 
 void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnDictionaryCustomiseDTD");
+    zLogUsage("ui,CFrameWindow::OnDictionaryCustomiseDTD");
     zcDebugInfo trace("CustDTD");
     if (ZSOFTASSERT(g_pDoc != nullptr, "GetDoc()!=NULL"))
         return;
@@ -88,7 +78,7 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
             options->AddProperty(0, L"/UserInterface", L"DontShowDTDEditorOpenWarning", L"0",
                                  L"Don't show warning every time");
         if (zMessageBoxDontShowAgain(options, L"/UserInterface", L"DontShowDTDEditorOpenWarning",
-                                     Tr("DTD_EDIT_WARNING"), Tr("MESSAGETITLE_CONFIRM"),
+                                     zTranslate("DTD_EDIT_WARNING"), zTranslate("MESSAGETITLE_CONFIRM"),
                                      wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
             return;
     }
@@ -97,7 +87,7 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
     state.nFullLoadResult = zRequestLoadAll(nullptr, true, nullptr, nullptr);
     refusal = zStructureEditRefusal(state);
     if (refusal != zeStructureEditRefusal::None) {
-        zMessageBox(zStructureEditRefusalText(refusal), Tr("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+        zMessageBox(zStructureEditRefusalText(refusal), zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
         return;
     }
     OnCommandNotAvailable(event);
@@ -105,12 +95,12 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
 
 void CFrameWindow::OnDictionaryRefTypes(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnDictionaryRefTypes");
+    zLogUsage("ui,CFrameWindow::OnDictionaryRefTypes");
     if (ZASSERT(g_pDoc))
         return;
     zcIO* io = zApp()->GetCurrentIO();
     if (io && !io->CheckDocLock()) {
-        zMessageBox(zStructureEditRefusalText(zeStructureEditRefusal::NotLocked), Tr("MESSAGETITLE_INFO"),
+        zMessageBox(zStructureEditRefusalText(zeStructureEditRefusal::NotLocked), zTranslate("MESSAGETITLE_INFO"),
                     wxOK | wxICON_INFORMATION, this);
         return;
     }
@@ -121,23 +111,23 @@ void CFrameWindow::OnDictionaryRefTypes(wxCommandEvent& event)
 
 void CFrameWindow::OnDictionarySaveDTD(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnDictionarySaveDTD");
+    zLogUsage("ui,CFrameWindow::OnDictionarySaveDTD");
     if (ZASSERT(g_pDoc && g_pDoc->GetDTD()))
         return;
     const std::wstring path =
-        AskOutputFile(this, L"DTD.zddtd", Tr("FILETYPE_ZEDRA_DTD") + L" (*.zddtd)|*.zddtd");
+        AskOutputFile(this, L"DTD.zddtd", zTranslate("FILETYPE_ZEDRA_DTD") + L" (*.zddtd)|*.zddtd");
     if (path.empty())
         return;
     std::wstring error;
     if (!zWriteStructureFile(g_pDoc, path, &error)) {
         moLog(L"OnDictionarySaveDTD: %ls", error.c_str());
-        zMessageBox(Tr("FILE_COULD_NOT_SAVE"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+        zMessageBox(zTranslate("FILE_COULD_NOT_SAVE"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
     }
 }
 
 void CFrameWindow::OnDictionaryLock(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnDictionaryLock");
+    zLogUsage("ui,CFrameWindow::OnDictionaryLock");
     zcDebugInfo trace("DLock");
     zcIO* io = zApp()->GetCurrentIO();
     if (!g_pDoc || !io)
@@ -146,8 +136,8 @@ void CFrameWindow::OnDictionaryLock(wxCommandEvent&)
         if (g_pDoc->IsDirty()) {
             if (zNoUserInteraction())
                 return;
-            if (zMessageBox(Tr("DOC_UNSAVED_CHANGES"), Tr("MESSAGETITLE_CONFIRM"), wxYES_NO | wxICON_QUESTION,
-                            this) != wxYES ||
+            if (zMessageBox(zTranslate("DOC_UNSAVED_CHANGES"), zTranslate("MESSAGETITLE_CONFIRM"),
+                            wxYES_NO | wxICON_QUESTION, this) != wxYES ||
                 !Save())
                 return;
         }
@@ -163,7 +153,7 @@ void CFrameWindow::OnDictionaryLock(wxCommandEvent&)
 
 void CFrameWindow::OnDictionarySaveRulerData(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnDictionarySaveRulerData");
+    zLogUsage("ui,CFrameWindow::OnDictionarySaveRulerData");
     moLog("OnDictionarySaveRulerData");
     if (!g_pDoc || !g_pDoc->GetDictionary())
         return;
@@ -179,21 +169,21 @@ void CFrameWindow::OnDictionarySaveRulerData(wxCommandEvent&)
         int counted = 0;
         const auto counts = zRulerCounts(lang, filter, counted);
         const std::wstring language = lang && lang->GetName() ? lang->GetName() : L"";
-        const std::wstring name =
-            zRulerDefaultFileName(Tr("RULER_SAVEDATA_DEFAULT_FILENAME"), language, i + 1, sections, filter != nullptr);
-        const wxString fileFilter = Tr("FILETYPE_CSV") + " (*.csv)|*.csv|" + Tr("FILETYPE_TEXT") + " (*.txt)|*.txt|" +
-                                    Tr("FILETYPE_ALL") + " (*.*)|*.*";
+        const std::wstring name = zRulerDefaultFileName(zTranslate("RULER_SAVEDATA_DEFAULT_FILENAME"), language, i + 1,
+                                                        sections, filter != nullptr);
+        const wxString fileFilter = zTranslate("FILETYPE_CSV") + " (*.csv)|*.csv|" + zTranslate("FILETYPE_TEXT") +
+                                    " (*.txt)|*.txt|" + zTranslate("FILETYPE_ALL") + " (*.*)|*.*";
         const std::wstring path = AskOutputFile(this, name, fileFilter);
         if (path.empty())
             return;
         if (!zWriteFileAtomic(path, zRulerCSV(counts, counted)))
-            zMessageBox(Tr("FILE_COULD_NOT_SAVE"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+            zMessageBox(zTranslate("FILE_COULD_NOT_SAVE"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
     }
 }
 
 void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnDictionaryFullReversal");
+    zLogUsage("ui,CFrameWindow::OnDictionaryFullReversal");
     zcDebugInfo trace("FullRev");
     if (!g_pDoc || !zUserCanEditEntries() || !zUserCanAddEntries())
         return;
@@ -208,9 +198,10 @@ void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
         return;
     const wchar_t* languageName = static_cast<zcLanguage*>(language)->GetName();
     const wxString name = languageName ? languageName : L"";
-    wxString question = Tr("FULLREVERSAL_WARNING");
+    wxString question = zTranslate("FULLREVERSAL_WARNING");
     question.Replace("%s", name, false);
-    if (zMessageBox(question, Tr("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+    if (zMessageBox(question, zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) !=
+        wxYES)
         return;
     OnCommandNotAvailable(event);
 }
@@ -219,13 +210,13 @@ void CFrameWindow::OnDictionaryDialogCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_DICT_USERMANAGEMENT:
-        UsageLog("CFrameWindow::OnDictionaryUserManagement");
+        zLogUsage("ui,CFrameWindow::OnDictionaryUserManagement");
         break;
     case ID_DICT_SORTING:
-        UsageLog("CFrameWindow::OnDictionaryConfigureSorting");
+        zLogUsage("ui,CFrameWindow::OnDictionaryConfigureSorting");
         break;
     case ID_DICT_USERSTATISTICS:
-        UsageLog("CFrameWindow::OnDictionaryUserStats");
+        zLogUsage("ui,CFrameWindow::OnDictionaryUserStats");
         if (g_pDoc && zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
             return;
         break;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/currentdoc.h"
@@ -21,18 +22,12 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
 
 std::wstring TemplateFolder()
 {
@@ -45,7 +40,7 @@ class CDlgNewDocument : public wxDialog
 {
 public:
     CDlgNewDocument(wxWindow* parent, const zsNewDocumentSettings& defaults)
-        : wxDialog(parent, wxID_ANY, Tr("PROPERTIES_NEW_TITLE")), m_Settings(defaults)
+        : wxDialog(parent, wxID_ANY, zTranslate("PROPERTIES_NEW_TITLE")), m_Settings(defaults)
     {
         m_aTemplates = zListStructureTemplates(TemplateFolder());
         auto* grid = new wxFlexGridSizer(2, 5, 5);
@@ -117,7 +112,7 @@ private:
 
 void CFrameWindow::OnFileNew(wxCommandEvent&)
 {
-    zGetImprovementProgram()->Log("ui,CFrameWindow::OnFileNew");
+    zLogUsage("ui,CFrameWindow::OnFileNew");
     zcDebugInfo scope("OnFileNew");
     moLog("FRM: OnFileNew");
     DoFileNew();
@@ -155,7 +150,7 @@ bool CFrameWindow::NewDocument()
     std::wstring error;
     if (!zBuildNewDocument(doc, settings, g_sAppName, error)) {
         moLogError(L"New document: %ls", error.c_str());
-        zMessageBox(Tr("DOC_NEW_DTD_TEMPLATE_FAILED"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+        zMessageBox(zTranslate("DOC_NEW_DTD_TEMPLATE_FAILED"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
         ClosePartialDoc(false, g_pDoc);
         return false;
     }

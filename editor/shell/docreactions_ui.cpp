@@ -60,7 +60,7 @@ void CFrameWindow::OnDocumentLoaded()
 
     zDeclareDocumentProperties(doc, type == L"Zedra", kReader);
     if (type == L"Zedra" && doc->GetProperties()->GetBool(L"Format", L"ReferencesDisplayChildren", false))
-        zGetImprovementProgram()->Log("DocProperty,Format,ReferencesDisplayChildren,true");
+        zLogUsage("DocProperty,Format,ReferencesDisplayChildren,true");
 
     TBCreate();
     Evt_DocumentLoaded.Trigger(this, doc);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Shared/localisation/translate.h"
 #include "editor/shell/datasourcetext.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
@@ -13,18 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
 void AppendList(std::wstring& text, const std::vector<std::wstring>& errors)
 {
     const int count = static_cast<int>(errors.size());
     for (int i = 0; i < count && i < kReportedErrors; ++i)
         text += std::to_wstring(i + 1) + L".\t" + errors[i] + L"\n";
     if (count > kReportedErrors)
-        text += zInsertCount(Tr("DOC_LOAD_ERRORS_MORE"), count);
+        text += zInsertCount(zTranslate("DOC_LOAD_ERRORS_MORE"), count);
 }
 
 }  // namespace
@@ -41,17 +36,17 @@ std::wstring zFormatLoadErrorReport(int result, const std::vector<std::wstring>&
 {
     std::wstring text;
     if (result < 0)
-        text = Tr(errors.empty() ? "DOC_LOAD_FAILED_NO_REASONS_GIVEN" : "DOC_LOAD_FAILED");
+        text = zTranslate(errors.empty() ? "DOC_LOAD_FAILED_NO_REASONS_GIVEN" : "DOC_LOAD_FAILED");
     else
-        text = Tr("DOC_LOAD_WARNINGS");
+        text = zTranslate("DOC_LOAD_WARNINGS");
     AppendList(text, errors);
-    text += Tr("DOC_LOAD_ERROR_REPORT");
+    text += zTranslate("DOC_LOAD_ERROR_REPORT");
     return text;
 }
 
 std::wstring zFormatSaveErrorReport(int result, const std::vector<std::wstring>& errors)
 {
-    std::wstring text = Tr("DOC_SAVING_ERROR") + L" " + std::to_wstring(result);
+    std::wstring text = zTranslate("DOC_SAVING_ERROR") + L" " + std::to_wstring(result);
     if (!errors.empty()) {
         text += L"\n\n";
         AppendList(text, errors);

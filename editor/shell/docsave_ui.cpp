@@ -1,5 +1,5 @@
-// The main frame's Save and Save As, their reports, closing the document and the application,
-// and the script names of these commands.
+// The main frame's Save and Save As, their reports, and closing the document and the
+// application.
 #include "editor/shell/framewindow_ui.h"
 
 #include <wx/busyinfo.h>
@@ -9,13 +9,12 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
-#include <lua.hpp>
-
 #include <ctime>
 #include <filesystem>
 #include <vector>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/options/appoptions.h"
@@ -27,7 +26,6 @@
 #include "editor/shell/docstorage.h"
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameinterface.h"
-#include "editor/shell/luabindings.h"
 #include "editor/shell/placeholders.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/recoverycopy.h"
@@ -40,7 +38,6 @@
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -54,16 +51,6 @@ namespace {
 /// How long a save waits for another writer to give the document back.
 constexpr int kSaveLockWaitMs = 5000;
 
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-void UsageLog(const char* name)
-{
-    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
-}
-
 zGUID NativeGUID()
 {
     return zStringToGUID(ZEDRAFILE_GUID_TEXT);
@@ -74,14 +61,14 @@ void BusyMessage()
     moLog("Save:BUSY");
     zMessageBox("Sorry, the document is busy (most probably busy performing an auto-backup?); please wait a few "
                 "seconds and try again.",
-                Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+                zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
 }
 
 void LockRefusedMessage()
 {
     zMessageBox("The document is being changed by another task that did not finish in time; nothing was saved. "
                 "Please try again in a moment.",
-                Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+                zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
 }
 
 std::tm LocalNow()
@@ -98,7 +85,7 @@ std::wstring AskNativeFile(wxWindow* parent)
     if (zNoUserInteraction())
         return std::wstring();
     wxFileDialog dlg(parent, wxString(), g_Options.m_sProjectFolder, wxString(),
-                     Tr("FILETYPE_ZEDRA") + " (*.zddict)|*.zddict", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                     zTranslate("FILETYPE_ZEDRA") + " (*.zddict)|*.zddict", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dlg.ShowModal() != wxID_OK)
         return std::wstring();
     std::wstring path = dlg.GetPath().ToStdWstring();
@@ -137,74 +124,6 @@ void RemoveSaveLeftoversOf(const std::wstring& file)
         RemoveSaveLeftovers(p.parent_path().wstring(), p.filename().wstring());
 }
 
-/// The frame the Lua stand-in hands to frame methods.
-CFrameWindow* LuaFrame()
-{
-    return static_cast<CFrameWindow*>(zGetLuaFrame());
-}
-
-std::wstring LuaText(lua_State* L, int index)
-{
-    const char* s = lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
-    return s ? zFromUTF8(s) : std::wstring();
-}
-
-int LuaSave(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->Save());
-    return 1;
-}
-
-/// SaveAs(type, [path]): the type is a registered GUID (either text form) or a registry tag.
-int LuaSaveAs(lua_State* L)
-{
-    const std::wstring type = LuaText(L, 2);
-    zGUID guid;
-    if (!zStringToGUID(guid, type) && !(g_pIORegistry && g_pIORegistry->GetIOTypeFromTag(type.c_str(), guid)))
-        return luaL_error(L, "SaveAs: unknown data-source type");
-    lua_pushboolean(L, LuaFrame()->SaveAs(guid, LuaText(L, 3)));
-    return 1;
-}
-
-int LuaDoSaveAs(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->DoSaveAs(LuaText(L, 2)));
-    return 1;
-}
-
-int LuaOpenDocument(lua_State* L)
-{
-    const std::wstring source = LuaText(L, 2);
-    const bool updateRecent = lua_isnoneornil(L, 3) ? true : lua_toboolean(L, 3);
-    const bool quiet = lua_isnoneornil(L, 4) ? false : lua_toboolean(L, 4);
-    lua_pushboolean(L, LuaFrame()->OpenDocument(source, quiet, updateRecent));
-    return 1;
-}
-
-int LuaLoadMRUItem(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->LoadMRUItem(LuaText(L, 2)));
-    return 1;
-}
-
-int LuaTakeCareOfDirtyDocument(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->TakeCareOfDirtyDocument());
-    return 1;
-}
-
-int LuaTryCloseCurrentDocument(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->TryCloseCurrentDocument());
-    return 1;
-}
-
-int LuaCloseApplication(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->CloseApplication());
-    return 1;
-}
-
 }  // namespace
 
 void CFrameWindow::InitDocumentCommands()
@@ -222,21 +141,13 @@ void CFrameWindow::InitDocumentCommands()
         }
         RemoveSaveLeftovers(RecoveryFolder(), std::wstring());
     }
-    zAddLuaFrameMethod("Save", LuaSave);
-    zAddLuaFrameMethod("SaveAs", LuaSaveAs);
-    zAddLuaFrameMethod("DoSaveAs", LuaDoSaveAs);
-    zAddLuaFrameMethod("OpenDocument", LuaOpenDocument);
-    zAddLuaFrameMethod("LoadMRUItem", LuaLoadMRUItem);
-    zAddLuaFrameMethod("TakeCareOfDirtyDocument", LuaTakeCareOfDirtyDocument);
-    zAddLuaFrameMethod("TryCloseCurrentDocument", LuaTryCloseCurrentDocument);
-    zAddLuaFrameMethod("CloseApplication", LuaCloseApplication);
 }
 
 // ---- saving --------------------------------------------------------------------------------
 
 void CFrameWindow::OnFileSave(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnFileSave");
+    zLogUsage("ui,CFrameWindow::OnFileSave");
     zcDebugInfo scope("FileSave");
     moLog("FRM: OnFileSave");
     ++g_nCommandDepth;
@@ -288,7 +199,7 @@ bool CFrameWindow::Save()
             return false;
         }
         RemoveSaveLeftoversOf(path);
-        wxBusyInfo busy(Tr("DOC_SAVING"), this);
+        wxBusyInfo busy(zTranslate("DOC_SAVING"), this);
         zeSaveLock lock;
         result = zRunDriverSaveAs(doc, io, path, kSaveLockWaitMs, lock);
         if (lock == zSAVELOCK_REFUSED)
@@ -301,7 +212,7 @@ bool CFrameWindow::Save()
             RemoveSaveLeftoversOf(io->GetDatasource());
         std::unique_ptr<wxBusyInfo> busy;
         if (!(flags & IOFLAG_NETWORK))
-            busy = std::make_unique<wxBusyInfo>(Tr("DOC_SAVING"), this);
+            busy = std::make_unique<wxBusyInfo>(zTranslate("DOC_SAVING"), this);
         moLog("Save:LockDoc");
         zeSaveLock lock;
         result = zRunDriverSave(doc, io, flags, kSaveLockWaitMs, lock);
@@ -339,7 +250,7 @@ bool CFrameWindow::DoSaveAs(const std::wstring& path)
 
 void CFrameWindow::OnFileIO_SaveAs(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_SaveAs");
+    zLogUsage("ui,CFrameWindow::OnFileIO_SaveAs");
     if (!g_pIORegistry)
         return;
     SaveAs(g_pIORegistry->GetIOType(event.GetId() - ID_IO_SAVEAS_FIRST), std::wstring());
@@ -347,7 +258,7 @@ void CFrameWindow::OnFileIO_SaveAs(wxCommandEvent& event)
 
 bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
 {
-    UsageLog("CFrameWindow::SaveAs");
+    zLogUsage("ui,CFrameWindow::SaveAs");
     if (zIsReader())
         return false;
     zcDebugInfo scope("SaveAs");
@@ -392,7 +303,7 @@ bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
         RemoveSaveLeftoversOf(target);
     int result = -1;
     {
-        wxBusyInfo busy(Tr("DOC_SAVING"), this);
+        wxBusyInfo busy(zTranslate("DOC_SAVING"), this);
         moLog("SaveAs:Lock");
         zeSaveLock lock;
         result = zRunDriverSaveAs(doc, io, target, kSaveLockWaitMs, lock);
@@ -404,7 +315,7 @@ bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
     ReportSaveErrors(result, io);
     if (result < 0) {
         if (!zNoUserInteraction())
-            zMessageBox(Tr("DOC_SAVE_AS_FAILED"), Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+            zMessageBox(zTranslate("DOC_SAVE_AS_FAILED"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         else
             moLog("DOC_SAVE_AS_FAILED");
         io->SetDoc(nullptr);
@@ -459,7 +370,7 @@ void CFrameWindow::ReportSaveErrors(int result, zcIO* io)
         zStressTestsStop();
     }
     if (!zApp()->GetNoUserInteraction())
-        zMessageBox(text, Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+        zMessageBox(text, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
     else
         moLog(L"%ls", text.c_str());
 }
@@ -528,7 +439,7 @@ bool CFrameWindow::TakeCareOfDirtyDocument()
             "users will not be able to connect.\r\n\r\nIf this is not your intention, please cancel now, and first "
             "unlock the document before closing.\r\n\r\nIf you want to close anyway with the document locked (thereby "
             "locking users out), select 'OK' to proceed.\r\n\r\nLeave document locked?";
-        if (zMessageBox(text, Tr("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION,
+        if (zMessageBox(text, zTranslate("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION,
                         this) != wxOK) {
             moLog("TakeCareOfDirtyDocument: Cancelled due to document lock");
             return false;
@@ -547,7 +458,7 @@ bool CFrameWindow::TakeCareOfDirtyDocument()
         return true;
     }
     moLog("TakeCareOfDirtyDocument: Dirty");
-    const int answer = zMessageBox(Tr("DOC_UNSAVED_CHANGES"), Tr("MESSAGETITLE_CONFIRM"),
+    const int answer = zMessageBox(zTranslate("DOC_UNSAVED_CHANGES"), zTranslate("MESSAGETITLE_CONFIRM"),
                                    wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxYES) {
         if (!Save())
@@ -588,7 +499,7 @@ bool CFrameWindow::TryCloseCurrentDocument()
 
 void CFrameWindow::OnFileClose(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnFileClose");
+    zLogUsage("ui,CFrameWindow::OnFileClose");
     zcBackgroundProcessingLocker locker;
     if (g_bInRequestLoad) {
         moLog("Abandoning OnFileClose as we are in the middle of a LoadAll and can't abandon it safely");
@@ -612,7 +523,7 @@ bool CFrameWindow::CloseApplication()
 
 void CFrameWindow::OnQuit(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnQuit");
+    zLogUsage("ui,CFrameWindow::OnQuit");
     zcDebugInfo scope("OnQuit");
     if (!CloseApplication())
         moLog("OnQuit: Could not exit the application");

@@ -17,9 +17,10 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/fonts/fontcheck.h"
-#include "Shared/options/options.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
@@ -40,7 +41,6 @@
 #include "quendle/base/stopwatch.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/document.h"
@@ -51,16 +51,6 @@
 #include "quendle/runtime/properties.h"
 
 namespace {
-
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-void UsageLog(const char* name)
-{
-    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
-}
 
 /// The load's progress display: a toolkit progress dialog, or nothing in unattended runs.
 class CLoadProgress : public zcProgress
@@ -88,7 +78,7 @@ private:
 /// The log-on dialog: a user name and a hidden password.
 bool AskLogon(std::wstring& name, std::wstring& password)
 {
-    wxDialog dlg(nullptr, wxID_ANY, Tr("LOGON_TITLE"));
+    wxDialog dlg(nullptr, wxID_ANY, zTranslate("LOGON_TITLE"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* nameCtrl = new wxTextCtrl(&dlg, wxID_ANY, name);
     auto* pwCtrl = new wxTextCtrl(&dlg, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
@@ -243,7 +233,7 @@ void CFrameWindow::ClosePartialDoc(bool deleteIO, zcDocument* doc)
 
 void CFrameWindow::OnFileIO_Open(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_Open");
+    zLogUsage("ui,CFrameWindow::OnFileIO_Open");
     if (!g_pIORegistry)
         return;
     const zGUID guid = g_pIORegistry->GetIOType(event.GetId() - ID_IO_OPEN_FIRST);
@@ -263,8 +253,9 @@ void CFrameWindow::DoFileOpen(const zGUID& guid)
         return;
     std::wstring source;
     if (guid == zStringToGUID(ZEDRAFILE_GUID_TEXT)) {
-        const wxString filter = Tr("FILETYPE_ZEDRA") + " (*.zddict;*.zterm;*.zddatabase)|*.zddict;*.zterm;*.zddatabase|" +
-                                Tr("FILETYPE_ALL") + " (*.*)|*";
+        const wxString filter = zTranslate("FILETYPE_ZEDRA") +
+                                " (*.zddict;*.zterm;*.zddatabase)|*.zddict;*.zterm;*.zddatabase|" +
+                                zTranslate("FILETYPE_ALL") + " (*.*)|*";
         moLog("zDlgFileOpen");
         wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(), filter,
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -305,8 +296,8 @@ bool CFrameWindow::OpenDocument(std::wstring datasource, bool quiet, bool update
         const std::wstring tag = zDriverTagForPath(parts.sDatasource);
         zGUID guid = zStringToGUID(ZEDRAFILE_GUID_TEXT);
         if (!tag.empty() && (!g_pIORegistry || !g_pIORegistry->GetIOTypeFromTag(tag.c_str(), guid))) {
-            zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(tag)), Tr("MESSAGETITLE_ERROR"),
-                        wxOK | wxICON_ERROR, this);
+            zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(tag)),
+                        zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         } else {
             opened = LoadDatasource(parts.sDatasource, guid, user, password, true);
         }
@@ -328,7 +319,7 @@ bool CFrameWindow::OpenDocument(std::wstring datasource, bool quiet, bool update
             }
         } else {
             zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(parts.sTag)),
-                        Tr("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
+                        zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
             if (updateRecent) {
                 m_MRU.RemoveFile(zStripDatasourcePassword(datasource).c_str());
                 UpdateMRUMenu();
@@ -360,10 +351,10 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         OnDocumentChanged(nullptr);
     m_bLoadingDatasource = true;
     CLoadProgress progress;
-    progress.Init(Tr("DOC_LOADPROGRESS_TITLE") + (ioName.empty() ? std::wstring() : L" - " + ioName),
-                  Tr("DOC_LOADPROGRESS_LOADING") + std::wstring(42, L' '), 100, 7);
+    progress.Init(zTranslate("DOC_LOADPROGRESS_TITLE") + (ioName.empty() ? std::wstring() : L" - " + ioName),
+                  zTranslate("DOC_LOADPROGRESS_LOADING") + std::wstring(42, L' '), 100, 7);
     if (!g_bMDI && g_pDoc) {
-        progress.Update(2, Tr("DOC_LOADPROGRESS_CLOSING_CURRENT"));
+        progress.Update(2, zTranslate("DOC_LOADPROGRESS_CLOSING_CURRENT"));
         zcDebugInfo closing("CloseDoc");
         zcDocument* old = g_pDoc;
         OnDocumentClosing(old);
@@ -371,7 +362,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         Delete_Doc(old);
     }
     UpdateDatasourceName();
-    progress.Update(20, Tr("DOC_LOADPROGRESS_OPENING_DATASOURCE"));
+    progress.Update(20, zTranslate("DOC_LOADPROGRESS_OPENING_DATASOURCE"));
     if (zApp()->GetCurrentIO() || g_pDoc) {
         moLogError("LoadDatasource: a document is still open");
         m_bLoadingDatasource = false;
@@ -383,8 +374,8 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
     moLog("Create_IO");
     if (!Create_IO(guid)) {
         ClosePartialDoc(false, doc);
-        zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(ioName)), Tr("MESSAGETITLE_ERROR"),
-                    wxOK | wxICON_ERROR, this);
+        zMessageBox(wxString::Format("Unknown datasource type (%s)", wxString(ioName)),
+                    zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         UpdateDatasourceName();
         m_bLoadingDatasource = false;
         return false;
@@ -399,7 +390,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
     auto lock = std::make_unique<zcReadersWriterWriteLock>(doc->GetLock());
     moLog("OpenDatasource:Locked");
     zcStopWatch watch;
-    progress.Update(40, Tr("DOC_LOADPROGRESS_LOADING"));
+    progress.Update(40, zTranslate("DOC_LOADPROGRESS_LOADING"));
     moLog("<%s>", "LoadDatasource");
     moLog("CFrameWindow::LoadDictionary");
     int result = 0;
@@ -444,7 +435,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         if (zNoUserInteraction())
             moLogVisibleWarning(L"[%ls]", text.c_str());
         else
-            zMessageBox(text, Tr("MESSAGETITLE_ERROR"), wxOK | wxCENTRE | wxICON_ERROR, this);
+            zMessageBox(text, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxCENTRE | wxICON_ERROR, this);
         SaveLoadErrorReport(datasource.c_str(), io);
         io->ClearLoadErrors();
     }
@@ -462,7 +453,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         return false;
     }
 
-    progress.Update(90, Tr("DOC_LOADPROGRESS_CREATING_SECTION_WINDOWS"));
+    progress.Update(90, zTranslate("DOC_LOADPROGRESS_CREATING_SECTION_WINDOWS"));
     OnDocumentLoaded();
     UpdateDatasourceName();
     if (updateRecent)
@@ -489,7 +480,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         std::wstring output;
         zLuaRunDocumentScriptFromString(doc, openScript, output, "main", 0);
         if (!output.empty())
-            zMessageBox(output, Tr("MESSAGETITLE_INFO"), wxOK | wxCENTRE);
+            zMessageBox(output, zTranslate("MESSAGETITLE_INFO"), wxOK | wxCENTRE);
     }
     if (!zNoUserInteraction()) {
         zcDebugInfo fonts("CheckFonts");
@@ -500,7 +491,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         if (!missing.empty()) {
             moLog("Have missing fonts");
             if (!zGetOptions()->GetBool(L"/UserInterface", L"DontShowMissingFontsWarning", false))
-                zMessageBox(missing, Tr("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+                zMessageBox(missing, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
         }
     }
     for (const std::wstring& name : zRepairLegacyDirections(doc)) {
@@ -555,19 +546,20 @@ void CFrameWindow::UpdateMRUMenu()
         while (wxMenuItem* item = menu->FindChildItem(id))
             menu->Destroy(item);
     if (m_MRU.GetCount() == 0) {
-        wxMenuItem* item = menu->Insert(0, kRecentFirstId, Tr("MENU_RECENT_NO_ITEMS"), Tr("MENU_RECENT_LIST"));
+        wxMenuItem* item =
+            menu->Insert(0, kRecentFirstId, zTranslate("MENU_RECENT_NO_ITEMS"), zTranslate("MENU_RECENT_LIST"));
         item->Enable(false);
         return;
     }
     for (int i = 0; i < m_nMRUMenuItems && i < m_MRU.GetCount(); ++i) {
         const std::wstring entry = m_MRU.GetFile(i);
-        menu->Insert(i, kRecentFirstId + i, zRecentMenuLabel(i, entry), Tr("MENU_RECENT_OPEN") + L": " + entry);
+        menu->Insert(i, kRecentFirstId + i, zRecentMenuLabel(i, entry), zTranslate("MENU_RECENT_OPEN") + L": " + entry);
     }
 }
 
 void CFrameWindow::OnFileMRU(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileMRU");
+    zLogUsage("ui,CFrameWindow::OnFileMRU");
     const int index = event.GetId() - kRecentFirstId;
     moLog("Frm: OnFileMRU: %d", index);
     LoadMRUItem(m_MRU.GetFile(index));

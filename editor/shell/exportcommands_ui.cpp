@@ -1,19 +1,21 @@
 // The main frame's export commands: Export and Export entry items, export by name or tag.
 #include "editor/shell/framewindow_ui.h"
 
-#include <wx/busyinfo.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 #include <memory>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/exportcommands.h"
 #include "editor/shell/frameinterface.h"
+#include "platform/progressdialog_ui.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -21,7 +23,6 @@
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -30,23 +31,12 @@
 
 namespace {
 
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-void UsageLog(const char* name)
-{
-    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
-}
-
 /// The export options dialog stands here until the import and export formats bring theirs: it
 /// names the exporter, shows the note and lets the user go on or cancel.
 bool ConfirmExportOptions(wxWindow* parent, const std::wstring& name, const std::wstring& note)
 {
-    wxMessageDialog dlg(parent, note.empty() ? wxString(name) : wxString(name + L"\n\n" + note),
-                        Tr("MESSAGETITLE_CONFIRM"), wxOK | wxCANCEL | wxCENTRE);
-    return dlg.ShowModal() == wxID_OK;
+    return zMessageBox(note.empty() ? wxString(name) : wxString(name + L"\n\n" + note), zTranslate("MESSAGETITLE_CONFIRM"),
+                       wxOK | wxCANCEL | wxCENTRE, parent) == wxOK;
 }
 
 }  // namespace
@@ -56,7 +46,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
 #ifdef ZD_READER
     return false;
 #else
-    UsageLog("CFrameWindow::DoExport");
+    zLogUsage("ui,CFrameWindow::DoExport");
     zcDebugInfo trace("DoExport");
     if (ZSOFTASSERT(g_pDoc != nullptr, "GetDoc()!=NULL") || !g_pIORegistry)
         return false;
@@ -95,7 +85,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
                 target = zDefaultExportTarget(GetDefaultAppDocumentsFolder(), title, ext);
             } else {
                 const std::wstring filter = guid == zZedraFileGUID()
-                                                ? Tr("FILETYPE_ZEDRA") + L" (*.zddict)|*.zddict"
+                                                ? zTranslate("FILETYPE_ZEDRA") + L" (*.zddict)|*.zddict"
                                                 : name + L" (*" + ext + L")|*" + ext;
                 wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(title + ext), filter,
                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -112,17 +102,23 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
 
     int result = -1;
     std::vector<std::wstring> errors;
-    {
-        std::unique_ptr<wxBusyInfo> info;
-        if (!zNoUserInteraction())
-            info = std::make_unique<wxBusyInfo>(Tr("EXPORT_EXPORTING"), this);
-        result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options}, &errors);
-    }
+    // Exporters that walk the entries report to this dialog and stop at its Cancel, keeping
+    // the file that was there before.
+    zcProgressDialog progress(this, zTranslate("DOC_SAVING"), zTranslate("EXPORT_EXPORTING"),
+                              zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
+    options.pProgress = &progress;
+    result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options}, &errors);
+    options.pProgress = nullptr;
+    progress.Done();
     for (const std::wstring& e : errors)
         moLog(L"Export: %ls", e.c_str());
+    if (progress.WasCancelled()) {
+        moLog(L"Export cancelled: %ls", target.c_str());
+        return false;
+    }
     if (result < 0) {
         moLog(L"Export failed: %ls", target.c_str());
-        std::wstring text = Tr("DOC_EXPORT_FAILED");
+        std::wstring text = zTranslate("DOC_EXPORT_FAILED");
         for (const std::wstring& e : errors)
             text += L"\n" + e;
         ShowDocumentMessage(text, "MESSAGETITLE_ERROR", wxICON_ERROR);
@@ -155,7 +151,7 @@ bool CFrameWindow::DoExportByIOTag(const std::wstring& tag, const std::wstring& 
 
 void CFrameWindow::OnFileIO_Export(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_Export");
+    zLogUsage("ui,CFrameWindow::OnFileIO_Export");
     zcDebugInfo trace("Export");
     if (!g_pIORegistry)
         return;
@@ -166,7 +162,7 @@ void CFrameWindow::OnFileIO_Export(wxCommandEvent& event)
 
 void CFrameWindow::OnFileIO_ExportEntry(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_ExportEntry");
+    zLogUsage("ui,CFrameWindow::OnFileIO_ExportEntry");
     zcDebugInfo trace("ExportEntry");
     if (!g_pIORegistry)
         return;

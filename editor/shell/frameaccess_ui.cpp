@@ -2,7 +2,6 @@
 // the frame's reactions to program events, and the placement helpers of remembering dialogs.
 #include "editor/shell/frameaccess_ui.h"
 
-#include <lua.hpp>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -14,7 +13,6 @@
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framelayout.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/luabindings.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
@@ -49,34 +47,7 @@ zcEvent* const kFrameEvents[] = {
     &Evt_UserManagementStatusChanged, &Evt_CreateDoc,
 };
 
-int LuaNoUserInteraction(lua_State* L)
-{
-    lua_pushboolean(L, zNoUserInteraction() ? 1 : 0);
-    return 1;
-}
-
-int LuaFakeIdleProcessMessageLoop(lua_State* L)
-{
-    const lua_Integer ms = luaL_optinteger(L, 1, 0);
-    zFakeIdleProcessMessageLoop(ms > 0 ? static_cast<unsigned>(ms) : 0u);
-    return 0;
-}
-
-int LuaCloseOpenDialogs(lua_State*)
-{
-    if (CFrameWindow* frame = zGetFrame())
-        frame->CloseOpenDialogs();
-    return 0;
-}
-
 } // namespace
-
-void zAddFrameLuaBindings()
-{
-    zAddLuaFunction("zNoUserInteraction", LuaNoUserInteraction);
-    zAddLuaFunction("zFakeIdleProcessMessageLoop", LuaFakeIdleProcessMessageLoop);
-    zAddLuaFrameMethod("CloseOpenDialogs", LuaCloseOpenDialogs);
-}
 
 void CFrameWindow::SubscribeFrameEvents()
 {

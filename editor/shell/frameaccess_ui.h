@@ -29,7 +29,3 @@ void zWriteWindowPosition(wxConfigBase* config, wxWindow* window);
 
 /// Moves the window so that its x and y are at least 1; a window already there does not move.
 void zEnsureWindowPositionPositive(wxWindow* window);
-
-/// Installs the frame's Lua names (zNoUserInteraction, zFakeIdleProcessMessageLoop and the frame
-/// method CloseOpenDialogs).
-void zAddFrameLuaBindings();

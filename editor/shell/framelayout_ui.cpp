@@ -33,12 +33,6 @@ namespace {
 
 constexpr int kFirstSectionWindowId = 15999;
 
-void UsageLog(const char* handler)
-{
-    const std::string record = std::string("ui,") + handler;
-    zGetImprovementProgram()->Log(record.c_str());
-}
-
 bool ShowsRootOnly(zcDocument* doc)
 {
     const std::wstring type = doc->GetDocumentType();
@@ -299,7 +293,7 @@ void CFrameWindow::SwitchFromTabbedViewToSideBySide()
 
 void CFrameWindow::SetUseTabbedView()
 {
-    UsageLog("CFrameWindow::SetUseTabbedView");
+    zLogUsage("ui,CFrameWindow::SetUseTabbedView");
     zcLog::LogStr("CFrameWindow::SetUseTabbedView");
     m_bTabbedMode = !m_bTabbedMode;
     switch (zSwitchForTabbedPreference(m_bTabbedMode, NumSections(g_pDoc), zGetNumWindows(), m_pTabs != nullptr)) {
@@ -504,7 +498,7 @@ void CFrameWindow::HideStartPage()
 
 void CFrameWindow::OnWindowNext(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnWindowNext");
+    zLogUsage("ui,CFrameWindow::OnWindowNext");
     const unsigned count = zCountWindowsOfKind(0);
     if (count < 2)
         return;
@@ -523,7 +517,7 @@ void CFrameWindow::OnWindowNext(wxCommandEvent&)
 
 void CFrameWindow::OnWindowSwop(wxCommandEvent&)
 {
-    UsageLog("CFrameWindow::OnWindowSwop");
+    zLogUsage("ui,CFrameWindow::OnWindowSwop");
     if (!zSwapWindows())
         return;
     RepositionWindows();

@@ -1,6 +1,7 @@
 #include "editor/shell/framestatus.h"
 
 #include "quendle/text/guid.h"
+#include "quendle/text/strings.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ std::wstring Lookup(const std::map<std::wstring, std::wstring>& info, const wcha
 {
     const auto it = info.find(key);
     return it == info.end() ? std::wstring() : it->second;
-}
-
-long ToLong(const std::wstring& text)
-{
-    try {
-        size_t used = 0;
-        const long v = std::stol(text, &used);
-        return v;
-    } catch (...) {
-        return 0;
-    }
 }
 
 } // namespace
@@ -63,7 +53,7 @@ std::wstring zStatusDatabaseText(zeCacheStatusKind kind, long totalEntries,
         return {};
     const std::wstring loaded = Lookup(info, L"numloaded");
     const std::wstring checkouts = Lookup(info, L"numcheckouts");
-    const int percent = static_cast<int>(ToLong(loaded) * 100.0 / static_cast<double>(totalEntries));
+    const int percent = static_cast<int>(zStringToLong(loaded) * 100.0 / static_cast<double>(totalEntries));
     std::wstring text = kind == zeCacheStatusKind::Cached ? L"DBCache: " : L"NO CACHE. ";
     text += std::to_wstring(percent) + L"% (" + loaded + L"/" + std::to_wstring(totalEntries) + L")";
     text += L" Checkouts:" + checkouts;

@@ -116,7 +116,7 @@ void CFrameWindow::SetStatusNotice(const wxString& text, int displayMs)
 
 void CFrameWindow::OnViewStatusBar(wxCommandEvent&)
 {
-    zGetImprovementProgram()->Log("ui,CFrameWindow::OnViewStatusBar");
+    zLogUsage("ui,CFrameWindow::OnViewStatusBar");
     if (m_pStatusBar && m_pStatusBar->IsShown()) {
         m_bShowStatusBar = false;
         wxStatusBar* bar = m_pStatusBar;

@@ -33,7 +33,6 @@ void CFrameWindow::BindFrameEvents()
     Bind(wxEVT_IDLE, &CFrameWindow::FrmIdle, this);
     Bind(wxEVT_PAINT, &CFrameWindow::OnPaint, this);
     Bind(wxEVT_SIZE, &CFrameWindow::OnSize, this);
-    zAddFrameLuaBindings();
 }
 
 void CFrameWindow::StartTimers()

@@ -80,36 +80,27 @@ bool zOpenUserGuide()
     return zShellExecuteW(zFromUTF8(guide.string()));
 }
 
-namespace
-{
-void Record(const char* line)
-{
-    if (zcImprovementProgram* log = zGetImprovementProgram())
-        log->Log(line);
-}
-}  // namespace
-
 void zOnUserGuide()
 {
-    Record("cmd,zOnUserGuide");
+    zLogUsage("cmd,zOnUserGuide");
     zOpenUserGuide();
 }
 
 void zOnFAQ()
 {
-    Record("cmd,zOnFAQ");
+    zLogUsage("cmd,zOnFAQ");
     zOpenExternalLink(zMakerPageURL(L"/faq.html"));
 }
 
 void zOnHelpVideos()
 {
-    Record("cmd,zOnHelpVideos");
+    zLogUsage("cmd,zOnHelpVideos");
     zOpenExternalLink(zMakerPageURL(L"/videos/"));
 }
 
 void zOnSupport()
 {
-    Record("cmd,zOnSupport");
+    zLogUsage("cmd,zOnSupport");
     zOpenExternalLink(zMakerPageURL(L"/support/"));
 }
 

@@ -15,14 +15,7 @@
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
 
-namespace
-{
-void Record(const char* line)
-{
-    if (zcImprovementProgram* log = zGetImprovementProgram())
-        log->Log(line);
-}
-
+namespace {
 std::string E(const std::wstring& text) { return zToUTF8(zEscapeHTMLChars(text)); }
 }  // namespace
 
@@ -47,7 +40,7 @@ void CFrameWindow::ShowHelp(const std::wstring& page)
 
 void CFrameWindow::OnHelpAbout(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnHelpAbout");
+    zLogUsage("ui,CFrameWindow::OnHelpAbout");
     zcDebugInfo scope("OnHelpAbout");
     if (m_pAboutWindow)
         m_pAboutWindow->Destroy();
@@ -68,37 +61,37 @@ void CFrameWindow::OnHelpAbout(wxCommandEvent&)
 
 void CFrameWindow::OnHelpUserGuide(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnHelpUserGuide");
+    zLogUsage("ui,CFrameWindow::OnHelpUserGuide");
     zOnUserGuide();
 }
 
 void CFrameWindow::OnHelpFAQ(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnHelpFAQ");
+    zLogUsage("ui,CFrameWindow::OnHelpFAQ");
     zOnFAQ();
 }
 
 void CFrameWindow::OnHelpVideos(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnHelpVideos");
+    zLogUsage("ui,CFrameWindow::OnHelpVideos");
     zOnHelpVideos();
 }
 
 void CFrameWindow::OnHelpWeb(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnHelpWeb");
+    zLogUsage("ui,CFrameWindow::OnHelpWeb");
     zOpenExternalLink(zMakerPageURL(L"/"));
 }
 
 void CFrameWindow::OnHelpSupport(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnHelpSupport");
+    zLogUsage("ui,CFrameWindow::OnHelpSupport");
     zOnSupport();
 }
 
 void CFrameWindow::OnHelpCheckForUpdates(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnHelpCheckForUpdates");
+    zLogUsage("ui,CFrameWindow::OnHelpCheckForUpdates");
     const zcProperties* config = zGetAppConfig();
     const std::wstring name =
         config ? config->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") : L"UNKNOWN";

@@ -1,23 +1,13 @@
 #include "editor/shell/menulayout.h"
 
+#include "Shared/localisation/translate.h"
 #include "editor/shell/commandids.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/loc/locengine.h"
 
-namespace
-{
-std::wstring T(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-std::wstring T(const std::string& key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
+namespace {
 /// A catalogue text used as a format with one text argument: the first "%s" (or "%ls") takes the
 /// argument and "%%" becomes "%". Nothing else is interpreted, so a text with other "%" signs is
 /// shown as written.
@@ -69,8 +59,8 @@ zsMenuItemSpec Key(int id, const char* key, const wchar_t* icon = L"",
     zsMenuItemSpec item;
     item.eKind = kind;
     item.nID = id;
-    item.sLabel = T(key);
-    item.sHelp = T(std::string(key) + "2");
+    item.sLabel = zTranslate(key);
+    item.sHelp = zTranslate(std::string(key) + "2");
     item.sIcon = icon;
     return item;
 }
@@ -124,7 +114,7 @@ zsMenuSpec Menu(zeTopMenu which, const char* titleKey)
     zsMenuSpec menu;
     menu.eMenu = which;
     menu.sTitleKey = titleKey;
-    menu.sTitle = T(titleKey);
+    menu.sTitle = zTranslate(titleKey);
     return menu;
 }
 
@@ -168,11 +158,10 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
         if (!(source.nFlags & IOFLAG_OPEN))
             continue;
         const bool first = layout.aOpenIDs.empty();
-        zsMenuItemSpec item = Text(
-            ID_IO_OPEN_FIRST + source.nIndex,
-            FormatWithText(T(first ? "MENU_FILE_OPEN_FIRST" : "MENU_FILE_OPEN"),
-                           zEscapeMenuAmpersands(source.sName)),
-            T("MENU_FILE_OPEN2"), first ? L"OpenDocument.png" : L"");
+        zsMenuItemSpec item = Text(ID_IO_OPEN_FIRST + source.nIndex,
+                                   FormatWithText(zTranslate(first ? "MENU_FILE_OPEN_FIRST" : "MENU_FILE_OPEN"),
+                                                  zEscapeMenuAmpersands(source.sName)),
+                                   zTranslate("MENU_FILE_OPEN2"), first ? L"OpenDocument.png" : L"");
         items.push_back(item);
         layout.aOpenIDs.push_back(item.nID);
     }
@@ -181,7 +170,7 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
         const std::wstring multi = L"Open for Multi-Document Smart-Search";
         items.push_back(Text(ID_FILE_MULTIDOC_SEARCH, multi, multi, L"MultiDocument.png"));
     }
-    items.push_back(Submenu(ID_FILE_RECENT_MENU, T("MENU_FILE_RECENT"), L"", SUBMENU_RECENT));
+    items.push_back(Submenu(ID_FILE_RECENT_MENU, zTranslate("MENU_FILE_RECENT"), L"", SUBMENU_RECENT));
     items.push_back(Separator());
     items.push_back(Key(ID_FILE_CLOSE, "MENU_FILE_CLOSE"));
     if (build == BUILD_READER)
@@ -196,31 +185,28 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
         if (!(source.nFlags & IOFLAG_SAVEAS))
             continue;
         const bool first = layout.aSaveAsIDs.empty();
-        zsMenuItemSpec item = Text(
-            ID_IO_SAVEAS_FIRST + source.nIndex,
-            FormatWithText(T(first ? "MENU_FILE_SAVEAS_FIRST" : "MENU_FILE_SAVEAS"),
-                           zEscapeMenuAmpersands(source.sName)),
-            T("MENU_FILE_SAVEAS2"));
+        zsMenuItemSpec item = Text(ID_IO_SAVEAS_FIRST + source.nIndex,
+                                   FormatWithText(zTranslate(first ? "MENU_FILE_SAVEAS_FIRST" : "MENU_FILE_SAVEAS"),
+                                                  zEscapeMenuAmpersands(source.sName)),
+                                   zTranslate("MENU_FILE_SAVEAS2"));
         items.push_back(item);
         layout.aSaveAsIDs.push_back(item.nID);
     }
 
-    zsMenuItemSpec saveCopy =
-        Submenu(ID_FILE_SAVEACOPY_MENU, T("MENU_FILE_SAVEACOPY"), L"", SUBMENU_SAVECOPY);
+    zsMenuItemSpec saveCopy = Submenu(ID_FILE_SAVEACOPY_MENU, zTranslate("MENU_FILE_SAVEACOPY"), L"", SUBMENU_SAVECOPY);
     for (const SourceInfo& source : sources)
     {
         if (!(source.nFlags & IOFLAG_SAVEACOPY))
             continue;
         const int id = ID_IO_EXPORT_FIRST + source.nIndex;
-        saveCopy.aChildren.push_back(
-            Text(id, zEscapeMenuAmpersands(source.sName), T("MENU_FILE_SAVEACOPY2")));
+        saveCopy.aChildren.push_back(Text(id, zEscapeMenuAmpersands(source.sName), zTranslate("MENU_FILE_SAVEACOPY2")));
         layout.aExportItems.push_back({id, true});
     }
     saveCopy.bEnabled = !saveCopy.aChildren.empty();
     items.push_back(std::move(saveCopy));
     items.push_back(Separator());
 
-    zsMenuItemSpec import = Submenu(ID_FILE_IMPORT_MENU, T("MENU_FILE_IMPORT"), L"", SUBMENU_IMPORT);
+    zsMenuItemSpec import = Submenu(ID_FILE_IMPORT_MENU, zTranslate("MENU_FILE_IMPORT"), L"", SUBMENU_IMPORT);
     for (const SourceInfo& source : sources)
     {
         moLog(L"Importer: %ls", source.sName.c_str());
@@ -236,14 +222,14 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
     import.bEnabled = !import.aChildren.empty();
     items.push_back(std::move(import));
 
-    zsMenuItemSpec exports = Submenu(ID_FILE_EXPORT_MENU, T("MENU_FILE_EXPORT"), L"", SUBMENU_EXPORT);
+    zsMenuItemSpec exports = Submenu(ID_FILE_EXPORT_MENU, zTranslate("MENU_FILE_EXPORT"), L"", SUBMENU_EXPORT);
     for (const SourceInfo& source : sources)
     {
         if (!(source.nFlags & IOFLAG_EXPORT))
             continue;
         const int id = ID_IO_EXPORT_FIRST + source.nIndex;
-        exports.aChildren.push_back(Text(id, zEscapeMenuAmpersands(source.sName),
-                                         T("MENU_FILE_EXPORTACOPY_FORMATTED")));
+        exports.aChildren.push_back(
+            Text(id, zEscapeMenuAmpersands(source.sName), zTranslate("MENU_FILE_EXPORTACOPY_FORMATTED")));
         layout.aExportItems.push_back({id, false});
     }
     items.push_back(std::move(exports));
@@ -286,8 +272,8 @@ void AddEditMenu(zsMenuLayout& layout, zeMenuBuild build)
     items.push_back(Separator());
     items.push_back(Key(ID_EDIT_FIND, "MENU_EDIT_FIND", L"Search.png"));
     items.push_back(Key(ID_EDIT_REPLACE, "MENU_EDIT_SEARCHANDREPLACE"));
-    items.push_back(Text(ID_EDIT_NEXT_FILTER_MATCH, T("Go to next filter match") + L"\tCtrl+G",
-                         T("Select next matching filtered node")));
+    items.push_back(Text(ID_EDIT_NEXT_FILTER_MATCH, zTranslate("Go to next filter match") + L"\tCtrl+G",
+                         zTranslate("Select next matching filtered node")));
     items.push_back(Separator());
     zsMenuItemSpec multi =
         NamedCall(L"Multi-Document Smart-Search", L"", "TmpWasFrm", "mdm/open");
@@ -306,19 +292,18 @@ void AddEditMenu(zsMenuLayout& layout, zeMenuBuild build)
                            {"MENU_EDIT_TAGS_CLEAR", L"ClearTags.png"},
                            {"MENU_EDIT_TAGS_INVERT", L""},
                            {"MENU_EDIT_TAGS_FILTER", L"Filter.png"}};
-    const std::wstring allPrefix = L"[" + T("GENERIC_ALL_SECTIONS") + L"] ";
-    const std::wstring currentPrefix = L"[" + T("GENERIC_CURRENT_SECTION") + L"] ";
+    const std::wstring allPrefix = L"[" + zTranslate("GENERIC_ALL_SECTIONS") + L"] ";
+    const std::wstring currentPrefix = L"[" + zTranslate("GENERIC_CURRENT_SECTION") + L"] ";
     for (int group = 0; group < 2; ++group)
     {
         const int first = group == 0 ? ID_EDIT_TAG_ALL : ID_EDIT_TAG_ALL_CURRENT;
         const std::wstring& prefix = group == 0 ? allPrefix : currentPrefix;
         for (int i = 0; i < 5; ++i)
         {
-            std::wstring label = prefix + T(rows[i].key);
+            std::wstring label = prefix + zTranslate(rows[i].key);
             if (group == 1 && first + i == ID_EDIT_TAG_RANGE_CURRENT)
                 label += L"\tCtrl+Shift+Enter";
-            items.push_back(
-                Text(first + i, label, T(std::string(rows[i].key) + "2"), rows[i].icon));
+            items.push_back(Text(first + i, label, zTranslate(std::string(rows[i].key) + "2"), rows[i].icon));
         }
     }
     items.push_back(Check(ID_EDIT_SHOW_TAGGED, "MENU_EDIT_SHOW_TAGGED", false));
@@ -327,9 +312,8 @@ void AddEditMenu(zsMenuLayout& layout, zeMenuBuild build)
         Text(ID_EDIT_VIEW_TAGGED, L"View tagged entries",
              L"Display all tagged entries to the Preview Area (warning: this can be slow)"));
     items.push_back(Separator());
-    items.push_back(Text(ID_EDIT_PASTE_CORPUS_EXAMPLES,
-                         L"Paste Examples From zdCorpus\tCtrl+Shift+F7",
-                         T("Paste Examples From zdCorpus"), L"zdCorpus.png"));
+    items.push_back(Text(ID_EDIT_PASTE_CORPUS_EXAMPLES, L"Paste Examples From zdCorpus\tCtrl+Shift+F7",
+                         zTranslate("Paste Examples From zdCorpus"), L"zdCorpus.png"));
     items.push_back(Separator());
     items.push_back(Text(ID_EDIT_COPY_ENTRY_LIST, L"Copy entry list",
                          L"Copy entire entry list to clipboard"));
@@ -346,14 +330,13 @@ void AddEditMenu(zsMenuLayout& layout, zeMenuBuild build)
 
 zsMenuItemSpec HtmlProviderSubmenu(const zsMenuLayoutInputs& in)
 {
-    zsMenuItemSpec sub = Submenu(ID_VIEW_HTMLPROVIDER_MENU, T("MENU_VIEW_HTMLPROVIDER"),
-                                 T("MENU_VIEW_HTMLPROVIDER2"), SUBMENU_HTMLPROVIDER);
+    zsMenuItemSpec sub = Submenu(ID_VIEW_HTMLPROVIDER_MENU, zTranslate("MENU_VIEW_HTMLPROVIDER"),
+                                 zTranslate("MENU_VIEW_HTMLPROVIDER2"), SUBMENU_HTMLPROVIDER);
     zsMenuItemSpec wx =
-        Text(ID_VIEW_HTMLPROVIDER_WX,
-             L"wxWidgets [not recommended - last resort or low-power-usage selection]",
-             T("MENU_VIEW_HTMLPROVIDER_WX"), L"", MITEM_CHECK);
+        Text(ID_VIEW_HTMLPROVIDER_WX, L"wxWidgets [not recommended - last resort or low-power-usage selection]",
+             zTranslate("MENU_VIEW_HTMLPROVIDER_WX"), L"", MITEM_CHECK);
     wx.bChecked = in.nHtmlProviderKind == 0;
-    const std::wstring ie = T("MENU_VIEW_HTMLPROVIDER_IE");
+    const std::wstring ie = zTranslate("MENU_VIEW_HTMLPROVIDER_IE");
     zsMenuItemSpec browser = Text(ID_VIEW_HTMLPROVIDER_IE,
                                   ie + L" [use as fallback IF wxWebView and/or CEF3 fail]", ie,
                                   L"", MITEM_CHECK);
@@ -392,13 +375,13 @@ void AddViewMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBuild
         return;
     }
     items.push_back(Check(ID_VIEW_LINKEDVIEW, "MENU_VIEW_LINKEDVIEW", false));
-    items.push_back(Text(ID_VIEW_LINKEDVIEW_TE, T("Bilingual Linked View (TE)"),
-                         T("Toggle TE Linked View (in Bilingual View, show entries on other side "
-                           "with Translation Equivalent that matches lemma sign of current entry)"),
+    items.push_back(Text(ID_VIEW_LINKEDVIEW_TE, zTranslate("Bilingual Linked View (TE)"),
+                         zTranslate("Toggle TE Linked View (in Bilingual View, show entries on other side "
+                                    "with Translation Equivalent that matches lemma sign of current entry)"),
                          L"", MITEM_CHECK));
     items.push_back(Check(ID_VIEW_FANOUTS, "MENU_VIEW_FANOUTS", in.bShowFanouts));
-    items.push_back(Text(ID_VIEW_XMLVIEW, T("Toggle XML view"), T("Toggle XML view"), L"",
-                         MITEM_CHECK));
+    items.push_back(
+        Text(ID_VIEW_XMLVIEW, zTranslate("Toggle XML view"), zTranslate("Toggle XML view"), L"", MITEM_CHECK));
     items.push_back(Separator());
     items.push_back(statusBar);
     items.push_back(expanded);
@@ -457,7 +440,7 @@ void AddEntryMenu(zsMenuLayout& layout, zeMenuBuild build)
                       {ID_ENTRY_NEXT, "MENU_ENTRY_NEXT", L"Next.png"},
                       {ID_ENTRY_LAST, "MENU_ENTRY_LAST", L"Last.png"}};
     for (const auto& row : navigation)
-        items.push_back(Text(row.id, T(row.key), L"", row.icon));
+        items.push_back(Text(row.id, zTranslate(row.key), L"", row.icon));
     items.push_back(Separator());
     searches();
     items.push_back(Separator());
@@ -522,8 +505,7 @@ void AddFormatMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBui
     items.push_back(Key(ID_FORMAT_LOADCOLOURSCHEME, "MENU_FORMAT_COLOURSCHEME"));
     items.push_back(Key(ID_FORMAT_SAVECOLOURSCHEME, "MENU_FORMAT_SAVECOLOURSCHEME"));
     items.push_back(Separator());
-    zsMenuItemSpec highlight =
-        Submenu(ID_FORMAT_HIGHLIGHT_MENU, T("MENU_HIGHLIGHT"), L"-", SUBMENU_HIGHLIGHT);
+    zsMenuItemSpec highlight = Submenu(ID_FORMAT_HIGHLIGHT_MENU, zTranslate("MENU_HIGHLIGHT"), L"-", SUBMENU_HIGHLIGHT);
     const struct
     {
         int id;
@@ -535,7 +517,7 @@ void AddFormatMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBui
         {ID_FORMAT_HIGHLIGHT_DUPLICATES, "MENU_HIGHLIGHT_DUPLICATES", in.bHighlightDuplicates}};
     for (const auto& row : rows)
     {
-        zsMenuItemSpec item = Text(row.id, T(row.key), L"-", L"", MITEM_CHECK);
+        zsMenuItemSpec item = Text(row.id, zTranslate(row.key), L"-", L"", MITEM_CHECK);
         item.bChecked = row.checked;
         highlight.aChildren.push_back(item);
     }
@@ -567,13 +549,13 @@ void AddToolsMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in)
     items.push_back(Text(ID_TOOLS_GLYPH_LOOKUP, L"Shapecatcher (external tool)",
                          L"Open https://shapecatcher.com"));
     items.push_back(Key(ID_TOOLS_WORDCOUNT, "MENU_TOOLS_WORDCOUNT"));
-    items.push_back(Text(ID_TOOLS_WORDCOUNT_TAGGED, T("MENU_TOOLS_WORDCOUNT") + L" (Tagged)",
-                         T("MENU_TOOLS_WORDCOUNT2")));
+    items.push_back(Text(ID_TOOLS_WORDCOUNT_TAGGED, zTranslate("MENU_TOOLS_WORDCOUNT") + L" (Tagged)",
+                         zTranslate("MENU_TOOLS_WORDCOUNT2")));
     items.push_back(Separator());
     items.push_back(Key(ID_TOOLS_ADMIN, "MENU_TOOLS_ADMIN"));
     items.push_back(Separator());
     // The tool plug-in items are inserted here, from position 9, when the menu exists.
-    const std::wstring word = T("MENU_TOOLS_MICROSOFT_WORD_INTEGRATION");
+    const std::wstring word = zTranslate("MENU_TOOLS_MICROSOFT_WORD_INTEGRATION");
     zsMenuItemSpec wordItem =
         Text(ID_TOOLS_WORD_INTEGRATION, word, word, L"MicrosoftWord.png", MITEM_CHECK);
     wordItem.sCheckedIcon = L"MicrosoftWordOn.png";
@@ -624,7 +606,7 @@ void AddLanguageMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in)
         return;
     zsMenuSpec menu = Menu(TOP_LANGUAGE, "MENU_LANGUAGE");
     const std::wstring current = in.sCurrentCatalog.empty() ? L"English" : in.sCurrentCatalog;
-    const std::wstring help = T("MENU_TOGGLE_LOCALISATION");
+    const std::wstring help = zTranslate("MENU_TOGGLE_LOCALISATION");
     int id = ID_LANGUAGE_FIRST;
     for (const std::wstring& name : in.aCatalogs)
     {
@@ -656,8 +638,8 @@ void AddHelpMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBuild
     if (in.bAutoUpdate)
         items.push_back(Key(ID_HELP_AUTOUPDATE, "MENU_HELP_AUTOUPDATE"));
     items.push_back(Separator());
-    items.push_back(Text(ID_HELP_ABOUT, FormatWithText(T("MENU_HELP_ABOUT"), in.sAppName),
-                         T("MENU_HELP_ABOUT2")));
+    items.push_back(Text(ID_HELP_ABOUT, FormatWithText(zTranslate("MENU_HELP_ABOUT"), in.sAppName),
+                         zTranslate("MENU_HELP_ABOUT2")));
     layout.aMenus.push_back(std::move(menu));
 }
 

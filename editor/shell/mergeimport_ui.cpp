@@ -1,13 +1,11 @@
-// The main frame's merge and import commands, dropped files, and the script names of the import
-// and export commands.
+// The main frame's merge and import commands, and dropped files.
 #include "editor/shell/framewindow_ui.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include <lua.hpp>
-
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
@@ -15,13 +13,11 @@
 #include "editor/shell/datasourcetext.h"
 #include "editor/shell/docreports.h"
 #include "editor/shell/frameinterface.h"
-#include "editor/shell/luabindings.h"
 #include "editor/shell/mergeimport.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -31,41 +27,10 @@
 
 namespace {
 
-std::wstring Tr(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
-void UsageLog(const char* name)
-{
-    zGetImprovementProgram()->Log((std::string("ui,") + name).c_str());
-}
-
-CFrameWindow* LuaFrame()
-{
-    return static_cast<CFrameWindow*>(zGetLuaFrame());
-}
-
-std::wstring LuaText(lua_State* L, int index)
-{
-    const char* s = lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
-    return s ? zFromUTF8(s) : std::wstring();
-}
-
-/// DoExportByIOName(name, [target]): true when the export was written.
-int LuaDoExportByIOName(lua_State* L)
-{
-    lua_pushboolean(L, LuaFrame()->DoExportByIOName(LuaText(L, 2), LuaText(L, 3)));
-    return 1;
-}
-
 }  // namespace
 
 void CFrameWindow::InitImportExportCommands()
 {
-#ifndef ZD_READER
-    zAddLuaFrameMethod("DoExportByIOName", LuaDoExportByIOName);
-#endif
     // A window takes either files through DragAcceptFiles or a drop target of its own.
     if (!GetDropTarget())
         DragAcceptFiles(true);
@@ -80,12 +45,12 @@ void CFrameWindow::ShowDocumentMessage(const wxString& text, const wxString& tit
         moLogVisibleWarning(L"%ls", text.ToStdWstring().c_str());
         return;
     }
-    zMessageBox(text, Tr(titleKey.utf8_str()), wxOK | wxCENTRE | icon, this);
+    zMessageBox(text, zTranslate(titleKey.utf8_str()), wxOK | wxCENTRE | icon, this);
 }
 
 void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
 {
-    UsageLog("CFrameWindow::OnFileIO_Import");
+    zLogUsage("ui,CFrameWindow::OnFileIO_Import");
     zcBackgroundProcessingLocker background;
     if (g_bInRequestLoad) {
         moLog("Abandoning OnFileIO_Import as we are in the middle of a LoadAll and can't abandon it safely");
@@ -110,7 +75,7 @@ void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
         if (!justCreated) {
             if (zNoUserInteraction())
                 return;
-            if (zMessageBox(Tr("DOC_IMPORT_WARNING"), Tr("MESSAGETITLE_CONFIRM"),
+            if (zMessageBox(zTranslate("DOC_IMPORT_WARNING"), zTranslate("MESSAGETITLE_CONFIRM"),
                             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
                 return;
         }
@@ -126,7 +91,7 @@ void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
 
 int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& guid, bool leaveRecent)
 {
-    UsageLog("CFrameWindow::MergeDatasource");
+    zLogUsage("ui,CFrameWindow::MergeDatasource");
     zcDebugInfo trace("MergeDatasource");
     zcBackgroundProcessingLocker background;
     if (g_bInRequestLoad) {
@@ -159,7 +124,7 @@ int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& g
                     L". The document is marked as changed; close it without saving to drop these changes.";
         // The merge's report is shown whatever the quiet state: an unattended import must not
         // fail unseen (it is logged as well).
-        zMessageBox(text, Tr("MESSAGETITLE_ERROR"), wxOK | wxCENTRE | wxICON_ERROR, this);
+        zMessageBox(text, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxCENTRE | wxICON_ERROR, this);
         if (!out.asErrors.empty()) {
             zcIO report;
             for (const std::wstring& e : out.asErrors)
@@ -210,8 +175,8 @@ void CFrameWindow::OnDropFiles(wxDropFilesEvent& event)
             moLogVisibleWarning(L"A dropped script is not run without confirmation: %ls", drop.sPath.c_str());
             return;
         }
-        if (zMessageBox(Tr("GENERIC_CONFIRM_DANGEROUS") + L"\n\n" + drop.sPath, Tr("MESSAGETITLE_WARNING"),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
+        if (zMessageBox(zTranslate("GENERIC_CONFIRM_DANGEROUS") + L"\n\n" + drop.sPath,
+                        zTranslate("MESSAGETITLE_WARNING"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
             return;
         moLog(L"[DropFile]LuaExec:%ls{", drop.sPath.c_str());
         std::wstring output;

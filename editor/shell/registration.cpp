@@ -2,19 +2,30 @@
 
 #include <vector>
 
+#include "Shared/localisation/translate.h"
 #include "editor/formats/xmlimporter.h"
+#include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
+#include "quendle/export/textexport.h"
+#include "quendle/io/exporter.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/io/sortregistry.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/sort/sortwindows.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/guid.h"
 #include "quendle/xml/nativexml.h"
 
 const wchar_t* const ZEDRAFILE_GUID_TEXT = L"{3BF80A66-0B16-4A46-863F-57502EFE16F7}";
+const wchar_t* const ZEDRAFILE_TAG = L"zddict";
+const int ZEDRAFILE_FLAGS = IOFLAG_SAVE | IOFLAG_SAVEACOPY | IOFLAG_SAVEAS | IOFLAG_OPEN | IOFLAG_RECENT;
 const wchar_t* const XMLEXPORTER_GUID_TEXT = L"{BD21346A-D449-4E96-B4A9-E1E1D9F12D97}";
+const wchar_t* const HTMLEXPORTER_GUID_TEXT = L"{F1D658B7-990E-4644-85E8-77FDC3C201CC}";
+const wchar_t* const RTFEXPORTER_GUID_TEXT = L"{E8C634E5-116E-4315-A2CA-CE04F0D0E689}";
+const wchar_t* const TEXTEXPORTER_GUID_TEXT = L"{ED2174DE-92EE-4CA6-974A-F6BCD275F191}";
+const wchar_t* const HEADWORDEXPORTER_GUID_TEXT = L"{8F462C0A-6A12-428C-B550-1E8D551A44DA}";
+const wchar_t* const INDEXEXPORTER_GUID_TEXT = L"{AE05EB97-7180-4C18-A007-807728FA1059}";
 
 namespace {
 
@@ -25,11 +36,6 @@ std::vector<zGUID>& Added()
 }
 
 bool g_bLocaleSortAdded = false;
-
-std::wstring Caption(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
 
 /// Runs a driver's own registration function unless its GUID is registered already.
 template <class Register>
@@ -65,16 +71,29 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     SSortPlugin existing;
     if (g_pSortRegistry && !g_pSortRegistry->FindSortPlugin(zGetLocaleSortGUID(), existing))
         g_bLocaleSortAdded = zRegisterLocaleSort();
+    // The formatted export engines.
+    zRegisterFormattedExporters();
     int added = 0;
     // The native dictionary file.
     Source(added, ZEDRAFILE_GUID_TEXT,
-           [] { return zRegisterZedraFile(g_pIORegistry, false, Caption("DATASOURCE_ZEDRAFILE")); });
+           [] { return zRegisterZedraFile(g_pIORegistry, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, zTranslate("DATASOURCE_ZEDRAFILE")); });
 #ifndef ZD_READER
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID,
-           [&] { return zRegisterXMLImporter(g_pIORegistry, Caption("DATASOURCE_XML"), selectors.pXMLImporter); });
-    // The core library's native XML exporter.
-    Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", Caption("DATASOURCE_XML"), Export_XML);
+           [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });
+    // The core library's HTML and RTF exporters (with the stored settings), its native XML
+    // exporter, then its text, headword and index exporters.
+    Exporter(added, HTMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"html", zTranslate("DATASOURCE_HTML"),
+             zExportHTMLWithSettings);
+    Exporter(added, RTFEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"rtf", zTranslate("DATASOURCE_RTF"),
+             zExportRTFWithSettings);
+    Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", zTranslate("DATASOURCE_XML"), Export_XML);
+    Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", zTranslate("DATASOURCE_TEXT"),
+             Export_Text);
+    Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", zTranslate("DATASOURCE_EXPORT_HEADWORDS"),
+             Export_LemmaSigns);
+    Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
+             Export_Index);
 #endif
     moLog("Registered data sources and exporters: %d", added);
     return added;
@@ -86,6 +105,7 @@ void zUnregisterDataSourcesAndExporters()
         for (const zGUID& g : Added())
             g_pIORegistry->Unregister(g);
     Added().clear();
+    g_FormattedExporterRegistry.UnregisterAll();
     if (g_bLocaleSortAdded && g_pSortRegistry)
         zUnregisterLocaleSort();
     g_bLocaleSortAdded = false;

@@ -16,15 +16,26 @@ struct zsDataSourceSelectors
     IO_SELECTDATASOURCE pXMLImporter = nullptr;  ///< file dialog of the native XML importer
 };
 
-/// Registers the locale-based sort ("Windows built-in") when it is not registered yet, then every
+/// Registers the three formatted export engines and the locale-based sort ("Windows built-in")
+/// when they are not registered yet, then every
 /// storage driver and exporter of this build (the reader's smaller set when
 /// built as the reader) in g_pIORegistry, which must exist, with the selectors given. Entries
 /// already registered are kept. Returns the number of entries added.
 int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors = {});
 
-/// Removes what zRegisterDataSourcesAndExporters added.
+/// Removes what zRegisterDataSourcesAndExporters added and empties the formatted-exporter
+/// registry.
 void zUnregisterDataSourcesAndExporters();
 
 /// GUID texts of the registered kinds other code refers to.
 extern const wchar_t* const ZEDRAFILE_GUID_TEXT;      ///< the native ".zddict" file
+/// The editor's tag and capability flags of its native-file data source (the recent list and
+/// the start page's links name documents by this tag).
+extern const wchar_t* const ZEDRAFILE_TAG;
+extern const int ZEDRAFILE_FLAGS;
 extern const wchar_t* const XMLEXPORTER_GUID_TEXT;    ///< the native XML exporter
+extern const wchar_t* const HTMLEXPORTER_GUID_TEXT;   ///< HTML (formatted)
+extern const wchar_t* const RTFEXPORTER_GUID_TEXT;    ///< RTF (formatted)
+extern const wchar_t* const TEXTEXPORTER_GUID_TEXT;   ///< plain text (formatted)
+extern const wchar_t* const HEADWORDEXPORTER_GUID_TEXT;  ///< headwords, tag "hw"
+extern const wchar_t* const INDEXEXPORTER_GUID_TEXT;  ///< entry list, tag "hw" as well

@@ -16,20 +16,103 @@
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
-void zcStartupPhases::Mark(const char* mark)
+std::vector<zsStartupPhase> zGetStartupPhases(bool reader)
 {
-    zcLog::LogStr(mark);
+    // Name, marks before, mark after, timed, editor only.
+    const std::vector<zsStartupPhase> all = {
+        // Identity, configuration store, paths and log.
+        {"Identity", {}, "", false, false},
+        {"Paths", {}, "", false, false},
+        {"Log", {}, "", false, false},
+        {"ErrorReports", {}, "", false, false},
+        {"Environment", {}, "", false, false},
+        // Installer block, localisation, settings, folders, HTTP client, power status.
+        {"InstallerBlock", {}, "", false, false},
+        {"Localisation", {}, "", false, false},
+        {"TypingSettings", {}, "", false, true},
+        {"Folders", {}, "", false, false},
+        {"HTTP", {}, "", false, false},
+        {"PowerStatus", {}, "", false, false},
+        // Command line and start-up options.
+        {"CommandLine", {}, "", false, false},
+        {"AppOptions", {}, "", false, false},
+        // Splash, text services and registrations.
+        {"Splash", {}, "", false, false},
+        {"Converters", {}, "", false, true},
+        {"LoadUnihanDB", {}, "", true, false},
+        {"LoadUnicodeBlocks", {}, "", true, true},
+        {"LoadUnicodeDB", {}, "", true, true},
+        {"FontInit", {}, "", true, false},
+        {"LangDB", {}, "", true, false},
+        {"Plugins", {}, "", true, false},
+        {"Registrations", {}, "", false, false},
+        {"Lua", {}, "", false, false},
+        {"LoadOptions", {}, "", true, false},
+        {"ServerManager", {}, "", false, true},
+        {"CorpusSearchProperties", {}, "", false, true},
+        {"ErrReport", {}, "", true, false},
+        {"LoadUseFonts", {}, "", true, false},
+        {"InitChecker", {}, "", true, true},
+        {"StressTest", {}, "", true, true},
+        {"Plugins_Load", {}, "", true, true},
+        // Main frame.
+        {"WindowPlacement", {}, "", false, false},
+        {"MessageBoxes", {}, "", false, false},
+        {"CreateFrame", {"<App:Frame>"}, "", true, false},
+        {"InitFrame", {}, "", true, false},
+        {"ShowFrame", {"<App:DottedFocus>", "<App:FrameShow>"}, "<App:FrameShown>", true, false},
+        {"MaximizeFrame", {}, "", false, false},
+        {"QuitWatch", {}, "", false, false},
+        // After the frame.
+        {"UsageLog", {"<App:ImprovementProgram>"}, "", false, true},
+        {"UsageLogStartLines", {"<App:ImprovementProgram:DT>"}, "", false, true},
+        {"Servers", {}, "", false, true},
+        {"CommandLineRequests", {}, "", false, false},
+        {"AutoExit", {"<App:AutoExit>"}, "", false, false},
+        {"CheckNewVersion", {"<App:CheckNewVersion>"}, "<App:CheckNewVersion:Done>", false, false},
+        {"StressTestsStart", {}, "", false, true},
+        {"ServerStart", {}, "", false, false},
+    };
+    std::vector<zsStartupPhase> phases;
+    for (const zsStartupPhase& p : all)
+        if (!reader || !p.bEditorOnly)
+            phases.push_back(p);
+    return phases;
 }
 
-void zcStartupPhases::EndPhase(const char* name)
+void zcStartupRunner::Bind(const std::string& name, zStartupPhaseFn run, std::function<bool()> wanted)
 {
-    moLog("InitTime[%s]:%dms", name, static_cast<int>(m_Phase.GetTimeLastSession()));
-    m_Phase.Start();
+    m_Bindings[name] = {std::move(run), std::move(wanted)};
 }
 
-void zcStartupPhases::EndAll()
+bool zcStartupRunner::Run(const std::vector<zsStartupPhase>& phases)
 {
+    for (const zsStartupPhase& phase : phases) {
+        const auto it = m_Bindings.find(phase.sName);
+        if (it == m_Bindings.end() || !it->second.fnRun) {
+            moLogError("Start-up stopped in phase \"%s\": the phase has no work", phase.sName.c_str());
+            return false;
+        }
+        const SBinding& binding = it->second;
+        if (binding.fnWanted && !binding.fnWanted())
+            continue;
+        for (const std::string& mark : phase.aMarksBefore)
+            zcLog::LogStr(mark);
+        if (phase.bTimed)
+            m_Phase.Start();
+        const std::string failure = binding.fnRun();
+        if (!failure.empty()) {
+            moLogError("Start-up stopped in phase \"%s\": %s", phase.sName.c_str(), failure.c_str());
+            return false;
+        }
+        if (phase.bTimed)
+            moLog("InitTime[%s]:%dms", phase.sName.c_str(), static_cast<int>(m_Phase.GetTimeLastSession()));
+        if (!phase.sMarkAfter.empty())
+            zcLog::LogStr(phase.sMarkAfter);
+    }
+    zcLog::LogStr("<App:InitSuccess>");
     moLog("InitTime[AppOnInit]:%dms", static_cast<int>(m_Whole.GetTimeLastSession()));
+    return true;
 }
 
 zsWindowPlacement zFitWindowPlacement(zsWindowPlacement p, int workAreaWidth, int workAreaHeight)

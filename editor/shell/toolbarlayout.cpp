@@ -5,20 +5,14 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/localisation/translate.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 
 #include "Shared/text/menulabel.h"
 #include "editor/shell/commandids.h"
-#include "quendle/loc/locengine.h"
 
-namespace
-{
-std::wstring T(const char* key)
-{
-    return g_LocEngine.FindTranslation(key);
-}
-
+namespace {
 zsToolSpec Separator()
 {
     zsToolSpec tool;
@@ -42,13 +36,13 @@ zsToolSpec Tool(int id, const wchar_t* image, const std::wstring& label,
 /// Label and tooltip from catalogue keys.
 zsToolSpec KeyTool(int id, const wchar_t* image, const char* labelKey, const char* tipKey)
 {
-    return Tool(id, image, zToolLabel(T(labelKey)), zToolLabel(T(tipKey)));
+    return Tool(id, image, zToolLabel(zTranslate(labelKey)), zToolLabel(zTranslate(tipKey)));
 }
 
 /// Label a fixed text, tooltip from a catalogue key.
 zsToolSpec TextTool(int id, const wchar_t* image, const wchar_t* label, const char* tipKey)
 {
-    return Tool(id, image, zToolLabel(label), zToolLabel(T(tipKey)));
+    return Tool(id, image, zToolLabel(label), zToolLabel(zTranslate(tipKey)));
 }
 
 void AddGroup(std::vector<zsToolSpec>& tools, std::vector<zsToolSpec> group)
@@ -182,7 +176,7 @@ std::vector<zsToolSpec> zMainToolbarTools(const zsMainToolbarInputs& in, zeMenuB
     AddGroup(tools, {TextTool(ID_FORMAT_STYLES, L"Styles.png", L"Styles", "MENU_FORMAT_STYLES"),
                      Tool(ID_FORMAT_SHOWWHITESPACE, L"Whitespace.png", L"Show whitespace",
                           L"Show whitespace", true)});
-    const std::wstring word = T("MENU_TOOLS_MICROSOFT_WORD_INTEGRATION");
+    const std::wstring word = zTranslate("MENU_TOOLS_MICROSOFT_WORD_INTEGRATION");
     AddGroup(tools,
              {KeyTool(ID_TOOLS_OPTIONS, L"Options.png", "MENU_TOOLS_OPTIONS", "MENU_TOOLS_OPTIONS"),
               TextTool(ID_TOOLS_CHARACTER, L"Character.png", L"Character info",
@@ -209,14 +203,13 @@ std::vector<zsToolSpec> zPreviewToolbarTools()
     zsToolSpec search;
     search.nID = -1;
     tools.push_back(search);
-    tools.push_back(Tool(ID_PREVIEW_FIND_PREVIOUS, L"Previous.png", zToolLabel(T("SHORT_SEARCHPREVIOUS")),
-                         zToolLabel(T("Find previous"))));
-    tools.push_back(Tool(ID_PREVIEW_FIND_NEXT, L"Next.png", zToolLabel(T("SHORT_SEARCHNEXT")),
-                         zToolLabel(T("Find next"))));
+    tools.push_back(Tool(ID_PREVIEW_FIND_PREVIOUS, L"Previous.png", zToolLabel(zTranslate("SHORT_SEARCHPREVIOUS")),
+                         zToolLabel(zTranslate("Find previous"))));
+    tools.push_back(Tool(ID_PREVIEW_FIND_NEXT, L"Next.png", zToolLabel(zTranslate("SHORT_SEARCHNEXT")),
+                         zToolLabel(zTranslate("Find next"))));
     tools.push_back(Separator());
-    tools.push_back(Tool(ID_PREVIEW_SHOW_TAGS, L"PreviewEditTags.png",
-                         zToolLabel(T("SHORT_SHOWTAGS")), zToolLabel(L"Show element edit tags"),
-                         true));
+    tools.push_back(Tool(ID_PREVIEW_SHOW_TAGS, L"PreviewEditTags.png", zToolLabel(zTranslate("SHORT_SHOWTAGS")),
+                         zToolLabel(L"Show element edit tags"), true));
     return tools;
 }
 

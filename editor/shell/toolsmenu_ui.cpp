@@ -18,37 +18,28 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 
-namespace
-{
-void Record(const char* line)
-{
-    if (zcImprovementProgram* log = zGetImprovementProgram())
-        log->Log(line);
-}
-}  // namespace
-
 void CFrameWindow::OnToolsAdministration(wxCommandEvent& event)
 {
-    Record("ui,CFrameWindow::OnToolsAdministration");
+    zLogUsage("ui,CFrameWindow::OnToolsAdministration");
     OnCommandNotAvailable(event);  // the administration dialog belongs to the database back ends
 }
 
 void CFrameWindow::OnToolsCharacterInformation(wxCommandEvent& event)
 {
-    Record("ui,CFrameWindow::OnToolsCharacterInformation");
+    zLogUsage("ui,CFrameWindow::OnToolsCharacterInformation");
     OnCommandNotAvailable(event);  // the character tool belongs to the command controller
 }
 
 void CFrameWindow::OnToolsMSWordIntegration(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnToolsMSWordIntegration");
+    zLogUsage("ui,CFrameWindow::OnToolsMSWordIntegration");
     ToggleWordIntegration();
 }
 
 void CFrameWindow::ToggleWordIntegration()
 {
     zcDebugInfo scope("ToggleWord");
-    Record("ui,CFrameWindow::ToggleWordIntegration");
+    zLogUsage("ui,CFrameWindow::ToggleWordIntegration");
     // There is no word-processor panel to open: the setting and the check mark stay as they are.
     moLog("Word-processor integration is not available");
     if (m_pToolsMenu && m_pToolsMenu->FindItem(ID_TOOLS_WORD_INTEGRATION))
@@ -57,13 +48,13 @@ void CFrameWindow::ToggleWordIntegration()
 
 void CFrameWindow::OnToolsOptions(wxCommandEvent& event)
 {
-    Record("ui,CFrameWindow::OnToolsOptions");
+    zLogUsage("ui,CFrameWindow::OnToolsOptions");
     OnCommandNotAvailable(event);  // the options dialog belongs to the settings area
 }
 
 void CFrameWindow::OnToolsPlugin(wxCommandEvent& event)
 {
-    Record("ui,CFrameWindow::OnToolsPlugin");
+    zLogUsage("ui,CFrameWindow::OnToolsPlugin");
     zGUID guid;
     if (!zFindToolPluginAt(g_pPluginRegistry, event.GetId() - ID_TOOLS_PLUGIN_FIRST, guid))
         return;
@@ -76,7 +67,7 @@ void CFrameWindow::OnToolsPlugin(wxCommandEvent& event)
 
 void CFrameWindow::OnToolsToggleRAYT(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnToolsToggleRAYT");
+    zLogUsage("ui,CFrameWindow::OnToolsToggleRAYT");
     g_Options.m_bEnableRAYT = !g_Options.m_bEnableRAYT;
     if (m_pToolsMenu && m_pToolsMenu->FindItem(ID_TOOLS_RAYT))
         m_pToolsMenu->Check(ID_TOOLS_RAYT, g_Options.m_bEnableRAYT);
@@ -85,7 +76,7 @@ void CFrameWindow::OnToolsToggleRAYT(wxCommandEvent&)
 
 void CFrameWindow::OnToolsShowRAYTHelp(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnToolsShowRAYTHelp");
+    zLogUsage("ui,CFrameWindow::OnToolsShowRAYTHelp");
     auto* help = static_cast<CHelpWindow*>(NewHelpWindow(g_LocEngine.FindTranslation("RAYT_HELP_TITLE")));
     const std::wstring fonts = zRAYTHelpFontList(moFontExists(L"Arial Unicode MS"));
     const bool toolkitView = zReadMenuLayoutInputs(this).nHtmlProviderKind == 0;

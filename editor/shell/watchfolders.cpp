@@ -14,6 +14,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
 namespace fs = std::filesystem;
@@ -29,31 +30,16 @@ constexpr auto kSettleTime = std::chrono::seconds(2);
 fs::path P(const std::wstring& w) { return fs::path(zToUTF8(w)); }
 std::wstring W(const fs::path& p) { return zFromUTF8(p.string()); }
 
-std::vector<std::wstring> SplitList(const std::wstring& text)
+// The non-empty, trimmed items of a ";"-separated setting.
+std::vector<std::wstring> ListSetting(const std::wstring& text)
 {
     std::vector<std::wstring> out;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find(L';', start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        std::wstring part = text.substr(start, end - start);
-        const size_t a = part.find_first_not_of(L" \t");
-        const size_t b = part.find_last_not_of(L" \t");
-        if (a != std::wstring::npos)
-            out.push_back(part.substr(a, b - a + 1));
-        start = end + 1;
+    for (const std::wstring& part : zStrSplit(text, L";")) {
+        std::wstring item = zStrTrimmed(part);
+        if (!item.empty())
+            out.push_back(std::move(item));
     }
     return out;
-}
-
-std::wstring Trimmed(const std::wstring& text)
-{
-    const size_t a = text.find_first_not_of(L" \t");
-    if (a == std::wstring::npos)
-        return L"";
-    return text.substr(a, text.find_last_not_of(L" \t") - a + 1);
 }
 
 WatchFolderManager::zsFileSig Signature(const fs::path& p, std::error_code& ec)
@@ -141,20 +127,20 @@ bool zReadWatchFolderSettings(const zcProperties* props, zsWatchFolderSettings& 
     out = zsWatchFolderSettings();
     if (!props)
         return false;
-    out.aFolders = SplitList(props->GetString(kGroup, L"WatchFolders", L""));
+    out.aFolders = ListSetting(props->GetString(kGroup, L"WatchFolders", L""));
     if (out.aFolders.empty())
         return false;
-    out.aMasks = SplitList(props->GetString(kGroup, L"ImportFileTypes", L""));
+    out.aMasks = ListSetting(props->GetString(kGroup, L"ImportFileTypes", L""));
     if (out.aMasks.empty())
         return false;
     const uint32_t interval = (uint32_t)props->GetInt(kGroup, L"CheckIntervalMilliseconds", 20000);
     out.nCheckIntervalMs = interval < 1000 ? 1000 : interval;
     out.bIgnoreFilesAlreadyImported = props->GetBool(kGroup, L"IgnoreFilesAlreadyImported", true);
-    out.sImportedFolder = Trimmed(props->GetString(kGroup, L"MoveImportedFilesToFolder", L""));
+    out.sImportedFolder = zStrTrimmed(props->GetString(kGroup, L"MoveImportedFilesToFolder", L""));
     if (out.sImportedFolder.empty())
         out.bIgnoreFilesAlreadyImported = false;
     out.nOnSuccessfulImport = props->GetInt(kGroup, L"OnSuccessfulImport", 0);
-    out.sFailedFolder = Trimmed(props->GetString(kGroup, L"MoveFailedFilesToFolder", L""));
+    out.sFailedFolder = zStrTrimmed(props->GetString(kGroup, L"MoveFailedFilesToFolder", L""));
     out.bAutoSave = props->GetBool(kGroup, L"AutoSave", true);
     return true;
 }

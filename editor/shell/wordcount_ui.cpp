@@ -13,14 +13,7 @@
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
 
-namespace
-{
-void Record(const char* line)
-{
-    if (zcImprovementProgram* log = zGetImprovementProgram())
-        log->Log(line);
-}
-
+namespace {
 void ShowWordCountPage(const std::string& html)
 {
     zShowPopupHTML(nullptr, wxT("Word count"), zFromUTF8(html));
@@ -29,7 +22,7 @@ void ShowWordCountPage(const std::string& html)
 
 void CFrameWindow::OnToolsWordCount(wxCommandEvent&)
 {
-    Record("ui,CFrameWindow::OnToolsWordCount");
+    zLogUsage("ui,CFrameWindow::OnToolsWordCount");
     zcDebugInfo scope("WordCount");
     zcDocument* doc = g_pDoc;
     if (!doc)
@@ -53,7 +46,7 @@ void CFrameWindow::DoWordCountToolTagged()
 {
     zcDebugInfo scope("CFrameWindow::DoWordCountToolTagged");
     zcLog::LogStr("CFrameWindow::DoWordCountToolTagged");
-    Record("cmd,WordCountTagged");
+    zLogUsage("cmd,WordCountTagged");
     if (!g_pDoc)
         return;
     wxBusyCursor busy;

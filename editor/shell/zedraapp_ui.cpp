@@ -41,7 +41,7 @@
 #include "editor/shell/registration.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/keyshortcuts.h"
-#include "editor/shell/luabindings.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/placeholders.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/programinfo.h"
@@ -160,52 +160,180 @@ ZedraApp::ZedraApp()
     g_pConfig = nullptr;
 }
 
-bool ZedraApp::OnInit()
+class ZedraApp::Startup
 {
-    zcStartupPhases phases;
-    zcDebugContext appContext(L"App_OnInit");
-    const bool reader = zIsReader();
+public:
+    explicit Startup(ZedraApp& app) : m_App(app), m_bReader(zIsReader()) {}
+
+    /// Gives every phase of the start-up list its work.
+    void Bind(zcStartupRunner& runner);
+
+private:
+    void Identity();
+    void Paths();
+    void Log();
+    void ErrorReports();
+    void InstallerBlock();
+    void Localisation();
+    void TypingSettings();
+    void Folders();
+    void PowerStatus();
+    void CommandLine();
+    void AppOptions();
+    void Splash();
+    void Converters();
+    void Registrations();
+    void Lua();
+    void InitChecker();
+    void WindowPlacement();
+    void CreateFrame();
+    void UsageLog();
+    void UsageLogStartLines();
+    void CheckNewVersion();
+
+    const zsStartupRequests& Requests() const { return m_App.m_pRequests->cmd; }
+    std::wstring CharacterData() const { return PathJoin(g_sLibDataPath, L"CharacterDatabase"); }
+
+    ZedraApp& m_App;
+    const bool m_bReader;
+    std::wstring m_sAppName;
+    std::wstring m_sLogFolder;
+    bool m_bForceLowPower = false;
+    zsWindowPlacement m_Placement;
+    bool m_bMaximized = true;
+    zcImprovementProgram* m_pUsage = nullptr;
+};
+
+void ZedraApp::Startup::Bind(zcStartupRunner& runner)
+{
+    // Most phases cannot fail: their failures are logged and passed over where they happen.
+    // `addWhen` binds a phase that runs only when its condition holds at its turn.
+    auto addWhen = [&runner](const char* name, std::function<bool()> wanted, std::function<void()> work) {
+        auto run = [work = std::move(work)] {
+            work();
+            return std::string();
+        };
+        runner.Bind(name, std::move(run), std::move(wanted));
+    };
+    auto add = [&addWhen](const char* name, std::function<void()> work) { addWhen(name, {}, std::move(work)); };
+    ZedraApp& app = m_App;
+    // Phases that run only in some starts.
+    const std::function<bool()> maximized = [this] { return m_bMaximized; };
+    const std::function<bool()> unattended = [this] { return Requests().bAutoExit; };
+    const std::function<bool()> attended = [this] { return !Requests().bAutoExit; };
+    const std::function<bool()> stressTestStart = [this] {
+        return !Requests().bAutoExit && Requests().bStressTestStart;
+    };
+    const std::function<bool()> serverStart = [this] { return !Requests().bAutoExit && Requests().bServerStart; };
+    add("Identity", [this] { Identity(); });
+    add("Paths", [this] { Paths(); });
+    add("Log", [this] { Log(); });
+    add("ErrorReports", [this] { ErrorReports(); });
+    add("Environment", [this] { zLogStartupEnvironment(m_bReader, zStressTestSystemEnabled()); });
+    add("InstallerBlock", [this] { InstallerBlock(); });
+    add("Localisation", [this] { Localisation(); });
+    add("TypingSettings", [this] { TypingSettings(); });
+    add("Folders", [this] { Folders(); });
+    add("HTTP", [] {
+        if (!CURLInit())
+            zcLog::LogStr(">>> zCURLInit failed");
+    });
+    add("PowerStatus", [this] { PowerStatus(); });
+    add("CommandLine", [this] { CommandLine(); });
+    add("AppOptions", [this] { AppOptions(); });
+    add("Splash", [this] { Splash(); });
+    add("Converters", [this] { Converters(); });
+    add("LoadUnihanDB", [this] { LoadUnihanDB(CharacterData()); });
+    add("LoadUnicodeBlocks", [this] { LoadUnicodeBlocks(CharacterData()); });
+    add("LoadUnicodeDB", [this] { LoadUnicodeDB(CharacterData()); });
+    add("FontInit", [] { moFontInit(); });
+    add("LangDB", [] { zInitLanguageDatabase(PathJoin(g_sLibDataPath, L"LanguageRegistry")); });
+    add("Plugins", [] { zPluginsInit(); });
+    add("Registrations", [this] { Registrations(); });
+    add("Lua", [this] { Lua(); });
+    add("LoadOptions", [] {
+        zSetRAYTTableLoader(zLoadProgramRAYTTable);
+        LoadOptions();
+    });
+    add("ServerManager", [] { zServerManagerInit(); });
+    // The controller's marks ("<App:Controller>", "<App:SetController>",
+    // "<App:ControllerFrameInit>") belong to its creation; this program creates none yet.
+    add("CorpusSearchProperties", [] { zRegisterCorpusSearchProperties(); });
+    add("ErrReport", [] { zErrReportSenderStart(); });
+    add("LoadUseFonts", [] { LoadUseFonts(); });
+    add("InitChecker", [this] { InitChecker(); });
+    add("StressTest", [this] {
+        InitStressTestSystem(Requests().sStressTestConfig,
+                             zIsRunningFromSourceTree() || Requests().bStressTestStart || Requests().bStressTestEnable);
+    });
+    add("Plugins_Load", [] { Plugins_LoadAll(); });
+    add("WindowPlacement", [this] { WindowPlacement(); });
+    add("MessageBoxes", [] { zInstallMessageBoxWindows(); });
+    add("CreateFrame", [this] { CreateFrame(); });
+    add("InitFrame", [&app] { app.SetTopWindow(app.m_pFrame); });
+    add("ShowFrame", [&app] { app.m_pFrame->Show(); });
+    addWhen("MaximizeFrame", maximized, [&app] { app.m_pFrame->Maximize(); });
+    add("QuitWatch", [&app] { app.m_pQuitWatch = std::make_unique<CQuitWatch>(); });
+    add("UsageLog", [this] { UsageLog(); });
+    add("UsageLogStartLines", [this] { UsageLogStartLines(); });
+    add("Servers", [] { zZDServersInit(); });
+    add("CommandLineRequests", [&app] { app.m_nAutoExitStatus = app.RunCommandLineRequests() ? 0 : 1; });
+    // An unattended run ends after the automatic exit: no update check, stress tests or server start.
+    addWhen("AutoExit", unattended, [&app] { app.AutoExit(); });
+    addWhen("CheckNewVersion", attended, [this] { CheckNewVersion(); });
+    addWhen("StressTestsStart", stressTestStart, [] { zStressTestsStart(); });
+    addWhen("ServerStart", serverStart, [] { zStartZedraServer(false); });
+}
+
+void ZedraApp::Startup::Identity()
+{
     zcThreads::SetMainThread();
-
-    // Identity, configuration store, paths and log.
-    const std::wstring appName = zFromUTF8(zGetProgramName());
-    SetVendorName(zGetVendorName());
-    SetAppName(appName);
-    zApp()->SetAppName(appName);
-    zConfigInit(zFromUTF8(zGetVendorName()), appName);
+    m_sAppName = zFromUTF8(zGetProgramName());
+    m_App.SetVendorName(zGetVendorName());
+    m_App.SetAppName(m_sAppName);
+    zApp()->SetAppName(m_sAppName);
+    zConfigInit(zFromUTF8(zGetVendorName()), m_sAppName);
     ZASSERT(g_pConfig != nullptr);
+}
 
+void ZedraApp::Startup::Paths()
+{
     fs::path exe = zGetExecutablePath();
     if (exe.empty())
         exe = fs::path(wxStandardPaths::Get().GetExecutablePath().ToStdWstring());
     fs::path programFolder = exe.parent_path();
-    std::wstring logFolder = PathJoin(zGetLocalAppDataFolder().wstring(), appName);
-    if (!logFolder.empty() && !FolderExists(logFolder))
-        MakeFolder(logFolder);
-    if (logFolder.empty() || !FolderExists(logFolder))
-        logFolder = programFolder.wstring();
-    if (reader && !FolderExists(PathJoin(programFolder.wstring(), L"Data")) &&
+    m_sLogFolder = PathJoin(zGetLocalAppDataFolder().wstring(), m_sAppName);
+    if (!m_sLogFolder.empty() && !FolderExists(m_sLogFolder))
+        MakeFolder(m_sLogFolder);
+    if (m_sLogFolder.empty() || !FolderExists(m_sLogFolder))
+        m_sLogFolder = programFolder.wstring();
+    if (m_bReader && !FolderExists(PathJoin(programFolder.wstring(), L"Data")) &&
         FolderExists(PathJoin(programFolder.parent_path().wstring(), L"Data")))
         programFolder = programFolder.parent_path();
     g_sAppPathFull = exe.wstring();
     g_sAppPath = programFolder.wstring();
     g_sExecPath = g_sAppPath;
     g_sDataPath = PathJoin(g_sAppPath, L"Data");
-    g_sAppDataPath = PathJoin(g_sDataPath, reader ? L"Reader" : L"Zedra");
+    g_sAppDataPath = PathJoin(g_sDataPath, m_bReader ? L"Reader" : L"Zedra");
     g_sLibDataPath = g_sDataPath;
     if (FolderExists(PathJoin(g_sAppPath, L"../LibraryData")))
         g_sLibDataPath = PathJoin(g_sAppPath, L"../LibraryData");
-    if (reader)
+    if (m_bReader)
         g_bTreePCDATAUpgradeWarning = false;
+}
 
+void ZedraApp::Startup::Log()
+{
     zInitEventGroups();
-    g_sLogFilename = PathJoin(logFolder, L"Log.txt");
+    g_sLogFilename = PathJoin(m_sLogFolder, L"Log.txt");
     moLogInit(g_sLogFilename);
-    zSetLogsFolder(logFolder);
+    zSetLogsFolder(m_sLogFolder);
     zLoadAppConfig(PathJoin(g_sDataPath, L"AppConfig.txt"));
+}
 
-    // Reports of failed assertions; the consent setting comes first so that nothing is ever
-    // sent before the user allowed it.
+void ZedraApp::Startup::ErrorReports()
+{
+    // The consent setting comes first so that nothing is ever sent before the user allowed it.
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"SendErrorReports", L"0",
                                L"Send reports of internal errors to the maker (no document text or user paths)");
     zsReportActions actions;
@@ -226,8 +354,8 @@ bool ZedraApp::OnInit()
             zGetURL(zFromUTF8(url), nullptr, 30);
     };
     actions.openInBrowser = [](const std::string& url) { zShellExecuteW(zFromUTF8(url)); };
-    m_pAssertHandler = std::make_unique<zcAssertHandlerApp>(std::move(actions));
-    zcErrorHandlers::RegisterAssertHandler(m_pAssertHandler.get());
+    m_App.m_pAssertHandler = std::make_unique<zcAssertHandlerApp>(std::move(actions));
+    zcErrorHandlers::RegisterAssertHandler(m_App.m_pAssertHandler.get());
     InstallCrashHandler();
     zDetermineOSVersion();
     // Calls that other threads queue for the GUI thread wake the event loop instead of polling.
@@ -235,19 +363,24 @@ bool ZedraApp::OnInit()
         if (wxTheApp)
             wxTheApp->CallAfter(std::move(fn));
     });
-    zLogStartupEnvironment(reader, zStressTestSystemEnabled());
+}
 
-    // Installer block and localisation.
+void ZedraApp::Startup::InstallerBlock()
+{
     const std::wstring block = zGetAppConfig()->GetString(L"", L"BlockInstaller", L"");
     if (!block.empty()) {
         wxLogNull quiet;
-        m_pInstallerBlock = std::make_unique<wxSingleInstanceChecker>(block, wxString());
+        m_App.m_pInstallerBlock = std::make_unique<wxSingleInstanceChecker>(block, wxString());
     }
+}
+
+void ZedraApp::Startup::Localisation()
+{
     g_sCatalogFolder = PathJoin(g_sDataPath, L"Catalogs") + L"/";
     if (g_sCatalogFolderUser.empty()) {
         const std::wstring docs = zGetUserDocumentsFolder();
         if (!docs.empty()) {
-            g_sCatalogFolderUser = PathJoin(PathJoin(docs, appName), L"LocalisationCatalogs");
+            g_sCatalogFolderUser = PathJoin(PathJoin(docs, m_sAppName), L"LocalisationCatalogs");
             MakeFolder(g_sCatalogFolderUser);
         }
     }
@@ -257,55 +390,69 @@ bool ZedraApp::OnInit()
     zLocalisationLoadCatalogs(g_LocEngine);
     g_sAppName = g_LocEngine.FindTranslation("APPLICATION_NAME");
     if (g_sAppName.empty() || g_sAppName == L"APPLICATION_NAME")
-        g_sAppName = appName;
+        g_sAppName = m_sAppName;
+}
 
-    if (!reader && g_pConfig) {
-        long v = 0;
-        if (g_pConfig->Read("/Settings/TildeMethod", &v))
-            g_nTildeMethod = static_cast<int>(v);
-        if (g_pConfig->Read("/Settings/TildeStyle", &v))
-            g_nTildeStyle = static_cast<int>(v);
-        moLog("Tilde settings: %d %d", g_nTildeMethod, g_nTildeStyle);
-    }
+void ZedraApp::Startup::TypingSettings()
+{
+    if (!g_pConfig)
+        return;
+    long v = 0;
+    if (g_pConfig->Read("/Settings/TildeMethod", &v))
+        g_nTildeMethod = static_cast<int>(v);
+    if (g_pConfig->Read("/Settings/TildeStyle", &v))
+        g_nTildeStyle = static_cast<int>(v);
+    moLog("Tilde settings: %d %d", g_nTildeMethod, g_nTildeStyle);
+}
+
+void ZedraApp::Startup::Folders()
+{
     const std::wstring documents = GetDefaultAppDocumentsFolder();
     if (!documents.empty()) {
         MakeFolder(documents);
-        if (!reader)
+        if (!m_bReader)
             MakeFolder(PathJoin(documents, L"Backups"));
     }
-    if (!CURLInit())
-        zcLog::LogStr(">>> zCURLInit failed");
+}
+
+void ZedraApp::Startup::PowerStatus()
+{
     zcLog::LogStr("PowerStatus init check");
     g_PowerStatus.CheckSystemPowerStatus();
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"ForceLowPowerMode", L"OFF", L"Force lowpower mode always?");
-    const bool forceLowPower = zGetOptions()->GetBool(L"/App", L"ForceLowPowerMode", false);
+    m_bForceLowPower = zGetOptions()->GetBool(L"/App", L"ForceLowPowerMode", false);
     moLog(L"PowerStatus: %ls", g_PowerStatus.GetStatusText().c_str());
     zcLog::LogStr("PowerStatus init check done");
+}
 
-    // Command line and start-up options.
-    m_pRequests = std::make_unique<Requests>();
-    {
-        std::vector<std::wstring> args;
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i].ToStdWstring());
-        zsCommandLineActions now;
-        now.onNoUserInteraction = [] { zApp()->SetNoUserInteraction(true); };
-        now.onServerSetting = [](const std::wstring& s) { zParseCommandLineServerSetting(s); };
-        m_pRequests->cmd = zParseCommandLine(args, reader, now);
-    }
-    const zsStartupRequests& cmd = m_pRequests->cmd;
-    zStartInPowerMode(zDecideLowPowerAtStartup(cmd.WantsLowPower(), forceLowPower, g_PowerStatus));
+void ZedraApp::Startup::CommandLine()
+{
+    m_App.m_pRequests = std::make_unique<ZedraApp::Requests>();
+    std::vector<std::wstring> args;
+    for (int i = 0; i < m_App.argc; ++i)
+        args.push_back(m_App.argv[i].ToStdWstring());
+    zsCommandLineActions now;
+    now.onNoUserInteraction = [] { zApp()->SetNoUserInteraction(true); };
+    now.onServerSetting = [](const std::wstring& s) { zParseCommandLineServerSetting(s); };
+    m_App.m_pRequests->cmd = zParseCommandLine(args, m_bReader, now);
+    zStartInPowerMode(zDecideLowPowerAtStartup(Requests().WantsLowPower(), m_bForceLowPower, g_PowerStatus));
+}
+
+void ZedraApp::Startup::AppOptions()
+{
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"DeveloperTools", L"0",
                                L"Enable mostly internal-use developer options, such as GUID generator [Restart of application may be required]");
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"Experimental", L"0",
                                L"Enable limited in-development functionality that may still be unstable (USE WITH CAUTION! MAKE BACKUPS); such functionality will be labelled as experimental where it appears [Restart of application may be required]");
+}
 
-    // Splash, text services and registrations.
+void ZedraApp::Startup::Splash()
+{
     wxInitAllImageHandlers();
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"NoSplash", L"0",
                                L"If on, disables displaying of the splash screen on application startup");
-    const bool noSplash = zGetOptions()->GetBool(L"/App", L"NoSplash", false) || !cmd.sDocument.empty() ||
-                          !cmd.aTools.empty();
+    const bool noSplash = zGetOptions()->GetBool(L"/App", L"NoSplash", false) || !Requests().sDocument.empty() ||
+                          !Requests().aTools.empty();
     zcLog::LogStr("A");
     if (!noSplash) {
         wxImage image;
@@ -320,170 +467,132 @@ bool ZedraApp::OnInit()
         }
     }
     zcLog::LogStr("D");
-    if (!reader) {
-        const std::wstring xpdf = PathJoin(g_sLibDataPath, L"PDFConversion/Xpdf");
-        const std::wstring converter = FolderExists(xpdf) ? PathJoin(xpdf, L"pdftotext") : std::wstring();
-        if (!converter.empty() && wxFileExists(converter)) {
-            moLog(L"Xpdf present, initializing PDF converter with path: %ls", converter.c_str());
-            zInitPDFConverter(converter);
-        }
-        zConvertersInit();
-    }
-    const std::wstring charData = PathJoin(g_sLibDataPath, L"CharacterDatabase");
-    phases.StartPhase();
-    LoadUnihanDB(charData);
-    phases.EndPhase("LoadUnihanDB");
-    if (!reader) {
-        LoadUnicodeBlocks(charData);
-        phases.EndPhase("LoadUnicodeBlocks");
-        LoadUnicodeDB(charData);
-        phases.EndPhase("LoadUnicodeDB");
-    }
-    moFontInit();
-    phases.EndPhase("FontInit");
-    zInitLanguageDatabase(PathJoin(g_sLibDataPath, L"LanguageRegistry"));
-    phases.EndPhase("LangDB");
-    zPluginsInit();
-    phases.EndPhase("Plugins");
-    {
-        zcDebugInfo scope("ZedraApp::Register_SortPlugins");
-        zcLog::LogStr("ZedraApp::Register_SortPlugins");
-        zIORegistriesInit();
-        zRegisterWelshSort();
-        zRegisterLocaleSort();
-        zInstallLuaSortScriptEditor();
-        zRegisterLuaSort();
-        zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter});
-        zInstallDocumentTrust();
-    }
-    {
-        zcDebugInfo scope("ZedraApp::OnInitOurLuaAPI");
-        zLuaInit();
-        zSetLuaFrameProvider([]() -> void* { return wxTheApp ? wxGetApp().GetFrame() : nullptr; });
-        zRegisterLuaBindings();
-    }
-    phases.StartPhase();
-    zSetRAYTTableLoader(zLoadProgramRAYTTable);
-    LoadOptions();
-    phases.EndPhase("LoadOptions");
-    if (!reader)
-        zServerManagerInit();
+}
 
-    // The controller's marks ("<App:Controller>", "<App:SetController>",
-    // "<App:ControllerFrameInit>") belong to its creation; this program creates none yet.
-    if (!reader)
-        zRegisterCorpusSearchProperties();
-    phases.StartPhase();
-    zErrReportSenderStart();
-    phases.EndPhase("ErrReport");
-    LoadUseFonts();
-    phases.EndPhase("LoadUseFonts");
-
-    if (!reader) {
-        zcLog::LogStr("INIT SPELLCHECKER/CHECKER EXTENSIONS");
-        const std::wstring docs = zGetUserDocumentsFolder();
-        if (!docs.empty()) {
-            const std::wstring spell = PathJoin(PathJoin(PathJoin(docs, zApp()->GetAppName()), L"Plugins"), L"Spell");
-            if (FolderExists(spell)) {
-                moLog(L"Scan for installed checkers:%ls", spell.c_str());
-                ScanForInstalledCheckers(spell);
-                moLog(L"Scan for installed checkers:%ls:DONE (%d found)", spell.c_str(), GetNumCheckers());
-            } else {
-                moLog(L"Scan for installed checkers:%ls - folder not found (this is typically normal)", spell.c_str());
-            }
-            const std::wstring tools = PathJoin(PathJoin(PathJoin(docs, zApp()->GetAppName()), L"Plugins"), L"xsltproc");
-            for (const wchar_t* tool : {L"xsltproc", L"xmllint"})
-                g_ExternalTools[tool] = zAutoSearchForTool(tools, tool, true);
-            for (const auto& [name, path] : g_ExternalTools.GetPaths())
-                moLog(L"ExternalTool[optional]:%ls=>%ls", name.c_str(), path.c_str());
-        }
-        phases.EndPhase("InitChecker");
-        InitStressTestSystem(cmd.sStressTestConfig,
-                             zIsRunningFromSourceTree() || cmd.bStressTestStart || cmd.bStressTestEnable);
-        phases.EndPhase("StressTest");
-        Plugins_LoadAll();
-        phases.EndPhase("Plugins_Load");
+void ZedraApp::Startup::Converters()
+{
+    const std::wstring xpdf = PathJoin(g_sLibDataPath, L"PDFConversion/Xpdf");
+    const std::wstring converter = FolderExists(xpdf) ? PathJoin(xpdf, L"pdftotext") : std::wstring();
+    if (!converter.empty() && wxFileExists(converter)) {
+        moLog(L"Xpdf present, initializing PDF converter with path: %ls", converter.c_str());
+        zInitPDFConverter(converter);
     }
+    zConvertersInit();
+}
 
-    // Main frame.
-    zsWindowPlacement place;
-    bool maximized = true;
+void ZedraApp::Startup::Registrations()
+{
+    zcDebugInfo scope("ZedraApp::Register_SortPlugins");
+    zcLog::LogStr("ZedraApp::Register_SortPlugins");
+    zIORegistriesInit();
+    zRegisterWelshSort();
+    zRegisterLocaleSort();
+    zInstallLuaSortScriptEditor();
+    zRegisterLuaSort();
+    zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter});
+    zInstallDocumentTrust();
+}
+
+void ZedraApp::Startup::Lua()
+{
+    zcDebugInfo scope("ZedraApp::OnInitOurLuaAPI");
+    zLuaInit();
+    zRunScriptBindingRegistrar();
+}
+
+void ZedraApp::Startup::InitChecker()
+{
+    zcLog::LogStr("INIT SPELLCHECKER/CHECKER EXTENSIONS");
+    const std::wstring docs = zGetUserDocumentsFolder();
+    if (docs.empty())
+        return;
+    const std::wstring plugins = PathJoin(PathJoin(docs, zApp()->GetAppName()), L"Plugins");
+    const std::wstring spell = PathJoin(plugins, L"Spell");
+    if (FolderExists(spell)) {
+        moLog(L"Scan for installed checkers:%ls", spell.c_str());
+        ScanForInstalledCheckers(spell);
+        moLog(L"Scan for installed checkers:%ls:DONE (%d found)", spell.c_str(), GetNumCheckers());
+    } else {
+        moLog(L"Scan for installed checkers:%ls - folder not found (this is typically normal)", spell.c_str());
+    }
+    const std::wstring tools = PathJoin(plugins, L"xsltproc");
+    for (const wchar_t* tool : {L"xsltproc", L"xmllint"})
+        g_ExternalTools[tool] = zAutoSearchForTool(tools, tool, true);
+    for (const auto& [name, path] : g_ExternalTools.GetPaths())
+        moLog(L"ExternalTool[optional]:%ls=>%ls", name.c_str(), path.c_str());
+}
+
+void ZedraApp::Startup::WindowPlacement()
+{
     if (g_pConfig) {
         long v = 0;
-        g_pConfig->Read("/Window/maximized", &maximized, true);
-        if (g_pConfig->Read("/Window/x", &v)) place.x = static_cast<int>(v);
-        if (g_pConfig->Read("/Window/y", &v)) place.y = static_cast<int>(v);
-        if (g_pConfig->Read("/Window/width", &v)) place.width = static_cast<int>(v);
-        if (g_pConfig->Read("/Window/height", &v)) place.height = static_cast<int>(v);
+        g_pConfig->Read("/Window/maximized", &m_bMaximized, true);
+        if (g_pConfig->Read("/Window/x", &v))
+            m_Placement.x = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/y", &v))
+            m_Placement.y = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/width", &v))
+            m_Placement.width = static_cast<int>(v);
+        if (g_pConfig->Read("/Window/height", &v))
+            m_Placement.height = static_cast<int>(v);
     }
-    moLog("Window settings: %s (%d %d, %d %d)", maximized ? "Maximized" : "Not maximized", place.x, place.y,
-          place.width, place.height);
+    moLog("Window settings: %s (%d %d, %d %d)", m_bMaximized ? "Maximized" : "Not maximized", m_Placement.x,
+          m_Placement.y, m_Placement.width, m_Placement.height);
     const wxRect work = wxGetClientDisplayRect();
-    place = zFitWindowPlacement(place, work.GetWidth(), work.GetHeight());
+    m_Placement = zFitWindowPlacement(m_Placement, work.GetWidth(), work.GetHeight());
+}
 
-    zInstallMessageBoxWindows();
-    phases.Mark("<App:Frame>");
-    phases.StartPhase();
-    m_pFrame = new CFrameWindow(g_sAppName, wxPoint(place.x, place.y), wxSize(place.width, place.height));
-    m_pFrame->Bind(wxEVT_DESTROY, &ZedraApp::OnFrameDestroyed, this);
-    phases.EndPhase("CreateFrame");
-    phases.EndPhase("InitFrame");
-    SetTopWindow(m_pFrame);
-    phases.Mark("<App:DottedFocus>");
-    phases.Mark("<App:FrameShow>");
-    m_pFrame->Show();
-    phases.EndPhase("ShowFrame");
-    phases.Mark("<App:FrameShown>");
-    if (maximized)
-        m_pFrame->Maximize();
-    m_pQuitWatch = std::make_unique<CQuitWatch>();
+void ZedraApp::Startup::CreateFrame()
+{
+    const zsWindowPlacement& p = m_Placement;
+    m_App.m_pFrame = new CFrameWindow(g_sAppName, wxPoint(p.x, p.y), wxSize(p.width, p.height));
+    m_App.m_pFrame->Bind(wxEVT_DESTROY, &ZedraApp::OnFrameDestroyed, &m_App);
+}
 
-    // After the frame.
-    if (!reader) {
-        phases.Mark("<App:ImprovementProgram>");
-        fs::path usageFolder = zGetLocalAppDataFolder() / appName;
-        MakeFolder(usageFolder.wstring());
-        const std::wstring usagePath = (usageFolder / "UsageLog.txt").wstring();
-        moLog(L"<App:ImprovementProgram:Init:%ls>", usagePath.c_str());
-        if (!zApp()->GetNoUserInteraction())
-            zInstallUsageLogConsentQuestion();
-        zcImprovementProgram* usage = zGetImprovementProgram();
-        usage->Init(zFromUTF8(zGetVendorName()), L"Common", usagePath);
-        m_bUsageLogStarted = true;
-        phases.Mark("<App:ImprovementProgram:DT>");
-        const zcDateTime now = zcDateTime::Now();
-        usage->Log(("info,App," + std::string(GetAppName().utf8_str())).c_str());
-        usage->Log((std::string("info,AppVersion,") + zGetProgramVersion()).c_str());
-        usage->Log(("info,Date," + zToUTF8(now.FormatISODate())).c_str());
-        usage->Log(("info,Time," + zToUTF8(now.FormatISOTime())).c_str());
-        usage->Log(("info,OS," + zToUTF8(zGetOSName(zGetOSVersion()))).c_str());
-        moLog("ImprovementProgram: %s", usage->GetParticipate() ? "On" : "Off");
-        zZDServersInit();
-    }
-    const bool commandLineOk = RunCommandLineRequests();
-    m_nAutoExitStatus = commandLineOk ? 0 : 1;
+void ZedraApp::Startup::UsageLog()
+{
+    const fs::path usageFolder = zGetLocalAppDataFolder() / m_sAppName;
+    MakeFolder(usageFolder.wstring());
+    const std::wstring usagePath = (usageFolder / "UsageLog.txt").wstring();
+    moLog(L"<App:ImprovementProgram:Init:%ls>", usagePath.c_str());
+    if (!zApp()->GetNoUserInteraction())
+        zInstallUsageLogConsentQuestion();
+    m_pUsage = zGetImprovementProgram();
+    m_pUsage->Init(zFromUTF8(zGetVendorName()), L"Common", usagePath);
+    m_App.m_bUsageLogStarted = true;
+}
 
-    if (cmd.bAutoExit) {
-        // An unattended run ends here: no update check, stress tests or server start.
-        AutoExit();
-    } else {
-        phases.Mark("<App:CheckNewVersion>");
-        // No quiet opening runs at this point, so the mode alone says whether a user is there.
-        if (!zApp()->GetNoUserInteraction()) {
-            const std::wstring product =
-                zGetAppConfig()->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") + L"_" +
-                std::to_wstring(zGetProgramMajorVersion());
-            zCheckIfNewVersionHelper(product, zFromUTF8(zGetProgramVersion()), zGetUpdateCheckEndpoint());
-        }
-        phases.Mark("<App:CheckNewVersion:Done>");
-        if (!reader && cmd.bStressTestStart)
-            zStressTestsStart();
-        if (cmd.bServerStart)
-            zStartZedraServer(false);
-    }
-    phases.Mark("<App:InitSuccess>");
-    phases.EndAll();
-    if (cmd.bAutoExit)
+void ZedraApp::Startup::UsageLogStartLines()
+{
+    const zcDateTime now = zcDateTime::Now();
+    m_pUsage->Log(("info,App," + std::string(m_App.GetAppName().utf8_str())).c_str());
+    m_pUsage->Log((std::string("info,AppVersion,") + zGetProgramVersion()).c_str());
+    m_pUsage->Log(("info,Date," + zToUTF8(now.FormatISODate())).c_str());
+    m_pUsage->Log(("info,Time," + zToUTF8(now.FormatISOTime())).c_str());
+    m_pUsage->Log(("info,OS," + zToUTF8(zGetOSName(zGetOSVersion()))).c_str());
+    moLog("ImprovementProgram: %s", m_pUsage->GetParticipate() ? "On" : "Off");
+}
+
+void ZedraApp::Startup::CheckNewVersion()
+{
+    // No quiet opening runs at this point, so the mode alone says whether a user is there.
+    if (zApp()->GetNoUserInteraction())
+        return;
+    const std::wstring product = zGetAppConfig()->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") + L"_" +
+                                 std::to_wstring(zGetProgramMajorVersion());
+    zCheckIfNewVersionHelper(product, zFromUTF8(zGetProgramVersion()), zGetUpdateCheckEndpoint());
+}
+
+bool ZedraApp::OnInit()
+{
+    // The runner's whole-run stop-watch starts first.
+    zcStartupRunner runner;
+    zcDebugContext appContext(L"App_OnInit");
+    Startup startup(*this);
+    startup.Bind(runner);
+    if (!runner.Run(zGetStartupPhases(zIsReader())))
+        return false;
+    if (m_pRequests->cmd.bAutoExit)
         CallAfter([this] { CloseForAutoExit(); });
     return true;
 }
@@ -554,7 +663,6 @@ bool ZedraApp::InstallPluginArgument(const std::wstring& path)
 
 void ZedraApp::AutoExit()
 {
-    zcStartupPhases::Mark("<App:AutoExit>");
     for (int round = 0; round < 25; ++round) {
         ProcessPendingEvents();
         zcSleep::MilliSleep(10);
@@ -691,7 +799,6 @@ ZedraApp::~ZedraApp()
     if (!reader)
         zConvertersDone();
     zLocalisationDone();
-    zSetLuaFrameProvider(nullptr);
     zLuaDone();
     zConfigDone();
     zcLog::LogStr("~App: DoneCURL");

@@ -41,6 +41,7 @@ private:
     /// Installs the ".zdplugin" file named on the command line after the user agreed; refused in
     /// the reader and without user interaction.
     bool InstallPluginArgument(const std::wstring& path);
+    /// The unattended run's wait for the frame's queued work before start-up returns.
     void AutoExit();
     /// The end of an unattended run: closes the main window and leaves the event loop, also
     /// when the window refuses to close (the status then says so).
@@ -51,6 +52,8 @@ private:
     std::unique_ptr<wxSingleInstanceChecker> m_pInstallerBlock;
     std::unique_ptr<zcAssertHandlerApp> m_pAssertHandler;
     struct Requests;
+    /// The window-bound start-up phases and the values they hand on to each other.
+    class Startup;
     std::unique_ptr<Requests> m_pRequests;
     int m_nAutoExitStatus = 0;
     bool m_bUsageLogStarted = false;

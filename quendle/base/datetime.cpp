@@ -1,6 +1,6 @@
 #include "quendle/base/datetime.h"
 
-#include "quendle/base/utf8_internal.h"
+#include "quendle/text/utf.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,7 +59,7 @@ bool ToTm(int64_t ms, bool utc, std::tm& out)
 
 std::wstring Widen(const char* text)
 {
-    return zd_base_detail::FromUTF8(text);
+    return zFromUTF8(text);
 }
 
 } // namespace

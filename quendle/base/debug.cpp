@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "quendle/base/utf8_internal.h"
+#include "quendle/text/utf.h"
 
 unsigned g_uPauseDebugContexts = 0;
 
@@ -101,7 +101,7 @@ std::wstring zDebugContextString()
     for (unsigned i = 0; i < depth; ++i) {
         if (i > 0)
             out += L" > ";
-        out += zd_base_detail::FromUTF8(t_scopes[i] ? t_scopes[i] : "?");
+        out += zFromUTF8(t_scopes[i] ? t_scopes[i] : "?");
     }
     if (t_scopeDepth > kMaxScopes)
         out += L" > ...";

@@ -2,7 +2,7 @@
 
 #include "quendle/base/log.h"
 #include "quendle/base/memory.h"
-#include "quendle/base/utf8_internal.h"
+#include "quendle/text/utf.h"
 #include "quendle/base/version.h"
 
 #include <cstdlib>
@@ -15,8 +15,6 @@
 #include <thread>
 #include <unistd.h>
 
-using zd_base_detail::FromUTF8;
-using zd_base_detail::ToUTF8;
 
 namespace {
 
@@ -109,7 +107,7 @@ std::wstring zGetOSName(int version)
         name += os.distribution + "; ";
     name += "kernel " + (os.release.empty() ? std::string("?") : os.release);
     name += "; " + (os.machine.empty() ? std::string("?") : os.machine) + ")";
-    return FromUTF8(name);
+    return zFromUTF8(name);
 }
 
 std::wstring zGetErrorText(int errorNumber)
@@ -118,17 +116,17 @@ std::wstring zGetErrorText(int errorNumber)
     const char* text = ErrorTextOf(strerror_r(errorNumber, buf, sizeof buf), buf);
     if (!text || !*text)
         return L"Unknown error " + std::to_wstring(errorNumber);
-    return FromUTF8(text);
+    return zFromUTF8(text);
 }
 
 std::wstring zAutoSearchForTool(const std::wstring& searchList, const std::wstring& program, bool searchPath)
 {
-    const std::string prog = ToUTF8(program);
+    const std::string prog = zToUTF8(program);
     if (prog.empty())
         return std::wstring();
     if (prog.find('/') != std::string::npos)
         return IsExecutableFile(prog) ? program : std::wstring();
-    const std::string list = ToUTF8(searchList);
+    const std::string list = zToUTF8(searchList);
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(';', start);
@@ -136,7 +134,7 @@ std::wstring zAutoSearchForTool(const std::wstring& searchList, const std::wstri
             end = list.size();
         const std::string folder = list.substr(start, end - start);
         if (!folder.empty() && IsExecutableFile(Join(folder, prog)))
-            return FromUTF8(Join(folder, prog));
+            return zFromUTF8(Join(folder, prog));
         start = end + 1;
     }
     if (searchPath) {
@@ -149,7 +147,7 @@ std::wstring zAutoSearchForTool(const std::wstring& searchList, const std::wstri
                 end = path.size();
             const std::string folder = path.substr(start, end - start);
             if (!folder.empty() && IsExecutableFile(Join(folder, prog)))
-                return FromUTF8(Join(folder, prog));
+                return zFromUTF8(Join(folder, prog));
             start = end + 1;
         }
     }
@@ -165,7 +163,7 @@ std::wstring zGetDropboxPath()
     struct stat sb;
     if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))
         return std::wstring();
-    return FromUTF8(folder);
+    return zFromUTF8(folder);
 }
 
 void zLogEnvironment()

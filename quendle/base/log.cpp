@@ -6,7 +6,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/memory.h"
 #include "quendle/base/stopwatch.h"
-#include "quendle/base/utf8_internal.h"
+#include "quendle/text/utf.h"
 #include "quendle/base/version.h"
 
 #include <atomic>
@@ -20,8 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using zd_base_detail::FromUTF8;
-using zd_base_detail::ToUTF8;
 
 namespace {
 
@@ -152,10 +150,10 @@ std::string FormatV(const wchar_t* fmt, va_list args)
         va_end(copy);
         if (n >= 0) {
             buf.resize(static_cast<size_t>(n));
-            return ToUTF8(buf);
+            return zToUTF8(buf);
         }
     }
-    return ToUTF8(fmt) + " [format error]";
+    return zToUTF8(fmt) + " [format error]";
 }
 
 thread_local bool t_bInWarningHandler = false;
@@ -173,7 +171,7 @@ void ShowVisibleWarning(const std::string& utf8)
         return;
     t_bInWarningHandler = true;
     try {
-        handler(FromUTF8(utf8));
+        handler(zFromUTF8(utf8));
     } catch (...) {
         Thread().EndLine("ERROR: the visible-warning handler failed");
     }
@@ -184,7 +182,7 @@ void ShowVisibleWarning(const std::string& utf8)
 
 bool moLogInit(const std::wstring& path)
 {
-    const std::string narrow = ToUTF8(path);
+    const std::string narrow = zToUTF8(path);
     // A log grown past the limit is kept once as "<name>.old" and a new one begun.
     struct stat sb;
     if (!narrow.empty() && ::stat(narrow.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > kMaxLogBytes)
@@ -284,7 +282,7 @@ void moLogVisibleWarning(const wchar_t* fmt, ...)
 
 void moLogVisibleWarningStr(const std::wstring& text)
 {
-    const std::string utf8 = ToUTF8(text);
+    const std::string utf8 = zToUTF8(text);
     Thread().EndLine(utf8);
     ShowVisibleWarning(utf8);
 }
@@ -316,7 +314,7 @@ void moLogIndentDec()
 
 void zcLog::Log(const std::wstring& text)
 {
-    Thread().EndLine(ToUTF8(text));
+    Thread().EndLine(zToUTF8(text));
 }
 
 void zcLog::LogStr(const std::string& text, bool bContinue)
@@ -419,7 +417,7 @@ std::wstring moSaveErrorLog(const zcDateTime* when, const char* kind, const wcha
         std::lock_guard<std::mutex> guard(State().mutex);
         folderW = State().logsFolder;
     }
-    std::string folder = ToUTF8(folderW);
+    std::string folder = zToUTF8(folderW);
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (!EnsureFolder(folder)) {
@@ -430,9 +428,9 @@ std::wstring moSaveErrorLog(const zcDateTime* when, const char* kind, const wcha
 
     const zcDateTime time = (when && when->IsValid()) ? *when : zcDateTime::Now();
     const std::string kindText = kind ? kind : "";
-    const std::string guid = guidText ? ToUTF8(guidText) : std::string();
+    const std::string guid = guidText ? zToUTF8(guidText) : std::string();
 
-    std::string name = "ErrorLog_" + ToUTF8(time.Format("%Y%m%d-%H%M%S", true));
+    std::string name = "ErrorLog_" + zToUTF8(time.Format("%Y%m%d-%H%M%S", true));
     if (!kindText.empty())
         name += "_" + SafeNamePart(kindText);
     if (!guid.empty())
@@ -445,12 +443,12 @@ std::wstring moSaveErrorLog(const zcDateTime* when, const char* kind, const wcha
     mem.GetMemUsageInfo();
     std::string body;
     body += "Kind: " + kindText + "\n";
-    body += "Time: " + ToUTF8(zDateTimeToStr(time)) + "\n";
+    body += "Time: " + zToUTF8(zDateTimeToStr(time)) + "\n";
     body += "GUID: " + guid + "\n";
-    body += "Application: " + ToUTF8(g_sAppName) + "\n";
+    body += "Application: " + zToUTF8(g_sAppName) + "\n";
     body += "Library: " + zGetQuendleVersion() + "\n";
-    body += "System: " + ToUTF8(zGetOSName(zGetOSVersion())) + "\n";
-    body += "Contexts: " + ToUTF8(zDebugContextString()) + "\n";
+    body += "System: " + zToUTF8(zGetOSName(zGetOSVersion())) + "\n";
+    body += "Contexts: " + zToUTF8(zDebugContextString()) + "\n";
     body += "Memory: WorkingSetSize=" + std::to_string(mem.GetWorkingSetSize()) +
             " PeakWorkingSetSize=" + std::to_string(mem.GetPeakWorkingSetSize()) +
             " PagefileUsage=" + std::to_string(mem.GetPagefileUsage()) +
@@ -472,7 +470,7 @@ std::wstring moSaveErrorLog(const zcDateTime* when, const char* kind, const wcha
         return std::wstring();
     }
     moLog("Error log saved: %s", path.c_str());
-    return FromUTF8(path);
+    return zFromUTF8(path);
 }
 
 // ---- credential redaction --------------------------------------------------------------------

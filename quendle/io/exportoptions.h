@@ -8,6 +8,7 @@ class zcAttribute;
 class zcElement;
 class zcLSMap;
 class zcNodeCondition;
+class zcProgress;
 
 /// Per-section choices of an export: which reference label set and which list label sets to use.
 struct zsSectionExportOptions
@@ -50,5 +51,6 @@ struct SExportOptions
     bool bOutputEntryID = false;
     std::map<int, zsSectionExportOptions> mapSections;  ///< by section index
     zcNodeCondition* pMaskConditions = nullptr;          ///< not owned
+    zcProgress* pProgress = nullptr;  ///< progress display of this run (not owned), or null
     static bool bShowMaskedEntries;
 };

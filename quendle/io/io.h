@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "quendle/model/checkout.h"  // zcCheckout, zeChangedStatus (header only, no link)
+#include "quendle/model/checkout.h"
 #include "quendle/text/guid.h"
 
 class zcDocument;
@@ -43,7 +43,7 @@ enum : int {
     IOFLAG_RECENT = 2048,      ///< documents opened from it enter the recent list
 };
 
-class zcIO
+class zcIO : public zcCheckoutSource
 {
 public:
     zcIO();
@@ -89,7 +89,7 @@ public:
     virtual bool SupportsIOUpdate();
     virtual void GetCheckoutStatus(zcNode* node, zcCheckout* checkout);
     /// Default: granted (single-user sources), status "none".
-    virtual bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status);
+    bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) override;
     virtual int GetNumCheckouts();
     virtual bool ReleaseAllCheckouts();
     virtual bool RequestDocLock();

@@ -6,7 +6,7 @@
 
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 
 zcIORegistry* g_pIORegistry = nullptr;
 

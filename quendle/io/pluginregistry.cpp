@@ -9,7 +9,7 @@
 
 #include "quendle/base/log.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 

@@ -28,43 +28,6 @@ bool IsValidKey(std::string_view key)
     return true;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUTF8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((c & 0xE0) == 0xC0) {
-            n = 1; cp = c & 0x1F; min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2; cp = c & 0x0F; min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3; cp = c & 0x07; min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size())
-            return false;
-        for (size_t k = 1; k <= n; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 // Decodes the escapes \t \n \r \\ of one field; false (with the column of the bad escape) for
 // any other backslash sequence.
 bool Unescape(std::string_view field, std::string& out, size_t& badColumn)
@@ -241,7 +204,7 @@ bool zcLocalisationEngine::LoadLocStringsFromText(const std::string& text, bool 
                 break;
             continue;
         }
-        if (!IsValidUTF8(line)) {
+        if (!zIsValidUTF8(line)) {
             fail(lineNo, L"invalid UTF-8; line skipped");
             continue;
         }

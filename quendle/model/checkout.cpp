@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 
@@ -34,7 +33,7 @@ void zcCheckoutController::Notify(int kind, zcNode* entry)
             fn(kind, entry);
 }
 
-zcCheckoutControllerIO::zcCheckoutControllerIO(zcDocument* doc, zcIO* io) : m_pDoc(doc)
+zcCheckoutControllerIO::zcCheckoutControllerIO(zcDocument* doc, zcCheckoutSource* io) : m_pDoc(doc)
 {
     m_pIO = io;
 }

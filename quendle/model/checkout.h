@@ -1,7 +1,8 @@
 #pragma once
 // Check-out: the per-entry edit gate of multi-user documents. zcCheckoutController is the
 // interface the program and the storage back ends implement; g_CheckoutControllers maps
-// each document to its controller.
+// each document to its controller. The model reaches a document's storage driver only through
+// zcCheckoutSource, which the driver base class (quendle/io) implements.
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,6 @@
 
 class zcDocument;
 class zcNode;
-class zcIO;
 
 enum {
     CHECKOUT_NONE = 0,
@@ -35,6 +35,15 @@ struct zcCheckout {
     zcDateTime time;  // invalid when unknown
 };
 
+// What the check-out gate asks of a document's data source: to check an entry out.
+class zcCheckoutSource {
+public:
+    virtual ~zcCheckoutSource() = default;
+    // Checks out the entry of `node`; fills `checkout` and `status`. True = the entry may be
+    // modified now.
+    virtual bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) = 0;
+};
+
 class zcCheckoutController {
 public:
     // Notification kinds sent to listeners; the entry is the datum.
@@ -48,8 +57,9 @@ public:
     // implementation (visible-warning hook); true = go ahead.
     virtual bool RequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout,
                                void* parentWindow, void* ctx) = 0;
-    virtual void SetIO(zcIO* io) { m_pIO = io; }
-    zcIO* GetIO() const { return m_pIO; }
+    // The document's storage driver, seen as its check-out source; null = none.
+    virtual void SetIO(zcCheckoutSource* io) { m_pIO = io; }
+    zcCheckoutSource* GetIO() const { return m_pIO; }
     void SetAutoCheckout(bool b) { m_bAutoCheckout = b; }
     bool GetAutoCheckout() const { return m_bAutoCheckout; }
 
@@ -59,7 +69,7 @@ public:
     void Notify(int kind, zcNode* entry);
 
 protected:
-    zcIO* m_pIO = nullptr;
+    zcCheckoutSource* m_pIO = nullptr;
     bool m_bAutoCheckout = false;
 
 private:
@@ -72,7 +82,7 @@ private:
 // driver every request is granted.
 class zcCheckoutControllerIO : public zcCheckoutController {
 public:
-    zcCheckoutControllerIO(zcDocument* doc, zcIO* io);
+    zcCheckoutControllerIO(zcDocument* doc, zcCheckoutSource* io);
     bool RequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout,
                        void* parentWindow, void* ctx) override;
     zcDocument* GetDocument() const { return m_pDoc; }

@@ -5,7 +5,7 @@
 #include <cwctype>
 
 #include "quendle/base/globals.h"
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/model/document.h"
 #include "quendle/model/nodeutil.h"
 #include "quendle/model/references.h"
@@ -13,6 +13,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortkeys.h"
 #include "quendle/sort/sortmethod.h"
+#include "quendle/text/strings.h"
 
 // ---------------------------------------------------------------- zcEntry
 
@@ -180,8 +181,7 @@ bool zcLanguage::EntryExists(const wchar_t* lemma) { return !FindEntries(lemma).
 void zcLanguage::FindEntriesInexact(const wchar_t* text, std::vector<zcEntry*>& out) {
   if (!text) return;
   auto fold = [](std::wstring s) {
-    size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
-    s = a == std::wstring::npos ? L"" : s.substr(a, b - a + 1);
+    s = zStrTrimmed(s);
     for (wchar_t& c : s) c = (wchar_t)std::towlower(c);
     return s;
   };

@@ -11,6 +11,8 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/nodepool.h"
 #include "quendle/model/nodeutil.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 
 // ---------------------------------------------------------------- helpers
 
@@ -22,61 +24,6 @@ const wchar_t* RotatingBuffer(const std::wstring& s) {
   std::wstring& slot = ring[next++ % 8];
   slot = s;
   return slot.c_str();
-}
-
-std::vector<std::wstring> Split(const std::wstring& text, const std::wstring& sep) {
-  std::vector<std::wstring> out;
-  if (text.empty()) return out;
-  if (sep.empty()) {
-    out.push_back(text);
-    return out;
-  }
-  size_t start = 0;
-  for (;;) {
-    size_t p = text.find(sep, start);
-    out.push_back(text.substr(start, p == std::wstring::npos ? std::wstring::npos : p - start));
-    if (p == std::wstring::npos) break;
-    start = p + sep.size();
-  }
-  return out;
-}
-
-std::wstring Trim(const std::wstring& s) {
-  size_t a = s.find_first_not_of(L" \t\r\n");
-  if (a == std::wstring::npos) return L"";
-  size_t b = s.find_last_not_of(L" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
-bool ParseInt(const std::wstring& s, long long& out) {
-  std::wstring t = Trim(s);
-  if (t.empty()) return false;
-  wchar_t* end = nullptr;
-  out = wcstoll(t.c_str(), &end, 10);
-  return end && *end == 0;
-}
-
-std::string ToUTF8(const std::wstring& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (wchar_t wc : s) {
-    uint32_t c = (uint32_t)wc;
-    if (c < 0x80) out += (char)c;
-    else if (c < 0x800) {
-      out += (char)(0xC0 | (c >> 6));
-      out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += (char)(0xE0 | (c >> 12));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += (char)(0xF0 | (c >> 18));
-      out += (char)(0x80 | ((c >> 12) & 0x3F));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 }  // namespace zdmodel
@@ -179,7 +126,7 @@ bool zcNode::IsKindOfClass(int cls) const { return cls == NODE_NODE || cls == Ge
 
 std::wstring zcNode::GetClassName() { return m_pElement ? L"zcElementNode" : L"zcNode"; }
 
-std::string zcNode::GetName8() { return ToUTF8(GetElementName()); }
+std::string zcNode::GetName8() { return zToUTF8(GetElementName()); }
 
 std::wstring zcNode::GetElementName() { return m_pElement ? m_pElement->GetName() : L""; }
 
@@ -673,8 +620,8 @@ int zcNode::GetAttributeI(const zcAttribute* attr) const {
     case zcAttrValue::ITEM: return v->nInt;
     case zcAttrValue::ITEMS: return v->pItems->empty() ? 0 : (*v->pItems)[0];
     case zcAttrValue::TEXT: {
-      long long n = 0;
-      return ParseInt(v->pText, n) ? (int)n : 0;
+      int64_t n = 0;
+      return zParseInt64(v->pText, n) ? (int)n : 0;
     }
     default: return 0;
   }
@@ -725,9 +672,9 @@ void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
   std::wstring t = text ? text : L"";
   switch (attr->GetType()) {
     case ATTR_NDATA: {
-      long long n = 0;
+      int64_t n = 0;
       if (t.empty()) v->Clear();
-      else if (ParseInt(t, n)) v->SetInt((int)n);
+      else if (zParseInt64(t, n)) v->SetInt((int)n);
       else v->SetText(t.c_str(), t.size());  // keeps what it cannot read as a number
       break;
     }
@@ -782,9 +729,9 @@ bool SetListByTexts(zcNode* node, const zcAttribute* attr, zcAttrValue* v, const
   zcAttrList* list = attr->GetList();
   std::vector<int> ids;
   bool ok = true;
-  std::vector<std::wstring> parts = attr->IsMultiList() ? Split(text, sep) : std::vector<std::wstring>{text};
+  std::vector<std::wstring> parts = attr->IsMultiList() ? zStrSplit(text, sep) : std::vector<std::wstring>{text};
   for (std::wstring p : parts) {
-    if (attr->IsMultiList()) p = Trim(p);
+    if (attr->IsMultiList()) p = zStrTrimmed(p);
     if (p.empty()) continue;
     unsigned id = list ? list->FindByText(p.c_str()) : 0;
     if (!id && list && list->GetIndexFromID(0) >= 0 && p == list->GetTextFromID(0)) id = 0;
@@ -820,9 +767,9 @@ bool zcNode::SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar
   std::wstring t = text ? text : L"";
   if (attr->IsListType()) return SetListByTexts(this, attr, v, t, bCreate, sep.empty() ? L"," : sep);
   if (attr->GetType() == ATTR_NDATA) {
-    long long n = 0;
+    int64_t n = 0;
     if (t.empty()) v->Clear();
-    else if (ParseInt(t, n)) v->SetInt((int)n);
+    else if (zParseInt64(t, n)) v->SetInt((int)n);
     else return false;
     return true;
   }
@@ -838,10 +785,10 @@ bool zcNode::SetAttributeRawByString(const zcAttribute* attr, const wchar_t* tex
   zcAttrList* list = attr->GetList();
   std::vector<int> ids;
   bool ok = true;
-  for (const std::wstring& p : Split(t, sep.empty() ? L"," : sep)) {
-    long long n = 0;
-    if (!ParseInt(p, n)) {
-      if (!Trim(p).empty()) ok = false;
+  for (const std::wstring& p : zStrSplit(t, sep.empty() ? L"," : sep)) {
+    int64_t n = 0;
+    if (!zParseInt64(p, n)) {
+      if (!zStrTrimmed(p).empty()) ok = false;
       continue;
     }
     if (n == 0) continue;
@@ -1028,10 +975,10 @@ void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const w
   if ((defType != ATTRDEF_VALUE && defType != ATTRDEF_REQUIRED) || !defaultText || !*defaultText) return;
   zcAttribute* attr = GetAttributeDescriptor(index);
   std::wstring d = defaultText;
-  long long n = 0;
+  int64_t n = 0;
   switch (type) {
     case ATTR_NDATA:
-      if (ParseInt(d, n)) v.SetInt((int)n);
+      if (zParseInt64(d, n)) v.SetInt((int)n);
       break;
     case ATTR_LIST:
     case ATTR_LISTN:
@@ -1044,45 +991,18 @@ void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const w
 
 // ---------------------------------------------------------------- text nodes
 
-namespace {
-void ToUTF16(const wchar_t* s, size_t n, std::u16string& out) {
-  out.clear();
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = (uint32_t)s[i];
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      c -= 0x10000;
-      out += (char16_t)(0xD800 + (c >> 10));
-      out += (char16_t)(0xDC00 + (c & 0x3FF));
-    } else if (c > 0x10FFFF) out += (char16_t)0xFFFD;
-    else out += (char16_t)c;
-  }
-}
-}  // namespace
 
 zcText::zcText(const wchar_t* text, unsigned len) { SetTextWithLen(text, len); }
 
 zcText::~zcText() { zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t)); }
 
-std::wstring zcText::GetText() const {
-  std::wstring out;
-  out.reserve(m_nLen);
-  for (uint32_t i = 0; i < m_nLen; ++i) {
-    char16_t c = m_pText[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < m_nLen && m_pText[i + 1] >= 0xDC00 && m_pText[i + 1] < 0xE000) {
-      out += (wchar_t)(0x10000 + ((c - 0xD800) << 10) + (m_pText[i + 1] - 0xDC00));
-      ++i;
-    } else out += (wchar_t)c;
-  }
-  return out;
-}
+std::wstring zcText::GetText() const { return moUTF16ToWString(std::u16string_view(m_pText, m_nLen)); }
 
 void zcText::SetText(const wchar_t* text) { SetTextWithLen(text, text ? (unsigned)wcslen(text) : 0); }
 
 void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
   size_t real = text ? wcsnlen(text, len) : 0;
-  std::u16string u;
-  ToUTF16(text ? text : L"", real, u);
+  std::u16string u = moWStringToUTF16(std::wstring_view(text ? text : L"", real));
   char16_t* p = nullptr;
   if (!u.empty()) {
     p = static_cast<char16_t*>(zdmodel::PoolAlloc(u.size() * sizeof(char16_t)));

@@ -36,8 +36,8 @@ bool EqualsDefault(const zcNode* node, const zcAttribute* attr)
   const wchar_t* def = attr->GetDefault();
   if (!def || !*def) return false;
   if (attr->GetType() == ATTR_NDATA) {
-    long long n = 0;
-    return zdmodel::ParseInt(def, n) && n == node->GetAttributeI(attr);
+    int64_t n = 0;
+    return zParseInt64(def, n) && n == node->GetAttributeI(attr);
   }
   return node->GetAttributeDeprecatedAsString(attr, L",") == def;
 }

@@ -10,11 +10,6 @@ class zcDocument;
 namespace zdmodel {
 // Copies the text into one of eight per-thread buffers and returns it.
 const wchar_t* RotatingBuffer(const std::wstring& s);
-std::vector<std::wstring> Split(const std::wstring& text, const std::wstring& sep);
-std::wstring Trim(const std::wstring& s);
-// A whole decimal number (surrounding blanks allowed).
-bool ParseInt(const std::wstring& s, long long& out);
-std::string ToUTF8(const std::wstring& s);
 // Stamps an entry's date-changed attributes with the current time (bDate) and its
 // user-changed attributes with the ID of the user acting on this thread in doc (bUser; left
 // alone without one). Nothing while g_bAdminNoUpdateTimestamps is set.

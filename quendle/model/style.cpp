@@ -1,7 +1,10 @@
 #include "quendle/model/style.h"
 
 #include <charconv>
+#include <climits>
 #include <cwctype>
+
+#include "quendle/text/strings.h"
 
 namespace {
 
@@ -126,19 +129,6 @@ bool ParseFloat(const std::wstring& w, float& v)
     return true;
 }
 
-bool ParseInt(const std::wstring& w, int& v)
-{
-    std::string s;
-    if (!ToNarrow(w, s) || s.empty())
-        return false;
-    int tmp;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), tmp);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-        return false;
-    v = tmp;
-    return true;
-}
-
 bool ParseBool(const std::wstring& w, bool& v)
 {
     if (w == L"0" || w == L"1") {
@@ -185,7 +175,15 @@ struct Reader {
     bool More() const { return i < f.size(); }
     void Text(std::wstring& s) { if (ok && More()) s = f[i++]; }
     void Float(float& v) { if (ok && More()) ok = ParseFloat(f[i++], v); }
-    void Int(int& v) { if (ok && More()) ok = ParseInt(f[i++], v); }
+    void Int(int& v)
+    {
+        int64_t n = 0;
+        if (!ok || !More())
+            return;
+        ok = zParseInt64(f[i++], n) && n >= INT_MIN && n <= INT_MAX;
+        if (ok)
+            v = int(n);
+    }
     void Bool(bool& v) { if (ok && More()) ok = ParseBool(f[i++], v); }
 };
 

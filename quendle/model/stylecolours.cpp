@@ -7,23 +7,11 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/styles.h"
 #include "quendle/text/stream.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/textfile.h"
 #include "quendle/text/utf.h"
 
 namespace {
-
-std::vector<std::wstring> SplitTabs(const std::wstring& line)
-{
-    std::vector<std::wstring> out;
-    size_t start = 0;
-    while (true) {
-        size_t tab = line.find(L'\t', start);
-        out.push_back(line.substr(start, tab == std::wstring::npos ? std::wstring::npos : tab - start));
-        if (tab == std::wstring::npos)
-            return out;
-        start = tab + 1;
-    }
-}
 
 bool ReadColour(const std::wstring& text, std::wstring& out)
 {
@@ -59,7 +47,7 @@ bool zLoadColours(zcDocument* doc, const std::wstring& path, int* skippedLines)
             line.pop_back();
         if (line.empty() || line[0] == L'#')
             continue;
-        std::vector<std::wstring> f = SplitTabs(line);
+        std::vector<std::wstring> f = zStrSplit(line, L"\t");
         std::wstring fore, back;
         zcStyle* style = nullptr;
         if (f.size() == 3 && ReadColour(f[1], fore) && ReadColour(f[2], back)) {

@@ -9,7 +9,9 @@
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
 #include "quendle/model/nodeutil.h"
+#include "quendle/text/strings.h"
 #include "quendle/model/references.h"
+#include "quendle/text/escape.h"
 
 using namespace zdmodel;
 
@@ -18,24 +20,10 @@ const wchar_t* const kListSep = L"&zedralex__list__seperator;";
 const wchar_t* const kRefTag = L"_ref";
 const wchar_t* const kSenseTag = L"_sense";
 
+// Node fragments are read back by the model's own parser, which takes control characters as
+// references: nothing is lost.
 void Escape(std::wstring& out, const std::wstring& s, bool attr) {
-  for (wchar_t c : s) {
-    switch (c) {
-      case L'&': out += L"&amp;"; break;
-      case L'<': out += L"&lt;"; break;
-      case L'>': out += L"&gt;"; break;
-      case L'"':
-        if (attr) out += L"&quot;";
-        else out += c;
-        break;
-      default:
-        if ((c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || (attr && (c == L'\n' || c == L'\r' || c == L'\t'))) {
-          wchar_t buf[16];
-          swprintf(buf, 16, L"&#x%X;", (unsigned)c);
-          out += buf;
-        } else out += c;
-    }
-  }
+  zAppendEscapedXML(out, s, attr ? zXML_ATTRIBUTE : zXML_CONTENT, zXML_CONTROLS_CHARREF);
 }
 
 // The value of one attribute as written: list items by text; several joined by the list entity.
@@ -390,8 +378,8 @@ private:
 
   bool SetAttr(Frame& f, const std::wstring& an, const std::wstring& v, size_t at, bool& hasID) {
     if (f.isRef || f.isSense) {
-      long long n = 0;
-      if (!ParseInt(v, n) || n < 0 || n > 0xFFFFFFFFLL)
+      int64_t n = 0;
+      if (!zParseInt64(v, n) || n < 0 || n > 0xFFFFFFFFLL)
         return Fail(PARSEERROR_INVALIDATTRIBUTEVALUE, at, L"invalid number in " + an);
       if (f.isRef && an == L"entry") f.refEntry = (moID)n;
       else if (an == L"type") f.refType = (moID)n;
@@ -401,8 +389,8 @@ private:
     }
     zcNode* n = f.node.get();
     if (an == L"id") {
-      long long id = 0;
-      if (!ParseInt(v, id) || id <= 0 || id > 0xFFFFFFFFLL) return Fail(PARSEERROR_INVALIDID, at, L"invalid node ID \"" + v + L"\"");
+      int64_t id = 0;
+      if (!zParseInt64(v, id) || id <= 0 || id > 0xFFFFFFFFLL) return Fail(PARSEERROR_INVALIDID, at, L"invalid node ID \"" + v + L"\"");
       moID nid = (moID)id;
       // An ID held by a node outside the part being replaced is not taken over.
       zcNode* holder = doc ? doc->FindNodeByID(nid) : nullptr;

@@ -35,24 +35,6 @@ void TrimBounds(const std::wstring& text, size_t& begin, size_t& end)
 
 }  // namespace
 
-bool ParseInt64Strict(const std::wstring& text, int64_t& value)
-{
-    size_t b, e;
-    TrimBounds(text, b, e);
-    std::string s;
-    if (b == e || !NarrowAscii(text, b, e, s))
-        return false;
-    const char* first = s.data();
-    if (*first == '+')
-        ++first;
-    int64_t v = 0;
-    auto r = std::from_chars(first, s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-        return false;
-    value = v;
-    return true;
-}
-
 bool ParseDoubleStrict(const std::wstring& text, double& value)
 {
     size_t b, e;
@@ -69,31 +51,6 @@ bool ParseDoubleStrict(const std::wstring& text, double& value)
         return false;
     value = v;
     return true;
-}
-
-int64_t ParseInt64Leading(const std::wstring& text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-        negative = text[i++] == L'-';
-    int64_t v = 0;
-    bool overflow = false;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-    {
-        int d = text[i] - L'0';
-        if (v > (INT64_MAX - d) / 10)
-        {
-            overflow = true;
-            break;
-        }
-        v = v * 10 + d;
-    }
-    if (overflow)
-        return negative ? INT64_MIN : INT64_MAX;
-    return negative ? -v : v;
 }
 
 double ParseDoubleLeading(const std::wstring& text)

@@ -1,16 +1,14 @@
 #pragma once
-// Locale-independent number text of the runtime library (not part of its public surface).
+// Locale-independent number text of the runtime library (not part of its public surface); the
+// integer parsers are zParseInt64 and zStringToInt64 in quendle/text/strings.h.
 #include <cstdint>
 #include <string>
 
 namespace zd_runtime {
 
-/// The whole text (surrounding spaces allowed) as a decimal integer; false otherwise or on overflow.
-bool ParseInt64Strict(const std::wstring& text, int64_t& value);
 /// The whole text (surrounding spaces allowed) as a finite decimal number; false otherwise.
 bool ParseDoubleStrict(const std::wstring& text, double& value);
-/// The leading number of the text after spaces (0 when none); clamps on overflow.
-int64_t ParseInt64Leading(const std::wstring& text);
+/// The leading number of the text after spaces (0 when none).
 double ParseDoubleLeading(const std::wstring& text);
 /// Shortest text that reads back as the same double.
 std::wstring DoubleToText(double value);

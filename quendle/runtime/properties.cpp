@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quendle/runtime/numtext_internal.h"
+#include "quendle/text/strings.h"
 
 using namespace zd_runtime;
 
@@ -63,7 +64,7 @@ bool Canonical(zeVarType type, const std::wstring& text, std::wstring& out)
     case zTYPE_INTEGER:
     {
         int64_t n;
-        if (!ParseInt64Strict(text, n) || n < INT32_MIN || n > UINT32_MAX)
+        if (!zParseInt64(text, n) || n < INT32_MIN || n > UINT32_MAX)
             return false;
         // Values up to UINT32_MAX are accepted and kept as their signed 32-bit form, as scripts
         // pass unsigned numbers.
@@ -267,7 +268,7 @@ int zcProperties::GetInt(const std::wstring& path, const std::wstring& key, int 
 {
     std::wstring text;
     int64_t n;
-    if (m_pImpl->ValueOf(path, key, text) && ParseInt64Strict(text, n) && n >= INT32_MIN && n <= UINT32_MAX)
+    if (m_pImpl->ValueOf(path, key, text) && zParseInt64(text, n) && n >= INT32_MIN && n <= UINT32_MAX)
         return static_cast<int32_t>(static_cast<uint32_t>(n));
     return defaultValue;
 }

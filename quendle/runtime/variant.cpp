@@ -5,6 +5,7 @@
 
 #include "quendle/runtime/handles.h"
 #include "quendle/runtime/numtext_internal.h"
+#include "quendle/text/strings.h"
 
 using namespace zd_runtime;
 
@@ -23,7 +24,7 @@ bool TextIsTrue(const std::wstring& text)
             t.push_back(static_cast<wchar_t>(std::towlower(c)));
     if (t == L"true" || t == L"t" || t == L"on" || t == L"yes")
         return true;
-    return ParseInt64Leading(text) != 0;
+    return zStringToInt64(text) != 0;
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ int64_t zcVariant::GetInt64() const
         if (m_d <= -9.2233720368547758e18)
             return INT64_MIN;
         return static_cast<int64_t>(m_d);
-    case KIND_STRING: return ParseInt64Leading(m_s);
+    case KIND_STRING: return zStringToInt64(m_s);
     default: return 0;
     }
 }

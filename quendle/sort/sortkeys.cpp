@@ -4,7 +4,7 @@
 #include <new>
 #include <numeric>
 
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 
 int zCodePointCmp(const wchar_t* a, const wchar_t* b)
 {

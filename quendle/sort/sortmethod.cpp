@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "quendle/io/sort.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortplugin.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/text/stream.h"
 
 zcSortMethod::zcSortMethod() = default;

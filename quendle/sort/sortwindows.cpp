@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/sort/collator.h"
 #include "quendle/text/serialise.h"
 #include "quendle/text/stream.h"

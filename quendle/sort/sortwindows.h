@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/sort/sortkeys.h"
 #include "quendle/text/guid.h"
 

@@ -22,6 +22,7 @@
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/storage/nodestream.h"
+#include "quendle/text/escape.h"
 #include "quendle/text/format.h"
 #include "quendle/text/serialise.h"
 #include "quendle/text/stream.h"
@@ -92,22 +93,7 @@ std::wstring DbError(sqlite3* db) { return zFromUTF8(db ? sqlite3_errmsg(db) : "
 
 // ---- properties as XML text: <property type=".." metatype=".." path=".." key=".." default=".."
 // help=".." value=".."/> one per line inside <properties>.
-std::wstring EscAttr(const std::wstring& s) {
-  std::wstring out;
-  out.reserve(s.size());
-  for (wchar_t c : s) {
-    switch (c) {
-      case L'&': out += L"&amp;"; break;
-      case L'<': out += L"&lt;"; break;
-      case L'>': out += L"&gt;"; break;
-      case L'"': out += L"&quot;"; break;
-      default:
-        if ((unsigned)c < 0x20) out += L"&#" + std::to_wstring((unsigned)c) + L";";
-        else out += c;
-    }
-  }
-  return out;
-}
+std::wstring EscAttr(const std::wstring& s) { return zEscapeXML(s, zXML_ATTRIBUTE, zXML_CONTROLS_CHARREF); }
 
 bool UnescAttr(std::wstring_view s, std::wstring& out) {
   out.clear();
@@ -1110,10 +1096,9 @@ bool zParseZedraFileTempName(const std::string& name, std::string& target, long&
   return true;
 }
 
-bool zRegisterZedraFile(zcIORegistry* registry, bool corpusProgram, const std::wstring& caption) {
+bool zRegisterZedraFile(zcIORegistry* registry, int flags, const std::wstring& tag,
+                        const std::wstring& caption) {
   if (!registry) registry = g_pIORegistry;
   if (!registry) return false;
-  if (corpusProgram)
-    return registry->RegisterIO(zZedraFileGUID(), 23, L"zdcorpus", caption.c_str(), AllocateZedraFile);
-  return registry->RegisterIO(zZedraFileGUID(), 2071, L"zddict", caption.c_str(), AllocateZedraFile);
+  return registry->RegisterIO(zZedraFileGUID(), flags, tag.c_str(), caption.c_str(), AllocateZedraFile);
 }

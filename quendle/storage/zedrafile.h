@@ -77,9 +77,9 @@ std::string zZedraFileTempPath(const std::string& target, long pid, unsigned n);
 // name and `pid` the id of the process that wrote it.
 bool zParseZedraFileTempName(const std::string& name, std::string& target, long& pid);
 
-// Registers the native file driver with `registry` (g_pIORegistry when null) under the caption
-// given (the program passes its translation). The editor registers it as "zddict" (flags 2071);
-// with `corpusProgram` it is registered as "zdcorpus" (flags 23). False when the registry refused
-// it (already registered, no registry).
-bool zRegisterZedraFile(zcIORegistry* registry = nullptr, bool corpusProgram = false,
-                        const std::wstring& caption = L"DATASOURCE_ZEDRAFILE");
+// Registers the native file driver with `registry` (g_pIORegistry when null) under the tag,
+// capability flags (IOFLAG_* of io.h) and caption the program gives: each program that keeps its
+// documents in native files names its own data source. The files themselves are the same under
+// every tag. False when the registry refused it (already registered, no registry).
+bool zRegisterZedraFile(zcIORegistry* registry, int flags, const std::wstring& tag,
+                        const std::wstring& caption);

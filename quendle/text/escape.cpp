@@ -9,11 +9,6 @@
 
 namespace {
 
-bool IsXMLChar(uint32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 bool IsNameStart(uint32_t c) {
   return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
          (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
@@ -84,25 +79,44 @@ std::wstring Unescape(std::wstring_view text, bool hexOnly, bool html) {
   return out;
 }
 
-std::wstring EscapeXML(std::wstring_view text, bool quotes) {
-  std::wstring out;
-  out.reserve(text.size() + text.size() / 8);
+struct XMLEscapeRules {
+  bool quot = false;      // " as &quot;
+  bool apos = false;      // ' as &apos;
+  bool spaceRefs = false; // tab, LF, CR as references (attribute values)
+  bool crRef = false;     // CR as a reference
+  bool controlRefs = false;
+};
+
+// Appends to out without an exact reserve, which on every call would defeat geometric growth.
+void EscapeXML(std::wstring& out, std::wstring_view text, const XMLEscapeRules& r) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = static_cast<uint32_t>(text[i]);
     if (zIsSurrogateHi(c) && i + 1 < text.size() && zIsSurrogateLo(static_cast<uint32_t>(text[i + 1]))) {
       out.push_back(static_cast<wchar_t>(zSurrogatePairToChar(c, static_cast<uint32_t>(text[++i]))));
       continue;
     }
-    if (!IsXMLChar(c)) continue;
+    if (!zIsXMLChar(c)) {
+      if (r.controlRefs && c < 0x20) out += L"&#" + std::to_wstring(c) + L";";
+      continue;
+    }
     switch (c) {
       case '&': out += L"&amp;"; break;
       case '<': out += L"&lt;"; break;
       case '>': out += L"&gt;"; break;
-      case '"': if (quotes) out += L"&quot;"; else out.push_back(L'"'); break;
-      case '\'': if (quotes) out += L"&apos;"; else out.push_back(L'\''); break;
+      case '"': if (r.quot) out += L"&quot;"; else out.push_back(L'"'); break;
+      case '\'': if (r.apos) out += L"&apos;"; else out.push_back(L'\''); break;
+      case '\t': if (r.spaceRefs) out += L"&#9;"; else out.push_back(L'\t'); break;
+      case '\n': if (r.spaceRefs) out += L"&#10;"; else out.push_back(L'\n'); break;
+      case '\r': if (r.spaceRefs || r.crRef) out += L"&#13;"; else out.push_back(L'\r'); break;
       default: out.push_back(static_cast<wchar_t>(c));
     }
   }
+}
+
+std::wstring EscapeXML(std::wstring_view text, const XMLEscapeRules& r) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 8);
+  EscapeXML(out, text, r);
   return out;
 }
 
@@ -112,6 +126,11 @@ bool IsUnreserved(unsigned char c) {
 }
 
 }  // namespace
+
+bool zIsXMLChar(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 std::wstring zEscapeHTMLChars(std::wstring_view text) {
   std::wstring out;
@@ -153,8 +172,26 @@ bool zDecodeHexHTMLEntities(std::wstring& text) {
   text.swap(decoded);
   return true;
 }
-std::wstring zEscapeXMLCharacters(std::wstring_view text) { return EscapeXML(text, true); }
-std::wstring zEscapeXMLCharacters_PCDATA(std::wstring_view text) { return EscapeXML(text, false); }
+std::wstring zEscapeXMLCharacters(std::wstring_view text) {
+  XMLEscapeRules r;
+  r.quot = r.apos = true;
+  return EscapeXML(text, r);
+}
+std::wstring zEscapeXMLCharacters_PCDATA(std::wstring_view text) { return EscapeXML(text, XMLEscapeRules()); }
+
+void zAppendEscapedXML(std::wstring& out, std::wstring_view text, zeXMLPlace place, zeXMLControls controls) {
+  XMLEscapeRules r;
+  r.quot = r.spaceRefs = place == zXML_ATTRIBUTE;
+  r.crRef = true;
+  r.controlRefs = controls == zXML_CONTROLS_CHARREF;
+  EscapeXML(out, text, r);
+}
+std::wstring zEscapeXML(std::wstring_view text, zeXMLPlace place, zeXMLControls controls) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 8);
+  zAppendEscapedXML(out, text, place, controls);
+  return out;
+}
 std::wstring zUnescapeXMLCharacters(std::wstring_view text) { return Unescape(text, false, false); }
 
 std::wstring zEscapeCSVString(std::wstring_view text, wchar_t separator) {
@@ -279,4 +316,41 @@ bool zCheckReservedXMLName(std::wstring_view text) {
   if (reserved)
     moLogVisibleWarningStr(L"The name \"" + std::wstring(text) + L"\" is reserved: XML names must not begin with \"xml\".");
   return reserved;
+}
+
+std::wstring zEscapeCSSString(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  for (wchar_t c : text) {
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (u < 0x20 || u == 0x7F) continue;
+    const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                       c == L' ' || c == L'-' || c == L'_' || c == L'.' || c == L',' || u > 0x7F;
+    if (plain) {
+      out.push_back(c);
+      continue;
+    }
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    out.push_back(L'\\');
+    if (u >= 16) out.push_back(kHex[(u >> 4) & 15]);
+    out.push_back(kHex[u & 15]);
+    out.push_back(L' ');
+  }
+  return out;
+}
+
+bool zIsSafeLinkURL(std::wstring_view url) {
+  std::wstring clean;
+  for (wchar_t c : url)
+    if (static_cast<uint32_t>(c) > 0x20 && c != 0x7F) clean.push_back(c);
+  if (clean.empty()) return false;
+  size_t end = clean.find_first_of(L":/?#");
+  if (end == std::wstring::npos || clean[end] != L':') return true;  // no scheme: relative
+  std::wstring scheme;
+  for (size_t i = 0; i < end; ++i) {
+    wchar_t c = clean[i];
+    if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
+    scheme.push_back(c);
+  }
+  return scheme == L"http" || scheme == L"https" || scheme == L"mailto";
 }

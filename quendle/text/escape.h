@@ -3,6 +3,7 @@
 // throw. The document-aware forms that expand a DTD's own entities belong to the data model; these
 // handle the predefined entities and numeric character references.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,27 @@ std::wstring zEscapeXMLCharacters(std::wstring_view text);
 std::wstring zEscapeXMLCharacters_PCDATA(std::wstring_view text);
 std::wstring zUnescapeXMLCharacters(std::wstring_view text);
 
+// The escaper every XML writer of the suite uses for element content and attribute values.
+//  - & < > become &amp; &lt; &gt;; in attribute values " becomes &quot; (attributes are written in
+//    double quotes); ' is never escaped.
+//  - A carriage return becomes &#13; (a parser would read a raw one as a line feed); in attribute
+//    values tab and line feed also become &#9; and &#10; (a parser would read raw ones as spaces).
+//  - A stored surrogate pair is written as the character it encodes. Lone surrogates and
+//    U+FFFE/U+FFFF are not characters and are dropped.
+//  - The other controls U+0000..U+001F cannot be carried by XML 1.0 in any form, not even as a
+//    character reference. zXML_CONTROLS_DROP leaves them out: for documents that strict XML 1.0
+//    parsers read (the native dictionary file), which stay readable by every reader. Where the
+//    text is read back by the suite's own lenient readers (node fragments, property lists),
+//    zXML_CONTROLS_CHARREF writes them as decimal references ("&#1;") so nothing is lost.
+// Every other character is copied unchanged.
+enum zeXMLPlace { zXML_CONTENT = 0, zXML_ATTRIBUTE = 1 };
+enum zeXMLControls { zXML_CONTROLS_DROP = 0, zXML_CONTROLS_CHARREF = 1 };
+void zAppendEscapedXML(std::wstring& out, std::wstring_view text, zeXMLPlace place, zeXMLControls controls);
+std::wstring zEscapeXML(std::wstring_view text, zeXMLPlace place, zeXMLControls controls);
+// True for the characters XML 1.0 can carry (tab, LF, CR, U+0020..U+D7FF, U+E000..U+FFFD,
+// U+10000..U+10FFFF).
+bool zIsXMLChar(uint32_t c);
+
 // One CSV field (RFC 4180): quoted when it holds the separator, a quote, a line break or a leading
 // or trailing space; quotes doubled. zUnEscapeCSVString reverses it.
 std::wstring zEscapeCSVString(std::wstring_view text, wchar_t separator = L',');
@@ -36,9 +58,21 @@ std::string zURLEscape8(std::string_view utf8);
 // The result is UTF-8 decoded to wide text.
 std::wstring zURLUnescape(std::string_view text, bool plusIsSpace = false);
 
+// True when a link target is harmless to put into an href or src: a relative reference (no scheme)
+// or one of the schemes http, https and mailto. Control characters and blanks are ignored when the
+// scheme is read, as browsers do, so "java\tscript:" counts as javascript: and is refused; so are
+// data:, file:, zedra: and every other scheme.
+bool zIsSafeLinkURL(std::wstring_view url);
+
 // A string literal body for JavaScript or JSON: \ " ' and controls escaped, U+2028/U+2029 and "</"
 // escaped so the text is safe inside a <script> element.
 std::wstring zEscapeJSString(std::wstring_view text);
+
+// The body of a CSS quoted string (for font names and the like in a style sheet): every character
+// other than letters, digits, space, "-", "_", "." and "," becomes a CSS hexadecimal escape ("\22 ",
+// "\3c ", ...), so the text can neither end the string, the rule or the <style> element it is in.
+// Controls (and U+0000) are dropped.
+std::wstring zEscapeCSSString(std::wstring_view text);
 
 // XML names (XML 1.0 fifth edition NameStartChar / NameChar).
 // 0 when text is a valid name, else the 1-based position of the first bad character (1 for "").

@@ -282,6 +282,12 @@ std::wstring& zStrTrimR(std::wstring& s) {
 }
 
 std::wstring& zStrTrim(std::wstring& s) { return zStrTrimL(zStrTrimR(s)); }
+std::wstring zStrTrimmed(std::wstring_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && zIsWhitespace(s[a])) ++a;
+  while (b > a && zIsWhitespace(s[b - 1])) --b;
+  return std::wstring(s.substr(a, b - a));
+}
 
 std::string& zStrTrim8(std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n\f\v");
@@ -437,6 +443,23 @@ std::wstring zStrAfterFirst(std::wstring_view s, std::wstring_view sep) {
 
 // ---- Splitting ------------------------------------------------------------------------------------
 
+std::vector<std::wstring> zStrSplit(std::wstring_view text, std::wstring_view sep) {
+  std::vector<std::wstring> out;
+  if (text.empty()) return out;
+  if (sep.empty()) {
+    out.emplace_back(text);
+    return out;
+  }
+  size_t start = 0;
+  for (;;) {
+    size_t p = text.find(sep, start);
+    out.emplace_back(text.substr(start, p == std::wstring_view::npos ? std::wstring_view::npos : p - start));
+    if (p == std::wstring_view::npos) break;
+    start = p + sep.size();
+  }
+  return out;
+}
+
 size_t zStrTok(std::wstring_view text, std::vector<std::wstring>& out, std::wstring_view delims, wchar_t quoteChar) {
   return Split(text, out, quoteChar,
                [&](size_t i) -> size_t { return delims.find(text[i]) != std::wstring_view::npos ? 1 : 0; });
@@ -532,6 +555,27 @@ uint32_t zStringToID(std::wstring_view text) {
     if (v > UINT32_MAX) return 0;
   }
   return static_cast<uint32_t>(v);
+}
+
+bool zParseInt64(std::wstring_view text, int64_t& value) {
+  size_t a = 0, b = text.size();
+  while (a < b && zIsWhitespace(text[a])) ++a;
+  while (b > a && zIsWhitespace(text[b - 1])) --b;
+  bool plus = a < b && text[a] == L'+';
+  if (plus) ++a;
+  if (a == b) return false;
+  std::string digits;
+  digits.reserve(b - a);
+  for (size_t i = a; i < b; ++i) {
+    wchar_t c = text[i];
+    if (!((c >= L'0' && c <= L'9') || (c == L'-' && i == a && !plus))) return false;
+    digits.push_back(static_cast<char>(c));
+  }
+  int64_t v = 0;
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
+  value = v;
+  return true;
 }
 
 bool zToNumber(std::wstring_view text, double& value) {

@@ -14,6 +14,8 @@ std::wstring& zStrTrim(std::wstring& s);
 std::wstring& zStrTrimL(std::wstring& s);
 std::wstring& zStrTrimR(std::wstring& s);
 std::string& zStrTrim8(std::string& s);  // ASCII white space only
+// A trimmed copy (Unicode white space, as zStrTrim).
+std::wstring zStrTrimmed(std::wstring_view s);
 // Removes trailing characters that occur in chars.
 std::wstring& zStrTrimCharsR(std::wstring& s, std::wstring_view chars);
 // Simple (one-to-one) Unicode case mapping of every code point.
@@ -64,6 +66,9 @@ size_t zStrTok(std::wstring_view text, std::vector<std::wstring>& out, std::wstr
 // "%n" matches any line break ("\r\n", "\n" or "\r").
 size_t zStrTokW(std::wstring_view text, std::vector<std::wstring>& out, std::wstring_view sep,
                 wchar_t quoteChar = 0);
+// Splits text at every occurrence of the separator string sep, keeping every piece, empty ones
+// included ("a,,b," gives "a", "", "b", ""). "" gives no pieces; an empty sep gives text whole.
+std::vector<std::wstring> zStrSplit(std::wstring_view text, std::wstring_view sep);
 // Quick splitters at any character of seps: StrTokFast keeps empty pieces ("a//b" gives "a", "",
 // "b"; "" gives one empty piece), StrTokFastWX drops them.
 class zcStrTok {
@@ -90,6 +95,9 @@ float zStringToFloat(std::wstring_view text);
 // The unsigned ID formed by the leading digits ("12-34" gives 12); 0 when there are none or the
 // value does not fit 32 bits.
 uint32_t zStringToID(std::wstring_view text);
+// True when the whole text (white space around allowed) is one decimal integer with an optional
+// sign that fits 64 bits; stores it. Value is unchanged on false.
+bool zParseInt64(std::wstring_view text, int64_t& value);
 // True when the whole text (white space around allowed) is one decimal number; stores it.
 bool zToNumber(std::wstring_view text, double& value);
 std::wstring zIntToString(int64_t value);

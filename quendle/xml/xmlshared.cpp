@@ -13,40 +13,15 @@ const wchar_t* const kDefaultTypeWords[13] = {
     L"#SOUNDFILE",   L"#IMAGEFILE",   L"#VIDEOFILE",   L"#USERCREATED", L"#USERCHANGED",
     L"#DATECREATED", L"#DATECHANGED", L"#HYPERLINK"};
 
-namespace {
-bool XmlChar(wchar_t c) {
-  unsigned u = (unsigned)c;
-  if (u == 0x9 || u == 0xA || u == 0xD) return true;
-  if (u < 0x20) return false;
-  if (u >= 0xD800 && u <= 0xDFFF) return false;
-  if (u == 0xFFFE || u == 0xFFFF) return false;
-  return u <= 0x10FFFF;
-}
-}  // namespace
-
+// The native file is read by strict XML 1.0 parsers: controls it cannot carry are left out.
 std::wstring Esc(const std::wstring& s, bool attr) {
-  std::wstring out;
-  out.reserve(s.size() + 8);
-  for (wchar_t c : s) {
-    if (!XmlChar(c)) continue;
-    switch (c) {
-      case L'&': out += L"&amp;"; break;
-      case L'<': out += L"&lt;"; break;
-      case L'>': out += L"&gt;"; break;
-      case L'"': out += attr ? L"&quot;" : L"\""; break;
-      case L'\n': out += attr ? L"&#10;" : L"\n"; break;
-      case L'\r': out += L"&#13;"; break;
-      case L'\t': out += attr ? L"&#9;" : L"\t"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  return zEscapeXML(s, attr ? zXML_ATTRIBUTE : zXML_CONTENT, zXML_CONTROLS_DROP);
 }
 
 std::wstring EscEntityValue(const std::wstring& s) {
   std::wstring out;
   for (wchar_t c : s) {
-    if (!XmlChar(c)) continue;
+    if (!zIsXMLChar(static_cast<uint32_t>(c))) continue;
     switch (c) {
       case L'&': out += L"&#38;"; break;
       case L'"': out += L"&#34;"; break;

@@ -4,8 +4,8 @@
 //   or more parts joined by "_"), whether it is passed to a lookup or stands in a key table;
 //   literals naming environment variables (passed to a function whose name contains "env", or
 //   named by the XDG folder conventions) are not keys;
-// - a one-word upper-case literal passed straight to a lookup (FindTranslation, HasKey, or the
-//   files' own lookup helpers Tr, T and Caption);
+// - a one-word upper-case literal passed straight to a lookup (FindTranslation, HasKey, the
+//   programs' lookup helper zTranslate, or the short helpers Tr, T and Caption);
 // - the help text of a menu item, looked up as its key followed by "2": the keys given to the
 //   menu-item builders (Key, Check and the relabel table's key) and the keys of a table whose
 //   entries are looked up with "2" appended.
@@ -80,7 +80,7 @@ int LineAt(const std::string& text, size_t pos)
 }
 
 const std::regex kKeyLiteral(R"re((\b\w*\s*\(\s*)?L?"([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)")re");
-const std::regex kOneWordLookup(R"re(\b(?:FindTranslation|HasKey|Tr|T|Caption)\(\s*L?"([A-Z][A-Z0-9]+)")re");
+const std::regex kOneWordLookup(R"re(\b(?:FindTranslation|HasKey|zTranslate|Tr|T|Caption)\(\s*L?"([A-Z][A-Z0-9]+)")re");
 const std::regex kMenuBuilder(R"re(\b(?:Key|Check|key)\([^;"]*"([A-Z][A-Z0-9_]*)")re");
 const std::regex kHelpOfTable(R"re(std::string\((\w+)\[\w+\](?:\.\w+)?\)\s*\+\s*"2")re");
 
@@ -160,6 +160,7 @@ TEST(CatalogueKeys, ScannerFindsKeysInLookupsTablesAndMenuHelp)
         T(std::string(rows[i]) + "2");
         auto plain = "Not a key"; auto single = "NOUNDERSCORE"; auto other = Other("ONEWORD");
         auto kind = g_LocEngine.FindTranslation("TEXTNODE");
+        auto title = zTranslate("TITLE");
     )";
     std::multimap<std::string, Use> keys;
     ScanFile(folder / "sample.cpp", keys);
@@ -167,8 +168,9 @@ TEST(CatalogueKeys, ScannerFindsKeysInLookupsTablesAndMenuHelp)
     std::set<std::string> found;
     for (const auto& k : keys)
         found.insert(k.first);
-    EXPECT_EQ(found, (std::set<std::string>{"TABLE_ONE", "TABLE_TWO", "DIRECT_LOOKUP", "WIDE_KEY", "MENU_X_ITEM",
-                                            "MENU_X_ITEM2", "UNRELATED_ROW", "HELP_ROW", "HELP_ROW2", "TEXTNODE"}));
+    EXPECT_EQ(found,
+              (std::set<std::string>{"TABLE_ONE", "TABLE_TWO", "DIRECT_LOOKUP", "WIDE_KEY", "MENU_X_ITEM",
+                                     "MENU_X_ITEM2", "UNRELATED_ROW", "HELP_ROW", "HELP_ROW2", "TEXTNODE", "TITLE"}));
 }
 
 TEST(CatalogueKeys, EveryKeyTheProgramsLookUpHasAnEnglishText)

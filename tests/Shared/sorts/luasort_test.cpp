@@ -1,6 +1,6 @@
 #include "Shared/sorts/luasort.h"
 
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/serialise.h"

@@ -1,6 +1,6 @@
 #include "Shared/testdata/testdata.h"
 
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/textfile.h"
 
 #include <gtest/gtest.h>

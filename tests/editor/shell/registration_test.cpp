@@ -2,9 +2,14 @@
 
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/registration.h"
+#include "editor/shell/formattedexports.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/termexport.h"
+#include "quendle/io/exporter.h"
 #include "quendle/io/io.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/io/ioregistry.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/sort/sortwindows.h"
 
 namespace {
@@ -22,8 +27,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 3);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 3u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 8);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 8u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -37,6 +42,30 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     const zGUID exporter = zStringToGUID(XMLEXPORTER_GUID_TEXT);
     EXPECT_TRUE(g_pIORegistry->IsProcExporter(exporter));
     EXPECT_EQ(g_pIORegistry->GetIOTag(exporter), L"xml");
+
+    // The exporters in menu order with their tags and flags; the two "hw" exporters are told
+    // apart by GUID.
+    struct Row { const wchar_t* guid; const wchar_t* tag; int flags; };
+    const Row rows[] = {
+        {HTMLEXPORTER_GUID_TEXT, L"html", 0x208}, {RTFEXPORTER_GUID_TEXT, L"rtf", 0x208},
+        {XMLEXPORTER_GUID_TEXT, L"xml", 0x8},     {TEXTEXPORTER_GUID_TEXT, L"text", 0x208},
+        {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
+    };
+    for (unsigned i = 0; i < 6; ++i) {
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 2);
+        EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
+        EXPECT_TRUE(g_pIORegistry->IsProcExporter(g)) << i;
+    }
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(INDEXEXPORTER_GUID_TEXT)),
+              L"Index (Entry List with sort-by if applied)");
+
+    // The three formatted engines.
+    ASSERT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 3);
+    EXPECT_EQ(g_FormattedExporterRegistry.GetExporterName(1), L"Terminology multiple-columns exporter");
+    std::unique_ptr<zcExportFormatted> columns(g_FormattedExporterRegistry.AllocateExporter(1));
+    EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
     // The Open menu lists the sources with the open bit: only the native file in this build.
     int open = 0;
@@ -78,9 +107,10 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 3u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 8u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
+    EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
     SSortPlugin sort;
     EXPECT_FALSE(g_pSortRegistry->FindSortPlugin(zGetLocaleSortGUID(), sort));
 }
@@ -92,6 +122,41 @@ TEST_F(Registration, ASortRegisteredEarlierStays)
     zUnregisterDataSourcesAndExporters();
     SSortPlugin sort;
     EXPECT_TRUE(g_pSortRegistry->FindSortPlugin(zGetLocaleSortGUID(), sort));
+}
+
+TEST(FormattedExportSettings, RecordsComeFromTheStoredSettings)
+{
+    zcProperties settings;
+    zsRTFOptions rtf = zRTFOptionsFromSettings(settings);
+    EXPECT_TRUE(rtf.bRunningHeader);
+    EXPECT_FALSE(rtf.bColors);
+    EXPECT_TRUE(rtf.bZeroWidthNonJoiner);
+    settings.SetString(L"/Exporters/RTF", L"Colors", L"true");
+    settings.SetString(L"/Exporters/RTF", L"GroupConsecutiveParagraphBorders", L"ON");
+    settings.SetString(L"/Exporters/RichTextFormat", L"SplitIntoNFiles", L"3");
+    settings.SetString(L"/Exporters/RichTextFormat/Direction", L"OutputZeroWidthNonJoiner", L"OFF");
+    rtf = zRTFOptionsFromSettings(settings);
+    EXPECT_TRUE(rtf.bColors);
+    EXPECT_TRUE(rtf.bGroupConsecutiveParagraphBorders);
+    EXPECT_EQ(rtf.nSplitIntoNFiles, 3);
+    EXPECT_FALSE(rtf.bZeroWidthNonJoiner);
+
+    settings.SetString(L"/Exporters/HTML", L"GenerateIndex", L"0");
+    settings.SetString(L"/Exporters/HTML", L"OverridePathImages", L"https://cdn.example.org/img");
+    settings.SetString(L"/Exporters/HTML/Sounds", L"AudioTag", L"false");
+    zsHTMLExportOptions html = zHTMLOptionsFromSettings(settings);
+    EXPECT_FALSE(html.bGenerateIndex);
+    EXPECT_TRUE(html.bOverrideImagePath);
+    EXPECT_EQ(html.sImagePathOverride, L"https://cdn.example.org/img");
+    EXPECT_FALSE(html.bAudioTag);
+    EXPECT_EQ(html.eOutputAs, zHTML_ONE_FILE);
+
+    // The termbase engine reads the arrow each time it is made.
+    std::unique_ptr<zcExportFormatted> a(zNewTermbaseExporter(settings));
+    EXPECT_EQ(static_cast<zcTermbaseExport*>(a.get())->GetReferenceArrowString(), L" \u2192 ");
+    settings.SetString(L"/TermDisplay", L"ReferenceArrowString", L" => ");
+    std::unique_ptr<zcExportFormatted> b(zNewTermbaseExporter(settings));
+    EXPECT_EQ(static_cast<zcTermbaseExport*>(b.get())->GetReferenceArrowString(), L" => ");
 }
 
 }  // namespace

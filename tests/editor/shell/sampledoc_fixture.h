@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/formats/xmlimporter.h"
+#include "editor/shell/registration.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -55,7 +56,7 @@ struct zsTempFolder {
 struct zsTestRegistry {
   zcIORegistry reg;
   zsTestRegistry() {
-    zRegisterZedraFile(&reg);
+    zRegisterZedraFile(&reg, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, L"DATASOURCE_ZEDRAFILE");
     zRegisterXMLImporter(&reg);
   }
 };

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "Shared/fonts/uiconfig.h"
@@ -11,25 +16,202 @@
 
 namespace {
 
-TEST(StartupPhases, MarksAndTimingsGoToTheLogInOrder)
+// The log lines written since `before` lines were there, timings replaced by "N".
+std::vector<std::string> LinesSince(size_t before)
 {
-    zcStartupPhases p;
-    p.StartPhase();
-    zcStartupPhases::Mark("<App:Frame>");
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    p.EndPhase("CreateFrame");
-    p.EndAll();
-    const std::string log = zcLog::GetRecentLines(3);
-    const size_t mark = log.find("<App:Frame>\n");
-    const size_t phase = log.find("InitTime[CreateFrame]:");
-    const size_t all = log.find("InitTime[AppOnInit]:");
-    ASSERT_NE(mark, std::string::npos);
-    ASSERT_NE(phase, std::string::npos);
-    ASSERT_NE(all, std::string::npos);
-    EXPECT_LT(mark, phase);
-    EXPECT_LT(phase, all);
-    EXPECT_EQ(log.find("InitTime[CreateFrame]:0ms"), std::string::npos);  // measured, not zero
-    EXPECT_NE(log.find("ms\n", all), std::string::npos);
+    std::istringstream in(zcLog::GetRecentLines());
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);)
+        all.push_back(std::regex_replace(line, std::regex(R"(\]:\d+ms$)"), "]:Nms"));
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
+}
+
+size_t LineCount()
+{
+    const std::string text = zcLog::GetRecentLines();
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(StartupRunner, RunsPhasesInOrderWithTheirMarksAndTimings)
+{
+    const std::vector<zsStartupPhase> list = {
+        {"First", {}, "", false, false},
+        {"Timed", {"<App:Before>", "<App:Also>"}, "<App:After>", true, false},
+        {"Skipped", {"<App:NotLogged>"}, "<App:NotLoggedEither>", true, false},
+        {"Last", {}, "", true, true},
+    };
+    std::vector<std::string> ran;
+    zcStartupRunner runner;
+    auto work = [&ran](const char* name) {
+        return [&ran, name] {
+            ran.push_back(name);
+            zcLog::LogStr(std::string("work of ") + name);
+            return std::string();
+        };
+    };
+    runner.Bind("Last", work("Last"));
+    runner.Bind("Timed", work("Timed"));
+    runner.Bind("First", work("First"), [] { return true; });
+    runner.Bind("Skipped", work("Skipped"), [] { return false; });
+    const size_t before = LineCount();
+    ASSERT_TRUE(runner.Run(list));
+    EXPECT_EQ(ran, (std::vector<std::string>{"First", "Timed", "Last"}));
+    EXPECT_EQ(LinesSince(before), (std::vector<std::string>{
+                                      "work of First",
+                                      "<App:Before>",
+                                      "<App:Also>",
+                                      "work of Timed",
+                                      "InitTime[Timed]:Nms",
+                                      "<App:After>",
+                                      "work of Last",
+                                      "InitTime[Last]:Nms",
+                                      "<App:InitSuccess>",
+                                      "InitTime[AppOnInit]:Nms",
+                                  }));
+}
+
+TEST(StartupRunner, TimingsMeasureEachPhaseAndTheWholeRun)
+{
+    zcStartupRunner runner;
+    runner.Bind("Slow", [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::string();
+    });
+    runner.Bind("Quick", [] { return std::string(); });
+    const size_t before = LineCount();
+    ASSERT_TRUE(runner.Run({{"Slow", {}, "", true, false}, {"Quick", {}, "", true, false}}));
+    std::istringstream in(zcLog::GetRecentLines());
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+    std::map<std::string, int> ms;
+    const std::regex timing(R"(InitTime\[(\w+)\]:(\d+)ms)");
+    for (size_t i = before; i < all.size(); ++i)
+        if (std::smatch m; std::regex_match(all[i], m, timing))
+            ms[m[1]] = std::stoi(m[2]);
+    ASSERT_EQ(ms.size(), 3u);
+    EXPECT_GE(ms["Slow"], 20);
+    EXPECT_GE(ms["AppOnInit"], ms["Slow"] + ms["Quick"]);
+}
+
+TEST(StartupRunner, FailingOrUnboundPhaseStopsTheStartWithItsReason)
+{
+    struct Case
+    {
+        bool bindSecond;
+        const char* reason;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {true, "the log folder cannot be written",
+         R"(Start-up stopped in phase "Second": the log folder cannot be written)"},
+        {false, "", R"(Start-up stopped in phase "Second": the phase has no work)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> ran;
+        zcStartupRunner runner;
+        runner.Bind("First", [&ran] {
+            ran.push_back("First");
+            return std::string();
+        });
+        if (c.bindSecond)
+            runner.Bind("Second", [&ran, &c] {
+                ran.push_back("Second");
+                return std::string(c.reason);
+            });
+        runner.Bind("Third", [&ran] {
+            ran.push_back("Third");
+            return std::string();
+        });
+        const size_t before = LineCount();
+        EXPECT_FALSE(runner.Run({{"First", {}, "", true, false},
+                                 {"Second", {}, "<App:SecondDone>", true, false},
+                                 {"Third", {"<App:Third>"}, "", false, false}}));
+        EXPECT_EQ(ran.size(), c.bindSecond ? 2u : 1u);
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), "Third"), 0);
+        const std::vector<std::string> lines = LinesSince(before);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(c.logged) != std::string::npos;
+        })) << c.logged;
+        for (const char* absent :
+             {"InitTime[Second]", "<App:SecondDone>", "<App:Third>", "<App:InitSuccess>", "InitTime[AppOnInit]"})
+            EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(absent) != std::string::npos;
+            })) << absent;
+    }
+}
+
+std::vector<std::string> Names(const std::vector<zsStartupPhase>& phases)
+{
+    std::vector<std::string> names;
+    for (const zsStartupPhase& p : phases)
+        names.push_back(p.sName);
+    return names;
+}
+
+TEST(StartupPhases, OrderTheServicesRelyOn)
+{
+    const std::vector<std::string> editor = Names(zGetStartupPhases(false));
+    EXPECT_EQ(std::set<std::string>(editor.begin(), editor.end()).size(), editor.size()) << "names are unique";
+    auto at = [&editor](const char* name) {
+        const auto it = std::find(editor.begin(), editor.end(), name);
+        EXPECT_NE(it, editor.end()) << name;
+        return it - editor.begin();
+    };
+    // Each pair: the first must come before the second.
+    const std::pair<const char*, const char*> before[] = {
+        {"Identity", "Paths"},
+        {"Paths", "Log"},
+        {"Log", "ErrorReports"},
+        {"ErrorReports", "Environment"},
+        {"Localisation", "CommandLine"},
+        {"PowerStatus", "CommandLine"},
+        {"CommandLine", "Splash"},
+        {"CommandLine", "StressTest"},
+        {"Registrations", "LoadOptions"},
+        {"LoadOptions", "LoadUseFonts"},
+        {"Plugins", "Plugins_Load"},
+        {"Plugins_Load", "CreateFrame"},
+        {"Registrations", "CommandLineRequests"},
+        {"WindowPlacement", "CreateFrame"},
+        {"MessageBoxes", "CreateFrame"},
+        {"CreateFrame", "InitFrame"},
+        {"InitFrame", "ShowFrame"},
+        {"ShowFrame", "MaximizeFrame"},
+        {"ShowFrame", "UsageLog"},
+        {"UsageLog", "UsageLogStartLines"},
+        {"Servers", "CommandLineRequests"},
+        {"CommandLineRequests", "AutoExit"},
+        {"AutoExit", "CheckNewVersion"},
+        {"CheckNewVersion", "StressTestsStart"},
+        {"StressTestsStart", "ServerStart"},
+    };
+    for (const auto& [first, second] : before)
+        EXPECT_LT(at(first), at(second)) << first << " before " << second;
+
+    const std::vector<zsStartupPhase> editorPhases = zGetStartupPhases(false);
+    const auto frame = std::find_if(editorPhases.begin(), editorPhases.end(),
+                                    [](const zsStartupPhase& p) { return p.sName == "CreateFrame"; });
+    ASSERT_NE(frame, editorPhases.end());
+    EXPECT_EQ(frame->aMarksBefore, std::vector<std::string>{"<App:Frame>"});
+    EXPECT_TRUE(frame->bTimed);
+}
+
+TEST(StartupPhases, TheReaderLeavesOutTheEditorOnlyPhases)
+{
+    const std::vector<zsStartupPhase> editor = zGetStartupPhases(false);
+    std::vector<std::string> expected;
+    for (const zsStartupPhase& p : editor)
+        if (!p.bEditorOnly)
+            expected.push_back(p.sName);
+    const std::vector<std::string> reader = Names(zGetStartupPhases(true));
+    EXPECT_EQ(reader, expected);
+    for (const char* editorOnly :
+         {"TypingSettings", "Converters", "LoadUnicodeBlocks", "LoadUnicodeDB", "InitChecker", "StressTest",
+          "Plugins_Load", "UsageLog", "UsageLogStartLines", "Servers", "StressTestsStart", "ServerManager"})
+        EXPECT_EQ(std::count(reader.begin(), reader.end(), editorOnly), 0) << editorOnly;
+    for (const char* both : {"LoadUnihanDB", "FontInit", "CreateFrame", "ShowFrame", "CheckNewVersion", "AutoExit"})
+        EXPECT_EQ(std::count(reader.begin(), reader.end(), both), 1) << both;
 }
 
 TEST(StartupPhases, WindowPlacementFitsTheWorkArea)

@@ -15,11 +15,13 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/recentlist.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "scripting/app/zedrapackage_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -114,6 +116,7 @@ class CDocsScenarioApp : public ZedraApp
 public:
     bool OnInit() override
     {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
         m_nStatus = GetFrame() && RunScenario(GetFrame()) ? 0 : 1;

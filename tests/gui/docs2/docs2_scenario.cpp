@@ -19,6 +19,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/ioregistry.h"
@@ -28,6 +29,7 @@
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/path.h"
 #include "quendle/xml/nativexml.h"
+#include "scripting/app/zedrapackage_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -214,6 +216,7 @@ public:
     bool OnInit() override
     {
         m_bInterval = wxGetenv("ZD_DOCS2_INTERVAL") != nullptr;
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
         m_Work = fs::temp_directory_path() / ("zd_docs2_scenario_" + std::to_string(::getpid()));

@@ -29,6 +29,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/registration.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
@@ -36,6 +37,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/guid.h"
 #include "quendle/xml/nativexml.h"
+#include "scripting/app/zedrapackage_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -193,6 +195,7 @@ class CImportScenarioApp : public ZedraApp
 public:
     bool OnInit() override
     {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
         // Started without the unattended exit, which would close the frame under the first

@@ -19,12 +19,14 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
+#include "scripting/app/zedrapackage_ui.h"
 
 namespace {
 
@@ -131,6 +133,7 @@ class CCloseQuestionApp : public ZedraApp
 public:
     bool OnInit() override
     {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
         const char* mode = std::getenv("ZD_CLOSE_SCENARIO");

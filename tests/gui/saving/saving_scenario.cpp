@@ -21,6 +21,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/io.h"
@@ -29,6 +30,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
+#include "scripting/app/zedrapackage_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +129,7 @@ class CSavingScenarioApp : public ZedraApp
 public:
     bool OnInit() override
     {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
         const std::string scenario = Env("ZD_SAVING_SCENARIO");

@@ -17,6 +17,23 @@ in_order "DATETIME        :" "PowerStatus init check done" "argv[1]=--nouserinte
   "<App:AutoExit>" "<App:InitSuccess>" "InitTime[AppOnInit]:" \
   "ZedraApp::OnExit" "~App" "App_Cleanup" "ErrReportSenderDone" "ZedraApp::Unregister_SortPlugins" \
   "~App: DoneCURL"
+# Phase by phase: the application's marks and timings, exactly and in this order (the frame's own
+# timings while it is created are its business, and the usage log's path is this run's).
+phases=$(awk '/^InitTime\[CreateFrame\]/ {inframe = 0} !inframe && (/^<App:/ || /^InitTime\[/) {print} /^<App:Frame>$/ {inframe = 1}' "$log" |
+  sed -E 's/:[0-9]+ms$//; s/^<App:ImprovementProgram:Init:.*>$/<App:ImprovementProgram:Init:PATH>/' | tr '\n' ' ')
+if [ "$app" = "Zedra" ]; then
+  expected="InitTime[LoadUnihanDB] InitTime[LoadUnicodeBlocks] InitTime[LoadUnicodeDB] InitTime[FontInit] InitTime[LangDB] \
+InitTime[Plugins] InitTime[LoadOptions] InitTime[ErrReport] InitTime[LoadUseFonts] InitTime[InitChecker] InitTime[StressTest] \
+InitTime[Plugins_Load] <App:Frame> InitTime[CreateFrame] InitTime[InitFrame] <App:DottedFocus> <App:FrameShow> \
+InitTime[ShowFrame] <App:FrameShown> <App:ImprovementProgram> <App:ImprovementProgram:Init:PATH> <App:ImprovementProgram:DT> \
+<App:LuaArgs:0> <App:ArgRunTool:0> <App:AutoExit> <App:InitSuccess> InitTime[AppOnInit] "
+else
+  expected="InitTime[LoadUnihanDB] InitTime[FontInit] InitTime[LangDB] InitTime[Plugins] InitTime[LoadOptions] \
+InitTime[ErrReport] InitTime[LoadUseFonts] <App:Frame> InitTime[CreateFrame] InitTime[InitFrame] <App:DottedFocus> \
+<App:FrameShow> InitTime[ShowFrame] <App:FrameShown> <App:LuaArgs:0> <App:ArgRunTool:0> <App:AutoExit> <App:InitSuccess> \
+InitTime[AppOnInit] "
+fi
+[ "$phases" = "$expected" ] || fail "start-up phases differ: got \"$phases\""
 last=$(grep -o 'InitTime\[[A-Za-z_]*\]:[0-9]*ms' "$log" | tail -n 1)
 case "$last" in InitTime\[AppOnInit\]:*ms) ;; *) fail "last timing is \"$last\"";; esac
 if [ "$app" = "Zedra" ]; then

@@ -18,6 +18,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helpwindow_ui.h"
+#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/uilanguage.h"
 #include "editor/shell/watchfolders.h"
 #include "editor/shell/zedraapp_ui.h"
@@ -27,6 +28,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/runtime/appcontext.h"
+#include "scripting/app/zedrapackage_ui.h"
 
 namespace
 {
@@ -178,6 +180,7 @@ class ToolsCheckApp : public ZedraApp
 public:
     bool OnInit() override
     {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
         CallAfter([this] { RunChecks(); });

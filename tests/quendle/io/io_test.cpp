@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "quendle/io/io.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/document.h"
+#include "quendle/model/node.h"
 #include "quendle/runtime/interface.h"
 
 namespace {
@@ -140,6 +143,53 @@ TEST(IODocument, SetAttachDetach)
     EXPECT_EQ(io.GetDoc(), nullptr);
     io.AttachDoc(doc);
     EXPECT_EQ(io.GetDoc(), doc);
+}
+
+// A multi-user driver that refuses entries another user holds.
+class HeldEntriesDriver : public zcIO
+{
+public:
+    bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) override
+    {
+        m_aAsked.push_back(node);
+        if (status)
+            *status = m_pHeld == node ? CHANGEDSTATUS_CHANGEDELSEWHERE : CHANGEDSTATUS_NONE;
+        return m_pHeld != node;
+    }
+    zcNode* m_pHeld = nullptr;
+    std::vector<zcNode*> m_aAsked;
+};
+
+TEST(IOCheckout, TheModelsEditGateReachesTheDriverThroughItsCheckoutInterface)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    zcNode* spare = doc.AllocateElementByID(ELEMID_ENTRY);
+    zcNode* held = doc.AllocateElementByID(ELEMID_ENTRY);
+    zcNode* sense = doc.AllocateElementByID(ELEMID_SENSE);
+    ASSERT_TRUE(spare && held && sense);
+    held->AddChildLast(sense);
+
+    HeldEntriesDriver driver;
+    driver.m_pHeld = held;
+    zcCheckoutControllerIO gate(&doc, &driver);
+    EXPECT_EQ(gate.GetIO(), static_cast<zcCheckoutSource*>(&driver));
+    zeChangedStatus status = CHANGEDSTATUS_DELETED;
+    EXPECT_TRUE(gate.RequestModify(spare, status, true, nullptr, nullptr));
+    EXPECT_EQ(status, CHANGEDSTATUS_NONE);
+    // A node inside the held entry is refused, and the driver was asked for the entry itself.
+    EXPECT_FALSE(gate.RequestModify(sense, status, true, nullptr, nullptr));
+    EXPECT_EQ(status, CHANGEDSTATUS_CHANGEDELSEWHERE);
+    EXPECT_EQ(driver.m_aAsked, (std::vector<zcNode*>{spare, held}));
+
+    // Without a driver the gate grants every request.
+    gate.SetIO(nullptr);
+    EXPECT_TRUE(gate.RequestModify(sense, status, true, nullptr, nullptr));
+    EXPECT_EQ(driver.m_aAsked.size(), 2u);
+
+    doc.DeleteTreeFromMem(spare);
+    doc.DeleteTreeFromMem(held);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 
-#include "quendle/io/io.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -308,7 +307,7 @@ TEST_F(Users, AccountsBlockRoundTripsAndRejectsDamage)
 
 // --- check-out ---------------------------------------------------------------------------
 
-class RecordingIO : public zcIO {
+class RecordingIO : public zcCheckoutSource {
 public:
     bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) override
     {

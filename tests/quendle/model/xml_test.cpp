@@ -176,6 +176,27 @@ TEST(ModelXML, RoundTripOfAnyTree) {
   EXPECT_EQ(referrers, std::vector<zcReferences*>{r});
 }
 
+TEST(ModelXML, ControlCharactersAndLineEndsSurviveTheFragmentText) {
+  zsXMLDoc d;
+  zcEntry* e = d.Add(d.en, L"word");
+  const std::wstring note = {L'a', wchar_t(1), L'b', L'\t', L'c', L'\r', L'd', L'\n', L'e'};
+  const std::wstring text = {L'x', wchar_t(2), L'\r', L'\n', L'\t', L'y', wchar_t(0x1F)};
+  ASSERT_TRUE(e->ParseXML(L"<Sense Note=\"a&#1;b&#9;c&#13;d&#10;e\">x&#2;&#13;\n\ty&#31;</Sense>", d.doc.get()))
+      << zGetLastParseError().sText;
+  for (int pass = 0; pass < 2; ++pass) {
+    zcNode* sense = e->GetChild(0);
+    ASSERT_NE(sense, nullptr);
+    EXPECT_EQ(std::wstring(sense->GetAttributeS(d.note)), note) << "pass " << pass;
+    ASSERT_EQ(sense->GetNumChildren(), 1);
+    EXPECT_EQ(static_cast<zcText*>(sense->GetChild(0))->GetText(), text) << "pass " << pass;
+    // Written and read back: nothing lost, and written in one form.
+    std::wstring written = e->GenerateXMLChildren(false, true);
+    EXPECT_NE(written.find(L"Note=\"a&#1;b&#9;c&#13;d&#10;e\""), std::wstring::npos) << written;
+    EXPECT_NE(written.find(L">x&#2;&#13;\n\ty&#31;<"), std::wstring::npos) << written;
+    ASSERT_TRUE(e->ParseXML(written, d.doc.get())) << zGetLastParseError().sText;
+  }
+}
+
 TEST(ModelXML, KeepsIDsAndAssignsNewOnesForTakenIDs) {
   zsXMLDoc d;
   zcEntry* a = d.Add(d.en, L"a");

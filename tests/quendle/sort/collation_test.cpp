@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/sort/collator.h"
 #include "quendle/sort/sortwindows.h"
 #include "quendle/text/stream.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quendle/io/sort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/sort/sortkeys.h"
 #include "quendle/sort/sortwindows.h"
 

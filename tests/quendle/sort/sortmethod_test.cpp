@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "quendle/io/sort.h"
-#include "quendle/io/sortregistry.h"
+#include "quendle/sort/sortplugin.h"
+#include "quendle/sort/sortregistry.h"
 #include "quendle/sort/sortfile.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortwindows.h"

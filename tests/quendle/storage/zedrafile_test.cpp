@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -743,21 +744,59 @@ TEST(ZedraFile, ExportWritesACopyAndLeavesTheDriverOnItsFile) {
   std::remove(copy.c_str());
 }
 
-TEST(ZedraFile, RegistersUnderItsGUIDAndTag) {
-  zcIORegistry registry;
-  ASSERT_TRUE(zRegisterZedraFile(&registry));
-  EXPECT_FALSE(zRegisterZedraFile(&registry));
-  zGUID g;
-  ASSERT_TRUE(registry.GetIOTypeFromTag(L"zddict", g));
-  EXPECT_EQ(g, zStringToGUID(std::wstring_view(L"{3BF80A66-0B16-4A46-863F-57502EFE16F7}")));
-  EXPECT_EQ(registry.GetIOFlags(g), 2071);
-  std::unique_ptr<zcIO> io(registry.AllocateIO(g));
-  ASSERT_TRUE(dynamic_cast<zcZedraFile*>(io.get()));
-  EXPECT_EQ(io->GetDatasourceType(), g);
-  zcIORegistry corpus;
-  ASSERT_TRUE(zRegisterZedraFile(&corpus, true));
-  ASSERT_TRUE(corpus.GetIOTypeFromTag(L"zdcorpus", g));
-  EXPECT_EQ(corpus.GetIOFlags(g), 23);
+// Each program registers the native file under its own tag and flags (the editor "zddict",
+// the corpus program "zdcorpus"); the files are the same whatever the tag: a file written before
+// opens through either, and what one writes the other reads.
+TEST(ZedraFile, RegistersUnderTheTagAndFlagsTheProgramGives) {
+  struct Case {
+    const wchar_t* tag;
+    int flags;
+  };
+  const Case cases[] = {{L"zddict", 2071}, {L"zdcorpus", 23}};
+  const std::string sample = TempPath("sample.zddict");
+  std::filesystem::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", sample);
+  std::string sampleXML;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zToUTF8(c.tag));
+    zcIORegistry registry;
+    ASSERT_TRUE(zRegisterZedraFile(&registry, c.flags, c.tag, L"Native file"));
+    EXPECT_FALSE(zRegisterZedraFile(&registry, c.flags, c.tag, L"Native file"));
+    zGUID g;
+    ASSERT_TRUE(registry.GetIOTypeFromTag(c.tag, g));
+    EXPECT_EQ(g, zStringToGUID(std::wstring_view(L"{3BF80A66-0B16-4A46-863F-57502EFE16F7}")));
+    EXPECT_EQ(registry.GetIOFlags(g), c.flags);
+    EXPECT_EQ(registry.GetIOName(g), L"Native file");
+
+    zcDocument doc;
+    std::unique_ptr<zcIO> io(registry.AllocateIO(g));
+    ASSERT_TRUE(dynamic_cast<zcZedraFile*>(io.get()));
+    EXPECT_EQ(io->GetDatasourceType(), g);
+    io->AttachDoc(&doc);
+    ASSERT_GT(io->OpenDatasource(zFromUTF8(sample)), 0) << Errors(*io);
+    int progress = 0;
+    std::wstring status;
+    ASSERT_EQ(io->LoadDictionary(progress, status), 0) << Errors(*io);
+    ASSERT_TRUE(doc.GetDictionary() && doc.GetDictionary()->GetNumLanguages() > 0);
+    ASSERT_GT(doc.GetDictionary()->GetLanguage(0)->GetNumEntries(), 0);
+    if (sampleXML.empty())
+      sampleXML = FullXML(&doc);
+    EXPECT_EQ(FirstDifference(FullXML(&doc), sampleXML), "");
+
+    const std::string copy = TempPath("copy.zddict");
+    ASSERT_GE(io->SaveAs(zFromUTF8(copy)), 0) << Errors(*io);
+    io.reset();
+    auto back = Open(copy);  // a driver made without any registration
+    ASSERT_EQ(back->rc, 0) << back->errors;
+    EXPECT_EQ(FirstDifference(FullXML(back->doc.get()), sampleXML), "");
+    back.reset();
+    std::remove(copy.c_str());
+  }
+  std::remove(sample.c_str());
+}
+
+TEST(ZedraFile, RegistrationNeedsARegistry) {
+  ASSERT_EQ(g_pIORegistry, nullptr);
+  EXPECT_FALSE(zRegisterZedraFile(nullptr, 23, L"zdcorpus", L"Native file"));
 }
 
 TEST(ZedraFile, ANewPathOpensForSaveAsAndSaveWithoutFileWritesIt) {

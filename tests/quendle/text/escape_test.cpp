@@ -4,6 +4,7 @@
 
 #include "quendle/base/log.h"
 #include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -99,6 +100,74 @@ TEST(Escape, ReservedXmlNamesAreReportedVisibly) {
   EXPECT_FALSE(zCheckReservedXMLName(L"lemma"));
   EXPECT_TRUE(warned.empty());
   zSetVisibleWarningHandler(nullptr);
+}
+
+TEST(Escape, CSSStringsCannotEndTheirStringRuleOrStyleElement) {
+  EXPECT_EQ(zEscapeCSSString(L"Times New Roman, serif"), L"Times New Roman, serif");
+  EXPECT_EQ(zEscapeCSSString(L"a\"b'c\\d"), L"a\\22 b\\27 c\\5c d");
+  const std::wstring evil = zEscapeCSSString(L"x\"; } </style><script>alert(1)</script>{\n");
+  for (wchar_t c : std::wstring(L"\"'<>{};/\n")) EXPECT_EQ(evil.find(c), std::wstring::npos) << int(c);
+  EXPECT_EQ(zEscapeCSSString(L"\u0645\u0631"), L"\u0645\u0631");  // other scripts stay as they are
+}
+
+TEST(Escape, OnlyWebAndMailLinksAndRelativePathsAreSafe) {
+  struct Case { const wchar_t* url; bool safe; };
+  const Case cases[] = {
+      {L"http://example.org/a?b=c", true}, {L"HTTPS://example.org", true}, {L"mailto:a@b.org", true},
+      {L"images/a:b.png", true}, {L"../x.html#top", true}, {L"?q=1", true}, {L"#e12", true},
+      {L"javascript:alert(1)", false}, {L" JavaScript:alert(1)", false}, {L"java\tscript:alert(1)", false},
+      {L"java\nscript:x", false}, {L"data:text/html,<b>", false}, {L"file:///etc/passwd", false},
+      {L"zedra://L12", false}, {L"vbscript:x", false}, {L"", false}, {L"  ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zIsSafeLinkURL(c.url), c.safe) << zToUTF8(c.url);
+}
+
+// The one XML escaper: every place and control treatment, and what a reader gets back.
+TEST(Escape, XmlEscaperTable) {
+  const wchar_t kSOH = wchar_t(1), kNUL = wchar_t(0), kESC = wchar_t(0x1B);
+  struct Case {
+    std::wstring in;
+    zeXMLPlace place;
+    zeXMLControls controls;
+    std::wstring out;
+  } cases[] = {
+      {L"a<b>&c", zXML_CONTENT, zXML_CONTROLS_DROP, L"a&lt;b&gt;&amp;c"},
+      {L"\"q\" 'a'", zXML_CONTENT, zXML_CONTROLS_DROP, L"\"q\" 'a'"},
+      {L"\"q\" 'a'", zXML_ATTRIBUTE, zXML_CONTROLS_DROP, L"&quot;q&quot; 'a'"},
+      // Raw tab and line feed survive in content; attribute normalisation would turn them into
+      // spaces, and a raw carriage return is read as a line feed anywhere.
+      {L"a\tb\nc\rd", zXML_CONTENT, zXML_CONTROLS_DROP, L"a\tb\nc&#13;d"},
+      {L"a\tb\nc\rd", zXML_ATTRIBUTE, zXML_CONTROLS_DROP, L"a&#9;b&#10;c&#13;d"},
+      // Controls XML 1.0 cannot carry: left out for strict readers, kept as references otherwise.
+      {std::wstring{L'a', kSOH, L'b', kESC}, zXML_CONTENT, zXML_CONTROLS_DROP, L"ab"},
+      {std::wstring{L'a', kSOH, L'b', kESC}, zXML_CONTENT, zXML_CONTROLS_CHARREF, L"a&#1;b&#27;"},
+      {std::wstring{L'a', kNUL, L'b'}, zXML_ATTRIBUTE, zXML_CONTROLS_CHARREF, L"a&#0;b"},
+      {std::wstring{L'x', kSOH, L'\n'}, zXML_ATTRIBUTE, zXML_CONTROLS_CHARREF, L"x&#1;&#10;"},
+      // Not characters at all: dropped in both treatments; a stored pair is one character.
+      {std::wstring{L'a', wchar_t(0xFFFE), wchar_t(0xD800), L'b'}, zXML_CONTENT, zXML_CONTROLS_CHARREF, L"ab"},
+      {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, zXML_ATTRIBUTE, zXML_CONTROLS_DROP, L"\U0001F600"},
+      {L"\u00E9\u20AC\U0001F600\u007F", zXML_ATTRIBUTE, zXML_CONTROLS_CHARREF, L"\u00E9\u20AC\U0001F600\u007F"},
+      {L"", zXML_ATTRIBUTE, zXML_CONTROLS_CHARREF, L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zEscapeXML(c.in, c.place, c.controls), c.out) << "place " << c.place << " controls " << c.controls;
+    std::wstring appended = L"<";
+    zAppendEscapedXML(appended, c.in, c.place, c.controls);
+    EXPECT_EQ(appended, L"<" + c.out) << "appends, keeping what was there";
+  }
+}
+
+TEST(Escape, XmlCharacterReferencesReadBackToTheText) {
+  const std::wstring text = {L'<', wchar_t(2), L'\t', L'\r', L'\n', L'"', L'&', wchar_t(0x1F), L'z'};
+  for (zeXMLPlace place : {zXML_CONTENT, zXML_ATTRIBUTE})
+    EXPECT_EQ(zUnescapeXMLCharacters(zEscapeXML(text, place, zXML_CONTROLS_CHARREF)), text);
+}
+
+TEST(Escape, XmlCharSet) {
+  for (uint32_t c : {0x9u, 0xAu, 0xDu, 0x20u, 0xD7FFu, 0xE000u, 0xFFFDu, 0x10000u, 0x10FFFFu})
+    EXPECT_TRUE(zIsXMLChar(c)) << c;
+  for (uint32_t c : {0x0u, 0x1u, 0x8u, 0xBu, 0x1Fu, 0xD800u, 0xDFFFu, 0xFFFEu, 0xFFFFu, 0x110000u})
+    EXPECT_FALSE(zIsXMLChar(c)) << c;
 }
 
 }  // namespace

@@ -84,6 +84,52 @@ TEST(Strings, NumbersFromText) {
   EXPECT_FALSE(zToNumber(L"", v));
 }
 
+TEST(Strings, SplitKeepsEveryPiece) {
+  using V = std::vector<std::wstring>;
+  struct Case {
+    std::wstring text, sep;
+    V pieces;
+  } cases[] = {
+      {L"a,b", L",", {L"a", L"b"}},
+      {L"a,,b,", L",", {L"a", L"", L"b", L""}},
+      {L",", L",", {L"", L""}},
+      {L"", L",", {}},
+      {L"a::b:c", L"::", {L"a", L"b:c"}},
+      {L"a b", L"", {L"a b"}},
+      {L"no separator", L";", {L"no separator"}},
+      {L"x&sep;y", L"&sep;", {L"x", L"y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zStrSplit(c.text, c.sep), c.pieces) << c.text;
+}
+
+TEST(Strings, TrimmedCopy) {
+  EXPECT_EQ(zStrTrimmed(L" \t a b \r\n"), L"a b");
+  EXPECT_EQ(zStrTrimmed(L"\u00A0x\u3000"), L"x") << "Unicode white space, as zStrTrim";
+  EXPECT_EQ(zStrTrimmed(L" \t "), L"");
+  EXPECT_EQ(zStrTrimmed(L""), L"");
+}
+
+TEST(Strings, WholeIntegers) {
+  struct Case {
+    std::wstring text;
+    bool ok;
+    int64_t value;
+  } cases[] = {
+      {L"42", true, 42},         {L" -7 ", true, -7},     {L"+5", true, 5},
+      {L"\t0\n", true, 0},       {L"9223372036854775807", true, INT64_MAX},
+      {L"-9223372036854775808", true, INT64_MIN},
+      {L"9223372036854775808", false, 0},                   // does not fit
+      {L"", false, 0},           {L"  ", false, 0},       {L"-", false, 0},
+      {L"+-5", false, 0},        {L"12a", false, 0},      {L"1 2", false, 0},
+      {L"0x10", false, 0},       {L"1.5", false, 0},      {L"\uFF11", false, 0},  // full-width digit
+  };
+  for (const Case& c : cases) {
+    int64_t v = 99;
+    EXPECT_EQ(zParseInt64(c.text, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 99) << c.text << ": unchanged on failure";
+  }
+}
+
 TEST(Strings, ShortestFloatTextReadsBackExactly) {
   for (double d : {0.1, 1.0 / 3.0, 1e20, -2.5e-300, 123456789.125}) {
     std::wstring t = zDoubleToString(d);

@@ -278,6 +278,16 @@ const Case kCases[] = {
        n->AddAttributeListID(listed, (unsigned)usage->GetItemID(1));
        e->GetChild(0)->AddChildLast(n);
      }},
+    // Raw tabs and line feeds in element content are layout to the reader; carriage returns there
+    // and all three in attribute values are data.
+    {"tabs, line feeds and carriage returns in attribute values, carriage returns in text",
+     [](zsXMLDoc& d) {
+       zcEntry* e = d.Entry(d.en, L"lines", L"one\rtwo\r");
+       zcNode* n = d.NewNote();
+       n->SetAttributeS(d.note->FindAttributeByName(L"Text"), L"a\tb\nc\r\nd \t");
+       n->AddChildLast(d.doc->AllocateTextNodeWithValue(L"\rindented"));
+       e->GetChild(0)->AddChildLast(n);
+     }},
 };
 
 class RoundTrip : public ::testing::TestWithParam<Case> {};
@@ -398,6 +408,33 @@ TEST(NativeXMLStructure, HeaderRefusesForeignAndNewerFiles) {
   bool f = false;
   ASSERT_GE(Load_DTDAndStylesHeader(&doc, in, v, f), 0);
   EXPECT_LT(Load_DTDAndStyles(in, &doc, v, f, nullptr), 0);
+}
+
+// XML 1.0 cannot carry the other control characters in any form: the native file leaves them out
+// and stays readable by any XML parser; everything around them is kept.
+TEST(NativeXMLText, ControlCharactersAreLeftOutAndTheFileStaysReadable) {
+  zsXMLDoc d;
+  const std::wstring withControls = {L'a', wchar_t(1), L'b', wchar_t(0x1B), L' ', L'c'};
+  zcEntry* e = d.Entry(d.en, withControls.c_str(), L"sense");
+  zcNode* n = d.NewNote();
+  n->SetAttributeS(d.note->FindAttributeByName(L"Text"), withControls.c_str());
+  n->AddChildLast(d.doc->AllocateTextNodeWithValue(withControls.c_str()));
+  e->GetChild(0)->AddChildLast(n);
+  std::string file;
+  ASSERT_TRUE(zWriteNativeXML(d.doc.get(), file, zsNativeXMLWriteOptions()));
+  EXPECT_EQ(file.find('\x01'), std::string::npos);
+  EXPECT_EQ(file.find("&#1;"), std::string::npos);
+  std::vector<std::wstring> errors;
+  auto back = Read(file, errors);
+  ASSERT_TRUE(back) << Join(errors);
+  zcLanguage* en = back->GetDictionary()->GetLanguage(0);
+  ASSERT_EQ(en->GetNumChildren(), 1);
+  zcNode* entry = en->GetChild(0);
+  EXPECT_STREQ(static_cast<zcEntry*>(entry)->GetLemmaSign(), L"ab c");
+  zcNode* note = entry->GetChild(0)->GetChild(entry->GetChild(0)->GetNumChildren() - 1);
+  EXPECT_STREQ(note->GetAttributeS(back->GetDTD()->FindElementByName(L"Note")->FindAttributeByName(L"Text")), L"ab c");
+  ASSERT_EQ(note->GetNumChildren(), 1);
+  EXPECT_EQ(static_cast<zcText*>(note->GetChild(0))->GetText(), L"ab c");
 }
 
 }  // namespace

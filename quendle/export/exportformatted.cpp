@@ -1,0 +1,747 @@
+#include "quendle/export/exportformatted.h"
+
+#include <algorithm>
+
+#include "quendle/export/outputgenerator.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/filter.h"
+#include "quendle/model/mask.h"
+#include "quendle/model/numbering.h"
+#include "quendle/model/outputorder.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/text/stream.h"
+
+bool SExportOptions::bShowMaskedEntries = false;
+
+zcExportFormatted::zcExportFormatted() = default;
+zcExportFormatted::~zcExportFormatted() = default;
+
+bool zcExportFormatted::IsInitialized() const
+{
+    return m_bInitialized;
+}
+
+bool zcExportFormatted::Init(zcOutStream& out, const SExportOptions& options,
+                             zcOutputGenerator* generator)
+{
+    m_bInitialized = false;
+    if (!generator)
+        return false;
+    m_Options = options;
+    m_pGen = generator;
+    m_pOut = &out;
+    m_pDoc = generator->GetDoc();
+    if (!m_pStyles && m_pDoc)
+        m_pStyles = m_pDoc->GetCurrentStyles();
+    m_bCancelled = false;
+    m_nWritten = 0;
+    m_bTrustChecked = false;
+    generator->InitGenerator(&out);
+    if (m_pDoc)
+        generator->SetDoc(m_pDoc);
+    InitFormattedExporter();
+    std::wstring title = m_sTitle;
+    if (!m_bTitleSet && m_pDoc && m_pDoc->GetDictionary() && m_pDoc->GetDictionary()->GetDatabaseName())
+        title = m_pDoc->GetDictionary()->GetDatabaseName();
+    generator->WriteHeader(title);
+    if (generator->DoesPostWriteHeader())
+        generator->PostWriteHeader();
+    m_bInitialized = true;
+    return true;
+}
+
+bool zcExportFormatted::Init(const std::wstring& path, const SExportOptions& options,
+                             zcOutputGenerator* generator)
+{
+    m_bInitialized = false;
+    if (!generator)
+        return false;
+    auto file = std::make_unique<zcFileOutStream>(path, true);
+    if (!file->IsOpened()) {
+        AddError(nullptr, L"Cannot create " + path);
+        return false;
+    }
+    m_pFile = std::move(file);
+    return Init(*m_pFile, options, generator);
+}
+
+bool zcExportFormatted::Done()
+{
+    if (!m_bInitialized)
+        return false;
+    m_pGen->WriteFooter();
+    m_bInitialized = false;
+    bool ok = !m_pOut->Fail();
+    if (m_pFile) {
+        auto* file = static_cast<zcFileOutStream*>(m_pFile.get());
+        ok = !m_bCancelled && file->Commit() && ok;
+        m_pFile.reset();  // an uncommitted file is discarded: the target stays as it was
+    }
+    m_pOut = nullptr;
+    return ok;
+}
+
+void zcExportFormatted::SetLanguage(zcLanguage* section)
+{
+    m_pSection = section;
+    m_nSectionIndex = -1;
+    if (section && m_pDoc && m_pDoc->GetDictionary())
+        m_nSectionIndex = m_pDoc->GetDictionary()->FindIndex(section);
+}
+
+void zcExportFormatted::WriteLanguage(zcLanguage* section)
+{
+    Export(section, nullptr);
+}
+
+bool zcExportFormatted::Export(zcLanguage* section, std::vector<zcSortedEntry*>* rows)
+{
+    if (!m_bInitialized || !section)
+        return false;
+    SetLanguage(section);
+    WriteEntriesPre(section);
+    const int total = rows ? (int)rows->size() : section->GetNumEntries();
+    if (m_pProgress)
+        m_pProgress->Init(L"", L"", total, zPROGRESS_CAN_ABORT);
+    for (int i = 0; i < total && !m_bCancelled; ++i) {
+        zcSortedEntry* row = rows ? (*rows)[i] : nullptr;
+        zcEntry* entry = row ? row->GetEntry() : section->GetEntry(i);
+        if (!entry || !IncludeArticle(entry))
+            continue;
+        if (row)
+            WriteEntrySorted(entry, row);
+        else
+            WriteArticle(entry);
+        ++m_nWritten;
+        m_apModified.clear();
+        if (m_pProgress && m_pProgress->ShouldUpdate() && !m_pProgress->Update(i + 1, L""))
+            m_bCancelled = true;
+    }
+    WriteEntriesPost(section);
+    return !m_bCancelled;
+}
+
+void zcExportFormatted::WriteEntriesPre(zcLanguage* section) {}
+void zcExportFormatted::WriteEntriesPost(zcLanguage* section) {}
+void zcExportFormatted::InitFormattedExporter() {}
+
+bool zcExportFormatted::EntryRequiresLoadForIncludeCheck(zcEntry* entry)
+{
+    zcFilter* filter = (m_Options.bUseFilter && m_pDoc && m_nSectionIndex >= 0)
+                           ? m_pDoc->GetCurrentFilter((unsigned)m_nSectionIndex)
+                           : nullptr;
+    return filter && filter->RequiresLoadedEntries();
+}
+
+bool zcExportFormatted::EntryRequiresLoadAfterIncludeCheck(zcEntry* entry)
+{
+    return true;
+}
+
+bool zcExportFormatted::IncludeArticle(zcEntry* entry)
+{
+    if (!entry)
+        return false;
+    if (entry->IsIncomplete() && !m_Options.bIncludeIncomplete)
+        return false;
+    if (!SExportOptions::bShowMaskedEntries && m_pStyles && zIsMasked(entry, m_pStyles))
+        return false;
+    if (m_Options.bUseFilter && m_pDoc && m_nSectionIndex >= 0)
+        if (zcFilter* filter = m_pDoc->GetCurrentFilter((unsigned)m_nSectionIndex))
+            if (!filter->Pass(entry))
+                return false;
+    return true;
+}
+
+void zcExportFormatted::WriteArticle(zcEntry* entry)
+{
+    m_pGen->ArticleBegin(entry);
+    WriteEntry(entry);
+    if (m_Options.bIncompleteMarker && entry->IsIncomplete())
+        Outs(L" *");
+    m_pGen->ArticleEnd(entry);
+}
+
+void zcExportFormatted::WriteEntrySorted(zcEntry* entry, zcSortedEntry* row)
+{
+    std::wstring value;
+    m_pGen->ArticleBegin(entry);
+    if (row->GetVal(value) && value != entry->GetLemmaSignL()) {
+        Outs(value);
+        Outs(L": ");
+    }
+    WriteEntry(entry);
+    m_pGen->ArticleEnd(entry);
+}
+
+void zcExportFormatted::WriteEntry(zcEntry* entry)
+{
+    zcEntry* saved = m_pEntry;
+    if (!m_pEntry)
+        m_pEntry = entry;
+    WriteElement(entry);
+    m_pEntry = saved;
+}
+
+// ---- styles -----------------------------------------------------------------------------------
+
+const zcStyle* zcExportFormatted::FindStyle(const zcElement* elem, const zcAttribute* attr) const
+{
+    if (!m_pStyles || !elem)
+        return nullptr;
+    if (attr)
+        return m_pStyles->FindAttributeStyle(elem, attr);
+    return m_pStyles->FindElementStyle(elem);
+}
+
+const zcStyle* zcExportFormatted::ApplyModifier(const zcStyle* style, zcNode* node)
+{
+    if (!style || !style->HasLuaModifier() || m_Options.bNoLuaTransforms)
+        return style;
+    if (!m_bTrustChecked) {
+        m_bTrusted = m_pDoc && zIsDocumentTrusted(m_pDoc);
+        m_bTrustChecked = true;
+    }
+    if (!m_bTrusted)
+        return style;
+    std::wstring result;
+    std::vector<zsLuaArg> args{zsLuaArg::String(style->GetStyleAsCSVString()),
+                               zsLuaArg::String(node ? node->GetElementName() : L"")};
+    if (zLuaRunDocumentScript(m_pDoc, style->GetLuaModifier(), result, "main", args) != 0) {
+        AddError(node, L"Style script failed: " + result);
+        return style;
+    }
+    if (result.rfind(L"v1,", 0) != 0)
+        return style;
+    std::unique_ptr<zcStyle> copy;
+    if (style->GetType() == STYLE_ATTRIBUTE)
+        copy.reset(new zcStyleAttribute(static_cast<const zcStyleAttribute&>(*style)));
+    else
+        copy.reset(new zcStyleElement(static_cast<const zcStyleElement&>(*style)));
+    if (!copy->SetStyleFromCSVString(result))
+        return style;
+    copy->m_sLuaModifier.clear();
+    m_apModified.push_back(std::move(copy));
+    return m_apModified.back().get();
+}
+
+void zcExportFormatted::StyleBegin(const zcStyle* style, bool attribute)
+{
+    m_pGen->BeginStyle(style, attribute);
+}
+
+void zcExportFormatted::StyleEnd(const zcStyle* style, bool attribute)
+{
+    m_pGen->EndStyle(style, attribute);
+}
+
+void zcExportFormatted::BeginGroup(zcNode* first, const zcStyle* style)
+{
+    if (style && !style->sBeforeG.empty())
+        Outs(style->sBeforeG, true);
+}
+
+void zcExportFormatted::InGroup(zcNode* node, const zcStyle* style)
+{
+    if (style && !style->sBetween.empty())
+        Outs(style->sBetween, true);
+}
+
+void zcExportFormatted::EndGroup(zcNode* last, const zcStyle* style)
+{
+    if (style && !style->sAfterG.empty())
+        Outs(style->sAfterG, true);
+}
+
+namespace {
+
+// Writes a surrounding text of a style between the generator's markers for it.
+template <class B, class E>
+void StyleText(zcExportFormatted& ex, const zcStyle* style, const std::wstring& text, B begin, E end)
+{
+    if (text.empty())
+        return;
+    begin(style);
+    ex.Outs(text, true);
+    end(style);
+}
+
+}  // namespace
+
+void zcExportFormatted::BeginElement(zcNode* node, const zcStyle* style)
+{
+    m_pGen->BeginElement(node, style);
+    if (!style) {
+        StyleBegin(nullptr, false);
+        return;
+    }
+    if (style->bParagraph)
+        m_pGen->ParagraphBegin(style);
+    StyleText(*this, style, style->sBeforeO, [&](auto s) { m_pGen->BeginStyleBeforeO(s); },
+              [&](auto s) { m_pGen->EndStyleBeforeO(s); });
+    StyleBegin(style, false);
+    StyleText(*this, style, style->sBeforeI, [&](auto s) { m_pGen->BeginStyleBeforeI(s); },
+              [&](auto s) { m_pGen->EndStyleBeforeI(s); });
+}
+
+void zcExportFormatted::EndElement(zcNode* node, const zcStyle* style)
+{
+    if (!style) {
+        StyleEnd(nullptr, false);
+        m_pGen->EndElement(node, style);
+        return;
+    }
+    StyleText(*this, style, style->sAfterI, [&](auto s) { m_pGen->BeginStyleAfterI(s); },
+              [&](auto s) { m_pGen->EndStyleAfterI(s); });
+    StyleEnd(style, false);
+    StyleText(*this, style, style->sAfterO, [&](auto s) { m_pGen->BeginStyleAfterO(s); },
+              [&](auto s) { m_pGen->EndStyleAfterO(s); });
+    if (style->bParagraph)
+        m_pGen->ParagraphEnd(style);
+    m_pGen->EndElement(node, style);
+}
+
+void zcExportFormatted::BeginAttribute(zcNode* node, zcElement* elem, const zcAttribute* attr,
+                                       const zcStyle* style, const std::wstring& value)
+{
+    if (!style) {
+        StyleBegin(nullptr, true);
+        return;
+    }
+    if (style->bParagraph)
+        m_pGen->ParagraphBegin(style);
+    StyleText(*this, style, style->sBeforeO, [&](auto s) { m_pGen->BeginStyleBeforeO(s); },
+              [&](auto s) { m_pGen->EndStyleBeforeO(s); });
+    StyleBegin(style, true);
+    StyleText(*this, style, style->sBeforeI, [&](auto s) { m_pGen->BeginStyleBeforeI(s); },
+              [&](auto s) { m_pGen->EndStyleBeforeI(s); });
+}
+
+void zcExportFormatted::EndAttribute(zcNode* node, zcElement* elem, const zcAttribute* attr,
+                                     const zcStyle* style)
+{
+    if (!style) {
+        StyleEnd(nullptr, true);
+        return;
+    }
+    StyleText(*this, style, style->sAfterI, [&](auto s) { m_pGen->BeginStyleAfterI(s); },
+              [&](auto s) { m_pGen->EndStyleAfterI(s); });
+    StyleEnd(style, true);
+    StyleText(*this, style, style->sAfterO, [&](auto s) { m_pGen->BeginStyleAfterO(s); },
+              [&](auto s) { m_pGen->EndStyleAfterO(s); });
+    if (style->bParagraph)
+        m_pGen->ParagraphEnd(style);
+}
+
+// ---- elements ---------------------------------------------------------------------------------
+
+bool zcExportFormatted::IsElementHidden(zcNode* node) const
+{
+    zcElement* elem = node->GetElement();
+    if (!elem)
+        return false;
+    if (std::find(m_Options.apExcludeElem.begin(), m_Options.apExcludeElem.end(), elem) !=
+        m_Options.apExcludeElem.end())
+        return true;
+    if (!SExportOptions::bShowMaskedEntries && m_pStyles && zIsMasked(node, m_pStyles))
+        return true;
+    if (!m_Options.bShowAll)
+        if (const zcStyle* style = FindStyle(elem))
+            if (style->IsHidden())
+                return true;
+    return false;
+}
+
+void zcExportFormatted::WriteChildElementsOfType(zcNode* parent, zcElement* elem)
+{
+    std::vector<zcNode*> children;
+    for (zcNode* child : parent->GetChildren())
+        if (child->GetElement() == elem && !IsElementHidden(child))
+            children.push_back(child);
+    if (children.empty())
+        return;
+    const zcStyle* style = FindStyle(elem);
+    BeginGroup(children.front(), style);
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i)
+            InGroup(children[i], style);
+        WriteElement(children[i]);
+    }
+    EndGroup(children.back(), style);
+}
+
+void zcExportFormatted::WriteTextNodes(zcNode* node)
+{
+    for (zcNode* child : node->GetChildren()) {
+        if (!child->IsKindOfClass(NODE_TEXTNODE) && !child->IsKindOfClass(NODE_CDATA))
+            continue;
+        std::wstring text = ExpandText(node, static_cast<zcText*>(child)->GetText());
+        if (text.empty())
+            continue;
+        m_pGen->BeginChunks();
+        Outs(text, true);
+        m_pGen->EndChunks();
+    }
+}
+
+void zcExportFormatted::WriteElementCollapsed(zcNode* node)
+{
+    const zcStyle* style = ApplyModifier(FindStyle(node->GetElement()), node);
+    BeginElement(node, style);
+    for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
+        const zcAttribute* attr = node->GetAttributeDescriptor((int)i);
+        if (!IsAttributeExcluded(node, attr) && !GetValueText(node, attr).empty()) {
+            WriteAttribute(node, attr, (int)i, 0);
+            break;
+        }
+    }
+    Outs(L" …");
+    EndElement(node, style);
+}
+
+void zcExportFormatted::WriteElement(zcNode* node)
+{
+    if (!node || !node->GetElement() || IsElementHidden(node))
+        return;
+    if (m_setCollapsed.count(node->GetID())) {
+        WriteElementCollapsed(node);
+        return;
+    }
+    zcElement* elem = node->GetElement();
+    const zcStyle* style = ApplyModifier(FindStyle(elem), node);
+    if (style) {
+        if (style->m_bTable)
+            m_pGen->TableB(style);
+        if (style->m_bRow)
+            m_pGen->RowB(style);
+        if (style->m_bCol)
+            m_pGen->ColB(style);
+    }
+    if (node->IsKindOfClass(NODE_REFERENCES)) {
+        auto* refs = static_cast<zcReferences*>(node);
+        WriteReferencesBegin(refs);
+        BeginElement(node, style);
+        WriteReferences(refs);
+        EndElement(node, style);
+        WriteReferencesEnd(refs);
+    } else {
+        BeginElement(node, style);
+        zcElementOrderItems* items =
+            m_pStyles && m_pStyles->GetOrder() ? m_pStyles->GetOrder()->GetOrderElement(elem) : nullptr;
+        int count = 0;
+        if (items) {
+            for (unsigned i = 0; i < items->GetNumOrderItems(); ++i) {
+                zcOrderItem* item = items->GetOrderItem(i);
+                if (!item->IsVisible() && !m_Options.bShowAll)
+                    continue;
+                switch (item->GetType()) {
+                case ORDER_ATTRIBUTE: {
+                    const zcAttribute* attr = static_cast<zcOrderAttribute*>(item)->GetAttribute();
+                    int index = node->GetAttributeIndexByID(attr ? attr->GetID() : 0);
+                    if (index >= 0)
+                        WriteAttribute(node, attr, index, count++);
+                    break;
+                }
+                case ORDER_PCDATA:
+                    WriteTextNodes(node);
+                    break;
+                case ORDER_ELEMENT:
+                    if (zcElement* child = static_cast<zcOrderElement*>(item)->GetElement())
+                        WriteChildElementsOfType(node, child);
+                    break;
+                }
+            }
+        } else {
+            // No order for this element type: attributes, text, then children by type in the
+            // order the structure permits them.
+            for (unsigned i = 0; i < node->GetNumAttributes(); ++i)
+                WriteAttribute(node, node->GetAttributeDescriptor((int)i), (int)i, count++);
+            WriteTextNodes(node);
+            for (unsigned i = 0; i < elem->GetNumChildren(); ++i)
+                if (zcElement* child = elem->GetChildElement(i))
+                    WriteChildElementsOfType(node, child);
+        }
+        EndElement(node, style);
+    }
+    if (style) {
+        if (style->m_bCol)
+            m_pGen->ColE();
+        if (style->m_bRow)
+            m_pGen->RowE();
+        if (style->m_bTable)
+            m_pGen->TableE();
+    }
+}
+
+// ---- attributes -------------------------------------------------------------------------------
+
+bool zcExportFormatted::IsAttributeExcluded(zcNode* node, const zcAttribute* attr) const
+{
+    if (!attr)
+        return true;
+    if (attr->GetType() == ATTR_LUASCRIPT || (attr->GetFlags() & ATTRFLAG_NOOUTPUT))
+        return true;
+    if (std::find(m_Options.apExclude.begin(), m_Options.apExclude.end(), attr) != m_Options.apExclude.end())
+        return true;
+    switch (attr->GetDefaultType()) {
+    case ATTRDEF_DATECREATED:
+    case ATTRDEF_DATECHANGED:
+        if (!m_Options.bTimestamps)
+            return true;
+        break;
+    case ATTRDEF_USERCREATED:
+    case ATTRDEF_USERCHANGED:
+        if (!m_Options.bUsernames)
+            return true;
+        break;
+    default:
+        break;
+    }
+    const moID elemID = node->GetElementTypeID();
+    if (zcLanguage* section = m_pSection) {
+        if (!m_Options.bNotes && zHasDesc(section->m_aNotesDesc, elemID, attr->GetID()))
+            return true;
+        if (!m_Options.bFrequency && section->m_FreqDesc.elemID == elemID &&
+            section->m_FreqDesc.attrID == attr->GetID())
+            return true;
+    }
+    if (!m_Options.bShowAll && m_pStyles && !zIsAttributeVisible(node, attr, m_pStyles))
+        return true;
+    return false;
+}
+
+std::wstring zcExportFormatted::GetValueText(zcNode* node, const zcAttribute* attr) const
+{
+    if (!node || !attr)
+        return L"";
+    if (zIsEntryNode(node)) {
+        if (attr->GetID() == ATTRID_ENTRY_INCOMPLETE)
+            return L"";
+        if (attr->GetID() == ATTRID_ENTRY_HOMNUM && node->GetElementTypeID() == ELEMID_ENTRY) {
+            int n = node->GetAttributeI(attr);
+            return n > 0 ? std::to_wstring(n) : L"";
+        }
+    }
+    if (attr->GetDefaultType() == ATTRDEF_AUTONUMBER) {
+        const zcStyleAttribute* style =
+            m_pStyles ? m_pStyles->FindAttributeStyle(node->GetElement(), attr) : nullptr;
+        return zGetAutoNumberString(node, attr, style, false, m_pStyles);
+    }
+    if (attr->GetType() == ATTR_NDATA) {
+        int n = node->GetAttributeI(attr);
+        return n ? std::to_wstring(n) : L"";
+    }
+    return node->GetAttributeDisplayAsString(attr, L", ");
+}
+
+std::wstring zcExportFormatted::ExpandText(zcNode* node, const std::wstring& text) const
+{
+    std::wstring out = text;
+    if (m_Options.bExpandTildes && out.find(L'~') != std::wstring::npos) {
+        zcEntry* entry = zGetNodeEntry(node);
+        std::wstring lemma = entry ? entry->GetLemmaSignL() : L"";
+        std::wstring expanded;
+        for (wchar_t c : out)
+            if (c == L'~')
+                expanded += lemma;
+            else
+                expanded += c;
+        out.swap(expanded);
+    }
+    if (m_Options.bEntities && m_pDoc && m_pDoc->GetDTD() && out.find(L'&') != std::wstring::npos) {
+        std::wstring expanded;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (out[i] == L'&') {
+                size_t semi = out.find(L';', i + 1);
+                if (semi != std::wstring::npos && semi - i <= 64) {
+                    std::wstring name = out.substr(i + 1, semi - i - 1);
+                    if (const zcEntity* ent = m_pDoc->GetDTD()->GetEntityByName(name.c_str())) {
+                        expanded += ent->GetValue();
+                        i = semi;
+                        continue;
+                    }
+                }
+            }
+            expanded += out[i];
+        }
+        out.swap(expanded);
+    }
+    return out;
+}
+
+void zcExportFormatted::WriteLemmaNode(zcEntry* entry, const zcAttribute* attr, const zcStyle* style,
+                                       const std::wstring& value)
+{
+    m_pGen->WriteAnchorPoint(entry);
+    std::wstring text = value;
+    BeginAttribute(entry, entry->GetElement(), attr, style, text);
+    WriteAttributeValue(entry, attr, style, text);
+    EndAttribute(entry, entry->GetElement(), attr, style);
+}
+
+void zcExportFormatted::WriteAttribute(zcNode* node, const zcAttribute* attr, int index, int count)
+{
+    if (IsAttributeExcluded(node, attr))
+        return;
+    std::wstring value = GetValueText(node, attr);
+    const zcStyle* style = ApplyModifier(FindStyle(node->GetElement(), attr), node);
+    if (style && style->HasContentOverride() && !value.empty())
+        value = style->GetContentOverride();
+    if (value.empty())
+        return;
+    zcElement* elem = node->GetElement();
+    switch (attr->GetDefaultType()) {
+    case ATTRDEF_SOUNDFILE:
+    case ATTRDEF_IMAGEFILE:
+    case ATTRDEF_VIDEOFILE:
+        BeginAttribute(node, elem, attr, style, value);
+        if (attr->GetDefaultType() == ATTRDEF_SOUNDFILE)
+            m_pGen->WriteSoundFile(value, m_Options.bShowFileNameForSounds ? value : std::wstring());
+        else if (attr->GetDefaultType() == ATTRDEF_IMAGEFILE)
+            m_pGen->WriteImageFile(value);
+        else
+            m_pGen->WriteVideoFile(value);
+        EndAttribute(node, elem, attr, style);
+        return;
+    case ATTRDEF_HYPERLINK:
+        BeginAttribute(node, elem, attr, style, value);
+        m_pGen->BeginHyperlinkAttr(node, attr, true, value);
+        WriteAttributeValue(node, attr, style, value);
+        m_pGen->EndHyperlinkAttr(node, attr);
+        EndAttribute(node, elem, attr, style);
+        return;
+    default:
+        break;
+    }
+    if (zIsEntryNode(node) && attr->GetID() == ATTRID_ENTRY_LEMMASIGN) {
+        WriteLemmaNode(static_cast<zcEntry*>(node), attr, style, value);
+        return;
+    }
+    BeginAttribute(node, elem, attr, style, value);
+    WriteAttributeValue(node, attr, style, value);
+    EndAttribute(node, elem, attr, style);
+}
+
+void zcExportFormatted::WriteAttributeValue(zcNode* node, const zcAttribute* attr,
+                                            const zcStyle* style, std::wstring& value)
+{
+    value = ExpandText(node, value);
+    int dir = attr ? attr->GetDirection() : 0;
+    if (!dir && node && node->GetElement())
+        dir = node->GetElement()->GetDirection();
+    if (dir < 0)
+        m_pGen->BeginRTL();
+    else if (dir > 0)
+        m_pGen->BeginLTR();
+    m_pGen->BeginChunks();
+    Outs(value, true);
+    m_pGen->EndChunks();
+    if (dir < 0)
+        m_pGen->EndRTL();
+    else if (dir > 0)
+        m_pGen->EndLTR();
+}
+
+// ---- cross-references -------------------------------------------------------------------------
+
+void zcExportFormatted::WriteReferencesBegin(zcReferences* refs) {}
+void zcExportFormatted::WriteReferencesEnd(zcReferences* refs)
+{
+    m_pRefTarget = nullptr;
+}
+
+void zcExportFormatted::WriteReferences(zcReferences* refs)
+{
+    zcDTD* dtd = m_pDoc ? m_pDoc->GetDTD() : nullptr;
+    int labelSet = 0;
+    auto it = m_Options.mapSections.find(m_nSectionIndex);
+    if (it != m_Options.mapSections.end() && it->second.nRefLabelSet >= 0)
+        labelSet = it->second.nRefLabelSet;
+    zcRefLabelSet* labels = dtd ? dtd->GetRefLabelSet(labelSet) : nullptr;
+    // Consecutive references of one type share their label.
+    struct Group { moID type; std::vector<zcEntry*> targets; };
+    std::vector<Group> groups;
+    for (int i = 0; i < refs->GetNumRefEntries(); ++i) {
+        zcEntry* target = refs->GetRefEntry(i);
+        if (!target)
+            continue;  // a deleted target is not written
+        moID type = refs->GetRefType(i);
+        if (groups.empty() || groups.back().type != type)
+            groups.push_back({type, {}});
+        groups.back().targets.push_back(target);
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (g)
+            Outs(L"; ");
+        const Group& group = groups[g];
+        const wchar_t* label = nullptr;
+        if (labels)
+            label = group.targets.size() > 1 ? labels->GetLabelP((int)group.type)
+                                             : labels->GetLabelS((int)group.type);
+        if (label && *label) {
+            Outs(label, true);
+            Outs(L" ");
+        }
+        for (size_t t = 0; t < group.targets.size(); ++t) {
+            zcEntry* target = group.targets[t];
+            if (t)
+                m_pGen->WriteReferenceSeparator();
+            m_pRefTarget = target;
+            m_pGen->BeginHyperlink(target, true, refs);
+            Outs(target->GetLemmaSignL());
+            if (target->HasHomNumAttribute() && target->GetHomNum() > 0) {
+                m_pGen->BeginInline(zINLINE_SUPERSCRIPT);
+                Outs(std::to_wstring(target->GetHomNum()));
+                m_pGen->EndInline(zINLINE_SUPERSCRIPT);
+            }
+            m_pGen->EndHyperlink();
+        }
+    }
+}
+
+// ---- output -----------------------------------------------------------------------------------
+
+void zcExportFormatted::Outs(const std::wstring& text, size_t len, bool markup)
+{
+    if (!m_pGen || text.empty() || !len)
+        return;
+    std::wstring_view view(text.data(), std::min(len, text.size()));
+    if (markup)
+        zWriteMarkedUpText(*m_pGen, view);
+    else
+        m_pGen->WriteStr(view);
+}
+
+void zcExportFormatted::AddError(zcNode* node, const std::wstring& text)
+{
+    if (m_pErrors)
+        m_pErrors->push_back({node ? node->GetID() : 0, text});
+}
+
+std::vector<std::vector<zcEntry*>> zGetIncludedEntries(zcDocument* doc, const SExportOptions& options)
+{
+    std::vector<std::vector<zcEntry*>> out;
+    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+    if (!dict)
+        return out;
+    zcMemoryOutStream sink;
+    zcOutputGenerator gen;
+    gen.SetDoc(doc);
+    zcExportFormatted walk;
+    walk.SetTitle(L"");
+    walk.Init(sink, options, &gen);
+    for (int s = 0; s < dict->GetNumLanguages(); ++s) {
+        zcLanguage* section = dict->GetLanguage(s);
+        walk.SetLanguage(section);
+        out.emplace_back();
+        for (int i = 0; i < section->GetNumEntries(); ++i)
+            if (zcEntry* e = section->GetEntry(i); e && walk.IncludeArticle(e))
+                out.back().push_back(e);
+    }
+    return out;
+}

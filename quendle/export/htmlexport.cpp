@@ -1,0 +1,315 @@
+#include "quendle/export/htmlexport.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/htmlgenerator.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/styles.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/format.h"
+#include "quendle/text/path.h"
+#include "quendle/text/stream.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+const char* const kContentMarker = "<!--ZEDRA_CONTENT-->";
+
+struct zsHTMLPlan
+{
+    zcDocument* doc = nullptr;
+    const SExportOptions* options = nullptr;
+    const zsHTMLExportOptions* html = nullptr;
+    zcProgress* progress = nullptr;
+    std::vector<std::wstring>* errors = nullptr;
+    std::string templateBefore, templateAfter;
+    bool hasTemplate = false;
+    std::map<const zcEntry*, std::string> files;  ///< entry -> file holding it ("" = this page)
+    bool cancelled = false;
+
+    void Error(const std::wstring& text)
+    {
+        if (errors)
+            errors->push_back(text);
+    }
+
+    void Configure(zcHTMLGenerator& gen) const
+    {
+        gen.SetDoc(doc);
+        gen.SetStyles(doc->GetCurrentStyles());
+        gen.SetUseCSS(html->bUseStylesheets);
+        gen.SetFullPage(html->bGenerateHeader);
+        gen.SetNewAudioTags(html->bAudioTag, html->bAudioTagControls, html->bAudioTagNoDownload);
+        if (html->bOverrideImagePath)
+            gen.SetBasePath(html->sImagePathOverride);
+        gen.SetSoundPath(html->sSoundPathOverride);
+        if (hasTemplate)
+            gen.SetTemplate(templateBefore, templateAfter);
+    }
+
+    /// Links from a page in `fromFolder` ("" = the target's folder, "x/" = a subfolder).
+    std::function<std::string(zcEntry*)> Linker(const std::string& currentFile, const std::string& prefix) const
+    {
+        return [this, currentFile, prefix](zcEntry* target) -> std::string {
+            auto it = files.find(target);
+            if (it == files.end())
+                return std::string();
+            std::string anchor = zStrFormat8("#e%u", (unsigned)target->GetID());
+            return it->second == currentFile ? anchor : prefix + it->second + anchor;
+        };
+    }
+};
+
+std::wstring Initial(zcEntry* entry)
+{
+    std::wstring lemma = entry->GetLemmaSignL();
+    if (lemma.empty())
+        return L"#";
+    wchar_t c = lemma[0];
+    if (c >= L'a' && c <= L'z')
+        c = wchar_t(c - L'a' + L'A');
+    return std::wstring(1, c);
+}
+
+std::wstring SectionName(zcLanguage* section, int index)
+{
+    const wchar_t* name = section->GetName();
+    return name && *name ? name : std::to_wstring(index + 1);
+}
+
+// One page written by a walk: header, the rows of one or more sections, footer.
+bool WritePage(zsHTMLPlan& plan, const std::wstring& path, const std::wstring& title,
+               const std::string& currentFile, const std::string& linkPrefix,
+               const std::vector<std::pair<zcLanguage*, std::vector<zcEntry*>>>& parts, bool headings)
+{
+    zcHTMLGenerator gen;
+    plan.Configure(gen);
+    gen.SetEntryLinker(plan.Linker(currentFile, linkPrefix));
+    zcExportFormatted walk;
+    walk.SetTitle(title);
+    walk.SetProgress(plan.progress);
+    if (!walk.Init(path, *plan.options, &gen)) {
+        plan.Error(L"Cannot write " + path);
+        return false;
+    }
+    for (const auto& [section, entries] : parts) {
+        if (headings) {
+            gen.OutStrA("<h1 class=\"zSection\">");
+            gen.WriteStr(SectionName(section, plan.doc->GetDictionary()->FindIndex(section)));
+            gen.OutStrA("</h1>\n");
+        }
+        std::vector<std::unique_ptr<zcSortedEntry>> owned;
+        std::vector<zcSortedEntry*> rows;
+        for (zcEntry* e : entries) {
+            owned.push_back(std::make_unique<zcSortedEntry>(e));
+            rows.push_back(owned.back().get());
+        }
+        if (!walk.Export(section, &rows))
+            plan.cancelled = true;
+    }
+    if (!walk.Done()) {
+        if (!plan.cancelled)
+            plan.Error(L"Cannot write " + path);
+        return false;
+    }
+    return !plan.cancelled;
+}
+
+// An index page: per section, the letters (or entries) as links.
+struct zsIndexLink
+{
+    std::wstring text;
+    std::string href;
+};
+
+bool WriteIndexPage(zsHTMLPlan& plan, const std::wstring& path, const std::wstring& title,
+                    const std::vector<std::pair<std::wstring, std::vector<zsIndexLink>>>& groups)
+{
+    zcHTMLGenerator gen;
+    plan.Configure(gen);
+    zcFileOutStream out(path, true);
+    if (!out.IsOpened()) {
+        plan.Error(L"Cannot write " + path);
+        return false;
+    }
+    gen.InitGenerator(&out);
+    gen.WriteHeader(title);
+    for (const auto& [heading, links] : groups) {
+        gen.OutStrA("<h1 class=\"zSection\">");
+        gen.WriteStr(heading);
+        gen.OutStrA("</h1>\n<ul class=\"zIndex\">\n");
+        for (const auto& link : links) {
+            gen.OutStrA("<li><a href=\"" + zToUTF8(zEscapeHTMLChars(zFromUTF8(link.href))) + "\">");
+            gen.WriteStr(link.text);
+            gen.OutStrA("</a></li>\n");
+        }
+        gen.OutStrA("</ul>\n");
+    }
+    gen.WriteFooter();
+    if (!out.Commit()) {
+        plan.Error(L"Cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+std::string FileName(std::wstring name, std::set<std::string>& used, unsigned id)
+{
+    zMakeValidFilename(name);
+    if (name.empty())
+        name = L"_";
+    std::string file = zToUTF8(name) + ".html";
+    if (!used.insert(file).second) {
+        file = zToUTF8(name) + zStrFormat8("_%u.html", id);
+        used.insert(file);
+    }
+    return file;
+}
+
+}  // namespace
+
+bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
+                     const zsHTMLExportOptions& html, zcProgress* progress, std::vector<std::wstring>* errors)
+{
+    zsHTMLPlan plan;
+    plan.doc = doc;
+    plan.options = &options;
+    plan.html = &html;
+    plan.progress = progress;
+    plan.errors = errors;
+    if (!doc || !doc->GetDictionary() || path.empty()) {
+        plan.Error(L"Nothing to export, or no target");
+        return false;
+    }
+    if (!html.sTemplateFile.empty()) {
+        std::string text;
+        if (!zReadFileBytes(html.sTemplateFile, text)) {
+            plan.Error(L"Cannot read the template " + html.sTemplateFile);
+            return false;
+        }
+        size_t at = text.find(kContentMarker);
+        if (at == std::string::npos) {
+            plan.Error(L"The template has no <!--ZEDRA_CONTENT--> marker: " + html.sTemplateFile);
+            return false;
+        }
+        plan.templateBefore = text.substr(0, at);
+        plan.templateAfter = text.substr(at + std::char_traits<char>::length(kContentMarker));
+        plan.hasTemplate = true;
+    }
+    zcDocumentReadLock lock(doc);
+    zcDictionary* dict = doc->GetDictionary();
+    const std::wstring title = dict->GetDatabaseName() ? dict->GetDatabaseName() : L"";
+    auto included = zGetIncludedEntries(doc, options);
+    const std::wstring folder = zFilenameGetPath(path);
+    const std::wstring base = zFilenameGetNameWithoutExt(path);
+
+    int form = html.eOutputAs;
+    if (form < zHTML_ONE_FILE || form > zHTML_FILE_PER_ENTRY)
+        form = zHTML_ONE_FILE;
+
+    if (form == zHTML_ONE_FILE) {
+        std::vector<std::pair<zcLanguage*, std::vector<zcEntry*>>> parts;
+        for (size_t s = 0; s < included.size(); ++s) {
+            for (zcEntry* e : included[s])
+                plan.files[e] = "";
+            parts.push_back({dict->GetLanguage((int)s), included[s]});
+        }
+        return WritePage(plan, path, title, "", "", parts, dict->GetNumLanguages() > 1);
+    }
+
+    if (form == zHTML_FILE_PER_LETTER) {
+        std::set<std::string> used;
+        struct Letter { std::wstring letter; std::string file; std::vector<zcEntry*> entries; };
+        std::vector<std::vector<Letter>> letters(included.size());
+        for (size_t s = 0; s < included.size(); ++s) {
+            std::wstring sectionName = SectionName(dict->GetLanguage((int)s), (int)s);
+            for (zcEntry* e : included[s]) {
+                std::wstring letter = Initial(e);
+                if (letters[s].empty() || letters[s].back().letter != letter) {
+                    Letter l;
+                    l.letter = letter;
+                    l.file = FileName(base + L"_" + sectionName + L"_" + letter, used, (unsigned)letters[s].size());
+                    letters[s].push_back(l);
+                }
+                letters[s].back().entries.push_back(e);
+                plan.files[e] = letters[s].back().file;
+            }
+        }
+        std::vector<std::pair<std::wstring, std::vector<zsIndexLink>>> groups;
+        for (size_t s = 0; s < letters.size(); ++s) {
+            zcLanguage* section = dict->GetLanguage((int)s);
+            groups.push_back({SectionName(section, (int)s), {}});
+            for (const Letter& l : letters[s]) {
+                if (!WritePage(plan, zPathCombine(folder, zFromUTF8(l.file)), title + L" - " + l.letter, l.file, "",
+                               {{section, l.entries}}, false))
+                    return false;
+                groups.back().second.push_back({l.letter, l.file});
+            }
+        }
+        return WriteIndexPage(plan, path, title, groups);
+    }
+
+    // One file per entry, in a folder beside the index.
+    const std::wstring subName = base + L"_files";
+    const std::wstring subFolder = zPathCombine(folder, subName);
+    if (!zEnsureFolderTreeExists(subFolder)) {
+        plan.Error(L"Cannot create " + subFolder);
+        return false;
+    }
+    std::set<std::string> used;
+    for (const auto& entries : included)
+        for (zcEntry* e : entries) {
+            std::wstring name = e->GetLemmaSignL();
+            if (e->HasHomNumAttribute() && e->GetHomNum() > 0)
+                name += L"_" + std::to_wstring(e->GetHomNum());
+            plan.files[e] = FileName(name, used, (unsigned)e->GetID());
+        }
+    std::vector<std::pair<std::wstring, std::vector<zsIndexLink>>> groups;
+    const std::string prefix = zToUTF8(subName) + "/";
+    for (size_t s = 0; s < included.size(); ++s) {
+        zcLanguage* section = dict->GetLanguage((int)s);
+        std::wstring sectionName = SectionName(section, (int)s);
+        std::wstring letter;
+        for (zcEntry* e : included[s]) {
+            const std::string& file = plan.files[e];
+            if (!WritePage(plan, zPathCombine(subFolder, zFromUTF8(file)), e->GetLemmaSignL(), file, "",
+                           {{section, {e}}}, false))
+                return false;
+            if (Initial(e) != letter || groups.empty()) {
+                letter = Initial(e);
+                groups.push_back({sectionName + L" - " + letter, {}});
+            }
+            groups.back().second.push_back({e->GetLemmaSignL(), prefix + file});
+        }
+    }
+    if (!html.bGenerateIndex)
+        return true;
+    return WriteIndexPage(plan, path, title, groups);
+}
+
+int Export_HTML(zcDocument* doc, const SExportOptions& options, void* extra)
+{
+    auto* path = static_cast<const std::wstring*>(extra);
+    if (!path || path->empty())
+        return -1;
+    return zExportHTMLFile(doc, *path, options, zsHTMLExportOptions{}, options.pProgress) ? 0 : -1;
+}
+
+bool Test_ExportHTML(zcDocument* doc, zcLanguage* section, const std::wstring& path)
+{
+    if (!doc || !section)
+        return false;
+    zcDocumentReadLock lock(doc);
+    zcHTMLGenerator gen;
+    gen.SetDoc(doc);
+    gen.SetStyles(doc->GetCurrentStyles());
+    zcExportFormatted walk;
+    if (!walk.Init(path, SExportOptions{}, &gen))
+        return false;
+    walk.Export(section);
+    return walk.Done();
+}

@@ -1,0 +1,133 @@
+#include "quendle/export/outputgenerator.h"
+
+#include <cstring>
+
+#include "quendle/text/stream.h"
+#include "quendle/text/utf.h"
+
+void zcOutputGenerator::InitGenerator(zcOutStream* out)
+{
+    m_pOut = out;
+}
+
+void zcOutputGenerator::WriteStr(std::wstring_view text)
+{
+    if (m_pOut && !text.empty())
+        m_pOut->Write(zToUTF8(text));
+}
+
+void zcOutputGenerator::OutStrA(const char* utf8)
+{
+    if (m_pOut && utf8)
+        m_pOut->Write(utf8, std::strlen(utf8));
+}
+
+void zcOutputGenerator::OutStrA(std::string_view utf8)
+{
+    if (m_pOut && !utf8.empty())
+        m_pOut->Write(utf8);
+}
+
+namespace {
+
+int InlineCode(wchar_t c)
+{
+    switch (c) {
+    case L'b': return zINLINE_BOLD;
+    case L'i': return zINLINE_ITALIC;
+    case L'u': return zINLINE_UNDERLINE;
+    case L'k': return zINLINE_STRIKE;
+    case L'r': return zINLINE_SUPERSCRIPT;
+    case L'l': return zINLINE_SUBSCRIPT;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text)
+{
+    if (text.find(L'%') == std::wstring_view::npos) {
+        gen.WriteStr(text);
+        return;
+    }
+    bool open[zINLINE_COUNT] = {};
+    std::vector<int> stack;  // open formats, innermost last
+    std::wstring run;
+    auto flush = [&] {
+        if (!run.empty())
+            gen.WriteStr(run);
+        run.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (c != L'%' || i + 1 >= text.size()) {
+            run += c;
+            continue;
+        }
+        wchar_t n = text[i + 1];
+        if (n == L'%') {
+            run += L'%';
+            ++i;
+            continue;
+        }
+        if (n == L'n') {
+            flush();
+            gen.ParagraphB();
+            gen.ParagraphE();
+            ++i;
+            continue;
+        }
+        int code = InlineCode(n);
+        if (code < 0) {
+            run += c;
+            continue;
+        }
+        flush();
+        ++i;
+        if (!open[code]) {
+            open[code] = true;
+            stack.push_back(code);
+            gen.BeginInline(zeInlineFormat(code));
+            continue;
+        }
+        // Close the runs opened inside this one, close it, reopen them: proper nesting for
+        // formats whose markup must nest (HTML, RTF groups).
+        std::vector<int> reopen;
+        while (!stack.empty()) {
+            int top = stack.back();
+            stack.pop_back();
+            gen.EndInline(zeInlineFormat(top));
+            if (top == code)
+                break;
+            reopen.push_back(top);
+        }
+        open[code] = false;
+        for (auto it = reopen.rbegin(); it != reopen.rend(); ++it) {
+            stack.push_back(*it);
+            gen.BeginInline(zeInlineFormat(*it));
+        }
+    }
+    flush();
+    while (!stack.empty()) {
+        gen.EndInline(zeInlineFormat(stack.back()));
+        stack.pop_back();
+    }
+}
+
+std::wstring zStripInlineMarkup(std::wstring_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (c == L'%' && i + 1 < text.size()) {
+            wchar_t n = text[i + 1];
+            if (n == L'%') { out += L'%'; ++i; continue; }
+            if (n == L'n') { out += L'\n'; ++i; continue; }
+            if (InlineCode(n) >= 0) { ++i; continue; }
+        }
+        out += c;
+    }
+    return out;
+}

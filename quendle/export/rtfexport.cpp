@@ -1,0 +1,178 @@
+#include "quendle/export/rtfexport.h"
+
+#include <memory>
+
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/rtfgenerator.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/text/path.h"
+
+namespace {
+
+struct zsRTFPart
+{
+    std::wstring path;
+    std::wstring title;
+    std::vector<std::pair<zcLanguage*, std::vector<zcEntry*>>> sections;
+    size_t Count() const
+    {
+        size_t n = 0;
+        for (const auto& s : sections)
+            n += s.second.size();
+        return n;
+    }
+};
+
+std::wstring Initial(zcEntry* entry)
+{
+    std::wstring lemma = entry->GetLemmaSignL();
+    if (lemma.empty())
+        return L"_";
+    wchar_t c = lemma[0];
+    if (c >= L'a' && c <= L'z')
+        c = wchar_t(c - L'a' + L'A');
+    return std::wstring(1, c);
+}
+
+bool WritePart(zcDocument* doc, const zsRTFPart& part, const SExportOptions& options, const zsRTFOptions& rtf,
+               zcProgress* progress, bool headings, std::vector<std::wstring>* errors)
+{
+    zcRTFGenerator gen(rtf);
+    gen.SetDoc(doc);
+    gen.SetStyles(doc->GetCurrentStyles());
+    zcExportFormatted walk;
+    walk.SetTitle(part.title);
+    walk.SetProgress(progress);
+    if (!walk.Init(part.path, options, &gen)) {
+        if (errors)
+            errors->push_back(L"Cannot write " + part.path);
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [section, entries] : part.sections) {
+        if (headings) {
+            const wchar_t* name = section->GetName();
+            gen.WriteHeading(name ? name : L"");
+        }
+        std::vector<std::unique_ptr<zcSortedEntry>> owned;
+        std::vector<zcSortedEntry*> rows;
+        for (zcEntry* e : entries) {
+            owned.push_back(std::make_unique<zcSortedEntry>(e));
+            rows.push_back(owned.back().get());
+        }
+        ok = walk.Export(section, &rows) && ok;
+    }
+    if (!walk.Done() || !ok) {
+        if (errors)
+            errors->push_back(ok ? L"Cannot write " + part.path : L"Export cancelled");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
+                    const zsRTFOptions& rtf, zcProgress* progress, std::vector<std::wstring>* errors,
+                    std::vector<std::wstring>* written)
+{
+    if (!doc || !doc->GetDictionary() || path.empty()) {
+        if (errors)
+            errors->push_back(L"Nothing to export, or no target");
+        return false;
+    }
+    zcDocumentReadLock lock(doc);
+    zcDictionary* dict = doc->GetDictionary();
+    const std::wstring title = dict->GetDatabaseName() ? dict->GetDatabaseName() : L"";
+
+    // The included entries, in section order.
+    std::vector<std::pair<zcLanguage*, std::vector<zcEntry*>>> all;
+    auto included = zGetIncludedEntries(doc, options);
+    for (size_t s = 0; s < included.size(); ++s)
+        all.push_back({dict->GetLanguage((int)s), included[s]});
+
+    const std::wstring folder = zFilenameGetPath(path);
+    const std::wstring base = zFilenameGetNameWithoutExt(path);
+    auto partPath = [&](const std::wstring& suffix) {
+        std::wstring name = base + L"_" + suffix;
+        zMakeValidFilename(name);
+        return zPathCombine(folder, name + L".rtf");
+    };
+    std::vector<zsRTFPart> parts;
+    size_t total = 0;
+    for (const auto& s : all)
+        total += s.second.size();
+    size_t perFile = 0;
+    if (rtf.nSplitIntoNFiles > 0)
+        perFile = (total + (size_t)rtf.nSplitIntoNFiles - 1) / (size_t)rtf.nSplitIntoNFiles;
+    else if (rtf.nSplitIntoFilesOfNEntries > 0)
+        perFile = (size_t)rtf.nSplitIntoFilesOfNEntries;
+
+    if (rtf.bSplitAlphabet) {
+        for (const auto& [section, entries] : all)
+            for (zcEntry* e : entries) {
+                std::wstring letter = Initial(e);
+                std::wstring p = partPath((dict->GetNumLanguages() > 1 ? std::wstring(section->GetName() ? section->GetName() : L"") + L"_" : L"") + letter);
+                if (parts.empty() || parts.back().path != p) {
+                    zsRTFPart part;
+                    part.path = p;
+                    part.title = title + L" - " + letter;
+                    parts.push_back(part);
+                }
+                if (parts.back().sections.empty() || parts.back().sections.back().first != section)
+                    parts.back().sections.push_back({section, {}});
+                parts.back().sections.back().second.push_back(e);
+            }
+    } else if (perFile > 0) {
+        for (const auto& [section, entries] : all)
+            for (zcEntry* e : entries) {
+                if (parts.empty() || parts.back().Count() >= perFile) {
+                    zsRTFPart part;
+                    part.path = partPath(std::to_wstring(parts.size() + 1));
+                    part.title = title;
+                    parts.push_back(part);
+                }
+                if (parts.back().sections.empty() || parts.back().sections.back().first != section)
+                    parts.back().sections.push_back({section, {}});
+                parts.back().sections.back().second.push_back(e);
+            }
+    } else {
+        zsRTFPart part;
+        part.path = path;
+        part.title = title;
+        part.sections = all;
+        parts.push_back(part);
+    }
+    const bool headings = dict->GetNumLanguages() > 1 && !rtf.bSplitAlphabet;
+    for (const zsRTFPart& part : parts) {
+        if (!WritePart(doc, part, options, rtf, progress, headings, errors))
+            return false;
+        if (written)
+            written->push_back(part.path);
+    }
+    return true;
+}
+
+int Export_RTF(zcDocument* doc, const SExportOptions& options, void* extra)
+{
+    auto* path = static_cast<const std::wstring*>(extra);
+    if (!path || path->empty())
+        return -1;
+    return zExportRTFFile(doc, *path, options, zsRTFOptions{}, options.pProgress) ? 0 : -1;
+}
+
+bool Test_ExportRTF(zcDocument* doc, zcLanguage* section, const std::wstring& path)
+{
+    if (!doc || !section)
+        return false;
+    zcDocumentReadLock lock(doc);
+    zcRTFGenerator gen;
+    gen.SetDoc(doc);
+    gen.SetStyles(doc->GetCurrentStyles());
+    zcExportFormatted walk;
+    if (!walk.Init(path, SExportOptions{}, &gen))
+        return false;
+    walk.Export(section);
+    return walk.Done();
+}

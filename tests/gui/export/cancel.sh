@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# File > Export attended: the progress dialog of a long HTML export is answered with Cancel (an
+# Escape key sent to it from outside, as a user would press it); the export stops and the file
+# already at the target stays as it was.
+check=export-cancel
+. "$(dirname "$0")/../checkenv.sh"
+# An attended start asks nothing else first: usage-log consent given, no update check.
+printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
+printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >"$conf"
+ZD_EXPORT_CANCEL=1 timeout 150 "$1" >"$tmp/out" 2>&1 &
+pid=$!
+pressed=0
+confirmed=0
+while kill -0 "$pid" 2>/dev/null; do
+  if grep -q "^EXPORTING" "$tmp/out" 2>/dev/null; then
+    # The export's confirmation first: Return takes its default, OK.
+    if [ "$confirmed" -eq 0 ]; then
+      for w in $(xdotool search --name '^Confirm$' 2>/dev/null); do
+        xdotool key --window "$w" Return 2>/dev/null && confirmed=1
+      done
+    fi
+    for w in $(xdotool search --name '^Saving$' 2>/dev/null); do
+      xdotool key --window "$w" Escape 2>/dev/null && pressed=1
+    done
+  fi
+  sleep 0.05
+done
+wait "$pid"
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out" >&2
+[ "$confirmed" -eq 1 ] || fail "the export's confirmation never appeared"
+[ "$pressed" -eq 1 ] || fail "the progress dialog never appeared"
+[ "$rc" -eq 0 ] || fail "scenario exit status $rc"
+grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
+grep -q "^PASS: cancelled export done" "$tmp/out" || fail "the scenario did not run to its end"
+exit 0

@@ -1,0 +1,229 @@
+// The editor started for real with a scenario against its main frame: File > Export offers the
+// HTML, RTF, text, headword and index exporters and writes with the stored settings, unattended
+// (to the default target). Exit status 0 when every step held; each step prints one line.
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/zedraapp_ui.h"
+#include "quendle/base/globals.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
+#include "quendle/model/clone.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Check(bool ok, const char* step)
+{
+    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step);
+    return ok;
+}
+
+bool Command(CFrameWindow* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    return frame->ProcessWindowEvent(event);
+}
+
+int IndexOfGUID(const wchar_t* guid)
+{
+    for (unsigned i = 0; g_pIORegistry && i < g_pIORegistry->GetNumIO(); ++i)
+        if (g_pIORegistry->GetIOType((int)i) == zStringToGUID(guid))
+            return (int)i;
+    return -1;
+}
+
+std::vector<fs::path> NewFiles(const fs::path& folder, const std::string& ext, std::vector<fs::path>& seen)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ext && std::find(seen.begin(), seen.end(), it->path()) == seen.end()) {
+            out.push_back(it->path());
+            seen.push_back(it->path());
+        }
+    return out;
+}
+
+std::string Read(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int Lines(const std::string& text)
+{
+    return (int)std::count(text.begin(), text.end(), '\n');
+}
+
+int Entries()
+{
+    zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+    int n = 0;
+    for (int i = 0; dict && i < dict->GetNumLanguages(); ++i)
+        n += dict->GetLanguage(i)->GetNumEntries();
+    return n;
+}
+
+bool OpenSample(CFrameWindow* frame, const fs::path& work)
+{
+    const fs::path sample = work / "sample.zddict";
+    fs::copy_file(fs::path(g_sDataPath) / "samples" / "sample.zddict", sample);
+    return Check(frame->OpenDocument(sample.wstring(), false, true) && g_pDoc && Entries() > 300, "open the sample");
+}
+
+bool RunUnattended(CFrameWindow* frame, const fs::path& work)
+{
+    bool ok = OpenSample(frame, work);
+    const fs::path docs = GetDefaultAppDocumentsFolder();
+    std::vector<fs::path> seen;
+    NewFiles(docs, ".html", seen);
+    NewFiles(docs, ".rtf", seen);
+    NewFiles(docs, ".txt", seen);
+
+    // The stored settings decide: HTML without page header and footer, RTF split by letter.
+    zGetOptions()->SetString(L"/Exporters/HTML", L"GenerateHTMLHeader", L"0");
+    zGetOptions()->SetString(L"/Exporters/RTF", L"SplitAlphabet", L"true");
+
+    const int html = IndexOfGUID(L"{F1D658B7-990E-4644-85E8-77FDC3C201CC}");
+    ok &= Check(html >= 0 && (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(html)) & IOFLAG_FORMATTED),
+                "the HTML exporter is registered as a formatted exporter");
+    Command(frame, ID_IO_EXPORT_FIRST + html);
+    auto files = NewFiles(docs, ".html", seen);
+    ok &= Check(files.size() == 1, "File > Export > HTML writes one file");
+    if (files.size() == 1) {
+        std::string text = Read(files[0]);
+        ok &= Check(text.find("<div class=\"zEntry\"") != std::string::npos && text.find(">alone<") != std::string::npos,
+                    "it holds the entries");
+        ok &= Check(text.find("<!DOCTYPE") == std::string::npos, "without the page header, as the setting says");
+    }
+
+    const int rtf = IndexOfGUID(L"{E8C634E5-116E-4315-A2CA-CE04F0D0E689}");
+    Command(frame, ID_IO_EXPORT_FIRST + rtf);
+    files = NewFiles(docs, ".rtf", seen);
+    ok &= Check(files.size() > 10, "File > Export > RTF writes one file per letter, as the setting says");
+    bool allRTF = true;
+    for (const auto& f : files)
+        allRTF &= Read(f).rfind("{\\rtf1", 0) == 0;
+    ok &= Check(allRTF, "each is RTF");
+
+    struct Plain { const wchar_t* guid; const char* step; };
+    const Plain plain[] = {
+        {L"{ED2174DE-92EE-4CA6-974A-F6BCD275F191}", "File > Export > Text writes a line per entry"},
+        {L"{8F462C0A-6A12-428C-B550-1E8D551A44DA}", "File > Export > Headwords writes a line per entry"},
+        {L"{AE05EB97-7180-4C18-A007-807728FA1059}", "File > Export > Index writes a line per entry"},
+    };
+    for (const Plain& p : plain) {
+        fs::path target = work / "plain.txt";
+        fs::remove(target);
+        const int index = IndexOfGUID(p.guid);
+        ok &= Check(index >= 0 && frame->DoExport(g_pIORegistry->GetIOType(index), target.wstring()) &&
+                        Lines(Read(target)) >= Entries(),
+                    p.step);
+    }
+    // The two "hw" exporters are reached by their index: a menu command each.
+    Command(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{8F462C0A-6A12-428C-B550-1E8D551A44DA}"));
+    Command(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{AE05EB97-7180-4C18-A007-807728FA1059}"));
+    ok &= Check(!NewFiles(docs, ".txt", seen).empty(), "the headword and index menu items write files");
+    ok &= Check(true, "unattended exports done");
+    return ok;
+}
+
+// Attended: the HTML export of a large dictionary shows its progress dialog, and the user's
+// Cancel there (an Escape sent by the test script) stops it and keeps the file already there.
+bool RunCancel(CFrameWindow* frame, const fs::path& work)
+{
+    bool ok = OpenSample(frame, work);
+    zcLanguage* section = g_pDoc ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
+    const int originals = section ? section->GetNumEntries() : 0;
+    for (int round = 0; section && Entries() < 150000; ++round)
+        for (int i = 0; i < originals; ++i) {
+            auto* copy = static_cast<zcEntry*>(g_pDoc->AllocateElementByID(ELEMID_ENTRY));
+            zcCloneContext ctx;
+            ctx.pTargetDoc = ctx.pSourceDoc = g_pDoc;
+            copy->CloneTree(section->GetEntry(i), ctx);
+            section->AddChildLast(copy);
+        }
+    ok &= Check(Entries() >= 150000, "the dictionary is made large");
+
+    const fs::path target = work / "kept.html";
+    { std::ofstream(target) << "the earlier export"; }
+    const int html = IndexOfGUID(L"{F1D658B7-990E-4644-85E8-77FDC3C201CC}");
+    std::fprintf(stderr, "EXPORTING\n");
+    const bool done = frame->DoExport(g_pIORegistry->GetIOType(html), target.wstring());
+    ok &= Check(!done, "Cancel in the progress dialog stops the export");
+    ok &= Check(Read(target) == "the earlier export", "the file already there is kept");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(work))
+        files += e.path().filename().string().rfind("kept.html", 0) == 0 ? 1 : 0;
+    ok &= Check(files == 1, "no partial file is left beside it");
+    ok &= Check(true, "cancelled export done");
+    return ok;
+}
+
+class CExportScenarioApp : public ZedraApp
+{
+public:
+    bool OnInit() override
+    {
+        if (!ZedraApp::OnInit())
+            return false;
+        m_Work = fs::temp_directory_path() / ("zd_export_scenario_" + std::to_string(::getpid()));
+        fs::remove_all(m_Work);
+        fs::create_directories(m_Work);
+        if (!GetFrame())
+            return true;
+        CFrameWindow* frame = GetFrame();
+        CallAfter([this, frame] {
+            const bool cancel = wxGetEnv("ZD_EXPORT_CANCEL", nullptr);
+            m_nStatus = (cancel ? RunCancel(frame, m_Work) : RunUnattended(frame, m_Work)) ? 0 : 1;
+            zApp()->SetNoUserInteraction(true);
+            fs::remove_all(m_Work);
+            frame->Close(true);
+        });
+        return true;
+    }
+    int OnRun() override
+    {
+        ZedraApp::OnRun();
+        return m_nStatus;
+    }
+
+private:
+    int m_nStatus = 1;
+    fs::path m_Work;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CExportScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+
+}  // namespace
+
+ZedraApp& wxGetApp()
+{
+    return *static_cast<ZedraApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN

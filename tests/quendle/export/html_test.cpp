@@ -1,0 +1,127 @@
+// The HTML generator and exporter: escaping of document texts, links and CSS, the output
+// forms and the template.
+#include "export_fixture.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/htmlexport.h"
+#include "quendle/export/htmlgenerator.h"
+#include "quendle/model/styles.h"
+#include "quendle/text/stream.h"
+#include "sample_additions.h"
+
+namespace {
+
+struct HTMLTest : ExportSampleTest
+{
+    std::string Write(zcEntry* entry, bool internalLinks = false, bool editMode = false)
+    {
+        zcMemoryOutStream out;
+        zcHTMLGenerator gen;
+        gen.SetDoc(doc.get());
+        gen.SetStyles(doc->GetCurrentStyles());
+        gen.SetFullPage(false);
+        gen.SetInternalLinks(internalLinks);
+        gen.SetEditMode(editMode);
+        zcExportFormatted walk;
+        EXPECT_TRUE(walk.Init(out, SExportOptions{}, &gen));
+        walk.SetLanguage(entry->GetLanguage());
+        walk.WriteArticle(entry);
+        walk.Done();
+        return out.GetString();
+    }
+};
+
+TEST_F(HTMLTest, DocumentTextsAndLinksComeOutInert)
+{
+    zTestAddSampleAdditions(doc.get());
+    zcEntry* hostile = FindEntry(zTestHostileHeadword());
+    ASSERT_TRUE(hostile);
+    for (bool internal : {false, true}) {
+        std::string html = Write(hostile, internal);
+        EXPECT_EQ(html.find("<script"), std::string::npos);
+        EXPECT_EQ(html.find("<b onclick"), std::string::npos);
+        EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)"), std::string::npos);
+        EXPECT_EQ(html.find("href=\"zedra:"), std::string::npos) << "internal links " << internal;
+        for (const char* bad : {"href=\"javascript", "href=\"JaVa", "href=\"data:", "href=\"file:"})
+            EXPECT_EQ(html.find(bad), std::string::npos) << bad;
+        EXPECT_NE(html.find("<a href=\"https://example.org/?a=1&amp;b=&quot;2&quot;\">"), std::string::npos);
+        EXPECT_NE(html.find("<a href=\"notes/page.html\">"), std::string::npos);
+    }
+    // Cross-references become command links only when asked, and only from node IDs.
+    zcEntry* apple = FindEntry(L"apple");
+    zcEntry* bread = FindEntry(L"bread");
+    std::string target = "zedra://L" + std::to_string(bread->GetID());
+    EXPECT_NE(Write(apple, true).find("href=\"" + target + "\""), std::string::npos);
+    EXPECT_EQ(Write(apple, false).find("zedra://"), std::string::npos);
+    EXPECT_NE(Write(apple, false).find("href=\"#e" + std::to_string(bread->GetID()) + "\""), std::string::npos);
+}
+
+TEST_F(HTMLTest, CSSTakesOnlyValidColoursAndEscapedFonts)
+{
+    zcStyles* styles = doc->GetCurrentStyles();
+    zcStyle* s = styles->GetStyle(3);
+    s->sColourF = L"red;}</style><script>";  // bypasses the setter's check
+    s->sColourB = L"00FF00";
+    s->sFont = L"Evil\"; } </style><script>x</script>";
+    s->sHTMLStyle = L"background:url(javascript:alert(1)); color: blue } </style>";
+    s->bParagraph = true;
+    s->BorderT.style = BORDER_DOTTED;
+    s->BorderT.width = 1.5f;
+    s->BorderT.colour = L"bad\"colour";
+    std::string css = zcHTMLGenerator::GenerateCSS(styles);
+    for (const char* bad : {"<", ">", "url(", "red;", "bad", "javascript:alert(1)"})
+        EXPECT_EQ(css.find(bad), std::string::npos) << bad;
+    EXPECT_NE(css.find(".zs3{"), std::string::npos);
+    EXPECT_NE(css.find("background-color:#00FF00;"), std::string::npos);
+    EXPECT_NE(css.find("font-family:\"Evil\\22 \\3b  \\7d  \\3c \\2f style\\3e"), std::string::npos) << css;
+    EXPECT_NE(css.find(".zs3-p{border-top:1.5pt dotted;}"), std::string::npos) << css;
+    // Brace balance: nothing ends a rule early.
+    EXPECT_EQ(std::count(css.begin(), css.end(), '{'), std::count(css.begin(), css.end(), '}'));
+}
+
+TEST_F(HTMLTest, EditModeCarriesPageIDs)
+{
+    zcEntry* apple = FindEntry(L"apple");
+    std::string html = Write(apple, false, true);
+    std::string id = "e" + std::to_string(apple->GetID()) + "-" + std::to_string(apple->GetID());
+    EXPECT_NE(html.find("<span id=\"" + id + "\" class=\"zClickable\">"), std::string::npos);
+    EXPECT_NE(html.find("<span id=\"" + id + "end\"></span>"), std::string::npos);
+    EXPECT_EQ(Write(apple).find("zClickable"), std::string::npos);
+}
+
+TEST_F(HTMLTest, TemplateWrapsTheContentAndNeedsItsMarker)
+{
+    std::wstring tpl = Path("tpl.html");
+    { std::ofstream(std::filesystem::path(tpl)) << "<!DOCTYPE html><html><head><title>T</title></head><body><nav>menu</nav>"; }
+    zsHTMLExportOptions html;
+    html.sTemplateFile = tpl;
+    std::vector<std::wstring> errors;
+    std::wstring out = Path("out.html");
+    EXPECT_FALSE(zExportHTMLFile(doc.get(), out, SExportOptions{}, html, nullptr, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    { std::ofstream(std::filesystem::path(tpl)) << "<!DOCTYPE html><html><head><title>T</title></head><body><nav>menu</nav><!--ZEDRA_CONTENT--><footer>end</footer></body></html>"; }
+    ASSERT_TRUE(zExportHTMLFile(doc.get(), out, SExportOptions{}, html));
+    std::string text = zTestReadFile(out);
+    EXPECT_EQ(text.rfind("<!DOCTYPE html><html><head><title>T</title></head><body><nav>menu</nav>", 0), 0u);
+    EXPECT_NE(text.find("id=\"e"), std::string::npos);
+    const std::string tail = "<footer>end</footer></body></html>";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(HTMLTest, FilePerEntryLinksCrossReferencesToTheTargetsFile)
+{
+    zsHTMLExportOptions html;
+    html.eOutputAs = zHTML_FILE_PER_ENTRY;
+    html.bGenerateIndex = false;
+    std::wstring out = Path("d.html");
+    ASSERT_TRUE(zExportHTMLFile(doc.get(), out, SExportOptions{}, html));
+    EXPECT_FALSE(std::filesystem::exists(out));  // no index asked for
+    std::string apple = zTestReadFile(dir / "d_files" / "apple.html");
+    zcEntry* bread = FindEntry(L"bread");
+    EXPECT_NE(apple.find("href=\"bread.html#e" + std::to_string(bread->GetID()) + "\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "d_files" / "bank_1.html"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "d_files" / "bank_2.html"));
+}
+
+}  // namespace
