@@ -11,7 +11,6 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cwchar>
 #include <mutex>
 
@@ -33,14 +32,6 @@ std::wstring Wide(const XMLCh* text) {
 
 std::wstring Wide(const XMLCh* text, XMLSize_t length) {
   return moUTF16ToWString(std::u16string_view(text, length));
-}
-
-bool ParseIntStrict(const std::wstring& t, long& v) {
-  if (t.empty()) return false;
-  wchar_t* end = nullptr;
-  errno = 0;
-  v = std::wcstol(t.c_str(), &end, 10);
-  return end && *end == 0 && end != t.c_str() && errno == 0;
 }
 
 bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {

@@ -56,8 +56,7 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
   }
   if (!zStrContainsW(t, L"ATTDATA")) return;
   m_bPending = false;
-  std::wstring body = t;
-  std::vector<std::wstring> f = ATTDATAFields(zStrTrim(body));
+  std::vector<std::wstring> f = ATTDATAFields(zStrTrimmed(t));
   if (f.size() != 4) {
     Err(L"ATTLIST Metadata with too many or too few values '" + t + L"' - ignored.");
     return;

@@ -29,8 +29,8 @@ void zcNativeXMLReader::SetAttributeFromText(zcNode* node, const std::wstring& n
   if (!a) return;
   auto resolve = [&](const std::wstring& part, bool multi, unsigned& out) -> bool {
     zcAttrList* l = a->GetList();
-    long id;
-    if (!m_bListValuesByText && ParseIntStrict(part, id)) {
+    int64_t id;
+    if (!m_bListValuesByText && zParseInt64(part, id)) {
       if (id != 0 && l->GetIndexFromID((int)id) < 0) {
         Err(L"Attribute (" + name + L")  has list item id (" + std::to_wstring(id) +
             L") that does not exist, it will be set to empty");
@@ -151,8 +151,8 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPa
       m_bAbandoned = true;
       return;
     }
-    long v = 0;
-    if (hasID && !ParseIntStrict(idText, v)) {
+    int64_t v = 0;
+    if (hasID && !zParseInt64(idText, v)) {
       Err(L"Invalid rootnode ID (" + idText + L")");
       v = zStringToLong(idText);
     }
@@ -210,8 +210,8 @@ void zcNativeXMLReader::SectionElement(const std::wstring& name, const AttrPairs
       other.push_back({k, v});
     }
   }
-  long fileID = 0;
-  if (hasID && !ParseIntStrict(idText, fileID)) {
+  int64_t fileID = 0;
+  if (hasID && !zParseInt64(idText, fileID)) {
     Err(L"Invalid ID for IDAttributeName (" + idText + L")");
     fileID = zStringToLong(idText);
   }
@@ -357,8 +357,8 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& 
     m_bAbandoned = true;
     return;
   }
-  long fileID = 0;
-  if (hasID && !ParseIntStrict(idText, fileID)) {
+  int64_t fileID = 0;
+  if (hasID && !zParseInt64(idText, fileID)) {
     Err(L"Invalid entry ID (" + idText + L")");
     fileID = zStringToLong(idText);
   }
@@ -424,8 +424,8 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
     m_bAbandoned = true;
     return;
   }
-  long fileID = 0;
-  if (hasID && !ParseIntStrict(idText, fileID)) {
+  int64_t fileID = 0;
+  if (hasID && !zParseInt64(idText, fileID)) {
     if (!isRefs)
       Err(L"Invalid node ID (" + idText + L", element " + std::wstring(e->GetName()) +
           L") (Zedra IDs should be numerical)");

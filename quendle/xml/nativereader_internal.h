@@ -42,8 +42,6 @@ constexpr size_t kMaxNodeDepth = 256;
 std::wstring Wide(const XMLCh* text);
 std::wstring Wide(const XMLCh* text, XMLSize_t length);
 
-// Decimal number of the whole text (leading blanks and a sign allowed).
-bool ParseIntStrict(const std::wstring& text, long& value);
 
 using AttrPairs = std::vector<std::pair<std::wstring, std::wstring>>;
 // The value of attribute k among an element's attributes; false when it is absent.

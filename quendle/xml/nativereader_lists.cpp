@@ -1,5 +1,6 @@
 // Attribute lists with their items and label sets, and the cross-reference types and their
 // label sets, from the dtd block.
+#include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 
 namespace zdxml {
@@ -13,8 +14,8 @@ void zcNativeXMLReader::ListElement(const std::wstring& name, const AttrPairs& a
     if (!get(L"name", nm)) return Err(L"dtdlist with no name, not added.");
     m_pCurrentList = dtd->FindListByName(nm.c_str());
     if (!m_pCurrentList) {
-      long v;
-      if (!ParseIntStrict(id, v) || v < 0 || dtd->FindListByID((moID)v)) return Err(L"dtdlist with invalid id #, not added.");
+      int64_t v;
+      if (!zParseInt64(id, v) || v < 0 || dtd->FindListByID((moID)v)) return Err(L"dtdlist with invalid id #, not added.");
       m_pCurrentList = new zcAttrList(nm.c_str());
       m_pCurrentList->SetID((moID)v);
       dtd->AddAttrListLoad(m_pCurrentList);
@@ -30,8 +31,8 @@ void zcNativeXMLReader::ListElement(const std::wstring& name, const AttrPairs& a
     if (!m_pCurrentList) return Err(L"dtdlistitem with no dtdlist specified, not added.");
     if (!get(m_sIDAttributeName.c_str(), id)) return Err(L"dtdlistitem with no id, not added.");
     if (!get(L"name", nm)) return Err(L"dtdlistitem with no name, not added.");
-    long v;
-    if (!ParseIntStrict(id, v) || v <= 0) return Err(L"dtdlistitem: Invalid list item ID (" + id + L"," + nm + L")");
+    int64_t v;
+    if (!zParseInt64(id, v) || v <= 0) return Err(L"dtdlistitem: Invalid list item ID (" + id + L"," + nm + L")");
     if (m_pCurrentList->GetIndexFromID((int)v) >= 0) return;
     m_pCurrentList->AddListItem((int)v, nm.c_str(), true);
     if ((moID)v >= dtd->GetNextListID()) dtd->SetNextListID((moID)v + 1);
@@ -45,15 +46,15 @@ void zcNativeXMLReader::ListElement(const std::wstring& name, const AttrPairs& a
     if (!m_pCurrentLabelSet) return Err(L"listlabel with no listlabelset specified, not added.");
     if (!get(L"listitemid", id)) return Err(L"listlabel with no listitemid, not added.");
     if (!get(L"name", nm)) return Err(L"listlabel with no name, not added.");
-    long v;
-    if (!ParseIntStrict(id, v)) return Err(L"listlabel: Invalid list item ID (" + id + L"," + nm + L")");
+    int64_t v;
+    if (!zParseInt64(id, v)) return Err(L"listlabel: Invalid list item ID (" + id + L"," + nm + L")");
     if (m_pCurrentLabelSet->GetIndexFromID((unsigned)v) >= 0) m_pCurrentLabelSet->RemoveLabel((unsigned)v);
     m_pCurrentLabelSet->AddLabel((unsigned)v, nm.c_str());
   } else if (name == L"xreftype") {
     if (!get(m_sIDAttributeName.c_str(), id)) return Err(L"cross reference type with no id specified, not added.");
     if (!get(L"name", nm)) return Err(L"cross reference type with no name specified, not added.");
-    long v;
-    if (!ParseIntStrict(id, v)) return Err(L"xreftype: Invalid type ID (" + id + L"," + nm + L")");
+    int64_t v;
+    if (!zParseInt64(id, v)) return Err(L"xreftype: Invalid type ID (" + id + L"," + nm + L")");
     if (zcRefType* t = dtd->GetCrossRefTypeByID((unsigned)v)) t->SetName(nm.c_str());
     else dtd->AddCrossRefType(new zcRefType((int)v, nm.c_str()));
   } else if (name == L"xreflabelset") {
@@ -70,8 +71,8 @@ void zcNativeXMLReader::ListElement(const std::wstring& name, const AttrPairs& a
     if (!get(L"xreftypeid", id)) return Err(L"cross reference label with no type id specified, not added.");
     if (!get(L"labels", s)) return Err(L"cross reference label with no labels specified, not added.");
     if (!get(L"labelp", p)) return Err(L"cross reference label with no labelp specified, not added.");
-    long v;
-    if (!ParseIntStrict(id, v)) return Err(L"xreflabel: Invalid type ID (" + id + L"," + s + L"," + p + L")");
+    int64_t v;
+    if (!zParseInt64(id, v)) return Err(L"xreflabel: Invalid type ID (" + id + L"," + s + L"," + p + L")");
     m_pCurrentRefLabelSet->AddLabel((int)v, s.c_str(), p.c_str());
   }
 }
