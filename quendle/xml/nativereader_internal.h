@@ -1,0 +1,227 @@
+// Shared state of the native XML reader (internal to quendle_xml). The reader is one SAX handler;
+// its callbacks dispatch each block of the file to the part that reads it:
+//   nativereader.cpp               parser set-up, element dispatch, progress, errors
+//   nativereader_declarations.cpp  the DOCTYPE's declarations and their ATTDATA comments
+//   nativereader_types.cpp         element and attribute types, the element-types block, special types
+//   nativereader_lists.cpp         attribute lists, label sets, cross-reference types and labels
+//   nativereader_styles.cpp        style sets: orders, styles, automatic numbering
+//   nativereader_users.cpp         the accounts block and the sort methods
+//   nativereader_entries.cpp       the dictionary, sections, entries, nodes and their text
+//   nativereader_references.cpp    cross-references, resolved once the whole file is read
+#pragma once
+
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quendle/model/document.h"
+#include "quendle/model/styles.h"
+#include "quendle/xml/nativexml.h"
+
+class zcReferences;
+class zcLanguage;
+class zcEntry;
+class zcDictionary;
+
+namespace zdxml {
+
+// Caps that keep hostile files from exhausting memory or the stack.
+constexpr XMLSize_t kEntityExpansionLimit = 10000;
+constexpr size_t kMaxNodeDepth = 256;
+
+// Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
+std::wstring Wide(const XMLCh* text);
+std::wstring Wide(const XMLCh* text, XMLSize_t length);
+
+
+using AttrPairs = std::vector<std::pair<std::wstring, std::wstring>>;
+// The value of attribute k among an element's attributes; false when it is absent.
+bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v);
+
+// Thrown from a callback to stop the parse (cancelled by the user, or a refused file).
+class Cancelled {};
+
+struct OpenNode {
+  zcNode* pNode;
+  std::wstring sElementName;
+};
+// A cross-reference as read, resolved at the end of the file.
+struct RefTarget {
+  long nSenseID = -1;
+  std::wstring sTarget, sSenses;
+  long nHomonym = -1;
+  zcLanguage* pLanguage = nullptr;
+};
+struct RefLemma {
+  long nLemmaID = -1;
+  std::wstring sType;
+  std::vector<RefTarget> aTargets;
+};
+struct RefList {
+  zcReferences* pNode;
+  std::vector<RefLemma> lemmalist;
+};
+// A per-section special type of the dtd block, applied when its section is read.
+struct SpecialDef {
+  long nSection = -1, nType = -1;
+  std::wstring sElement, sAttribute;
+};
+// The identity of an element type from the element-types block, applied when the block ends.
+struct TypeInfo {
+  std::wstring name;
+  long id = 0, cls = 0, flags = 0;
+  struct A {
+    std::wstring name;
+    long id, flags;
+  };
+  std::vector<A> attrs;
+  struct C {
+    std::wstring name;
+    long occ, flags;
+  };
+  std::vector<C> children;
+};
+
+// The reader of one native XML text into a document.
+class zcNativeXMLReader : public xercesc::DefaultHandler {
+public:
+  explicit zcNativeXMLReader(const zsNativeXMLReadRequest& r);
+
+  int Run(xercesc::InputSource& src, int64_t totalBytes);
+
+  // ---- SAX callbacks
+  void startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const systemId) override;
+  void skippedEntity(const XMLCh* const name) override;
+  void comment(const XMLCh* const chars, const XMLSize_t length) override;
+  void elementDecl(const XMLCh* const name, const XMLCh* const model) override;
+  void attributeDecl(const XMLCh* const eName, const XMLCh* const aName, const XMLCh* const type,
+                     const XMLCh* const mode, const XMLCh* const value) override;
+  void internalEntityDecl(const XMLCh* const name, const XMLCh* const value) override;
+  void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
+                    const xercesc::Attributes& attrs) override;
+  void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) override;
+  void characters(const XMLCh* const chars, const XMLSize_t length) override;
+  void startCDATA() override;
+  void endCDATA() override { m_bInCDATA = false; }
+  void endDocument() override;
+  void warning(const xercesc::SAXParseException& e) override;
+  void error(const xercesc::SAXParseException& e) override;
+  void fatalError(const xercesc::SAXParseException& e) override;
+  void startEntity(const XMLCh* const) override;
+
+private:
+  void Err(const std::wstring& s) { m_pErrors->push_back(s); }
+  void Report(const wchar_t* kind, const xercesc::SAXParseException& e);
+  zcDTD* DTD() const { return m_pDoc->GetDTD(); }
+  void CheckProgress();
+  bool ParseXMLBool(const std::wstring& t);
+
+  // element and attribute types (nativereader_types.cpp)
+  zcElement* AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
+                                    zeChildRelationConstraint c);
+  zcAttribute* CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type);
+  void AppendToOrders(zcElement* parent, zcElement* child);
+  // An element of the dtd block's element types or special types; false when it is not one.
+  bool TypeElement(const std::wstring& name, const AttrPairs& a);
+  void ApplyTypeInfos();
+
+  // lists and label sets (nativereader_lists.cpp): an element of the dtd block's lists.
+  void ListElement(const std::wstring& name, const AttrPairs& a);
+
+  // styles (nativereader_styles.cpp)
+  void StyleSetElement(const AttrPairs& a);
+  void StyleElement(const std::wstring& name, const AttrPairs& a);
+
+  // users and sort methods (nativereader_users.cpp)
+  void BlockElement(const std::wstring& name, const AttrPairs& a);
+
+  // entries (nativereader_entries.cpp)
+  void DictionaryElement(const std::wstring& name, const AttrPairs& a);
+  void SectionElement(const std::wstring& name, const AttrPairs& a);
+  void EntryElement(const std::wstring& name, const AttrPairs& a);
+  void NodeElement(const std::wstring& name, const AttrPairs& a);
+  void SetAttributeFromText(zcNode* node, const std::wstring& name, const std::wstring& value);
+  moID TakeID(long fileID);
+  void PlaceNode(zcNode* node, long fileID, bool hasID);
+  void FlushText();
+
+  // cross-references (nativereader_references.cpp)
+  void RefElement(const std::wstring& name, const AttrPairs& a);
+  void ResolveByID(zcReferences* refs, RefLemma& r);
+  void ResolveByText(zcReferences* refs, RefLemma& r);
+
+  zcDocument* m_pDoc;
+  zeNativeXMLMode m_Mode;
+  zsXMLImportSettings m_Settings;
+  zcProgress* m_pProgress;
+  std::vector<std::wstring>* m_pErrors;
+
+  bool m_bFatal = false;
+  bool m_bAbandoned = false;
+  xercesc::SAX2XMLReader* m_pReader = nullptr;
+  int64_t m_nTotalBytes = 0;
+  XMLSize_t m_nExpansions = 0;
+
+  bool m_bFullLoad;
+  bool m_bNative = false;
+  int m_nParseLevel = 0;
+  bool m_bRootSeen = false, m_bInDTD = false, m_bInStyleSet = false, m_bInSpecialTypes = false;
+  bool m_bInReferences = false, m_bInCDATA = false, m_bListValuesByText = false, m_bZeroWidthSpaces = false;
+  bool m_bAwaitDictionaryAttributes = true, m_bDefaultStyleSetDropped = false;
+  std::wstring m_sIDAttributeName = L"id", m_sReferencesName = L"References";
+  std::unique_ptr<std::wstring> m_psDictionaryName, m_psSectionName, m_psEntryName;
+  // A merge keeps every element type the document had before it (its nodes, loaded or not, use
+  // them): such a type is never deleted. When the file's entry or references element has the
+  // name of another of these types, the file's elements are read as the document's own entry or
+  // references type instead.
+  std::set<const zcElement*> m_setDocumentTypes;
+  zcElement* m_pMergeEntryElement = nullptr;
+  zcElement* m_pMergeReferencesElement = nullptr;
+  bool IsDocumentType(const zcElement* e) const { return m_setDocumentTypes.count(e) > 0; }
+  zcDictionary* m_pDictionary = nullptr;
+  zcLanguage* m_pCurrentlanguage = nullptr;
+  zcEntry* m_pCurrentEntry = nullptr;
+  std::vector<OpenNode> m_NodeStack;
+  std::vector<bool> m_abPreserveSpace;
+  std::vector<size_t> m_aPreserveDepth;  // node-stack depth at which each xml:space was pushed
+  std::map<long, moID> m_IDMap;
+  std::vector<std::pair<zcAttribute*, std::wstring>> m_aPendingListRefs;
+  std::vector<SpecialDef> m_aSpecialTypes;
+  std::vector<RefList> m_aReflist;
+  zcAttrList* m_pCurrentList = nullptr;
+  zcLabelSet* m_pCurrentLabelSet = nullptr;
+  zcRefLabelSet* m_pCurrentRefLabelSet = nullptr;
+  zcStyles* m_pCurrentStyles = nullptr;
+  zcOrder* m_pCurrentOrder = nullptr;
+  zcElement* m_pCurrentOrderElement = nullptr;
+  zcStyleAttribute* m_pCurrentAttrStyle = nullptr;
+  // pending ATTDATA metadata
+  bool m_bPending = false;
+  zeType m_ePendingType = ATTR_CDATA;
+  zeDefaultType m_ePendingDefault = ATTRDEF_IMPLIED;
+  std::wstring m_sPendingList;
+  bool m_bPendingRTL = false;
+  // element identities from the dtd block
+  std::vector<TypeInfo> m_aTypeInfos;
+  bool m_bInElementTypes = false;
+  std::set<zcLanguage*> m_setTouched;
+  std::set<moID> m_setTakenIDs;
+  // Character data gathered for one parent until the next element or the end of the parent.
+  zcNode* m_pPendingParent = nullptr;
+  std::wstring m_sPendingText;
+  uint64_t m_nDelivered = 0;
+  bool m_bCDATAContinues = false;
+  int m_nDepth = 0;
+  int64_t m_nEntries = 0;
+};
+
+}  // namespace zdxml

@@ -1,0 +1,244 @@
+// Element and attribute types: types made from declarations, from the order of a style set or on
+// first use by an instance, and the dtd block's element-types and special-types elements, which
+// give the types their identities (IDs, classes, flags) once the block is read.
+#include "quendle/model/dictionary.h"
+#include "quendle/model/styles.h"
+#include "quendle/text/strings.h"
+#include "quendle/xml/nativereader_internal.h"
+
+namespace zdxml {
+
+namespace {
+
+moID FixedElementID(const std::wstring& n) {
+  if (n == L"Sense" || n == L"Acepción") return ELEMID_SENSE;
+  if (n == L"Subentry" || n == L"Combination" || n == L"Sublema") return ELEMID_SUBENTRY;
+  if (n == L"TE") return ELEMID_TE;
+  if (n == L"Example" || n == L"Ejemplo") return ELEMID_EXAMPLE;
+  if (n == L"Definition" || n == L"Definición") return ELEMID_DEFINITION;
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- structure helpers
+
+zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
+                                          zeChildRelationConstraint c) {
+  if (child.empty()) return nullptr;
+  zcDTD* dtd = DTD();
+  zcElement* e = dtd->FindElementByName(child.c_str());
+  if (!e) {
+    if (!zIsXMLName(child)) return nullptr;
+    moID id = FixedElementID(child);
+    int cls = id == ELEMID_SUBENTRY ? NODE_SUBENTRY : NODE_NODE;
+    if (id && dtd->GetElementByID(id)) id = 0;
+    if (dtd->GetNumElements() == 0) {
+      if (!id) dtd->AssignTypeID();
+      id = ELEMID_DICTIONARY;
+      cls = NODE_DICTIONARY;
+    } else if (!id) {
+      id = dtd->AssignTypeID();
+      while (dtd->GetElementByID(id)) id = dtd->AssignTypeID();
+    }
+    if (m_Settings.VisibleLogging)
+      Err((instance ? L"Adding new element to the DTD (from encountering an instance): " : L"Adding new element to the DTD: ") +
+          child);
+    e = new zcElement(dtd);
+    e->SetID(id);
+    e->SetName(child.c_str());
+    e->SetClass(cls);
+    if (!dtd->AddElementLoad(e)) return nullptr;
+    zAddStyleElement(m_pDoc, e, L"", -1.0f, -1, -1, -1, -1, -1, L"", L"", L"", L"", L"", L"", L"", L"",
+                     m_Settings.StyleBetween.c_str());
+  }
+  if (!parent) return e;
+  if (!instance) {
+    if (parent->FindChildByID(e->GetID())) return e;
+    parent->AddChildElement(e, c, 0);
+    if (m_Settings.VisibleLogging) Err(std::wstring(L"Adding a child relation: ") + parent->GetName() + L"->" + child + L" [-]");
+    AppendToOrders(parent, e);
+    return e;
+  }
+  bool accepted = false;
+  if (parent->AllowsPCDATA()) {
+    accepted = parent->FindChildByID(e->GetID()) != nullptr;
+  } else {
+    unsigned pos = 0, n = parent->GetNumChildren();
+    bool ok = true;
+    for (zcNode* ch : instance->GetChildren()) {
+      if (!ch->GetElement()) continue;
+      while (pos < n && parent->GetChild(pos).pElement != ch->GetElement()) ++pos;
+      if (pos >= n) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) {
+      while (pos < n && parent->GetChild(pos).pElement != e) ++pos;
+      accepted = pos < n;
+    }
+  }
+  if (!accepted && m_Settings.PreferPCDATAToSecondChild && parent->FindChildByID(e->GetID()) && !parent->AllowsPCDATA()) {
+    parent->SetAllowPCDATA(true);
+    for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i)
+      if (zcOrder* o = m_pDoc->GetStyleSet(i)->GetOrder()) o->AddElementOrderPCDATA(parent, true);
+    accepted = true;
+  }
+  if (accepted) return e;
+  parent->AddChildElement(e, c, 0);
+  AppendToOrders(parent, e);
+  return e;
+}
+
+
+void zcNativeXMLReader::AppendToOrders(zcElement* parent, zcElement* child) {
+  for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i)
+    if (zcOrder* o = m_pDoc->GetStyleSet(i)->GetOrder()) o->AddElementOrderChild(parent, child, true);
+}
+
+zcAttribute* zcNativeXMLReader::CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type) {
+  if (!e || name.empty()) return nullptr;
+  if (zcAttribute* a = e->FindAttributeByName(name.c_str())) return a;
+  // Names are not limited to XML names (those travel under an alias), but control characters
+  // never belong in one.
+  for (wchar_t c : name)
+    if ((unsigned)c < 0x20) {
+      Err(L"An attribute name with control characters cannot be used; the attribute of element (" +
+          std::wstring(e->GetName()) + L") was not added");
+      return nullptr;
+    }
+  zcAttribute* a = new zcAttribute(e);
+  moID id = DTD()->AssignTypeID();
+  while (e->FindAttributeByID(id)) id = DTD()->AssignTypeID();
+  a->SetID(id);
+  a->SetName(name.c_str());
+  a->SetType(type);
+  a->SetDefaultType(def);
+  e->AddAttribute(a);
+  // Nodes of this type already in the document get a value slot for it.
+  if (zcDictionary* d = m_pDoc->GetDictionary()) {
+    std::vector<zcNode*> nodes;
+    if (d->GetElement() == e) nodes.push_back(d);
+    d->FindDescendantsOfElementType(e->GetID(), nodes);
+    for (zcNode* n : nodes) n->AttributeAdded(a);
+  }
+  return a;
+}
+
+bool zcNativeXMLReader::TypeElement(const std::wstring& name, const AttrPairs& a) {
+  zcDTD* dtd = DTD();
+  auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
+  if (name == L"elementtypes") {
+    m_bInElementTypes = true;
+  } else if (name == L"elementtype") {
+    TypeInfo t;
+    std::wstring s;
+    if (!get(L"name", t.name)) return true;
+    if (get(L"id", s)) t.id = zStringToLong(s);
+    if (get(L"class", s)) t.cls = zStringToLong(s);
+    if (get(L"flags", s)) t.flags = zStringToLong(s);
+    m_aTypeInfos.push_back(t);
+  } else if (name == L"attributetype" || name == L"childtype") {
+    if (m_aTypeInfos.empty()) return true;
+    std::wstring n, s;
+    if (!get(L"name", n)) return true;
+    long flags = get(L"flags", s) ? zStringToLong(s) : 0;
+    if (name == L"attributetype") m_aTypeInfos.back().attrs.push_back({n, get(L"id", s) ? zStringToLong(s) : 0, flags});
+    else m_aTypeInfos.back().children.push_back({n, get(L"occurrence", s) ? zStringToLong(s) : 1, flags});
+  } else if (name == L"specialtypes") {
+    m_bInSpecialTypes = true;
+  } else if (name == L"special" && m_bInSpecialTypes) {
+    SpecialDef d;
+    for (auto& [k, v] : a) {
+      if (k == L"type") d.nType = zStringToLong(v);
+      else if (k == L"section") d.nSection = zStringToLong(v);
+      else if (k == L"attr") d.sAttribute = v;
+      else if (k == L"elem") d.sElement = v;
+      else {
+        Err(L"Invalid attribute type \"" + k + L"\" on special type element.");
+        return true;
+      }
+    }
+    if (d.nType == -1 || d.nSection == -1 || d.sElement.empty() || (d.sAttribute.empty() && d.nType != SPECIAL_SENSE)) {
+      Err(L"Warning: Special type element with missing attributes");
+      return true;
+    }
+    m_aSpecialTypes.push_back(d);
+  } else if (name == L"docspecial" && m_bInSpecialTypes) {
+    std::wstring t, en, an;
+    get(L"type", t);
+    get(L"elem", en);
+    get(L"attr", an);
+    zcElement* e = dtd->FindElementByName(en.c_str());
+    zcAttribute* at = e && !an.empty() ? e->FindAttributeByName(an.c_str()) : nullptr;
+    if (!e || (!an.empty() && !at)) {
+      Err(L"Warning: Special type element with missing attributes");
+      return true;
+    }
+    if (zcSpecialType* st = m_pDoc->FindSpecial((zeSpecialType)zStringToLong(t), true)) {
+      zcAttributeDesc d(e->GetID(), at ? at->GetID() : 0);
+      if (!zHasDesc(st->aDesc, d.elemID, d.attrID)) st->aDesc.push_back(d);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void zcNativeXMLReader::ApplyTypeInfos() {
+  zcDTD* dtd = DTD();
+  struct Plan {
+    zcElement* e;
+    TypeInfo* t;
+  };
+  std::vector<Plan> plans;
+  for (TypeInfo& t : m_aTypeInfos)
+    if (zcElement* e = dtd->FindElementByName(t.name.c_str())) plans.push_back({e, &t});
+  // Two passes so that IDs can change places without colliding.
+  moID temp = 0x7F000000;
+  for (Plan& p : plans)
+    if (p.t->id > 0 && p.e->GetID() != (moID)p.t->id) p.e->SetID(temp++);
+  for (Plan& p : plans) {
+    if (p.t->id > 0 && p.e->GetID() >= 0x7F000000) {
+      moID want = (moID)p.t->id;
+      if (dtd->GetElementByID(want)) want = dtd->AssignTypeID();
+      while (dtd->GetElementByID(want)) want = dtd->AssignTypeID();
+      p.e->SetID(want);
+    }
+    p.e->SetClass((int)p.t->cls);
+    p.e->SetFlags((unsigned)p.t->flags);
+    moID atemp = 0x7F000000;
+    std::vector<std::pair<zcAttribute*, TypeInfo::A*>> attrs;
+    for (TypeInfo::A& ai : p.t->attrs)
+      if (zcAttribute* at = p.e->FindAttributeByName(ai.name.c_str())) attrs.push_back({at, &ai});
+    for (auto& [at, ai] : attrs)
+      if (ai->id > 0 && at->GetID() != (moID)ai->id) at->SetID(atemp++);
+    for (auto& [at, ai] : attrs) {
+      if (ai->id > 0 && at->GetID() >= 0x7F000000) {
+        moID want = (moID)ai->id;
+        while (p.e->FindAttributeByID(want)) want = dtd->AssignTypeID();
+        at->SetID(want);
+      }
+      at->SetFlags((unsigned)ai->flags);
+    }
+    for (TypeInfo::C& ci : p.t->children) {
+      int idx = p.e->GetChildIndexByName(ci.name.c_str());
+      if (idx < 0) continue;
+      if (ci.occ >= 0 && ci.occ < CHILD_MAXIMUM) p.e->SetChildRelationship((unsigned)idx, (zeChildRelationConstraint)ci.occ);
+      p.e->SetChildFlags((unsigned)idx, (int)ci.flags);
+    }
+  }
+  // Element types in the order the file lists them.
+  for (size_t i = 0; i < plans.size() && i < dtd->GetNumElements(); ++i) {
+    for (unsigned k = (unsigned)i; k < dtd->GetNumElements(); ++k)
+      if (dtd->GetElement(k) == plans[i].e) {
+        if (k != i) dtd->SwopElements((int)i, (int)k);
+        break;
+      }
+  }
+  dtd->CalculateNextTypeID();
+  m_aTypeInfos.clear();
+}
+
+}  // namespace zdxml
