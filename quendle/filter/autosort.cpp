@@ -74,7 +74,9 @@ namespace {
 // the order changed (in a dry run: would change).
 bool SortChildren(zcNode* parent, const zcNodeAutoSortConfig& cfg, bool dryRun) {
   bool changed = false;
-  for (const auto& [elem, cmps] : cfg.GetAll()) {
+  for (const auto& entry : cfg.GetAll()) {
+    const auto& elem = entry.first;
+    const auto& cmps = entry.second;
     if (cmps.empty()) continue;
     std::vector<int> places;
     std::vector<zcNode*> nodes;
