@@ -6,10 +6,15 @@
 #include "quendle/runtime/coreevents.h"
 
 zcNodeSet::zcNodeSet() {
-  Evt_NodeDeleteFromDoc.AddHandler(this, [this](zcEvent*, void*, void* b) { OnDeleted(static_cast<zcNode*>(b)); });
+  // Told by both ways a node goes: deleted from its document, or a detached subtree freed.
+  for (zcEvent* evt : {&Evt_NodeDeleteFromDoc, &Evt_NodeDeleteFromMem})
+    evt->AddHandler(this, [this](zcEvent*, void*, void* b) { OnDeleted(static_cast<zcNode*>(b)); });
 }
 
-zcNodeSet::~zcNodeSet() { Evt_NodeDeleteFromDoc.RemoveHandler(this); }
+zcNodeSet::~zcNodeSet() {
+  Evt_NodeDeleteFromDoc.RemoveHandler(this);
+  Evt_NodeDeleteFromMem.RemoveHandler(this);
+}
 
 bool zcNodeSet::AddNode(zcNode* node) {
   if (!node || NodeInSet(node)) return false;

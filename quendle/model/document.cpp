@@ -356,6 +356,7 @@ void zcDocument::DeleteTreeFromMem(zcNode* node) {
   if (std::find(m_apDeleted.begin(), m_apDeleted.end(), node) != m_apDeleted.end()) return;  // freed by ClearDeleted
   ForgetClipboardIn(node);
   if (node->GetParent()) node->RemoveNode();
+  Evt_NodeDeleteFromMem.Trigger(nullptr, node);
   delete node;
 }
 

@@ -139,7 +139,8 @@ public:
   // Detaches the subtree, records deleted entries in m_apDeleted, forgets the subtree in the ID
   // index and the clipboard, triggers Evt_NodeDeleteFromDoc and Evt_NodePostRemove.
   void DeleteTreeFromDoc(zcNode* node);
-  // Frees a detached subtree; an entry held in m_apDeleted is freed by ClearDeleted instead.
+  // Frees a detached subtree after triggering Evt_NodeDeleteFromMem; an entry held in
+  // m_apDeleted is freed by ClearDeleted instead.
   void DeleteTreeFromMem(zcNode* node);
   unsigned GetNumDeleted() const { return (unsigned)m_apDeleted.size(); }
   void ClearDeleted();

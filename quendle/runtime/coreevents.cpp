@@ -10,6 +10,7 @@ zcEvent Evt_NodePostRemove(L"Evt_NodePostRemove");
 zcEvent Evt_NodeModified(L"Evt_NodeModified");
 zcEvent Evt_AttributeModified(L"Evt_AttributeModified");
 zcEvent Evt_NodeDeleteFromDoc(L"Evt_NodeDeleteFromDoc");
+zcEvent Evt_NodeDeleteFromMem(L"Evt_NodeDeleteFromMem");
 zcEvent Evt_LemmaInserted(L"Evt_LemmaInserted");
 zcEvent Evt_LemmasInserted(L"Evt_LemmasInserted");
 zcEvent Evt_LemmaHomNumChanged(L"Evt_LemmaHomNumChanged");
@@ -119,6 +120,7 @@ void zInitEventGroups()
         Evt_NodeModified.SetPayloadTypes("zcNode", "zcNode");
         Evt_AttributeModified.SetPayloadTypes("zcNode", "zcAttribute");
         Evt_NodeDeleteFromDoc.SetPayloadTypes(nullptr, "zcNode");
+        Evt_NodeDeleteFromMem.SetPayloadTypes(nullptr, "zcNode");
         Evt_LemmaInserted.SetPayloadTypes(nullptr, "zcEntry");
         Evt_LemmasInserted.SetPayloadTypes(nullptr, "zcLanguage");
         Evt_LemmaHomNumChanged.SetPayloadTypes(nullptr, "zcEntry");

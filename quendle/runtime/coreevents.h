@@ -12,6 +12,7 @@ extern zcEvent Evt_NodePostRemove;      // parent, node
 extern zcEvent Evt_NodeModified;        // node, node
 extern zcEvent Evt_AttributeModified;   // node, attribute
 extern zcEvent Evt_NodeDeleteFromDoc;   // -, node
+extern zcEvent Evt_NodeDeleteFromMem;   // -, node (a detached subtree about to be freed)
 
 // Lemmas.
 extern zcEvent Evt_LemmaInserted;       // sender, entry

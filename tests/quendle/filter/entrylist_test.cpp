@@ -105,6 +105,15 @@ TEST_F(EntryList, NodeSetsLoseDeletedNodesAndTheirSubtrees) {
     gone.AddNode(entries[12]);
   }
   doc.DeleteTreeFromDoc(entries[12]);  // a destroyed set no longer listens
+
+  // A subtree taken out without deleting it from the document and then freed leaves too.
+  zcNode* loose = entries[13]->GetChild(0);
+  zcNode* inner = loose->GetChild(0);
+  loose->RemoveNode();
+  a.AddNode(inner);
+  doc.DeleteTreeFromMem(loose);
+  EXPECT_TRUE(a.NodeNotInSet(inner));
+  EXPECT_EQ(a.Snapshot(), std::vector<zcNode*>{entries[11]});
 }
 
 TEST_F(EntryList, NodeKindsMatchByClassAndElement) {
