@@ -10,6 +10,7 @@
 #include "quendle/export/rtfexport.h"
 #include "quendle/export/termexport.h"
 #include "quendle/io/exporter.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/runtime/properties.h"
 
@@ -54,12 +55,6 @@ zsRTFOptions zRTFOptionsFromSettings(zcProperties& settings)
 
 namespace {
 
-const std::wstring* Target(void* extra)
-{
-    auto* path = static_cast<const std::wstring*>(extra);
-    return path && !path->empty() ? path : nullptr;
-}
-
 void LogErrors(const char* what, const std::vector<std::wstring>& errors)
 {
     for (const std::wstring& e : errors)
@@ -70,7 +65,7 @@ void LogErrors(const char* what, const std::vector<std::wstring>& errors)
 
 int zExportHTMLWithSettings(zcDocument* doc, const SExportOptions& options, void* extra)
 {
-    const std::wstring* path = Target(extra);
+    const std::wstring* path = zExportTargetPath(extra);
     if (!path)
         return -1;
     std::vector<std::wstring> errors;
@@ -81,7 +76,7 @@ int zExportHTMLWithSettings(zcDocument* doc, const SExportOptions& options, void
 
 int zExportRTFWithSettings(zcDocument* doc, const SExportOptions& options, void* extra)
 {
-    const std::wstring* path = Target(extra);
+    const std::wstring* path = zExportTargetPath(extra);
     if (!path)
         return -1;
     std::vector<std::wstring> errors;

@@ -6,6 +6,7 @@
 
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlgenerator.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
@@ -293,8 +294,8 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
 
 int Export_HTML(zcDocument* doc, const SExportOptions& options, void* extra)
 {
-    auto* path = static_cast<const std::wstring*>(extra);
-    if (!path || path->empty())
+    const std::wstring* path = zExportTargetPath(extra);
+    if (!path)
         return -1;
     return zExportHTMLFile(doc, *path, options, zsHTMLExportOptions{}, options.pProgress) ? 0 : -1;
 }

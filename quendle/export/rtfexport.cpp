@@ -4,6 +4,7 @@
 
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/rtfgenerator.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/text/path.h"
@@ -156,8 +157,8 @@ bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOpti
 
 int Export_RTF(zcDocument* doc, const SExportOptions& options, void* extra)
 {
-    auto* path = static_cast<const std::wstring*>(extra);
-    if (!path || path->empty())
+    const std::wstring* path = zExportTargetPath(extra);
+    if (!path)
         return -1;
     return zExportRTFFile(doc, *path, options, zsRTFOptions{}, options.pProgress) ? 0 : -1;
 }

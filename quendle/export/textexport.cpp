@@ -6,17 +6,12 @@
 #include "quendle/base/log.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/textgenerator.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/text/stream.h"
 
 namespace {
-
-const std::wstring* TargetPath(void* extra)
-{
-    auto* path = static_cast<const std::wstring*>(extra);
-    return path && !path->empty() ? path : nullptr;
-}
 
 zcDictionary* Dictionary(zcDocument* doc)
 {
@@ -80,7 +75,7 @@ bool zExportTextFile(zcDocument* doc, const std::wstring& path, zcStyles* styles
 
 int Export_Text(zcDocument* doc, const SExportOptions& options, void* extra)
 {
-    const std::wstring* path = TargetPath(extra);
+    const std::wstring* path = zExportTargetPath(extra);
     if (!path)
         return -1;
     return zExportTextFile(doc, *path, nullptr, options, {}, options.pProgress) ? 0 : -1;
@@ -104,7 +99,7 @@ bool moExportLemmaSigns(zcLanguage* section, const std::wstring& path, const SEx
 
 int Export_LemmaSigns(zcDocument* doc, const SExportOptions& options, void* extra)
 {
-    const std::wstring* path = TargetPath(extra);
+    const std::wstring* path = zExportTargetPath(extra);
     zcDictionary* dict = Dictionary(doc);
     if (!path || !dict)
         return -1;
@@ -199,7 +194,7 @@ bool zExportIndexFile(zcDocument* doc, const std::wstring& path, const SExportOp
 
 int Export_Index(zcDocument* doc, const SExportOptions& options, void* extra)
 {
-    const std::wstring* path = TargetPath(extra);
+    const std::wstring* path = zExportTargetPath(extra);
     if (!path)
         return -1;
     return zExportIndexFile(doc, *path, options) ? 0 : -1;

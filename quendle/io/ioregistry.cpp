@@ -8,6 +8,12 @@
 #include "quendle/io/io.h"
 #include "quendle/sort/sortregistry.h"
 
+const std::wstring* zExportTargetPath(void* extra)
+{
+    auto* path = static_cast<const std::wstring*>(extra);
+    return path && !path->empty() ? path : nullptr;
+}
+
 zcIORegistry* g_pIORegistry = nullptr;
 
 namespace {

@@ -17,6 +17,9 @@ struct SExportOptions;
 typedef zcIO* (*IO_ALLOCATER)();
 /// Performs one export; < 0 on failure.
 typedef int (*IO_EXPORTPROC)(zcDocument* doc, const SExportOptions& options, void* extra);
+/// The target an export procedure receives in `extra` (a std::wstring path), or null when there
+/// is none or it is empty.
+const std::wstring* zExportTargetPath(void* extra);
 /// Lets the user choose or describe a data source; false when cancelled.
 typedef bool (*IO_SELECTDATASOURCE)(std::wstring& datasource);
 
