@@ -30,7 +30,7 @@
 #include "editor/shell/programinfo.h"
 #include "editor/shell/recoverycopy.h"
 #include "editor/shell/registration.h"
-#include "editor/shell/sectionwindow_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/debug.h"

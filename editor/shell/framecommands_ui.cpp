@@ -129,7 +129,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_TOOLS_WORD_INTEGRATION, CFrameWindow::OnToolsMSWordIntegration)
     // Window
     EVT_MENU(ID_WINDOW_NEXT, CFrameWindow::OnWindowNext)
-    EVT_MENU(ID_WINDOW_PREVIOUS, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_WINDOW_PREVIOUS, CFrameWindow::OnWindowPrevious)
     EVT_MENU(ID_WINDOW_TABBED, CFrameWindow::OnWindowTabbedView)
     EVT_MENU(ID_WINDOW_SWOP, CFrameWindow::OnWindowSwop)
     EVT_MENU(ID_WINDOW_EXPANDED, CFrameWindow::ExpView)

@@ -17,7 +17,9 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framelayout.h"
-#include "editor/shell/sectionwindow_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionwindowctrl.h"
+#include "editor/section/sectionwindowctrl_ui.h"
 #include "editor/shell/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
@@ -71,7 +73,9 @@ int FontPixelHeight(wxWindow* window, const wxFont& font)
 
 void CFrameWindow::CreateSectionWindow(zcDocument* doc, zcNode* section, int index, bool insert)
 {
-    auto* window = new CSection(this, kFirstSectionWindowId + index, doc, section);
+    CSection* window = CSection::Create(this, kFirstSectionWindowId + index, doc, section);
+    if (!window)
+        return;
     if (insert)
         zInsertWindow(static_cast<unsigned>(index), window);
     else
@@ -114,6 +118,7 @@ void CFrameWindow::CreateSectionWindows(zcDocument* doc)
     }
     if (zZedraApp()->aSections.size() != zGetNumWindows())
         RebuildSectionRecords(doc);
+    zSetSectionFirstIdleCountdown(numSections);
 
     zcStopWatch watch;
     int selected = 0;
@@ -498,21 +503,16 @@ void CFrameWindow::HideStartPage()
 
 void CFrameWindow::OnWindowNext(wxCommandEvent&)
 {
-    zLogUsage("ui,CFrameWindow::OnWindowNext");
-    const unsigned count = zCountWindowsOfKind(0);
-    if (count < 2)
-        return;
-    const int selected = zZedraApp()->nSelectedSection;
-    const unsigned next = selected < 0 ? 0 : (static_cast<unsigned>(selected) + 1) % count;
-    CSection* window = AsSection(zGetWindowOfKind(next, 0));
-    if (!window)
-        return;
-    if (m_pTabs) {
-        m_pTabs->SetSelection(zFindWindowIndex(window), true);
-    } else {
-        zZedraApp()->SetSelectedSection(static_cast<int>(next));
-        window->SetFocus();
-    }
+    zcDebugInfo scope("CFrameWindow::WindowNext");
+    zLogUsage("ui,CFrameWindow::WindowNext");
+    CSectionWindowController::SectionWindowNext();
+}
+
+void CFrameWindow::OnWindowPrevious(wxCommandEvent&)
+{
+    zcDebugInfo scope("CFrameWindow::WindowPrevious");
+    zLogUsage("ui,CFrameWindow::WindowPrevious");
+    CSectionWindowController::SectionWindowPrevious();
 }
 
 void CFrameWindow::OnWindowSwop(wxCommandEvent&)

@@ -16,7 +16,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frametimers.h"
 #include "editor/shell/placeholders.h"
-#include "editor/shell/sectionwindow_ui.h"
+#include "editor/section/section_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"

@@ -72,6 +72,8 @@ public:
     void UpdateSelectedWindow(bool force, wxDC* dc);
     bool IsTabbedMode() const { return m_bTabbedMode; }
     bool HasTabs() const { return m_pTabs != nullptr; }
+    /// The section tab strip; null unless the section windows are shown in tabs.
+    CTabs* GetTabs() const { return m_pTabs; }
     /// The window of the window list that holds the keyboard focus, or null.
     CZDWindow* GetFocusedWindow() const;
     /// The section window of the application's selected section, or null.
@@ -108,6 +110,7 @@ public:
     void ForgetCompareDialog();
 
     void OnWindowNext(wxCommandEvent& event);
+    void OnWindowPrevious(wxCommandEvent& event);
     void OnWindowSwop(wxCommandEvent& event);
     void OnWindowTabbedView(wxCommandEvent& event);
     void ExpView(wxCommandEvent& event);

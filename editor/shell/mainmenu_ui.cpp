@@ -14,7 +14,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/menustate.h"
-#include "editor/shell/sectionwindow_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "editor/shell/toolbars_ui.h"
 #include "platform/configstore.h"

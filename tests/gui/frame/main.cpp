@@ -6,7 +6,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framelayout.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/sectionwindow_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 

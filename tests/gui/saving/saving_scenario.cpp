@@ -22,7 +22,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/sectionwindow_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
