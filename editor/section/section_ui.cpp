@@ -28,6 +28,7 @@
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/io/io.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -349,22 +350,27 @@ void CSection::SetupAccelerators()
 
 void CSection::Subscribe()
 {
-    auto handler = [this](zcEvent* evt, void*, void*) { OnEvent(evt); };
-    for (zcEvent* evt : {&Evt_OptionsLayoutChanged, &Evt_OptionsFontsChanged, &Evt_InterfaceLanguageChanged,
+    auto handler = [this](zcEvent* evt, void*, void* b) { OnEvent(evt, b); };
+    for (zcEvent* evt : {&Evt_DeleteIO, &Evt_OptionsLayoutChanged, &Evt_OptionsFontsChanged, &Evt_InterfaceLanguageChanged,
                          &Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged, &Evt_UserManagementStatusChanged})
         evt->AddHandler(this, zEventFunction(handler));
 }
 
 void CSection::Unsubscribe()
 {
-    for (zcEvent* evt : {&Evt_OptionsLayoutChanged, &Evt_OptionsFontsChanged, &Evt_InterfaceLanguageChanged,
-                         &Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged, &Evt_UserManagementStatusChanged})
+    for (zcEvent* evt : {&Evt_DeleteIO, &Evt_OptionsLayoutChanged, &Evt_OptionsFontsChanged,
+                         &Evt_InterfaceLanguageChanged, &Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged,
+                         &Evt_UserManagementStatusChanged})
         evt->RemoveHandler(this);
 }
 
-void CSection::OnEvent(zcEvent* evt)
+void CSection::OnEvent(zcEvent* evt, void* b)
 {
-    if (evt == &Evt_OptionsLayoutChanged)
+    if (evt == &Evt_DeleteIO) {
+        const auto* io = static_cast<const zcIO*>(b);
+        if (io && io->GetDoc() == m_pDoc)
+            OnIODelete();
+    } else if (evt == &Evt_OptionsLayoutChanged)
         UpdateLayout();
     else if (evt == &Evt_OptionsFontsChanged)
         OnFontsChanged();
@@ -701,7 +707,7 @@ void CSection::OnInterfaceLanguageChanged()
 
 void CSection::OnOptionChanged(const zcProperty& property, const std::wstring& value)
 {
-    if (property.GetPath() != kLayoutPath)
+    if (zcProperties::NormalisePath(property.GetPath()) != zcProperties::NormalisePath(kLayoutPath))
         return;
     const std::wstring& key = property.GetName();
     if (key == L"SidePanelWidth") {
@@ -798,6 +804,12 @@ wxWindow* CSection::GetSideControl(const char* name) const
 }
 
 // ---- per-section settings
+
+void CSection::OnIODelete()
+{
+    zcLog::LogStr("CSection::OnIODelete");
+    SaveSelection();
+}
 
 void CSection::SaveSelection()
 {

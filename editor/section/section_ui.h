@@ -126,6 +126,8 @@ public:
     void SaveSelection();
     /// Restores the recent entries and the selected entry from the section's group.
     void LoadSelection();
+    /// The document's data source is about to be deleted: saves the selection.
+    void OnIODelete();
 
     // The areas, for the layout and its checks.
     wxSashWindow* GetSidePanelSash() const { return m_pSashSidePanel; }
@@ -145,7 +147,7 @@ private:
     void SetupAccelerators();
     void Subscribe();
     void Unsubscribe();
-    void OnEvent(zcEvent* evt);
+    void OnEvent(zcEvent* evt, void* b);
 
     void OnSize(wxSizeEvent& event);
     void OnSashEvent(wxSashEvent& event);
