@@ -736,6 +736,19 @@ void CSection::OnPrivilegesChanged()
     m_bAsyncRebuildAttributes = true;
 }
 
+void CSection::OnDTDChanged()
+{
+    zcLog::LogStr("CSection::OnDTDChanged");
+    NotAvailable("CSection::RecreateFilter");
+}
+
+void CSection::OnPropertiesEdited()
+{
+    NotAvailable("CPreviewAreaController::ReadQuickLinks");
+    RefreshControls(true, true, false, true);
+    NotAvailable("CSection::ShowDefaultPreviewPage");
+}
+
 // ---- notebook and commands
 
 wxWindow* CSection::GetTabPage(int index) const

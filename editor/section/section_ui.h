@@ -112,6 +112,10 @@ public:
     /// count.
     void OnOptionChanged(const zcProperty& property, const std::wstring& value);
     void OnPrivilegesChanged();
+    /// The structure definition changed: the filter conditions are built again.
+    void OnDTDChanged();
+    /// The document properties were edited: tree, linked view, preview and rows follow.
+    void OnPropertiesEdited();
 
     // ---- notebook
     /// Selects the notebook page whose window is `page` (nothing when none is); `focus` then

@@ -16,6 +16,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
+#include "editor/shell/frameevents.h"
 #include "editor/shell/framelayout.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionwindowctrl.h"
@@ -513,6 +514,16 @@ void CFrameWindow::OnWindowPrevious(wxCommandEvent&)
     zcDebugInfo scope("CFrameWindow::WindowPrevious");
     zLogUsage("ui,CFrameWindow::WindowPrevious");
     CSectionWindowController::SectionWindowPrevious();
+}
+
+void CFrameWindow::OnViewWideToolsWindow(wxCommandEvent&)
+{
+    zLogUsage("ui,CFrameWindow::OnViewWideToolsWindow");
+    g_Options.m_bWideToolsWindow = !g_Options.m_bWideToolsWindow;
+    if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(ID_VIEW_WIDETOOLSWINDOW))
+        bar->Check(ID_VIEW_WIDETOOLSWINDOW, g_Options.m_bWideToolsWindow);
+    SaveOptions();
+    Evt_OptionsLayoutChanged.Trigger(this, nullptr);
 }
 
 void CFrameWindow::OnWindowSwop(wxCommandEvent&)

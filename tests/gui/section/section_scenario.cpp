@@ -109,6 +109,23 @@ void CheckLayoutRules(CSection* s, const std::string& where)
     }
 }
 
+/// The areas of a window whose notebook spans the full width tile it too.
+void CheckLayoutRulesWide(CSection* s, const std::string& where)
+{
+    const int w = std::max(s->GetClientSize().GetWidth(), 320);
+    const int h = std::max(s->GetClientSize().GetHeight(), 280);
+    long area = 0;
+    const wxRect all[] = {Rect(s->GetSidePanelSash()), Rect(s->GetTree()), Rect(s->GetEditPanelsSash()),
+                          Rect(s->GetPreviewSash())};
+    bool disjoint = true;
+    for (int i = 0; i < 4; ++i) {
+        area += static_cast<long>(all[i].width) * all[i].height;
+        for (int j = i + 1; j < 4; ++j)
+            disjoint = disjoint && !all[i].Intersects(all[j]);
+    }
+    Check(disjoint && area == static_cast<long>(w) * h, where + ": the four areas tile the window");
+}
+
 void CheckConstruction(CFrameWindow* frame)
 {
     Check(g_pDoc && g_pDoc->GetNumSections() == 2, "the sample has two sections");
@@ -189,6 +206,23 @@ void CheckLayout(CFrameWindow* frame)
     frame->SetSize(1000, 760);
     Settle();
     CheckLayoutRules(s, "tabbed 1000x760");
+
+    // View > Wide tools window: the notebook spans tree and preview, and back.
+    wxCommandEvent wide(wxEVT_MENU, ID_VIEW_WIDETOOLSWINDOW);
+    frame->ProcessWindowEvent(wide);
+    Settle();
+    {
+        const int w = std::max(s->GetClientSize().GetWidth(), 320);
+        const wxRect side = Rect(s->GetSidePanelSash());
+        const wxRect tools = Rect(s->GetEditPanelsSash());
+        const wxRect preview = Rect(s->GetPreviewSash());
+        Check(tools.x == side.width && tools.width == w - side.width && preview.GetBottom() < tools.y,
+              "wide tools window: the notebook spans the width under tree and preview");
+        CheckLayoutRulesWide(s, "wide tools window");
+    }
+    frame->ProcessWindowEvent(wide);
+    Settle();
+    CheckLayoutRules(s, "wide tools window off again");
 
     // Side by side: two windows without tabs put the preview above.
     frame->SetUseTabbedView();

@@ -1,0 +1,4 @@
+#include "editor/section/sectionevents.h"
+
+zcEventReemit Evt_CLang_SelectedNodeChanged(L"Evt_CLang_SelectedNodeChanged");
+zcEvent Evt_LinkedViewModeChanged(L"Evt_LinkedViewModeChanged", true);
