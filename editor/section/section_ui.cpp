@@ -1,5 +1,7 @@
 #include "editor/section/section_ui.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/imaglist.h>
@@ -23,6 +25,7 @@
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framewindow_ui.h"
 #include "platform/configstore.h"
+#include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -119,7 +122,7 @@ wxSashWindow* NewSash(wxWindow* parent, wxWindowID id, wxSashEdgePosition edge, 
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(CSection, CZDWindow)
+wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_SIZE(CSection::OnSize)
     EVT_IDLE(CSection::SectOnIdle)
     EVT_BUTTON(ID_BUTTON_NEW, CSection::OnEntryButton)
@@ -141,7 +144,7 @@ CSection* CSection::Create(wxWindow* parent, wxWindowID id, zcDocument* doc, zcN
 }
 
 CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section)
-    : CZDWindow(parent, id, wxDefaultPosition, wxDefaultSize, 0),
+    : CSectionWindow(parent, id, wxDefaultPosition, wxDefaultSize, 0),
       m_pDoc(doc),
       m_pLanguage(section)
 {
@@ -151,8 +154,10 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     zcOptions* options = zGetOptions();
     g_bTermSynonymsAsXRefs = options->GetBool(L"/TermDisplay", L"SynonymsAsXRefs", g_bTermSynonymsAsXRefs);
 
+#ifndef ZD_READER
     m_dPreviewWidth = zRepairStoredPreviewWidth(options->GetDouble(kLayoutPath, L"PreviewWidth", 0.55));
     m_dEditPanelsHeight = zRepairStoredEditPanelsHeight(options->GetDouble(kLayoutPath, L"EditPanelsHeight", 0.6));
+#endif
 
     m_bLanguageSection = m_pLanguage && m_pLanguage->GetClassType() == NODE_SECTION;
     auto& sections = zZedraApp()->aSections;
@@ -200,8 +205,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
 
 CSection::~CSection()
 {
-    if (m_nDebugInOnIdle != 0)
-        moLogError("CSection: destroyed during its idle pass (m_nDebugInOnIdle==0)");
+    ZSOFTASSERT(m_nDebugInOnIdle == 0, "a section window destroyed during its idle pass");
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();
@@ -432,14 +436,13 @@ void CSection::SetSelectedEntry(zcEntry* entry, bool refresh)
     }
     if (refresh)
         RefreshPreview();
-    OnPrivilegesChanged();
+    UpdateEntryButtons();
 }
 
 void CSection::OnZDSetFocus()
 {
-    int index = m_pLanguage ? m_pLanguage->FindOurIndex() : 0;
-    if (index < 0)
-        index = 0;
+    // The section's place among the sections: the index the frame's window lookups use.
+    const int index = std::max(GetSectionIndex(), 0);
     zZedraApp()->SetSelectedSection(index);
     moLog("Lang::OnZDSetFocus: %d", zZedraApp()->nSelectedSection);
 }
@@ -619,8 +622,8 @@ void CSection::UpdateLayout()
         place(m_pSashPreview, out.preview);
     } else {
         // The reader: the preview takes all the width right of the side panel.
-        place(m_pSashPreview, zsWindowRect{out.side.width, 0, out.side.width >= 0 ? std::max(in.nClientWidth, 320) - out.side.width : 0,
-                                           out.side.height});
+        const int width = std::max(in.nClientWidth, 320) - out.side.width;
+        place(m_pSashPreview, zsWindowRect{out.side.width, 0, width, out.side.height});
     }
     m_bResizeCorpusGrid = true;
 }
@@ -726,6 +729,12 @@ void CSection::OnOptionChanged(const zcProperty& property, const std::wstring& v
 
 void CSection::OnPrivilegesChanged()
 {
+    UpdateEntryButtons();
+    m_bAsyncRebuildAttributes = true;
+}
+
+void CSection::UpdateEntryButtons()
+{
     const bool selected = m_pSelectedEntry != nullptr;
     if (m_pNewButton)
         m_pNewButton->Enable(zUserCanAddEntries(m_pDoc));
@@ -733,7 +742,6 @@ void CSection::OnPrivilegesChanged()
         m_pDeleteButton->Enable(selected && zUserCanDeleteEntries(m_pDoc));
     if (m_pReverseButton)
         m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc));
-    m_bAsyncRebuildAttributes = true;
 }
 
 void CSection::OnDTDChanged()

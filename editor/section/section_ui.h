@@ -16,7 +16,7 @@
 #include <string>
 
 #include "Shared/options/options.h"
-#include "editor/shell/zdwindow_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
 
 class zcDocument;
 class zcEntry;
@@ -41,7 +41,7 @@ class CSectionPreviewPane;
 class CSectionQuickSearchStandIn;
 class CSectionXMLEditorStandIn;
 
-class CSection : public CZDWindow
+class CSection : public CSectionWindow
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -49,7 +49,6 @@ public:
     static CSection* Create(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
     ~CSection() override;
 
-    int GetWindowKind() override { return 0; }
     int GetWindowType() const { return 0; }
     /// Recreates tree and linked view and requests the preview and entry-list row refreshes.
     void RefreshControls() override { RefreshWindow(); }
@@ -59,34 +58,25 @@ public:
     /// Makes this window's section the application's selected section.
     void OnZDSetFocus() override;
 
-    zcDocument* GetDocument() const { return m_pDoc; }
+    zcDocument* GetDocument() const override { return m_pDoc; }
     zcNode* GetLanguage() const { return m_pLanguage; }
-    zcNode* GetSectionNode() const { return m_pLanguage; }
-    /// The section's index among the document's sections; -1 without a section node.
-    int GetSectionIndex() const;
-    /// "<name> [<code>]" for a section, the document type for a document root.
-    std::wstring GetSectionTitle() const;
-    /// Entries of the section (children of the root for a document without sections).
-    int GetNumEntries() const;
+    zcNode* GetSectionNode() const override { return m_pLanguage; }
+    int GetSectionIndex() const override;
+    std::wstring GetSectionTitle() const override;
+    int GetNumEntries() const override;
 
-    zcEntry* GetSelectedEntry() const { return m_pSelectedEntry; }
-    zcEntry* GetCurrentEntry() const { return m_pSelectedEntry; }
+    zcEntry* GetSelectedEntry() const override { return m_pSelectedEntry; }
     zcNode* GetSelectedNode() const { return m_pSelectedNode; }
-    /// Selects `entry` (null clears the selection); `refresh` requests the preview refresh.
-    void SetSelectedEntry(zcEntry* entry, bool refresh);
-    /// Words of the selected entry; -1 while none is counted.
-    int GetSelectedEntryWordCount() const { return m_nWordCount; }
-
-    /// The document was saved; may be called from any thread (the idle pass follows up).
-    void OnDocumentSaved();
-    /// True once after OnDocumentSaved.
-    bool TakeEntriesSaved();
+    void SetSelectedEntry(zcEntry* entry, bool refresh) override;
+    int GetSelectedEntryWordCount() const override { return m_nWordCount; }
+    void OnDocumentSaved() override;
+    bool TakeEntriesSaved() override;
 
     // ---- refresh requests, done by the next idle pass
     /// Runs the cheap refreshes whose flags are set and requests the entry-list row redraw
     /// (always) and the full preview refresh (when `refreshPreview`).
     void RefreshControls(bool recreateTree, bool recreateLinkedView, bool rebuildAttributes, bool refreshPreview);
-    void RefreshPreview() { m_bRefreshPreview = true; }
+    void RefreshPreview() override { m_bRefreshPreview = true; }
     bool IsPreviewRefreshPending() const { return m_bRefreshPreview; }
     /// Clears the selection and rebuilds the entry list and the reference cache.
     void RefreshEverything();
@@ -112,6 +102,8 @@ public:
     /// count.
     void OnOptionChanged(const zcProperty& property, const std::wstring& value);
     void OnPrivilegesChanged();
+    /// Enables the entry buttons by the selection and the user's privileges.
+    void UpdateEntryButtons();
     /// The structure definition changed: the filter conditions are built again.
     void OnDTDChanged();
     /// The document properties were edited: tree, linked view, preview and rows follow.

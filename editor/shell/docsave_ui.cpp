@@ -30,7 +30,7 @@
 #include "editor/shell/programinfo.h"
 #include "editor/shell/recoverycopy.h"
 #include "editor/shell/registration.h"
-#include "editor/section/section_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/debug.h"
@@ -105,7 +105,7 @@ std::wstring RecoveryFolder()
 void NotifySectionWindowsSaved()
 {
     for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
-        if (auto* section = dynamic_cast<CSection*>(window))
+        if (auto* section = dynamic_cast<CSectionWindow*>(window))
             section->OnDocumentSaved();
 }
 

@@ -21,7 +21,7 @@
 class zcDocument;
 class zcEvent;
 class zcNode;
-class CSection;
+class CSectionWindow;
 class CTabs;
 class CZDWindow;
 class wxDC;
@@ -55,7 +55,7 @@ public:
     /// "<i+1>. <name> [<code>]" of section i of the open document; empty when there is none.
     std::wstring GetTabTitle(int index) const;
     /// Selects the tab of `window` (switching the windows) when the view is tabbed.
-    void SetSelectedTabBySectionWindow(CSection* window);
+    void SetSelectedTabBySectionWindow(CSectionWindow* window);
     /// Inverts and stores the tabbed-view preference and applies it.
     void SetUseTabbedView();
     void SwitchFromSideBySideToTabbed();
@@ -77,9 +77,9 @@ public:
     /// The window of the window list that holds the keyboard focus, or null.
     CZDWindow* GetFocusedWindow() const;
     /// The section window of the application's selected section, or null.
-    CSection* GetSelectedSectionWindow() const;
+    CSectionWindow* GetSelectedSectionWindow() const;
     /// The section window whose section contains `node`, or null.
-    CSection* FindSectionWindowForNode(zcNode* node) const;
+    CSectionWindow* FindSectionWindowForNode(zcNode* node) const;
     /// The selected section window's section node, else the dictionary's first language, else null.
     zcNode* GetCurrentLanguage() const;
     /// The page shown while no document is open.

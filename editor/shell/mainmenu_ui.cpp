@@ -14,7 +14,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/menustate.h"
-#include "editor/section/section_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "editor/shell/toolbars_ui.h"
 #include "platform/configstore.h"
@@ -265,7 +265,7 @@ namespace
 /// The enable-state inputs for `doc` (null: no document) with the frame's windows and selection.
 zsMenuStateInputs FrameInputs(const CFrameWindow* frame, zcDocument* doc)
 {
-    const CSection* section = frame->GetSelectedSectionWindow();
+    const CSectionWindow* section = frame->GetSelectedSectionWindow();
     return zReadMenuStateInputs(doc, zApp()->GetCurrentIO(), int(zGetNumWindows()),
                                 section != nullptr, section && section->GetSelectedEntry());
 }

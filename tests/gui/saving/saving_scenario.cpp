@@ -22,7 +22,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
-#include "editor/section/section_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
@@ -104,7 +104,7 @@ bool MenuSaveAs(CFrameWindow* frame)
     ok &= Check(id != 0, "File > Save As lists the native file");
     if (!ok)
         return false;
-    CSection* section = frame->GetSelectedSectionWindow();
+    CSectionWindow* section = frame->GetSelectedSectionWindow();
     if (section)
         section->TakeEntriesSaved();
     // The dialog opens inside this call; the test answers it from outside.

@@ -1,0 +1,56 @@
+#pragma once
+// What the frame and the document commands use of a section window, the frame's working surface
+// for one section of the open document. The section window itself (CSection, editor/section)
+// builds on the shell; it implements this interface and hands the frame its factory and its
+// window moves through zSetSectionWindowHooks when the program loads it. A program without them
+// gets no section windows. GUI thread only, except OnDocumentSaved.
+#include <string>
+
+#include "editor/shell/zdwindow_ui.h"
+
+class zcDocument;
+class zcEntry;
+class zcNode;
+
+class CSectionWindow : public CZDWindow
+{
+public:
+    using CZDWindow::CZDWindow;
+
+    int GetWindowKind() override { return 0; }
+    virtual zcDocument* GetDocument() const = 0;
+    virtual zcNode* GetSectionNode() const = 0;
+    /// The section's index among the document's sections; -1 without a section node.
+    virtual int GetSectionIndex() const = 0;
+    /// "<name> [<code>]" for a section, the document type for a document root.
+    virtual std::wstring GetSectionTitle() const = 0;
+    /// Entries of the section (children of the root for a document without sections).
+    virtual int GetNumEntries() const = 0;
+    virtual zcEntry* GetSelectedEntry() const = 0;
+    zcEntry* GetCurrentEntry() const { return GetSelectedEntry(); }
+    /// Selects `entry` (null clears the selection); `refresh` requests the preview refresh.
+    virtual void SetSelectedEntry(zcEntry* entry, bool refresh) = 0;
+    /// Words of the selected entry; -1 while none is counted.
+    virtual int GetSelectedEntryWordCount() const = 0;
+    /// The document was saved; may be called from any thread (the idle pass follows up).
+    virtual void OnDocumentSaved() = 0;
+    /// True once after OnDocumentSaved.
+    virtual bool TakeEntriesSaved() = 0;
+    /// Requests a full preview refresh on the next idle pass.
+    virtual void RefreshPreview() = 0;
+};
+
+/// What the section windows give the frame.
+struct zsSectionWindowHooks
+{
+    /// Builds the window of `section` (of `doc`); null when it cannot.
+    CSectionWindow* (*pfnCreate)(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section) = nullptr;
+    /// The frame has created the windows of a document with that many sections.
+    void (*pfnWindowsCreated)(int numSections) = nullptr;
+    /// Window > Next and Window > Previous.
+    void (*pfnWindowNext)() = nullptr;
+    void (*pfnWindowPrevious)() = nullptr;
+};
+
+void zSetSectionWindowHooks(const zsSectionWindowHooks& hooks);
+const zsSectionWindowHooks& zGetSectionWindowHooks();
