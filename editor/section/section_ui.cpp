@@ -162,6 +162,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     m_bLanguageSection = m_pLanguage && m_pLanguage->GetClassType() == NODE_SECTION;
     auto& sections = zZedraApp()->aSections;
     const int index = GetSectionIndex();
+    m_nSectionRecord = index;
     if (index >= 0 && static_cast<size_t>(index) < sections.size())
         sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;
     m_FocusTimer.SetOwner(this, ID_TIMER_FOCUS);
@@ -211,9 +212,11 @@ CSection::~CSection()
     Unsubscribe();
     m_pSelectedEntry = nullptr;
     m_pSelectedNode = nullptr;
+    // The section record of the application context, by the index the window was built with (the
+    // document may be on its way out).
     auto& sections = zZedraApp()->aSections;
-    const int index = GetSectionIndex();
-    if (index >= 0 && static_cast<size_t>(index) < sections.size()) {
+    const int index = m_nSectionRecord;
+    if (index >= 0 && static_cast<size_t>(index) < sections.size() && sections[static_cast<size_t>(index)].pLanguage == m_pLanguage) {
         sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;
         sections[static_cast<size_t>(index)].pSelectedNode = nullptr;
     }
@@ -429,7 +432,7 @@ void CSection::SetSelectedEntry(zcEntry* entry, bool refresh)
     m_nWordCount = -1;
     m_bRecountWords = true;
     auto& sections = zZedraApp()->aSections;
-    const int index = GetSectionIndex();
+    const int index = m_nSectionRecord;
     if (index >= 0 && static_cast<size_t>(index) < sections.size()) {
         sections[static_cast<size_t>(index)].pSelectedEntry = entry;
         sections[static_cast<size_t>(index)].pSelectedNode = entry;

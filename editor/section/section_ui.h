@@ -159,6 +159,7 @@ private:
 
     zcDocument* m_pDoc;
     zcNode* m_pLanguage;
+    int m_nSectionRecord = -1;  ///< index of the section in the application context's table
     bool m_bLanguageSection = true;
     bool m_bTermDocument = false;
     zcEntry* m_pSelectedEntry = nullptr;
