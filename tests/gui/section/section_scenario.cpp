@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Shared/options/options.h"
@@ -160,6 +161,46 @@ void CheckConstruction(CFrameWindow* frame)
     Section(0)->GetSideControl("entry/new")->GetEventHandler()->ProcessEvent(click);
     const wxString notice = frame->GetStatusBar() ? frame->GetStatusBar()->GetStatusText(0) : wxString();
     Check(notice.Contains("not available yet"), "the new-entry button says it is not available yet: " + notice.ToStdString());
+}
+
+/// A document of `sections` languages with one entry each, made in memory.
+std::unique_ptr<zcDocument> MakeDocument(int sections)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"Zedra");
+    doc->CreateDefaultZedraDTD();
+    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->CreateMonolingual(L"Check", L"First", 0, L"", L"");
+    for (int i = 1; i < sections; ++i) {
+        auto* lang = static_cast<zcLanguage*>(doc->AllocateElementByID(ELEMID_SECTION));
+        dict->AddChildLast(lang);
+    }
+    for (int i = 0; i < doc->GetNumSections(); ++i) {
+        auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY, true, true));
+        e->SetLemmaSign(L"word");
+        doc->GetSection(static_cast<unsigned>(i))->AddChildLast(e);
+    }
+    return doc;
+}
+
+// Windows built outside the frame's list for documents of one and of three sections, and none
+// for no document.
+void CheckSectionCounts(CFrameWindow* frame)
+{
+    Check(CSection::Create(frame, wxID_ANY, nullptr, nullptr) == nullptr, "no section window without a document");
+    for (int sections : {1, 3}) {
+        std::unique_ptr<zcDocument> doc = MakeDocument(sections);
+        const std::string n = std::to_string(sections) + " section(s)";
+        if (!Check(doc->GetNumSections() == sections, n + ": the document was made"))
+            continue;
+        CSection* s = CSection::Create(frame, wxID_ANY, doc.get(), doc->GetSection(0));
+        Check(s && !s->GetLinkedList() && !s->GetSideControl("entry/reverse") && s->GetSideControl("entry/new") &&
+                  s->GetNotebook()->GetPageCount() == 7,
+              n + ": no linked view and no reverse button, the new button and seven tabs");
+        if (s)
+            s->Destroy();
+    }
 }
 
 void CheckIdleBurst()
@@ -355,6 +396,7 @@ private:
         const std::string scenario = Env("ZD_SECTION_SCENARIO");
         if (scenario == "check") {
             CheckConstruction(frame);
+            CheckSectionCounts(frame);
             CheckIdleBurst();
             CheckLayout(frame);
             CheckOptionReactions();
