@@ -49,6 +49,7 @@ std::vector<zsStartupPhase> zGetStartupPhases(bool reader)
         {"Lua", {}, "", false, false},
         {"LoadOptions", {}, "", true, false},
         {"ServerManager", {}, "", false, true},
+        {"UserPreferences", {}, "", false, false},
         {"CorpusSearchProperties", {}, "", false, true},
         {"ErrReport", {}, "", true, false},
         {"LoadUseFonts", {}, "", true, false},

@@ -47,6 +47,7 @@
 #include "editor/shell/programinfo.h"
 #include "editor/shell/reports.h"
 #include "editor/shell/startupphases.h"
+#include "editor/control/userprefs.h"
 #include "platform/configstore.h"
 #include "platform/folders.h"
 #include "platform/knownfolders.h"
@@ -256,6 +257,7 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
         LoadOptions();
     });
     add("ServerManager", [] { zServerManagerInit(); });
+    add("UserPreferences", [this] { zInitUserPreferenceProperties(zGetOptions(), m_bReader); });
     // The controller's marks ("<App:Controller>", "<App:SetController>",
     // "<App:ControllerFrameInit>") belong to its creation; this program creates none yet.
     add("CorpusSearchProperties", [] { zRegisterCorpusSearchProperties(); });
