@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Two runs of the settings-dialog check on one private configuration store: the first edits,
+# the second finds the edits.
+check=settings
+. "$(dirname "$0")/../checkenv.sh"
+timeout 120 "$1" || fail "first run failed"
+grep -q '^MaxDepth=12$' "$conf" || fail "MaxDepth=12 not in $conf"
+timeout 60 "$1" --second || fail "second run failed"
