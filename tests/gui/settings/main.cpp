@@ -3,7 +3,8 @@
 // simulated clicks and keys (a number typed, check boxes toggled by space bar and by mouse, an
 // edit cancelled with Escape), closes it with OK and counts the apply calls the section windows
 // of a frame receive; it also runs the dialogs unattended. The second run finds the edited values
-// in the store and in the dialog's list.
+// in the store and in the dialog's list. Before them the panel is checked on a set of its own: its
+// listeners, a masked password, cancelled editors and the desktop folder chooser.
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/control/userprefs.h"
 #include "Shared/options/options.h"
@@ -17,6 +18,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -147,6 +149,104 @@ std::function<void(wxDialog*)> Drive(Script& script)
         }
         script.fnEditor(dialog);
     };
+}
+
+// Presses Escape in the folder chooser once it is on screen. The chooser is the desktop's own
+// window, outside the toolkit's window list: xdotool finds where it is.
+class FolderChooserEscaper : public wxTimer
+{
+public:
+    explicit FolderChooserEscaper(bool& seen) : m_bSeen(seen) { Start(300); }
+    ~FolderChooserEscaper() override { Stop(); }
+    void Notify() override
+    {
+        FILE* out = popen("xdotool search --onlyvisible --name '^Choose folder$' getwindowgeometry --shell 2>/dev/null", "r");
+        if (!out)
+            return;
+        int x = -1, y = -1, width = 0, height = 0;
+        char line[128];
+        while (std::fgets(line, sizeof line, out)) {
+            std::sscanf(line, "X=%d", &x);
+            std::sscanf(line, "Y=%d", &y);
+            std::sscanf(line, "WIDTH=%d", &width);
+            std::sscanf(line, "HEIGHT=%d", &height);
+        }
+        pclose(out);
+        if (x < 0 || width <= 0)
+            return;
+        m_bSeen = true;
+        wxUIActionSimulator sim;
+        sim.MouseMove(x + width / 2, y + height / 2);
+        wxYield();
+        sim.Char(WXK_ESCAPE);
+    }
+
+private:
+    bool& m_bSeen;
+};
+
+// The panel on a property set of its own: listeners hear stored edits only; a password is listed
+// masked and its editor opens empty; cancelled editors and an unchanged toggle store nothing.
+void CheckPanelEdits()
+{
+    zcProperties props;
+    props.AddProperty(zTYPE_INTEGER, L"/Net", L"Port", L"8080", L"The port");
+    props.AddProperty(zTYPE_STRING, L"/Net", L"Key", L"", L"", zMETATYPE_PASSWORD);
+    props.AddProperty(zTYPE_BOOL, L"/Net", L"Secure", L"ON", L"");
+    props.AddProperty(zTYPE_STRING, L"/Net", L"Folder", L"/tmp", L"", zMETATYPE_FOLDER);
+    props.AddProperty(zTYPE_STRING, L"/Other", L"Hidden", L"", L"");
+    CDlgProperties dlg(nullptr, &props, L"Panel", L"/Net", L"Heading", L"");
+    std::vector<std::wstring> heard;
+    dlg.GetPanel()->m_Listeners.push_back(nullptr);
+    dlg.GetPanel()->m_Listeners.push_back(
+        std::make_shared<zPropertyEditedFunction>([&heard](const zcVar& var) { heard.push_back(var.GetName()); }));
+    Check(dlg.GetPanel()->GetList()->GetItemCount() == 4, "the prefix shows the four /Net rows only");
+
+    Script script;
+    script.aRows = {"Port", "Key", "Key", "Secure", "Folder"};
+    int editors = 0;
+    wxString keyStart = "<not seen>";
+    script.fnEditor = [&](wxDialog* editor) {
+        switch (editors++) {
+        case 0:  // the port: typed with grouping and confirmed
+            TypeInto(editor, "9 090");
+            PressKey(editor, WXK_RETURN);
+            break;
+        case 1:  // the key: starts empty, typed masked, confirmed
+            if (wxTextCtrl* field = ChildOf<wxTextCtrl>(editor))
+                keyStart = field->GetValue();
+            TypeInto(editor, "s3cret");
+            PressKey(editor, WXK_RETURN);
+            break;
+        case 2:  // the key again: cancelled
+            TypeInto(editor, "other");
+            PressKey(editor, WXK_ESCAPE);
+            break;
+        case 3:  // the toggle confirmed unchanged
+            PressKey(editor, WXK_RETURN);
+            break;
+        }
+    };
+    // The folder chooser is the desktop's own dialog: it is answered with Escape.
+    bool folderSeen = false;
+    FolderChooserEscaper escaper(folderSeen);
+    wxString portCell, keyCell;
+    DialogDriver driver([&](wxDialog* d) {
+        if (auto* props = dynamic_cast<CDlgProperties*>(d); props && script.nNext == script.aRows.size()) {
+            portCell = CellOf(props, "Port", 2);
+            keyCell = CellOf(props, "Key", 2);
+        }
+        Drive(script)(d);
+    });
+    dlg.ShowModal();
+    Check(editors == 4 && folderSeen, "every row's editor opened");
+    Check(props.GetInt(L"/Net", L"Port", 0) == 9090 && portCell == "9,090", "the port is stored as 9090 and listed 9,090");
+    Check(keyStart.empty(), "the password editor opens empty");
+    Check(props.GetString(L"/Net", L"Key", L"") == L"s3cret" && keyCell == "**********",
+          "the password is stored and listed masked");
+    Check(props.GetBool(L"/Net", L"Secure", false), "an unchanged toggle stores nothing");
+    Check(props.GetString(L"/Net", L"Folder", L"") == L"/tmp", "a folder chooser left by Escape stores nothing");
+    Check((heard == std::vector<std::wstring>{L"Port", L"Key"}), "listeners heard the two stored edits only");
 }
 
 bool First()
@@ -285,10 +385,12 @@ public:
         zConfigInit(L"Brenlow", L"Zedra");
         zInitUserPreferenceProperties(zGetOptions(), false);
         const bool second = argc > 1 && wxString(argv[1]) == "--second";
-        if (second)
+        if (second) {
             Second();
-        else
+        } else {
+            CheckPanelEdits();
             First();
+        }
         zConfigDone();
         return false;
     }
