@@ -151,18 +151,32 @@ std::function<void(wxDialog*)> Drive(Script& script)
     };
 }
 
-// Presses Escape in the folder chooser once it is on screen. The chooser is the desktop's own
-// window, outside the toolkit's window list: xdotool finds where it is.
-class FolderChooserEscaper : public wxTimer
+// Presses Escape in the desktop's folder and font choosers once they are on screen. They are
+// outside the toolkit's window list: xdotool finds where they are.
+class ChooserEscaper : public wxTimer
 {
 public:
-    explicit FolderChooserEscaper(bool& seen) : m_bSeen(seen) { Start(300); }
-    ~FolderChooserEscaper() override { Stop(); }
+    ChooserEscaper() { Start(300); }
+    ~ChooserEscaper() override { Stop(); }
+    bool m_bFolderSeen = false;
+    bool m_bFontSeen = false;
+
     void Notify() override
     {
-        FILE* out = popen("xdotool search --onlyvisible --name '^Choose folder$' getwindowgeometry --shell 2>/dev/null", "r");
+        if (Escape("Choose folder"))
+            m_bFolderSeen = true;
+        if (Escape("Choose font"))
+            m_bFontSeen = true;
+    }
+
+private:
+    static bool Escape(const std::string& title)
+    {
+        const std::string command =
+            "xdotool search --onlyvisible --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null";
+        FILE* out = popen(command.c_str(), "r");
         if (!out)
-            return;
+            return false;
         int x = -1, y = -1, width = 0, height = 0;
         char line[128];
         while (std::fgets(line, sizeof line, out)) {
@@ -173,16 +187,13 @@ public:
         }
         pclose(out);
         if (x < 0 || width <= 0)
-            return;
-        m_bSeen = true;
+            return false;
         wxUIActionSimulator sim;
         sim.MouseMove(x + width / 2, y + height / 2);
         wxYield();
         sim.Char(WXK_ESCAPE);
+        return true;
     }
-
-private:
-    bool& m_bSeen;
 };
 
 // The panel on a property set of its own: listeners hear stored edits only; a password is listed
@@ -194,16 +205,17 @@ void CheckPanelEdits()
     props.AddProperty(zTYPE_STRING, L"/Net", L"Key", L"", L"", zMETATYPE_PASSWORD);
     props.AddProperty(zTYPE_BOOL, L"/Net", L"Secure", L"ON", L"");
     props.AddProperty(zTYPE_STRING, L"/Net", L"Folder", L"/tmp", L"", zMETATYPE_FOLDER);
+    props.AddProperty(zTYPE_STRING, L"/Net", L"Face", L"DejaVu Sans", L"", zMETATYPE_FONT);
     props.AddProperty(zTYPE_STRING, L"/Other", L"Hidden", L"", L"");
     CDlgProperties dlg(nullptr, &props, L"Panel", L"/Net", L"Heading", L"");
     std::vector<std::wstring> heard;
     dlg.GetPanel()->m_Listeners.push_back(nullptr);
     dlg.GetPanel()->m_Listeners.push_back(
         std::make_shared<zPropertyEditedFunction>([&heard](const zcVar& var) { heard.push_back(var.GetName()); }));
-    Check(dlg.GetPanel()->GetList()->GetItemCount() == 4, "the prefix shows the four /Net rows only");
+    Check(dlg.GetPanel()->GetList()->GetItemCount() == 5, "the prefix shows the five /Net rows only");
 
     Script script;
-    script.aRows = {"Port", "Key", "Key", "Secure", "Folder"};
+    script.aRows = {"Port", "Key", "Key", "Secure", "Folder", "Face"};
     int editors = 0;
     wxString keyStart = "<not seen>";
     script.fnEditor = [&](wxDialog* editor) {
@@ -227,9 +239,8 @@ void CheckPanelEdits()
             break;
         }
     };
-    // The folder chooser is the desktop's own dialog: it is answered with Escape.
-    bool folderSeen = false;
-    FolderChooserEscaper escaper(folderSeen);
+    // The folder and font choosers are the desktop's own dialogs: they are answered with Escape.
+    ChooserEscaper escaper;
     wxString portCell, keyCell;
     DialogDriver driver([&](wxDialog* d) {
         if (auto* props = dynamic_cast<CDlgProperties*>(d); props && script.nNext == script.aRows.size()) {
@@ -239,13 +250,15 @@ void CheckPanelEdits()
         Drive(script)(d);
     });
     dlg.ShowModal();
-    Check(editors == 4 && folderSeen, "every row's editor opened");
+    Check(editors == 4, "every row's editor opened");
+    Check(escaper.m_bFolderSeen && escaper.m_bFontSeen, "the folder and font choosers opened");
     Check(props.GetInt(L"/Net", L"Port", 0) == 9090 && portCell == "9,090", "the port is stored as 9090 and listed 9,090");
     Check(keyStart.empty(), "the password editor opens empty");
     Check(props.GetString(L"/Net", L"Key", L"") == L"s3cret" && keyCell == "**********",
           "the password is stored and listed masked");
     Check(props.GetBool(L"/Net", L"Secure", false), "an unchanged toggle stores nothing");
     Check(props.GetString(L"/Net", L"Folder", L"") == L"/tmp", "a folder chooser left by Escape stores nothing");
+    Check(props.GetString(L"/Net", L"Face", L"") == L"DejaVu Sans", "a font chooser left by Escape stores nothing");
     Check((heard == std::vector<std::wstring>{L"Port", L"Key"}), "listeners heard the two stored edits only");
 }
 
