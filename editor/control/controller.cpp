@@ -8,6 +8,7 @@
 #include "editor/control/doccontroller.h"
 #include "editor/control/documentmanager.h"
 #include "editor/control/programevents.h"
+#include "editor/control/userprefs.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -69,7 +70,11 @@ void CController::InitUserPreferenceProperties(zcProperties* options)
 {
     if (!options)
         return;
-    moLog("CController::InitUserPreferenceProperties: not available yet");
+#ifdef ZD_READER
+    zInitUserPreferenceProperties(options, true);
+#else
+    zInitUserPreferenceProperties(options, false);
+#endif
 }
 
 void CController::ControllerInit(bool /*flag*/)

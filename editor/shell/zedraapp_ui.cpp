@@ -49,6 +49,7 @@
 #include "editor/shell/programinfo.h"
 #include "editor/shell/reports.h"
 #include "editor/shell/startupphases.h"
+#include "editor/control/userprefs.h"
 #include "platform/configstore.h"
 #include "platform/folders.h"
 #include "platform/knownfolders.h"
