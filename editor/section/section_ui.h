@@ -93,9 +93,9 @@ public:
     double GetEditPanelsHeightFraction() const { return m_dEditPanelsHeight; }
 
     // ---- reactions to settings
-    void ApplySettingsChange_AttributesWindow();
-    void ApplySettingsChange_Preview();
-    void ApplySettingsChange_TreeView();
+    void ApplySettingsChange_AttributesWindow() override;
+    void ApplySettingsChange_Preview() override;
+    void ApplySettingsChange_TreeView() override;
     void OnFontsChanged();
     void OnInterfaceLanguageChanged();
     /// A property of the options store changed; only the layout keys of "/UserInterface/Section"

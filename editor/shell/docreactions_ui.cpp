@@ -8,6 +8,8 @@
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/docreactions.h"
@@ -59,6 +61,9 @@ void CFrameWindow::OnDocumentLoaded()
             moLog(L"%ls", warning.c_str());
 
     zDeclareDocumentProperties(doc, type == L"Zedra", kReader);
+    if (CController* controller = zGetController())
+        if (CDocController* docController = controller->GetDocController(doc))
+            docController->OnDocumentLoaded();
     if (type == L"Zedra" && doc->GetProperties()->GetBool(L"Format", L"ReferencesDisplayChildren", false))
         zLogUsage("DocProperty,Format,ReferencesDisplayChildren,true");
 

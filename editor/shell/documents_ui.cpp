@@ -22,6 +22,8 @@
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/controller.h"
+#include "editor/control/documentmanager.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/datasourcetext.h"
@@ -108,9 +110,17 @@ zcDocument* CFrameWindow::Create_Doc(const std::wstring& type)
     zcDebugInfo scope("Create_Doc");
     m_bDocumentBeingCreated = true;
     HideStartPage();
-    auto* doc = new zcDocument();
-    doc->CreateDoc(type);
-    Evt_CreateDoc.Trigger(this, doc);
+    CController* controller = zGetController();
+    zcDocument* doc = nullptr;
+    if (controller && controller->GetDocumentManager()) {
+        doc = controller->GetDocumentManager()->CreateEmptyDocument(type);
+    } else {
+        // Only programs that run the frame without the controller (none of the shipped ones).
+        moLogError("Create_Doc: no document manager; the document has no controllers");
+        doc = new zcDocument();
+        doc->CreateDoc(type);
+        Evt_CreateDoc.Trigger(this, doc);
+    }
     zApp()->AppSetDoc(doc);
     g_pDoc = doc;
     return doc;
@@ -182,12 +192,19 @@ void CFrameWindow::Delete_Doc(zcDocument* doc)
                 g_pDoc = nullptr;
             }
         }
-        Evt_DeleteDoc.Trigger(this, doc);
-        if (zApp()->GetDoc() == doc)
-            zApp()->AppDeleteDoc();
-        if (zcUserManager* users = doc->GetUserManager())
-            users->Logoff(false);
-        delete doc;
+        CController* controller = zGetController();
+        if (controller && controller->GetDocumentManager()) {
+            controller->GetDocumentManager()->DeleteDocument(doc);
+        } else {
+            moLogError("Delete_Doc: no document manager");
+            if (zcUserManager* users = doc->GetUserManager())
+                users->Logoff(false);
+            doc->DeleteDoc();
+            if (zApp()->GetDoc() == doc)
+                zApp()->AppDeleteDoc();
+            Evt_DeleteDoc.Trigger(this, doc);
+            delete doc;
+        }
         UpdateDatasourceName();
         if (GetStatusBar() && GetStatusBar()->GetFieldsCount() > 1)
             SetStatusText(wxString(), 1);

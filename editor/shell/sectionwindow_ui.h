@@ -6,13 +6,15 @@
 // gets no section windows. GUI thread only, except OnDocumentSaved.
 #include <string>
 
+#include "editor/control/settingsdialogs.h"
 #include "editor/shell/zdwindow_ui.h"
 
 class zcDocument;
 class zcEntry;
 class zcNode;
 
-class CSectionWindow : public CZDWindow
+/// Also a target of the settings dialogs: each window applies a changed settings group.
+class CSectionWindow : public CZDWindow, public zcSectionSettingsTarget
 {
 public:
     using CZDWindow::CZDWindow;

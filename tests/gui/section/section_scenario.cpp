@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Shared/options/options.h"
+#include "editor/control/controller.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/section/sectionwindowctrl_ui.h"
@@ -233,6 +234,29 @@ void CheckIdleBurst()
     Check(s->GetPreviewBuildCount() == before + 2, "a burst under the program's idle processing builds once");
 }
 
+// The command controller's walks reach the section windows: the preview refresh is requested in
+// each and done by the next idle pass.
+void CheckControllerWalks()
+{
+    CController* controller = zGetController();
+    if (!Check(controller != nullptr, "the command controller runs"))
+        return;
+    for (unsigned i = 0; i < 2; ++i) {
+        wxIdleEvent idle;
+        Section(i)->GetEventHandler()->ProcessEvent(idle);
+    }
+    controller->RefreshAllPreviewWindows();
+    Check(Section(0)->IsPreviewRefreshPending() && Section(1)->IsPreviewRefreshPending(),
+          "the controller's preview refresh reaches both section windows");
+    for (unsigned i = 0; i < 2; ++i) {
+        wxIdleEvent idle;
+        Section(i)->GetEventHandler()->ProcessEvent(idle);
+    }
+    controller->ApplyTreeViewSettings();
+    Check(Section(0)->IsPreviewRefreshPending() && Section(1)->IsPreviewRefreshPending(),
+          "the controller's tree-view settings reach both section windows");
+}
+
 void CheckLayout(CFrameWindow* frame)
 {
     CSection* s = Section(0);
@@ -398,6 +422,7 @@ private:
             CheckConstruction(frame);
             CheckSectionCounts(frame);
             CheckIdleBurst();
+            CheckControllerWalks();
             CheckLayout(frame);
             CheckOptionReactions();
             CheckController(frame);
