@@ -8,6 +8,7 @@
 // - "restored": the second section window has that entry selected again after the start.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/sashwin.h>
 #include <wx/statusbr.h>
@@ -165,10 +166,10 @@ void CheckConstruction(CFrameWindow* frame)
 }
 
 /// A document of `sections` languages with one entry each, made in memory.
-std::unique_ptr<zcDocument> MakeDocument(int sections)
+std::unique_ptr<zcDocument> MakeDocument(int sections, const wchar_t* type = L"Zedra")
 {
     auto doc = std::make_unique<zcDocument>();
-    doc->CreateDoc(L"Zedra");
+    doc->CreateDoc(type);
     doc->CreateDefaultZedraDTD();
     auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
     doc->SetDictionary(dict);
@@ -199,6 +200,24 @@ void CheckSectionCounts(CFrameWindow* frame)
         Check(s && !s->GetLinkedList() && !s->GetSideControl("entry/reverse") && s->GetSideControl("entry/new") &&
                   s->GetNotebook()->GetPageCount() == 7,
               n + ": no linked view and no reverse button, the new button and seven tabs");
+        if (s)
+            s->Destroy();
+    }
+
+    // A termbase's entry list has the columns "Terms" and "-"; with a stored first width of 10
+    // the first column takes the side panel width less 50.
+    zcOptions* options = zGetOptions();
+    options->SetString(L"/UserInterface/Section", L"EntryListWidthCol0", L"10");
+    std::unique_ptr<zcDocument> termbase = MakeDocument(2, L"Terminology");
+    if (Check(zIsTermDocument(termbase.get()), "the termbase is one")) {
+        CSection* s = CSection::Create(frame, wxID_ANY, termbase.get(), termbase->GetSection(0));
+        auto* list = s ? dynamic_cast<wxListCtrl*>(wxWindow::FindWindowById(7000, s)) : nullptr;
+        wxListItem c0, c1;
+        c0.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+        c1.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+        const bool columns = list && list->GetColumnCount() == 2 && list->GetColumn(0, c0) && list->GetColumn(1, c1);
+        Check(columns && c0.GetText() == "Terms" && c1.GetText() == "-" && c0.GetWidth() == 90 && c1.GetWidth() == 320,
+              "a termbase lists Terms (140 - 50 = 90 wide) and - (320 wide)");
         if (s)
             s->Destroy();
     }
