@@ -5,7 +5,8 @@
 //   idle pass, entry buttons and the section window controller;
 // - "select": selects the entry ZD_SECTION_ENTRY (an ID; without one the fourth entry, whose ID
 //   it prints as "ENTRY <id>") in the second section and closes the program normally;
-// - "restored": the second section window has that entry selected again after the start.
+// - "restored": the second section window has that entry selected again after the start, and
+//   the recent entries ZD_SECTION_RECENT (IDs joined by ",") in its recent list.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/listctrl.h>
@@ -451,6 +452,8 @@ private:
             if (id == 0 && language->GetNumEntries() > 3)
                 id = static_cast<uint32_t>(language->GetEntry(3)->GetID());
             std::fprintf(stderr, "ENTRY %u\n", id);
+            if (language->GetNumEntries() > 4)
+                std::fprintf(stderr, "OTHER %u\n", static_cast<uint32_t>(language->GetEntry(4)->GetID()));
             zcEntry* entry = language->FindEntryByID(id);
             Check(entry != nullptr, "the second section holds entry " + std::to_string(id));
             if (scenario == "select") {
@@ -460,6 +463,14 @@ private:
                 Check(entry && Section(1)->GetSelectedEntry() == entry,
                       "after the start the second section has entry " + std::to_string(id) + " selected again");
                 Check(!Section(0)->GetSelectedEntry(), "the first section has no selection of its own");
+                // The recent entries stored for the section, each once and only those that exist.
+                std::string rows;
+                wxListCtrl* recent = Section(1)->GetRecentList();
+                for (long row = 0; recent && row < recent->GetItemCount(); ++row) {
+                    auto* e = reinterpret_cast<zcEntry*>(recent->GetItemData(row));
+                    rows += (rows.empty() ? "" : ",") + std::to_string(e ? e->GetID() : 0);
+                }
+                Check(rows == Env("ZD_SECTION_RECENT"), "the recent entries are " + rows);
             }
         } else {
             Check(false, "a known scenario was named");
