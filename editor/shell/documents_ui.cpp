@@ -30,7 +30,7 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
-#include "editor/shell/markupkeys.h"
+#include "Shared/controls/markupkeys.h"
 #include "editor/shell/recentlist.h"
 #include "editor/shell/registration.h"
 #include "platform/configstore.h"
