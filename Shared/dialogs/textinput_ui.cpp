@@ -1,4 +1,5 @@
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/dialogs/pngfile_ui.h"
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/localisation/translate.h"
@@ -62,11 +63,7 @@ CDlgTextInput::CDlgTextInput(wxWindow* parent, const std::vector<zsTextInputFiel
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     if (!imagePath.empty()) {
-        wxImage image;
-        wxBitmap bitmap;
-        if (wxFileExists(imagePath) && image.LoadFile(imagePath, wxBITMAP_TYPE_PNG))
-            bitmap = wxBitmap(image);
-        row->Add(new wxStaticBitmap(this, wxID_ANY, bitmap), 0, wxALL, 2);
+        row->Add(new wxStaticBitmap(this, wxID_ANY, zLoadPngFile(imagePath.ToStdWstring())), 0, wxALL, 2);
     }
     auto* column = new wxBoxSizer(wxVERTICAL);
     row->Add(column, 1, wxEXPAND);

@@ -5,17 +5,29 @@
 #include "Shared/controls/markupkeys.h"
 #include "Shared/controls/popupmenu_ui.h"
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/dialogs/logon_ui.h"
+#include "Shared/dialogs/searchbox_ui.h"
+#include "Shared/dialogs/selectdir_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/fieldlist/fieldlist_ui.h"
 #include "Shared/options/appoptions.h"
 
 #include "../messages/dialogdriver.h"
 
 #include "quendle/base/thread.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 #include "quendle/runtime/appcontext.h"
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -347,6 +359,178 @@ void CheckPopupMenu(wxFrame* frame)
     panel->Destroy();
 }
 
+
+void CheckLogon()
+{
+    {
+        std::wstring name = L"anna", password;
+        bool focusOnPassword = false;
+        DialogDriver driver([&](wxDialog* d) {
+            auto* pw = wxDynamicCast(d->FindWindow(CDlgLogon::ID_PASSWORD), wxTextCtrl);
+            focusOnPassword = wxWindow::FindFocus() == pw;
+            if (pw && pw->GetValue().empty()) {
+                FocusByClick(pw);
+                Type("secret");
+            }
+            ClickWindow(d->FindWindow(wxID_OK));
+        });
+        Check(GetUserNameAndPassword(nullptr, name, password, "Log on"), "log-on: OK answers true");
+        Check(name == L"anna" && password == L"secret", "  with the given name and the typed password");
+        Check(focusOnPassword, "  the password field had the focus, since a name was given");
+    }
+    {
+        std::wstring name, password = L"kept";
+        DialogDriver driver([](wxDialog* d) {
+            auto* user = wxDynamicCast(d->FindWindow(CDlgLogon::ID_USERNAME), wxTextCtrl);
+            if (user && user->GetValue().empty()) {
+                FocusByClick(user);
+                Type("bob");
+            }
+            ClickWindow(d->FindWindow(wxID_CANCEL));
+        });
+        Check(!GetUserNameAndPassword(nullptr, name, password, "Log on"), "log-on: Cancel answers false");
+        Check(name.empty() && password == L"kept", "  and leaves name and password");
+    }
+    {
+        CDlgLogon dialog(nullptr, "anna", "", "Log on", wxOK | wxCANCEL);
+        DialogDriver driver([](wxDialog* d) {
+            auto* pw = wxDynamicCast(d->FindWindow(CDlgLogon::ID_PASSWORD), wxTextCtrl);
+            if (pw && pw->GetValue().empty()) {
+                FocusByClick(pw);
+                Type("pw12");
+            }
+            ClickWindow(d->FindWindow(wxID_OK));
+        });
+        Check(dialog.ShowModal() == wxID_OK && dialog.m_strPassword == "pw12", "log-on dialog keeps the typed password");
+        dialog.WipePassword();
+        Check(dialog.m_pPasswordCtrl->GetValue() == "DDDD" && dialog.m_strPassword == "DDDD",
+              "  until it is wiped: only letters D, as many as the password had");
+    }
+}
+
+void CheckSelectDirectory()
+{
+    const wxString existing = wxStandardPaths::Get().GetTempDir();
+    {
+        CDlgSelectDirectory dialog(nullptr, {L"Text files (*.txt)", L"XML files (*.xml)"}, existing);
+        Check(dialog.m_pOK->IsEnabled(), "folder dialog with an existing folder starts with OK enabled");
+        Check(dialog.GetFileTypeString() == "Text files (*.txt)" && dialog.IsRecursive(),
+              "  the first file type chosen, sub-folders included");
+    }
+    {
+        CDlgSelectDirectory dialog(nullptr, {L"Text files (*.txt)"}, "");
+        Check(!dialog.m_pOK->IsEnabled(), "folder dialog with no folder starts with OK disabled");
+        DialogDriver driver([&](wxDialog* d) {
+            auto* dlg = static_cast<CDlgSelectDirectory*>(d);
+            if (dlg->m_pPathCtrl->GetValue().empty()) {
+                FocusByClick(dlg->m_pPathCtrl);
+                Type("/no/such/folder");
+                Check(!dlg->m_pOK->IsEnabled(), "  a missing folder keeps OK disabled");
+                dlg->m_pPathCtrl->SelectAll();
+                Type(existing.ToStdString().c_str());
+                Check(dlg->m_pOK->IsEnabled(), "  typing an existing folder enables it");
+            }
+            ClickWindow(dlg->m_pOK);
+        });
+        Check(dialog.ShowModal() == wxID_OK && dialog.GetPath() == existing, "  and OK gives that folder");
+    }
+}
+
+void CheckSearchBox(wxFrame* frame)
+{
+    auto* panel = new wxPanel(frame);
+    auto* box = new CSearchBox(panel, 7001, 7002);
+    box->SetSize(10, 10, 240, 30);
+    frame->SetSize(400, 200);
+    frame->Show();
+    Settle(10);
+    Check(box->m_pText->GetPosition().x == (box->m_bmpIcon.IsOk() ? box->m_bmpIcon.GetWidth() : 0) + 4,
+          "search box: the field stands right of the icon");
+    wxString entered;
+    panel->Bind(wxEVT_TEXT_ENTER, [&](wxCommandEvent& e) { entered = e.GetString(); }, 7001);
+    FocusByClick(box->m_pText);
+    Type("run");
+    Key(WXK_RETURN);
+    Check(entered == "run", "  Enter in its field reaches the owner by the field's id: " + entered.ToStdString());
+    panel->Destroy();
+}
+
+void CheckFieldList(wxFrame* frame)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest r;
+    r.pDoc = &doc;
+    r.pErrors = &errors;
+    if (zReadNativeXMLFile(r, zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.xml")) != 0) {
+        Check(false, "the sample dictionary loads");
+        return;
+    }
+    auto* panel = new wxPanel(frame);
+    auto* list = new CFieldList(&doc, true, true, panel, wxID_ANY, false, wxPoint(0, 0), wxSize(300, 400));
+    frame->SetSize(400, 500);
+    frame->Show();
+    Settle(10);
+    int changes = 0;
+    list->m_EventSelectionChanged.AddHandler(&changes, [&](zcEvent*, void*, void*) { ++changes; });
+    wxCheckListBox* rows = list->GetCheckList();
+    Check(rows->GetCount() == list->m_Items.size() && rows->GetString(1) == "Lemma" && rows->IsChecked(1),
+          "field list: the sample's rows are listed, all ticked");
+
+    ClickWindow(list->FindWindow(CFieldList::ID_NONE));
+    Settle();
+    bool allClear = true;
+    for (size_t i = 0; i < list->m_Items.size(); ++i)
+        allClear = allClear && !list->m_Items[i].m_bChecked && !rows->IsChecked(static_cast<unsigned>(i));
+    Check(allClear && changes == 1, "  None clears every row and announces it once");
+
+    // Tick the attribute "  Lemma::HomNum" (row 3) by clicking its box: Lemma (row 1) comes along.
+    const auto clickBox = [rows](int row) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < rows->GetClientSize().y; ++y)
+            if (rows->HitTest(wxPoint(30, y)) == row) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        if (top < 0)
+            return;
+        const wxPoint at = rows->ClientToScreen(wxPoint(12, (top + bottom) / 2));
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        Settle(3);
+        sim.MouseClick();
+        Settle();
+    };
+    clickBox(3);
+    Check(rows->IsChecked(3) && list->m_Items[3].m_bChecked, "  a click ticks the attribute row");
+    Check(rows->IsChecked(1) && list->m_Items[1].m_bChecked, "  and its element's row is ticked along");
+    Check(!rows->IsChecked(2), "  other attribute rows stay clear");
+    clickBox(3);
+    Check(!rows->IsChecked(3) && rows->IsChecked(1), "  unticking the attribute leaves the element ticked");
+
+    int before = changes;
+    zcElement* database = doc.GetDTD()->FindElementByName(L"Database");
+    list->UncheckField(database, nullptr);
+    Check(changes == before, "  unchecking a field that is not listed changes nothing and announces nothing");
+    list->UncheckField(nullptr, nullptr);
+    Check(changes == before + 1 && !list->m_Items[0].m_bChecked && !rows->IsChecked(0),
+          "  unchecking the text row clears it and announces it");
+    zcElement* lemma = doc.GetDTD()->FindElementByName(L"Lemma");
+    list->UncheckField(lemma, lemma ? lemma->GetAttribute(0) : nullptr);
+    Check(changes == before + 2 && !rows->IsChecked(2), "  and so for an attribute row");
+
+    ClickWindow(list->FindWindow(CFieldList::ID_ALL));
+    Settle();
+    Check(rows->IsChecked(0) && rows->IsChecked(2) && rows->IsChecked(3), "  All ticks every row");
+    list->UncheckField(lemma, nullptr);
+    Evt_DTDStructureHasChanged.Trigger(nullptr, doc.GetDTD());
+    Check(rows->IsChecked(1) && list->m_Items[1].m_bChecked, "  a structure change rebuilds the list all ticked");
+    list->m_EventSelectionChanged.RemoveHandler(&changes);
+    panel->Destroy();
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -355,9 +539,11 @@ public:
         zcThreads::SetMainThread();
         for (const auto& [key, text] : {std::pair<const char*, const wchar_t*>{"DIALOG_OK", L"OK"},
                                         {"DIALOG_CANCEL", L"Cancel"},
-                                        {"MENU_HELP", L"&Help"}})
+                                        {"MENU_HELP", L"&Help"},
+                                        {"TEXTNODE", L"Text"}})
             g_LocEngine.SetLocString(key, text);
         zSetMarkupKeyTable(nullptr, zDefaultMarkupKeyTable());
+        zInitEventGroups();
         g_Options.m_bEnableRAYT = false;
         g_Options.AddUIItem(UI_ID_DEFAULT, L"", L"Default", L"", 10);
 
@@ -365,6 +551,10 @@ public:
         CheckTextField(frame);
         CheckTextInputDialog();
         CheckPopupMenu(frame);
+        CheckLogon();
+        CheckSelectDirectory();
+        CheckSearchBox(frame);
+        CheckFieldList(frame);
         frame->Destroy();
         return false;
     }
