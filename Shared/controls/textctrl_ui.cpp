@@ -176,7 +176,7 @@ void CTextCtrl::OnChar(wxKeyEvent& event)
 
     if (m_bTypingAids && IsEditable()) {
         std::wstring start, end;
-        if (zFindMarkupForKey(zsMarkupKey{alt, ctrl, shift, key}, nullptr, start, end)) {
+        if (Helper_CheckWXKeyEventForMarkup(event, nullptr, start, end)) {
             InsertMarkup(start, end);
             return;
         }
@@ -189,4 +189,11 @@ void CTextCtrl::OnToggleOverlay(wxCommandEvent&)
     // The overlay editor is a later piece of work; until it exists F12 says so.
     moLog("CTextCtrl::OnToggleOverlay: the overlay editor is not available");
     wxLogStatus("The overlay editor (F12) is not available.");
+}
+
+bool Helper_CheckWXKeyEventForMarkup(const wxKeyEvent& event, const void* context, std::wstring& start,
+                                     std::wstring& end)
+{
+    return zFindMarkupForKey(zsMarkupKey{event.AltDown(), event.ControlDown(), event.ShiftDown(), event.GetKeyCode()},
+                             context, start, end);
 }

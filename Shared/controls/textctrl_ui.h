@@ -63,3 +63,8 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+/// The markup pair for the key of `event`: looked up in the table of `context` (a document; null
+/// for none) first, then in the default table. True when found with a non-empty start markup.
+bool Helper_CheckWXKeyEventForMarkup(const wxKeyEvent& event, const void* context, std::wstring& start,
+                                     std::wstring& end);

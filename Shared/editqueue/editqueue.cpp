@@ -89,9 +89,15 @@ void CEditController::ProcessQueue(int elapsed)
         // Out of the queue first: the edit may queue new events or clear the queue.
         const zsEditEvent due = m_Events[i];
         m_Events.erase(m_Events.begin() + static_cast<long>(i));
-        if (g_bShowDebugInfo)
-            moLogVisibleWarning(L"DoEdit:%ls", due.m_sText.c_str());
-        DoEdit(due);
+        // A node that went while its event waited (deleted in the tree, by a script, by another
+        // user) is never touched.
+        if (due.m_pNode && IsGone(due.m_pNode)) {
+            moLog("CEditController::ProcessQueue: the edited node was deleted; the edit is dropped");
+        } else {
+            if (g_bShowDebugInfo)
+                moLogVisibleWarning(L"DoEdit:%ls", due.m_sText.c_str());
+            DoEdit(due);
+        }
         ForgetNode(due.m_pNode);
         return;
     }
@@ -115,19 +121,13 @@ void CEditController::ForgetNode(zcNode* node)
         m_pWatched->RemoveNode(node);
 }
 
-void CEditController::DoEdit(const zsEditEvent& event)
+CEditController::Result CEditController::DoEdit(const zsEditEvent& event)
 {
     zcDebugInfo scope("XETextModTimer");
     zcNode* node = event.m_pNode;
     if (!node) {
         ViewScope view(m_pView, nullptr);
-        return;
-    }
-    // A node that went while its event waited (deleted in the tree, by a script, by another user)
-    // is never touched.
-    if (IsGone(node)) {
-        moLog("CEditController::DoEdit: the edited node was deleted; the edit is dropped");
-        return;
+        return Result::Done;
     }
     zcDocument* inDoc = zGetNodeDoc(node);
     if (!inDoc || inDoc != event.m_pDoc) {
@@ -136,9 +136,11 @@ void CEditController::DoEdit(const zsEditEvent& event)
             ZSOFTASSERT(inDoc != nullptr, "pInDoc!=NULL");
         else
             ZSOFTASSERT(inDoc == event.m_pDoc, "pInDoc==Edit.m_pDoc");
-        return;
+        return Result::Dropped;
     }
     zcDocumentWriteLock lock(inDoc);
+    zcNodeSet alive;
+    alive.AddNode(node);
     ViewScope view(m_pView, node);
     {
         zcDebugInfo tmt0("TMT-0");
@@ -169,25 +171,27 @@ void CEditController::DoEdit(const zsEditEvent& event)
         zParseNodeTextLenient(node, text, inDoc, event.m_nFirstChild);
         g_pXMLEditNodeBeingParsed = nullptr;
     }
-    if (IsGone(node)) {
+    if (alive.NodeNotInSet(node)) {
         moLogVisibleWarningStr(kDeletedDuringEdit);
         view.m_pNode = nullptr;
-        return;
+        return Result::NodeDeleted;
     }
     zcDebugInfo display("TMT-Display");
     Evt_NodeModified.Trigger(node, node);
-    if (IsGone(node)) {
+    if (alive.NodeNotInSet(node)) {
         moLogVisibleWarningStr(kDeletedDuringEdit);
         view.m_pNode = nullptr;
-        return;
+        return Result::NodeDeleted;
     }
     zcNode* first = node->GetChild(0);
     if (first && first->IsKindOfClass(NODE_TEXTNODE))
         Evt_NodeModified.Trigger(first, first);
-    if (IsGone(node)) {
+    if (alive.NodeNotInSet(node)) {
         moLogVisibleWarningStr(kDeletedDuringEdit);
         view.m_pNode = nullptr;
+        return Result::NodeDeleted;
     }
+    return Result::Done;
 }
 
 void zProcessEditEvents(int elapsed)

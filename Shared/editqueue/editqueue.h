@@ -59,11 +59,14 @@ public:
     void ProcessQueue(int elapsed);
     /// Drops every event without carrying it out.
     void Clear();
+    /// How an edit ended.
+    enum class Result { Done, Dropped, NodeDeleted };
     /// Carries one event out: marks the entry changed and the document dirty, parses the text
     /// into the node (zParseNodeTextLenient) and announces the node. Dropped with a message when
-    /// the node's document is not the event's; dropped quietly (logged) when the node was
-    /// deleted; with the warning when the node was deleted during the parse.
-    void DoEdit(const zsEditEvent& event);
+    /// the node's document is not the event's; NodeDeleted, with a warning, when the node was
+    /// deleted during the edit. (The queue drops events whose node went while they waited
+    /// before calling this.)
+    Result DoEdit(const zsEditEvent& event);
 
     const std::vector<zsEditEvent>& GetEvents() const { return m_Events; }
     void SetView(zcEditQueueView* view) { m_pView = view; }

@@ -9,14 +9,20 @@
 #include "Shared/dialogs/searchbox_ui.h"
 #include "Shared/dialogs/selectdir_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/editqueue/editqueue.h"
+#include "Shared/editqueue/parseback.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
+#include "Shared/xmledit/xmledit_ui.h"
 #include "Shared/options/appoptions.h"
 
 #include "../messages/dialogdriver.h"
 
+#include "quendle/base/globals.h"
 #include "quendle/base/thread.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/node.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
@@ -26,6 +32,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/frame.h>
@@ -531,6 +538,110 @@ void CheckFieldList(wxFrame* frame)
     panel->Destroy();
 }
 
+void CheckXMLEditor(wxFrame* frame)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    doc.SetupDefaultSorting();
+    auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+    doc.SetDictionary(dict);
+    dict->Create(L"Edit", L"English", 0, L"French", 0, L"", L"tests");
+    auto* entry = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    entry->SetLemmaSign(L"run");
+    dict->GetLanguage(0)->InsertEntry(entry);
+    zcNode* sense = doc.AllocateElementByID(ELEMID_SENSE);
+    entry->AddChildOrdered(sense);
+    zParseNodeTextLenient(sense, L"<Definition>to go fast</Definition>", &doc, 0);
+    const std::wstring id = std::to_wstring(sense->GetChild(0)->GetID());
+    zClearEditEvents();
+
+    auto* panel = new wxPanel(frame);
+    auto* editor = new ZDXMLEditor(panel, wxID_ANY, &doc, false, false, true, nullptr, wxPoint(10, 10),
+                                   wxSize(360, 120));
+    frame->SetSize(400, 200);
+    frame->Show();
+    Settle(10);
+    editor->SetNode(sense, 0);
+    const std::wstring shown = editor->GetText().ToStdWstring();
+    Check(shown == L"<Definition id=\"" + id + L"\">to go fast</Definition>",
+          "XML editor shows the node's children as XML: " + editor->GetText().ToStdString());
+
+    FocusByClick(editor);
+    editor->GotoPos(static_cast<int>(shown.find(L"</Definition>")));
+    Type("er");
+    const auto& queued = g_EditController.GetEvents();
+    Check(queued.size() == 1 && queued[0].m_pNode == sense && queued[0].m_nDelay == 100,
+          "  typing queues one edit of the node with delay 100 (" + std::to_string(queued.size()) + ")");
+    zProcessEditEvents(100);
+    Check(sense->GetChild(0)->GenerateXMLChildren(false) == L"to go fast", "  not carried out at the first tick");
+    zProcessEditEvents(100);
+    Check(sense->GetChild(0)->GenerateXMLChildren(false) == L"to go faster",
+          "  the typed text is in the node after the second tick: " +
+              zToUTF8(sense->GetChild(0)->GenerateXMLChildren(false)));
+    Check(sense->GetChild(0)->GetID() == std::stoul(id), "  and the child keeps its node ID");
+
+    // Markup keys of the default table work in the XML editor too.
+    Key('B', wxMOD_CONTROL);
+    zProcessEditEvents(100);
+    zProcessEditEvents(100);
+    Check(sense->GetChild(0)->GenerateXMLChildren(false) == L"to go faster%b",
+          "  Ctrl+B writes its markup: " + zToUTF8(sense->GetChild(0)->GenerateXMLChildren(false)));
+
+    // Backspace at the end removes the closing ">": the fragment no longer parses.
+    editor->SetNode(sense, 0);
+    editor->SetInsertionPointEnd();
+    const std::wstring before = editor->GetText().ToStdWstring();
+    Key(WXK_BACK);
+    const std::wstring broken = editor->GetText().ToStdWstring();
+    Check(broken == before.substr(0, before.size() - 1), "  Backspace removes the last character");
+    Check(g_EditController.GetEvents().size() == 1 && g_EditController.GetEvents()[0].m_nDelay == 20,
+          "  and queues its edit with delay 20");
+    zProcessEditEvents(100);
+    auto* error = sense->GetNumChildren() == 1 ? dynamic_cast<zcErrorNode*>(sense->GetChild(0)) : nullptr;
+    Check(error && error->GetErrorText() == broken, "  an unparsable fragment becomes an error node with the text");
+    Check(error && !error->GetErrorSuggestion().empty(), "  carrying the parser's message");
+    editor->SetNode(sense, 0);
+    Check(editor->GetText().ToStdWstring() == broken, "  shown again, nothing typed is lost");
+
+    // An owner that refuses: nothing changes, nothing is queued.
+    editor->SetRequestModifyCallback(AskOwner, nullptr);
+    g_bAllow = false;
+    g_nAsked = 0;
+    Type("q");
+    Check(editor->GetText().ToStdWstring() == broken && g_EditController.GetEvents().empty() && g_nAsked > 0,
+          "  a refusing owner keeps text and node");
+    g_bAllow = true;
+    editor->SetRequestModifyCallback(nullptr, nullptr);
+
+    // The older path: the control's own timer parses and redisplays, nothing is queued.
+    g_bUseNewEditController = false;
+    editor->SetText(L"<Definition id=\"" + id + L"\">old</Definition>");
+    Check(g_EditController.GetEvents().empty(), "without the queue nothing is queued");
+    for (int i = 0; i < 200 && sense->GetChild(0)->GetClassType() == NODE_ERROR; ++i)
+        Settle(1);
+    Check(sense->GetChild(0)->GenerateXMLChildren(false) == L"old", "  the control's timer writes the text into the node");
+    g_bUseNewEditController = true;
+
+    // Copying leaves the node IDs out.
+    editor->SetText(L"<Definition id=\"" + id + L"\">x</Definition>");
+    zProcessEditEvents(100);
+    zProcessEditEvents(100);
+    editor->SetNode(sense, 0);
+    editor->SelectAll();
+    editor->Copy();
+    wxString copied;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            copied = data.GetText();
+        wxTheClipboard->Close();
+    }
+    Check(copied == "<Definition>x</Definition>", "  copied text carries no node ID: " + copied.ToStdString());
+    zClearEditEvents();
+    panel->Destroy();
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -555,6 +666,7 @@ public:
         CheckSelectDirectory();
         CheckSearchBox(frame);
         CheckFieldList(frame);
+        CheckXMLEditor(frame);
         frame->Destroy();
         return false;
     }
