@@ -272,11 +272,8 @@ void ZDXMLEditor::OnKeyDown(wxKeyEvent& event)
         return;
     const int key = event.GetKeyCode();
     if (m_bSingleLine && (key == WXK_RETURN || key == WXK_TAB)) {
-        wxNavigationKeyEvent nav;
-        nav.SetDirection(!event.ShiftDown());
-        nav.SetEventObject(this);
-        if (GetParent())
-            GetParent()->GetEventHandler()->ProcessEvent(nav);
+        // The toolkit moves the focus to the next (previous) control of the parent.
+        Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
         return;
     }
     if (key == WXK_BACK || key == WXK_DELETE) {

@@ -198,6 +198,21 @@ void CheckTextField(wxFrame* frame)
     Type("k");
     Check(field->GetValue() == fixed && field->IsReadOnlyLook(), "a read-only field takes no typing");
     field->SetReadOnly(false);
+
+    // Replace-as-you-type: a letters-only record replaces the word when a blank follows.
+    SRAYTEntry teh;
+    teh.sFrom = L"teh";
+    teh.sTo = L"the";
+    teh.bLettersOnly = true;
+    g_Options.m_aRAYT = {teh};
+    g_Options.m_bEnableRAYT = true;
+    field->ChangeValue("");
+    FocusByClick(field);
+    Type("teh cat");
+    Check(field->GetValue() == "the cat", "replace-as-you-type corrects a word as it is typed: " +
+                                              field->GetValue().ToStdString());
+    g_Options.m_bEnableRAYT = false;
+    g_Options.m_aRAYT.clear();
     panel->Destroy();
 }
 
@@ -639,6 +654,26 @@ void CheckXMLEditor(wxFrame* frame)
     }
     Check(copied == "<Definition>x</Definition>", "  copied text carries no node ID: " + copied.ToStdString());
     zClearEditEvents();
+
+    // A single-line control: Enter moves on to the next field and writes nothing, Shift+Enter
+    // comes back.
+    auto* line = new ZDXMLEditor(panel, wxID_ANY, &doc, true, false, false, nullptr, wxPoint(10, 140),
+                                 wxSize(200, 24));
+    auto* next = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(220, 140), wxSize(100, -1));
+    line->SetNode(sense, 0);
+    Settle(5);
+    const wxString lineText = line->GetText();
+    FocusByClick(line);
+    Key(WXK_RETURN);
+    Check(wxWindow::FindFocus() == next && line->GetText() == lineText && g_EditController.GetEvents().empty(),
+          "single-line XML editor: Enter moves to the next field and writes nothing");
+    FocusByClick(line);
+    Key(WXK_TAB);
+    Check(wxWindow::FindFocus() == next, "  so does Tab");
+    FocusByClick(line);
+    Key(WXK_RETURN, wxMOD_SHIFT);
+    Check(wxWindow::FindFocus() == editor && line->GetText() == lineText,
+          "  Shift+Enter moves back to the field before");
     panel->Destroy();
 }
 
