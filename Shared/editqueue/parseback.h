@@ -11,5 +11,6 @@ class zcNode;
 /// not parse, those children are replaced by one error node instead: its type is the parser's
 /// error, its text the whole typed text (so nothing typed is lost and the edit control shows it
 /// again), its suggestion the parser's message with line and column. Returns true when the text
-/// parsed. The caller holds the document's write lock.
+/// parsed. The replaced children are announced as freed (Evt_NodeDeleteFromMem) first, so node
+/// sets drop them. The caller holds the document's write lock.
 bool zParseNodeTextLenient(zcNode* node, const std::wstring& text, zcDocument* doc, int firstChild);

@@ -198,15 +198,31 @@ TEST_F(EditQueue, AnEventWhoseNodeWasDeletedMeanwhileIsDropped)
     Recorder rec(d);
     g_EditController.AddEditEvent(d.Event(d.senseA, Defs(1)), 100);
     g_EditController.AddEditEvent(d.Event(d.senseB, Defs(1)), 100);
-    zcNode* gone = d.senseA;
-    d.entry->RemoveChild(gone);
-    zDeleteTree(gone);
+    d.doc->DeleteTreeFromDoc(d.senseA);
+    d.doc->DeleteTreeFromMem(d.senseA);
     d.senseA = nullptr;
     zProcessEditEvents(100);
     zProcessEditEvents(100);
     zProcessEditEvents(100);
     EXPECT_EQ(rec.Edits(), (std::vector<std::string>{"B:1"}));
     EXPECT_TRUE(g_EditController.GetEvents().empty());
+}
+
+TEST_F(EditQueue, AnEventOfAChildThatItsParentsEditReplacedIsDropped)
+{
+    EditDoc d;
+    ASSERT_TRUE(zParseNodeTextLenient(d.senseA, Defs(1), d.doc.get(), 0));
+    zcNode* def = d.senseA->GetChild(0);
+    // The definition's own field and the sense's XML both edited before the queue runs: the
+    // sense's edit replaces the definition node, whose event must not touch the freed node.
+    g_EditController.AddEditEvent(d.Event(d.senseA, Defs(2)), 20);
+    g_EditController.AddEditEvent(d.Event(def, L"late"), 20);
+    zProcessEditEvents(100);
+    ASSERT_EQ(d.senseA->GetNumChildren(), 2);
+    zProcessEditEvents(100);
+    EXPECT_TRUE(g_EditController.GetEvents().empty());
+    EXPECT_EQ(d.senseA->GetChild(0)->GenerateXMLChildren(false), L"d0");
+    EXPECT_EQ(d.senseA->GetChild(1)->GenerateXMLChildren(false), L"d1");
 }
 
 TEST_F(EditQueue, UnparsableTextBecomesAnErrorNodeKeepingTheText)
