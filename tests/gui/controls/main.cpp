@@ -13,6 +13,7 @@
 #include "Shared/editqueue/parseback.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
 #include "Shared/xmledit/xmledit_ui.h"
+#include "Shared/fonts/fontevents.h"
 #include "Shared/options/appoptions.h"
 
 #include "../messages/dialogdriver.h"
@@ -186,6 +187,13 @@ void CheckTextField(wxFrame* frame)
           "a multi-line field has no F12 binding");
     Check(field->GetAcceleratorTable() && field->GetAcceleratorTable()->IsOk(), "a single-line field has one");
 
+    // The interface font follows the options when they announce a change.
+    g_Options.SetUIItem(UI_ID_DEFAULT, L"", 17);
+    Evt_OptionsFontsChanged.Trigger(nullptr, nullptr);
+    Check(field->GetFont().GetPointSize() == 17, "the field takes the interface font when it changes");
+    g_Options.SetUIItem(UI_ID_DEFAULT, L"", 10);
+    Evt_OptionsFontsChanged.Trigger(nullptr, nullptr);
+
     field->UseFont(L"");
     const wxFont font = field->GetFont();
     field->UseFont(L"");
@@ -269,6 +277,13 @@ void CheckTextInputDialog()
         Check(fields[0].m_strResult == L"lemma" && fields[1].m_strResult.empty() && fields[2].m_strResult == L"0",
               "  with the initial values");
         zApp()->SetNoUserInteraction(false);
+    }
+    {
+        std::vector<zsTextInputField> one = {zsTextInputField(L"Name", L"x")};
+        DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_CANCEL)); });
+        zGetTextInputValuesFromUser(nullptr, one, L"", L"Help", wxString(), L"sorting");
+        Check(driver.m_aSeen.size() == 1 && driver.m_aSeen[0].Contains("[Help]"),
+              "a help topic adds a Help button: " + (driver.m_aSeen.empty() ? std::string() : driver.m_aSeen[0].ToStdString()));
     }
     {
         std::vector<zsTextInputField> none;
