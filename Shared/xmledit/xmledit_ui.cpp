@@ -299,9 +299,9 @@ void ZDXMLEditor::OnKeyDown(wxKeyEvent& event)
         return;
     }
     if (event.ControlDown() && key == 'X') {
-        if (!AskOwner())
-            return;
         const int from = GetSelectionStart(), to = GetSelectionEnd();
+        if (from == to || !AskOwner())
+            return;
         const std::wstring cut = zStripNodeIDs(W(GetTextRange(from, to)));
         OwnEdit(
             [&] {
