@@ -112,6 +112,8 @@ public:
     void OnWindowTabbedView(wxCommandEvent& event);
     void ExpView(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
+    /// The View menu's web layout engine items: store the choice for the next start.
+    void OnViewHtmlProvider(wxCommandEvent& event);
 
     // ---- menus, toolbars and the command table
     /// Builds the menu bar and pushes the command handler; the constructor calls it once, after

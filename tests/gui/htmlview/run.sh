@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Runs the HTML view check on the current display, or on a virtual one when there is none.
-# WebKitGTK on a virtual X display without GPU: no accelerated compositing, software GL, and no
-# sandbox helper processes that need user namespaces (the check runs as root in CI containers).
+# WebKitGTK on a virtual X display without GPU: with accelerated compositing the page is drawn off
+# screen and screenshots come out blank (scripts and links work either way); software GL.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export LIBGL_ALWAYS_SOFTWARE=1
-export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 # Each run gets its own home so the web engine's caches never touch the user's.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
