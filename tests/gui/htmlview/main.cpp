@@ -396,6 +396,25 @@ void CheckNavigation(CHtmlProvider* view)
     Check(Script(view, "location.href") == wxString(own), "a page script cannot move the view to a web site");
 }
 
+// A page file whose folder and name hold a non-ASCII letter, "%", "#" and a blank loads by path.
+void CheckLoadPageByPath(CHtmlProvider* view)
+{
+    char pattern[] = "/tmp/zdpagesXXXXXX";
+    const fs::path base = mkdtemp(pattern);
+    const fs::path folder = base / fs::u8path("caf\xC3\xA9 100% #1");
+    fs::create_directories(folder);
+    const fs::path file = folder / fs::u8path("p\xC3\xA1gina #2.html");
+    std::ofstream(file) << "<html><head><title>Loaded by path</title></head><body>x</body></html>";
+    int loaded = 0;
+    const size_t handle = view->AddPageLoadedCallback([&loaded] { ++loaded; });
+    view->LoadPage(zFromUTF8(file.string()).c_str());
+    WaitFor([&] { return loaded > 0; });
+    view->RemovePageLoadedCallback(handle);
+    Check(Script(view, "document.title") == "Loaded by path",
+          "a page whose path holds a non-ASCII letter, %, # and blanks loads by path");
+    fs::remove_all(base);
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -436,6 +455,7 @@ public:
             zApp()->AppSetDoc(nullptr);
         }
         CheckNavigation(view);
+        CheckLoadPageByPath(view);
 
         DeleteHTMLWindow(&view);
         frame->Destroy();
