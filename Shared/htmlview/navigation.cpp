@@ -29,12 +29,15 @@ bool zIsOwnPageURL(const std::wstring& url, const std::wstring& ownPage)
     return url == ownPage || (zStrStartsWithW(url, ownPage) && url[ownPage.size()] == L'#');
 }
 
-zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage)
+zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage, bool byUser)
 {
-    if (zURLScheme(url) == L"mailto")
-        return zNAV_OPEN_MAILER;
     if (zIsOwnPageURL(url, ownPage))
         return zNAV_ALLOW;
+    const std::wstring scheme = zURLScheme(url);
+    if (!byUser)
+        return scheme == L"zedra" ? zNAV_ASK_OWNER : zNAV_VETO;
+    if (scheme == L"mailto")
+        return zNAV_OPEN_MAILER;
     return zNAV_ASK_OWNER;
 }
 

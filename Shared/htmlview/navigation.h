@@ -24,8 +24,10 @@ std::wstring zURLScheme(const std::wstring& url);
 bool zIsOwnPageURL(const std::wstring& url, const std::wstring& ownPage);
 
 /// The decision for a navigation to `url` of a view showing `ownPage`, before the owner's link
-/// callback: own pages load, mail links go to the mailer, everything else goes to the owner.
-zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage);
+/// callback: own pages load; a link the user followed (`byUser`) goes to the mailer when it is a
+/// mail link, else to the owner. Navigations the page starts by itself (scripts, frames) reach the
+/// owner only when they are program links; all others are refused and open nothing.
+zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage, bool byUser);
 
 /// The decision for a link the owner did not handle: http and https open in the desktop's browser
 /// (or, in a browser window, load in the view); every other scheme (program links, files, data,

@@ -61,6 +61,27 @@ bool zParsePageCall(const std::string& message, zsPageCall& call)
     return true;
 }
 
+std::string zUserLinkReportScript()
+{
+    return std::string("document.addEventListener('click', function(e) {"
+                       " if (!e.isTrusted || !e.target || !e.target.closest) return;"
+                       " var a = e.target.closest('a[href]'); if (!a) return;"
+                       " window.webkit.messageHandlers.") +
+           zPAGE_HOST_HANDLER + ".postMessage(JSON.stringify({userlink: String(a.href)})); }, true);";
+}
+
+std::wstring zParseUserLinkReport(const std::string& message)
+{
+    rapidjson::Document doc;
+    doc.Parse(message.c_str(), message.size());
+    if (doc.HasParseError() || !doc.IsObject() || doc.MemberCount() != 1)
+        return std::wstring();
+    const auto link = doc.FindMember("userlink");
+    if (link == doc.MemberEnd() || !link->value.IsString())
+        return std::wstring();
+    return zFromUTF8(std::string(link->value.GetString(), link->value.GetStringLength()));
+}
+
 std::string zMakePageAnswerScript(long request, const std::wstring& answer)
 {
     return "if(window.wxWebKitHost)window.wxWebKitHost.__answer(" + std::to_string(request) + "," +

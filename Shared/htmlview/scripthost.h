@@ -27,5 +27,12 @@ struct zsPageCall
 /// integer "request".
 bool zParsePageCall(const std::string& message, zsPageCall& call);
 
+/// The script injected at document start that reports each link the user really clicked (a trusted
+/// click or key press, never one a page script made) to the host's handler, before the engine
+/// asks whether to follow it.
+std::string zUserLinkReportScript();
+/// The link of a user-click report, or "" when `message` is not one.
+std::wstring zParseUserLinkReport(const std::string& message);
+
 /// The script that hands `answer` to the page's request `request`.
 std::string zMakePageAnswerScript(long request, const std::wstring& answer);

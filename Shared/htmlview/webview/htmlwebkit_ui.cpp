@@ -57,6 +57,7 @@ CHtmlWXWebkit::CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider)
         moLogError("Browser: the page host could not be installed");
     m_pWebView->AddUserScript(wxString::FromUTF8(zPageHostUserScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     m_pWebView->AddUserScript(wxString::FromUTF8(ContextMenuScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    m_pWebView->AddUserScript(wxString::FromUTF8(zUserLinkReportScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pWebView, 1, wxEXPAND);
@@ -135,10 +136,21 @@ void CHtmlWXWebkit::OnLinkClicked(wxWebViewEvent& event)
     const std::wstring url = event.GetURL().ToStdWstring();
     if (url.empty())
         return;
-    const zeNavigation first = zDecideNavigationBeforeCallback(url, m_sOwnPage);
+    // The toolkit does not tell on this platform whether the user started a navigation: the page's
+    // trusted-click report does.
+    const bool byUser = !m_sUserLink.empty() && url == m_sUserLink;
+    if (byUser)
+        m_sUserLink.clear();
+    const zeNavigation first = zDecideNavigationBeforeCallback(url, m_sOwnPage, byUser);
     if (first == zNAV_ALLOW)
         return;
     event.Veto();
+    if (first == zNAV_VETO)
+    {
+        // Started by the page itself (a script, a frame): nothing is loaded and nothing opened.
+        moLog(L"Browser: navigation refused: %ls", url.c_str());
+        return;
+    }
     if (first == zNAV_OPEN_MAILER || m_pProvider)
     {
         // Handled after the engine's callback has returned: the owner may show windows or load
@@ -193,6 +205,11 @@ void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
             if (self)
                 self->OnShowContextMenu();
         });
+        return;
+    }
+    if (const std::wstring link = zParseUserLinkReport(event.GetString().utf8_string()); !link.empty())
+    {
+        m_sUserLink = link;
         return;
     }
     zsPageCall call;

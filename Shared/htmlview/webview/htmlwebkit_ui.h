@@ -60,6 +60,7 @@ private:
     CHtmlProviderWXWebkit* m_pProvider;
     std::wstring m_sOwnPage;
     std::string m_sPage;  ///< the page last handed over in memory, for View source
+    std::wstring m_sUserLink;  ///< the link the user clicked last, until its navigation comes
     bool m_bPageInMemory = false;
     std::map<wxString, PageCallback> m_mapCallbacks;
     std::map<long, zfnScriptDone> m_mapPendingScripts;

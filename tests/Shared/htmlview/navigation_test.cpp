@@ -26,22 +26,26 @@ TEST(Navigation, OnlyTheOwnPageLoadsAndMailGoesToTheMailer)
     const struct
     {
         const wchar_t* url;
-        zeNavigation decision;
+        zeNavigation byUser, byPage;
     } cases[] = {
-        {L"file:///run/user/1/zdPages-ab/page.html", zNAV_ALLOW},
-        {L"file:///run/user/1/zdPages-ab/page.html#e5", zNAV_ALLOW},
-        {L"about:blank", zNAV_ALLOW},
-        {L"file:///run/user/1/zdPages-ab/page.htmlx", zNAV_ASK_OWNER},
-        {L"file:///run/user/1/zdPages-ab/other.html", zNAV_ASK_OWNER},
-        {L"mailto:someone@example.org", zNAV_OPEN_MAILER},
-        {L"MAILTO:someone@example.org", zNAV_OPEN_MAILER},
-        {L"file:///home/u/x.desktop#mailto:", zNAV_ASK_OWNER},
-        {L"https://www.example.org/?q=mailto:x", zNAV_ASK_OWNER},
-        {L"zedra://openlink:www.example.org", zNAV_ASK_OWNER},
+        {L"file:///run/user/1/zdPages-ab/page.html", zNAV_ALLOW, zNAV_ALLOW},
+        {L"file:///run/user/1/zdPages-ab/page.html#e5", zNAV_ALLOW, zNAV_ALLOW},
+        {L"about:blank", zNAV_ALLOW, zNAV_ALLOW},
+        {L"file:///run/user/1/zdPages-ab/page.htmlx", zNAV_ASK_OWNER, zNAV_VETO},
+        {L"file:///run/user/1/zdPages-ab/other.html", zNAV_ASK_OWNER, zNAV_VETO},
+        {L"mailto:someone@example.org", zNAV_OPEN_MAILER, zNAV_VETO},
+        {L"MAILTO:someone@example.org", zNAV_OPEN_MAILER, zNAV_VETO},
+        {L"file:///home/u/x.desktop#mailto:", zNAV_ASK_OWNER, zNAV_VETO},
+        {L"https://www.example.org/?q=mailto:x", zNAV_ASK_OWNER, zNAV_VETO},
+        {L"zedra://openlink:www.example.org", zNAV_ASK_OWNER, zNAV_ASK_OWNER},
+        {L"zedra://L5", zNAV_ASK_OWNER, zNAV_ASK_OWNER},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(zDecideNavigationBeforeCallback(c.url, own), c.decision) << c.url;
-    EXPECT_EQ(zDecideNavigationBeforeCallback(L"file:///x.html", L""), zNAV_ASK_OWNER) << "no own page yet";
+    {
+        EXPECT_EQ(zDecideNavigationBeforeCallback(c.url, own, true), c.byUser) << c.url;
+        EXPECT_EQ(zDecideNavigationBeforeCallback(c.url, own, false), c.byPage) << c.url;
+    }
+    EXPECT_EQ(zDecideNavigationBeforeCallback(L"file:///x.html", L"", true), zNAV_ASK_OWNER) << "no own page yet";
 }
 
 TEST(Navigation, UnhandledLinksOpenOutsideOrAreRefused)

@@ -47,3 +47,17 @@ TEST(ScriptHost, TheUserScriptPostsToTheHandler)
     EXPECT_NE(script.find("window.wxWebKitHost = new Proxy"), std::string::npos);
 }
 } // namespace
+
+namespace
+{
+TEST(ScriptHost, UserLinkReports)
+{
+    EXPECT_EQ(zParseUserLinkReport(R"({"userlink":"https://x.org/a?b=1"})"), L"https://x.org/a?b=1");
+    EXPECT_EQ(zParseUserLinkReport("{\"userlink\":\"zedra://L5\\u00e9\"}"), L"zedra://L5\u00e9");
+    for (const char* other : {"", "x", R"({"userlink":5})", R"({"userlink":"a","name":"b"})",
+                              R"({"name":"x","args":[],"request":1})", R"(["userlink"])"})
+        EXPECT_EQ(zParseUserLinkReport(other), L"") << other;
+    EXPECT_NE(zUserLinkReportScript().find("e.isTrusted"), std::string::npos)
+        << "only clicks the user made are reported";
+}
+} // namespace

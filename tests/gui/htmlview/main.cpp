@@ -343,6 +343,7 @@ void CheckNavigation(CHtmlProvider* view)
         "<p><a id='prog' href='zedra://L5'>program link</a></p>"
         "<p><a id='mail' href='mailto:someone@example.org'>mail</a></p>"
         "<p><a id='fakemail' href='file:///tmp/x.desktop#mailto:'>fake mail</a></p>"
+        "<iframe src='https://www.example.org/framed' width='50' height='20'></iframe>"
         "</body></html>";
     int loaded = 0;
     const size_t handle = view->AddPageLoadedCallback([&loaded] { ++loaded; });
@@ -382,18 +383,27 @@ void CheckNavigation(CHtmlProvider* view)
           "a program link goes to the owner and the view stays");
     Check(Script(view, "location.href") == wxString(own) && !opener.WasOpened("file:///etc/passwd"),
           "a local file link is refused: not loaded, not opened");
+    Check(!opener.WasOpened("https://www.example.org/framed") && !Offered(L"https://www.example.org/framed"),
+          "a frame's web address is refused without opening anything");
     Check(!opener.WasOpened("file:///tmp/x.desktop#mailto:"),
           "\"mailto:\" inside a file address is not a mail link: nothing opened");
 
-    view->RunScript("document.getElementById('mail').click();", "test");
+    click("mail");
     WaitFor([&] { return opener.WasOpened("mailto:someone@example.org"); });
     Check(opener.WasOpened("mailto:someone@example.org") && !Offered(L"mailto:someone@example.org"),
           "a mail link goes to the desktop's mailer, not to the owner");
     Check(Script(view, "location.href") == wxString(own), "  and the view stays on its own page");
 
+    // Navigations the page starts by itself open nothing; a program link still reaches the owner.
     view->RunScript("location.href = 'https://www.example.org/other';", "test");
-    WaitFor([&] { return opener.WasOpened("https://www.example.org/other"); });
-    Check(Script(view, "location.href") == wxString(own), "a page script cannot move the view to a web site");
+    view->RunScript("document.getElementById('web').click();", "test");
+    view->RunScript("location.href = 'zedra://L6';", "test");
+    WaitFor([&] { return Offered(L"zedra://L6"); });
+    Check(Offered(L"zedra://L6"), "a program link set by a page script reaches the owner");
+    Check(!opener.WasOpened("https://www.example.org/other") && !Offered(L"https://www.example.org/other") &&
+              opener.Opened().size() == 2,
+          "a page script cannot open a web site, in the view or in the browser");
+    Check(Script(view, "location.href") == wxString(own), "  and the view stays on its own page");
 }
 
 // A page file whose folder and name hold a non-ASCII letter, "%", "#" and a blank loads by path.
