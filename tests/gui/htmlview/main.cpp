@@ -25,6 +25,8 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -406,6 +408,43 @@ void CheckNavigation(CHtmlProvider* view)
     Check(Script(view, "location.href") == wxString(own), "  and the view stays on its own page");
 }
 
+// View source shows the page handed over and puts the edited text back into the view.
+void CheckViewSource(CHtmlProvider* view)
+{
+    auto* window = dynamic_cast<CHtmlWXWebkit*>(view->GetWindow());
+    if (!window)
+        return;
+    int loaded = 0;
+    size_t handle = view->AddPageLoadedCallback([&loaded] { ++loaded; });
+    view->SetPage8("<html><head><title>Before</title></head><body>b</body></html>");
+    WaitFor([&] { return loaded > 0; });
+    window->ViewSource();
+    wxDialog* dialog = nullptr;
+    wxTextCtrl* text = nullptr;
+    WaitFor([&] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* d = wxDynamicCast(top, wxDialog); d && d->GetTitle() == "Source" && d->IsShown())
+                dialog = d;
+        return dialog != nullptr;
+    });
+    if (dialog)
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* t = wxDynamicCast(child, wxTextCtrl))
+                text = t;
+    Check(text && text->GetValue() == "<html><head><title>Before</title></head><body>b</body></html>",
+          "View source shows the page's source");
+    if (!text)
+        return;
+    loaded = 0;
+    text->SetValue("<html><head><title>After</title></head><body>a</body></html>");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dialog->FindWindow(wxID_OK));
+    dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+    WaitFor([&] { return loaded > 0; });
+    view->RemovePageLoadedCallback(handle);
+    Check(Script(view, "document.title") == "After", "  and OK shows the edited source");
+}
+
 // A page file whose folder and name hold a non-ASCII letter, "%", "#" and a blank loads by path.
 void CheckLoadPageByPath(CHtmlProvider* view)
 {
@@ -466,6 +505,7 @@ public:
         }
         CheckNavigation(view);
         CheckLoadPageByPath(view);
+        CheckViewSource(view);
 
         DeleteHTMLWindow(&view);
         frame->Destroy();
