@@ -2,11 +2,13 @@
 
 #include <wx/app.h>
 #include <wx/busyinfo.h>
+#include <wx/clipbrd.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <memory>
 
+#include "editor/control/clipboard.h"
 #include "editor/control/documentmanager.h"
 #include "editor/control/textinput.h"
 
@@ -46,10 +48,19 @@ bool AskText(const zsTextInputRequest& request, std::wstring& value)
     return true;
 }
 
+bool CopyText(const std::wstring& text)
+{
+    wxClipboardLocker locker;
+    if (!locker)
+        return false;
+    return wxTheClipboard->SetData(new wxTextDataObject(text));
+}
+
 }  // namespace
 
 void zInstallControllerWindows()
 {
+    zSetClipboardWriter(&CopyText);
     zSetDocumentBusyIndicator(&ShowBusy);
     zSetTextInputPresenter(&AskText);
 }

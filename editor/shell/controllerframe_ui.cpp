@@ -1,6 +1,7 @@
 // The frame's side of the command controller: what the controllers ask of the main window.
 #include "editor/shell/framewindow_ui.h"
 
+#include "editor/shell/powermode.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 
@@ -30,4 +31,21 @@ void CFrameWindow::PostMenuCommand(int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
     wxPostEvent(const_cast<CFrameWindow*>(this), event);
+}
+
+void CFrameWindow::ApplyToolbarIconSizes(bool mainToolbar)
+{
+    if (mainToolbar)
+        TBCreate();
+    OnSectionsChanged();
+}
+
+bool CFrameWindow::IsLowPowerMode() const
+{
+    return g_bLowPowerMode;
+}
+
+void CFrameWindow::ToggleLowPowerMode()
+{
+    zToggleLowPowerMode();
 }

@@ -120,6 +120,9 @@ public:
     std::vector<CSection*> GetSectionWindowList() const override;
     unsigned GetWindowListCount() const override;
     void PostMenuCommand(int id) override;
+    void ApplyToolbarIconSizes(bool mainToolbar) override;
+    bool IsLowPowerMode() const override;
+    void ToggleLowPowerMode() override;
 
     // ---- menus, toolbars and the command table
     /// Builds the menu bar and pushes the command handler; the constructor calls it once, after

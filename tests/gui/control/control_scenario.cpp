@@ -5,6 +5,7 @@
 // that a background reader holds waits for the reader. Each step prints one line; the log order
 // is checked by scenario.sh.
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/menu.h>
 
 #include <atomic>
@@ -16,6 +17,9 @@
 #include <string>
 #include <thread>
 
+#include "Shared/menus/menuhelper_ui.h"
+#include "Shared/menus/menus_ui.h"
+#include "editor/control/commandmenus.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/shell/commandids.h"
@@ -24,7 +28,10 @@
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/base/globals.h"
 #include "quendle/model/checkout.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/runtime/properties.h"
@@ -86,6 +93,41 @@ bool CloseWhileReading(CFrameWindow* frame)
     return closed;
 }
 
+/// The identifier of the first item labelled `label` in the menu or its submenus; -1 when absent.
+int FindItem(wxMenu* menu, const wxString& label)
+{
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->GetSubMenu()) {
+            const int id = FindItem(item->GetSubMenu(), label);
+            if (id != -1)
+                return id;
+        } else if (item->GetItemLabelText().EndsWith(label)) {
+            return item->GetId();
+        }
+    }
+    return -1;
+}
+
+/// Builds a menu from command nodes with a dispatcher pushed onto the frame and chooses the item
+/// of that label as the user would (a menu event reaching the frame). False when it is missing.
+bool ChooseFromDescription(CFrameWindow* frame, const std::vector<zsCommandNode>& nodes, const wxString& label)
+{
+    auto* helper = new zcMenuHelper();
+    frame->PushEventHandler(helper);
+    bool found = false;
+    {
+        wxMenu menu;
+        zCreateCommandMenuItems2(&menu, nodes, helper);
+        const int id = FindItem(&menu, label);
+        found = id != -1;
+        if (found)
+            Command(frame, id);
+    }
+    frame->RemoveEventHandler(helper);
+    delete helper;
+    return found;
+}
+
 bool RunScenario(CFrameWindow* frame)
 {
     bool ok = true;
@@ -131,6 +173,36 @@ bool RunScenario(CFrameWindow* frame)
                     !props->GetBool(L"References", L"AllowRefsToAllSections", true) &&
                     props->GetString(L"UserInterface", L"AutoNewEditControls", L"") == L"Sense/Definition",
                 "per-document properties survive Save and reopen");
+
+    // The node commands of the dictionary's first section, built from their description.
+    zcNode* section = g_pDoc && g_pDoc->GetDictionary() ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
+    std::vector<zsCommandNode> nodeCommands;
+    zGenerateCommandsNode(section, nodeCommands);
+    moLog("scenario: node menu");
+    ok &= Check(section && nodeCommands.size() == 5 && ChooseFromDescription(frame, nodeCommands, "Node Info") &&
+                    zcLog::GetRecentLines(40).find("ID: " + std::to_string(section->GetID())) != std::string::npos,
+                "a node menu built from its description runs Node Info for its node");
+    wxString copied;
+    if (section && ChooseFromDescription(frame, nodeCommands, "Copy to Clipboard: Generate XML") &&
+        wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            copied = data.GetText();
+        wxTheClipboard->Close();
+    }
+    ok &= Check(section && copied.ToStdWstring() == section->GenerateXML(true, false),
+                "the node menu's XML copy puts the section's XML on the clipboard");
+
+    // The quick-settings menu from its description: an item chosen runs its command.
+    const bool allSections = zcSettings::bAllSections;
+    ok &= Check(ChooseFromDescription(frame, zBuildHamburgerMenuNodes(controller), "All section windows mode") &&
+                    zcSettings::bAllSections == !allSections,
+                "the quick-settings menu built from its description toggles the all-sections mode");
+    zcSettings::bAllSections = allSections;
+    // Through the frame's command in an unattended run: the menu is built and not shown.
+    Command(frame, ID_QUICK_SETTINGS_MENU);
+    ok &= Check(zcLog::GetRecentLines(20).find("HAMBURGERMENU") != std::string::npos,
+                "the quick-settings command reaches the controller's menu");
 
     ok &= Check(CloseWhileReading(frame), "closing waits for a background reader, then closes");
     fs::remove_all(work);
