@@ -2,8 +2,10 @@
 // command controller before the unattended exit: the controller exists and is bound to the frame;
 // File > New and File > Close go through the document manager; per-document properties survive
 // Save and reopen; the linked-view command toggles through the controller; closing a document
-// that a background reader holds waits for the reader. Each step prints one line; the log order
-// is checked by scenario.sh.
+// that a background reader holds waits for the reader; node and quick-settings menus built from
+// their descriptions run the chosen item. Each step prints one line; the log order is checked by
+// scenario.sh. With ZD_SCENARIO_POPUP set it instead pops the quick-settings menu up for real and
+// popup.sh answers it with the keyboard.
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -128,6 +131,20 @@ bool ChooseFromDescription(CFrameWindow* frame, const std::vector<zsCommandNode>
     return found;
 }
 
+/// The quick-settings menu popped up for real (user interaction on), from the running event loop;
+/// the script drives the keyboard while it is open (Up twice past "Cancel" to "All section windows
+/// mode", Return).
+bool RunPopup(CFrameWindow* frame)
+{
+    zApp()->SetNoUserInteraction(false);
+    const bool before = zcSettings::bAllSections;
+    frame->Raise();
+    std::fprintf(stderr, "popup: open\n");
+    Command(frame, ID_QUICK_SETTINGS_MENU);
+    zApp()->SetNoUserInteraction(true);
+    return Check(zcSettings::bAllSections == !before, "the quick-settings menu pops up and the keyboard chooses an item");
+}
+
 bool RunScenario(CFrameWindow* frame)
 {
     bool ok = true;
@@ -218,6 +235,15 @@ public:
         zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
+        if (std::getenv("ZD_SCENARIO_POPUP")) {
+            // Run without --autoexit: the menu opens once the event loop runs, then the window closes.
+            CallAfter([this] {
+                m_nStatus = GetFrame() && RunPopup(GetFrame()) ? 0 : 1;
+                if (GetFrame())
+                    GetFrame()->Close(true);
+            });
+            return true;
+        }
         m_nStatus = GetFrame() && RunScenario(GetFrame()) ? 0 : 1;
         return true;
     }
