@@ -13,6 +13,8 @@
 #include "Shared/options/options.h"
 #include "editor/control/callargs.h"
 #include "editor/control/controllerframe.h"
+#include "editor/control/parsersearch.h"
+#include "quendle/filter/parserfilter.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/io/exportoptions.h"
@@ -115,7 +117,7 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             zLogRefusedCall(kIface, method, "the argument is not a document");
             return false;
         }
-        moLog("controller/ReloadParserAnalyzerRules: not available yet");
+        zReloadParserAnalyzerRules(zArgDocument(args, 0));
         return true;
     }
     if (name == "ShowTextCommandsMenu") {
@@ -131,12 +133,17 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             zLogRefusedCall(kIface, method, "needs a mode, a document and a node");
             return false;
         }
-        // A rules file comes only from the file dialog or the settings folder, never from link text.
-        if (args.size() > 3 && args[3] != L"UseDialog" && args[3] != L"NoFilterAnalyzerOnly") {
+        // A rules file comes only from the file dialog or the user's rules folder, never a path from a call.
+        const std::wstring option = args.size() > 3 ? args[3] : std::wstring();
+        if (option.find_first_of(L"/\\") != std::wstring::npos) {
             zLogRefusedCall(kIface, method, "a rules path is not taken from a call");
             return false;
         }
-        moLog("controller/FilterParserMatches: not available yet");
+        if (!frame || !frame->GetSelectedSectionWindow())
+            return true;
+        std::unique_ptr<zcFilterParser> filter = zRunParserRuleSearch(args[0], zArgDocument(args, 1), zArgNode(args, 2), option);
+        if (filter)
+            moLog("controller/FilterParserMatches: adding the filter to the section window is not available yet");
         return true;
     }
     if (name == "PostUICommand") {

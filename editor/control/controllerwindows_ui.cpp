@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/busyinfo.h>
 #include <wx/clipbrd.h>
+#include <wx/filedlg.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
@@ -10,6 +11,7 @@
 
 #include "editor/control/clipboard.h"
 #include "editor/control/documentmanager.h"
+#include "editor/control/parsersearch.h"
 #include "editor/control/textinput.h"
 
 namespace {
@@ -56,10 +58,21 @@ bool CopyText(const std::wstring& text)
     return wxTheClipboard->SetData(new wxTextDataObject(text));
 }
 
+bool ChooseRulesFile(std::wstring& path)
+{
+    wxFileDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), wxString(), wxString(), "*.txt",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    path = dlg.GetPath().ToStdWstring();
+    return true;
+}
+
 }  // namespace
 
 void zInstallControllerWindows()
 {
+    zSetRulesFileChooser(&ChooseRulesFile);
     zSetClipboardWriter(&CopyText);
     zSetDocumentBusyIndicator(&ShowBusy);
     zSetTextInputPresenter(&AskText);
