@@ -10,6 +10,7 @@
 #include "editor/control/hexcommands.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/programevents.h"
+#include "editor/control/userprefs.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -75,7 +76,11 @@ void CController::InitUserPreferenceProperties(zcProperties* options)
 {
     if (!options)
         return;
-    moLog("CController::InitUserPreferenceProperties: not available yet");
+#ifdef ZD_READER
+    zInitUserPreferenceProperties(options, true);
+#else
+    zInitUserPreferenceProperties(options, false);
+#endif
 }
 
 void CController::ControllerInit(bool /*flag*/)

@@ -4,11 +4,12 @@
 #include <wx/busyinfo.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
-#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <memory>
+#include <vector>
 
+#include "Shared/dialogs/textinput_ui.h"
 #include "editor/control/clipboard.h"
 #include "editor/control/documentmanager.h"
 #include "editor/control/parsersearch.h"
@@ -37,16 +38,12 @@ void ShowBusy(bool busy)
 
 bool AskText(const zsTextInputRequest& request, std::wstring& value)
 {
-    wxString message = request.sExplanation;
-    if (!request.sLabel.empty() && request.sLabel != request.sExplanation)
-        message += "\n\n" + wxString(request.sLabel);
-    long style = wxTextEntryDialogStyle;
-    if (request.bMultiLine)
-        style |= wxTE_MULTILINE;
-    wxTextEntryDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, message, request.sTitle, value, style);
-    if (dlg.ShowModal() != wxID_OK)
+    std::vector<zsTextInputField> fields;
+    fields.emplace_back(request.sLabel, value, false, request.bMultiLine, false, request.bMultiLine ? 200 : -1);
+    if (!zGetTextInputValuesFromUser(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, fields,
+                                     request.sExplanation.c_str(), request.sTitle.c_str()))
         return false;
-    value = dlg.GetValue().ToStdWstring();
+    value = fields[0].m_strResult;
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "editor/shell/zedraapp_ui.h"
 
+#include "Shared/htmlview/browserkind.h"
+#include "Shared/htmlview/webview/htmlwebkit_ui.h"
+
 #include <wx/busyinfo.h>
 #include <wx/config.h>
 #include <wx/display.h>
@@ -49,6 +52,7 @@
 #include "editor/shell/programinfo.h"
 #include "editor/shell/reports.h"
 #include "editor/shell/startupphases.h"
+#include "editor/control/userprefs.h"
 #include "platform/configstore.h"
 #include "platform/folders.h"
 #include "platform/knownfolders.h"
@@ -452,6 +456,10 @@ void ZedraApp::Startup::CommandLine()
 
 void ZedraApp::Startup::AppOptions()
 {
+    // The HTML views' kind is chosen once, before any view exists.
+    zSetHtmlProgram(m_bReader ? zHTMLPROGRAM_READER : zHTMLPROGRAM_EDITOR);
+    zRegisterWebViewKind();
+    zInitWebLayoutEngineSelection();
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"DeveloperTools", L"0",
                                L"Enable mostly internal-use developer options, such as GUID generator [Restart of application may be required]");
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"Experimental", L"0",
