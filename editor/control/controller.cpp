@@ -347,7 +347,10 @@ bool zOpenBrowser(const std::string& url)
         moLog("zOpenBrowser: refused, not an http or https address");
         return false;
     }
-    // Browser windows are help windows on the web view, which arrives with the HTML views.
-    moLog(L"zOpenBrowser(%ls): not available yet", address.c_str());
-    return false;
+    CController* controller = zGetController();
+    zcControllerFrame* frame = controller ? controller->GetFrame() : nullptr;
+    if (!frame)
+        return false;
+    frame->OpenBrowserWindow(address);
+    return true;
 }

@@ -27,12 +27,14 @@ public:
     CSection* FindSectionWindowForNode(zcNode*) const override { return nullptr; }
     void PostMenuCommand(int id) override { posted.push_back(id); }
     void ApplyToolbarIconSizes(bool mainToolbar) override { toolbarRebuilds.push_back(mainToolbar); }
+    void OpenBrowserWindow(const std::wstring& url) override { browsed.push_back(url); }
     bool IsLowPowerMode() const override { return lowPower; }
     void ToggleLowPowerMode() override { lowPower = !lowPower; }
 
     std::vector<std::wstring> help;
     std::vector<int> posted;
     std::vector<bool> toolbarRebuilds;
+    std::vector<std::wstring> browsed;
     bool lowPower = false;
 };
 

@@ -282,3 +282,14 @@ TEST(NamedInterfaces, CharacterToolSizeFollowsTheFrameWidth)
     EXPECT_EQ(w, 260);
     EXPECT_EQ(h, 220);
 }
+
+TEST(NamedInterfaces, BrowserWindowsOpenOnlyWebAddresses)
+{
+    SInterfaces s;
+    EXPECT_FALSE(zOpenBrowser("javascript:alert(1)"));
+    EXPECT_FALSE(zOpenBrowser("file:///etc/passwd"));
+    EXPECT_FALSE(zOpenBrowser("https://"));
+    EXPECT_FALSE(zOpenBrowser("https://host/a b"));
+    EXPECT_TRUE(zOpenBrowser("HTTPS://zedra.example/page?q=1"));
+    EXPECT_EQ(s.frame.browsed, std::vector<std::wstring>{L"HTTPS://zedra.example/page?q=1"});
+}

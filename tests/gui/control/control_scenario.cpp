@@ -4,8 +4,8 @@
 // Save and reopen; the linked-view command toggles through the controller; closing a document
 // that a background reader holds waits for the reader; node and quick-settings menus built from
 // their descriptions run the chosen item. Each step prints one line; the log order is checked by
-// scenario.sh. With ZD_SCENARIO_POPUP set it instead pops the quick-settings menu up for real and
-// popup.sh answers it with the keyboard.
+// scenario.sh. With ZD_SCENARIO_POPUP set it instead runs from the event loop: it pops the
+// quick-settings menu up for real (popup.sh answers it with the keyboard) and opens browser windows.
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
@@ -38,6 +38,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/text/utf.h"
 #include "scripting/app/zedrapackage_ui.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,30 @@ bool RunPopup(CFrameWindow* frame)
     return Check(zcSettings::bAllSections == !before, "the quick-settings menu pops up and the keyboard chooses an item");
 }
 
+/// Browser windows (the web view needs the running event loop): only web addresses, one window
+/// per address.
+bool RunBrowserWindows(CFrameWindow* frame)
+{
+    bool ok = true;
+    const std::wstring page = L"https://zedra.example/help";
+    ok &= Check(!zOpenBrowser("javascript:alert(1)") && !zOpenBrowser("file:///etc/passwd"),
+                "browser windows refuse addresses that are not http or https");
+    zOpenBrowser(zToUTF8(page));
+    wxWindow* first = frame->GetBrowserWindow(page);
+    zOpenBrowser(zToUTF8(page));
+    wxWindow* second = frame->GetBrowserWindow(page);
+    wxTheApp->ProcessIdle();
+    int open = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetLabel() == wxString(page) && w->IsShown())
+            ++open;
+    ok &= Check(first && second && first != second && open == 1,
+                "opening the same address twice leaves one browser window, the newer one");
+    frame->CloseBrowserWindows();
+
+    return ok;
+}
+
 bool RunScenario(CFrameWindow* frame)
 {
     bool ok = true;
@@ -238,7 +263,7 @@ public:
         if (std::getenv("ZD_SCENARIO_POPUP")) {
             // Run without --autoexit: the menu opens once the event loop runs, then the window closes.
             CallAfter([this] {
-                m_nStatus = GetFrame() && RunPopup(GetFrame()) ? 0 : 1;
+                m_nStatus = GetFrame() && RunPopup(GetFrame()) && RunBrowserWindows(GetFrame()) ? 0 : 1;
                 if (GetFrame())
                     GetFrame()->Close(true);
             });

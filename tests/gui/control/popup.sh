@@ -24,4 +24,5 @@ grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "popup scenario exit status $rc"
 grep -q "^PASS: the quick-settings menu pops up" "$tmp/out" || fail "the chosen item did not run"
 grep -q "HAMBURGERMENU" "$log" || fail "the menu did not come from the controller"
+grep -q "^PASS: opening the same address twice leaves one browser window" "$tmp/out" || fail "browser windows"
 exit 0
