@@ -9,6 +9,8 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/fonts/fontevents.h"
 #include "Shared/fonts/uiconfig.h"
+#include "Shared/htmlview/browserkind.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "editor/control/callargs.h"
@@ -57,6 +59,16 @@ bool SuperuserAllowed(const char* method)
     return false;
 }
 
+/// After a preview toggle: the preview areas are rebuilt with the new flags; with a view other than
+/// the web view the change may need a restart.
+void RestartNote()
+{
+    if (zSelectedBrowserComponent == zHTMLVIEW_WEBVIEW)
+        return;
+    zMessageBox("You may have to restart the application for the changes to take effect. Please note you should also "
+                "use the CEF3 or or WebKit or Edge HTML layout engine, if the option is available under your View menu");
+}
+
 void StorePreviewFlags()
 {
     if (zcProperties* options = zGetOptions()) {
@@ -66,6 +78,7 @@ void StorePreviewFlags()
     // Rebuilding every preview area belongs to the preview of the section windows.
     moLog("controller: preview flags SmartPreview=%d EditPreview=%d; rebuilding the preview areas is not available yet",
           g_bSmartPreview ? 1 : 0, g_bEditInPreview ? 1 : 0);
+    RestartNote();
 }
 
 bool g_bShowAllFieldsDuringFind = false;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Shared/htmlview/browserkind.h"
 #include "Shared/options/options.h"
+#include "quendle/base/log.h"
 #include "editor/control/namedinterfaces.h"
 #include "interfaces_fixture.h"
 #include "quendle/base/globals.h"
@@ -237,6 +239,12 @@ TEST(NamedInterfaces, PreviewTogglesFollowTheirRules)
     EXPECT_TRUE(g_bSmartPreview);
     EXPECT_FALSE(g_bEditInPreview);
     EXPECT_TRUE(zGetOptions()->GetBool(L"/Preview", L"SmartPreview", false));
+    // The restart note only when the views are not the web view.
+    EXPECT_EQ(zcLog::GetRecentLines(30).find("You may have to restart"), std::string::npos);
+    zSelectedBrowserComponent = zHTMLVIEW_SIMPLE;
+    c->ICallMethod("ToggleSmartPreview", {});
+    EXPECT_NE(zcLog::GetRecentLines(30).find("You may have to restart"), std::string::npos);
+    zSelectedBrowserComponent = zHTMLVIEW_WEBVIEW;
     g_bSmartPreview = false;
 }
 
