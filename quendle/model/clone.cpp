@@ -107,7 +107,7 @@ void zcNode::CloneTree(zcNode* src, zcCloneContext& ctx) {
   }
   Clone(src, ctx);
   zcDocument* target = ctx.pTargetDoc ? ctx.pTargetDoc : FindDocument();
-  std::vector<zcNode*> children = src->m_apChildren;
+  std::vector<zcNode*> children(src->m_apChildren.begin(), src->m_apChildren.end());
   for (zcNode* sc : children) {
     if (ctx.bSkipDuplicates) {
       bool dup = false;

@@ -259,13 +259,13 @@ Pred ByType(int c) { Pred p{Pred::CTYPE}; p.cls = c; return p; }
 Pred ByKind(int c) { Pred p{Pred::CKIND}; p.cls = c; return p; }
 Pred Any() { return Pred{Pred::ANY}; }
 
-int CountChildren(const std::vector<zcNode*>& v, const Pred& p) {
+int CountChildren(const zcChildArray& v, const Pred& p) {
   int n = 0;
   for (zcNode* c : v)
     if (p(c)) ++n;
   return n;
 }
-zcNode* NthChild(const std::vector<zcNode*>& v, const Pred& p, int n) {
+zcNode* NthChild(const zcChildArray& v, const Pred& p, int n) {
   if (n < 0) return nullptr;
   for (zcNode* c : v)
     if (p(c) && n-- == 0) return c;

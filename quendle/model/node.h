@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "quendle/model/childarray.h"
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
@@ -88,7 +89,8 @@ public:
   zcNode* GetParent() const { return m_pParent; }
   int GetNumChildren() const { return (int)m_apChildren.size(); }
   zcNode* GetChild(int i) const { return i >= 0 && i < (int)m_apChildren.size() ? m_apChildren[i] : nullptr; }
-  const std::vector<zcNode*>& GetChildren() const { return m_apChildren; }
+  // The children in order: size, indexing and iteration as a read-only vector offers them.
+  const zcChildArray& GetChildren() const { return m_apChildren; }
   zcNode* GetPrevious();
   zcNode* GetNext();
   int FindIndex(const zcNode* child) const;
@@ -283,7 +285,7 @@ protected:
   virtual void ChildrenReordered() {}
 
   zcNode* m_pParent = nullptr;
-  std::vector<zcNode*> m_apChildren;
+  zcChildArray m_apChildren;
   zcElement* m_pElement = nullptr;
   zcAttrValue* m_pValues = nullptr;
   moID m_nID = 0;

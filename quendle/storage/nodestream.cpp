@@ -382,7 +382,7 @@ struct zcNodeStreamCodec::Impl {
     if (!ReadBody(in, twin.get(), 0)) return nullptr;
     for (unsigned i = 0; i < twin->GetNumAttributes() && i < node->GetNumAttributes(); ++i)
       node->GetValueSlot(i)->CopyFrom(*twin->GetValueSlot(i));
-    std::vector<zcNode*> moved(twin->GetChildren());
+    std::vector<zcNode*> moved(twin->GetChildren().begin(), twin->GetChildren().end());
     for (size_t i = moved.size(); i-- > 0;) twin->RemoveChildByIndex((unsigned)i);
     node->ReserveSpaceForChildren(node->GetNumChildren() + (int)moved.size());
     for (zcNode* c : moved) node->AddChildLast(c);

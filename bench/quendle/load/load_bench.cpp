@@ -41,6 +41,39 @@ size_t CountNodes(zcNode* n) {
   return c;
 }
 
+size_t Round8(size_t n) { return (n + 7) / 8 * 8; }
+
+// Where a loaded tree's bytes go, counted from the model's own sizes (pool rounding included).
+struct Census {
+  size_t elements = 0, texts = 0, nodeBytes = 0, childBytes = 0, valueBytes = 0, attrTextBytes = 0, textBytes = 0;
+  void Add(zcNode* n) {
+    if (n->IsKindOfClass(NODE_TEXTNODE) || n->IsKindOfClass(NODE_CDATA)) {
+      ++texts;
+      nodeBytes += Round8(sizeof(zcText));
+      textBytes += Round8(static_cast<zcText*>(n)->GetText().size() * sizeof(char16_t));
+    } else {
+      ++elements;
+      nodeBytes += Round8(n->IsKindOfClass(NODE_ENTRY) ? sizeof(zcEntry) : sizeof(zcElementNode));
+      valueBytes += Round8(n->GetNumAttributes() * sizeof(zcAttrValue));
+      for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
+        const zcAttrValue* v = n->GetValueSlot(i);
+        if (v->eKind == zcAttrValue::TEXT) attrTextBytes += Round8((size_t)v->nInt * sizeof(wchar_t));
+      }
+    }
+    if (n->GetChildren().capacity())
+      childBytes += Round8(sizeof(uint64_t) + n->GetChildren().capacity() * sizeof(zcNode*));
+    for (zcNode* k : n->GetChildren()) Add(k);
+  }
+  void Print(size_t heap) const {
+    size_t nodes = elements + texts;
+    std::printf("  %zu element and %zu text nodes; bytes per node: node objects %.1f, child lists %.1f, "
+                "value slots %.1f, attribute texts %.1f, text contents %.1f, rest of the heap %.1f\n",
+                elements, texts, (double)nodeBytes / nodes, (double)childBytes / nodes, (double)valueBytes / nodes,
+                (double)attrTextBytes / nodes, (double)textBytes / nodes,
+                ((double)heap - nodeBytes - childBytes - valueBytes - attrTextBytes - textBytes) / nodes);
+  }
+};
+
 // Child side: builds the fixture into <base>.xml and <base>.zddict, prints
 // "entries nodes xml_bytes seconds".
 int Make(int entries, const std::string& base) {
@@ -78,6 +111,11 @@ int Child(const std::string& mode, const std::string& path) {
   size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
   size_t heap = HeapInUse() - heap0;
   std::printf("%.6f %zu %zu\n", secs, nodes, heap);
+  if (mode == "open" && doc.GetDictionary()) {
+    Census c;
+    c.Add(doc.GetDictionary());
+    c.Print(heap);
+  }
   std::fflush(stdout);
   // The document is left to the process exit: freeing it is not part of the measure.
   std::_Exit(0);
@@ -191,6 +229,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%-22s %9.3f %8.2f %12.1f %10.2f %12.1f\n", row.label, r.secs, lint > 0 ? r.secs / lint : 0.0,
                 r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
+    size_t eol = r.out.find('\n');
+    if (eol != std::string::npos && eol + 1 < r.out.size()) std::printf("%s", r.out.c_str() + eol + 1);
   }
   std::printf("(peak RSS of an idle child: %.1f MB; fixture nodes below the dictionary: %zu; %ld cores)\n",
               idle.maxRssKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
