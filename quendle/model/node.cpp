@@ -69,6 +69,23 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len) {
   }
 }
 
+void zcAttrValue::SetTextUTF16(std::u16string_view units) {
+  size_t end = units.find(u'\0');
+  if (end != std::u16string_view::npos) units = units.substr(0, end);
+  wchar_t* p = nullptr;
+  size_t cap = units.size() + 1;
+  if (!units.empty()) {
+    p = static_cast<wchar_t*>(zdmodel::PoolAlloc(cap * sizeof(wchar_t)));
+    p[zUTF16ToWide(units, p)] = 0;
+  }
+  Clear();
+  if (p) {
+    eKind = TEXT;
+    pText = p;
+    nInt = (int32_t)cap;  // the buffer's capacity
+  }
+}
+
 std::vector<int>& zcAttrValue::Items() {
   if (eKind != ITEMS) {
     int single = eKind == ITEM ? nInt : 0;
@@ -1011,6 +1028,20 @@ void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
   zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t));
   m_pText = p;
   m_nLen = (uint32_t)u.size();
+}
+
+void zcText::SetTextUTF16(std::u16string_view units) {
+  size_t end = units.find(u'\0');
+  if (end != std::u16string_view::npos) units = units.substr(0, end);
+  char16_t* p = nullptr;
+  if (!units.empty()) {
+    p = static_cast<char16_t*>(zdmodel::PoolAlloc(units.size() * sizeof(char16_t)));
+    std::memcpy(p, units.data(), units.size() * sizeof(char16_t));
+    zRepairUTF16(p, units.size());
+  }
+  zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t));
+  m_pText = p;
+  m_nLen = (uint32_t)units.size();
 }
 
 std::wstring zcErrorNode::GetLabel() const { return L"error: " + m_sText + L" [" + m_sSuggestion + L"]"; }

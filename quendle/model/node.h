@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quendle/model/childarray.h"
@@ -45,6 +46,9 @@ struct zcAttrValue {
   void Clear();
   void CopyFrom(const zcAttrValue& o);
   void SetText(const wchar_t* text, size_t len);
+  // Text from UTF-16 units, decoded straight into the value (unpaired surrogates become U+FFFD;
+  // the text ends at a NUL as SetText of a C string does).
+  void SetTextUTF16(std::u16string_view units);
   void SetInt(int v) { Clear(); eKind = INT; nInt = v; }
   void SetItem(int id) { Clear(); eKind = ITEM; nInt = id; }
   std::vector<int>& Items();
@@ -316,6 +320,9 @@ public:
   // len counts wide characters; clamped to the text's real length.
   void SetTextWithLen(const wchar_t* text, unsigned len);
   void SetText(const std::wstring& text) { SetTextWithLen(text.c_str(), (unsigned)text.size()); }
+  // From UTF-16 units as stored, copied once (unpaired surrogates become U+FFFD, the text ends at a
+  // NUL as SetText does).
+  void SetTextUTF16(std::u16string_view units);
   bool IsEmptyText() const { return m_nLen == 0; }
   void Clone(zcNode* src, zcCloneContext& ctx) override;
   bool CompareNode(zcNode* other, zsCompareContext& ctx) override;
