@@ -3,7 +3,11 @@
 // cross-references once the whole file is read. This part sets the parser up (no external
 // entities, a cap on entity expansion), hands each element to the part that reads its block and
 // reports errors and progress.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -234,6 +238,13 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
 
 int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   m_nTotalBytes = totalBytes;
+  // A node of the native vocabulary takes some 50 bytes of XML: room for the IDs of the file
+  // up front spares the tables growing step by step.
+  if (totalBytes > 0) {
+    size_t expected = (size_t)std::min<int64_t>(totalBytes / 64, int64_t(1) << 24);
+    m_setTakenIDs.reserve(expected);
+    m_IDMap.reserve(expected);
+  }
   if (m_Mode == zeNativeXMLMode::Merge)
     for (unsigned i = 0; i < DTD()->GetNumElements(); ++i) m_setDocumentTypes.insert(DTD()->GetElement(i));
   if (m_Mode != zeNativeXMLMode::Merge) {
@@ -336,6 +347,53 @@ bool EnsureXerces(std::vector<std::wstring>* errors) {
 }
 
 // Reads the bytes where they are (the parser copies nothing up front).
+// A file read through its descriptor in the parser's own chunks, so that its text is never held
+// whole beside the tree being built.
+class FileStream : public BinInputStream {
+public:
+  FileStream(int fd, bool* failed) : m_nFd(fd), m_pbFailed(failed) {}
+  ~FileStream() override { ::close(m_nFd); }
+  XMLFilePos curPos() const override { return m_nPos; }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    for (;;) {
+      ssize_t n = ::read(m_nFd, toFill, maxToRead);
+      if (n >= 0) {
+        m_nPos += (XMLFilePos)n;
+        return (XMLSize_t)n;
+      }
+      if (errno != EINTR) {
+        *m_pbFailed = true;  // the parser sees the end of the text and reports it
+        return 0;
+      }
+    }
+  }
+  const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+  int m_nFd;
+  bool* m_pbFailed;
+  XMLFilePos m_nPos = 0;
+};
+
+class FileSource : public InputSource {
+public:
+  FileSource(int fd, const XMLCh* sysId, bool* failed) : InputSource(sysId), m_nFd(fd), m_pbFailed(failed) {}
+  ~FileSource() override {
+    if (m_nFd >= 0) ::close(m_nFd);
+  }
+  // The parser asks once; the stream takes the descriptor.
+  BinInputStream* makeStream() const override {
+    if (m_nFd < 0) return nullptr;
+    auto* stream = new FileStream(m_nFd, m_pbFailed);
+    m_nFd = -1;
+    return stream;
+  }
+
+private:
+  mutable int m_nFd;
+  bool* m_pbFailed;
+};
+
 int ReadFrom(const zsNativeXMLReadRequest& req, std::string_view bytes, const std::wstring& sysId) {
   if (!req.pDoc || !req.pErrors || !req.pDoc->GetDTD()) return -1;
   if (!EnsureXerces(req.pErrors)) return -1;
@@ -361,10 +419,31 @@ int zReadNativeXMLText(const zsNativeXMLReadRequest& request, std::string_view u
 
 int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring& path) {
   if (!request.pErrors) return -1;
-  std::string bytes;
-  if (!zReadFileBytes(path, bytes)) {
+  int fd = ::open(zToUTF8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
     request.pErrors->push_back(L"Could not read the file " + path);
     return -1;
   }
-  return zdxml::ReadFrom(request, bytes, path);
+  if (!request.pDoc || !request.pDoc->GetDTD() || !zdxml::EnsureXerces(request.pErrors)) {
+    ::close(fd);
+    return -1;
+  }
+  bool failed = false;
+  int rc = -1;
+  try {
+    std::u16string id = moWStringToUTF16(path);
+    zdxml::FileSource src(fd, reinterpret_cast<const XMLCh*>(id.c_str()), &failed);
+    zdxml::zcNativeXMLReader r(request);
+    rc = r.Run(src, (int64_t)st.st_size);
+  } catch (...) {
+    request.pErrors->push_back(L"Fatal error while reading " + path);
+    return -1;
+  }
+  if (failed) {
+    request.pErrors->push_back(L"Could not read the file " + path);
+    return -1;
+  }
+  return rc;
 }

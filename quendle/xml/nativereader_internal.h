@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -193,7 +195,7 @@ private:
   std::vector<OpenNode> m_NodeStack;
   std::vector<bool> m_abPreserveSpace;
   std::vector<size_t> m_aPreserveDepth;  // node-stack depth at which each xml:space was pushed
-  std::map<long, moID> m_IDMap;
+  std::unordered_map<long, moID> m_IDMap;  // file ID -> ID in the document
   std::vector<std::pair<zcAttribute*, std::wstring>> m_aPendingListRefs;
   std::vector<SpecialDef> m_aSpecialTypes;
   std::vector<RefList> m_aReflist;
@@ -214,7 +216,7 @@ private:
   std::vector<TypeInfo> m_aTypeInfos;
   bool m_bInElementTypes = false;
   std::set<zcLanguage*> m_setTouched;
-  std::set<moID> m_setTakenIDs;
+  std::unordered_set<moID> m_setTakenIDs;
   // Character data gathered for one parent until the next element or the end of the parent.
   zcNode* m_pPendingParent = nullptr;
   std::wstring m_sPendingText;
