@@ -295,6 +295,10 @@ void zcDocument::UnregisterNode(zcNode* n) {
 }
 
 void zcDocument::RegisterSubtree(zcNode* node) {
+  if (node->m_apChildren.empty()) {  // most attached nodes are leaves: no walk needed
+    RegisterNode(node);
+    return;
+  }
   std::vector<zcNode*> stack{node};
   while (!stack.empty()) {
     zcNode* n = stack.back();

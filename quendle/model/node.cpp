@@ -686,7 +686,15 @@ bool zcNode::AttributeHasValue(const zcAttribute* attr) const {
 void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
   zcAttrValue* v = SlotFor(attr);
   if (!v) return;
-  std::wstring t = text ? text : L"";
+  if (!text) text = L"";
+  switch (attr->GetType()) {
+    case ATTR_NDATA:
+    case ATTR_LIST:
+    case ATTR_LISTN:
+    case ATTR_LISTNS: break;
+    default: v->SetText(text, wcslen(text)); return;  // plain text: no copy on the way
+  }
+  std::wstring t = text;
   switch (attr->GetType()) {
     case ATTR_NDATA: {
       int64_t n = 0;

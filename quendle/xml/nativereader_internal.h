@@ -152,6 +152,7 @@ private:
   void EntryElement(const std::wstring& name, const AttrPairs& a);
   void NodeElement(const std::wstring& name, const AttrPairs& a);
   void SetAttributeFromText(zcNode* node, const std::wstring& name, const std::wstring& value);
+  void SetAttributeFromText(zcNode* node, zcAttribute* attr, const std::wstring& value);
   moID TakeID(long fileID);
   void PlaceNode(zcNode* node, long fileID, bool hasID);
   void FlushText();
