@@ -11,6 +11,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/nodepool.h"
 #include "quendle/model/nodeutil.h"
+#include "quendle/model/textintern.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
@@ -35,7 +36,8 @@ void zDeleteTree(zcNode* node) { delete node; }
 // ---------------------------------------------------------------- zcAttrValue
 
 void zcAttrValue::Clear() {
-  if (eKind == TEXT) zdmodel::PoolFree(pText, (size_t)nInt * sizeof(wchar_t));
+  if (eKind == TEXT && nInt > 0) zdmodel::PoolFree(pText, (size_t)nInt * sizeof(wchar_t));
+  else if (eKind == TEXT) zdmodel::ReleaseText(pText);
   else if (eKind == ITEMS) delete pItems;
   pText = nullptr;
   nInt = 0;
@@ -55,6 +57,14 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
 }
 
 void zcAttrValue::SetText(const wchar_t* text, size_t len) {
+  // Short texts are shared with every other value of the same text.
+  if (const wchar_t* shared = zdmodel::InternText(text, len)) {
+    Clear();
+    eKind = TEXT;
+    pText = const_cast<wchar_t*>(shared);
+    nInt = 0;
+    return;
+  }
   wchar_t* p = nullptr;
   if (text && len) {
     p = static_cast<wchar_t*>(zdmodel::PoolAlloc((len + 1) * sizeof(wchar_t)));
@@ -72,6 +82,11 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len) {
 void zcAttrValue::SetTextUTF16(std::u16string_view units) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
+  if (units.size() <= zdmodel::kMaxInternedLength) {
+    wchar_t buf[zdmodel::kMaxInternedLength];
+    SetText(buf, zUTF16ToWide(units, buf));
+    return;
+  }
   wchar_t* p = nullptr;
   size_t cap = units.size() + 1;
   if (!units.empty()) {

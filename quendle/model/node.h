@@ -37,7 +37,9 @@ struct zcAttrValue {
     wchar_t* pText;
     std::vector<int>* pItems;
   };
-  int32_t nInt = 0;  // the number or item ID; for a text, its buffer's capacity
+  // The number or item ID; for a text, its own buffer's capacity, or 0 when the text is a shared
+  // copy (short texts are held once for all values: never write through pText).
+  int32_t nInt = 0;
   uint8_t eKind = EMPTY;
   zcAttrValue() : pText(nullptr) {}
   ~zcAttrValue() { Clear(); }

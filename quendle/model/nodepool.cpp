@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kGrain = 8;
 constexpr size_t kMaxPooled = 256;
 constexpr size_t kClasses = kMaxPooled / kGrain + 1;
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = 16 * 1024;
 // A thread keeps at most this many freed items per size class before it hands half back.
 constexpr size_t kLocalMax = 512;
 // Items a thread takes from the shared free list at once.

@@ -1,0 +1,141 @@
+#include "quendle/model/textintern.h"
+
+#include "quendle/model/nodepool.h"
+
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace zdmodel {
+namespace {
+
+struct Entry {
+  uint32_t nRefs;  // changed only under the shard's lock
+  uint32_t nLen;
+  uint32_t nHash;
+  wchar_t aText[1];
+};
+
+size_t EntryBytes(size_t len) { return offsetof(Entry, aText) + (len + 1) * sizeof(wchar_t); }
+
+Entry* EntryOf(const wchar_t* text) {
+  return reinterpret_cast<Entry*>(reinterpret_cast<char*>(const_cast<wchar_t*>(text)) - offsetof(Entry, aText));
+}
+
+uint32_t Hash(const wchar_t* text, size_t len) {
+  uint32_t h = 2166136261u;  // FNV-1a over the characters
+  for (size_t i = 0; i < len; ++i) {
+    h ^= (uint32_t)text[i];
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// An open-addressing table of entries (linear probing, deletion by shifting back), so that a
+// distinct text costs its entry and about one pointer more.
+struct Shard {
+  std::mutex mutex;
+  std::vector<Entry*> slots;
+  size_t count = 0;
+
+  size_t Mask() const { return slots.size() - 1; }
+
+  void Grow() {
+    std::vector<Entry*> old;
+    old.swap(slots);
+    slots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    for (Entry* e : old)
+      if (e) Place(e);
+  }
+  void Place(Entry* e) {
+    size_t i = e->nHash & Mask();
+    while (slots[i]) i = (i + 1) & Mask();
+    slots[i] = e;
+  }
+  Entry* Find(const wchar_t* text, size_t len, uint32_t hash, size_t& at) const {
+    if (slots.empty()) return nullptr;
+    for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      Entry* e = slots[i];
+      if (!e) {
+        at = i;
+        return nullptr;
+      }
+      if (e->nHash == hash && e->nLen == len && std::wmemcmp(e->aText, text, len) == 0) {
+        at = i;
+        return e;
+      }
+    }
+  }
+  void Remove(size_t i) {
+    slots[i] = nullptr;
+    --count;
+    // Entries after the gap that would no longer be found move back into it.
+    for (size_t j = (i + 1) & Mask(); slots[j]; j = (j + 1) & Mask()) {
+      size_t home = slots[j]->nHash & Mask();
+      bool movable = (i <= j) ? (home <= i || home > j) : (home <= i && home > j);
+      if (movable) {
+        slots[i] = slots[j];
+        slots[j] = nullptr;
+        i = j;
+      }
+    }
+  }
+};
+
+constexpr size_t kShards = 64;
+
+Shard* Shards() {
+  static Shard* shards = new Shard[kShards];  // lives until exit: documents may go in static destructors
+  return shards;
+}
+
+Shard& ShardFor(uint32_t hash) { return Shards()[(hash >> 26) % kShards]; }
+
+}  // namespace
+
+const wchar_t* InternText(const wchar_t* text, size_t len) {
+  if (!text || len == 0 || len > kMaxInternedLength || std::wmemchr(text, L'\0', len)) return nullptr;
+  uint32_t hash = Hash(text, len);
+  Shard& s = ShardFor(hash);
+  std::lock_guard<std::mutex> g(s.mutex);
+  size_t at = 0;
+  if (Entry* e = s.Find(text, len, hash, at)) {
+    ++e->nRefs;
+    return e->aText;
+  }
+  auto* e = static_cast<Entry*>(PoolAlloc(EntryBytes(len)));
+  e->nRefs = 1;
+  e->nLen = (uint32_t)len;
+  e->nHash = hash;
+  std::wmemcpy(e->aText, text, len);
+  e->aText[len] = 0;
+  if ((s.count + 1) * 4 > s.slots.size() * 3) s.Grow();
+  s.Place(e);
+  ++s.count;
+  return e->aText;
+}
+
+void ReleaseText(const wchar_t* shared) {
+  if (!shared) return;
+  Entry* e = EntryOf(shared);
+  Shard& s = ShardFor(e->nHash);
+  std::lock_guard<std::mutex> g(s.mutex);
+  if (--e->nRefs) return;
+  size_t at = 0;
+  if (s.Find(e->aText, e->nLen, e->nHash, at) == e) s.Remove(at);
+  PoolFree(e, EntryBytes(e->nLen));
+}
+
+size_t InternedTextCount() {
+  size_t n = 0;
+  for (size_t i = 0; i < kShards; ++i) {
+    std::lock_guard<std::mutex> g(Shards()[i].mutex);
+    n += Shards()[i].count;
+  }
+  return n;
+}
+
+}  // namespace zdmodel
