@@ -1034,37 +1034,52 @@ void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const w
 
 zcText::zcText(const wchar_t* text, unsigned len) { SetTextWithLen(text, len); }
 
-zcText::~zcText() { zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t)); }
+// The text is one pool block: the UTF-8 byte count, then the bytes (no NUL); null when empty.
+namespace {
+size_t TextBlockBytes(uint32_t n) { return sizeof(uint32_t) + n; }
+uint32_t TextBlockLength(const char* block) {
+  uint32_t n = 0;
+  if (block) std::memcpy(&n, block, sizeof n);
+  return n;
+}
+}  // namespace
 
-std::wstring zcText::GetText() const { return moUTF16ToWString(std::u16string_view(m_pText, m_nLen)); }
+zcText::~zcText() { SetUTF8({}); }
+
+std::string_view zcText::GetUTF8() const {
+  return m_pText ? std::string_view(m_pText + sizeof(uint32_t), TextBlockLength(m_pText)) : std::string_view();
+}
+
+void zcText::SetUTF8(std::string_view bytes) {
+  char* p = nullptr;
+  if (!bytes.empty()) {
+    auto n = (uint32_t)bytes.size();
+    p = static_cast<char*>(zdmodel::PoolAlloc(TextBlockBytes(n)));
+    std::memcpy(p, &n, sizeof n);
+    std::memcpy(p + sizeof n, bytes.data(), n);
+  }
+  if (m_pText) zdmodel::PoolFree(m_pText, TextBlockBytes(TextBlockLength(m_pText)));
+  m_pText = p;
+}
+
+std::wstring zcText::GetText() const { return zFromUTF8(GetUTF8()); }
 
 void zcText::SetText(const wchar_t* text) { SetTextWithLen(text, text ? (unsigned)wcslen(text) : 0); }
 
 void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
   size_t real = text ? wcsnlen(text, len) : 0;
-  std::u16string u = moWStringToUTF16(std::wstring_view(text ? text : L"", real));
-  char16_t* p = nullptr;
-  if (!u.empty()) {
-    p = static_cast<char16_t*>(zdmodel::PoolAlloc(u.size() * sizeof(char16_t)));
-    std::memcpy(p, u.data(), u.size() * sizeof(char16_t));
-  }
-  zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t));
-  m_pText = p;
-  m_nLen = (uint32_t)u.size();
+  thread_local std::string utf8;
+  zToUTF8(std::wstring_view(text ? text : L"", real), utf8);
+  SetUTF8(utf8);
 }
 
 void zcText::SetTextUTF16(std::u16string_view units) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
-  char16_t* p = nullptr;
-  if (!units.empty()) {
-    p = static_cast<char16_t*>(zdmodel::PoolAlloc(units.size() * sizeof(char16_t)));
-    std::memcpy(p, units.data(), units.size() * sizeof(char16_t));
-    zRepairUTF16(p, units.size());
-  }
-  zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t));
-  m_pText = p;
-  m_nLen = (uint32_t)units.size();
+  thread_local std::wstring wide;
+  wide.resize(units.size());
+  wide.resize(zUTF16ToWide(units, wide.data()));
+  SetTextWithLen(wide.data(), (unsigned)wide.size());
 }
 
 std::wstring zcErrorNode::GetLabel() const { return L"error: " + m_sText + L" [" + m_sSuggestion + L"]"; }

@@ -306,7 +306,7 @@ public:
   zcElementNode() = default;
 };
 
-// Character data: a text node, and as zcCDATA a CDATA section. Stored as UTF-16.
+// Character data: a text node, and as zcCDATA a CDATA section. Stored as UTF-8.
 class zcText : public zcNode {
 public:
   zcText() = default;
@@ -325,7 +325,7 @@ public:
   // From UTF-16 units as stored, copied once (unpaired surrogates become U+FFFD, the text ends at a
   // NUL as SetText does).
   void SetTextUTF16(std::u16string_view units);
-  bool IsEmptyText() const { return m_nLen == 0; }
+  bool IsEmptyText() const { return m_pText == nullptr; }
   void Clone(zcNode* src, zcCloneContext& ctx) override;
   bool CompareNode(zcNode* other, zsCompareContext& ctx) override;
   std::wstring GenerateXML(bool bChildren = true, bool bIDs = true, bool bAttributes = true) override;
@@ -334,8 +334,9 @@ public:
                 std::vector<zcNode*>* created = nullptr) override;
 
 private:
-  char16_t* m_pText = nullptr;
-  uint32_t m_nLen = 0;
+  std::string_view GetUTF8() const;
+  void SetUTF8(std::string_view bytes);
+  char* m_pText = nullptr;  // one block: byte count and UTF-8 bytes; null when empty
 };
 
 class zcCDATA : public zcText {

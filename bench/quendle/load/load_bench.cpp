@@ -52,7 +52,8 @@ struct Census {
     if (n->IsKindOfClass(NODE_TEXTNODE) || n->IsKindOfClass(NODE_CDATA)) {
       ++texts;
       nodeBytes += Round8(sizeof(zcText));
-      textBytes += Round8(static_cast<zcText*>(n)->GetText().size() * sizeof(char16_t));
+      std::wstring t = static_cast<zcText*>(n)->GetText();
+      if (!t.empty()) textBytes += Round8(sizeof(uint32_t) + zToUTF8(t).size());  // count and UTF-8 bytes
     } else {
       ++elements;
       nodeBytes += Round8(n->IsKindOfClass(NODE_ENTRY) ? sizeof(zcEntry) : sizeof(zcElementNode));
