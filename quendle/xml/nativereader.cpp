@@ -238,13 +238,6 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
 
 int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   m_nTotalBytes = totalBytes;
-  // A node of the native vocabulary takes some 50 bytes of XML: room for the IDs of the file
-  // up front spares the tables growing step by step.
-  if (totalBytes > 0) {
-    size_t expected = (size_t)std::min<int64_t>(totalBytes / 64, int64_t(1) << 24);
-    m_setTakenIDs.reserve(expected);
-    m_IDMap.reserve(expected);
-  }
   if (m_Mode == zeNativeXMLMode::Merge)
     for (unsigned i = 0; i < DTD()->GetNumElements(); ++i) m_setDocumentTypes.insert(DTD()->GetElement(i));
   if (m_Mode != zeNativeXMLMode::Merge) {

@@ -86,7 +86,7 @@ void zcNativeXMLReader::SetAttributeFromText(zcNode* node, zcAttribute* a, const
 moID zcNativeXMLReader::TakeID(long fileID) {
   // A file ID is kept when it is free in the target; a merge always takes new IDs.
   if (m_Mode != zeNativeXMLMode::Merge && fileID > 0 && !m_pDoc->FindNodeByID((moID)fileID) &&
-      !m_setTakenIDs.count((moID)fileID)) {
+      !m_setTakenIDs.Has((long)fileID)) {
     if (zcIDAssigner* as = m_pDoc->GetIDAssigner()) as->EnsureAbove((moID)fileID);
     return (moID)fileID;
   }
@@ -274,8 +274,8 @@ void zcNativeXMLReader::SectionElement(const std::wstring& name, const AttrPairs
 void zcNativeXMLReader::PlaceNode(zcNode* node, long fileID, bool hasID) {
   moID id = TakeID(hasID ? fileID : 0);
   node->SetID(id);
-  m_setTakenIDs.insert(id);
-  if (hasID) m_IDMap[fileID] = id;
+  m_setTakenIDs.Add((long)id);
+  if (hasID) m_IDMap.Set(fileID, id);
 }
 
 void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& a) {

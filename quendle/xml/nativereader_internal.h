@@ -15,6 +15,8 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,6 +93,68 @@ struct TypeInfo {
     long occ, flags;
   };
   std::vector<C> children;
+};
+
+// A set of node IDs: a bit per ID below kDense (the IDs of a file are mostly dense and small), a
+// hash set for the others.
+class IDSet {
+public:
+  static constexpr long kDense = long(1) << 24;
+  bool Has(long id) const {
+    if (id >= 0 && id < kDense) {
+      size_t w = (size_t)id >> 6;
+      return w < m_aBits.size() && (m_aBits[w] >> (id & 63) & 1);
+    }
+    return m_setOther.count(id) > 0;
+  }
+  void Add(long id) {
+    if (id >= 0 && id < kDense) {
+      size_t w = (size_t)id >> 6;
+      if (w >= m_aBits.size()) {
+        if (w >= m_aBits.capacity()) m_aBits.reserve(std::max(w + 1, m_aBits.capacity() * 2));
+        m_aBits.resize(w + 1, 0);
+      }
+      m_aBits[w] |= uint64_t(1) << (id & 63);
+    } else {
+      m_setOther.insert(id);
+    }
+  }
+  void Remove(long id) {
+    if (id >= 0 && id < kDense) {
+      size_t w = (size_t)id >> 6;
+      if (w < m_aBits.size()) m_aBits[w] &= ~(uint64_t(1) << (id & 63));
+    } else {
+      m_setOther.erase(id);
+    }
+  }
+
+private:
+  std::vector<uint64_t> m_aBits;
+  std::unordered_set<long> m_setOther;
+};
+
+// File IDs and the document IDs they were given: most keep their number.
+class IDMap {
+public:
+  void Set(long fileID, moID id) {
+    if ((long)id == fileID && fileID >= 0 && fileID < IDSet::kDense) {
+      m_Same.Add(fileID);
+      m_Other.erase(fileID);
+    } else {
+      m_Same.Remove(fileID);
+      m_Other[fileID] = id;
+    }
+  }
+  // 0 when the file ID was not read.
+  moID Get(long fileID) const {
+    if (m_Same.Has(fileID)) return (moID)fileID;
+    auto it = m_Other.find(fileID);
+    return it == m_Other.end() ? 0 : it->second;
+  }
+
+private:
+  IDSet m_Same;
+  std::unordered_map<long, moID> m_Other;
 };
 
 // The reader of one native XML text into a document.
@@ -196,7 +260,7 @@ private:
   std::vector<OpenNode> m_NodeStack;
   std::vector<bool> m_abPreserveSpace;
   std::vector<size_t> m_aPreserveDepth;  // node-stack depth at which each xml:space was pushed
-  std::unordered_map<long, moID> m_IDMap;  // file ID -> ID in the document
+  IDMap m_IDMap;  // file ID -> ID in the document
   std::vector<std::pair<zcAttribute*, std::wstring>> m_aPendingListRefs;
   std::vector<SpecialDef> m_aSpecialTypes;
   std::vector<RefList> m_aReflist;
@@ -217,7 +281,7 @@ private:
   std::vector<TypeInfo> m_aTypeInfos;
   bool m_bInElementTypes = false;
   std::set<zcLanguage*> m_setTouched;
-  std::unordered_set<moID> m_setTakenIDs;
+  IDSet m_setTakenIDs;
   // Character data gathered for one parent until the next element or the end of the parent.
   zcNode* m_pPendingParent = nullptr;
   std::wstring m_sPendingText;
