@@ -38,6 +38,12 @@ std::wstring Wide(const XMLCh* text, XMLSize_t length) {
   return moUTF16ToWString(std::u16string_view(text, length));
 }
 
+void AssignWide(std::wstring& out, const XMLCh* text) {
+  std::u16string_view units = text ? std::u16string_view(text) : std::u16string_view();
+  out.resize(units.size());
+  out.resize(zUTF16ToWide(units, out.data()));
+}
+
 bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
   for (auto& [n, val] : a)
     if (n == k) {
@@ -136,10 +142,16 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   FlushText();
   if (m_bAbandoned) return;
   CheckProgress();
-  std::wstring name = Wide(localname);
-  AttrPairs a;
-  a.reserve(attrs.getLength());
-  for (XMLSize_t i = 0; i < attrs.getLength(); ++i) a.push_back({Wide(attrs.getQName(i)), Wide(attrs.getValue(i))});
+  // The name and attributes go to buffers kept from element to element, so that their strings
+  // keep their room.
+  std::wstring& name = m_sElementBuf;
+  AssignWide(name, localname);
+  AttrPairs& a = m_aAttrBuf;
+  a.resize(attrs.getLength());
+  for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
+    AssignWide(a[i].first, attrs.getQName(i));
+    AssignWide(a[i].second, attrs.getValue(i));
+  }
 
   if (m_bInStyleSet) {
     if (m_bFullLoad) StyleElement(name, a);
@@ -191,7 +203,8 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
 }
 
 void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localnameX, const XMLCh* const) {
-  std::wstring name = Wide(localnameX);
+  std::wstring& name = m_sElementBuf;
+  AssignWide(name, localnameX);
   FlushText();
   if (!m_aPreserveDepth.empty() && m_aPreserveDepth.back() == (size_t)m_nDepth) {
     m_aPreserveDepth.pop_back();

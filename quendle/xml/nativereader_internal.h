@@ -45,6 +45,8 @@ constexpr size_t kMaxNodeDepth = 256;
 // Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
 std::wstring Wide(const XMLCh* text);
 std::wstring Wide(const XMLCh* text, XMLSize_t length);
+// The same into out, reusing its room.
+void AssignWide(std::wstring& out, const XMLCh* text);
 
 
 using AttrPairs = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -289,6 +291,9 @@ private:
   bool m_bCDATAContinues = false;
   int m_nDepth = 0;
   int64_t m_nEntries = 0;
+  // The element being started or ended, and its attributes (buffers reused from element to element).
+  std::wstring m_sElementBuf;
+  AttrPairs m_aAttrBuf;
 };
 
 }  // namespace zdxml
