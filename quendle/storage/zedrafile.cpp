@@ -543,6 +543,14 @@ struct zcZedraFile::Impl {
     {
       // In ID order, each section receives its entries in the order of their IDs; the rows come
       // without a sort. Records are decoded on worker threads and attached here in that order.
+      {
+        // Room in the ID index for the IDs the file hands out, bounded by what a file of its size
+        // can hold (a node takes at least eight bytes), so a damaged count reserves nothing wild.
+        long long next = atoll(p.meta["nextid"].c_str());
+        struct stat st {};
+        long long bound = ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size / 2 + (1 << 20) : (1 << 20);
+        if (next > 1) doc->ReserveNodeIDs((moID)std::min<long long>({next, bound, (long long)UINT32_MAX}));
+      }
       Stmt q(db, "SELECT id, data FROM entries ORDER BY id");
       if (!q.Ok()) return Err(errors, L"The file is damaged: " + DbError(db));
       const int threads = zcEntryLoader::DefaultThreads();

@@ -116,6 +116,13 @@ int Child(const std::string& mode, const std::string& path) {
   size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
   size_t heap = HeapInUse() - heap0;
   std::printf("%.6f %zu %zu\n", secs, nodes, heap);
+  if (getenv("ZD_BENCH_STATUS")) {
+    FILE* f = fopen("/proc/self/status", "r");
+    char line[256];
+    while (f && fgets(line, sizeof line, f))
+      if (!strncmp(line, "VmRSS", 5) || !strncmp(line, "VmHWM", 5)) fprintf(stderr, "%s", line);
+    if (f) fclose(f);
+  }
   if (mode == "open" && doc.GetDictionary()) {
     Census c;
     c.Add(doc.GetDictionary());
