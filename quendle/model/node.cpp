@@ -48,7 +48,7 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   if (&o == this) return;
   Clear();
   switch (o.eKind) {
-    case TEXT: SetText(o.pText, wcslen(o.pText)); break;
+    case TEXT: SetText(o.pText, wcslen(o.pText), o.nInt == 0); break;  // shared when the source is
     case ITEMS: Items() = *o.pItems; break;
     default:
       eKind = o.eKind;
@@ -56,9 +56,9 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   }
 }
 
-void zcAttrValue::SetText(const wchar_t* text, size_t len) {
+void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) {
   // Short texts are shared with every other value of the same text.
-  if (const wchar_t* shared = zdmodel::InternText(text, len)) {
+  if (const wchar_t* shared = bShare ? zdmodel::InternText(text, len) : nullptr) {
     Clear();
     eKind = TEXT;
     pText = const_cast<wchar_t*>(shared);
@@ -79,12 +79,12 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len) {
   }
 }
 
-void zcAttrValue::SetTextUTF16(std::u16string_view units) {
+void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
   if (units.size() <= zdmodel::kMaxInternedLength) {
     wchar_t buf[zdmodel::kMaxInternedLength];
-    SetText(buf, zUTF16ToWide(units, buf));
+    SetText(buf, zUTF16ToWide(units, buf), bShare);
     return;
   }
   wchar_t* p = nullptr;
@@ -707,7 +707,7 @@ void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
     case ATTR_LIST:
     case ATTR_LISTN:
     case ATTR_LISTNS: break;
-    default: v->SetText(text, wcslen(text)); return;  // plain text: no copy on the way
+    default: v->SetText(text, wcslen(text), zdmodel::ShareTextsOf(attr)); return;  // plain text: no copy on the way
   }
   std::wstring t = text;
   switch (attr->GetType()) {

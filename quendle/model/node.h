@@ -47,10 +47,11 @@ struct zcAttrValue {
   zcAttrValue& operator=(const zcAttrValue&) = delete;
   void Clear();
   void CopyFrom(const zcAttrValue& o);
-  void SetText(const wchar_t* text, size_t len);
+  // bShare: a short text may be a shared copy (quendle/model/textintern.h).
+  void SetText(const wchar_t* text, size_t len, bool bShare = true);
   // Text from UTF-16 units, decoded straight into the value (unpaired surrogates become U+FFFD;
   // the text ends at a NUL as SetText of a C string does).
-  void SetTextUTF16(std::u16string_view units);
+  void SetTextUTF16(std::u16string_view units, bool bShare = true);
   void SetInt(int v) { Clear(); eKind = INT; nInt = v; }
   void SetItem(int id) { Clear(); eKind = ITEM; nInt = id; }
   std::vector<int>& Items();

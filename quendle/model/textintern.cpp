@@ -1,5 +1,6 @@
 #include "quendle/model/textintern.h"
 
+#include "quendle/model/dtd.h"
 #include "quendle/model/nodepool.h"
 
 #include <cstdint>
@@ -127,6 +128,12 @@ void ReleaseText(const wchar_t* shared) {
   size_t at = 0;
   if (s.Find(e->aText, e->nLen, e->nHash, at) == e) s.Remove(at);
   PoolFree(e, EntryBytes(e->nLen));
+}
+
+bool ShareTextsOf(const zcAttribute* attr) {
+  if (!attr || attr->GetID() != ATTRID_ENTRY_LEMMASIGN) return true;
+  const zcElement* e = attr->GetOwnerElement();
+  return !e || (e->GetClass() != NODE_ENTRY && e->GetClass() != NODE_SUBENTRY);
 }
 
 size_t InternedTextCount() {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+class zcAttribute;
+
 namespace zdmodel {
 
 constexpr size_t kMaxInternedLength = 32;
@@ -20,5 +22,8 @@ const wchar_t* InternText(const wchar_t* text, size_t len);
 void ReleaseText(const wchar_t* shared);
 // Distinct texts held (for tests and statistics).
 size_t InternedTextCount();
+// Whether values of the attribute are worth sharing: not the lemma signs of entries and
+// subentries, which differ by nature (sharing them would only cost the table).
+bool ShareTextsOf(const zcAttribute* attr);
 
 }  // namespace zdmodel

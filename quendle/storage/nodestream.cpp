@@ -9,6 +9,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/numbering.h"
+#include "quendle/model/textintern.h"
 #include "quendle/model/references.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/format.h"
@@ -224,7 +225,7 @@ struct zcNodeStreamCodec::Impl {
         case ATTR_CDATA:
         case ATTR_LUASCRIPT:
           if (!Str_ReadString16(in, units)) return StreamOK(in) && Fail(L"A text value could not be read");
-          if (zcAttrValue* v = node->GetValueSlot((unsigned)j)) v->SetTextUTF16(units);
+          if (zcAttrValue* v = node->GetValueSlot((unsigned)j)) v->SetTextUTF16(units, zdmodel::ShareTextsOf(attr));
           break;
         case ATTR_NDATA: {
           int32_t v = Str_ReadInt32(in);

@@ -2,7 +2,8 @@
 //   bench_quendle_load [entries (default 100000)] [runs (default 3)]
 // builds the fixture dictionary, writes it as native XML and as a native file, then loads each in
 // fresh child processes and prints, per load, the best time, its ratio to the best of
-// `xmllint --stream --noout` over the same XML measured in the same run, the child's peak resident
+// `xmllint --stream --noout` over the same XML measured in the same run (also in CPU time, which
+// a busy machine disturbs less; a parallel load uses more CPU than wall time), the child's peak resident
 // size (getrusage) beside the XML's size, and the heap bytes per node the loaded tree holds.
 #include <malloc.h>
 #include <sys/resource.h>
@@ -30,6 +31,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// CPU seconds of this process, all threads.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + ts.tv_nsec / 1e9;
+}
 
 size_t HeapInUse() {
   struct mallinfo2 mi = mallinfo2();
@@ -91,11 +99,12 @@ int Make(int entries, const std::string& base) {
   std::_Exit(0);
 }
 
-// Child side: loads the file, prints "seconds nodes heap_bytes" on stdout.
+// Child side: loads the file, prints "seconds nodes heap_bytes cpu_seconds" on stdout.
 int Child(const std::string& mode, const std::string& path) {
   size_t heap0 = HeapInUse();
   zcDocument doc;
   auto t0 = Clock::now();
+  double cpu0 = CpuSeconds();
   if (mode == "open") {
     zcZedraFile io;
     io.AttachDoc(&doc);
@@ -113,9 +122,10 @@ int Child(const std::string& mode, const std::string& path) {
     return 2;
   }
   double secs = Seconds(t0);
+  double cpu = CpuSeconds() - cpu0;
   size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
   size_t heap = HeapInUse() - heap0;
-  std::printf("%.6f %zu %zu\n", secs, nodes, heap);
+  std::printf("%.6f %zu %zu %.6f\n", secs, nodes, heap, cpu);
   if (getenv("ZD_BENCH_STATUS")) {
     FILE* f = fopen("/proc/self/status", "r");
     char line[256];
@@ -135,7 +145,7 @@ int Child(const std::string& mode, const std::string& path) {
 
 struct Result {
   bool ok = false;
-  double secs = 0;
+  double secs = 0, cpu = 0;
   size_t nodes = 0, heap = 0;
   long maxRssKB = 0;
   std::string out;
@@ -166,7 +176,7 @@ Result RunChild(const char* self, const char* mode, const std::string& path, con
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
   r.out = out;
-  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu", &r.secs, &r.nodes, &r.heap) == 3;
+  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf", &r.secs, &r.nodes, &r.heap, &r.cpu) == 4;
   r.maxRssKB = ru.ru_maxrss;
   return r;
 }
@@ -185,14 +195,25 @@ Result Best(const char* self, const char* mode, const std::string& path, int run
   return best;
 }
 
-double XmllintSeconds(const std::string& path, int runs) {
-  double best = 0;
+// Best wall and CPU seconds of xmllint over the file (CPU: user and system time of the children).
+struct LintTimes {
+  double secs = 0, cpu = 0;
+};
+
+LintTimes XmllintTimes(const std::string& path, int runs) {
+  LintTimes best;
   for (int i = 0; i < runs; ++i) {
+    struct rusage before {}, after {};
+    getrusage(RUSAGE_CHILDREN, &before);
     auto t0 = Clock::now();
     std::string cmd = "xmllint --stream --noout '" + path + "' > /dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return 0;
+    if (std::system(cmd.c_str()) != 0) return {};
     double s = Seconds(t0);
-    if (best == 0 || s < best) best = s;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto tv = [](const timeval& t) { return (double)t.tv_sec + t.tv_usec / 1e6; };
+    double c = tv(after.ru_utime) + tv(after.ru_stime) - tv(before.ru_utime) - tv(before.ru_stime);
+    if (best.secs == 0 || s < best.secs) best.secs = s;
+    if (best.cpu == 0 || c < best.cpu) best.cpu = c;
   }
   return best;
 }
@@ -222,10 +243,12 @@ int main(int argc, char** argv) {
     std::printf("fixture: %zu entries, %zu nodes, native XML %.1f MB (built and written in %.1f s)\n",
                 fixtureEntries, fixtureNodes, xmlBytes / 1e6, makeSecs);
   }
-  double lint = XmllintSeconds(xmlPath, runs);
-  std::printf("xmllint --stream --noout: %.3f s\n", lint);
+  LintTimes lintTimes = XmllintTimes(xmlPath, runs);
+  double lint = lintTimes.secs;
+  std::printf("xmllint --stream --noout: %.3f s (CPU %.3f s)\n", lint, lintTimes.cpu);
   Result idle = Best(self, "idle", filePath, 1);
-  std::printf("%-22s %9s %8s %12s %10s %12s\n", "load", "seconds", "ratio", "peak RSS MB", "RSS/XML", "heap B/node");
+  std::printf("%-22s %9s %8s %9s %10s %12s %10s %12s\n", "load", "seconds", "ratio", "CPU s", "CPU ratio",
+              "peak RSS MB", "RSS/XML", "heap B/node");
   struct Row {
     const char* mode;
     const char* label;
@@ -239,8 +262,8 @@ int main(int argc, char** argv) {
       rc = 1;
       continue;
     }
-    std::printf("%-22s %9.3f %8.2f %12.1f %10.2f %12.1f\n", row.label, r.secs, lint > 0 ? r.secs / lint : 0.0,
-                r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
+    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %12.1f\n", row.label, r.secs,
+                lint > 0 ? r.secs / lint : 0.0, r.cpu, lintTimes.cpu > 0 ? r.cpu / lintTimes.cpu : 0.0, r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
     size_t eol = r.out.find('\n');
     if (eol != std::string::npos && eol + 1 < r.out.size()) std::printf("%s", r.out.c_str() + eol + 1);
   }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "model_fixture.h"
 #include "quendle/model/node.h"
 
 namespace {
@@ -110,6 +111,19 @@ TEST(TextIntern, AttributeValuesShareShortTextsAndStayValidWhenOthersChange) {
   f.SetText(sentence.c_str(), sentence.size());
   EXPECT_NE(e.pText, f.pText);
   EXPECT_EQ(std::wstring(e.pText), sentence);
+}
+
+TEST(TextIntern, LemmaSignsKeepTheirOwnCopiesOtherShortTextsAreShared) {
+  zsBilingual b;
+  zcEntry* one = b.Add(b.en, L"bank");
+  zcEntry* two = b.Add(b.en, L"bank");
+  EXPECT_NE(one->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN), two->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN));
+  one->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"From Old Norse");
+  two->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"From Old Norse");
+  EXPECT_EQ(one->GetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY), two->GetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY));
+  zcElement* entry = b.doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+  EXPECT_FALSE(zdmodel::ShareTextsOf(entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)));
+  EXPECT_TRUE(zdmodel::ShareTextsOf(entry->FindAttributeByID(ATTRID_ENTRY_ETYMOLOGY)));
 }
 
 }  // namespace
