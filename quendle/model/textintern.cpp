@@ -32,54 +32,63 @@ uint32_t Hash(const wchar_t* text, size_t len) {
     h ^= (uint32_t)text[i];
     h *= 16777619u;
   }
+  h ^= h >> 15;  // spread the high bits into the low ones that pick the slot
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
   return h;
 }
 
 // An open-addressing table of entries (linear probing, deletion by shifting back), so that a
-// distinct text costs its entry and about one pointer more.
+// distinct text costs its entry and a slot more. Slots keep the hash beside the entry, so probing
+// touches no entry that cannot match.
+struct Slot {
+  Entry* pEntry;
+  uint32_t nHash;
+};
+
 struct Shard {
   std::mutex mutex;
-  std::vector<Entry*> slots;
+  std::vector<Slot> slots;
   size_t count = 0;
 
   size_t Mask() const { return slots.size() - 1; }
 
   void Grow() {
-    std::vector<Entry*> old;
+    std::vector<Slot> old;
     old.swap(slots);
-    slots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-    for (Entry* e : old)
-      if (e) Place(e);
+    slots.assign(old.empty() ? 64 : old.size() * 2, Slot{nullptr, 0});
+    for (const Slot& x : old)
+      if (x.pEntry) Place(x.pEntry);
   }
   void Place(Entry* e) {
     size_t i = e->nHash & Mask();
-    while (slots[i]) i = (i + 1) & Mask();
-    slots[i] = e;
+    while (slots[i].pEntry) i = (i + 1) & Mask();
+    slots[i] = {e, e->nHash};
   }
   Entry* Find(const wchar_t* text, size_t len, uint32_t hash, size_t& at) const {
     if (slots.empty()) return nullptr;
     for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
-      Entry* e = slots[i];
-      if (!e) {
+      const Slot& x = slots[i];
+      if (!x.pEntry) {
         at = i;
         return nullptr;
       }
-      if (e->nHash == hash && e->nLen == len && std::wmemcmp(e->aText, text, len) == 0) {
+      if (x.nHash == hash && x.pEntry->nLen == len && std::wmemcmp(x.pEntry->aText, text, len) == 0) {
         at = i;
-        return e;
+        return x.pEntry;
       }
     }
   }
   void Remove(size_t i) {
-    slots[i] = nullptr;
+    slots[i] = {nullptr, 0};
     --count;
     // Entries after the gap that would no longer be found move back into it.
-    for (size_t j = (i + 1) & Mask(); slots[j]; j = (j + 1) & Mask()) {
-      size_t home = slots[j]->nHash & Mask();
+    for (size_t j = (i + 1) & Mask(); slots[j].pEntry; j = (j + 1) & Mask()) {
+      size_t home = slots[j].nHash & Mask();
       bool movable = (i <= j) ? (home <= i || home > j) : (home <= i && home > j);
       if (movable) {
         slots[i] = slots[j];
-        slots[j] = nullptr;
+        slots[j] = {nullptr, 0};
         i = j;
       }
     }
