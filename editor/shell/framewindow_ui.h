@@ -302,7 +302,7 @@ private:
     wxTimer m_UserIdleTimer;
     wxTimer m_QueueTimer;
     CTabs* m_pTabs = nullptr;
-    int m_nTabListener = 0;
+    const void* m_pTabListener = nullptr;
     CZDWindow* m_pLastSelectedWindow = nullptr;
     wxWindow* m_pStartPage = nullptr;
     bool m_bFullscreen = false;
