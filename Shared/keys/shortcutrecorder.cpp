@@ -12,13 +12,12 @@ const wchar_t* const kNames309[] = {
     L"DOWN",     L"SELECT",   L"PRINT",    L"EXECUTE",  L"SNAPSHOT", L"INSERT",   L"HELP",      L"NUMPAD0",
     L"NUMPAD1",  L"NUMPAD2",  L"NUMPAD3",  L"NUMPAD4",  L"NUMPAD5",  L"NUMPAD6",  L"NUMPAD7",   L"NUMPAD8",
     L"NUMPAD9",  L"MULTIPLY", L"ADD",      L"SEPARATOR", L"SUBTRACT", L"DECIMAL", L"DIVIDE"};
-const wchar_t* const kNames364[] = {
-    L"NUMLOCK",       L"SCROLL",        L"PAGEUP",          L"PAGEDOWN",       L"NUMPAD_SPACE",
-    L"NUMPAD_TAB",    L"NUMPAD_ENTER",  L"NUMPAD_F1",       L"NUMPAD_F2",      L"NUMPAD_F3",
-    L"NUMPAD_F4",     L"NUMPAD_HOME",   L"NUMPAD_LEFT",     L"NUMPAD_UP",      L"NUMPAD_RIGHT",
-    L"NUMPAD_DOWN",   L"NUMPAD_PAGEUP", L"NUMPAD_PAGEDOWN", L"NUMPAD_END",     L"NUMPAD_BEGIN",
-    L"NUMPAD_INSERT", L"NUMPAD_DELETE", L"NUMPAD_EQUAL",    L"NUMPAD_MULTIPLY", L"NUMPAD_ADD",
-    L"NUMPAD_SEPARATOR", L"NUMPAD_SUBTRACT", L"NUMPAD_DECIMAL"};
+const wchar_t* const kNames364[] = {L"NUMLOCK", L"SCROLL", L"PAGEUP", L"PAGEDOWN"};
+// The keypad keys from 368 on, named "NUMPAD_" + these.
+const wchar_t* const kNumpadNames368[] = {L"SPACE", L"TAB",      L"ENTER",     L"F1",       L"F2",      L"F3",
+                                          L"F4",    L"HOME",     L"LEFT",      L"UP",       L"RIGHT",   L"DOWN",
+                                          L"PAGEUP", L"PAGEDOWN", L"END",      L"BEGIN",    L"INSERT",  L"DELETE",
+                                          L"EQUAL", L"MULTIPLY", L"ADD",       L"SEPARATOR", L"SUBTRACT", L"DECIMAL"};
 
 template <size_t N>
 const wchar_t* Named(const wchar_t* const (&names)[N], int first, int code)
@@ -53,6 +52,8 @@ std::wstring zShortcutKeyName(int keyCode)
         return L"F" + std::to_wstring(keyCode - 339);
     if (const wchar_t* name = Named(kNames364, 364, keyCode))
         return name;
+    if (const wchar_t* name = Named(kNumpadNames368, 368, keyCode))
+        return std::wstring(L"NUMPAD_") + name;
     wchar_t buffer[24];
     swprintf(buffer, 24, L"<%d>", keyCode);
     return buffer;

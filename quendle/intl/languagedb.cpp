@@ -211,7 +211,7 @@ void zcLanguageDatabase::SearchLanguageList(const std::wstring& text, std::vecto
         return;
     const std::wstring wanted = zStrToLower(text);
     std::vector<std::wstring> groups[4];
-    for (const auto& [name, record] : m_paLanguageList) {
+    auto consider = [&](const std::wstring& name, const zsLanguageRecord& record) {
         const std::wstring lower = zStrToLower(name);
         const size_t at = lower.find(wanted);
         if (lower == wanted || zStrToLower(record.sCode) == wanted)
@@ -224,7 +224,12 @@ void zcLanguageDatabase::SearchLanguageList(const std::wstring& text, std::vecto
                 wordStart = !iswalnum(lower[pos - 1]);
             groups[wordStart ? 2 : 3].push_back(name);
         }
-    }
+    };
+    for (const auto& [name, record] : m_paLanguageList)
+        consider(name, record);
+    for (const auto& [name, record] : m_paGrandFatherList)
+        if (record.sDeprecated.empty())
+            consider(name, record);
     for (auto& group : groups)
         out.insert(out.end(), group.begin(), group.end());
 }

@@ -67,8 +67,8 @@ public:
 
     /// The language names that match `text` (letter case ignored), best first: names equal to it,
     /// names that begin with it, names with a word that begins with it, names that contain it;
-    /// within each group in list order. A text equal to a language subtag also finds that
-    /// language. Empty text finds nothing.
+    /// within each group in list order (languages before kept whole tags in current use). A text
+    /// equal to a language subtag (or a whole tag) also finds that record. Empty text finds nothing.
     void SearchLanguageList(const std::wstring& text, std::vector<std::wstring>& out) const;
 
     zLanguageMap m_paLanguageList;

@@ -14,7 +14,8 @@ TEST(KeyNames, LettersDigitsNamedAndOtherCodes)
         {8, L"BACK"},  {9, L"TAB"},   {13, L"RETURN"}, {27, L"ESCAPE"}, {32, L"SPACE"}, {127, L"DELETE"},
         {300, L"START"}, {305, L"CLEAR"}, {309, L"MENU"}, {324, L"NUMPAD0"}, {333, L"NUMPAD9"},
         {339, L"DIVIDE"}, {340, L"F1"}, {348, L"F9"}, {363, L"F24"}, {364, L"NUMLOCK"},
-        {371, L"NUMPAD_F1"}, {391, L"NUMPAD_DECIMAL"},
+        {367, L"PAGEDOWN"}, {368, L"NUMPAD_SPACE"}, {370, L"NUMPAD_ENTER"}, {371, L"NUMPAD_F1"},
+        {383, L"NUMPAD_BEGIN"}, {391, L"NUMPAD_DECIMAL"},
         {44, L"<44>"}, {392, L"<392>"}, {306, L"<306>"}, {307, L"<307>"}, {308, L"<308>"}, {'a', L"<97>"},
     };
     for (const auto& [code, name] : cases)
