@@ -8,7 +8,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
-#include "editor/shell/helpwindow_ui.h"
+#include "Shared/about/help_ui.h"
 #include "editor/shell/uilanguage.h"
 #include "editor/shell/mainmenu_ui.h"
 #include "editor/shell/toolsmenu.h"
@@ -77,7 +77,7 @@ void CFrameWindow::OnToolsToggleRAYT(wxCommandEvent&)
 void CFrameWindow::OnToolsShowRAYTHelp(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnToolsShowRAYTHelp");
-    auto* help = static_cast<CHelpWindow*>(NewHelpWindow(g_LocEngine.FindTranslation("RAYT_HELP_TITLE")));
+    auto* help = static_cast<CDlgHelp*>(NewHelpWindow(g_LocEngine.FindTranslation("RAYT_HELP_TITLE")));
     const std::wstring fonts = zRAYTHelpFontList(moFontExists(L"Arial Unicode MS"));
     const bool toolkitView = zReadMenuLayoutInputs(this).nHtmlProviderKind == 0;
     help->SetHtml(zBuildRAYTHelpPage(zLocalisedAppName(g_LocEngine), fonts, toolkitView,

@@ -3,6 +3,8 @@
 // without a window manager keys go to the window under the pointer). Each dialog is saved as a
 // screenshot into the folder given on the command line.
 #include "../messages/dialogdriver.h"
+#include "Shared/about/about_ui.h"
+#include "Shared/about/help_ui.h"
 #include "Shared/characters/charhelper_ui.h"
 #include "Shared/keys/shortcutchooser_ui.h"
 #include "Shared/language/langchoices.h"
@@ -24,7 +26,10 @@
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/html/htmlcell.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/process.h>
 #include <wx/sizer.h>
@@ -35,6 +40,9 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -434,6 +442,142 @@ void CheckSourceView(wxFrame* frame)
     dialog->Destroy();
 }
 
+/// A stand-in for the desktop's opener that records what it was asked to open.
+class FakeOpener
+{
+public:
+    FakeOpener()
+    {
+        m_sFolder = wxFileName::CreateTempFileName("zdopener");
+        wxRemoveFile(m_sFolder);
+        wxFileName::Mkdir(m_sFolder);
+        m_sRecord = (m_sFolder + "/opened.txt").ToStdString();
+        {
+            std::ofstream opener((m_sFolder + "/xdg-open").ToStdString());
+            opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_sRecord << "'\n";
+        }
+        std::filesystem::permissions((m_sFolder + "/xdg-open").ToStdString(), std::filesystem::perms::owner_all);
+        m_sOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (m_sFolder.ToStdString() + ":" + m_sOldPath).c_str(), 1);
+    }
+    ~FakeOpener()
+    {
+        setenv("PATH", m_sOldPath.c_str(), 1);
+        wxFileName::Rmdir(m_sFolder, wxPATH_RMDIR_RECURSIVE);
+    }
+    /// The first address opened (waits for the detached opener).
+    std::string Opened()
+    {
+        std::string opened;
+        WaitFor([&] {
+            std::ifstream in(m_sRecord);
+            std::getline(in, opened);
+            return !opened.empty();
+        });
+        return opened;
+    }
+
+private:
+    wxString m_sFolder;
+    std::string m_sRecord;
+    std::string m_sOldPath;
+};
+
+/// Clicks, with the pointer, the first link of an HTML view whose target contains `part`.
+bool ClickLink(wxWindow* dialog, const std::string& part)
+{
+    wxHtmlWindow* html = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (!html)
+            html = wxDynamicCast(child, wxHtmlWindow);
+    if (!html)
+        return false;
+    std::function<wxHtmlCell*(wxHtmlCell*)> find = [&](wxHtmlCell* cell) -> wxHtmlCell* {
+        for (; cell; cell = cell->GetNext()) {
+            if (cell->GetLink() && !cell->GetFirstChild() &&
+                cell->GetLink()->GetHref().ToStdString().find(part) != std::string::npos)
+                return cell;
+            if (wxHtmlCell* inner = find(cell->GetFirstChild()))
+                return inner;
+        }
+        return nullptr;
+    };
+    wxHtmlCell* cell = find(html->GetInternalRepresentation());
+    if (!cell)
+        return false;
+    html->Scroll(0, std::max(0, cell->GetAbsPos().y / 10 - 2));
+    Settle();
+    const wxPoint at = cell->GetAbsPos();
+    const wxPoint onScreen =
+        html->ClientToScreen(html->CalcScrolledPosition(wxPoint(at.x + cell->GetWidth() / 2, at.y + cell->GetHeight() / 2)));
+    wxUIActionSimulator sim;
+    sim.MouseMove(onScreen);
+    Settle();
+    sim.MouseClick();
+    Settle();
+    return true;
+}
+
+// The About page's links leave through the program link and open in the desktop's browser.
+void CheckAbout(wxFrame* frame)
+{
+    zsAboutPageInfo info;
+    info.sAppName = L"Zedra";
+    info.sVersion = "3.1.0.7";
+    info.sCopyright = g_LocEngine.FindTranslation("ABOUT_COPYRIGHT");
+    info.sMakerSiteURL = L"https://zedra.example";
+    info.sMakerNewsURL = L"https://zedra.example/news/";
+    info.sDevelopmentLabel = g_LocEngine.FindTranslation("ABOUT_SOFTWARE_DEVELOPMENT");
+    info.sAdvisorLabel = g_LocEngine.FindTranslation("ABOUT_ADVISOR");
+    info.sAcknowledgementsLabel = g_LocEngine.FindTranslation("ABOUT_ACKNOWLEDGEMENTS");
+    info.sBuildDate = __DATE__;
+    info.sBuildTime = __TIME__;
+    auto* about = new CDlgAbout(frame, 720, 500, info);
+    about->Show();
+    Settle();
+    Check(about->GetTitle() == "About", "the About dialog is titled from ABOUT_TITLE");
+    Shot(about, "about");
+    {
+        FakeOpener opener;
+        Check(ClickLink(about, "wxwidgets"), "the About page shows the toolkit's link");
+        const std::string opened = opener.Opened();
+        Check(opened == "https://www.wxwidgets.org/", "clicking it opens the address in the desktop's browser: " + opened);
+    }
+    Check(about->GetPage().find("<a href=\"http") == std::string::npos, "no link of the page is a plain web address");
+    about->Destroy();
+}
+
+// The help dialog: title, placement, pages set or loaded, links to the web in the browser.
+void CheckHelp(wxFrame* frame)
+{
+    auto* help = new CDlgHelp(frame, nullptr, 30, 40, 500, 400);
+    help->Show();
+    Settle();
+    Check(help->GetTitle() == "Help", "a help dialog without a title takes HELP_TITLE");
+    Check(help->GetPosition() == wxPoint(30, 40), "x, y >= 0 place the help dialog there");
+    help->SetHtml("<html><body><h3>Help</h3><p>See <a href=\"https://help.example.org/page\">the web page</a>.</p></body></html>");
+    help->LoadPage(nullptr);
+    Check(help->GetHtml().find("help.example.org") != std::string::npos, "a null address leaves the page");
+    Shot(help, "help");
+    {
+        FakeOpener opener;
+        Check(ClickLink(help, "help.example.org"), "the help page shows its link");
+        Check(opener.Opened() == "https://help.example.org/page", "a web link opens in the desktop's browser");
+    }
+    const wxString file = wxFileName::CreateTempFileName("zdhelp") + ".html";
+    {
+        std::ofstream out(file.ToStdString());
+        out << "<html><body><p>Local help page</p></body></html>";
+    }
+    help->LoadPage(file.wc_str());
+    Check(help->GetHtml().find("Local help page") != std::string::npos, "a local page is loaded into the dialog");
+    wxRemoveFile(file);
+    help->Destroy();
+    auto* centred = new CDlgHelp(frame, L"Centred", -1, 40, 300, 200);
+    Check(centred->GetTitle() == "Centred", "the given title is used");
+    centred->Destroy();
+}
+
 }  // namespace
 
 class CheckApp : public wxApp
@@ -462,6 +606,8 @@ public:
         CheckTabs(frame);
         CheckCharacterHelper(frame);
         CheckSourceView(frame);
+        CheckAbout(frame);
+        CheckHelp(frame);
 
         frame->Destroy();
         Settle();
