@@ -404,6 +404,9 @@ void CheckCharacterHelper(wxFrame* frame)
         wxTextDataObject data;
         if (wxTheClipboard->GetData(data))
             copied = data.GetText();
+        // Give the clipboard up again: the toolkit would otherwise try to hand it to a clipboard
+        // manager (which a virtual display lacks) when the program ends.
+        wxTheClipboard->Clear();
         wxTheClipboard->Close();
     }
     Check(copied == wxString::FromUTF8("\xCE\xBB"), "the copy link puts the character on the clipboard");
@@ -609,6 +612,7 @@ public:
         CheckAbout(frame);
         CheckHelp(frame);
 
+        std::fprintf(stderr, "checks done, closing\n");
         frame->Destroy();
         Settle();
         zDoneLanguageDatabase();
