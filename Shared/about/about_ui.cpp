@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 
 #include "Shared/messages/applink.h"
-#include "Shared/messages/htmlview_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 
@@ -14,18 +14,18 @@ CDlgAbout::CDlgAbout(wxWindow* parent, int width, int height, const zsAboutPageI
 {
     zcLog::Log(L"CDlgAbout::CDlgAbout");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_pView = zCreateHtmlView(this, [](wxWindow*, const wxString& link) { return OnLinkClicked(link); });
+    m_pView = CreateHTMLWindow(this, this, &CDlgAbout::OnLinkClicked, nullptr, -1);
     sizer->Add(m_pView->GetWindow(), 1, wxEXPAND);
     sizer->Add(new wxButton(this, wxID_OK, g_LocEngine.FindTranslation("DIALOG_OK")), 0, wxALIGN_CENTER | wxALL, 2);
     m_sPage = zBuildAboutPage(info);
-    m_pView->SetPageUTF8(m_sPage);
+    m_pView->SetPage8(m_sPage);
     SetSizer(sizer);
     Centre(wxBOTH);
 }
 
-CDlgAbout::~CDlgAbout() { delete m_pView; }
+CDlgAbout::~CDlgAbout() { DeleteHTMLWindow(&m_pView); }
 
-bool CDlgAbout::OnLinkClicked(const wxString& link)
+bool CDlgAbout::OnLinkClicked(void*, const wchar_t* link)
 {
-    return !link.empty() && zHandleAppLink(link.ToStdWstring());
+    return link && zHandleAppLink(link);
 }

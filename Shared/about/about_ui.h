@@ -7,7 +7,7 @@
 
 #include "Shared/about/aboutpage.h"
 
-class zcHtmlView;
+class CHtmlProvider;
 
 class CDlgAbout : public wxDialog
 {
@@ -17,9 +17,9 @@ public:
 
     const std::string& GetPage() const { return m_sPage; }
     /// The view's link handler: the program link handler takes every link of the page.
-    static bool OnLinkClicked(const wxString& link);
+    static bool OnLinkClicked(void* owner, const wchar_t* link);
 
 private:
-    zcHtmlView* m_pView = nullptr;
+    CHtmlProvider* m_pView = nullptr;
     std::string m_sPage;
 };

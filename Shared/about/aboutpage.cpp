@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Shared/htmlview/pagehead.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -29,9 +30,11 @@ std::string zRewriteAboutLinks(const std::string& page)
 std::string zBuildAboutPage(const zsAboutPageInfo& info)
 {
     const std::string app = E(info.sAppName);
-    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>-</title></head>";
-    page += "<body dir=\"ltr\" text=\"#000000\" bgcolor=\"#FFFFFF\" leftmargin=0 topmargin=0 marginwidth=0 "
-            "marginheight=0 style=\"margin: 0; padding: 0; font-family: Arial\">\n";
+    std::string page;
+    zGenerateHTMLHeader(page, "-", false,
+                        "leftmargin=0 topmargin=0 marginwidth=0 marginheight=0 style=\"margin: 0; padding: 0; "
+                        "font-family: Arial\"",
+                        "000000", "FFFFFF", nullptr, nullptr);
     page += "<table border=\"0\" cellpadding=\"1\" cellspacing=\"0\" bgcolor=\"#FFFFFF\" width=\"512\"><tbody><tr><td>";
     page += "<p style=\"font-family: arial; font-size: 1em;\" align=\"left\">";
     page += "<img src=\"" + E(info.sHeaderImageURL) + "\" alt=\"[" + app + "]\" width=\"512\" height=\"60\"><br><br>";

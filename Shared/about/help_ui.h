@@ -1,12 +1,12 @@
 #pragma once
-// The modeless help dialog: an HTML view with a close button. Its owner loads a page into it or
-// sets generated HTML. Links to web pages (http, https) and mail addresses open with the desktop's
-// handlers; links to other local pages open in the dialog.
+// The modeless help dialog: an HTML view with a close button. Its owner loads a page into it (a
+// local help page or a web address) or sets generated HTML. Links follow the HTML views' rules:
+// web addresses open in the desktop's browser, mail addresses in the mailer.
 #include <wx/dialog.h>
 
 #include <string>
 
-class zcHtmlView;
+class CHtmlProvider;
 
 class CDlgHelp : public wxDialog
 {
@@ -15,19 +15,16 @@ public:
     CDlgHelp(wxWindow* parent, const wchar_t* title, int x, int y, int width, int height);
     ~CDlgHelp() override;
 
-    /// Shows the page at a local path or file URL; a null address is ignored. A page that cannot
-    /// be read shows a short notice naming it; a web address is handed to the desktop's browser.
+    /// Lets the view load the page at a path or address; a null address is ignored.
     void LoadPage(const wchar_t* address);
     /// Shows a complete page given as UTF-8.
     void SetHtml(const std::string& html);
-    /// The page shown last.
+    /// The page set last with SetHtml.
     const std::string& GetHtml() const { return m_sHtml; }
-    /// The view's link handler; true when the link was handled and must not be followed.
-    bool OnLinkClicked(const wxString& link);
+    CHtmlProvider* GetView() const { return m_pView; }
 
 private:
-    zcHtmlView* m_pView = nullptr;
+    CHtmlProvider* m_pView = nullptr;
     std::string m_sHtml;
-    std::wstring m_sPagePath;
     wxDECLARE_EVENT_TABLE();
 };

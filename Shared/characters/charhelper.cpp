@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "Shared/htmlview/pagehead.h"
 #include "quendle/intl/unicodedb.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/strings.h"
@@ -35,14 +36,14 @@ std::string Format(const char* fmt, unsigned long a, unsigned long b = 0, unsign
     return buffer;
 }
 
-std::string PageHead(const std::wstring& appName, bool arialUnicode)
+std::string PageHead(bool arialUnicode)
 {
-    std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + Escaped(appName) +
-                      "</title>\n<style>\r\ntable.chartool{padding:3px;box-shadow:1px 1px 4px #808080;}\r\n</style>\n</head>";
-    out += "<body dir=\"ltr\" text=\"#000000\" bgcolor=\"#FFFFFF\" ";
-    out += arialUnicode ? "style=\"font-family: Arial Unicode MS,Arial,Verdana;font-size:1em\""
-                        : "style=\"font-family: Arial,Verdana;font-size:1em\"";
-    return out + ">\n";
+    std::string out;
+    zGenerateHTMLHeader(out, nullptr, false,
+                        arialUnicode ? "style=\"font-family: Arial Unicode MS,Arial,Verdana;font-size:1em\""
+                                     : "style=\"font-family: Arial,Verdana;font-size:1em\"",
+                        "000000", "FFFFFF", "table.chartool{padding:3px;box-shadow:1px 1px 4px #808080;}\r\n", nullptr);
+    return out;
 }
 
 }  // namespace
@@ -72,10 +73,9 @@ std::wstring zCharacterNameSearchText(const zcUnicodeDatabase& db, const std::ws
     return out;
 }
 
-std::string zCharacterHelperPage(const zcUnicodeDatabase& db, const std::wstring* text, const std::wstring& appName,
-                                 bool arialUnicodeInstalled)
+std::string zCharacterHelperPage(const zcUnicodeDatabase& db, const std::wstring* text, bool arialUnicodeInstalled)
 {
-    std::string page = PageHead(appName, arialUnicodeInstalled);
+    std::string page = PageHead(arialUnicodeInstalled);
     if (!text)
         return page + "<p>\n</body></html>";
     // The text is walked in UTF-16 units, as the program's text is on every platform.

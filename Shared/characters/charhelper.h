@@ -15,14 +15,14 @@ std::wstring zCharacterCodesToText(const std::wstring& codes);
 /// order, at most `max` of them.
 std::wstring zCharacterNameSearchText(const zcUnicodeDatabase& db, const std::wstring& text, size_t max = 1000);
 
-/// The helper's page as UTF-8: for a null text only the page head and an empty paragraph; else the
+/// The helper's page as UTF-8 (the programs' page head, the program's name as title): for a null
+/// text only the page head and an empty paragraph; else the
 /// text and its length in UTF-16 units, a table with one row per character (surrogate pairs as one
 /// character, a lone surrogate as its own) giving the character, its code point in hexadecimal
 /// and decimal, its UTF-8 bytes, its block and Unihan data, its name, an "info" link that opens a
 /// public page on the character in the browser and a "copy" link; and, for a non-empty text, the
 /// text as a C/C++ string literal of "\u" escapes of its UTF-16 units.
-std::string zCharacterHelperPage(const zcUnicodeDatabase& db, const std::wstring* text, const std::wstring& appName,
-                                 bool arialUnicodeInstalled);
+std::string zCharacterHelperPage(const zcUnicodeDatabase& db, const std::wstring* text, bool arialUnicodeInstalled);
 
 /// Handles a link clicked on the page; true when the view must not follow it. `appLink` is offered
 /// the link first (it opens browser links); a "zedra://zCopyUTF32CharToClipboard(<code>)" link

@@ -10,7 +10,7 @@
 #include "Shared/characters/charhelper.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/messages/applink.h"
-#include "Shared/messages/htmlview_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -61,7 +61,7 @@ CDlgCharacterHelper::CDlgCharacterHelper(wxWindow* parent, int x, int y, int wid
     m_pCodes = box(kCodesId);
     label("Search [Name]");
     m_pSearch = box(kSearchId);
-    m_pView = zCreateHtmlView(this, [this](wxWindow*, const wxString& link) { return OnLinkClicked(link); });
+    m_pView = CreateHTMLWindow(this, this, &CDlgCharacterHelper::OnLinkClickedStatic, nullptr, -1);
     sizer->Add(m_pView->GetWindow(), 1, wxEXPAND);
     sizer->Add(new wxButton(this, wxID_OK, g_LocEngine.FindTranslation("DIALOG_CLOSE")), 0, wxALIGN_CENTER | wxALL, 2);
     SetSizer(sizer);
@@ -78,7 +78,7 @@ CDlgCharacterHelper::CDlgCharacterHelper(wxWindow* parent, int x, int y, int wid
 CDlgCharacterHelper::~CDlgCharacterHelper()
 {
     zcDebugInfo scope("CDlgCharacterHelper::~CDlgCharacterHelper");
-    delete m_pView;
+    DeleteHTMLWindow(&m_pView);
 }
 
 void CDlgCharacterHelper::OnTextText(wxCommandEvent& event)
@@ -101,8 +101,14 @@ void CDlgCharacterHelper::OnTextSearch(wxCommandEvent& event)
 void CDlgCharacterHelper::UpdateHTML(const std::wstring* text)
 {
     zcDebugInfo scope("CDlgCharacterHelper::SetHtml");
-    m_sPage = zCharacterHelperPage(g_UnicodeDB, text, zApp()->GetAppName(), moFontExists(L"Arial Unicode MS"));
-    m_pView->SetPageUTF8(m_sPage);
+    m_sPage = zCharacterHelperPage(g_UnicodeDB, text, moFontExists(L"Arial Unicode MS"));
+    m_pView->SetPage8(m_sPage);
+}
+
+bool CDlgCharacterHelper::OnLinkClickedStatic(void* owner, const wchar_t* link)
+{
+    auto* dialog = dynamic_cast<CDlgCharacterHelper*>(static_cast<wxWindow*>(owner));
+    return dialog && link && dialog->OnLinkClicked(link);
 }
 
 bool CDlgCharacterHelper::OnLinkClicked(const wxString& link)

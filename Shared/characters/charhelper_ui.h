@@ -8,7 +8,7 @@
 #include <string>
 
 class wxTextCtrl;
-class zcHtmlView;
+class CHtmlProvider;
 
 class CDlgCharacterHelper : public wxDialog
 {
@@ -24,6 +24,8 @@ public:
     const std::string& GetPage() const { return m_sPage; }
     /// Handles a link of the page; true when the view must not follow it.
     bool OnLinkClicked(const wxString& link);
+    /// The view's link callback: passes the link on to the dialog given as owner.
+    static bool OnLinkClickedStatic(void* owner, const wchar_t* link);
 
 private:
     void OnTextText(wxCommandEvent& event);
@@ -34,7 +36,7 @@ private:
     wxTextCtrl* m_pText = nullptr;
     wxTextCtrl* m_pCodes = nullptr;
     wxTextCtrl* m_pSearch = nullptr;
-    zcHtmlView* m_pView = nullptr;
+    CHtmlProvider* m_pView = nullptr;
     std::string m_sPage;
     wxDECLARE_EVENT_TABLE();
 };

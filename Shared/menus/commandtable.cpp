@@ -2,6 +2,7 @@
 
 #include "Shared/menus/commandnode.h"
 
+#include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/interface.h"
 
@@ -9,7 +10,7 @@ void zcCommandTable::SetInterfaceCall(int id, zcInterface* target, const std::st
                                       const std::vector<std::wstring>& args)
 {
     zsInterfaceCall& call = m_mCommands[id];
-    call.m_pTarget = target;
+    call.m_hTarget = target ? target->GetHandle() : 0;
     call.m_bVariantArgs = false;
     call.m_sMethod = method;
     call.m_aStringArgs = args;
@@ -19,7 +20,7 @@ void zcCommandTable::SetVariantCall(int id, zcInterface* target, const std::stri
                                     const std::vector<zcVariant>& args)
 {
     zsInterfaceCall& call = m_mCommands[id];
-    call.m_pTarget = target;
+    call.m_hTarget = target ? target->GetHandle() : 0;
     call.m_bVariantArgs = true;
     call.m_sMethod = method;
     call.m_aVariantArgs = args;
@@ -49,31 +50,47 @@ zcCommandTable::zeNodeBinding zcCommandTable::SetCommandNode(int id, const zsCom
     return NODE_NONE;
 }
 
+zcInterface* zResolveInterfaceCall(const zsInterfaceCall& call)
+{
+    if (!call.m_hTarget)
+        return nullptr;
+    auto* target = static_cast<zcInterface*>(zGetHandleMap().FindByHandle(call.m_hTarget, zcInterface::TypeTag));
+    if (!target)
+        moLog("Command %s: its interface no longer exists, nothing called", call.m_sMethod.c_str());
+    return target;
+}
+
 bool zcCommandTable::DispatchCommand(int id) const
 {
     const auto it = m_mCommands.find(id);
-    if (it == m_mCommands.end() || !it->second.m_pTarget)
+    if (it == m_mCommands.end())
         return false;
     // A copy: the call may rebind the identifier or destroy this table with its menu.
     const zsInterfaceCall call = it->second;
+    zcInterface* target = zResolveInterfaceCall(call);
+    if (!target)
+        return false;
     if (call.m_bVariantArgs)
-        call.m_pTarget->ICallMethodNew(call.m_sMethod.c_str(), call.m_aVariantArgs);
+        target->ICallMethodNew(call.m_sMethod.c_str(), call.m_aVariantArgs);
     else
-        call.m_pTarget->ICallMethod(call.m_sMethod.c_str(), call.m_aStringArgs);
+        target->ICallMethod(call.m_sMethod.c_str(), call.m_aStringArgs);
     return true;
 }
 
 bool zcCommandTable::DispatchCheckBox(int id, bool checked) const
 {
     const auto it = m_mCommands.find(id);
-    if (it == m_mCommands.end() || !it->second.m_pTarget)
+    if (it == m_mCommands.end())
         return false;
     const zsInterfaceCall call = it->second;
+    zcInterface* target = zResolveInterfaceCall(call);
+    if (!target)
+        return false;
     std::vector<zcVariant> args;
     args.reserve(call.m_aVariantArgs.size() + 1);
     args.emplace_back(checked);
     args.insert(args.end(), call.m_aVariantArgs.begin(), call.m_aVariantArgs.end());
-    call.m_pTarget->ICallMethodNew(call.m_sMethod.c_str(), args);
+    target->ICallMethodNew(call.m_sMethod.c_str(), args);
     return true;
 }
 
@@ -85,4 +102,47 @@ bool zcCommandTable::DispatchCallback(int id) const
     const std::function<void()> callback = it->second;
     callback();
     return true;
+}
+
+// ---- the global command-ID table ------------------------------------------------------------
+
+zcCommandTable g_CommandIDTable;
+std::vector<zcCommandTable*> g_CommandIDTables;
+
+void zMapCommandIDToInterfaceCall(zcCommandTable& table, zcInterface* target, int id,
+                                  const std::string& method, const std::vector<std::wstring>& args)
+{
+    table.SetInterfaceCall(id, target, method, args);
+}
+
+void zAddHandler3(zcInterface* target, int id, const std::string& method,
+                  const std::vector<std::wstring>& args)
+{
+    zMapCommandIDToInterfaceCall(g_CommandIDTable, target, id, method, args);
+}
+
+void zRemoveHandler(int id)
+{
+    g_CommandIDTable.m_mCommands.erase(id);
+}
+
+bool zGenericCommand1(int id)
+{
+    zcDebugInfo scope("zGenericCommand1");
+    // A copy of the list: a call may add or remove tables.
+    const std::vector<zcCommandTable*> tables = g_CommandIDTables;
+    for (const zcCommandTable* table : tables) {
+        if (!table)
+            continue;
+        const auto it = table->m_mCommands.find(id);
+        if (it == table->m_mCommands.end())
+            continue;
+        const zsInterfaceCall call = it->second;
+        zcInterface* target = zResolveInterfaceCall(call);
+        if (!target)
+            return false;
+        target->ICallMethod(call.m_sMethod.c_str(), call.m_aStringArgs);
+        return true;
+    }
+    return false;
 }

@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "quendle/runtime/handles.h"
 #include "quendle/runtime/variant.h"
 
 class zcInterface;
 struct zsCommandNode;
 
-/// The call made for one control identifier.
+/// The call made for one control identifier. The target is kept as its checked handle and resolved
+/// when the call runs, so an interface destroyed after it was bound is never called: the entry
+/// then does nothing and the dispatch logs it.
 struct zsInterfaceCall
 {
-    zcInterface* m_pTarget = nullptr;  ///< not owned; null makes the entry do nothing
+    zHANDLE m_hTarget = 0;  ///< the interface's handle; 0 makes the entry do nothing
     bool m_bVariantArgs = false;       ///< call the variant form with m_aVariantArgs
     std::string m_sMethod;
     std::vector<std::wstring> m_aStringArgs;
@@ -51,7 +54,8 @@ public:
     /// "menu addhandler warning, empty method".
     zeNodeBinding SetCommandNode(int id, const zsCommandNode& node);
 
-    /// Runs the call of the identifier; false (nothing run) without an entry or a target.
+    /// Runs the call of the identifier; false (nothing run) without an entry or a target, or when
+    /// the target has been destroyed (logged).
     bool DispatchCommand(int id) const;
     /// Runs the call in variant form with `checked` as a bool first, then the stored variant
     /// arguments; false without an entry or a target.
@@ -59,3 +63,30 @@ public:
     /// Runs the callback of the identifier; false without one.
     bool DispatchCallback(int id) const;
 };
+
+/// The interface a call names, or null when it names none or its interface has been destroyed
+/// (the latter is logged with the method name).
+zcInterface* zResolveInterfaceCall(const zsInterfaceCall& call);
+
+// ---- The program's global command-ID table ---------------------------------------------------
+// Menu items of the main frame and a few dialogs are bound to named-interface calls in one global
+// table; zGenericCommand1 searches the tables of g_CommandIDTables in order.
+
+/// The global command-ID table (empty at start).
+extern zcCommandTable g_CommandIDTable;
+/// The tables zGenericCommand1 searches, in order; the main frame appends g_CommandIDTable once.
+extern std::vector<zcCommandTable*> g_CommandIDTables;
+
+/// Stores (or replaces) the string-form call of `id` in `table`; variant arguments already stored
+/// stay but are not used.
+void zMapCommandIDToInterfaceCall(zcCommandTable& table, zcInterface* target, int id,
+                                  const std::string& method, const std::vector<std::wstring>& args);
+/// zMapCommandIDToInterfaceCall on g_CommandIDTable.
+void zAddHandler3(zcInterface* target, int id, const std::string& method,
+                  const std::vector<std::wstring>& args);
+/// Forgets the entry of `id` in g_CommandIDTable; nothing when absent.
+void zRemoveHandler(int id);
+/// Runs the call of `id` from the first table of g_CommandIDTables that has an entry for it (a
+/// string-form call; the result is ignored). An entry whose interface is gone stops the search
+/// without a call. False when nothing was called.
+bool zGenericCommand1(int id);

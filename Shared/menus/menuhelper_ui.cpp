@@ -6,6 +6,9 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include "quendle/base/assert.h"
+#include "quendle/base/debug.h"
+
 void zcMenuHelper::ConnectOnce(wxEvtHandler* source, const wxEventType& type, int id,
                                void (zcMenuHelper::*sink)(wxCommandEvent&))
 {
@@ -85,4 +88,22 @@ void zcMenuHelper::PopupMenuHelper(wxWindow* window, const std::vector<zsCommand
         window->PopupMenu(&menu);
     }
     window->RemoveEventHandler(&helper);
+}
+
+void zFrameBindHelperTestTemp2(wxEvtHandler* frame, zcInterface* target, int id, const std::string& method,
+                               const std::vector<std::wstring>& args)
+{
+    if (ZSOFTASSERT(target != nullptr, "pInterface!=NULL"))
+        return;
+    zAddHandler3(target, id, method, args);
+    if (!frame)
+        return;
+    frame->Unbind(wxEVT_MENU, &zGenericCommandExperiment1, id, id);
+    frame->Bind(wxEVT_MENU, &zGenericCommandExperiment1, id, id);
+}
+
+void zGenericCommandExperiment1(wxCommandEvent& event)
+{
+    zcDebugInfo scope("zGenericCommandExperiment1");
+    zGenericCommand1(event.GetId());
 }

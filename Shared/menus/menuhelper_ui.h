@@ -55,3 +55,12 @@ private:
     void ConnectOnce(wxEvtHandler* source, const wxEventType& type, int id,
                      void (zcMenuHelper::*sink)(wxCommandEvent&));
 };
+
+/// Binds menu item `id` of the main frame `frame` to a named-interface call of the global
+/// command-ID table: stores the call in g_CommandIDTable and binds the frame's menu event of that
+/// identifier to zGenericCommandExperiment1. A null interface is reported (soft assertion) and
+/// nothing is stored or bound; a null frame stores the call without binding.
+void zFrameBindHelperTestTemp2(wxEvtHandler* frame, zcInterface* target, int id, const std::string& method,
+                               const std::vector<std::wstring>& args);
+/// The frame-bound handler: runs zGenericCommand1 for the event's identifier; the event is consumed.
+void zGenericCommandExperiment1(wxCommandEvent& event);

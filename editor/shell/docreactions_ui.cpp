@@ -5,9 +5,12 @@
 #include <wx/config.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editqueue/editqueue.h"
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/docreactions.h"
@@ -59,6 +62,9 @@ void CFrameWindow::OnDocumentLoaded()
             moLog(L"%ls", warning.c_str());
 
     zDeclareDocumentProperties(doc, type == L"Zedra", kReader);
+    if (CController* controller = zGetController())
+        if (CDocController* docController = controller->GetDocController(doc))
+            docController->OnDocumentLoaded();
     if (type == L"Zedra" && doc->GetProperties()->GetBool(L"Format", L"ReferencesDisplayChildren", false))
         zLogUsage("DocProperty,Format,ReferencesDisplayChildren,true");
 
@@ -96,6 +102,7 @@ void CFrameWindow::OnDocumentClosing(zcDocument* doc)
     moLog("CFrameWindow::OnDocumentClosing");
     if (!doc)
         return;
+    zClearEditEvents();
 
     const std::wstring script = doc->GetProperties()->GetString(L"Lua", L"OnDocumentClose", L"");
     if (!script.empty()) {

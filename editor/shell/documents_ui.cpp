@@ -22,6 +22,8 @@
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/controller.h"
+#include "editor/control/documentmanager.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/datasourcetext.h"
@@ -30,7 +32,8 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
-#include "editor/shell/markupkeys.h"
+#include "Shared/controls/markupkeys.h"
+#include "Shared/dialogs/logon_ui.h"
 #include "editor/shell/recentlist.h"
 #include "editor/shell/registration.h"
 #include "platform/configstore.h"
@@ -52,25 +55,10 @@
 
 namespace {
 
-/// The log-on dialog: a user name and a hidden password.
+/// The log-on dialog for a protected document.
 bool AskLogon(std::wstring& name, std::wstring& password)
 {
-    wxDialog dlg(nullptr, wxID_ANY, zTranslate("LOGON_TITLE"));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* nameCtrl = new wxTextCtrl(&dlg, wxID_ANY, name);
-    auto* pwCtrl = new wxTextCtrl(&dlg, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "User name:"), 0, wxALL, 5);
-    sizer->Add(nameCtrl, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "Password:"), 0, wxALL, 5);
-    sizer->Add(pwCtrl, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    sizer->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    dlg.SetSizerAndFit(sizer);
-    if (dlg.ShowModal() != wxID_OK)
-        return false;
-    name = nameCtrl->GetValue().ToStdWstring();
-    password = pwCtrl->GetValue().ToStdWstring();
-    pwCtrl->SetValue(wxString());
-    return true;
+    return GetUserNameAndPassword(nullptr, name, password, zTranslate("LOGON_TITLE"));
 }
 
 std::wstring SafeName(const std::wstring& datasource)
@@ -108,9 +96,17 @@ zcDocument* CFrameWindow::Create_Doc(const std::wstring& type)
     zcDebugInfo scope("Create_Doc");
     m_bDocumentBeingCreated = true;
     HideStartPage();
-    auto* doc = new zcDocument();
-    doc->CreateDoc(type);
-    Evt_CreateDoc.Trigger(this, doc);
+    CController* controller = zGetController();
+    zcDocument* doc = nullptr;
+    if (controller && controller->GetDocumentManager()) {
+        doc = controller->GetDocumentManager()->CreateEmptyDocument(type);
+    } else {
+        // Only programs that run the frame without the controller (none of the shipped ones).
+        moLogError("Create_Doc: no document manager; the document has no controllers");
+        doc = new zcDocument();
+        doc->CreateDoc(type);
+        Evt_CreateDoc.Trigger(this, doc);
+    }
     zApp()->AppSetDoc(doc);
     g_pDoc = doc;
     return doc;
@@ -182,12 +178,19 @@ void CFrameWindow::Delete_Doc(zcDocument* doc)
                 g_pDoc = nullptr;
             }
         }
-        Evt_DeleteDoc.Trigger(this, doc);
-        if (zApp()->GetDoc() == doc)
-            zApp()->AppDeleteDoc();
-        if (zcUserManager* users = doc->GetUserManager())
-            users->Logoff(false);
-        delete doc;
+        CController* controller = zGetController();
+        if (controller && controller->GetDocumentManager()) {
+            controller->GetDocumentManager()->DeleteDocument(doc);
+        } else {
+            moLogError("Delete_Doc: no document manager");
+            if (zcUserManager* users = doc->GetUserManager())
+                users->Logoff(false);
+            doc->DeleteDoc();
+            if (zApp()->GetDoc() == doc)
+                zApp()->AppDeleteDoc();
+            Evt_DeleteDoc.Trigger(this, doc);
+            delete doc;
+        }
         UpdateDatasourceName();
         if (GetStatusBar() && GetStatusBar()->GetFieldsCount() > 1)
             SetStatusText(wxString(), 1);

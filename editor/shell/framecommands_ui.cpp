@@ -5,7 +5,9 @@
 #include <wx/toolbar.h>
 
 #include "Shared/extensions/extensions.h"
+#include "editor/control/controller.h"
 #include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/base/log.h"
 
@@ -53,9 +55,9 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_VIEW_FANOUTS, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_VIEW_STATUSBAR, CFrameWindow::OnViewStatusBar)
     EVT_MENU(ID_VIEW_FULLSCREEN, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_VIEW_HTMLPROVIDER_WX, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_VIEW_HTMLPROVIDER_WEBVIEW, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_VIEW_HTMLPROVIDER_IE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_HTMLPROVIDER_WX, CFrameWindow::OnViewHtmlProvider)
+    EVT_MENU(ID_VIEW_HTMLPROVIDER_WEBVIEW, CFrameWindow::OnViewHtmlProvider)
+    EVT_MENU(ID_VIEW_HTMLPROVIDER_IE, CFrameWindow::OnViewHtmlProvider)
     EVT_MENU(ID_VIEW_ATTRIBUTECOLOURS, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_VIEW_WIDETOOLSWINDOW, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_VIEW_TREEVIEWDRAGANDDROP, CFrameWindow::OnCommandNotAvailable)
@@ -96,7 +98,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_DICT_ERRORCHECK, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_DICT_FULLREVERSAL, CFrameWindow::OnDictionaryFullReversal)
     // Format
-    EVT_MENU(ID_FORMAT_STYLES, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_STYLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_FORMAT_SHOWWHITESPACE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_FORMAT_LOADCOLOURSCHEME, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_FORMAT_SAVECOLOURSCHEME, CFrameWindow::OnCommandNotAvailable)
@@ -187,6 +189,28 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     switch (id)
     {
     case ID_EDIT_TAG_RESERVED:
+        return;
+    case ID_VIEW_LINKEDVIEW_TE:
+    case ID_VIEW_XMLVIEW:
+    {
+        CController* controller = zGetController();
+        if (!controller || !controller->DoCommand(id == ID_VIEW_LINKEDVIEW_TE ? 2 : 4))
+        {
+            OnCommandNotAvailable(event);
+            return;
+        }
+        if (wxMenuBar* bar = GetMenuBar())
+            if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable())
+                item->Check(id == ID_VIEW_LINKEDVIEW_TE ? g_bLinkedViewTE : g_bPreviewXML);
+        return;
+    }
+    case ID_REFRESH_FROM_SOURCE:
+        if (CController* controller = zGetController())
+            controller->DoUICommand(id);
+        return;
+    case ID_FORMAT_STYLES:
+        if (CController* controller = zGetController())
+            controller->DocSignal(g_pDoc, id, nullptr);
         return;
     case ID_TOOLS_WORDCOUNT_TAGGED:
         DoWordCountToolTagged();

@@ -1,9 +1,6 @@
 #include "editor/shell/frameevents.h"
 
-zcEvent Evt_CreateDoc(L"Evt_CreateDoc", true);
-zcEvent Evt_DeleteDoc(L"Evt_DeleteDoc", true);
 zcEvent Evt_DeleteIO(L"Evt_DeleteIO", true);
 zcEvent Evt_OptionsLayoutChanged(L"Evt_OptionsLayoutChanged", true);
-zcEvent Evt_PreviewOptionChanged(L"Evt_PreviewOptionChanged", true);
 zcEvent Evt_SpecialFieldsChanged(L"Evt_SpecialFieldsChanged", true);
 zcEvent Evt_IndexBy(L"Evt_IndexBy", true);

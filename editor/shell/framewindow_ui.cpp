@@ -5,9 +5,10 @@
 
 #include "Shared/folders/appfolders.h"
 #include "Shared/options/options.h"
+#include "editor/control/controller.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
-#include "editor/shell/markupkeys.h"
+#include "Shared/controls/markupkeys.h"
 #include "Shared/tabs/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
@@ -133,6 +134,8 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
 CFrameWindow::~CFrameWindow()
 {
     zcLog::LogStr("CFrameWindow::~CFrameWindow");
+    if (CController* controller = zGetController(); controller && controller->GetFrame() == this)
+        controller->SetFrame(nullptr);
     DoneToolsConcern();  // its handlers point at the frame and its menus
     {
         zcDebugInfo scope("PopFrmEvtHandler");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Shared/recent/recent.h"
+#include "editor/control/controllerframe.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/powermode.h"
 #include "quendle/base/stopwatch.h"
@@ -33,7 +34,7 @@ class CZDMainToolbar;
 class wxMenu;
 class wxMenuBar;
 
-class CFrameWindow : public wxFrame
+class CFrameWindow : public wxFrame, public zcControllerFrame
 {
 public:
     CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size);
@@ -71,13 +72,13 @@ public:
     /// frame of two side-by-side windows; `dc` null draws on a client context.
     void UpdateSelectedWindow(bool force, wxDC* dc);
     bool IsTabbedMode() const { return m_bTabbedMode; }
-    bool HasTabs() const { return m_pTabs != nullptr; }
+    bool HasTabs() const override { return m_pTabs != nullptr; }
     /// The window of the window list that holds the keyboard focus, or null.
     CZDWindow* GetFocusedWindow() const;
     /// The section window of the application's selected section, or null.
-    CSection* GetSelectedSectionWindow() const;
+    CSection* GetSelectedSectionWindow() const override;
     /// The section window whose section contains `node`, or null.
-    CSection* FindSectionWindowForNode(zcNode* node) const;
+    CSection* FindSectionWindowForNode(zcNode* node) const override;
     /// The selected section window's section node, else the dictionary's first language, else null.
     zcNode* GetCurrentLanguage() const;
     /// The page shown while no document is open.
@@ -112,6 +113,15 @@ public:
     void OnWindowTabbedView(wxCommandEvent& event);
     void ExpView(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
+    /// The View menu's web layout engine items: store the choice for the next start.
+    void OnViewHtmlProvider(wxCommandEvent& event);
+
+    // ---- what the command controller asks of the frame (see controllerframe.h)
+    wxWindow* GetControllerParent() override { return this; }
+    void GetControllerFrameSize(int& width, int& height) const override;
+    std::vector<CSection*> GetSectionWindowList() const override;
+    unsigned GetWindowListCount() const override;
+    void PostMenuCommand(int id) override;
 
     // ---- menus, toolbars and the command table
     /// Builds the menu bar and pushes the command handler; the constructor calls it once, after
@@ -262,7 +272,7 @@ public:
     /// Sets the label and help text of the item `id` of `menu` or its submenus; nothing when absent.
     void SetMenuItemText(wxMenu* menu, int id, const wxString& label, const wxString& help);
     /// Opens the help window on a page (an HTML file or an http(s) address).
-    void ShowHelp(const std::wstring& page);
+    void ShowHelp(const std::wstring& page) override;
 
 private:
     // ---- construction, child windows, section layout, status bar and title, timers, interface

@@ -1,9 +1,9 @@
 // The frame's Help menu, its help window and the About dialog.
-#include <wx/filename.h>
 #include <wx/menuitem.h>
 
 #include "Shared/about/about_ui.h"
 #include "Shared/about/help_ui.h"
+#include "Shared/htmlview/pagehelpers.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/framewindow_ui.h"
@@ -59,7 +59,7 @@ void CFrameWindow::OnHelpAbout(wxCommandEvent&)
     info.sAppName = zLocalisedAppName(g_LocEngine);
     info.sVersion = zGetProgramVersion();
     info.b64Bit = sizeof(void*) == 8;
-    info.sHeaderImageURL = wxFileName::FileNameToURL(wxFileName(zPathCombineW(g_sAppDataPath, L"About/Header.png"))).ToStdWstring();
+    info.sHeaderImageURL = zPathToFileURL(zPathCombineW(g_sAppDataPath, L"About/Header.png"));
     info.bEditor = !zIsReader();
     info.sCopyright = g_LocEngine.FindTranslation("ABOUT_COPYRIGHT");
     info.sMakerSiteURL = zMAKER_SITE;

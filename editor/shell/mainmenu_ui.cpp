@@ -1,5 +1,7 @@
 #include "editor/shell/mainmenu_ui.h"
 
+#include <algorithm>
+
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -226,6 +228,9 @@ void CFrameWindow::InitMenus()
         m_pCommandHandler = new zcMenuHelper();
         PushEventHandler(m_pCommandHandler);
     }
+    // The global command-ID table is searched once the frame exists (and only once).
+    if (std::find(g_CommandIDTables.begin(), g_CommandIDTables.end(), &g_CommandIDTable) == g_CommandIDTables.end())
+        g_CommandIDTables.push_back(&g_CommandIDTable);
     SetMenuBar(BuildMenuBar());
 }
 

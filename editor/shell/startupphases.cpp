@@ -49,6 +49,8 @@ std::vector<zsStartupPhase> zGetStartupPhases(bool reader)
         {"Lua", {}, "", false, false},
         {"LoadOptions", {}, "", true, false},
         {"ServerManager", {}, "", false, true},
+        // The command controller, before the frame.
+        {"Controller", {"<App:Controller>"}, "", false, false},
         {"CorpusSearchProperties", {}, "", false, true},
         {"ErrReport", {}, "", true, false},
         {"LoadUseFonts", {}, "", true, false},
@@ -59,7 +61,7 @@ std::vector<zsStartupPhase> zGetStartupPhases(bool reader)
         {"WindowPlacement", {}, "", false, false},
         {"MessageBoxes", {}, "", false, false},
         {"CreateFrame", {"<App:Frame>"}, "", true, false},
-        {"InitFrame", {}, "", true, false},
+        {"InitFrame", {"<App:ControllerFrameInit>"}, "", true, false},
         {"ShowFrame", {"<App:DottedFocus>", "<App:FrameShow>"}, "<App:FrameShown>", true, false},
         {"MaximizeFrame", {}, "", false, false},
         {"QuitWatch", {}, "", false, false},

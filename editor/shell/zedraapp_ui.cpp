@@ -1,5 +1,8 @@
 #include "editor/shell/zedraapp_ui.h"
 
+#include "Shared/htmlview/browserkind.h"
+#include "Shared/htmlview/webview/htmlwebkit_ui.h"
+
 #include <wx/busyinfo.h>
 #include <wx/config.h>
 #include <wx/display.h>
@@ -35,6 +38,8 @@
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/formats/xmlimporter_ui.h"
+#include "editor/control/controller.h"
+#include "editor/control/controllerwindows_ui.h"
 #include "editor/shell/commandline.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/doctrust.h"
@@ -47,6 +52,7 @@
 #include "editor/shell/programinfo.h"
 #include "editor/shell/reports.h"
 #include "editor/shell/startupphases.h"
+#include "editor/control/userprefs.h"
 #include "platform/configstore.h"
 #include "platform/folders.h"
 #include "platform/knownfolders.h"
@@ -258,8 +264,14 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
         LoadOptions();
     });
     add("ServerManager", [] { zServerManagerInit(); });
-    // The controller's marks ("<App:Controller>", "<App:SetController>",
-    // "<App:ControllerFrameInit>") belong to its creation; this program creates none yet.
+    add("Controller", [&app] {
+        zInstallControllerWindows();
+        app.m_pController = std::make_unique<CController>();
+        app.m_pController->ControllerInit(false);
+        app.m_pController->InitUserPreferenceProperties(zGetOptions());
+        zcLog::LogStr("<App:SetController>");
+        zSetController(app.m_pController.get());
+    });
     add("CorpusSearchProperties", [] { zRegisterCorpusSearchProperties(); });
     add("ErrReport", [] { zErrReportSenderStart(); });
     add("LoadUseFonts", [] { LoadUseFonts(); });
@@ -272,7 +284,11 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("WindowPlacement", [this] { WindowPlacement(); });
     add("MessageBoxes", [] { zInstallMessageBoxWindows(); });
     add("CreateFrame", [this] { CreateFrame(); });
-    add("InitFrame", [&app] { app.SetTopWindow(app.m_pFrame); });
+    add("InitFrame", [&app] {
+        if (app.m_pController)
+            app.m_pController->SetFrame(app.m_pFrame);
+        app.SetTopWindow(app.m_pFrame);
+    });
     add("ShowFrame", [&app] { app.m_pFrame->Show(); });
     addWhen("MaximizeFrame", maximized, [&app] { app.m_pFrame->Maximize(); });
     add("QuitWatch", [&app] { app.m_pQuitWatch = std::make_unique<CQuitWatch>(); });
@@ -442,6 +458,10 @@ void ZedraApp::Startup::CommandLine()
 
 void ZedraApp::Startup::AppOptions()
 {
+    // The HTML views' kind is chosen once, before any view exists.
+    zSetHtmlProgram(m_bReader ? zHTMLPROGRAM_READER : zHTMLPROGRAM_EDITOR);
+    zRegisterWebViewKind();
+    zInitWebLayoutEngineSelection();
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"DeveloperTools", L"0",
                                L"Enable mostly internal-use developer options, such as GUID generator [Restart of application may be required]");
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"Experimental", L"0",
@@ -776,6 +796,11 @@ ZedraApp::~ZedraApp()
                 zGetImprovementProgram()->Done(!zStressTestsRunning());
             }
         }
+    }
+    if (m_pController) {
+        zSetController(nullptr);
+        m_pController->ControllerDone();
+        m_pController.reset();
     }
     m_pInstallerBlock.reset();
     zCheckIfNewVersionDone();

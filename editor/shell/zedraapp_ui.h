@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class CController;
 class CFrameWindow;
 class CQuitWatch;
 class wxSingleInstanceChecker;
@@ -48,6 +49,8 @@ private:
     void CloseForAutoExit();
 
     CFrameWindow* m_pFrame = nullptr;
+    /// The command controller, from its start-up phase until shutdown.
+    std::unique_ptr<CController> m_pController;
     std::unique_ptr<CQuitWatch> m_pQuitWatch;
     std::unique_ptr<wxSingleInstanceChecker> m_pInstallerBlock;
     std::unique_ptr<zcAssertHandlerApp> m_pAssertHandler;

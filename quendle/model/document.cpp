@@ -1,5 +1,7 @@
 #include "quendle/model/document.h"
 
+#include "quendle/runtime/handles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -58,6 +60,8 @@ zcDocument::zcDocument()
       m_pUserManager(new zcUserManager) {}
 
 zcDocument::~zcDocument() {
+  // Handle text naming this document resolves to nothing from now on.
+  zGetHandleMap().RemoveObject(this);
   // A controller must not outlive its document in the table.
   g_CheckoutControllers.Remove(this);
   Destroy();

@@ -25,6 +25,12 @@ void BaseStructure(zcDocument& doc, bool bilingual) {
   doc.CreateDefaultRefLabels();
   doc.SetupDefaultSorting();
   zcDTD* dtd = doc.GetDTD();
+  // Language sections carry their language code, as the editor expects of every dictionary.
+  zcElement* section = dtd->GetElementByID(ELEMID_SECTION);
+  auto* xmlLang = new zcAttribute(section);
+  xmlLang->SetName(L"xml:lang");
+  xmlLang->SetID(dtd->AssignTypeID());
+  section->AddAttribute(xmlLang);
   zcElement* sense = dtd->GetElementByID(ELEMID_SENSE);
   if (!bilingual) {
     // A monolingual dictionary defines; it has no translation equivalents.
@@ -93,6 +99,8 @@ int Sample(const std::wstring& dataDir) {
   dict->SetCopyright(L"Public domain");
   zcLanguage* en = dict->GetLanguage(0);
   zcLanguage* lv = dict->GetLanguage(1);
+  // Lorvan is made up and has no code.
+  en->SetAttributeDisplayByString(dtd->GetElementByID(ELEMID_SECTION)->FindAttributeByName(L"xml:lang"), L"en");
   zcElement* senseE = dtd->GetElementByID(ELEMID_SENSE);
   zcAttribute* posA = senseE->FindAttributeByName(L"POS");
   zcAttrList* pos = posA->GetList();

@@ -1,6 +1,7 @@
 #include "Shared/ai/aisettings.h"
 
 #include "Shared/options/options.h"
+#include "quendle/text/strings.h"
 #include "tests/platform/envguard.h"
 
 #include <gtest/gtest.h>
@@ -116,4 +117,26 @@ TEST(AIOptions, StoredValueWinsOverTheDefault)
     EXPECT_FALSE(o->GetBool(L"/OpenAI", L"NoMessageBoxes", true));
 }
 
+}  // namespace
+
+namespace {
+// Every placeholder of the default prompts is a whole "$term$"; a prompt without one would send
+// the command's text nowhere.
+TEST(AIOptions, DefaultPromptPlaceholdersAreClosed)
+{
+    const std::vector<std::wstring> rows = zcStrTok::StrTokFast(zDefaultOpenAICustomPrompts(), L"\n");
+    int prompts = 0;
+    for (const std::wstring& row : rows) {
+        if (row.empty() || row[0] == L'#')
+            continue;
+        const size_t tab = row.find(L'\t');
+        ASSERT_NE(tab, std::wstring::npos);
+        const std::wstring prompt = row.substr(tab + 1, row.find(L'\t', tab + 1) - tab - 1);
+        ++prompts;
+        EXPECT_NE(prompt.find(L"$term$"), std::wstring::npos) << prompts;
+        for (size_t at = prompt.find(L"$term"); at != std::wstring::npos; at = prompt.find(L"$term", at + 1))
+            EXPECT_EQ(prompt.compare(at, 6, L"$term$"), 0) << prompts;
+    }
+    EXPECT_EQ(prompts, 18);
+}
 }  // namespace

@@ -21,7 +21,7 @@ protected:
         UnloadUnicodeDB();
         UnloadUnihanDB();
     }
-    static std::string Page(const std::wstring& text) { return zCharacterHelperPage(g_UnicodeDB, &text, L"Zedra", false); }
+    static std::string Page(const std::wstring& text) { return zCharacterHelperPage(g_UnicodeDB, &text, false); }
     static size_t Count(const std::string& page, const std::string& part)
     {
         size_t n = 0;
@@ -71,7 +71,7 @@ TEST_F(CharacterHelper, SurrogatePairsLoneSurrogatesAndHanCharacters)
 
 TEST_F(CharacterHelper, EmptyAndNullTexts)
 {
-    const std::string none = zCharacterHelperPage(g_UnicodeDB, nullptr, L"Zedra", true);
+    const std::string none = zCharacterHelperPage(g_UnicodeDB, nullptr, true);
     EXPECT_TRUE(Has(none, "<p>\n</body></html>"));
     EXPECT_FALSE(Has(none, "<table"));
     EXPECT_TRUE(Has(none, "font-family: Arial Unicode MS,Arial,Verdana"));

@@ -170,6 +170,8 @@ TEST(StartupPhases, OrderTheServicesRelyOn)
         {"CommandLine", "StressTest"},
         {"Registrations", "LoadOptions"},
         {"LoadOptions", "LoadUseFonts"},
+        {"LoadOptions", "Controller"},
+        {"Controller", "CreateFrame"},
         {"Plugins", "Plugins_Load"},
         {"Plugins_Load", "CreateFrame"},
         {"Registrations", "CommandLineRequests"},

@@ -19,6 +19,7 @@
 #include "quendle/runtime/progress.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/xmlshared.h"
 
 namespace
 {
@@ -131,7 +132,9 @@ std::vector<RawCounts> CountRawXML(const std::string& xml)
         {
             for (std::sregex_iterator it(tag.begin(), tag.end(), attr), end; it != end; ++it)
             {
-                const std::string key = name + "::" + (*it)[1].str();
+                // An aliased attribute name (one that is not an XML name, such as "xml:lang") stands
+                // for the attribute's own name.
+                const std::string key = name + "::" + zToUTF8(zdxml::AttrNameFromXML(zFromUTF8((*it)[1].str())));
                 if ((*it)[1] == "id" || integerAttrs.count(key))
                     continue;
                 std::string value = DecodeEntities((*it)[2]);

@@ -573,7 +573,12 @@ void CheckHelp(wxFrame* frame)
         out << "<html><body><p>Local help page</p></body></html>";
     }
     help->LoadPage(file.wc_str());
-    Check(help->GetHtml().find("Local help page") != std::string::npos, "a local page is loaded into the dialog");
+    wxHtmlWindow* html = nullptr;
+    for (wxWindow* child : help->GetChildren())
+        if (!html)
+            html = wxDynamicCast(child, wxHtmlWindow);
+    WaitFor([&] { return html && html->ToText().Contains("Local help page"); });
+    Check(html && html->ToText().Contains("Local help page"), "a local page is loaded into the dialog");
     wxRemoveFile(file);
     help->Destroy();
     auto* centred = new CDlgHelp(frame, L"Centred", -1, 40, 300, 200);

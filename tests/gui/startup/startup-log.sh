@@ -23,13 +23,15 @@ phases=$(awk '/^InitTime\[CreateFrame\]/ {inframe = 0} !inframe && (/^<App:/ || 
   sed -E 's/:[0-9]+ms$//; s/^<App:ImprovementProgram:Init:.*>$/<App:ImprovementProgram:Init:PATH>/' | tr '\n' ' ')
 if [ "$app" = "Zedra" ]; then
   expected="InitTime[LoadUnihanDB] InitTime[LoadUnicodeBlocks] InitTime[LoadUnicodeDB] InitTime[FontInit] InitTime[LangDB] \
-InitTime[Plugins] InitTime[LoadOptions] InitTime[ErrReport] InitTime[LoadUseFonts] InitTime[InitChecker] InitTime[StressTest] \
-InitTime[Plugins_Load] <App:Frame> InitTime[CreateFrame] InitTime[InitFrame] <App:DottedFocus> <App:FrameShow> \
+InitTime[Plugins] InitTime[LoadOptions] <App:Controller> <App:SetController> InitTime[ErrReport] InitTime[LoadUseFonts] \
+InitTime[InitChecker] InitTime[StressTest] InitTime[Plugins_Load] <App:Frame> InitTime[CreateFrame] <App:ControllerFrameInit> \
+InitTime[InitFrame] <App:DottedFocus> <App:FrameShow> \
 InitTime[ShowFrame] <App:FrameShown> <App:ImprovementProgram> <App:ImprovementProgram:Init:PATH> <App:ImprovementProgram:DT> \
 <App:LuaArgs:0> <App:ArgRunTool:0> <App:AutoExit> <App:InitSuccess> InitTime[AppOnInit] "
 else
   expected="InitTime[LoadUnihanDB] InitTime[FontInit] InitTime[LangDB] InitTime[Plugins] InitTime[LoadOptions] \
-InitTime[ErrReport] InitTime[LoadUseFonts] <App:Frame> InitTime[CreateFrame] InitTime[InitFrame] <App:DottedFocus> \
+<App:Controller> <App:SetController> InitTime[ErrReport] InitTime[LoadUseFonts] <App:Frame> InitTime[CreateFrame] \
+<App:ControllerFrameInit> InitTime[InitFrame] <App:DottedFocus> \
 <App:FrameShow> InitTime[ShowFrame] <App:FrameShown> <App:LuaArgs:0> <App:ArgRunTool:0> <App:AutoExit> <App:InitSuccess> \
 InitTime[AppOnInit] "
 fi
@@ -47,9 +49,9 @@ else
   grep -q -F "Plugins_Load" "$log" && fail "the reader loaded plug-in modules"
 fi
 grep -q -F "<App:CheckNewVersion>" "$log" && fail "update check ran in an unattended run"
-# No command controller is created, so none of its marks may claim one was.
-grep -q -F "<App:Controller" "$log" && fail "a controller mark was logged, but no controller exists"
-grep -q -F "<App:SetController>" "$log" && fail "a controller mark was logged, but no controller exists"
+# The controller is created before the frame, bound to it after, and taken down at shutdown.
+in_order "<App:Controller>" "<App:SetController>" "<App:Frame>" "<App:ControllerFrameInit>" \
+  "~App" "CController::ControllerDone"
 grep -q -F "timeEndPeriod" "$log" && fail "low power without reason"
 
 # The options reached the store; switch one on and start again.

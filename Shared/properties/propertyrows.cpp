@@ -1,0 +1,130 @@
+#include "Shared/properties/propertyrows.h"
+
+#include "quendle/text/format.h"
+#include "quendle/text/strings.h"
+
+#include <algorithm>
+
+namespace {
+const wchar_t kPasswordMask[] = L"**********";
+}
+
+std::wstring zPropertyDisplayPath(const zcVar& var)
+{
+    return var.GetPath().empty() ? std::wstring() : L"/" + var.GetPath();
+}
+
+std::wstring zGetTypeDisplayName(int type, int metatype)
+{
+    std::wstring name = type == zTYPE_INTEGER ? std::wstring(L"Number") : zGetTypeName(type);
+    const std::wstring meta = zGetMetatypeName(metatype);
+    if (!meta.empty())
+        name += L" (" + meta + L")";
+    return name;
+}
+
+namespace {
+std::wstring DisplayByType(zeVarType type, const std::wstring& value)
+{
+    switch (type) {
+    case zTYPE_BOOL:
+        return zStrIsTrueHelper(value) ? L"ON" : L"OFF";
+    case zTYPE_INTEGER: {
+        const int n = zStringToInt(value);
+        return n < 0 ? value : zCommafyInt(static_cast<uint64_t>(n));
+    }
+    default:
+        return value;
+    }
+}
+}  // namespace
+
+std::wstring zPropertyDisplayValue(const zcVar& var, const std::wstring& value)
+{
+    if (var.GetMetatype() == zMETATYPE_PASSWORD)
+        return value.empty() ? std::wstring() : std::wstring(kPasswordMask);
+    return DisplayByType(var.GetType(), value);
+}
+
+std::wstring zPropertyDisplayDefault(const zcVar& var)
+{
+    return zPropertyDisplayValue(var, var.GetDefault());
+}
+
+std::vector<zsPropertyRow> zBuildPropertyRows(const zcProperties* props, const std::wstring& prefix)
+{
+    std::vector<zsPropertyRow> rows;
+    if (!props)
+        return rows;
+    for (unsigned i = 0; i < props->GetNumProperties(); ++i) {
+        const zcVar var = props->GetPropertyVar(i);
+        std::wstring path = zPropertyDisplayPath(var);
+        if (!prefix.empty()) {
+            if (!zStrStartsWithW(path, prefix))
+                continue;
+            path = path.substr(prefix.size());
+        }
+        zsPropertyRow row;
+        row.nIndex = i;
+        row.sCategory = path;
+        row.sName = var.GetName();
+        row.sValue = zPropertyDisplayValue(var, props->GetPropertyValue(i));
+        row.sDefault = zPropertyDisplayDefault(var);
+        row.sType = zGetTypeDisplayName(var.GetType(), var.GetMetatype());
+        row.sDescription = var.GetDescription();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool zPropertyRowsHaveCategory(const std::vector<zsPropertyRow>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const zsPropertyRow& r) { return !r.sCategory.empty(); });
+}
+
+int zFitPropertyValueColumn(int columnWidth, int clientWidth)
+{
+    if (clientWidth <= 0 || columnWidth <= clientWidth / 4)
+        return columnWidth;
+    return std::max(clientWidth / 4, 50);
+}
+
+bool zPropertyEditorIsMultiline(const zcVar& var)
+{
+    if (var.GetMetatype() == zMETATYPE_PASSWORD)
+        return false;
+    return var.GetType() != zTYPE_BOOL && var.GetType() != zTYPE_INTEGER && var.GetType() != zTYPE_DOUBLE;
+}
+
+std::wstring zPropertyEditPrompt(const zcVar& var)
+{
+    std::wstring prompt = zStrFormat(L"Enter new value (%ls)", var.GetName().c_str());
+    if (!var.GetDescription().empty())
+        prompt += L"\r\n" + var.GetDescription();
+    return prompt;
+}
+
+std::wstring zPropertyToggleMessage(const zcVar& var)
+{
+    const std::wstring path = zPropertyDisplayPath(var);
+    std::wstring message = path.empty() ? var.GetName() : path + L"/" + var.GetName();
+    if (!var.GetDescription().empty())
+        message += L"\r\n" + var.GetDescription();
+    message += L"\r\n\r\n(Use mouse or spacebar to toggle the setting. Enter confirms, or Escape cancels.)";
+    return message;
+}
+
+std::wstring zPropertyEditorStartText(const zcVar& var, const std::wstring& value)
+{
+    return var.GetMetatype() == zMETATYPE_PASSWORD ? std::wstring() : value;
+}
+
+zcVar zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value)
+{
+    if (props.GetPropertyVar(index).GetType() == zTYPE_INTEGER)
+        value.erase(std::remove_if(value.begin(), value.end(),
+                                   [](wchar_t c) { return c == L',' || c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }),
+                    value.end());
+    props.SetPropertyValue(index, value);
+    return props.GetPropertyVar(index);
+}

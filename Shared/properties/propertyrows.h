@@ -1,0 +1,57 @@
+#pragma once
+// What the properties panel shows of a property set: one row per shown property with its six
+// cells, the display rules of values by type, and the rules for editing a row. Window-free so the
+// rules are tested without a display.
+#include "quendle/runtime/properties.h"
+
+#include <string>
+#include <vector>
+
+/// The cells of one row of the properties list and the property index it stands for.
+struct zsPropertyRow
+{
+    unsigned nIndex = 0;        ///< index of the property in its set
+    std::wstring sCategory;     ///< the group path with the panel's prefix removed
+    std::wstring sName;
+    std::wstring sValue;
+    std::wstring sDefault;
+    std::wstring sType;
+    std::wstring sDescription;
+};
+
+/// The group path as the user sees it: "/" and the stored path ("" for the root group).
+std::wstring zPropertyDisplayPath(const zcVar& var);
+
+/// The type's name ("Number" for integers), followed by " (<metatype name>)" when the metatype
+/// has a name.
+std::wstring zGetTypeDisplayName(int type, int metatype);
+
+/// A value as the list shows it: booleans "ON"/"OFF"; integers with thousands grouping unless
+/// negative (then as stored); other types as stored. Password values show ten asterisks, or
+/// nothing when empty.
+std::wstring zPropertyDisplayValue(const zcVar& var, const std::wstring& value);
+/// The Default cell: the default by the same rules; a password's default is masked too.
+std::wstring zPropertyDisplayDefault(const zcVar& var);
+
+/// The rows of the properties whose display path starts with `prefix` (a plain text test; an
+/// empty prefix shows every property), in the set's order. Null or empty sets give no rows.
+std::vector<zsPropertyRow> zBuildPropertyRows(const zcProperties* props, const std::wstring& prefix);
+/// True when at least one row has a non-empty category (else the Category column is hidden).
+bool zPropertyRowsHaveCategory(const std::vector<zsPropertyRow>& rows);
+
+/// The Value column's width after a resize: a column wider than a quarter of a positive client
+/// width is narrowed to that quarter, but never below 50 pixels.
+int zFitPropertyValueColumn(int columnWidth, int clientWidth);
+
+/// The text editor is single-line for booleans, integers and reals, and for passwords.
+bool zPropertyEditorIsMultiline(const zcVar& var);
+/// The text editor's prompt: "Enter new value (<name>)", then a line break and the description.
+std::wstring zPropertyEditPrompt(const zcVar& var);
+/// The toggle editor's message: the full path and name, the description, and how to toggle.
+std::wstring zPropertyToggleMessage(const zcVar& var);
+/// The text the editor starts with: the value, or empty for a password.
+std::wstring zPropertyEditorStartText(const zcVar& var, const std::wstring& value);
+
+/// Stores an edited value: for integers the grouping commas, spaces, tabs and line breaks are
+/// removed first. Returns the property's descriptor read again after the store (for listeners).
+zcVar zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value);

@@ -1,0 +1,108 @@
+#pragma once
+// The editor's application command controller: one per process, created by start-up before the
+// main frame and destroyed at shutdown. It owns the named interface "controller" and the editor's
+// other named command interfaces, the document manager, and one per-document controller and
+// check-out controller for every document that exists (made and dropped on the document events).
+// It carries the application commands not tied to one window. The rest of the program reaches it
+// through zGetController.
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quendle/runtime/interface.h"
+
+class CController;
+class CDocController;
+class CDocumentManager;
+class CSection;
+class zcControllerFrame;
+class zcDocument;
+class zcEvent;
+class zcNode;
+class zcProperties;
+
+/// Process-wide view flags the controller toggles: the translation-equivalent linked view and the
+/// XML preview of the selected entry.
+extern bool g_bLinkedViewTE;
+extern bool g_bPreviewXML;
+
+/// The named interface "controller": the controller's command entry for menus, links, hex
+/// command lists, help requests and scripts.
+class zcInterfaceController : public zcInterface
+{
+public:
+    explicit zcInterfaceController(CController* controller) : m_pController(controller) {}
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+
+private:
+    CController* m_pController;
+};
+
+class CController
+{
+public:
+    CController();
+    virtual ~CController();
+    CController(const CController&) = delete;
+    CController& operator=(const CController&) = delete;
+
+    /// Declares the user-preference table in the options store.
+    virtual void InitUserPreferenceProperties(zcProperties* options);
+
+    /// Start-up: the document manager, the application interface, the named interfaces and the
+    /// document-event subscriptions. Refused (after an assertion) once a frame is bound.
+    void ControllerInit(bool flag);
+    /// Shutdown: the reverse of ControllerInit.
+    void ControllerDone();
+    void SetFrame(zcControllerFrame* frame) { m_pFrame = frame; }
+    zcControllerFrame* GetFrame() const { return m_pFrame; }
+
+    CDocumentManager* GetDocumentManager() const { return m_pDocumentManager.get(); }
+    /// The per-document controller of `doc`, or null.
+    CDocController* GetDocController(zcDocument* doc) const;
+    /// Forwards a node signal to the document's per-document controller; nothing without one.
+    void DocSignal(zcDocument* doc, int signal, zcNode* node);
+
+    /// Appends the frame's section windows in window-list order; nothing without a frame.
+    void GetAllSectionWindows(std::vector<CSection*>& out) const;
+
+    /// Kind 2 toggles the linked view, kind 4 the XML preview (the reader knows only kind 2);
+    /// other kinds do nothing. True when a kind ran.
+    bool DoCommand(int kind);
+    /// Menu command 26992 refreshes the document status from its data source; other IDs do nothing.
+    void DoUICommand(int id);
+    /// Requests a deferred preview refresh of every section window.
+    void RefreshAllPreviewWindows();
+    /// Applies the tree-view settings to every section window.
+    void ApplyTreeViewSettings();
+
+    /// The names of the named interfaces ControllerInit registered, in registration order.
+    std::vector<std::string> GetRegisteredInterfaceNames() const;
+
+private:
+    static void OnEvent(zcEvent* evt, void* owner, void* sender, void* data);
+    void OnCreateDoc(zcDocument* doc);
+    void OnDeleteDoc(zcDocument* doc);
+    /// Creates the editor's named command interfaces, in registration order.
+    std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> CreateNamedInterfaces();
+
+    std::unique_ptr<zcInterfaceController> m_pInterface;
+    zcControllerFrame* m_pFrame = nullptr;
+    std::unique_ptr<CDocumentManager> m_pDocumentManager;
+    std::map<zcDocument*, CDocController*> m_mDocControllers;
+    std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> m_aNamedInterfaces;
+    bool m_bSubscribed = false;
+};
+
+CController* zGetController();
+void zSetController(CController* controller);
+/// The controller's "controller" interface while the controller is initialised, else null.
+zcInterface* zGetApplicationInterface();
+
+/// The section windows a command acts on: every one when "all sections" mode is on, else `current`
+/// alone (nothing when it is null).
+void zGetSectionWindowsForCommand(std::vector<CSection*>& out, CSection* current);
+/// True when the frame shows exactly two windows side by side (no section tab bar).
+bool zIsTwoSectionWindowView();

@@ -1,0 +1,36 @@
+#pragma once
+// What the command controller and the per-document controllers need of the main frame. The frame
+// implements it and hands itself to the controller once it exists (CController::SetFrame); until
+// then the controllers have no frame and every frame-bound command does nothing.
+#include <string>
+#include <vector>
+
+class CSection;
+class wxWindow;
+class zcDocument;
+class zcNode;
+
+class zcControllerFrame
+{
+public:
+    virtual ~zcControllerFrame() = default;
+
+    /// The frame as a parent window for dialogs.
+    virtual wxWindow* GetControllerParent() = 0;
+    /// The frame's client size in pixels.
+    virtual void GetControllerFrameSize(int& width, int& height) const = 0;
+    /// Opens the help window on a page or topic.
+    virtual void ShowHelp(const std::wstring& topic) = 0;
+    /// The windows of the frame's window list whose window kind is 0 (section windows), in order.
+    virtual std::vector<CSection*> GetSectionWindowList() const = 0;
+    /// Number of windows in the frame's window list, of any kind.
+    virtual unsigned GetWindowListCount() const = 0;
+    /// Whether the frame shows the section tab bar.
+    virtual bool HasTabs() const = 0;
+    /// The section window of the application's selected section, or null.
+    virtual CSection* GetSelectedSectionWindow() const = 0;
+    /// The section window whose section contains the node, or null.
+    virtual CSection* FindSectionWindowForNode(zcNode* node) const = 0;
+    /// Posts a menu command to the frame (it runs later, from the event loop).
+    virtual void PostMenuCommand(int id) = 0;
+};

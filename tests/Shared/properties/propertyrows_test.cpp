@@ -1,0 +1,121 @@
+// The properties list's rows and cells and the rules for storing an edit.
+#include "Shared/properties/propertyrows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+zcProperties Set()
+{
+    zcProperties p;
+    p.AddProperty(zTYPE_BOOL, L"/UserInterface/TreeView", L"Flag", L"ON", L"A flag");
+    p.AddProperty(zTYPE_INTEGER, L"/Exporters", L"Count", L"12345", L"");
+    p.AddProperty(zTYPE_STRING, L"/UserInterface", L"Name", L"abc", L"Help");
+    p.AddProperty(zTYPE_STRING, L"/UserInterfaceX", L"Other", L"", L"");
+    p.AddProperty(zTYPE_STRING, L"/UserInterface", L"Secret", L"", L"", zMETATYPE_PASSWORD);
+    return p;
+}
+
+TEST(PropertyRows, PrefixIsAPlainTextTestAndIsCutFromTheCategory)
+{
+    const zcProperties p = Set();
+    const auto rows = zBuildPropertyRows(&p, L"/UserInterface");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].sCategory, L"/TreeView");
+    EXPECT_EQ(rows[0].nIndex, 0u);
+    EXPECT_EQ(rows[1].sCategory, L"");   // exactly the prefix
+    EXPECT_EQ(rows[1].nIndex, 2u);       // "/Exporters" is not shown
+    EXPECT_EQ(rows[2].sCategory, L"X");
+    EXPECT_TRUE(zPropertyRowsHaveCategory(rows));
+
+    const auto all = zBuildPropertyRows(&p, L"");
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[1].sCategory, L"/Exporters");
+}
+
+TEST(PropertyRows, CategoryColumnHiddenWhenEveryCategoryIsEmpty)
+{
+    const zcProperties p = Set();
+    const auto rows = zBuildPropertyRows(&p, L"/UserInterface/TreeView");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(zPropertyRowsHaveCategory(rows));
+    EXPECT_TRUE(zBuildPropertyRows(nullptr, L"").empty());
+    zcProperties empty;
+    EXPECT_TRUE(zBuildPropertyRows(&empty, L"").empty());
+}
+
+TEST(PropertyRows, CellsShowValuesByType)
+{
+    zcProperties p = Set();
+    auto rows = zBuildPropertyRows(&p, L"");
+    EXPECT_EQ(rows[0].sValue, L"ON");
+    EXPECT_EQ(rows[0].sType, L"Boolean");
+    EXPECT_EQ(rows[0].sDescription, L"A flag");
+    EXPECT_EQ(rows[1].sValue, L"12,345");
+    EXPECT_EQ(rows[1].sDefault, L"12,345");
+    EXPECT_EQ(rows[1].sType, L"Number");
+    EXPECT_EQ(rows[2].sValue, L"abc");
+    EXPECT_EQ(rows[4].sType, L"String (" + zGetMetatypeName(zMETATYPE_PASSWORD) + L")");
+
+    p.SetPropertyValue(1, L"-5");
+    p.SetPropertyValue(0, L"false");
+    rows = zBuildPropertyRows(&p, L"");
+    EXPECT_EQ(rows[1].sValue, L"-5");
+    EXPECT_EQ(rows[0].sValue, L"OFF");
+}
+
+TEST(PropertyRows, PasswordIsMaskedInValueAndDefaultAndItsEditorStartsEmpty)
+{
+    zcProperties p;
+    p.AddProperty(zTYPE_STRING, L"/Net", L"Key", L"default-secret", L"", zMETATYPE_PASSWORD);
+    auto rows = zBuildPropertyRows(&p, L"");
+    EXPECT_EQ(rows[0].sValue, L"**********");
+    EXPECT_EQ(rows[0].sDefault, L"**********");
+    p.SetPropertyValue(0, L"x");
+    EXPECT_EQ(zBuildPropertyRows(&p, L"")[0].sValue, L"**********");
+    p.SetPropertyValue(0, L"");
+    EXPECT_EQ(zBuildPropertyRows(&p, L"")[0].sValue, L"");
+    const zcVar var = p.GetPropertyVar(0);
+    EXPECT_EQ(zPropertyEditorStartText(var, L"stored"), L"");
+    EXPECT_FALSE(zPropertyEditorIsMultiline(var));
+}
+
+TEST(PropertyRows, EditorKindAndTexts)
+{
+    const zcProperties p = Set();
+    EXPECT_FALSE(zPropertyEditorIsMultiline(p.GetPropertyVar(1)));
+    EXPECT_TRUE(zPropertyEditorIsMultiline(p.GetPropertyVar(2)));
+    EXPECT_EQ(zPropertyEditPrompt(p.GetPropertyVar(2)), L"Enter new value (Name)\r\nHelp");
+    EXPECT_EQ(zPropertyEditPrompt(p.GetPropertyVar(3)), L"Enter new value (Other)");
+    EXPECT_EQ(zPropertyEditorStartText(p.GetPropertyVar(2), L"abc"), L"abc");
+    EXPECT_EQ(zPropertyToggleMessage(p.GetPropertyVar(0)),
+              L"/UserInterface/TreeView/Flag\r\nA flag\r\n\r\n(Use mouse or spacebar to toggle the setting. "
+              L"Enter confirms, or Escape cancels.)");
+    zcProperties root;
+    root.AddProperty(zTYPE_BOOL, L"", L"Top", L"0", L"");
+    EXPECT_EQ(zPropertyToggleMessage(root.GetPropertyVar(0)).substr(0, 5), L"Top\r\n");
+}
+
+TEST(PropertyRows, IntegerEditsLoseTheirSeparators)
+{
+    zcProperties p = Set();
+    zApplyPropertyEdit(p, 1, L"1,234 567\t\r\n");
+    EXPECT_EQ(p.GetPropertyValue(1), L"1234567");
+    EXPECT_EQ(p.GetInt(L"/Exporters", L"Count", 0), 1234567);
+    const zcVar var = zApplyPropertyEdit(p, 2, L"a, b\n");
+    EXPECT_EQ(p.GetPropertyValue(2), L"a, b\n");  // strings stored as typed
+    EXPECT_EQ(var.GetName(), L"Name");
+}
+
+TEST(PropertyRows, ValueColumnFitsAQuarterOfTheWidthButNotBelowFifty)
+{
+    struct Case { int column, client, expected; };
+    const Case cases[] = {
+        {40, 120, 50}, {31, 120, 50}, {30, 120, 30}, {400, 400, 100}, {100, 400, 100},
+        {80, 400, 80}, {500, 0, 500},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zFitPropertyValueColumn(c.column, c.client), c.expected) << c.column << "/" << c.client;
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The command controller's life cycle and its document bookkeeping without windows: documents
+// made and deleted through the document manager get and lose their per-document and check-out
+// controllers in the events' order; deletion waits for a reader of the document and asks its
+// work to stop; the application commands toggle their flags and announce them.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/control/controller.h"
+#include "editor/control/controllerframe.h"
+#include "editor/control/doccontroller.h"
+#include "editor/control/documentmanager.h"
+#include "editor/control/programevents.h"
+#include "quendle/base/log.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/document.h"
+#include "quendle/model/documentwork.h"
+#include "quendle/model/dtd.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/runtime/work.h"
+
+namespace {
+
+/// A frame with no windows that records help requests.
+class CFakeFrame : public zcControllerFrame
+{
+public:
+    wxWindow* GetControllerParent() override { return nullptr; }
+    void GetControllerFrameSize(int& w, int& h) const override { w = width, h = height; }
+    void ShowHelp(const std::wstring& topic) override { help.push_back(topic); }
+    std::vector<CSection*> GetSectionWindowList() const override { return {}; }
+    unsigned GetWindowListCount() const override { return windows; }
+    bool HasTabs() const override { return tabs; }
+    CSection* GetSelectedSectionWindow() const override { return nullptr; }
+    CSection* FindSectionWindowForNode(zcNode*) const override { return nullptr; }
+    void PostMenuCommand(int id) override { posted.push_back(id); }
+
+    int width = 1000, height = 800;
+    unsigned windows = 0;
+    bool tabs = false;
+    std::vector<std::wstring> help;
+    std::vector<int> posted;
+};
+
+/// A started controller bound to a fake frame, published as the process's controller.
+struct SController
+{
+    CFakeFrame frame;
+    CController controller;
+    SController()
+    {
+        controller.ControllerInit(false);
+        controller.SetFrame(&frame);
+        zSetController(&controller);
+    }
+    ~SController()
+    {
+        zSetController(nullptr);
+        controller.ControllerDone();
+    }
+    CDocumentManager& Manager() { return *controller.GetDocumentManager(); }
+};
+
+/// Records the document events and what the controller held when each arrived.
+struct SEventLog
+{
+    std::vector<std::string> lines;
+    SEventLog()
+    {
+        Evt_CreateDoc.AddHandler(this, [this](zcEvent*, void*, void* data) {
+            const std::wstring type = static_cast<zcDocument*>(data)->GetDocumentType();
+            lines.push_back("create type=" + std::string(type.begin(), type.end()));
+        });
+        Evt_DeleteDoc.AddHandler(this, [this](zcEvent*, void*, void* data) {
+            auto* doc = static_cast<zcDocument*>(data);
+            const bool emptied = doc->GetDocumentRoot() == nullptr;
+            const bool current = zApp()->GetDoc() == doc;
+            lines.push_back(std::string("delete emptied=") + (emptied ? "1" : "0") + " current=" + (current ? "1" : "0"));
+        });
+    }
+    ~SEventLog()
+    {
+        Evt_CreateDoc.RemoveHandler(this);
+        Evt_DeleteDoc.RemoveHandler(this);
+    }
+};
+
+std::string RecentLog()
+{
+    return zcLog::GetRecentLines(400);
+}
+
+}  // namespace
+
+TEST(Controller, LifeCyclePublishesAndTakesDownTheControllerInterface)
+{
+    {
+        SController c;
+        EXPECT_EQ(zGetController(), &c.controller);
+        zcInterface* iface = zcInterfaceRegistry::FindNamedInterface("controller");
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(zGetApplicationInterface(), iface);
+        ASSERT_NE(c.controller.GetDocumentManager(), nullptr);
+        // Help requests reach the frame's help window.
+        EXPECT_TRUE(iface->ICallMethod("ShowHelp", {L"index.html"}));
+        EXPECT_EQ(c.frame.help, std::vector<std::wstring>{L"index.html"});
+        EXPECT_TRUE(iface->ICallMethod("ShowHelp", {}));  // no topic: nothing shown
+        EXPECT_EQ(c.frame.help.size(), 1u);
+        EXPECT_FALSE(iface->ICallMethod("NoSuchMethod", {}));
+    }
+    EXPECT_EQ(zGetController(), nullptr);
+    EXPECT_EQ(zGetApplicationInterface(), nullptr);
+    EXPECT_EQ(zcInterfaceRegistry::FindNamedInterface("controller"), nullptr);
+}
+
+TEST(Controller, InitIsRefusedOnceAFrameIsBound)
+{
+    CFakeFrame frame;
+    CController controller;
+    controller.SetFrame(&frame);
+    controller.ControllerInit(false);  // reported, nothing made
+    EXPECT_EQ(controller.GetDocumentManager(), nullptr);
+    EXPECT_EQ(zGetApplicationInterface(), nullptr);
+}
+
+TEST(DocumentManager, EachDocumentGetsItsOwnControllersAndLosesThemOnDeletion)
+{
+    SController c;
+    SEventLog events;
+    zcDocument* first = c.Manager().CreateEmptyDocument(L"Zedra");
+    zcDocument* second = c.Manager().CreateEmptyDocument(L"Terminology");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CDocController* firstController = c.controller.GetDocController(first);
+    ASSERT_NE(firstController, nullptr);
+    EXPECT_EQ(firstController->GetDocument(), first);
+    ASSERT_NE(c.controller.GetDocController(second), nullptr);
+    EXPECT_NE(firstController, c.controller.GetDocController(second));
+    ASSERT_NE(g_CheckoutControllers.Find(first), nullptr);
+    ASSERT_NE(g_CheckoutControllers.Find(second), nullptr);
+    EXPECT_NE(g_CheckoutControllers.Find(first), g_CheckoutControllers.Find(second));
+
+    zApp()->AppSetDoc(first);
+    c.Manager().DeleteDocument(first);
+    EXPECT_EQ(c.controller.GetDocController(first), nullptr);
+    EXPECT_EQ(g_CheckoutControllers.Find(first), nullptr);
+    EXPECT_EQ(zApp()->GetDoc(), nullptr);
+    // The other document keeps its own.
+    EXPECT_NE(c.controller.GetDocController(second), nullptr);
+    EXPECT_NE(g_CheckoutControllers.Find(second), nullptr);
+    c.Manager().DeleteDocument(second);
+    c.Manager().DeleteDocument(nullptr);  // nothing
+
+    // Subscribers see the event after the content is gone and the document is no longer current.
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"create type=Zedra", "create type=Terminology",
+                                                      "delete emptied=1 current=0", "delete emptied=1 current=0"}));
+    const std::string log = RecentLog();
+    const size_t del = log.rfind("CDocumentManager::DeleteDocument");
+    const size_t trig = log.find("zISSUE_DOCCLOSEASSERT_201905:Evt_DeleteDoc.Trigger", del);
+    const size_t ret = log.find("zISSUE_DOCCLOSEASSERT_201905:Evt_DeleteDoc.Trigger returned", trig + 1);
+    const size_t gone = log.find("DEL:document", ret);
+    EXPECT_TRUE(del != std::string::npos && trig != std::string::npos && ret != std::string::npos &&
+                gone != std::string::npos);
+}
+
+TEST(DocumentManager, DeletionWaitsForAReaderAndAsksTheDocumentsWorkToStop)
+{
+    SController c;
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"Zedra");
+
+    struct SReaderWork : zcWork
+    {
+        bool DoWork() override { return true; }
+    } work;
+    ASSERT_TRUE(zAddDocumentWork(doc, &work));
+
+    std::mutex mx;
+    std::condition_variable cv;
+    bool reading = false, waiting = false, released = false;
+    std::vector<std::string> order;
+    std::thread reader([&] {
+        zcDocumentReadLock lock(doc);
+        {
+            std::unique_lock<std::mutex> l(mx);
+            reading = true;
+            cv.notify_all();
+            // Holds the document until the deletion says that it waits for readers.
+            cv.wait(l, [&] { return waiting; });
+            order.push_back("reader releases");
+            released = true;
+        }
+        zRemoveDocumentWork(doc, &work);
+    });
+    {
+        std::unique_lock<std::mutex> l(mx);
+        cv.wait(l, [&] { return reading; });
+    }
+    std::vector<bool> busyCalls;
+    zSetDocumentBusyIndicator([&](bool busy) {
+        busyCalls.push_back(busy);
+        if (busy) {
+            std::lock_guard<std::mutex> l(mx);
+            waiting = true;
+            order.push_back("deletion waits");
+            cv.notify_all();
+        }
+    });
+    Evt_DeleteDoc.AddHandler(&order, [&](zcEvent*, void*, void*) {
+        std::lock_guard<std::mutex> l(mx);
+        order.push_back(released ? "deleted after release" : "deleted while read");
+    });
+    c.Manager().DeleteDocument(doc);
+    reader.join();
+    Evt_DeleteDoc.RemoveHandler(&order);
+    zSetDocumentBusyIndicator({});
+
+    EXPECT_TRUE(work.IsCancelRequested());
+    EXPECT_EQ(busyCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(order, (std::vector<std::string>{"deletion waits", "reader releases", "deleted after release"}));
+    EXPECT_NE(RecentLog().find("CDocumentManager::DeleteDocument: waiting for 1 reader(s) of the document"),
+              std::string::npos);
+}
+
+TEST(Controller, DoCommandTogglesTheViewFlagsAndAnnouncesThem)
+{
+    SController c;
+    int linked = 0, preview = 0;
+    Evt_LinkedViewModeChanged.AddHandler(&linked, [&](zcEvent*, void* sender, void*) {
+        EXPECT_EQ(sender, &c.controller);
+        ++linked;
+    });
+    Evt_PreviewOptionChanged.AddHandler(&preview, [&](zcEvent*, void*, void*) { ++preview; });
+    const bool linkedBefore = g_bLinkedViewTE;
+    const bool xmlBefore = g_bPreviewXML;
+    EXPECT_TRUE(c.controller.DoCommand(2));
+    EXPECT_EQ(g_bLinkedViewTE, !linkedBefore);
+    EXPECT_TRUE(c.controller.DoCommand(4));
+    EXPECT_EQ(g_bPreviewXML, !xmlBefore);
+    EXPECT_FALSE(c.controller.DoCommand(3));
+    EXPECT_EQ(linked, 1);
+    EXPECT_EQ(preview, 1);
+    EXPECT_TRUE(c.controller.DoCommand(2));
+    EXPECT_EQ(g_bLinkedViewTE, linkedBefore);
+    Evt_LinkedViewModeChanged.RemoveHandler(&linked);
+    Evt_PreviewOptionChanged.RemoveHandler(&preview);
+}
+
+TEST(Controller, TwoSectionViewNeedsExactlyTwoWindowsWithoutTabs)
+{
+    SController c;
+    struct SCase
+    {
+        unsigned windows;
+        bool tabs;
+        bool expected;
+    };
+    for (const SCase& k : {SCase{2, false, true}, SCase{1, false, false}, SCase{3, true, false},
+                           SCase{2, true, false}, SCase{3, false, false}}) {
+        c.frame.windows = k.windows;
+        c.frame.tabs = k.tabs;
+        EXPECT_EQ(zIsTwoSectionWindowView(), k.expected) << k.windows << " " << k.tabs;
+    }
+    zSetController(nullptr);
+    c.frame.windows = 2;
+    c.frame.tabs = false;
+    EXPECT_FALSE(zIsTwoSectionWindowView());
+    zSetController(&c.controller);
+}
+
+TEST(DocController, StyleSetCommandIsRangeChecked)
+{
+    SController c;
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"Zedra");
+    CDocController* dc = c.controller.GetDocController(doc);
+    ASSERT_NE(dc, nullptr);
+    const unsigned sets = doc->GetNumStyleSets();
+    int changed = 0;
+    Evt_StylesChanged.AddHandler(&changed, [&](zcEvent*, void*, void*) { ++changed; });
+    EXPECT_FALSE(dc->DoDocCommand(6, {zcVariant(-1)}));
+    EXPECT_FALSE(dc->DoDocCommand(6, {zcVariant(static_cast<int>(sets))}));
+    EXPECT_FALSE(dc->DoDocCommand(6, {zcVariant(L"1; drop")}));
+    EXPECT_FALSE(dc->DoDocCommand(5, {}));
+    EXPECT_EQ(changed, 0);
+    if (sets > 0) {
+        EXPECT_TRUE(dc->DoDocCommand(6, {}));  // index 0, already current: no event
+        EXPECT_EQ(changed, 0);
+    }
+    Evt_StylesChanged.RemoveHandler(&changed);
+    c.Manager().DeleteDocument(doc);
+}
+
+TEST(DocController, LoadedDocumentsRegisterTheirOwnPropertiesWithoutTitleRules)
+{
+    SController c;
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"Zedra");
+    doc->GetProperties()->SetBool(L"References", L"AllowRefsToAllSections", false);
+    c.controller.GetDocController(doc)->OnDocumentLoaded();
+    zcProperties* props = doc->GetProperties();
+    EXPECT_FALSE(props->GetBool(L"References", L"AllowRefsToAllSections", true));
+    EXPECT_FALSE(props->GetBool(L"References", L"AllowRefsToAllNodeTypes", true));
+    EXPECT_EQ(props->GetString(L"UserInterface", L"AutoNewEditControls", L"x"), L"");
+    props->SetBool(L"References", L"AllowRefsToAllSections", true);
+    c.controller.GetDocController(doc)->OnDocumentLoaded();  // a second load keeps the stored value
+    EXPECT_TRUE(props->GetBool(L"References", L"AllowRefsToAllSections", false));
+    c.Manager().DeleteDocument(doc);
+}
+
+TEST(DocController, StylesDialogSizeFollowsTheFrameWithAMinimum)
+{
+    int w = 0, h = 0;
+    CDocController::GetStylesDialogSize(900, 900, w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 800);
+    CDocController::GetStylesDialogSize(698, 496, w, h);  // 8 * 698 = 5584 < 5589
+    EXPECT_EQ(w, 620);
+    EXPECT_EQ(h, 440);  // 8 * 496 = 3968 < 3969
+    CDocController::GetStylesDialogSize(699, 497, w, h);
+    EXPECT_EQ(w, 621);
+    EXPECT_EQ(h, 441);
+}
+
+TEST(DocController, OldDictionariesGetXmlLangOnceMarkedDirtyAndTheUserIsTold)
+{
+    SController c;
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& text) { warnings.push_back(text); });
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"Zedra");
+    doc->CreateDefaultZedraDTD();
+    zcElement* language = doc->GetDTD()->GetElementByID(ELEMID_SECTION);
+    ASSERT_NE(language, nullptr);
+    ASSERT_EQ(language->FindAttributeByName(L"xml:lang"), nullptr);
+    doc->ClearDirty();
+    CDocController* dc = c.controller.GetDocController(doc);
+    dc->OnDocumentLoaded();
+    EXPECT_NE(language->FindAttributeByName(L"xml:lang"), nullptr);
+    EXPECT_TRUE(doc->IsDirty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(L"xml:lang"), std::wstring::npos);
+    // Loaded again (the attribute is there now): no second attribute, no second message.
+    const unsigned attributes = language->GetNumAttributes();
+    dc->OnDocumentLoaded();
+    EXPECT_EQ(language->GetNumAttributes(), attributes);
+    EXPECT_EQ(warnings.size(), 1u);
+    // A termbase never gets the upgrade.
+    zcDocument* term = c.Manager().CreateEmptyDocument(L"Terminology");
+    term->CreateDefaultZedraDTD();
+    c.controller.GetDocController(term)->OnDocumentLoaded();
+    EXPECT_EQ(term->GetDTD()->GetElementByID(ELEMID_SECTION)->FindAttributeByName(L"xml:lang"), nullptr);
+    zSetVisibleWarningHandler({});
+    c.Manager().DeleteDocument(term);
+    c.Manager().DeleteDocument(doc);
+}

@@ -1,0 +1,420 @@
+// Window check of the settings dialogs on a (virtual) display, in two runs of this program on one
+// configuration store. The first run opens each dialog, edits rows through the real editors with
+// simulated clicks and keys (a number typed, check boxes toggled by space bar and by mouse, an
+// edit cancelled with Escape), closes it with OK and counts the apply calls the section windows
+// of a frame receive; it also runs the dialogs unattended. The second run finds the edited values
+// in the store and in the dialog's list. Before them the panel is checked on a set of its own: its
+// listeners, a masked password, cancelled editors and the desktop folder chooser.
+#include "editor/control/settingsdialogs_ui.h"
+#include "editor/control/userprefs.h"
+#include "Shared/options/options.h"
+#include "Shared/properties/propertiespanel_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
+
+#include "platform/configstore.h"
+#include "quendle/base/thread.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/runtime/appcontext.h"
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+int g_nFailures = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    if (!ok)
+        ++g_nFailures;
+}
+
+// A section window that counts the apply calls it receives.
+class FakeSection : public wxPanel, public zcSectionSettingsTarget
+{
+public:
+    explicit FakeSection(wxWindow* parent) : wxPanel(parent) {}
+    void ApplySettingsChange_AttributesWindow() override { ++m_nAttributes; }
+    void ApplySettingsChange_Preview() override { ++m_nPreview; }
+    void ApplySettingsChange_TreeView() override { ++m_nTree; }
+    int m_nAttributes = 0, m_nPreview = 0, m_nTree = 0;
+};
+
+// A frame with two section windows, answering the dialogs' question for them.
+class FakeFrame : public wxFrame, public zcSectionWindowSource
+{
+public:
+    FakeFrame() : wxFrame(nullptr, wxID_ANY, "Zedra", wxPoint(0, 0), wxSize(600, 400))
+    {
+        m_pLeft = new FakeSection(this);
+        m_pRight = new FakeSection(this);
+    }
+    std::vector<zcSectionSettingsTarget*> GetSectionSettingsTargets() override { return {m_pLeft, m_pRight}; }
+    bool Counts(int attributes, int preview, int tree) const
+    {
+        for (const FakeSection* s : {m_pLeft, m_pRight})
+            if (s->m_nAttributes != attributes || s->m_nPreview != preview || s->m_nTree != tree)
+                return false;
+        return true;
+    }
+    FakeSection* m_pLeft;
+    FakeSection* m_pRight;
+};
+
+long FindRow(wxListCtrl* list, const wxString& name)
+{
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetItemText(row, 1) == name)
+            return row;
+    return -1;
+}
+
+wxString CellOf(CDlgProperties* dlg, const wxString& name, int column)
+{
+    wxListCtrl* list = dlg->GetPanel()->GetList();
+    const long row = FindRow(list, name);
+    return row < 0 ? wxString("<no row>") : list->GetItemText(row, column);
+}
+
+// Double-clicks the row of the property in the dialog's list: the row's editor opens.
+void ActivateRow(CDlgProperties* dlg, const wxString& name)
+{
+    wxListCtrl* list = dlg->GetPanel()->GetList();
+    const long row = FindRow(list, name);
+    if (row < 0)
+        return;
+    list->EnsureVisible(row);
+    wxRect r;
+    list->GetItemRect(row, r);
+    const wxPoint p = list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(p);
+    wxYield();
+    sim.MouseDblClick();
+}
+
+template <class T>
+T* ChildOf(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* found = wxDynamicCast(child, T))
+            return found;
+        if (T* deeper = ChildOf<T>(child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+// Replaces the text of the dialog's entry field by typing (click into it, select all, type).
+void TypeInto(wxDialog* dlg, const char* text)
+{
+    wxTextCtrl* field = ChildOf<wxTextCtrl>(dlg);
+    if (!field)
+        return;
+    ClickWindow(field, 5);
+    wxYield();
+    wxUIActionSimulator sim;
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text(text);
+    wxYield();
+}
+
+// One scripted step per dialog the driver meets: what to do in the properties dialog (a row to
+// activate, then OK) and in the editors it opens.
+struct Script
+{
+    std::vector<wxString> aRows;        // rows to activate, in order
+    std::function<void(wxDialog*)> fnEditor;  // answers each editor
+    size_t nNext = 0;
+};
+
+std::function<void(wxDialog*)> Drive(Script& script)
+{
+    return [&script](wxDialog* dialog) {
+        if (auto* props = dynamic_cast<CDlgProperties*>(dialog)) {
+            if (script.nNext < script.aRows.size())
+                ActivateRow(props, script.aRows[script.nNext++]);
+            else
+                ClickWindow(ButtonOf(props, wxID_OK));
+            return;
+        }
+        script.fnEditor(dialog);
+    };
+}
+
+// Presses Escape in the desktop's folder and font choosers once they are on screen. They are
+// outside the toolkit's window list: xdotool finds where they are.
+class ChooserEscaper : public wxTimer
+{
+public:
+    ChooserEscaper() { Start(300); }
+    ~ChooserEscaper() override { Stop(); }
+    bool m_bFolderSeen = false;
+    bool m_bFontSeen = false;
+
+    void Notify() override
+    {
+        if (Escape("Choose folder"))
+            m_bFolderSeen = true;
+        if (Escape("Choose font"))
+            m_bFontSeen = true;
+    }
+
+private:
+    static bool Escape(const std::string& title)
+    {
+        const std::string command =
+            "xdotool search --onlyvisible --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null";
+        FILE* out = popen(command.c_str(), "r");
+        if (!out)
+            return false;
+        int x = -1, y = -1, width = 0, height = 0;
+        char line[128];
+        while (std::fgets(line, sizeof line, out)) {
+            std::sscanf(line, "X=%d", &x);
+            std::sscanf(line, "Y=%d", &y);
+            std::sscanf(line, "WIDTH=%d", &width);
+            std::sscanf(line, "HEIGHT=%d", &height);
+        }
+        pclose(out);
+        if (x < 0 || width <= 0)
+            return false;
+        wxUIActionSimulator sim;
+        sim.MouseMove(x + width / 2, y + height / 2);
+        wxYield();
+        sim.Char(WXK_ESCAPE);
+        return true;
+    }
+};
+
+// The panel on a property set of its own: listeners hear stored edits only; a password is listed
+// masked and its editor opens empty; cancelled editors and an unchanged toggle store nothing.
+void CheckPanelEdits()
+{
+    zcProperties props;
+    props.AddProperty(zTYPE_INTEGER, L"/Net", L"Port", L"8080", L"The port");
+    props.AddProperty(zTYPE_STRING, L"/Net", L"Key", L"", L"", zMETATYPE_PASSWORD);
+    props.AddProperty(zTYPE_BOOL, L"/Net", L"Secure", L"ON", L"");
+    props.AddProperty(zTYPE_STRING, L"/Net", L"Folder", L"/tmp", L"", zMETATYPE_FOLDER);
+    props.AddProperty(zTYPE_STRING, L"/Net", L"Face", L"DejaVu Sans", L"", zMETATYPE_FONT);
+    props.AddProperty(zTYPE_STRING, L"/Other", L"Hidden", L"", L"");
+    CDlgProperties dlg(nullptr, &props, L"Panel", L"/Net", L"Heading", L"");
+    std::vector<std::wstring> heard;
+    dlg.GetPanel()->m_Listeners.push_back(nullptr);
+    dlg.GetPanel()->m_Listeners.push_back(
+        std::make_shared<zPropertyEditedFunction>([&heard](const zcVar& var) { heard.push_back(var.GetName()); }));
+    Check(dlg.GetPanel()->GetList()->GetItemCount() == 5, "the prefix shows the five /Net rows only");
+
+    Script script;
+    script.aRows = {"Port", "Key", "Key", "Secure", "Folder", "Face"};
+    int editors = 0;
+    wxString keyStart = "<not seen>";
+    script.fnEditor = [&](wxDialog* editor) {
+        switch (editors++) {
+        case 0:  // the port: typed with grouping and confirmed
+            TypeInto(editor, "9 090");
+            PressKey(editor, WXK_RETURN);
+            break;
+        case 1:  // the key: starts empty, typed masked, confirmed
+            if (wxTextCtrl* field = ChildOf<wxTextCtrl>(editor))
+                keyStart = field->GetValue();
+            TypeInto(editor, "s3cret");
+            PressKey(editor, WXK_RETURN);
+            break;
+        case 2:  // the key again: cancelled
+            TypeInto(editor, "other");
+            PressKey(editor, WXK_ESCAPE);
+            break;
+        case 3:  // the toggle confirmed unchanged
+            PressKey(editor, WXK_RETURN);
+            break;
+        }
+    };
+    // The folder and font choosers are the desktop's own dialogs: they are answered with Escape.
+    ChooserEscaper escaper;
+    wxString portCell, keyCell;
+    DialogDriver driver([&](wxDialog* d) {
+        if (auto* props = dynamic_cast<CDlgProperties*>(d); props && script.nNext == script.aRows.size()) {
+            portCell = CellOf(props, "Port", 2);
+            keyCell = CellOf(props, "Key", 2);
+        }
+        Drive(script)(d);
+    });
+    dlg.ShowModal();
+    Check(editors == 4, "every row's editor opened");
+    Check(escaper.m_bFolderSeen && escaper.m_bFontSeen, "the folder and font choosers opened");
+    Check(props.GetInt(L"/Net", L"Port", 0) == 9090 && portCell == "9,090", "the port is stored as 9090 and listed 9,090");
+    Check(keyStart.empty(), "the password editor opens empty");
+    Check(props.GetString(L"/Net", L"Key", L"") == L"s3cret" && keyCell == "**********",
+          "the password is stored and listed masked");
+    Check(props.GetBool(L"/Net", L"Secure", false), "an unchanged toggle stores nothing");
+    Check(props.GetString(L"/Net", L"Folder", L"") == L"/tmp", "a folder chooser left by Escape stores nothing");
+    Check(props.GetString(L"/Net", L"Face", L"") == L"DejaVu Sans", "a font chooser left by Escape stores nothing");
+    Check((heard == std::vector<std::wstring>{L"Port", L"Key"}), "listeners heard the two stored edits only");
+}
+
+bool First()
+{
+    FakeFrame* frame = new FakeFrame;
+    frame->Show();
+    zcOptions* o = zGetOptions();
+
+    // Unattended: nothing opens, no section window is touched.
+    zApp()->SetNoUserInteraction(true);
+    {
+        DialogDriver driver([](wxDialog* d) { d->EndModal(wxID_CANCEL); });
+        zTreeViewSettingsDialog(frame);
+        zAttributesWindowSettingsDialog(frame);
+        zPreview_SettingsDialog(frame);
+        Check(driver.m_aSeen.empty(), "unattended, no settings dialog opens");
+        Check(frame->Counts(0, 0, 0), "unattended, no section window applies anything");
+    }
+    zApp()->SetNoUserInteraction(false);
+
+    // Tree view: a number typed into its editor and confirmed with Enter; an edit of the
+    // separator cancelled with Escape.
+    {
+        Script script;
+        script.aRows = {"MaxDepth", "AttributeSeparator"};
+        int editors = 0;
+        script.fnEditor = [&editors](wxDialog* editor) {
+            if (editors++ == 0) {
+                TypeInto(editor, "1,2");
+                PressKey(editor, WXK_RETURN);
+            } else {
+                PressKey(editor, WXK_ESCAPE);
+            }
+        };
+        wxString cell;
+        DialogDriver driver([&](wxDialog* d) {
+            if (auto* props = dynamic_cast<CDlgProperties*>(d); props && script.nNext == script.aRows.size())
+                cell = CellOf(props, "MaxDepth", 2);
+            Drive(script)(d);
+        });
+        zTreeViewSettingsDialog(frame);
+        Check(driver.m_aTexts.size() >= 1 && driver.m_aTexts[0].StartsWith("Tree View settings"),
+              "the tree-view dialog opens with its title");
+        Check(editors == 2, "both row editors opened");
+        Check(o->GetInt(L"/TreeView", L"MaxDepth", 0) == 12, "the typed depth (with a grouping comma) is stored as 12");
+        Check(cell == "12", "the list shows the stored depth");
+        Check(o->GetString(L"/TreeView", L"AttributeSeparator", L"") == L", ", "a cancelled edit stores nothing");
+        Check(frame->Counts(0, 0, 1), "each section window applied the tree-view settings once");
+    }
+
+    // Attributes window: a boolean toggled with the space bar and confirmed with Enter.
+    {
+        Script script;
+        script.aRows = {"ShowNewBoxes"};
+        wxString label;
+        script.fnEditor = [&label](wxDialog* editor) {
+            label = editor->GetTitle();
+            PressKey(editor, ' ');
+            PressKey(editor, WXK_RETURN);
+        };
+        DialogDriver driver(Drive(script));
+        zAttributesWindowSettingsDialog(frame);
+        Check(driver.m_aTexts.size() >= 1 && driver.m_aTexts[0].StartsWith("Attribute Editing Window (F1/F2) settings"),
+              "the attributes-window dialog opens with its title");
+        Check(label == "Modify value", "a boolean is edited in the toggle dialog");
+        Check(!o->GetBool(L"/AttrWindow", L"ShowNewBoxes", true), "the space bar turned ShowNewBoxes off");
+        Check(frame->Counts(1, 0, 1), "each section window applied the attributes-window settings once");
+    }
+
+    // Preview: one check box ticked by mouse and confirmed with OK; a toggle dialog left by
+    // Escape changes nothing.
+    {
+        Script script;
+        script.aRows = {"ShowWhitespace", "RealTimeErrorChecks"};
+        int editors = 0;
+        script.fnEditor = [&editors](wxDialog* editor) {
+            if (editors++ == 0) {
+                ClickWindow(ChildOf<wxCheckBox>(editor), 5);
+                wxYield();
+                ClickWindow(ButtonOf(editor, wxID_OK));
+            } else {
+                PressKey(editor, ' ');
+                PressKey(editor, WXK_ESCAPE);
+            }
+        };
+        DialogDriver driver(Drive(script));
+        zPreview_SettingsDialog(frame);
+        Check(driver.m_aTexts.size() >= 1 && driver.m_aTexts[0].StartsWith("Preview Area settings"),
+              "the preview dialog opens with its title");
+        Check(o->GetBool(L"/Preview", L"ShowWhitespace", false), "a mouse click ticked ShowWhitespace");
+        Check(o->GetBool(L"/Preview", L"RealTimeErrorChecks", false), "a toggle left by Escape stores nothing");
+        Check(frame->Counts(1, 1, 1), "each section window applied the preview settings once");
+    }
+
+    // Closed without a change: every section window still applies the group.
+    {
+        Script script;
+        DialogDriver driver(Drive(script));
+        zTreeViewSettingsDialog(frame);
+        Check(frame->Counts(1, 1, 2), "closing unchanged still applies the tree-view settings once per section");
+    }
+    frame->Destroy();
+    return true;
+}
+
+bool Second()
+{
+    zcOptions* o = zGetOptions();
+    Check(o->GetInt(L"/TreeView", L"MaxDepth", 0) == 12, "next start: MaxDepth is 12");
+    Check(!o->GetBool(L"/AttrWindow", L"ShowNewBoxes", true), "next start: ShowNewBoxes is off");
+    Check(o->GetBool(L"/Preview", L"ShowWhitespace", false), "next start: ShowWhitespace is on");
+    Check(o->GetString(L"/TreeView", L"AttributeSeparator", L"") == L", ", "next start: the separator kept its default");
+    FakeFrame* frame = new FakeFrame;
+    frame->Show();
+    wxString depth, boxes;
+    DialogDriver driver([&](wxDialog* d) {
+        if (auto* props = dynamic_cast<CDlgProperties*>(d)) {
+            depth = CellOf(props, "MaxDepth", 2);
+            PressKey(props, WXK_RETURN);  // the focused OK button
+        }
+    });
+    zTreeViewSettingsDialog(frame);
+    Check(depth == "12", "next start: the tree-view dialog lists MaxDepth 12");
+    Check(frame->Counts(0, 0, 1), "Enter on the dialog closed it and the sections applied once");
+    frame->Destroy();
+    return true;
+}
+
+class CheckApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        zcThreads::SetMainThread();
+        g_LocEngine.SetLocString("DIALOG_OK", L"OK");
+        zConfigInit(L"Brenlow", L"Zedra");
+        zInitUserPreferenceProperties(zGetOptions(), false);
+        const bool second = argc > 1 && wxString(argv[1]) == "--second";
+        if (second) {
+            Second();
+        } else {
+            CheckPanelEdits();
+            First();
+        }
+        zConfigDone();
+        return false;
+    }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CheckApp);
+
+int main(int argc, char** argv)
+{
+    wxEntry(argc, argv);
+    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
+    return g_nFailures == 0 ? 0 : 1;
+}
