@@ -10,7 +10,8 @@
 #include "Shared/language/langchoices.h"
 #include "Shared/language/langpanel_ui.h"
 #include "Shared/language/langselector_ui.h"
-#include "Shared/overlay/overlay_ui.h"
+#include "Shared/controls/overlay_ui.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "Shared/sourceview/sourceview_ui.h"
 #include "Shared/sourceview/widgetdialog_ui.h"
 #include "Shared/tabs/tabs_ui.h"
@@ -142,15 +143,13 @@ void CheckOverlay(wxFrame* frame)
 {
     auto* panel = new wxPanel(frame);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* field = new wxTextCtrl(panel, wxID_ANY, "one%ntwo");
-    auto* other = new wxTextCtrl(panel, wxID_ANY, "second field");
+    auto* field = new CTextCtrl(panel, wxID_ANY, true, "one%ntwo");
+    auto* other = new CTextCtrl(panel, wxID_ANY, true, "second field");
     sizer->Add(field, 0, wxEXPAND | wxALL, 4);
     sizer->Add(other, 0, wxEXPAND | wxALL, 4);
     panel->SetSizer(sizer);
     frame->SetSize(40, 40, 500, 160);
     frame->Layout();
-    zMakeOverlayable(field);
-    zMakeOverlayable(other);
     frame->Show();
     Settle();
     PointAt(field);
@@ -200,12 +199,20 @@ void CheckOverlay(wxFrame* frame)
     Check(overlay->IsShown() && overlay->GetTextCtrl()->GetValue() == "changed\nagain",
           "F12 in the attached field shows the overlay again with the current value");
 
-    // Focus in another field attaches the living overlay to it.
+    // Focus in another field attaches the living overlay to it; that field's owner refuses edits.
+    int asked = 0;
+    other->SetRequestModifyCallback([](wxWindow*, void* data) { return ++*static_cast<int*>(data), false; }, &asked);
     other->SetFocus();
     Settle();
     WaitFor([&] { return overlay->GetAttachedWindow() == other; });
     Check(overlay->GetAttachedWindow() == other && overlay->GetTextCtrl()->GetValue() == "second field",
           "a field that gains the focus attaches the overlay and loads its text");
+    PointAt(overlay->GetTextCtrl());
+    overlay->GetTextCtrl()->SetFocus();
+    Settle();
+    Check(Xdo("type --delay 40 z"), "xdotool typed in the overlay of the refusing field");
+    Check(asked > 0 && other->GetValue() == "second field" && overlay->GetTextCtrl()->GetValue() == "second field",
+          "when the field's owner refuses edits, typing in the overlay changes nothing");
     overlay->SetF1(overlay->GetTextCtrl(), overlay->GetTextCtrl());
     Check(overlay->GetAttachedWindow() == other, "attaching the overlay to its own text field is refused");
 

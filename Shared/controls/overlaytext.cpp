@@ -1,4 +1,4 @@
-#include "Shared/overlay/overlaytext.h"
+#include "Shared/controls/overlaytext.h"
 
 #include "quendle/text/strings.h"
 

@@ -6,8 +6,8 @@
 // store ("/Window/Overlay"). There is at most one overlay in the process.
 #include <wx/dialog.h>
 
-class wxTextCtrl;
-class wxTextEntry;
+class COverlayableControl;
+class CTextCtrl;
 
 class CDlgOverlay : public wxDialog
 {
@@ -15,14 +15,16 @@ public:
     explicit CDlgOverlay(wxWindow* parent = nullptr);
     ~CDlgOverlay() override;
 
-    /// Attaches the overlay to a field (the entry of `window`; null detaches). Attaching to the
-    /// overlay's own text field is refused with a visible warning.
-    void SetF1(wxTextEntry* field, wxWindow* window);
+    /// Attaches the overlay to a field (`control`, whose window is `window`; null detaches). The
+    /// overlay's text field then asks the field's request-modify callback before every edit, so
+    /// the field's owner allows or refuses typing in the overlay as in the field itself.
+    /// Attaching to the overlay's own text field is refused with a visible warning.
+    void SetF1(COverlayableControl* control, wxWindow* window);
     /// Shows a field's text ("%n" as line breaks); `caretToEnd` moves the caret to the end.
     void SetTextValue(const wxString& text, bool caretToEnd);
 
     wxWindow* GetAttachedWindow() const { return m_pAttachedWindow; }
-    wxTextCtrl* GetTextCtrl() const { return m_pText; }
+    CTextCtrl* GetTextCtrl() const { return m_pText; }
 
 private:
     void Init();
@@ -31,8 +33,8 @@ private:
     void OnMove(wxMoveEvent& event);
     void SavePlacement(const wxSize& size);
 
-    wxTextCtrl* m_pText = nullptr;
-    wxTextEntry* m_pAttached = nullptr;
+    CTextCtrl* m_pText = nullptr;
+    COverlayableControl* m_pAttached = nullptr;
     wxWindow* m_pAttachedWindow = nullptr;
     bool m_bUpdating = false;
     wxDECLARE_EVENT_TABLE();
@@ -43,12 +45,13 @@ CDlgOverlay* zGetOverlay();
 
 /// What a single-line field does on F12: with the overlay shown and attached to this field it
 /// destroys the overlay; otherwise it creates the overlay when needed, shows it, attaches it to
-/// the field, gives it the focus and loads the field's text with the caret at the end.
-void zToggleOverlay(wxTextEntry* field, wxWindow* window);
+/// the field, gives it the focus and loads the field's text (`value`) with the caret at the end.
+void zToggleOverlay(COverlayableControl* control, wxWindow* window, const wxString& value);
+/// A single-line field gained the focus: a living overlay attaches to it and loads its text.
+void zOverlayFieldFocused(COverlayableControl* control, wxWindow* window, const wxString& value);
+/// A field's text changed: the overlay attached to it reloads the text (caret not moved).
+void zOverlayFieldChanged(wxWindow* window, const wxString& value);
+/// A field goes: the overlay attached to it goes too.
+void zOverlayFieldDestroyed(wxWindow* window);
 /// Destroys the overlay, if any, and clears the process-wide pointer.
 void zDestroyOverlay();
-
-/// Gives a plain single-line toolkit text field the overlay behaviour of the programs' fields:
-/// F12 toggles the overlay, gaining the focus attaches a living overlay, a change of the field's
-/// text reloads the attached overlay and destroying the field destroys the overlay attached to it.
-void zMakeOverlayable(wxTextCtrl* field);

@@ -1,7 +1,7 @@
 // The overlay editor's line-break markup and the fitting of its stored place to the display.
 #include <gtest/gtest.h>
 
-#include "Shared/overlay/overlaytext.h"
+#include "Shared/controls/overlaytext.h"
 
 namespace {
 

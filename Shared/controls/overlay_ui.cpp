@@ -1,12 +1,12 @@
-#include "Shared/overlay/overlay_ui.h"
+#include "Shared/controls/overlay_ui.h"
 
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
-#include <wx/textctrl.h>
 
-#include "Shared/overlay/overlaytext.h"
+#include "Shared/controls/overlaytext.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
@@ -55,7 +55,7 @@ CDlgOverlay::~CDlgOverlay()
 void CDlgOverlay::Init()
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_pText = new wxTextCtrl(this, kTextId, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    m_pText = new CTextCtrl(this, kTextId, true, "", nullptr, wxDefaultPosition, wxDefaultSize, false, true);
     sizer->Add(m_pText, 1, wxEXPAND | wxALL, 2);
     sizer->Add(new wxButton(this, wxID_OK, g_LocEngine.FindTranslation("DIALOG_CLOSE")), 0,
                wxALIGN_CENTER | wxALL, 2);
@@ -64,14 +64,18 @@ void CDlgOverlay::Init()
     SetAcceleratorTable(wxAcceleratorTable(1, &entry));
 }
 
-void CDlgOverlay::SetF1(wxTextEntry* field, wxWindow* window)
+void CDlgOverlay::SetF1(COverlayableControl* control, wxWindow* window)
 {
     if (window && window == m_pText) {
         moLogVisibleWarning("F12 overlay: Attempt to attach to own edit control (please click Send to report this to us)");
         return;
     }
-    m_pAttached = field;
-    m_pAttachedWindow = field ? window : nullptr;
+    m_pAttached = control;
+    m_pAttachedWindow = control ? window : nullptr;
+    if (control) {
+        m_pText->SetRequestModifyCallback(control->m_pfnRequestModify, control->m_pRequestModifyData);
+        m_pText->m_pCallbackWindow = window;
+    }
 }
 
 void CDlgOverlay::SetTextValue(const wxString& text, bool caretToEnd)
@@ -92,7 +96,7 @@ void CDlgOverlay::OnTextText(wxCommandEvent&)
     const std::wstring text = zFieldTextFromOverlay(m_pText->GetValue().ToStdWstring());
     m_bUpdating = true;
     if (m_pAttached)
-        m_pAttached->SetValue(text);
+        m_pAttached->SetTextFromOverlay(text);
     m_bUpdating = false;
 }
 
@@ -129,7 +133,7 @@ void zDestroyOverlay()
     }
 }
 
-void zToggleOverlay(wxTextEntry* field, wxWindow* window)
+void zToggleOverlay(COverlayableControl* control, wxWindow* window, const wxString& value)
 {
     if (g_pOverlay && g_pOverlay->IsShown() && g_pOverlay->GetAttachedWindow() == window) {
         zDestroyOverlay();
@@ -138,36 +142,28 @@ void zToggleOverlay(wxTextEntry* field, wxWindow* window)
     if (!g_pOverlay)
         g_pOverlay = new CDlgOverlay(nullptr);
     g_pOverlay->Show();
-    g_pOverlay->SetF1(field, window);
+    g_pOverlay->SetF1(control, window);
     g_pOverlay->GetTextCtrl()->SetFocus();
-    g_pOverlay->SetTextValue(field->GetValue(), true);
+    g_pOverlay->SetTextValue(value, true);
 }
 
-void zMakeOverlayable(wxTextCtrl* field)
+void zOverlayFieldFocused(COverlayableControl* control, wxWindow* window, const wxString& value)
 {
-    const int toggleId = wxWindow::NewControlId();
-    wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F12, toggleId);
-    field->SetAcceleratorTable(wxAcceleratorTable(1, &entry));
-    field->Bind(wxEVT_MENU, [field](wxCommandEvent&) { zToggleOverlay(field, field); }, toggleId);
-    field->Bind(wxEVT_SET_FOCUS, [field](wxFocusEvent& event) {
-        event.Skip();
-        CDlgOverlay* overlay = zGetOverlay();
-        if (!overlay || field == overlay->GetTextCtrl())
-            return;
-        if (overlay->GetAttachedWindow() != field)
-            overlay->SetF1(field, field);
-        overlay->SetTextValue(field->GetValue(), true);
-    });
-    field->Bind(wxEVT_TEXT, [field](wxCommandEvent& event) {
-        event.Skip();
-        if (CDlgOverlay* overlay = zGetOverlay(); overlay && overlay->GetAttachedWindow() == field)
-            overlay->SetTextValue(field->GetValue(), false);
-    });
-    field->Bind(wxEVT_DESTROY, [field](wxWindowDestroyEvent& event) {
-        event.Skip();
-        if (event.GetWindow() != field)
-            return;
-        if (CDlgOverlay* overlay = zGetOverlay(); overlay && overlay->GetAttachedWindow() == field)
-            zDestroyOverlay();
-    });
+    if (!g_pOverlay || window == g_pOverlay->GetTextCtrl())
+        return;
+    if (g_pOverlay->GetAttachedWindow() != window)
+        g_pOverlay->SetF1(control, window);
+    g_pOverlay->SetTextValue(value, true);
+}
+
+void zOverlayFieldChanged(wxWindow* window, const wxString& value)
+{
+    if (g_pOverlay && g_pOverlay->GetAttachedWindow() == window)
+        g_pOverlay->SetTextValue(value, false);
+}
+
+void zOverlayFieldDestroyed(wxWindow* window)
+{
+    if (g_pOverlay && g_pOverlay->GetAttachedWindow() == window)
+        zDestroyOverlay();
 }
