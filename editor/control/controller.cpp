@@ -8,6 +8,7 @@
 #include "editor/control/doccontroller.h"
 #include "editor/control/documentmanager.h"
 #include "editor/control/programevents.h"
+#include "editor/control/settingsdialogs.h"
 #include "editor/control/userprefs.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
@@ -189,21 +190,21 @@ void CController::DocSignal(zcDocument* doc, int signal, zcNode* node)
 
 // ---- windows -----------------------------------------------------------------------------------
 
-void CController::GetAllSectionWindows(std::vector<CSection*>& out) const
+void CController::GetAllSectionWindows(std::vector<CSectionWindow*>& out) const
 {
     if (!m_pFrame)
         return;
-    for (CSection* window : m_pFrame->GetSectionWindowList())
+    for (CSectionWindow* window : m_pFrame->GetSectionWindowList())
         out.push_back(window);
 }
 
-void zGetSectionWindowsForCommand(std::vector<CSection*>& out, CSection* current)
+void zGetSectionWindowsForCommand(std::vector<CSectionWindow*>& out, CSectionWindow* current)
 {
     if (zcSettings::bAllSections) {
         if (CController* controller = zGetController()) {
-            std::vector<CSection*> all;
+            std::vector<CSectionWindow*> all;
             controller->GetAllSectionWindows(all);
-            for (CSection* window : all)
+            for (CSectionWindow* window : all)
                 if (window)
                     out.push_back(window);
         }
@@ -222,18 +223,13 @@ bool zIsTwoSectionWindowView()
 
 void CController::RefreshAllPreviewWindows()
 {
-    std::vector<CSection*> windows;
-    GetAllSectionWindows(windows);
-    if (!windows.empty())
-        moLog("RefreshAllPreviewWindows: not available yet (%d section windows)", static_cast<int>(windows.size()));
+    // The preview group's reaction is the deferred preview refresh of each window.
+    zApplySettingsToSections(m_pFrame, zSETTINGS_PREVIEW);
 }
 
 void CController::ApplyTreeViewSettings()
 {
-    std::vector<CSection*> windows;
-    GetAllSectionWindows(windows);
-    if (!windows.empty())
-        moLog("ApplyTreeViewSettings: not available yet (%d section windows)", static_cast<int>(windows.size()));
+    zApplySettingsToSections(m_pFrame, zSETTINGS_TREE_VIEW);
 }
 
 // ---- application commands ----------------------------------------------------------------------
@@ -272,7 +268,7 @@ void CController::DoUICommand(int id)
     moLog("IOUpdate");
     if (!io->IOUpdate())
         moLogVisibleWarning("Failed to update the document status");
-    std::vector<CSection*> windows;
+    std::vector<CSectionWindow*> windows;
     GetAllSectionWindows(windows);
     // Reselecting each window's entry belongs to the section windows' selection.
     if (!windows.empty())

@@ -16,7 +16,7 @@
 class CController;
 class CDocController;
 class CDocumentManager;
-class CSection;
+class CSectionWindow;
 class zcControllerFrame;
 class zcDocument;
 class zcEvent;
@@ -66,7 +66,7 @@ public:
     void DocSignal(zcDocument* doc, int signal, zcNode* node);
 
     /// Appends the frame's section windows in window-list order; nothing without a frame.
-    void GetAllSectionWindows(std::vector<CSection*>& out) const;
+    void GetAllSectionWindows(std::vector<CSectionWindow*>& out) const;
 
     /// Kind 2 toggles the linked view, kind 4 the XML preview (the reader knows only kind 2);
     /// other kinds do nothing. True when a kind ran.
@@ -103,6 +103,6 @@ zcInterface* zGetApplicationInterface();
 
 /// The section windows a command acts on: every one when "all sections" mode is on, else `current`
 /// alone (nothing when it is null).
-void zGetSectionWindowsForCommand(std::vector<CSection*>& out, CSection* current);
+void zGetSectionWindowsForCommand(std::vector<CSectionWindow*>& out, CSectionWindow* current);
 /// True when the frame shows exactly two windows side by side (no section tab bar).
 bool zIsTwoSectionWindowView();

@@ -1,16 +1,19 @@
 #pragma once
 // What the command controller and the per-document controllers need of the main frame. The frame
 // implements it and hands itself to the controller once it exists (CController::SetFrame); until
-// then the controllers have no frame and every frame-bound command does nothing.
+// then the controllers have no frame and every frame-bound command does nothing. As a source of
+// section windows it also names the windows that apply changed settings.
 #include <string>
 #include <vector>
 
-class CSection;
+#include "editor/control/settingsdialogs.h"
+
+class CSectionWindow;
 class wxWindow;
 class zcDocument;
 class zcNode;
 
-class zcControllerFrame
+class zcControllerFrame : public zcSectionWindowSource
 {
 public:
     virtual ~zcControllerFrame() = default;
@@ -22,15 +25,15 @@ public:
     /// Opens the help window on a page or topic.
     virtual void ShowHelp(const std::wstring& topic) = 0;
     /// The windows of the frame's window list whose window kind is 0 (section windows), in order.
-    virtual std::vector<CSection*> GetSectionWindowList() const = 0;
+    virtual std::vector<CSectionWindow*> GetSectionWindowList() const = 0;
     /// Number of windows in the frame's window list, of any kind.
     virtual unsigned GetWindowListCount() const = 0;
     /// Whether the frame shows the section tab bar.
     virtual bool HasTabs() const = 0;
     /// The section window of the application's selected section, or null.
-    virtual CSection* GetSelectedSectionWindow() const = 0;
+    virtual CSectionWindow* GetSelectedSectionWindow() const = 0;
     /// The section window whose section contains the node, or null.
-    virtual CSection* FindSectionWindowForNode(zcNode* node) const = 0;
+    virtual CSectionWindow* FindSectionWindowForNode(zcNode* node) const = 0;
     /// Posts a menu command to the frame (it runs later, from the event loop).
     virtual void PostMenuCommand(int id) = 0;
 };

@@ -161,7 +161,7 @@ void CDocController::RegisterDocumentProperties()
         props->AddProperty(p.nType, p.sGroup, p.sKey, p.sDefault, p.sHelp, zMETATYPE_UNSPECIFIED);
 }
 
-void CDocController::SendLink(const char* method, CSection* window, const std::wstring& link)
+void CDocController::SendLink(const char* method, CSectionWindow* window, const std::wstring& link)
 {
     if (!window || link.empty())
         return;
@@ -178,7 +178,7 @@ void CDocController::OnSignal(int kind, zcNode* node)
             continue;
         zLogUsage(s.sUsage);
         zcElement* elem = node ? node->GetElement() : nullptr;
-        CSection* window = node ? m_pFrame->FindSectionWindowForNode(node) : nullptr;
+        CSectionWindow* window = node ? m_pFrame->FindSectionWindowForNode(node) : nullptr;
         if (elem && window)
             SendLink("CDocController::OnSignal", window, zStrFormat(s.sLinkFormat, static_cast<int>(elem->GetID())));
         return;
@@ -267,7 +267,7 @@ void CDocController::FilterChildParent(int sectionIndex, zcElement* first, zcEle
         zStrFormat(L"zedra://FILTER_CHILD:%d,%d/", static_cast<int>(first->GetID()), static_cast<int>(second->GetID()));
     for (int i = from; i < to; ++i) {
         zcNode* section = m_pDoc->GetSection(static_cast<unsigned>(i));
-        if (CSection* window = section ? m_pFrame->FindSectionWindowForNode(section) : nullptr)
+        if (CSectionWindow* window = section ? m_pFrame->FindSectionWindowForNode(section) : nullptr)
             SendLink("CDocController::FilterChildParent", window, link);
     }
 }

@@ -14,7 +14,7 @@
 #include "quendle/runtime/variant.h"
 
 class CEdit;
-class CSection;
+class CSectionWindow;
 class zcControllerFrame;
 class zcDocument;
 class zcElement;
@@ -83,7 +83,7 @@ public:
 
 private:
     /// Sends a "zedra://" link to a section window's link dispatcher.
-    void SendLink(const char* method, CSection* window, const std::wstring& link);
+    void SendLink(const char* method, CSectionWindow* window, const std::wstring& link);
     void ZQueryPrompt(zcNode* node);
     void UpgradeXMLLang();
     void RegisterDocumentProperties();

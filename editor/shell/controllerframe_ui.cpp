@@ -9,16 +9,24 @@ void CFrameWindow::GetControllerFrameSize(int& width, int& height) const
     GetSize(&width, &height);
 }
 
-std::vector<CSection*> CFrameWindow::GetSectionWindowList() const
+std::vector<CSectionWindow*> CFrameWindow::GetSectionWindowList() const
 {
-    std::vector<CSection*> windows;
+    std::vector<CSectionWindow*> windows;
     for (unsigned i = 0; i < zGetNumWindows(); ++i) {
         CZDWindow* window = zGetWindow(i);
         if (window && window->GetWindowKind() == 0)
-            if (auto* section = dynamic_cast<CSection*>(window))
+            if (auto* section = dynamic_cast<CSectionWindow*>(window))
                 windows.push_back(section);
     }
     return windows;
+}
+
+std::vector<zcSectionSettingsTarget*> CFrameWindow::GetSectionSettingsTargets()
+{
+    std::vector<zcSectionSettingsTarget*> targets;
+    for (CSectionWindow* window : GetSectionWindowList())
+        targets.push_back(window);
+    return targets;
 }
 
 unsigned CFrameWindow::GetWindowListCount() const

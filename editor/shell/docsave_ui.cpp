@@ -105,7 +105,7 @@ std::wstring RecoveryFolder()
 void NotifySectionWindowsSaved()
 {
     for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
-        if (auto* section = dynamic_cast<CSection*>(window))
+        if (auto* section = dynamic_cast<CSectionWindow*>(window))
             section->OnDocumentSaved();
 }
 

@@ -16,6 +16,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
+#include "editor/shell/frameevents.h"
 #include "editor/shell/framelayout.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "Shared/tabs/tabs_ui.h"
@@ -44,9 +45,9 @@ int NumSections(zcDocument* doc)
     return doc ? doc->GetNumSections() : 0;
 }
 
-CSection* AsSection(CZDWindow* w)
+CSectionWindow* AsSection(CZDWindow* w)
 {
-    return w && w->GetWindowKind() == 0 ? static_cast<CSection*>(w) : nullptr;
+    return w && w->GetWindowKind() == 0 ? static_cast<CSectionWindow*>(w) : nullptr;
 }
 
 // The tab font of the default interface font configuration.
@@ -71,7 +72,12 @@ int FontPixelHeight(wxWindow* window, const wxFont& font)
 
 void CFrameWindow::CreateSectionWindow(zcDocument* doc, zcNode* section, int index, bool insert)
 {
-    auto* window = new CSection(this, kFirstSectionWindowId + index, doc, section);
+    const zsSectionWindowHooks& hooks = zGetSectionWindowHooks();
+    CSectionWindow* window = hooks.pfnCreate ? hooks.pfnCreate(this, kFirstSectionWindowId + index, doc, section) : nullptr;
+    if (!window) {
+        moLogError("No section window for section %d", index);
+        return;
+    }
     if (insert)
         zInsertWindow(static_cast<unsigned>(index), window);
     else
@@ -114,6 +120,8 @@ void CFrameWindow::CreateSectionWindows(zcDocument* doc)
     }
     if (zZedraApp()->aSections.size() != zGetNumWindows())
         RebuildSectionRecords(doc);
+    if (const auto created = zGetSectionWindowHooks().pfnWindowsCreated)
+        created(numSections);
 
     zcStopWatch watch;
     int selected = 0;
@@ -151,7 +159,7 @@ void CFrameWindow::CreateSectionWindows(zcDocument* doc)
     // Until the section windows list their entries, the entry counts go to the status bar.
     wxString counts;
     for (unsigned i = 0; i < count; ++i) {
-        if (CSection* s = AsSection(zGetWindow(i))) {
+        if (CSectionWindow* s = AsSection(zGetWindow(i))) {
             if (!counts.empty())
                 counts += " | ";
             counts += wxString::Format("%s: %d entries", wxString(s->GetSectionTitle()), s->GetNumEntries());
@@ -255,7 +263,7 @@ void CFrameWindow::OnSelectedTabChanged(int, int newIndex)
     UpdateEntryMenuStates();
 }
 
-void CFrameWindow::SetSelectedTabBySectionWindow(CSection* window)
+void CFrameWindow::SetSelectedTabBySectionWindow(CSectionWindow* window)
 {
     if (!window || window == GetFocusedWindow() || !g_pDoc || !m_pTabs)
         return;
@@ -335,7 +343,7 @@ void CFrameWindow::ToggleExpandedView()
     if (!target)
         return;
     if (count == 1) {
-        if (CSection* section = AsSection(target)) {
+        if (CSectionWindow* section = AsSection(target)) {
             for (int i = 0; i < numSections; ++i) {
                 zcNode* node = g_pDoc->GetSection(static_cast<unsigned>(i));
                 if (node != section->GetSectionNode())
@@ -345,7 +353,7 @@ void CFrameWindow::ToggleExpandedView()
         RepositionWindows();
         target->SetFocus();
     } else {
-        if (CSection* section = AsSection(target)) {
+        if (CSectionWindow* section = AsSection(target)) {
             const int index = section->GetSectionIndex();
             zZedraApp()->SetSelectedSection(index < 0 ? 0 : index);
         }
@@ -402,7 +410,7 @@ void CFrameWindow::UpdateSelectedWindow(bool force, wxDC* dc)
     CZDWindow* focused = GetFocusedWindow();
     if (!force && focused == m_pLastSelectedWindow)
         return;
-    if (CSection* section = AsSection(focused); section && zFindWindowIndex(section) >= 0) {
+    if (CSectionWindow* section = AsSection(focused); section && zFindWindowIndex(section) >= 0) {
         const int index = section->GetSectionIndex();
         zZedraApp()->SetSelectedSection(index < 0 ? 0 : index);
     }
@@ -443,7 +451,7 @@ CZDWindow* CFrameWindow::GetFocusedWindow() const
     return nullptr;
 }
 
-CSection* CFrameWindow::GetSelectedSectionWindow() const
+CSectionWindow* CFrameWindow::GetSelectedSectionWindow() const
 {
     const int selected = zZedraApp()->nSelectedSection;
     if (selected < 0)
@@ -451,12 +459,12 @@ CSection* CFrameWindow::GetSelectedSectionWindow() const
     return AsSection(zGetWindowOfKind(static_cast<unsigned>(selected), 0));
 }
 
-CSection* CFrameWindow::FindSectionWindowForNode(zcNode* node) const
+CSectionWindow* CFrameWindow::FindSectionWindowForNode(zcNode* node) const
 {
     if (!node)
         return nullptr;
     for (unsigned i = 0; i < zGetNumWindows(); ++i) {
-        CSection* s = AsSection(zGetWindow(i));
+        CSectionWindow* s = AsSection(zGetWindow(i));
         if (s && s->GetSectionNode() && (node == s->GetSectionNode() || node->IsDescendantOf(s->GetSectionNode())))
             return s;
     }
@@ -465,7 +473,7 @@ CSection* CFrameWindow::FindSectionWindowForNode(zcNode* node) const
 
 zcNode* CFrameWindow::GetCurrentLanguage() const
 {
-    if (CSection* s = GetSelectedSectionWindow())
+    if (CSectionWindow* s = GetSelectedSectionWindow())
         return s->GetSectionNode();
     if (g_pDoc && g_pDoc->GetDictionary() && g_pDoc->GetDictionary()->GetNumChildren() > 0)
         return g_pDoc->GetDictionary()->GetLanguage(0);
@@ -501,21 +509,28 @@ void CFrameWindow::HideStartPage()
 
 void CFrameWindow::OnWindowNext(wxCommandEvent&)
 {
-    zLogUsage("ui,CFrameWindow::OnWindowNext");
-    const unsigned count = zCountWindowsOfKind(0);
-    if (count < 2)
-        return;
-    const int selected = zZedraApp()->nSelectedSection;
-    const unsigned next = selected < 0 ? 0 : (static_cast<unsigned>(selected) + 1) % count;
-    CSection* window = AsSection(zGetWindowOfKind(next, 0));
-    if (!window)
-        return;
-    if (m_pTabs) {
-        m_pTabs->SetSelection(static_cast<unsigned>(zFindWindowIndex(window)), true);
-    } else {
-        zZedraApp()->SetSelectedSection(static_cast<int>(next));
-        window->SetFocus();
-    }
+    zcDebugInfo scope("CFrameWindow::WindowNext");
+    zLogUsage("ui,CFrameWindow::WindowNext");
+    if (const auto next = zGetSectionWindowHooks().pfnWindowNext)
+        next();
+}
+
+void CFrameWindow::OnWindowPrevious(wxCommandEvent&)
+{
+    zcDebugInfo scope("CFrameWindow::WindowPrevious");
+    zLogUsage("ui,CFrameWindow::WindowPrevious");
+    if (const auto previous = zGetSectionWindowHooks().pfnWindowPrevious)
+        previous();
+}
+
+void CFrameWindow::OnViewWideToolsWindow(wxCommandEvent&)
+{
+    zLogUsage("ui,CFrameWindow::OnViewWideToolsWindow");
+    g_Options.m_bWideToolsWindow = !g_Options.m_bWideToolsWindow;
+    if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(ID_VIEW_WIDETOOLSWINDOW))
+        bar->Check(ID_VIEW_WIDETOOLSWINDOW, g_Options.m_bWideToolsWindow);
+    SaveOptions();
+    Evt_OptionsLayoutChanged.Trigger(this, nullptr);
 }
 
 void CFrameWindow::OnWindowSwop(wxCommandEvent&)

@@ -118,7 +118,7 @@ void CFrameWindow::FrmTimer(wxTimerEvent&)
     }
 
     // 7. Word count of the selected entry, and field 2 at least once a second.
-    CSection* selected = GetSelectedSectionWindow();
+    CSectionWindow* selected = GetSelectedSectionWindow();
     const std::wstring words = zWordCountText(g_Options.m_bShowWordCount, g_pDoc != nullptr, selected != nullptr,
                                               selected ? selected->GetSelectedEntryWordCount() : -1);
     const bool changed = words != m_sWordCountText;
@@ -148,7 +148,7 @@ void CFrameWindow::UIdle(wxTimerEvent&)
     zcIO* io = app->GetCurrentIO();
     if (!io)
         return;
-    CSection* window = GetSelectedSectionWindow();
+    CSectionWindow* window = GetSelectedSectionWindow();
     zcEntry* entry = window ? window->GetSelectedEntry() : nullptr;
     if (!io->ProcessUserIdle(app->GetLastActivity(), entry)) {
         moLog("ProcessUserIdle false");

@@ -22,7 +22,7 @@
 class zcDocument;
 class zcEvent;
 class zcNode;
-class CSection;
+class CSectionWindow;
 class CTabs;
 class CZDWindow;
 class wxDC;
@@ -56,7 +56,7 @@ public:
     /// "<i+1>. <name> [<code>]" of section i of the open document; empty when there is none.
     std::wstring GetTabTitle(int index) const;
     /// Selects the tab of `window` (switching the windows) when the view is tabbed.
-    void SetSelectedTabBySectionWindow(CSection* window);
+    void SetSelectedTabBySectionWindow(CSectionWindow* window);
     /// Inverts and stores the tabbed-view preference and applies it.
     void SetUseTabbedView();
     void SwitchFromSideBySideToTabbed();
@@ -73,12 +73,14 @@ public:
     void UpdateSelectedWindow(bool force, wxDC* dc);
     bool IsTabbedMode() const { return m_bTabbedMode; }
     bool HasTabs() const override { return m_pTabs != nullptr; }
+    /// The section tab strip; null unless the section windows are shown in tabs.
+    CTabs* GetTabs() const { return m_pTabs; }
     /// The window of the window list that holds the keyboard focus, or null.
     CZDWindow* GetFocusedWindow() const;
     /// The section window of the application's selected section, or null.
-    CSection* GetSelectedSectionWindow() const override;
+    CSectionWindow* GetSelectedSectionWindow() const override;
     /// The section window whose section contains `node`, or null.
-    CSection* FindSectionWindowForNode(zcNode* node) const override;
+    CSectionWindow* FindSectionWindowForNode(zcNode* node) const override;
     /// The selected section window's section node, else the dictionary's first language, else null.
     zcNode* GetCurrentLanguage() const;
     /// The page shown while no document is open.
@@ -109,6 +111,9 @@ public:
     void ForgetCompareDialog();
 
     void OnWindowNext(wxCommandEvent& event);
+    void OnWindowPrevious(wxCommandEvent& event);
+    /// View > Wide tools window: flips and stores the option; the section windows lay out again.
+    void OnViewWideToolsWindow(wxCommandEvent& event);
     void OnWindowSwop(wxCommandEvent& event);
     void OnWindowTabbedView(wxCommandEvent& event);
     void ExpView(wxCommandEvent& event);
@@ -119,7 +124,9 @@ public:
     // ---- what the command controller asks of the frame (see controllerframe.h)
     wxWindow* GetControllerParent() override { return this; }
     void GetControllerFrameSize(int& width, int& height) const override;
-    std::vector<CSection*> GetSectionWindowList() const override;
+    std::vector<CSectionWindow*> GetSectionWindowList() const override;
+    /// The section windows as the targets of changed settings, in window-list order.
+    std::vector<zcSectionSettingsTarget*> GetSectionSettingsTargets() override;
     unsigned GetWindowListCount() const override;
     void PostMenuCommand(int id) override;
 

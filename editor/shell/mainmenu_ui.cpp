@@ -270,7 +270,7 @@ namespace
 /// The enable-state inputs for `doc` (null: no document) with the frame's windows and selection.
 zsMenuStateInputs FrameInputs(const CFrameWindow* frame, zcDocument* doc)
 {
-    const CSection* section = frame->GetSelectedSectionWindow();
+    const CSectionWindow* section = frame->GetSelectedSectionWindow();
     return zReadMenuStateInputs(doc, zApp()->GetCurrentIO(), int(zGetNumWindows()),
                                 section != nullptr, section && section->GetSelectedEntry());
 }

@@ -1,60 +1,58 @@
 #pragma once
-// The section window: the frame's working surface for one section of the open document (one
-// language side of a dictionary, or the whole of a document without sections). This version
-// shows the section's name and its number of entries; it keeps the members that the frame and
-// the document commands use (section node, document, selected entry, word count, the saved and
-// refresh flags) so that they work the same when the full window replaces it.
-#include <mutex>
+// What the frame and the document commands use of a section window, the frame's working surface
+// for one section of the open document. The section window itself (CSection, editor/section)
+// builds on the shell; it implements this interface and hands the frame its factory and its
+// window moves through zSetSectionWindowHooks when the program loads it. A program without them
+// gets no section windows. GUI thread only, except OnDocumentSaved.
+#include <string>
 
+#include "editor/control/settingsdialogs.h"
 #include "editor/shell/zdwindow_ui.h"
 
 class zcDocument;
 class zcEntry;
 class zcNode;
-class wxStaticText;
 
-class CSection : public CZDWindow
+/// Also a target of the settings dialogs: each window applies a changed settings group.
+class CSectionWindow : public CZDWindow, public zcSectionSettingsTarget
 {
 public:
-    /// `section` is a section node of `doc`, or its document root.
-    CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
+    using CZDWindow::CZDWindow;
 
     int GetWindowKind() override { return 0; }
-    /// Shows the section's name and entry count again.
-    void RefreshControls() override;
-
-    zcNode* GetSectionNode() const { return m_pSection; }
-    zcDocument* GetDocument() const { return m_pDoc; }
-    /// The section's index among its siblings; -1 without a section node.
-    int GetSectionIndex() const;
+    virtual zcDocument* GetDocument() const = 0;
+    virtual zcNode* GetSectionNode() const = 0;
+    /// The section's index among the document's sections; -1 without a section node.
+    virtual int GetSectionIndex() const = 0;
     /// "<name> [<code>]" for a section, the document type for a document root.
-    std::wstring GetSectionTitle() const;
+    virtual std::wstring GetSectionTitle() const = 0;
     /// Entries of the section (children of the root for a document without sections).
-    int GetNumEntries() const;
-
-    zcEntry* GetSelectedEntry() const { return m_pSelectedEntry; }
-    zcEntry* GetCurrentEntry() const { return m_pSelectedEntry; }
-    /// Selects `entry` (null clears the selection); `refresh` shows it at once.
-    void SetSelectedEntry(zcEntry* entry, bool refresh);
-    /// Words of the selected entry; -1 while not counted.
-    int GetSelectedEntryWordCount() const { return m_nSelectedEntryWords; }
-
-    /// The document was saved: logs "EntriesSaved" and marks the entries saved (any thread).
-    void OnDocumentSaved();
-    /// True once after OnDocumentSaved (the idle pass takes the mark).
-    bool TakeEntriesSaved();
-    /// Requests a preview refresh on the next idle pass.
-    void RefreshPreview() { m_bRefreshPreview = true; }
-    bool IsPreviewRefreshPending() const { return m_bRefreshPreview; }
-
-private:
-    zcDocument* m_pDoc;
-    zcNode* m_pSection;
-    zcEntry* m_pSelectedEntry = nullptr;
-    int m_nSelectedEntryWords = -1;
-    wxStaticText* m_pTitle = nullptr;
-    wxStaticText* m_pCount = nullptr;
-    std::mutex m_Mutex;
-    bool m_bEntriesSaved = false;
-    bool m_bRefreshPreview = false;
+    virtual int GetNumEntries() const = 0;
+    virtual zcEntry* GetSelectedEntry() const = 0;
+    zcEntry* GetCurrentEntry() const { return GetSelectedEntry(); }
+    /// Selects `entry` (null clears the selection); `refresh` requests the preview refresh.
+    virtual void SetSelectedEntry(zcEntry* entry, bool refresh) = 0;
+    /// Words of the selected entry; -1 while none is counted.
+    virtual int GetSelectedEntryWordCount() const = 0;
+    /// The document was saved; may be called from any thread (the idle pass follows up).
+    virtual void OnDocumentSaved() = 0;
+    /// True once after OnDocumentSaved.
+    virtual bool TakeEntriesSaved() = 0;
+    /// Requests a full preview refresh on the next idle pass.
+    virtual void RefreshPreview() = 0;
 };
+
+/// What the section windows give the frame.
+struct zsSectionWindowHooks
+{
+    /// Builds the window of `section` (of `doc`); null when it cannot.
+    CSectionWindow* (*pfnCreate)(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section) = nullptr;
+    /// The frame has created the windows of a document with that many sections.
+    void (*pfnWindowsCreated)(int numSections) = nullptr;
+    /// Window > Next and Window > Previous.
+    void (*pfnWindowNext)() = nullptr;
+    void (*pfnWindowPrevious)() = nullptr;
+};
+
+void zSetSectionWindowHooks(const zsSectionWindowHooks& hooks);
+const zsSectionWindowHooks& zGetSectionWindowHooks();

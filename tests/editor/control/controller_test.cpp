@@ -35,11 +35,12 @@ public:
     wxWindow* GetControllerParent() override { return nullptr; }
     void GetControllerFrameSize(int& w, int& h) const override { w = width, h = height; }
     void ShowHelp(const std::wstring& topic) override { help.push_back(topic); }
-    std::vector<CSection*> GetSectionWindowList() const override { return {}; }
+    std::vector<CSectionWindow*> GetSectionWindowList() const override { return {}; }
+    std::vector<zcSectionSettingsTarget*> GetSectionSettingsTargets() override { return targets; }
     unsigned GetWindowListCount() const override { return windows; }
     bool HasTabs() const override { return tabs; }
-    CSection* GetSelectedSectionWindow() const override { return nullptr; }
-    CSection* FindSectionWindowForNode(zcNode*) const override { return nullptr; }
+    CSectionWindow* GetSelectedSectionWindow() const override { return nullptr; }
+    CSectionWindow* FindSectionWindowForNode(zcNode*) const override { return nullptr; }
     void PostMenuCommand(int id) override { posted.push_back(id); }
 
     int width = 1000, height = 800;
@@ -47,6 +48,7 @@ public:
     bool tabs = false;
     std::vector<std::wstring> help;
     std::vector<int> posted;
+    std::vector<zcSectionSettingsTarget*> targets;
 };
 
 /// A started controller bound to a fake frame, published as the process's controller.
@@ -272,6 +274,31 @@ TEST(Controller, TwoSectionViewNeedsExactlyTwoWindowsWithoutTabs)
     c.frame.tabs = false;
     EXPECT_FALSE(zIsTwoSectionWindowView());
     zSetController(&c.controller);
+}
+
+// The controller's walks over the section windows reach each window once, with the group's
+// reaction, and reach none without a frame.
+TEST(Controller, TreeViewAndPreviewRefreshesReachEverySectionWindow)
+{
+    struct Target : zcSectionSettingsTarget
+    {
+        std::string calls;
+        void ApplySettingsChange_AttributesWindow() override { calls += "A"; }
+        void ApplySettingsChange_Preview() override { calls += "P"; }
+        void ApplySettingsChange_TreeView() override { calls += "T"; }
+    };
+    Target first, second;
+    SController c;
+    c.frame.targets = {&first, nullptr, &second};
+    c.controller.ApplyTreeViewSettings();
+    c.controller.RefreshAllPreviewWindows();
+    EXPECT_EQ(first.calls, "TP");
+    EXPECT_EQ(second.calls, "TP");
+
+    CController alone;
+    alone.ApplyTreeViewSettings();
+    alone.RefreshAllPreviewWindows();
+    EXPECT_EQ(first.calls, "TP");
 }
 
 TEST(DocController, StyleSetCommandIsRangeChecked)

@@ -51,9 +51,9 @@ wxString Field(CFrameWindow* frame, int i)
     return bar && i < bar->GetFieldsCount() ? bar->GetStatusText(i) : wxString("<none>");
 }
 
-CSection* SectionWindow(unsigned i)
+CSectionWindow* SectionWindow(unsigned i)
 {
-    return static_cast<CSection*>(zGetWindow(i));
+    return static_cast<CSectionWindow*>(zGetWindow(i));
 }
 
 // English with three entries, Lorvan with two, in the current document.
@@ -139,12 +139,12 @@ void CheckViews(CFrameWindow* frame)
     Check(SectionWindow(0)->GetRect() == wxRect(2, 2, 496, 596) && SectionWindow(1)->GetRect() == wxRect(502, 2, 497, 596),
           "side by side they share 1001 pixels as 496 and 497 with 2-pixel margins");
 
-    CSection* first = SectionWindow(0);
-    CSection* second = SectionWindow(1);
+    CSectionWindow* first = SectionWindow(0);
+    CSectionWindow* second = SectionWindow(1);
     second->SetFocus();
     Settle();
     CZDWindow* target = frame->GetFocusedWindow() ? frame->GetFocusedWindow() : first;
-    const int targetSection = static_cast<CSection*>(target)->GetSectionIndex();
+    const int targetSection = static_cast<CSectionWindow*>(target)->GetSectionIndex();
     frame->ToggleExpandedView();
     Settle();
     Check(zGetNumWindows() == 1 && zGetWindow(0) == target, "the expanded view keeps only the focused window");

@@ -104,7 +104,7 @@ bool MenuSaveAs(CFrameWindow* frame)
     ok &= Check(id != 0, "File > Save As lists the native file");
     if (!ok)
         return false;
-    CSection* section = frame->GetSelectedSectionWindow();
+    CSectionWindow* section = frame->GetSelectedSectionWindow();
     if (section)
         section->TakeEntriesSaved();
     // The dialog opens inside this call; the test answers it from outside.

@@ -1,0 +1,223 @@
+#pragma once
+// The section window: the editor's working surface for one section of the open document (one
+// language side of a dictionary, one language of a termbase, or the whole of a document without
+// sections). From left to right it holds the side panel (entry buttons, the linked-view list of a
+// two-section document, the quick-search box, the entry list and the recent entries), the tree of
+// the selected entry, the notebook of the panels F1 to F7 and the preview. It lays these out
+// itself from stored sizes, does its expensive refreshes once per idle pass however often they
+// were requested, follows the layout options, fonts, interface language and privileges, and keeps
+// its selection and recent entries per data source and section. The reader build has only the
+// side panel (without entry buttons) and the preview. GUI thread only, except OnDocumentSaved.
+#include <wx/timer.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Shared/options/options.h"
+#include "editor/shell/sectionwindow_ui.h"
+
+class zcDocument;
+class zcEntry;
+class zcEvent;
+class zcNode;
+class wxButton;
+class wxListCtrl;
+class wxNotebook;
+class wxPanel;
+class wxSashEvent;
+class wxSashWindow;
+class wxBookCtrlEvent;
+class CZDListCtrl;
+class CLemmaTree;
+class CAttributes1;
+class CAttributes2;
+class CSearch;
+class CFormat;
+class CFilter;
+class CDlgCorpSearch;
+class CSectionPreviewPane;
+class CTextCtrl;
+class ZDXMLEditor;
+
+class CSection : public CSectionWindow
+{
+public:
+    /// Builds the section window of `section` (a section node of `doc`, or its document root)
+    /// with the given window id; null, after logging why, when `doc` is null.
+    static CSection* Create(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
+    ~CSection() override;
+
+    int GetWindowType() const { return 0; }
+    /// Recreates tree and linked view and requests the preview and entry-list row refreshes.
+    void RefreshControls() override { RefreshWindow(); }
+    void RefreshWindow();
+    /// Saves the selection and the recent entries.
+    void OnWindowClosing() override;
+    /// Makes this window's section the application's selected section.
+    void OnZDSetFocus() override;
+
+    zcDocument* GetDocument() const override { return m_pDoc; }
+    zcNode* GetLanguage() const { return m_pLanguage; }
+    zcNode* GetSectionNode() const override { return m_pLanguage; }
+    int GetSectionIndex() const override;
+    std::wstring GetSectionTitle() const override;
+    int GetNumEntries() const override;
+
+    zcEntry* GetSelectedEntry() const override { return m_pSelectedEntry; }
+    zcNode* GetSelectedNode() const { return m_pSelectedNode; }
+    void SetSelectedEntry(zcEntry* entry, bool refresh) override;
+    int GetSelectedEntryWordCount() const override { return m_nWordCount; }
+    void OnDocumentSaved() override;
+    bool TakeEntriesSaved() override;
+
+    // ---- refresh requests, done by the next idle pass
+    /// Runs the cheap refreshes whose flags are set and requests the entry-list row redraw
+    /// (always) and the full preview refresh (when `refreshPreview`).
+    void RefreshControls(bool recreateTree, bool recreateLinkedView, bool rebuildAttributes, bool refreshPreview);
+    void RefreshPreview() override { m_bRefreshPreview = true; }
+    bool IsPreviewRefreshPending() const { return m_bRefreshPreview; }
+    /// Clears the selection and rebuilds the entry list and the reference cache.
+    void RefreshEverything();
+    /// After a check-out request reported that `entry` was changed elsewhere (status 2): the
+    /// window shows the entry as the data source now has it. Any other status changes nothing.
+    void UpdateSectionUIIfEntryChanged(zcEntry* entry, int status);
+    /// How many full preview pages this window has built (one per idle pass at most).
+    int GetPreviewBuildCount() const { return m_nPreviewBuilds; }
+
+    // ---- layout
+    void UpdateLayout();
+    /// Stores the side panel width (20 at least) in "/UserInterface/Section" "SidePanelWidth".
+    void SetSidePanelWidth(unsigned width);
+    bool IsPreviewBeside() const { return m_bPreviewBeside; }
+    unsigned GetSidePanelWidth() const { return m_nSidePanelWidth; }
+    double GetPreviewWidthFraction() const { return m_dPreviewWidth; }
+    double GetEditPanelsHeightFraction() const { return m_dEditPanelsHeight; }
+
+    // ---- reactions to settings
+    void ApplySettingsChange_AttributesWindow() override;
+    void ApplySettingsChange_Preview() override;
+    void ApplySettingsChange_TreeView() override;
+    void OnFontsChanged();
+    void OnInterfaceLanguageChanged();
+    /// A property of the options store changed; only the layout keys of "/UserInterface/Section"
+    /// count.
+    void OnOptionChanged(const zcProperty& property, const std::wstring& value);
+    void OnPrivilegesChanged();
+    /// Enables the entry buttons by the selection and the user's privileges.
+    void UpdateEntryButtons();
+    /// The structure definition changed: the filter conditions are built again.
+    void OnDTDChanged();
+    /// The document properties were edited: tree, linked view, preview and rows follow.
+    void OnPropertiesEdited();
+
+    // ---- notebook
+    /// Selects the notebook page whose window is `page` (nothing when none is); `focus` then
+    /// gives the notebook the keyboard focus.
+    void SetSelectedTab(wxWindow* page, bool focus);
+    wxNotebook* GetNotebook() const { return m_pNotebook; }
+    /// The page window of tab 0..6 (F1..F7); null where there is none.
+    wxWindow* GetTabPage(int index) const;
+    /// Whether the window wants the F7 XML editor tab: always.
+    bool ShouldEnableXML_F7() const { return true; }
+    /// Creates the F7 tab when it is wanted and missing (and removes it when it is not wanted).
+    void SetupXMLEditControl();
+
+    // ---- per-section settings
+    /// Writes "Selected" and "MRU" to the section's group.
+    void SaveSelection();
+    /// Restores the recent entries and the selected entry from the section's group.
+    void LoadSelection();
+    /// The document's data source is about to be deleted: saves the selection.
+    void OnIODelete();
+
+    // The areas, for the layout and its checks.
+    wxSashWindow* GetSidePanelSash() const { return m_pSashSidePanel; }
+    wxSashWindow* GetPreviewSash() const { return m_pSashPreview; }
+    wxSashWindow* GetEditPanelsSash() const { return m_pSashEditPanels; }
+    CLemmaTree* GetTree() const { return m_pTree; }
+    wxListCtrl* GetRecentList() const { return m_pRecentList; }
+    wxListCtrl* GetLinkedList() const { return m_pLinkedList; }
+    wxWindow* GetSideControl(const char* name) const;
+
+private:
+    CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
+
+    void CreateSidePanel();
+    void CreateEditNotebook();
+    void CreatePreviewArea();
+    void SetupAccelerators();
+    void Subscribe();
+    void Unsubscribe();
+    void OnEvent(zcEvent* evt, void* b);
+
+    void OnSize(wxSizeEvent& event);
+    void OnSashEvent(wxSashEvent& event);
+    void SectOnIdle(wxIdleEvent& event);
+    void OnNotebookPage(wxCommandEvent& event);
+    void OnNotebookPageChanged(wxBookCtrlEvent& event);
+    void OnEntryButton(wxCommandEvent& event);
+    void OnNotAvailableCommand(wxCommandEvent& event);
+    /// Logs "<method>: not available yet" for an operation of a part not built yet.
+    void NotAvailable(const char* method) const;
+    void BuildPreviewPage();
+    void DoUIHandlingForDocumentWasSaved();
+
+    zcDocument* m_pDoc;
+    zcNode* m_pLanguage;
+    int m_nSectionRecord = -1;  ///< index of the section in the application context's table
+    bool m_bLanguageSection = true;
+    bool m_bTermDocument = false;
+    zcEntry* m_pSelectedEntry = nullptr;
+    zcNode* m_pSelectedNode = nullptr;
+    zcEntry* m_pEntryToReselect = nullptr;
+
+    wxSashWindow* m_pSashSidePanel = nullptr;
+    unsigned m_nSidePanelWidth = 140;
+    wxPanel* m_pSidePanel = nullptr;
+    wxButton* m_pNewButton = nullptr;
+    wxButton* m_pDeleteButton = nullptr;
+    wxButton* m_pReverseButton = nullptr;
+    CZDListCtrl* m_pEntryList = nullptr;
+    CTextCtrl* m_pQuickSearch = nullptr;
+    wxTimer m_SelectTimer;
+    wxListCtrl* m_pLinkedList = nullptr;
+    wxListCtrl* m_pRecentList = nullptr;
+
+    CLemmaTree* m_pTree = nullptr;
+
+    wxSashWindow* m_pSashEditPanels = nullptr;
+    double m_dEditPanelsHeight = 0.5;
+    wxNotebook* m_pNotebook = nullptr;
+    std::array<wxWindow*, 7> m_apTabPages{};
+    CAttributes1* m_pAttributes1 = nullptr;
+    CAttributes2* m_pAttributes2 = nullptr;
+    CSearch* m_pSearchPanel = nullptr;
+    CFormat* m_pFormatPanel = nullptr;
+    CFilter* m_pFilterPanel = nullptr;
+    CDlgCorpSearch* m_pCorpusSearch = nullptr;
+    ZDXMLEditor* m_pXMLEditor = nullptr;
+
+    wxSashWindow* m_pSashPreview = nullptr;
+    double m_dPreviewWidth = 0.55;
+    bool m_bPreviewBeside = true;
+    bool m_bLayoutDone = false;
+    CSectionPreviewPane* m_pPreview = nullptr;
+
+    bool m_bRefreshPreview = false;
+    bool m_bRefreshListRows = false;
+    bool m_bResizeCorpusGrid = false;
+    bool m_bRecountWords = true;
+    int m_nWordCount = -1;
+    bool m_bAsyncRebuildAttributes = false;
+    bool m_bDocumentWasSaved = false;
+    std::mutex m_Mutex;
+    wxTimer m_FocusTimer;
+    int m_nDebugInOnIdle = 0;
+    int m_nPreviewBuilds = 0;
+
+    std::shared_ptr<zOptionsChangeFunction> m_hOptionsHook;
+
+    wxDECLARE_EVENT_TABLE();
+};

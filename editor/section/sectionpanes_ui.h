@@ -1,0 +1,92 @@
+#pragma once
+// The panes a section window hosts, by the names their owners give them. The entry list, the
+// entry tree, the F1 to F4 panels and the preview are filled by their own work; until then each
+// is an empty pane. The F5 filter and F6 corpus panels belong to subsystems not built yet and say
+// so. The quick-search box and the F7 XML editor are the shared text field and XML edit control.
+// GUI thread only.
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+class CSection;
+class wxStaticText;
+
+/// The entry list (id 7000): a report-style list, one row per entry once its rows arrive.
+class CZDListCtrl : public wxListCtrl
+{
+public:
+    CZDListCtrl(wxWindow* parent, wxWindowID id);
+};
+
+/// The tree of the selected entry.
+class CLemmaTree : public wxTreeCtrl
+{
+public:
+    CLemmaTree(wxWindow* parent, wxWindowID id);
+};
+
+/// F1: the attribute controls of the selected node.
+class CAttributes1 : public wxScrolledWindow
+{
+public:
+    CAttributes1(CSection* section, wxWindow* parent, wxWindowID id);
+};
+
+/// F2: the attribute columns of the selected node.
+class CAttributes2 : public wxPanel
+{
+public:
+    CAttributes2(CSection* section, wxWindow* parent, wxWindowID id);
+};
+
+/// F3: the section search.
+class CSearch : public wxPanel
+{
+public:
+    CSearch(CSection* section, wxWindow* parent);
+};
+
+/// F4: the section's display settings.
+class CFormat : public wxPanel
+{
+public:
+    CFormat(CSection* section, wxWindow* parent);
+};
+
+/// A pane of a subsystem that is not built yet: it shows "<what>: not available yet".
+class CUnavailablePane : public wxPanel
+{
+public:
+    CUnavailablePane(wxWindow* parent, const wxString& what);
+};
+
+/// F5: the section's filters (filtering subsystem, not built yet).
+class CFilter : public CUnavailablePane
+{
+public:
+    explicit CFilter(wxWindow* parent);
+};
+
+/// F6: the corpus search (corpus subsystem, not built yet).
+class CDlgCorpSearch : public CUnavailablePane
+{
+public:
+    CDlgCorpSearch(wxWindow* parent, CSection* section);
+};
+
+/// The preview area's page until the HTML view arrives: the section's name, its number of
+/// entries and the selected entry, built again on each full preview refresh.
+class CSectionPreviewPane : public wxPanel
+{
+public:
+    explicit CSectionPreviewPane(wxWindow* parent);
+    /// Shows the page's three lines.
+    void ShowPage(const wxString& title, const wxString& count, const wxString& selected);
+
+private:
+    wxStaticText* m_pTitle;
+    wxStaticText* m_pCount;
+    wxStaticText* m_pSelected;
+};
