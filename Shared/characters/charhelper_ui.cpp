@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "Shared/characters/charhelper.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/messages/applink.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
@@ -51,7 +52,7 @@ CDlgCharacterHelper::CDlgCharacterHelper(wxWindow* parent, int x, int y, int wid
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto label = [&](const wxString& text) { sizer->Add(new wxStaticText(this, wxID_ANY, text), 0, wxEXPAND | wxALL, 2); };
     auto box = [&](int id) {
-        auto* ctrl = new wxTextCtrl(this, id, "");
+        auto* ctrl = new CTextCtrl(this, id, true, "");
         sizer->Add(ctrl, 0, wxEXPAND | wxALL, 2);
         return ctrl;
     };
