@@ -52,3 +52,13 @@ int zDefaultWindowWidth(double fraction, int minimum, double aspect)
     const int limit = static_cast<int>(wxSystemSettings::GetMetric(wxSYS_SCREEN_X) * 0.95);
     return std::min(width, limit);
 }
+
+void zFitToMinSize(wxWindow* window, const wxSize& minimum)
+{
+    if (!window)
+        return;
+    window->SetMinSize(minimum);
+    window->Fit();
+    const wxSize fitted = window->GetSize();
+    window->SetSize(std::max(fitted.x, minimum.x), std::max(fitted.y, minimum.y));
+}

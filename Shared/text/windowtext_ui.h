@@ -18,3 +18,8 @@ void zEnsureListItemVisible(wxListCtrl* list, long index);
 int zDefaultWindowHeight(double fraction, int minimum);
 /// zDefaultWindowHeight times the aspect factor, truncated, but at most 95% of the screen width.
 int zDefaultWindowWidth(double fraction, int minimum, double aspect);
+
+/// Sizes a top-level window to what its sizer needs, but never smaller than `minimum`; the
+/// minimum also becomes its minimum size.
+class wxSize;
+void zFitToMinSize(wxWindow* window, const wxSize& minimum);

@@ -5,6 +5,7 @@
 #include <wx/config.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editqueue/editqueue.h"
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "Shared/usagelog/usagelog.h"
@@ -101,6 +102,7 @@ void CFrameWindow::OnDocumentClosing(zcDocument* doc)
     moLog("CFrameWindow::OnDocumentClosing");
     if (!doc)
         return;
+    zClearEditEvents();
 
     const std::wstring script = doc->GetProperties()->GetString(L"Lua", L"OnDocumentClose", L"");
     if (!script.empty()) {

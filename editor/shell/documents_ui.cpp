@@ -32,7 +32,8 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
-#include "editor/shell/markupkeys.h"
+#include "Shared/controls/markupkeys.h"
+#include "Shared/dialogs/logon_ui.h"
 #include "editor/shell/recentlist.h"
 #include "editor/shell/registration.h"
 #include "platform/configstore.h"
@@ -54,25 +55,10 @@
 
 namespace {
 
-/// The log-on dialog: a user name and a hidden password.
+/// The log-on dialog for a protected document.
 bool AskLogon(std::wstring& name, std::wstring& password)
 {
-    wxDialog dlg(nullptr, wxID_ANY, zTranslate("LOGON_TITLE"));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* nameCtrl = new wxTextCtrl(&dlg, wxID_ANY, name);
-    auto* pwCtrl = new wxTextCtrl(&dlg, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "User name:"), 0, wxALL, 5);
-    sizer->Add(nameCtrl, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "Password:"), 0, wxALL, 5);
-    sizer->Add(pwCtrl, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    sizer->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    dlg.SetSizerAndFit(sizer);
-    if (dlg.ShowModal() != wxID_OK)
-        return false;
-    name = nameCtrl->GetValue().ToStdWstring();
-    password = pwCtrl->GetValue().ToStdWstring();
-    pwCtrl->SetValue(wxString());
-    return true;
+    return GetUserNameAndPassword(nullptr, name, password, zTranslate("LOGON_TITLE"));
 }
 
 std::wstring SafeName(const std::wstring& datasource)

@@ -12,7 +12,7 @@
 #include "Shared/options/appoptions.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
-#include "editor/shell/editevents.h"
+#include "Shared/editqueue/editqueue.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frametimers.h"
 #include "editor/shell/placeholders.h"

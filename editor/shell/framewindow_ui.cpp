@@ -8,7 +8,7 @@
 #include "editor/control/controller.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
-#include "editor/shell/markupkeys.h"
+#include "Shared/controls/markupkeys.h"
 #include "editor/shell/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"

@@ -28,7 +28,7 @@ extern bool g_bShowBenchmarkInfo;
 extern bool g_bTermSynonymsAsXRefs;
 extern bool g_bTreePCDATAUpgradeWarning;  ///< true; the reader clears it
 extern bool g_bAdminNoUpdateTimestamps;
-extern bool g_bUseNewEditController;
+extern bool g_bUseNewEditController;      ///< true: edits go through the edit-event queue
 extern bool g_bUseSearchIndex;
 extern bool g_bShowSenseNumbersIfAllSensesReferenced;
 extern bool g_bNewHTMLAudioTags;

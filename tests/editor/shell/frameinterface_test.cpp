@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/shell/markupkeys.h"
+#include "Shared/controls/markupkeys.h"
 #include "editor/shell/windowlist.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"

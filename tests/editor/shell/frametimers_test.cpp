@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "editor/shell/editevents.h"
 
 TEST(FrameTimers, AutomaticBackupCountsDownTheLast25SecondsThenRuns)
 {
@@ -85,35 +84,4 @@ TEST(FrameTimers, FakeIdleLoopRunsOneRoundPerStartedTenMilliseconds)
     const std::pair<unsigned, unsigned> cases[] = {{0, 0}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {25, 3}, {1000, 100}};
     for (const auto& [ms, rounds] : cases)
         EXPECT_EQ(zFakeIdleRounds(ms), rounds) << ms;
-}
-
-TEST(EditEvents, DelayedEditsRunOnceTheirTimeIsCountedDown)
-{
-    std::vector<int> ran;
-    zQueueEditEvent(250, [&] { ran.push_back(1); });
-    zQueueEditEvent(100, [&] { ran.push_back(2); });
-    zQueueEditEvent(0, [&] { ran.push_back(3); });
-    zProcessEditEvents(100);
-    EXPECT_EQ(ran, (std::vector<int>{2, 3}));
-    EXPECT_EQ(zGetNumPendingEditEvents(), 1u);
-    zProcessEditEvents(100);
-    EXPECT_EQ(ran, (std::vector<int>{2, 3}));
-    zProcessEditEvents(100);
-    EXPECT_EQ(ran, (std::vector<int>{2, 3, 1}));
-    EXPECT_EQ(zGetNumPendingEditEvents(), 0u);
-}
-
-TEST(EditEvents, EditsQueuedOrProcessedByARunningEditRunExactlyOnce)
-{
-    int runs = 0;
-    zQueueEditEvent(0, [&] {
-        ++runs;
-        zQueueEditEvent(0, [&] { ++runs; });
-        zProcessEditEvents(100);  // nested processing runs the new edit once
-    });
-    zProcessEditEvents(100);
-    EXPECT_EQ(runs, 2);
-    zProcessEditEvents(100);
-    EXPECT_EQ(runs, 2);
-    EXPECT_EQ(zGetNumPendingEditEvents(), 0u);
 }

@@ -1,4 +1,4 @@
-#include "editor/shell/markupkeys.h"
+#include "Shared/controls/markupkeys.h"
 
 #include <mutex>
 
