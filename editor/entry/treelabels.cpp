@@ -155,7 +155,7 @@ void zAppendTreeLabel(const zsTreeLabelContext& ctx, zcNode* node, std::wstring&
 {
     if (!node)
     {
-        out += L"ERROR_NULL_NODE";
+        out += zTranslate("ERROR_NULL_NODE");
         return;
     }
     std::wstring label;
@@ -169,7 +169,7 @@ void zAppendTreeLabel(const zsTreeLabelContext& ctx, zcNode* node, std::wstring&
     }
     else if (!node->GetElement())
     {
-        out += L"ERROR_UNKNOWN_ELEMENT";
+        out += zTranslate("ERROR_UNKNOWN_ELEMENT");
         return;
     }
     else

@@ -72,7 +72,7 @@ TEST_F(TreeLabelTest, LabelsFromATableOfNodesAndSettings)
         std::wstring label;
     };
     const Case cases[] = {
-        {"null node", [](zsTreeLabelContext&) { return nullptr; }, L"ERROR_NULL_NODE"},
+        {"null node", [](zsTreeLabelContext&) { return nullptr; }, zTranslate("ERROR_NULL_NODE")},
         {"text node", [&](zsTreeLabelContext&) { return Text(Note(Entry(en, L"a")), L"hi"); }, L"'hi'"},
         {"element without anything", [&](zsTreeLabelContext&) { return Note(Entry(en, L"a")); }, L"Note"},
         {"single text child after an arrow, then the attributes",
@@ -206,7 +206,7 @@ TEST_F(TreeLabelTest, ExcludedMarkerComesLastAndErrorsHaveNoMarkers)
     tags.Tag(&err);
     EXPECT_EQ(Label(&err, ctx), L"error: bad [fix it]");
     zcNode loose;  // a node without element
-    EXPECT_EQ(Label(&loose, ctx), L"ERROR_UNKNOWN_ELEMENT");
+    EXPECT_EQ(Label(&loose, ctx), zTranslate("ERROR_UNKNOWN_ELEMENT"));
     EXPECT_EQ(Label(n, ctx), L"Note");
 }
 
