@@ -67,7 +67,20 @@ std::vector<zcNode*> zcTagSet::Clear()
     return was;
 }
 
-int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren)
+std::vector<zcEntry*> zTaggedMoveEntries(zcTagSet& tags, zcNode* context)
+{
+    std::vector<zcEntry*> entries;
+    auto add = [&](zcEntry* e) {
+        if (e && std::find(entries.begin(), entries.end(), e) == entries.end())
+            entries.push_back(e);
+    };
+    add(zGetNodeEntry(context));
+    for (zcNode* node : tags.Compact())
+        add(zGetNodeEntry(node));
+    return entries;
+}
+
+int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren, const std::function<bool(zcEntry*)>& mayModify)
 {
     const std::vector<zcNode*> tagged = tags.Compact();
     if (!context)
@@ -78,7 +91,7 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren)
         return 0;
     zcDocument* doc = zGetNodeDoc(context);
     zcEntry* target = zGetNodeEntry(context);
-    if (!doc || !target || !zUserCanEditEntries(doc) || !doc->RequestModify3(target, false, nullptr))
+    if (!doc || !target || !zUserCanEditEntries(doc) || !mayModify(target))
         return 0;
     int pos = asChildren ? context->GetNumChildren() : context->FindOurIndex() + 1;
     std::set<zcEntry*> touched{target};
@@ -91,7 +104,7 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren)
         if (node == context || context->IsDescendantOf(node) || parent == node || parent->IsDescendantOf(node))
             continue;
         zcEntry* from = zGetNodeEntry(node);
-        if (!from || (from != target && !doc->RequestModify3(from, false, nullptr)))
+        if (!from || (from != target && !mayModify(from)))
             continue;
         if (!zMayAddChildNode(parent, node) && node->GetParent() != parent)
             continue;

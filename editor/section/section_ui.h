@@ -16,16 +16,19 @@
 #include <string>
 
 #include "Shared/options/options.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 
 class zcDocument;
 class zcEntry;
 class zcEvent;
+class zcInterface;
 class zcNode;
 class wxButton;
 class wxListCtrl;
 class wxNotebook;
 class wxPanel;
+class wxStaticText;
 class wxSashEvent;
 class wxSashWindow;
 class wxBookCtrlEvent;
@@ -41,7 +44,7 @@ class CSectionPreviewPane;
 class CSectionQuickSearchStandIn;
 class CSectionXMLEditorStandIn;
 
-class CSection : public CSectionWindow
+class CSection : public CSectionWindow, public zcLemmaTreeHost
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -134,6 +137,30 @@ public:
     wxListCtrl* GetLinkedList() const { return m_pLinkedList; }
     wxWindow* GetSideControl(const char* name) const;
 
+    // ---- the entry tree and its title bar
+    /// Creates the tree (showing nothing yet) and its title bar.
+    void TreeCreate();
+    void TreeDestroy();
+    /// Shows or hides the tree; a shown tree shows the selected entry.
+    void ToggleTreeView();
+    /// Builds the tree again for the selection, keeping its selected node and scroll position.
+    void RecreateLemmaTree();
+    /// Pops up the tree-view configuration menu at the mouse.
+    void MiniConfig_TreeView();
+    wxPanel* GetTreeTitlePanel() const { return m_pTreeTitlePanel; }
+    /// The command interface the section's tree menus call ("MiniConfig_TreeView", "RebuildTree",
+    /// "CreateSnapshotNow", "ShowHiddenAttributes").
+    zcInterface* GetTreeCommands();
+    /// Marks the selected entry changed and requests its row and preview refreshes.
+    void SelectedEntryHasChanged(bool stamp);
+
+    // The tree's requests.
+    zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
+    void TreeHostSetSelectedNode(zcNode* node) override;
+    void TreeHostReselectEntry() override;
+    void TreeHostSelectedEntryHasChanged() override { SelectedEntryHasChanged(true); }
+    void TreeHostEntryRefused(zeChangedStatus status) override;
+
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
 
@@ -179,6 +206,9 @@ private:
     wxListCtrl* m_pRecentList = nullptr;
 
     CLemmaTree* m_pTree = nullptr;
+    wxPanel* m_pTreeTitlePanel = nullptr;
+    wxStaticText* m_pTreeTitle = nullptr;
+    std::unique_ptr<zcInterface> m_pTreeCommands;  ///< the section's commands its tree menus call
 
     wxSashWindow* m_pSashEditPanels = nullptr;
     double m_dEditPanelsHeight = 0.5;

@@ -105,10 +105,11 @@ TEST_F(TreeMoveTest, TaggedNodesMoveInTagOrderWhereAllowed)
     zcEntry* other = Entry(en, L"b");
     zcNode* foreign = Child(other, ELEMID_SENSE);
     zcTagSet tags;
+    auto ask = [&](zcEntry* entry) { return doc->RequestModify3(entry, false, nullptr); };
     for (zcNode* n : {s3, s1, s2})
         tags.Tag(n);
     e->SetChanged(false, false);
-    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false), 3);
+    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask), 3);
     EXPECT_EQ(e->GetChildren(), (std::vector<zcNode*>{ctx, s3, s1, s2, last}));
     EXPECT_TRUE(e->HasChanged());
 
@@ -121,11 +122,11 @@ TEST_F(TreeMoveTest, TaggedNodesMoveInTagOrderWhereAllowed)
     UseDriver(true);
     gate.refused.insert(other);
     other->SetChanged(false, false);
-    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false), 0);
+    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask), 0);
     EXPECT_EQ(foreign->GetParent(), other);
     EXPECT_FALSE(other->HasChanged());
     gate.refused.clear();
-    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false), 1);
+    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask), 1);
     EXPECT_EQ(foreign->GetParent(), e);
     EXPECT_EQ(e->FindIndex(foreign), e->FindIndex(ctx) + 1);
     EXPECT_TRUE(other->HasChanged());
@@ -133,7 +134,7 @@ TEST_F(TreeMoveTest, TaggedNodesMoveInTagOrderWhereAllowed)
     tags.Clear();
     tags.Tag(last);
     gate.refused.insert(e);
-    EXPECT_EQ(zMoveTaggedNodes(tags, s1, true), 0);
+    EXPECT_EQ(zMoveTaggedNodes(tags, s1, true, ask), 0);
     EXPECT_EQ(last->GetParent(), e);
 }
 }  // namespace
