@@ -149,6 +149,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
       m_pLanguage(section)
 {
     zcStopWatch watch;
+    BindCommands();
     m_bTermDocument = zIsTermDocument(doc);
     g_idCurrentFormattedExporter = m_bTermDocument ? 2 : 0;
     zcOptions* options = zGetOptions();

@@ -154,6 +154,14 @@ public:
     /// Marks the selected entry changed and requests its row and preview refreshes.
     void SelectedEntryHasChanged(bool stamp);
 
+    // ---- command dispatchers
+    /// The frame's commands by kind: 0 next filter match, 1 copy the entry list, 3 copy the
+    /// selected entry's XML, 5 paste corpus examples.
+    void DoCommand1(int kind) override;
+    /// Commands by id: the section's menus (12265..12285, 12405..12418), View > Tree view (26072)
+    /// and View > Focus preview (26073).
+    void DoCommand2(unsigned id) override;
+
     // The tree's requests.
     zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
     void TreeHostSetSelectedNode(zcNode* node) override;
@@ -179,6 +187,10 @@ private:
     void OnNotebookPageChanged(wxBookCtrlEvent& event);
     void OnEntryButton(wxCommandEvent& event);
     void OnNotAvailableCommand(wxCommandEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void BindCommands();
+    /// Says that a command's target is not part of this version (log and status bar).
+    void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();

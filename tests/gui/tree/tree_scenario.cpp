@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "Shared/menus/commandnode.h"
 #include "Shared/options/appoptions.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
@@ -240,6 +241,33 @@ void Edit(CFrameWindow* frame)
     const wxTreeItemId firstSense = tree->FindItemForNode(Senses(entry)[0]);
     Check(tree->IsExpanded(tree->GetRootItem()) && tree->IsExpanded(firstSense),
           "Ctrl+Shift+Right expands the item and its children");
+
+    // Hiding the tree and View > Tree view bring it back with the entry and the keyboard focus.
+    const wxRect treeRect = tree->GetRect();
+    section->ToggleTreeView();
+    Settle();
+    Check(!section->GetTree() && !section->GetTreeTitlePanel(), "toggling hides the tree and its title bar");
+    zsCommandNode hiddenMenu;
+    PopulateMenuMiniConfigTreeView(hiddenMenu, section->GetTree(), section);
+    bool expandItem = false;
+    for (const zsCommandNode& n : hiddenMenu.m_aChildren)
+        expandItem = expandItem || n.m_sMethod == "ExpandAll" || n.m_sMethod == "CollapseAll";
+    Check(!expandItem, "with the tree hidden its menu has no expand and collapse items");
+    wxCommandEvent view(wxEVT_MENU, ID_VIEW_TREEVIEW);
+    frame->ProcessWindowEvent(view);
+    Settle();
+    tree = section->GetTree();
+    Check(tree && tree->GetItemNode(tree->GetRootItem()) == entry && tree->GetRect() == treeRect,
+          "View > Tree view shows it again with the entry, where it was");
+    Check(tree && wxWindow::FindFocus() == tree, "and gives it the keyboard focus");
+    zsCommandNode shownMenu;
+    PopulateMenuMiniConfigTreeView(shownMenu, tree, section);
+    int treeItems = 0;
+    for (const zsCommandNode& n : shownMenu.m_aChildren)
+        treeItems += (n.m_sMethod == "ExpandAll" || n.m_sMethod == "CollapseAll") && n.m_pInterface == tree;
+    Check(treeItems == 2, "with the tree shown its menu expands and collapses it");
+    if (!tree)
+        return;
 
     std::fprintf(stderr, "ORDER %s\n", Order(entry).c_str());
     wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
