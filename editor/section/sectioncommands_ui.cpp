@@ -91,7 +91,6 @@ void CSection::DoCommand2(unsigned id)
     };
     if (id >= 12265 && id <= 12285)
     {
-        zcDebugInfo quick("ENTRYLIST_RIGHTCLICK_QUICKFILTERS");
         NotInThisVersion("CSection::DoQuickFilter");
         return;
     }
