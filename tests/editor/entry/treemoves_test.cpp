@@ -88,6 +88,7 @@ TEST_F(TreeMoveTest, TagSetKeepsOrderOnceAndDropsDeletedNodes)
     tags.Tag(b);
     EXPECT_EQ(tags.Compact(), (std::vector<zcNode*>{c, a, b}));
     doc->DeleteTreeFromDoc(a);
+    doc->DeleteTreeFromMem(a);
     EXPECT_EQ(tags.Compact(), (std::vector<zcNode*>{c, b}));
     EXPECT_EQ(tags.Clear(), (std::vector<zcNode*>{c, b}));
     EXPECT_FALSE(tags.IsTagged(c));
