@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/fonts/fontcheck.h"
 #include "Shared/fonts/fontevents.h"
 #include "Shared/fonts/uiconfig.h"
 #include "Shared/localisation/translate.h"
@@ -93,6 +94,9 @@ CLemmaTree::CLemmaTree(wxWindow* parent, zcLemmaTreeHost* host, zcNode* section)
 {
     // The second motion handler (drag auto-scroll) sees every motion after the first.
     Bind(wxEVT_MOTION, &CLemmaTree::trMM, this);
+    // The scissors and label signs only where a font draws them; else their bracketed forms.
+    static const bool glyphs = moFontCoversChar(U'\u2702') && moFontCoversChar(U'\U0001F3F7');
+    m_bGlyphMarkers = glyphs;
     ApplyFont();
     ReinitTreeView();
     Evt_OptionsFontsChanged.AddHandler(this, &CLemmaTree::OnFontsEvent);

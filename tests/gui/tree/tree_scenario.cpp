@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "Shared/fonts/fontcheck.h"
 #include "Shared/menus/commandnode.h"
 #include "Shared/options/appoptions.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -218,7 +219,13 @@ void Edit(CFrameWindow* frame)
     const auto now = Senses(entry);
     tree->SetContextItem(tree->FindItemForNode(now[0]));
     tree->ICallMethod("TagNode", {});
-    Check(tree->GetItemText(tree->FindItemForNode(now[0])).Contains("Sense"), "a tagged node keeps its label");
+    {
+        const wxString label = tree->GetItemText(tree->FindItemForNode(now[0]));
+        const bool glyphs = moFontCoversChar(U'\u2702') && moFontCoversChar(U'\U0001F3F7');
+        const wxString marker = glyphs ? wxString(L"\U0001F3F7\uFE0F ") : wxString("[tag] ");
+        Check(label.StartsWith(marker) && label.Contains("Sense"),
+              "a tagged node shows the tag marker the fonts can draw before its label: " + label.utf8_string());
+    }
     tree->SetContextItem(tree->FindItemForNode(now.back()));
     tree->ICallMethod("MoveTaggedAfter", {L"true"});
     Settle();
