@@ -276,6 +276,20 @@ void Edit(CFrameWindow* frame)
     if (!tree)
         return;
 
+    // A tree left showing another entry than the section's repairs itself at the next selection.
+    zcEntry* other = language->GetEntry(0) == entry ? language->GetEntry(1) : language->GetEntry(0);
+    tree->trBT(other);
+    tree->ThawNow();
+    Settle();
+    wxTreeItemId strayItem = tree->GetRootItem();
+    wxTreeItemIdValue cookie;
+    if (tree->GetFirstChild(strayItem, cookie).IsOk())
+        strayItem = tree->GetFirstChild(strayItem, cookie);
+    tree->SelectItem(strayItem);
+    Settle(20);
+    Check(section->GetSelectedEntry() == entry && tree->GetItemNode(tree->GetRootItem()) == entry,
+          "a selection in a stale tree brings back the section's entry");
+
     std::fprintf(stderr, "ORDER %s\n", Order(entry).c_str());
     wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
     frame->ProcessWindowEvent(save);
