@@ -15,6 +15,7 @@ grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
 grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
 grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
 [ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+[ "$(grep -c 'TreeCmd:10002_Node_Delete)' "$log")" = 1 ] || fail "Delete did not reach the delete command exactly once"
 order=$(sed -n 's/^ORDER \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$order" ] || fail "the first run named no order"
 

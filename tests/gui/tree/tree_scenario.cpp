@@ -248,6 +248,17 @@ void Edit(CFrameWindow* frame)
     const wxTreeItemId firstSense = tree->FindItemForNode(Senses(entry)[0]);
     Check(tree->IsExpanded(tree->GetRootItem()) && tree->IsExpanded(firstSense),
           "Ctrl+Shift+Right expands the item and its children");
+    // Delete goes to the node's delete command (the script checks the log); Shift+Delete does not.
+    {
+        wxUIActionSimulator sim;
+        tree->SelectNodeItem(Senses(entry)[0]);
+        tree->ThawNow();
+        sim.Char(WXK_DELETE, wxMOD_SHIFT);
+        Settle();
+        sim.Char(WXK_DELETE);
+        Settle();
+        std::fprintf(stderr, "KEYS SENT\n");
+    }
 
     // Hiding the tree and View > Tree view bring it back with the entry and the keyboard focus.
     const wxRect treeRect = tree->GetRect();
