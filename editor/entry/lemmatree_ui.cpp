@@ -518,7 +518,7 @@ bool CLemmaTree::ICallMethod(const char* method, const std::vector<std::wstring>
         }
         else if (parent)
         {
-            for (zcNode* child : std::vector<zcNode*>(parent->GetChildren()))
+            for (zcNode* child : std::vector<zcNode*>(parent->GetChildren().begin(), parent->GetChildren().end()))
             {
                 TagNode(child);
                 if (name == "TagToHere" && child == node)
@@ -529,7 +529,7 @@ bool CLemmaTree::ICallMethod(const char* method, const std::vector<std::wstring>
     else if (name == "TagAllChildren")
     {
         if (node)
-            for (zcNode* child : std::vector<zcNode*>(node->GetChildren()))
+            for (zcNode* child : std::vector<zcNode*>(node->GetChildren().begin(), node->GetChildren().end()))
                 TagNode(child);
     }
     else if (name == "ClearNodeTags")

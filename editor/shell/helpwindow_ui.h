@@ -5,7 +5,7 @@
 
 #include <wx/frame.h>
 
-class zcHtmlView;
+class CHtmlProvider;
 
 class CHelpWindow : public wxFrame
 {
@@ -20,11 +20,18 @@ public:
     void SetHtml(const std::string& html);
     /// Shows an HTML file; a file that cannot be read shows a short notice naming it.
     void LoadPage(const std::wstring& path);
+    /// Loads a web address into the view (the caller has checked that it is http or https).
+    void LoadURL(const std::wstring& url);
+    /// Stops clearing the owner's slot (the owner is going first).
+    void ForgetOwnerSlot() { m_ppOwnerSlot = nullptr; }
     /// The page shown last.
     const std::string& GetHtml() const { return m_sHtml; }
 
 private:
-    zcHtmlView* m_pView = nullptr;
+    /// Web and mail links open with the desktop's handlers; other links are left to the view.
+    static bool OnLink(void* owner, const wchar_t* url);
+
+    CHtmlProvider* m_pView = nullptr;
     wxWindow** m_ppOwnerSlot;
     std::string m_sHtml;
 };

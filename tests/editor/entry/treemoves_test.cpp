@@ -111,7 +111,8 @@ TEST_F(TreeMoveTest, TaggedNodesMoveInTagOrderWhereAllowed)
         tags.Tag(n);
     e->SetChanged(false, false);
     EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask), 3);
-    EXPECT_EQ(e->GetChildren(), (std::vector<zcNode*>{ctx, s3, s1, s2, last}));
+    EXPECT_EQ(std::vector<zcNode*>(e->GetChildren().begin(), e->GetChildren().end()),
+              (std::vector<zcNode*>{ctx, s3, s1, s2, last}));
     EXPECT_TRUE(e->HasChanged());
 
     // The context node's ancestors and itself never move under it; a refused entry keeps its node.
