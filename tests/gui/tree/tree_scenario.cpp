@@ -18,6 +18,7 @@
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/menus/commandnode.h"
 #include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectiontree_ui.h"
@@ -284,6 +285,14 @@ void Edit(CFrameWindow* frame)
     for (const zsCommandNode& n : shownMenu.m_aChildren)
         treeItems += (n.m_sMethod == "ExpandAll" || n.m_sMethod == "CollapseAll") && n.m_pInterface == tree;
     Check(treeItems == 2, "with the tree shown its menu expands and collapses it");
+    // The always-expand item toggles its setting through the controller.
+    const bool noCollapse = zGetOptions()->GetBool(L"/TreeView", L"NoIntelliCollapse", false);
+    for (const zsCommandNode& n : shownMenu.m_aChildren)
+        if (n.m_asArgs == std::vector<std::wstring>{L"/TreeView", L"NoIntelliCollapse"} && n.m_pInterface)
+            n.m_pInterface->ICallMethod(n.m_sMethod.c_str(), n.m_asArgs);
+    Settle();
+    Check(zGetOptions()->GetBool(L"/TreeView", L"NoIntelliCollapse", false) != noCollapse,
+          "the menu's always-expand item toggles the setting through the controller");
     if (!tree)
         return;
 
