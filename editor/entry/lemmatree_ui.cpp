@@ -575,6 +575,8 @@ void CLemmaTree::TreeCh(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
     const bool ctrl = event.ControlDown(), shift = event.ShiftDown(), alt = event.AltDown();
+    if (key == WXK_ESCAPE && m_pDragSource)
+        return CancelDrag();
     zcNode* selected = GetItemNode(GetSelection());
     if (key == WXK_DELETE && !ctrl && !shift)
         return DoTreeCommand(selected, 10002);

@@ -30,6 +30,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
 #include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -293,6 +294,20 @@ void Edit(CFrameWindow* frame)
     Settle();
     Check(zGetOptions()->GetBool(L"/TreeView", L"NoIntelliCollapse", false) != noCollapse,
           "the menu's always-expand item toggles the setting through the controller");
+    // Senses listed for auto-collapse keep their items collapsed unless always-expand is on.
+    g_pDoc->GetProperties()->SetString(L"TreeView", L"AutoCollapseElements", L" Lemma ; Sense");
+    for (bool alwaysExpand : {false, true}) {
+        zGetOptions()->SetBool(L"/TreeView", L"NoIntelliCollapse", alwaysExpand);
+        section->ApplySettingsChange_TreeView();
+        Settle();
+        const wxTreeItemId senseItem = tree->FindItemForNode(Senses(entry)[0]);
+        Check(senseItem.IsOk() && tree->IsExpanded(senseItem) == alwaysExpand,
+              alwaysExpand ? "with always-expand on an auto-collapsed sense is expanded"
+                           : "an element listed in AutoCollapseElements stays collapsed");
+    }
+    g_pDoc->GetProperties()->SetString(L"TreeView", L"AutoCollapseElements", L"");
+    section->ApplySettingsChange_TreeView();
+    Settle();
     if (!tree)
         return;
 
