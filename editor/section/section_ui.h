@@ -158,8 +158,6 @@ public:
     /// The command interface the section's tree menus call ("MiniConfig_TreeView", "RebuildTree",
     /// "CreateSnapshotNow", "ShowHiddenAttributes").
     zcInterface* GetTreeCommands();
-    /// Marks the selected entry changed and requests its row and preview refreshes.
-    void SelectedEntryHasChanged(bool stamp);
 
     // ---- command dispatchers
     /// The frame's commands by kind: 0 next filter match, 1 copy the entry list, 3 copy the
@@ -173,7 +171,9 @@ public:
     zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
     void TreeHostSetSelectedNode(zcNode* node) override;
     void TreeHostReselectEntry() override;
-    void TreeHostSelectedEntryHasChanged() override { SelectedEntryHasChanged(true); }
+    /// Marks the selected entry changed (stamped), the document dirty, and requests the entry's
+    /// row and preview refreshes.
+    void TreeHostSelectedEntryHasChanged() override;
     void TreeHostEntryRefused(zeChangedStatus status) override;
 
 private:

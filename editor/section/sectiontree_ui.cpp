@@ -191,11 +191,11 @@ void CSection::TreeHostEntryRefused(zeChangedStatus)
     RefreshControls(true, true, true, true);
 }
 
-void CSection::SelectedEntryHasChanged(bool stamp)
+void CSection::TreeHostSelectedEntryHasChanged()
 {
     if (!m_pSelectedEntry)
         return;
-    m_pSelectedEntry->SetChanged(true, stamp);
+    m_pSelectedEntry->SetChanged(true, true);
     m_bRecountWords = true;
     m_bRefreshPreview = true;
     m_bRefreshListRows = true;
