@@ -1,0 +1,62 @@
+#pragma once
+// Which rows the attribute panel (F1) and which columns the list panel (F2) show for a selected
+// node: a heading per element, one row per shown attribute (text, combo, choice), an XML row for
+// text content, a CDATA row, the configured "new" boxes, and one F2 column per multiple-choice
+// list attribute. Read-only where the user may not edit the document or the field. Window-free:
+// the panels turn the plan into controls.
+#include <string>
+#include <vector>
+
+#include "editor/entry/f1config.h"
+#include "quendle/model/modeldefs.h"
+
+class zcDocument;
+class zcElement;
+class zcNode;
+
+enum class zeF1RowKind
+{
+    Heading,
+    Text,     ///< text, integer or script attribute without list
+    Combo,    ///< text, integer or script attribute with a list of suggestions
+    Choice,   ///< single-choice list attribute
+    Xml,      ///< text content of the node from child `m_nFirstChild` on
+    CData,    ///< a CDATA node's text
+    NewText,  ///< creates element `m_nElemID` (or text in `m_pNode` when 0) on the first keystroke
+};
+
+struct zsF1RowPlan
+{
+    zeF1RowKind m_eKind = zeF1RowKind::Heading;
+    std::wstring m_sLabel;
+    zcNode* m_pNode = nullptr;  ///< the node edited; for a new box, the parent
+    moID m_nElemID = 0;         ///< for a new box: the element to create (0: none)
+    moID m_nAttrID = 0;
+    int m_nFirstChild = 0;
+    bool m_bReadOnly = false;
+};
+
+struct zsF2ColumnPlan
+{
+    zcNode* m_pNode = nullptr;
+    moID m_nAttrID = 0;
+    std::wstring m_sCaption;
+    bool m_bReadOnly = false;
+};
+
+struct zsF1Plan
+{
+    std::vector<zsF1RowPlan> m_aRows;
+    std::vector<zsF2ColumnPlan> m_aColumns;
+};
+
+/// At most this many rows and this many columns.
+constexpr size_t kMaxF1Rows = 1200;
+constexpr size_t kMaxF2Columns = 1200;
+
+/// The rows and columns for `selected` inside the entry `entryNode`. `canEdit` is whether the
+/// user may edit the document at all; field rights are asked per attribute.
+zsF1Plan zPlanAttributeRows(zcNode* selected, zcNode* entryNode, const zcF1Config& config, bool canEdit);
+
+/// How many attribute rows the panel gives a node of the element.
+int zCountAttributeControls(const zcElement* elem, const zcF1Config& config);
