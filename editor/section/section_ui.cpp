@@ -305,8 +305,11 @@ void CSection::CreateEditNotebook()
     }
     m_pNotebook->AssignImageList(images);
 
-    m_pAttributes1 = new CAttributes1(this, m_pNotebook, wxID_ANY);
-    m_pAttributes2 = new CAttributes2(this, m_pNotebook, wxID_ANY);
+    m_pAttributes1 = new CAttributes1(m_pNotebook, wxID_ANY);
+    m_pAttributes2 = new CAttributes2(m_pNotebook, wxID_ANY);
+    m_pAttributes1->LoadF1Settings(m_pDoc);
+    m_pAttributes1->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
+    m_pAttributes2->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
     m_pFormatPanel = new CFormat(this, m_pNotebook);
     m_pFilterPanel = new CFilter(m_pNotebook);
@@ -440,6 +443,25 @@ void CSection::SetSelectedEntry(zcEntry* entry, bool refresh)
     if (refresh)
         RefreshPreview();
     UpdateEntryButtons();
+    RebuildAttributes(false);
+}
+
+void CSection::RebuildAttributes(bool keepScrollPosition)
+{
+    if (!m_pAttributes1 || !m_pAttributes2)
+        return;
+    // XLIFF, TMX and XML documents have no entries: the selected node stands for its entry.
+    zcNode* entryNode = m_pSelectedEntry;
+    if (zIsTMXOrXLIFFOrXMLDocument(m_pDoc) && m_pSelectedNode)
+        entryNode = m_pSelectedNode;
+    m_pAttributes1->Rebuild(m_pDoc, m_pSelectedNode, entryNode, keepScrollPosition, m_pAttributes2);
+}
+
+void CSection::OnAttributeEdited(zcNode*)
+{
+    // The entry list's rows and the preview show the edited entry again.
+    m_bRefreshListRows = true;
+    RefreshPreview();
 }
 
 void CSection::OnZDSetFocus()
@@ -490,7 +512,7 @@ void CSection::RefreshControls(bool recreateTree, bool recreateLinkedView, bool 
     if (recreateLinkedView && m_pLinkedList)
         NotAvailable("CSection::RecreateBilingualRefs");
     if (rebuildAttributes && m_pAttributes1)
-        NotAvailable("CSection::RebuildAttributes");
+        RebuildAttributes(true);
     if (refreshPreview)
         m_bRefreshPreview = true;
     m_bRefreshListRows = true;
@@ -548,8 +570,8 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         DoUIHandlingForDocumentWasSaved();
     if (m_bAsyncRebuildAttributes) {
         zcLog::LogStr("DoAsyncRebuildAttributes");
-        NotAvailable("CSection::RebuildAttributes");
         m_bAsyncRebuildAttributes = false;
+        RebuildAttributes(true);
         zcLog::LogStr("DoAsyncRebuildAttributes:Done");
     }
     if (m_bLanguageSection)
@@ -669,7 +691,7 @@ void CSection::OnSashEvent(wxSashEvent& event)
 void CSection::ApplySettingsChange_AttributesWindow()
 {
     if (m_pAttributes1)
-        NotAvailable("CAttributes1::LoadF1Settings");
+        m_pAttributes1->LoadF1Settings(m_pDoc);
     RefreshControls(true, true, true, false);
 }
 

@@ -68,6 +68,10 @@ public:
     zcEntry* GetSelectedEntry() const override { return m_pSelectedEntry; }
     zcNode* GetSelectedNode() const { return m_pSelectedNode; }
     void SetSelectedEntry(zcEntry* entry, bool refresh) override;
+    /// Builds the F1 rows and F2 columns of the selected node again.
+    void RebuildAttributes(bool keepScrollPosition);
+    /// After an edit in the F1 or F2 panel: the entry list rows and the preview follow.
+    void OnAttributeEdited(zcNode* node);
     int GetSelectedEntryWordCount() const override { return m_nWordCount; }
     void OnDocumentSaved() override;
     bool TakeEntriesSaved() override;
