@@ -457,6 +457,40 @@ void CSection::RebuildAttributes(bool keepScrollPosition)
     m_pAttributes1->Rebuild(m_pDoc, m_pSelectedNode, entryNode, keepScrollPosition, m_pAttributes2);
 }
 
+namespace
+{
+// Hands the focused window the character Ctrl+<letter> produces (2, 9 or 21); the text fields
+// and the XML edit control turn it into their markup around the selection.
+void SendStylingKey(int controlCode)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return;
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = controlCode;
+    key.m_uniChar = static_cast<wxChar>(controlCode);
+    key.m_controlDown = true;
+    key.SetEventObject(focus);
+    key.SetId(focus->GetId());
+    focus->GetEventHandler()->ProcessEvent(key);
+}
+} // namespace
+
+void CSection::DoBold()
+{
+    SendStylingKey(2);
+}
+
+void CSection::DoItalics()
+{
+    SendStylingKey(9);
+}
+
+void CSection::DoUnderline()
+{
+    SendStylingKey(21);
+}
+
 void CSection::OnAttributeEdited(zcNode*)
 {
     // The entry list's rows and the preview show the edited entry again.

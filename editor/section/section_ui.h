@@ -72,6 +72,9 @@ public:
     void RebuildAttributes(bool keepScrollPosition);
     /// After an edit in the F1 or F2 panel: the entry list rows and the preview follow.
     void OnAttributeEdited(zcNode* node);
+    void DoBold() override;
+    void DoItalics() override;
+    void DoUnderline() override;
     int GetSelectedEntryWordCount() const override { return m_nWordCount; }
     void OnDocumentSaved() override;
     bool TakeEntriesSaved() override;

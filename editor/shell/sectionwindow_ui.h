@@ -40,6 +40,11 @@ public:
     virtual bool TakeEntriesSaved() = 0;
     /// Requests a full preview refresh on the next idle pass.
     virtual void RefreshPreview() = 0;
+    /// Bold, italics and underline markup around the selection of the focused text field, as
+    /// Ctrl+B, Ctrl+I and Ctrl+U there would.
+    virtual void DoBold() = 0;
+    virtual void DoItalics() = 0;
+    virtual void DoUnderline() = 0;
 };
 
 /// What the section windows give the frame.

@@ -20,6 +20,6 @@ ZD_ENTRY_SCENARIO=verify ZD_ENTRY_ORIGINAL="$tmp/original.zddict" ZD_ENTRY_SAVED
 rc=$?
 grep -E "^(PASS|FAIL|DIFF)" "$tmp/verify.out" >&2
 grep -q "^FAIL:" "$tmp/verify.out" && fail "the reopened file differs"
-grep -q "^PASS: the saved file is the original with exactly the three edits" "$tmp/verify.out" || fail "the check did not run"
+grep -q "^PASS: the saved file is the original with exactly the four edits" "$tmp/verify.out" || fail "the check did not run"
 [ "$rc" -eq 0 ] || fail "verify run: exit status $rc"
 exit 0

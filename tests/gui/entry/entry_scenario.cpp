@@ -4,9 +4,10 @@
 //   into the XML row of its first translation equivalent with real key presses, ticks a usage in
 //   the list panel with a real click, adds the entry "always" to the cross-references of
 //   "apple" in the cross-reference editor by typing into its search box and clicking Add and
-//   Close, then File > Save through its menu command;
-// - "verify": the reopened document shows the three edits; and the file named by
-//   ZD_ENTRY_ORIGINAL, read fresh, with the same three edits made in the data model, gives the
+//   Close, types an etymology and makes it bold with the toolbar's command (a key typed while
+//   the check-out is refused changes nothing), then File > Save through its menu command;
+// - "verify": the reopened document shows the edits; and the file named by
+//   ZD_ENTRY_ORIGINAL, read fresh, with the same four edits made in the data model, gives the
 //   same native XML as a copy of the saved file (ZD_ENTRY_SAVED) read fresh.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
@@ -39,6 +40,7 @@
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
@@ -52,6 +54,7 @@ namespace
 {
 int g_nFailures = 0;
 const wchar_t* const kNewTranslation = L"novaro";
+const wchar_t* const kBoldEtymology = L"%bancient%b";
 
 bool Check(bool ok, const std::string& step)
 {
@@ -181,6 +184,63 @@ void EditAttributeRow(CSection* s, zcEntry* always)
     Check(always->HasChanged() && doc->IsDirty(), "the entry is marked changed and the document unsaved");
 }
 
+/// A refused check-out: the typed key leaves the attribute and the field as they were.
+struct zsRefusingController : zcCheckoutController
+{
+    int asked = 0;
+    bool RequestModify(zcNode*, zeChangedStatus& status, bool, void*, void*) override
+    {
+        ++asked;
+        status = CHANGEDSTATUS_CHANGEDELSEWHERE;
+        return false;
+    }
+};
+
+void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
+{
+    zcDocument* doc = s->GetDocument();
+    s->SetSelectedTab(s->GetTabPage(0), false);
+    Settle();
+    auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    zcElement* lemma = doc->GetDTD()->FindElementByName(L"Lemma");
+    const moID pron = lemma->FindAttributeByName(L"Pronunciation")->GetID();
+    const moID etym = lemma->FindAttributeByName(L"Etymology")->GetID();
+    const int pronRow = f1->FindRow(always, zeF1RowKind::Text, pron);
+    const int etymRow = f1->FindRow(always, zeF1RowKind::Text, etym);
+    if (!Check(pronRow >= 0 && etymRow >= 0, "Pronunciation and Etymology have text rows"))
+        return;
+    auto* pronField = dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(pronRow)));
+    auto* etymField = dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(etymRow)));
+
+    zsRefusingController refusing;
+    zcCheckoutController* previous = g_CheckoutControllers.Find(doc);
+    g_CheckoutControllers.Set(doc, &refusing);
+    FocusByClick(pronField);
+    wxUIActionSimulator().Text("x");
+    Settle();
+    if (previous)
+        g_CheckoutControllers.Set(doc, previous);
+    else
+        g_CheckoutControllers.Remove(doc);
+    Check(refusing.asked > 0 && !always->AttributeHasValue(lemma->FindAttributeByID(pron)) &&
+              pronField->GetValue().empty(),
+          "a key typed while the check-out is refused changes neither the attribute nor the field");
+
+    // Typed text, selected, made bold with the toolbar's command.
+    FocusByClick(etymField);
+    wxUIActionSimulator sim;
+    sim.Text("ancient");
+    Settle();
+    Check(std::wstring(always->GetAttributeSByID(etym)) == L"ancient", "typing writes the attribute at once");
+    sim.Char('A', wxMOD_CONTROL);
+    Settle();
+    wxCommandEvent bold(wxEVT_MENU, ID_EDIT_BOLD);
+    frame->ProcessWindowEvent(bold);
+    Settle();
+    Check(std::wstring(always->GetAttributeSByID(etym)) == kBoldEtymology,
+          "the Bold command puts bold markup around the selected text");
+}
+
 void EditListColumn(CSection* s, zcEntry* always)
 {
     zcDocument* doc = s->GetDocument();
@@ -263,6 +323,7 @@ void Edit(CFrameWindow* frame)
     frame->Raise();
     Settle();
     EditAttributeRow(s, always);
+    EditTextRows(frame, s, always);
     EditListColumn(s, always);
     EditCrossReference(s);
     wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
@@ -289,7 +350,7 @@ struct zsReadFile
 
 void Verify()
 {
-    // The program's reopened document shows the three edits.
+    // The program's reopened document shows the edits.
     {
         zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
         zcEntry* always = Lemma(lang, L"always");
@@ -310,7 +371,7 @@ void Verify()
     // writes too: they are part of the expected file, not of the edits.
     zAddFixedDocumentAdditions(doc);
     const std::string unchanged = FullXML(doc);
-    // The three edits, made directly in the data model.
+    // The four edits, made directly in the data model.
     zcLanguage* lang = doc->GetDictionary()->GetLanguage(0);
     zcEntry* always = Lemma(lang, L"always");
     zcEntry* apple = Lemma(lang, L"apple");
@@ -322,6 +383,8 @@ void Verify()
         zcAttribute* usage = doc->GetDTD()->FindElementByName(L"Sense")->FindAttributeByName(L"Usage");
         always->GetChild(0)->AddAttributeListID(usage, static_cast<unsigned>(UsageItem(doc)));
         RefsOf(apple)->AddRefEntry(always->GetID(), 1);
+        always->SetAttributeS(doc->GetDTD()->FindElementByName(L"Lemma")->FindAttributeByName(L"Etymology"),
+                              kBoldEtymology);
     }
     const std::string expected = FullXML(doc);
     const std::string reopened = FullXML(saved.doc.get());
@@ -347,7 +410,7 @@ void Verify()
             }
         }
     }
-    Check(reopened == expected, "the saved file is the original with exactly the three edits");
+    Check(reopened == expected, "the saved file is the original with exactly the four edits");
 }
 
 class CEntryScenarioApp : public ZedraApp
