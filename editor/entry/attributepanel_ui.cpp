@@ -1,13 +1,19 @@
 #include "editor/entry/attributepanel_ui.h"
 
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/stattext.h>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributeedits.h"
+#include "editor/entry/attributemedia.h"
 #include "editor/entry/listpanel_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -17,7 +23,8 @@
 namespace
 {
 constexpr int kFirstControlID = 8206;
-constexpr int kLastControlID = 9405;
+constexpr int kBrowseIDOffset = 1200;
+constexpr int kBrowseWidth = 69;
 
 zcAttribute* AttributeOf(const zsF1RowPlan& plan)
 {
@@ -54,6 +61,7 @@ struct CAttributes1::Row
     int m_nID = 0;
     wxStaticText* m_pLabel = nullptr;
     wxWindow* m_pControl = nullptr;  ///< edit control, or the heading text
+    wxButton* m_pBrowse = nullptr;   ///< for sound, image and video attributes
     zeF1RowKind m_eControlKind = zeF1RowKind::Heading;
     bool m_bControlReadOnly = false;
     bool m_bCreated = false;         ///< a new box whose node now exists
@@ -64,9 +72,16 @@ struct CAttributes1::Row
             m_pControl->Destroy();
         m_pControl = nullptr;
     }
+    void DestroyBrowse()
+    {
+        if (m_pBrowse)
+            m_pBrowse->Destroy();
+        m_pBrowse = nullptr;
+    }
     ~Row()
     {
         DestroyControl();
+        DestroyBrowse();
         if (m_pLabel)
             m_pLabel->Destroy();
     }
@@ -263,6 +278,15 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
         break;
     }
     }
+    const bool browse = attr && zIsMediaAttribute(attr->GetDefaultType()) && !plan.m_bReadOnly &&
+                        (plan.m_eKind == zeF1RowKind::Text || plan.m_eKind == zeF1RowKind::Combo);
+    if (!browse) {
+        row.DestroyBrowse();
+    } else if (!row.m_pBrowse || row.m_pBrowse->GetId() != id + kBrowseIDOffset) {
+        row.DestroyBrowse();
+        row.m_pBrowse = new wxButton(this, id + kBrowseIDOffset, "...");
+        row.m_pBrowse->Bind(wxEVT_BUTTON, &CAttributes1::OnBrowse, this);
+    }
 }
 
 void CAttributes1::LayoutRows()
@@ -281,8 +305,11 @@ void CAttributes1::LayoutRows()
         }
         if (row.m_pLabel)
             row.m_pLabel->SetSize(0, top.y, labelWidth, h);
+        const int browse = row.m_pBrowse ? kBrowseWidth : 0;
         if (row.m_pControl)
-            row.m_pControl->SetSize(labelWidth, top.y, std::max(w - labelWidth, 10), h);
+            row.m_pControl->SetSize(labelWidth, top.y, std::max(w - labelWidth - browse, 10), h);
+        if (row.m_pBrowse)
+            row.m_pBrowse->SetSize(w - kBrowseWidth, top.y, kBrowseWidth, h);
     }
 }
 
@@ -378,6 +405,56 @@ void CAttributes1::OnChoice(wxCommandEvent& event)
     }
     const int index = attr->GetList()->GetIndexFromID(static_cast<int>(row->m_Plan.m_pNode->GetAttributeListID(attr)));
     static_cast<wxChoice*>(row->m_pControl)->SetSelection(index >= 0 ? index + 1 : 0);
+}
+
+void CAttributes1::OnBrowse(wxCommandEvent& event)
+{
+    Row* row = nullptr;
+    for (auto& r : m_aRows)
+        if (r->m_pBrowse && r->m_pBrowse == event.GetEventObject())
+            row = r.get();
+    zcAttribute* attr = row ? AttributeOf(row->m_Plan) : nullptr;
+    zcEntry* entry = attr ? zGetNodeEntry(row->m_Plan.m_pNode) : nullptr;
+    if (!entry || !zMayEditNodeField(row->m_Plan.m_pNode, attr->GetID()) || !zRequestModify(entry, true))
+        return;
+    zcDocument* doc = zGetNodeDoc(entry);
+    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+    const std::wstring folder = dict && dict->GetSoundPath() ? dict->GetSoundPath() : L"";
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, folder, wxString(), zMediaFileFilter(attr->GetDefaultType()),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::wstring chosen = dialog.GetPath().ToStdWstring();
+    // Only the name is stored: a file outside the sound folder is copied in, or the user learns
+    // that it will not be found.
+    switch (zMediaPlace(chosen, folder)) {
+    case zeMediaPlace::InFolder:
+        break;
+    case zeMediaPlace::NoFolder:
+        zMessageBox(wxString::Format(wxString(zTranslate("ATTRIBUTES_MEDIA_NO_FOLDER")), wxString(chosen)), wxString(),
+                    wxOK | wxICON_INFORMATION | wxCENTRE, this);
+        break;
+    case zeMediaPlace::OutsideFolder:
+        if (zMessageBox(wxString::Format(wxString(zTranslate("ATTRIBUTES_MEDIA_COPY_ASK")), wxString(folder)),
+                        wxString(), wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES) {
+            std::wstring error;
+            if (!zCopyMediaIntoFolder(chosen, folder, error)) {
+                zMessageBox(wxString(zTranslate("ATTRIBUTES_MEDIA_COPY_FAILED")) + "\n" + wxString(error), wxString(),
+                            wxOK | wxICON_WARNING | wxCENTRE, this);
+                return;
+            }
+        } else {
+            zMessageBox(wxString::Format(wxString(zTranslate("ATTRIBUTES_MEDIA_NOT_FOUND")), wxString(folder)),
+                        wxString(), wxOK | wxICON_INFORMATION | wxCENTRE, this);
+        }
+        break;
+    }
+    const wxString name = wxFileName(dialog.GetPath()).GetFullName();
+    if (!zEditAttributeText(row->m_Plan.m_pNode, attr->GetID(), name.ToStdWstring()))
+        return;
+    if (auto* text = dynamic_cast<wxTextEntry*>(row->m_pControl))
+        text->ChangeValue(name);
+    Edited(row->m_Plan.m_pNode);
 }
 
 void CAttributes1::OnNewTextTyped(void* owner, void* data, int, ZDXMLEditor* control, const std::wstring& text)

@@ -57,6 +57,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnTextChanged(wxCommandEvent& event);
     void OnChoice(wxCommandEvent& event);
+    void OnBrowse(wxCommandEvent& event);
     Row* RowOfWindow(wxObject* window);
     void Edited(zcNode* node);
     static bool OnAttemptEditCallback(wxWindow* window, void* panel);
