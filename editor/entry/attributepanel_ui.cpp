@@ -119,6 +119,11 @@ wxWindow* CAttributes1::GetRowControl(size_t i) const
     return i < m_aRows.size() ? m_aRows[i]->m_pControl : nullptr;
 }
 
+wxWindow* CAttributes1::GetRowBrowseButton(size_t i) const
+{
+    return i < m_aRows.size() ? m_aRows[i]->m_pBrowse : nullptr;
+}
+
 int CAttributes1::FindRow(const zcNode* node, zeF1RowKind kind, moID attrID) const
 {
     for (size_t i = 0; i < m_aRows.size(); ++i) {

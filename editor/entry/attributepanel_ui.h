@@ -47,6 +47,8 @@ public:
     const zsF1RowPlan& GetRowPlan(size_t i) const;
     /// The row's edit control (text, XML, combo or choice), or its heading text; null for none.
     wxWindow* GetRowControl(size_t i) const;
+    /// The row's browse button (media attributes); null for none.
+    wxWindow* GetRowBrowseButton(size_t i) const;
     /// The first row of that kind editing `node` (and attribute `attrID` for attribute rows); -1.
     int FindRow(const zcNode* node, zeF1RowKind kind, moID attrID = 0) const;
 

@@ -9,6 +9,9 @@
 // - "verify": the reopened document shows the edits; and the file named by
 //   ZD_ENTRY_ORIGINAL, read fresh, with the same four edits made in the data model, gives the
 //   same native XML as a copy of the saved file (ZD_ENTRY_SAVED) read fresh.
+// - "browse" (attended): a sound attribute added to the entries, its browse button clicked, the
+//   file chooser and the copy question answered from outside; the file must be in the sound
+//   folder ZD_ENTRY_SOUNDS and only its name in the attribute.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/editing/structure.h"
 #include "Shared/editqueue/editqueue.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributepanel_ui.h"
@@ -313,6 +317,44 @@ void EditCrossReference(CSection* s)
     Check(apple->HasChanged(), "the entry holding the references is marked changed");
 }
 
+/// An attended run: the browse button of a sound attribute, the file chooser answered from
+/// outside with a file beside the sound folder, the question whether to copy it answered Yes.
+void Browse(CFrameWindow* frame)
+{
+    CSection* s = dynamic_cast<CSection*>(zGetWindow(0));
+    zcDocument* doc = s->GetDocument();
+    auto* lang = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcEntry* always = Lemma(lang, L"always");
+    zcAttribute* sound = zAddAttribute(doc, doc->GetDTD()->FindElementByName(L"Lemma"), L"Sound", ATTR_CDATA,
+                                       ATTRDEF_SOUNDFILE, L"");
+    const std::wstring folder = zFromUTF8(Env("ZD_ENTRY_SOUNDS"));
+    {
+        zcDocumentWriteLock lock(doc);
+        doc->GetDictionary()->SetSoundPath(folder.c_str());
+    }
+    if (!Check(sound && always, "a sound attribute was added to the entries"))
+        return;
+    frame->Raise();
+    s->SetSelectedEntry(always, true);
+    s->SetSelectedTab(s->GetTabPage(0), false);
+    Settle();
+    auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    const int row = f1->FindRow(always, zeF1RowKind::Text, sound->GetID());
+    wxWindow* button = row >= 0 ? f1->GetRowBrowseButton(static_cast<size_t>(row)) : nullptr;
+    if (!Check(button != nullptr, "the sound row has a browse button"))
+        return;
+    std::fprintf(stderr, "DIALOG: browse\n");
+    std::fflush(stderr);
+    ClickButton(button);
+    SettleUntil([&] { return always->AttributeHasValue(sound); }, 1000);
+    Check(std::wstring(always->GetAttributeS(sound)) == L"bell.wav", "only the chosen file's name is stored");
+    Check(wxFileExists(wxString(folder) + "/bell.wav"), "the file was copied into the sound folder");
+    Check(dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(row)))->GetValue() == "bell.wav",
+          "the row shows the name");
+    // The changes of this check are not kept: the attended close must not ask about them.
+    doc->ClearDirty();
+}
+
 void Edit(CFrameWindow* frame)
 {
     CSection* s = dynamic_cast<CSection*>(zGetWindow(0));
@@ -446,6 +488,8 @@ private:
             Edit(frame);
         else if (scenario == "verify")
             Verify();
+        else if (scenario == "browse")
+            Browse(frame);
         else
             Check(false, "a known scenario was named");
         frame->Close(true);
