@@ -22,6 +22,9 @@ zcAttribute* AttributeOf(zcNode* node, moID attrID)
 // The questions before a change; none of them is asked under the write lock.
 bool MayChange(zcNode* node, moID elemID, moID attrID)
 {
+#ifdef ZD_READER
+    return false;
+#endif
     zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
     if (!doc || !zUserCanEditEntries(doc))
         return false;
@@ -65,6 +68,12 @@ int LeadingInteger(const std::wstring& text)
 
 bool zMayEditNodeField(zcNode* node, moID attrID)
 {
+#ifdef ZD_READER
+    // The reader changes no document.
+    (void)node;
+    (void)attrID;
+    return false;
+#endif
     zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
     if (!doc || !zUserCanEditEntries(doc))
         return false;

@@ -3,7 +3,7 @@
 // on the field, the entry checked out through zRequestModify without holding any lock), then
 // changes the node under the document's write lock, marks the entry changed (stamping its
 // date-changed and user-changed values), the document dirty, and announces the node. A refused
-// edit changes nothing and returns false. GUI thread.
+// edit changes nothing and returns false. The reader build refuses every write. GUI thread.
 #include <string>
 
 #include "quendle/model/modeldefs.h"

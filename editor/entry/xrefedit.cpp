@@ -286,6 +286,10 @@ int zcRefEditModel::FindRow(const zcNode* node) const
 
 bool zcRefEditModel::BeginChange()
 {
+#ifdef ZD_READER
+    // The reader changes no document.
+    return false;
+#endif
     zcDocument* doc = m_pRefs ? zGetNodeDoc(m_pRefs) : nullptr;
     zcEntry* entry = m_pRefs ? zGetNodeEntry(m_pRefs) : nullptr;
     return doc && entry && zUserCanEditEntries(doc) && zRequestModify(entry, true);

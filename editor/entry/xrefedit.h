@@ -3,7 +3,7 @@
 // section, the senses of one entry, the rows of the current references with their types, and the
 // changes (add an entry or a sense, remove, move, set the type). Every change is made under the
 // document's write lock after the entry holding the references was checked out; each marks that
-// entry changed and its own document dirty. GUI thread.
+// entry changed and its own document dirty. The reader build refuses every change. GUI thread.
 #include <string>
 #include <vector>
 
