@@ -1,6 +1,7 @@
 #include "editor/entry/attributepanel_ui.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
@@ -24,6 +25,7 @@ namespace
 {
 constexpr int kFirstControlID = 8206;
 constexpr int kBrowseIDOffset = 1200;
+constexpr int kIncompleteID = 7001;
 constexpr int kBrowseWidth = 69;
 
 zcAttribute* AttributeOf(const zsF1RowPlan& plan)
@@ -134,6 +136,43 @@ int CAttributes1::FindRow(const zcNode* node, zeF1RowKind kind, moID attrID) con
     return -1;
 }
 
+void CAttributes1::CreateIncompleteCheckBox(zcDocument* doc)
+{
+    if (m_pIncomplete || !doc || zIsTMXOrXLIFFOrXMLDocument(doc))
+        return;
+    zcElement* entry = doc->GetDTD() ? doc->GetDTD()->GetElementByID(ELEMID_ENTRY) : nullptr;
+    zcAttribute* attr = entry ? entry->FindAttributeByID(ATTRID_ENTRY_INCOMPLETE) : nullptr;
+    m_pIncomplete = new wxCheckBox(this, kIncompleteID, attr ? DoubleAmpersands(attr->GetName()) : wxString("-"));
+    m_pIncomplete->Disable();
+    m_pIncomplete->Bind(wxEVT_CHECKBOX, &CAttributes1::OnIncomplete, this);
+}
+
+void CAttributes1::EnableIncompleteCheckBox(bool enable)
+{
+    if (m_pIncomplete)
+        m_pIncomplete->Enable(enable);
+}
+
+void CAttributes1::OnIncomplete(wxCommandEvent& event)
+{
+    const bool checked = event.IsChecked();
+    zcEntry* entry = m_pEntry;
+    zcAttribute* attr = entry && entry->GetElement() ? entry->GetElement()->FindAttributeByID(ATTRID_ENTRY_INCOMPLETE)
+                                                     : nullptr;
+    if (!entry || !attr)
+        return;
+    if (zEditAttributeText(entry, attr->GetID(), checked ? L"1" : L"0")) {
+        // The flag's own row shows the new value.
+        const int row = FindRow(entry, zeF1RowKind::Text, attr->GetID());
+        if (row >= 0)
+            if (auto* text = dynamic_cast<wxTextEntry*>(m_aRows[static_cast<size_t>(row)]->m_pControl))
+                text->ChangeValue(checked ? "1" : "0");
+        Edited(entry);
+        return;
+    }
+    m_pIncomplete->SetValue(!checked);
+}
+
 void CAttributes1::ClearControls()
 {
     m_aRows.clear();
@@ -149,6 +188,9 @@ void CAttributes1::Rebuild(zcDocument* doc, zcNode* selected, zcNode* entryNode,
     wxBusyCursor busy;
     Freeze();
     const bool canEdit = doc && zUserCanEditEntries(doc);
+    m_pEntry = entryNode && entryNode->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(entryNode) : nullptr;
+    if (m_pIncomplete)
+        m_pIncomplete->SetValue(m_pEntry && m_pEntry->GetAttributeIByID(ATTRID_ENTRY_INCOMPLETE) != 0);
     const zsF1Plan plan = zPlanAttributeRows(selected, entryNode, m_Config, canEdit);
     for (size_t i = 0; i < plan.m_aRows.size(); ++i) {
         if (i >= m_aRows.size())
@@ -300,12 +342,16 @@ void CAttributes1::LayoutRows()
     const int h = m_nRowHeight;
     const int labelWidth = std::min(m_Config.m_nTextLabelWidth, std::max(w / 2, 30));
     SetVirtualSize(w, static_cast<int>(m_aRows.size()) * h);
+    if (m_pIncomplete)
+        m_pIncomplete->SetSize(CalcScrolledPosition(wxPoint(w / 2, 0)).x, CalcScrolledPosition(wxPoint(0, 0)).y,
+                               std::max(w / 2, 10), h);
     for (size_t i = 0; i < m_aRows.size(); ++i) {
         Row& row = *m_aRows[i];
         const wxPoint top = CalcScrolledPosition(wxPoint(0, static_cast<int>(i) * h));
         if (row.m_Plan.m_eKind == zeF1RowKind::Heading) {
+            // Half the width: the incomplete check box shares the first line.
             if (row.m_pControl)
-                row.m_pControl->SetSize(0, top.y + 5, std::max(w, 10), h - 5);
+                row.m_pControl->SetSize(0, top.y + 5, std::max(w / 2, 10), h - 5);
             continue;
         }
         if (row.m_pLabel)
@@ -321,7 +367,7 @@ void CAttributes1::LayoutRows()
 void CAttributes1::OnSize(wxSizeEvent& event)
 {
     event.Skip();
-    if (!m_aRows.empty())
+    if (!m_aRows.empty() || m_pIncomplete)
         LayoutRows();
 }
 

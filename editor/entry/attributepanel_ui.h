@@ -15,6 +15,7 @@
 #include "editor/entry/f1config.h"
 
 class CAttributes2;
+class wxCheckBox;
 class wxStaticText;
 class zcDocument;
 class zcEntry;
@@ -35,6 +36,11 @@ public:
     /// Builds the rows for `selected` inside `entryNode` and the columns of `listPanel` (may be
     /// null); `keepScroll` keeps the scroll position.
     void Rebuild(zcDocument* doc, zcNode* selected, zcNode* entryNode, bool keepScroll, CAttributes2* listPanel);
+    /// The check box (id 7001) of the entry's incomplete flag, labelled with that attribute's name
+    /// ("-" without one); none for XLIFF, TMX and XML documents. Created disabled.
+    void CreateIncompleteCheckBox(zcDocument* doc);
+    void EnableIncompleteCheckBox(bool enable);
+    wxCheckBox* GetIncompleteCheckBox() const { return m_pIncomplete; }
     /// Removes every row.
     void ClearControls();
     /// Rows whose node left `entry` (every row when null) are disabled and unbound.
@@ -60,6 +66,7 @@ private:
     void OnTextChanged(wxCommandEvent& event);
     void OnChoice(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
+    void OnIncomplete(wxCommandEvent& event);
     Row* RowOfWindow(wxObject* window);
     void Edited(zcNode* node);
     static bool OnAttemptEditCallback(wxWindow* window, void* panel);
@@ -71,5 +78,7 @@ private:
     std::vector<std::unique_ptr<Row>> m_aRows;
     int m_nRowHeight = 22;
     bool m_bRebuilding = false;
+    wxCheckBox* m_pIncomplete = nullptr;
+    zcEntry* m_pEntry = nullptr;  ///< the entry of the last rebuild
     std::function<void(zcNode*)> m_fnEdited;
 };

@@ -308,6 +308,7 @@ void CSection::CreateEditNotebook()
     m_pAttributes1 = new CAttributes1(m_pNotebook, wxID_ANY);
     m_pAttributes2 = new CAttributes2(m_pNotebook, wxID_ANY);
     m_pAttributes1->LoadF1Settings(m_pDoc);
+    m_pAttributes1->CreateIncompleteCheckBox(m_pDoc);
     m_pAttributes1->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
     m_pAttributes2->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
@@ -801,6 +802,8 @@ void CSection::UpdateEntryButtons()
         m_pDeleteButton->Enable(selected && zUserCanDeleteEntries(m_pDoc));
     if (m_pReverseButton)
         m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc));
+    if (m_pAttributes1)
+        m_pAttributes1->EnableIncompleteCheckBox(selected && zUserCanEditEntries(m_pDoc));
 }
 
 void CSection::OnDTDChanged()

@@ -9,12 +9,14 @@
 // - "verify": the reopened document shows the edits; and the file named by
 //   ZD_ENTRY_ORIGINAL, read fresh, with the same four edits made in the data model, gives the
 //   same native XML as a copy of the saved file (ZD_ENTRY_SAVED) read fresh.
-// - "browse" (attended): a sound attribute added to the entries, its browse button clicked, the
+// - "browse" (attended): the incomplete check box clicked on and off; a sound attribute added
+//   to the entries, its browse button clicked, the
 //   file chooser and the copy question answered from outside; the file must be in the sound
 //   folder ZD_ENTRY_SOUNDS and only its name in the attribute.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -339,6 +341,20 @@ void Browse(CFrameWindow* frame)
     s->SetSelectedTab(s->GetTabPage(0), false);
     Settle();
     auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    // The incomplete flag's check box, clicked on and off.
+    wxCheckBox* incomplete = f1->GetIncompleteCheckBox();
+    if (Check(incomplete && incomplete->GetLabel() == "Incomplete" && incomplete->IsEnabled() &&
+                  !incomplete->GetValue(),
+              "the incomplete check box is named after the flag, enabled and clear")) {
+        const wxRect r = incomplete->GetScreenRect();
+        ClickAt(wxPoint(r.x + 8, r.y + r.height / 2));
+        const int flagRow = f1->FindRow(always, zeF1RowKind::Text, ATTRID_ENTRY_INCOMPLETE);
+        Check(always->IsIncomplete() && incomplete->GetValue() && flagRow >= 0 &&
+                  dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(flagRow)))->GetValue() == "1",
+              "a click sets the entry's incomplete flag and its row shows it");
+        ClickAt(wxPoint(r.x + 8, r.y + r.height / 2));
+        Check(!always->IsIncomplete() && !incomplete->GetValue(), "a second click clears it");
+    }
     const int row = f1->FindRow(always, zeF1RowKind::Text, sound->GetID());
     wxWindow* button = row >= 0 ? f1->GetRowBrowseButton(static_cast<size_t>(row)) : nullptr;
     if (!Check(button != nullptr, "the sound row has a browse button"))
