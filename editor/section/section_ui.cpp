@@ -17,6 +17,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/appoptions.h"
+#include "editor/entry/xrefeditor_ui.h"
 #include "editor/section/sectionlayout.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/section/sectionsettings.h"
@@ -33,6 +34,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/io/io.h"
 #include "quendle/model/document.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 
@@ -476,6 +478,15 @@ void SendStylingKey(int controlCode)
     focus->GetEventHandler()->ProcessEvent(key);
 }
 } // namespace
+
+void CSection::EditCrossReferences(zcReferences* refs)
+{
+    if (!refs)
+        return;
+    zcLanguage* listed = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : zGetNodeSection(refs);
+    if (zEditCrossReferences(this, listed, refs))
+        RefreshControls(true, true, true, true);
+}
 
 void CSection::DoBold()
 {

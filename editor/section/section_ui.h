@@ -22,6 +22,7 @@ class zcDocument;
 class zcEntry;
 class zcEvent;
 class zcNode;
+class zcReferences;
 class wxButton;
 class wxListCtrl;
 class wxNotebook;
@@ -72,6 +73,9 @@ public:
     void RebuildAttributes(bool keepScrollPosition);
     /// After an edit in the F1 or F2 panel: the entry list rows and the preview follow.
     void OnAttributeEdited(zcNode* node);
+    /// Opens the cross-reference editor on `refs` (the tree's edit command, a new references
+    /// node); when it changed anything the views follow.
+    void EditCrossReferences(zcReferences* refs);
     void DoBold() override;
     void DoItalics() override;
     void DoUnderline() override;

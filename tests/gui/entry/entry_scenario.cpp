@@ -305,14 +305,15 @@ void EditCrossReference(CSection* s)
               "Add puts \"always\" into the references");
         ClickButton(dialog->FindWindow(CDlgRefEdit::ID_ADD));
         Check(dialog->GetRefList()->GetItemCount() == 3, "adding it twice leaves one row");
+        Check(dialog->ChangesMade(), "the editor reports a change");
         ClickButton(dialog->FindWindow(CDlgRefEdit::ID_CLOSE));
         if (dialog->IsModal()) {
             Check(false, "Close ends the dialog");
             dialog->EndModal(CDlgRefEdit::ID_CLOSE);
         }
     });
-    const bool changed = zEditCrossReferences(s, lang, refs);
-    Check(drove && changed, "the editor reports a change");
+    s->EditCrossReferences(refs);
+    Check(drove, "the section window opened the editor");
     Check(refs->GetNumRefEntries() == 2 && refs->GetRefEntryID(1) == always->GetID() &&
               refs->GetRefTypeByEntry(always->GetID()) == 1,
           "the new reference comes last with the first cross-reference type");
