@@ -1,6 +1,9 @@
 #include "editor/entry/attributerows.h"
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/structure.h"
+#include "Shared/localisation/translate.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
@@ -182,6 +185,7 @@ public:
             AddHeading(HeadingText(node));
         for (unsigned i = 0; i < elem->GetNumAttributes(); ++i)
             AddAttribute(node, elem->GetAttribute(i));
+        std::vector<Pending> pending = TranslationBoxes(node);
         if (oneBox || (text && hasText)) {
             // Mixed content is edited as one XML row; its children are part of it.
             AddXml(node, 0);
@@ -191,17 +195,77 @@ public:
                               m_Config.m_NewBoxes.count(elem->GetID()) != 0;
         size_t cursor = 0;
         for (zcNode* child : node->GetChildren()) {
+            PlacePending(node, pending, child);
             if (newBoxes)
                 AddNewBoxes(node, child, cursor);
             AddNode(child);
         }
         if (newBoxes)
             AddNewBoxes(node, nullptr, cursor);
+        PlacePending(node, pending, nullptr);
         if (node->GetNumChildren() == 0 && text && m_Config.m_EmptyTextElements.count(elem->GetID()) && m_bCanEdit) {
             zsF1RowPlan row;
             row.m_eKind = zeF1RowKind::NewText;
             row.m_sLabel = std::wstring(elem->GetName()) + L" [text]";
             row.m_pNode = node;
+            AddRow(row);
+        }
+    }
+
+    /// A translation-equivalent box not placed yet: the child element and its attribute.
+    struct Pending
+    {
+        zcElement* m_pElem;
+        zcAttribute* m_pAttr;
+        bool m_bPlaced = false;
+    };
+
+    /// For an editable sense: the translation-equivalent fields among its possible children (the
+    /// section's translation-equivalent fields, or attribute 1 of element 10) of which it may take
+    /// one more.
+    std::vector<Pending> TranslationBoxes(zcNode* node) const
+    {
+        std::vector<Pending> out;
+        zcElement* elem = node->GetElement();
+        if (!m_bCanEdit || !elem || elem->GetClass() != NODE_SENSE)
+            return out;
+        zcLanguage* section = zGetNodeSection(node);
+        for (unsigned i = 0; i < elem->GetNumChildren(); ++i) {
+            zcElement* child = elem->GetChildElement(i);
+            for (unsigned a = 0; child && a < child->GetNumAttributes(); ++a) {
+                zcAttribute* attr = child->GetAttribute(a);
+                if (attr->GetList())
+                    continue;
+                bool te = child->GetID() == 10 && attr->GetID() == 1;
+                if (section)
+                    for (const zcAttributeDesc& d : section->m_aTEDesc)
+                        te = te || (d.elemID == child->GetID() && d.attrID == attr->GetID());
+                if (te && MayAddChild(node, child))
+                    out.push_back({child, attr});
+            }
+        }
+        return out;
+    }
+
+    /// Places the pending boxes whose element comes before `child`'s in the element's child
+    /// order (all of them when `child` is null).
+    void PlacePending(zcNode* node, std::vector<Pending>& pending, zcNode* child)
+    {
+        zcElement* elem = node->GetElement();
+        const int before = child ? elem->GetChildIndexByID(child->GetElementTypeID()) : -1;
+        for (Pending& p : pending) {
+            if (p.m_bPlaced)
+                continue;
+            if (child && (before < 0 || elem->GetChildIndexByID(p.m_pElem->GetID()) >= before))
+                continue;
+            p.m_bPlaced = true;
+            zsF1RowPlan row;
+            row.m_eKind = zeF1RowKind::NewText;
+            row.m_sLabel = L"\u00B0" + std::wstring(p.m_pAttr->GetName()) + L" (" +
+                           zTranslate("ATTRIBUTES_AUTOCREATE_NEW") + L")";
+            row.m_pNode = node;
+            row.m_nElemID = p.m_pElem->GetID();
+            row.m_nAttrID = p.m_pAttr->GetID();
             AddRow(row);
         }
     }

@@ -5,7 +5,10 @@
 #include "editor/entry/f1config.h"
 
 #include "entry_fixture.h"
+#include "Shared/localisation/translate.h"
 #include "quendle/runtime/properties.h"
+
+#include <algorithm>
 
 #include <tuple>
 
@@ -63,13 +66,14 @@ TEST_F(F1ConfigSample, RulesThatNameNoPermittedPairDoNothing)
 
 class RowPlan : public SampleDocTest {
 protected:
+  // The translation-equivalent box a sense offers for the Definition's Text.
+  static std::string TEBox() { return "N(\u00B0Text (" + zToUTF8(zTranslate("ATTRIBUTES_AUTOCREATE_NEW")) + ")) "; }
   static std::string Kinds(const zsF1Plan& plan)
   {
     std::string s;
     for (const zsF1RowPlan& r : plan.m_aRows) {
       static const char* names[] = {"H", "T", "C", "Ch", "X", "CD", "N"};
-      std::wstring label = r.m_sLabel;
-      s += std::string(names[static_cast<int>(r.m_eKind)]) + "(" + std::string(label.begin(), label.end()) + ")" +
+      s += std::string(names[static_cast<int>(r.m_eKind)]) + "(" + zToUTF8(r.m_sLabel) + ")" +
            (r.m_bReadOnly ? "ro" : "") + " ";
     }
     return s;
@@ -87,8 +91,8 @@ TEST_F(RowPlan, EntryRowsOfTheSample)
   // the multiple-choice Usage becomes an F2 column per sense.
   EXPECT_EQ(Kinds(plan),
             "H(Lemma:) T(LemmaSign) T(Incomplete) T(Pronunciation) T(Etymology) "
-            "H(Sense:) Ch(POS) X(TE) H(Example:) T(Sentence) T(Translation) T(Source) "
-            "H(Sense:) Ch(POS) X(TE) ");
+            "H(Sense:) Ch(POS) " + TEBox() + "X(TE) H(Example:) T(Sentence) T(Translation) T(Source) "
+            "H(Sense:) Ch(POS) " + TEBox() + "X(TE) ");
   ASSERT_EQ(plan.m_aColumns.size(), 2u);
   EXPECT_EQ(plan.m_aColumns[0].m_sCaption, L"Sense:Usage");
   EXPECT_EQ(plan.m_aColumns[0].m_pNode, always->GetChild(0));
@@ -99,8 +103,8 @@ TEST_F(RowPlan, NodeBelowTheEntryShowsTheEntryHeadingAndLemmaFirst)
   zcEntry* always = Lemma(0, L"always");
   zcF1Config config;
   const zsF1Plan plan = zPlanAttributeRows(always->GetChild(1), always, config, true);
-  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) X(TE) ");
-  EXPECT_EQ(plan.m_aRows[4].m_pNode, always->GetChild(1)->GetChild(0));
+  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) " + TEBox() + "X(TE) ");
+  EXPECT_EQ(plan.m_aRows[5].m_pNode, always->GetChild(1)->GetChild(0));
 }
 
 TEST_F(RowPlan, ReadOnlyWithoutTheRightToEditAndNewBoxesOnlyWhenEditable)
@@ -113,11 +117,32 @@ TEST_F(RowPlan, ReadOnlyWithoutTheRightToEditAndNewBoxesOnlyWhenEditable)
   zcNode* sense = alone->GetChild(0);
   // The box for the missing Definition stands before the TE; the present TE gets none.
   EXPECT_EQ(Kinds(zPlanAttributeRows(sense, alone, config, true)),
-            "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) N(Definition) X(TE) H(Example:) T(Sentence) T(Translation) "
-            "T(Source) ");
+            "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) " + TEBox() +
+                "N(Definition) X(TE) H(Example:) T(Sentence) T(Translation) T(Source) ");
   EXPECT_EQ(Kinds(zPlanAttributeRows(sense, alone, config, false)),
             "H(Lemma:) T(LemmaSign)ro H(Sense:) Ch(POS)ro X(TE)ro H(Example:) T(Sentence)ro T(Translation)ro "
             "T(Source)ro ");
+}
+
+TEST_F(RowPlan, TranslationBoxOnlyWhileTheSenseMayTakeOneMore)
+{
+  zcEntry* alone = Lemma(0, L"alone");
+  zcNode* sense = alone->GetChild(0);
+  zcF1Config config;
+  const zsF1Plan before = zPlanAttributeRows(sense, alone, config, true);
+  const auto box = std::find_if(before.m_aRows.begin(), before.m_aRows.end(),
+                                [](const zsF1RowPlan& r) { return r.m_eKind == zeF1RowKind::NewText; });
+  ASSERT_NE(box, before.m_aRows.end());
+  EXPECT_EQ(box->m_pNode, sense);
+  EXPECT_EQ(box->m_nElemID, Elem(L"Definition")->GetID());
+  EXPECT_EQ(box->m_nAttrID, Attr(L"Definition", L"Text")->GetID());
+  EXPECT_FALSE(box->m_bReadOnly);
+  // Typing into it creates the Definition; the next plan shows its rows instead of the box.
+  zcNode* def = zCreateFromNewBox(sense, box->m_nElemID, box->m_nAttrID, L"a");
+  ASSERT_TRUE(def);
+  EXPECT_EQ(Kinds(zPlanAttributeRows(sense, alone, config, true)),
+            "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) H(Definition:) T(Text) X(TE) H(Example:) "
+            "T(Sentence) T(Translation) T(Source) ");
 }
 
 class Edits : public SampleDocTest {};

@@ -9,7 +9,8 @@
 // - "verify": the reopened document shows the edits; and the file named by
 //   ZD_ENTRY_ORIGINAL, read fresh, with the same four edits made in the data model, gives the
 //   same native XML as a copy of the saved file (ZD_ENTRY_SAVED) read fresh.
-// - "browse" (attended): the incomplete check box clicked on and off; a sound attribute added
+// - "browse" (attended): the incomplete check box clicked on and off; text typed into the
+//   new-definition box of a sense; a sound attribute added
 //   to the entries, its browse button clicked, the
 //   file chooser and the copy question answered from outside; the file must be in the sound
 //   folder ZD_ENTRY_SOUNDS and only its name in the attribute.
@@ -368,6 +369,25 @@ void Browse(CFrameWindow* frame)
     Check(wxFileExists(wxString(folder) + "/bell.wav"), "the file was copied into the sound folder");
     Check(dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(row)))->GetValue() == "bell.wav",
           "the row shows the name");
+    // The translation-equivalent box of a sense: typing creates the Definition with that text
+    // in the same field, which keeps the focus and takes the following keys.
+    zcEntry* alone = Lemma(lang, L"alone");
+    s->SetSelectedEntry(alone, true);
+    Settle();
+    zcNode* sense = alone->GetChild(0);
+    const moID definition = doc->GetDTD()->FindElementByName(L"Definition")->GetID();
+    const int box = f1->FindRow(sense, zeF1RowKind::NewText);
+    wxTextCtrl* field = box >= 0 ? dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(box))) : nullptr;
+    if (Check(field && f1->GetRowPlan(static_cast<size_t>(box)).m_nElemID == definition,
+              "the sense of \"alone\" offers a box for a new definition text")) {
+        FocusByClick(field);
+        wxUIActionSimulator().Text("lonely");
+        Settle();
+        zcNode* created = sense->GetNthChildOfElementType(definition, 0);
+        Check(created && sense->GetNumChildrenOfElementType(definition) == 1 &&
+                  std::wstring(created->GetAttributeSByID(1)) == L"lonely" && wxWindow::FindFocus() == field,
+              "typing created one definition holding the whole text, and the field kept the focus");
+    }
     // The changes of this check are not kept: the attended close must not ask about them.
     doc->ClearDirty();
 }
