@@ -12,10 +12,12 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributeedits.h"
 #include "editor/entry/attributemedia.h"
 #include "editor/entry/listpanel_ui.h"
+#include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -191,7 +193,13 @@ void CAttributes1::Rebuild(zcDocument* doc, zcNode* selected, zcNode* entryNode,
     m_pEntry = entryNode && entryNode->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(entryNode) : nullptr;
     if (m_pIncomplete)
         m_pIncomplete->SetValue(m_pEntry && m_pEntry->GetAttributeIByID(ATTRID_ENTRY_INCOMPLETE) != 0);
-    const zsF1Plan plan = zPlanAttributeRows(selected, entryNode, m_Config, canEdit);
+    // The pass stops at the next child once it has taken longer than the configured time.
+    zcStopWatch watch;
+    zsF1Limits limits;
+    limits.m_nMaxRebuildMs = zReadMaxRebuildTime(zGetOptions());
+    limits.m_nRowHeight = m_nRowHeight;
+    limits.m_fnTimeUp = [&watch, &limits] { return watch.GetTime() > limits.m_nMaxRebuildMs; };
+    const zsF1Plan plan = zPlanAttributeRows(selected, entryNode, m_Config, canEdit, limits);
     for (size_t i = 0; i < plan.m_aRows.size(); ++i) {
         if (i >= m_aRows.size())
             m_aRows.push_back(std::make_unique<Row>());

@@ -1,5 +1,7 @@
 #include "editor/entry/attributerows.h"
 
+#include <algorithm>
+
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
@@ -41,7 +43,27 @@ bool MayView(const zcElement* elem, const zcAttribute* attr)
 class CPlanner
 {
 public:
-    CPlanner(const zcF1Config& config, bool canEdit) : m_Config(config), m_bCanEdit(canEdit) {}
+    CPlanner(const zcF1Config& config, bool canEdit, const zsF1Limits& limits)
+        : m_Config(config), m_bCanEdit(canEdit), m_Limits(limits)
+    {
+    }
+
+    /// True (after adding the heading that says why) when a limit ends the plan.
+    bool LimitReached()
+    {
+        if (m_Plan.m_bStopped)
+            return true;
+        const int h = std::max(m_Limits.m_nRowHeight, 1);
+        if (m_Limits.m_fnTimeUp && m_Limits.m_fnTimeUp()) {
+            AddHeading(L"Attr MaxRebuildTime hit " + std::to_wstring(m_Limits.m_nMaxRebuildMs) +
+                       L"milliseconds, if this is too low, increase in Attributes F1 Settings");
+            m_Plan.m_bStopped = true;
+        } else if (static_cast<int>(m_Plan.m_aRows.size()) * h >= kMaxF1PanelHeight - 2 * h) {
+            AddHeading(L"Max Windows controlheight " + std::to_wstring(kMaxF1PanelHeight));
+            m_Plan.m_bStopped = true;
+        }
+        return m_Plan.m_bStopped;
+    }
 
     zsF1Plan m_Plan;
 
@@ -153,13 +175,14 @@ public:
         }
     }
 
-    void AddNode(zcNode* node)
+    /// False when a limit ended the plan.
+    bool AddNode(zcNode* node)
     {
         const int cls = node->GetClassType();
         if (cls == NODE_TEXTNODE) {
             if (node->GetParent())
                 AddXml(node->GetParent(), 0);
-            return;
+            return true;
         }
         if (cls == NODE_CDATA) {
             zsF1RowPlan row;
@@ -168,11 +191,11 @@ public:
             row.m_pNode = node;
             row.m_bReadOnly = !m_bCanEdit;
             AddRow(row);
-            return;
+            return true;
         }
         zcElement* elem = node->GetElement();
         if (!elem)
-            return;
+            return true;
         const bool oneBox = m_Config.m_OneBoxElements.count(elem->GetID()) != 0;
         const bool text = elem->AllowsPCDATA();
         const bool hasText = node->HaveChildrenOfClassType(NODE_TEXTNODE);
@@ -189,16 +212,19 @@ public:
         if (oneBox || (text && hasText)) {
             // Mixed content is edited as one XML row; its children are part of it.
             AddXml(node, 0);
-            return;
+            return true;
         }
         const bool newBoxes = m_Config.m_bShowNewBoxes && m_bCanEdit &&
                               m_Config.m_NewBoxes.count(elem->GetID()) != 0;
         size_t cursor = 0;
         for (zcNode* child : node->GetChildren()) {
+            if (LimitReached())
+                return false;
             PlacePending(node, pending, child);
             if (newBoxes)
                 AddNewBoxes(node, child, cursor);
-            AddNode(child);
+            if (!AddNode(child))
+                return false;
         }
         if (newBoxes)
             AddNewBoxes(node, nullptr, cursor);
@@ -210,6 +236,7 @@ public:
             row.m_pNode = node;
             AddRow(row);
         }
+        return true;
     }
 
     /// A translation-equivalent box not placed yet: the child element and its attribute.
@@ -293,6 +320,7 @@ public:
 
     const zcF1Config& m_Config;
     bool m_bCanEdit;
+    const zsF1Limits& m_Limits;
     zcNode* m_pEntryNode = nullptr;
 };
 } // namespace
@@ -313,9 +341,10 @@ int zCountAttributeControls(const zcElement* elem, const zcF1Config& config)
     return n;
 }
 
-zsF1Plan zPlanAttributeRows(zcNode* selected, zcNode* entryNode, const zcF1Config& config, bool canEdit)
+zsF1Plan zPlanAttributeRows(zcNode* selected, zcNode* entryNode, const zcF1Config& config, bool canEdit,
+                            const zsF1Limits& limits)
 {
-    CPlanner planner(config, canEdit);
+    CPlanner planner(config, canEdit, limits);
     planner.m_pEntryNode = entryNode;
     if (!selected || !entryNode)
         return planner.m_Plan;

@@ -4,6 +4,7 @@
 // text content, a CDATA row, the configured "new" boxes, and one F2 column per multiple-choice
 // list attribute. Read-only where the user may not edit the document or the field. Window-free:
 // the panels turn the plan into controls.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,28 @@ struct zsF1Plan
 {
     std::vector<zsF1RowPlan> m_aRows;
     std::vector<zsF2ColumnPlan> m_aColumns;
+    bool m_bStopped = false;  ///< a limit ended the plan
 };
 
 /// At most this many rows and this many columns.
 constexpr size_t kMaxF1Rows = 1200;
 constexpr size_t kMaxF2Columns = 1200;
 
+/// What stops a plan early: the rebuild's time (asked before each child; true when the time is
+/// up) and the panel's height (rows of this height may not reach 16000 pixels less two rows).
+struct zsF1Limits
+{
+    std::function<bool()> m_fnTimeUp;
+    int m_nMaxRebuildMs = 6000;  ///< named in the heading that ends a plan stopped by time
+    int m_nRowHeight = 22;
+};
+constexpr int kMaxF1PanelHeight = 16000;
+
 /// The rows and columns for `selected` inside the entry `entryNode`. `canEdit` is whether the
-/// user may edit the document at all; field rights are asked per attribute.
-zsF1Plan zPlanAttributeRows(zcNode* selected, zcNode* entryNode, const zcF1Config& config, bool canEdit);
+/// user may edit the document at all; field rights are asked per attribute. A plan stopped by a
+/// limit ends with a heading that says which.
+zsF1Plan zPlanAttributeRows(zcNode* selected, zcNode* entryNode, const zcF1Config& config, bool canEdit,
+                            const zsF1Limits& limits = {});
 
 /// How many attribute rows the panel gives a node of the element.
 int zCountAttributeControls(const zcElement* elem, const zcF1Config& config);

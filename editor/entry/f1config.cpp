@@ -90,6 +90,12 @@ bool Helper_AddAutoNewControls(zcF1Config& config, zcDocument* doc, const std::w
     return true;
 }
 
+int zReadMaxRebuildTime(const zcProperties* props)
+{
+    const int ms = props ? props->GetInt(L"/AttrWindow", L"MaxRebuildTime", 6000) : 6000;
+    return ms <= 0 || ms > 60000 ? 60000 : ms;
+}
+
 void zLoadF1Settings(zcF1Config& config, zcDocument* doc)
 {
     config.InitF1Config(doc);

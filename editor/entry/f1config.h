@@ -48,6 +48,10 @@ public:
 bool Helper_AddAutoNewControls(zcF1Config& config, zcDocument* doc, const std::wstring& parentName,
                                const std::wstring& rule);
 
+/// "/AttrWindow" "MaxRebuildTime" in milliseconds (default 6000); 0 and values above 60000 give
+/// 60000. Read by each rebuild.
+int zReadMaxRebuildTime(const zcProperties* props);
+
 /// InitF1Config with the document, then every line of its "UserInterface" "AutoNewEditControls"
 /// property (line ends "\r\n", "\n" or "\r") as a rule without caller parent.
 void zLoadF1Settings(zcF1Config& config, zcDocument* doc);

@@ -145,6 +145,54 @@ TEST_F(RowPlan, TranslationBoxOnlyWhileTheSenseMayTakeOneMore)
             "T(Sentence) T(Translation) T(Source) ");
 }
 
+TEST(F1Config, MaxRebuildTime)
+{
+  for (auto [stored, read] : std::vector<std::pair<int, int>>{{0, 60000}, {70000, 60000}, {-5, 60000}, {250, 250}}) {
+    zcProperties props;
+    props.SetInt(L"/AttrWindow", L"MaxRebuildTime", stored);
+    EXPECT_EQ(zReadMaxRebuildTime(&props), read) << stored;
+  }
+  zcProperties empty;
+  EXPECT_EQ(zReadMaxRebuildTime(&empty), 6000);
+}
+
+TEST_F(RowPlan, TimeLimitEndsThePlanAtTheNextChild)
+{
+  zcEntry* always = Lemma(0, L"always");
+  zcF1Config config;
+  zsF1Limits limits;
+  limits.m_nMaxRebuildMs = 250;
+  int asked = 0;
+  // Asked before every child: before the first sense, before its TE, and the third time,
+  // before its example, the time is up.
+  limits.m_fnTimeUp = [&asked] { return ++asked > 2; };
+  const zsF1Plan plan = zPlanAttributeRows(always, always, config, false, limits);
+  EXPECT_TRUE(plan.m_bStopped);
+  ASSERT_FALSE(plan.m_aRows.empty());
+  EXPECT_EQ(plan.m_aRows.back().m_sLabel,
+            L"Attr MaxRebuildTime hit 250milliseconds, if this is too low, increase in Attributes F1 Settings");
+  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign)ro T(Incomplete)ro T(Pronunciation)ro T(Etymology)ro H(Sense:) Ch(POS)ro "
+                         "X(TE)ro H(" +
+                             zToUTF8(plan.m_aRows.back().m_sLabel) + ") ");
+}
+
+TEST_F(RowPlan, HeightLimitEndsThePlan)
+{
+  zcEntry* always = Lemma(0, L"always");
+  zcF1Config config;
+  zsF1Limits limits;
+  // Rows this high reach 16000 pixels less two rows with six rows; asked before each child, the
+  // limit lets the entry's five rows and the first sense's two be built, then stops before
+  // the sense's first child.
+  limits.m_nRowHeight = 16000 / 7;
+  const zsF1Plan plan = zPlanAttributeRows(always, always, config, false, limits);
+  EXPECT_TRUE(plan.m_bStopped);
+  EXPECT_EQ(plan.m_aRows.back().m_sLabel, L"Max Windows controlheight 16000");
+  EXPECT_EQ(plan.m_aRows.size(), 8u);
+  const zsF1Plan free = zPlanAttributeRows(always, always, config, false);
+  EXPECT_FALSE(free.m_bStopped);
+}
+
 class Edits : public SampleDocTest {};
 
 TEST_F(Edits, TextEditMarksTheEntryAndTheDocument)
