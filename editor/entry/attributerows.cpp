@@ -8,6 +8,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/node.h"
 
 namespace
@@ -304,7 +305,8 @@ public:
             for (zcNode* p = node->GetParent(); p && p != m_pEntryNode && p->GetElement(); p = p->GetParent())
                 text = p->GetElementName() + L"/" + text;
         }
-        return text + L":";
+        zcDocument* doc = zGetNodeDoc(node);
+        return text + L": " + zGetAutoNumbersString(node, doc ? doc->GetCurrentStyles() : nullptr);
     }
 
     static std::wstring Caption(zcNode* node, const zcAttribute* attr)

@@ -6,6 +6,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/query.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/coreevents.h"
@@ -124,15 +125,20 @@ std::wstring zcRefEditModel::SenseString(zcNode* sense) const
     zcDocument* doc = zGetNodeDoc(sense);
     std::wstring numbers;
     for (zcNode* s = sense; IsSenseNode(s); s = s->GetParent()) {
-        int position = 1;
-        if (zcNode* parent = s->GetParent())
-            for (zcNode* c : parent->GetChildren()) {
-                if (c == s)
-                    break;
-                if (c->GetElementTypeID() == s->GetElementTypeID())
-                    ++position;
-            }
-        numbers = std::to_wstring(position) + L" " + numbers;
+        // The numbering the styles give the sense, else its place among its sibling senses.
+        std::wstring number = zGetAutoNumbersString(s, doc ? doc->GetCurrentStyles() : nullptr);
+        if (number.empty()) {
+            int position = 1;
+            if (zcNode* parent = s->GetParent())
+                for (zcNode* c : parent->GetChildren()) {
+                    if (c == s)
+                        break;
+                    if (c->GetElementTypeID() == s->GetElementTypeID())
+                        ++position;
+                }
+            number = std::to_wstring(position);
+        }
+        numbers = number + L" " + numbers;
     }
     std::wstring text = numbers + L": ";
     bool first = true;

@@ -90,9 +90,9 @@ TEST_F(RowPlan, EntryRowsOfTheSample)
   // HomNum is hidden from the panel by its flag; TE has text only, so no heading of its own;
   // the multiple-choice Usage becomes an F2 column per sense.
   EXPECT_EQ(Kinds(plan),
-            "H(Lemma:) T(LemmaSign) T(Incomplete) T(Pronunciation) T(Etymology) "
-            "H(Sense:) Ch(POS) " + TEBox() + "X(TE) H(Example:) T(Sentence) T(Translation) T(Source) "
-            "H(Sense:) Ch(POS) " + TEBox() + "X(TE) ");
+            "H(Lemma: ) T(LemmaSign) T(Incomplete) T(Pronunciation) T(Etymology) "
+            "H(Sense: ) Ch(POS) " + TEBox() + "X(TE) H(Example: ) T(Sentence) T(Translation) T(Source) "
+            "H(Sense: ) Ch(POS) " + TEBox() + "X(TE) ");
   ASSERT_EQ(plan.m_aColumns.size(), 2u);
   EXPECT_EQ(plan.m_aColumns[0].m_sCaption, L"Sense:Usage");
   EXPECT_EQ(plan.m_aColumns[0].m_pNode, always->GetChild(0));
@@ -103,7 +103,7 @@ TEST_F(RowPlan, NodeBelowTheEntryShowsTheEntryHeadingAndLemmaFirst)
   zcEntry* always = Lemma(0, L"always");
   zcF1Config config;
   const zsF1Plan plan = zPlanAttributeRows(always->GetChild(1), always, config, true);
-  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) " + TEBox() + "X(TE) ");
+  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign) H(Sense: ) Ch(POS) " + TEBox() + "X(TE) ");
   EXPECT_EQ(plan.m_aRows[5].m_pNode, always->GetChild(1)->GetChild(0));
 }
 
@@ -117,10 +117,10 @@ TEST_F(RowPlan, ReadOnlyWithoutTheRightToEditAndNewBoxesOnlyWhenEditable)
   zcNode* sense = alone->GetChild(0);
   // The box for the missing Definition stands before the TE; the present TE gets none.
   EXPECT_EQ(Kinds(zPlanAttributeRows(sense, alone, config, true)),
-            "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) " + TEBox() +
-                "N(Definition) X(TE) H(Example:) T(Sentence) T(Translation) T(Source) ");
+            "H(Lemma:) T(LemmaSign) H(Sense: ) Ch(POS) " + TEBox() +
+                "N(Definition) X(TE) H(Example: ) T(Sentence) T(Translation) T(Source) ");
   EXPECT_EQ(Kinds(zPlanAttributeRows(sense, alone, config, false)),
-            "H(Lemma:) T(LemmaSign)ro H(Sense:) Ch(POS)ro X(TE)ro H(Example:) T(Sentence)ro T(Translation)ro "
+            "H(Lemma:) T(LemmaSign)ro H(Sense: ) Ch(POS)ro X(TE)ro H(Example: ) T(Sentence)ro T(Translation)ro "
             "T(Source)ro ");
 }
 
@@ -141,7 +141,7 @@ TEST_F(RowPlan, TranslationBoxOnlyWhileTheSenseMayTakeOneMore)
   zcNode* def = zCreateFromNewBox(sense, box->m_nElemID, box->m_nAttrID, L"a");
   ASSERT_TRUE(def);
   EXPECT_EQ(Kinds(zPlanAttributeRows(sense, alone, config, true)),
-            "H(Lemma:) T(LemmaSign) H(Sense:) Ch(POS) H(Definition:) T(Text) X(TE) H(Example:) "
+            "H(Lemma:) T(LemmaSign) H(Sense: ) Ch(POS) H(Definition: ) T(Text) X(TE) H(Example: ) "
             "T(Sentence) T(Translation) T(Source) ");
 }
 
@@ -171,7 +171,7 @@ TEST_F(RowPlan, TimeLimitEndsThePlanAtTheNextChild)
   ASSERT_FALSE(plan.m_aRows.empty());
   EXPECT_EQ(plan.m_aRows.back().m_sLabel,
             L"Attr MaxRebuildTime hit 250milliseconds, if this is too low, increase in Attributes F1 Settings");
-  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign)ro T(Incomplete)ro T(Pronunciation)ro T(Etymology)ro H(Sense:) Ch(POS)ro "
+  EXPECT_EQ(Kinds(plan), "H(Lemma: ) T(LemmaSign)ro T(Incomplete)ro T(Pronunciation)ro T(Etymology)ro H(Sense: ) Ch(POS)ro "
                          "X(TE)ro H(" +
                              zToUTF8(plan.m_aRows.back().m_sLabel) + ") ");
 }
