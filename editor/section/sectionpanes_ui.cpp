@@ -41,16 +41,6 @@ CDlgCorpSearch::CDlgCorpSearch(wxWindow* parent, CSection*)
 {
 }
 
-CSectionXMLEditorStandIn::CSectionXMLEditorStandIn(wxWindow* parent)
-    : CUnavailablePane(parent, "XML editor")
-{
-}
-
-CSectionQuickSearchStandIn::CSectionQuickSearchStandIn(wxWindow* parent, wxWindowID id)
-    : wxTextCtrl(parent, id, wxEmptyString)
-{
-}
-
 CSectionPreviewPane::CSectionPreviewPane(wxWindow* parent)
     : wxPanel(parent, wxID_ANY)
 {
