@@ -38,6 +38,7 @@ public:
         zcNode* m_pNode = nullptr;
     };
 
+    zcReferences* GetReferences() const { return m_pRefs; }
     bool AllowRefsToAllNodeTypes() const { return m_bAllNodeTypes; }
     bool AllowRefsToAllSections() const { return m_bAllSections; }
     zcLanguage* GetListedSection() const { return m_pSection; }

@@ -9,11 +9,17 @@
 #include <algorithm>
 
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/htmlview/entryhtml.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/htmlview/pagehead.h"
 #include "Shared/localisation/translate.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/base/log.h"
 #include "quendle/model/references.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
 
 namespace
 {
@@ -77,9 +83,7 @@ CDlgRefEdit::CDlgRefEdit(wxWindow* parent, const wxSize& size, zcLanguage* secti
     m_pTypes = new wxChoice(this, ID_TYPES, wxDefaultPosition, wxDefaultSize, types);
     m_pTypes->Bind(wxEVT_CHOICE, &CDlgRefEdit::OnChoiceTypes, this);
     m_pTypeNote = new wxStaticText(this, wxID_ANY, "<- Select cross-reference type");
-    // The entry preview needs the HTML view, which this build does not have yet.
-    m_pPreview = new wxStaticText(this, wxID_ANY, "Preview: not available yet", wxDefaultPosition, wxDefaultSize,
-                                  wxBORDER_SIMPLE | wxST_NO_AUTORESIZE);
+    m_pPreview = CreateHTMLWindow(this, nullptr, nullptr, nullptr, -1);
     m_pMoveUp = new wxButton(this, ID_MOVE_UP, Tr("EDITREFERENCE_MOVE_UP"));
     m_pMoveDown = new wxButton(this, ID_MOVE_DOWN, Tr("EDITREFERENCE_MOVE_DOWN"));
     m_pAdd = new wxButton(this, ID_ADD, Tr("EDITREFERENCE_ADD"));
@@ -100,11 +104,60 @@ CDlgRefEdit::CDlgRefEdit(wxWindow* parent, const wxSize& size, zcLanguage* secti
     LayoutControls();
     InitEntryList();
     FillRefList(m_Model.GetRows().empty() ? -1 : 0);
+    UpdatePreview();
     CentreOnScreen();
     zEnsureWindowPositionPositive(this);
 }
 
-CDlgRefEdit::~CDlgRefEdit() = default;
+CDlgRefEdit::~CDlgRefEdit()
+{
+    DeleteHTMLWindow(&m_pPreview);
+}
+
+void CDlgRefEdit::UpdatePreview()
+{
+    zcReferences* refs = m_Model.GetReferences();
+    zcEntry* owner = refs ? zGetNodeEntry(refs) : nullptr;
+    zcDocument* doc = refs ? zGetNodeDoc(refs) : nullptr;
+    if (!owner || !doc)
+        return;
+    zsFormatSettings format;
+    format.bHyperlink = false;
+    auto escaped = [](const char* key) { return zEscapeHTMLChars8(zToUTF8(zTranslate(key))); };
+    std::string page;
+    zGenerateHTMLHeader(page, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
+    {
+        zcDocumentReadLock lock(doc);
+        moLog("Generating previews for entry");
+        page += "<div style=\"box-shadow:0.3em 0.3em 0.5em rgba(40,40,40,0.5); border:1px dotted #808080; "
+                "padding:0.5em; margin:0.5em 5em 0.5em 0.5em\">";
+        Entry2HTML(page, owner, format, nullptr, false, false, true, nullptr);
+        page += "</div>";
+        page += "<p>&nbsp;</p><p><b>" + escaped("PREVIEW_REFERENCES_TO") + " &gt;&gt;</b><br>";
+        moLog("Generating previews for lemmas that are referenced");
+        for (int i = 0; i < refs->GetNumRefEntries(); ++i) {
+            if (zcEntry* target = refs->GetRefEntry(i))
+                Entry2HTML(page, target, format, nullptr, false, false, true, nullptr);
+            page += "<br>";
+        }
+        page += "<p><b>&gt;&gt; " + escaped("PREVIEW_REFERENCED_FROM") + "</b><br>";
+        moLog("Generating previews for entries that reference us");
+        std::vector<zcReferences*> referrers;
+        LemmaFindReferrers(owner, referrers);
+        for (zcReferences* r : referrers) {
+            if (zcEntry* from = zGetNodeEntry(r))
+                Entry2HTML(page, from, format, nullptr, false, false, true, nullptr);
+            page += "<br>";
+        }
+    }
+    page += "<div style=\"margin:2em 0 0 0;padding:0.2em;font-size:0.8em;\">Settings:<br/>";
+    page += std::string("AllowRefsToAllNodeTypes:") + (m_Model.AllowRefsToAllNodeTypes() ? "ON" : "OFF");
+    page += std::string("; AllowRefsToAllSections:") + (m_Model.AllowRefsToAllSections() ? "ON" : "OFF");
+    page += "<br/><br/>Add cross-references by selecting an entry (or entries) from the entry list (and/or sense "
+            "list), then either double-clicking or using the buttons to add (or remove), then select the desired "
+            "cross-reference type from the dropdown list</div></body></html>";
+    m_pPreview->SetPage8(page);
+}
 
 void CDlgRefEdit::LayoutControls()
 {
@@ -123,7 +176,8 @@ void CDlgRefEdit::LayoutControls()
     m_pSearch->SetSize(0, s, left, 25);
     m_pLemmas->SetSize(0, s + 25, left, h - 275);
     m_pSenses->SetSize(0, s + 25 + h - 275, left, 210);
-    m_pPreview->SetSize(x, 2, w - x - 2, y - 4);
+    if (m_pPreview)
+        m_pPreview->SetSize(x, 2, w - x - 2, y - 4);
     m_pRefs->SetSize(x + 264, y, refWidth, 195);
     m_pTypes->SetSize(x + 264, y + 195, refWidth, 30);
     m_pTypeNote->SetSize(x + 264 + refWidth, y + 195, std::max(w - (x + 264 + refWidth), 1), 30);
@@ -269,8 +323,10 @@ void CDlgRefEdit::OnChoiceTypes(wxCommandEvent& event)
     if (s < 0 || s >= static_cast<int>(ids.size()))
         return;
     const int row = m_nSelectedRef;
-    if (m_Model.SetRowType(row, ids[static_cast<size_t>(s)]))
+    if (m_Model.SetRowType(row, ids[static_cast<size_t>(s)])) {
         FillRefList(row);
+        UpdatePreview();
+    }
 }
 
 void CDlgRefEdit::OnLemmaAdd(wxCommandEvent&)
@@ -279,6 +335,7 @@ void CDlgRefEdit::OnLemmaAdd(wxCommandEvent&)
     if (!entry || !m_Model.AddEntry(entry))
         return;
     FillRefList(m_Model.FindRow(entry));
+    UpdatePreview();
 }
 
 void CDlgRefEdit::OnSenseAdd(wxCommandEvent&)
@@ -289,6 +346,7 @@ void CDlgRefEdit::OnSenseAdd(wxCommandEvent&)
     if (!sense || !m_Model.AddSense(sense))
         return;
     FillRefList(m_Model.FindRow(sense));
+    UpdatePreview();
 }
 
 void CDlgRefEdit::OnRemove(wxCommandEvent&)
@@ -297,6 +355,7 @@ void CDlgRefEdit::OnRemove(wxCommandEvent&)
     if (row < 0 || !m_Model.Remove(row))
         return;
     FillRefList(row);
+    UpdatePreview();
 }
 
 void CDlgRefEdit::OnMoveU(wxCommandEvent&)
@@ -305,8 +364,10 @@ void CDlgRefEdit::OnMoveU(wxCommandEvent&)
     if (row < 0)
         return;
     zcNode* node = m_Model.GetRows()[static_cast<size_t>(row)].m_pNode;
-    if (m_Model.MoveUp(row))
+    if (m_Model.MoveUp(row)) {
         FillRefList(m_Model.FindRow(node));
+        UpdatePreview();
+    }
 }
 
 void CDlgRefEdit::OnMoveD(wxCommandEvent&)
@@ -315,8 +376,10 @@ void CDlgRefEdit::OnMoveD(wxCommandEvent&)
     if (row < 0)
         return;
     zcNode* node = m_Model.GetRows()[static_cast<size_t>(row)].m_pNode;
-    if (m_Model.MoveDown(row))
+    if (m_Model.MoveDown(row)) {
         FillRefList(m_Model.FindRow(node));
+        UpdatePreview();
+    }
 }
 
 bool zEditCrossReferences(wxWindow* parent, zcLanguage* section, zcReferences* refs)

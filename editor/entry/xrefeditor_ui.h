@@ -11,6 +11,7 @@
 
 #include "editor/entry/xrefedit.h"
 
+class CHtmlProvider;
 class CTextCtrl;
 class wxButton;
 class wxChoice;
@@ -59,6 +60,7 @@ public:
     wxListCtrl* GetSenseList() const { return m_pSenses; }
     wxListCtrl* GetRefList() const { return m_pRefs; }
     wxChoice* GetTypeChoice() const { return m_pTypes; }
+    CHtmlProvider* GetPreview() const { return m_pPreview; }
     int GetSelectedLemma() const { return m_nSelectedLemma; }
 
 private:
@@ -67,6 +69,9 @@ private:
     void FillRefList(int select);
     void OnRefSelectionChange();
     void LayoutControls();
+    /// The entry holding the references, the entries they point to and those pointing back, as
+    /// one page in the preview.
+    void UpdatePreview();
 
     void OnSize(wxSizeEvent& event);
     void OnChoiceSections(wxCommandEvent& event);
@@ -97,7 +102,7 @@ private:
     wxListCtrl* m_pRefs = nullptr;
     wxChoice* m_pTypes = nullptr;
     wxStaticText* m_pTypeNote = nullptr;
-    wxStaticText* m_pPreview = nullptr;
+    CHtmlProvider* m_pPreview = nullptr;
     wxButton* m_pMoveUp = nullptr;
     wxButton* m_pMoveDown = nullptr;
     wxButton* m_pAdd = nullptr;

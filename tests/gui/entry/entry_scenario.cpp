@@ -21,11 +21,13 @@
 #include <wx/checklst.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/structure.h"
 #include "Shared/editqueue/editqueue.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/listpanel_ui.h"
@@ -286,12 +289,19 @@ void EditCrossReference(CSection* s)
     if (!Check(refs && refs->GetNumRefEntries() == 1, "\"apple\" has one cross-reference"))
         return;
     bool drove = false;
-    wxTheApp->CallAfter([&] {
+    int waits = 0;
+    // A timer looks for the editor until it is shown modally (its construction may already let
+    // events run), then drives it.
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         CDlgRefEdit* dialog = nullptr;
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* d = dynamic_cast<CDlgRefEdit*>(w))
                 dialog = d;
-        if (!Check(dialog != nullptr, "the cross-reference editor is open"))
+        if ((!dialog || !dialog->IsModal()) && ++waits < 600)
+            return;
+        look.Stop();
+        if (!Check(dialog != nullptr && dialog->IsModal(), "the cross-reference editor is open"))
             return;
         drove = true;
         Settle();
@@ -306,6 +316,26 @@ void EditCrossReference(CSection* s)
               "Add puts \"always\" into the references");
         ClickButton(dialog->FindWindow(CDlgRefEdit::ID_ADD));
         Check(dialog->GetRefList()->GetItemCount() == 3, "adding it twice leaves one row");
+        // The preview shows the referenced entries, "always" among them now.
+        bool answered = false;
+        wxString text;
+        CHtmlProvider* preview = dialog->GetPreview();
+        const bool scripts = preview && preview->SupportsScripts();
+        if (scripts) {
+            const bool loaded = SettleUntil([&] {
+                answered = false;
+                preview->RunScriptWithResult("document.body ? document.body.innerText : ''",
+                                             [&](bool ok, const wxString& result) {
+                                                 answered = true;
+                                                 text = ok ? result : wxString();
+                                             });
+                SettleUntil([&] { return answered; }, 100);
+                return text.Find("torqua") != wxNOT_FOUND;
+            }, 20);
+            Check(loaded, "the preview shows the newly referenced entry");
+        } else {
+            std::fprintf(stderr, "NOTE: the preview runs no scripts here; its page is not read\n");
+        }
         Check(dialog->ChangesMade(), "the editor reports a change");
         ClickButton(dialog->FindWindow(CDlgRefEdit::ID_CLOSE));
         if (dialog->IsModal()) {
@@ -313,6 +343,7 @@ void EditCrossReference(CSection* s)
             dialog->EndModal(CDlgRefEdit::ID_CLOSE);
         }
     });
+    look.Start(50);
     s->EditCrossReferences(refs);
     Check(drove, "the section window opened the editor");
     Check(refs->GetNumRefEntries() == 2 && refs->GetRefEntryID(1) == always->GetID() &&
