@@ -404,7 +404,15 @@ bool CAttributes1::OnAttemptEditCallback(wxWindow* window, void* data)
     if (!zMayEditNodeField(plan.m_pNode, isNew ? 0 : plan.m_nAttrID))
         return false;
     zcEntry* entry = zGetNodeEntry(plan.m_pNode);
-    return entry && zRequestModify(entry, true);
+    if (!entry)
+        return false;
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    if (zRequestModify(entry, status, true))
+        return true;
+    // After the key's handling: the section window may rebuild the rows.
+    if (panel->m_fnRefused)
+        panel->CallAfter([panel, entry, status] { panel->m_fnRefused(entry, static_cast<int>(status)); });
+    return false;
 }
 
 void CAttributes1::OnTextChanged(wxCommandEvent& event)

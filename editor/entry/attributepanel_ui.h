@@ -30,6 +30,9 @@ public:
     /// Called after every edit the panel made, with the edited node (the section window's post-edit
     /// handling: views, entry list, preview).
     void SetEditedCallback(std::function<void(zcNode*)> callback) { m_fnEdited = std::move(callback); }
+    /// Called when a keystroke was refused because the entry could not be checked out, with the
+    /// entry and the check-out status (the section window then shows the entry as it now is).
+    void SetRefusedCallback(std::function<void(zcEntry*, int)> callback) { m_fnRefused = std::move(callback); }
 
     /// Reads the configuration for the document (options and its "AutoNewEditControls" lines).
     void LoadF1Settings(zcDocument* doc);
@@ -81,4 +84,5 @@ private:
     wxCheckBox* m_pIncomplete = nullptr;
     zcEntry* m_pEntry = nullptr;  ///< the entry of the last rebuild
     std::function<void(zcNode*)> m_fnEdited;
+    std::function<void(zcEntry*, int)> m_fnRefused;
 };

@@ -315,6 +315,8 @@ void CSection::CreateEditNotebook()
     m_pAttributes1->CreateIncompleteCheckBox(m_pDoc);
     m_pAttributes1->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
     m_pAttributes2->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
+    m_pAttributes1->SetRefusedCallback(
+        [this](zcEntry* entry, int status) { UpdateSectionUIIfEntryChanged(entry, status); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
     m_pFormatPanel = new CFormat(this, m_pNotebook);
     m_pFilterPanel = new CFilter(m_pNotebook);
