@@ -10,6 +10,7 @@
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/fonts/usefonts.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
@@ -48,6 +49,19 @@ wxString ValueText(const zsF1RowPlan& plan)
         return wxString::Format("%d", plan.m_pNode->GetAttributeI(attr));
     const wchar_t* s = plan.m_pNode->GetAttributeS(attr);
     return s ? wxString(s) : wxString();
+}
+
+std::wstring FieldFont(const zsF1RowPlan& plan)
+{
+    zcNode* node = plan.m_pNode;
+    zcLanguage* section = node ? zGetNodeSection(node) : nullptr;
+    zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
+    const moID elemID = plan.m_eKind == zeF1RowKind::NewText && plan.m_nElemID ? plan.m_nElemID : node ? node->GetElementTypeID() : 0;
+    zcElement* elem = doc && doc->GetDTD() ? doc->GetDTD()->GetElementByID(elemID) : nullptr;
+    zcAttribute* attr = elem && plan.m_nAttrID ? elem->FindAttributeByID(plan.m_nAttrID) : nullptr;
+    if (!section || !elem || !attr || !section->GetName())
+        return L"";
+    return zFindUseFont(section->GetName(), elem->GetName(), attr->GetName());
 }
 
 wxString DoubleAmpersands(const std::wstring& text)
@@ -285,6 +299,8 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
         }
         {
             auto* text = static_cast<CTextCtrl*>(row.m_pControl);
+            // The font "Fonts.txt" names for this field in this section's language, if any.
+            text->UseFont(FieldFont(plan));
             const wxString value = plan.m_eKind == zeF1RowKind::NewText ? wxString() : ValueText(plan);
             if (text->GetValue() != value)
                 text->ChangeValue(value);

@@ -35,6 +35,7 @@
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/structure.h"
 #include "Shared/editqueue/editqueue.h"
+#include "Shared/fonts/usefonts.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributepanel_ui.h"
@@ -220,7 +221,16 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
     if (!Check(pronRow >= 0 && etymRow >= 0, "Pronunciation and Etymology have text rows"))
         return;
     auto* pronField = dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(pronRow)));
-    auto* etymField = dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(etymRow)));
+    auto* etymField = dynamic_cast<CTextCtrl*>(f1->GetRowControl(static_cast<size_t>(etymRow)));
+
+    // A "Fonts.txt" rule for this section's etymologies gives that field its face.
+    g_aUseFonts = {SUseFont{L"English", L"Lemma|Etymology", L"DejaVu Serif"}};
+    s->RebuildAttributes(true);
+    Settle();
+    Check(etymField == f1->GetRowControl(static_cast<size_t>(etymRow)) && etymField->GetFontFace() == L"DejaVu Serif" &&
+              dynamic_cast<CTextCtrl*>(pronField)->GetFontFace().empty(),
+          "the etymology field takes the font named for it; the pronunciation keeps the default");
+    g_aUseFonts.clear();
 
     zsRefusingController refusing;
     zcCheckoutController* previous = g_CheckoutControllers.Find(doc);
