@@ -6,13 +6,16 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/fonts/usefonts.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/editing/stylelookup.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributeedits.h"
@@ -22,6 +25,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/styles.h"
 #include "quendle/model/node.h"
 
 namespace
@@ -71,6 +75,24 @@ wxString DoubleAmpersands(const std::wstring& text)
     return s;
 }
 } // namespace
+
+void zApplyStyleColoursToLabel(zcDocument* doc, wxStaticText* label, moID elemID, moID attrID)
+{
+    if (!label)
+        return;
+    zcStyles* styles = doc ? doc->GetCurrentStyles() : nullptr;
+    if (!g_Options.m_bUseColoursInAttributesWindow || !styles) {
+        label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENUTEXT));
+        label->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
+        return;
+    }
+    const std::string fore = GetStyleColour(styles, static_cast<int>(elemID), attrID ? static_cast<int>(attrID) : -1,
+                                            "000000", true);
+    const std::string back = zGetColourB(styles);
+    label->SetForegroundColour(wxColour("#" + fore));
+    if (back.size() == 6)
+        label->SetBackgroundColour(wxColour("#" + back));
+}
 
 /// One row: what it shows and the windows that show it.
 struct CAttributes1::Row
@@ -253,6 +275,7 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
         wxFont font = row.m_pLabel->GetFont();
         font.SetWeight(m_Config.m_bBoldLabels ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
         row.m_pLabel->SetFont(font);
+        zApplyStyleColoursToLabel(m_pDoc, row.m_pLabel, plan.m_nElemID ? plan.m_nElemID : 0, plan.m_nAttrID);
     }
     zcAttribute* attr = AttributeOf(plan);
     const bool reuse = row.m_pControl && row.m_eControlKind == plan.m_eKind &&

@@ -21,6 +21,11 @@ class zcDocument;
 class zcEntry;
 class zcNode;
 
+/// Colours a row label: with "/UserInterface" UseColoursInAttributesWindow, the element's (or the
+/// attribute's) colour in the current style set, inherited from parent elements (black when none),
+/// on the style set's background; otherwise the system menu colours.
+void zApplyStyleColoursToLabel(zcDocument* doc, wxStaticText* label, moID elemID, moID attrID);
+
 class CAttributes1 : public wxScrolledWindow
 {
 public:

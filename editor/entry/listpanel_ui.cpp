@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "editor/entry/attributeedits.h"
+#include "editor/entry/attributepanel_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -79,6 +80,8 @@ void CAttributes2::SetColumns(zcDocument* doc, const std::vector<zsF2ColumnPlan>
         c.m_pCaption = new wxStaticText(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                                         wxBORDER_STATIC | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
         const int id = kFirstListID + static_cast<int>(m_aColumns.size());
+        zApplyStyleColoursToLabel(doc, c.m_pCaption, plan.m_pNode ? plan.m_pNode->GetElementTypeID() : 0,
+                                  plan.m_nAttrID);
         c.m_pList = new wxCheckListBox(this, id);
         c.m_pList->Enable(!plan.m_bReadOnly);
         c.m_pList->Bind(wxEVT_CHECKLISTBOX, &CAttributes2::OnCheckLists, this);
