@@ -157,6 +157,28 @@ bool zEditCData(zcNode* cdata, const std::wstring& text)
     return true;
 }
 
+zcNode* zCreateListElemFromNewBox(zcNode* parent, moID elemID, moID attrID, int itemID)
+{
+    zcDocument* doc = parent ? zGetNodeDoc(parent) : nullptr;
+    zcElement* elem = doc && doc->GetDTD() ? doc->GetDTD()->GetElementByID(elemID) : nullptr;
+    zcAttribute* attr = elem ? elem->FindAttributeByID(attrID) : nullptr;
+    if (!zGetNodeEntry(parent) || !attr || attr->GetType() != ATTR_LIST || !attr->GetList() ||
+        !MayAddChild(parent, elem))
+        return nullptr;
+    if (itemID != 0 && attr->GetList()->GetIndexFromID(itemID) < 0)
+        return nullptr;
+    if (!zMayEditNodeField(parent, 0) || !zUserHasAttrPrivileges(elemID, attrID, 1) || !MayChange(parent, 0, 0))
+        return nullptr;
+    zcDocumentWriteLock lock(doc);
+    zcNode* node = AllocateElementHelper(elem, doc);
+    if (!node)
+        return nullptr;
+    parent->AddChildOrdered(node);
+    node->SetAttributeListID(attr, static_cast<unsigned>(itemID));
+    Announce(doc, parent);
+    return node;
+}
+
 zcNode* zCreateFromNewBox(zcNode* parent, moID elemID, moID attrID, const std::wstring& text)
 {
     zcDocument* doc = parent ? zGetNodeDoc(parent) : nullptr;

@@ -36,3 +36,8 @@ bool zEditCData(zcNode* cdata, const std::wstring& text);
 /// the child checked against the structure before anything is created. The new node (the parent
 /// for elemID 0), or null when refused.
 zcNode* zCreateFromNewBox(zcNode* parent, moID elemID, moID attrID, const std::wstring& text);
+
+/// Creates the child a list "new" box stands for: a node of `elemID` under `parent` (in document
+/// order) whose single-choice list attribute `attrID` holds the item (0: none). Checked like
+/// zCreateFromNewBox; the new node, or null when refused.
+zcNode* zCreateListElemFromNewBox(zcNode* parent, moID elemID, moID attrID, int itemID);

@@ -38,6 +38,11 @@ constexpr int kBrowseWidth = 69;
 zcAttribute* AttributeOf(const zsF1RowPlan& plan)
 {
     zcNode* node = plan.m_pNode;
+    if (plan.m_eKind == zeF1RowKind::NewChoice) {
+        zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
+        zcElement* elem = doc && doc->GetDTD() ? doc->GetDTD()->GetElementByID(plan.m_nElemID) : nullptr;
+        return elem ? elem->FindAttributeByID(plan.m_nAttrID) : nullptr;
+    }
     zcElement* elem = node ? node->GetElement() : nullptr;
     return elem && plan.m_nAttrID ? elem->FindAttributeByID(plan.m_nAttrID) : nullptr;
 }
@@ -342,18 +347,22 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
         row.m_pControl = combo;
         break;
     }
-    case zeF1RowKind::Choice: {
+    case zeF1RowKind::Choice:
+    case zeF1RowKind::NewChoice: {
         wxArrayString items;
         items.Add("-");
         int selection = 0;
         if (zcAttrList* list = attr ? attr->GetList() : nullptr) {
             for (unsigned i = 0; i < list->GetNumItems(); ++i)
                 items.Add(DoubleAmpersands(list->GetItemText(i)));
-            const int index = list->GetIndexFromID(static_cast<int>(plan.m_pNode->GetAttributeListID(attr)));
-            selection = index >= 0 ? index + 1 : 0;
+            if (plan.m_eKind == zeF1RowKind::Choice) {
+                const int index = list->GetIndexFromID(static_cast<int>(plan.m_pNode->GetAttributeListID(attr)));
+                selection = index >= 0 ? index + 1 : 0;
+            }
         }
         auto* choice = new wxChoice(this, id, wxDefaultPosition, wxDefaultSize, items);
-        choice->SetSelection(selection);
+        // A new box shows no choice until the user makes one.
+        choice->SetSelection(plan.m_eKind == zeF1RowKind::NewChoice ? wxNOT_FOUND : selection);
         choice->Enable(!plan.m_bReadOnly);
         choice->Bind(wxEVT_CHOICE, &CAttributes1::OnChoice, this);
         row.m_pControl = choice;
@@ -505,6 +514,23 @@ void CAttributes1::OnChoice(wxCommandEvent& event)
         return;
     const int s = event.GetSelection();
     const int itemID = s <= 0 ? 0 : attr->GetList()->GetItemID(static_cast<unsigned>(s - 1));
+    if (row->m_Plan.m_eKind == zeF1RowKind::NewChoice) {
+        zsF1RowPlan& plan = row->m_Plan;
+        zcNode* created = zCreateListElemFromNewBox(plan.m_pNode, plan.m_nElemID, plan.m_nAttrID, itemID);
+        if (!created) {
+            zMessageBox("Edit failed (entry was possibly externally modified, e.g. by another user - please reselect "
+                        "and try again, if entry still present)",
+                        "Edit failed due to entry-changed detection", wxOK | wxICON_INFORMATION | wxCENTRE, this);
+            static_cast<wxChoice*>(row->m_pControl)->SetSelection(wxNOT_FOUND);
+            return;
+        }
+        // The box now edits the created node's list value.
+        plan.m_pNode = created;
+        plan.m_eKind = zeF1RowKind::Choice;
+        row->m_eControlKind = zeF1RowKind::Choice;
+        Edited(created);
+        return;
+    }
     if (zEditSingleListItem(row->m_Plan.m_pNode, row->m_Plan.m_nAttrID, itemID)) {
         Edited(row->m_Plan.m_pNode);
         return;

@@ -153,9 +153,12 @@ public:
             zsF1RowPlan row;
             row.m_eKind = zeF1RowKind::NewText;
             if (count == 0) {
-                // A box that creates the child; only text attributes or text content can be typed.
+                // A box that creates the child: a choice for a single-choice list attribute, else
+                // typed text for a text attribute or the text content.
                 zcAttribute* attr = pair.second ? elem->FindAttributeByID(pair.second) : nullptr;
-                if (pair.second && (!attr || attr->GetType() != ATTR_CDATA))
+                if (attr && attr->GetType() == ATTR_LIST && attr->GetList())
+                    row.m_eKind = zeF1RowKind::NewChoice;
+                else if (pair.second && (!attr || attr->GetType() != ATTR_CDATA))
                     continue;
                 if (!pair.second && !elem->AllowsPCDATA())
                     continue;

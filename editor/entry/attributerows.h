@@ -24,6 +24,7 @@ enum class zeF1RowKind
     Xml,      ///< text content of the node from child `m_nFirstChild` on
     CData,    ///< a CDATA node's text
     NewText,  ///< creates element `m_nElemID` (or text in `m_pNode` when 0) on the first keystroke
+    NewChoice,  ///< creates element `m_nElemID` with the chosen item of its list attribute `m_nAttrID`
 };
 
 struct zsF1RowPlan

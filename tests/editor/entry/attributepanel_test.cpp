@@ -72,7 +72,7 @@ protected:
   {
     std::string s;
     for (const zsF1RowPlan& r : plan.m_aRows) {
-      static const char* names[] = {"H", "T", "C", "Ch", "X", "CD", "N"};
+      static const char* names[] = {"H", "T", "C", "Ch", "X", "CD", "N", "NC"};
       s += std::string(names[static_cast<int>(r.m_eKind)]) + "(" + zToUTF8(r.m_sLabel) + ")" +
            (r.m_bReadOnly ? "ro" : "") + " ";
     }
@@ -295,6 +295,43 @@ TEST_F(Edits, NewBoxCreatesOnlyPermittedChildren)
   zcNode* ex = zCreateFromNewBox(sense, Elem(L"Example")->GetID(), Attr(L"Example", L"Source")->GetID(), L"src");
   ASSERT_TRUE(ex);
   EXPECT_STREQ(ex->GetAttributeSByID(Attr(L"Example", L"Source")->GetID()), L"src");
+}
+
+} // namespace
+
+namespace {
+
+class ListBox : public SampleDocTest {};
+
+TEST_F(ListBox, ListNewBoxCreatesTheElementWithTheChosenItem)
+{
+  zcEntry* alone = Lemma(0, L"alone");
+  zcF1Config config;
+  ASSERT_TRUE(Helper_AddAutoNewControls(config, doc.get(), L"", L"Lemma/Sense:POS"));
+  // Entry without senses: the box is offered as a list choice.
+  zcNode* sense = alone->GetChild(0);
+  {
+    zcDocumentWriteLock lock(doc.get());
+    doc->DeleteTreeFromDoc(sense);
+    doc->DeleteTreeFromMem(sense);
+  }
+  const zsF1Plan plan = zPlanAttributeRows(alone, alone, config, true);
+  const auto box = std::find_if(plan.m_aRows.begin(), plan.m_aRows.end(),
+                                [](const zsF1RowPlan& r) { return r.m_eKind == zeF1RowKind::NewChoice; });
+  ASSERT_NE(box, plan.m_aRows.end());
+  EXPECT_EQ(box->m_pNode, alone);
+  const zcAttribute* pos = Attr(L"Sense", L"POS");
+  const int verb = pos->GetList()->GetItemID(1);
+  EXPECT_EQ(zCreateListElemFromNewBox(alone, box->m_nElemID, box->m_nAttrID, 999999), nullptr) << "no such item";
+  EXPECT_EQ(alone->GetNumChildren(), 0);
+  zcNode* created = zCreateListElemFromNewBox(alone, box->m_nElemID, box->m_nAttrID, verb);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(static_cast<int>(created->GetAttributeListID(pos)), verb);
+  EXPECT_TRUE(alone->HasChanged());
+  // "-" creates the element without an item.
+  zcNode* none = zCreateListElemFromNewBox(alone, box->m_nElemID, box->m_nAttrID, 0);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->GetAttributeListID(pos), 0u);
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 //   ZD_ENTRY_ORIGINAL, read fresh, with the same four edits made in the data model, gives the
 //   same native XML as a copy of the saved file (ZD_ENTRY_SAVED) read fresh.
 // - "browse" (attended): the incomplete check box clicked on and off; text typed into the
-//   new-definition box of a sense; a sound attribute added
+//   new-definition box of a sense; a part of speech chosen in the list "new" box of an entry
+//   without senses; a sound attribute added
 //   to the entries, its browse button clicked, the
 //   file chooser and the copy question answered from outside; the file must be in the sound
 //   folder ZD_ENTRY_SOUNDS and only its name in the attribute.
@@ -19,6 +20,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -55,6 +57,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/io/io.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
@@ -428,6 +431,37 @@ void Browse(CFrameWindow* frame)
         Check(created && sense->GetNumChildrenOfElementType(definition) == 1 &&
                   std::wstring(created->GetAttributeSByID(1)) == L"lonely" && wxWindow::FindFocus() == field,
               "typing created one definition holding the whole text, and the field kept the focus");
+    }
+    // A list "new" box from the document's rules: an entry without senses offers a part-of-speech
+    // choice that creates the sense with the chosen item.
+    doc->GetProperties()->SetString(L"UserInterface", L"AutoNewEditControls", L"Lemma/Sense:POS");
+    s->ApplySettingsChange_AttributesWindow();
+    zcEntry* bare = Lemma(lang, L"and");
+    {
+        zcDocumentWriteLock lock(doc);
+        while (zcNode* old = bare->GetNthChildOfElementType(doc->GetDTD()->FindElementByName(L"Sense")->GetID(), 0)) {
+            doc->DeleteTreeFromDoc(old);
+            doc->DeleteTreeFromMem(old);
+        }
+    }
+    s->SetSelectedEntry(bare, true);
+    Settle();
+    const int listBox = f1->FindRow(bare, zeF1RowKind::NewChoice);
+    auto* choice = listBox >= 0 ? dynamic_cast<wxChoice*>(f1->GetRowControl(static_cast<size_t>(listBox))) : nullptr;
+    if (Check(choice && choice->GetSelection() == wxNOT_FOUND && choice->GetCount() > 2,
+              "an entry without senses offers a part-of-speech box with nothing chosen")) {
+        // The choice as the toolkit reports it: the selection, then its event.
+        choice->SetSelection(2);
+        wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+        chosen.SetEventObject(choice);
+        chosen.SetInt(2);
+        choice->GetEventHandler()->ProcessEvent(chosen);
+        Settle();
+        zcNode* created = bare->GetChild(0);
+        zcAttribute* pos = doc->GetDTD()->FindElementByName(L"Sense")->FindAttributeByName(L"POS");
+        Check(created && created->GetElement()->GetClass() == NODE_SENSE &&
+                  static_cast<int>(created->GetAttributeListID(pos)) == pos->GetList()->GetItemID(1),
+              "choosing an item created the sense with that part of speech");
     }
     // The changes of this check are not kept: the attended close must not ask about them.
     doc->ClearDirty();

@@ -23,6 +23,7 @@ TEST_F(ReaderEdits, EveryWriteIsRefused)
   EXPECT_FALSE(zEditSingleListItem(sense, Attr(L"Sense", L"POS")->GetID(), 0));
   EXPECT_FALSE(zEditMultiListItem(sense, usage->GetID(), usage->GetList()->GetItemID(0), true));
   EXPECT_EQ(zCreateFromNewBox(sense, Elem(L"Definition")->GetID(), 0, L"x"), nullptr);
+  EXPECT_EQ(zCreateListElemFromNewBox(always, Elem(L"Sense")->GetID(), Attr(L"Sense", L"POS")->GetID(), 0), nullptr);
   zcRefEditModel model(static_cast<zcReferences*>(apple->GetNthChildOfClassType(NODE_REFERENCES, 0)), Section(0));
   EXPECT_FALSE(model.AddEntry(always));
   EXPECT_FALSE(model.Remove(0));
