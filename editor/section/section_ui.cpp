@@ -19,6 +19,7 @@
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/xmledit/xmledit_ui.h"
+#include "editor/entry/xrefeditor_ui.h"
 #include "editor/section/sectionlayout.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/section/sectionsettings.h"
@@ -35,6 +36,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/io/io.h"
 #include "quendle/model/document.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 
@@ -308,8 +310,14 @@ void CSection::CreateEditNotebook()
     }
     m_pNotebook->AssignImageList(images);
 
-    m_pAttributes1 = new CAttributes1(this, m_pNotebook, wxID_ANY);
-    m_pAttributes2 = new CAttributes2(this, m_pNotebook, wxID_ANY);
+    m_pAttributes1 = new CAttributes1(m_pNotebook, wxID_ANY);
+    m_pAttributes2 = new CAttributes2(m_pNotebook, wxID_ANY);
+    m_pAttributes1->LoadF1Settings(m_pDoc);
+    m_pAttributes1->CreateIncompleteCheckBox(m_pDoc);
+    m_pAttributes1->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
+    m_pAttributes2->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
+    m_pAttributes1->SetRefusedCallback(
+        [this](zcEntry* entry, int status) { UpdateSectionUIIfEntryChanged(entry, status); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
     m_pFormatPanel = new CFormat(this, m_pNotebook);
     m_pFilterPanel = new CFilter(m_pNotebook);
@@ -441,6 +449,68 @@ void CSection::SetSelectedEntry(zcEntry* entry, bool refresh)
         RefreshPreview();
     UpdateEntryButtons();
     RecreateLemmaTree();
+    RebuildAttributes(false);
+}
+
+void CSection::RebuildAttributes(bool keepScrollPosition)
+{
+    if (!m_pAttributes1 || !m_pAttributes2)
+        return;
+    // XLIFF, TMX and XML documents have no entries: the selected node stands for its entry.
+    zcNode* entryNode = m_pSelectedEntry;
+    if (zIsTMXOrXLIFFOrXMLDocument(m_pDoc) && m_pSelectedNode)
+        entryNode = m_pSelectedNode;
+    m_pAttributes1->Rebuild(m_pDoc, m_pSelectedNode, entryNode, keepScrollPosition, m_pAttributes2);
+}
+
+namespace
+{
+// Hands the focused window the character Ctrl+<letter> produces (2, 9 or 21); the text fields
+// and the XML edit control turn it into their markup around the selection.
+void SendStylingKey(int controlCode)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return;
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = controlCode;
+    key.m_uniChar = static_cast<wxChar>(controlCode);
+    key.m_controlDown = true;
+    key.SetEventObject(focus);
+    key.SetId(focus->GetId());
+    focus->GetEventHandler()->ProcessEvent(key);
+}
+} // namespace
+
+void CSection::EditCrossReferences(zcReferences* refs)
+{
+    if (!refs)
+        return;
+    zcLanguage* listed = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : zGetNodeSection(refs);
+    if (zEditCrossReferences(this, listed, refs))
+        RefreshControls(true, true, true, true);
+}
+
+void CSection::DoBold()
+{
+    SendStylingKey(2);
+}
+
+void CSection::DoItalics()
+{
+    SendStylingKey(9);
+}
+
+void CSection::DoUnderline()
+{
+    SendStylingKey(21);
+}
+
+void CSection::OnAttributeEdited(zcNode*)
+{
+    // The entry list's rows and the preview show the edited entry again.
+    m_bRefreshListRows = true;
+    RefreshPreview();
 }
 
 void CSection::OnZDSetFocus()
@@ -491,7 +561,7 @@ void CSection::RefreshControls(bool recreateTree, bool recreateLinkedView, bool 
     if (recreateLinkedView && m_pLinkedList)
         NotAvailable("CSection::RecreateBilingualRefs");
     if (rebuildAttributes && m_pAttributes1)
-        NotAvailable("CSection::RebuildAttributes");
+        RebuildAttributes(true);
     if (refreshPreview)
         m_bRefreshPreview = true;
     m_bRefreshListRows = true;
@@ -549,8 +619,8 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         DoUIHandlingForDocumentWasSaved();
     if (m_bAsyncRebuildAttributes) {
         zcLog::LogStr("DoAsyncRebuildAttributes");
-        NotAvailable("CSection::RebuildAttributes");
         m_bAsyncRebuildAttributes = false;
+        RebuildAttributes(true);
         zcLog::LogStr("DoAsyncRebuildAttributes:Done");
     }
     if (m_bLanguageSection)
@@ -673,7 +743,7 @@ void CSection::OnSashEvent(wxSashEvent& event)
 void CSection::ApplySettingsChange_AttributesWindow()
 {
     if (m_pAttributes1)
-        NotAvailable("CAttributes1::LoadF1Settings");
+        m_pAttributes1->LoadF1Settings(m_pDoc);
     RefreshControls(true, true, true, false);
 }
 
@@ -749,6 +819,8 @@ void CSection::UpdateEntryButtons()
         m_pDeleteButton->Enable(selected && zUserCanDeleteEntries(m_pDoc));
     if (m_pReverseButton)
         m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc));
+    if (m_pAttributes1)
+        m_pAttributes1->EnableIncompleteCheckBox(selected && zUserCanEditEntries(m_pDoc));
 }
 
 void CSection::OnDTDChanged()

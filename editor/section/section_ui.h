@@ -24,6 +24,7 @@ class zcEntry;
 class zcEvent;
 class zcInterface;
 class zcNode;
+class zcReferences;
 class wxButton;
 class wxListCtrl;
 class wxNotebook;
@@ -71,6 +72,16 @@ public:
     zcEntry* GetSelectedEntry() const override { return m_pSelectedEntry; }
     zcNode* GetSelectedNode() const { return m_pSelectedNode; }
     void SetSelectedEntry(zcEntry* entry, bool refresh) override;
+    /// Builds the F1 rows and F2 columns of the selected node again.
+    void RebuildAttributes(bool keepScrollPosition);
+    /// After an edit in the F1 or F2 panel: the entry list rows and the preview follow.
+    void OnAttributeEdited(zcNode* node);
+    /// Opens the cross-reference editor on `refs` (the tree's edit command, a new references
+    /// node); when it changed anything the views follow.
+    void EditCrossReferences(zcReferences* refs);
+    void DoBold() override;
+    void DoItalics() override;
+    void DoUnderline() override;
     int GetSelectedEntryWordCount() const override { return m_nWordCount; }
     void OnDocumentSaved() override;
     bool TakeEntriesSaved() override;

@@ -8,16 +8,6 @@ CZDListCtrl::CZDListCtrl(wxWindow* parent, wxWindowID id)
 {
 }
 
-CAttributes1::CAttributes1(CSection*, wxWindow* parent, wxWindowID id)
-    : wxScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxTAB_TRAVERSAL)
-{
-}
-
-CAttributes2::CAttributes2(CSection*, wxWindow* parent, wxWindowID id)
-    : wxPanel(parent, id)
-{
-}
-
 CSearch::CSearch(CSection*, wxWindow* parent)
     : wxPanel(parent, wxID_ANY)
 {

@@ -10,6 +10,10 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+// F1 and F2: the attribute panel and the list panel of the selected node.
+#include "editor/entry/attributepanel_ui.h"
+#include "editor/entry/listpanel_ui.h"
+
 class CSection;
 class wxStaticText;
 
@@ -18,20 +22,6 @@ class CZDListCtrl : public wxListCtrl
 {
 public:
     CZDListCtrl(wxWindow* parent, wxWindowID id);
-};
-
-/// F1: the attribute controls of the selected node.
-class CAttributes1 : public wxScrolledWindow
-{
-public:
-    CAttributes1(CSection* section, wxWindow* parent, wxWindowID id);
-};
-
-/// F2: the attribute columns of the selected node.
-class CAttributes2 : public wxPanel
-{
-public:
-    CAttributes2(CSection* section, wxWindow* parent, wxWindowID id);
 };
 
 /// F3: the section search.

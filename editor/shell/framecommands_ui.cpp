@@ -43,9 +43,9 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_SHOW_TAGGED, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_NEXT_TAGGED, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_VIEW_TAGGED, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_EDIT_BOLD, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_EDIT_ITALICS, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_EDIT_UNDERLINE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_BOLD, CFrameWindow::OnEditStyling)
+    EVT_MENU(ID_EDIT_ITALICS, CFrameWindow::OnEditStyling)
+    EVT_MENU(ID_EDIT_UNDERLINE, CFrameWindow::OnEditStyling)
     EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnCommandNotAvailable)
@@ -171,6 +171,19 @@ wxString CommandName(wxFrame* frame, int id)
     return wxString();
 }
 }  // namespace
+
+void CFrameWindow::OnEditStyling(wxCommandEvent& event)
+{
+    CSectionWindow* section = GetSelectedSectionWindow();
+    if (!section)
+        return;
+    if (event.GetId() == ID_EDIT_BOLD)
+        section->DoBold();
+    else if (event.GetId() == ID_EDIT_ITALICS)
+        section->DoItalics();
+    else
+        section->DoUnderline();
+}
 
 void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
 {

@@ -394,6 +394,8 @@ private:
 
     // ---- merge, import and dropped files, document reactions, Dictionary menu, backups, export
     void OnFileIO_Import(wxCommandEvent& event);
+    /// Bold, italics and underline of the toolbar: the selected section window's styling.
+    void OnEditStyling(wxCommandEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnFileBackup(wxCommandEvent& event);
     void OnFileIO_Export(wxCommandEvent& event);

@@ -46,6 +46,11 @@ public:
     /// without them does nothing.
     virtual void DoCommand1(int kind) { (void)kind; }
     virtual void DoCommand2(unsigned id) { (void)id; }
+    /// Bold, italics and underline markup around the selection of the focused text field, as
+    /// Ctrl+B, Ctrl+I and Ctrl+U there would.
+    virtual void DoBold() = 0;
+    virtual void DoItalics() = 0;
+    virtual void DoUnderline() = 0;
 };
 
 /// What the section windows give the frame.

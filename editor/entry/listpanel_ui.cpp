@@ -1,0 +1,175 @@
+#include "editor/entry/listpanel_ui.h"
+
+#include <wx/checklst.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+#include "editor/entry/attributeedits.h"
+#include "editor/entry/attributepanel_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+
+namespace
+{
+constexpr int kFirstListID = 10606;
+constexpr int kCaptionHeight = 22;
+
+zcAttribute* AttributeOf(const zsF2ColumnPlan& plan)
+{
+    zcElement* elem = plan.m_pNode ? plan.m_pNode->GetElement() : nullptr;
+    return elem ? elem->FindAttributeByID(plan.m_nAttrID) : nullptr;
+}
+} // namespace
+
+CAttributes2::CAttributes2(wxWindow* parent, wxWindowID id)
+    : wxScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxTAB_TRAVERSAL)
+{
+    SetScrollRate(10, 0);
+    Bind(wxEVT_SIZE, &CAttributes2::OnSize, this);
+}
+
+CAttributes2::~CAttributes2()
+{
+    DestroyColumns();
+}
+
+int CAttributes2::ColumnWidthFor(int panelWidth, bool wideTools)
+{
+    return std::max(80, std::min(panelWidth / (wideTools ? 7 : 3), 160));
+}
+
+void CAttributes2::DestroyColumns()
+{
+    for (Column& c : m_aColumns) {
+        c.m_pCaption->Destroy();
+        c.m_pList->Destroy();
+    }
+    m_aColumns.clear();
+}
+
+wxCheckListBox* CAttributes2::GetCheckList(size_t i) const
+{
+    return i < m_aColumns.size() ? m_aColumns[i].m_pList : nullptr;
+}
+
+wxStaticText* CAttributes2::GetCaption(size_t i) const
+{
+    return i < m_aColumns.size() ? m_aColumns[i].m_pCaption : nullptr;
+}
+
+const zsF2ColumnPlan& CAttributes2::GetColumnPlan(size_t i) const
+{
+    return m_aColumns.at(i).m_Plan;
+}
+
+void CAttributes2::SetColumns(zcDocument* doc, const std::vector<zsF2ColumnPlan>& columns)
+{
+    m_pDoc = doc;
+    Freeze();
+    DestroyColumns();
+    for (const zsF2ColumnPlan& plan : columns) {
+        if (m_aColumns.size() >= kMaxF2Columns)
+            break;
+        Column c;
+        c.m_Plan = plan;
+        wxString caption(plan.m_sCaption);
+        caption.Replace("&", "&&");
+        c.m_pCaption = new wxStaticText(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+                                        wxBORDER_STATIC | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+        const int id = kFirstListID + static_cast<int>(m_aColumns.size());
+        zApplyStyleColoursToLabel(doc, c.m_pCaption, plan.m_pNode ? plan.m_pNode->GetElementTypeID() : 0,
+                                  plan.m_nAttrID);
+        c.m_pList = new wxCheckListBox(this, id);
+        c.m_pList->Enable(!plan.m_bReadOnly);
+        c.m_pList->Bind(wxEVT_CHECKLISTBOX, &CAttributes2::OnCheckLists, this);
+        Fill(c);
+        m_aColumns.push_back(c);
+    }
+    Scroll(0, 0);
+    m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), false);
+    LayoutColumns();
+    Thaw();
+}
+
+void CAttributes2::Fill(Column& c)
+{
+    zcAttribute* attr = AttributeOf(c.m_Plan);
+    zcAttrList* list = attr ? attr->GetList() : nullptr;
+    c.m_pList->Clear();
+    if (!list)
+        return;
+    for (unsigned i = 0; i < list->GetNumItems(); ++i) {
+        wxString text(list->GetItemText(i));
+        text.Replace("&", "&&");
+        c.m_pList->Append(text);
+    }
+    // An unset value reads as an empty list.
+    for (int itemID : c.m_Plan.m_pNode->GetAttributeListN(attr)) {
+        const int index = list->GetIndexFromID(itemID);
+        if (index >= 0)
+            c.m_pList->Check(static_cast<unsigned>(index), true);
+    }
+}
+
+void CAttributes2::LayoutColumns()
+{
+    if (m_aColumns.empty()) {
+        SetVirtualSize(0, 0);
+        return;
+    }
+    const wxSize client = GetClientSize();
+    // Few columns are widened to fill the panel.
+    const int fill = std::max(client.GetWidth(), 10) / static_cast<int>(m_aColumns.size());
+    m_nColumnWidth = std::max(m_nColumnWidth, fill);
+    SetVirtualSize(static_cast<int>(m_aColumns.size()) * m_nColumnWidth, client.GetHeight());
+    const int height = std::max(client.GetHeight(), kCaptionHeight + 10);
+    for (size_t i = 0; i < m_aColumns.size(); ++i) {
+        const wxPoint at = CalcScrolledPosition(wxPoint(static_cast<int>(i) * m_nColumnWidth, 0));
+        m_aColumns[i].m_pCaption->SetSize(at.x, 0, m_nColumnWidth, kCaptionHeight);
+        m_aColumns[i].m_pList->SetSize(at.x, kCaptionHeight, m_nColumnWidth, height - kCaptionHeight);
+    }
+}
+
+void CAttributes2::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), false);
+    LayoutColumns();
+}
+
+void CAttributes2::OnCheckLists(wxCommandEvent& event)
+{
+    const size_t k = static_cast<size_t>(event.GetId() - kFirstListID);
+    if (k >= m_aColumns.size())
+        return;
+    Column& c = m_aColumns[k];
+    zcAttribute* attr = AttributeOf(c.m_Plan);
+    if (!attr || !attr->GetList())
+        return;
+    const unsigned item = static_cast<unsigned>(event.GetInt());
+    const int itemID = attr->GetList()->GetItemID(item);
+    const bool checked = c.m_pList->IsChecked(item);
+    if (zEditMultiListItem(c.m_Plan.m_pNode, c.m_Plan.m_nAttrID, itemID, checked)) {
+        if (m_fnEdited)
+            m_fnEdited(c.m_Plan.m_pNode);
+        return;
+    }
+    c.m_pList->Check(item, !checked);
+}
+
+void CAttributes2::CheckForRemovedNodeControls(zcEntry* entry)
+{
+    for (Column& c : m_aColumns) {
+        bool inside = false;
+        for (zcNode* p = c.m_Plan.m_pNode; entry && p; p = p->GetParent())
+            inside = inside || p == entry;
+        if (inside)
+            continue;
+        c.m_Plan.m_pNode = nullptr;
+        c.m_Plan.m_nAttrID = 0;
+        c.m_pList->Disable();
+    }
+}

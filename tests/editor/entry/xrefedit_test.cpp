@@ -1,0 +1,147 @@
+// The cross-reference editor's model on the sample dictionary: its rows, the changes and their
+// marks, references to deleted entries, the type rules and the type-to-find search.
+#include "editor/entry/xrefedit.h"
+
+#include "entry_fixture.h"
+#include "Shared/localisation/translate.h"
+#include "quendle/model/references.h"
+
+namespace {
+
+class RefEdit : public SampleDocTest {
+protected:
+  zcReferences* AppleRefs()
+  {
+    zcEntry* apple = Lemma(0, L"apple");
+    return apple ? static_cast<zcReferences*>(apple->GetNthChildOfClassType(NODE_REFERENCES, 0)) : nullptr;
+  }
+  zcEntry* ByID(moID id)
+  {
+    for (int s = 0; s < 2; ++s)
+      if (zcEntry* e = Section(s)->FindEntryByID(id)) return e;
+    return nullptr;
+  }
+};
+
+TEST_F(RefEdit, RowsOfTheSampleReferences)
+{
+  zcReferences* refs = AppleRefs();
+  ASSERT_TRUE(refs);
+  zcRefEditModel model(refs, Section(0));
+  EXPECT_EQ(model.GetTypeNames(), (std::vector<std::wstring>{L"-", L"see", L"compare"}));
+  EXPECT_EQ(model.DefaultType(), 1u);
+  ASSERT_EQ(model.GetRows().size(), 2u);
+  zcEntry* target = ByID(13);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(model.GetRows()[0].m_sText, zcRefEditModel::FormatLBString(target) + L" (compare)");
+  EXPECT_EQ(model.GetRows()[0].m_pNode, target);
+  EXPECT_TRUE(model.GetRows()[1].m_bSenseRow);
+  EXPECT_EQ(model.GetRows()[1].m_pNode->GetID(), 14u);
+  EXPECT_EQ(model.GetRows()[1].m_sText.rfind(L"  1 : ", 0), 0u) << std::string(model.GetRows()[1].m_sText.begin(), model.GetRows()[1].m_sText.end());
+  EXPECT_EQ(model.RowType(1), 2u);
+  EXPECT_FALSE(model.CanMoveUp(0));
+  EXPECT_FALSE(model.CanMoveDown(0));
+  EXPECT_FALSE(model.CanMoveUp(1)) << "sense rows never move";
+  EXPECT_FALSE(model.ChangesMade());
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(RefEdit, AddingTwiceGivesOneRowAndOnlyChangesMark)
+{
+  zcReferences* refs = AppleRefs();
+  zcRefEditModel model(refs, Section(0));
+  zcEntry* always = Lemma(0, L"always");
+  ASSERT_TRUE(model.AddEntry(always));
+  EXPECT_FALSE(model.AddEntry(always));
+  ASSERT_EQ(model.GetRows().size(), 3u);
+  EXPECT_EQ(model.GetRows()[2].m_sText, L"always [" + zTranslate("EDITREFERENCE_ALL_SENSES") + L"] (see)");
+  EXPECT_TRUE(model.ChangesMade());
+  EXPECT_TRUE(Lemma(0, L"apple")->HasChanged());
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_TRUE(model.CanMoveUp(2));
+  EXPECT_TRUE(model.CanMoveDown(0));
+  // A sense of an already referenced entry takes that entry's type and loses its note.
+  ASSERT_TRUE(model.SetRowType(2, 2));
+  zcNode* sense = always->GetChild(1);
+  ASSERT_TRUE(model.AddSense(sense));
+  EXPECT_FALSE(model.AddSense(sense));
+  EXPECT_EQ(refs->GetRefTypeBySense(sense->GetID()), 2u);
+  EXPECT_EQ(model.GetRows()[2].m_sText, L"always (compare)");
+  EXPECT_EQ(model.FindRow(sense), 3);
+  // Moving the new entry up puts it and its sense first.
+  ASSERT_TRUE(model.MoveUp(2));
+  EXPECT_EQ(model.GetRows()[0].m_pNode, always);
+  EXPECT_EQ(model.GetRows()[1].m_pNode, sense);
+}
+
+TEST_F(RefEdit, DeletedTargetIsShownAndRemovedByItsStoredID)
+{
+  zcReferences* refs = AppleRefs();
+  {
+    zcDocumentWriteLock lock(doc.get());
+    refs->AddRefEntry(999999, 0);
+  }
+  zcRefEditModel model(refs, Section(0));
+  ASSERT_EQ(model.GetRows().size(), 3u);
+  EXPECT_EQ(model.GetRows()[2].m_sText, L"[INVALID CROSS-REFERENCE]");
+  EXPECT_EQ(model.RowType(2), 0u);
+  ASSERT_TRUE(model.Remove(2));
+  EXPECT_FALSE(refs->HasRefEntry(999999));
+  ASSERT_TRUE(model.Remove(0));
+  EXPECT_TRUE(model.GetRows().empty());
+  EXPECT_EQ(refs->GetNumRefEntries(), 0);
+}
+
+TEST_F(RefEdit, MarksTheReferencesOwnDocumentNotTheCurrentOne)
+{
+  zcReferences* refs = AppleRefs();
+  zcRefEditModel model(refs, Section(0));
+  zcDocument other;
+  other.CreateDoc(L"Zedra");
+  zApp()->AppSetDoc(&other);
+  ASSERT_TRUE(model.AddEntry(Lemma(0, L"always")));
+  EXPECT_TRUE(doc->IsDirty());
+  EXPECT_FALSE(other.IsDirty());
+  zApp()->AppSetDoc(doc.get());
+}
+
+TEST_F(RefEdit, RefusedCheckoutChangesNothing)
+{
+  zcReferences* refs = AppleRefs();
+  zcRefEditModel model(refs, Section(0));
+  gate.refused.insert(Lemma(0, L"apple"));
+  EXPECT_FALSE(model.AddEntry(Lemma(0, L"always")));
+  EXPECT_FALSE(model.Remove(0));
+  EXPECT_EQ(refs->GetNumRefEntries(), 1);
+  EXPECT_FALSE(model.ChangesMade());
+  EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(RefEdit, TypeToFind)
+{
+  zcRefEditModel model(AppleRefs(), Section(0));
+  const int n = model.GetNumListedEntries();
+  ASSERT_GT(n, 3);
+  EXPECT_EQ(model.FindLemma(L"zzzzzz"), n - 1);
+  EXPECT_EQ(model.FindLemma(L""), 0);
+  const int always = model.FindLemma(L"always");
+  EXPECT_EQ(model.EntryRowText(always), L"always");
+  EXPECT_EQ(model.EntryRowText(n), L"");
+  const int al = model.FindLemma(L"alw");
+  EXPECT_EQ(al, always);
+  ASSERT_GE(model.FirstReferencedListed(), 0);
+  EXPECT_EQ(model.GetListedEntry(model.FirstReferencedListed())->GetID(), 13u);
+}
+
+TEST_F(RefEdit, SensesOfAnEntry)
+{
+  zcRefEditModel model(AppleRefs(), Section(0));
+  zcEntry* always = Lemma(0, L"always");
+  const auto rows = model.SensesOf(always);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].m_pNode, always->GetChild(0));
+  EXPECT_NE(rows[0].m_sText.find(L"torqua"), std::wstring::npos);
+  EXPECT_EQ(rows[1].m_sText.rfind(L"2 : ", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The browse button of a sound attribute as a user works it: the real file chooser is answered
+# by typing the path of a file outside the sound folder, the question whether to copy it there
+# is answered Yes; the file must then be in the folder and only its name in the attribute.
+# usage: browse-media.sh <zd_entry_scenario> <sample.zddict>
+source "$(dirname "$0")/../frame/common.sh"
+check=entry-browse
+prog=$1 sample=$2
+cp "$sample" "$tmp/work.zddict" || fail "no sample dictionary at $sample"
+mkdir -p "$tmp/sounds" "$tmp/recordings"
+printf 'RIFF-bell' >"$tmp/recordings/bell.wav"
+# Nothing else may ask: the usage-log question was answered before, the update check goes to a
+# closed loopback port and the missing-fonts notice is switched off.
+printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
+printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >>"$conf"
+printf '[UserInterface]\nDontShowMissingFontsWarning=1\n' >>"$conf"
+
+ZD_ENTRY_SCENARIO=browse ZD_ENTRY_SOUNDS="$tmp/sounds" "$prog" "$tmp/work.zddict" >"$tmp/prog.out" 2>&1 &
+pid=$!
+stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" >&2; fail "$@"; }
+for _ in $(seq 1 600); do
+  grep -q "^DIALOG:" "$tmp/prog.out" && break
+  kill -0 "$pid" 2>/dev/null || stop "the program ended before the browse button"
+  sleep 0.1
+done
+grep -q "^DIALOG:" "$tmp/prog.out" || stop "the browse button was not clicked"
+main=$(xdotool search --onlyvisible --pid "$pid" --name '^Zedra' 2>/dev/null | head -1)
+# The next viewable window of the program that is not its main window.
+next_dialog() {
+  local found=""
+  for _ in $(seq 1 300); do
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      [ "$w" = "$main" ] || [ "$w" = "${1:-}" ] || found=$w
+    done
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+chooser=$(next_dialog)
+[ -n "$chooser" ] || stop "no file chooser appeared"
+sleep 2  # the chooser reads its folder first
+xdotool windowfocus --sync "$chooser"
+xdotool type --delay 30 "$tmp/recordings/bell.wav"
+sleep 1
+xdotool key --delay 100 Delete Return
+question=""
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  xdotool getwindowname "$chooser" >/dev/null 2>&1 && xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$chooser" && { sleep 0.1; continue; }
+  question=$(next_dialog "$chooser")
+  break
+done
+[ -n "$question" ] || stop "the copy question did not appear"
+sleep 1
+xdotool windowfocus --sync "$question"
+xdotool key Return
+for _ in $(seq 1 600); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && stop "the program did not end"
+wait "$pid"
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/prog.out" >&2
+grep -q "^FAIL:" "$tmp/prog.out" && fail "a step failed"
+grep -q "^PASS: the row shows the name" "$tmp/prog.out" || fail "the scenario did not run to its end"
+[ "$(cat "$tmp/sounds/bell.wav")" = "RIFF-bell" ] || fail "the sound folder does not hold the file"
+[ -f "$tmp/recordings/bell.wav" ] || fail "the chosen file was moved"
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+exit 0
