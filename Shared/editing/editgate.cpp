@@ -14,10 +14,13 @@ std::atomic<bool> g_bInRequestLoad{false};
 
 namespace {
 
+std::atomic<bool> s_bEditGateClosed{false};
+
 zcDocument* DocOrCurrent(zcDocument* doc) { return doc ? doc : zApp()->GetCurrentDoc(); }
 
 bool EntryTest(zcDocument* doc, int privilege)
 {
+    if (s_bEditGateClosed.load()) return false;
     if (doc && zIsTMXOrXLIFFOrXMLDocument(doc)) return false;
     return zUserHasPrivilege(privilege, doc);
 }
@@ -38,6 +41,9 @@ struct LoadScope
 };
 
 }  // namespace
+
+void zSetEditGateClosed(bool closed) { s_bEditGateClosed.store(closed); }
+bool zIsEditGateClosed() { return s_bEditGateClosed.load(); }
 
 bool zUserHasPrivilege(int privilege, zcDocument* doc)
 {
@@ -78,7 +84,7 @@ bool zRequestCheckoutHelper(zcDocument* doc, zcIO* io, zcNode* node, zeChangedSt
                             bool autoCheckout, void* parent, void* ctx)
 {
     status = CHANGEDSTATUS_NONE;
-    if (!node) return false;
+    if (!node || s_bEditGateClosed.load()) return false;
     if (!io || !doc) return true;
     autoCheckout = autoCheckout || g_Options.m_bAutoCheckout;
     if (!zUserCanEditEntries(doc)) return false;
@@ -97,7 +103,7 @@ bool zRequestCheckoutInDocument(zcDocument* doc, zcIO* io, zcNode* node, bool au
 bool zRequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout, void* parent)
 {
     status = CHANGEDSTATUS_NONE;
-    if (!node) return false;
+    if (!node || s_bEditGateClosed.load()) return false;
     zcIO* io = zApp()->GetCurrentIO();
     if (!io) return true;
     return zRequestCheckoutHelper(io->GetDoc(), io, node, status, autoCheckout, parent, nullptr);

@@ -25,7 +25,12 @@ extern std::atomic<bool> g_bInRequestLoad;
 bool zUserHasPrivilege(int privilege, zcDocument* doc = nullptr);
 bool zUserCanEditDTD(zcDocument* doc = nullptr);
 bool zUserCanExport(zcDocument* doc = nullptr);
-/// Entry tests: false for a TMX, XLIFF or XML document passed in, then the privilege test.
+/// Closes the gate for the whole process: the reader changes no document, so while closed the
+/// entry tests and the check-out requests below answer no for every document. Off by default.
+void zSetEditGateClosed(bool closed);
+bool zIsEditGateClosed();
+
+/// Entry tests: false while the gate is closed, false for a TMX, XLIFF or XML document passed in, then the privilege test.
 bool zUserCanAddEntries(zcDocument* doc = nullptr);
 bool zUserCanEditEntries(zcDocument* doc = nullptr);
 bool zUserCanDeleteEntries(zcDocument* doc = nullptr);
@@ -45,7 +50,8 @@ bool zRequestCheckoutHelper(zcDocument* doc, zcIO* io, zcNode* node, zeChangedSt
                             bool autoCheckout, void* parent, void* ctx);
 bool zRequestCheckoutInDocument(zcDocument* doc, zcIO* io, zcNode* node, bool autoCheckout,
                                 void* parent, void* ctx);
-/// Check-out for the current driver: false for no node, true without a current driver.
+/// Check-out for the current driver: false for no node or a closed gate, true without a current
+/// driver.
 bool zRequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout, void* parent = nullptr);
 bool zRequestModify(zcEntry* entry, bool autoCheckout, void* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "editor/shell/zedraapp_ui.h"
 
+#include "Shared/editing/editgate.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 
@@ -610,6 +611,8 @@ bool ZedraApp::OnInit()
     // The runner's whole-run stop-watch starts first.
     zcStartupRunner runner;
     zcDebugContext appContext(L"App_OnInit");
+    // The reader changes no document: every edit request is refused, whatever a window offers.
+    zSetEditGateClosed(zIsReader());
     Startup startup(*this);
     startup.Bind(runner);
     if (!runner.Run(zGetStartupPhases(zIsReader())))

@@ -69,6 +69,24 @@ TEST_F(EditGateTest, DocumentTypesRefuseEntryEditsOnlyWhenPassedIn) {
   EXPECT_FALSE(zIsTMXDocument(nullptr));
 }
 
+TEST_F(EditGateTest, ClosedGateRefusesEveryChangeWhateverTheDocument) {
+  zcEntry* e = Entry(en, L"a");
+  zeChangedStatus status = CHANGEDSTATUS_NONE;
+  ASSERT_TRUE(zUserCanEditEntries(doc.get()));
+  ASSERT_TRUE(zRequestModify(static_cast<zcNode*>(e), status, false));
+  zSetEditGateClosed(true);
+  EXPECT_FALSE(zUserCanAddEntries(doc.get()));
+  EXPECT_FALSE(zUserCanEditEntries(doc.get()));
+  EXPECT_FALSE(zUserCanDeleteEntries(nullptr));
+  EXPECT_FALSE(zRequestModify(static_cast<zcNode*>(e), status, false));
+  EXPECT_FALSE(zRequestModify(e, true));
+  EXPECT_FALSE(zRequestCheckoutInDocument(doc.get(), nullptr, e, false, nullptr, nullptr));
+  // Reading is not editing.
+  EXPECT_TRUE(zUserCanExport(doc.get()));
+  zSetEditGateClosed(false);
+  EXPECT_TRUE(zRequestModify(e, false));
+}
+
 TEST_F(EditGateTest, NoDocumentAtAllRefusesPrivileges) {
   zApp()->AppSetDoc(nullptr);
   EXPECT_FALSE(zUserHasPrivilege(301));
