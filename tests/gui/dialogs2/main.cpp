@@ -25,6 +25,7 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
+#include <wx/log.h>
 #include <wx/config.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -603,6 +604,8 @@ public:
         if (argc < 3)
             return false;
         zcThreads::SetMainThread();
+        // Toolkit messages go to the output: a log window would wait for a click at exit.
+        delete wxLog::SetActiveTarget(new wxLogStderr());
         wxInitAllImageHandlers();
         g_LocEngine.LoadLocStrings(argv[1].ToStdWstring(), true, true);
         g_sShots = argv[2];
