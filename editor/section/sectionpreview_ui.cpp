@@ -1,0 +1,269 @@
+// The section window's preview: its HTML view and preview area controller, the page built for
+// the current selection, in-place redraws of changed entries, the preview command interface and
+// the preview's own links.
+#include "editor/section/section_ui.h"
+
+#include <wx/panel.h>
+#include <wx/sashwin.h>
+#include <wx/sizer.h>
+
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/options/options.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/preview/dupidcheck.h"
+#include "editor/preview/previewareactrl_ui.h"
+#include "editor/preview/previewpage.h"
+#include "editor/preview/previewprint_ui.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/frameinterface.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
+
+/// What the entry widgets of the preview ask of the section window.
+class CSectionPreviewHost : public IPreviewRowHost
+{
+public:
+    std::string GetEntryContentHTML(zcEntry* entry, const zcStyles* styles) override
+    {
+        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked);
+    }
+    std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
+    {
+        return zGetEntryStatusIconsHTML(entry, false, g_sDataPath);
+    }
+    zsFormatSettings m_Format;
+    bool m_bShowMasked = true;
+};
+
+namespace
+{
+const wchar_t* const kPreview = L"/Preview";
+
+zcEvent* const kEntryEvents[] = {&Evt_EntryChanged, &Evt_NodeModified, &Evt_AttributeModified, &Evt_NodeInserted,
+                                 &Evt_NodeRemoved};
+
+bool PreviewLinkCallback(void* owner, const wchar_t* url)
+{
+    auto* section = static_cast<CSection*>(owner);
+    return section && url && section->OnPreviewLinkClicked(url);
+}
+} // namespace
+
+void CSection::CreatePreviewArea()
+{
+    auto* panel = new wxPanel(m_pSashPreview, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    m_pPreview = CreateHTMLWindow(panel, this, &PreviewLinkCallback, this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pPreview->GetWindow(), 1, wxEXPAND);
+    panel->SetSizer(sizer);
+    m_pPreviewHost = new CSectionPreviewHost;
+    m_pPreviewArea = new CPreviewAreaController;
+    m_pPreviewArea->Init(m_pDoc, m_pLanguage, m_pPreview);
+    zConnectWebViewPrinting(m_pPreview, [] { return zNoUserInteraction(); }, [] { return zDefaultUnattendedPrintFile(); });
+    for (zcEvent* evt : kEntryEvents)
+        evt->AddHandler(m_pPreviewArea, [this](zcEvent* e, void* a, void* b) { OnPreviewEvent(e, a, b); });
+    Bind(wxEVT_IDLE, &CSection::PreviewOnIdle, this);
+}
+
+void CSection::DestroyPreviewArea()
+{
+    if (m_pPreviewArea)
+        for (zcEvent* evt : kEntryEvents)
+            evt->RemoveHandler(m_pPreviewArea);
+    delete m_pPreviewArea;
+    m_pPreviewArea = nullptr;
+    delete m_pPreviewHost;
+    m_pPreviewHost = nullptr;
+    DeleteHTMLWindow(&m_pPreview);
+}
+
+void CSection::OnPreviewEvent(zcEvent* evt, void* a, void* b)
+{
+    // Every entry event names the changed node second; the entry it belongs to is redrawn.
+    (void)evt;
+    (void)a;
+    auto* node = static_cast<zcNode*>(b);
+    zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+    if (!entry || zGetNodeDoc(entry) != m_pDoc)
+        return;
+    if (entry == m_pSelectedEntry) {
+        // The selected entry's header and title may change too: the whole page is built again.
+        m_bRefreshPreview = true;
+    } else if (m_pPreviewArea && m_pPreviewArea->MarkEntryForRedraw(entry->GetID())) {
+        m_bRedrawPreviewWidgets = true;
+    }
+}
+
+void CSection::PreviewOnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!m_bRedrawPreviewWidgets || !m_pPreviewArea)
+        return;
+    m_bRedrawPreviewWidgets = false;
+    m_pPreviewArea->RedrawWidgets();
+}
+
+std::string CSection::CreatePreviewHtml(bool statistics)
+{
+    zsPreviewPageState state;
+    state.pDoc = m_pDoc;
+    state.pLanguage = m_pLanguage;
+    state.bLanguageSection = m_bLanguageSection;
+    state.bRTL = m_bLanguageSection && m_pLanguage &&
+                 (static_cast<zcLanguage*>(m_pLanguage)->GetOptions() & LANG_RTL) != 0;
+    state.pSelectedEntry = m_pSelectedEntry;
+    state.pSelectedNode = m_pSelectedNode;
+    zcOptions* options = zGetOptions();
+    zsPreviewOptions& o = state.options;
+    o.nMaxRefreshTime = options->GetInt(kPreview, L"MaxRefreshTime", 1000);
+    o.nMaxPreviewEntries = options->GetInt(kPreview, L"MaxPreviewEntries", 20);
+    o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
+    o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
+    o.bPreviewSelectedOnly = options->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false);
+    o.nSnapshots = options->GetInt(L"/UserInterface", L"Snapshots", 0);
+    o.nAdvancedSearch = options->GetInt(L"/UserInterface", L"AdvancedSearch", 1);
+    o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");
+    // The entries after the selected one, in the section's order (the entry list's order once
+    // the list drives the preview).
+    if (m_pSelectedEntry && m_bLanguageSection && !o.bPreviewSelectedOnly) {
+        auto* language = static_cast<zcLanguage*>(m_pLanguage);
+        const int index = language->FindLemmaIndex(m_pSelectedEntry);
+        for (int i = index + 1; index >= 0 && i < language->GetNumEntries() && (int)state.aFollowing.size() < o.nMaxPreviewEntries; ++i)
+            state.aFollowing.push_back(language->GetEntry(i));
+    }
+    state.format = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+    state.sDataFolder = g_sDataPath;
+    if (zcIO* io = m_pDoc ? zApp()->GetDocIO(m_pDoc) : nullptr)
+        state.sDataSourceName = io->GetDatasource();
+    state.nViewWidth = m_pPreview ? m_pPreview->GetWindow()->GetClientSize().GetWidth() : 800;
+    CFrameWindow* frame = zGetFrame();
+    state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
+    if (m_pPreviewArea)
+        state.quickLinks = m_pPreviewArea->GetQuickLinks();
+    if (m_pSelectedEntry && !statistics)
+        zDoEntryRealTimeDuplicateIDCheck(m_pDoc, m_pSelectedEntry, "FullPreviewRefresh");
+
+    zsPreviewPageTools tools;
+    zcPreviewElementIDs ids;
+    zcPageCallLinks links;
+    if (m_pPreviewArea) {
+        m_pPreviewArea->ClearAllObjects();
+        tools.pIDs = &m_pPreviewArea->GetElementIDs();
+        tools.pLinks = &m_pPreviewArea->GetCallLinks();
+        if (m_pPreview && m_pPreview->SupportsScripts()) {
+            tools.pWidgets = m_pPreviewArea->GetWidgetManager();
+            tools.pEntryWidgets = &m_pPreviewArea->GetEntryWidgets();
+        }
+    } else {
+        tools.pIDs = &ids;
+        tools.pLinks = &links;
+    }
+    tools.pHost = m_pPreviewHost;
+    return zCreatePreviewHtml(state, tools, statistics);
+}
+
+void CSection::DisplayHTML(const std::string& page)
+{
+    m_sPreviewPage = page;
+    if (m_pPreview)
+        m_pPreview->SetPage8(page);
+}
+
+void CSection::BuildPreviewPage()
+{
+    ++m_nPreviewBuilds;
+    DisplayHTML(CreatePreviewHtml(false));
+}
+
+void CSection::ShowDocumentInfo()
+{
+    zcDebugInfo scope("CSection::ShowDocumentInfo");
+    if (!m_pPreview)
+        return;
+    DisplayHTML(CreatePreviewHtml(true));
+}
+
+void CSection::Preview_Print()
+{
+    zcLog::LogStr("CSection::Preview_Print");
+    zLogUsage("cmd,PREVIEW_PRINT");
+    if (m_pPreview && m_pPreview->SupportsScripts())
+        m_pPreview->RunScript("window.print();", "Print");
+    else
+        moLogVisibleWarning("The Preview Area print command requires the web view: please select it in the "
+                            "'View/Select HTML provider' menu");
+}
+
+bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args)
+{
+    (void)args;
+    zcOptions* options = zGetOptions();
+    if (method == "print") {
+        Preview_Print();
+    } else if (method == "ShowDocumentInfo") {
+        ShowDocumentInfo();
+    } else if (method == "toggle_multiple_style_sets_columns_view") {
+        options->SetBool(kPreview, L"MultipleStyleSetsColumnView",
+                         !options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false));
+        RefreshPreview();
+    } else if (method == "config_menu" || method == "toggle_spellchecking" || method == "ToggleDuplicateFinder" ||
+               method == "toggle_show_timestamps" || method == "toggle_show_usernames" || method == "ToggleNotes" ||
+               method == "ToggleSelectedEntryOnly") {
+        // Their targets (the configuration menu, spell checking, the format panel's settings and
+        // the duplicate finder) are built with their own subsystems.
+        moLog("CSection::ICallMethod_Preview(%s): not available yet", method.c_str());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CSection::OnPreviewLinkClicked(const std::wstring& url)
+{
+    zcDebugInfo scope("CSection::OnPreviewLinkClicked");
+    if (url.rfind(L"zedra://", 0) != 0)
+        return false;
+    const std::wstring rest = url.substr(8);
+    if (rest.rfind(L"L:", 0) == 0) {
+        const moID id = static_cast<moID>(std::wcstoul(rest.c_str() + 2, nullptr, 10));
+        zcEntry* entry = m_bLanguageSection && id ? static_cast<zcLanguage*>(m_pLanguage)->FindEntryByID(id) : nullptr;
+        if (entry)
+            SetSelectedEntry(entry, true);
+        return true;
+    }
+    if (rest.rfind(L"A:", 0) == 0) {
+        std::wstring target = rest.substr(2);
+        if (!target.empty() && target.back() == L'/')
+            target.pop_back();
+        std::vector<zcEntry*> found;
+        if (m_bLanguageSection && !target.empty())
+            static_cast<zcLanguage*>(m_pLanguage)->FindEntriesInexact(target.c_str(), found);
+        if (!found.empty())
+            SetSelectedEntry(found.front(), true);
+        return true;
+    }
+    std::vector<zsPageCallLink> calls;
+    const zeCallLinkCheck check =
+        m_pPreviewArea ? m_pPreviewArea->GetCallLinks().Check(url, calls) : zCALLLINK_BAD_TOKEN;
+    if (check == zCALLLINK_NOT_A_CALL)
+        return false;
+    if (check != zCALLLINK_OK) {
+        moLog("Preview: command link refused (%s): %s", zCallLinkCheckName(check), zToUTF8(url).c_str());
+        return true;
+    }
+    for (const zsPageCallLink& call : calls) {
+        if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
+            continue;
+        moLog("Preview: %s.%s: not available yet", call.sInterface.c_str(), call.sMethod.c_str());
+    }
+    return true;
+}
