@@ -6,9 +6,13 @@
 // a script and an event attribute shows as text and a click on it does nothing, while a click on
 // the page's own quick link selects; forged and stale command links are refused; the document
 // information page's Print link and the preview's print command print through the toolkit to a
-// PDF file (its path printed as "PDF <path>", the text to find in it as "PRINTED <text>").
+// PDF file (its path printed as "PDF <path>", the text to find in it as "PRINTED <text>"); with
+// user interaction the toolkit's print dialog opens instead and is cancelled.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <dlfcn.h>
+
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
@@ -85,13 +89,24 @@ wxString BodyText(CSection* s)
     return Script(s->GetPreviewView(), "document.body.innerText");
 }
 
-/// Builds and shows the next page after `change`, and waits until the view has loaded it.
-bool NextPage(CSection* s, const std::function<void()>& change)
+/// Builds and shows the next page after `change`, and waits until the view has loaded it and,
+/// when a condition (a script giving true or false) is given, shows a page for which it holds.
+bool NextPage(CSection* s, const std::function<void()>& change, const wxString& condition = wxString())
 {
     CPreviewAreaController* area = s->GetPreviewAreaController();
     const size_t before = area->GetNumPagesLoaded();
     change();
-    return WaitFor([&] { return area->GetNumPagesLoaded() > before && !s->IsPreviewRefreshPending(); });
+    if (!WaitFor([&] { return area->GetNumPagesLoaded() > before && !s->IsPreviewRefreshPending(); }))
+        return false;
+    return condition.empty() || WaitFor([&] { return Script(s->GetPreviewView(), condition) == "true"; });
+}
+
+wxString Holds(const std::wstring& text)
+{
+    wxString quoted(text);
+    quoted.Replace("\\", "\\\\");
+    quoted.Replace("'", "\\'");
+    return "String(document.body.innerText.indexOf('" + quoted + "')>=0)";
 }
 
 wxWebView* WebView(CSection* s)
@@ -148,6 +163,33 @@ void Shot(wxWindow* window, const char* name)
     shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG);
 }
 
+/// The toolkit's print dialog, when one is shown: found among the toolkit's top windows by its
+/// title (the toolkit's functions, loaded with the web view, reached by name).
+void* FindPrintDialog()
+{
+    using fnList = void* (*)();
+    using fnTitle = const char* (*)(void*);
+    using fnVisible = int (*)(void*);
+    static auto list = reinterpret_cast<fnList>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    static auto title = reinterpret_cast<fnTitle>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
+    static auto visible = reinterpret_cast<fnVisible>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    if (!list || !title || !visible)
+        return nullptr;
+    struct GList
+    {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    void* found = nullptr;
+    for (auto* l = static_cast<GList*>(list()); l; l = l->next) {
+        const char* t = title(l->data);
+        if (t && std::string(t) == "Print" && visible(l->data))
+            found = l->data;
+    }
+    return found;
+}
+
 struct PrintResults
 {
     int nDone = 0;
@@ -170,7 +212,7 @@ void RunChecks(CFrameWindow* frame)
     zcEntry* entry = language->GetEntry(5);
     zcEntry* next = language->GetEntry(6);
     const std::wstring lemma = entry->GetLemmaSignL();
-    Check(NextPage(s, [&] { s->SetSelectedEntry(entry, true); }), "selecting an entry loads a page");
+    Check(NextPage(s, [&] { s->SetSelectedEntry(entry, true); }, Holds(lemma)), "selecting an entry loads a page");
     wxString text = BodyText(s);
     Check(text.Contains(lemma), "the selected entry is in the preview");
     Check(text.Contains(next->GetLemmaSignL()), "the entry after it is shown below it");
@@ -184,7 +226,7 @@ void RunChecks(CFrameWindow* frame)
     Check(NextPage(s, [&] {
               entry->SetAttributeSByID(1, edited.c_str());
               zNodeModified(doc, entry, true, true);
-          }),
+          }, Holds(edited)),
           "an edit of the selected entry rebuilds the page by itself");
     Check(BodyText(s).Contains(edited), "the preview shows the edited headword");
     Check(s->GetPreviewBuildCount() == builds + 1, "one page build for the edit");
@@ -205,7 +247,7 @@ void RunChecks(CFrameWindow* frame)
     Check(NextPage(s, [&] {
               entry->SetAttributeSByID(1, hostile.c_str());
               zNodeModified(doc, entry, true, true);
-          }),
+          }, Holds(L"document.title='owned'")),
           "the hostile headword is shown");
     CHtmlProvider* view = s->GetPreviewView();
     Check(BodyText(s).Contains("<script>document.title='owned'</script>"), "the script shows as text");
@@ -220,7 +262,7 @@ void RunChecks(CFrameWindow* frame)
     Check(NextPage(s, [&] {
               s->GetPreviewAreaController()->OnDocumentPropertiesChanged();
               s->RefreshPreview();
-          }),
+          }, "String(document.querySelector('a[href^=\"zedra://A:\"]')!=null)"),
           "the quick links are in the header");
     const wxString forgedPoint =
         "(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);var n;"
@@ -264,17 +306,41 @@ void RunChecks(CFrameWindow* frame)
         printed.bOK = ok;
         printed.sFile = file;
     });
-    Check(NextPage(s, [&] { Check(s->ICallMethod_Preview("ShowDocumentInfo", {}), "ShowDocumentInfo is a preview command"); }),
+    Check(NextPage(s, [&] { Check(s->ICallMethod_Preview("ShowDocumentInfo", {}), "ShowDocumentInfo is a preview command"); },
+                   "String(document.querySelector('.DocumentInfo')!=null)"),
           "the document information page is shown");
     Check(BodyText(s).Contains(wxString::Format("%d", language->GetNumEntries())), "with the number of entries");
     Check(ClickAt(s, CentreOf(".DocumentInfoCommands a")), "its Print link is clicked");
     Check(WaitFor([&] { return printed.nDone == 1; }) && printed.bOK, "the page is printed");
     Check(wxFileExists(printed.sFile), "to a file");
-    Check(NextPage(s, [&] { s->SetSelectedEntry(target, true); }), "an entry page again");
+    Check(NextPage(s, [&] { s->SetSelectedEntry(target, true); }, "String(document.querySelector('td.Entry')!=null)"),
+          "an entry page again");
     Check(s->ICallMethod_Preview("print", {}), "print is a preview command");
     Check(WaitFor([&] { return printed.nDone == 2; }) && printed.bOK, "the entry page is printed");
     std::fprintf(stderr, "PDF %s\nPRINTED %s\n", zToUTF8(printed.sFile).c_str(), zToUTF8(targetLemma).c_str());
     zSetWebViewPrintDoneHook({});
+
+    // With user interaction the toolkit's print dialog opens; it is answered with Cancel, which
+    // prints nothing.
+    zApp()->SetNoUserInteraction(false);
+    bool dialogShown = false;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (void* dialog = FindPrintDialog()) {
+            dialogShown = true;
+            answer.Stop();
+            using fnResponse = void (*)(void*, int);
+            if (auto respond = reinterpret_cast<fnResponse>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+                respond(dialog, -6);  // Cancel
+        }
+    });
+    answer.Start(100);
+    Check(s->ICallMethod_Preview("print", {}), "print with user interaction");
+    Check(WaitFor([&] { return dialogShown; }), "the toolkit's print dialog opens");
+    answer.Stop();
+    Check(WaitFor([&] { return !FindPrintDialog(); }), "and closes when cancelled");
+    Check(printed.nDone == 2, "a cancelled print writes nothing");
+    zApp()->SetNoUserInteraction(true);
     Check(!s->ICallMethod_Preview("NoSuchMethod", {}), "an unknown method is not a preview command");
     Check(true, "the checks ran to their end");
 }
