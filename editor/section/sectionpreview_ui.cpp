@@ -6,14 +6,18 @@
 #include <wx/panel.h>
 #include <wx/sashwin.h>
 #include <wx/sizer.h>
+#include <wx/toolbar.h>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/menus/menuhelper_ui.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/preview/dupidcheck.h"
 #include "editor/preview/previewareactrl_ui.h"
+#include "editor/preview/previewinterface.h"
 #include "editor/preview/previewpage.h"
 #include "editor/preview/previewprint_ui.h"
+#include "editor/preview/previewtoolbar_ui.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
@@ -28,10 +32,20 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
 
-/// What the entry widgets of the preview ask of the section window.
+/// The section window's preview state beyond the view and the controller: what the entry
+/// widgets ask of the window, the display settings of the preview, the preview command interface
+/// and the preview toolbar.
 class CSectionPreviewHost : public IPreviewRowHost
 {
 public:
+    explicit CSectionPreviewHost(CSection* section)
+        : m_Interface([section](const std::string& method, const std::vector<std::string>& args) {
+              return section->ICallMethod_Preview(method, args);
+          })
+    {
+    }
+    ~CSectionPreviewHost() override { zDeletePreviewToolbar(m_pToolbar, m_ToolbarCommands); }
+
     std::string GetEntryContentHTML(zcEntry* entry, const zcStyles* styles) override
     {
         return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked);
@@ -40,8 +54,27 @@ public:
     {
         return zGetEntryStatusIconsHTML(entry, false, g_sDataPath);
     }
+    /// The toggle buttons show the current settings.
+    void UpdateToolbarStatus()
+    {
+        zcOptions* options = zGetOptions();
+        zUpdatePreviewToolbarStatus(
+            m_pToolbar, m_Tools,
+            {{"preview_area/toggle_multiple_style_sets_columns_view",
+              options->GetBool(L"/Preview", L"MultipleStyleSetsColumnView", false)},
+             {"preview_area/ToggleSelectedEntryOnly", options->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false)},
+             {"preview_area/ToggleNotes", m_Format.exportOptions.bNotes},
+             {"preview_area/toggle_show_usernames", m_Format.bUsernames},
+             {"preview_area/toggle_show_timestamps", m_Format.bTimestamps},
+             {"preview_area/toggle_spellchecking", false}});
+    }
+
     zsFormatSettings m_Format;
     bool m_bShowMasked = true;
+    zcInterfaceSectionPreview m_Interface;
+    zcMenuHelper m_ToolbarCommands;
+    zPreviewToolMap m_Tools;
+    wxToolBar* m_pToolbar = nullptr;
 };
 
 namespace
@@ -65,9 +98,14 @@ void CSection::CreatePreviewArea()
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pPreview->GetWindow(), 1, wxEXPAND);
     panel->SetSizer(sizer);
-    m_pPreviewHost = new CSectionPreviewHost;
+    m_pPreviewHost = new CSectionPreviewHost(this);
     m_pPreviewArea = new CPreviewAreaController;
     m_pPreviewArea->Init(m_pDoc, m_pLanguage, m_pPreview);
+#ifndef ZD_READER
+    m_pPreviewHost->m_pToolbar =
+        zCreatePreviewToolbar(panel, &m_pPreviewHost->m_Interface, m_pPreviewHost->m_ToolbarCommands, m_pPreviewHost->m_Tools);
+    m_pPreviewHost->UpdateToolbarStatus();
+#endif
     zConnectWebViewPrinting(m_pPreview, [] { return zNoUserInteraction(); }, [] { return zDefaultUnattendedPrintFile(); });
     for (zcEvent* evt : kEntryEvents)
         evt->AddHandler(m_pPreviewArea, [this](zcEvent* e, void* a, void* b) { OnPreviewEvent(e, a, b); });
@@ -215,15 +253,29 @@ bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<
         options->SetBool(kPreview, L"MultipleStyleSetsColumnView",
                          !options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false));
         RefreshPreview();
-    } else if (method == "config_menu" || method == "toggle_spellchecking" || method == "ToggleDuplicateFinder" ||
-               method == "toggle_show_timestamps" || method == "toggle_show_usernames" || method == "ToggleNotes" ||
-               method == "ToggleSelectedEntryOnly") {
-        // Their targets (the configuration menu, spell checking, the format panel's settings and
-        // the duplicate finder) are built with their own subsystems.
+    } else if (method == "ToggleSelectedEntryOnly") {
+        options->SetBool(L"/UserInterface", L"PreviewSelectedOnly",
+                         !options->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false));
+        RefreshPreview();
+    } else if (method == "ToggleNotes" || method == "toggle_show_timestamps" || method == "toggle_show_usernames") {
+        // The preview's display settings; the format panel shows them once it is built.
+        if (m_pPreviewHost) {
+            zsFormatSettings& f = m_pPreviewHost->m_Format;
+            bool& flag = method == "ToggleNotes" ? f.exportOptions.bNotes
+                         : method == "toggle_show_timestamps" ? f.bTimestamps
+                                                              : f.bUsernames;
+            flag = !flag;
+        }
+        RefreshPreview();
+    } else if (method == "config_menu" || method == "toggle_spellchecking" || method == "ToggleDuplicateFinder") {
+        // The configuration menu, spell checking and the duplicate finder are built with their
+        // own subsystems.
         moLog("CSection::ICallMethod_Preview(%s): not available yet", method.c_str());
     } else {
         return false;
     }
+    if (m_pPreviewHost)
+        m_pPreviewHost->UpdateToolbarStatus();
     return true;
 }
 

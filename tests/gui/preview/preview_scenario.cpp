@@ -13,6 +13,7 @@
 
 #include <wx/app.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
@@ -27,6 +28,7 @@
 
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/options/options.h"
 #include "Shared/text/hextext.h"
 #include "editor/preview/previewareactrl_ui.h"
@@ -342,6 +344,38 @@ void RunChecks(CFrameWindow* frame)
     Check(printed.nDone == 2, "a cancelled print writes nothing");
     zApp()->SetNoUserInteraction(true);
     Check(!s->ICallMethod_Preview("NoSuchMethod", {}), "an unknown method is not a preview command");
+
+    // The preview toolbar: its buttons call the preview command interface and show its toggles.
+    wxToolBar* toolbar = nullptr;
+    for (wxWindow* child : s->GetPreviewView()->GetWindow()->GetParent()->GetChildren())
+        if (auto* t = dynamic_cast<wxToolBar*>(child))
+            toolbar = t;
+    if (Check(toolbar && toolbar->GetToolsCount() == 9, "the preview toolbar has its nine buttons")) {
+        auto toolOf = [&](const wxString& label) {
+            for (size_t i = 0; i < toolbar->GetToolsCount(); ++i)
+                if (toolbar->GetToolByPos(int(i))->GetLabel() == label)
+                    return toolbar->GetToolByPos(int(i))->GetId();
+            return int(wxID_NONE);
+        };
+        auto press = [&](int id) {
+            wxCommandEvent click(wxEVT_TOOL, id);
+            click.SetEventObject(toolbar);
+            toolbar->GetEventHandler()->ProcessEvent(click);
+        };
+        const int info = toolOf("Show Document Info");
+        const int one = toolOf(wxStripMenuCodes(zTranslate("MENU_FORMAT_PREVIEWSELECTEDONLY"), 3));
+        Check(info != wxID_NONE && one != wxID_NONE, "with Show Document Info and Preview selected only");
+        Check(NextPage(s, [&] { press(info); }, "String(document.querySelector('.DocumentInfo')!=null)"),
+              "the document information button shows the information page");
+        Check(!toolbar->GetToolState(one), "Preview selected only is off");
+        Check(NextPage(s, [&] { press(one); }, "String(document.querySelectorAll('td.Entry').length==1)"),
+              "Preview selected only shows one row");
+        Check(toolbar->GetToolState(one) && zGetOptions()->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false),
+              "and its button is down");
+        Check(NextPage(s, [&] { press(one); }, "String(document.querySelectorAll('td.Entry').length>1)"),
+              "pressed again, the following entries are back");
+        Check(!toolbar->GetToolState(one), "and its button is up");
+    }
     Check(true, "the checks ran to their end");
 }
 
