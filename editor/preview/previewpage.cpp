@@ -107,7 +107,7 @@ int zPreviewTimeBudget(int stored)
 }
 
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
-                                      bool showMasked)
+                                      bool showMasked, bool showAll)
 {
     std::string out;
     if (!entry)
@@ -123,7 +123,7 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
         if (!showMasked)
             return out + "</div>";
     }
-    Entry2HTML(out, entry, format, nullptr, false, false, false, nullptr, styles);
+    Entry2HTML(out, entry, format, nullptr, false, showAll, false, nullptr, styles);
     if (masked)
         out += "</div>";
     return out;
@@ -181,7 +181,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     if (state.bRTL) {
         out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";
         OpenWrapper(out, tools, entryID);
-        out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked);
+        out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll);
         CloseWrapper(out, tools);
         out += "</td>";
         statusCell("");
@@ -212,7 +212,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</tr><tr><td style=\"vertical-align:top;\">";
     }
     OpenWrapper(out, tools, entryID);
-    out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked);
+    out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll);
     CloseWrapper(out, tools);
     if (columns) {
         out += "</td>";
@@ -227,7 +227,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
             Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, columnID, language, id, set),
                      columnID, id);
             OpenWrapper(out, tools, columnID);
-            out += zGenerateEntryContentHTML(entry, state.format, set, showMasked);
+            out += zGenerateEntryContentHTML(entry, state.format, set, showMasked, state.options.bShowAll);
             CloseWrapper(out, tools);
             out += "</td>";
         }

@@ -81,9 +81,10 @@ struct zsPreviewPageTools
 std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageTools& tools, bool statistics);
 
 /// The entry cell's content for `entry` rendered with `styles`: the masked notice when the style
-/// set hides the entry (alone when masked entries are not shown), else the article.
+/// set hides the entry (alone when masked entries are not shown), else the article (with hidden
+/// fields when `showAll`).
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
-                                      bool showMasked);
+                                      bool showMasked, bool showAll = false);
 
 /// Appends one entry row (edit status, status, entry cells; right-to-left: reversed, plain).
 void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,

@@ -10,6 +10,7 @@
 
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/menus/menuhelper_ui.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/preview/dupidcheck.h"
@@ -18,7 +19,9 @@
 #include "editor/preview/previewpage.h"
 #include "editor/preview/previewprint_ui.h"
 #include "editor/preview/previewtoolbar_ui.h"
+#include "editor/control/programevents.h"
 #include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/commandids.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
@@ -48,7 +51,7 @@ public:
 
     std::string GetEntryContentHTML(zcEntry* entry, const zcStyles* styles) override
     {
-        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked);
+        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked, g_Options.m_bShowAll);
     }
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
@@ -62,7 +65,7 @@ public:
             m_pToolbar, m_Tools,
             {{"preview_area/toggle_multiple_style_sets_columns_view",
               options->GetBool(L"/Preview", L"MultipleStyleSetsColumnView", false)},
-             {"preview_area/ToggleSelectedEntryOnly", options->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false)},
+             {"preview_area/ToggleSelectedEntryOnly", g_Options.m_bPreviewSelectedOnly},
              {"preview_area/ToggleNotes", m_Format.exportOptions.bNotes},
              {"preview_area/toggle_show_usernames", m_Format.bUsernames},
              {"preview_area/toggle_show_timestamps", m_Format.bTimestamps},
@@ -109,14 +112,18 @@ void CSection::CreatePreviewArea()
     zConnectWebViewPrinting(m_pPreview, [] { return zNoUserInteraction(); }, [] { return zDefaultUnattendedPrintFile(); });
     for (zcEvent* evt : kEntryEvents)
         evt->AddHandler(m_pPreviewArea, [this](zcEvent* e, void* a, void* b) { OnPreviewEvent(e, a, b); });
+    // A preview option changed (Format menu, toolbar, another window): the page is built again.
+    Evt_PreviewOptionChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshPreview(); });
     Bind(wxEVT_IDLE, &CSection::PreviewOnIdle, this);
 }
 
 void CSection::DestroyPreviewArea()
 {
-    if (m_pPreviewArea)
+    if (m_pPreviewArea) {
         for (zcEvent* evt : kEntryEvents)
             evt->RemoveHandler(m_pPreviewArea);
+        Evt_PreviewOptionChanged.RemoveHandler(m_pPreviewArea);
+    }
     delete m_pPreviewArea;
     m_pPreviewArea = nullptr;
     delete m_pPreviewHost;
@@ -166,7 +173,8 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.nMaxPreviewEntries = options->GetInt(kPreview, L"MaxPreviewEntries", 20);
     o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
     o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
-    o.bPreviewSelectedOnly = options->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false);
+    o.bPreviewSelectedOnly = g_Options.m_bPreviewSelectedOnly;
+    o.bShowAll = g_Options.m_bShowAll;
     o.nSnapshots = options->GetInt(L"/UserInterface", L"Snapshots", 0);
     o.nAdvancedSearch = options->GetInt(L"/UserInterface", L"AdvancedSearch", 1);
     o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");
@@ -220,6 +228,8 @@ void CSection::BuildPreviewPage()
 {
     ++m_nPreviewBuilds;
     DisplayHTML(CreatePreviewHtml(false));
+    if (m_pPreviewHost)
+        m_pPreviewHost->UpdateToolbarStatus();
 }
 
 void CSection::ShowDocumentInfo()
@@ -254,9 +264,12 @@ bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<
                          !options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false));
         RefreshPreview();
     } else if (method == "ToggleSelectedEntryOnly") {
-        options->SetBool(L"/UserInterface", L"PreviewSelectedOnly",
-                         !options->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false));
-        RefreshPreview();
+        // The same setting as Format > Preview selected only, through the frame's command so that
+        // its menu item follows.
+        if (CFrameWindow* frame = zGetFrame()) {
+            wxCommandEvent toggle(wxEVT_MENU, ID_FORMAT_PREVIEWSELECTEDONLY);
+            frame->OnFormatPreviewSelectedOnly(toggle);
+        }
     } else if (method == "ToggleNotes" || method == "toggle_show_timestamps" || method == "toggle_show_usernames") {
         // The preview's display settings; the format panel shows them once it is built.
         if (m_pPreviewHost) {

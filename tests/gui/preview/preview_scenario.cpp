@@ -16,6 +16,7 @@
 #include <wx/toolbar.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/menu.h>
 #include <wx/filename.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -29,11 +30,13 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/text/hextext.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/preview/previewprint_ui.h"
 #include "editor/section/section_ui.h"
+#include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
@@ -370,11 +373,20 @@ void RunChecks(CFrameWindow* frame)
         Check(!toolbar->GetToolState(one), "Preview selected only is off");
         Check(NextPage(s, [&] { press(one); }, "String(document.querySelectorAll('td.Entry').length==1)"),
               "Preview selected only shows one row");
-        Check(toolbar->GetToolState(one) && zGetOptions()->GetBool(L"/UserInterface", L"PreviewSelectedOnly", false),
-              "and its button is down");
+        wxMenuItem* item = frame->GetMenuBar() ? frame->GetMenuBar()->FindItem(ID_FORMAT_PREVIEWSELECTEDONLY) : nullptr;
+        Check(toolbar->GetToolState(one) && g_Options.m_bPreviewSelectedOnly, "and its button is down");
+        Check(item && item->IsChecked(), "Format > Preview selected only is checked too");
         Check(NextPage(s, [&] { press(one); }, "String(document.querySelectorAll('td.Entry').length>1)"),
               "pressed again, the following entries are back");
         Check(!toolbar->GetToolState(one), "and its button is up");
+        // The Format menu's command works the same way, in every section window.
+        Check(NextPage(s, [&] { frame->ProcessCommand(ID_FORMAT_PREVIEWSELECTEDONLY); },
+                       "String(document.querySelectorAll('td.Entry').length==1)"),
+              "Format > Preview selected only shows one row");
+        Check(toolbar->GetToolState(one), "the button follows the menu");
+        Check(NextPage(s, [&] { frame->ProcessCommand(ID_FORMAT_PREVIEWSELECTEDONLY); },
+                       "String(document.querySelectorAll('td.Entry').length>1)"),
+              "and again shows the following entries");
     }
     Check(true, "the checks ran to their end");
 }
