@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Shared/htmlview/browserkind.h"
 #include "Shared/htmlview/pagehead.h"
 #include "Shared/htmlview/pagehelpers.h"
 #include "Shared/localisation/translate.h"
@@ -10,6 +11,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/mask.h"
+#include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/escape.h"
@@ -85,6 +87,7 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
     out += "<p>";
     out += "<table class=\"EntryTable\" width=\"100%\" border=0 cellspacing=0 cellpadding=2>";
     zOutputEntryRow(out, state, tools, state.pSelectedEntry, false);
+    zAppendReferenceRows(out, state, tools, zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
     if (!state.options.bPreviewSelectedOnly) {
         const int budget = zPreviewTimeBudget(state.options.nMaxRefreshTime);
         int shown = 0;
@@ -246,6 +249,70 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         }
     }
     out += "</td></tr>\r\n";
+}
+
+void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
+                          bool simpleView)
+{
+    zcEntry* selected = state.pSelectedEntry;
+    if (!selected || !state.options.bShowReferences)
+        return;
+    std::vector<zcEntry*> to, from;
+    auto addOnce = [selected](std::vector<zcEntry*>& list, zcEntry* e) {
+        if (e && e != selected && std::find(list.begin(), list.end(), e) == list.end())
+            list.push_back(e);
+    };
+    std::vector<zcEntry*> referred;
+    zEntryFindReferred(selected, referred);
+    for (zcEntry* e : referred)
+        addOnce(to, e);
+    std::vector<zcReferences*> referrers;
+    LemmaFindReferrers(selected, referrers);
+    for (zcReferences* r : referrers)
+        addOnce(from, zGetNodeEntry(r, true));
+    if (to.empty() && from.empty())
+        return;
+    const std::string toText = Esc(zTranslate("PREVIEW_REFERENCES_TO"));
+    const std::string fromText = Esc(zTranslate("PREVIEW_REFERENCED_FROM"));
+    if (!simpleView) {
+        if (!to.empty()) {
+            out += "<tr><td colspan=3 style=\"margin: 0px; font-size: 1em\"><div style=\"font-size: 1em; padding-left: "
+                   "12px; margin: 8px 4px 2px 4px; border-bottom: 1px solid white; border-top: 1px solid white; color: "
+                   "white; background-color: #261\"><b>" +
+                   toText + " &gt;&gt;</b></div>";
+            for (zcEntry* e : to)
+                zOutputEntryRow(out, state, tools, e, true);
+        }
+        if (!from.empty()) {
+            out += "<tr><td colspan=3 style=\"margin: 0px; font-size: 1em\"><div style=\"font-size:1em; "
+                   "padding-left:12px; margin: 8px 4px 2px 4px; border-bottom:1px solid white; border-top: 1px solid "
+                   "white; color: white; background-color: #621\"><b>&gt;&gt; " +
+                   fromText + "</b></div>";
+            for (zcEntry* e : from)
+                zOutputEntryRow(out, state, tools, e, true);
+        }
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>";
+        return;
+    }
+    const char* rule = "______________________________________________<br>";
+    out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>";
+    if (state.options.bStandAlone)
+        out += rule;
+    if (!to.empty()) {
+        out += "<p><b>" + toText + " &gt;&gt;</b><br>";
+        for (zcEntry* e : to)
+            zOutputEntryRow(out, state, tools, e, false);
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>";
+    }
+    if (!from.empty()) {
+        out += "<p><b>&gt;&gt; " + fromText + "</b><br>";
+        for (zcEntry* e : from)
+            zOutputEntryRow(out, state, tools, e, false);
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>";
+    }
+    if (state.options.bStandAlone)
+        out += rule;
+    out += "</td></tr>";
 }
 
 void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption)

@@ -38,6 +38,8 @@ struct zsPreviewOptions
     bool bShowAll = false;
     int nSnapshots = 0;                  ///< "/UserInterface" "Snapshots": 1 none, 3 reduced
     int nAdvancedSearch = 1;             ///< "/UserInterface" "AdvancedSearch"
+    bool bShowReferences = true;         ///< the section's "FormatReferences"
+    bool bStandAlone = true;             ///< not one of two section windows side by side
     std::wstring sBackupFolder;          ///< "/Backups" "BackupFolder"
 };
 
@@ -92,6 +94,12 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
 
 /// The status icons of an entry: incomplete marker, tag icon (when `tagged`); "&nbsp;" for none.
 std::string zGetEntryStatusIconsHTML(const zcNode* entry, bool tagged, const std::wstring& dataFolder);
+
+/// Appends the rows of the entries the selected entry refers to and of those that refer to it
+/// (the entry itself left out), each under its heading; nothing when there are none or the
+/// references are switched off. `simpleView`: plain paragraphs for the toolkit's HTML window.
+void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
+                          bool simpleView);
 
 /// Appends the snapshot toolbar (nothing with "Snapshots" 1; two links with 3).
 void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption);

@@ -193,6 +193,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     state.nViewWidth = m_pPreview ? m_pPreview->GetWindow()->GetClientSize().GetWidth() : 800;
     CFrameWindow* frame = zGetFrame();
     state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
+    o.bStandAlone = !state.bTwoSectionView;
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
     if (m_pSelectedEntry && !statistics)

@@ -8,6 +8,7 @@
 #include "Shared/text/hextext.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
+#include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "tests/quendle/export/export_fixture.h"
 
@@ -93,6 +94,7 @@ protected:
 TEST_F(PreviewPageTest, TheSelectedEntryAndTheFollowingOnesAreRows)
 {
     Select(L"always", 3);
+    state.options.bShowReferences = false;
     state.options.nMaxPreviewEntries = 2;
     const std::string page = Build();
     EXPECT_EQ(page.rfind("<!DOCTYPE", 0), 0u);
@@ -182,6 +184,7 @@ TEST_F(PreviewPageTest, AChangedEntryIsRedrawnInPlaceByItsWidgets)
 TEST_F(PreviewPageTest, WithoutScriptsNoWidgetsAreMadeButIdsAreTaken)
 {
     Select(L"always", 1);
+    state.options.bShowReferences = false;
     const std::string page = Build(false);
     EXPECT_EQ(page.find("id=\"el"), std::string::npos);
     EXPECT_EQ(ids.GetNumMade(), 6u);
@@ -269,6 +272,83 @@ TEST_F(PreviewPageTest, NoticesForTheBackupsFolderAndMissingStyleSets)
     EXPECT_NE(Build().find("your configured backups folder"), std::string::npos);
     state.options.sBackupFolder = L"D:\\other";
     EXPECT_EQ(Build().find("backups folder"), std::string::npos);
+}
+
+/// The references node of an entry (its direct child), or null.
+zcReferences* ReferencesOf(zcEntry* entry)
+{
+    for (int i = 0; entry && i < entry->GetNumChildren(); ++i)
+        if (entry->GetChild(i)->IsKindOfClass(NODE_REFERENCES))
+            return static_cast<zcReferences*>(entry->GetChild(i));
+    return nullptr;
+}
+
+TEST_F(PreviewPageTest, ReferencesToAndFromTheSelectedEntryAreRowsBelowIt)
+{
+    // An entry of the sample that refers to another one.
+    zcEntry* from = nullptr;
+    zcEntry* to = nullptr;
+    for (int s = 0; s < Dict()->GetNumLanguages() && !from; ++s) {
+        zcLanguage* language = Dict()->GetLanguage(s);
+        for (int i = 0; i < language->GetNumEntries() && !from; ++i) {
+            std::vector<zcEntry*> referred;
+            zEntryFindReferred(language->GetEntry(i), referred);
+            for (zcEntry* e : referred)
+                if (e != language->GetEntry(i)) {
+                    from = language->GetEntry(i);
+                    to = e;
+                    break;
+                }
+        }
+    }
+    ASSERT_TRUE(from && to) << "the sample has cross-references";
+    const std::string toLemma = zToUTF8(zEscapeHTMLChars(to->GetLemmaSignL()));
+    state.pSelectedEntry = from;
+    state.pLanguage = zGetNodeSection(from);
+    std::string page = Build();
+    // The headings (their words come from the catalogue, which this test does not load).
+    size_t heading = page.find("background-color: #261\"><b>");
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_NE(page.find(toLemma, heading), std::string::npos);
+    EXPECT_NE(page.find("border-left: 1px solid white", heading), std::string::npos) << "nested rows";
+    EXPECT_EQ(entryWidgets.count(to->GetID()), 1u) << "the referred entry's row has its widgets";
+
+    state.pSelectedEntry = to;
+    state.pLanguage = zGetNodeSection(to);
+    page = Build();
+    heading = page.find("background-color: #621\"><b>&gt;&gt; ");
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_NE(page.find(zToUTF8(zEscapeHTMLChars(from->GetLemmaSignL())), heading), std::string::npos);
+
+    // The simple view: plain paragraphs between rules.
+    std::string simple;
+    zsPreviewPageTools tools{&ids, &links, nullptr, nullptr, &host};
+    zAppendReferenceRows(simple, state, tools, true);
+    EXPECT_EQ(Count(simple, "______________________________________________<br>"), 2u);
+    EXPECT_NE(simple.find("<p><b>&gt;&gt; "), std::string::npos);
+
+    state.options.bShowReferences = false;
+    EXPECT_EQ(Build().find("background-color: #621"), std::string::npos) << "switched off";
+}
+
+TEST_F(PreviewPageTest, AnEntryReferringOnlyToItselfHasNoReferenceRows)
+{
+    Select(L"always");
+    zcReferences* refs = ReferencesOf(state.pSelectedEntry);
+    if (!refs) {
+        refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+        state.pSelectedEntry->AddChildLast(refs);
+    }
+    refs->RemoveAll();
+    refs->AddRefEntry(state.pSelectedEntry, 0);
+    std::vector<zcReferences*> referrers;
+    LemmaFindReferrers(state.pSelectedEntry, referrers);
+    for (zcReferences* r : referrers)
+        if (r != refs)
+            r->RemoveRefEntry(state.pSelectedEntry->GetID());
+    const std::string page = Build();
+    EXPECT_EQ(page.find("background-color: #261"), std::string::npos);
+    EXPECT_EQ(page.find("background-color: #621"), std::string::npos);
 }
 
 TEST(PreviewTimeBudget, OutOfRangeValuesGiveTheLongestBudget)

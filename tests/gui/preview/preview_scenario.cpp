@@ -371,21 +371,24 @@ void RunChecks(CFrameWindow* frame)
         Check(NextPage(s, [&] { press(info); }, "String(document.querySelector('.DocumentInfo')!=null)"),
               "the document information button shows the information page");
         Check(!toolbar->GetToolState(one), "Preview selected only is off");
-        Check(NextPage(s, [&] { press(one); }, "String(document.querySelectorAll('td.Entry').length==1)"),
-              "Preview selected only shows one row");
+        Check(NextPage(s, [&] { s->RefreshPreview(); }, "String(document.querySelector('td.Entry')!=null)"),
+              "the entry page again");
+        const wxString rows = "String(document.querySelectorAll('td.Entry').length)";
+        long all = 0;
+        Script(view, rows).ToLong(&all);
+        const wxString fewer = wxString::Format("String(document.querySelectorAll('td.Entry').length<%ld)", all);
+        const wxString same = wxString::Format("String(document.querySelectorAll('td.Entry').length==%ld)", all);
+        Check(NextPage(s, [&] { press(one); }, fewer), "Preview selected only leaves out the following entries");
         wxMenuItem* item = frame->GetMenuBar() ? frame->GetMenuBar()->FindItem(ID_FORMAT_PREVIEWSELECTEDONLY) : nullptr;
         Check(toolbar->GetToolState(one) && g_Options.m_bPreviewSelectedOnly, "and its button is down");
         Check(item && item->IsChecked(), "Format > Preview selected only is checked too");
-        Check(NextPage(s, [&] { press(one); }, "String(document.querySelectorAll('td.Entry').length>1)"),
-              "pressed again, the following entries are back");
+        Check(NextPage(s, [&] { press(one); }, same), "pressed again, the following entries are back");
         Check(!toolbar->GetToolState(one), "and its button is up");
         // The Format menu's command works the same way, in every section window.
-        Check(NextPage(s, [&] { frame->ProcessCommand(ID_FORMAT_PREVIEWSELECTEDONLY); },
-                       "String(document.querySelectorAll('td.Entry').length==1)"),
-              "Format > Preview selected only shows one row");
+        Check(NextPage(s, [&] { frame->ProcessCommand(ID_FORMAT_PREVIEWSELECTEDONLY); }, fewer),
+              "Format > Preview selected only leaves them out too");
         Check(toolbar->GetToolState(one), "the button follows the menu");
-        Check(NextPage(s, [&] { frame->ProcessCommand(ID_FORMAT_PREVIEWSELECTEDONLY); },
-                       "String(document.querySelectorAll('td.Entry').length>1)"),
+        Check(NextPage(s, [&] { frame->ProcessCommand(ID_FORMAT_PREVIEWSELECTEDONLY); }, same),
               "and again shows the following entries");
     }
     Check(true, "the checks ran to their end");
