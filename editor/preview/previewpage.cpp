@@ -8,6 +8,7 @@
 #include "Shared/localisation/translate.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/stopwatch.h"
+#include "quendle/filter/snapshots.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/mask.h"
@@ -88,6 +89,8 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
     out += "<table class=\"EntryTable\" width=\"100%\" border=0 cellspacing=0 cellpadding=2>";
     zOutputEntryRow(out, state, tools, state.pSelectedEntry, false);
     zAppendReferenceRows(out, state, tools, zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
+    if (state.options.bXMLView)
+        zAppendXMLViewRow(out, state, tools);
     if (!state.options.bPreviewSelectedOnly) {
         const int budget = zPreviewTimeBudget(state.options.nMaxRefreshTime);
         int shown = 0;
@@ -238,15 +241,12 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     }
     if (nested)
         out += "</div>";
-    if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot) {
-        auto snap = state.mapSnapshots.find(id);
-        if (snap != state.mapSnapshots.end()) {
-            out += "<div class=\"waypoint-main\">";
-            zAppendSnapshotToolbar(out, *tools.pLinks, state.options.nSnapshots, "Original");
-            out += "<div class=\"waypoint-entry\" id=\"wp_entry-" + std::to_string(id) + "\">";
-            out += snap->second;
-            out += "</div></div>";
-        }
+    if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot && state.pSnapshots) {
+        out += "<div class=\"waypoint-main\">";
+        zAppendSnapshotToolbar(out, *tools.pLinks, state.options.nSnapshots, "Original");
+        out += "<div class=\"waypoint-entry\" id=\"wp_entry-" + std::to_string(id) + "\">";
+        out += state.pSnapshots->GetSnapshot(id);
+        out += "</div></div>";
     }
     out += "</td></tr>\r\n";
 }
@@ -313,6 +313,27 @@ void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsP
     if (state.options.bStandAlone)
         out += rule;
     out += "</td></tr>";
+}
+
+void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools)
+{
+    zcEntry* entry = state.pSelectedEntry;
+    if (!entry)
+        return;
+    out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td><table cellpadding=0 cellspacing=0 border=0 "
+           "style=\"padding:0;margin:0;\"><tr><td>";
+    out += "<div style=\"font-size:0.9em;border:1px solid green;border-radius:0.4em; padding:0.3em; margin:0.3em; "
+           "box-shadow:0.3em 0.3em #888888;\">XML: [ <a href=\"" +
+           tools.pLinks->MakeLink("section", "TogglePreviewXML") + "\">Close XML View</a> ]<br>";
+    const std::string id = tools.pIDs->Make();
+    OpenWrapper(out, tools, id);
+    zGenerateEntryXMLView(out, entry);
+    if (tools.pWidgets) {
+        Register(tools, std::make_unique<zcWidgetEntryXML>(tools.pWidgets, id, zGetNodeSection(entry), entry->GetID()), id,
+                 entry->GetID());
+        out += "</div>";
+    }
+    out += "</div><br></td></tr></table></td></tr>";
 }
 
 void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption)

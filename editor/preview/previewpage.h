@@ -23,6 +23,7 @@ class zcDocument;
 class zcEntry;
 class zcNode;
 class zcStyles;
+class zcSnapshots;
 class zcWidget;
 
 /// The options the page reads ("/Preview" and "/UserInterface" groups).
@@ -39,6 +40,7 @@ struct zsPreviewOptions
     int nSnapshots = 0;                  ///< "/UserInterface" "Snapshots": 1 none, 3 reduced
     int nAdvancedSearch = 1;             ///< "/UserInterface" "AdvancedSearch"
     bool bShowReferences = true;         ///< the section's "FormatReferences"
+    bool bXMLView = false;               ///< the XML view under the selected entry ("TogglePreviewXML")
     bool bStandAlone = true;             ///< not one of two section windows side by side
     std::wstring sBackupFolder;          ///< "/Backups" "BackupFolder"
 };
@@ -64,8 +66,8 @@ struct zsPreviewPageState
     int nViewWidth = 800;
     bool bTwoSectionView = false;
     zsQuickLinks quickLinks;
-    /// The saved original of entries by entry ID (HTML), shown under the selected entry.
-    std::map<unsigned, std::string> mapSnapshots;
+    /// The saved originals of entries (HTML), the selected entry's shown under it; may be null.
+    const zcSnapshots* pSnapshots = nullptr;
 };
 
 /// The objects of one page build: the page's ids, call links and widgets.
@@ -100,6 +102,10 @@ std::string zGetEntryStatusIconsHTML(const zcNode* entry, bool tagged, const std
 /// references are switched off. `simpleView`: plain paragraphs for the toolkit's HTML window.
 void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
                           bool simpleView);
+
+/// Appends the XML box of the selected entry: its XML text (with a widget that redraws it), and a
+/// call link that closes the view.
+void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools);
 
 /// Appends the snapshot toolbar (nothing with "Snapshots" 1; two links with 3).
 void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption);

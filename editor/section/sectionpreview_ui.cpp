@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 #include <wx/sashwin.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
@@ -28,6 +29,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/snapshots.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -72,8 +74,26 @@ public:
              {"preview_area/toggle_spellchecking", false}});
     }
 
+    /// Shows a short message in the frame's status bar for two seconds.
+    void ShowStatus(const wxString& text)
+    {
+        CFrameWindow* frame = zGetFrame();
+        if (!frame)
+            return;
+        frame->SetStatusText(text);
+        m_StatusTimer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            if (CFrameWindow* f = zGetFrame())
+                f->SetStatusText(wxString());
+        });
+        m_StatusTimer.StartOnce(2000);
+    }
+
     zsFormatSettings m_Format;
     bool m_bShowMasked = true;
+    bool m_bXMLView = false;
+    wxTimer m_StatusTimer;
+    /// The saved originals of the window's entries (filled by snapshot creation on first edit).
+    zcSnapshots m_Snapshots;
     zcInterfaceSectionPreview m_Interface;
     zcMenuHelper m_ToolbarCommands;
     zPreviewToolMap m_Tools;
@@ -194,6 +214,10 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     CFrameWindow* frame = zGetFrame();
     state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
     o.bStandAlone = !state.bTwoSectionView;
+    if (m_pPreviewHost) {
+        o.bXMLView = m_pPreviewHost->m_bXMLView;
+        state.pSnapshots = &m_pPreviewHost->m_Snapshots;
+    }
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
     if (m_pSelectedEntry && !statistics)
@@ -329,6 +353,30 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     for (const zsPageCallLink& call : calls) {
         if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
             continue;
+        if (call.sInterface == "section" && m_pPreviewHost) {
+            // The section interface's preview switches.
+            if (call.sMethod == "TogglePreviewXML") {
+                m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
+                RefreshPreview();
+                continue;
+            }
+            if (call.sMethod == "ToggleShowSnapshots") {
+                zcOptions* options = zGetOptions();
+                options->SetBool(kPreview, L"ShowOriginalSnapshot",
+                                 !options->GetBool(kPreview, L"ShowOriginalSnapshot", true));
+                RefreshPreview();
+                continue;
+            }
+            if (call.sMethod == "TogglePauseSnapshots") {
+                zcSnapshots& snapshots = m_pPreviewHost->m_Snapshots;
+                if (snapshots.Paused())
+                    snapshots.Unpause();
+                else
+                    snapshots.Pause();
+                m_pPreviewHost->ShowStatus(snapshots.Paused() ? "Paused" : "Unpaused");
+                continue;
+            }
+        }
         moLog("Preview: %s.%s: not available yet", call.sInterface.c_str(), call.sMethod.c_str());
     }
     return true;

@@ -8,6 +8,7 @@
 #include "Shared/text/hextext.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
+#include "quendle/filter/snapshots.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "tests/quendle/export/export_fixture.h"
@@ -255,13 +256,42 @@ TEST_F(PreviewPageTest, SnapshotToolbarSettings)
 TEST_F(PreviewPageTest, TheOriginalIsShownUnderTheSelectedEntry)
 {
     Select(L"always");
-    state.mapSnapshots[state.pSelectedEntry->GetID()] = "<i>the saved one</i>";
+    zcSnapshots snapshots;
+    snapshots.CreateSnapshot(state.pSelectedEntry->GetID(), "<i>the saved one</i>");
+    state.pSnapshots = &snapshots;
     const std::string page = Build();
     EXPECT_NE(page.find("<div class=\"waypoint-entry\" id=\"wp_entry-" + std::to_string(state.pSelectedEntry->GetID()) +
                         "\"><i>the saved one</i></div>"),
               std::string::npos);
     state.options.bShowOriginalSnapshot = false;
     EXPECT_EQ(Build().find("the saved one"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, TheXMLViewShowsTheEntryColouredWithACloseLink)
+{
+    Select(L"always");
+    state.options.bXMLView = true;
+    const std::string page = Build();
+    const size_t box = page.find("XML: [ <a href=\"zedra://COMMANDS_HEX/");
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_TRUE(links.IsAllowed("section", "TogglePreviewXML")) << "its close link is on the page's allow-list";
+    EXPECT_NE(page.find("<span style=\"color:#218429\">&lt;<span style=\"color:#3152A5\">", box), std::string::npos)
+        << "tags green, element names blue";
+    EXPECT_EQ(entryWidgets[state.pSelectedEntry->GetID()].size(), 4u) << "the row's three widgets and the XML view's";
+    state.options.bXMLView = false;
+    EXPECT_EQ(Build().find("XML: ["), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, TheXMLViewOfAVeryLongEntryIsCut)
+{
+    Select(L"always");
+    state.pSelectedEntry->SetAttributeSByID(1, std::wstring(600000, L'a').c_str());
+    std::string xml = "before:";
+    zGenerateEntryXMLView(xml, state.pSelectedEntry);
+    EXPECT_EQ(xml.size(), 7u + 523264u) << "ASCII text: one byte per character";
+    std::string none;
+    zGenerateEntryXMLView(none, nullptr);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST_F(PreviewPageTest, NoticesForTheBackupsFolderAndMissingStyleSets)

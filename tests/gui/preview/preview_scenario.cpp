@@ -304,6 +304,28 @@ void RunChecks(CFrameWindow* frame)
           }),
           "the columns view is set back");
 
+    // The XML view, opened from the generic toolbar and closed from its box, both by clicks.
+    options->SetInt(L"/UserInterface", L"AdvancedSearch", 0);
+    Check(NextPage(s, [&] { s->RefreshPreview(); }, "String(document.querySelector('.generic-toolbar a')!=null)"),
+          "the generic toolbar is shown");
+    const size_t beforeXML = s->GetPreviewAreaController()->GetNumPagesLoaded();
+    Check(ClickAt(s, CentreOf(".generic-toolbar a")), "its xml link is clicked");
+    Check(WaitFor([&] { return s->GetPreviewAreaController()->GetNumPagesLoaded() > beforeXML &&
+                               Script(view, "String(document.body.innerText.indexOf('Close XML View')>=0)") == "true"; }),
+          "the XML view opens under the entry");
+    Check(Script(view, "String(document.querySelectorAll('span[style*=\"3152A5\"]').length>0)") == "true",
+          "with the entry's XML text, element names in colour");
+    const size_t openXML = s->GetPreviewAreaController()->GetNumPagesLoaded();
+    const wxString closeLink = "(function(){var a=Array.from(document.querySelectorAll('a')).filter(function(x){"
+                               "return x.textContent=='Close XML View';})[0];if(!a)return '';a.scrollIntoView();"
+                               "var r=a.getBoundingClientRect();return Math.round(r.left+r.width/2)+','+"
+                               "Math.round(r.top+r.height/2);})()";
+    Check(ClickAt(s, closeLink), "its close link is clicked");
+    Check(WaitFor([&] { return s->GetPreviewAreaController()->GetNumPagesLoaded() > openXML &&
+                               Script(view, "String(document.body.innerText.indexOf('Close XML View')<0)") == "true"; }),
+          "the XML view closes");
+    options->SetInt(L"/UserInterface", L"AdvancedSearch", 1);
+
     // Printing without user interaction goes to a PDF file through the toolkit.
     PrintResults printed;
     zSetWebViewPrintDoneHook([&](bool ok, const std::wstring& file) {
