@@ -87,7 +87,27 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
     }
     out += "<p>";
     out += "<table class=\"EntryTable\" width=\"100%\" border=0 cellspacing=0 cellpadding=2>";
+    // With several style sets the selected entry is shown in each, one after another (unless the
+    // column view shows them side by side); each rendering names its set.
+    zcDocument* doc = state.pDoc;
+    const unsigned numSets = doc ? doc->GetNumStyleSets() : 0;
+    const bool allSets = state.options.bPreviewAllStyleSets && numSets > 1;
+    const zcStyles* current = doc ? doc->GetCurrentStyles() : nullptr;
+    if (allSets)
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 1em; border-top: 1px solid #303030\"><b>" +
+               Esc(current ? current->GetName() : nullptr) + ":</b></td></tr>";
     zOutputEntryRow(out, state, tools, state.pSelectedEntry, false);
+    if (allSets && !state.options.bMultipleStyleSetsColumnView) {
+        const int index = doc->GetStyleSetIndex(current);
+        for (unsigned k = 1; k < numSets; ++k) {
+            const zcStyles* set = doc->GetStyleSet((unsigned(std::max(index, 0)) + k) % numSets);
+            if (!set)
+                continue;
+            out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 0.8em; border-top: 1px solid #303030;\"><b>" +
+                   Esc(set->GetName()) + ":</b></td></tr>";
+            zOutputEntryRow(out, state, tools, state.pSelectedEntry, false, set);
+        }
+    }
     zAppendReferenceRows(out, state, tools, zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
     if (state.options.bXMLView)
         zAppendXMLViewRow(out, state, tools);
@@ -150,7 +170,7 @@ std::string zGetEntryStatusIconsHTML(const zcNode* node, bool tagged, const std:
 }
 
 void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
-                     bool nested)
+                     bool nested, const zcStyles* rowStyles)
 {
     if (!entry)
         return;
@@ -158,7 +178,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     const std::string editID = tools.pIDs->Make();
     const std::string statusID = tools.pIDs->Make();
     zcLanguage* language = zGetNodeSection(entry);
-    const zcStyles* styles = state.pDoc ? state.pDoc->GetCurrentStyles() : nullptr;
+    const zcStyles* styles = rowStyles ? rowStyles : state.pDoc ? state.pDoc->GetCurrentStyles() : nullptr;
     const moID id = entry->GetID();
     if (tools.pWidgets) {
         Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, entryID, language, id, styles),
@@ -168,7 +188,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
                  statusID, id);
     }
     auto statusCell = [&](const char* attrs) {
-        out += std::string("<td width=8") + attrs + " class=\"EntryStatus\">";
+        out += std::string("<td width=8") + attrs + " class=\"EntryStatus\" align=middle style=\"font-size:0.8em;min-width:8px;\">";
         OpenWrapper(out, tools, statusID);
         out += tools.pHost ? tools.pHost->GetEntryStatusIconsHTML(entry, true)
                            : zGetEntryStatusIconsHTML(entry, false, state.sDataFolder);

@@ -41,6 +41,7 @@ struct zsPreviewOptions
     int nAdvancedSearch = 1;             ///< "/UserInterface" "AdvancedSearch"
     bool bShowReferences = true;         ///< the section's "FormatReferences"
     bool bXMLView = false;               ///< the XML view under the selected entry ("TogglePreviewXML")
+    bool bPreviewAllStyleSets = true;    ///< "/UserInterface" "PreviewAllStyleSets": the selected entry in every set
     bool bStandAlone = true;             ///< not one of two section windows side by side
     std::wstring sBackupFolder;          ///< "/Backups" "BackupFolder"
 };
@@ -90,9 +91,10 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
                                       bool showMasked, bool showAll = false);
 
-/// Appends one entry row (edit status, status, entry cells; right-to-left: reversed, plain).
+/// Appends one entry row (edit status, status, entry cells; right-to-left: reversed, plain),
+/// rendered with `styles` (null: the document's current style set).
 void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
-                     bool nested);
+                     bool nested, const zcStyles* styles = nullptr);
 
 /// The status icons of an entry: incomplete marker, tag icon (when `tagged`); "&nbsp;" for none.
 std::string zGetEntryStatusIconsHTML(const zcNode* entry, bool tagged, const std::wstring& dataFolder);

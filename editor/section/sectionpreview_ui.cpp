@@ -195,6 +195,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
     o.bPreviewSelectedOnly = g_Options.m_bPreviewSelectedOnly;
     o.bShowAll = g_Options.m_bShowAll;
+    o.bPreviewAllStyleSets = g_Options.m_bPreviewAllStyleSets;
     o.nSnapshots = options->GetInt(L"/UserInterface", L"Snapshots", 0);
     o.nAdvancedSearch = options->GetInt(L"/UserInterface", L"AdvancedSearch", 1);
     o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");

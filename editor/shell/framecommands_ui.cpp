@@ -114,7 +114,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_FORMAT_PREVIEWSELECTEDSUBTREE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_FORMAT_UNDERLINEHYPERLINKS, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_FORMAT_SHOWALL, CFrameWindow::OnFormatShowAll)
-    EVT_MENU(ID_FORMAT_PREVIEWALLSTYLESETS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_PREVIEWALLSTYLESETS, CFrameWindow::OnFormatPreviewAllStyleSets)
     EVT_MENU(ID_FORMAT_STYLESET, CFrameWindow::OnCommandNotAvailable)
     // Tools
     EVT_MENU(ID_TOOLS_OPTIONS, CFrameWindow::OnToolsOptions)
@@ -212,6 +212,12 @@ void CFrameWindow::OnFormatPreviewSelectedOnly(wxCommandEvent&)
 void CFrameWindow::OnFormatShowAll(wxCommandEvent&)
 {
     TogglePreviewSetting(this, ID_FORMAT_SHOWALL, "ui,OnFormatShowAll", g_Options.m_bShowAll, false);
+}
+
+void CFrameWindow::OnFormatPreviewAllStyleSets(wxCommandEvent&)
+{
+    TogglePreviewSetting(this, ID_FORMAT_PREVIEWALLSTYLESETS, "ui,OnFormatPreviewAllStyleSets",
+                         g_Options.m_bPreviewAllStyleSets, true);
 }
 
 void CFrameWindow::OnGenericCommand(wxCommandEvent& event)

@@ -165,6 +165,8 @@ public:
     /// setting, check the item and tell the previews (Evt_PreviewOptionChanged).
     void OnFormatPreviewSelectedOnly(wxCommandEvent& event);
     void OnFormatShowAll(wxCommandEvent& event);
+    /// Format > Preview all style sets (stored).
+    void OnFormatPreviewAllStyleSets(wxCommandEvent& event);
 
     // ---- current document, opening, new documents, recent list, saving, closing
     // The current document (g_pDoc, editor/shell/currentdoc.h) and its driver (zApp()'s current

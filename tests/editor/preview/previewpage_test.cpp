@@ -62,6 +62,8 @@ protected:
         state.pDoc = doc.get();
         state.pLanguage = Dict()->GetLanguage(0);
         state.sDataFolder = L"/data";
+        // One rendering of the selected entry unless a check asks for every style set.
+        state.options.bPreviewAllStyleSets = false;
     }
 
     std::string Build(bool withWidgets = true, bool statistics = false)
@@ -237,6 +239,26 @@ TEST_F(PreviewPageTest, TheColumnViewRendersEveryStyleSetWithoutSwitchingTheDocu
     EXPECT_EQ(entryWidgets[state.pSelectedEntry->GetID()].size(), 3u + doc->GetNumStyleSets() - 1)
         << "one more entry widget per further column";
     EXPECT_NE(page.find("ctl_selected"), std::string::npos) << "the header's columns switch";
+}
+
+TEST_F(PreviewPageTest, AllStyleSetsShowTheSelectedEntryOnceInEach)
+{
+    Select(L"always");
+    state.options.bShowReferences = false;
+    state.options.bPreviewAllStyleSets = true;
+    zcStyles* other = doc->GetCurrentStyles()->Clone(L"Print");
+    doc->AddStyleSet(other);
+    const unsigned sets = doc->GetNumStyleSets();
+    const int before = doc->GetCurrentStyleSet();
+    std::string page = Build();
+    EXPECT_EQ(Count(page, "class=\"Entry\""), sets) << "one rendering per style set";
+    EXPECT_NE(page.find("<b>Print:</b>"), std::string::npos);
+    EXPECT_EQ(doc->GetCurrentStyleSet(), before) << "the document's current set is never switched";
+    state.options.bPreviewAllStyleSets = false;
+    EXPECT_EQ(Count(Build(), "class=\"Entry\""), 1u);
+    state.options.bPreviewAllStyleSets = true;
+    state.options.bMultipleStyleSetsColumnView = true;
+    EXPECT_EQ(Count(Build(), "class=\"Entry\""), 1u) << "the column view shows them side by side instead";
 }
 
 TEST_F(PreviewPageTest, SnapshotToolbarSettings)
