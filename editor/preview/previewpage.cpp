@@ -466,7 +466,12 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
         }
         out += "</div></td>";
     }
-    out += "</tr></table>";
+    out += "</tr>";
+    if (!state.sCustomToolbarHTML.empty())
+        out += std::string("<tr><td style=\"background-color:#e2e0d3;\"></td><td valign=top align=left style=\"") +
+               cellStyle + "\">" + state.sCustomToolbarHTML +
+               "</td><td style=\"background-color:#e2e0d3;\"></td><td style=\"background-color:#e2e0d3;\"></td></tr>";
+    out += "</table>";
     if (state.options.bShowAll || state.options.bMultipleStyleSetsColumnView) {
         out += "<div align=center class=\"dashboard2\">";
         if (state.options.bShowAll)

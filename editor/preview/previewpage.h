@@ -67,6 +67,8 @@ struct zsPreviewPageState
     int nViewWidth = 800;
     bool bTwoSectionView = false;
     zsQuickLinks quickLinks;
+    /// The document's own toolbar row, already sanitised (zSanitiseToolbarHTML); empty for none.
+    std::string sCustomToolbarHTML;
     /// The saved originals of entries (HTML), the selected entry's shown under it; may be null.
     const zcSnapshots* pSnapshots = nullptr;
 };

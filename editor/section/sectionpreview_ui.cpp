@@ -20,6 +20,7 @@
 #include "editor/preview/previewpage.h"
 #include "editor/preview/previewprint_ui.h"
 #include "editor/preview/previewtoolbar_ui.h"
+#include "editor/preview/toolbarsanitiser.h"
 #include "editor/control/programevents.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
@@ -31,6 +32,8 @@
 #include "quendle/base/log.h"
 #include "quendle/filter/snapshots.h"
 #include "quendle/io/io.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -221,6 +224,14 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     }
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
+    // The document's own toolbar row: its script runs only for a trusted document, restricted
+    // and limited, and only simple formatting of its output reaches the page.
+    if (zcProperties* props = m_pDoc ? m_pDoc->GetProperties() : nullptr) {
+        const std::wstring script = props->GetString(L"Preview", L"CustomPreviewToolbar", L"");
+        std::wstring output;
+        if (!script.empty() && zLuaRunDocumentScriptFromString(m_pDoc, script, output, "main") == zLUA_OK)
+            state.sCustomToolbarHTML = zSanitiseToolbarHTML(output);
+    }
     if (m_pSelectedEntry && !statistics)
         zDoEntryRealTimeDuplicateIDCheck(m_pDoc, m_pSelectedEntry, "FullPreviewRefresh");
 

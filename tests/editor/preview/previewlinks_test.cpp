@@ -181,3 +181,31 @@ TEST(WidgetManager, OnlyMarkedWidgetsAreRedrawnAndResetDropsThePage)
     EXPECT_EQ(manager.FindWidget("el1"), nullptr);
 }
 } // namespace
+
+#include "editor/preview/toolbarsanitiser.h"
+
+namespace
+{
+TEST(ToolbarSanitiser, OnlySimpleFormattingAndWebLinksSurvive)
+{
+    struct Case
+    {
+        const wchar_t* in;
+        const char* out;
+    } cases[] = {
+        {L"<b>Bold</b> <i>it</i><br>", "<b>Bold</b> <i>it</i><br>"},
+        {L"<a href=\"zedra://COMMANDS_HEX/41\">go</a>", "<a>go</a>"},
+        {L"<a href='https://example.org/?a=1&b=2' onclick=\"x()\">web</a>",
+         "<a href=\"https://example.org/?a=1&amp;b=2\">web</a>"},
+        {L"<A HREF=javascript:alert(1)>js</A>", "<a>js</a>"},
+        {L"<script>alert('x')</script>after", "after"},
+        {L"<style>body{display:none}</style><span style=\"x\">s</span>", "<span>s</span>"},
+        {L"<img src=x onerror=alert(1)><iframe src=y></iframe>text", "text"},
+        {L"<font color=\"#ff0000\" face=x>red</font><font color=\"red;x:y\">z</font>",
+         "<font color=\"#ff0000\">red</font><font>z</font>"},
+        {L"1 &lt; 2 & <!-- <b>hidden</b> -->", "1 &lt; 2 &amp; "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zSanitiseToolbarHTML(c.in), c.out) << zToUTF8(c.in);
+}
+} // namespace

@@ -3,6 +3,7 @@
 // duplicate-ID check.
 #include "editor/preview/dupidcheck.h"
 #include "editor/preview/previewpage.h"
+#include "editor/preview/toolbarsanitiser.h"
 
 #include "Shared/htmlview/widgets.h"
 #include "Shared/text/hextext.h"
@@ -259,6 +260,18 @@ TEST_F(PreviewPageTest, AllStyleSetsShowTheSelectedEntryOnceInEach)
     state.options.bPreviewAllStyleSets = true;
     state.options.bMultipleStyleSetsColumnView = true;
     EXPECT_EQ(Count(Build(), "class=\"Entry\""), 1u) << "the column view shows them side by side instead";
+}
+
+TEST_F(PreviewPageTest, TheDocumentsOwnToolbarRowIsInTheHeader)
+{
+    Select(L"always");
+    EXPECT_EQ(Build().find("<tr><td style=\"background-color:#e2e0d3;\"></td>"), std::string::npos) << "none by default";
+    state.sCustomToolbarHTML = zSanitiseToolbarHTML(L"<b>Mine</b><a href=\"zedra://UI_CMD:26031\">x</a>");
+    const std::string page = Build();
+    const size_t row = page.find("<tr><td style=\"background-color:#e2e0d3;\"></td>");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(page.find("<b>Mine</b><a>x</a></td>", row), std::string::npos);
+    EXPECT_EQ(page.find("UI_CMD:26031"), std::string::npos);
 }
 
 TEST_F(PreviewPageTest, SnapshotToolbarSettings)
