@@ -2,11 +2,13 @@
 
 #include <random>
 
-#include "Shared/text/hextext.h"
+#include "quendle/text/hex.h"
 #include "quendle/text/utf.h"
 
 namespace
 {
+const wchar_t* const kPrefix = L"zedra://COMMANDS_HEX/";
+
 std::vector<std::string> Split(const std::string& text, char sep)
 {
     std::vector<std::string> parts;
@@ -31,7 +33,7 @@ void zcPageCallLinks::NewPage()
     static std::random_device device;
     static std::mt19937_64 engine(device());
     uint64_t words[2] = {engine(), engine()};
-    m_sToken = zToUTF8(zBinToHex(words, sizeof words));
+    m_sToken = zBinToHexU(words, sizeof words);
     m_setAllowed.clear();
 }
 
@@ -46,16 +48,16 @@ std::string zcPageCallLinks::MakeLink(const std::vector<zsPageCallLink>& calls)
     std::string text = m_sToken;
     for (const auto& call : calls) {
         m_setAllowed.insert({call.sInterface, call.sMethod});
-        text += ";" + call.sInterface + "," + call.sMethod;
+        text += ";," + call.sInterface + "," + call.sMethod;
         for (const auto& a : call.aArgs)
             text += "," + a;
     }
-    return zMakeCommandsHexLink(zFromUTF8(text));
+    return zToUTF8(kPrefix) + zBinToHexU(text.data(), text.size());
 }
 
 zeCallLinkCheck zcPageCallLinks::Check(const std::wstring& url, std::vector<zsPageCallLink>& calls) const
 {
-    const std::wstring prefix = zFromUTF8(zCOMMANDS_HEX_LINK_PREFIX);
+    const std::wstring prefix = kPrefix;
     if (!StartsWith(url, prefix.c_str()))
         return StartsWith(url, L"zedra://COMMAND/") || StartsWith(url, L"zedra://CALLMETHOD") ? zCALLLINK_BAD_TOKEN
                                                                                               : zCALLLINK_NOT_A_CALL;
@@ -63,7 +65,7 @@ zeCallLinkCheck zcPageCallLinks::Check(const std::wstring& url, std::vector<zsPa
     if (!hex.empty() && hex.back() == L'/')
         hex.pop_back();
     std::vector<uint8_t> bytes;
-    if (!zHexToBinHelper(hex, bytes, 64 * 1024))
+    if (hex.empty() || !zHexToBin(std::wstring_view(hex), bytes, 64 * 1024))
         return zCALLLINK_MALFORMED;
     const std::vector<std::string> parts = Split(std::string(bytes.begin(), bytes.end()), ';');
     if (parts[0].empty() || parts[0] != m_sToken)
@@ -72,12 +74,13 @@ zeCallLinkCheck zcPageCallLinks::Check(const std::wstring& url, std::vector<zsPa
         return zCALLLINK_MALFORMED;
     std::vector<zsPageCallLink> found;
     for (size_t i = 1; i < parts.size(); ++i) {
+        // A call: an empty kind field, the interface, the method, the arguments.
         const std::vector<std::string> fields = Split(parts[i], ',');
-        if (fields.size() < 2 || fields[0].empty() || fields[1].empty())
+        if (fields.size() < 3 || !fields[0].empty() || fields[1].empty() || fields[2].empty())
             return zCALLLINK_MALFORMED;
-        if (!IsAllowed(fields[0], fields[1]))
+        if (!IsAllowed(fields[1], fields[2]))
             return zCALLLINK_NOT_ALLOWED;
-        found.push_back(zsPageCallLink{fields[0], fields[1], {fields.begin() + 2, fields.end()}});
+        found.push_back(zsPageCallLink{fields[1], fields[2], {fields.begin() + 3, fields.end()}});
     }
     calls = std::move(found);
     return zCALLLINK_OK;

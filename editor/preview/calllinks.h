@@ -5,8 +5,9 @@
 // page's allow-list, which holds exactly the calls the page wrote. A link from anywhere else
 // (entry text, a page loaded from outside, an earlier page) lacks the token or names a method
 // the page never wrote, and is refused. Link form: "zedra://COMMANDS_HEX/" followed by the hex
-// of the UTF-8 text "<token>;<call>[;<call>...]", each call "<interface>,<method>[,<argument>...]"
-// and run in order. Arguments may hold neither "," nor ";".
+// of the UTF-8 text "<token>;<call>[;<call>...]", each call ",<interface>,<method>[,<argument>...]"
+// (the call-list form of the program's hex command lists, kind field empty) and run in order.
+// Arguments may hold neither "," nor ";".
 #include <set>
 #include <string>
 #include <utility>

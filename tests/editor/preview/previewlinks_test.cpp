@@ -1,6 +1,6 @@
 // Command links of preview pages, element ids, quick links and the widget tree.
 #include "Shared/htmlview/widgets.h"
-#include "Shared/text/hextext.h"
+#include "quendle/text/hex.h"
 #include "editor/preview/calllinks.h"
 #include "editor/preview/previewids.h"
 #include "editor/preview/quicklinks.h"
@@ -12,6 +12,13 @@
 
 namespace
 {
+
+/// A command link carrying `text` (as the program's hex command links do).
+std::string HexLink(const std::wstring& text)
+{
+    const std::string utf8 = zToUTF8(text);
+    return "zedra://COMMANDS_HEX/" + zBinToHexU(utf8.data(), utf8.size());
+}
 std::wstring W(const std::string& s)
 {
     return zFromUTF8(s);
@@ -34,14 +41,16 @@ TEST(PageCallLinks, OnlyTheCallsThePageWroteWithItsTokenPass)
         zeCallLinkCheck expected;
     } cases[] = {
         {L"zedra://COMMAND/preview_area/print", zCALLLINK_BAD_TOKEN},
-        {W(zMakeCommandsHexLink(L",140737488355328,ICallMethod,print")), zCALLLINK_BAD_TOKEN},
-        {W(zMakeCommandsHexLink(L";preview_area,print")), zCALLLINK_BAD_TOKEN},
-        {W(zMakeCommandsHexLink(L"0123456789abcdef0123456789abcdef;preview_area,print")), zCALLLINK_BAD_TOKEN},
-        {W(zMakeCommandsHexLink(W(token + ";preview_area,ShowDocumentInfo"))), zCALLLINK_NOT_ALLOWED},
-        {W(zMakeCommandsHexLink(W(token + ";section,print"))), zCALLLINK_NOT_ALLOWED},
-        {W(zMakeCommandsHexLink(W(token + ";preview_area,print;controller,PostUICommand,26031"))),
+        {W(HexLink(L",140737488355328,ICallMethod,print")), zCALLLINK_BAD_TOKEN},
+        {W(HexLink(L";preview_area,print")), zCALLLINK_BAD_TOKEN},
+        {W(HexLink(L"0123456789abcdef0123456789abcdef;preview_area,print")), zCALLLINK_BAD_TOKEN},
+        {W(HexLink(W(token + ";,preview_area,ShowDocumentInfo"))), zCALLLINK_NOT_ALLOWED},
+        {W(HexLink(W(token + ";,section,print"))), zCALLLINK_NOT_ALLOWED},
+        {W(HexLink(W(token + ";,preview_area,print;,controller,PostUICommand,26031"))),
          zCALLLINK_NOT_ALLOWED},
-        {W(zMakeCommandsHexLink(W(token))), zCALLLINK_MALFORMED},
+        {W(HexLink(W(token + ";preview_area,print"))), zCALLLINK_MALFORMED},
+        {W(HexLink(W(token + ";call,preview_area,print"))), zCALLLINK_MALFORMED},
+        {W(HexLink(W(token))), zCALLLINK_MALFORMED},
         {L"zedra://COMMANDS_HEX/4G", zCALLLINK_MALFORMED},
         {L"zedra://COMMANDS_HEX/414", zCALLLINK_MALFORMED},
         {L"zedra://L:12/", zCALLLINK_NOT_A_CALL},

@@ -6,7 +6,7 @@
 #include "editor/preview/toolbarsanitiser.h"
 
 #include "Shared/htmlview/widgets.h"
-#include "Shared/text/hextext.h"
+#include "quendle/text/hex.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
 #include "quendle/filter/snapshots.h"
@@ -20,6 +20,13 @@
 
 namespace
 {
+
+/// A command link carrying `text` (as the program's hex command links do).
+std::string HexLink(const std::wstring& text)
+{
+    const std::string utf8 = zToUTF8(text);
+    return "zedra://COMMANDS_HEX/" + zBinToHexU(utf8.data(), utf8.size());
+}
 size_t Count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
@@ -124,7 +131,7 @@ TEST_F(PreviewPageTest, EntryTextThatLooksLikeMarkupStaysText)
 {
     Select(L"always");
     // A forged command link, a script and an event attribute typed into the entry's headword.
-    const std::string forged = zMakeCommandsHexLink(L",1,PostUICommand,26031");
+    const std::string forged = HexLink(L",1,PostUICommand,26031");
     const std::wstring text = zFromUTF8("<a href=\"" + forged + "\">click</a><script>document.title='owned'</script>"
                                         "<b onclick=\"alert(1)\">x</b>");
     state.pSelectedEntry->SetAttributeSByID(1, text.c_str());

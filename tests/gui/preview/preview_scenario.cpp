@@ -32,7 +32,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
-#include "Shared/text/hextext.h"
+#include "quendle/text/hex.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/preview/previewprint_ui.h"
 #include "editor/section/section_ui.h"
@@ -51,6 +51,13 @@
 
 namespace
 {
+
+/// A command link carrying `text` (as the program's hex command links do).
+std::string HexLink(const std::wstring& text)
+{
+    const std::string utf8 = zToUTF8(text);
+    return "zedra://COMMANDS_HEX/" + zBinToHexU(utf8.data(), utf8.size());
+}
 int g_nFailures = 0;
 
 bool Check(bool ok, const std::string& step)
@@ -246,7 +253,7 @@ void RunChecks(CFrameWindow* frame)
           "in place, without a new page");
 
     // Entry text holding a forged command link, a script and an event attribute stays text.
-    const std::string forged = zMakeCommandsHexLink(L",1,PostUICommand,26031");
+    const std::string forged = HexLink(L",1,PostUICommand,26031");
     const std::wstring hostile = zFromUTF8("<a href=\"" + forged + "\">click</a><script>document.title='owned'</script>"
                                            "<b onclick=\"document.title='owned'\">bold</b>");
     Check(NextPage(s, [&] {
