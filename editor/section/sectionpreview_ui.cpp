@@ -3,6 +3,7 @@
 // the preview's own links.
 #include "editor/section/section_ui.h"
 
+#include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/sashwin.h>
 #include <wx/sizer.h>
@@ -120,7 +121,13 @@ bool PreviewLinkCallback(void* owner, const wchar_t* url)
 void CSection::CreatePreviewArea()
 {
     auto* panel = new wxPanel(m_pSashPreview, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    // Making the web view runs the toolkit's event loop for a moment; events queued for later (a
+    // close request, say) must not run while this window is half built.
+    if (wxTheApp)
+        wxTheApp->SuspendProcessingOfPendingEvents();
     m_pPreview = CreateHTMLWindow(panel, this, &PreviewLinkCallback, this);
+    if (wxTheApp)
+        wxTheApp->ResumeProcessingOfPendingEvents();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pPreview->GetWindow(), 1, wxEXPAND);
     panel->SetSizer(sizer);
