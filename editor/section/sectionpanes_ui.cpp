@@ -8,11 +8,6 @@ CZDListCtrl::CZDListCtrl(wxWindow* parent, wxWindowID id)
 {
 }
 
-CLemmaTree::CLemmaTree(wxWindow* parent, wxWindowID id)
-    : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT)
-{
-}
-
 CAttributes1::CAttributes1(CSection*, wxWindow* parent, wxWindowID id)
     : wxScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxTAB_TRAVERSAL)
 {

@@ -20,13 +20,6 @@ public:
     CZDListCtrl(wxWindow* parent, wxWindowID id);
 };
 
-/// The tree of the selected entry.
-class CLemmaTree : public wxTreeCtrl
-{
-public:
-    CLemmaTree(wxWindow* parent, wxWindowID id);
-};
-
 /// F1: the attribute controls of the selected node.
 class CAttributes1 : public wxScrolledWindow
 {

@@ -114,6 +114,7 @@ public:
     void OnWindowPrevious(wxCommandEvent& event);
     /// View > Wide tools window: flips and stores the option; the section windows lay out again.
     void OnViewWideToolsWindow(wxCommandEvent& event);
+    void OnViewTreeViewDragAndDrop(wxCommandEvent& event);
     void OnWindowSwop(wxCommandEvent& event);
     void OnWindowTabbedView(wxCommandEvent& event);
     void ExpView(wxCommandEvent& event);
@@ -135,6 +136,7 @@ public:
     wxWindow* GetBrowserWindow(const std::wstring& url) const;
     /// Closes every browser window.
     void CloseBrowserWindows();
+    void OnBrowserWindowDestroyed(wxWindowDestroyEvent& event);
     bool IsLowPowerMode() const override;
     void ToggleLowPowerMode() override;
 
@@ -333,7 +335,7 @@ private:
     wxTimer m_UserIdleTimer;
     wxTimer m_QueueTimer;
     CTabs* m_pTabs = nullptr;
-    int m_nTabListener = 0;
+    const void* m_pTabListener = nullptr;
     CZDWindow* m_pLastSelectedWindow = nullptr;
     wxWindow* m_pStartPage = nullptr;
     bool m_bFullscreen = false;

@@ -40,6 +40,12 @@ public:
     virtual bool TakeEntriesSaved() = 0;
     /// Requests a full preview refresh on the next idle pass.
     virtual void RefreshPreview() = 0;
+    /// The frame's commands for the current section window: by command kind (0 next filter
+    /// match, 1 copy the entry list, 3 copy the entry's XML, 5 paste corpus examples) and by
+    /// command id (the tree view, the preview's focus, the section's own menus). A window
+    /// without them does nothing.
+    virtual void DoCommand1(int kind) { (void)kind; }
+    virtual void DoCommand2(unsigned id) { (void)id; }
 };
 
 /// What the section windows give the frame.
