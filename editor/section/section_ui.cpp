@@ -212,6 +212,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
 CSection::~CSection()
 {
     ZSOFTASSERT(m_nDebugInOnIdle == 0, "a section window destroyed during its idle pass");
+    DestroyPreviewArea();
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();
@@ -330,15 +331,6 @@ void CSection::CreateEditNotebook()
         SetupXMLEditControl();
     m_pNotebook->SetSelection(0);
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
-}
-
-void CSection::CreatePreviewArea()
-{
-    auto* panel = new wxPanel(m_pSashPreview, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-    m_pPreview = new CSectionPreviewPane(panel);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pPreview, 1, wxEXPAND);
-    panel->SetSizer(sizer);
 }
 
 void CSection::SetupAccelerators()
@@ -585,13 +577,6 @@ void CSection::RefreshEverything()
     moLog("Section:RebuildRefCache: %d ms [Load time]", static_cast<int>(watch.GetTime()));
     m_bRefreshPreview = true;
     m_bRefreshListRows = true;
-}
-
-void CSection::BuildPreviewPage()
-{
-    ++m_nPreviewBuilds;
-    const wxString selected = m_pSelectedEntry ? wxString(m_pSelectedEntry->GetLemmaSignL()) : wxString();
-    m_pPreview->ShowPage(GetSectionTitle(), wxString::Format("%d entries", GetNumEntries()), selected);
 }
 
 void CSection::DoUIHandlingForDocumentWasSaved()

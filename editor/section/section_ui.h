@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Shared/options/options.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -41,7 +42,9 @@ class CSearch;
 class CFormat;
 class CFilter;
 class CDlgCorpSearch;
-class CSectionPreviewPane;
+class CHtmlProvider;
+class CPreviewAreaController;
+class CSectionPreviewHost;
 class CTextCtrl;
 class ZDXMLEditor;
 
@@ -99,6 +102,26 @@ public:
     void UpdateSectionUIIfEntryChanged(zcEntry* entry, int status);
     /// How many full preview pages this window has built (one per idle pass at most).
     int GetPreviewBuildCount() const { return m_nPreviewBuilds; }
+
+    // ---- preview (sectionpreview_ui.cpp)
+    /// Builds the preview page of the current state (the document information page when
+    /// `statistics` is set or no entry is selected).
+    std::string CreatePreviewHtml(bool statistics);
+    /// Hands a page to the preview's HTML view.
+    void DisplayHTML(const std::string& page);
+    /// The preview command interface: true when the method is one of the preview's.
+    bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
+    /// Prints the preview (web view only; otherwise a visible warning).
+    void Preview_Print();
+    /// Shows the document information page in the preview.
+    void ShowDocumentInfo();
+    /// The preview's link handling: quick links, entry links and the page's checked call links.
+    /// True when the link was handled (refused command links count as handled: they do nothing).
+    bool OnPreviewLinkClicked(const std::wstring& url);
+    CHtmlProvider* GetPreviewView() const { return m_pPreview; }
+    CPreviewAreaController* GetPreviewAreaController() const { return m_pPreviewArea; }
+    /// The page last handed to the view.
+    const std::string& GetPreviewPage() const { return m_sPreviewPage; }
 
     // ---- layout
     void UpdateLayout();
@@ -212,6 +235,9 @@ private:
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();
+    void DestroyPreviewArea();
+    void OnPreviewEvent(zcEvent* evt, void* a, void* b);
+    void PreviewOnIdle(wxIdleEvent& event);
     void DoUIHandlingForDocumentWasSaved();
 
     zcDocument* m_pDoc;
@@ -256,7 +282,11 @@ private:
     double m_dPreviewWidth = 0.55;
     bool m_bPreviewBeside = true;
     bool m_bLayoutDone = false;
-    CSectionPreviewPane* m_pPreview = nullptr;
+    CHtmlProvider* m_pPreview = nullptr;
+    CPreviewAreaController* m_pPreviewArea = nullptr;  ///< owned; deleted by DestroyPreviewArea
+    CSectionPreviewHost* m_pPreviewHost = nullptr;     ///< owned; deleted by DestroyPreviewArea
+    std::string m_sPreviewPage;
+    bool m_bRedrawPreviewWidgets = false;
 
     bool m_bRefreshPreview = false;
     bool m_bRefreshListRows = false;

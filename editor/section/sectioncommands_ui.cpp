@@ -11,6 +11,8 @@
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
+
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/frameaccess_ui.h"
@@ -157,8 +159,8 @@ void CSection::DoCommand2(unsigned id)
         break;
     case 26073:
         zLogUsage("cmd,View_FocusPreview");
-        if (m_pPreview)
-            m_pPreview->SetFocus();
+        if (m_pPreview && m_pPreview->GetWindow())
+            m_pPreview->GetWindow()->SetFocus();
         break;
     default:
         break;

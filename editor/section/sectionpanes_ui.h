@@ -1,6 +1,6 @@
 #pragma once
 // The panes a section window hosts, by the names their owners give them. The entry list, the
-// entry tree, the F1 to F4 panels and the preview are filled by their own work; until then each
+// entry tree and the F1 to F4 panels are filled by their own work; until then each
 // is an empty pane. The F5 filter and F6 corpus panels belong to subsystems not built yet and say
 // so. The quick-search box and the F7 XML editor are the shared text field and XML edit control.
 // GUI thread only.
@@ -57,19 +57,4 @@ class CDlgCorpSearch : public CUnavailablePane
 {
 public:
     CDlgCorpSearch(wxWindow* parent, CSection* section);
-};
-
-/// The preview area's page until the HTML view arrives: the section's name, its number of
-/// entries and the selected entry, built again on each full preview refresh.
-class CSectionPreviewPane : public wxPanel
-{
-public:
-    explicit CSectionPreviewPane(wxWindow* parent);
-    /// Shows the page's three lines.
-    void ShowPage(const wxString& title, const wxString& count, const wxString& selected);
-
-private:
-    wxStaticText* m_pTitle;
-    wxStaticText* m_pCount;
-    wxStaticText* m_pSelected;
 };

@@ -5,7 +5,10 @@
 #include <wx/toolbar.h>
 
 #include "Shared/extensions/extensions.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
+#include "editor/control/programevents.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -111,11 +114,11 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_FORMAT_HIGHLIGHT_DUPLICATES, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_FORMAT_HIGHLIGHTSELECTED, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_FORMAT_CLICKTOSELECT, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_PREVIEWSELECTEDONLY, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_PREVIEWSELECTEDONLY, CFrameWindow::OnFormatPreviewSelectedOnly)
     EVT_MENU(ID_FORMAT_PREVIEWSELECTEDSUBTREE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_FORMAT_UNDERLINEHYPERLINKS, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_SHOWALL, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_PREVIEWALLSTYLESETS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_SHOWALL, CFrameWindow::OnFormatShowAll)
+    EVT_MENU(ID_FORMAT_PREVIEWALLSTYLESETS, CFrameWindow::OnFormatPreviewAllStyleSets)
     EVT_MENU(ID_FORMAT_STYLESET, CFrameWindow::OnCommandNotAvailable)
     // Tools
     EVT_MENU(ID_TOOLS_OPTIONS, CFrameWindow::OnToolsOptions)
@@ -198,6 +201,40 @@ void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
     if (wxToolBarBase* toolbar = GetToolBar())
         if (wxToolBarToolBase* tool = toolbar->FindById(id); tool && tool->CanBeToggled())
             toolbar->ToggleTool(id, !tool->IsToggled());
+}
+
+namespace
+{
+/// A preview setting toggle of the Format menu: flips the setting, checks the item, stores the
+/// options when asked and tells the previews.
+void TogglePreviewSetting(CFrameWindow* frame, int id, const char* usage, bool& setting, bool store)
+{
+    zLogUsage(usage);
+    setting = !setting;
+    if (wxMenuBar* bar = frame->GetMenuBar())
+        if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable())
+            item->Check(setting);
+    if (store)
+        SaveOptions();
+    Evt_PreviewOptionChanged.Trigger(frame, nullptr);
+}
+}  // namespace
+
+void CFrameWindow::OnFormatPreviewSelectedOnly(wxCommandEvent&)
+{
+    TogglePreviewSetting(this, ID_FORMAT_PREVIEWSELECTEDONLY, "ui,OnFormatPreviewSelectedOnly",
+                         g_Options.m_bPreviewSelectedOnly, true);
+}
+
+void CFrameWindow::OnFormatShowAll(wxCommandEvent&)
+{
+    TogglePreviewSetting(this, ID_FORMAT_SHOWALL, "ui,OnFormatShowAll", g_Options.m_bShowAll, false);
+}
+
+void CFrameWindow::OnFormatPreviewAllStyleSets(wxCommandEvent&)
+{
+    TogglePreviewSetting(this, ID_FORMAT_PREVIEWALLSTYLESETS, "ui,OnFormatPreviewAllStyleSets",
+                         g_Options.m_bPreviewAllStyleSets, true);
 }
 
 void CFrameWindow::OnGenericCommand(wxCommandEvent& event)

@@ -171,6 +171,12 @@ public:
     /// Handler of commands whose action the program does not have yet: logs that the command is
     /// not available and leaves everything as it was (a check item keeps its mark).
     void OnCommandNotAvailable(wxCommandEvent& event);
+    /// Format > Preview selected only (stored) and Format > Show all (not stored): flip the
+    /// setting, check the item and tell the previews (Evt_PreviewOptionChanged).
+    void OnFormatPreviewSelectedOnly(wxCommandEvent& event);
+    void OnFormatShowAll(wxCommandEvent& event);
+    /// Format > Preview all style sets (stored).
+    void OnFormatPreviewAllStyleSets(wxCommandEvent& event);
 
     // ---- current document, opening, new documents, recent list, saving, closing
     // The current document (g_pDoc, editor/shell/currentdoc.h) and its driver (zApp()'s current

@@ -1,0 +1,78 @@
+#pragma once
+// The preview area of a section window: joins the window's HTML view to the widgets of the page
+// it shows (by element id, and by entry ID so that one entry can be redrawn in place), to the
+// page's element ids and command links, and to the alphabet quick links of the section's
+// language. Edit-in-preview is not part of it yet: there is no edit controller, updates are never
+// blocked and focus calls do nothing. GUI thread only.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/htmlview/widgets.h"
+#include "editor/preview/calllinks.h"
+#include "editor/preview/previewids.h"
+#include "editor/preview/quicklinks.h"
+
+class CHtmlProvider;
+class zcDocument;
+class zcNode;
+class zcWidget;
+class wxString;
+
+class CPreviewAreaController
+{
+public:
+    CPreviewAreaController();
+    virtual ~CPreviewAreaController();
+    CPreviewAreaController(const CPreviewAreaController&) = delete;
+    CPreviewAreaController& operator=(const CPreviewAreaController&) = delete;
+
+    /// Starts over (Destroy first) with the document, the section's language node and the view;
+    /// makes the widget manager, reads the quick links and listens for page loads.
+    virtual void Init(zcDocument* doc, zcNode* language, CHtmlProvider* view);
+    /// The document properties changed: the quick links are read again.
+    virtual void OnDocumentPropertiesChanged() { ParseAlphabetQuicklinks(); }
+    /// Ends every subscription and drops the widgets, the manager and the view.
+    void Destroy();
+    /// Drops the widgets and element ids of the previous page and empties the entry map.
+    void ClearAllObjects();
+    /// Whether an edit made in the page is being applied (no edit-in-preview yet: never).
+    bool BlockUpdates() const { return false; }
+
+    void ParseAlphabetQuicklinks();
+    const zsQuickLinks& GetQuickLinks() const { return m_QuickLinks; }
+    void AppendAlphabetQuicklinksHTML(std::string& out, int width, bool twoSectionView) const
+    {
+        zAppendAlphabetQuicklinksHTML(out, m_QuickLinks, width, twoSectionView);
+    }
+
+    /// Marks every widget showing the entry for the next redraw; false when the page shows none.
+    bool MarkEntryForRedraw(unsigned entryID);
+    /// Redraws the marked widgets by script; returns how many were redrawn.
+    size_t RedrawWidgets();
+    /// The text search of the preview toolbar: finds in the page.
+    void OnSearch(const wxString& text, bool forward);
+
+    CHTMLWidgetManager* GetWidgetManager() const { return m_pWidgets.get(); }
+    std::map<unsigned, std::vector<zcWidget*>>& GetEntryWidgets() { return m_mapEntryWidgets; }
+    zcPreviewElementIDs& GetElementIDs() { return m_IDs; }
+    zcPageCallLinks& GetCallLinks() { return m_Links; }
+    const zcPageCallLinks& GetCallLinks() const { return m_Links; }
+    CHtmlProvider* GetView() const { return m_pView; }
+    size_t GetNumPagesLoaded() const { return m_nPagesLoaded; }
+
+private:
+    void DocumentLoaded();
+
+    std::map<unsigned, std::vector<zcWidget*>> m_mapEntryWidgets;
+    size_t m_hPageLoaded = 0;
+    zcDocument* m_pDoc = nullptr;
+    zcNode* m_pLanguage = nullptr;
+    std::unique_ptr<CHTMLWidgetManager> m_pWidgets;
+    CHtmlProvider* m_pView = nullptr;
+    zsQuickLinks m_QuickLinks;
+    zcPreviewElementIDs m_IDs;
+    zcPageCallLinks m_Links;
+    size_t m_nPagesLoaded = 0;
+};

@@ -1,0 +1,559 @@
+#include "editor/preview/previewpage.h"
+
+#include <algorithm>
+
+#include "Shared/htmlview/browserkind.h"
+#include "Shared/htmlview/pagehead.h"
+#include "Shared/htmlview/pagehelpers.h"
+#include "Shared/localisation/translate.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/stopwatch.h"
+#include "quendle/filter/snapshots.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/mask.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
+
+namespace
+{
+std::string Esc(const std::wstring& text)
+{
+    return zToUTF8(zEscapeHTMLChars(text));
+}
+
+std::string Esc(const wchar_t* text)
+{
+    return text ? Esc(std::wstring(text)) : std::string();
+}
+
+std::string ImageURL(const std::wstring& dataFolder, const wchar_t* image)
+{
+    return zToUTF8(zPathToFileURL(dataFolder + L"/" + image));
+}
+
+std::wstring Backslashed(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+const char* kNotice =
+    "<p align=center style=\"font-style:italic;font-size:0.9em;border:1px dotted white;background-color:#603030;"
+    "color:white;padding:0.3em;margin:0.3em;\">";
+
+/// Wraps a widget's element: the opening tag, registering the id.
+void OpenWrapper(std::string& out, zsPreviewPageTools& tools, const std::string& id)
+{
+    if (!tools.pWidgets)
+        return;
+    out += "<div style=\"margin:0;padding:0\" id=\"" + id + "\">";
+    tools.pWidgets->AddElementID(id);
+}
+
+void CloseWrapper(std::string& out, const zsPreviewPageTools& tools)
+{
+    if (tools.pWidgets)
+        out += "</div>";
+}
+
+void Register(zsPreviewPageTools& tools, std::unique_ptr<zcWidget> widget, const std::string& id, moID entryID)
+{
+    if (!tools.pWidgets)
+        return;
+    if (zcWidget* added = tools.pWidgets->AddWidget(std::move(widget), id))
+        if (tools.pEntryWidgets)
+            (*tools.pEntryWidgets)[entryID].push_back(added);
+}
+
+zcLanguage* LanguageOf(const zsPreviewPageState& state)
+{
+    return state.bLanguageSection ? static_cast<zcLanguage*>(state.pLanguage) : nullptr;
+}
+
+void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
+                      const zcStopWatch& watch)
+{
+    const std::wstring lemma = state.pSelectedEntry->GetLemmaSignL();
+    if (state.options.bShowHeadwordPreview) {
+        std::string title = Esc(lemma);
+        const int hom = state.pSelectedEntry->GetHomNum();
+        if (hom > 0)
+            title += "<sup><font size=\"-1\">[" + std::to_string(hom) + "]</font></sup>";
+        out += "<b><font size=\"+2\">" + title + "</font></b>\r\n";
+    }
+    out += "<p>";
+    out += "<table class=\"EntryTable\" width=\"100%\" border=0 cellspacing=0 cellpadding=2>";
+    // With several style sets the selected entry is shown in each, one after another (unless the
+    // column view shows them side by side); each rendering names its set.
+    zcDocument* doc = state.pDoc;
+    const unsigned numSets = doc ? doc->GetNumStyleSets() : 0;
+    const bool allSets = state.options.bPreviewAllStyleSets && numSets > 1;
+    const zcStyles* current = doc ? doc->GetCurrentStyles() : nullptr;
+    if (allSets)
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 1em; border-top: 1px solid #303030\"><b>" +
+               Esc(current ? current->GetName() : nullptr) + ":</b></td></tr>";
+    zOutputEntryRow(out, state, tools, state.pSelectedEntry, false);
+    if (allSets && !state.options.bMultipleStyleSetsColumnView) {
+        const int index = doc->GetStyleSetIndex(current);
+        for (unsigned k = 1; k < numSets; ++k) {
+            const zcStyles* set = doc->GetStyleSet((unsigned(std::max(index, 0)) + k) % numSets);
+            if (!set)
+                continue;
+            out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 0.8em; border-top: 1px solid #303030;\"><b>" +
+                   Esc(set->GetName()) + ":</b></td></tr>";
+            zOutputEntryRow(out, state, tools, state.pSelectedEntry, false, set);
+        }
+    }
+    zAppendReferenceRows(out, state, tools, zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
+    if (state.options.bXMLView)
+        zAppendXMLViewRow(out, state, tools);
+    if (!state.options.bPreviewSelectedOnly) {
+        const int budget = zPreviewTimeBudget(state.options.nMaxRefreshTime);
+        int shown = 0;
+        for (zcEntry* entry : state.aFollowing) {
+            if (shown >= state.options.nMaxPreviewEntries || watch.GetTime() > budget)
+                break;
+            if (!entry || entry == state.pSelectedEntry)
+                continue;
+            zOutputEntryRow(out, state, tools, entry, false);
+            ++shown;
+        }
+    }
+    out += "</table>";
+}
+} // namespace
+
+int zPreviewTimeBudget(int stored)
+{
+    return stored <= 0 || stored > 120000 ? 120000 : stored;
+}
+
+std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
+                                      bool showMasked, bool showAll)
+{
+    std::string out;
+    if (!entry)
+        return out;
+    const bool masked = styles && zIsMasked(entry, styles);
+    if (masked) {
+        out += "<div style=\"border:1px dotted #808080;\"><a style=\"color:#808080;font-size:0.9em;text-decoration:"
+               "none;\" href=\"zedra://L:" +
+               std::to_string(entry->GetID()) + "/\"><b>" + Esc(entry->GetLemmaSignL()) +
+               "</b> <i>Entry hidden/excluded by styleset mask (edition selection). Use F2 checkboxes or F1 dropdown "
+               "selection lists to edit the edition selection. Use top right of Preview Area to change selected "
+               "styleset/edition to view, or Multi-Columns-Mode to see all editions at once.</i></a>";
+        if (!showMasked)
+            return out + "</div>";
+    }
+    Entry2HTML(out, entry, format, nullptr, false, showAll, false, nullptr, styles);
+    if (masked)
+        out += "</div>";
+    return out;
+}
+
+std::string zGetEntryStatusIconsHTML(const zcNode* node, bool tagged, const std::wstring& dataFolder)
+{
+    std::string out;
+    const auto* entry = node && node->IsKindOfClass(NODE_ENTRY) ? static_cast<const zcEntry*>(node) : nullptr;
+    if (entry && entry->IsIncomplete())
+        out += "<a style=\"text-decoration:none\" href=\"#\" title=\"Entry incomplete marker\">?</a>";
+    if (tagged) {
+        if (!out.empty())
+            out += "<br>";
+        out += "<img src=\"" + ImageURL(dataFolder, L"Images/Menu/Tag.png") + "\" border=0 width=16 height=16>";
+    }
+    return out.empty() ? "&nbsp;" : out;
+}
+
+void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
+                     bool nested, const zcStyles* rowStyles)
+{
+    if (!entry)
+        return;
+    const std::string entryID = tools.pIDs->Make();
+    const std::string editID = tools.pIDs->Make();
+    const std::string statusID = tools.pIDs->Make();
+    zcLanguage* language = zGetNodeSection(entry);
+    const zcStyles* styles = rowStyles ? rowStyles : state.pDoc ? state.pDoc->GetCurrentStyles() : nullptr;
+    const moID id = entry->GetID();
+    if (tools.pWidgets) {
+        Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, entryID, language, id, styles),
+                 entryID, id);
+        Register(tools, std::make_unique<zcWidgetEntryEditStatus>(tools.pWidgets, editID, language, id), editID, id);
+        Register(tools, std::make_unique<zcWidgetEntryStatus>(tools.pHost, tools.pWidgets, statusID, language, id),
+                 statusID, id);
+    }
+    auto statusCell = [&](const char* attrs) {
+        out += std::string("<td width=8") + attrs + " class=\"EntryStatus\" align=middle style=\"font-size:0.8em;min-width:8px;\">";
+        OpenWrapper(out, tools, statusID);
+        out += tools.pHost ? tools.pHost->GetEntryStatusIconsHTML(entry, true)
+                           : zGetEntryStatusIconsHTML(entry, false, state.sDataFolder);
+        CloseWrapper(out, tools);
+        out += "</td>";
+    };
+    auto editCell = [&](const char* attrs) {
+        out += std::string("<td width=8") + attrs + " class=\"EntryStatus\">";
+        OpenWrapper(out, tools, editID);
+        out += zGenerateEntryEditStatusHTML(entry);
+        CloseWrapper(out, tools);
+        out += "</td>";
+    };
+    const bool showMasked = state.options.bShowMaskedEntries;
+    out += "<tr>";
+    if (state.bRTL) {
+        out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";
+        OpenWrapper(out, tools, entryID);
+        out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll);
+        CloseWrapper(out, tools);
+        out += "</td>";
+        statusCell("");
+        editCell(" align=right");
+        out += "</tr>\r\n";
+        return;
+    }
+    editCell("");
+    statusCell("");
+    if (styles)
+        out += "<td class=\"Entry\" style=\"color:#" + zGetColourF(styles) + ";background-color:#" + zGetColourB(styles) +
+               ";\">";
+    else
+        out += "<td class=\"Entry\">";
+    if (nested)
+        out += "<div style=\"padding-left: 10px; margin-left: 10px; border-left: 1px solid white\">";
+    const unsigned numSets = state.pDoc ? state.pDoc->GetNumStyleSets() : 0;
+    const bool columns = state.options.bMultipleStyleSetsColumnView && styles && numSets > 0;
+    const int current = columns ? state.pDoc->GetStyleSetIndex(styles) : 0;
+    if (columns) {
+        out += "<table border=1 cellpadding=1 cellspacing=0 style=\"box-shadow:0.1em 0.1em 0.3em #808080\"><tr>";
+        for (unsigned i = 0; i < numSets; ++i) {
+            out += "<td style=\"font-size:0.8em\">";
+            if (const zcStyles* set = state.pDoc->GetStyleSet((current + i) % numSets))
+                out += Esc(set->GetName());
+            out += "</td>";
+        }
+        out += "</tr><tr><td style=\"vertical-align:top;\">";
+    }
+    OpenWrapper(out, tools, entryID);
+    out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll);
+    CloseWrapper(out, tools);
+    if (columns) {
+        out += "</td>";
+        // Each further column renders with its own style set; the document's current set is
+        // never switched for it.
+        for (unsigned k = 1; k < numSets; ++k) {
+            const zcStyles* set = state.pDoc->GetStyleSet((current + k) % numSets);
+            if (!set)
+                continue;
+            out += "<td style=\"vertical-align:top;\">";
+            const std::string columnID = tools.pIDs->Make();
+            Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, columnID, language, id, set),
+                     columnID, id);
+            OpenWrapper(out, tools, columnID);
+            out += zGenerateEntryContentHTML(entry, state.format, set, showMasked, state.options.bShowAll);
+            CloseWrapper(out, tools);
+            out += "</td>";
+        }
+        out += "</tr></table>";
+    }
+    if (nested)
+        out += "</div>";
+    if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot && state.pSnapshots) {
+        out += "<div class=\"waypoint-main\">";
+        zAppendSnapshotToolbar(out, *tools.pLinks, state.options.nSnapshots, "Original");
+        out += "<div class=\"waypoint-entry\" id=\"wp_entry-" + std::to_string(id) + "\">";
+        out += state.pSnapshots->GetSnapshot(id);
+        out += "</div></div>";
+    }
+    out += "</td></tr>\r\n";
+}
+
+void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
+                          bool simpleView)
+{
+    zcEntry* selected = state.pSelectedEntry;
+    if (!selected || !state.options.bShowReferences)
+        return;
+    std::vector<zcEntry*> to, from;
+    auto addOnce = [selected](std::vector<zcEntry*>& list, zcEntry* e) {
+        if (e && e != selected && std::find(list.begin(), list.end(), e) == list.end())
+            list.push_back(e);
+    };
+    std::vector<zcEntry*> referred;
+    zEntryFindReferred(selected, referred);
+    for (zcEntry* e : referred)
+        addOnce(to, e);
+    std::vector<zcReferences*> referrers;
+    LemmaFindReferrers(selected, referrers);
+    for (zcReferences* r : referrers)
+        addOnce(from, zGetNodeEntry(r, true));
+    if (to.empty() && from.empty())
+        return;
+    const std::string toText = Esc(zTranslate("PREVIEW_REFERENCES_TO"));
+    const std::string fromText = Esc(zTranslate("PREVIEW_REFERENCED_FROM"));
+    if (!simpleView) {
+        if (!to.empty()) {
+            out += "<tr><td colspan=3 style=\"margin: 0px; font-size: 1em\"><div style=\"font-size: 1em; padding-left: "
+                   "12px; margin: 8px 4px 2px 4px; border-bottom: 1px solid white; border-top: 1px solid white; color: "
+                   "white; background-color: #261\"><b>" +
+                   toText + " &gt;&gt;</b></div>";
+            for (zcEntry* e : to)
+                zOutputEntryRow(out, state, tools, e, true);
+        }
+        if (!from.empty()) {
+            out += "<tr><td colspan=3 style=\"margin: 0px; font-size: 1em\"><div style=\"font-size:1em; "
+                   "padding-left:12px; margin: 8px 4px 2px 4px; border-bottom:1px solid white; border-top: 1px solid "
+                   "white; color: white; background-color: #621\"><b>&gt;&gt; " +
+                   fromText + "</b></div>";
+            for (zcEntry* e : from)
+                zOutputEntryRow(out, state, tools, e, true);
+        }
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>";
+        return;
+    }
+    const char* rule = "______________________________________________<br>";
+    out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>";
+    if (state.options.bStandAlone)
+        out += rule;
+    if (!to.empty()) {
+        out += "<p><b>" + toText + " &gt;&gt;</b><br>";
+        for (zcEntry* e : to)
+            zOutputEntryRow(out, state, tools, e, false);
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>";
+    }
+    if (!from.empty()) {
+        out += "<p><b>&gt;&gt; " + fromText + "</b><br>";
+        for (zcEntry* e : from)
+            zOutputEntryRow(out, state, tools, e, false);
+        out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td>";
+    }
+    if (state.options.bStandAlone)
+        out += rule;
+    out += "</td></tr>";
+}
+
+void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools)
+{
+    zcEntry* entry = state.pSelectedEntry;
+    if (!entry)
+        return;
+    out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td><table cellpadding=0 cellspacing=0 border=0 "
+           "style=\"padding:0;margin:0;\"><tr><td>";
+    out += "<div style=\"font-size:0.9em;border:1px solid green;border-radius:0.4em; padding:0.3em; margin:0.3em; "
+           "box-shadow:0.3em 0.3em #888888;\">XML: [ <a href=\"" +
+           tools.pLinks->MakeLink("section", "TogglePreviewXML") + "\">Close XML View</a> ]<br>";
+    const std::string id = tools.pIDs->Make();
+    OpenWrapper(out, tools, id);
+    zGenerateEntryXMLView(out, entry);
+    if (tools.pWidgets) {
+        Register(tools, std::make_unique<zcWidgetEntryXML>(tools.pWidgets, id, zGetNodeSection(entry), entry->GetID()), id,
+                 entry->GetID());
+        out += "</div>";
+    }
+    out += "</div><br></td></tr></table></td></tr>";
+}
+
+void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption)
+{
+    if (setting == 1)
+        return;
+    const bool reduced = setting == 3;
+    out += "<div class=\"waypoint-toolbar\">";
+    if (!caption.empty())
+        out += "<b>" + zEscapeHTMLChars8(caption) + ":</b>";
+    struct Tool
+    {
+        bool bFullOnly;
+        std::vector<zsPageCallLink> calls;
+        const char* title;
+        const char* text;
+    };
+    const zsPageCallLink diff{"section", "DiffOriginal", {}};
+    const Tool tools[] = {
+        {true, {{"controller", "PostUICommand", {"26031"}}},
+         "Undo all current unsaved edits and restore to this last-saved-version snapshot", "Restore"},
+        {true, {{"section", "QuickFilterSnapshots", {}}}, "Quick-filter to find and show all entries with snapshots of original",
+         "Show all"},
+        {false, {{"section", "QuickFilterTextDiffs", {}}},
+         "Quick-filter: Show entries with text-output differences with their original-snapshots (waypoints)",
+         "All with diffs"},
+        {true, {{"section", "FirstSnapshot", {}}}, "Jump to first entry in the Entry List that has a local original-snapshot",
+         "First"},
+        {true, {{"section", "FirstSnapshot", {}}, diff},
+         "Jump to first entry in the Entry List that has a local original-snapshot and Show Differences", "First+Diffs"},
+        {true, {{"section", "NextSnapshot", {}}}, "Jump to next entry in the Entry List that has a local original-snapshot",
+         "Next"},
+        {true, {{"section", "NextSnapshot", {}}, diff},
+         "Jump to next entry in the Entry List that has a local original-snapshot and Show Differences", "Next+Diffs"},
+        {false, {diff}, "Show differences between current unsaved version and original", "<b>Show Differences</b>"},
+        {true, {{"section", "TogglePauseSnapshots", {}}}, "Pause/Unpause creating of snapshots", "Pause"},
+        {true, {{"section", "SnapshotSettings", {}}}, "Change local user settings for the snapshot system", "Settings"},
+        {true, {{"section", "ToggleShowSnapshots", {}}}, "Hide/show original-snapshot in Preview Area", "Hide/Show"},
+    };
+    for (const Tool& t : tools) {
+        if (reduced && t.bFullOnly)
+            continue;
+        out += "<a href=\"" + links.MakeLink(t.calls) + "\" title=\"" + t.title + "\">" + t.text + "</a>";
+    }
+    out += "</div>";
+}
+
+void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
+{
+    zAppendSnapshotToolbar(out, links, state.options.nSnapshots, std::string());
+    if (state.options.nAdvancedSearch != 1) {
+        out += "<div class=\"generic-toolbar\" style=\"background-color:#48785b !important;\">";
+        out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXML") + "\" title=\"\">xml</a>";
+        out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXMLTree") + "\" title=\"\">tree-xml</a>";
+        out += "</div>";
+    }
+    const std::wstring type = state.pDoc ? state.pDoc->GetDocumentType() : std::wstring();
+    const char* cellStyle = "overflow:hidden;background-color:#e2e0d3;color:black;margin:0;padding:1px 2px 1px 2px;"
+                            "border-bottom:1px solid #D0D0D0";
+    const char* emptyCell =
+        "<td valign=top align=center style=\"background-color:#e2e0d3;color:black;margin:0;padding:0;\">&nbsp;</td>";
+    out += "<table width=\"100%\" border=0 cellspacing=0 cellpadding=0 style=\"margin:0;padding:0\"><tr>";
+    if (type == L"Zedra" && state.pLanguage) {
+        out += std::string("<td valign=top align=left style=\"") + cellStyle + ";font-size:1em\">";
+        out += state.bTwoSectionView ? "<span style=\"font-size:0.7em;font-weight:bold\">"
+                                     : "<span style=\"font-size:0.9em;font-weight:bold\">";
+        out += Esc(state.pLanguage->GetAttributeSByID(ATTRID_SECTION_NAME)) + "</span></td>\r\n";
+    }
+    if (type == L"XML" || type == L"TMX" || type == L"XLIFF") {
+        out += std::string("<td valign=top align=center style=\"font-weight:bold;") + cellStyle + "\">";
+        out += type == L"XML" ? "XML mode" : type == L"TMX" ? "TMX Mode" : "XLIFF Mode";
+        out += " [beta]</td>";
+    }
+    if (state.quickLinks.aLabels.empty()) {
+        out += emptyCell;
+    } else {
+        out += std::string("<td valign=top align=center style=\"") + cellStyle + "\">";
+        zAppendAlphabetQuicklinksHTML(out, state.quickLinks, state.nViewWidth, state.bTwoSectionView);
+        out += "</td>\r\n";
+    }
+    const unsigned numSets = state.pDoc ? state.pDoc->GetNumStyleSets() : 0;
+    if (numSets <= 1) {
+        out += emptyCell;
+    } else {
+        out += "<td class=\"pseudo_toolbar\" valign=top align=right style=\"color:black;font-size:0.9em;border-bottom:1px "
+               "solid #D0D0D0\"><div class=\"pseudo_toolbar\" style=\"width:auto\">";
+        const zcStyles* current = state.pDoc->GetCurrentStyles();
+        if (numSets > 4) {
+            out += "<a title=\"Select next styleset\" href=\"zedra://UI_CMD:26116\">" +
+                   Esc(current ? current->GetName() : nullptr) + "</a>";
+        } else {
+            for (unsigned i = 0; i < numSets; ++i) {
+                const zcStyles* set = state.pDoc->GetStyleSet(i);
+                out += "<span style=\"display:inline-block;padding-left:0.2em;padding-right:0.2em\"> ";
+                if (set == current)
+                    out += "<span style=\"text-shadow:1px 1px black\">" + Esc(set ? set->GetName() : nullptr) + "</span>";
+                else
+                    out += "<a title=\"Select style-set to preview\" href=\"zedra://DOC_CMD/6," + std::to_string(i) + "\">" +
+                           Esc(set ? set->GetName() : nullptr) + "</a>";
+                out += " </span>";
+            }
+        }
+        if (!state.bTwoSectionView) {
+            out += std::string("<a class=\"") +
+                   (state.options.bMultipleStyleSetsColumnView ? "ctl_selected" : "ctl_notselected") +
+                   "\" title=\"Multiple style sets in columns\" href=\"" +
+                   links.MakeLink("preview_area", "toggle_multiple_style_sets_columns_view") +
+                   "\"><img class=\"ctl\" align=top src=\"" + ImageURL(state.sDataFolder, L"Images/Columns.png") +
+                   "\" border=0 width=16 height=16></a>";
+        }
+        out += "</div></td>";
+    }
+    out += "</tr>";
+    if (!state.sCustomToolbarHTML.empty())
+        out += std::string("<tr><td style=\"background-color:#e2e0d3;\"></td><td valign=top align=left style=\"") +
+               cellStyle + "\">" + state.sCustomToolbarHTML +
+               "</td><td style=\"background-color:#e2e0d3;\"></td><td style=\"background-color:#e2e0d3;\"></td></tr>";
+    out += "</table>";
+    if (state.options.bShowAll || state.options.bMultipleStyleSetsColumnView) {
+        out += "<div align=center class=\"dashboard2\">";
+        if (state.options.bShowAll)
+            out += " [<a href=\"zedra://UI_CMD:26114\">" + Esc(zTranslate("MENU_FORMAT_SHOWALL")) + "</a>] ";
+        if (state.options.bMultipleStyleSetsColumnView)
+            out += " [<a title=\"Multiple style sets in columns\" href=\"" +
+                   links.MakeLink("preview_area", "toggle_multiple_style_sets_columns_view") +
+                   "\"><img align=middle src=\"" + ImageURL(state.sDataFolder, L"Images/Columns.png") +
+                   "\" border=0 width=16 height=16> Multi-Columns View</a>] ";
+        out += "</div>";
+    }
+}
+
+void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
+{
+    out += "<div class=\"DocumentInfo\" style=\"margin:0.2em;padding:0.2em;border:1px dotted #808080;\">";
+    zcLanguage* language = LanguageOf(state);
+    zcDocument* doc = state.pDoc;
+    if (language && doc && doc->GetNumSections() == 2) {
+        zcLanguage* first = doc->GetSection(0);
+        zcLanguage* other = first == language ? doc->GetSection(1) : first;
+        out += "<b>" + Esc(language->GetName()) + "</b> -&gt; <b>" + Esc(other ? other->GetName() : nullptr) + "</b><br>";
+    } else if (language) {
+        out += "<b>" + Esc(language->GetName()) + "</b><br>";
+    }
+    out += "<div style=\"font-size:0.8em;\">";
+    if (language)
+        out += "<span style=\"font-size:1em\"><b>" + Esc(zTranslate("PREVIEW_RECORDS")) + ":</b> " +
+               std::to_string(language->GetNumEntries()) + "</span><br>";
+    out += Esc(zTranslate("PREVIEW_DATASOURCE")) + ": \"" +
+           (state.sDataSourceName.empty() ? std::string("-") : Esc(state.sDataSourceName)) + "\"<br>";
+    out += "DocType=" + Esc(doc ? doc->GetDocumentType() : std::wstring()) + " ";
+    if (doc && doc->GetProperties()) {
+        const zcProperties* props = doc->GetProperties();
+        out += std::string("<br>AllowRefsToAllNodeTypes:") +
+               (props->GetBool(L"References", L"AllowRefsToAllNodeTypes", false) ? "Y" : "N") +
+               ",AllowRefsToAllSections:" + (props->GetBool(L"References", L"AllowRefsToAllSections", false) ? "Y" : "N");
+    }
+    out += "</div>";
+    out += "<div class=\"DocumentInfoCommands\"><a href=\"" + links.MakeLink("preview_area", "print") + "\">" +
+           Esc(zTranslate("PREVIEW_PRINT")) + "</a></div>";
+    out += "</div>";
+}
+
+std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageTools& tools, bool statistics)
+{
+    zcDebugInfo scope("CSection::CreatePreviewHtml");
+    tools.pIDs->NewPage();
+    tools.pLinks->NewPage();
+    zcStopWatch watch;
+    std::string page;
+    page.reserve(65536);
+    std::vector<std::string> head;
+    zAddStyleSheetToHead(state.sDataFolder + L"/Preview/Preview.css", head);
+    zAddStyleSheetToHead(state.sDataFolder + L"/Preview/snapshots.css", head);
+    const bool info = statistics || !state.pSelectedEntry;
+    if (info)
+        head.push_back("<link href=\"" + zToUTF8(zPathToFileURL(state.sDataFolder + L"/Preview/stats.css")) +
+                       "\" rel=\"stylesheet\" type=\"text/css\" >");
+    zGenerateHTMLHeader(page, nullptr, false,
+                        "style=\"font-family:Arial;margin:0.1em;padding:0.1em;font-size:1em\"", nullptr, nullptr,
+                        nullptr, &head);
+    zAppendPreviewHeader(page, state, *tools.pLinks);
+    if (state.pDoc) {
+        if (!state.options.sBackupFolder.empty() && !state.sDataSourceName.empty() &&
+            Backslashed(state.sDataSourceName).rfind(Backslashed(state.options.sBackupFolder), 0) == 0)
+            page += std::string(kNotice) +
+                    Esc(L"Warning: You are working 'in' your configured backups folder. If this is intentional, you can "
+                        L"ignore this message. (This message is just to help prevent work mistakenly being done in a "
+                        L"backup file, in case this is not the intention.)") +
+                    "</p>";
+        if (state.pDoc->GetNumStyleSets() == 0)
+            page += std::string(kNotice) +
+                    Esc(L"Warning: Your document has no 'style set' defined, it may not display correctly here. It is "
+                        L"recommended you create a style set (select the 'Format/Styles' menu option, click 'Edit sets "
+                        L"of styles', and create a new set of styles).") +
+                    "</p>";
+    }
+    if (info)
+        zAppendDocumentInfo(page, state, *tools.pLinks);
+    else
+        AppendEntryTable(page, state, tools, watch);
+    page += "</body></html>";
+    return page;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The section preview page: one HTML page (UTF-8) rebuilt from scratch for each refresh of a
+// section window's preview. It holds the head with the preview style sheets, the header (snapshot
+// toolbar, title, alphabet quick links, style-set selector, dashboard), notices about the
+// document, and the body: the selected entry and the entries after it in the entry list as rows
+// of one table, or the document information page when no entry is selected.
+//
+// Everything taken from the document is escaped: entry text is always rendered by the core's HTML
+// generator, which writes text as text, so markup, scripts, event attributes and "zedra://" links
+// in entry content never become live. The page's own command links carry the page's token
+// (calllinks.h); element ids come from the page's own counter (previewids.h).
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Shared/htmlview/entryhtml.h"
+#include "editor/preview/calllinks.h"
+#include "editor/preview/entrywidgets.h"
+#include "editor/preview/previewids.h"
+#include "editor/preview/quicklinks.h"
+
+class zcDocument;
+class zcEntry;
+class zcNode;
+class zcStyles;
+class zcSnapshots;
+class zcWidget;
+
+/// The options the page reads ("/Preview" and "/UserInterface" groups).
+struct zsPreviewOptions
+{
+    int nMaxRefreshTime = 1000;          ///< "/Preview" "MaxRefreshTime" in ms
+    int nMaxPreviewEntries = 20;         ///< "/Preview" "MaxPreviewEntries": rows after the selected one
+    bool bMultipleStyleSetsColumnView = false;
+    bool bShowOriginalSnapshot = true;
+    bool bShowMaskedEntries = true;
+    bool bPreviewSelectedOnly = false;   ///< "/UserInterface" "PreviewSelectedOnly"
+    bool bShowHeadwordPreview = true;
+    bool bShowAll = false;
+    int nSnapshots = 0;                  ///< "/UserInterface" "Snapshots": 1 none, 3 reduced
+    int nAdvancedSearch = 1;             ///< "/UserInterface" "AdvancedSearch"
+    bool bShowReferences = true;         ///< the section's "FormatReferences"
+    bool bXMLView = false;               ///< the XML view under the selected entry ("TogglePreviewXML")
+    bool bPreviewAllStyleSets = true;    ///< "/UserInterface" "PreviewAllStyleSets": the selected entry in every set
+    bool bStandAlone = true;             ///< not one of two section windows side by side
+    std::wstring sBackupFolder;          ///< "/Backups" "BackupFolder"
+};
+
+/// The budget a stored "MaxRefreshTime" gives: 0, negative or above 120000 become 120000.
+int zPreviewTimeBudget(int stored);
+
+/// The section-window state a page is built from.
+struct zsPreviewPageState
+{
+    zcDocument* pDoc = nullptr;
+    zcNode* pLanguage = nullptr;
+    bool bLanguageSection = true;
+    bool bRTL = false;
+    zcEntry* pSelectedEntry = nullptr;
+    zcNode* pSelectedNode = nullptr;
+    /// The entries after the selected one in the window's entry list, in list order.
+    std::vector<zcEntry*> aFollowing;
+    zsFormatSettings format;
+    zsPreviewOptions options;
+    std::wstring sDataFolder;
+    std::wstring sDataSourceName;
+    int nViewWidth = 800;
+    bool bTwoSectionView = false;
+    zsQuickLinks quickLinks;
+    /// The document's own toolbar row, already sanitised (zSanitiseToolbarHTML); empty for none.
+    std::string sCustomToolbarHTML;
+    /// The saved originals of entries (HTML), the selected entry's shown under it; may be null.
+    const zcSnapshots* pSnapshots = nullptr;
+};
+
+/// The objects of one page build: the page's ids, call links and widgets.
+struct zsPreviewPageTools
+{
+    zcPreviewElementIDs* pIDs = nullptr;
+    zcPageCallLinks* pLinks = nullptr;
+    /// Null when the view runs no scripts: no widgets are made (ids are still taken).
+    CHTMLWidgetManager* pWidgets = nullptr;
+    std::map<unsigned, std::vector<zcWidget*>>* pEntryWidgets = nullptr;
+    IPreviewRowHost* pHost = nullptr;
+};
+
+/// Builds the page (starts new ids, a new token and an empty allow-list first).
+std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageTools& tools, bool statistics);
+
+/// The entry cell's content for `entry` rendered with `styles`: the masked notice when the style
+/// set hides the entry (alone when masked entries are not shown), else the article (with hidden
+/// fields when `showAll`).
+std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
+                                      bool showMasked, bool showAll = false);
+
+/// Appends one entry row (edit status, status, entry cells; right-to-left: reversed, plain),
+/// rendered with `styles` (null: the document's current style set).
+void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools, zcEntry* entry,
+                     bool nested, const zcStyles* styles = nullptr);
+
+/// The status icons of an entry: incomplete marker, tag icon (when `tagged`); "&nbsp;" for none.
+std::string zGetEntryStatusIconsHTML(const zcNode* entry, bool tagged, const std::wstring& dataFolder);
+
+/// Appends the rows of the entries the selected entry refers to and of those that refer to it
+/// (the entry itself left out), each under its heading; nothing when there are none or the
+/// references are switched off. `simpleView`: plain paragraphs for the toolkit's HTML window.
+void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools,
+                          bool simpleView);
+
+/// Appends the XML box of the selected entry: its XML text (with a widget that redraws it), and a
+/// call link that closes the view.
+void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools);
+
+/// Appends the snapshot toolbar (nothing with "Snapshots" 1; two links with 3).
+void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption);
+
+/// Appends the header: snapshot toolbar, generic toolbar, header table, dashboard.
+void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);
+
+/// Appends the document information body (statistics page): document, sections, entries.
+void zAppendDocumentInfo(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);

@@ -1,0 +1,402 @@
+// The section window's preview: its HTML view and preview area controller, the page built for
+// the current selection, in-place redraws of changed entries, the preview command interface and
+// the preview's own links.
+#include "editor/section/section_ui.h"
+
+#include <wx/app.h>
+#include <wx/panel.h>
+#include <wx/sashwin.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/menus/menuhelper_ui.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/preview/dupidcheck.h"
+#include "editor/preview/previewareactrl_ui.h"
+#include "editor/preview/previewinterface.h"
+#include "editor/preview/previewpage.h"
+#include "editor/preview/previewprint_ui.h"
+#include "editor/preview/previewtoolbar_ui.h"
+#include "editor/preview/toolbarsanitiser.h"
+#include "editor/control/programevents.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/frameinterface.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/filter/snapshots.h"
+#include "quendle/io/io.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
+
+/// The section window's preview state beyond the view and the controller: what the entry
+/// widgets ask of the window, the display settings of the preview, the preview command interface
+/// and the preview toolbar.
+class CSectionPreviewHost : public IPreviewRowHost
+{
+public:
+    explicit CSectionPreviewHost(CSection* section)
+        : m_Interface([section](const std::string& method, const std::vector<std::string>& args) {
+              return section->ICallMethod_Preview(method, args);
+          })
+    {
+    }
+    ~CSectionPreviewHost() override { zDeletePreviewToolbar(m_pToolbar, m_ToolbarCommands); }
+
+    std::string GetEntryContentHTML(zcEntry* entry, const zcStyles* styles) override
+    {
+        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked, g_Options.m_bShowAll);
+    }
+    std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
+    {
+        return zGetEntryStatusIconsHTML(entry, false, g_sDataPath);
+    }
+    /// The toggle buttons show the current settings.
+    void UpdateToolbarStatus()
+    {
+        zcOptions* options = zGetOptions();
+        zUpdatePreviewToolbarStatus(
+            m_pToolbar, m_Tools,
+            {{"preview_area/toggle_multiple_style_sets_columns_view",
+              options->GetBool(L"/Preview", L"MultipleStyleSetsColumnView", false)},
+             {"preview_area/ToggleSelectedEntryOnly", g_Options.m_bPreviewSelectedOnly},
+             {"preview_area/ToggleNotes", m_Format.exportOptions.bNotes},
+             {"preview_area/toggle_show_usernames", m_Format.bUsernames},
+             {"preview_area/toggle_show_timestamps", m_Format.bTimestamps},
+             {"preview_area/toggle_spellchecking", false}});
+    }
+
+    /// Shows a short message in the frame's status bar for two seconds.
+    void ShowStatus(const wxString& text)
+    {
+        CFrameWindow* frame = zGetFrame();
+        if (!frame)
+            return;
+        frame->SetStatusText(text);
+        m_StatusTimer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            if (CFrameWindow* f = zGetFrame())
+                f->SetStatusText(wxString());
+        });
+        m_StatusTimer.StartOnce(2000);
+    }
+
+    zsFormatSettings m_Format;
+    bool m_bShowMasked = true;
+    bool m_bXMLView = false;
+    wxTimer m_StatusTimer;
+    /// The saved originals of the window's entries (filled by snapshot creation on first edit).
+    zcSnapshots m_Snapshots;
+    zcInterfaceSectionPreview m_Interface;
+    zcMenuHelper m_ToolbarCommands;
+    zPreviewToolMap m_Tools;
+    wxToolBar* m_pToolbar = nullptr;
+};
+
+namespace
+{
+const wchar_t* const kPreview = L"/Preview";
+
+zcEvent* const kEntryEvents[] = {&Evt_EntryChanged, &Evt_NodeModified, &Evt_AttributeModified, &Evt_NodeInserted,
+                                 &Evt_NodeRemoved};
+
+bool PreviewLinkCallback(void* owner, const wchar_t* url)
+{
+    auto* section = static_cast<CSection*>(owner);
+    return section && url && section->OnPreviewLinkClicked(url);
+}
+} // namespace
+
+void CSection::CreatePreviewArea()
+{
+    auto* panel = new wxPanel(m_pSashPreview, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    // Making the web view runs the toolkit's event loop for a moment; events queued for later (a
+    // close request, say) must not run while this window is half built.
+    if (wxTheApp)
+        wxTheApp->SuspendProcessingOfPendingEvents();
+    m_pPreview = CreateHTMLWindow(panel, this, &PreviewLinkCallback, this);
+    if (wxTheApp)
+        wxTheApp->ResumeProcessingOfPendingEvents();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pPreview->GetWindow(), 1, wxEXPAND);
+    panel->SetSizer(sizer);
+    m_pPreviewHost = new CSectionPreviewHost(this);
+    m_pPreviewArea = new CPreviewAreaController;
+    m_pPreviewArea->Init(m_pDoc, m_pLanguage, m_pPreview);
+#ifndef ZD_READER
+    m_pPreviewHost->m_pToolbar =
+        zCreatePreviewToolbar(panel, &m_pPreviewHost->m_Interface, m_pPreviewHost->m_ToolbarCommands, m_pPreviewHost->m_Tools);
+    m_pPreviewHost->UpdateToolbarStatus();
+#endif
+    zConnectWebViewPrinting(m_pPreview, [] { return zNoUserInteraction(); }, [] { return zDefaultUnattendedPrintFile(); });
+    for (zcEvent* evt : kEntryEvents)
+        evt->AddHandler(m_pPreviewArea, [this](zcEvent* e, void* a, void* b) { OnPreviewEvent(e, a, b); });
+    // A preview option changed (Format menu, toolbar, another window): the page is built again.
+    Evt_PreviewOptionChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshPreview(); });
+    Bind(wxEVT_IDLE, &CSection::PreviewOnIdle, this);
+}
+
+void CSection::DestroyPreviewArea()
+{
+    if (m_pPreviewArea) {
+        for (zcEvent* evt : kEntryEvents)
+            evt->RemoveHandler(m_pPreviewArea);
+        Evt_PreviewOptionChanged.RemoveHandler(m_pPreviewArea);
+    }
+    delete m_pPreviewArea;
+    m_pPreviewArea = nullptr;
+    delete m_pPreviewHost;
+    m_pPreviewHost = nullptr;
+    DeleteHTMLWindow(&m_pPreview);
+}
+
+void CSection::OnPreviewEvent(zcEvent* evt, void* a, void* b)
+{
+    // Every entry event names the changed node second; the entry it belongs to is redrawn.
+    (void)evt;
+    (void)a;
+    auto* node = static_cast<zcNode*>(b);
+    zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+    if (!entry || zGetNodeDoc(entry) != m_pDoc)
+        return;
+    if (entry == m_pSelectedEntry) {
+        // The selected entry's header and title may change too: the whole page is built again.
+        m_bRefreshPreview = true;
+    } else if (m_pPreviewArea && m_pPreviewArea->MarkEntryForRedraw(entry->GetID())) {
+        m_bRedrawPreviewWidgets = true;
+    }
+}
+
+void CSection::PreviewOnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!m_bRedrawPreviewWidgets || !m_pPreviewArea)
+        return;
+    m_bRedrawPreviewWidgets = false;
+    m_pPreviewArea->RedrawWidgets();
+}
+
+std::string CSection::CreatePreviewHtml(bool statistics)
+{
+    zsPreviewPageState state;
+    state.pDoc = m_pDoc;
+    state.pLanguage = m_pLanguage;
+    state.bLanguageSection = m_bLanguageSection;
+    state.bRTL = m_bLanguageSection && m_pLanguage &&
+                 (static_cast<zcLanguage*>(m_pLanguage)->GetOptions() & LANG_RTL) != 0;
+    state.pSelectedEntry = m_pSelectedEntry;
+    state.pSelectedNode = m_pSelectedNode;
+    zcOptions* options = zGetOptions();
+    zsPreviewOptions& o = state.options;
+    o.nMaxRefreshTime = options->GetInt(kPreview, L"MaxRefreshTime", 1000);
+    o.nMaxPreviewEntries = options->GetInt(kPreview, L"MaxPreviewEntries", 20);
+    o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
+    o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
+    o.bPreviewSelectedOnly = g_Options.m_bPreviewSelectedOnly;
+    o.bShowAll = g_Options.m_bShowAll;
+    o.bPreviewAllStyleSets = g_Options.m_bPreviewAllStyleSets;
+    o.nSnapshots = options->GetInt(L"/UserInterface", L"Snapshots", 0);
+    o.nAdvancedSearch = options->GetInt(L"/UserInterface", L"AdvancedSearch", 1);
+    o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");
+    // The entries after the selected one, in the section's order (the entry list's order once
+    // the list drives the preview).
+    if (m_pSelectedEntry && m_bLanguageSection && !o.bPreviewSelectedOnly) {
+        auto* language = static_cast<zcLanguage*>(m_pLanguage);
+        const int index = language->FindLemmaIndex(m_pSelectedEntry);
+        for (int i = index + 1; index >= 0 && i < language->GetNumEntries() && (int)state.aFollowing.size() < o.nMaxPreviewEntries; ++i)
+            state.aFollowing.push_back(language->GetEntry(i));
+    }
+    state.format = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+    state.sDataFolder = g_sDataPath;
+    if (zcIO* io = m_pDoc ? zApp()->GetDocIO(m_pDoc) : nullptr)
+        state.sDataSourceName = io->GetDatasource();
+    state.nViewWidth = m_pPreview ? m_pPreview->GetWindow()->GetClientSize().GetWidth() : 800;
+    CFrameWindow* frame = zGetFrame();
+    state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
+    o.bStandAlone = !state.bTwoSectionView;
+    if (m_pPreviewHost) {
+        o.bXMLView = m_pPreviewHost->m_bXMLView;
+        state.pSnapshots = &m_pPreviewHost->m_Snapshots;
+    }
+    if (m_pPreviewArea)
+        state.quickLinks = m_pPreviewArea->GetQuickLinks();
+    // The document's own toolbar row: its script runs only for a trusted document, restricted
+    // and limited, and only simple formatting of its output reaches the page.
+    if (zcProperties* props = m_pDoc ? m_pDoc->GetProperties() : nullptr) {
+        const std::wstring script = props->GetString(L"Preview", L"CustomPreviewToolbar", L"");
+        std::wstring output;
+        if (!script.empty() && zLuaRunDocumentScriptFromString(m_pDoc, script, output, "main") == zLUA_OK)
+            state.sCustomToolbarHTML = zSanitiseToolbarHTML(output);
+    }
+    if (m_pSelectedEntry && !statistics)
+        zDoEntryRealTimeDuplicateIDCheck(m_pDoc, m_pSelectedEntry, "FullPreviewRefresh");
+
+    zsPreviewPageTools tools;
+    zcPreviewElementIDs ids;
+    zcPageCallLinks links;
+    if (m_pPreviewArea) {
+        m_pPreviewArea->ClearAllObjects();
+        tools.pIDs = &m_pPreviewArea->GetElementIDs();
+        tools.pLinks = &m_pPreviewArea->GetCallLinks();
+        if (m_pPreview && m_pPreview->SupportsScripts()) {
+            tools.pWidgets = m_pPreviewArea->GetWidgetManager();
+            tools.pEntryWidgets = &m_pPreviewArea->GetEntryWidgets();
+        }
+    } else {
+        tools.pIDs = &ids;
+        tools.pLinks = &links;
+    }
+    tools.pHost = m_pPreviewHost;
+    return zCreatePreviewHtml(state, tools, statistics);
+}
+
+void CSection::DisplayHTML(const std::string& page)
+{
+    m_sPreviewPage = page;
+    if (m_pPreview)
+        m_pPreview->SetPage8(page);
+}
+
+void CSection::BuildPreviewPage()
+{
+    ++m_nPreviewBuilds;
+    DisplayHTML(CreatePreviewHtml(false));
+    if (m_pPreviewHost)
+        m_pPreviewHost->UpdateToolbarStatus();
+}
+
+void CSection::ShowDocumentInfo()
+{
+    zcDebugInfo scope("CSection::ShowDocumentInfo");
+    if (!m_pPreview)
+        return;
+    DisplayHTML(CreatePreviewHtml(true));
+}
+
+void CSection::Preview_Print()
+{
+    zcLog::LogStr("CSection::Preview_Print");
+    zLogUsage("cmd,PREVIEW_PRINT");
+    if (m_pPreview && m_pPreview->SupportsScripts())
+        m_pPreview->RunScript("window.print();", "Print");
+    else
+        moLogVisibleWarning("The Preview Area print command requires the web view: please select it in the "
+                            "'View/Select HTML provider' menu");
+}
+
+bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args)
+{
+    (void)args;
+    zcOptions* options = zGetOptions();
+    if (method == "print") {
+        Preview_Print();
+    } else if (method == "ShowDocumentInfo") {
+        ShowDocumentInfo();
+    } else if (method == "toggle_multiple_style_sets_columns_view") {
+        options->SetBool(kPreview, L"MultipleStyleSetsColumnView",
+                         !options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false));
+        RefreshPreview();
+    } else if (method == "ToggleSelectedEntryOnly") {
+        // The same setting as Format > Preview selected only, through the frame's command so that
+        // its menu item follows.
+        if (CFrameWindow* frame = zGetFrame()) {
+            wxCommandEvent toggle(wxEVT_MENU, ID_FORMAT_PREVIEWSELECTEDONLY);
+            frame->OnFormatPreviewSelectedOnly(toggle);
+        }
+    } else if (method == "ToggleNotes" || method == "toggle_show_timestamps" || method == "toggle_show_usernames") {
+        // The preview's display settings; the format panel shows them once it is built.
+        if (m_pPreviewHost) {
+            zsFormatSettings& f = m_pPreviewHost->m_Format;
+            bool& flag = method == "ToggleNotes" ? f.exportOptions.bNotes
+                         : method == "toggle_show_timestamps" ? f.bTimestamps
+                                                              : f.bUsernames;
+            flag = !flag;
+        }
+        RefreshPreview();
+    } else if (method == "config_menu" || method == "toggle_spellchecking" || method == "ToggleDuplicateFinder") {
+        // The configuration menu, spell checking and the duplicate finder are built with their
+        // own subsystems.
+        moLog("CSection::ICallMethod_Preview(%s): not available yet", method.c_str());
+    } else {
+        return false;
+    }
+    if (m_pPreviewHost)
+        m_pPreviewHost->UpdateToolbarStatus();
+    return true;
+}
+
+bool CSection::OnPreviewLinkClicked(const std::wstring& url)
+{
+    zcDebugInfo scope("CSection::OnPreviewLinkClicked");
+    if (url.rfind(L"zedra://", 0) != 0)
+        return false;
+    const std::wstring rest = url.substr(8);
+    if (rest.rfind(L"L:", 0) == 0) {
+        const moID id = static_cast<moID>(std::wcstoul(rest.c_str() + 2, nullptr, 10));
+        zcEntry* entry = m_bLanguageSection && id ? static_cast<zcLanguage*>(m_pLanguage)->FindEntryByID(id) : nullptr;
+        if (entry)
+            SetSelectedEntry(entry, true);
+        return true;
+    }
+    if (rest.rfind(L"A:", 0) == 0) {
+        std::wstring target = rest.substr(2);
+        if (!target.empty() && target.back() == L'/')
+            target.pop_back();
+        std::vector<zcEntry*> found;
+        if (m_bLanguageSection && !target.empty())
+            static_cast<zcLanguage*>(m_pLanguage)->FindEntriesInexact(target.c_str(), found);
+        if (!found.empty())
+            SetSelectedEntry(found.front(), true);
+        return true;
+    }
+    std::vector<zsPageCallLink> calls;
+    const zeCallLinkCheck check =
+        m_pPreviewArea ? m_pPreviewArea->GetCallLinks().Check(url, calls) : zCALLLINK_BAD_TOKEN;
+    if (check == zCALLLINK_NOT_A_CALL)
+        return false;
+    if (check != zCALLLINK_OK) {
+        moLog("Preview: command link refused (%s): %s", zCallLinkCheckName(check), zToUTF8(url).c_str());
+        return true;
+    }
+    for (const zsPageCallLink& call : calls) {
+        if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
+            continue;
+        if (call.sInterface == "section" && m_pPreviewHost) {
+            // The section interface's preview switches.
+            if (call.sMethod == "TogglePreviewXML") {
+                m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
+                RefreshPreview();
+                continue;
+            }
+            if (call.sMethod == "ToggleShowSnapshots") {
+                zcOptions* options = zGetOptions();
+                options->SetBool(kPreview, L"ShowOriginalSnapshot",
+                                 !options->GetBool(kPreview, L"ShowOriginalSnapshot", true));
+                RefreshPreview();
+                continue;
+            }
+            if (call.sMethod == "TogglePauseSnapshots") {
+                zcSnapshots& snapshots = m_pPreviewHost->m_Snapshots;
+                if (snapshots.Paused())
+                    snapshots.Unpause();
+                else
+                    snapshots.Pause();
+                m_pPreviewHost->ShowStatus(snapshots.Paused() ? "Paused" : "Unpaused");
+                continue;
+            }
+        }
+        moLog("Preview: %s.%s: not available yet", call.sInterface.c_str(), call.sMethod.c_str());
+    }
+    return true;
+}

@@ -1,0 +1,455 @@
+// The section preview page built from the sample dictionary: rows, inert entry text, the
+// document information page, widgets and ids, column views, snapshot toolbars, and the
+// duplicate-ID check.
+#include "editor/preview/dupidcheck.h"
+#include "editor/preview/previewpage.h"
+#include "editor/preview/toolbarsanitiser.h"
+
+#include "Shared/htmlview/widgets.h"
+#include "quendle/text/hex.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
+#include "quendle/filter/snapshots.h"
+#include "quendle/model/references.h"
+#include "quendle/model/styles.h"
+#include "tests/quendle/export/export_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace
+{
+
+/// A command link carrying `text` (as the program's hex command links do).
+std::string HexLink(const std::wstring& text)
+{
+    const std::string utf8 = zToUTF8(text);
+    return "zedra://COMMANDS_HEX/" + zBinToHexU(utf8.data(), utf8.size());
+}
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+class RowHost : public IPreviewRowHost
+{
+public:
+    std::string GetEntryContentHTML(zcEntry* entry, const zcStyles* styles) override
+    {
+        ++nContent;
+        return zGenerateEntryContentHTML(entry, zsFormatSettings(), styles, true);
+    }
+    std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
+    {
+        return zGetEntryStatusIconsHTML(entry, false, L"/data");
+    }
+    int nContent = 0;
+};
+
+class PreviewPageTest : public ExportSampleTest
+{
+protected:
+    zsPreviewPageState state;
+    zcPreviewElementIDs ids;
+    zcPageCallLinks links;
+    CHTMLWidgetManager widgets;
+    std::map<unsigned, std::vector<zcWidget*>> entryWidgets;
+    RowHost host;
+    std::vector<std::string> scripts;
+
+    void SetUp() override
+    {
+        ExportSampleTest::SetUp();
+        if (!g_FormattedExporterRegistry.IsValidExporterID(0))
+            g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Default", [] { return new zcExportFormatted; });
+        widgets.Init([this](const std::string& s) { scripts.push_back(s); });
+        state.pDoc = doc.get();
+        state.pLanguage = Dict()->GetLanguage(0);
+        state.sDataFolder = L"/data";
+        // One rendering of the selected entry unless a check asks for every style set.
+        state.options.bPreviewAllStyleSets = false;
+    }
+
+    std::string Build(bool withWidgets = true, bool statistics = false)
+    {
+        zsPreviewPageTools tools;
+        tools.pIDs = &ids;
+        tools.pLinks = &links;
+        tools.pHost = &host;
+        if (withWidgets) {
+            widgets.Reset();
+            entryWidgets.clear();
+            tools.pWidgets = &widgets;
+            tools.pEntryWidgets = &entryWidgets;
+        }
+        return zCreatePreviewHtml(state, tools, statistics);
+    }
+
+    void Select(const wchar_t* lemma, int following = 0)
+    {
+        state.pSelectedEntry = FindEntry(lemma);
+        ASSERT_NE(state.pSelectedEntry, nullptr);
+        state.pSelectedNode = state.pSelectedEntry;
+        auto* language = zGetNodeSection(state.pSelectedEntry);
+        state.pLanguage = language;
+        const int index = language->FindLemmaIndex(state.pSelectedEntry);
+        for (int i = index + 1; i <= index + following && i < language->GetNumEntries(); ++i)
+            state.aFollowing.push_back(language->GetEntry(i));
+    }
+};
+
+TEST_F(PreviewPageTest, TheSelectedEntryAndTheFollowingOnesAreRows)
+{
+    Select(L"always", 3);
+    state.options.bShowReferences = false;
+    state.options.nMaxPreviewEntries = 2;
+    const std::string page = Build();
+    EXPECT_EQ(page.rfind("<!DOCTYPE", 0), 0u);
+    EXPECT_NE(page.find("Preview.css"), std::string::npos);
+    EXPECT_NE(page.find("snapshots.css"), std::string::npos);
+    EXPECT_EQ(page.find("stats.css"), std::string::npos) << "an entry page has no statistics sheet";
+    EXPECT_NE(page.find("<b><font size=\"+2\">always</font></b>"), std::string::npos) << "the headword title";
+    EXPECT_EQ(Count(page, "class=\"Entry\""), 3u) << "the selected entry and two of the three following";
+    EXPECT_NE(page.find("torqua"), std::string::npos);
+    EXPECT_NE(page.find(zToUTF8(zEscapeHTMLChars(state.aFollowing[1]->GetLemmaSignL()))), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 14), "</body></html>");
+    // Three widgets and three ids per row, each registered under its entry.
+    EXPECT_EQ(widgets.GetNumWidgets(), 9u);
+    EXPECT_EQ(entryWidgets[state.pSelectedEntry->GetID()].size(), 3u);
+    for (const char* id : {"id=\"el1\"", "id=\"el2\"", "id=\"el3\"", "id=\"el9\""})
+        EXPECT_NE(page.find(id), std::string::npos) << id;
+
+    state.options.bPreviewSelectedOnly = true;
+    EXPECT_EQ(Count(Build(), "class=\"Entry\""), 1u);
+}
+
+TEST_F(PreviewPageTest, EntryTextThatLooksLikeMarkupStaysText)
+{
+    Select(L"always");
+    // A forged command link, a script and an event attribute typed into the entry's headword.
+    const std::string forged = HexLink(L",1,PostUICommand,26031");
+    const std::wstring text = zFromUTF8("<a href=\"" + forged + "\">click</a><script>document.title='owned'</script>"
+                                        "<b onclick=\"alert(1)\">x</b>");
+    state.pSelectedEntry->SetAttributeSByID(1, text.c_str());
+    const std::string page = Build();
+    EXPECT_EQ(page.find("<script>document.title"), std::string::npos);
+    EXPECT_EQ(page.find("onclick=\"alert"), std::string::npos);
+    EXPECT_EQ(page.find("href=\"" + forged), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos) << "shown as text";
+    EXPECT_NE(page.find("onclick=&quot;alert(1)&quot;"), std::string::npos);
+    // Every command link of the page is one the page wrote; the forged one is refused.
+    std::regex href("href=\"(zedra://COMMANDS_HEX/[0-9A-F]+)\"");
+    size_t own = 0;
+    for (std::sregex_iterator it(page.begin(), page.end(), href), end; it != end; ++it, ++own) {
+        std::vector<zsPageCallLink> calls;
+        EXPECT_EQ(links.Check(zFromUTF8((*it)[1].str()), calls), zCALLLINK_OK);
+    }
+    EXPECT_GT(own, 0u);
+    std::vector<zsPageCallLink> calls;
+    EXPECT_EQ(links.Check(zFromUTF8(forged), calls), zCALLLINK_BAD_TOKEN);
+}
+
+TEST_F(PreviewPageTest, WithoutASelectedEntryTheDocumentInformationIsShown)
+{
+    const std::string page = Build();
+    EXPECT_NE(page.find("stats.css"), std::string::npos);
+    EXPECT_NE(page.find("class=\"DocumentInfo\""), std::string::npos);
+    EXPECT_EQ(page.find("class=\"Entry\""), std::string::npos);
+    EXPECT_NE(page.find("DocType=Zedra"), std::string::npos);
+    const std::string records = ":</b> " + std::to_string(Dict()->GetLanguage(0)->GetNumEntries()) + "</span>";
+    EXPECT_NE(page.find(records), std::string::npos);
+    EXPECT_NE(page.find(" -&gt; <b>"), std::string::npos) << "two sections: the language pair";
+    // Statistics asked for while an entry is selected: the same page, no entry table.
+    Select(L"always");
+    const std::string stats = Build(true, true);
+    EXPECT_NE(stats.find("class=\"DocumentInfo\""), std::string::npos);
+    EXPECT_EQ(stats.find("class=\"Entry\""), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, AChangedEntryIsRedrawnInPlaceByItsWidgets)
+{
+    Select(L"always");
+    Build();
+    const moID id = state.pSelectedEntry->GetID();
+    ASSERT_EQ(entryWidgets[id].size(), 3u);
+    state.pSelectedEntry->SetAttributeSByID(1, L"alwayz");
+    state.pSelectedEntry->SetEditFlags(0);
+    state.pSelectedEntry->SetChanged(true, false);
+    for (zcWidget* w : entryWidgets[id])
+        w->MarkForRedraw();
+    EXPECT_EQ(widgets.GetRootWidget().TreeRedraw(), 3u);
+    ASSERT_EQ(scripts.size(), 3u) << "entry content, edit status and status icons";
+    bool content = false, status = false;
+    for (const auto& s : scripts) {
+        content = content || s.find("alwayz") != std::string::npos;
+        status = status || s.find("Unsaved changes") != std::string::npos;
+    }
+    EXPECT_TRUE(content);
+    EXPECT_TRUE(status);
+}
+
+TEST_F(PreviewPageTest, WithoutScriptsNoWidgetsAreMadeButIdsAreTaken)
+{
+    Select(L"always", 1);
+    state.options.bShowReferences = false;
+    const std::string page = Build(false);
+    EXPECT_EQ(page.find("id=\"el"), std::string::npos);
+    EXPECT_EQ(ids.GetNumMade(), 6u);
+}
+
+TEST_F(PreviewPageTest, EditStatusMarkers)
+{
+    zcEntry* entry = FindEntry(L"always");
+    ASSERT_NE(entry, nullptr);
+    entry->SetEditFlags(0);
+    EXPECT_EQ(zGenerateEntryEditStatusHTML(entry), "");
+    entry->SetChanged(true, false);
+    EXPECT_NE(zGenerateEntryEditStatusHTML(entry).find("title=\"Unsaved changes\">*</a>"), std::string::npos);
+    entry->SetNew(true, false);
+    EXPECT_NE(zGenerateEntryEditStatusHTML(entry).find("title=\"New entry (unsaved)\">!\xF0\x9F\x86\x95</a>"),
+              std::string::npos)
+        << "new wins over changed";
+    EXPECT_EQ(zGenerateEntryEditStatusHTML(nullptr), "");
+}
+
+TEST_F(PreviewPageTest, RightToLeftRowsPutTheEntryFirstWithoutStyleColours)
+{
+    Select(L"always");
+    state.bRTL = true;
+    const std::string page = Build();
+    const size_t entry = page.find("class=\"Entry\"");
+    const size_t status = page.find("class=\"EntryStatus\"");
+    ASSERT_NE(entry, std::string::npos);
+    EXPECT_LT(entry, status);
+    EXPECT_NE(page.find("<td dir=\"rtl\" class=\"Entry\">"), std::string::npos);
+    EXPECT_NE(page.find("align=right class=\"EntryStatus\""), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, TheColumnViewRendersEveryStyleSetWithoutSwitchingTheDocument)
+{
+    Select(L"always");
+    zcStyles* other = doc->GetCurrentStyles()->Clone(L"Print");
+    zcStyle* headword = other->FindAttributeStyle(state.pSelectedEntry->GetElement(),
+                                                  state.pSelectedEntry->GetElement()->FindAttributeByID(1));
+    ASSERT_NE(headword, nullptr);
+    headword->sColourF = L"AA0000";
+    doc->AddStyleSet(other);
+    state.options.bMultipleStyleSetsColumnView = true;
+    const int before = doc->GetCurrentStyleSet();
+    const std::string page = Build();
+    EXPECT_EQ(doc->GetCurrentStyleSet(), before);
+    EXPECT_NE(page.find("<td style=\"font-size:0.8em\">Print</td>"), std::string::npos);
+    EXPECT_NE(page.find("color:#AA0000"), std::string::npos) << "the second column in its own style set";
+    EXPECT_EQ(entryWidgets[state.pSelectedEntry->GetID()].size(), 3u + doc->GetNumStyleSets() - 1)
+        << "one more entry widget per further column";
+    EXPECT_NE(page.find("ctl_selected"), std::string::npos) << "the header's columns switch";
+}
+
+TEST_F(PreviewPageTest, AllStyleSetsShowTheSelectedEntryOnceInEach)
+{
+    Select(L"always");
+    state.options.bShowReferences = false;
+    state.options.bPreviewAllStyleSets = true;
+    zcStyles* other = doc->GetCurrentStyles()->Clone(L"Print");
+    doc->AddStyleSet(other);
+    const unsigned sets = doc->GetNumStyleSets();
+    const int before = doc->GetCurrentStyleSet();
+    std::string page = Build();
+    EXPECT_EQ(Count(page, "class=\"Entry\""), sets) << "one rendering per style set";
+    EXPECT_NE(page.find("<b>Print:</b>"), std::string::npos);
+    EXPECT_EQ(doc->GetCurrentStyleSet(), before) << "the document's current set is never switched";
+    state.options.bPreviewAllStyleSets = false;
+    EXPECT_EQ(Count(Build(), "class=\"Entry\""), 1u);
+    state.options.bPreviewAllStyleSets = true;
+    state.options.bMultipleStyleSetsColumnView = true;
+    EXPECT_EQ(Count(Build(), "class=\"Entry\""), 1u) << "the column view shows them side by side instead";
+}
+
+TEST_F(PreviewPageTest, TheDocumentsOwnToolbarRowIsInTheHeader)
+{
+    Select(L"always");
+    EXPECT_EQ(Build().find("<tr><td style=\"background-color:#e2e0d3;\"></td>"), std::string::npos) << "none by default";
+    state.sCustomToolbarHTML = zSanitiseToolbarHTML(L"<b>Mine</b><a href=\"zedra://UI_CMD:26031\">x</a>");
+    const std::string page = Build();
+    const size_t row = page.find("<tr><td style=\"background-color:#e2e0d3;\"></td>");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(page.find("<b>Mine</b><a>x</a></td>", row), std::string::npos);
+    EXPECT_EQ(page.find("UI_CMD:26031"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, SnapshotToolbarSettings)
+{
+    std::string full, reduced, none;
+    zAppendSnapshotToolbar(full, links, 0, "Original");
+    zAppendSnapshotToolbar(reduced, links, 3, "");
+    zAppendSnapshotToolbar(none, links, 1, "Original");
+    EXPECT_EQ(Count(full, "<a href="), 11u);
+    EXPECT_NE(full.find("<b>Original:</b>"), std::string::npos);
+    EXPECT_EQ(Count(reduced, "<a href="), 2u);
+    EXPECT_LT(reduced.find(">All with diffs<"), reduced.find("Show Differences"));
+    EXPECT_EQ(reduced.find("<b>"), reduced.find("<b>Show Differences"));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(PreviewPageTest, TheOriginalIsShownUnderTheSelectedEntry)
+{
+    Select(L"always");
+    zcSnapshots snapshots;
+    snapshots.CreateSnapshot(state.pSelectedEntry->GetID(), "<i>the saved one</i>");
+    state.pSnapshots = &snapshots;
+    const std::string page = Build();
+    EXPECT_NE(page.find("<div class=\"waypoint-entry\" id=\"wp_entry-" + std::to_string(state.pSelectedEntry->GetID()) +
+                        "\"><i>the saved one</i></div>"),
+              std::string::npos);
+    state.options.bShowOriginalSnapshot = false;
+    EXPECT_EQ(Build().find("the saved one"), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, TheXMLViewShowsTheEntryColouredWithACloseLink)
+{
+    Select(L"always");
+    state.options.bXMLView = true;
+    const std::string page = Build();
+    const size_t box = page.find("XML: [ <a href=\"zedra://COMMANDS_HEX/");
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_TRUE(links.IsAllowed("section", "TogglePreviewXML")) << "its close link is on the page's allow-list";
+    EXPECT_NE(page.find("<span style=\"color:#218429\">&lt;<span style=\"color:#3152A5\">", box), std::string::npos)
+        << "tags green, element names blue";
+    EXPECT_EQ(entryWidgets[state.pSelectedEntry->GetID()].size(), 4u) << "the row's three widgets and the XML view's";
+    state.options.bXMLView = false;
+    EXPECT_EQ(Build().find("XML: ["), std::string::npos);
+}
+
+TEST_F(PreviewPageTest, TheXMLViewOfAVeryLongEntryIsCut)
+{
+    Select(L"always");
+    state.pSelectedEntry->SetAttributeSByID(1, std::wstring(600000, L'a').c_str());
+    std::string xml = "before:";
+    zGenerateEntryXMLView(xml, state.pSelectedEntry);
+    EXPECT_EQ(xml.size(), 7u + 523264u) << "ASCII text: one byte per character";
+    std::string none;
+    zGenerateEntryXMLView(none, nullptr);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(PreviewPageTest, NoticesForTheBackupsFolderAndMissingStyleSets)
+{
+    Select(L"always");
+    state.sDataSourceName = L"D:/work/Backups/dict";
+    state.options.sBackupFolder = L"D:\\work\\Backups";
+    EXPECT_NE(Build().find("your configured backups folder"), std::string::npos);
+    state.options.sBackupFolder = L"D:\\other";
+    EXPECT_EQ(Build().find("backups folder"), std::string::npos);
+}
+
+/// The references node of an entry (its direct child), or null.
+zcReferences* ReferencesOf(zcEntry* entry)
+{
+    for (int i = 0; entry && i < entry->GetNumChildren(); ++i)
+        if (entry->GetChild(i)->IsKindOfClass(NODE_REFERENCES))
+            return static_cast<zcReferences*>(entry->GetChild(i));
+    return nullptr;
+}
+
+TEST_F(PreviewPageTest, ReferencesToAndFromTheSelectedEntryAreRowsBelowIt)
+{
+    // An entry of the sample that refers to another one.
+    zcEntry* from = nullptr;
+    zcEntry* to = nullptr;
+    for (int s = 0; s < Dict()->GetNumLanguages() && !from; ++s) {
+        zcLanguage* language = Dict()->GetLanguage(s);
+        for (int i = 0; i < language->GetNumEntries() && !from; ++i) {
+            std::vector<zcEntry*> referred;
+            zEntryFindReferred(language->GetEntry(i), referred);
+            for (zcEntry* e : referred)
+                if (e != language->GetEntry(i)) {
+                    from = language->GetEntry(i);
+                    to = e;
+                    break;
+                }
+        }
+    }
+    ASSERT_TRUE(from && to) << "the sample has cross-references";
+    const std::string toLemma = zToUTF8(zEscapeHTMLChars(to->GetLemmaSignL()));
+    state.pSelectedEntry = from;
+    state.pLanguage = zGetNodeSection(from);
+    std::string page = Build();
+    // The headings (their words come from the catalogue, which this test does not load).
+    size_t heading = page.find("background-color: #261\"><b>");
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_NE(page.find(toLemma, heading), std::string::npos);
+    EXPECT_NE(page.find("border-left: 1px solid white", heading), std::string::npos) << "nested rows";
+    EXPECT_EQ(entryWidgets.count(to->GetID()), 1u) << "the referred entry's row has its widgets";
+
+    state.pSelectedEntry = to;
+    state.pLanguage = zGetNodeSection(to);
+    page = Build();
+    heading = page.find("background-color: #621\"><b>&gt;&gt; ");
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_NE(page.find(zToUTF8(zEscapeHTMLChars(from->GetLemmaSignL())), heading), std::string::npos);
+
+    // The simple view: plain paragraphs between rules.
+    std::string simple;
+    zsPreviewPageTools tools{&ids, &links, nullptr, nullptr, &host};
+    zAppendReferenceRows(simple, state, tools, true);
+    EXPECT_EQ(Count(simple, "______________________________________________<br>"), 2u);
+    EXPECT_NE(simple.find("<p><b>&gt;&gt; "), std::string::npos);
+
+    state.options.bShowReferences = false;
+    EXPECT_EQ(Build().find("background-color: #621"), std::string::npos) << "switched off";
+}
+
+TEST_F(PreviewPageTest, AnEntryReferringOnlyToItselfHasNoReferenceRows)
+{
+    Select(L"always");
+    zcReferences* refs = ReferencesOf(state.pSelectedEntry);
+    if (!refs) {
+        refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+        state.pSelectedEntry->AddChildLast(refs);
+    }
+    refs->RemoveAll();
+    refs->AddRefEntry(state.pSelectedEntry, 0);
+    std::vector<zcReferences*> referrers;
+    LemmaFindReferrers(state.pSelectedEntry, referrers);
+    for (zcReferences* r : referrers)
+        if (r != refs)
+            r->RemoveRefEntry(state.pSelectedEntry->GetID());
+    const std::string page = Build();
+    EXPECT_EQ(page.find("background-color: #261"), std::string::npos);
+    EXPECT_EQ(page.find("background-color: #621"), std::string::npos);
+}
+
+TEST(PreviewTimeBudget, OutOfRangeValuesGiveTheLongestBudget)
+{
+    for (int stored : {0, -5, 500000})
+        EXPECT_EQ(zPreviewTimeBudget(stored), 120000) << stored;
+    EXPECT_EQ(zPreviewTimeBudget(1000), 1000);
+}
+
+TEST_F(PreviewPageTest, DuplicateIDsAreRepairedOnlyForListedTitlesAndTheRepairIsKept)
+{
+    zcEntry* entry = FindEntry(L"always");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_GE(entry->GetNumChildren(), 2);
+    zcNode* a = entry->GetChild(0);
+    zcNode* b = entry->GetChild(1);
+    const moID shared = a->GetID();
+    b->SetID(shared);
+    entry->SetEditFlags(0);
+    doc->ClearDirty();
+    EXPECT_EQ(zDoEntryRealTimeDuplicateIDCheck(doc.get(), entry, "FullPreviewRefresh"), 0)
+        << "the shipped title list is empty";
+    EXPECT_EQ(b->GetID(), shared);
+    EXPECT_FALSE(entry->HasChanged());
+    const wchar_t* name = Dict()->GetAttributeSByID(1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(zDoEntryRealTimeDuplicateIDCheck(doc.get(), entry, "FullPreviewRefresh", {name}), 2);
+    EXPECT_NE(a->GetID(), b->GetID());
+    EXPECT_TRUE(entry->HasChanged());
+    EXPECT_TRUE(doc->IsDirty());
+}
+} // namespace

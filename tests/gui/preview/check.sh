@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The section preview's in-process checks with the two-section sample, then the printed PDF read
+# back with pdftotext.
+# usage: check.sh <zd_preview_scenario> <sample.zddict> <screenshot folder>
+check=preview
+screen=1280x1024x24
+source "$(dirname "$0")/../checkenv.sh"
+prog=$1 sample=$2 shots=$3
+export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
+command -v pdftotext >/dev/null || fail "pdftotext is missing (scripts/install-deps: poppler-utils)"
+cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
+ZD_PREVIEW_SHOTS=$shots timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out" >&2
+grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
+grep -q "^PASS: the checks ran to their end" "$tmp/out" || fail "the checks did not run to their end"
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+pdf=$(sed -n 's/^PDF //p' "$tmp/out" | tail -1)
+lemma=$(sed -n 's/^PRINTED //p' "$tmp/out" | tail -1)
+[ -n "$pdf" ] && [ -s "$pdf" ] || fail "no PDF was printed"
+head -c 5 "$pdf" | grep -q '%PDF-' || fail "the printed file is not a PDF"
+pdftotext "$pdf" "$tmp/printed.txt" || fail "pdftotext cannot read the printed PDF"
+grep -q -F "$lemma" "$tmp/printed.txt" || fail "the printed PDF lacks the entry's text '$lemma'"
+echo "PASS: the printed PDF holds '$lemma'" >&2
+exit 0
