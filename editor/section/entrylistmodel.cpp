@@ -319,6 +319,16 @@ int zcEntryListModel::FindRow(const zcEntry* entry, const zcNode* node) const
     return -1;
 }
 
+int zcEntryListModel::FindRowOfValueNode(const zcNode* node) const
+{
+    if (!node)
+        return -1;
+    for (size_t i = 0; i < m_apRows.size(); ++i)
+        if (m_apRows[i]->pValNode == node)
+            return static_cast<int>(i);
+    return -1;
+}
+
 size_t zcEntryListModel::CountRowsOfEntry(const zcEntry* entry) const
 {
     const auto it = m_Index.find(entry);

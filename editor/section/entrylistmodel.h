@@ -111,6 +111,8 @@ public:
     int FindFirstRow(const zcEntry* entry) const;
     /// The first row of `entry` whose value node is `node`; -1 when none.
     int FindRow(const zcEntry* entry, const zcNode* node) const;
+    /// The first row whose value node is `node` (a scan); -1 when none.
+    int FindRowOfValueNode(const zcNode* node) const;
     /// How many rows `entry` has.
     size_t CountRowsOfEntry(const zcEntry* entry) const;
 

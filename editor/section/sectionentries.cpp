@@ -203,7 +203,14 @@ void zcSectionEntries::OnNodeDeleteFromDoc(zcNode* node)
             return;
         }
     }
-    if (!m_pSortBy || !entry || node->GetElement() != m_pSortBy->GetOwnerElement() || m_Model.CountRowsOfEntry(entry) == 0)
+    if (!m_pSortBy || (node != entry && node->GetElement() != m_pSortBy->GetOwnerElement()))
+        return;
+    if (node != entry) {
+        // The node has left its entry already: its rows name the entry.
+        const int row = m_Model.FindRowOfValueNode(node);
+        entry = row >= 0 ? m_Model.GetEntry(row) : nullptr;
+    }
+    if (!entry || m_Model.CountRowsOfEntry(entry) == 0)
         return;
     // The list is indexed by an attribute of the deleted node: its rows go; an entry keeps one.
     std::vector<int> rows;

@@ -1,0 +1,353 @@
+// The entry side of a section window driven without windows: a recording view stands in for the
+// list, whose own selection event it fires back as the toolkit does; real documents, real events.
+#include "editor/section/sectionentries.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/shell/frameevents.h"
+#include "quendle/model/dtd.h"
+#include "quendle/runtime/coreevents.h"
+#include "tests/Shared/editing/editing_fixture.h"
+
+namespace
+{
+/// The list as the section window shows it: a row count, a selected row, and the list's own
+/// selection event fired for every programmatic selection.
+struct RecordingView : zcSectionEntriesView
+{
+    zcSectionEntries* logic = nullptr;
+    size_t rows = 0;
+    long selected = -1;
+    int listEvents = 0;
+    int recentChanges = 0;
+    int selectionChanges = 0;
+    int timerStarts = 0;
+    std::vector<std::wstring> messages;
+    void SetRowCount(size_t count) override
+    {
+        rows = count;
+        if (selected >= static_cast<long>(count))
+            selected = -1;
+    }
+    void RefreshRows(long, long) override {}
+    long GetSelectedRow() const override { return selected; }
+    void SelectRow(long row) override
+    {
+        selected = row;
+        ++listEvents;
+        if (logic && row >= 0)
+            logic->OnListSelection(row);
+    }
+    void RecentChanged() override { ++recentChanges; }
+    void SelectionChanged(bool) override { ++selectionChanges; }
+    void StartSearchTimer() override { ++timerStarts; }
+    void ShowMessage(const std::wstring& text, const std::wstring&, bool) override { messages.push_back(text); }
+};
+
+int g_owner;  // stands for the section window, the sender of its own edits
+
+class SectionEntries : public EditingTest
+{
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        for (const wchar_t* w : {L"apple", L"bread", L"cloud", L"door", L"fire"})
+            Entry(en, w);
+        logic = std::make_unique<zcSectionEntries>(doc.get(), en, &g_owner, &view);
+        view.logic = logic.get();
+        logic->RegisterEventHandlers();
+        logic->RebuildLemmaList();
+    }
+    void TearDown() override
+    {
+        logic.reset();
+        EditingTest::TearDown();
+    }
+    zcEntry* E(const wchar_t* lemma) { return en->FindEntries(lemma).at(0); }
+    std::wstring SelectedLemma() const
+    {
+        return logic->GetSelectedEntry() ? logic->GetSelectedEntry()->GetLemmaSignL() : L"(none)";
+    }
+    std::wstring RowLemma(long row) const
+    {
+        zcEntry* e = logic->GetModel().GetEntry(row);
+        return e ? e->GetLemmaSignL() : L"(none)";
+    }
+
+    RecordingView view;
+    std::unique_ptr<zcSectionEntries> logic;
+};
+
+TEST_F(SectionEntries, KeyboardMovesSelectAndStopAtTheEnds)
+{
+    EXPECT_EQ(view.rows, 5u);
+    logic->EntryNext();  // nothing selected: row 0
+    EXPECT_EQ(SelectedLemma(), L"apple");
+    logic->EntryNext();
+    EXPECT_EQ(SelectedLemma(), L"bread");
+    EXPECT_EQ(view.selected, 1);
+    logic->EntryLast();
+    EXPECT_EQ(SelectedLemma(), L"fire");
+    logic->EntryNext();  // on the last row: no move
+    EXPECT_EQ(view.selected, 4);
+    logic->EntryPrevious();
+    EXPECT_EQ(SelectedLemma(), L"door");
+    logic->EntryFirst();
+    logic->EntryPrevious();  // on row 0: no move
+    EXPECT_EQ(SelectedLemma(), L"apple");
+    // The list's own event arrives while the selection is moved in code: selected once, so the
+    // recent entries hold each entry once.
+    EXPECT_EQ(logic->GetRecentEntries().size(), 4u);
+    EXPECT_EQ(logic->GetRecentEntries().front(), E(L"apple"));
+    // A click in the list (not suppressed) selects.
+    view.selected = 2;
+    logic->OnListSelection(2);
+    EXPECT_EQ(SelectedLemma(), L"cloud");
+    EXPECT_EQ(logic->GetCurrentEntryListIndex(), 2);
+}
+
+TEST_F(SectionEntries, QuickSearchSelectsAndWaitsForAnOnDemandSource)
+{
+    EXPECT_EQ(logic->SelectBySearchString(L"c"), 2);
+    EXPECT_EQ(SelectedLemma(), L"cloud");
+    EXPECT_EQ(logic->SelectBySearchString(L"zzz"), 4);
+    EXPECT_EQ(SelectedLemma(), L"fire");
+    EXPECT_EQ(view.timerStarts, 0);
+}
+
+TEST_F(SectionEntries, RecentEntriesKeepTheLast96AndChoosingOneKeepsTheirOrder)
+{
+    for (int i = 0; i < 100; ++i)
+        Entry(en, (L"w" + std::to_wstring(1000 + i)).c_str());
+    logic->RebuildLemmaList();
+    for (long row = 0; row < 97; ++row)
+        logic->SetSelectedEntry(logic->GetModel().GetEntry(row)->GetID(), false);
+    ASSERT_EQ(logic->GetRecentEntries().size(), 96u);
+    EXPECT_EQ(logic->GetRecentEntries().front(), logic->GetModel().GetEntry(96));
+    EXPECT_EQ(logic->GetRecentEntries().back(), logic->GetModel().GetEntry(1));  // row 0, the oldest, is gone
+    // Selecting an entry already in the list moves it to the top without a duplicate.
+    logic->SetSelectedEntry(logic->GetModel().GetEntry(50)->GetID(), false);
+    EXPECT_EQ(logic->GetRecentEntries().front(), logic->GetModel().GetEntry(50));
+    EXPECT_EQ(logic->GetRecentEntries().size(), 96u);
+    // Choosing an item selects its entry and leaves the order alone.
+    const std::vector<zcEntry*> before = logic->GetRecentEntries();
+    logic->OnMRU(10);
+    EXPECT_EQ(logic->GetSelectedEntry(), before[10]);
+    EXPECT_EQ(logic->GetRecentEntries(), before);
+    logic->OnMRU(-1);  // no item: nothing
+    EXPECT_EQ(logic->GetSelectedEntry(), before[10]);
+}
+
+// One event script: each step announces its change as the editing code does and checks rows
+// and selection.
+TEST_F(SectionEntries, EventScript)
+{
+    zcEntry* door = E(L"door");
+    logic->SetSelectedEntry(door->GetID(), false);
+    ASSERT_EQ(view.selected, 3);
+
+    // 1. A new entry above the selected row: the same entry stays selected, one row lower.
+    zcEntry* ant = Entry(en, L"ant");
+    Evt_LemmaInserted.Trigger(nullptr, ant);
+    EXPECT_EQ(view.rows, 6u);
+    EXPECT_EQ(view.selected, 4);
+    EXPECT_EQ(RowLemma(view.selected), L"door");
+    EXPECT_EQ(logic->GetSelectedEntry(), door);
+
+    // 2. A node inside the selected entry is selected, then its subtree is removed: the
+    //    selection moves to a node that survives (the removed node's parent).
+    zcNode* sense = Child(door, ELEMID_SENSE);
+    zcNode* te = Child(sense, ELEMID_TE);
+    zcNode* text = Text(te, L"Tür");
+    logic->SetSelectedNode(text, true);
+    ASSERT_EQ(logic->GetSelectedNode(), text);
+    door->RemoveChild(sense);
+    Evt_NodeRemoved.Trigger(door, sense);
+    EXPECT_EQ(logic->GetSelectedNode(), door);
+    EXPECT_EQ(logic->GetSelectedEntry(), door);
+    doc->DeleteTreeFromMem(sense);
+
+    // 3. A node of another entry cannot become the selected node.
+    logic->SetSelectedNode(E(L"apple"), true);
+    EXPECT_EQ(logic->GetSelectedNode(), nullptr);
+    logic->SetSelectedNode(door, true);
+
+    // 4. The selected entry is deleted by someone else: rows and selection follow.
+    const long before = view.selected;
+    Evt_EntryPreDelete.Trigger(nullptr, door);
+    EXPECT_EQ(view.rows, 5u);
+    EXPECT_EQ(logic->GetSelectedEntry(), nullptr);
+    EXPECT_EQ(logic->GetSelectedNode(), nullptr);
+    EXPECT_EQ(logic->GetModel().FindFirstRow(door), -1);
+    EXPECT_EQ(std::count(logic->GetRecentEntries().begin(), logic->GetRecentEntries().end(), door), 0);
+    EXPECT_EQ(view.selected, before);  // the row below moved up into the selected place
+    doc->DeleteTreeFromDoc(door);
+
+    // 5. This window deletes an entry itself: the recent entries lose it, the rows are left to
+    //    the deleting code.
+    zcEntry* bread = E(L"bread");
+    logic->SetSelectedEntry(bread->GetID(), false);
+    logic->SetSelectedEntry(E(L"fire")->GetID(), false);
+    Evt_EntryPreDelete.Trigger(&g_owner, bread);
+    EXPECT_EQ(logic->GetModel().FindFirstRow(bread), 2);  // ant, apple, bread
+    EXPECT_EQ(std::count(logic->GetRecentEntries().begin(), logic->GetRecentEntries().end(), bread), 0);
+    std::vector<int> removed;
+    logic->LC_EntryPreDelete(bread, removed);
+    EXPECT_EQ(removed, (std::vector<int>{2}));
+    EXPECT_EQ(RowLemma(view.selected), L"fire");
+
+    // 6. A change made elsewhere to an entry of this section re-sorts nothing but marks the
+    //    document dirty; the window's own change does the same and nothing else.
+    zcEntry* cloud = E(L"cloud");
+    Evt_EntryChanged.Trigger(nullptr, cloud);
+    Evt_EntryChanged.Trigger(&g_owner, cloud);
+    EXPECT_EQ(RowLemma(logic->GetModel().FindFirstRow(cloud)), L"cloud");
+
+    // 7. Evt_SelectEntry for a node of this section selects its entry.
+    Evt_SelectEntry.Trigger(nullptr, cloud);
+    EXPECT_EQ(logic->GetSelectedEntry(), cloud);
+    EXPECT_EQ(RowLemma(view.selected), L"cloud");
+}
+
+TEST_F(SectionEntries, IndexedListKeepsOneRowPerEntryWhenItsNodesAreDeleted)
+{
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* key = NewAttr(senseE, L"Key");
+    zcEntry* apple = E(L"apple");
+    std::vector<zcNode*> senses;
+    for (const wchar_t* v : {L"k1", L"k2", L"k3"}) {
+        zcNode* s = Child(apple, ELEMID_SENSE);
+        s->SetAttributeDisplayByString(key, v);
+        senses.push_back(s);
+    }
+    logic->OnIndexBy(key);
+    EXPECT_EQ(logic->GetModel().CountRowsOfEntry(apple), 3u);
+    EXPECT_EQ(view.rows, 7u);  // three rows and one "-" for each of the four other entries
+    doc->DeleteTreeFromDoc(senses[1]);
+    EXPECT_EQ(logic->GetModel().CountRowsOfEntry(apple), 2u);
+    doc->DeleteTreeFromDoc(senses[0]);
+    doc->DeleteTreeFromDoc(senses[2]);
+    EXPECT_EQ(logic->GetModel().CountRowsOfEntry(apple), 1u);
+    EXPECT_EQ(view.rows, 5u);
+    EXPECT_EQ(logic->GetModel().GetText(logic->GetModel().FindFirstRow(apple)), L"-");
+}
+
+TEST_F(SectionEntries, RenamingTheSelectedEntryMovesItsRowAndTheSelection)
+{
+    zcEntry* bread = E(L"bread");
+    logic->SetSelectedEntry(bread->GetID(), false);
+    bread->SetLemmaSign(L"zephyr");
+    zcElement* entryE = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    int changes = 0;
+    int token;
+    Evt_EntryChanged.AddHandler(&token, zEventFunction([&](zcEvent*, void* sender, void* e) {
+        changes += sender == &g_owner && e == bread;
+    }));
+    logic->OnAttributeEdited(bread, bread, entryE->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN));
+    Evt_EntryChanged.RemoveHandler(&token);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(RowLemma(4), L"zephyr");
+    EXPECT_EQ(view.selected, 4);
+    EXPECT_EQ(logic->GetSelectedEntry(), bread);
+    EXPECT_TRUE(bread->HasChanged());
+    std::vector<int> rows;
+    logic->GetLBCurrentIndexes(bread, rows);
+    EXPECT_EQ(rows, (std::vector<int>{4}));
+}
+
+TEST_F(SectionEntries, AnEditWithoutASelectedEntryStillRunsTheSequence)
+{
+    zcEntry* cloud = E(L"cloud");
+    ASSERT_EQ(logic->GetSelectedEntry(), nullptr);
+    int changes = 0;
+    int token;
+    Evt_EntryChanged.AddHandler(&token, zEventFunction([&](zcEvent*, void*, void* e) { changes += e == cloud; }));
+    zcElement* entryE = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    logic->OnAttributeEdited(cloud, cloud, entryE->FindAttributeByID(ATTRID_ENTRY_INCOMPLETE));
+    Evt_EntryChanged.RemoveHandler(&token);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(cloud->HasChanged());
+}
+
+TEST_F(SectionEntries, GuardedEditsChangeNothingWhenRefused)
+{
+    UseDriver(true);
+    zcEntry* cloud = E(L"cloud");
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* number = NewAttr(senseE, L"N");
+    number->SetType(ATTR_NDATA);
+    zcNode* sense = Child(cloud, ELEMID_SENSE);
+    EXPECT_TRUE(logic->DoEdit_SetAttributeI(cloud, sense, number, 5));
+    EXPECT_EQ(sense->GetAttributeI(number), 5);
+    gate.refused.insert(cloud);
+    // Refused with "changed elsewhere": nothing changes; the plain box; true for a reported status.
+    EXPECT_TRUE(logic->DoEdit_SetAttributeI(cloud, sense, number, 9));
+    EXPECT_EQ(sense->GetAttributeI(number), 5);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], L"Edit failed (possibly externally modified)");
+    EXPECT_FALSE(logic->DoEdit_SetSingleListItem(cloud, sense, number, 3));
+    EXPECT_EQ(view.messages.size(), 2u);
+    EXPECT_TRUE(logic->DoEdit_SetMultiListItem(cloud, sense, number, 3, true));
+    EXPECT_EQ(view.messages.size(), 2u);  // no message for the multiple choice
+    EXPECT_EQ(sense->GetAttributeI(number), 5);
+    // Unattended: no box.
+    zApp()->SetNoUserInteraction(true);
+    logic->DoEdit_SetAttributeI(cloud, sense, number, 9);
+    EXPECT_EQ(view.messages.size(), 2u);
+}
+
+TEST_F(SectionEntries, NewHomonymRenumbersWithCheckOutAndEndsSelected)
+{
+    UseDriver(true);
+    zcEntry* fire2 = Entry(en, L"fire");
+    zcEntry* fire1 = E(L"fire");
+    logic->OnInsertNewLemma(fire2);
+    EXPECT_EQ(fire1->GetHomNum(), 1);
+    EXPECT_EQ(fire2->GetHomNum(), 2);
+    EXPECT_TRUE(gate.asked.count(fire1));
+    EXPECT_TRUE(gate.lastAuto);
+    EXPECT_EQ(logic->GetSelectedEntry(), fire2);
+    EXPECT_EQ(view.rows, 6u);
+    EXPECT_TRUE(view.messages.empty());
+
+    // With the renumbered homonym refused: one error, "Some failed", the new entry still selected.
+    struct Refuse : zsGateController {
+        bool RequestModify(zcNode*, zeChangedStatus& status, bool, void*, void*) override
+        {
+            status = CHANGEDSTATUS_DELETED;
+            return false;
+        }
+    } refuse;
+    g_CheckoutControllers.Set(doc.get(), &refuse);
+    zcEntry* door2 = Entry(en, L"door");
+    logic->OnInsertNewLemma(door2);
+    g_CheckoutControllers.Set(doc.get(), &gate);
+    EXPECT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(logic->GetSelectedEntry(), door2);
+    EXPECT_EQ(door2->GetHomNum(), 2);
+}
+
+TEST_F(SectionEntries, TwoSavesBeforeTheIdlePassGiveOneUIPass)
+{
+    logic->OnEntryModified(E(L"cloud"));
+    EXPECT_EQ(logic->GetModifiedEntries().size(), 1u);
+    EXPECT_FALSE(logic->HandlePendingSave());
+    logic->OnDocumentSaved();
+    logic->OnDocumentSaved();
+    EXPECT_TRUE(logic->HandlePendingSave());
+    EXPECT_FALSE(logic->HandlePendingSave());
+    EXPECT_TRUE(logic->GetModifiedEntries().empty());
+}
+
+TEST_F(SectionEntries, ACheckOutControllerThatAppearsLaterIsFollowed)
+{
+    // Subscribed at the first event after the controller appeared.
+    g_CheckoutControllers.Set(doc.get(), &gate);
+    Evt_EntryChanged.Trigger(nullptr, E(L"apple"));
+    gate.Notify(zcCheckoutController::NOTIFY_MODIFIED, E(L"door"));
+    EXPECT_EQ(logic->GetModifiedEntries().count(E(L"door")), 1u);
+    logic.reset();  // unsubscribes before the controller goes
+    g_CheckoutControllers.Remove(doc.get());
+}
+} // namespace
