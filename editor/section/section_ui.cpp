@@ -17,7 +17,9 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/appoptions.h"
+#include "editor/section/sectionentries.h"
 #include "editor/section/sectionlayout.h"
+#include "editor/section/sectionlist_ui.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/section/sectionsettings.h"
 #include "editor/section/sectionwindowctrl.h"
@@ -129,7 +131,16 @@ wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_BUTTON(ID_BUTTON_DELETE, CSection::OnEntryButton)
     EVT_BUTTON(ID_BUTTON_REVERSE, CSection::OnEntryButton)
     EVT_MENU_RANGE(ID_TAB_F1, ID_TAB_F7, CSection::OnNotebookPage)
-    EVT_MENU_RANGE(ID_GOTO_QUICKSEARCH, ID_GOTO_ENTRYLIST, CSection::OnNotAvailableCommand)
+    EVT_MENU(ID_GOTO_QUICKSEARCH, CSection::OnGotoQuickSearch)
+    EVT_MENU(ID_GOTO_ENTRYLIST, CSection::OnGotoLemmaList)
+    EVT_MENU_RANGE(ID_ENTRY_FIRST, ID_ENTRY_LAST, CSection::OnEntryMove)
+    EVT_LIST_ITEM_SELECTED(ID_ENTRY_LIST, CSection::OnListEntry)
+    EVT_LIST_COL_END_DRAG(ID_ENTRY_LIST, CSection::OnEntryListColumnUserResized)
+    EVT_LIST_ITEM_SELECTED(ID_RECENT_LIST, CSection::OnMRU)
+    EVT_LIST_ITEM_ACTIVATED(ID_RECENT_LIST, CSection::OnMRU)
+    EVT_TEXT(ID_QUICK_SEARCH, CSection::OnQuickSearchChange)
+    EVT_TIMER(ID_TIMER_SELECT, CSection::OnSelectBySearchStringTimer)
+    EVT_CHAR_HOOK(CSection::OnCharHook)
     EVT_MENU_RANGE(ID_INSERT_TE, ID_ENTRY_LUA, CSection::OnNotAvailableCommand)
     EVT_SASH_DRAGGED_RANGE(ID_SASH_PREVIEW, ID_SASH_EDIT, CSection::OnSashEvent)
 wxEND_EVENT_TABLE()
@@ -163,6 +174,10 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     auto& sections = zZedraApp()->aSections;
     const int index = GetSectionIndex();
     m_nSectionRecord = index;
+    m_pEntriesView = std::make_unique<CSectionEntriesView>(this);
+    m_pEntries = std::make_unique<zcSectionEntries>(doc, section, this, m_pEntriesView.get(), index);
+    if (zcZedraAppContext* app = zZedraApp())
+        m_pEntries->SetSortByAttr(app->GetIndexByAttribute());
     if (index >= 0 && static_cast<size_t>(index) < sections.size())
         sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;
     m_FocusTimer.SetOwner(this, ID_TIMER_FOCUS);
@@ -193,6 +208,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     OnPrivilegesChanged();
     m_bAsyncRebuildAttributes = false;
     Subscribe();
+    m_pEntries->RegisterEventHandlers();
     m_hOptionsHook = std::make_shared<zOptionsChangeFunction>(
         [this](const zcProperty& property, const std::wstring& value) { OnOptionChanged(property, value); });
     options->AddChangeCallback(m_hOptionsHook);
@@ -210,6 +226,9 @@ CSection::~CSection()
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();
+    m_pEntries->UnregisterEventHandlers();
+    if (m_pEntryList)
+        m_pEntryList->SetEntries(nullptr);
     m_pSelectedEntry = nullptr;
     m_pSelectedNode = nullptr;
     // The section record of the application context, by the index the window was built with (the
@@ -246,9 +265,10 @@ void CSection::CreateSidePanel()
     if (sections == 2)
         m_pReverseButton = button(ID_BUTTON_REVERSE, "SECTION_ENTRY_REVERSE", L"Reverse.png");
 #endif
-    m_pQuickSearch = new zSectionQuickSearchCtrl(panel, ID_QUICK_SEARCH);
+    m_pQuickSearch = new zSectionQuickSearchCtrl(panel, ID_QUICK_SEARCH, false);
 
-    m_pEntryList = new CZDListCtrl(panel, ID_ENTRY_LIST);
+    m_pEntryList = new CZDListCtrl(this, panel, ID_ENTRY_LIST, m_bTermDocument);
+    m_pEntryList->SetEntries(m_pEntries.get());
     if (m_bTermDocument) {
         wxConfigBase* config = g_pConfig;
         long col0 = 0;
@@ -427,19 +447,11 @@ int CSection::GetNumEntries() const
 
 void CSection::SetSelectedEntry(zcEntry* entry, bool refresh)
 {
-    m_pSelectedEntry = entry;
-    m_pSelectedNode = entry;
-    m_nWordCount = -1;
-    m_bRecountWords = true;
-    auto& sections = zZedraApp()->aSections;
-    const int index = m_nSectionRecord;
-    if (index >= 0 && static_cast<size_t>(index) < sections.size()) {
-        sections[static_cast<size_t>(index)].pSelectedEntry = entry;
-        sections[static_cast<size_t>(index)].pSelectedNode = entry;
-    }
+    // Through the entry side: the entry's row is selected and the window follows
+    // (OnEntriesSelectionChanged).
+    m_pEntries->SetSelectedEntry(entry ? static_cast<unsigned>(entry->GetID()) : 0u, refresh);
     if (refresh)
         RefreshPreview();
-    UpdateEntryButtons();
 }
 
 void CSection::OnZDSetFocus()
@@ -505,7 +517,7 @@ void CSection::RefreshEverything()
     SetSelectedEntry(nullptr, false);
     zcLog::LogStr("RefreshEverything:SetSelectedEntry:Done");
     zcLog::LogStr("RefreshEverything:RebuildLemmaList");
-    NotAvailable("CSection::RebuildLemmaList");
+    m_pEntries->RebuildLemmaList();
     zcLog::LogStr("RefreshEverything:RebuildLemmaList:Done");
     zcLog::LogStr("RefreshEverything:RebuildRefCache");
     zcStopWatch watch;
@@ -526,7 +538,7 @@ void CSection::BuildPreviewPage()
 void CSection::DoUIHandlingForDocumentWasSaved()
 {
     TakeEntriesSaved();
-    NotAvailable("CSection::DoUIHandlingForDocumentWasSaved");
+    m_pEntries->DoUIHandlingForDocumentWasSaved();
 }
 
 void CSection::SectOnIdle(wxIdleEvent& event)
@@ -865,17 +877,11 @@ void CSection::LoadSelection()
     if (!m_bLanguageSection)
         return;
     auto* language = static_cast<zcLanguage*>(m_pLanguage);
-    if (m_pRecentList) {
-        m_pRecentList->Freeze();
-        for (uint32_t id : zSplitRecentEntryIDs(recent)) {
-            zcEntry* entry = language->FindEntryByID(id);
-            if (!entry)
-                continue;
-            const long row = m_pRecentList->InsertItem(m_pRecentList->GetItemCount(), wxString(entry->GetLemmaSignL()));
-            m_pRecentList->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(entry));
-        }
-        m_pRecentList->Thaw();
-    }
+    std::vector<zcEntry*> entries;
+    for (uint32_t id : zSplitRecentEntryIDs(recent))
+        if (zcEntry* entry = language->FindEntryByID(id))
+            entries.push_back(entry);
+    m_pEntries->SetRecentEntries(entries);
     if (selected)
         if (zcEntry* entry = language->FindEntryByID(selected))
             SetSelectedEntry(entry, true);

@@ -38,7 +38,10 @@ class CFormat;
 class CFilter;
 class CDlgCorpSearch;
 class CSectionPreviewPane;
-class CSectionQuickSearchStandIn;
+class CTextCtrl;
+class CSectionEntriesView;
+class wxListEvent;
+class zcSectionEntries;
 class CSectionXMLEditorStandIn;
 
 class CSection : public CSectionWindow
@@ -125,6 +128,28 @@ public:
     /// The document's data source is about to be deleted: saves the selection.
     void OnIODelete();
 
+    // ---- entry list, selection, quick search and recent entries (the entry side lives in
+    // zcSectionEntries; these are the window's ends of it)
+    zcSectionEntries* GetEntries() const { return m_pEntries.get(); }
+    CZDListCtrl* GetEntryList() const { return m_pEntryList; }
+    CTextCtrl* GetQuickSearch() const { return m_pQuickSearch; }
+    /// Moves the list selection: first, last, next or previous row (no wrapping).
+    void EntryFirst();
+    void EntryLast();
+    void EntryNext();
+    void EntryPrevious();
+    void SelectBySearchString(const std::wstring& text);
+    void ClearQuickSearch();
+    std::wstring GetQuickSearchText() const;
+    void SetFocusToQuickSearch();
+    /// The recent-entries list shows the entries of zcSectionEntries again; labels that did not
+    /// change are left alone.
+    void RefreshMRUStrings();
+    /// The entry side changed the selection: the window follows (buttons, preview, event).
+    void OnEntriesSelectionChanged(bool fireEvent);
+    /// Escape: Shift focuses the entry list, otherwise the quick-search box with its text selected.
+    bool OnEscapeKey(wxKeyEvent& event);
+
     // The areas, for the layout and its checks.
     wxSashWindow* GetSidePanelSash() const { return m_pSashSidePanel; }
     wxSashWindow* GetPreviewSash() const { return m_pSashPreview; }
@@ -152,6 +177,15 @@ private:
     void OnNotebookPageChanged(wxBookCtrlEvent& event);
     void OnEntryButton(wxCommandEvent& event);
     void OnNotAvailableCommand(wxCommandEvent& event);
+    void OnListEntry(wxListEvent& event);
+    void OnMRU(wxListEvent& event);
+    void OnEntryListColumnUserResized(wxListEvent& event);
+    void OnQuickSearchChange(wxCommandEvent& event);
+    void OnSelectBySearchStringTimer(wxTimerEvent& event);
+    void OnEntryMove(wxCommandEvent& event);
+    void OnGotoQuickSearch(wxCommandEvent& event);
+    void OnGotoLemmaList(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();
@@ -173,7 +207,7 @@ private:
     wxButton* m_pDeleteButton = nullptr;
     wxButton* m_pReverseButton = nullptr;
     CZDListCtrl* m_pEntryList = nullptr;
-    CSectionQuickSearchStandIn* m_pQuickSearch = nullptr;
+    CTextCtrl* m_pQuickSearch = nullptr;
     wxTimer m_SelectTimer;
     wxListCtrl* m_pLinkedList = nullptr;
     wxListCtrl* m_pRecentList = nullptr;
@@ -211,6 +245,10 @@ private:
     int m_nPreviewBuilds = 0;
 
     std::shared_ptr<zOptionsChangeFunction> m_hOptionsHook;
+
+    friend class CSectionEntriesView;
+    std::unique_ptr<CSectionEntriesView> m_pEntriesView;
+    std::unique_ptr<zcSectionEntries> m_pEntries;  ///< destroyed before the view it reports to
 
     wxDECLARE_EVENT_TABLE();
 };

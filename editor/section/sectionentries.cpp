@@ -10,6 +10,7 @@
 #include "quendle/export/exportformatted.h"
 #include "quendle/filter/entryrows.h"
 #include "quendle/filter/nodeset.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
@@ -363,8 +364,13 @@ void zcSectionEntries::RebuildLemmaList()
                 return ok;
             };
         // Every filtered rebuild counts its matches.
+        zcEntryListModel::zProgress progress;
+        if (m_pView)
+            progress = [this, &watch](int done, int total) {
+                m_pView->ShowProgress(done, total, static_cast<int>(watch.GetTime()));
+            };
         const zsEntryListBuild built = m_Model.BuildSection(static_cast<zcLanguage*>(m_pSection), m_pSortBy, pass,
-                                                            filter != nullptr);
+                                                            filter != nullptr, progress);
         m_nPassed = built.nPassed;
         m_nMatches = built.nMatches;
     } else {
@@ -717,6 +723,27 @@ bool zcSectionEntries::OnDemandSource() const
     zcAppContext* app = zApp();
     zcIO* io = app ? app->GetCurrentIO() : nullptr;
     return io && (GetIOFlags(io) & 0x100) != 0;
+}
+
+void zcSectionEntries::OnQuickSearchChange(const std::wstring& text)
+{
+    if (!m_bLanguageSection)
+        return;
+    std::wstring script = static_cast<zcLanguage*>(m_pSection)->GetSearchScript();
+    if (!script.empty()) {
+        if (zIsDocumentTrusted(m_pDoc)) {
+            for (size_t at = script.find(L"%n"); at != std::wstring::npos; at = script.find(L"%n", at + 1))
+                script.replace(at, 2, L"\n");
+            std::wstring result;
+            zLuaRunDocumentScriptFromString(m_pDoc, script, result, "main");
+            return;
+        }
+        if (!m_bScriptSkipLogged) {
+            moLog("Quick search: the language's search script was skipped (the document is not trusted)");
+            m_bScriptSkipLogged = true;
+        }
+    }
+    SelectBySearchString(text);
 }
 
 long zcSectionEntries::SelectBySearchString(const std::wstring& text)

@@ -49,6 +49,8 @@ public:
     {
         (void)tree, (void)linked, (void)attributes, (void)preview;
     }
+    /// Progress of a rebuild, after every 1000 entries.
+    virtual void ShowProgress(int done, int total, int milliseconds) { (void)done, (void)total, (void)milliseconds; }
     /// The quick search found its row in an on-demand data source: select it once typing pauses.
     virtual void StartSearchTimer() {}
     /// A modal message (none in an unattended run): an error box when `error`, else information.
@@ -131,6 +133,10 @@ public:
     bool IsSelectionSuppressed() const { return m_nSuppressSelection > 0; }
 
     // ---- quick search and recent entries
+    /// The quick-search text changed: the language's search script runs instead of the built-in
+    /// search for a trusted document; for an untrusted one the built-in search runs and the log
+    /// says once that the script was skipped. Nothing outside a language section.
+    void OnQuickSearchChange(const std::wstring& text);
     /// Moves the list to the best row for `text` (the built-in headword search); returns the row.
     long SelectBySearchString(const std::wstring& text);
     /// The quick-search timer ran out: the selected list row becomes the selection.
@@ -193,6 +199,7 @@ private:
     int m_nSuppressSelection = 0;
     std::vector<zcEntry*> m_apRecent;
     bool m_bNavigatingFromRecent = false;
+    bool m_bScriptSkipLogged = false;
     std::set<zcEntry*> m_setModified;
     int m_nCheckoutToken = 0;
     void* m_pCheckoutController = nullptr;

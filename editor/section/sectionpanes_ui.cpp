@@ -3,11 +3,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CZDListCtrl::CZDListCtrl(wxWindow* parent, wxWindowID id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL)
-{
-}
-
 CLemmaTree::CLemmaTree(wxWindow* parent, wxWindowID id)
     : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT)
 {
@@ -53,11 +48,6 @@ CDlgCorpSearch::CDlgCorpSearch(wxWindow* parent, CSection*)
 
 CSectionXMLEditorStandIn::CSectionXMLEditorStandIn(wxWindow* parent)
     : CUnavailablePane(parent, "XML editor")
-{
-}
-
-CSectionQuickSearchStandIn::CSectionQuickSearchStandIn(wxWindow* parent, wxWindowID id)
-    : wxTextCtrl(parent, id, wxEmptyString)
 {
 }
 

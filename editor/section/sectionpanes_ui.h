@@ -11,15 +11,12 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "Shared/controls/textctrl_ui.h"
+#include "editor/section/entrylist_ui.h"
+
 class CSection;
 class wxStaticText;
 
-/// The entry list (id 7000): a report-style list, one row per entry once its rows arrive.
-class CZDListCtrl : public wxListCtrl
-{
-public:
-    CZDListCtrl(wxWindow* parent, wxWindowID id);
-};
 
 /// The tree of the selected entry.
 class CLemmaTree : public wxTreeCtrl
@@ -84,15 +81,8 @@ public:
     explicit CSectionXMLEditorStandIn(wxWindow* parent);
 };
 
-/// Stands in for the shared markup-aware text control as the quick-search box (id 7004).
-class CSectionQuickSearchStandIn : public wxTextCtrl
-{
-public:
-    CSectionQuickSearchStandIn(wxWindow* parent, wxWindowID id);
-};
-
 /// The types the section window uses for the shared controls.
-using zSectionQuickSearchCtrl = CSectionQuickSearchStandIn;
+using zSectionQuickSearchCtrl = CTextCtrl;
 using zSectionXMLEditor = CSectionXMLEditorStandIn;
 
 /// The preview area's page until the HTML view arrives: the section's name, its number of
