@@ -110,8 +110,12 @@ int zcEntryListModel::CompareRows(zcSortedEntry* a, zcSortedEntry* b) const
 
 zcSortedEntry* zcEntryListModel::MakeRow(zcEntry* entry, zcNode* node, zcAttribute* attribute) const
 {
+    // The value is not cached here: a row's text is its value until it is placed again.
     auto* row = new zcSortedEntry(entry);
-    row->SetValAttr(node, attribute);
+    row->pValNode = node;
+    row->pValAttr = attribute;
+    row->idValNode = node ? node->GetID() : 0;
+    row->idValAttr = attribute ? attribute->GetID() : 0;
     return row;
 }
 
@@ -209,18 +213,17 @@ void zcEntryListModel::SetDocumentRows(std::vector<zcSortedEntry*> rows)
 void zcEntryListModel::Index(zcSortedEntry* row)
 {
     if (row->GetEntry())
-        m_Index[row->GetEntry()].push_back(row);
+        m_Index.emplace(row->GetEntry(), row);
 }
 
 void zcEntryListModel::Unindex(const zcSortedEntry* row)
 {
-    const auto it = m_Index.find(row->GetEntry());
-    if (it == m_Index.end())
-        return;
-    auto& rows = it->second;
-    rows.erase(std::remove(rows.begin(), rows.end(), row), rows.end());
-    if (rows.empty())
-        m_Index.erase(it);
+    auto [first, last] = m_Index.equal_range(row->GetEntry());
+    for (auto it = first; it != last; ++it)
+        if (it->second == row) {
+            m_Index.erase(it);
+            return;
+        }
 }
 
 int zcEntryListModel::PlaceOf(zcSortedEntry* row) const
@@ -292,12 +295,10 @@ int zcEntryListModel::Locate(const zcSortedEntry* row) const
 
 void zcEntryListModel::GetRowsOfEntry(const zcEntry* entry, std::vector<int>& out) const
 {
-    const auto it = m_Index.find(entry);
-    if (it == m_Index.end())
-        return;
     const size_t start = out.size();
-    for (const zcSortedEntry* row : it->second)
-        if (const int index = Locate(row); index >= 0)
+    auto [first, last] = m_Index.equal_range(entry);
+    for (auto it = first; it != last; ++it)
+        if (const int index = Locate(it->second); index >= 0)
             out.push_back(index);
     std::sort(out.begin() + static_cast<long>(start), out.end());
 }
@@ -331,8 +332,7 @@ int zcEntryListModel::FindRowOfValueNode(const zcNode* node) const
 
 size_t zcEntryListModel::CountRowsOfEntry(const zcEntry* entry) const
 {
-    const auto it = m_Index.find(entry);
-    return it == m_Index.end() ? 0 : it->second.size();
+    return m_Index.count(entry);
 }
 
 void zcEntryListModel::RemoveEntry(zcEntry* entry, std::vector<int>* removed)

@@ -145,6 +145,6 @@ private:
     zcAttribute* m_pSortBy = nullptr;
     zeEntryListOrder m_eOrder = zeEntryListOrder::Section;
     std::vector<zcSortedEntry*> m_apRows;
-    std::unordered_map<const zcEntry*, std::vector<zcSortedEntry*>> m_Index;
+    std::unordered_multimap<const zcEntry*, zcSortedEntry*> m_Index;
     mutable size_t m_nFullScans = 0;
 };
