@@ -134,10 +134,10 @@ public:
     CZDListCtrl* GetEntryList() const { return m_pEntryList; }
     CTextCtrl* GetQuickSearch() const { return m_pQuickSearch; }
     /// Moves the list selection: first, last, next or previous row (no wrapping).
-    void EntryFirst();
-    void EntryLast();
-    void EntryNext();
-    void EntryPrevious();
+    void EntryFirst() override;
+    void EntryLast() override;
+    void EntryNext() override;
+    void EntryPrevious() override;
     void SelectBySearchString(const std::wstring& text);
     void ClearQuickSearch();
     std::wstring GetQuickSearchText() const;

@@ -5,10 +5,12 @@
 #include <wx/toolbar.h>
 
 #include "Shared/extensions/extensions.h"
+#include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "quendle/base/log.h"
 
 // clang-format off
@@ -76,10 +78,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_REVERSE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_TOGGLE_INCOMPLETE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_FIRST, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_PREVIOUS, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_NEXT, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_LAST, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU_RANGE(ID_ENTRY_FIRST, ID_ENTRY_LAST, CFrameWindow::OnEntryMove)
     EVT_MENU(ID_ENTRY_WEBSEARCH, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_IMAGESEARCH, CFrameWindow::OnCommandNotAvailable)
     // Dictionary
@@ -167,6 +166,26 @@ wxString CommandName(wxFrame* frame, int id)
     return wxString();
 }
 }  // namespace
+
+void CFrameWindow::OnEntryMove(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == ID_ENTRY_FIRST)
+        zLogUsage("ui,CFrameWindow::OnEntryFirst");
+    else if (id == ID_ENTRY_LAST)
+        zLogUsage("ui,CFrameWindow::OnEntryLast");
+    CSectionWindow* window = GetSelectedSectionWindow();
+    if (!window)
+        return;
+    if (id == ID_ENTRY_FIRST)
+        window->EntryFirst();
+    else if (id == ID_ENTRY_PREVIOUS)
+        window->EntryPrevious();
+    else if (id == ID_ENTRY_NEXT)
+        window->EntryNext();
+    else if (id == ID_ENTRY_LAST)
+        window->EntryLast();
+}
 
 void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
 {

@@ -40,6 +40,12 @@ public:
     virtual bool TakeEntriesSaved() = 0;
     /// Requests a full preview refresh on the next idle pass.
     virtual void RefreshPreview() = 0;
+    /// The Entry menu's moves through the entry list: its first, previous, next or last row
+    /// (no wrapping) becomes the selected entry.
+    virtual void EntryFirst() = 0;
+    virtual void EntryPrevious() = 0;
+    virtual void EntryNext() = 0;
+    virtual void EntryLast() = 0;
 };
 
 /// What the section windows give the frame.

@@ -22,6 +22,7 @@
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
+#include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
@@ -188,7 +189,16 @@ void CheckSample(CFrameWindow* frame)
         Settle(2);
     }
     Check(SelectedRow(s) == 1, "Last, Previous, First, Next end on row 1");
-    (void)frame;
+    // The frame's Entry menu reaches the selected section window.
+    s->OnZDSetFocus();
+    wxCommandEvent last(wxEVT_MENU, ID_ENTRY_LAST);
+    frame->ProcessWindowEvent(last);
+    Settle(2);
+    Check(SelectedRow(s) == list->GetItemCount() - 1, "Entry > Last in the frame selects the last row");
+    wxCommandEvent previous(wxEVT_MENU, ID_ENTRY_PREVIOUS);
+    frame->ProcessWindowEvent(previous);
+    Settle(2);
+    Check(SelectedRow(s) == list->GetItemCount() - 2, "Entry > Previous in the frame selects the row before");
 }
 
 void CheckLarge(CFrameWindow* frame)
