@@ -26,6 +26,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/toolbars_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
@@ -178,6 +179,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     m_pEntries = std::make_unique<zcSectionEntries>(doc, section, this, m_pEntriesView.get(), index);
     if (zcZedraAppContext* app = zZedraApp())
         m_pEntries->SetSortByAttr(app->GetIndexByAttribute());
+    m_pEntries->SetIndexByLanguageSource([] { return g_sIndexByLanguage; });
     if (index >= 0 && static_cast<size_t>(index) < sections.size())
         sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;
     m_FocusTimer.SetOwner(this, ID_TIMER_FOCUS);

@@ -29,7 +29,7 @@ const wchar_t* const kCheckoutFailed = L"Could not check out or modify all requi
 
 zcEvent* const kEvents[] = {&Evt_NodeInserted, &Evt_NodeRemoved, &Evt_NodeDeleteFromDoc, &Evt_EntryChanged,
                             &Evt_EntryPreDelete, &Evt_LemmaInserted, &Evt_LemmaHomNumChanged, &Evt_SelectEntry,
-                            &Evt_LemmasInserted, &Evt_IndexBy};
+                            &Evt_LemmasInserted, &Evt_LemmasResorted, &Evt_IndexBy};
 
 bool NoUserInteraction()
 {
@@ -138,6 +138,13 @@ bool zcSectionEntries::OnEvent(zcEvent* evt, void* a, void* b)
             SetSelectedEntry(node->GetID(), false);
     } else if (evt == &Evt_LemmasInserted) {
         if (!b || b == m_pSection) {
+            RebuildLemmaList();
+            if (m_pView)
+                m_pView->RefreshControls(true, true, false, true);
+        }
+    } else if (evt == &Evt_LemmasResorted) {
+        if (a == m_pSection) {
+            moLog("LANG: LEMMAS RESORTED");
             RebuildLemmaList();
             if (m_pView)
                 m_pView->RefreshControls(true, true, false, true);
@@ -374,14 +381,78 @@ void zcSectionEntries::RebuildLemmaList()
         m_nPassed = built.nPassed;
         m_nMatches = built.nMatches;
     } else {
-        m_Model.SetDocumentRows({});
+        if (m_fnIndexByLanguage)
+            m_sIndexByLanguage = m_fnIndexByLanguage();
+        m_Model.SetDocumentRows(MakeDocumentRows());
     }
     moLog("TIMETAKEN:SORT_BUILDLIST:Took %dms", static_cast<int>(watch.GetTime()));
+    const bool hadSelection = m_pSelectedEntry || m_pSelectedNode;
     m_pSelectedEntry = nullptr;
     m_pSelectedNode = nullptr;
     WriteRecord();
     RefreshAll();
+    if (hadSelection && m_pView)
+        m_pView->SelectionChanged(false);
     moLog("SECTION: RebuildEntryList(): %d ms [Load time]", static_cast<int>(watch.GetTime()));
+}
+
+std::vector<zcSortedEntry*> zcSectionEntries::MakeDocumentRows()
+{
+    std::vector<zcSortedEntry*> rows;
+    zcNode* root = m_pDoc ? m_pDoc->GetDocumentRoot() : nullptr;
+    zcDTD* dtd = m_pDoc ? m_pDoc->GetDTD() : nullptr;
+    if (!root || !dtd)
+        return rows;
+    std::vector<zcNode*> nodes;
+    if (m_pDoc->DocumentTypeIs(L"XML")) {
+        m_nPassed = 0;
+        zcFilter* filter = GetFilter();
+        root->FindDescendantsOfClassKind(NODE_NODE, nodes);
+        for (zcNode* node : nodes) {
+            if (!node->GetElement() || (filter && !filter->Pass(node, nullptr)))
+                continue;
+            ++m_nPassed;
+            rows.push_back(new zcExperimentalXML(node));
+        }
+    } else if (zIsTMXDocument(m_pDoc)) {
+        zcElement* tu = dtd->FindElementByName(L"tu");
+        if (!tu || !dtd->FindElementByName(L"tuv") || !dtd->FindElementByName(L"seg"))
+            return rows;  // not a translation memory this list can show
+        root->FindDescendantsOfElementType(tu->GetID(), nodes);
+        for (zcNode* unit : nodes) {
+            auto* row = new zcExperimentalTMX(m_pDoc);
+            row->Init(unit, m_sIndexByLanguage);
+            // Without a chosen language no segment is shown: the unit keeps its row.
+            if (m_sIndexByLanguage.empty())
+                row->SetValAttr(nullptr, nullptr);
+            rows.push_back(row);
+        }
+    } else if (zIsXLIFFDocument(m_pDoc)) {
+        zcElement* file = dtd->FindElementByName(L"file");
+        zcElement* source = dtd->FindElementByName(L"source");
+        std::vector<zcNode*> files;
+        if (file)
+            root->FindDescendantsOfElementType(file->GetID(), files);
+        if (files.empty()) {
+            moLogVisibleWarning("No file node in XLIFF document?");
+            if (source) {
+                root->FindDescendantsOfElementType(source->GetID(), nodes);
+                for (zcNode* node : nodes)
+                    rows.push_back(new zcExperimentalXLIFF(node));
+            }
+            return rows;
+        }
+        for (zcNode* f : files) {
+            rows.push_back(new zcExperimentalXLIFFFile(f));
+            if (!source)
+                continue;
+            std::vector<zcNode*> sources;
+            f->FindDescendantsOfElementType(source->GetID(), sources);
+            for (zcNode* node : sources)
+                rows.push_back(new zcExperimentalXLIFF(node));
+        }
+    }
+    return rows;
 }
 
 int zcSectionEntries::AddEntryToLemmaList(zcEntry* entry)
@@ -953,22 +1024,23 @@ void zcSectionEntries::OnNodeAdded(zcNode* node)
     }
 }
 
-void zcSectionEntries::OnInsertNewLemma(zcEntry* entry)
+void zcSectionEntries::OnInsertNewLemma(zcNode* node)
 {
-    if (!entry)
+    if (!node)
         return;
     if (m_pDoc)
         m_pDoc->SetDirty();
     if (m_pDoc && m_pDoc->DocumentTypeIs(L"XML")) {
-        const int index = m_Model.InsertAt(new zcExperimentalXML(entry), entry->FindOurIndex());
+        const int index = m_Model.InsertAt(new zcExperimentalXML(node), node->FindOurIndex());
         if (m_pView) {
             m_pView->SetRowCount(m_Model.GetCount());
             m_pView->RefreshRows(index, static_cast<long>(m_Model.GetCount()) - 1);
         }
         return;
     }
-    if (!m_bLanguageSection)
+    if (!m_bLanguageSection || !node->IsKindOfClass(NODE_ENTRY))
         return;
+    auto* entry = static_cast<zcEntry*>(node);
     auto* language = static_cast<zcLanguage*>(m_pSection);
     std::vector<zcEntry*> changed;
     language->FixHomonymNumbers(entry, changed);

@@ -8,6 +8,7 @@
 // Programmatic moves of the list selection raise the selection-suppress counter so that the
 // list's own selection event (OnListSelection) does not select a second time. GUI thread only,
 // except OnDocumentSaved.
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -112,6 +113,10 @@ public:
     zcAttribute* GetSortByAttr() const { return m_pSortBy; }
     void SetSortByAttr(zcAttribute* attribute) { m_pSortBy = attribute; }
     void SetFilter(zcFilter* filter) { m_pFilter = filter; }
+    /// The language whose segments a TMX document's rows show (the main toolbar's choice).
+    void SetIndexByLanguage(const std::wstring& language) { m_sIndexByLanguage = language; }
+    /// Where every rebuild reads that language from (the main toolbar); none: the value set.
+    void SetIndexByLanguageSource(std::function<std::wstring()> source) { m_fnIndexByLanguage = std::move(source); }
     zcFilter* GetFilter() const;
     int GetEntriesPassed() const { return m_nPassed; }
     int GetFilterMatches() const { return m_nMatches; }
@@ -160,7 +165,8 @@ public:
     bool DoEdit_SetMultiListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item, bool set);
     bool DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item);
     void OnNodeAdded(zcNode* node);
-    void OnInsertNewLemma(zcEntry* entry);
+    /// A new entry was inserted into the section (in a generic XML document: a new element node).
+    void OnInsertNewLemma(zcNode* node);
     /// Marks the selected entry changed and refreshes its row and the preview.
     void SelectedEntryHasChanged(bool stamp);
     /// Any thread: the document was saved; the next idle pass runs the UI handling.
@@ -174,6 +180,7 @@ public:
 
 private:
     void SelectRowSuppressed(long row);
+    std::vector<zcSortedEntry*> MakeDocumentRows();
     void RefreshAll();
     void WriteRecord();
     void TouchRecentLabel(const zcEntry* entry);
@@ -189,6 +196,8 @@ private:
     zcEntryListModel m_Model;
     zcAttribute* m_pSortBy = nullptr;
     zcFilter* m_pFilter = nullptr;
+    std::wstring m_sIndexByLanguage;
+    std::function<std::wstring()> m_fnIndexByLanguage;
     bool m_bFilterSet = false;
     int m_nPassed = 0;
     int m_nMatches = 0;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "editor/shell/frameevents.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
@@ -349,5 +352,118 @@ TEST_F(SectionEntries, ACheckOutControllerThatAppearsLaterIsFollowed)
     EXPECT_EQ(logic->GetModifiedEntries().count(E(L"door")), 1u);
     logic.reset();  // unsubscribes before the controller goes
     g_CheckoutControllers.Remove(doc.get());
+}
+} // namespace
+
+namespace
+{
+/// Small synthetic TMX, XLIFF and generic XML documents until their importers land.
+class DocumentRows : public ::testing::Test
+{
+protected:
+    void Make(const wchar_t* type)
+    {
+        doc.CreateDoc(type);
+        int id = 200;
+        for (const wchar_t* name : {L"root", L"tu", L"tuv", L"seg", L"file", L"body", L"trans-unit", L"source"})
+            elems[name] = AddElement(&doc, name, NODE_NODE, id++, ELEMENTFLAG_PCDATA);
+        AddElementAttribute(&doc, elems[L"tuv"], L"xml:lang", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr, 300, 0);
+        AddElementAttribute(&doc, elems[L"file"], L"original", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr, 302, 0);
+        root = doc.AllocateElement(elems[L"root"]);
+        doc.SetDocumentRoot(root);
+    }
+    zcNode* Node(const wchar_t* elem, zcNode* parent, const wchar_t* text = nullptr)
+    {
+        zcNode* n = doc.AllocateElement(elems[elem]);
+        if (text)
+            n->AddChildLast(doc.AllocateTextNodeWithValue(text));
+        parent->AddChildLast(n);
+        return n;
+    }
+    std::vector<std::wstring> Texts(const zcEntryListModel& m)
+    {
+        std::vector<std::wstring> out;
+        for (size_t i = 0; i < m.GetCount(); ++i)
+            out.push_back(m.GetText(static_cast<long>(i)));
+        return out;
+    }
+    zcDocument doc;
+    zcNode* root = nullptr;
+    std::map<std::wstring, zcElement*> elems;
+    RecordingView view;
+};
+
+TEST_F(DocumentRows, TMXUnitsHaveOneRowEachInTheChosenLanguage)
+{
+    Make(L"TMX");
+    for (const wchar_t* de : {L"Ufer", static_cast<const wchar_t*>(nullptr)}) {
+        zcNode* tu = Node(L"tu", root);
+        zcNode* en = Node(L"tuv", tu);
+        en->SetAttributeSByID(300, L"en");
+        Node(L"seg", en, L"bank");
+        if (de) {
+            zcNode* tuvDe = Node(L"tuv", tu);
+            tuvDe->SetAttributeSByID(300, L"de");
+            Node(L"seg", tuvDe, de);
+        }
+    }
+    zcSectionEntries entries(&doc, root, &g_owner, &view);
+    view.logic = &entries;
+    entries.SetIndexByLanguage(L"de");
+    entries.RebuildLemmaList();
+    ASSERT_EQ(entries.GetModel().GetCount(), 2u);
+    EXPECT_EQ(entries.GetModel().GetText(0), L"Ufer");
+    EXPECT_EQ(entries.GetModel().GetText(1), L"");  // no segment in that language: still a row
+    EXPECT_EQ(entries.GetModel().GetNode(1), root->GetChild(1));
+    entries.SetIndexByLanguage(L"");
+    entries.RebuildLemmaList();
+    EXPECT_EQ(Texts(entries.GetModel()), (std::vector<std::wstring>{L"", L""}));
+    // Selecting a row selects its unit; there is no selected entry.
+    view.SelectRow(0);
+    EXPECT_EQ(entries.GetSelectedNode(), root->GetChild(0));
+    EXPECT_EQ(entries.GetSelectedEntry(), nullptr);
+    // Typing does nothing in a document without language sections.
+    EXPECT_EQ(entries.SelectBySearchString(L"bank"), -1);
+}
+
+TEST_F(DocumentRows, XLIFFFilesAreFollowedByTheirSources)
+{
+    Make(L"XLIFF");
+    zcNode* file = Node(L"file", root);
+    file->SetAttributeSByID(302, L"a.txt");
+    zcNode* body = Node(L"body", file);
+    for (const wchar_t* text : {L"one", L"two"})
+        Node(L"source", Node(L"trans-unit", body), text);
+    zcSectionEntries entries(&doc, root, &g_owner, &view);
+    entries.RebuildLemmaList();
+    EXPECT_EQ(Texts(entries.GetModel()), (std::vector<std::wstring>{L"a.txt", L"one", L"two"}));
+    EXPECT_EQ(entries.GetModel().GetNode(1), body->GetChild(0));  // a source's unit is its parent
+
+    // Without a file element: every source gets a row.
+    root->RemoveChild(file);
+    file->RemoveChild(body);
+    root->AddChildLast(body);
+    delete file;
+    entries.RebuildLemmaList();
+    EXPECT_EQ(Texts(entries.GetModel()), (std::vector<std::wstring>{L"one", L"two"}));
+}
+
+TEST_F(DocumentRows, GenericXMLRowsForEveryElementAndNewOnesAtTheirDocumentPlace)
+{
+    Make(L"XML");
+    zcNode* a = Node(L"body", root, L"A");
+    Node(L"body", root, L"C");
+    zcSectionEntries entries(&doc, root, &g_owner, &view);
+    entries.RebuildLemmaList();
+    ASSERT_EQ(entries.GetModel().GetCount(), 2u);
+    EXPECT_EQ(entries.GetEntriesPassed(), 2);
+    EXPECT_EQ(entries.GetModel().GetNode(0), a);
+    // A new node goes in at its place in the document, not sorted, and is not selected.
+    zcNode* b = doc.AllocateElement(elems[L"body"]);
+    b->AddChildLast(doc.AllocateTextNodeWithValue(L"Z"));
+    root->InsertChild(1, b);
+    entries.OnInsertNewLemma(b);
+    EXPECT_EQ(entries.GetModel().GetNode(1), b);
+    EXPECT_EQ(entries.GetSelectedNode(), nullptr);
 }
 } // namespace
