@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/usagelog/usagelog.h"
 #include "editor/section/entrylabel.h"
 #include "editor/shell/frameevents.h"
 #include "quendle/base/log.h"
@@ -730,6 +731,109 @@ void zcSectionEntries::SetSelectedNode(zcNode* node, bool fireEvent)
     WriteRecord();
     if (m_pView)
         m_pView->SelectionChanged(fireEvent);
+}
+
+bool zcSectionEntries::SetNodeSelection(zcEntry* entry, zcNode* node, unsigned attributeID, bool focusAttribute,
+                                        bool scrollOnly)
+{
+    if (entry && entry != m_pSelectedEntry) {
+        zcNodeSet watch;
+        watch.AddNode(entry);
+        watch.AddNode(node);
+        SetSelectedEntry(entry->GetID(), false);
+        if (watch.NodeNotInSet(entry)) {
+            moLog("Warning: SetNodeSelection:Entry dangling after SetSelectedEntry() - probably remotely deleted?");
+            moLog("CSection::SetSelectedEntry(%d)", 0);
+            UpdateSelectedEntry(-1, true);
+            return false;
+        }
+        if (node && node != entry && watch.NodeNotInSet(node)) {
+            moLog("Warning: SetNodeSelection:Node dangling after SetSelectedEntry() - probably remotely deleted?");
+            return false;
+        }
+    }
+    if (node) {
+        // The tree's selection makes the node the selected node; without a tree it is made here.
+        SetSelectedNode(node, true);
+        if ((focusAttribute || scrollOnly) && m_pView)
+            m_pView->FocusNode(node, attributeID, focusAttribute, scrollOnly);
+    }
+    return true;
+}
+
+void zcSectionEntries::SelectNextFilterMatch(zcFilter* filter, bool scrollOnly)
+{
+    moLog("zCMD_SELECT_NEXT_FILTER_MATCH");
+    zLogUsage("cmd,zCMD_SELECT_NEXT_FILTER_MATCH");
+    if (m_bXMLLike || !filter || m_Model.GetCount() == 0)
+        return;
+    const long count = static_cast<long>(m_Model.GetCount());
+    long current = GetCurrentEntryListIndex();
+    if (!m_pSelectedEntry) {
+        moLog("Select first");
+        zcEntry* first = m_Model.GetEntry(0);
+        current = 0;
+        if (!first || !SetNodeSelection(first, first, 0, scrollOnly, true)) {
+            moLogVisibleWarning("Next-filter-match: Skipping, please try again");
+            return;
+        }
+    }
+    // The node of a match and the ID of its attribute.
+    auto target = [](zcEntry* entry, const zsHighlight& match, unsigned& attributeID) -> zcNode* {
+        zcNode* node = match.nNodeID == entry->GetID() ? entry : entry->FindDescendantByID(match.nNodeID);
+        attributeID = 0;
+        if (node && node->GetElement() && match.nAttributeIndex >= 0)
+            if (zcAttribute* a = node->GetElement()->GetAttribute(static_cast<unsigned>(match.nAttributeIndex)))
+                attributeID = a->GetID();
+        return node;
+    };
+    zcEntry* entry = m_pSelectedEntry;
+    zcNode* found = nullptr;
+    unsigned attributeID = 0;
+    zcNode* start = m_pSelectedNode ? m_pSelectedNode : entry;
+    if (start && start->GetNumChildren() == 1 &&
+        (start->GetChild(0)->IsClass(NODE_TEXTNODE) || start->GetChild(0)->IsClass(NODE_CDATA)))
+        start = start->GetChild(0);
+    std::vector<zsHighlight> matches;
+    if (entry && filter->Pass(entry, &matches) && !matches.empty()) {
+        std::vector<zcNode*> all;
+        entry->GetAllDescendants(all);
+        const auto at = std::find(all.begin(), all.end(), start);
+        const long startPos = at == all.end() ? -1 : static_cast<long>(at - all.begin());
+        for (const zsHighlight& match : matches) {
+            unsigned id = 0;
+            zcNode* node = target(entry, match, id);
+            const auto pos = std::find(all.begin(), all.end(), node);
+            if (node && pos != all.end() && static_cast<long>(pos - all.begin()) > startPos) {
+                found = node;
+                attributeID = id;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        long tried = 0;
+        for (long row = (current + 1) % count; tried < count; row = (row + 1) % count, ++tried) {
+            zcEntry* candidate = m_Model.GetEntry(row);
+            matches.clear();
+            if (!candidate || !filter->Pass(candidate, &matches))
+                continue;
+            entry = candidate;
+            found = matches.empty() ? candidate : target(candidate, matches.front(), attributeID);
+            if (!found)
+                found = candidate;
+            break;
+        }
+        if (tried >= count) {
+            moLog("Infinite loop protection");
+            if (!found)
+                return;
+        }
+    }
+    moLog("Set next match: %d %d %d", entry ? static_cast<int>(entry->GetID()) : 0, static_cast<int>(found->GetID()),
+          static_cast<int>(attributeID));
+    if (!SetNodeSelection(entry, found, attributeID, scrollOnly, true))
+        moLogVisibleWarning("Next-filter-match: Unselecting entry due to remote changes, please try again");
 }
 
 zcNode* zcSectionEntries::GetSelectedEntryOrNode() const

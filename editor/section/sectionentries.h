@@ -52,6 +52,12 @@ public:
     }
     /// Progress of a rebuild, after every 1000 entries.
     virtual void ShowProgress(int done, int total, int milliseconds) { (void)done, (void)total, (void)milliseconds; }
+    /// Moves the keyboard focus to the control of `node` (and of its attribute when `attributeID`
+    /// is not 0 and `focusAttribute`); with `scrollOnly` the control is only scrolled into view.
+    virtual void FocusNode(zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly)
+    {
+        (void)node, (void)attributeID, (void)focusAttribute, (void)scrollOnly;
+    }
     /// The quick search found its row in an on-demand data source: select it once typing pauses.
     virtual void StartSearchTimer() {}
     /// A modal message (none in an unattended run): an error box when `error`, else information.
@@ -126,6 +132,12 @@ public:
     void UpdateSelectedEntry(long row, bool force);
     void SetSelectedEntry(unsigned id, bool force);
     void SetSelectedNode(zcNode* node, bool fireEvent);
+    /// Selects `entry` and `node` inside it and moves the focus to its control; false when the
+    /// entry or node vanished on the way (deleted remotely while the entry was selected).
+    bool SetNodeSelection(zcEntry* entry, zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly);
+    /// The next match of `filter` after the selected node: in the selected entry first, then in
+    /// the following rows, wrapping round once.
+    void SelectNextFilterMatch(zcFilter* filter, bool scrollOnly);
     /// The list's own selection event.
     void OnListSelection(long row);
     void EntryFirst();

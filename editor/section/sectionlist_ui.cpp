@@ -97,6 +97,17 @@ void CSectionEntriesView::StartSearchTimer()
     m_pSection->m_SelectTimer.StartOnce(500);
 }
 
+void CSectionEntriesView::FocusNode(zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly)
+{
+    // The attribute panels place the focus once they are built; until then the request is logged.
+    if (!node)
+        return;
+    if (attributeID != 0 && focusAttribute)
+        moLog("CSection::SetFocusToAttribute: not available yet");
+    else if (attributeID == 0)
+        moLog("CSection::SetFocusToAttributesWindow: not available yet (%s)", scrollOnly ? "scroll" : "focus");
+}
+
 void CSectionEntriesView::ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)
 {
     zcAppContext* app = zApp();

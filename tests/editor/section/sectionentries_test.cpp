@@ -7,7 +7,9 @@
 #include <map>
 
 #include "editor/shell/frameevents.h"
+#include "quendle/export/exportformatted.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/filter.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -329,6 +331,53 @@ TEST_F(SectionEntries, NewHomonymRenumbersWithCheckOutAndEndsSelected)
     EXPECT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(logic->GetSelectedEntry(), door2);
     EXPECT_EQ(door2->GetHomNum(), 2);
+}
+
+/// Passes entries whose lemma sign holds a letter, with one match on the entry node.
+struct LetterFilter : zcFilter
+{
+    wchar_t letter;
+    explicit LetterFilter(wchar_t l) : letter(l) {}
+    const zGUID& GetGUID() const override
+    {
+        static const zGUID guid{};
+        return guid;
+    }
+    std::wstring GetFilterString() override { return L"letter"; }
+    bool Pass(zcNode* node, std::vector<zsHighlight>* highlights) override
+    {
+        auto* e = static_cast<zcEntry*>(node);
+        if (e->GetLemmaSignL().find(letter) == std::wstring::npos)
+            return false;
+        if (highlights)
+            highlights->push_back(zsHighlight{e->GetID(), 0, 0, 1});
+        return true;
+    }
+};
+
+TEST_F(SectionEntries, NextFilterMatchGoesThroughTheRowsAndWrapsOnce)
+{
+    LetterFilter o(L'o');
+    logic->SelectNextFilterMatch(&o, false);  // none selected: the first row, then the next match
+    EXPECT_EQ(SelectedLemma(), L"cloud");
+    logic->SelectNextFilterMatch(&o, false);
+    EXPECT_EQ(SelectedLemma(), L"door");
+    logic->SelectNextFilterMatch(&o, false);  // wraps from the last row
+    EXPECT_EQ(SelectedLemma(), L"cloud");
+    LetterFilter none(L'q');
+    logic->SelectNextFilterMatch(&none, false);  // one round, then it stops
+    EXPECT_EQ(SelectedLemma(), L"cloud");
+    EXPECT_EQ(RowLemma(view.selected), L"cloud");
+}
+
+TEST_F(SectionEntries, NodeSelectionSelectsTheEntryFirst)
+{
+    zcEntry* fire = E(L"fire");
+    zcNode* sense = Child(fire, ELEMID_SENSE);
+    EXPECT_TRUE(logic->SetNodeSelection(fire, sense, 0, false, false));
+    EXPECT_EQ(logic->GetSelectedEntry(), fire);
+    EXPECT_EQ(logic->GetSelectedNode(), sense);
+    EXPECT_EQ(RowLemma(view.selected), L"fire");
 }
 
 TEST_F(SectionEntries, TwoSavesBeforeTheIdlePassGiveOneUIPass)
