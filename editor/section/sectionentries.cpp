@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/section/entrylabel.h"
 #include "editor/shell/frameevents.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/export/exportformatted.h"
+#include "quendle/filter/autosort.h"
 #include "quendle/filter/entryrows.h"
 #include "quendle/filter/nodeset.h"
 #include "quendle/lua/luastate.h"
@@ -552,6 +554,43 @@ void zcSectionEntries::CheckIfEntryListSortByAttrChanged(zcEntry* entry, zcNode*
     SelectRowSuppressed(place);
 }
 
+void zcSectionEntries::CheckIfShouldAutoSortElement(zcNode* node)
+{
+    if (!node || !node->GetElement() || !node->GetParent() || !m_bLanguageSection || !m_pAutoSort)
+        return;
+    if (zcOptions* options = zGetOptions(); options && options->GetBool(L"/EditOptions", L"DisableAutoSortElements", false))
+        return;
+    zcNodeAutoSortConfig* config = m_pAutoSort->GetAutoSortConfig(static_cast<zcLanguage*>(m_pSection));
+    if (!config)
+        return;
+    const std::vector<zcNodeCmp*>& cmps = config->GetElemNodeCmps(node->GetElement());
+    if (cmps.empty())
+        return;
+    zcNode* parent = node->GetParent();
+    const int old = parent->FindIndex(node);
+    auto sameElement = [node](zcNode* sibling) { return sibling && sibling->GetElement() == node->GetElement(); };
+    int place = old;
+    while (place > 0 && sameElement(parent->GetChild(place - 1)) && zNodeCmpHelper(node, parent->GetChild(place - 1), cmps) < 0)
+        --place;
+    if (place == old) {
+        while (place + 1 < parent->GetNumChildren() && sameElement(parent->GetChild(place + 1)) &&
+               zNodeCmpHelper(node, parent->GetChild(place + 1), cmps) >= 1)
+            ++place;
+    }
+    if (place == old)
+        return;
+    moLog(place < old ? "ApplyAutoSortPrev" : "ApplyAutoSortNext");
+    {
+        zcEventSuppressor inserted(&Evt_NodeInserted);
+        zcEventSuppressor removed(&Evt_NodeRemoved);
+        zcEventSuppressor postRemove(&Evt_NodePostRemove);
+        parent->MoveChild(old, place);
+    }
+    // The tree shows the new order.
+    if (m_pView)
+        m_pView->RefreshControls(true, false, false, true);
+}
+
 void zcSectionEntries::LemmaSignHasChanged(zcEntry* entry)
 {
     if (!entry || !m_bLanguageSection)
@@ -1041,8 +1080,10 @@ void zcSectionEntries::OnAttributeEdited(zcEntry* entry, zcNode* node, zcAttribu
     }
     Evt_EntryChanged.Trigger(m_pOwner, entry);
     zNodeModified(m_pDoc, node ? node : entry, stamp, true);
-    if (attribute)
+    if (attribute) {
         CheckIfEntryListSortByAttrChanged(entry, node, attribute);
+        CheckIfShouldAutoSortElement(node);
+    }
 }
 
 void zcSectionEntries::OnAttributeEdited_CheckIfLemmaSignEdited(zcNode* node, zcAttribute* attribute)

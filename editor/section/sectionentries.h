@@ -17,6 +17,7 @@
 #include "editor/section/entrylistmodel.h"
 
 class zcAttribute;
+class zcAutoSortManager;
 class zcDocument;
 class zcEntry;
 class zcEvent;
@@ -110,6 +111,12 @@ public:
     /// UpdateLemmaListOnEntryChange for both.
     void SwapLemmasInList(zcEntry* a, zcEntry* b);
     void CheckIfEntryListSortByAttrChanged(zcEntry* entry, zcNode* node, zcAttribute* attribute);
+    /// After a node's value was edited: moves it among its siblings of the same element by the
+    /// section's automatic-sort comparers (nothing with "/EditOptions" DisableAutoSortElements,
+    /// without a manager or without comparers for its element). Equal siblings never swap.
+    void CheckIfShouldAutoSortElement(zcNode* node);
+    /// The document's automatic-sort configurations (null: none).
+    void SetAutoSortManager(zcAutoSortManager* manager) { m_pAutoSort = manager; }
     /// Re-sorts the section after a lemma-sign edit and follows in the list.
     void LemmaSignHasChanged(zcEntry* entry);
     void OnLemmaSignHasChanged(zcEntry* entry, const std::vector<zcEntry*>& changed, bool resortAll);
@@ -209,6 +216,7 @@ private:
     zcAttribute* m_pSortBy = nullptr;
     zcFilter* m_pFilter = nullptr;
     std::wstring m_sIndexByLanguage;
+    zcAutoSortManager* m_pAutoSort = nullptr;
     std::function<std::wstring()> m_fnIndexByLanguage;
     bool m_bFilterSet = false;
     int m_nPassed = 0;

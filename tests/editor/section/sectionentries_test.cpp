@@ -8,6 +8,8 @@
 
 #include "editor/shell/frameevents.h"
 #include "quendle/export/exportformatted.h"
+#include "quendle/filter/autosort.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/structurebuild.h"
@@ -378,6 +380,40 @@ TEST_F(SectionEntries, NodeSelectionSelectsTheEntryFirst)
     EXPECT_EQ(logic->GetSelectedEntry(), fire);
     EXPECT_EQ(logic->GetSelectedNode(), sense);
     EXPECT_EQ(RowLemma(view.selected), L"fire");
+}
+
+TEST_F(SectionEntries, AnEditedSenseMovesAmongItsEqualElementSiblingsOnly)
+{
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* key = NewAttr(senseE, L"Key");
+    zcEntry* apple = E(L"apple");
+    auto sense = [&](const wchar_t* v) {
+        zcNode* s = Child(apple, ELEMID_SENSE);
+        s->SetAttributeDisplayByString(key, v);
+        return s;
+    };
+    zcNode* b = sense(L"b");
+    zcNode* d = sense(L"d");
+    zcNode* other = Child(apple, ELEMID_REFERENCES);  // another element stops the move
+    zcNode* f = sense(L"f");
+    zcAutoSortManager manager;
+    manager.GetAutoSortConfig(en)->AddElementCmp(senseE, new zcNodeCmpAttr(key, en->GetSectionSort()));
+    logic->SetAutoSortManager(&manager);
+    // "d" edited to "a": before "b".
+    d->SetAttributeDisplayByString(key, L"a");
+    logic->OnAttributeEdited(apple, d, key);
+    EXPECT_EQ(apple->GetChild(0), d);
+    EXPECT_EQ(apple->GetChild(1), b);
+    // "b" edited to "z": after "d"... but not past the other element.
+    b->SetAttributeDisplayByString(key, L"z");
+    logic->OnAttributeEdited(apple, b, key);
+    EXPECT_EQ(apple->GetChild(1), b);
+    EXPECT_EQ(apple->GetChild(2), other);
+    EXPECT_EQ(apple->GetChild(3), f);
+    // An equal value does not move.
+    f->SetAttributeDisplayByString(key, L"z");
+    logic->OnAttributeEdited(apple, f, key);
+    EXPECT_EQ(apple->GetChild(3), f);
 }
 
 TEST_F(SectionEntries, TwoSavesBeforeTheIdlePassGiveOneUIPass)
