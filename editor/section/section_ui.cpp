@@ -180,6 +180,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     if (zcZedraAppContext* app = zZedraApp())
         m_pEntries->SetSortByAttr(app->GetIndexByAttribute());
     m_pEntries->SetIndexByLanguageSource([] { return g_sIndexByLanguage; });
+    zFollowLemmaSignChanges();
     if (index >= 0 && static_cast<size_t>(index) < sections.size())
         sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;
     m_FocusTimer.SetOwner(this, ID_TIMER_FOCUS);

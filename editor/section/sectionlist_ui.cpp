@@ -5,6 +5,7 @@
 #include <wx/statusbr.h>
 
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/editing/entryanalysis.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/text/windowtext_ui.h"
 #include "Shared/usagelog/usagelog.h"
@@ -16,6 +17,7 @@
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/runtime/appcontext.h"
 
 namespace
@@ -23,7 +25,23 @@ namespace
 const wchar_t* const kLayoutPath = L"/UserInterface/Section";
 /// The section window's first, previous, next and last entry commands, in this order.
 const int kEntryFirstCommand = 12400;
+/// A lemma sign changed outside the window (scripts, imports, other windows): the first window
+/// showing the entry's section follows in its list.
+void FollowLemmaSignChange(zcEntry* entry, const std::vector<zcEntry*>& affected, bool flag)
+{
+    zcNode* section = entry ? static_cast<zcNode*>(entry->GetLanguage()) : nullptr;
+    for (unsigned i = 0; section && i < zGetNumWindows(); ++i)
+        if (auto* window = dynamic_cast<CSection*>(zGetWindow(i)); window && window->GetSectionNode() == section) {
+            window->GetEntries()->OnLemmaSignHasChanged(entry, affected, flag);
+            return;
+        }
+}
 } // namespace
+
+void zFollowLemmaSignChanges()
+{
+    zSetLemmaSignChangedListener(&FollowLemmaSignChange);
+}
 
 // ---- the view
 

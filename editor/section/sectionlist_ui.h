@@ -27,3 +27,6 @@ public:
 private:
     CSection* m_pSection;
 };
+
+/// Makes the section windows follow lemma-sign changes made through zLemmaSignHasChanged.
+void zFollowLemmaSignChanges();

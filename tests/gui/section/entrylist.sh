@@ -9,6 +9,6 @@ ZD_LIST_SCENARIO=sample timeout 120 "$prog" --nouserinteraction "$tmp/sample.zdd
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: Entry > Previous" "$tmp/out" || fail "the scenario did not run to its end"
+grep -q "^PASS: a headword renamed elsewhere" "$tmp/out" || fail "the scenario did not run to its end"
 [ "$rc" -eq 0 ] || fail "exit status $rc"
 echo "entry list: quick search, keyboard moves and recent entries held"

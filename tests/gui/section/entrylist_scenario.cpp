@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/editing/entryanalysis.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -199,6 +200,14 @@ void CheckSample(CFrameWindow* frame)
     frame->ProcessWindowEvent(previous);
     Settle(2);
     Check(SelectedRow(s) == list->GetItemCount() - 2, "Entry > Previous in the frame selects the row before");
+
+    // A rename made outside the window (as a script makes it) re-sorts the row.
+    zcEntry* stone = language->FindEntries(L"stone").at(0);
+    stone->SetLemmaSign(L"aaa stone");
+    zLemmaSignHasChanged(stone, false);
+    Settle(3);
+    Check(list->OnGetItemText(0, 0) == "aaa stone" && s->GetEntries()->GetModel().FindFirstRow(stone) == 0,
+          "a headword renamed elsewhere moves to its place in the list");
 }
 
 void CheckLarge(CFrameWindow* frame)
