@@ -231,10 +231,15 @@ TEST_F(SectionEntries, IndexedListKeepsOneRowPerEntryWhenItsNodesAreDeleted)
     logic->OnIndexBy(key);
     EXPECT_EQ(logic->GetModel().CountRowsOfEntry(apple), 3u);
     EXPECT_EQ(view.rows, 7u);  // three rows and one "-" for each of the four other entries
-    doc->DeleteTreeFromDoc(senses[1]);
+    // Deleted from the document (the event), then freed.
+    auto remove = [&](zcNode* node) {
+        doc->DeleteTreeFromDoc(node);
+        doc->DeleteTreeFromMem(node);
+    };
+    remove(senses[1]);
     EXPECT_EQ(logic->GetModel().CountRowsOfEntry(apple), 2u);
-    doc->DeleteTreeFromDoc(senses[0]);
-    doc->DeleteTreeFromDoc(senses[2]);
+    remove(senses[0]);
+    remove(senses[2]);
     EXPECT_EQ(logic->GetModel().CountRowsOfEntry(apple), 1u);
     EXPECT_EQ(view.rows, 5u);
     EXPECT_EQ(logic->GetModel().GetText(logic->GetModel().FindFirstRow(apple)), L"-");
