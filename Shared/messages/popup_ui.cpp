@@ -1,7 +1,7 @@
 #include "Shared/messages/popup_ui.h"
 
 #include "Shared/messages/applink.h"
-#include "Shared/messages/htmlview_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
@@ -13,7 +13,7 @@
 #include <algorithm>
 
 zcPopup* g_pPopup = nullptr;
-zcHtmlView* g_pPopupHtml = nullptr;
+CHtmlProvider* g_pPopupHtml = nullptr;
 
 namespace
 {
@@ -21,6 +21,11 @@ std::function<bool(const std::wstring&)>& AppLinkHandler()
 {
     static std::function<bool(const std::wstring&)> handler = &zHandleAppLink;
     return handler;
+}
+
+bool PopupLink(void* owner, const wchar_t* url)
+{
+    return zHandleInternalLink(static_cast<wxWindow*>(owner), url ? wxString(url) : wxString());
 }
 } // namespace
 
@@ -34,11 +39,8 @@ zcPopup::zcPopup(wxWindow* parent, const wxString* title, int x, int y, int widt
                   wxSize(width, height), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    m_pHtml = zCreateHtmlView(this, &zHandleInternalLink);
-    if (m_pHtml)
-        column->Add(m_pHtml->GetWindow(), 1, wxEXPAND | wxALL, 2);
-    else
-        moLogError("zcPopup: no HTML view could be created");
+    m_pHtml = CreateHTMLWindow(this, this, &PopupLink, nullptr, -1);
+    column->Add(m_pHtml->GetWindow(), 1, wxEXPAND | wxALL, 2);
     if (closeButton)
     {
         auto* button = new wxButton(this, ID_CLOSE_BUTTON, g_LocEngine.FindTranslation("DIALOG_CLOSE"));
@@ -56,8 +58,7 @@ zcPopup::~zcPopup()
 
 void zcPopup::ReleaseView()
 {
-    delete m_pHtml;
-    m_pHtml = nullptr;
+    DeleteHTMLWindow(&m_pHtml);
     if (g_pPopup == this)
     {
         g_pPopup = nullptr;
@@ -108,7 +109,7 @@ void zShowPopupHTML(wxWindow* parent, const wxString& title, const std::wstring&
         g_pPopupHtml = g_pPopup->GetHtmlView();
     }
     if (g_pPopupHtml)
-        g_pPopupHtml->SetPageUTF8(zToUTF8(html));
+        g_pPopupHtml->SetPage8(zToUTF8(html));
     g_pPopup->Show();
 }
 

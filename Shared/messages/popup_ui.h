@@ -6,7 +6,7 @@
 
 #include <wx/minifram.h>
 
-class zcHtmlView;
+class CHtmlProvider;
 
 /// The popup frame: an HTML view and, when wanted, a close button (identifier 5001).
 class zcPopup : public wxMiniFrame
@@ -23,20 +23,20 @@ public:
     void OnClose(wxCloseEvent& event);
 
     /// The popup's HTML view (owned), null once released.
-    zcHtmlView* GetHtmlView() const { return m_pHtml; }
+    CHtmlProvider* GetHtmlView() const { return m_pHtml; }
     /// Deletes the HTML view and, when this is the popup, forgets it.
     void ReleaseView();
 
     enum { ID_CLOSE_BUTTON = 5001 };
 
 private:
-    zcHtmlView* m_pHtml = nullptr;
+    CHtmlProvider* m_pHtml = nullptr;
     wxDECLARE_EVENT_TABLE();
 };
 
 /// The popup and its HTML view, or null.
 extern zcPopup* g_pPopup;
-extern zcHtmlView* g_pPopupHtml;
+extern CHtmlProvider* g_pPopupHtml;
 
 /// Shows the HTML page in the popup, creating the popup when there is none (an existing popup only
 /// gets the new title and page and keeps its place). For a new popup a value up to 0 means a

@@ -1,5 +1,6 @@
 #include "Shared/properties/propertiespanel_ui.h"
 
+#include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/properties/propertyrows.h"
 #include "quendle/base/assert.h"
@@ -25,34 +26,22 @@ const wchar_t kDialogContext[] = L"DlgProperties";
 
 enum EColumn { kColCategory, kColProperty, kColValue, kColDefault, kColType, kColDescription };
 
-// The check-box editor of a boolean: the setting's full name and help above one check box,
-// OK (the default button, so Enter confirms) and Cancel (Escape).
+// The check-box editor of a boolean: the shared text-input dialog with one check-box row under the
+// setting's full name and help.
 bool AskToggle(const zcVar& var, bool current, bool& result)
 {
-    wxDialog dlg(nullptr, wxID_ANY, "Modify value", wxDefaultPosition, wxDefaultSize,
-                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    const std::wstring message = zPropertyToggleMessage(var);
-    auto* text = new wxStaticText(&dlg, wxID_ANY, wxString(L"Modify value: ") + wxString(message));
-    text->Wrap(560);
-    sizer->Add(text, 0, wxALL | wxEXPAND, 8);
     const std::wstring path = zPropertyDisplayPath(var);
-    auto* box = new wxCheckBox(&dlg, wxID_ANY, path.empty() ? var.GetName() : path + L"/" + var.GetName());
-    box->SetValue(current);
-    sizer->Add(box, 0, wxALL | wxEXPAND, 8);
-    if (wxSizer* buttons = dlg.CreateSeparatedButtonSizer(wxOK | wxCANCEL))
-        sizer->Add(buttons, 0, wxALL | wxEXPAND, 8);
-    dlg.SetSizerAndFit(sizer);
-    dlg.CentreOnScreen();
-    box->SetFocus();
-    if (dlg.ShowModal() != wxID_OK)
+    zcControlDescCheckbox box(path.empty() ? var.GetName() : path + L"/" + var.GetName(), current);
+    std::vector<zsTextInputField> fields{zsTextInputField(&box)};
+    const std::wstring message = L"Modify value: " + zPropertyToggleMessage(var);
+    if (!zGetTextInputValuesFromUser(nullptr, fields, message.c_str(), L"Modify value"))
         return false;
-    result = box->GetValue();
+    result = fields[0].m_strResult == L"1";
     return true;
 }
 
-// The text editor: multi-line for strings, single-line for numbers; a password is typed masked
-// into an empty field.
+// The text editor: the shared text-entry dialog, multi-line for strings, single-line for numbers.
+// A password is typed masked into an empty field, so it is never shown on screen.
 bool AskText(wxWindow* parent, const zcVar& var, const std::wstring& value, std::wstring& result)
 {
     const wxString prompt(zPropertyEditPrompt(var));
@@ -64,10 +53,8 @@ bool AskText(wxWindow* parent, const zcVar& var, const std::wstring& value, std:
         result = dlg.GetValue().ToStdWstring();
         return true;
     }
-    long style = wxOK | wxCANCEL | wxCENTRE;
-    if (zPropertyEditorIsMultiline(var))
-        style |= wxTE_MULTILINE;
-    wxTextEntryDialog dlg(parent, prompt, "Enter new value", start, style);
+    moTextEntryDialog dlg(parent, prompt, "Enter new value", start, wxOK | wxCANCEL | wxCENTRE, wxDefaultPosition,
+                          zPropertyEditorIsMultiline(var), false, true);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     result = dlg.GetValue().ToStdWstring();

@@ -1,6 +1,7 @@
 #include "corpus/shell/corpusapp_ui.h"
 
 #include "Shared/app/quitwatch_ui.h"
+#include "Shared/htmlview/browserkind.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
 #include "quendle/io/ioregistry.h"
@@ -26,6 +27,10 @@ bool CCorpusApp::OnInit()
         else if (arg == "--autoexit")
             m_bAutoExit = true;
     }
+
+    // The corpus program shows its pages in the toolkit's simple HTML window only.
+    zSetHtmlProgram(zHTMLPROGRAM_CORPUS);
+    zSelectedBrowserComponent = zHTMLVIEW_SIMPLE;
 
     zIORegistriesInit();
     zRegisterCorpusFile(g_pIORegistry, g_LocEngine.FindTranslation("DATASOURCE_ZDDATABASEFILE"));

@@ -11,12 +11,14 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/fonts/fontevents.h"
 #include "Shared/fonts/uiconfig.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/appoptions.h"
+#include "Shared/xmledit/xmledit_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectionlayout.h"
 #include "editor/section/sectionlist_ui.h"
@@ -268,7 +270,7 @@ void CSection::CreateSidePanel()
     if (sections == 2)
         m_pReverseButton = button(ID_BUTTON_REVERSE, "SECTION_ENTRY_REVERSE", L"Reverse.png");
 #endif
-    m_pQuickSearch = new zSectionQuickSearchCtrl(panel, ID_QUICK_SEARCH, false);
+    m_pQuickSearch = new CTextCtrl(panel, ID_QUICK_SEARCH, false, wxString(), nullptr);
 
     m_pEntryList = new CZDListCtrl(this, panel, ID_ENTRY_LIST, m_bTermDocument);
     m_pEntryList->SetEntries(m_pEntries.get());
@@ -334,15 +336,12 @@ void CSection::CreateEditNotebook()
     m_pFormatPanel = new CFormat(this, m_pNotebook);
     m_pFilterPanel = new CFilter(m_pNotebook);
     m_pCorpusSearch = new CDlgCorpSearch(m_pNotebook, this);
-    m_pXMLEditor = new zSectionXMLEditor(m_pNotebook);
     m_apTabPages = {m_pAttributes1, m_pAttributes2, m_pSearchPanel, m_pFormatPanel,
-                    m_pFilterPanel, m_pCorpusSearch, m_pXMLEditor};
-    for (int i = 0; i < 7; ++i) {
-        if (i == 6)
-            zcLog::LogStr("SetupXMLEditControl: Creating tab");
+                    m_pFilterPanel, m_pCorpusSearch, nullptr};
+    for (int i = 0; i < 6; ++i)
         m_pNotebook->AddPage(m_apTabPages[static_cast<size_t>(i)], TabCaption(i), true, i);
-    }
-    zcLog::LogStr("SetupXMLEditControl: Done");
+    if (ShouldEnableXML_F7())
+        SetupXMLEditControl();
     m_pNotebook->SetSelection(0);
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
 }
@@ -792,6 +791,48 @@ void CSection::SetSelectedTab(wxWindow* page, bool focus)
     m_pNotebook->SetSelection(static_cast<size_t>(index));
     if (focus)
         m_pNotebook->SetFocus();
+}
+
+namespace
+{
+/// The F7 control asks before a key changes its text: the selected entry must be modifiable.
+bool XMLF7_OnAttemptEditCallback(wxWindow*, void* data)
+{
+    zcDebugInfo scope("XMLF7_OnAttemptEditCallback");
+    auto* section = static_cast<CSection*>(data);
+    zcEntry* entry = section->GetSelectedEntry();
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    if (zRequestModify(entry, status, false, nullptr))
+        return true;
+    section->UpdateSectionUIIfEntryChanged(entry, status);
+    return false;
+}
+} // namespace
+
+void CSection::SetupXMLEditControl()
+{
+    zcDebugInfo scope("CSection::SetupXMLEditControl");
+    if (!m_pNotebook)
+        return;
+    if (ShouldEnableXML_F7() && !m_pXMLEditor) {
+        zcLog::LogStr("SetupXMLEditControl: Creating tab");
+        m_pXMLEditor = new ZDXMLEditor(m_pNotebook, wxID_ANY, m_pDoc, false, false, true, &UI_ID_DEFAULT,
+                                       wxDefaultPosition, wxSize(400, 400), wxBORDER_NONE);
+        m_apTabPages[6] = m_pXMLEditor;
+        m_pXMLEditor->SetRequestModifyCallback(&XMLF7_OnAttemptEditCallback, this);
+        m_pNotebook->AddPage(m_pXMLEditor, TabCaption(6), true, 6);
+    } else if (!ShouldEnableXML_F7() && m_pXMLEditor) {
+        zcLog::LogStr("SetupXMLEditControl: Deleting tab");
+        m_pNotebook->DeletePage(6);
+        m_pXMLEditor = nullptr;
+        m_apTabPages[6] = nullptr;
+    }
+    zcLog::LogStr("SetupXMLEditControl: Done");
+}
+
+void CSection::UpdateSectionUIIfEntryChanged(zcEntry* entry, int status)
+{
+    m_pEntries->UpdateSectionUIIfEntryChanged(entry, status);
 }
 
 void CSection::OnNotebookPage(wxCommandEvent& event)

@@ -42,7 +42,7 @@ class CTextCtrl;
 class CSectionEntriesView;
 class wxListEvent;
 class zcSectionEntries;
-class CSectionXMLEditorStandIn;
+class ZDXMLEditor;
 
 class CSection : public CSectionWindow
 {
@@ -83,6 +83,9 @@ public:
     bool IsPreviewRefreshPending() const { return m_bRefreshPreview; }
     /// Clears the selection and rebuilds the entry list and the reference cache.
     void RefreshEverything();
+    /// After a check-out request reported that `entry` was changed elsewhere (status 2): the
+    /// window shows the entry as the data source now has it. Any other status changes nothing.
+    void UpdateSectionUIIfEntryChanged(zcEntry* entry, int status);
     /// How many full preview pages this window has built (one per idle pass at most).
     int GetPreviewBuildCount() const { return m_nPreviewBuilds; }
 
@@ -119,6 +122,10 @@ public:
     wxNotebook* GetNotebook() const { return m_pNotebook; }
     /// The page window of tab 0..6 (F1..F7); null where there is none.
     wxWindow* GetTabPage(int index) const;
+    /// Whether the window wants the F7 XML editor tab: always.
+    bool ShouldEnableXML_F7() const { return true; }
+    /// Creates the F7 tab when it is wanted and missing (and removes it when it is not wanted).
+    void SetupXMLEditControl();
 
     // ---- per-section settings
     /// Writes "Selected" and "MRU" to the section's group.
@@ -224,7 +231,7 @@ private:
     CFormat* m_pFormatPanel = nullptr;
     CFilter* m_pFilterPanel = nullptr;
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
-    CSectionXMLEditorStandIn* m_pXMLEditor = nullptr;
+    ZDXMLEditor* m_pXMLEditor = nullptr;
 
     wxSashWindow* m_pSashPreview = nullptr;
     double m_dPreviewWidth = 0.55;

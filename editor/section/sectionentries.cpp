@@ -1120,16 +1120,21 @@ bool zcSectionEntries::DoEdit_SetMultiListItem(zcEntry* entry, zcNode* node, zcA
         OnAttributeEdited(entry, node, attribute);
         return true;
     }
-    if (status == CHANGEDSTATUS_CHANGEDELSEWHERE) {
-        if (entry == m_pSelectedEntry) {
-            m_pSelectedNode = nullptr;
-            SetSelectedNode(entry, true);
-            if (m_pView)
-                m_pView->RefreshControls(true, true, true, true);
-        }
-        UpdateLemmaListOnEntryChange(entry);
-    }
+    UpdateSectionUIIfEntryChanged(entry, status);
     return status != CHANGEDSTATUS_NONE;
+}
+
+void zcSectionEntries::UpdateSectionUIIfEntryChanged(zcEntry* entry, int status)
+{
+    if (status != CHANGEDSTATUS_CHANGEDELSEWHERE || !entry)
+        return;
+    if (entry == m_pSelectedEntry) {
+        m_pSelectedNode = nullptr;
+        SetSelectedNode(entry, true);
+        if (m_pView)
+            m_pView->RefreshControls(true, true, true, true);
+    }
+    UpdateLemmaListOnEntryChange(entry);
 }
 
 bool zcSectionEntries::DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item)

@@ -184,6 +184,9 @@ public:
     bool DoEdit_SetMultiListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item, bool set);
     bool DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item);
     void OnNodeAdded(zcNode* node);
+    /// After a refused check-out: an entry changed elsewhere (status 2) is selected again as the
+    /// selected node when it is the selected entry, and its rows are updated.
+    void UpdateSectionUIIfEntryChanged(zcEntry* entry, int status);
     /// A new entry was inserted into the section (in a generic XML document: a new element node).
     void OnInsertNewLemma(zcNode* node);
     /// Marks the selected entry changed and refreshes its row and the preview.

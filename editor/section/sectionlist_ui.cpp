@@ -9,6 +9,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/text/windowtext_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "Shared/xmledit/xmledit_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionevents.h"
 #include "editor/section/sectionpanes_ui.h"
@@ -152,6 +153,9 @@ void CSection::OnEntriesSelectionChanged(bool fireEvent)
     m_bRefreshPreview = true;
     if (fireEvent)
         Evt_CLang_SelectedNodeChanged.Trigger(this, m_pSelectedNode);
+    // The XML editor tab shows the selected node.
+    if (m_pXMLEditor)
+        m_pXMLEditor->SetNode(m_pSelectedNode);
 }
 
 void CSection::EntryFirst()

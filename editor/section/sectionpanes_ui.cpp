@@ -46,11 +46,6 @@ CDlgCorpSearch::CDlgCorpSearch(wxWindow* parent, CSection*)
 {
 }
 
-CSectionXMLEditorStandIn::CSectionXMLEditorStandIn(wxWindow* parent)
-    : CUnavailablePane(parent, "XML editor")
-{
-}
-
 CSectionPreviewPane::CSectionPreviewPane(wxWindow* parent)
     : wxPanel(parent, wxID_ANY)
 {

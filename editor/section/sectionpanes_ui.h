@@ -2,9 +2,8 @@
 // The panes a section window hosts, by the names their owners give them. The entry list, the
 // entry tree, the F1 to F4 panels and the preview are filled by their own work; until then each
 // is an empty pane. The F5 filter and F6 corpus panels belong to subsystems not built yet and say
-// so. The quick-search box and the F7 XML editor are shared controls built elsewhere; the section
-// window reaches them only through the two stand-in types named here, so that each is replaced
-// in one place. GUI thread only.
+// so. The quick-search box and the F7 XML editor are the shared text field and XML edit control.
+// GUI thread only.
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -16,7 +15,6 @@
 
 class CSection;
 class wxStaticText;
-
 
 /// The tree of the selected entry.
 class CLemmaTree : public wxTreeCtrl
@@ -73,17 +71,6 @@ class CDlgCorpSearch : public CUnavailablePane
 public:
     CDlgCorpSearch(wxWindow* parent, CSection* section);
 };
-
-/// Stands in for the shared XML edit control of the F7 tab until it is available.
-class CSectionXMLEditorStandIn : public CUnavailablePane
-{
-public:
-    explicit CSectionXMLEditorStandIn(wxWindow* parent);
-};
-
-/// The types the section window uses for the shared controls.
-using zSectionQuickSearchCtrl = CTextCtrl;
-using zSectionXMLEditor = CSectionXMLEditorStandIn;
 
 /// The preview area's page until the HTML view arrives: the section's name, its number of
 /// entries and the selected entry, built again on each full preview refresh.

@@ -118,6 +118,8 @@ public:
     void OnWindowTabbedView(wxCommandEvent& event);
     void ExpView(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
+    /// The View menu's web layout engine items: store the choice for the next start.
+    void OnViewHtmlProvider(wxCommandEvent& event);
 
     // ---- what the command controller asks of the frame (see controllerframe.h)
     wxWindow* GetControllerParent() override { return this; }

@@ -5,7 +5,7 @@
 
 #include <wx/sizer.h>
 
-#include "Shared/messages/htmlview_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/shell/helplinks.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
@@ -15,13 +15,7 @@ CHelpWindow::CHelpWindow(wxWindow* parent, const wxString& title, const wxPoint&
     : wxFrame(parent, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT),
       m_ppOwnerSlot(ownerSlot)
 {
-    m_pView = zCreateHtmlView(this, [](wxWindow*, const wxString& link) {
-        const std::wstring target = link.ToStdWstring();
-        if (!zIsExternalLinkAllowed(target))
-            return false;
-        zOpenExternalLink(target);
-        return true;
-    });
+    m_pView = CreateHTMLWindow(this, this, &CHelpWindow::OnLink, nullptr, -1);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pView->GetWindow(), 1, wxEXPAND);
     SetSizer(sizer);
@@ -31,13 +25,22 @@ CHelpWindow::~CHelpWindow()
 {
     if (m_ppOwnerSlot && *m_ppOwnerSlot == this)
         *m_ppOwnerSlot = nullptr;
-    delete m_pView;
+    DeleteHTMLWindow(&m_pView);
+}
+
+bool CHelpWindow::OnLink(void*, const wchar_t* url)
+{
+    const std::wstring target = url ? url : L"";
+    if (!zIsExternalLinkAllowed(target))
+        return false;
+    zOpenExternalLink(target);
+    return true;
 }
 
 void CHelpWindow::SetHtml(const std::string& html)
 {
     m_sHtml = html;
-    m_pView->SetPageUTF8(html);
+    m_pView->SetPage8(html);
 }
 
 void CHelpWindow::LoadPage(const std::wstring& path)

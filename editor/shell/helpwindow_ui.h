@@ -5,7 +5,7 @@
 
 #include <wx/frame.h>
 
-class zcHtmlView;
+class CHtmlProvider;
 
 class CHelpWindow : public wxFrame
 {
@@ -24,7 +24,10 @@ public:
     const std::string& GetHtml() const { return m_sHtml; }
 
 private:
-    zcHtmlView* m_pView = nullptr;
+    /// Web and mail links open with the desktop's handlers; other links are left to the view.
+    static bool OnLink(void* owner, const wchar_t* url);
+
+    CHtmlProvider* m_pView = nullptr;
     wxWindow** m_ppOwnerSlot;
     std::string m_sHtml;
 };

@@ -1,5 +1,8 @@
 #include "editor/shell/zedraapp_ui.h"
 
+#include "Shared/htmlview/browserkind.h"
+#include "Shared/htmlview/webview/htmlwebkit_ui.h"
+
 #include <wx/busyinfo.h>
 #include <wx/config.h>
 #include <wx/display.h>
@@ -453,6 +456,10 @@ void ZedraApp::Startup::CommandLine()
 
 void ZedraApp::Startup::AppOptions()
 {
+    // The HTML views' kind is chosen once, before any view exists.
+    zSetHtmlProgram(m_bReader ? zHTMLPROGRAM_READER : zHTMLPROGRAM_EDITOR);
+    zRegisterWebViewKind();
+    zInitWebLayoutEngineSelection();
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"DeveloperTools", L"0",
                                L"Enable mostly internal-use developer options, such as GUID generator [Restart of application may be required]");
     zGetOptions()->AddProperty(zTYPE_BOOL, L"/App", L"Experimental", L"0",

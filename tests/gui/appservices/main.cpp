@@ -3,7 +3,7 @@
 // script of a Lua sort only when the user confirms. Screenshots go to the folder given as argument.
 #include "Shared/extensions/extensions_ui.h"
 #include "Shared/localisation/catalogs.h"
-#include "Shared/messages/htmlview_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/sorts/luasort.h"
 #include "Shared/sorts/luasortscript_ui.h"
@@ -55,11 +55,12 @@ void Screenshot(wxWindow* window, const char* name)
 }
 
 // An HTML view that keeps the last page it was given, inside a plain panel.
-struct RecordingView : zcHtmlView
+struct RecordingView : CHtmlProvider
 {
-    explicit RecordingView(wxWindow* parent) : m_pWindow(new wxWindow(parent, wxID_ANY)) {}
+    explicit RecordingView(wxWindow* parent) : CHtmlProvider(nullptr, nullptr, nullptr), m_pWindow(new wxWindow(parent, wxID_ANY)) {}
     wxWindow* GetWindow() override { return m_pWindow; }
-    void SetPageUTF8(const std::string& html) override { s_sPage = html; }
+    void SetPage8(const std::string& html) override { s_sPage = html; }
+    void LoadPage(const wchar_t*) override {}
     wxWindow* m_pWindow;
     static std::string s_sPage;
 };
@@ -72,7 +73,8 @@ bool Has(const std::string& page, const std::string& text)
 
 void CheckExtensionsOverview()
 {
-    zSetHtmlViewFactory([](wxWindow* parent, zfnHtmlLinkHandler) { return new RecordingView(parent); });
+    zSetHtmlProviderOverride(
+        [](wxWindow* parent, wxWindow*, zHtmlLinkCallback, void*) -> CHtmlProvider* { return new RecordingView(parent); });
 
     zsSpellCheckerSummary checkers;
     checkers.mapLoaded[L"en<GB>"] = L"English & more";
@@ -101,7 +103,7 @@ void CheckExtensionsOverview()
     zClosePopup();
 
     // The real view, for the picture.
-    zSetHtmlViewFactory({});
+    zSetHtmlProviderOverride({});
     Tools_ShowExtensions(&checkers);
     Screenshot(g_pPopup, "extensions.png");
     zClosePopup();

@@ -9,6 +9,8 @@
 #include "editor/shell/mainmenu_ui.h"
 #include "editor/shell/menulayout.h"
 #include "editor/shell/toolbars_ui.h"
+#include "Shared/htmlview/browserkind.h"
+#include <wx/confbase.h>
 #include "Shared/menus/menuimage.h"
 #include "Shared/menus/menuimage_ui.h"
 
@@ -357,6 +359,38 @@ void CheckCommands(CFrameWindow* frame)
     top->Check(false);
     frame->GetEventHandler()->ProcessEvent(onTop);
     Check(!frame->HasFlag(wxSTAY_ON_TOP) && !top->IsChecked(), "and off again");
+
+    // The web layout engine items store their kind for the next start and say so; the running
+    // program keeps its views' kind.
+    const int running = zSelectedBrowserComponent;
+    const wxString restart = g_LocEngine.FindTranslation("OPTIONS_CHANGE_MUST_RESTART");
+    const struct
+    {
+        int id;
+        long stored;
+    } engines[] = {{ID_VIEW_HTMLPROVIDER_WX, 0}, {ID_VIEW_HTMLPROVIDER_IE, 1}, {ID_VIEW_HTMLPROVIDER_WEBVIEW, 2}};
+    auto restartLines = [&restart] {
+        const std::string recent = zcLog::GetRecentLines(200), text = restart.utf8_string();
+        size_t count = 0;
+        for (size_t at = recent.find(text); at != std::string::npos; at = recent.find(text, at + 1))
+            ++count;
+        return count;
+    };
+    for (const auto& e : engines)
+    {
+        const size_t before = restartLines();
+        wxCommandEvent choose(wxEVT_MENU, e.id);
+        frame->GetEventHandler()->ProcessEvent(choose);
+        long stored = -1;
+        g_pConfig->Read("/WebLayoutEngine/SelectedBrowserComponent", &stored);
+        Check(stored == e.stored, "engine item " + std::to_string(e.id) + " stores " + std::to_string(e.stored));
+        bool marks = true;
+        for (const auto& other : engines)
+            marks = marks && bar->FindItem(other.id)->IsChecked() == (other.id == e.id);
+        Check(marks, "  its item alone is checked");
+        Check(restartLines() == before + 1, "  and the user is told that a restart is needed");
+    }
+    Check(zSelectedBrowserComponent == running, "the running program keeps its view kind");
 }
 
 void CheckRebuild(CFrameWindow* frame)

@@ -6,7 +6,6 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/dontshowagain.h"
 #include "Shared/messages/dontshowagain_ui.h"
-#include "Shared/messages/htmlview_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/messages/popup_ui.h"

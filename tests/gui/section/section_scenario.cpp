@@ -21,6 +21,8 @@
 
 #include "Shared/options/options.h"
 #include "editor/control/controller.h"
+#include "Shared/editing/editgate.h"
+#include "Shared/xmledit/xmledit_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/section/sectionwindowctrl_ui.h"
@@ -150,7 +152,7 @@ void CheckConstruction(CFrameWindow* frame)
         Check(dynamic_cast<CAttributes1*>(s->GetTabPage(0)) && dynamic_cast<CAttributes2*>(s->GetTabPage(1)) &&
                   dynamic_cast<CSearch*>(s->GetTabPage(2)) && dynamic_cast<CFormat*>(s->GetTabPage(3)) &&
                   dynamic_cast<CFilter*>(s->GetTabPage(4)) && dynamic_cast<CDlgCorpSearch*>(s->GetTabPage(5)) &&
-                  dynamic_cast<zSectionXMLEditor*>(s->GetTabPage(6)),
+                  dynamic_cast<ZDXMLEditor*>(s->GetTabPage(6)),
               n + ": the pages are the panels of F1 to F7");
         Check(s->GetSideControl("entry/new") && s->GetSideControl("entry/delete") && s->GetSideControl("entry/reverse"),
               n + ": new, delete and reverse buttons (two sections)");
@@ -158,6 +160,17 @@ void CheckConstruction(CFrameWindow* frame)
         Check(!s->GetSelectedEntry() && !s->GetSideControl("entry/delete")->IsEnabled() &&
                   !s->GetSideControl("entry/reverse")->IsEnabled(),
               n + ": without a selected entry delete and reverse are disabled");
+    }
+    // The F7 control asks the window before a key changes its text: allowed for a selected
+    // entry of the open file, refused without a selected entry.
+    if (auto* xml = dynamic_cast<ZDXMLEditor*>(Section(0)->GetTabPage(6))) {
+        Check(!xml->RequestModify(), "F7: without a selected entry a change is refused");
+        auto* language = static_cast<zcLanguage*>(Section(0)->GetSectionNode());
+        Section(0)->SetSelectedEntry(language->GetEntry(0), false);
+        Check(xml->RequestModify(), "F7: with a selected entry of the open file a change is allowed");
+        Check(Section(0)->GetSideControl("entry/delete")->IsEnabled() == zUserCanDeleteEntries(g_pDoc),
+              "with a selected entry the delete button follows the delete privilege");
+        Section(0)->SetSelectedEntry(nullptr, false);
     }
     wxCommandEvent click(wxEVT_BUTTON, 11806);
     click.SetEventObject(Section(0)->GetSideControl("entry/new"));

@@ -1,0 +1,112 @@
+#include "Shared/htmlview/entryhtml.h"
+
+#include "Shared/htmlview/browserkind.h"
+
+#include "quendle/base/assert.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/export/htmlgenerator.h"
+#include "quendle/io/exporter.h"
+#include "quendle/io/io.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/stream.h"
+#include "quendle/text/utf.h"
+
+void FillInSettingsFromFormatSettings(SExportOptions& options, const zsFormatSettings& settings)
+{
+    options.bNotes = settings.exportOptions.bNotes;
+}
+
+SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& settings, bool clickToSelect,
+                                       bool showAll)
+{
+    SExportOptions options;
+    FillInSettingsFromFormatSettings(options, settings);
+    int sectionIndex = 0;
+    if (zcLanguage* section = entry ? zGetNodeSection(entry) : nullptr)
+        if (section->GetParent())
+            sectionIndex = section->FindOurIndex();
+    if (sectionIndex < 0)
+        sectionIndex = 0;
+    options.mapSections[sectionIndex].nRefLabelSet = settings.nReferenceLabelSet;
+    options.bFrequency = settings.bFrequency;
+    options.bTimestamps = settings.bTimestamps;
+    options.bUsernames = settings.bUsernames;
+    options.bIncompleteMarker = settings.bIncompleteMarker;
+    options.bHyperlink = settings.bHyperlink;
+    options.bExpandTildes = settings.bExpandTildes;
+    options.bEntities = settings.bEntities;
+    options.bNoTransforms = settings.bNoTransforms;
+    options.bClickToSelect = clickToSelect;
+    options.bShowAll = showAll;
+    options.nHTMLProvider = zSelectedBrowserComponent;
+    return options;
+}
+
+void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
+                std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
+                zcExportFormatted* exporter, const zcStyles* styles)
+{
+    if (ZSOFTASSERT(entry != nullptr, "pEntry!=NULL"))
+        return;
+    if (markChanged && entry->HasChanged())
+        out += "* ";
+    if (out.size() > zENTRY_HTML_PAGE_LIMIT)
+    {
+        std::wstring lemma = entry->GetLemmaSignL();
+        if (lemma.size() > 200)
+            lemma.resize(200);
+        out += "<b>" + zToUTF8(zEscapeHTMLChars(lemma)) + "</b> (Memory limit reached)<br>";
+        return;
+    }
+
+    const SExportOptions options = zMakeEntryExportOptions(entry, settings, clickToSelect, showAll);
+    zcDocument* doc = zGetNodeDoc(entry);
+    if (!styles && doc)
+        styles = doc->GetCurrentStyles();
+
+    zcHTMLGenerator generator;
+    if (doc)
+        generator.SetDoc(doc);
+    generator.SetFullPage(false);
+    // Inline styles: a page may hold entries rendered with different style sets.
+    generator.SetUseCSS(false);
+    generator.SetStyles(styles);
+    generator.SetSimpleView(zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
+    generator.SetInternalLinks(true);
+    zcMemoryOutStream stream;
+    zcExportFormatted* walk = exporter;
+    if (!walk)
+        walk = zAllocExporter();
+    if (!walk)
+    {
+        moLogError("Entry2HTML: no formatted exporter is registered");
+        return;
+    }
+    walk->SetStyles(const_cast<zcStyles*>(styles));
+    if (doc)
+    {
+        generator.SetNewAudioTags(g_bNewHTMLAudioTags, true, true);
+        if (zcIO* io = zApp()->GetDocIO(doc))
+            generator.SetBasePath(io->GetRelativeRoot());
+        if (zcDictionary* dict = doc->GetDictionary())
+            if (const wchar_t* sounds = dict->GetSoundPath())
+                generator.SetSoundPath(sounds);
+    }
+    if (walk->Init(stream, options, &generator))
+    {
+        walk->SetLanguage(zGetNodeSection(entry));
+        walk->SetHighlights(highlights);
+        walk->WriteArticle(entry);
+        walk->Done();
+        out += stream.GetString();
+    }
+    else
+        moLogError("Entry2HTML: the formatted walk could not start");
+    if (walk != exporter)
+        zDelExporter(walk);
+}

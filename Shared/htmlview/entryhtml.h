@@ -1,0 +1,56 @@
+#pragma once
+// One entry rendered as HTML into a page, through the core's formatted walk and HTML generator.
+// The style set is a parameter of every call, so renderings on several threads (the preview, the
+// multi-user server's request handlers) never change shared document state and need no common
+// lock; each caller holds the document's read lock as the walk requires.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quendle/io/exportoptions.h"
+
+class zcEntry;
+class zcExportFormatted;
+class zcStyles;
+struct zsHighlight;
+
+/// A section window's display settings as the renderings read them.
+struct zsFormatSettings
+{
+    bool bFrequency = false;
+    bool bTimestamps = false;
+    bool bUsernames = true;
+    bool bIncompleteMarker = true;
+    bool bHyperlink = true;
+    bool bExpandTildes = false;
+    bool bEntities = false;
+    bool bNoTransforms = false;
+    /// List id to the chosen label set index ("FormatLabelSetMap").
+    std::map<unsigned, int> mapLabelSets;
+    /// The reference label set ("FormatReferenceLabelSet"); -1 the section's current one.
+    int nReferenceLabelSet = -1;
+    /// Only its show-notes flag is read ("ShowNotes").
+    SExportOptions exportOptions;
+};
+
+/// Pages longer than this many bytes get one short line per further entry.
+constexpr size_t zENTRY_HTML_PAGE_LIMIT = 30000000;
+
+/// Copies the settings' show-notes flag into the options, and nothing else.
+void FillInSettingsFromFormatSettings(SExportOptions& options, const zsFormatSettings& settings);
+
+/// Fills export options for one entry's rendering: the show-notes flag, the eight display flags,
+/// the two caller flags, the selected view kind and the reference label set of the entry's section.
+SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& settings, bool clickToSelect,
+                                       bool showAll);
+
+/// Appends the HTML of one entry to `out` (UTF-8).
+/// - A null entry appends nothing (soft assertion "pEntry!=NULL").
+/// - markChanged: "* " before an entry changed since it was saved.
+/// - When `out` already holds more than zENTRY_HTML_PAGE_LIMIT bytes only the headword (its first
+///   200 characters, escaped) is written in bold with " (Memory limit reached)".
+/// - highlights: marked ranges, or null. exporter: the caller's formatted walk, or null for the
+///   user's selected one. styles: the style set to render with; null for the document's current one.
+void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
+                std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
+                zcExportFormatted* exporter, const zcStyles* styles = nullptr);

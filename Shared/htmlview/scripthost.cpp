@@ -1,0 +1,89 @@
+#include "Shared/htmlview/scripthost.h"
+
+#include "Shared/htmlview/pagehelpers.h"
+
+#include "quendle/text/utf.h"
+
+#include <rapidjson/document.h>
+
+const char* const zPAGE_HOST_HANDLER = "zdPageHost";
+
+std::string zPageHostUserScript()
+{
+    return std::string(R"((function(){
+if (window.wxWebKitHost) return;
+var pending = {}, next = 1;
+var host = {
+  __answer: function(n, value) { var done = pending[n]; if (done) { delete pending[n]; done(value); } }
+};
+window.wxWebKitHost = new Proxy(host, { get: function(target, name) {
+  if (name in target) return target[name];
+  if (typeof name !== 'string' || name === 'then') return undefined;
+  return function() {
+    var args = [];
+    for (var i = 0; i < arguments.length; i++)
+      args.push(arguments[i] === undefined || arguments[i] === null ? '' : String(arguments[i]));
+    var n = next++;
+    return new Promise(function(resolve) {
+      pending[n] = resolve;
+      window.webkit.messageHandlers.)") +
+           zPAGE_HOST_HANDLER + R"(.postMessage(JSON.stringify({name: name, args: args, request: n}));
+    });
+  };
+}});
+})();)";
+}
+
+bool zParsePageCall(const std::string& message, zsPageCall& call)
+{
+    rapidjson::Document doc;
+    doc.Parse(message.c_str(), message.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return false;
+    const auto name = doc.FindMember("name");
+    const auto args = doc.FindMember("args");
+    const auto request = doc.FindMember("request");
+    if (name == doc.MemberEnd() || !name->value.IsString() || name->value.GetStringLength() == 0)
+        return false;
+    if (args == doc.MemberEnd() || !args->value.IsArray())
+        return false;
+    if (request == doc.MemberEnd() || !request->value.IsInt64() || request->value.GetInt64() <= 0)
+        return false;
+    call.sName = zFromUTF8(std::string(name->value.GetString(), name->value.GetStringLength()));
+    call.aArgs.clear();
+    for (const auto& arg : args->value.GetArray())
+    {
+        if (!arg.IsString())
+            return false;
+        call.aArgs.push_back(zFromUTF8(std::string(arg.GetString(), arg.GetStringLength())));
+    }
+    call.nRequest = long(request->value.GetInt64());
+    return true;
+}
+
+std::string zUserLinkReportScript()
+{
+    return std::string("document.addEventListener('click', function(e) {"
+                       " if (!e.isTrusted || !e.target || !e.target.closest) return;"
+                       " var a = e.target.closest('a[href]'); if (!a) return;"
+                       " window.webkit.messageHandlers.") +
+           zPAGE_HOST_HANDLER + ".postMessage(JSON.stringify({userlink: String(a.href)})); }, true);";
+}
+
+std::wstring zParseUserLinkReport(const std::string& message)
+{
+    rapidjson::Document doc;
+    doc.Parse(message.c_str(), message.size());
+    if (doc.HasParseError() || !doc.IsObject() || doc.MemberCount() != 1)
+        return std::wstring();
+    const auto link = doc.FindMember("userlink");
+    if (link == doc.MemberEnd() || !link->value.IsString())
+        return std::wstring();
+    return zFromUTF8(std::string(link->value.GetString(), link->value.GetStringLength()));
+}
+
+std::string zMakePageAnswerScript(long request, const std::wstring& answer)
+{
+    return "if(window.wxWebKitHost)window.wxWebKitHost.__answer(" + std::to_string(request) + "," +
+           zJSONString(answer) + ");";
+}

@@ -1,0 +1,395 @@
+#include "Shared/htmlview/webview/htmlwebkit_ui.h"
+
+#include "Shared/htmlview/navigation.h"
+#include "Shared/htmlview/pagefolder.h"
+#include "Shared/htmlview/pagehelpers.h"
+#include "Shared/htmlview/scripthost.h"
+#include "Shared/htmlview/viewsource_ui.h"
+
+#include "quendle/base/log.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+namespace
+{
+// The page's context menu request, posted to the host's handler (the toolkit does not say on this
+// platform which handler a message came through).
+const char* const kContextMenuMessage = "{\"contextmenu\":true}";
+std::string ContextMenuScript()
+{
+    return std::string("document.addEventListener('contextmenu', function(e) { e.preventDefault(); "
+                       "window.webkit.messageHandlers.") +
+           zPAGE_HOST_HANDLER + ".postMessage(JSON.stringify({contextmenu: true})); }, true);";
+}
+
+// The address pages handed over in memory are based at: a page name in the private folder (no file
+// is written there), or the empty page when there is no folder.
+std::wstring InMemoryPageURL()
+{
+    const std::wstring folder = zGetPrivatePageFolder();
+    if (folder.empty())
+        return L"about:blank";
+    return zPathToFileURLForKind(folder + L"/page.html", 2);
+}
+} // namespace
+
+CHtmlWXWebkit::CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0), m_pProvider(provider)
+{
+    moLog("AllocWebkit");
+    if (!parent)
+        moLog("NULL parent");
+    m_pWebView = wxWebView::New(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                wxWebViewBackendDefault, 0);
+    if (!m_pWebView)
+    {
+        moLogError("Browser: the web view could not be created");
+        return;
+    }
+    moLog("Browser: Created %s", wxWebViewBackendDefault);
+    m_pWebView->EnableAccessToDevTools(false);
+    m_pWebView->EnableContextMenu(false);
+    if (!m_pWebView->AddScriptMessageHandler(zPAGE_HOST_HANDLER))
+        moLogError("Browser: the page host could not be installed");
+    m_pWebView->AddUserScript(wxString::FromUTF8(zPageHostUserScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    m_pWebView->AddUserScript(wxString::FromUTF8(ContextMenuScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    m_pWebView->AddUserScript(wxString::FromUTF8(zUserLinkReportScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pWebView, 1, wxEXPAND);
+    m_pWebView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CHtmlWXWebkit::OnLinkClicked, this);
+    m_pWebView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CHtmlWXWebkit::OnNewWindow, this);
+    m_pWebView->Bind(wxEVT_WEBVIEW_LOADED, &CHtmlWXWebkit::OnLoaded, this);
+    m_pWebView->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CHtmlWXWebkit::OnScriptMessage, this);
+    m_pWebView->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &CHtmlWXWebkit::OnScriptResult, this);
+    Bind(wxEVT_MENU, &CHtmlWXWebkit::OnMenu, this, ID_PRINT, ID_COPY);
+    moLog("SetSizer");
+    SetSizer(sizer);
+    moLog("done_ctor");
+}
+
+void CHtmlWXWebkit::SetPage8(const std::string& page)
+{
+    if (!m_pWebView)
+        return;
+    m_sPage = page;
+    m_bPageInMemory = true;
+    m_sOwnPage = InMemoryPageURL();
+    m_pWebView->SetPage(wxString::FromUTF8(page.data(), page.size()), wxString(m_sOwnPage));
+}
+
+void CHtmlWXWebkit::LoadPage(const wchar_t* pathOrURL)
+{
+    if (!m_pWebView || !pathOrURL || !*pathOrURL)
+        return;
+    const std::wstring text = pathOrURL;
+    const std::wstring scheme = zURLScheme(text);
+    std::wstring url;
+    if (scheme == L"http" || scheme == L"https" || scheme == L"file")
+        url = text;
+    else
+        url = zPathToFileURLForKind(text, 2);
+    m_bPageInMemory = false;
+    m_sPage.clear();
+    m_sOwnPage = url;
+    m_pWebView->LoadURL(wxString(url));
+}
+
+void CHtmlWXWebkit::RunScript(const wxString& script)
+{
+    if (m_pWebView)
+        m_pWebView->RunScriptAsync(script);
+}
+
+void CHtmlWXWebkit::RunScriptWithResult(const wxString& script, zfnScriptDone done)
+{
+    if (!m_pWebView)
+    {
+        if (done)
+            done(false, wxString());
+        return;
+    }
+    const long id = m_nNextScript++;
+    m_mapPendingScripts[id] = std::move(done);
+    m_pWebView->RunScriptAsync(script, reinterpret_cast<void*>(id));
+}
+
+bool CHtmlWXWebkit::RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback,
+                                         zfnPageCallbackWithResult callbackWithResult)
+{
+    if (!m_pWebView || name.empty() || (!callback && !callbackWithResult))
+        return false;
+    PageCallback entry;
+    entry.pContext = context;
+    entry.fnPlain = callback;
+    entry.fnResult = callbackWithResult;
+    m_mapCallbacks[name] = entry;
+    return true;
+}
+
+void CHtmlWXWebkit::OnLinkClicked(wxWebViewEvent& event)
+{
+    const std::wstring url = event.GetURL().ToStdWstring();
+    if (url.empty())
+        return;
+    // The toolkit does not tell on this platform whether the user started a navigation: the page's
+    // trusted-click report does.
+    const bool byUser = !m_sUserLink.empty() && url == m_sUserLink;
+    if (byUser)
+        m_sUserLink.clear();
+    const zeNavigation first = zDecideNavigationBeforeCallback(url, m_sOwnPage, byUser);
+    if (first == zNAV_ALLOW)
+        return;
+    event.Veto();
+    if (first == zNAV_VETO)
+    {
+        // Started by the page itself (a script, a frame): nothing is loaded and nothing opened.
+        moLog(L"Browser: navigation refused: %ls", url.c_str());
+        return;
+    }
+    if (first == zNAV_OPEN_MAILER || m_pProvider)
+    {
+        // Handled after the engine's callback has returned: the owner may show windows or load
+        // another page into this view.
+        wxWeakRef<CHtmlWXWebkit> self(this);
+        CallAfter([self, url] {
+            if (self && self->m_pProvider && self->m_pProvider->HandleFollowedLink(url) && self->m_pWebView)
+            {
+                self->m_sOwnPage = url;
+                self->m_bPageInMemory = false;
+                self->m_pWebView->LoadURL(wxString(url));
+            }
+        });
+    }
+}
+
+void CHtmlWXWebkit::OnNewWindow(wxWebViewEvent& event)
+{
+    // Links that ask for a new window are followed like any other link, never in a new window.
+    const std::wstring url = event.GetURL().ToStdWstring();
+    if (url.empty() || !m_pProvider)
+        return;
+    wxWeakRef<CHtmlWXWebkit> self(this);
+    CallAfter([self, url] {
+        if (self && self->m_pProvider && self->m_pProvider->HandleFollowedLink(url) && self->m_pWebView)
+        {
+            self->m_sOwnPage = url;
+            self->m_bPageInMemory = false;
+            self->m_pWebView->LoadURL(wxString(url));
+        }
+    });
+}
+
+void CHtmlWXWebkit::OnLoaded(wxWebViewEvent& event)
+{
+    // Frames load too; only the main page counts.
+    if (!event.GetTarget().empty())
+        return;
+    if (m_pProvider)
+        m_pProvider->PageLoaded();
+}
+
+void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
+{
+    const wxString handler = event.GetMessageHandler();
+    if (!handler.empty() && handler != zPAGE_HOST_HANDLER)
+        return;
+    if (event.GetString() == kContextMenuMessage)
+    {
+        wxWeakRef<CHtmlWXWebkit> self(this);
+        CallAfter([self] {
+            if (self)
+                self->OnShowContextMenu();
+        });
+        return;
+    }
+    if (const std::wstring link = zParseUserLinkReport(event.GetString().utf8_string()); !link.empty())
+    {
+        m_sUserLink = link;
+        return;
+    }
+    zsPageCall call;
+    if (!zParsePageCall(event.GetString().utf8_string(), call))
+    {
+        moLog("Browser: a malformed page call was ignored");
+        return;
+    }
+    wxWeakRef<CHtmlWXWebkit> self(this);
+    // The callbacks run after the engine's handler has returned; the answer goes back
+    // asynchronously.
+    CallAfter([self, call] {
+        if (!self)
+            return;
+        wxString answer;
+        const auto it = self->m_mapCallbacks.find(wxString(call.sName));
+        if (it == self->m_mapCallbacks.end() || !self->m_pProvider)
+            moLog(L"Browser: page call %ls has no receiver", call.sName.c_str());
+        else
+        {
+            std::vector<wxString> args(call.aArgs.begin(), call.aArgs.end());
+            const PageCallback callback = it->second;
+            if (callback.fnResult)
+                answer = callback.fnResult(callback.pContext, args);
+            else if (callback.fnPlain)
+                callback.fnPlain(callback.pContext, args);
+        }
+        if (self && self->m_pWebView)
+            self->m_pWebView->RunScriptAsync(
+                wxString::FromUTF8(zMakePageAnswerScript(call.nRequest, answer.ToStdWstring())));
+    });
+}
+
+void CHtmlWXWebkit::OnScriptResult(wxWebViewEvent& event)
+{
+    const long id = long(reinterpret_cast<intptr_t>(event.GetClientData()));
+    const auto it = m_mapPendingScripts.find(id);
+    if (it == m_mapPendingScripts.end())
+    {
+        if (event.IsError())
+            moLog("Browser: a script failed: %s", event.GetString().utf8_string().c_str());
+        return;
+    }
+    zfnScriptDone done = std::move(it->second);
+    m_mapPendingScripts.erase(it);
+    if (done)
+        done(!event.IsError(), event.IsError() ? wxString() : event.GetString());
+}
+
+void CHtmlWXWebkit::OnShowContextMenu()
+{
+    wxMenu menu;
+    menu.Append(ID_PRINT, "Print", "Print");
+    menu.Append(ID_VIEW_SOURCE, "View source", "View source");
+    menu.Append(ID_COPY, "Copy", "Copy");
+    PopupMenu(&menu);
+}
+
+void CHtmlWXWebkit::OnMenu(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case ID_PRINT: Print(); break;
+    case ID_VIEW_SOURCE: ViewSource(); break;
+    case ID_COPY: Copy(); break;
+    default: event.Skip();
+    }
+}
+
+void CHtmlWXWebkit::Print()
+{
+    if (m_pWebView)
+        m_pWebView->Print();
+}
+
+void CHtmlWXWebkit::ViewSource()
+{
+    if (!m_pWebView)
+        return;
+    wxWeakRef<CHtmlWXWebkit> self(this);
+    auto show = [self](const wxString& source) {
+        if (!self)
+            return;
+        zShowPageSource(self, source, [self](const std::string& edited) {
+            if (self)
+                self->SetPage8(edited);
+        });
+    };
+    if (m_bPageInMemory)
+        show(wxString::FromUTF8(m_sPage.data(), m_sPage.size()));
+    else
+        RunScriptWithResult("document.documentElement.outerHTML", [show](bool ok, const wxString& source) {
+            if (ok)
+                show(source);
+        });
+}
+
+void CHtmlWXWebkit::Copy()
+{
+    if (m_pWebView && m_pWebView->CanCopy())
+        m_pWebView->Copy();
+}
+
+CHtmlProviderWXWebkit::CHtmlProviderWXWebkit(wxWindow* parent, wxWindow* owner, zHtmlLinkCallback callback,
+                                             void* userData)
+    : CHtmlProvider(owner, callback, userData)
+{
+    moLog("CREATE_BROWSER: WEBKIT");
+    m_pWindow = new CHtmlWXWebkit(parent, this);
+    moLog("CREATE_BROWSER: WEBKIT: Done");
+}
+
+CHtmlProviderWXWebkit::~CHtmlProviderWXWebkit()
+{
+    if (m_pWindow)
+        m_pWindow->DetachProvider();
+}
+
+void CHtmlProviderWXWebkit::SetPage8(const std::string& page)
+{
+    if (m_pWindow)
+        m_pWindow->SetPage8(page);
+}
+
+void CHtmlProviderWXWebkit::LoadPage(const wchar_t* pathOrURL)
+{
+    if (m_pWindow)
+        m_pWindow->LoadPage(pathOrURL);
+}
+
+void CHtmlProviderWXWebkit::RunScriptWithResult(const wxString& script, zfnScriptDone done)
+{
+    if (m_pWindow)
+        m_pWindow->RunScriptWithResult(script, std::move(done));
+    else if (done)
+        done(false, wxString());
+}
+
+void CHtmlProviderWXWebkit::RunScript(const wxString& script, const wxString&)
+{
+    if (m_pWindow)
+        m_pWindow->RunScript(script);
+}
+
+bool CHtmlProviderWXWebkit::RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback)
+{
+    return m_pWindow && m_pWindow->RegisterPageCallback(name, context, callback, nullptr);
+}
+
+bool CHtmlProviderWXWebkit::RegisterPageCallbackWithResult(const wxString& name, void* context,
+                                                           zfnPageCallbackWithResult callback)
+{
+    return m_pWindow && m_pWindow->RegisterPageCallback(name, context, nullptr, callback);
+}
+
+wxWindow* CHtmlProviderWXWebkit::GetWindow()
+{
+    return m_pWindow.get();
+}
+
+CHtmlProvider* zMakeWebViewProvider(wxWindow* parent, wxWindow* owner, zHtmlLinkCallback callback, void* userData)
+{
+    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
+    {
+        moLog("Browser: no web view back end is available");
+        return nullptr;
+    }
+    auto* provider = new CHtmlProviderWXWebkit(parent, owner, callback, userData);
+    if (!provider->GetViewWindow() || !provider->GetViewWindow()->GetWebView())
+    {
+        // The caller falls back to the simple kind.
+        if (provider->GetViewWindow())
+            provider->GetViewWindow()->Destroy();
+        delete provider;
+        return nullptr;
+    }
+    return provider;
+}
+
+void zRegisterWebViewKind()
+{
+    zRegisterWebViewProviderMaker(&zMakeWebViewProvider);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The web view kind: a window holding a wxWebView (WebKitGTK). Pages are handed over in memory
+// with a base address in the private page folder; every navigation other than the view's own page
+// goes through the owner's link callback and the navigation rules. Scripts run asynchronously
+// (never a synchronous script inside a web-view event handler); the page reaches the program
+// through the host object "wxWebKitHost" (scripthost.h). The context menu offers Print, View source
+// and Copy; the engine's own menu and developer tools stay off.
+#include "Shared/htmlview/htmlprovider_ui.h"
+
+#include <map>
+#include <string>
+
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+class wxWebView;
+class wxWebViewEvent;
+class CHtmlProviderWXWebkit;
+
+class CHtmlWXWebkit : public wxWindow
+{
+public:
+    enum { ID_PRINT = 23000, ID_VIEW_SOURCE = 23001, ID_COPY = 23002 };
+
+    CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider);
+
+    /// Null when the toolkit could not make a web view; every operation then does nothing.
+    wxWebView* GetWebView() const { return m_pWebView; }
+    void SetPage8(const std::string& page);
+    void LoadPage(const wchar_t* pathOrURL);
+    void RunScript(const wxString& script);
+    void RunScriptWithResult(const wxString& script, zfnScriptDone done);
+    bool RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback,
+                              zfnPageCallbackWithResult callbackWithResult);
+    void OnShowContextMenu();
+    void Print();
+    void ViewSource();
+    void Copy();
+    /// The address the view's own page has (pages handed over in memory get the private folder's).
+    const std::wstring& GetOwnPageURL() const { return m_sOwnPage; }
+    /// The provider is going: links from now on are refused, page calls answered empty.
+    void DetachProvider() { m_pProvider = nullptr; }
+
+private:
+    struct PageCallback
+    {
+        void* pContext = nullptr;
+        zfnPageCallback fnPlain = nullptr;
+        zfnPageCallbackWithResult fnResult = nullptr;
+    };
+
+    void OnLinkClicked(wxWebViewEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
+    void OnLoaded(wxWebViewEvent& event);
+    void OnScriptMessage(wxWebViewEvent& event);
+    void OnScriptResult(wxWebViewEvent& event);
+    void OnMenu(wxCommandEvent& event);
+
+    wxWebView* m_pWebView = nullptr;
+    CHtmlProviderWXWebkit* m_pProvider;
+    std::wstring m_sOwnPage;
+    std::string m_sPage;  ///< the page last handed over in memory, for View source
+    std::wstring m_sUserLink;  ///< the link the user clicked last, until its navigation comes
+    bool m_bPageInMemory = false;
+    std::map<wxString, PageCallback> m_mapCallbacks;
+    std::map<long, zfnScriptDone> m_mapPendingScripts;
+    long m_nNextScript = 1;
+};
+
+class CHtmlProviderWXWebkit : public CHtmlProvider
+{
+public:
+    CHtmlProviderWXWebkit(wxWindow* parent, wxWindow* owner, zHtmlLinkCallback callback, void* userData);
+    ~CHtmlProviderWXWebkit() override;
+
+    void SetPage8(const std::string& page) override;
+    void LoadPage(const wchar_t* pathOrURL) override;
+    void RunScriptWithResult(const wxString& script, zfnScriptDone done) override;
+    void RunScript(const wxString& script, const wxString& label) override;
+    bool SupportsScripts() const override { return true; }
+    bool RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback) override;
+    bool RegisterPageCallbackWithResult(const wxString& name, void* context,
+                                        zfnPageCallbackWithResult callback) override;
+    wxWindow* GetWindow() override;
+    CHtmlWXWebkit* GetViewWindow() const { return m_pWindow.get(); }
+
+    /// Called by the view window when a page has loaded.
+    void PageLoaded() { FirePageLoaded(); }
+
+private:
+    wxWeakRef<CHtmlWXWebkit> m_pWindow;
+};
+
+/// The maker CreateHTMLWindow uses for the web view; null when WebKitGTK is not available.
+CHtmlProvider* zMakeWebViewProvider(wxWindow* parent, wxWindow* owner, zHtmlLinkCallback callback, void* userData);
+/// Registers zMakeWebViewProvider with CreateHTMLWindow (the editor's and the reader's start-up).
+void zRegisterWebViewKind();
