@@ -472,17 +472,12 @@ void CSection::OnWindowClosing()
 
 void CSection::OnDocumentSaved()
 {
-    zcLog::LogStr("EntriesSaved");
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_bDocumentWasSaved = true;
+    m_pEntries->OnDocumentSaved();
 }
 
 bool CSection::TakeEntriesSaved()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    const bool saved = m_bDocumentWasSaved;
-    m_bDocumentWasSaved = false;
-    return saved;
+    return m_pEntries->TakeDocumentSaved();
 }
 
 void CSection::NotAvailable(const char* method) const
@@ -539,7 +534,6 @@ void CSection::BuildPreviewPage()
 
 void CSection::DoUIHandlingForDocumentWasSaved()
 {
-    TakeEntriesSaved();
     m_pEntries->DoUIHandlingForDocumentWasSaved();
 }
 
@@ -553,13 +547,7 @@ void CSection::SectOnIdle(wxIdleEvent& event)
             SetSelectedEntry(m_pSelectedEntry, true);
         m_pEntryToReselect = nullptr;
     }
-    bool saved = false;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        saved = m_bDocumentWasSaved;
-    }
-    if (saved)
-        DoUIHandlingForDocumentWasSaved();
+    m_pEntries->HandlePendingSave();
     if (m_bAsyncRebuildAttributes) {
         zcLog::LogStr("DoAsyncRebuildAttributes");
         NotAvailable("CSection::RebuildAttributes");

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "Shared/options/options.h"
@@ -245,8 +244,6 @@ private:
     bool m_bRecountWords = true;
     int m_nWordCount = -1;
     bool m_bAsyncRebuildAttributes = false;
-    bool m_bDocumentWasSaved = false;
-    std::mutex m_Mutex;
     wxTimer m_FocusTimer;
     int m_nDebugInOnIdle = 0;
     int m_nPreviewBuilds = 0;

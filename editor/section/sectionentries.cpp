@@ -1236,6 +1236,14 @@ void zcSectionEntries::OnDocumentSaved()
     m_bDocumentWasSaved = true;
 }
 
+bool zcSectionEntries::TakeDocumentSaved()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const bool saved = m_bDocumentWasSaved;
+    m_bDocumentWasSaved = false;
+    return saved;
+}
+
 bool zcSectionEntries::HandlePendingSave()
 {
     {

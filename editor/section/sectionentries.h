@@ -193,6 +193,8 @@ public:
     void SelectedEntryHasChanged(bool stamp);
     /// Any thread: the document was saved; the next idle pass runs the UI handling.
     void OnDocumentSaved();
+    /// True once after OnDocumentSaved (clears the pending save).
+    bool TakeDocumentSaved();
     /// Idle pass: true when a save is pending (then runs DoUIHandlingForDocumentWasSaved).
     bool HandlePendingSave();
     void DoUIHandlingForDocumentWasSaved();
