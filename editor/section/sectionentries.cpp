@@ -330,8 +330,10 @@ void zcSectionEntries::OnIndexBy(zcAttribute* indexBy)
         zRequestLoadAll(static_cast<zcLanguage*>(m_pSection), false, nullptr, nullptr);
     RebuildLemmaList();
     UpdateSelectedEntry(-1, true);
-    if (m_pView)
+    if (m_pView) {
         m_pView->RecentChanged();
+        m_pView->IndexByChanged();
+    }
     if (previous && m_Model.CountRowsOfEntry(previous) > 0)
         SetSelectedEntry(previous->GetID(), false);
 }

@@ -59,6 +59,8 @@ public:
     {
         (void)node, (void)attributeID, (void)focusAttribute, (void)scrollOnly;
     }
+    /// The list was indexed by another attribute and rebuilt.
+    virtual void IndexByChanged() {}
     /// The quick search found its row in an on-demand data source: select it once typing pauses.
     virtual void StartSearchTimer() {}
     /// A modal message (none in an unattended run): an error box when `error`, else information.

@@ -110,6 +110,13 @@ void CSectionEntriesView::ShowProgress(int done, int total, int milliseconds)
         bar->SetStatusText(wxString::Format("Entry list: %d/%d (%dms)", done, total, milliseconds), 0);
 }
 
+void CSectionEntriesView::IndexByChanged()
+{
+    // The first section's window keeps the per-section settings of the new index.
+    if (m_pSection->GetSectionIndex() == 0)
+        m_pSection->SaveSelection();
+}
+
 void CSectionEntriesView::StartSearchTimer()
 {
     m_pSection->m_SelectTimer.Stop();

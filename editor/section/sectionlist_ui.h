@@ -21,6 +21,7 @@ public:
     void RefreshControls(bool tree, bool linked, bool attributes, bool preview) override;
     void ShowProgress(int done, int total, int milliseconds) override;
     void StartSearchTimer() override;
+    void IndexByChanged() override;
     void FocusNode(zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly) override;
     void ShowMessage(const std::wstring& text, const std::wstring& caption, bool error) override;
 

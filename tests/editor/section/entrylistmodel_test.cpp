@@ -274,4 +274,37 @@ TEST_F(EntryListModel, RowFactsComeFromTheEntryAndTheSection)
     EXPECT_EQ(zFormatEntryListLabel(zDescribeEntryListRow(m.GetRow(0), context), plain), L"bank [1]    \u2666 \u00B7");
     EXPECT_EQ(zEntryListTermColumn(m.GetRow(0), context), L"...");
 }
+TEST_F(EntryListModel, TermbaseRowsUnderASynonymShowTheFirstTermAndTheOtherFields)
+{
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* term = NewAttr(senseE, L"Term");
+    zcAttribute* note = NewAttr(senseE, L"Note");
+    zcEntry* car = Entry(en, L"car");
+    for (const wchar_t* t : {L"automobile", L"car"}) {
+        zcNode* s = Child(car, ELEMID_SENSE);
+        s->SetAttributeDisplayByString(term, t);
+        s->SetAttributeDisplayByString(note, std::wstring(L"note of ").append(t).c_str());
+    }
+    zcSpecialType* fields = doc->FindSpecial(SPECIAL_TERM_TERM, true);
+    fields->aDesc = {zcAttributeDesc(ELEMID_SENSE, term->GetID()), zcAttributeDesc(0, 1),
+                     zcAttributeDesc(ELEMID_SENSE, note->GetID())};
+    zcEntryListModel m;
+    m.BuildSection(en, term);
+    ASSERT_EQ(m.GetCount(), 2u);
+    zsEntryListContext context;
+    context.pDoc = doc.get();
+    context.pLanguage = en;
+    context.bTermDocument = true;
+    context.pIndexBy = term;
+    const zsEntryListMarkers plain = zEntryListMarkers(false);
+    EXPECT_EQ(zFormatEntryListLabel(zDescribeEntryListRow(m.GetRow(0), context), plain), L"automobile");
+    EXPECT_EQ(zFormatEntryListLabel(zDescribeEntryListRow(m.GetRow(1), context), plain), L"car => automobile");
+    // Column 1 leaves out the indexed field and the pair without an element.
+    EXPECT_EQ(zEntryListTermColumn(m.GetRow(1), context), L"[note of automobile]");
+    context.pIndexBy = nullptr;
+    EXPECT_EQ(zEntryListTermColumn(m.GetRow(1), context), L"[automobile, note of automobile]");
+    // In the recent entries an indexed entry is labelled by its first value.
+    EXPECT_EQ(zEntryListLabel(car, false, term, true), L"automobile");
+    EXPECT_EQ(zEntryListLabel(car, false, term, false), L"car");
+}
 } // namespace
