@@ -53,10 +53,10 @@ zsEntryListContext CZDListCtrl::Context() const
     context.pDoc = m_pSection ? m_pSection->GetDocument() : nullptr;
     context.pLanguage = m_pEntries ? m_pEntries->GetLanguage() : nullptr;
     context.bTermDocument = m_bTermDocument;
-    if (zcZedraAppContext* app = zZedraApp())
-        context.pIndexBy = app->GetIndexByAttribute();
-    if (m_pEntries)
+    if (m_pEntries) {
+        context.pIndexBy = m_pEntries->GetSortByAttr();
         context.pModified = &m_pEntries->GetModifiedEntries();
+    }
     if (zcAppContext* app = zApp())
         context.pIO = app->GetCurrentIO();
     return context;

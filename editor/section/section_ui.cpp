@@ -179,8 +179,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     m_nSectionRecord = index;
     m_pEntriesView = std::make_unique<CSectionEntriesView>(this);
     m_pEntries = std::make_unique<zcSectionEntries>(doc, section, this, m_pEntriesView.get(), index);
-    if (zcZedraAppContext* app = zZedraApp())
-        m_pEntries->SetSortByAttr(app->GetIndexByAttribute());
+    m_pEntries->SetSortByAttr(g_pIndexByAttribute);
     m_pEntries->SetIndexByLanguageSource([] { return g_sIndexByLanguage; });
     zFollowLemmaSignChanges();
     if (index >= 0 && static_cast<size_t>(index) < sections.size())

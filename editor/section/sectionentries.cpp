@@ -153,8 +153,7 @@ bool zcSectionEntries::OnEvent(zcEvent* evt, void* a, void* b)
                 m_pView->RefreshControls(true, true, false, true);
         }
     } else if (evt == &Evt_IndexBy) {
-        zcZedraAppContext* app = zZedraApp();
-        OnIndexBy(app ? app->GetIndexByAttribute() : nullptr);
+        OnIndexBy(static_cast<zcAttribute*>(b));
     } else
         return false;
     return true;
@@ -486,8 +485,7 @@ void zcSectionEntries::UpdateLemmaListOnEntryChange(zcEntry* entry)
 {
     if (!entry)
         return;
-    zcZedraAppContext* app = zZedraApp();
-    if ((app && app->GetIndexByAttribute()) || m_pSortBy) {
+    if (m_pSortBy) {
         std::vector<int> removed;
         const long selected = m_pView ? m_pView->GetSelectedRow() : -1;
         const bool wasSelected = selected >= 0 && m_Model.GetEntry(selected) == entry;
@@ -1029,9 +1027,7 @@ void zcSectionEntries::SetRecentEntries(const std::vector<zcEntry*>& entries)
 
 std::wstring zcSectionEntries::GetEntryListLabel(const zcEntry* entry, bool changedMarker) const
 {
-    zcZedraAppContext* app = zZedraApp();
-    zcAttribute* indexBy = app ? app->GetIndexByAttribute() : nullptr;
-    return zEntryListLabel(entry, changedMarker, indexBy, entry && m_Model.CountRowsOfEntry(entry) > 0);
+    return zEntryListLabel(entry, changedMarker, m_pSortBy, entry && m_Model.CountRowsOfEntry(entry) > 0);
 }
 
 // ---- edit post-processing

@@ -90,6 +90,7 @@ public:
     /// subscribed yet (a controller may appear after the window).
     void SubscribeCheckoutController();
     /// The dispatcher for the events the entry side follows; true when it handled the event.
+    /// Evt_IndexBy carries the newly chosen attribute (null: one row per entry).
     bool OnEvent(zcEvent* evt, void* a, void* b);
     void OnNodeInserted(zcNode* node);
     void OnNodeRemoved(zcNode* parent, zcNode* node);

@@ -25,11 +25,13 @@
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
+#include "editor/shell/frameevents.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/text/utf.h"
 #include "scripting/app/zedrapackage_ui.h"
 
@@ -200,6 +202,20 @@ void CheckSample(CFrameWindow* frame)
     frame->ProcessWindowEvent(previous);
     Settle(2);
     Check(SelectedRow(s) == list->GetItemCount() - 2, "Entry > Previous in the frame selects the row before");
+
+    // Indexing by an attribute (the main toolbar's choice): a row per sense, by its POS, and back.
+    zcElement* senseE = g_pDoc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* pos = senseE->FindAttributeByName(L"POS");
+    int senses = 0;
+    for (int i = 0; i < language->GetNumEntries(); ++i)
+        senses += language->GetEntry(i)->GetNumDescendantsOfElementType(ELEMID_SENSE);
+    Evt_IndexBy.Trigger(nullptr, pos);
+    Settle(3);
+    Check(list->GetItemCount() == senses && list->OnGetItemText(0, 0) == "adjective",
+          "indexed by POS: a row per sense (" + std::to_string(list->GetItemCount()) + "), adjectives first");
+    Evt_IndexBy.Trigger(nullptr, nullptr);
+    Settle(3);
+    Check(list->GetItemCount() == language->GetNumEntries(), "without an index: a row per entry again");
 
     // A rename made outside the window (as a script makes it) re-sorts the row.
     zcEntry* stone = language->FindEntries(L"stone").at(0);
