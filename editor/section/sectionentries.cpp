@@ -30,7 +30,7 @@ const char* const kRemoteDeleted =
     "Current entry and/or node appears to have been remotedly deleted while processing a TE change, sorry";
 const wchar_t* const kCheckoutFailed = L"Could not check out or modify all required entries.";
 
-zcEvent* const kEvents[] = {&Evt_NodeInserted, &Evt_NodeRemoved, &Evt_NodeDeleteFromDoc, &Evt_EntryChanged,
+zcEvent* const kEvents[] = {&Evt_NodeInserted, &Evt_NodeRemoved, &Evt_AttributeModified, &Evt_NodeDeleteFromDoc, &Evt_EntryChanged,
                             &Evt_EntryPreDelete, &Evt_LemmaInserted, &Evt_LemmaHomNumChanged, &Evt_SelectEntry,
                             &Evt_LemmasInserted, &Evt_LemmasResorted, &Evt_IndexBy};
 
@@ -123,6 +123,8 @@ bool zcSectionEntries::OnEvent(zcEvent* evt, void* a, void* b)
         OnNodeInserted(static_cast<zcNode*>(b));
     else if (evt == &Evt_NodeRemoved)
         OnNodeRemoved(static_cast<zcNode*>(a), static_cast<zcNode*>(b));
+    else if (evt == &Evt_AttributeModified)
+        OnAttributeModified(static_cast<zcNode*>(a));
     else if (evt == &Evt_NodeDeleteFromDoc)
         OnNodeDeleteFromDoc(static_cast<zcNode*>(b));
     else if (evt == &Evt_EntryChanged)
@@ -170,7 +172,22 @@ void zcSectionEntries::OnNodeInserted(zcNode* node)
             m_pView->RefreshRows(0, static_cast<long>(m_Model.GetCount()) - 1);
         return;
     }
+    if (m_pDoc && m_pDoc->LockedForWriting()) {
+        if (m_pView)
+            m_pView->ReselectAfterLock(m_pSelectedEntry);
+        return;
+    }
     if (m_pView)
+        m_pView->RequestPreviewRefresh();
+}
+
+void zcSectionEntries::OnAttributeModified(zcNode* node)
+{
+    if (!node || !m_pSelectedEntry || zGetNodeEntry(node) != m_pSelectedEntry || !m_pView)
+        return;
+    if (m_pDoc && m_pDoc->LockedForWriting())
+        m_pView->ReselectAfterLock(m_pSelectedEntry);
+    else
         m_pView->RequestPreviewRefresh();
 }
 

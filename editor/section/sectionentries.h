@@ -59,6 +59,9 @@ public:
     {
         (void)node, (void)attributeID, (void)focusAttribute, (void)scrollOnly;
     }
+    /// The document is locked for writing (a load or save runs): `entry` is selected again by
+    /// the idle pass after the lock ends.
+    virtual void ReselectAfterLock(zcEntry* entry) { (void)entry; }
     /// The list was indexed by another attribute and rebuilt.
     virtual void IndexByChanged() {}
     /// The quick search found its row in an on-demand data source: select it once typing pauses.
@@ -94,6 +97,7 @@ public:
     bool OnEvent(zcEvent* evt, void* a, void* b);
     void OnNodeInserted(zcNode* node);
     void OnNodeRemoved(zcNode* parent, zcNode* node);
+    void OnAttributeModified(zcNode* node);
     void OnNodeDeleteFromDoc(zcNode* node);
     void OnEntryChanged(void* sender, zcEntry* entry);
     void OnEntryPreDelete(void* sender, zcEntry* entry);

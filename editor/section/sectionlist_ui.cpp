@@ -117,6 +117,11 @@ void CSectionEntriesView::IndexByChanged()
         m_pSection->SaveSelection();
 }
 
+void CSectionEntriesView::ReselectAfterLock(zcEntry* entry)
+{
+    m_pSection->m_pEntryToReselect = entry;
+}
+
 void CSectionEntriesView::StartSearchTimer()
 {
     m_pSection->m_SelectTimer.Stop();

@@ -22,6 +22,7 @@ public:
     void ShowProgress(int done, int total, int milliseconds) override;
     void StartSearchTimer() override;
     void IndexByChanged() override;
+    void ReselectAfterLock(zcEntry* entry) override;
     void FocusNode(zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly) override;
     void ShowMessage(const std::wstring& text, const std::wstring& caption, bool error) override;
 

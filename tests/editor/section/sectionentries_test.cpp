@@ -23,6 +23,8 @@ namespace
 struct RecordingView : zcSectionEntriesView
 {
     zcSectionEntries* logic = nullptr;
+    zcEntry* reselect = nullptr;
+    void ReselectAfterLock(zcEntry* entry) override { reselect = entry; }
     size_t rows = 0;
     long selected = -1;
     int listEvents = 0;
@@ -215,6 +217,20 @@ TEST_F(SectionEntries, EventScript)
     Evt_SelectEntry.Trigger(nullptr, cloud);
     EXPECT_EQ(logic->GetSelectedEntry(), cloud);
     EXPECT_EQ(RowLemma(view.selected), L"cloud");
+}
+
+TEST_F(SectionEntries, NodesInsertedWhileTheDocumentIsWrittenWaitForTheLockToEnd)
+{
+    zcEntry* door = E(L"door");
+    logic->SetSelectedEntry(door->GetID(), false);
+    zcNode* sense = Child(door, ELEMID_SENSE);
+    ASSERT_TRUE(doc->GetLock().WriteLock());
+    Evt_NodeInserted.Trigger(nullptr, sense);
+    doc->GetLock().WriteUnlock();
+    EXPECT_EQ(view.reselect, door);
+    view.reselect = nullptr;
+    Evt_NodeInserted.Trigger(nullptr, sense);  // unlocked: shown at once
+    EXPECT_EQ(view.reselect, nullptr);
 }
 
 TEST_F(SectionEntries, IndexedListKeepsOneRowPerEntryWhenItsNodesAreDeleted)
