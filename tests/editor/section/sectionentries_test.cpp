@@ -10,6 +10,7 @@
 #include "quendle/export/exportformatted.h"
 #include "quendle/filter/autosort.h"
 #include "quendle/sort/sortplugin.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/structurebuild.h"
@@ -123,6 +124,21 @@ TEST_F(SectionEntries, QuickSearchSelectsAndWaitsForAnOnDemandSource)
     EXPECT_EQ(logic->SelectBySearchString(L"zzz"), 4);
     EXPECT_EQ(SelectedLemma(), L"fire");
     EXPECT_EQ(view.timerStarts, 0);
+}
+
+TEST_F(SectionEntries, AnUntrustedDocumentsSearchScriptIsSkippedForTheBuiltInSearch)
+{
+    en->SetSearchScript(L"x = 1%ny = 2");
+    ASSERT_FALSE(zIsDocumentTrusted(doc.get()));
+    logic->OnQuickSearchChange(L"d");
+    EXPECT_EQ(SelectedLemma(), L"door");
+    logic->OnQuickSearchChange(L"b");
+    EXPECT_EQ(SelectedLemma(), L"bread");
+    // Trusted: the script takes over and the list does not move by itself.
+    zSetDocumentTrustCallback([](zcDocument*) { return true; });
+    logic->OnQuickSearchChange(L"f");
+    zSetDocumentTrustCallback(nullptr);
+    EXPECT_EQ(SelectedLemma(), L"bread");
 }
 
 TEST_F(SectionEntries, RecentEntriesKeepTheLast96AndChoosingOneKeepsTheirOrder)
