@@ -210,7 +210,7 @@ void zcSectionEntries::OnNodeRemoved(zcNode* parent, zcNode* node)
         // The node's parent may already have let go of it: the parent from the event counts.
         if (next && m_pSelectedEntry && next != m_pSelectedEntry && !m_pSelectedEntry->FindDescendant(next))
             next = m_pSelectedEntry;
-        m_pSelectedNode = nullptr;  // a node of the removed subtree never stays selected
+        // A node of the removed subtree never stays selected: `next` lies outside it.
         SetSelectedNode(next, fire);
     }
     if (m_pSelectedEntry && parent && (parent == m_pSelectedEntry || m_pSelectedEntry->FindDescendant(parent)) && m_pView)

@@ -193,6 +193,19 @@ TEST_F(SectionEntries, EventScript)
     EXPECT_EQ(logic->GetSelectedEntry(), door);
     doc->DeleteTreeFromMem(sense);
 
+    // 2b. The selected node itself is removed: its parent becomes the selected node; the
+    //     window hears of it.
+    zcNode* sense2 = Child(door, ELEMID_SENSE);
+    zcNode* te2 = Child(sense2, ELEMID_TE);
+    logic->SetSelectedNode(te2, true);
+    const int changesBefore = view.selectionChanges;
+    sense2->RemoveChild(te2);
+    Evt_NodeRemoved.Trigger(sense2, te2);
+    EXPECT_EQ(logic->GetSelectedNode(), sense2);
+    EXPECT_GT(view.selectionChanges, changesBefore);
+    doc->DeleteTreeFromMem(te2);
+    logic->SetSelectedNode(door, true);
+
     // 3. A node of another entry cannot become the selected node.
     logic->SetSelectedNode(E(L"apple"), true);
     EXPECT_EQ(logic->GetSelectedNode(), nullptr);
