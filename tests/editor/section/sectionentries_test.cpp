@@ -422,6 +422,32 @@ TEST_F(SectionEntries, NextFilterMatchGoesThroughTheRowsAndWrapsOnce)
     EXPECT_EQ(RowLemma(view.selected), L"cloud");
 }
 
+TEST_F(SectionEntries, AFilteredListCountsMatchesAndAddsHiddenEntriesWhenAsked)
+{
+    LetterFilter o(L'o');
+    logic->SetFilter(&o);
+    logic->RebuildLemmaList();
+    EXPECT_EQ(view.rows, 2u);  // cloud, door
+    EXPECT_EQ(logic->GetEntriesPassed(), 2);
+    EXPECT_EQ(logic->GetFilterMatches(), 2);
+    // Selecting a hidden entry by ID adds its row and selects it.
+    logic->SetSelectedEntry(E(L"fire")->GetID(), false);
+    EXPECT_EQ(SelectedLemma(), L"fire");
+    EXPECT_EQ(view.rows, 3u);
+    EXPECT_EQ(logic->GetAddedSinceFilter(), 1);
+    logic->EnsureEntryInLemmaList(E(L"apple"));
+    logic->EnsureEntryInLemmaList(E(L"apple"));  // once
+    EXPECT_EQ(view.rows, 4u);
+    EXPECT_EQ(logic->GetAddedSinceFilter(), 2);
+    // Without a filter every entry has its row already; an entry without one is not selected.
+    logic->SetFilter(nullptr);
+    logic->RebuildLemmaList();
+    EXPECT_EQ(view.rows, 5u);
+    EXPECT_EQ(logic->GetFilterMatches(), 0);
+    logic->EnsureEntryInLemmaList(E(L"apple"));
+    EXPECT_EQ(view.rows, 5u);
+}
+
 TEST_F(SectionEntries, NodeSelectionSelectsTheEntryFirst)
 {
     zcEntry* fire = E(L"fire");
