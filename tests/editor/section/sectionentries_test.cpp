@@ -448,6 +448,51 @@ TEST_F(SectionEntries, AFilteredListCountsMatchesAndAddsHiddenEntriesWhenAsked)
     EXPECT_EQ(view.rows, 5u);
 }
 
+TEST_F(SectionEntries, SwappingTwoRowsLeavesTheOthersAndFallsBackForSeveralRows)
+{
+    zcEntry* bread = E(L"bread");
+    zcEntry* cloud = E(L"cloud");
+    logic->SwapLemmasInList(bread, cloud);
+    EXPECT_EQ(RowLemma(0), L"apple");
+    EXPECT_EQ(RowLemma(1), L"cloud");
+    EXPECT_EQ(RowLemma(2), L"bread");
+    EXPECT_EQ(RowLemma(3), L"door");
+    std::vector<int> rows;
+    logic->GetLBCurrentIndexes(bread, rows);
+    EXPECT_EQ(rows, (std::vector<int>{2}));
+
+    // Indexed by an attribute with two rows for one entry: both entries are updated instead.
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* key = NewAttr(senseE, L"Key");
+    for (const wchar_t* v : {L"m", L"n"})
+        Child(bread, ELEMID_SENSE)->SetAttributeDisplayByString(key, v);
+    logic->OnIndexBy(key);
+    logic->SwapLemmasInList(bread, cloud);
+    EXPECT_EQ(logic->GetModel().CountRowsOfEntry(bread), 2u);
+    EXPECT_EQ(logic->GetModel().CountRowsOfEntry(cloud), 1u);
+}
+
+TEST_F(SectionEntries, EditingTheSortByValueOfTheSelectedRowMovesTheSelectionWithIt)
+{
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* key = NewAttr(senseE, L"Key");
+    zcEntry* door = E(L"door");
+    zcNode* first = Child(door, ELEMID_SENSE);
+    first->SetAttributeDisplayByString(key, L"a");
+    Child(door, ELEMID_SENSE)->SetAttributeDisplayByString(key, L"b");
+    logic->OnIndexBy(key);
+    ASSERT_EQ(view.rows, 6u);  // "-" x4, "a", "b"
+    view.SelectRow(logic->GetModel().FindRow(door, first));  // a click on the row of "a"
+    logic->SetSelectedNode(first, true);
+    const int listEvents = view.listEvents;
+    first->SetAttributeDisplayByString(key, L"z");
+    logic->OnAttributeEdited(door, first, key);
+    EXPECT_EQ(logic->GetModel().GetText(5), L"z");
+    EXPECT_EQ(view.selected, 5);
+    EXPECT_GT(view.listEvents, listEvents);
+    EXPECT_EQ(logic->GetSelectedNode(), first);  // the selection followed without a new selection
+}
+
 TEST_F(SectionEntries, NodeSelectionSelectsTheEntryFirst)
 {
     zcEntry* fire = E(L"fire");
