@@ -112,6 +112,15 @@ void CheckSample(CFrameWindow* frame)
     std::string firstLabel = list->OnGetItemText(0, 0).ToStdString(wxConvUTF8);
     Check(firstLabel == Lemma(language->GetEntry(0)), "row 0 shows the first entry: " + firstLabel);
 
+    // A changed entry: dark red, with its marker; the others keep the toolkit's look.
+    language->GetEntry(1)->SetChanged(true, false);
+    wxListItemAttr* attr = list->OnGetItemAttr(1);
+    Check(attr && attr->GetTextColour() == wxColour(150, 20, 20) && !list->OnGetItemAttr(0),
+          "a changed entry's row is dark red");
+    Check(list->OnGetItemText(1, 0) == wxString(language->GetEntry(1)->GetLemmaSignL()) + "   *",
+          "and shows its marker: " + list->OnGetItemText(1, 0).ToStdString(wxConvUTF8));
+    language->GetEntry(1)->SetChanged(false, false);
+
     // Typing in the quick-search box.
     FocusByClick(s->GetQuickSearch());
     wxUIActionSimulator().Text("bri");
