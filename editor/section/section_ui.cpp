@@ -531,11 +531,6 @@ void CSection::BuildPreviewPage()
     m_pPreview->ShowPage(GetSectionTitle(), wxString::Format("%d entries", GetNumEntries()), selected);
 }
 
-void CSection::DoUIHandlingForDocumentWasSaved()
-{
-    m_pEntries->DoUIHandlingForDocumentWasSaved();
-}
-
 void CSection::SectOnIdle(wxIdleEvent& event)
 {
     event.Skip();

@@ -195,7 +195,6 @@ private:
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();
-    void DoUIHandlingForDocumentWasSaved();
 
     zcDocument* m_pDoc;
     zcNode* m_pLanguage;
