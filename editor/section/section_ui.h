@@ -144,6 +144,7 @@ public:
     void EntryLast() override;
     void EntryNext() override;
     void EntryPrevious() override;
+    std::wstring GetSelectedEntryTerm() const override;
     void SelectBySearchString(const std::wstring& text);
     void ClearQuickSearch();
     std::wstring GetQuickSearchText() const;

@@ -892,6 +892,22 @@ void zcSectionEntries::SelectNextFilterMatch(zcFilter* filter, bool scrollOnly)
         moLogVisibleWarning("Next-filter-match: Unselecting entry due to remote changes, please try again");
 }
 
+std::wstring zcSectionEntries::GetSelectedEntryTerm() const
+{
+    moLog("CSection::GetSelectedEntryTerm");
+    if (!m_pSelectedEntry)
+        return {};
+    if (!zIsTermDocument(m_pDoc))
+        return m_pSelectedEntry->GetLemmaSignL();
+    zcElement* element = m_pSortBy ? m_pSortBy->GetOwnerElement() : nullptr;
+    if (!element)
+        return {};
+    zcNode* node = m_pSelectedEntry->GetElement() == element
+                       ? m_pSelectedEntry
+                       : m_pSelectedEntry->GetNthDescendantOfElementType(element->GetID(), 0);
+    return node ? node->GetAttributeDisplayAsString(m_pSortBy, L",") : std::wstring();
+}
+
 zcNode* zcSectionEntries::GetSelectedEntryOrNode() const
 {
     return m_bXMLLike ? m_pSelectedNode : m_pSelectedEntry;

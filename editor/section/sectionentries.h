@@ -161,6 +161,10 @@ public:
     zcEntry* GetSelectedEntry() const { return m_pSelectedEntry; }
     zcNode* GetSelectedNode() const { return m_pSelectedNode; }
     zcNode* GetSelectedEntryOrNode() const;
+    /// The selected entry's term: in a termbase the value of the index attribute in its first
+    /// node of that element (empty without an index), elsewhere its lemma sign; empty without a
+    /// selected entry.
+    std::wstring GetSelectedEntryTerm() const;
     bool IsSelectionSuppressed() const { return m_nSuppressSelection > 0; }
 
     // ---- quick search and recent entries

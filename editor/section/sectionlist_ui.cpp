@@ -190,6 +190,11 @@ void CSection::EntryPrevious()
     m_pEntries->EntryPrevious();
 }
 
+std::wstring CSection::GetSelectedEntryTerm() const
+{
+    return m_pEntries->GetSelectedEntryTerm();
+}
+
 void CSection::OnEntryMove(wxCommandEvent& event)
 {
     switch (event.GetId() - kEntryFirstCommand) {

@@ -1,6 +1,7 @@
 // The main frame's static command table: every command id of the menus, toolbars, start page and
 // scripts routed to the handler that carries it out. Commands whose action the program does not
 // have yet go to OnCommandNotAvailable, which logs them and changes nothing.
+#include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -46,7 +47,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_UNDERLINE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnEditCopyLemmaSign)
     EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_COPY_ENTRY_XML, CFrameWindow::OnGenericCommand)
@@ -185,6 +186,16 @@ void CFrameWindow::OnEntryMove(wxCommandEvent& event)
         window->EntryNext();
     else if (id == ID_ENTRY_LAST)
         window->EntryLast();
+}
+
+void CFrameWindow::OnEditCopyLemmaSign(wxCommandEvent&)
+{
+    zLogUsage("ui,CFrameWindow::OnEditCopyLemmaSign");
+    CSectionWindow* window = GetSelectedSectionWindow();
+    if (!window || !window->GetSelectedEntry() || !wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString(window->GetSelectedEntryTerm())));
+    wxTheClipboard->Close();
 }
 
 void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)

@@ -46,6 +46,9 @@ public:
     virtual void EntryPrevious() = 0;
     virtual void EntryNext() = 0;
     virtual void EntryLast() = 0;
+    /// The selected entry's term (its lemma sign; in a termbase its indexed term); empty without
+    /// a selected entry.
+    virtual std::wstring GetSelectedEntryTerm() const = 0;
 };
 
 /// What the section windows give the frame.

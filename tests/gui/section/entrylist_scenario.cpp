@@ -9,6 +9,7 @@
 //   row.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 #include <wx/process.h>
 #include <wx/utils.h>
@@ -211,6 +212,20 @@ void CheckSample(CFrameWindow* frame)
     frame->ProcessWindowEvent(previous);
     Settle(2);
     Check(SelectedRow(s) == list->GetItemCount() - 2, "Entry > Previous in the frame selects the row before");
+
+    // Edit > Copy term puts the selected entry's lemma sign on the clipboard.
+    const std::string term = Selected(s);
+    wxCommandEvent copy(wxEVT_MENU, ID_EDIT_COPY_MAINKEY);
+    frame->ProcessWindowEvent(copy);
+    Settle(3);
+    wxString pasted;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject text;
+        if (wxTheClipboard->GetData(text))
+            pasted = text.GetText();
+        wxTheClipboard->Close();
+    }
+    Check(!term.empty() && pasted.ToStdString(wxConvUTF8) == term, "Edit > Copy term copies " + term);
 
     // Indexing by an attribute (the main toolbar's choice): a row per sense, by its POS, and back.
     zcElement* senseE = g_pDoc->GetDTD()->GetElementByID(ELEMID_SENSE);
