@@ -143,6 +143,13 @@ bool zcSectionEntries::OnEvent(zcEvent* evt, void* a, void* b)
             SetSelectedEntry(node->GetID(), false);
     } else if (evt == &Evt_LemmasInserted) {
         if (!b || b == m_pSection) {
+            // Many new entries: an active filter goes, and every entry gets its row.
+            if (GetFilter()) {
+                moLog("CSection::RemoveCurrentFilter");
+                m_pFilter = nullptr;
+                if (m_pDoc && m_pSection)
+                    m_pDoc->SetFilter(static_cast<unsigned>(std::max(m_pSection->FindOurIndex(), 0)), nullptr);
+            }
             RebuildLemmaList();
             if (m_pView)
                 m_pView->RefreshControls(true, true, false, true);

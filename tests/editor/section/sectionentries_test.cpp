@@ -439,6 +439,10 @@ TEST_F(SectionEntries, AFilteredListCountsMatchesAndAddsHiddenEntriesWhenAsked)
     logic->EnsureEntryInLemmaList(E(L"apple"));  // once
     EXPECT_EQ(view.rows, 4u);
     EXPECT_EQ(logic->GetAddedSinceFilter(), 2);
+    // Many entries inserted at once: the filter goes and every entry has its row.
+    Evt_LemmasInserted.Trigger(nullptr, en);
+    EXPECT_EQ(view.rows, 5u);
+    EXPECT_EQ(logic->GetFilter(), nullptr);
     // Without a filter every entry has its row already; an entry without one is not selected.
     logic->SetFilter(nullptr);
     logic->RebuildLemmaList();
