@@ -7,6 +7,8 @@
 #include "editor/control/controllerframe.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/documentmanager.h"
+#include "editor/control/hexcommands.h"
+#include "editor/control/namedinterfaces.h"
 #include "editor/control/programevents.h"
 #include "editor/control/settingsdialogs.h"
 #include "editor/control/userprefs.h"
@@ -18,9 +20,13 @@
 #include "quendle/model/checkout.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
 
 bool g_bLinkedViewTE = false;
 bool g_bPreviewXML = false;
+bool g_bEditInPreview = false;
+bool g_bSmartPreview = false;
 
 namespace {
 
@@ -124,7 +130,7 @@ std::vector<std::string> CController::GetRegisteredInterfaceNames() const
 
 std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> CController::CreateNamedInterfaces()
 {
-    return {};
+    return zCreateEditorNamedInterfaces(this);
 }
 
 // ---- documents ---------------------------------------------------------------------------------
@@ -275,18 +281,72 @@ void CController::DoUICommand(int id)
         moLog("DoUICommand(26992): reselecting entries is not available yet");
 }
 
-// ---- the "controller" interface ----------------------------------------------------------------
+// ---- hex command lists, searches and tools -------------------------------------------------------
 
-bool zcInterfaceController::ICallMethod(const char* method, const std::vector<std::wstring>& args)
+int CController::DoHexCommands(const std::wstring& hex, const zHexCommandFilter& filter)
 {
-    if (!method)
+    return zRunHexCommands(hex, filter);
+}
+
+void CController::DoF3Search(const std::wstring& text)
+{
+    zcDebugInfo scope("CController::DoF3Search");
+    moLog("CController::DoF3Search");
+    if (!m_pFrame || !m_pFrame->GetSelectedSectionWindow())
+        return;
+    moLog(L"Controller::DoF3Search(%ls)", text.c_str());
+    // The F3 search panel comes with the section window.
+    moLog("CController::DoF3Search: not available yet");
+}
+
+void CController::DoF6Search(const std::wstring& text)
+{
+    zcDebugInfo scope("CController::DoF6Search");
+    moLog("CController::DoF6Search");
+    if (!m_pFrame || !m_pFrame->GetSelectedSectionWindow())
+        return;
+    moLog(L"Controller::DoF6Search(%ls)", text.c_str());
+    moLogVisibleWarning("The corpus search is not available in this version");
+}
+
+void CController::GetCharacterToolSize(int frameWidth, int& width, int& height)
+{
+    const int w = frameWidth * 7 / 10;
+    width = std::clamp(w, 200, 1200) + 60;
+    height = std::clamp(w * 3 / 4, 200, 900) + 20;
+}
+
+void CController::OpenCharacterTool(const std::wstring& text)
+{
+    moLog("CController::OpenCharacterTool");
+    if (ZSOFTASSERT(m_pFrame != nullptr, "m_pFrame!=NULL"))
+        return;
+    zLogUsage("ui,CController::OpenCharacterTool");
+    int fw = 0, fh = 0, width = 0, height = 0;
+    m_pFrame->GetControllerFrameSize(fw, fh);
+    GetCharacterToolSize(fw, width, height);
+    moLog(L"CController::OpenCharacterTool(%dx%d, %ls): not available yet", width, height, text.c_str());
+}
+
+void CController::OpenMultiDocumentManager(int flag)
+{
+    moLog("CController::OpenMultiDocumentManager");
+    (void)flag;
+    moLogVisibleWarning("The multi-document manager is not available in this version");
+}
+
+bool zOpenBrowser(const std::string& url)
+{
+    moLog("zOpenBrowser");
+    const std::wstring address = zFromUTF8(url);
+    if (!zIsWebAddress(address)) {
+        moLog("zOpenBrowser: refused, not an http or https address");
         return false;
-    const std::string name = method;
-    if (name == "ShowHelp") {
-        zcControllerFrame* frame = m_pController ? m_pController->GetFrame() : nullptr;
-        if (frame && !args.empty())
-            frame->ShowHelp(args[0]);
-        return true;
     }
-    return false;
+    CController* controller = zGetController();
+    zcControllerFrame* frame = controller ? controller->GetFrame() : nullptr;
+    if (!frame)
+        return false;
+    frame->OpenBrowserWindow(address);
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/control/hexcommands.h"
 #include "quendle/runtime/interface.h"
 
 class CController;
@@ -27,14 +28,25 @@ class zcProperties;
 /// XML preview of the selected entry.
 extern bool g_bLinkedViewTE;
 extern bool g_bPreviewXML;
+/// Edit-in-preview and smart preview (both on: the preview formatting toolbar shows).
+extern bool g_bEditInPreview;
+extern bool g_bSmartPreview;
 
 /// The named interface "controller": the controller's command entry for menus, links, hex
-/// command lists, help requests and scripts.
+/// command lists, help requests and scripts. Every method checks its arguments and refuses a
+/// mismatch (false); settings and menu commands reachable from here are on allow-lists, and the
+/// superuser switches need the right to edit the structure.
 class zcInterfaceController : public zcInterface
 {
 public:
     explicit zcInterfaceController(CController* controller) : m_pController(controller) {}
     bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+    zcVariant ICallMethodNew(const char* method, const std::vector<zcVariant>& args) override;
+
+    /// Whether links and scripts may toggle or set the user setting (group, key).
+    static bool IsSettingAllowed(const std::wstring& group, const std::wstring& key);
+    /// Whether links and scripts may post the menu command.
+    static bool IsMenuCommandAllowed(int id);
 
 private:
     CController* m_pController;
@@ -78,6 +90,20 @@ public:
     /// Applies the tree-view settings to every section window.
     void ApplyTreeViewSettings();
 
+    /// Runs a hexadecimal command list (see hexcommands.h); returns how many commands ran.
+    int DoHexCommands(const std::wstring& hex, const zHexCommandFilter& filter = {});
+    /// The F3 search for the text in the selected section window.
+    void DoF3Search(const std::wstring& text);
+    /// The F6 corpus search for the text in the selected section window.
+    void DoF6Search(const std::wstring& text);
+    /// Opens the character tool on the text.
+    void OpenCharacterTool(const std::wstring& text);
+    /// The character tool's size for a frame of that width (7/10 of it, bounded, plus the frame).
+    static void GetCharacterToolSize(int frameWidth, int& width, int& height);
+    void OpenMultiDocumentManager(int flag);
+    /// Pops up the quick-settings (hamburger) menu over the frame.
+    void PopupHamburgerMenu();
+
     /// The names of the named interfaces ControllerInit registered, in registration order.
     std::vector<std::string> GetRegisteredInterfaceNames() const;
 
@@ -106,3 +132,7 @@ zcInterface* zGetApplicationInterface();
 void zGetSectionWindowsForCommand(std::vector<CSectionWindow*>& out, CSectionWindow* current);
 /// True when the frame shows exactly two windows side by side (no section tab bar).
 bool zIsTwoSectionWindowView();
+
+/// Opens an application browser window on an http or https address (UTF-8); anything else is
+/// refused and logged. False when nothing was opened.
+bool zOpenBrowser(const std::string& url);

@@ -36,4 +36,12 @@ public:
     virtual CSectionWindow* FindSectionWindowForNode(zcNode* node) const = 0;
     /// Posts a menu command to the frame (it runs later, from the event loop).
     virtual void PostMenuCommand(int id) = 0;
+    /// Rebuilds the toolbars after an icon-size setting changed: the main toolbar too when
+    /// `mainToolbar`, the section windows always.
+    virtual void ApplyToolbarIconSizes(bool mainToolbar) = 0;
+    /// Opens a browser window on a checked http or https address; an earlier window of the same
+    /// address is closed first, so each address has at most one.
+    virtual void OpenBrowserWindow(const std::wstring& url) = 0;
+    virtual bool IsLowPowerMode() const = 0;
+    virtual void ToggleLowPowerMode() = 0;
 };

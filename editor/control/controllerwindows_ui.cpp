@@ -2,12 +2,17 @@
 
 #include <wx/app.h>
 #include <wx/busyinfo.h>
-#include <wx/textdlg.h>
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
 #include <wx/utils.h>
 
 #include <memory>
+#include <vector>
 
+#include "Shared/dialogs/textinput_ui.h"
+#include "editor/control/clipboard.h"
 #include "editor/control/documentmanager.h"
+#include "editor/control/parsersearch.h"
 #include "editor/control/textinput.h"
 
 namespace {
@@ -33,16 +38,30 @@ void ShowBusy(bool busy)
 
 bool AskText(const zsTextInputRequest& request, std::wstring& value)
 {
-    wxString message = request.sExplanation;
-    if (!request.sLabel.empty() && request.sLabel != request.sExplanation)
-        message += "\n\n" + wxString(request.sLabel);
-    long style = wxTextEntryDialogStyle;
-    if (request.bMultiLine)
-        style |= wxTE_MULTILINE;
-    wxTextEntryDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, message, request.sTitle, value, style);
+    std::vector<zsTextInputField> fields;
+    fields.emplace_back(request.sLabel, value, false, request.bMultiLine, false, request.bMultiLine ? 200 : -1);
+    if (!zGetTextInputValuesFromUser(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, fields,
+                                     request.sExplanation.c_str(), request.sTitle.c_str()))
+        return false;
+    value = fields[0].m_strResult;
+    return true;
+}
+
+bool CopyText(const std::wstring& text)
+{
+    wxClipboardLocker locker;
+    if (!locker)
+        return false;
+    return wxTheClipboard->SetData(new wxTextDataObject(text));
+}
+
+bool ChooseRulesFile(std::wstring& path)
+{
+    wxFileDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), wxString(), wxString(), "*.txt",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK)
         return false;
-    value = dlg.GetValue().ToStdWstring();
+    path = dlg.GetPath().ToStdWstring();
     return true;
 }
 
@@ -50,6 +69,8 @@ bool AskText(const zsTextInputRequest& request, std::wstring& value)
 
 void zInstallControllerWindows()
 {
+    zSetRulesFileChooser(&ChooseRulesFile);
+    zSetClipboardWriter(&CopyText);
     zSetDocumentBusyIndicator(&ShowBusy);
     zSetTextInputPresenter(&AskText);
 }

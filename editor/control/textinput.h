@@ -1,8 +1,8 @@
 #pragma once
-// The minimal text-input prompt the controllers need (one labelled field under an explanation).
-// It stands in for the shared text-input dialog until that lands in Shared/; the window side
-// installs the presenter. Without one, or when user interaction is suppressed, nothing is shown
-// and the prompt counts as accepted with the value unchanged.
+// The text prompt the controllers need (one labelled field under an explanation), reachable from
+// window-free code: the window side installs a presenter that shows the shared text-input dialog.
+// Without one, or when user interaction is suppressed, nothing is shown and the prompt counts as
+// accepted with the value unchanged.
 #include <functional>
 #include <string>
 

@@ -100,6 +100,7 @@ void CFrameWindow::OnFrameEvent(zcEvent* evt, void* a, void*)
 void CFrameWindow::CloseOpenDialogs()
 {
     CloseToolsWindows();
+    CloseBrowserWindows();
     wxWindow** const windows[] = {&m_pMultiDocManager, &m_pCharacterTool, &m_pLocalisationEditor, &m_pCompareWindow,
                                   &m_pRulerTool,        &m_pFindDialog,    &m_pXRefTypesWindow};
     for (wxWindow** w : windows) {

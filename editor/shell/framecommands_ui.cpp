@@ -234,14 +234,21 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
                 item->Check(id == ID_VIEW_LINKEDVIEW_TE ? g_bLinkedViewTE : g_bPreviewXML);
         return;
     }
+    case ID_QUICK_SETTINGS_MENU:
     case ID_REFRESH_FROM_SOURCE:
-        if (CController* controller = zGetController())
-            controller->DoUICommand(id);
-        return;
     case ID_FORMAT_STYLES:
-        if (CController* controller = zGetController())
+    {
+        CController* controller = zGetController();
+        if (!controller)
+            OnCommandNotAvailable(event);  // a frame run without the controller
+        else if (id == ID_QUICK_SETTINGS_MENU)
+            controller->PopupHamburgerMenu();
+        else if (id == ID_REFRESH_FROM_SOURCE)
+            controller->DoUICommand(id);
+        else
             controller->DocSignal(g_pDoc, id, nullptr);
         return;
+    }
     case ID_TOOLS_WORDCOUNT_TAGGED:
         DoWordCountToolTagged();
         return;

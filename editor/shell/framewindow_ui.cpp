@@ -136,6 +136,7 @@ CFrameWindow::~CFrameWindow()
     zcLog::LogStr("CFrameWindow::~CFrameWindow");
     if (CController* controller = zGetController(); controller && controller->GetFrame() == this)
         controller->SetFrame(nullptr);
+    CloseBrowserWindows();  // they point into the frame's table of browser windows
     DoneToolsConcern();  // its handlers point at the frame and its menus
     {
         zcDebugInfo scope("PopFrmEvtHandler");

@@ -129,6 +129,14 @@ public:
     std::vector<zcSectionSettingsTarget*> GetSectionSettingsTargets() override;
     unsigned GetWindowListCount() const override;
     void PostMenuCommand(int id) override;
+    void ApplyToolbarIconSizes(bool mainToolbar) override;
+    void OpenBrowserWindow(const std::wstring& url) override;
+    /// The browser window open on the address, or null.
+    wxWindow* GetBrowserWindow(const std::wstring& url) const;
+    /// Closes every browser window.
+    void CloseBrowserWindows();
+    bool IsLowPowerMode() const override;
+    void ToggleLowPowerMode() override;
 
     // ---- menus, toolbars and the command table
     /// Builds the menu bar and pushes the command handler; the constructor calls it once, after
@@ -335,6 +343,8 @@ private:
     wxWindow* m_pRulerTool = nullptr;
     wxWindow* m_pFindDialog = nullptr;
     wxWindow* m_pXRefTypesWindow = nullptr;
+    /// Browser windows by address (one per address); each clears its slot when it goes.
+    std::map<std::wstring, wxWindow*> m_mBrowserWindows;
 
     // ---- menus, toolbars and the command table
     wxMenuBar* BuildMenuBar();

@@ -43,6 +43,12 @@ void CHelpWindow::SetHtml(const std::string& html)
     m_pView->SetPage8(html);
 }
 
+void CHelpWindow::LoadURL(const std::wstring& url)
+{
+    if (m_pView)
+        m_pView->LoadPage(url.c_str());
+}
+
 void CHelpWindow::LoadPage(const std::wstring& path)
 {
     std::ifstream in(zToUTF8(path), std::ios::binary);

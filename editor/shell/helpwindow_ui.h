@@ -20,6 +20,10 @@ public:
     void SetHtml(const std::string& html);
     /// Shows an HTML file; a file that cannot be read shows a short notice naming it.
     void LoadPage(const std::wstring& path);
+    /// Loads a web address into the view (the caller has checked that it is http or https).
+    void LoadURL(const std::wstring& url);
+    /// Stops clearing the owner's slot (the owner is going first).
+    void ForgetOwnerSlot() { m_ppOwnerSlot = nullptr; }
     /// The page shown last.
     const std::string& GetHtml() const { return m_sHtml; }
 

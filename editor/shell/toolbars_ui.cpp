@@ -29,8 +29,6 @@
 int g_nLargeToolbarIcons = 0;
 zcAttribute* g_pIndexByAttribute = nullptr;
 std::wstring g_sIndexByLanguage;
-bool g_bEditInPreview = false;
-bool g_bSmartPreview = false;
 
 namespace
 {

@@ -9,6 +9,9 @@
 
 #include <wx/toolbar.h>
 
+// g_bEditInPreview and g_bSmartPreview (both on: the preview formatting toolbar shows) belong to
+// the command controller, which switches them.
+#include "editor/control/controller.h"
 #include "editor/shell/toolbarlayout.h"
 
 class wxChoice;
@@ -132,7 +135,3 @@ private:
     wxSearchCtrl* m_pSearch = nullptr;
     bool m_bToolsAdded = false;
 };
-
-/// Whether edit-in-preview and smart preview are both on; the preview's controller switches them.
-extern bool g_bEditInPreview;
-extern bool g_bSmartPreview;

@@ -299,7 +299,7 @@ private:
   }
 
   zcNode* m_pParent;
-  const std::vector<zcNode*>& m_Kids;
+  const zcChildArray& m_Kids;
   std::vector<zsMatch>& m_Out;
   long m_nSteps = 0;
   int m_nDepth = 0;

@@ -107,7 +107,7 @@ void zcNode::CloneTree(zcNode* src, zcCloneContext& ctx) {
   }
   Clone(src, ctx);
   zcDocument* target = ctx.pTargetDoc ? ctx.pTargetDoc : FindDocument();
-  std::vector<zcNode*> children = src->m_apChildren;
+  std::vector<zcNode*> children(src->m_apChildren.begin(), src->m_apChildren.end());
   for (zcNode* sc : children) {
     if (ctx.bSkipDuplicates) {
       bool dup = false;
@@ -198,8 +198,7 @@ void zcText::Clone(zcNode* src, zcCloneContext& ctx) {
 bool zcText::CompareNode(zcNode* other, zsCompareContext& ctx) {
   if (!other || other->GetClassType() != GetClassType()) return false;
   const zcText* t = static_cast<const zcText*>(other);
-  if (t->m_nLen != m_nLen) return false;
-  return m_nLen == 0 || std::equal(m_pText, m_pText + m_nLen, t->m_pText);
+  return GetUTF8() == t->GetUTF8();
 }
 
 void zcErrorNode::Clone(zcNode* src, zcCloneContext& ctx) {

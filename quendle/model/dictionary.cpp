@@ -283,7 +283,7 @@ void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRef
   if (zSortItems(Comparator(), items)) {
     std::vector<zcNode*> sorted(n);
     for (size_t i = 0; i < n; ++i) sorted[i] = m_apChildren[items[i].nIndex];
-    m_apChildren.swap(sorted);
+    std::copy(sorted.begin(), sorted.end(), m_apChildren.begin());
     m_bSorted = true;
   }
   if (bFixHomonyms) {

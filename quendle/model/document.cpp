@@ -235,11 +235,20 @@ zcNode*& zcDocument::IndexSlot(moID id) {
   if (id < m_apByID.size()) return m_apByID[id];
   size_t denseLimit = 4 * (m_nIndexed + 1) + (1u << 20);
   if (id < denseLimit) {
-    size_t n = std::max<size_t>((size_t)id + 1, m_apByID.size() + m_apByID.size() / 2);
-    m_apByID.resize(std::min(n, denseLimit), nullptr);
+    // Growth by a quarter, reserved exactly: the index stays within a quarter of what it needs.
+    size_t n = std::min(std::max<size_t>((size_t)id + 1, m_apByID.size() + m_apByID.size() / 4), denseLimit);
+    if (n > m_apByID.capacity()) m_apByID.reserve(n);
+    m_apByID.resize(n, nullptr);
     return m_apByID[id];
   }
   return m_mapSparse[id];
+}
+
+void zcDocument::ReserveNodeIDs(moID maxID) {
+  size_t want = std::min<size_t>((size_t)maxID + 1, size_t(1) << 26);
+  if (want <= m_apByID.size()) return;
+  m_apByID.reserve(want);
+  m_apByID.resize(want, nullptr);
 }
 
 zcNode* zcDocument::FindNodeByID(moID id) const {
@@ -299,6 +308,10 @@ void zcDocument::UnregisterNode(zcNode* n) {
 }
 
 void zcDocument::RegisterSubtree(zcNode* node) {
+  if (node->m_apChildren.empty()) {  // most attached nodes are leaves: no walk needed
+    RegisterNode(node);
+    return;
+  }
   std::vector<zcNode*> stack{node};
   while (!stack.empty()) {
     zcNode* n = stack.back();

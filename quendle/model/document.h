@@ -134,6 +134,9 @@ public:
   // Nodes whose ID was already taken when they were attached (kept out of the index).
   void FindDuplicateIDs(std::vector<zcNode*>& out) const;
   size_t GetNumIndexedNodes() const { return m_nIndexed; }
+  // Makes room in the ID index for IDs up to maxID at once (a loader that knows how many IDs come
+  // spares the index growing step by step). Changes nothing that FindNodeByID answers.
+  void ReserveNodeIDs(moID maxID);
 
   // ---- deletion
   // Detaches the subtree, records deleted entries in m_apDeleted, forgets the subtree in the ID

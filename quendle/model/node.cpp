@@ -11,6 +11,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/nodepool.h"
 #include "quendle/model/nodeutil.h"
+#include "quendle/model/textintern.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
@@ -35,7 +36,8 @@ void zDeleteTree(zcNode* node) { delete node; }
 // ---------------------------------------------------------------- zcAttrValue
 
 void zcAttrValue::Clear() {
-  if (eKind == TEXT) zdmodel::PoolFree(pText, (size_t)nInt * sizeof(wchar_t));
+  if (eKind == TEXT && nInt > 0) zdmodel::PoolFree(pText, (size_t)nInt * sizeof(wchar_t));
+  else if (eKind == TEXT) zdmodel::ReleaseText(pText);
   else if (eKind == ITEMS) delete pItems;
   pText = nullptr;
   nInt = 0;
@@ -46,7 +48,7 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   if (&o == this) return;
   Clear();
   switch (o.eKind) {
-    case TEXT: SetText(o.pText, wcslen(o.pText)); break;
+    case TEXT: SetText(o.pText, wcslen(o.pText), o.nInt == 0); break;  // shared when the source is
     case ITEMS: Items() = *o.pItems; break;
     default:
       eKind = o.eKind;
@@ -54,7 +56,15 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   }
 }
 
-void zcAttrValue::SetText(const wchar_t* text, size_t len) {
+void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) {
+  // Short texts are shared with every other value of the same text.
+  if (const wchar_t* shared = bShare ? zdmodel::InternText(text, len) : nullptr) {
+    Clear();
+    eKind = TEXT;
+    pText = const_cast<wchar_t*>(shared);
+    nInt = 0;
+    return;
+  }
   wchar_t* p = nullptr;
   if (text && len) {
     p = static_cast<wchar_t*>(zdmodel::PoolAlloc((len + 1) * sizeof(wchar_t)));
@@ -66,6 +76,28 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len) {
     eKind = TEXT;
     pText = p;
     nInt = (int32_t)(len + 1);  // the buffer's capacity
+  }
+}
+
+void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
+  size_t end = units.find(u'\0');
+  if (end != std::u16string_view::npos) units = units.substr(0, end);
+  if (units.size() <= zdmodel::kMaxInternedLength) {
+    wchar_t buf[zdmodel::kMaxInternedLength];
+    SetText(buf, zUTF16ToWide(units, buf), bShare);
+    return;
+  }
+  wchar_t* p = nullptr;
+  size_t cap = units.size() + 1;
+  if (!units.empty()) {
+    p = static_cast<wchar_t*>(zdmodel::PoolAlloc(cap * sizeof(wchar_t)));
+    p[zUTF16ToWide(units, p)] = 0;
+  }
+  Clear();
+  if (p) {
+    eKind = TEXT;
+    pText = p;
+    nInt = (int32_t)cap;  // the buffer's capacity
   }
 }
 
@@ -259,13 +291,13 @@ Pred ByType(int c) { Pred p{Pred::CTYPE}; p.cls = c; return p; }
 Pred ByKind(int c) { Pred p{Pred::CKIND}; p.cls = c; return p; }
 Pred Any() { return Pred{Pred::ANY}; }
 
-int CountChildren(const std::vector<zcNode*>& v, const Pred& p) {
+int CountChildren(const zcChildArray& v, const Pred& p) {
   int n = 0;
   for (zcNode* c : v)
     if (p(c)) ++n;
   return n;
 }
-zcNode* NthChild(const std::vector<zcNode*>& v, const Pred& p, int n) {
+zcNode* NthChild(const zcChildArray& v, const Pred& p, int n) {
   if (n < 0) return nullptr;
   for (zcNode* c : v)
     if (p(c) && n-- == 0) return c;
@@ -669,7 +701,15 @@ bool zcNode::AttributeHasValue(const zcAttribute* attr) const {
 void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
   zcAttrValue* v = SlotFor(attr);
   if (!v) return;
-  std::wstring t = text ? text : L"";
+  if (!text) text = L"";
+  switch (attr->GetType()) {
+    case ATTR_NDATA:
+    case ATTR_LIST:
+    case ATTR_LISTN:
+    case ATTR_LISTNS: break;
+    default: v->SetText(text, wcslen(text), zdmodel::ShareTextsOf(attr)); return;  // plain text: no copy on the way
+  }
+  std::wstring t = text;
   switch (attr->GetType()) {
     case ATTR_NDATA: {
       int64_t n = 0;
@@ -994,23 +1034,52 @@ void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const w
 
 zcText::zcText(const wchar_t* text, unsigned len) { SetTextWithLen(text, len); }
 
-zcText::~zcText() { zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t)); }
+// The text is one pool block: the UTF-8 byte count, then the bytes (no NUL); null when empty.
+namespace {
+size_t TextBlockBytes(uint32_t n) { return sizeof(uint32_t) + n; }
+uint32_t TextBlockLength(const char* block) {
+  uint32_t n = 0;
+  if (block) std::memcpy(&n, block, sizeof n);
+  return n;
+}
+}  // namespace
 
-std::wstring zcText::GetText() const { return moUTF16ToWString(std::u16string_view(m_pText, m_nLen)); }
+zcText::~zcText() { SetUTF8({}); }
+
+std::string_view zcText::GetUTF8() const {
+  return m_pText ? std::string_view(m_pText + sizeof(uint32_t), TextBlockLength(m_pText)) : std::string_view();
+}
+
+void zcText::SetUTF8(std::string_view bytes) {
+  char* p = nullptr;
+  if (!bytes.empty()) {
+    auto n = (uint32_t)bytes.size();
+    p = static_cast<char*>(zdmodel::PoolAlloc(TextBlockBytes(n)));
+    std::memcpy(p, &n, sizeof n);
+    std::memcpy(p + sizeof n, bytes.data(), n);
+  }
+  if (m_pText) zdmodel::PoolFree(m_pText, TextBlockBytes(TextBlockLength(m_pText)));
+  m_pText = p;
+}
+
+std::wstring zcText::GetText() const { return zFromUTF8(GetUTF8()); }
 
 void zcText::SetText(const wchar_t* text) { SetTextWithLen(text, text ? (unsigned)wcslen(text) : 0); }
 
 void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
   size_t real = text ? wcsnlen(text, len) : 0;
-  std::u16string u = moWStringToUTF16(std::wstring_view(text ? text : L"", real));
-  char16_t* p = nullptr;
-  if (!u.empty()) {
-    p = static_cast<char16_t*>(zdmodel::PoolAlloc(u.size() * sizeof(char16_t)));
-    std::memcpy(p, u.data(), u.size() * sizeof(char16_t));
-  }
-  zdmodel::PoolFree(m_pText, m_nLen * sizeof(char16_t));
-  m_pText = p;
-  m_nLen = (uint32_t)u.size();
+  thread_local std::string utf8;
+  zToUTF8(std::wstring_view(text ? text : L"", real), utf8);
+  SetUTF8(utf8);
+}
+
+void zcText::SetTextUTF16(std::u16string_view units) {
+  size_t end = units.find(u'\0');
+  if (end != std::u16string_view::npos) units = units.substr(0, end);
+  thread_local std::wstring wide;
+  wide.resize(units.size());
+  wide.resize(zUTF16ToWide(units, wide.data()));
+  SetTextWithLen(wide.data(), (unsigned)wide.size());
 }
 
 std::wstring zcErrorNode::GetLabel() const { return L"error: " + m_sText + L" [" + m_sSuggestion + L"]"; }

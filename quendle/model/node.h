@@ -15,8 +15,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "quendle/model/childarray.h"
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
@@ -35,7 +37,9 @@ struct zcAttrValue {
     wchar_t* pText;
     std::vector<int>* pItems;
   };
-  int32_t nInt = 0;  // the number or item ID; for a text, its buffer's capacity
+  // The number or item ID; for a text, its own buffer's capacity, or 0 when the text is a shared
+  // copy (short texts are held once for all values: never write through pText).
+  int32_t nInt = 0;
   uint8_t eKind = EMPTY;
   zcAttrValue() : pText(nullptr) {}
   ~zcAttrValue() { Clear(); }
@@ -43,7 +47,11 @@ struct zcAttrValue {
   zcAttrValue& operator=(const zcAttrValue&) = delete;
   void Clear();
   void CopyFrom(const zcAttrValue& o);
-  void SetText(const wchar_t* text, size_t len);
+  // bShare: a short text may be a shared copy (quendle/model/textintern.h).
+  void SetText(const wchar_t* text, size_t len, bool bShare = true);
+  // Text from UTF-16 units, decoded straight into the value (unpaired surrogates become U+FFFD;
+  // the text ends at a NUL as SetText of a C string does).
+  void SetTextUTF16(std::u16string_view units, bool bShare = true);
   void SetInt(int v) { Clear(); eKind = INT; nInt = v; }
   void SetItem(int id) { Clear(); eKind = ITEM; nInt = id; }
   std::vector<int>& Items();
@@ -88,7 +96,8 @@ public:
   zcNode* GetParent() const { return m_pParent; }
   int GetNumChildren() const { return (int)m_apChildren.size(); }
   zcNode* GetChild(int i) const { return i >= 0 && i < (int)m_apChildren.size() ? m_apChildren[i] : nullptr; }
-  const std::vector<zcNode*>& GetChildren() const { return m_apChildren; }
+  // The children in order: size, indexing and iteration as a read-only vector offers them.
+  const zcChildArray& GetChildren() const { return m_apChildren; }
   zcNode* GetPrevious();
   zcNode* GetNext();
   int FindIndex(const zcNode* child) const;
@@ -283,7 +292,7 @@ protected:
   virtual void ChildrenReordered() {}
 
   zcNode* m_pParent = nullptr;
-  std::vector<zcNode*> m_apChildren;
+  zcChildArray m_apChildren;
   zcElement* m_pElement = nullptr;
   zcAttrValue* m_pValues = nullptr;
   moID m_nID = 0;
@@ -298,7 +307,7 @@ public:
   zcElementNode() = default;
 };
 
-// Character data: a text node, and as zcCDATA a CDATA section. Stored as UTF-16.
+// Character data: a text node, and as zcCDATA a CDATA section. Stored as UTF-8.
 class zcText : public zcNode {
 public:
   zcText() = default;
@@ -314,7 +323,10 @@ public:
   // len counts wide characters; clamped to the text's real length.
   void SetTextWithLen(const wchar_t* text, unsigned len);
   void SetText(const std::wstring& text) { SetTextWithLen(text.c_str(), (unsigned)text.size()); }
-  bool IsEmptyText() const { return m_nLen == 0; }
+  // From UTF-16 units as stored, copied once (unpaired surrogates become U+FFFD, the text ends at a
+  // NUL as SetText does).
+  void SetTextUTF16(std::u16string_view units);
+  bool IsEmptyText() const { return m_pText == nullptr; }
   void Clone(zcNode* src, zcCloneContext& ctx) override;
   bool CompareNode(zcNode* other, zsCompareContext& ctx) override;
   std::wstring GenerateXML(bool bChildren = true, bool bIDs = true, bool bAttributes = true) override;
@@ -323,8 +335,9 @@ public:
                 std::vector<zcNode*>* created = nullptr) override;
 
 private:
-  char16_t* m_pText = nullptr;
-  uint32_t m_nLen = 0;
+  std::string_view GetUTF8() const;
+  void SetUTF8(std::string_view bytes);
+  char* m_pText = nullptr;  // one block: byte count and UTF-8 bytes; null when empty
 };
 
 class zcCDATA : public zcText {

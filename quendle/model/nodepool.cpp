@@ -6,24 +6,35 @@
 #include <vector>
 
 namespace zdmodel {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers every node is its own allocation, so use after free is still caught.
+void* PoolAlloc(size_t size) { return ::operator new(size); }
+void PoolFree(void* p, size_t) { ::operator delete(p); }
+size_t PoolBytesReserved() { return 0; }
+#else
 namespace {
 constexpr size_t kGrain = 8;
 constexpr size_t kMaxPooled = 256;
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kClasses = kMaxPooled / kGrain + 1;
+constexpr size_t kBlock = 16 * 1024;
+// A thread keeps at most this many freed items per size class before it hands half back.
+constexpr size_t kLocalMax = 512;
+// Items a thread takes from the shared free list at once.
+constexpr size_t kRefill = 64;
 
 struct FreeItem {
   FreeItem* next;
 };
 
-struct SizeClass {
+// Memory shared by all threads: freed items handed back, and the count of block bytes.
+struct SharedClass {
   std::mutex mutex;
   FreeItem* free = nullptr;
-  char* cursor = nullptr;
-  char* end = nullptr;
 };
 
 struct Pool {
-  SizeClass classes[kMaxPooled / kGrain + 1];
+  SharedClass classes[kClasses];
   std::mutex blocksMutex;
   size_t reserved = 0;
 };
@@ -32,35 +43,132 @@ Pool& ThePool() {
   static Pool* pool = new Pool;  // lives until process exit: nodes may be freed by static destructors
   return *pool;
 }
+
+// What one thread holds without locking: its own free items and the unused rest of its block per
+// size class. Nodes built on one thread and freed on another simply move between the lists.
+struct LocalClass {
+  FreeItem* free = nullptr;
+  size_t count = 0;
+  char* cursor = nullptr;
+  char* end = nullptr;
+};
+
+struct LocalCache {
+  LocalClass classes[kClasses];
+  // Hands everything the thread holds back to the shared lists.
+  void Flush() {
+    Pool& pool = ThePool();
+    for (size_t c = 1; c < kClasses; ++c) {
+      LocalClass& lc = classes[c];
+      size_t size = c * kGrain;
+      while (lc.cursor && lc.cursor + size <= lc.end) {
+        auto* it = reinterpret_cast<FreeItem*>(lc.cursor);
+        it->next = lc.free;
+        lc.free = it;
+        lc.cursor += size;
+      }
+      if (!lc.free) continue;
+      FreeItem* last = lc.free;
+      while (last->next) last = last->next;
+      std::lock_guard<std::mutex> g(pool.classes[c].mutex);
+      last->next = pool.classes[c].free;
+      pool.classes[c].free = lc.free;
+      lc.free = nullptr;
+    }
+  }
+};
+
+// The calling thread's cache; null once the thread's objects are being destroyed (then, as for
+// nodes freed by static destructors at exit, the shared lists are used under their lock).
+thread_local LocalCache* t_pCache = nullptr;
+thread_local bool t_bEnded = false;
+
+struct CacheOwner {
+  ~CacheOwner() {
+    if (t_pCache) {
+      t_pCache->Flush();
+      delete t_pCache;
+      t_pCache = nullptr;
+    }
+    t_bEnded = true;
+  }
+};
+
+LocalCache* Local() {
+  if (t_pCache || t_bEnded) return t_pCache;
+  thread_local CacheOwner owner;
+  (void)owner;
+  t_pCache = new LocalCache;
+  return t_pCache;
+}
+
+void* SharedAlloc(size_t c) {
+  SharedClass& sc = ThePool().classes[c];
+  {
+    std::lock_guard<std::mutex> g(sc.mutex);
+    if (FreeItem* it = sc.free) {
+      sc.free = it->next;
+      return it;
+    }
+  }
+  void* p = std::malloc(c * kGrain);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void SharedFree(void* p, size_t c) {
+  SharedClass& sc = ThePool().classes[c];
+  std::lock_guard<std::mutex> g(sc.mutex);
+  auto* it = static_cast<FreeItem*>(p);
+  it->next = sc.free;
+  sc.free = it;
+}
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Under the sanitizers every node is its own allocation, so use after free is still caught.
-void* PoolAlloc(size_t size) { return ::operator new(size); }
-void PoolFree(void* p, size_t) { ::operator delete(p); }
-size_t PoolBytesReserved() { return 0; }
-#else
 void* PoolAlloc(size_t size) {
   size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
   if (rounded > kMaxPooled || rounded == 0) return ::operator new(size);
-  Pool& pool = ThePool();
-  SizeClass& sc = pool.classes[rounded / kGrain];
-  std::lock_guard<std::mutex> g(sc.mutex);
-  if (sc.free) {
-    FreeItem* it = sc.free;
-    sc.free = it->next;
+  size_t c = rounded / kGrain;
+  LocalCache* cache = Local();
+  if (!cache) return SharedAlloc(c);
+  LocalClass& lc = cache->classes[c];
+  if (!lc.free) {
+    // Take a handful of items others handed back before carving new memory.
+    SharedClass& sc = ThePool().classes[c];
+    std::lock_guard<std::mutex> g(sc.mutex);
+    for (size_t i = 0; i < kRefill && sc.free; ++i) {
+      FreeItem* it = sc.free;
+      sc.free = it->next;
+      it->next = lc.free;
+      lc.free = it;
+      ++lc.count;
+    }
+  }
+  if (lc.free) {
+    FreeItem* it = lc.free;
+    lc.free = it->next;
+    --lc.count;
     return it;
   }
-  if (sc.cursor == nullptr || sc.cursor + rounded > sc.end) {
+  if (lc.cursor == nullptr || lc.cursor + rounded > lc.end) {
     char* block = static_cast<char*>(std::malloc(kBlock));
     if (!block) throw std::bad_alloc();
-    sc.cursor = block;
-    sc.end = block + kBlock;
+    // The rest of the old block is kept as free items.
+    while (lc.cursor && lc.cursor + rounded <= lc.end) {
+      auto* it = reinterpret_cast<FreeItem*>(lc.cursor);
+      it->next = lc.free;
+      lc.free = it;
+      ++lc.count;
+      lc.cursor += rounded;
+    }
+    lc.cursor = block;
+    lc.end = block + kBlock;
+    Pool& pool = ThePool();
     std::lock_guard<std::mutex> b(pool.blocksMutex);
     pool.reserved += kBlock;
   }
-  void* p = sc.cursor;
-  sc.cursor += rounded;
+  void* p = lc.cursor;
+  lc.cursor += rounded;
   return p;
 }
 
@@ -71,11 +179,24 @@ void PoolFree(void* p, size_t size) {
     ::operator delete(p);
     return;
   }
-  SizeClass& sc = ThePool().classes[rounded / kGrain];
-  std::lock_guard<std::mutex> g(sc.mutex);
+  size_t c = rounded / kGrain;
+  LocalCache* cache = Local();
+  if (!cache) return SharedFree(p, c);
+  LocalClass& lc = cache->classes[c];
   FreeItem* it = static_cast<FreeItem*>(p);
-  it->next = sc.free;
-  sc.free = it;
+  it->next = lc.free;
+  lc.free = it;
+  if (++lc.count <= kLocalMax) return;
+  // Too many held here: hand half back for other threads.
+  FreeItem* first = lc.free;
+  FreeItem* last = first;
+  for (size_t i = 1; i < kLocalMax / 2; ++i) last = last->next;
+  lc.free = last->next;
+  lc.count -= kLocalMax / 2;
+  SharedClass& sc = ThePool().classes[c];
+  std::lock_guard<std::mutex> g(sc.mutex);
+  last->next = sc.free;
+  sc.free = first;
 }
 
 size_t PoolBytesReserved() {

@@ -562,7 +562,7 @@ bool zcNode::ParseXML(const std::wstring& xml, zcDocument* doc, int firstChild, 
       static_cast<zcReferences*>(this)->Clone(own, ctx);
     }
     nodes.clear();
-    for (zcNode* c : std::vector<zcNode*>(own->m_apChildren)) {
+    for (zcNode* c : std::vector<zcNode*>(own->m_apChildren.begin(), own->m_apChildren.end())) {
       own->RemoveChild(c);
       nodes.push_back(c);
     }

@@ -9,6 +9,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/numbering.h"
+#include "quendle/model/textintern.h"
 #include "quendle/model/references.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/format.h"
@@ -54,6 +55,8 @@ struct zcNodeStreamCodec::Impl {
   zcNodeStreamCodec& codec;
   zcDocument* doc;
   std::unordered_set<moID> seen;  // element IDs read in the current record
+  bool bDetached = false;         // decoding apart from the document: its IDs are checked on attach
+  std::u16string units;           // the text being read, reused from string to string
 
   bool Fail(const std::wstring& text) {
     if (codec.m_sError.empty()) codec.m_sError = text;
@@ -199,7 +202,7 @@ struct zcNodeStreamCodec::Impl {
   bool ClaimID(moID id) {
     if (id == 0) return Fail(L"An element node in the stream has no node ID");
     if (!seen.insert(id).second) return Fail(zStrFormat(L"Node ID %u appears twice in the stream", id));
-    if (doc->FindNodeByID(id)) return Fail(zStrFormat(L"Node ID %u is already used in the document", id));
+    if (!bDetached && doc->FindNodeByID(id)) return Fail(zStrFormat(L"Node ID %u is already used in the document", id));
     return true;
   }
 
@@ -211,7 +214,6 @@ struct zcNodeStreamCodec::Impl {
     if (count < 0 || (unsigned)count != elem->GetNumAttributes())
       return Fail(zStrFormat(L"The stream has %d attributes for element %ls, which has %u", count, elem->GetName(),
                            elem->GetNumAttributes()));
-    std::wstring text;
     for (int32_t j = 0; j < count; ++j) {
       zcAttribute* attr = elem->GetAttribute((unsigned)j);
       int32_t id = Str_ReadInt32(in);
@@ -222,8 +224,8 @@ struct zcNodeStreamCodec::Impl {
       switch (attr->GetType()) {
         case ATTR_CDATA:
         case ATTR_LUASCRIPT:
-          if (!Str_ReadString(in, text)) return StreamOK(in) && Fail(L"A text value could not be read");
-          node->SetAttributeS(attr, text.c_str());
+          if (!Str_ReadString16(in, units)) return StreamOK(in) && Fail(L"A text value could not be read");
+          if (zcAttrValue* v = node->GetValueSlot((unsigned)j)) v->SetTextUTF16(units, zdmodel::ShareTextsOf(attr));
           break;
         case ATTR_NDATA: {
           int32_t v = Str_ReadInt32(in);
@@ -268,8 +270,8 @@ struct zcNodeStreamCodec::Impl {
         zcText* t = cls == NODE_TEXTNODE ? doc->AllocateTextNode() : doc->AllocateCDataNode();
         if (!t) return Fail(L"A text node could not be created");
         node->AddChildLast(t);
-        if (!Str_ReadString(in, text)) return StreamOK(in) && Fail(L"A text could not be read");
-        t->SetText(text);
+        if (!Str_ReadString16(in, units)) return StreamOK(in) && Fail(L"A text could not be read");
+        t->SetTextUTF16(units);
       } else if (cls == NODE_ERROR) {
         zcErrorNode* e = doc->AllocateErrorNode();
         if (!e) return Fail(L"An error node could not be created");
@@ -308,19 +310,17 @@ struct zcNodeStreamCodec::Impl {
     return true;
   }
 
-  zcNode* ReadNewEntry(zcInStream& in) {
-    int32_t id = Str_ReadInt32(in);
-    int32_t sectionIndex = Str_ReadInt32(in);
-    if (!StreamOK(in)) return nullptr;
-    zcLanguage* section = nullptr;
-    if (sectionIndex != -1) {
-      zcDictionary* dict = doc->GetDictionary();
-      if (!dict || sectionIndex < 0 || sectionIndex >= dict->GetNumSections()) {
-        Fail(zStrFormat(L"Entry %d names section %d, which the dictionary lacks", id, sectionIndex));
-        return nullptr;
-      }
-      section = dict->GetLanguage(sectionIndex);
+  zcLanguage* SectionAt(int32_t id, int32_t sectionIndex) {
+    zcDictionary* dict = doc->GetDictionary();
+    if (!dict || sectionIndex < 0 || sectionIndex >= dict->GetNumSections()) {
+      Fail(zStrFormat(L"Entry %d names section %d, which the dictionary lacks", id, sectionIndex));
+      return nullptr;
     }
+    return dict->GetLanguage(sectionIndex);
+  }
+
+  // The entry record after its header: a new detached entry with the ID written.
+  zcNode* DecodeEntryBody(zcInStream& in, int32_t id) {
     if (!ClaimID((moID)id)) return nullptr;
     zcNode* entry = doc->AllocateElementByID(ELEMID_ENTRY, false, true);
     if (!entry) {
@@ -333,15 +333,58 @@ struct zcNodeStreamCodec::Impl {
       return nullptr;
     }
     CalculateAutoNumbering(entry);
-    if (section) {
-      section->AddChildLast(entry);
-      if (entry->GetParent() != section) {
-        zDeleteTree(entry);
-        Fail(zStrFormat(L"Entry %d could not be added to its section", id));
-        return nullptr;
-      }
+    return entry;
+  }
+
+  // Appends a decoded entry to its section (when it names one); frees it when refused.
+  zcNode* Attach(zcNode* entry, zcLanguage* section) {
+    if (!section) return entry;
+    section->AddChildLast(entry);
+    if (entry->GetParent() != section) {
+      Fail(zStrFormat(L"Entry %u could not be added to its section", entry->GetID()));
+      zDeleteTree(entry);
+      return nullptr;
     }
     return entry;
+  }
+
+  zcNode* ReadNewEntry(zcInStream& in) {
+    int32_t id = Str_ReadInt32(in);
+    int32_t sectionIndex = Str_ReadInt32(in);
+    if (!StreamOK(in)) return nullptr;
+    zcLanguage* section = nullptr;
+    if (sectionIndex != -1 && !(section = SectionAt(id, sectionIndex))) return nullptr;
+    zcNode* entry = DecodeEntryBody(in, id);
+    return entry ? Attach(entry, section) : nullptr;
+  }
+
+  zcNode* DecodeEntry(zcInStream& in, int32_t& sectionIndex) {
+    bDetached = true;
+    int32_t id = Str_ReadInt32(in);
+    sectionIndex = Str_ReadInt32(in);
+    if (!StreamOK(in)) return nullptr;
+    return DecodeEntryBody(in, id);
+  }
+
+  zcNode* AttachEntry(zcNode* entry, int32_t sectionIndex) {
+    zcLanguage* section = nullptr;
+    if (sectionIndex != -1 && !(section = SectionAt((int32_t)entry->GetID(), sectionIndex))) {
+      zDeleteTree(entry);
+      return nullptr;
+    }
+    // The IDs were checked against each other while decoding; now against the document.
+    std::vector<zcNode*> stack{entry};
+    while (!stack.empty()) {
+      zcNode* n = stack.back();
+      stack.pop_back();
+      if (n->GetElement() && doc->FindNodeByID(n->GetID())) {
+        Fail(zStrFormat(L"Node ID %u is already used in the document", n->GetID()));
+        zDeleteTree(entry);
+        return nullptr;
+      }
+      stack.insert(stack.end(), n->GetChildren().begin(), n->GetChildren().end());
+    }
+    return Attach(entry, section);
   }
 
   zcNode* ReadInto(zcInStream& in, zcNode* node) {
@@ -382,7 +425,7 @@ struct zcNodeStreamCodec::Impl {
     if (!ReadBody(in, twin.get(), 0)) return nullptr;
     for (unsigned i = 0; i < twin->GetNumAttributes() && i < node->GetNumAttributes(); ++i)
       node->GetValueSlot(i)->CopyFrom(*twin->GetValueSlot(i));
-    std::vector<zcNode*> moved(twin->GetChildren());
+    std::vector<zcNode*> moved(twin->GetChildren().begin(), twin->GetChildren().end());
     for (size_t i = moved.size(); i-- > 0;) twin->RemoveChildByIndex((unsigned)i);
     node->ReserveSpaceForChildren(node->GetNumChildren() + (int)moved.size());
     for (zcNode* c : moved) node->AddChildLast(c);
@@ -420,6 +463,41 @@ zcNode* zcNodeStreamCodec::ReadNode(zcInStream& in, zcNode* node) {
     return node ? impl.ReadInto(in, node) : impl.ReadNewEntry(in);
   } catch (...) {
     impl.Fail(L"The node stream could not be read (out of memory)");
+    return nullptr;
+  }
+}
+
+zcNode* zcNodeStreamCodec::DecodeEntry(zcInStream& in, int32_t& sectionIndex) {
+  m_sError.clear();
+  sectionIndex = -1;
+  Impl impl{*this, m_pDoc, {}};
+  if (!m_pDoc || !m_pDoc->GetDTD()) {
+    impl.Fail(L"The document has no structure definition");
+    return nullptr;
+  }
+  if (!in.IsOk()) {
+    impl.StreamOK(in);
+    return nullptr;
+  }
+  try {
+    return impl.DecodeEntry(in, sectionIndex);
+  } catch (...) {
+    impl.Fail(L"The node stream could not be read (out of memory)");
+    return nullptr;
+  }
+}
+
+zcNode* zcNodeStreamCodec::AttachEntry(zcNode* entry, int32_t sectionIndex) {
+  m_sError.clear();
+  Impl impl{*this, m_pDoc, {}};
+  if (!entry) {
+    impl.Fail(L"No entry to attach");
+    return nullptr;
+  }
+  try {
+    return impl.AttachEntry(entry, sectionIndex);
+  } catch (...) {
+    impl.Fail(L"The entry could not be attached (out of memory)");
     return nullptr;
   }
 }

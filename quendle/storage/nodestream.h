@@ -30,6 +30,7 @@
 //   write.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,17 @@ public:
   // the record into that node, which keeps its ID and place; its children from the record are
   // appended after the ones it has. Returns the node, or null when the record was refused.
   zcNode* ReadNode(zcInStream& in, zcNode* node);
+
+  // Loading in parallel, step one: reads an entry record into a new detached entry without
+  // changing or looking up the document's nodes, so that several codecs on one document may
+  // decode at once on other threads while the document is left alone (its structure definition
+  // is only read). The record is checked as by ReadNode, except against the IDs of the
+  // document; `sectionIndex` receives the section index of its header. Null when refused.
+  zcNode* DecodeEntry(zcInStream& in, int32_t& sectionIndex);
+  // Step two, on the thread that holds the write lock, in file order: appends an entry from
+  // DecodeEntry to the section of that index (-1: the entry is returned detached) once none of
+  // its node IDs is in use in the document. A refused entry is freed and null returned.
+  zcNode* AttachEntry(zcNode* entry, int32_t sectionIndex);
 
   // The reference block alone.
   bool WriteReferences(zcOutStream& out, zcReferences* refs);

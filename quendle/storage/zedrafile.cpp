@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/storage/entryloader.h"
 #include "quendle/storage/nodestream.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/format.h"
@@ -41,6 +43,8 @@ const char* const kSchema =
 
 constexpr int32_t kRootVersion = 1;
 constexpr int kProgressEvery = 1000;
+// Entry records per work item of a parallel load.
+constexpr size_t kDecodeBatch = 256;
 
 // A prepared statement that finalises itself.
 class Stmt {
@@ -537,32 +541,51 @@ struct zcZedraFile::Impl {
     }
     fatal = false;
     {
-      Stmt q(db, "SELECT id, data FROM entries ORDER BY section, id");
+      // In ID order, each section receives its entries in the order of their IDs; the rows come
+      // without a sort. Records are decoded on worker threads and attached here in that order.
+      {
+        // Room in the ID index for the IDs the file hands out, bounded by what a file of its size
+        // can hold (a node takes at least eight bytes), so a damaged count reserves nothing wild.
+        long long next = atoll(p.meta["nextid"].c_str());
+        struct stat st {};
+        long long bound = ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size / 2 + (1 << 20) : (1 << 20);
+        if (next > 1) doc->ReserveNodeIDs((moID)std::min<long long>({next, bound, (long long)UINT32_MAX}));
+      }
+      Stmt q(db, "SELECT id, data FROM entries ORDER BY id");
       if (!q.Ok()) return Err(errors, L"The file is damaged: " + DbError(db));
-      int rc;
+      const int threads = zcEntryLoader::DefaultThreads();
+      const size_t ahead = (size_t)std::max(1, threads) * 4 * kDecodeBatch;
+      zcEntryLoader loader(doc, threads, kDecodeBatch);
+      int rc = SQLITE_ROW;
       int64_t count = 0;
-      while ((rc = q.Step()) == SQLITE_ROW) {
+      for (;;) {
+        while (rc == SQLITE_ROW && loader.GetNumPending() < ahead) {
+          rc = q.Step();
+          if (rc == SQLITE_ROW)
+            loader.Add(sqlite3_column_int64(*q, 0), sqlite3_column_blob(*q, 1), (size_t)sqlite3_column_bytes(*q, 1));
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+          fatal = true;
+          return Err(errors, L"The file is damaged: " + DbError(db));
+        }
+        zcEntryLoader::SResult r;
+        if (!loader.Next(r)) break;
         if (++count % kProgressEvery == 0 &&
             !io.UpdateProgress(zStrFormat(L"Loading entries: %lld", (long long)count))) {
+          zDeleteTree(r.pEntry);
           fatal = true;
           return Err(errors, L"Loading was cancelled");
         }
-        int64_t id = sqlite3_column_int64(*q, 0);
-        const void* data = sqlite3_column_blob(*q, 1);
-        int size = sqlite3_column_bytes(*q, 1);
-        zcMemoryInStream in(data, (size_t)size);
-        zcNode* e = codec.ReadNode(in, nullptr);
+        errors.insert(errors.end(), r.aWarnings.begin(), r.aWarnings.end());
+        const bool decoded = r.pEntry != nullptr;
+        zcNode* e = decoded ? codec.AttachEntry(r.pEntry, r.nSection) : nullptr;
         if (!e) {
-          errors.push_back(zStrFormat(L"Entry %lld could not be read and was left out: %ls", (long long)id,
-                                      codec.GetLastError().c_str()));
+          errors.push_back(zStrFormat(L"Entry %lld could not be read and was left out: %ls", (long long)r.nKey,
+                                      (decoded ? codec.GetLastError() : r.sError).c_str()));
         } else if (!e->GetParent()) {
-          errors.push_back(zStrFormat(L"Entry %lld belongs to no section and was left out", (long long)id));
+          errors.push_back(zStrFormat(L"Entry %lld belongs to no section and was left out", (long long)r.nKey));
           zDeleteTree(e);
         }
-      }
-      if (rc != SQLITE_DONE) {
-        fatal = true;
-        return Err(errors, L"The file is damaged: " + DbError(db));
       }
     }
     if (zcDictionary* dict = doc->GetDictionary())

@@ -354,3 +354,18 @@ bool zIsSafeLinkURL(std::wstring_view url) {
   }
   return scheme == L"http" || scheme == L"https" || scheme == L"mailto";
 }
+
+bool zIsWebAddress(std::wstring_view url)
+{
+    size_t host = 0;
+    if (url.size() > 7 && zStrToLower(url.substr(0, 7)) == L"http://")
+        host = 7;
+    else if (url.size() > 8 && zStrToLower(url.substr(0, 8)) == L"https://")
+        host = 8;
+    if (host == 0 || host >= url.size() || url[host] == L'/' || url[host] == L'?' || url[host] == L'#')
+        return false;
+    for (wchar_t c : url)
+        if (c <= L' ' || c == 0x7F)
+            return false;
+    return true;
+}

@@ -63,6 +63,9 @@ std::wstring zURLUnescape(std::string_view text, bool plusIsSpace = false);
 // scheme is read, as browsers do, so "java\tscript:" counts as javascript: and is refused; so are
 // data:, file:, zedra: and every other scheme.
 bool zIsSafeLinkURL(std::wstring_view url);
+// True for an absolute http or https address (scheme in any case) with a host and without blanks
+// or control characters anywhere: the only addresses the programs open in a browser.
+bool zIsWebAddress(std::wstring_view url);
 
 // A string literal body for JavaScript or JSON: \ " ' and controls escaped, U+2028/U+2029 and "</"
 // escaped so the text is safe inside a <script> element.

@@ -1,6 +1,7 @@
 // Bounded little-endian serialisation of primitive values.
 #include "quendle/text/serialise.h"
 
+#include <bit>
 #include <cstring>
 
 #include "quendle/text/stream.h"
@@ -104,8 +105,8 @@ double Str_ReadDouble(zcInStream& s) {
   return v;
 }
 
-bool Str_ReadString(zcInStream& s, std::wstring& text, int32_t maxUnits) {
-  text.clear();
+bool Str_ReadString16(zcInStream& s, std::u16string& units, int32_t maxUnits) {
+  units.clear();
   uint32_t raw;
   if (!ReadLE(s, raw)) return false;
   int32_t count = static_cast<int32_t>(raw);
@@ -118,22 +119,30 @@ bool Str_ReadString(zcInStream& s, std::wstring& text, int32_t maxUnits) {
     s.SetFail();  // the length claims more bytes than the stream holds
     return false;
   }
-  std::u16string units;
-  // Read in bounded chunks so a stream of unknown size cannot make us allocate a lying length.
+  // A stream that knows its size was checked above and is read in one go; otherwise in bounded
+  // chunks so that a lying length cannot make us allocate it.
   constexpr size_t kChunk = 32768;
-  std::string chunk;
   size_t remaining = size_t(count);
   while (remaining) {
-    size_t n = remaining < kChunk ? remaining : kChunk;
-    chunk.resize(n * 2);
-    if (s.Read(chunk.data(), chunk.size()) != chunk.size()) {
+    size_t n = left >= 0 || remaining < kChunk ? remaining : kChunk;
+    size_t at = units.size();
+    units.resize(at + n);
+    if (s.Read(units.data() + at, n * 2) != n * 2) {
+      units.clear();
       s.SetFail();
       return false;
     }
-    for (size_t i = 0; i < n; ++i)
-      units.push_back(static_cast<char16_t>(static_cast<uint8_t>(chunk[2 * i]) | (static_cast<uint8_t>(chunk[2 * i + 1]) << 8)));
+    if constexpr (std::endian::native == std::endian::big)
+      for (size_t i = at; i < at + n; ++i) units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
     remaining -= n;
   }
+  return true;
+}
+
+bool Str_ReadString(zcInStream& s, std::wstring& text, int32_t maxUnits) {
+  text.clear();
+  std::u16string units;
+  if (!Str_ReadString16(s, units, maxUnits)) return false;
   text = moUTF16ToWString(units);
   return true;
 }

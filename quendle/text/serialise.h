@@ -41,6 +41,9 @@ double Str_ReadDouble(zcInStream& s);
 std::wstring Str_ReadString(zcInStream& s, int32_t maxUnits = zSTR_MAX_STRING_UNITS);
 // Reads into text; false (text emptied) on failure.
 bool Str_ReadString(zcInStream& s, std::wstring& text, int32_t maxUnits = zSTR_MAX_STRING_UNITS);
+// Reads a string's UTF-16 code units as written (unpaired surrogates included) into units, reusing
+// its buffer; false (units emptied) on failure.
+bool Str_ReadString16(zcInStream& s, std::u16string& units, int32_t maxUnits = zSTR_MAX_STRING_UNITS);
 // False on a short read; ms then holds INT64_MIN.
 bool Str_ReadDateTimeMs(zcInStream& s, int64_t& msSinceEpoch);
 // False on a short read; when is then invalid. A stored INT64_MIN reads as the invalid time.

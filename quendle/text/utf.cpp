@@ -179,21 +179,35 @@ std::u16string moWStringToUTF16(std::wstring_view text) {
   return out;
 }
 
-std::wstring moUTF16ToWString(std::u16string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
+size_t zUTF16ToWide(std::u16string_view text, wchar_t* out) {
+  size_t n = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
-    if (zIsSurrogateHi(c) && i + 1 < text.size() && zIsSurrogateLo(text[i + 1])) {
-      out.push_back(static_cast<wchar_t>(zSurrogatePairToChar(c, text[i + 1])));
+    if (c < 0xD800 || c > 0xDFFF) {
+      out[n++] = static_cast<wchar_t>(c);
+    } else if (zIsSurrogateHi(c) && i + 1 < text.size() && zIsSurrogateLo(text[i + 1])) {
+      out[n++] = static_cast<wchar_t>(zSurrogatePairToChar(c, text[i + 1]));
       ++i;
-    } else if (zIsSurrogateHi(c) || zIsSurrogateLo(c)) {
-      out.push_back(static_cast<wchar_t>(kReplacement));
     } else {
-      out.push_back(static_cast<wchar_t>(c));
+      out[n++] = static_cast<wchar_t>(kReplacement);
     }
   }
+  return n;
+}
+
+std::wstring moUTF16ToWString(std::u16string_view text) {
+  std::wstring out(text.size(), L'\0');
+  out.resize(zUTF16ToWide(text, out.data()));
   return out;
+}
+
+void zRepairUTF16(char16_t* units, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = units[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (zIsSurrogateHi(c) && i + 1 < n && zIsSurrogateLo(units[i + 1])) ++i;
+    else units[i] = static_cast<char16_t>(kReplacement);
+  }
 }
 
 size_t zUTF16Length(std::wstring_view text) {

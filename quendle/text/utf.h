@@ -32,6 +32,11 @@ bool zIsValidUTF8(std::string_view bytes);
 // Wide text to UTF-16 code units and back.
 std::u16string moWStringToUTF16(std::wstring_view text);
 std::wstring moUTF16ToWString(std::u16string_view text);
+// The same into out, which has room for text.size() characters; returns the characters written.
+// Unpaired surrogates become U+FFFD.
+size_t zUTF16ToWide(std::u16string_view text, wchar_t* out);
+// Replaces unpaired surrogates by U+FFFD in place (the length stays).
+void zRepairUTF16(char16_t* units, size_t n);
 
 // Length of text in UTF-16 code units.
 size_t zUTF16Length(std::wstring_view text);

@@ -3,7 +3,11 @@
 // cross-references once the whole file is read. This part sets the parser up (no external
 // entities, a cap on entity expansion), hands each element to the part that reads its block and
 // reports errors and progress.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -32,6 +36,12 @@ std::wstring Wide(const XMLCh* text) {
 
 std::wstring Wide(const XMLCh* text, XMLSize_t length) {
   return moUTF16ToWString(std::u16string_view(text, length));
+}
+
+void AssignWide(std::wstring& out, const XMLCh* text) {
+  std::u16string_view units = text ? std::u16string_view(text) : std::u16string_view();
+  out.resize(units.size());
+  out.resize(zUTF16ToWide(units, out.data()));
 }
 
 bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
@@ -132,10 +142,16 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   FlushText();
   if (m_bAbandoned) return;
   CheckProgress();
-  std::wstring name = Wide(localname);
-  AttrPairs a;
-  a.reserve(attrs.getLength());
-  for (XMLSize_t i = 0; i < attrs.getLength(); ++i) a.push_back({Wide(attrs.getQName(i)), Wide(attrs.getValue(i))});
+  // The name and attributes go to buffers kept from element to element, so that their strings
+  // keep their room.
+  std::wstring& name = m_sElementBuf;
+  AssignWide(name, localname);
+  AttrPairs& a = m_aAttrBuf;
+  a.resize(attrs.getLength());
+  for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
+    AssignWide(a[i].first, attrs.getQName(i));
+    AssignWide(a[i].second, attrs.getValue(i));
+  }
 
   if (m_bInStyleSet) {
     if (m_bFullLoad) StyleElement(name, a);
@@ -187,7 +203,8 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
 }
 
 void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localnameX, const XMLCh* const) {
-  std::wstring name = Wide(localnameX);
+  std::wstring& name = m_sElementBuf;
+  AssignWide(name, localnameX);
   FlushText();
   if (!m_aPreserveDepth.empty() && m_aPreserveDepth.back() == (size_t)m_nDepth) {
     m_aPreserveDepth.pop_back();
@@ -336,6 +353,53 @@ bool EnsureXerces(std::vector<std::wstring>* errors) {
 }
 
 // Reads the bytes where they are (the parser copies nothing up front).
+// A file read through its descriptor in the parser's own chunks, so that its text is never held
+// whole beside the tree being built.
+class FileStream : public BinInputStream {
+public:
+  FileStream(int fd, bool* failed) : m_nFd(fd), m_pbFailed(failed) {}
+  ~FileStream() override { ::close(m_nFd); }
+  XMLFilePos curPos() const override { return m_nPos; }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    for (;;) {
+      ssize_t n = ::read(m_nFd, toFill, maxToRead);
+      if (n >= 0) {
+        m_nPos += (XMLFilePos)n;
+        return (XMLSize_t)n;
+      }
+      if (errno != EINTR) {
+        *m_pbFailed = true;  // the parser sees the end of the text and reports it
+        return 0;
+      }
+    }
+  }
+  const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+  int m_nFd;
+  bool* m_pbFailed;
+  XMLFilePos m_nPos = 0;
+};
+
+class FileSource : public InputSource {
+public:
+  FileSource(int fd, const XMLCh* sysId, bool* failed) : InputSource(sysId), m_nFd(fd), m_pbFailed(failed) {}
+  ~FileSource() override {
+    if (m_nFd >= 0) ::close(m_nFd);
+  }
+  // The parser asks once; the stream takes the descriptor.
+  BinInputStream* makeStream() const override {
+    if (m_nFd < 0) return nullptr;
+    auto* stream = new FileStream(m_nFd, m_pbFailed);
+    m_nFd = -1;
+    return stream;
+  }
+
+private:
+  mutable int m_nFd;
+  bool* m_pbFailed;
+};
+
 int ReadFrom(const zsNativeXMLReadRequest& req, std::string_view bytes, const std::wstring& sysId) {
   if (!req.pDoc || !req.pErrors || !req.pDoc->GetDTD()) return -1;
   if (!EnsureXerces(req.pErrors)) return -1;
@@ -361,10 +425,31 @@ int zReadNativeXMLText(const zsNativeXMLReadRequest& request, std::string_view u
 
 int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring& path) {
   if (!request.pErrors) return -1;
-  std::string bytes;
-  if (!zReadFileBytes(path, bytes)) {
+  int fd = ::open(zToUTF8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
     request.pErrors->push_back(L"Could not read the file " + path);
     return -1;
   }
-  return zdxml::ReadFrom(request, bytes, path);
+  if (!request.pDoc || !request.pDoc->GetDTD() || !zdxml::EnsureXerces(request.pErrors)) {
+    ::close(fd);
+    return -1;
+  }
+  bool failed = false;
+  int rc = -1;
+  try {
+    std::u16string id = moWStringToUTF16(path);
+    zdxml::FileSource src(fd, reinterpret_cast<const XMLCh*>(id.c_str()), &failed);
+    zdxml::zcNativeXMLReader r(request);
+    rc = r.Run(src, (int64_t)st.st_size);
+  } catch (...) {
+    request.pErrors->push_back(L"Fatal error while reading " + path);
+    return -1;
+  }
+  if (failed) {
+    request.pErrors->push_back(L"Could not read the file " + path);
+    return -1;
+  }
+  return rc;
 }

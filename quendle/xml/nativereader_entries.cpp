@@ -25,14 +25,16 @@ bool ElementTypeUsedAbove(zcDocument* doc, const zcElement* e) {
 
 void zcNativeXMLReader::SetAttributeFromText(zcNode* node, const std::wstring& name, const std::wstring& value) {
   zcElement* e = node->GetElement();
-  zcAttribute* a = e ? e->FindAttributeByName(name.c_str()) : nullptr;
-  if (!a) return;
+  if (zcAttribute* a = e ? e->FindAttributeByName(name.c_str()) : nullptr) SetAttributeFromText(node, a, value);
+}
+
+void zcNativeXMLReader::SetAttributeFromText(zcNode* node, zcAttribute* a, const std::wstring& value) {
   auto resolve = [&](const std::wstring& part, bool multi, unsigned& out) -> bool {
     zcAttrList* l = a->GetList();
     int64_t id;
     if (!m_bListValuesByText && zParseInt64(part, id)) {
       if (id != 0 && l->GetIndexFromID((int)id) < 0) {
-        Err(L"Attribute (" + name + L")  has list item id (" + std::to_wstring(id) +
+        Err(L"Attribute (" + std::wstring(a->GetName()) + L")  has list item id (" + std::to_wstring(id) +
             L") that does not exist, it will be set to empty");
         id = 0;
       }
@@ -84,7 +86,7 @@ void zcNativeXMLReader::SetAttributeFromText(zcNode* node, const std::wstring& n
 moID zcNativeXMLReader::TakeID(long fileID) {
   // A file ID is kept when it is free in the target; a merge always takes new IDs.
   if (m_Mode != zeNativeXMLMode::Merge && fileID > 0 && !m_pDoc->FindNodeByID((moID)fileID) &&
-      !m_setTakenIDs.count((moID)fileID)) {
+      !m_setTakenIDs.Has((long)fileID)) {
     if (zcIDAssigner* as = m_pDoc->GetIDAssigner()) as->EnsureAbove((moID)fileID);
     return (moID)fileID;
   }
@@ -272,8 +274,8 @@ void zcNativeXMLReader::SectionElement(const std::wstring& name, const AttrPairs
 void zcNativeXMLReader::PlaceNode(zcNode* node, long fileID, bool hasID) {
   moID id = TakeID(hasID ? fileID : 0);
   node->SetID(id);
-  m_setTakenIDs.insert(id);
-  if (hasID) m_IDMap[fileID] = id;
+  m_setTakenIDs.Add((long)id);
+  if (hasID) m_IDMap.Set(fileID, id);
 }
 
 void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& a) {
@@ -410,14 +412,15 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
       return;
     }
   }
-  std::wstring idText;
-  bool hasID = false;
-  AttrPairs other;
+  const std::wstring* idText = nullptr;
+  // Each attribute's type, made when the file brings a new one, and its value.
+  std::vector<std::pair<zcAttribute*, const std::wstring*>> values;
+  values.reserve(a.size());
   for (auto& [k, v] : a) {
-    if (k == m_sIDAttributeName) idText = v, hasID = true;
-    else other.push_back({k, v});
+    if (k == m_sIDAttributeName) idText = &v;
+    else if (zcAttribute* at = CreateAttribute(e, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA))
+      values.push_back({at, &v});
   }
-  for (auto& [k, v] : other) CreateAttribute(e, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
   zcNode* node = m_pDoc->AllocateElement(e, false, true);
   if (!node) {
     Err(L"Error, unable to allocate a '" + name + L"' node, parsing abandoned");
@@ -425,14 +428,14 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
     return;
   }
   int64_t fileID = 0;
-  if (hasID && !zParseInt64(idText, fileID)) {
+  if (idText && !zParseInt64(*idText, fileID)) {
     if (!isRefs)
-      Err(L"Invalid node ID (" + idText + L", element " + std::wstring(e->GetName()) +
+      Err(L"Invalid node ID (" + *idText + L", element " + std::wstring(e->GetName()) +
           L") (Zedra IDs should be numerical)");
-    fileID = zStringToLong(idText);
+    fileID = zStringToLong(*idText);
   }
-  PlaceNode(node, fileID, hasID);
-  for (auto& [k, v] : other) SetAttributeFromText(node, zdxml::AttrNameFromXML(k), v);
+  PlaceNode(node, fileID, idText != nullptr);
+  for (auto& [at, v] : values) SetAttributeFromText(node, at, *v);
   parent->AddChildLast(node);
   m_NodeStack.push_back({node, name});
   if (isRefs) {
@@ -492,18 +495,25 @@ void zcNativeXMLReader::FlushText() {
     m_sPendingText.clear();
     return;
   }
-  std::wstring t;
-  t.swap(m_sPendingText);
-  if (parent->IsKindOfClass(NODE_REFERENCES) && t.find_first_not_of(L' ') == std::wstring::npos) return;
+  // The buffer is cleared, not given away, so that it keeps its room for the next text.
+  const std::wstring& t = m_sPendingText;
+  if (parent->IsKindOfClass(NODE_REFERENCES) && t.find_first_not_of(L' ') == std::wstring::npos) {
+    m_sPendingText.clear();
+    return;
+  }
   zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
   if (last && last->GetClassType() == NODE_TEXTNODE) {
     auto* tn = static_cast<zcText*>(last);
     tn->SetText(tn->GetText() + t);
   } else {
     zcText* tn = m_pDoc->AllocateTextNodeWithValue(t);
-    if (!tn) return;
+    if (!tn) {
+      m_sPendingText.clear();
+      return;
+    }
     parent->AddChildLast(tn);
   }
+  m_sPendingText.clear();
   if (parent->GetElement()) parent->GetElement()->SetAllowPCDATA(true);
 }
 

@@ -15,9 +15,13 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +45,8 @@ constexpr size_t kMaxNodeDepth = 256;
 // Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
 std::wstring Wide(const XMLCh* text);
 std::wstring Wide(const XMLCh* text, XMLSize_t length);
+// The same into out, reusing its room.
+void AssignWide(std::wstring& out, const XMLCh* text);
 
 
 using AttrPairs = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -89,6 +95,68 @@ struct TypeInfo {
     long occ, flags;
   };
   std::vector<C> children;
+};
+
+// A set of node IDs: a bit per ID below kDense (the IDs of a file are mostly dense and small), a
+// hash set for the others.
+class IDSet {
+public:
+  static constexpr long kDense = long(1) << 24;
+  bool Has(long id) const {
+    if (id >= 0 && id < kDense) {
+      size_t w = (size_t)id >> 6;
+      return w < m_aBits.size() && (m_aBits[w] >> (id & 63) & 1);
+    }
+    return m_setOther.count(id) > 0;
+  }
+  void Add(long id) {
+    if (id >= 0 && id < kDense) {
+      size_t w = (size_t)id >> 6;
+      if (w >= m_aBits.size()) {
+        if (w >= m_aBits.capacity()) m_aBits.reserve(std::max(w + 1, m_aBits.capacity() * 2));
+        m_aBits.resize(w + 1, 0);
+      }
+      m_aBits[w] |= uint64_t(1) << (id & 63);
+    } else {
+      m_setOther.insert(id);
+    }
+  }
+  void Remove(long id) {
+    if (id >= 0 && id < kDense) {
+      size_t w = (size_t)id >> 6;
+      if (w < m_aBits.size()) m_aBits[w] &= ~(uint64_t(1) << (id & 63));
+    } else {
+      m_setOther.erase(id);
+    }
+  }
+
+private:
+  std::vector<uint64_t> m_aBits;
+  std::unordered_set<long> m_setOther;
+};
+
+// File IDs and the document IDs they were given: most keep their number.
+class IDMap {
+public:
+  void Set(long fileID, moID id) {
+    if ((long)id == fileID && fileID >= 0 && fileID < IDSet::kDense) {
+      m_Same.Add(fileID);
+      m_Other.erase(fileID);
+    } else {
+      m_Same.Remove(fileID);
+      m_Other[fileID] = id;
+    }
+  }
+  // 0 when the file ID was not read.
+  moID Get(long fileID) const {
+    if (m_Same.Has(fileID)) return (moID)fileID;
+    auto it = m_Other.find(fileID);
+    return it == m_Other.end() ? 0 : it->second;
+  }
+
+private:
+  IDSet m_Same;
+  std::unordered_map<long, moID> m_Other;
 };
 
 // The reader of one native XML text into a document.
@@ -150,6 +218,7 @@ private:
   void EntryElement(const std::wstring& name, const AttrPairs& a);
   void NodeElement(const std::wstring& name, const AttrPairs& a);
   void SetAttributeFromText(zcNode* node, const std::wstring& name, const std::wstring& value);
+  void SetAttributeFromText(zcNode* node, zcAttribute* attr, const std::wstring& value);
   moID TakeID(long fileID);
   void PlaceNode(zcNode* node, long fileID, bool hasID);
   void FlushText();
@@ -193,7 +262,7 @@ private:
   std::vector<OpenNode> m_NodeStack;
   std::vector<bool> m_abPreserveSpace;
   std::vector<size_t> m_aPreserveDepth;  // node-stack depth at which each xml:space was pushed
-  std::map<long, moID> m_IDMap;
+  IDMap m_IDMap;  // file ID -> ID in the document
   std::vector<std::pair<zcAttribute*, std::wstring>> m_aPendingListRefs;
   std::vector<SpecialDef> m_aSpecialTypes;
   std::vector<RefList> m_aReflist;
@@ -214,7 +283,7 @@ private:
   std::vector<TypeInfo> m_aTypeInfos;
   bool m_bInElementTypes = false;
   std::set<zcLanguage*> m_setTouched;
-  std::set<moID> m_setTakenIDs;
+  IDSet m_setTakenIDs;
   // Character data gathered for one parent until the next element or the end of the parent.
   zcNode* m_pPendingParent = nullptr;
   std::wstring m_sPendingText;
@@ -222,6 +291,9 @@ private:
   bool m_bCDATAContinues = false;
   int m_nDepth = 0;
   int64_t m_nEntries = 0;
+  // The element being started or ended, and its attributes (buffers reused from element to element).
+  std::wstring m_sElementBuf;
+  AttrPairs m_aAttrBuf;
 };
 
 }  // namespace zdxml

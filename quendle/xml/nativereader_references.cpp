@@ -45,8 +45,7 @@ void zcNativeXMLReader::RefElement(const std::wstring& name, const AttrPairs& a)
 void zcNativeXMLReader::ResolveByID(zcReferences* refs, RefLemma& r) {
   moID type = (moID)zStringToLong(r.sType);
   auto map = [&](long id) -> moID {
-    auto it = m_IDMap.find(id);
-    return it == m_IDMap.end() ? 0 : it->second;
+    return m_IDMap.Get(id);
   };
   moID eid = map(r.nLemmaID);
   zcNode* target = eid ? m_pDoc->FindNodeByID(eid) : nullptr;

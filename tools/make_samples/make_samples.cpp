@@ -1,15 +1,19 @@
 // Writes the shipped structure templates and the sample dictionary, deterministically:
 //   zd_make_samples <data folder>
-// or a large monolingual dictionary with Greek headwords for load checks and benchmarks:
-//   zd_make_samples --large <file.zddict> <number of entries>
 // creates <data>/Templates/Monolingual.zddtd, <data>/Templates/Bilingual.zddtd and
 // <data>/samples/sample.xml and sample.zddict (an English - Lorvan dictionary; Lorvan is made up
-// here).
+// here). With --fixture it writes a large realistic dictionary for benchmarks and load tests:
+//   zd_make_samples --fixture <entries> <file base>
+// creates <file base>.xml (native XML) and <file base>.zddict from Shared/testdata/fixture.h.
+// With --large it writes a monolingual dictionary of Greek headwords only, for the entry list:
+//   zd_make_samples --large <file.zddict> <number of entries>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Shared/testdata/fixture.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -230,10 +234,23 @@ int Large(const std::string& file, int count) {
 
 }  // namespace
 
+int Fixture(int entries, const std::string& base) {
+  zsFixtureStats st;
+  if (!zWriteFixtureFiles(entries, base, &st)) {
+    std::fprintf(stderr, "could not write %s.xml and %s.zddict\n", base.c_str(), base.c_str());
+    return 1;
+  }
+  std::printf("%zu entries, %zu nodes\n", st.nEntries, st.nNodes);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--large") return Large(argv[2], std::atoi(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "--fixture") return Fixture(std::max(1, std::atoi(argv[2])), argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: zd_make_samples <data folder>\n       zd_make_samples --large <file.zddict> <count>\n");
+    std::fprintf(stderr,
+                 "usage: zd_make_samples <data folder>\n       zd_make_samples --fixture <entries> <file base>\n"
+                 "       zd_make_samples --large <file.zddict> <count>\n");
     return 2;
   }
   std::string a = argv[1];

@@ -42,6 +42,10 @@ public:
     CSectionWindow* GetSelectedSectionWindow() const override { return nullptr; }
     CSectionWindow* FindSectionWindowForNode(zcNode*) const override { return nullptr; }
     void PostMenuCommand(int id) override { posted.push_back(id); }
+    void ApplyToolbarIconSizes(bool mainToolbar) override { toolbarRebuilds.push_back(mainToolbar); }
+    void OpenBrowserWindow(const std::wstring& url) override { browsed.push_back(url); }
+    bool IsLowPowerMode() const override { return lowPower; }
+    void ToggleLowPowerMode() override { lowPower = !lowPower; }
 
     int width = 1000, height = 800;
     unsigned windows = 0;
@@ -49,6 +53,9 @@ public:
     std::vector<std::wstring> help;
     std::vector<int> posted;
     std::vector<zcSectionSettingsTarget*> targets;
+    std::vector<bool> toolbarRebuilds;
+    std::vector<std::wstring> browsed;
+    bool lowPower = false;
 };
 
 /// A started controller bound to a fake frame, published as the process's controller.
@@ -113,7 +120,7 @@ TEST(Controller, LifeCyclePublishesAndTakesDownTheControllerInterface)
         // Help requests reach the frame's help window.
         EXPECT_TRUE(iface->ICallMethod("ShowHelp", {L"index.html"}));
         EXPECT_EQ(c.frame.help, std::vector<std::wstring>{L"index.html"});
-        EXPECT_TRUE(iface->ICallMethod("ShowHelp", {}));  // no topic: nothing shown
+        EXPECT_FALSE(iface->ICallMethod("ShowHelp", {}));  // no topic: refused, nothing shown
         EXPECT_EQ(c.frame.help.size(), 1u);
         EXPECT_FALSE(iface->ICallMethod("NoSuchMethod", {}));
     }

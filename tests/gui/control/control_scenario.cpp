@@ -2,20 +2,27 @@
 // command controller before the unattended exit: the controller exists and is bound to the frame;
 // File > New and File > Close go through the document manager; per-document properties survive
 // Save and reopen; the linked-view command toggles through the controller; closing a document
-// that a background reader holds waits for the reader. Each step prints one line; the log order
-// is checked by scenario.sh.
+// that a background reader holds waits for the reader; node and quick-settings menus built from
+// their descriptions run the chosen item. Each step prints one line; the log order is checked by
+// scenario.sh. With ZD_SCENARIO_POPUP set it instead runs from the event loop: it pops the
+// quick-settings menu up for real (popup.sh answers it with the keyboard) and opens browser windows.
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/menu.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "Shared/menus/menuhelper_ui.h"
+#include "Shared/menus/menus_ui.h"
+#include "editor/control/commandmenus.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/shell/commandids.h"
@@ -24,10 +31,14 @@
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/base/globals.h"
 #include "quendle/model/checkout.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/text/utf.h"
 #include "scripting/app/zedrapackage_ui.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +97,79 @@ bool CloseWhileReading(CFrameWindow* frame)
     return closed;
 }
 
+/// The identifier of the first item labelled `label` in the menu or its submenus; -1 when absent.
+int FindItem(wxMenu* menu, const wxString& label)
+{
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->GetSubMenu()) {
+            const int id = FindItem(item->GetSubMenu(), label);
+            if (id != -1)
+                return id;
+        } else if (item->GetItemLabelText().EndsWith(label)) {
+            return item->GetId();
+        }
+    }
+    return -1;
+}
+
+/// Builds a menu from command nodes with a dispatcher pushed onto the frame and chooses the item
+/// of that label as the user would (a menu event reaching the frame). False when it is missing.
+bool ChooseFromDescription(CFrameWindow* frame, const std::vector<zsCommandNode>& nodes, const wxString& label)
+{
+    auto* helper = new zcMenuHelper();
+    frame->PushEventHandler(helper);
+    bool found = false;
+    {
+        wxMenu menu;
+        zCreateCommandMenuItems2(&menu, nodes, helper);
+        const int id = FindItem(&menu, label);
+        found = id != -1;
+        if (found)
+            Command(frame, id);
+    }
+    frame->RemoveEventHandler(helper);
+    delete helper;
+    return found;
+}
+
+/// The quick-settings menu popped up for real (user interaction on), from the running event loop;
+/// the script drives the keyboard while it is open (Up twice past "Cancel" to "All section windows
+/// mode", Return).
+bool RunPopup(CFrameWindow* frame)
+{
+    zApp()->SetNoUserInteraction(false);
+    const bool before = zcSettings::bAllSections;
+    frame->Raise();
+    std::fprintf(stderr, "popup: open\n");
+    Command(frame, ID_QUICK_SETTINGS_MENU);
+    zApp()->SetNoUserInteraction(true);
+    return Check(zcSettings::bAllSections == !before, "the quick-settings menu pops up and the keyboard chooses an item");
+}
+
+/// Browser windows (the web view needs the running event loop): only web addresses, one window
+/// per address.
+bool RunBrowserWindows(CFrameWindow* frame)
+{
+    bool ok = true;
+    const std::wstring page = L"https://zedra.example/help";
+    ok &= Check(!zOpenBrowser("javascript:alert(1)") && !zOpenBrowser("file:///etc/passwd"),
+                "browser windows refuse addresses that are not http or https");
+    zOpenBrowser(zToUTF8(page));
+    wxWindow* first = frame->GetBrowserWindow(page);
+    zOpenBrowser(zToUTF8(page));
+    wxWindow* second = frame->GetBrowserWindow(page);
+    wxTheApp->ProcessIdle();
+    int open = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetLabel() == wxString(page) && w->IsShown())
+            ++open;
+    ok &= Check(first && second && first != second && open == 1,
+                "opening the same address twice leaves one browser window, the newer one");
+    frame->CloseBrowserWindows();
+
+    return ok;
+}
+
 bool RunScenario(CFrameWindow* frame)
 {
     bool ok = true;
@@ -132,6 +216,36 @@ bool RunScenario(CFrameWindow* frame)
                     props->GetString(L"UserInterface", L"AutoNewEditControls", L"") == L"Sense/Definition",
                 "per-document properties survive Save and reopen");
 
+    // The node commands of the dictionary's first section, built from their description.
+    zcNode* section = g_pDoc && g_pDoc->GetDictionary() ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
+    std::vector<zsCommandNode> nodeCommands;
+    zGenerateCommandsNode(section, nodeCommands);
+    moLog("scenario: node menu");
+    ok &= Check(section && nodeCommands.size() == 5 && ChooseFromDescription(frame, nodeCommands, "Node Info") &&
+                    zcLog::GetRecentLines(40).find("ID: " + std::to_string(section->GetID())) != std::string::npos,
+                "a node menu built from its description runs Node Info for its node");
+    wxString copied;
+    if (section && ChooseFromDescription(frame, nodeCommands, "Copy to Clipboard: Generate XML") &&
+        wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            copied = data.GetText();
+        wxTheClipboard->Close();
+    }
+    ok &= Check(section && copied.ToStdWstring() == section->GenerateXML(true, false),
+                "the node menu's XML copy puts the section's XML on the clipboard");
+
+    // The quick-settings menu from its description: an item chosen runs its command.
+    const bool allSections = zcSettings::bAllSections;
+    ok &= Check(ChooseFromDescription(frame, zBuildHamburgerMenuNodes(controller), "All section windows mode") &&
+                    zcSettings::bAllSections == !allSections,
+                "the quick-settings menu built from its description toggles the all-sections mode");
+    zcSettings::bAllSections = allSections;
+    // Through the frame's command in an unattended run: the menu is built and not shown.
+    Command(frame, ID_QUICK_SETTINGS_MENU);
+    ok &= Check(zcLog::GetRecentLines(20).find("HAMBURGERMENU") != std::string::npos,
+                "the quick-settings command reaches the controller's menu");
+
     ok &= Check(CloseWhileReading(frame), "closing waits for a background reader, then closes");
     fs::remove_all(work);
     return Check(ok, "the scenario ran to its end");
@@ -146,6 +260,15 @@ public:
         zSetScriptBindingRegistrar(&zRegisterLuaBindings);
         if (!ZedraApp::OnInit())
             return false;
+        if (std::getenv("ZD_SCENARIO_POPUP")) {
+            // Run without --autoexit: the menu opens once the event loop runs, then the window closes.
+            CallAfter([this] {
+                m_nStatus = GetFrame() && RunPopup(GetFrame()) && RunBrowserWindows(GetFrame()) ? 0 : 1;
+                if (GetFrame())
+                    GetFrame()->Close(true);
+            });
+            return true;
+        }
         m_nStatus = GetFrame() && RunScenario(GetFrame()) ? 0 : 1;
         return true;
     }

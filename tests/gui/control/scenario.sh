@@ -33,5 +33,6 @@ in_order "scenario: File > Close" "CDocumentManager::DeleteDocument" \
 in_order "scenario: close with a reader" "CDocumentManager::DeleteDocument" \
   "waiting for 1 reader(s) of the document" "scenario: the reader releases the document" \
   "CDocumentManager::DeleteDocument: the readers are done" "CController: Evt_DeleteDoc" "DEL:document"
+in_order "scenario: node menu" "Index (1-based): 1" "HAMBURGERMENU"
 in_order "~App" "CController::ControllerDone"
 exit 0

@@ -93,6 +93,21 @@ TEST(ModelTree, IDsStayUniqueThroughAddMoveCloneAndDelete) {
   delete fresh;
 }
 
+TEST(ModelTree, ReservingIDsChangesNoAnswerOfTheIndex) {
+  zsBilingual b;
+  zcEntry* a = b.Add(b.en, L"a");
+  moID id = a->GetID();
+  b.doc->ReserveNodeIDs(5000000);
+  b.doc->ReserveNodeIDs(10);  // below what is there: nothing changes
+  EXPECT_EQ(b.doc->FindNodeByID(id), a);
+  EXPECT_EQ(b.doc->FindNodeByID(4999999), nullptr);
+  EXPECT_EQ(b.doc->FindNodeByID(5000001), nullptr);
+  zcEntry* c = b.Add(b.en, L"c");
+  c->SetID(4999999);
+  EXPECT_EQ(b.doc->FindNodeByID(4999999), c);
+  ExpectIDsConsistent(b);
+}
+
 TEST(ModelTree, SetIDKeepsTheIndexAndReportsDuplicates) {
   zsBilingual b;
   zcEntry* a = b.Add(b.en, L"a");

@@ -79,6 +79,22 @@ TEST(Utf, SurrogatesStoredInWideTextAreCombinedOrReplaced) {
   EXPECT_EQ(moUTF16ToWString(std::u16string{u'x', char16_t(0xDC00)}), L"x\uFFFD");
 }
 
+TEST(Utf, Utf16UnitsRepairedInPlaceAgreeWithTheWideDecoding) {
+  // Pairs stay, lone or reversed surrogates (also at either end) become U+FFFD, in both forms.
+  const std::u16string cases[] = {
+      u"", u"plain", u"\U0001F600", {char16_t(0xD83D)}, {char16_t(0xDE00), u'a'},
+      {u'a', char16_t(0xDE00), char16_t(0xD83D)}, {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+  };
+  for (const std::u16string& c : cases) {
+    std::u16string repaired = c;
+    zRepairUTF16(repaired.data(), repaired.size());
+    std::wstring wide(c.size(), L'?');
+    wide.resize(zUTF16ToWide(c, wide.data()));
+    EXPECT_EQ(wide, moUTF16ToWString(c));
+    EXPECT_EQ(moWStringToUTF16(wide), repaired);
+  }
+}
+
 TEST(Utf, Utf16OffsetsAndIndexesConvertBothWays) {
   const std::wstring text = L"a\U0001F600b\U00020000c";
   // index:          0 1          2 3          4

@@ -1,0 +1,275 @@
+// Open and import speed and memory on a realistic dictionary:
+//   bench_quendle_load [entries (default 100000)] [runs (default 3)]
+// builds the fixture dictionary, writes it as native XML and as a native file, then loads each in
+// fresh child processes and prints, per load, the best time, its ratio to the best of
+// `xmllint --stream --noout` over the same XML measured in the same run (also in CPU time, which
+// a busy machine disturbs less; a parallel load uses more CPU than wall time), the child's peak resident
+// size (getrusage) beside the XML's size, and the heap bytes per node the loaded tree holds.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Shared/testdata/fixture.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/textintern.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// CPU seconds of this process, all threads.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+size_t HeapInUse() {
+  struct mallinfo2 mi = mallinfo2();
+  return mi.uordblks + mi.hblkhd;
+}
+
+size_t CountNodes(zcNode* n) {
+  size_t c = 1;
+  for (zcNode* k : n->GetChildren()) c += CountNodes(k);
+  return c;
+}
+
+size_t Round8(size_t n) { return (n + 7) / 8 * 8; }
+
+// Where a loaded tree's bytes go, counted from the model's own sizes (pool rounding included).
+struct Census {
+  size_t sharedValues = 0;
+  size_t elements = 0, texts = 0, nodeBytes = 0, childBytes = 0, valueBytes = 0, attrTextBytes = 0, textBytes = 0;
+  void Add(zcNode* n) {
+    if (n->IsKindOfClass(NODE_TEXTNODE) || n->IsKindOfClass(NODE_CDATA)) {
+      ++texts;
+      nodeBytes += Round8(sizeof(zcText));
+      std::wstring t = static_cast<zcText*>(n)->GetText();
+      if (!t.empty()) textBytes += Round8(sizeof(uint32_t) + zToUTF8(t).size());  // count and UTF-8 bytes
+    } else {
+      ++elements;
+      nodeBytes += Round8(n->IsKindOfClass(NODE_ENTRY) ? sizeof(zcEntry) : sizeof(zcElementNode));
+      valueBytes += Round8(n->GetNumAttributes() * sizeof(zcAttrValue));
+      for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
+        const zcAttrValue* v = n->GetValueSlot(i);
+        if (v->eKind == zcAttrValue::TEXT && v->nInt > 0) attrTextBytes += Round8((size_t)v->nInt * sizeof(wchar_t));
+        else if (v->eKind == zcAttrValue::TEXT) ++sharedValues;
+      }
+    }
+    if (n->GetChildren().capacity())
+      childBytes += Round8(sizeof(uint64_t) + n->GetChildren().capacity() * sizeof(zcNode*));
+    for (zcNode* k : n->GetChildren()) Add(k);
+  }
+  void Print(size_t heap) const {
+    size_t nodes = elements + texts;
+    std::printf("  %zu element and %zu text nodes; bytes per node: node objects %.1f, child lists %.1f, "
+                "value slots %.1f, attribute texts %.1f, text contents %.1f, rest of the heap %.1f\n",
+                elements, texts, (double)nodeBytes / nodes, (double)childBytes / nodes, (double)valueBytes / nodes,
+                (double)attrTextBytes / nodes, (double)textBytes / nodes,
+                ((double)heap - nodeBytes - childBytes - valueBytes - attrTextBytes - textBytes) / nodes);
+    std::printf("  %zu attribute values share %zu distinct short texts\n", sharedValues, zdmodel::InternedTextCount());
+  }
+};
+
+// Child side: builds the fixture into <base>.xml and <base>.zddict, prints
+// "entries nodes xml_bytes seconds".
+int Make(int entries, const std::string& base) {
+  auto t0 = Clock::now();
+  zsFixtureStats st;
+  size_t xmlBytes = 0;
+  if (!zWriteFixtureFiles(entries, base, &st, &xmlBytes)) return 2;
+  std::printf("%zu %zu %zu %.3f\n", st.nEntries, st.nNodes, xmlBytes, Seconds(t0));
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// Child side: loads the file, prints "seconds nodes heap_bytes cpu_seconds" on stdout.
+int Child(const std::string& mode, const std::string& path) {
+  size_t heap0 = HeapInUse();
+  zcDocument doc;
+  auto t0 = Clock::now();
+  double cpu0 = CpuSeconds();
+  if (mode == "open") {
+    zcZedraFile io;
+    io.AttachDoc(&doc);
+    int progress = 0;
+    std::wstring status;
+    if (io.OpenDatasource(zFromUTF8(path)) < 0 || io.LoadDictionary(progress, status) != 0) return 2;
+  } else if (mode == "xml") {
+    doc.CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest r;
+    r.pDoc = &doc;
+    r.pErrors = &errors;
+    if (zReadNativeXMLFile(r, zFromUTF8(path)) != 0) return 2;
+  } else if (mode != "idle") {
+    return 2;
+  }
+  double secs = Seconds(t0);
+  double cpu = CpuSeconds() - cpu0;
+  size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
+  size_t heap = HeapInUse() - heap0;
+  std::printf("%.6f %zu %zu %.6f\n", secs, nodes, heap, cpu);
+  if (getenv("ZD_BENCH_STATUS")) {
+    FILE* f = fopen("/proc/self/status", "r");
+    char line[256];
+    while (f && fgets(line, sizeof line, f))
+      if (!strncmp(line, "VmRSS", 5) || !strncmp(line, "VmHWM", 5)) fprintf(stderr, "%s", line);
+    if (f) fclose(f);
+  }
+  if (mode == "open" && doc.GetDictionary()) {
+    Census c;
+    c.Add(doc.GetDictionary());
+    c.Print(heap);
+  }
+  std::fflush(stdout);
+  // The document is left to the process exit: freeing it is not part of the measure.
+  std::_Exit(0);
+}
+
+struct Result {
+  bool ok = false;
+  double secs = 0, cpu = 0;
+  size_t nodes = 0, heap = 0;
+  long maxRssKB = 0;
+  std::string out;
+};
+
+// Runs this program again with the arguments; the parent stays small so that a child's peak
+// resident size (which counts the pages it shares with its parent before exec) is its own.
+Result RunChild(const char* self, const char* mode, const std::string& path, const char* extra = nullptr) {
+  Result r;
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    if (extra) execl(self, self, "--make", extra, path.c_str(), (char*)nullptr);
+    else execl(self, self, "--child", mode, path.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t k;
+  while ((k = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)k);
+  close(fds[0]);
+  int status = 0;
+  struct rusage ru {};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
+  r.out = out;
+  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf", &r.secs, &r.nodes, &r.heap, &r.cpu) == 4;
+  r.maxRssKB = ru.ru_maxrss;
+  return r;
+}
+
+Result Best(const char* self, const char* mode, const std::string& path, int runs) {
+  Result best;
+  for (int i = 0; i < runs; ++i) {
+    Result r = RunChild(self, mode, path);
+    if (!r.ok) return r;
+    if (!best.ok || r.secs < best.secs) {
+      long rss = std::max(best.maxRssKB, r.maxRssKB);
+      best = r;
+      best.maxRssKB = rss;
+    }
+  }
+  return best;
+}
+
+// Best wall and CPU seconds of xmllint over the file (CPU: user and system time of the children).
+struct LintTimes {
+  double secs = 0, cpu = 0;
+};
+
+LintTimes XmllintTimes(const std::string& path, int runs) {
+  LintTimes best;
+  for (int i = 0; i < runs; ++i) {
+    struct rusage before {}, after {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    auto t0 = Clock::now();
+    std::string cmd = "xmllint --stream --noout '" + path + "' > /dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return {};
+    double s = Seconds(t0);
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto tv = [](const timeval& t) { return (double)t.tv_sec + t.tv_usec / 1e6; };
+    double c = tv(after.ru_utime) + tv(after.ru_stime) - tv(before.ru_utime) - tv(before.ru_stime);
+    if (best.secs == 0 || s < best.secs) best.secs = s;
+    if (best.cpu == 0 || c < best.cpu) best.cpu = c;
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) return Make(std::atoi(argv[2]), argv[3]);
+  const int entries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = 0;
+
+  const std::string base = "/tmp/zdbench-load-" + std::to_string(getpid());
+  const std::string xmlPath = base + ".xml", filePath = base + ".zddict";
+  size_t xmlBytes = 0, fixtureNodes = 0, fixtureEntries = 0;
+  double makeSecs = 0;
+  {
+    Result made = RunChild(self, "", base, std::to_string(entries).c_str());
+    if (std::sscanf(made.out.c_str(), "%zu %zu %zu %lf", &fixtureEntries, &fixtureNodes, &xmlBytes, &makeSecs) != 4) {
+      std::printf("the fixture could not be made\n");
+      return 1;
+    }
+    std::printf("fixture: %zu entries, %zu nodes, native XML %.1f MB (built and written in %.1f s)\n",
+                fixtureEntries, fixtureNodes, xmlBytes / 1e6, makeSecs);
+  }
+  LintTimes lintTimes = XmllintTimes(xmlPath, runs);
+  double lint = lintTimes.secs;
+  std::printf("xmllint --stream --noout: %.3f s (CPU %.3f s)\n", lint, lintTimes.cpu);
+  Result idle = Best(self, "idle", filePath, 1);
+  std::printf("%-22s %9s %8s %9s %10s %12s %10s %12s\n", "load", "seconds", "ratio", "CPU s", "CPU ratio",
+              "peak RSS MB", "RSS/XML", "heap B/node");
+  struct Row {
+    const char* mode;
+    const char* label;
+    const std::string& path;
+  } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath}};
+  int rc = 0;
+  for (const Row& row : rows) {
+    Result r = Best(self, row.mode, row.path, runs);
+    if (!r.ok || r.nodes == 0) {
+      std::printf("%-22s failed\n", row.label);
+      rc = 1;
+      continue;
+    }
+    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %12.1f\n", row.label, r.secs,
+                lint > 0 ? r.secs / lint : 0.0, r.cpu, lintTimes.cpu > 0 ? r.cpu / lintTimes.cpu : 0.0, r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
+    size_t eol = r.out.find('\n');
+    if (eol != std::string::npos && eol + 1 < r.out.size()) std::printf("%s", r.out.c_str() + eol + 1);
+  }
+  std::printf("(peak RSS of an idle child: %.1f MB; fixture nodes below the dictionary: %zu; %ld cores)\n",
+              idle.maxRssKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
+  std::remove(xmlPath.c_str());
+  std::remove(filePath.c_str());
+  return rc;
+}

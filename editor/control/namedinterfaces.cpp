@@ -1,0 +1,438 @@
+#include "editor/control/namedinterfaces.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Shared/corpuslaunch/corpuslaunch.h"
+#include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
+#include "editor/control/callargs.h"
+#include "editor/control/clipboard.h"
+#include "editor/control/controller.h"
+#include "editor/control/controllerframe.h"
+#include "platform/shellopen.h"
+#include "quendle/base/log.h"
+#include "quendle/filter/nodeaction.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+/// Tells the user that a method's target is not part of this version.
+void NotInThisVersion(const char* what)
+{
+    moLogVisibleWarning("%s is not available in this version", what);
+}
+
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+// ---- linked-mode queue ---------------------------------------------------------------------------
+
+void zcLinkedModeQueue::Push(const std::wstring& command, const std::wstring& argument)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_aQueue.emplace_back(command, argument);
+}
+
+bool zcLinkedModeQueue::Fetch(std::wstring& command, std::wstring& argument)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_aQueue.empty())
+        return false;
+    command = m_aQueue.front().first;
+    argument = m_aQueue.front().second;
+    m_aQueue.erase(m_aQueue.begin());
+    return true;
+}
+
+size_t zcLinkedModeQueue::Size() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_aQueue.size();
+}
+
+zcLinkedModeQueue& zGetLinkedModeQueue()
+{
+    static zcLinkedModeQueue queue;
+    return queue;
+}
+
+// ---- "Launch" ------------------------------------------------------------------------------------
+
+bool zcInterfaceLaunch::ICallMethod(const char* method, const std::vector<std::wstring>& /*args*/)
+{
+    const std::string name = method ? method : "";
+    if (name == "zdCorpus") {
+        zLaunch_zdCorpus();
+        return true;
+    }
+    if (name == "zdCorpusLinked") {
+        // Linked mode needs the linked-mode server, which this version does not have.
+        NotInThisVersion("Linked mode with zdCorpus");
+        return true;
+    }
+    return false;
+}
+
+// ---- "TmpWasFrm" ---------------------------------------------------------------------------------
+
+bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::vector<std::wstring>& args)
+{
+    const std::string name = method ? method : "";
+    const char* const iface = "TmpWasFrm";
+#ifndef ZD_READER
+    if (name == "mdm/open" || name == "mdm/search") {
+        if (m_pController)
+            m_pController->OpenMultiDocumentManager(0);
+        return true;
+    }
+    if (name == "documenttools.edit_sections") {
+        NotInThisVersion("The section editor");
+        return true;
+    }
+    if (StartsWith(name, "word/")) {
+        NotInThisVersion("The word-processor link");
+        return true;
+    }
+    if (name == "excel/inserttext") {
+        if (args.empty()) {
+            zLogRefusedCall(iface, method, "no text");
+            return false;
+        }
+        // No spreadsheet connection exists yet.
+        NotInThisVersion("The spreadsheet link");
+        return true;
+    }
+#endif
+    if (StartsWith(name, "section/")) {
+        const std::string sub = name.substr(8);
+#ifndef ZD_READER
+        if (sub == "new_entry") {
+            if (args.empty()) {
+                zLogRefusedCall(iface, method, "no entry text");
+                return false;
+            }
+            moLog("TmpWasFrm section/new_entry: not available yet");
+            return true;
+        }
+#endif
+        if (sub == "LoadTagged") {
+            moLog("LoadTagged");
+            moLog("TmpWasFrm section/LoadTagged: not available yet");
+            return true;
+        }
+        return true;
+    }
+#ifdef ZD_READER
+    // The reader's list: the character tool and the section commands above.
+    if (name == "character_info") {
+#else
+    if (name == "search_f6" || name == "search_f3" || name == "character_info") {
+#endif
+        if (args.empty()) {
+            zLogRefusedCall(iface, method, "no text");
+            return false;
+        }
+        if (m_pController) {
+            if (name == "search_f6")
+                m_pController->DoF6Search(args[0]);
+            else if (name == "search_f3")
+                m_pController->DoF3Search(args[0]);
+            else
+                m_pController->OpenCharacterTool(args[0]);
+        }
+        return true;
+    }
+#ifndef ZD_READER
+    if (StartsWith(name, "linkedmode_corpus/")) {
+        if (args.empty()) {
+            zLogRefusedCall(iface, method, "no argument");
+            return false;
+        }
+        zGetLinkedModeQueue().Push(zFromUTF8(name.substr(name.find('/') + 1)), args[0]);
+        return true;
+    }
+#endif
+    return false;
+}
+
+// ---- "websearch" ---------------------------------------------------------------------------------
+
+zcInterfaceWebsearch::zcInterfaceWebsearch()
+{
+    // The engines a link or script may name: their templates live in the settings, the term goes
+    // in percent-encoded.
+    if (zcProperties* options = zGetOptions()) {
+        const wchar_t* help = L"Web search address; %s stands for the search term";
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"wiktionary",
+                             L"https://en.wiktionary.org/w/index.php?search=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"wikipedia",
+                             L"https://en.wikipedia.org/w/index.php?search=%s", help);
+    }
+}
+
+std::wstring zcInterfaceWebsearch::BuildSearchURL(const std::string& engine, const std::wstring& term)
+{
+    zcProperties* options = zGetOptions();
+    const std::wstring key = zFromUTF8(engine);
+    if (!options || key.empty() || key.find(L'/') != std::wstring::npos || !options->PropertyExists(L"/WebSearch", key))
+        return std::wstring();
+    std::wstring url = options->GetString(L"/WebSearch", key, L"");
+    const size_t slot = url.find(L"%s");
+    if (slot == std::wstring::npos)
+        return std::wstring();
+    url.replace(slot, 2, zFromUTF8(zURLEscape(term)));
+    return zIsWebAddress(url) ? url : std::wstring();
+}
+
+bool zcInterfaceWebsearch::ICallMethod(const char* method, const std::vector<std::wstring>& args)
+{
+    const std::string name = method ? method : "";
+    if (args.empty())
+        return true;
+    std::wstring url;
+    if (name == "url")
+        url = zIsWebAddress(args[0]) ? args[0] : std::wstring();
+    else
+        url = BuildSearchURL(name, args[0]);
+    if (url.empty()) {
+        zLogRefusedCall("websearch", method, "not an allowed engine or web address");
+        return true;
+    }
+    moLog(L"websearch: %ls", url.c_str());
+    zShellExecuteW(url);
+    return true;
+}
+
+// ---- "multidoc" ----------------------------------------------------------------------------------
+
+bool zcInterfaceMultiDoc::ICallMethod(const char* method, const std::vector<std::wstring>& args)
+{
+    const std::string name = method ? method : "";
+    moLog("multidoc:%s", name.c_str());
+    if (name == "show_all" || name == "auto_add_all_from_all_documents") {
+        NotInThisVersion("The multi-document manager");
+        return true;
+    }
+    if (name == "auto_add_all_from_selected_documents") {
+        if (args.empty()) {
+            zLogRefusedCall("multidoc", method, "no documents named");
+            return false;
+        }
+        NotInThisVersion("The multi-document manager");
+        return true;
+    }
+    return false;
+}
+
+// ---- node actions under the edit gate ------------------------------------------------------------
+
+bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node)
+{
+    zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
+    if (!doc)
+        return false;
+    zcEntry* entry = zGetNodeEntry(node);
+    if (entry) {
+        zeChangedStatus status = CHANGEDSTATUS_NONE;
+        if (!zRequestModify(node, status, false)) {
+            moLog("NodeAction: the entry may not be changed now");
+            return false;
+        }
+    } else if (!zUserCanEditDTD(doc)) {
+        moLog("NodeAction: refused, a node outside entries needs the right to edit the structure");
+        return false;
+    }
+    zcDocumentWriteLock lock(doc);
+    const zcVariant result = action.Apply(doc, node);
+    const bool changed = result.IsBool() && result.GetBool();
+    if (changed && entry)
+        entry->SetChanged(true, true);
+    return changed;
+}
+
+// ---- "NodeCommand" -------------------------------------------------------------------------------
+
+std::wstring zcInterfaceNodeCommand::NodeInfoText(zcNode* node)
+{
+    std::map<std::wstring, std::wstring> fields;
+    zcNode* parent = node->GetParent();
+    fields[L"Index (1-based)"] = std::to_wstring(node->FindOurIndex() + 1);
+    fields[L"ID"] = std::to_wstring(node->GetID());
+    fields[L"Children"] = std::to_wstring(node->GetNumChildren());
+    fields[L"Descendants (excl. self)"] = std::to_wstring(node->GetNumDescendants());
+    fields[L"Text nodes"] = std::to_wstring(node->GetNumDescendantsOfClassType(NODE_TEXTNODE));
+    fields[L"CDATA nodes"] = std::to_wstring(node->GetNumDescendantsOfClassType(NODE_CDATA));
+    fields[L"Element"] = node->GetElement() ? node->GetElement()->GetName() : L"";
+    fields[L"ParentElement"] = !parent ? L"nil" : parent->GetElement() ? parent->GetElement()->GetName() : L"?";
+    fields[L"ParentNumChildren"] = parent ? std::to_wstring(parent->GetNumChildren()) : L"-";
+    fields[L"ParentID"] = parent ? std::to_wstring(parent->GetID()) : L"-";
+    fields[L"Class"] = node->GetClassName();
+    if (node->IsKindOfClass(NODE_ENTRY))
+        fields[L"Name"] = static_cast<zcEntry*>(node)->GetLemmaSign();
+    std::wstring text;
+    for (const auto& [name, value] : fields)
+        text += name + L": " + value + L"\r\n";
+    return text;
+}
+
+bool zcInterfaceNodeCommand::ICallMethod(const char* method, const std::vector<std::wstring>& args)
+{
+    const std::string name = method ? method : "";
+    const char* const iface = "NodeCommand";
+    static const char* const kMethods[] = {"DoNodeAction",          "ShowNodeInfo",         "Copy:GenerateXML",
+                                           "Copy:GenerateXMLWithIDs", "Copy:GenerateXMLChildren",
+                                           "Copy:GenerateXMLChildrenWithIDs", "AddChildRugInsert"};
+    if (std::find_if(std::begin(kMethods), std::end(kMethods), [&](const char* m) { return name == m; }) ==
+        std::end(kMethods))
+        return false;
+    zcNode* node = zArgNode(args, 0);
+    if (!node) {
+        zLogRefusedCall(iface, method, args.empty() ? "no node" : "the first argument is not a node reference");
+        return false;
+    }
+    if (name == "DoNodeAction") {
+        if (args.size() < 2) {
+            zLogRefusedCall(iface, method, "no action");
+            return false;
+        }
+        const std::wstring& action = args[1];
+        if (action == L"zcNodeActionCombineAdjacentTextNodes") {
+            zcNodeActionCombineAdjacentTextNodes combine;
+            zApplyNodeActionChecked(combine, node);
+        } else if (action == L"InsertParent") {
+            zcDocument* doc = zGetNodeDoc(node);
+            zcElement* elem = args.size() > 2 && doc && doc->GetDTD() ? doc->GetDTD()->FindElementByName(args[2].c_str())
+                                                                       : nullptr;
+            if (!elem) {
+                zLogRefusedCall(iface, method, "InsertParent needs an element of the structure");
+                return false;
+            }
+            zcNodeActionInsertParent insert(elem);
+            zApplyNodeActionChecked(insert, node);
+        } else if (action == L"zcNodeActionMergePrev" || action == L"zcNodeActionMergeNext") {
+            moLog("NodeCommand/DoNodeAction %ls: not available yet", action.c_str());
+        } else {
+            zLogRefusedCall(iface, method, "unknown action");
+        }
+        return true;
+    }
+    if (name == "ShowNodeInfo") {
+        zMessageBox(NodeInfoText(node));
+        return true;
+    }
+    if (name == "AddChildRugInsert") {
+        if (args.size() < 2) {
+            zLogRefusedCall(iface, method, "no element name");
+            return false;
+        }
+        NotInThisVersion("Inserting a child that takes over the node's children");
+        return true;
+    }
+    const bool children = name.find("Children") != std::string::npos;
+    const bool ids = name.find("WithIDs") != std::string::npos;
+    zCopyTextToClipboard(children ? node->GenerateXMLChildren(ids) : node->GenerateXML(true, ids));
+    return true;
+}
+
+// ---- "WindowCommands", "MiscCommands", "NodeAction", "ElementCommand" -----------------------------
+
+zcInterfaceWindowCommands::zcInterfaceWindowCommands()
+{
+    for (const char* name : {"SectionWindowFirst", "SectionWindowLast", "SectionWindowNext", "SectionWindowPrevious"}) {
+        const std::string method = name;
+        // The section-window controller that moves between windows comes with the section window.
+        AddFunction0(method, [method] { moLog("WindowCommands/%s: not available yet", method.c_str()); });
+    }
+}
+
+bool zcInterfaceMiscCommands::ICallMethod(const char* method, const std::vector<std::wstring>& /*args*/)
+{
+    if (!method || std::string(method) != "CopySectionNames")
+        return false;
+    zcDocument* doc = zApp()->GetDoc();
+    zcNode* root = doc ? doc->GetDocumentRoot() : nullptr;
+    if (!root)
+        return true;
+    std::wstring text;
+    for (zcNode* child : root->GetChildren())
+        if (child && child->IsKindOfClass(NODE_SECTION)) {
+            const wchar_t* name = child->GetAttributeSByID(1);
+            text += std::wstring(name ? name : L"") + L"\r\n";
+        }
+    zCopyTextToClipboard(text);
+    return true;
+}
+
+zcVariant zcInterfaceNodeAction::ICallMethodNew(const char* method, const std::vector<zcVariant>& args)
+{
+    if (!method || std::string(method) != "ReplaceWith")
+        return zcVariant();
+    zcNode* node = zVarNode(args, 0);
+    if (!node) {
+        zLogRefusedCall("NodeAction", method, "the first argument is not a node");
+        return zcVariant();
+    }
+    if (args.size() > 1 && !zVarElement(args, 1)) {
+        zLogRefusedCall("NodeAction", method, "the second argument is not an element");
+        return zcVariant();
+    }
+    moLog("NodeAction/ReplaceWith: not available yet");
+    return zcVariant();
+}
+
+bool zcInterfaceElementCommand::ICallMethod(const char* method, const std::vector<std::wstring>& args)
+{
+    const std::string name = method ? method : "";
+    if (name != "ChildValuesFiltered" && name != "StatsElemDetailsTagged")
+        return false;
+    zcElement* elem = zArgElement(args, 0);
+    if (!elem) {
+        zLogRefusedCall("ElementCommand", method, "the first argument is not an element reference");
+        return false;
+    }
+    CController* controller = zGetController();
+    zcControllerFrame* frame = controller ? controller->GetFrame() : nullptr;
+    if (frame && frame->GetSelectedSectionWindow())
+        moLog("ElementCommand/%s: not available yet", name.c_str());
+    return true;
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorNamedInterfaces(CController* controller)
+{
+    std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> list;
+    list.emplace_back("Launch", std::make_unique<zcInterfaceLaunch>());
+    list.emplace_back("TmpWasFrm", std::make_unique<zcInterfaceControllerTmpWasFrm>(controller));
+    list.emplace_back("websearch", std::make_unique<zcInterfaceWebsearch>());
+#ifndef ZD_READER
+    list.emplace_back("multidoc", std::make_unique<zcInterfaceMultiDoc>());
+#endif
+    list.emplace_back("NodeCommand", std::make_unique<zcInterfaceNodeCommand>());
+    // "NodeStats" belongs to the node statistics report, which this version does not have.
+    list.emplace_back("WindowCommands", std::make_unique<zcInterfaceWindowCommands>());
+    list.emplace_back("MiscCommands", std::make_unique<zcInterfaceMiscCommands>());
+    list.emplace_back("NodeAction", std::make_unique<zcInterfaceNodeAction>());
+    list.emplace_back("ElementCommand", std::make_unique<zcInterfaceElementCommand>());
+    auto clipboard = std::make_unique<zcInterfaceLambda>();
+    clipboard->AddFunction("Copy", [](const std::vector<zcVariant>& args) {
+        if (!args.empty() && args[0].IsString())
+            zCopyTextToClipboard(args[0].GetString());
+    });
+    list.emplace_back("Clipboard", std::move(clipboard));
+    return list;
+}

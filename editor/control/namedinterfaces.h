@@ -1,0 +1,115 @@
+#pragma once
+// The editor's named command interfaces besides "controller": how menus, links, hex command
+// lists, scripts and the other programs reach commands by name. Every method checks its argument
+// count and types and refuses a mismatch (false, logged) instead of reading past the arguments;
+// objects are named by their reference text (callargs.h). Targets that belong to subsystems this
+// version lacks tell the user that they are not available.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quendle/runtime/interface.h"
+
+class CController;
+class zcNode;
+class zcNodeAction;
+
+/// The linked-mode command queue (command, argument) that the corpus program fetches, oldest
+/// first. Thread-safe.
+class zcLinkedModeQueue
+{
+public:
+    void Push(const std::wstring& command, const std::wstring& argument);
+    /// False when empty.
+    bool Fetch(std::wstring& command, std::wstring& argument);
+    size_t Size() const;
+
+private:
+    mutable std::mutex m_Mutex;
+    std::vector<std::pair<std::wstring, std::wstring>> m_aQueue;
+};
+zcLinkedModeQueue& zGetLinkedModeQueue();
+
+/// "Launch": the corpus program, alone or in linked mode.
+class zcInterfaceLaunch : public zcInterface
+{
+public:
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+};
+
+/// "TmpWasFrm": multi-document search, section editor, word-processor and spreadsheet links,
+/// section commands, F3/F6 searches, character tool, linked-mode commands.
+class zcInterfaceControllerTmpWasFrm : public zcInterface
+{
+public:
+    explicit zcInterfaceControllerTmpWasFrm(CController* controller) : m_pController(controller) {}
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+
+private:
+    CController* m_pController;
+};
+
+/// "websearch": the method names a search engine of the "/WebSearch" settings (a URL template
+/// with "%s" for the percent-encoded term); "url" opens a validated http or https address.
+class zcInterfaceWebsearch : public zcInterface
+{
+public:
+    zcInterfaceWebsearch();
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+    /// The address a search opens; "" when the engine is not allowed or the result is not http(s).
+    static std::wstring BuildSearchURL(const std::string& engine, const std::wstring& term);
+};
+
+/// "multidoc": the multi-document manager's commands.
+class zcInterfaceMultiDoc : public zcInterface
+{
+public:
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+};
+
+/// "NodeCommand": node actions, node information and XML copies; the node is the first argument.
+class zcInterfaceNodeCommand : public zcInterface
+{
+public:
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+    /// The node-information lines, sorted by field name.
+    static std::wstring NodeInfoText(zcNode* node);
+};
+
+/// "WindowCommands": moving between section windows.
+class zcInterfaceWindowCommands : public zcInterfaceLambda
+{
+public:
+    zcInterfaceWindowCommands();
+};
+
+/// "MiscCommands": "CopySectionNames".
+class zcInterfaceMiscCommands : public zcInterface
+{
+public:
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+};
+
+/// "NodeAction": "ReplaceWith" (node, element).
+class zcInterfaceNodeAction : public zcInterface
+{
+public:
+    zcVariant ICallMethodNew(const char* method, const std::vector<zcVariant>& args) override;
+};
+
+/// "ElementCommand": statistics of an element type in the selected section window.
+class zcInterfaceElementCommand : public zcInterface
+{
+public:
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+};
+
+/// The named interfaces in registration order (the reader's list has no "multidoc").
+std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorNamedInterfaces(CController* controller);
+
+/// Applies a node action on behalf of a link or script: a node inside an entry only when
+/// zRequestModify allows it, a node outside entries only for a user who may edit the structure;
+/// the entry is marked changed only when the action reports a change. True when it changed.
+bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node);

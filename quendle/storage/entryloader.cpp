@@ -1,0 +1,147 @@
+#include "quendle/storage/entryloader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "quendle/model/node.h"
+#include "quendle/runtime/work.h"
+#include "quendle/storage/nodestream.h"
+#include "quendle/text/stream.h"
+
+struct zcEntryLoader::Batch {
+  enum : int { WAITING = 0, DECODING = 1, DONE = 2 };
+  std::vector<std::pair<int64_t, std::string>> aRecords;
+  std::vector<SResult> aResults;
+  std::atomic<int> nState{WAITING};
+  std::mutex mutex;
+  std::condition_variable cvDone;
+
+  bool Claim() {
+    int expected = WAITING;
+    return nState.compare_exchange_strong(expected, DECODING);
+  }
+  void MarkDone() {
+    {
+      std::lock_guard<std::mutex> g(mutex);
+      nState.store(DONE);
+    }
+    cvDone.notify_all();
+  }
+  void WaitDone() {
+    std::unique_lock<std::mutex> g(mutex);
+    cvDone.wait(g, [this] { return nState.load() == DONE; });
+  }
+  ~Batch() {
+    for (SResult& r : aResults) zDeleteTree(r.pEntry);
+  }
+};
+
+namespace {
+
+void DecodeBatch(zcDocument* doc, std::vector<std::pair<int64_t, std::string>>& records,
+                 std::vector<zcEntryLoader::SResult>& results) {
+  results.resize(records.size());
+  std::vector<std::wstring>* warnings = nullptr;
+  zcNodeStreamCodec codec(doc, [&warnings](const std::wstring& w) {
+    if (warnings) warnings->push_back(w);
+  });
+  for (size_t i = 0; i < records.size(); ++i) {
+    zcEntryLoader::SResult& r = results[i];
+    r.nKey = records[i].first;
+    warnings = &r.aWarnings;
+    zcMemoryInStream in(std::move(records[i].second));
+    r.pEntry = codec.DecodeEntry(in, r.nSection);
+    if (!r.pEntry) r.sError = codec.GetLastError();
+  }
+  records.clear();
+  records.shrink_to_fit();
+}
+
+// A batch handed to a worker; whoever claims the batch first decodes it.
+class zcDecodeWork : public zcWork {
+public:
+  zcDecodeWork(std::shared_ptr<void> batch, zcDocument* doc, bool (*run)(void*, zcDocument*))
+      : m_pBatch(std::move(batch)), m_pDoc(doc), m_fnRun(run) {}
+  bool DoWork() override { return m_fnRun(m_pBatch.get(), m_pDoc); }
+
+private:
+  std::shared_ptr<void> m_pBatch;
+  zcDocument* m_pDoc;
+  bool (*m_fnRun)(void*, zcDocument*);
+};
+
+}  // namespace
+
+zcEntryLoader::zcEntryLoader(zcDocument* doc, int threads, size_t batchSize)
+    : m_pDoc(doc), m_nBatchSize(std::max<size_t>(1, batchSize)) {
+  if (threads > 0) {
+    m_pQueue = std::make_unique<zcWorkQueue>();
+    m_pQueue->Start(threads);
+  }
+}
+
+zcEntryLoader::~zcEntryLoader() {
+  // Workers finish (or drop) their items before the batches and the entries in them go.
+  if (m_pQueue) m_pQueue->Stop();
+  m_pQueue.reset();
+  for (auto& b : m_aBatches)
+    if (b->nState.load() == Batch::DECODING) b->WaitDone();
+}
+
+int zcEntryLoader::DefaultThreads() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n <= 1 ? 0 : (int)std::min(n - 1, 7u);
+}
+
+void zcEntryLoader::Add(int64_t key, const void* data, size_t size) {
+  if (!m_pFilling) {
+    m_pFilling = std::make_shared<Batch>();
+    m_pFilling->aRecords.reserve(m_nBatchSize);
+  }
+  m_pFilling->aRecords.emplace_back(key, std::string(static_cast<const char*>(data), size));
+  ++m_nPending;
+  if (m_pFilling->aRecords.size() >= m_nBatchSize) Submit();
+}
+
+void zcEntryLoader::Decode(Batch& b) {
+  DecodeBatch(m_pDoc, b.aRecords, b.aResults);
+  b.MarkDone();
+}
+
+void zcEntryLoader::Submit() {
+  if (!m_pFilling) return;
+  std::shared_ptr<Batch> b = std::move(m_pFilling);
+  m_aBatches.push_back(b);
+  if (m_pQueue) {
+    m_pQueue->EnqueueWork(new zcDecodeWork(b, m_pDoc, [](void* p, zcDocument* doc) {
+      auto* batch = static_cast<Batch*>(p);
+      if (batch->Claim()) {
+        DecodeBatch(doc, batch->aRecords, batch->aResults);
+        batch->MarkDone();
+      }
+      return true;
+    }));
+    // Finished work items are only shells: drop them as they come.
+    while (zcWork* w = m_pQueue->PopResult()) delete w;
+  }
+}
+
+bool zcEntryLoader::Next(SResult& out) {
+  if (m_aBatches.empty()) Submit();
+  if (m_aBatches.empty()) return false;
+  Batch& front = *m_aBatches.front();
+  if (front.Claim()) Decode(front);
+  else front.WaitDone();
+  SResult& r = front.aResults[m_nNextInFront];
+  out = std::move(r);
+  r.pEntry = nullptr;
+  --m_nPending;
+  if (++m_nNextInFront == front.aResults.size()) {
+    m_aBatches.pop_front();
+    m_nNextInFront = 0;
+  }
+  return true;
+}

@@ -1,0 +1,64 @@
+// Decoding of many entry records at once: records are decoded into detached entries on worker
+// threads of a work queue, in batches, and handed back in the order they were added, so that the
+// loading thread attaches them (IDs registered, entries appended to their sections) in file
+// order while the next batches are decoded.
+//
+// Contract:
+// - Workers only read the document's structure definition; they never change the document or
+//   look up its nodes. The caller holds the document's write lock from construction to
+//   destruction and changes no structure meanwhile.
+// - Every added record comes back from Next exactly once, in order, with its entry (or null and
+//   why) and the warnings its decoding gave. Entries not taken are freed by the destructor.
+// - A worker held back (paused queue, background processing locked) never stalls the loader:
+//   Next decodes a batch nobody has started itself.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class zcDocument;
+class zcNode;
+class zcWorkQueue;
+
+class zcEntryLoader {
+public:
+  struct SResult {
+    int64_t nKey = 0;           // as given to Add
+    zcNode* pEntry = nullptr;   // the detached entry, owned by the caller once taken; null: refused
+    int32_t nSection = -1;      // the section index its header names
+    std::wstring sError;        // why the record was refused
+    std::vector<std::wstring> aWarnings;
+  };
+
+  // threads < 1 decodes on the calling thread only. batchSize: records per work item.
+  zcEntryLoader(zcDocument* doc, int threads, size_t batchSize = 256);
+  ~zcEntryLoader();
+  zcEntryLoader(const zcEntryLoader&) = delete;
+  zcEntryLoader& operator=(const zcEntryLoader&) = delete;
+
+  // The worker count a load uses on this machine (0 on a single core).
+  static int DefaultThreads();
+
+  // Adds a record (the bytes are copied). Full batches go to the workers at once.
+  void Add(int64_t key, const void* data, size_t size);
+  // Records added and not yet returned by Next.
+  size_t GetNumPending() const { return m_nPending; }
+  // The next result in the order of Add; false when every added record was returned.
+  bool Next(SResult& out);
+
+private:
+  struct Batch;
+  void Submit();
+  void Decode(Batch& b);
+
+  zcDocument* m_pDoc;
+  size_t m_nBatchSize;
+  std::unique_ptr<zcWorkQueue> m_pQueue;
+  std::shared_ptr<Batch> m_pFilling;
+  std::deque<std::shared_ptr<Batch>> m_aBatches;  // submitted, in order
+  size_t m_nNextInFront = 0;
+  size_t m_nPending = 0;
+};

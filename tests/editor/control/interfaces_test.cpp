@@ -1,0 +1,303 @@
+// The named command interfaces called as links, hex lists and scripts call them: for each
+// interface a table of good and bad argument lists with the result each must give; objects only
+// by their reference text, never by a number or an address.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Shared/htmlview/browserkind.h"
+#include "Shared/options/options.h"
+#include "quendle/base/log.h"
+#include "editor/control/namedinterfaces.h"
+#include "interfaces_fixture.h"
+#include "quendle/base/globals.h"
+#include "quendle/model/dtd.h"
+#include "quendle/runtime/properties.h"
+
+namespace {
+
+struct SCall
+{
+    const char* sInterface;
+    const char* sMethod;
+    std::vector<std::wstring> aArgs;
+    bool bExpected;
+};
+
+std::string Describe(const SCall& c)
+{
+    std::string s = std::string(c.sInterface) + "/" + c.sMethod + "(";
+    for (const std::wstring& a : c.aArgs)
+        s += std::string(a.begin(), a.end()) + ";";
+    return s + ")";
+}
+
+std::wstring Address(const void* p)
+{
+    return std::to_wstring(reinterpret_cast<uintptr_t>(p));
+}
+
+}  // namespace
+
+TEST(NamedInterfaces, ControllerInitRegistersTheElevenAndDoneRemovesThem)
+{
+    std::vector<std::string> names;
+    {
+        SInterfaces s;
+        names = s.controller.GetRegisteredInterfaceNames();
+        EXPECT_EQ(names, (std::vector<std::string>{"Launch", "TmpWasFrm", "websearch", "multidoc", "NodeCommand",
+                                                   "WindowCommands", "MiscCommands", "NodeAction", "ElementCommand",
+                                                   "Clipboard"}));
+        for (const std::string& n : names)
+            EXPECT_NE(zcInterfaceRegistry::FindNamedInterface(n), nullptr) << n;
+    }
+    for (const std::string& n : names)
+        EXPECT_EQ(zcInterfaceRegistry::FindNamedInterface(n), nullptr) << n;
+}
+
+TEST(NamedInterfaces, StringCallsWithGoodAndBadArguments)
+{
+    SInterfaces s;
+    const std::wstring entry = s.Ref(s.entry);
+    const std::wstring sense = s.Ref(s.sense);
+    const std::wstring element = zElementToReference(&s.doc, s.doc.GetDTD()->GetElementByID(ELEMID_SENSE));
+    const std::vector<SCall> calls = {
+        // "Launch"
+        {"Launch", "zdCorpusLinked", {}, true},  // says that linked mode is not available
+        {"Launch", "rm -rf", {}, false},
+        // "TmpWasFrm"
+        {"TmpWasFrm", "search_f3", {L"house"}, true},
+        {"TmpWasFrm", "search_f3", {}, false},
+        {"TmpWasFrm", "search_f6", {}, false},
+        {"TmpWasFrm", "character_info", {}, false},
+        {"TmpWasFrm", "character_info", {L"\u00e9"}, true},
+        {"TmpWasFrm", "section/new_entry", {}, false},
+        {"TmpWasFrm", "section/new_entry", {L"pear"}, true},
+        {"TmpWasFrm", "section/LoadTagged", {}, true},
+        {"TmpWasFrm", "excel/inserttext", {}, false},
+        {"TmpWasFrm", "word/inserttext", {L"x"}, true},
+        {"TmpWasFrm", "linkedmode_corpus/search", {}, false},
+        {"TmpWasFrm", "mdm/open", {}, true},
+        {"TmpWasFrm", "unknown", {}, false},
+        // "websearch": only engines of the settings and web addresses; nothing here is opened
+        {"websearch", "evilengine", {L"term"}, true},
+        {"websearch", "url", {L"javascript:alert(1)"}, true},
+        {"websearch", "url", {L"file:///etc/passwd"}, true},
+        {"websearch", "wiktionary", {}, true},
+        // "multidoc"
+        {"multidoc", "auto_add_all_from_selected_documents", {}, false},
+        {"multidoc", "show_all", {}, true},
+        {"multidoc", "nothing", {}, false},
+        // "NodeCommand": the node by its reference only
+        {"NodeCommand", "ShowNodeInfo", {entry}, true},
+        {"NodeCommand", "ShowNodeInfo", {}, false},
+        {"NodeCommand", "ShowNodeInfo", {Address(s.entry)}, false},
+        {"NodeCommand", "ShowNodeInfo", {std::to_wstring(s.entry->GetID())}, false},
+        {"NodeCommand", "ShowNodeInfo", {element}, false},
+        {"NodeCommand", "DoNodeAction", {sense}, false},
+        {"NodeCommand", "DoNodeAction", {sense, L"zcNodeActionCombineAdjacentTextNodes"}, true},
+        {"NodeCommand", "DoNodeAction", {sense, L"InsertParent"}, false},
+        {"NodeCommand", "DoNodeAction", {sense, L"InsertParent", L"NoSuchElement"}, false},
+        {"NodeCommand", "AddChildRugInsert", {sense}, false},
+        {"NodeCommand", "Copy:Everything", {sense}, false},
+        // "ElementCommand": the element by its reference only
+        {"ElementCommand", "ChildValuesFiltered", {element}, true},
+        {"ElementCommand", "ChildValuesFiltered", {L"5"}, false},
+        {"ElementCommand", "ChildValuesFiltered", {sense}, false},
+        {"ElementCommand", "StatsElemDetailsTagged", {}, false},
+        {"ElementCommand", "Other", {element}, false},
+        // "MiscCommands"
+        {"MiscCommands", "CopySectionNames", {}, true},
+        {"MiscCommands", "Other", {}, false},
+        // "controller"
+        {"controller", "PostUICommand", {L"26059"}, true},
+        {"controller", "PostUICommand", {L"26003"}, false},  // File > Close is not for links
+        {"controller", "PostUICommand", {L"26059x"}, false},
+        {"controller", "PostUICommand", {}, false},
+        {"controller", "ToggleUserSetting", {L"/TreeView", L"ShowIcons"}, true},
+        {"controller", "ToggleUserSetting", {L"/UserInterface", L"AutoCheckout"}, false},
+        {"controller", "ToggleUserSetting", {L"/Custom/XSLT", L"KeepOriginal"}, false},
+        {"controller", "ToggleUserSetting", {L"/TreeView"}, false},
+        {"controller", "ChangeUserSettingInt", {L"/AttrWindow", L"Columns", L"3"}, true},
+        {"controller", "ChangeUserSettingInt", {L"/AttrWindow", L"Columns", L"three"}, false},
+        {"controller", "ChangeUserSettingInt", {L"/AttrWindow", L"Columns"}, false},
+        {"controller", "ChangeUserSettingInt", {L"/App", L"ForceLowPowerMode", L"1"}, false},
+        {"controller", "FilterSimilar", {sense}, true},
+        {"controller", "FilterSimilar", {Address(s.sense)}, false},
+        {"controller", "FilterParserMatches", {L"FindAllMatching", zDocumentToHandleText(&s.doc), sense, L"/etc/rules.txt"}, false},
+        {"controller", "FilterParserMatches", {L"FindAllMatching", Address(&s.doc), sense}, false},
+        {"controller", "ShowHelp", {L"index.html"}, true},
+        {"controller", "ShowHelp", {}, false},
+        {"controller", "NoSuchMethod", {}, false},
+    };
+    for (const SCall& c : calls) {
+        zcInterface* iface = s.Find(c.sInterface);
+        ASSERT_NE(iface, nullptr) << c.sInterface;
+        EXPECT_EQ(iface->ICallMethod(c.sMethod, c.aArgs), c.bExpected) << Describe(c);
+    }
+    // What the accepted calls did.
+    EXPECT_EQ(s.frame.posted, std::vector<int>{26059});
+    EXPECT_EQ(s.frame.help, std::vector<std::wstring>{L"index.html"});
+    EXPECT_TRUE(zGetOptions()->GetBool(L"/TreeView", L"ShowIcons", false));
+    EXPECT_EQ(zGetOptions()->GetInt(L"/AttrWindow", L"Columns", 0), 3);
+    EXPECT_FALSE(zGetOptions()->PropertyExists(L"/Custom/XSLT", L"KeepOriginal"));
+    ASSERT_FALSE(s.clipboard.empty());
+    EXPECT_EQ(s.clipboard.back(), L"English\r\nAfrikaans\r\n");
+}
+
+TEST(NamedInterfaces, NodeCommandsCopyAndDescribeTheNode)
+{
+    SInterfaces s;
+    zcInterface* nodes = s.Find("NodeCommand");
+    ASSERT_TRUE(nodes->ICallMethod("Copy:GenerateXML", {s.Ref(s.entry)}));
+    ASSERT_TRUE(nodes->ICallMethod("Copy:GenerateXMLChildrenWithIDs", {s.Ref(s.entry)}));
+    ASSERT_EQ(s.clipboard.size(), 2u);
+    EXPECT_EQ(s.clipboard[0], s.entry->GenerateXML(true, false));
+    EXPECT_EQ(s.clipboard[1], s.entry->GenerateXMLChildren(true));
+    const std::wstring info = zcInterfaceNodeCommand::NodeInfoText(s.sense);
+    EXPECT_NE(info.find(L"ID: " + std::to_wstring(s.sense->GetID()) + L"\r\n"), std::wstring::npos);
+    EXPECT_NE(info.find(L"ParentID: " + std::to_wstring(s.entry->GetID())), std::wstring::npos);
+    EXPECT_EQ(info.find(L"Name: "), std::wstring::npos);  // only entries have a name
+    // Sorted by field name: "CDATA nodes" first, "Text nodes" last.
+    EXPECT_EQ(info.rfind(L"CDATA nodes: ", 0), 0u);
+    zcNode* loose = s.doc.AllocateElementByID(ELEMID_SENSE);
+    const std::wstring orphan = zcInterfaceNodeCommand::NodeInfoText(loose);
+    EXPECT_NE(orphan.find(L"ParentElement: nil\r\n"), std::wstring::npos);
+    EXPECT_NE(orphan.find(L"ParentID: -\r\n"), std::wstring::npos);
+    EXPECT_NE(orphan.find(L"ParentNumChildren: -\r\n"), std::wstring::npos);
+    s.doc.DeleteTreeFromMem(loose);
+    EXPECT_NE(zcInterfaceNodeCommand::NodeInfoText(s.entry).find(L"Name: apple"), std::wstring::npos);
+}
+
+TEST(NamedInterfaces, NodeActionsChangeTheEntryOnlyWhenTheyChangeSomething)
+{
+    SInterfaces s;
+    zcNode* def = s.doc.AllocateElementByID(ELEMID_DEFINITION);
+    s.sense->AddChildLast(def);
+    def->AddChildLast(s.doc.AllocateTextNodeWithValue(L"a "));
+    def->AddChildLast(s.doc.AllocateTextNodeWithValue(L"fruit"));
+    s.entry->SetChanged(false, false);
+    zcInterface* nodes = s.Find("NodeCommand");
+    ASSERT_TRUE(nodes->ICallMethod("DoNodeAction", {s.Ref(def), L"zcNodeActionCombineAdjacentTextNodes"}));
+    EXPECT_EQ(def->GetNumChildren(), 1);
+    EXPECT_TRUE(s.entry->HasChanged());
+    s.entry->SetChanged(false, false);
+    ASSERT_TRUE(nodes->ICallMethod("DoNodeAction", {s.Ref(def), L"zcNodeActionCombineAdjacentTextNodes"}));
+    EXPECT_FALSE(s.entry->HasChanged());  // nothing left to combine
+}
+
+TEST(NamedInterfaces, VariantCallsCheckTheirArgumentTypes)
+{
+    SInterfaces s;
+    zcInterface* controller = s.Find("controller");
+    zcElement* senseElem = s.doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* attr = senseElem->GetAttribute(0);
+    ASSERT_NE(attr, nullptr);
+    const unsigned before = attr->GetFlags();
+    const std::wstring ref = zAttributeToReference(&s.doc, attr);
+    ASSERT_FALSE(ref.empty());
+    EXPECT_TRUE(controller->ICallMethodNew("AttributeToggleFlag", {zcVariant(ref), zcVariant(4)}).GetBool());
+    EXPECT_EQ(attr->GetFlags(), before ^ 4u);
+    EXPECT_FALSE(controller->ICallMethodNew("AttributeToggleFlag", {zcVariant(Address(attr)), zcVariant(4)}).GetBool());
+    EXPECT_FALSE(controller->ICallMethodNew("AttributeToggleFlag", {zcVariant(ref), zcVariant(L"4")}).GetBool());
+    EXPECT_FALSE(controller->ICallMethodNew("AttributeSetFlags", {}).GetBool());
+    EXPECT_EQ(attr->GetFlags(), before ^ 4u);
+    EXPECT_FALSE(controller->ICallMethodNew("OptionsSetFontSize", {zcVariant(12), zcVariant(L"{38176E56-80D8-4C0B-B26C-15DDD51FFE7A}")})
+                     .GetBool());
+    EXPECT_FALSE(controller->ICallMethodNew("OptionsSetFontSize", {zcVariant(12.0)}).GetBool());
+    EXPECT_FALSE(controller->ICallMethodNew("SetOptionShowAllFieldsDuringFind", {zcVariant(L"yes")}).GetBool());
+    EXPECT_TRUE(controller->ICallMethodNew("SetOptionShowAllFieldsDuringFind", {zcVariant(true)}).GetBool());
+
+    zcInterface* nodeAction = s.Find("NodeAction");
+    EXPECT_TRUE(nodeAction->ICallMethodNew("ReplaceWith", {zcVariant(12345)}).IsEmpty());
+    EXPECT_TRUE(nodeAction->ICallMethodNew("ReplaceWith", {zcVariant(Address(s.sense))}).IsEmpty());
+    EXPECT_TRUE(nodeAction->ICallMethodNew("Other", {zcVariant(s.Ref(s.sense))}).IsEmpty());
+
+    zcInterface* clipboard = s.Find("Clipboard");
+    EXPECT_TRUE(clipboard->ICallMethodNew("Copy", {zcVariant(L"abc")}).GetBool());
+    EXPECT_TRUE(clipboard->ICallMethodNew("Copy", {zcVariant(5)}).GetBool());  // not a text: nothing copied
+    EXPECT_FALSE(clipboard->ICallMethodNew("Paste", {}).GetBool());
+    EXPECT_EQ(s.clipboard, std::vector<std::wstring>{L"abc"});
+}
+
+TEST(NamedInterfaces, PreviewTogglesFollowTheirRules)
+{
+    SInterfaces s;
+    zcInterface* c = s.Find("controller");
+    g_bSmartPreview = true;
+    g_bEditInPreview = false;
+    c->ICallMethod("ToggleEditPreviewBothAtOnce", {});
+    EXPECT_TRUE(g_bSmartPreview && g_bEditInPreview);
+    c->ICallMethod("ToggleEditPreviewBothAtOnce", {});
+    EXPECT_FALSE(g_bSmartPreview || g_bEditInPreview);
+    c->ICallMethod("ToggleEditPreview", {});  // edit preview on pulls smart preview on
+    EXPECT_TRUE(g_bSmartPreview && g_bEditInPreview);
+    c->ICallMethod("ToggleEditPreview", {});
+    EXPECT_TRUE(g_bSmartPreview);
+    EXPECT_FALSE(g_bEditInPreview);
+    EXPECT_TRUE(zGetOptions()->GetBool(L"/Preview", L"SmartPreview", false));
+    // The restart note only when the views are not the web view.
+    EXPECT_EQ(zcLog::GetRecentLines(30).find("You may have to restart"), std::string::npos);
+    zSelectedBrowserComponent = zHTMLVIEW_SIMPLE;
+    c->ICallMethod("ToggleSmartPreview", {});
+    EXPECT_NE(zcLog::GetRecentLines(30).find("You may have to restart"), std::string::npos);
+    zSelectedBrowserComponent = zHTMLVIEW_WEBVIEW;
+    g_bSmartPreview = false;
+}
+
+TEST(NamedInterfaces, WebSearchesUseOnlyTheirTemplatesAndEncodeTheTerm)
+{
+    SInterfaces s;
+    EXPECT_EQ(zcInterfaceWebsearch::BuildSearchURL("wiktionary", L"a b&c/\u00e9"),
+              L"https://en.wiktionary.org/w/index.php?search=a%20b%26c%2F%C3%A9");
+    EXPECT_EQ(zcInterfaceWebsearch::BuildSearchURL("evilengine", L"x"), L"");
+    EXPECT_EQ(zcInterfaceWebsearch::BuildSearchURL("../wiktionary", L"x"), L"");
+    zGetOptions()->SetString(L"/WebSearch", L"wiktionary", L"file:///tmp/%s");
+    EXPECT_EQ(zcInterfaceWebsearch::BuildSearchURL("wiktionary", L"x"), L"");  // not a web address
+    zGetOptions()->SetString(L"/WebSearch", L"wiktionary", L"https://en.wiktionary.org/w/index.php?search=%s");
+}
+
+TEST(NamedInterfaces, LinkedModeCommandsQueueUnderTheirLock)
+{
+    SInterfaces s;
+    zcLinkedModeQueue& queue = zGetLinkedModeQueue();
+    std::wstring cmd, arg;
+    while (queue.Fetch(cmd, arg)) {
+    }
+    ASSERT_TRUE(s.Find("TmpWasFrm")->ICallMethod("linkedmode_corpus/search", {L"house"}));
+    ASSERT_TRUE(s.Find("TmpWasFrm")->ICallMethod("linkedmode_corpus/show", {L"boat"}));
+    ASSERT_TRUE(queue.Fetch(cmd, arg));
+    EXPECT_EQ(cmd, L"search");
+    EXPECT_EQ(arg, L"house");
+    ASSERT_TRUE(queue.Fetch(cmd, arg));
+    EXPECT_EQ(cmd, L"show");
+    EXPECT_FALSE(queue.Fetch(cmd, arg));
+}
+
+TEST(NamedInterfaces, CharacterToolSizeFollowsTheFrameWidth)
+{
+    int w = 0, h = 0;
+    CController::GetCharacterToolSize(1000, w, h);
+    EXPECT_EQ(w, 760);
+    EXPECT_EQ(h, 545);
+    CController::GetCharacterToolSize(2000, w, h);
+    EXPECT_EQ(w, 1260);
+    EXPECT_EQ(h, 920);
+    CController::GetCharacterToolSize(100, w, h);
+    EXPECT_EQ(w, 260);
+    EXPECT_EQ(h, 220);
+}
+
+TEST(NamedInterfaces, BrowserWindowsOpenOnlyWebAddresses)
+{
+    SInterfaces s;
+    EXPECT_FALSE(zOpenBrowser("javascript:alert(1)"));
+    EXPECT_FALSE(zOpenBrowser("file:///etc/passwd"));
+    EXPECT_FALSE(zOpenBrowser("https://"));
+    EXPECT_FALSE(zOpenBrowser("https://host/a b"));
+    EXPECT_TRUE(zOpenBrowser("HTTPS://zedra.example/page?q=1"));
+    EXPECT_EQ(s.frame.browsed, std::vector<std::wstring>{L"HTTPS://zedra.example/page?q=1"});
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The quick-settings menu popped up over the editor with user interaction on: once it is open the
+# keyboard chooses "All section windows mode" (Up twice past "Cancel", Return) and the scenario
+# program checks that the setting changed, then closes its window.
+check=control-popup
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1
+
+ZD_SCENARIO_POPUP=1 timeout 60 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+pid=$!
+for _ in $(seq 1 300); do
+  grep -q "^popup: open" "$tmp/out" 2>/dev/null && break
+  sleep 0.1
+done
+if ! grep -q "^popup: open" "$tmp/out"; then
+  kill "$pid" 2>/dev/null
+  fail "the menu was not opened"
+fi
+sleep 1  # the menu maps and takes the keyboard
+xdotool key --delay 200 Up Up Return
+wait "$pid"
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out" >&2
+[ "$rc" -eq 0 ] || fail "popup scenario exit status $rc"
+grep -q "^PASS: the quick-settings menu pops up" "$tmp/out" || fail "the chosen item did not run"
+grep -q "HAMBURGERMENU" "$log" || fail "the menu did not come from the controller"
+grep -q "^PASS: opening the same address twice leaves one browser window" "$tmp/out" || fail "browser windows"
+exit 0

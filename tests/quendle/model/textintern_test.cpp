@@ -1,0 +1,129 @@
+#include "quendle/model/textintern.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model_fixture.h"
+#include "quendle/model/node.h"
+
+namespace {
+
+using zdmodel::InternText;
+using zdmodel::InternedTextCount;
+using zdmodel::ReleaseText;
+
+TEST(TextIntern, SameTextSharedUntilTheLastHolderGoes) {
+  const size_t before = InternedTextCount();
+  const wchar_t* a = InternText(L"Web corpus", 10);
+  const wchar_t* b = InternText(L"Web corpus!", 10);  // the same ten characters
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(std::wstring(a), L"Web corpus");
+  EXPECT_EQ(InternedTextCount(), before + 1);
+  ReleaseText(a);
+  EXPECT_EQ(std::wstring(b), L"Web corpus");  // still held once
+  ReleaseText(b);
+  EXPECT_EQ(InternedTextCount(), before);
+  // Not shared: empty, too long, with a NUL inside.
+  std::wstring longText(zdmodel::kMaxInternedLength + 1, L'x');
+  EXPECT_EQ(InternText(L"", 0), nullptr);
+  EXPECT_EQ(InternText(longText.c_str(), longText.size()), nullptr);
+  EXPECT_EQ(InternText(L"a\0b", 3), nullptr);
+  EXPECT_EQ(InternedTextCount(), before);
+}
+
+TEST(TextIntern, ReleasingInAnyOrderKeepsTheOthersFindable) {
+  // Many texts in one table, released in random order: every text still held must be found
+  // again as the same copy (removal shifts colliding entries back).
+  const size_t before = InternedTextCount();
+  std::vector<std::wstring> texts;
+  std::vector<const wchar_t*> copies;
+  for (int i = 0; i < 5000; ++i) {
+    texts.push_back(L"t" + std::to_wstring(i * 7919));
+    copies.push_back(InternText(texts.back().c_str(), texts.back().size()));
+  }
+  std::vector<size_t> order(texts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(3));
+  std::vector<bool> held(texts.size(), true);
+  for (size_t k = 0; k < order.size(); ++k) {
+    size_t i = order[k];
+    ReleaseText(copies[i]);
+    held[i] = false;
+    if (k % 500 == 0)
+      for (size_t j = 0; j < texts.size(); ++j)
+        if (held[j]) {
+          const wchar_t* again = InternText(texts[j].c_str(), texts[j].size());
+          ASSERT_EQ(again, copies[j]) << j;
+          ReleaseText(again);
+        }
+  }
+  EXPECT_EQ(InternedTextCount(), before);
+}
+
+TEST(TextIntern, ThreadsInterningAndReleasingTogetherBalanceOut) {
+  const size_t before = InternedTextCount();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([t] {
+      std::mt19937 rng((unsigned)t);
+      std::vector<const wchar_t*> held;
+      for (int i = 0; i < 20000; ++i) {
+        std::wstring s = L"v" + std::to_wstring(rng() % 50);
+        const wchar_t* p = InternText(s.c_str(), s.size());
+        if (!p || s != p) std::abort();
+        held.push_back(p);
+        if (held.size() > 100) {
+          ReleaseText(held.front());
+          held.erase(held.begin());
+        }
+      }
+      for (const wchar_t* p : held) ReleaseText(p);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(InternedTextCount(), before);
+}
+
+TEST(TextIntern, AttributeValuesShareShortTextsAndStayValidWhenOthersChange) {
+  zcAttrValue a, b, c;
+  a.SetText(L"From Latin", 10);
+  b.SetText(L"From Latin", 10);
+  EXPECT_EQ(a.pText, b.pText);
+  c.CopyFrom(a);
+  EXPECT_EQ(c.pText, a.pText);
+  const wchar_t* kept = b.pText;
+  a.SetText(L"From Greek", 10);
+  c.Clear();
+  EXPECT_EQ(std::wstring(kept), L"From Latin");
+  std::u16string units = u"From Latin";
+  zcAttrValue d;
+  d.SetTextUTF16(units);
+  EXPECT_EQ(d.pText, kept);
+  // A long text gets a buffer of its own.
+  std::wstring sentence = L"A sentence much longer than any label or source name would be.";
+  zcAttrValue e, f;
+  e.SetText(sentence.c_str(), sentence.size());
+  f.SetText(sentence.c_str(), sentence.size());
+  EXPECT_NE(e.pText, f.pText);
+  EXPECT_EQ(std::wstring(e.pText), sentence);
+}
+
+TEST(TextIntern, LemmaSignsKeepTheirOwnCopiesOtherShortTextsAreShared) {
+  zsBilingual b;
+  zcEntry* one = b.Add(b.en, L"bank");
+  zcEntry* two = b.Add(b.en, L"bank");
+  EXPECT_NE(one->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN), two->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN));
+  one->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"From Old Norse");
+  two->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"From Old Norse");
+  EXPECT_EQ(one->GetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY), two->GetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY));
+  zcElement* entry = b.doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+  EXPECT_FALSE(zdmodel::ShareTextsOf(entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)));
+  EXPECT_TRUE(zdmodel::ShareTextsOf(entry->FindAttributeByID(ATTRID_ENTRY_ETYMOLOGY)));
+}
+
+}  // namespace
