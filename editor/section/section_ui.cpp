@@ -68,6 +68,8 @@ enum
     ID_ENTRY_NEXT = 12402,
     ID_ENTRY_LAST = 12403,
     ID_ENTRY_LUA = 12404,
+    ID_READER_ENTRY_FIRST = 12395,  // the reader's frame numbers its entry moves from here
+    ID_READER_ENTRY_LAST = 12398,
     ID_SASH_PREVIEW = 20999,
     ID_SASH_SIDE = 21001,
     ID_SASH_EDIT = 21002,
@@ -137,6 +139,9 @@ wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_MENU(ID_GOTO_QUICKSEARCH, CSection::OnGotoQuickSearch)
     EVT_MENU(ID_GOTO_ENTRYLIST, CSection::OnGotoLemmaList)
     EVT_MENU_RANGE(ID_ENTRY_FIRST, ID_ENTRY_LAST, CSection::OnEntryMove)
+#ifdef ZD_READER
+    EVT_MENU_RANGE(ID_READER_ENTRY_FIRST, ID_READER_ENTRY_LAST, CSection::OnEntryMove)
+#endif
     EVT_LIST_ITEM_SELECTED(ID_ENTRY_LIST, CSection::OnListEntry)
     EVT_LIST_COL_END_DRAG(ID_ENTRY_LIST, CSection::OnEntryListColumnUserResized)
     EVT_LIST_ITEM_SELECTED(ID_RECENT_LIST, CSection::OnMRU)

@@ -24,8 +24,10 @@
 namespace
 {
 const wchar_t* const kLayoutPath = L"/UserInterface/Section";
-/// The section window's first, previous, next and last entry commands, in this order.
+/// The section window's first, previous, next and last entry commands, in this order; the
+/// reader's frame numbers the same commands from 12395.
 const int kEntryFirstCommand = 12400;
+const int kReaderEntryFirstCommand = 12395;
 /// A lemma sign changed outside the window (scripts, imports, other windows): the first window
 /// showing the entry's section follows in its list.
 void FollowLemmaSignChange(zcEntry* entry, const std::vector<zcEntry*>& affected, bool flag)
@@ -197,7 +199,8 @@ std::wstring CSection::GetSelectedEntryTerm() const
 
 void CSection::OnEntryMove(wxCommandEvent& event)
 {
-    switch (event.GetId() - kEntryFirstCommand) {
+    const int id = event.GetId();
+    switch (id >= kEntryFirstCommand ? id - kEntryFirstCommand : id - kReaderEntryFirstCommand) {
     case 0:
         zLogUsage("ui,CSection::OnEntryFirst");
         EntryFirst();
