@@ -1202,6 +1202,18 @@ void zcSectionEntries::OnNodeAdded(zcNode* node)
     SelectedEntryHasChanged(true);
     if (m_pView)
         m_pView->RefreshControls(false, false, true, false);
+    if (node->IsClass(NODE_TEXTNODE) || node->IsClass(NODE_ERROR) || node->IsClass(NODE_CDATA)) {
+        if (m_pView)
+            m_pView->FocusNode(node, 0, false, false);
+        return;
+    }
+    if (!node->IsClass(NODE_REFERENCES)) {
+        if (m_pView)
+            m_pView->FocusNode(node, 0, false, false);
+    } else {
+        // A new cross-reference container opens the cross-reference editor.
+        moLog("CDlgRefEdit: not available yet");
+    }
     if (m_pSortBy && entry && node->GetElement() == m_pSortBy->GetOwnerElement()) {
         auto* row = new zcSortedEntry(entry);
         row->SetValAttr(node, m_pSortBy);
