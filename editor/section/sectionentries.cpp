@@ -1215,9 +1215,14 @@ void zcSectionEntries::OnNodeAdded(zcNode* node)
         moLog("CDlgRefEdit: not available yet");
     }
     if (m_pSortBy && entry && node->GetElement() == m_pSortBy->GetOwnerElement()) {
-        auto* row = new zcSortedEntry(entry);
-        row->SetValAttr(node, m_pSortBy);
-        const int index = m_Model.InsertSorted(row);
+        // The entry's rows may have been made again above (the selected entry changed): the node
+        // gets one row.
+        int index = m_Model.FindRow(entry, node);
+        if (index < 0) {
+            auto* row = new zcSortedEntry(entry);
+            row->SetValAttr(node, m_pSortBy);
+            index = m_Model.InsertSorted(row);
+        }
         RefreshAll();
         if (index >= 0)
             SelectRowSuppressed(index);

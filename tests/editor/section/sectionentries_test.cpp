@@ -497,6 +497,22 @@ TEST_F(SectionEntries, EditingTheSortByValueOfTheSelectedRowMovesTheSelectionWit
     EXPECT_EQ(logic->GetSelectedNode(), first);  // the selection followed without a new selection
 }
 
+TEST_F(SectionEntries, ANodeAddedToAnIndexedListGetsItsRowSelected)
+{
+    zcElement* senseE = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcAttribute* key = NewAttr(senseE, L"Key");
+    zcEntry* cloud = E(L"cloud");
+    logic->OnIndexBy(key);
+    logic->SetSelectedEntry(cloud->GetID(), false);
+    zcNode* sense = Child(cloud, ELEMID_SENSE);
+    sense->SetAttributeDisplayByString(key, L"zz");
+    logic->OnNodeAdded(sense);
+    EXPECT_EQ(logic->GetModel().CountRowsOfEntry(cloud), 1u);  // the new value's row, no "-"
+    EXPECT_EQ(view.rows, 5u);
+    EXPECT_EQ(logic->GetModel().GetText(view.selected), L"zz");
+    EXPECT_TRUE(cloud->HasChanged());
+}
+
 TEST_F(SectionEntries, NodeSelectionSelectsTheEntryFirst)
 {
     zcEntry* fire = E(L"fire");
