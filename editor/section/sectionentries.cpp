@@ -615,12 +615,51 @@ void zcSectionEntries::CheckIfShouldAutoSortElement(zcNode* node)
         m_pView->RefreshControls(true, false, false, true);
 }
 
+std::vector<zcEntry*> zcSectionEntries::HomonymsToRenumber(zcEntry* entry) const
+{
+    auto* language = static_cast<zcLanguage*>(m_pSection);
+    std::vector<zcEntry*> found;
+    // The entries that share its lemma sign now...
+    language->FindAllExactHomonyms(entry, found);
+    // ...and, when it was numbered, those of the group it leaves: its numbered neighbours in the
+    // section, where it still stands.
+    const int number = entry->GetHomNum();
+    const int index = language->FindLemmaIndex(entry);
+    if (number > 0 && index >= 0) {
+        zcEntry* left = language->GetEntry(index - 1);
+        zcEntry* right = language->GetEntry(index + 1);
+        zcEntry* old = left && number > 1 && left->GetHomNum() == number - 1 ? left
+                       : right && right->GetHomNum() == number + 1 ? right
+                                                                   : nullptr;
+        if (old)
+            language->FindAllExactHomonyms(old, found);
+    }
+    std::vector<zcEntry*> out;
+    for (zcEntry* e : found)
+        if (e != entry && std::find(out.begin(), out.end(), e) == out.end())
+            out.push_back(e);
+    return out;
+}
+
 void zcSectionEntries::LemmaSignHasChanged(zcEntry* entry)
 {
     if (!entry || !m_bLanguageSection)
         return;
+    // The homonyms the re-sort renumbers are checked out before anything changes; when one is
+    // refused the entry moves to its place and nobody is renumbered.
+    bool refused = false;
+    for (zcEntry* e : HomonymsToRenumber(entry)) {
+        zeChangedStatus status = CHANGEDSTATUS_NONE;
+        if (!zRequestModify(e, status, true))
+            refused = true;
+    }
     std::vector<zcEntry*> changed;
-    static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, true);
+    static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, !refused);
+    if (refused) {
+        if (!NoUserInteraction() && m_pView)
+            m_pView->ShowMessage(kCheckoutFailed, L"", true);
+        moLog("OnLSChanged: Some failed");
+    }
     OnLemmaSignHasChanged(entry, changed, false);
 }
 
@@ -1247,41 +1286,36 @@ void zcSectionEntries::OnInsertNewLemma(zcNode* node)
         return;
     auto* entry = static_cast<zcEntry*>(node);
     auto* language = static_cast<zcLanguage*>(m_pSection);
-    std::vector<zcEntry*> changed;
-    language->FixHomonymNumbers(entry, changed);
-    AddEntryToLemmaList(entry);
     zcNodeSet watch;
     watch.AddNode(entry);
+    // Every homonym the new entry renumbers is checked out before anything changes; when one is
+    // refused nobody is renumbered.
     bool failed = false;
     bool elsewhere = false;
-    if (!changed.empty()) {
-        // Check out every renumbered homonym before its row changes.
-        for (zcEntry* e : changed) {
-            if (e == entry)
-                continue;
-            zeChangedStatus status = CHANGEDSTATUS_NONE;
-            if (!zRequestModify(e, status, true)) {
-                if (status == CHANGEDSTATUS_CHANGEDELSEWHERE)
-                    elsewhere = true;
-                else
-                    failed = true;
-            }
+    for (zcEntry* e : HomonymsToRenumber(entry)) {
+        zeChangedStatus status = CHANGEDSTATUS_NONE;
+        if (!zRequestModify(e, status, true)) {
+            if (status == CHANGEDSTATUS_CHANGEDELSEWHERE)
+                elsewhere = true;
+            else
+                failed = true;
         }
-        for (zcEntry* e : changed)
-            if (watch.NodeInSet(entry) || e != entry)
-                UpdateLemmaListOnEntryChange(e);
     }
-    if (failed) {
+    if (!watch.NodeInSet(entry))
+        return;  // a reload while checking out took it away
+    std::vector<zcEntry*> changed;
+    if (!failed && !elsewhere)
+        language->FixHomonymNumbers(entry, changed);
+    AddEntryToLemmaList(entry);
+    for (zcEntry* e : changed)
+        if (e != entry)
+            UpdateLemmaListOnEntryChange(e);
+    if (failed || elsewhere) {
         if (!NoUserInteraction() && m_pView)
             m_pView->ShowMessage(kCheckoutFailed, L"", true);
         moLog("Some failed");
     }
-    if (elsewhere && watch.NodeInSet(entry)) {
-        std::vector<zcEntry*> again;
-        language->FixHomonymNumbers(entry, again);
-    }
-    if (watch.NodeInSet(entry))
-        SetSelectedEntry(entry->GetID(), true);
+    SetSelectedEntry(entry->GetID(), true);
 }
 
 void zcSectionEntries::OnDocumentSaved()

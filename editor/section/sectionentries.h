@@ -216,6 +216,9 @@ public:
 private:
     void SelectRowSuppressed(long row);
     std::vector<zcSortedEntry*> MakeDocumentRows();
+    /// The other entries whose homonym numbers change when `entry` takes its place by its
+    /// current lemma sign.
+    std::vector<zcEntry*> HomonymsToRenumber(zcEntry* entry) const;
     void RefreshAll();
     void WriteRecord();
     void TouchRecentLabel(const zcEntry* entry);

@@ -368,7 +368,8 @@ TEST_F(SectionEntries, NewHomonymRenumbersWithCheckOutAndEndsSelected)
     EXPECT_EQ(view.rows, 6u);
     EXPECT_TRUE(view.messages.empty());
 
-    // With the renumbered homonym refused: one error, "Some failed", the new entry still selected.
+    // With the homonym to renumber refused: one error, nobody renumbered, the new entry still
+    // selected.
     struct Refuse : zsGateController {
         bool RequestModify(zcNode*, zeChangedStatus& status, bool, void*, void*) override
         {
@@ -382,7 +383,49 @@ TEST_F(SectionEntries, NewHomonymRenumbersWithCheckOutAndEndsSelected)
     g_CheckoutControllers.Set(doc.get(), &gate);
     EXPECT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(logic->GetSelectedEntry(), door2);
-    EXPECT_EQ(door2->GetHomNum(), 2);
+    EXPECT_EQ(door2->GetHomNum(), 0);
+    EXPECT_EQ(E(L"door")->GetHomNum(), 0);
+    EXPECT_EQ(logic->GetModel().CountRowsOfEntry(door2), 1u);
+}
+
+TEST_F(SectionEntries, ARenameChecksOutTheHomonymsItRenumbersFirst)
+{
+    UseDriver(true);
+    zcEntry* bank1 = Entry(en, L"bank");
+    zcEntry* bank2 = Entry(en, L"bank");
+    logic->OnInsertNewLemma(bank1);
+    logic->OnInsertNewLemma(bank2);
+    ASSERT_EQ(bank1->GetHomNum(), 1);
+    ASSERT_EQ(bank2->GetHomNum(), 2);
+    zcEntry* apple = E(L"apple");
+    zcElement* entryE = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* sign = entryE->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+
+    // Refused: "apple" would become apple [1]; the renamed entry moves, nobody is renumbered.
+    gate.refused.insert(apple);
+    gate.asked.clear();
+    bank2->SetLemmaSign(L"apple");
+    logic->OnAttributeEdited(bank2, bank2, sign);
+    EXPECT_TRUE(gate.asked.count(apple));
+    EXPECT_TRUE(gate.asked.count(bank1));  // the group it left
+    EXPECT_EQ(apple->GetHomNum(), 0);
+    EXPECT_EQ(bank1->GetHomNum(), 1);
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0], L"Could not check out or modify all required entries.");
+    EXPECT_EQ(RowLemma(logic->GetModel().FindFirstRow(bank2) + 1), L"bank");  // beside the other apple
+
+    // Granted: both groups are renumbered.
+    gate.refused.clear();
+    bank1->SetLemmaSign(L"apple");
+    logic->OnAttributeEdited(bank1, bank1, sign);
+    EXPECT_EQ(apple->GetHomNum() + bank1->GetHomNum() + bank2->GetHomNum(), 1 + 2 + 3);
+    std::vector<int> rows;
+    for (zcEntry* e : {apple, bank1, bank2})
+        logic->GetLBCurrentIndexes(e, rows);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+    for (int row : rows)
+        EXPECT_EQ(logic->GetModel().GetEntry(row)->GetHomNum(), row + 1) << "the rows follow the numbers";
 }
 
 /// Passes entries whose lemma sign holds a letter, with one match on the entry node.
