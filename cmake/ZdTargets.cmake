@@ -135,6 +135,10 @@ macro(zd_find_wx)
   target_compile_definitions(zd_wx_gui INTERFACE ${wxWidgets_DEFINITIONS})
   target_compile_options(zd_wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(zd_wx_gui INTERFACE ${wxWidgets_LIBRARIES})
+  # The styled text control (Scintilla) for the windows that edit or show source text.
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS stc html adv core base)
+  add_library(zd_wx_stc INTERFACE)
+  target_link_libraries(zd_wx_stc INTERFACE zd_wx_gui ${wxWidgets_LIBRARIES})
   # One precompiled toolkit header shared by every window library (none in a window-free build).
   if(NOT ZD_LOGIC_ONLY)
     file(WRITE ${CMAKE_BINARY_DIR}/zd_wx_pch.cpp "// precompiled toolkit header\n")

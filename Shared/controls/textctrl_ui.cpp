@@ -1,3 +1,4 @@
+#include "Shared/controls/overlay_ui.h"
 #include "Shared/controls/textctrl_ui.h"
 
 #include "Shared/controls/markupkeys.h"
@@ -16,6 +17,8 @@ wxBEGIN_EVENT_TABLE(CTextCtrl, wxTextCtrl)
     EVT_KEY_DOWN(CTextCtrl::OnKeyDown)
     EVT_CHAR(CTextCtrl::OnChar)
     EVT_MENU(CTextCtrl::ID_TOGGLE_OVERLAY, CTextCtrl::OnToggleOverlay)
+    EVT_SET_FOCUS(CTextCtrl::OnSetFocus)
+    EVT_TEXT(wxID_ANY, CTextCtrl::OnTextChanged)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -54,6 +57,7 @@ CTextCtrl::CTextCtrl(wxWindow* parent, wxWindowID id, bool typingAids, const wxS
 
 CTextCtrl::~CTextCtrl()
 {
+    zOverlayFieldDestroyed(this);
     Evt_OptionsFontsChanged.RemoveHandler(this);
 }
 
@@ -186,9 +190,22 @@ void CTextCtrl::OnChar(wxKeyEvent& event)
 
 void CTextCtrl::OnToggleOverlay(wxCommandEvent&)
 {
-    // The overlay editor is a later piece of work; until it exists F12 says so.
-    moLog("CTextCtrl::OnToggleOverlay: the overlay editor is not available");
-    wxLogStatus("The overlay editor (F12) is not available.");
+    if (!IsMultiLine())
+        zToggleOverlay(this, this, GetValue());
+}
+
+void CTextCtrl::OnSetFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (!IsMultiLine())
+        zOverlayFieldFocused(this, this, GetValue());
+}
+
+void CTextCtrl::OnTextChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() == this)
+        zOverlayFieldChanged(this, GetValue());
 }
 
 bool Helper_CheckWXKeyEventForMarkup(const wxKeyEvent& event, const void* context, std::wstring& start,

@@ -51,6 +51,8 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnToggleOverlay(wxCommandEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnTextChanged(wxCommandEvent& event);
     // Writes a text edit into the field (whole text and selection) when it changed anything.
     void ApplyEdit(const struct zsTextEdit& before, const struct zsTextEdit& after);
     struct zsTextEdit CurrentEdit() const;

@@ -1,7 +1,6 @@
 #pragma once
-// The one call through which the web view's "View source" command shows a page's source. Until
-// the shared source-view dialog (syntax colouring, listeners) is in the tree this opens a plain
-// modeless dialog with the source in an editable text box; OK hands the edited text to `apply`.
+// The one call through which the web view's "View source" command shows a page's source: the
+// shared source-view dialog (HTML syntax colouring, editable), shown without waiting.
 #include <functional>
 #include <string>
 
@@ -10,5 +9,5 @@
 class wxWindow;
 
 /// Shows `source` without waiting; `apply` (may be empty) receives the text as UTF-8 when the user
-/// confirms with OK. Returns the dialog window.
+/// confirms with OK. Returns the dialog window (hidden by OK and Cancel, destroyed with its parent).
 wxWindow* zShowPageSource(wxWindow* parent, const wxString& source, std::function<void(const std::string&)> apply);

@@ -1,3 +1,4 @@
+#include "Shared/controls/overlay_ui.h"
 #include "Shared/xmledit/xmledit_ui.h"
 
 #include "Shared/controls/textaids.h"
@@ -102,6 +103,7 @@ ZDXMLEditor::ZDXMLEditor(wxWindow* parent, wxWindowID id, zcDocument* doc, bool 
 
 ZDXMLEditor::~ZDXMLEditor()
 {
+    zOverlayFieldDestroyed(this);
     g_LiveXMLEditors.erase(this);
     if (m_bInTimer) {
         static bool s_bWarned = false;
@@ -403,6 +405,8 @@ void ZDXMLEditor::OnTextModified(wxStyledTextEvent& event)
     if (g_bXMLEditorRebuilding || m_bOwnEdit || (type & wxSTC_MOD_BEFOREINSERT) ||
         !(type & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)))
         return;
+    if (type & wxSTC_MOD_INSERTTEXT)
+        zOverlayFieldChanged(this, GetText());
     if (m_pNode) {
         if (!RequestModify()) {
             event.Skip(false);
@@ -504,9 +508,8 @@ void ZDXMLEditor::OnToggleOverlay(wxCommandEvent&)
 {
     if (!m_bEnabled)
         return;
-    // The overlay editor is a later piece of work; until it exists F12 says so.
-    moLog("ZDXMLEditor::OnToggleOverlay: the overlay editor is not available");
-    wxLogStatus("The overlay editor (F12) is not available.");
+    if (m_bSingleLine)
+        zToggleOverlay(this, this, GetText());
 }
 
 void ZDXMLEditor::OnSetFocus(wxFocusEvent& event)
@@ -516,6 +519,8 @@ void ZDXMLEditor::OnSetFocus(wxFocusEvent& event)
     if (m_bSingleLine && wxGetKeyState(WXK_TAB))
         SelectAll();
     event.Skip();
+    if (m_bSingleLine)
+        zOverlayFieldFocused(this, this, GetText());
 }
 
 void ZDXMLEditor::OnKillFocus(wxFocusEvent& event)

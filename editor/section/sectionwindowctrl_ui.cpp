@@ -4,7 +4,7 @@
 #include "editor/section/sectionwindowctrl.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/tabs_ui.h"
+#include "Shared/tabs/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/runtime/appcontext.h"
 
@@ -40,7 +40,7 @@ void Move(zeSectionWindowMove move, const char* usage)
             }
             window->SetFocus();
             if (tabs)
-                tabs->SetSelection(target.nIndex, false);
+                tabs->SetSelection(static_cast<unsigned>(target.nIndex), false);
         }
     }
     if (frame)

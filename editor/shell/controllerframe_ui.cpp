@@ -1,7 +1,7 @@
 // The frame's side of the command controller: what the controllers ask of the main window.
 #include "editor/shell/framewindow_ui.h"
 
-#include "editor/shell/helpwindow_ui.h"
+#include "Shared/about/help_ui.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
@@ -63,14 +63,24 @@ void CFrameWindow::OpenBrowserWindow(const std::wstring& url)
 {
     wxWindow*& slot = m_mBrowserWindows[url];
     if (slot) {
-        // The old window keeps the slot only while it still names it, so the new one stays.
-        slot->Destroy();
+        wxWindow* old = slot;
         slot = nullptr;
+        old->Destroy();
     }
-    auto* window = new CHelpWindow(this, url, wxDefaultPosition, wxSize(800, 600), &slot);
+    auto* window = new CDlgHelp(this, url.c_str(), -1, -1, 800, 600);
     slot = window;
+    // The slot forgets the window when it goes, whoever closes it.
+    window->Bind(wxEVT_DESTROY, &CFrameWindow::OnBrowserWindowDestroyed, this);
     window->Show();
-    window->LoadURL(url);
+    window->LoadPage(url.c_str());
+}
+
+void CFrameWindow::OnBrowserWindowDestroyed(wxWindowDestroyEvent& event)
+{
+    for (auto& entry : m_mBrowserWindows)
+        if (entry.second == event.GetWindow())
+            entry.second = nullptr;
+    event.Skip();
 }
 
 wxWindow* CFrameWindow::GetBrowserWindow(const std::wstring& url) const
@@ -82,9 +92,9 @@ wxWindow* CFrameWindow::GetBrowserWindow(const std::wstring& url) const
 void CFrameWindow::CloseBrowserWindows()
 {
     for (auto& entry : m_mBrowserWindows) {
-        if (auto* window = static_cast<CHelpWindow*>(entry.second)) {
+        if (wxWindow* window = entry.second) {
             entry.second = nullptr;
-            window->ForgetOwnerSlot();
+            window->Unbind(wxEVT_DESTROY, &CFrameWindow::OnBrowserWindowDestroyed, this);
             window->Destroy();
         }
     }

@@ -19,7 +19,7 @@
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framelayout.h"
 #include "editor/shell/sectionwindow_ui.h"
-#include "editor/shell/tabs_ui.h"
+#include "Shared/tabs/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/debug.h"
@@ -204,18 +204,21 @@ void CFrameWindow::CreateTabs(int selected)
           static_cast<int>(height));
     m_pTabs = new CTabs(this, wxPoint(0, 0), wxSize(width, static_cast<int>(height)));
     m_pTabs->SetFont(font);
-    m_pTabs->InitTabs(titles, selected);
-    m_nTabListener = m_pTabs->AddListener([this](int oldIndex, int newIndex) { OnSelectedTabChanged(oldIndex, newIndex); });
+    m_pTabs->InitTabs(titles, selected < 0 ? 0u : static_cast<unsigned>(selected));
+    auto listener = std::make_shared<CTabs::Listener>(
+        [this](unsigned oldTab, unsigned newTab) { OnSelectedTabChanged(static_cast<int>(oldTab), static_cast<int>(newTab)); });
+    m_pTabListener = listener.get();
+    m_pTabs->m_Listeners.push_back(std::move(listener));
 }
 
 void CFrameWindow::DeleteTabs()
 {
     if (!m_pTabs)
         return;
-    m_pTabs->RemoveListener(m_nTabListener);
+    m_pTabs->m_Listeners.remove_if([this](const auto& entry) { return entry.get() == m_pTabListener; });
     m_pTabs->Destroy();
     m_pTabs = nullptr;
-    m_nTabListener = 0;
+    m_pTabListener = nullptr;
 }
 
 std::wstring CFrameWindow::GetTabTitle(int index) const
@@ -255,7 +258,7 @@ void CFrameWindow::OnSelectedTabChanged(int, int newIndex)
         }
         chosen->SetFocus();
         if (m_pTabs)
-            m_pTabs->SetSelection(newIndex, false);
+            m_pTabs->SetSelection(static_cast<unsigned>(newIndex), false);
     }
     UpdateEntryMenuStates();
 }
@@ -268,7 +271,7 @@ void CFrameWindow::SetSelectedTabBySectionWindow(CSectionWindow* window)
         return;
     const int index = window->GetSectionIndex();
     if (index >= 0)
-        m_pTabs->SetSelection(index, true);
+        m_pTabs->SetSelection(static_cast<unsigned>(index), true);
 }
 
 void CFrameWindow::SwitchFromSideBySideToTabbed()

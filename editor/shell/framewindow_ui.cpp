@@ -9,7 +9,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "Shared/controls/markupkeys.h"
-#include "editor/shell/tabs_ui.h"
+#include "Shared/tabs/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
 #include "platform/power.h"

@@ -135,6 +135,7 @@ public:
     wxWindow* GetBrowserWindow(const std::wstring& url) const;
     /// Closes every browser window.
     void CloseBrowserWindows();
+    void OnBrowserWindowDestroyed(wxWindowDestroyEvent& event);
     bool IsLowPowerMode() const override;
     void ToggleLowPowerMode() override;
 
@@ -331,7 +332,7 @@ private:
     wxTimer m_UserIdleTimer;
     wxTimer m_QueueTimer;
     CTabs* m_pTabs = nullptr;
-    int m_nTabListener = 0;
+    const void* m_pTabListener = nullptr;
     CZDWindow* m_pLastSelectedWindow = nullptr;
     wxWindow* m_pStartPage = nullptr;
     bool m_bFullscreen = false;

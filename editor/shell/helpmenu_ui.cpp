@@ -1,22 +1,33 @@
-// The frame's Help menu, its help window and the About page.
+// The frame's Help menu, its help window and the About dialog.
 #include <wx/menuitem.h>
 
+#include "Shared/about/about_ui.h"
+#include "Shared/about/help_ui.h"
+#include "Shared/htmlview/pagehelpers.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
-#include "editor/shell/helpwindow_ui.h"
 #include "editor/shell/uilanguage.h"
 #include "editor/shell/programinfo.h"
 #include "quendle/base/debug.h"
-#include "quendle/base/version.h"
+#include "quendle/base/globals.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/properties.h"
-#include "quendle/text/escape.h"
-#include "quendle/text/utf.h"
+#include "quendle/text/path.h"
 
 namespace {
-std::string E(const std::wstring& text) { return zToUTF8(zEscapeHTMLChars(text)); }
+
+/// Clears the frame's pointer to a window when that window goes.
+void ForgetOnDestroy(wxWindow* window, wxWindow** slot)
+{
+    window->Bind(wxEVT_DESTROY, [window, slot](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetWindow() == window && *slot == window)
+            *slot = nullptr;
+    });
+}
+
 }  // namespace
 
 wxWindow* CFrameWindow::NewHelpWindow(const wxString& title)
@@ -24,9 +35,9 @@ wxWindow* CFrameWindow::NewHelpWindow(const wxString& title)
     const zsWindowPlacement place = zHelpWindowPlacement(GetSize().GetWidth(), GetSize().GetHeight());
     if (m_pHelpWindow)
         m_pHelpWindow->Destroy();
-    auto* help = new CHelpWindow(this, title, wxPoint(place.x, place.y), wxSize(place.width, place.height),
-                                 &m_pHelpWindow);
+    auto* help = new CDlgHelp(this, title.wc_str(), place.x, place.y, place.width, place.height);
     m_pHelpWindow = help;
+    ForgetOnDestroy(help, &m_pHelpWindow);
     help->Show();
     return help;
 }
@@ -35,7 +46,7 @@ void CFrameWindow::ShowHelp(const std::wstring& page)
 {
     zcDebugInfo scope("CFrameWindow::ShowHelp");
     const wxString title = wxMenuItem::GetLabelText(g_LocEngine.FindTranslation("MENU_HELP"));
-    static_cast<CHelpWindow*>(NewHelpWindow(title))->LoadPage(page);
+    static_cast<CDlgHelp*>(NewHelpWindow(title))->LoadPage(page.c_str());
 }
 
 void CFrameWindow::OnHelpAbout(wxCommandEvent&)
@@ -44,18 +55,31 @@ void CFrameWindow::OnHelpAbout(wxCommandEvent&)
     zcDebugInfo scope("OnHelpAbout");
     if (m_pAboutWindow)
         m_pAboutWindow->Destroy();
-    const std::wstring app = zLocalisedAppName(g_LocEngine);
-    std::wstring title = g_LocEngine.FindTranslation("MENU_HELP_ABOUT");
-    if (const size_t p = title.find(L"%s"); p != std::wstring::npos)
-        title.replace(p, 2, app);
-    auto* about = new CHelpWindow(this, wxMenuItem::GetLabelText(title), wxDefaultPosition, wxSize(720, 500),
-                                  &m_pAboutWindow);
+    zsAboutPageInfo info;
+    info.sAppName = zLocalisedAppName(g_LocEngine);
+    info.sVersion = zGetProgramVersion();
+    info.b64Bit = sizeof(void*) == 8;
+    info.sHeaderImageURL = zPathToFileURL(zPathCombineW(g_sAppDataPath, L"About/Header.png"));
+    info.bEditor = !zIsReader();
+    info.sCopyright = g_LocEngine.FindTranslation("ABOUT_COPYRIGHT");
+    info.sMakerSiteURL = zMAKER_SITE;
+    info.sMakerNewsURL = zMakerPageURL(L"/news/");
+    info.sDevelopmentLabel = g_LocEngine.FindTranslation("ABOUT_SOFTWARE_DEVELOPMENT");
+    info.sAdvisorLabel = g_LocEngine.FindTranslation("ABOUT_ADVISOR");
+    info.sAcknowledgementsLabel = g_LocEngine.FindTranslation("ABOUT_ACKNOWLEDGEMENTS");
+    info.sBuildDate = zGetBuildDate();
+    info.sBuildTime = zGetBuildTime();
+    info.nToolkitVersion[0] = wxMAJOR_VERSION;
+    info.nToolkitVersion[1] = wxMINOR_VERSION;
+    info.nToolkitVersion[2] = wxRELEASE_NUMBER;
+#if defined(__clang__)
+    info.sToolchain = "Clang " __clang_version__;
+#elif defined(__GNUC__)
+    info.sToolchain = "GCC " __VERSION__;
+#endif
+    auto* about = new CDlgAbout(this, 720, 500, info);
     m_pAboutWindow = about;
-    about->SetHtml("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
-                   "<body><h2>" + E(app) + "</h2><p>Version " + zGetProgramVersion() + "</p><p>Built " +
-                   zGetBuildDate() + " " + zGetBuildTime() + "</p><p>Core dictionary library " +
-                   zGetQuendleVersion() + "</p><p><a href=\"" + E(zMakerPageURL(L"/")) + "\">" +
-                   E(zMakerPageURL(L"/")) + "</a></p></body></html>");
+    ForgetOnDestroy(about, &m_pAboutWindow);
     about->Show();
 }
 

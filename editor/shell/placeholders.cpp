@@ -22,27 +22,6 @@ int s_nStressStarts = 0;
 
 }  // namespace
 
-bool LoadUnihanDB(const std::wstring& folder)
-{
-    NotAvailable("Unihan tables", folder);
-    return false;
-}
-
-bool LoadUnicodeBlocks(const std::wstring& folder)
-{
-    NotAvailable("Unicode blocks", folder);
-    return false;
-}
-
-bool LoadUnicodeDB(const std::wstring& folder)
-{
-    NotAvailable("Unicode database", folder);
-    return false;
-}
-
-void UnloadUnicodeDB() {}
-void UnloadUnihanDB() {}
-
 void zInitPDFConverter(const std::wstring& converterPath)
 {
     NotAvailable("PDF converter", converterPath);
@@ -54,14 +33,6 @@ void zConvertersInit()
 }
 
 void zConvertersDone() {}
-
-bool zInitLanguageDatabase(const std::wstring& folder)
-{
-    NotAvailable("Language database", folder);
-    return false;
-}
-
-void zDoneLanguageDatabase() {}
 
 int ScanForInstalledCheckers(const std::wstring& folder)
 {

@@ -5,22 +5,10 @@
 // real service when that subsystem arrives.
 #include <string>
 
-// ---- Unicode and Unihan character tables ----
-/// Character tables from `folder`; logs "CharacterTables: not available (<folder>)". False.
-bool LoadUnihanDB(const std::wstring& folder);
-bool LoadUnicodeBlocks(const std::wstring& folder);
-bool LoadUnicodeDB(const std::wstring& folder);
-void UnloadUnicodeDB();
-void UnloadUnihanDB();
-
 // ---- Text converters (PDF and other source files to text) ----
 void zInitPDFConverter(const std::wstring& converterPath);
 void zConvertersInit();
 void zConvertersDone();
-
-// ---- Language database ----
-bool zInitLanguageDatabase(const std::wstring& folder);
-void zDoneLanguageDatabase();
 
 // ---- Spell checkers ----
 /// Scans `folder` for installed checkers; returns how many were found (none yet).

@@ -2,13 +2,16 @@
 // the commands whose windows the program does not have yet.
 #include <wx/menu.h>
 
+#include <algorithm>
+
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
-#include "editor/shell/helpwindow_ui.h"
+#include "Shared/about/help_ui.h"
+#include "Shared/characters/charhelper_ui.h"
 #include "editor/shell/uilanguage.h"
 #include "editor/shell/mainmenu_ui.h"
 #include "editor/shell/toolsmenu.h"
@@ -24,10 +27,23 @@ void CFrameWindow::OnToolsAdministration(wxCommandEvent& event)
     OnCommandNotAvailable(event);  // the administration dialog belongs to the database back ends
 }
 
-void CFrameWindow::OnToolsCharacterInformation(wxCommandEvent& event)
+void CFrameWindow::OnToolsCharacterInformation(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnToolsCharacterInformation");
-    OnCommandNotAvailable(event);  // the character tool belongs to the command controller
+    // A new helper replaces an earlier one; it opens centred, sized from the frame, without text
+    // (the section windows cannot hand over a selection yet).
+    if (m_pCharacterTool)
+        m_pCharacterTool->Destroy();
+    const wxSize size = GetSize();
+    auto* helper = new CDlgCharacterHelper(this, -1, -1, std::max(480, size.GetWidth() * 7 / 10),
+                                           std::max(400, size.GetHeight() * 8 / 10), L"");
+    m_pCharacterTool = helper;
+    helper->Bind(wxEVT_DESTROY, [this, helper](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetWindow() == helper && m_pCharacterTool == helper)
+            m_pCharacterTool = nullptr;
+    });
+    helper->Show();
 }
 
 void CFrameWindow::OnToolsMSWordIntegration(wxCommandEvent&)
@@ -77,7 +93,7 @@ void CFrameWindow::OnToolsToggleRAYT(wxCommandEvent&)
 void CFrameWindow::OnToolsShowRAYTHelp(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnToolsShowRAYTHelp");
-    auto* help = static_cast<CHelpWindow*>(NewHelpWindow(g_LocEngine.FindTranslation("RAYT_HELP_TITLE")));
+    auto* help = static_cast<CDlgHelp*>(NewHelpWindow(g_LocEngine.FindTranslation("RAYT_HELP_TITLE")));
     const std::wstring fonts = zRAYTHelpFontList(moFontExists(L"Arial Unicode MS"));
     const bool toolkitView = zReadMenuLayoutInputs(this).nHtmlProviderKind == 0;
     help->SetHtml(zBuildRAYTHelpPage(zLocalisedAppName(g_LocEngine), fonts, toolkitView,

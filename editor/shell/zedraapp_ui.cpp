@@ -66,6 +66,8 @@
 #include "quendle/base/log.h"
 #include "quendle/base/memory.h"
 #include "quendle/base/thread.h"
+#include "quendle/intl/languagedb.h"
+#include "quendle/intl/unicodedb.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/io/pluginregistry.h"
 #include "quendle/loc/locengine.h"

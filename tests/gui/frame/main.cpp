@@ -7,7 +7,7 @@
 #include "editor/shell/framelayout.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
-#include "editor/shell/tabs_ui.h"
+#include "Shared/tabs/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 
 #include "platform/configstore.h"

@@ -23,6 +23,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
+#include <wx/stc/stc.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
@@ -420,7 +421,7 @@ void CheckViewSource(CHtmlProvider* view)
     WaitFor([&] { return loaded > 0; });
     window->ViewSource();
     wxDialog* dialog = nullptr;
-    wxTextCtrl* text = nullptr;
+    wxStyledTextCtrl* text = nullptr;
     WaitFor([&] {
         for (wxWindow* top : wxTopLevelWindows)
             if (auto* d = wxDynamicCast(top, wxDialog); d && d->GetTitle() == "Source" && d->IsShown())
@@ -429,14 +430,14 @@ void CheckViewSource(CHtmlProvider* view)
     });
     if (dialog)
         for (wxWindow* child : dialog->GetChildren())
-            if (auto* t = wxDynamicCast(child, wxTextCtrl))
+            if (auto* t = wxDynamicCast(child, wxStyledTextCtrl))
                 text = t;
-    Check(text && text->GetValue() == "<html><head><title>Before</title></head><body>b</body></html>",
+    Check(text && text->GetText() == "<html><head><title>Before</title></head><body>b</body></html>",
           "View source shows the page's source");
     if (!text)
         return;
     loaded = 0;
-    text->SetValue("<html><head><title>After</title></head><body>a</body></html>");
+    text->SetText("<html><head><title>After</title></head><body>a</body></html>");
     wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
     ok.SetEventObject(dialog->FindWindow(wxID_OK));
     dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);

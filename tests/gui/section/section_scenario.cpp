@@ -30,7 +30,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/tabs_ui.h"
+#include "Shared/tabs/tabs_ui.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"

@@ -17,7 +17,9 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/helpwindow_ui.h"
+#include "Shared/about/about_ui.h"
+#include "Shared/about/help_ui.h"
+#include "Shared/characters/charhelper_ui.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/uilanguage.h"
 #include "editor/shell/watchfolders.h"
@@ -55,8 +57,9 @@ int HelpWindows(const wxString& title)
 {
     int n = 0;
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* help = dynamic_cast<CHelpWindow*>(w);
-            help && !wxTheApp->IsScheduledForDestruction(w) && help->GetTitle().StartsWith(title))
+        if (auto* help = dynamic_cast<wxDialog*>(w);
+            help && (dynamic_cast<CDlgHelp*>(w) || dynamic_cast<CDlgAbout*>(w)) &&
+            !wxTheApp->IsScheduledForDestruction(w) && help->GetTitle().StartsWith(title))
             ++n;
     return n;
 }
@@ -105,7 +108,18 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     // About twice leaves one About window.
     Command(frame, ID_HELP_ABOUT);
     Command(frame, ID_HELP_ABOUT);
-    Check(HelpWindows("A propos de Zedra-T") == 1, "About twice leaves one About window");
+    Check(HelpWindows(g_LocEngine.FindTranslation("ABOUT_TITLE")) == 1, "About twice leaves one About window");
+
+    // The character tool twice leaves one character helper, with the page for no text.
+    Command(frame, ID_TOOLS_CHARACTER);
+    Command(frame, ID_TOOLS_CHARACTER);
+    int helpers = 0;
+    CDlgCharacterHelper* helper = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* h = dynamic_cast<CDlgCharacterHelper*>(w); h && !wxTheApp->IsScheduledForDestruction(w))
+            ++helpers, helper = h;
+    Check(helpers == 1 && helper && helper->IsShown() && helper->GetPage().find("<p>\n</body>") != std::string::npos,
+          "the character tool twice leaves one character helper");
 
     // Word count of the open sample dictionary in the popup.
     Check(zApp()->GetCurrentDoc() != nullptr, "the sample dictionary is open");

@@ -1,0 +1,169 @@
+#include "Shared/controls/overlay_ui.h"
+
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/sizer.h>
+
+#include "Shared/controls/overlaytext.h"
+#include "Shared/controls/textctrl_ui.h"
+#include "platform/configstore.h"
+#include "quendle/base/log.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/runtime/appcontext.h"
+
+namespace {
+
+constexpr int kTextId = 9399;
+const wxString kGroup = "/Window/Overlay";
+CDlgOverlay* g_pOverlay = nullptr;
+
+long ReadSetting(const char* key, long fallback)
+{
+    return g_pConfig ? g_pConfig->ReadLong(kGroup + "/" + key, fallback) : fallback;
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CDlgOverlay, wxDialog)
+    EVT_TEXT(kTextId, CDlgOverlay::OnTextText)
+    EVT_SIZE(CDlgOverlay::OnResize)
+    EVT_MOVE(CDlgOverlay::OnMove)
+wxEND_EVENT_TABLE()
+
+CDlgOverlay::CDlgOverlay(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY,
+               "[F12] " + zApp()->GetAppName() + " - " + g_LocEngine.FindTranslation("OVERLAY_EDIT"),
+               wxDefaultPosition, wxDefaultSize, wxCAPTION | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER)
+{
+    zsOverlayPlacement place{static_cast<int>(ReadSetting("XPos", -1)), static_cast<int>(ReadSetting("YPos", -1)),
+                             static_cast<int>(ReadSetting("XSize", 500)), static_cast<int>(ReadSetting("YSize", 200))};
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    place = zFitOverlayPlacement(place, area.GetWidth(), area.GetHeight());
+    m_bUpdating = true;  // no saving while the stored place is applied
+    SetSize(place.x, place.y, place.width, place.height);
+    m_bUpdating = false;
+    Init();
+}
+
+CDlgOverlay::~CDlgOverlay()
+{
+    if (g_pOverlay == this)
+        g_pOverlay = nullptr;
+}
+
+void CDlgOverlay::Init()
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_pText = new CTextCtrl(this, kTextId, true, "", nullptr, wxDefaultPosition, wxDefaultSize, false, true);
+    sizer->Add(m_pText, 1, wxEXPAND | wxALL, 2);
+    sizer->Add(new wxButton(this, wxID_OK, g_LocEngine.FindTranslation("DIALOG_CLOSE")), 0,
+               wxALIGN_CENTER | wxALL, 2);
+    SetSizer(sizer);
+    wxAcceleratorEntry entry(wxACCEL_NORMAL, WXK_F12, wxID_OK);
+    SetAcceleratorTable(wxAcceleratorTable(1, &entry));
+}
+
+void CDlgOverlay::SetF1(COverlayableControl* control, wxWindow* window)
+{
+    if (window && window == m_pText) {
+        moLogVisibleWarning("F12 overlay: Attempt to attach to own edit control (please click Send to report this to us)");
+        return;
+    }
+    m_pAttached = control;
+    m_pAttachedWindow = control ? window : nullptr;
+    if (control) {
+        m_pText->SetRequestModifyCallback(control->m_pfnRequestModify, control->m_pRequestModifyData);
+        m_pText->m_pCallbackWindow = window;
+    }
+}
+
+void CDlgOverlay::SetTextValue(const wxString& text, bool caretToEnd)
+{
+    if (!m_bUpdating) {
+        m_bUpdating = true;
+        m_pText->SetValue(zOverlayTextFromField(text.ToStdWstring()));
+        m_bUpdating = false;
+    }
+    if (caretToEnd)
+        m_pText->SetInsertionPointEnd();
+}
+
+void CDlgOverlay::OnTextText(wxCommandEvent&)
+{
+    if (m_bUpdating)
+        return;
+    const std::wstring text = zFieldTextFromOverlay(m_pText->GetValue().ToStdWstring());
+    m_bUpdating = true;
+    if (m_pAttached)
+        m_pAttached->SetTextFromOverlay(text);
+    m_bUpdating = false;
+}
+
+void CDlgOverlay::SavePlacement(const wxSize& size)
+{
+    if (m_bUpdating || !g_pConfig)
+        return;
+    const wxPoint pos = GetPosition();
+    g_pConfig->Write(kGroup + "/XPos", static_cast<long>(pos.x));
+    g_pConfig->Write(kGroup + "/YPos", static_cast<long>(pos.y));
+    g_pConfig->Write(kGroup + "/XSize", static_cast<long>(size.GetWidth()));
+    g_pConfig->Write(kGroup + "/YSize", static_cast<long>(size.GetHeight()));
+}
+
+void CDlgOverlay::OnMove(wxMoveEvent& event)
+{
+    SavePlacement(GetSize());
+    event.Skip();
+}
+
+void CDlgOverlay::OnResize(wxSizeEvent& event)
+{
+    SavePlacement(event.GetSize());
+    event.Skip();
+}
+
+CDlgOverlay* zGetOverlay() { return g_pOverlay; }
+
+void zDestroyOverlay()
+{
+    if (CDlgOverlay* overlay = g_pOverlay) {
+        g_pOverlay = nullptr;
+        overlay->Destroy();
+    }
+}
+
+void zToggleOverlay(COverlayableControl* control, wxWindow* window, const wxString& value)
+{
+    if (g_pOverlay && g_pOverlay->IsShown() && g_pOverlay->GetAttachedWindow() == window) {
+        zDestroyOverlay();
+        return;
+    }
+    if (!g_pOverlay)
+        g_pOverlay = new CDlgOverlay(nullptr);
+    g_pOverlay->Show();
+    g_pOverlay->SetF1(control, window);
+    g_pOverlay->GetTextCtrl()->SetFocus();
+    g_pOverlay->SetTextValue(value, true);
+}
+
+void zOverlayFieldFocused(COverlayableControl* control, wxWindow* window, const wxString& value)
+{
+    if (!g_pOverlay || window == g_pOverlay->GetTextCtrl())
+        return;
+    if (g_pOverlay->GetAttachedWindow() != window)
+        g_pOverlay->SetF1(control, window);
+    g_pOverlay->SetTextValue(value, true);
+}
+
+void zOverlayFieldChanged(wxWindow* window, const wxString& value)
+{
+    if (g_pOverlay && g_pOverlay->GetAttachedWindow() == window)
+        g_pOverlay->SetTextValue(value, false);
+}
+
+void zOverlayFieldDestroyed(wxWindow* window)
+{
+    if (g_pOverlay && g_pOverlay->GetAttachedWindow() == window)
+        zDestroyOverlay();
+}
