@@ -20,4 +20,6 @@ fi
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
 cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"
+# Window checks run side by side on one virtual display, and every web view adds its own
+# clients to it: room for more than the default number of clients.
+xvfb-run -a -s "-screen 0 1280x1024x24 -maxclients 512" ctest --output-on-failure -j "$jobs"

@@ -35,7 +35,7 @@ zcDocument* DocOf(zcNode* node)
 
 bool IsTextLike(const zcNode* n) { return n->IsClass(NODE_TEXTNODE) || n->IsClass(NODE_CDATA); }
 
-// Steps shared by both MayAddChild forms: privilege, relation and count limit.
+// Steps shared by both zMayAddChild forms: privilege, relation and count limit.
 bool MayAddElementUnder(zcNode* parent, zcElement* elem)
 {
     if (!parent || !elem || !parent->GetElement()) return false;
@@ -95,7 +95,7 @@ std::wstring zGetAttrDefaultTypeString(int defaultType)
     return g_LocEngine.FindTranslation(kDefaultTypeKeys[defaultType]);
 }
 
-bool MayAddChild(zcNode* parent, zcNode* child)
+bool zMayAddChildNode(zcNode* parent, zcNode* child)
 {
     if (!parent || !child) return false;
     if (parent->IsClass(NODE_TEXTNODE) || parent->IsClass(NODE_ERROR) || parent->IsClass(NODE_CDATA)) return false;
@@ -104,7 +104,7 @@ bool MayAddChild(zcNode* parent, zcNode* child)
     return MayAddElementUnder(parent, child->GetElement());
 }
 
-bool MayAddChild(zcNode* parent, zcElement* elem) { return MayAddElementUnder(parent, elem); }
+bool zMayAddChildElement(zcNode* parent, zcElement* elem) { return MayAddElementUnder(parent, elem); }
 
 zcNode* AllocateElementHelper(zcElement* elem, zcDocument* doc)
 {

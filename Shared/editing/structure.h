@@ -18,9 +18,9 @@ std::wstring zGetAttrDefaultTypeString(int defaultType);
 /// May this existing node be placed under the parent (paste, drag and drop)? Text and CDATA nodes
 /// need a parent element that allows text; everything needs the edit-entries privilege; the
 /// relation's count limit applies unless the superuser switch is on.
-bool MayAddChild(zcNode* parent, zcNode* child);
+bool zMayAddChildNode(zcNode* parent, zcNode* child);
 /// May a new node of this element be added under the parent?
-bool MayAddChild(zcNode* parent, zcElement* elem);
+bool zMayAddChildElement(zcNode* parent, zcElement* elem);
 
 /// Allocates a node of the element (with an ID) and adds its required children; null on failure.
 zcNode* AllocateElementHelper(zcElement* elem, zcDocument* doc);

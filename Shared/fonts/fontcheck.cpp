@@ -119,3 +119,27 @@ bool moFontExists(const std::wstring& face)
     FcPatternDestroy(pattern);
     return found;
 }
+
+bool moFontCoversChar(char32_t ch)
+{
+    std::lock_guard<std::mutex> lock(s_mutexConfig);
+    FcConfig* config = Config();
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* chars = FcCharSetCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    bool covered = false;
+    if (config && pattern && chars && objects && FcCharSetAddChar(chars, static_cast<FcChar32>(ch)) &&
+        FcPatternAddCharSet(pattern, FC_CHARSET, chars)) {
+        if (FcFontSet* fonts = FcFontList(config, pattern, objects)) {
+            covered = fonts->nfont > 0;
+            FcFontSetDestroy(fonts);
+        }
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (chars)
+        FcCharSetDestroy(chars);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return covered;
+}

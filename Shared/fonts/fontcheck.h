@@ -16,3 +16,6 @@ void moFontDone();
 /// True when a font of this family name is installed (names compare as the font system does,
 /// without regard to case). False for an empty name.
 bool moFontExists(const std::wstring& face);
+
+/// True when an installed font draws the character (asked of the font configuration each time).
+bool moFontCoversChar(char32_t ch);

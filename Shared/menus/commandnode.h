@@ -17,12 +17,12 @@ class zcInterface;
 struct zsCommandNode
 {
     std::wstring m_sLabel;
-    std::vector<std::wstring> m_aStringArgs;
+    std::vector<std::wstring> m_asArgs;
     std::vector<zcVariant> m_aVariantArgs;
     bool m_bVariantCall = false;
-    std::function<void()> m_fnCallback;
+    std::function<void()> m_pfnCallback;
     /// "description" (help text), "checked" ("t"/"f": a check item), "icon" (path of a PNG image).
-    std::map<std::wstring, std::wstring> m_mProperties;
+    std::map<std::wstring, std::wstring> m_Properties;
     std::string m_sMethod;
     zcInterface* m_pInterface = nullptr;  ///< not owned
     std::vector<zsCommandNode> m_aChildren;
@@ -31,13 +31,32 @@ struct zsCommandNode
     /// An item calling `method` of `target` with string arguments.
     zsCommandNode(const std::wstring& label, zcInterface* target, const std::string& method,
                   std::vector<std::wstring> args = {});
+    /// An item of `target` with label and method still empty.
+    explicit zsCommandNode(zcInterface* target) : m_pInterface(target) {}
+    zsCommandNode(zcInterface* target, const std::string& method) : m_sMethod(method), m_pInterface(target) {}
+    zsCommandNode(zcInterface* target, const std::string& method, const std::wstring& label)
+        : m_sLabel(label), m_sMethod(method), m_pInterface(target) {}
+    /// An item calling a plain function, with the image at `iconPath` (property "icon").
+    zsCommandNode(const std::wstring& label, std::function<void()> callback, const std::wstring& iconPath);
+
+    /// Appends a child (empty, labelled, or labelled with a callback) and returns it.
+    zsCommandNode& AddChild();
+    zsCommandNode& AddChild(const std::wstring& label);
+    zsCommandNode& AddChild(const std::wstring& label, std::function<void()> callback);
+    /// Appends a copy of `node` to the children and returns the copy.
+    zsCommandNode& AddChildCopy(const zsCommandNode& node);
+    /// The labelled child with a callback and no icon (the section menus' name for it).
+    zsCommandNode& AddCallbackChild(const std::wstring& label, std::function<void()> callback)
+    {
+        return AddChild(label, std::move(callback));
+    }
 
     /// The property stored under the key, or "" when absent.
-    std::wstring zGetCommandProperty(const std::wstring& key) const;
-    void SetIcon(const std::wstring& path) { m_mProperties[L"icon"] = path; }
-    void SetDescription(const std::wstring& text) { m_mProperties[L"description"] = text; }
+    std::wstring GetProperty(const std::wstring& key) const;
+    void SetIcon(const std::wstring& path) { m_Properties[L"icon"] = path; }
+    void SetDescription(const std::wstring& text) { m_Properties[L"description"] = text; }
     /// Makes the node a check item in the given state.
-    void SetChecked(bool checked) { m_mProperties[L"checked"] = checked ? L"t" : L"f"; }
+    void SetChecked(bool checked) { m_Properties[L"checked"] = checked ? L"t" : L"f"; }
 
     bool IsSeparator() const;
     bool IsSubmenu() const { return !m_aChildren.empty(); }

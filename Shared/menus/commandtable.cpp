@@ -33,9 +33,9 @@ void zcCommandTable::SetCallback(int id, std::function<void()> callback)
 
 zcCommandTable::zeNodeBinding zcCommandTable::SetCommandNode(int id, const zsCommandNode& node)
 {
-    if (node.m_fnCallback)
+    if (node.m_pfnCallback)
     {
-        SetCallback(id, node.m_fnCallback);
+        SetCallback(id, node.m_pfnCallback);
         return NODE_CALLBACK;
     }
     if (!node.m_sMethod.empty())
@@ -43,7 +43,7 @@ zcCommandTable::zeNodeBinding zcCommandTable::SetCommandNode(int id, const zsCom
         if (!node.m_aVariantArgs.empty() || node.m_bVariantCall)
             SetVariantCall(id, node.m_pInterface, node.m_sMethod, node.m_aVariantArgs);
         else
-            SetInterfaceCall(id, node.m_pInterface, node.m_sMethod, node.m_aStringArgs);
+            SetInterfaceCall(id, node.m_pInterface, node.m_sMethod, node.m_asArgs);
         return NODE_COMMAND;
     }
     moLogVisibleWarning("menu addhandler warning, empty method");

@@ -39,7 +39,7 @@ void AppendNodeItem(wxMenu* menu, const zsCommandNode& node, zcMenuHelper* helpe
     const zsCommandItemLook look = zGetCommandItemLook(node);
     wxMenuItem* item = new wxMenuItem(menu, wxID_ANY, look.sLabel, look.sHelp,
                                       look.bCheckItem ? wxITEM_CHECK : wxITEM_NORMAL);
-    const std::wstring icon = node.zGetCommandProperty(L"icon");
+    const std::wstring icon = node.GetProperty(L"icon");
     if (!icon.empty())
     {
         if (zFindImageSource(icon) || zFileExists(icon))

@@ -19,7 +19,7 @@ zsCommandNode Item(const std::wstring& label, std::function<void()> fn, const st
 {
     zsCommandNode node;
     node.m_sLabel = label;
-    node.m_fnCallback = std::move(fn);
+    node.m_pfnCallback = std::move(fn);
     if (!help.empty())
         node.SetDescription(help);
     return node;

@@ -168,6 +168,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
       m_pLanguage(section)
 {
     zcStopWatch watch;
+    BindCommands();
     m_bTermDocument = zIsTermDocument(doc);
     g_idCurrentFormattedExporter = m_bTermDocument ? 2 : 0;
     zcOptions* options = zGetOptions();
@@ -197,7 +198,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     if (index >= 0 && static_cast<size_t>(index) < sections.size())
         sections[static_cast<size_t>(index)].pSelectedNode = nullptr;
 #ifndef ZD_READER
-    m_pTree = new CLemmaTree(this, wxID_ANY);
+    TreeCreate();
     CreateEditNotebook();
 #endif
     zcLog::LogStr("<CreatePreviewWindow>");
@@ -499,7 +500,7 @@ void CSection::RefreshWindow()
 void CSection::RefreshControls(bool recreateTree, bool recreateLinkedView, bool rebuildAttributes, bool refreshPreview)
 {
     if (recreateTree && m_pTree)
-        NotAvailable("CSection::RecreateLemmaTree");
+        RecreateLemmaTree();
     if (recreateLinkedView && m_pLinkedList)
         NotAvailable("CSection::RecreateBilingualRefs");
     if (rebuildAttributes && m_pAttributes1)
@@ -605,6 +606,8 @@ void CSection::UpdateLayout()
     in.dEditPanelsHeight = m_dEditPanelsHeight;
     in.bPreviewBeside = zSectionPreviewBeside(zGetNumWindows(), frame && frame->HasTabs());
     in.bTree = m_pTree != nullptr;
+    in.bTitleBar = m_pTreeTitlePanel != nullptr;
+    in.nTitleHeight = m_pTreeTitlePanel ? m_pTreeTitlePanel->GetBestSize().GetHeight() : 0;
     in.bWideToolsWindow = g_Options.m_bWideToolsWindow;
     if (m_bLayoutDone && in.bPreviewBeside != m_bPreviewBeside)
         m_bRefreshPreview = true;
@@ -622,6 +625,7 @@ void CSection::UpdateLayout()
     place(m_pSashSidePanel, out.side);
     if (m_pSashEditPanels) {
         place(m_pTree, out.tree);
+        place(m_pTreeTitlePanel, out.title);
         place(m_pSashEditPanels, out.tools);
         place(m_pSashPreview, out.preview);
     } else {
@@ -682,7 +686,7 @@ void CSection::ApplySettingsChange_Preview()
 void CSection::ApplySettingsChange_TreeView()
 {
     if (m_pTree)
-        NotAvailable("CLemmaTree::ReinitTreeView");
+        m_pTree->ReinitTreeView();
     RefreshControls(true, true, true, true);
 }
 

@@ -15,16 +15,19 @@
 #include <string>
 
 #include "Shared/options/options.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 
 class zcDocument;
 class zcEntry;
 class zcEvent;
+class zcInterface;
 class zcNode;
 class wxButton;
 class wxListCtrl;
 class wxNotebook;
 class wxPanel;
+class wxStaticText;
 class wxSashEvent;
 class wxSashWindow;
 class wxBookCtrlEvent;
@@ -43,7 +46,7 @@ class wxListEvent;
 class zcSectionEntries;
 class ZDXMLEditor;
 
-class CSection : public CSectionWindow
+class CSection : public CSectionWindow, public zcLemmaTreeHost
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -166,6 +169,38 @@ public:
     wxListCtrl* GetLinkedList() const { return m_pLinkedList; }
     wxWindow* GetSideControl(const char* name) const;
 
+    // ---- the entry tree and its title bar
+    /// Creates the tree (showing nothing yet) and its title bar.
+    void TreeCreate();
+    void TreeDestroy();
+    /// Shows or hides the tree; a shown tree shows the selected entry.
+    void ToggleTreeView();
+    /// Builds the tree again for the selection, keeping its selected node and scroll position.
+    void RecreateLemmaTree();
+    /// Pops up the tree-view configuration menu at the mouse.
+    void MiniConfig_TreeView();
+    wxPanel* GetTreeTitlePanel() const { return m_pTreeTitlePanel; }
+    /// The command interface the section's tree menus call ("MiniConfig_TreeView", "RebuildTree",
+    /// "CreateSnapshotNow", "ShowHiddenAttributes").
+    zcInterface* GetTreeCommands();
+
+    // ---- command dispatchers
+    /// The frame's commands by kind: 0 next filter match, 1 copy the entry list, 3 copy the
+    /// selected entry's XML, 5 paste corpus examples.
+    void DoCommand1(int kind) override;
+    /// Commands by id: the section's menus (12265..12285, 12405..12418), View > Tree view (26072)
+    /// and View > Focus preview (26073).
+    void DoCommand2(unsigned id) override;
+
+    // The tree's requests.
+    zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
+    void TreeHostSetSelectedNode(zcNode* node) override;
+    void TreeHostReselectEntry() override;
+    /// Marks the selected entry changed (stamped), the document dirty, and requests the entry's
+    /// row and preview refreshes.
+    void TreeHostSelectedEntryHasChanged() override;
+    void TreeHostEntryRefused(zeChangedStatus status) override;
+
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
 
@@ -193,6 +228,10 @@ private:
     void OnGotoQuickSearch(wxCommandEvent& event);
     void OnGotoLemmaList(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void BindCommands();
+    /// Says that a command's target is not part of this version (log and status bar).
+    void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();
@@ -219,6 +258,9 @@ private:
     wxListCtrl* m_pRecentList = nullptr;
 
     CLemmaTree* m_pTree = nullptr;
+    wxPanel* m_pTreeTitlePanel = nullptr;
+    wxStaticText* m_pTreeTitle = nullptr;
+    std::unique_ptr<zcInterface> m_pTreeCommands;  ///< the section's commands its tree menus call
 
     wxSashWindow* m_pSashEditPanels = nullptr;
     double m_dEditPanelsHeight = 0.5;

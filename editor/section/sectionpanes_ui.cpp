@@ -3,11 +3,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CLemmaTree::CLemmaTree(wxWindow* parent, wxWindowID id)
-    : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT)
-{
-}
-
 CAttributes1::CAttributes1(CSection*, wxWindow* parent, wxWindowID id)
     : wxScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxTAB_TRAVERSAL)
 {

@@ -16,13 +16,6 @@
 class CSection;
 class wxStaticText;
 
-/// The tree of the selected entry.
-class CLemmaTree : public wxTreeCtrl
-{
-public:
-    CLemmaTree(wxWindow* parent, wxWindowID id);
-};
-
 /// F1: the attribute controls of the selected node.
 class CAttributes1 : public wxScrolledWindow
 {

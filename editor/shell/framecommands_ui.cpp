@@ -12,6 +12,9 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "quendle/runtime/appcontext.h"
+#include <algorithm>
 #include "quendle/base/log.h"
 
 // clang-format off
@@ -63,9 +66,9 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_VIEW_HTMLPROVIDER_IE, CFrameWindow::OnViewHtmlProvider)
     EVT_MENU(ID_VIEW_ATTRIBUTECOLOURS, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_VIEW_WIDETOOLSWINDOW, CFrameWindow::OnViewWideToolsWindow)
-    EVT_MENU(ID_VIEW_TREEVIEWDRAGANDDROP, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_TREEVIEWDRAGANDDROP, CFrameWindow::OnViewTreeViewDragAndDrop)
     EVT_MENU(ID_VIEW_TOGGLETREEVIEW, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_VIEW_TREEVIEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_TREEVIEW, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_VIEW_FOCUS_PREVIEW, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_VIEW_ZOOMDEFAULT, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_VIEW_ZOOMIN, CFrameWindow::OnCommandNotAvailable)
@@ -258,6 +261,26 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_TOOLS_GET_EXTENSIONS:
         Tools_GetExtensions();
         return;
+    case ID_EDIT_NEXT_FILTER_MATCH:
+    case ID_EDIT_COPY_ENTRY_LIST:
+    case ID_EDIT_COPY_ENTRY_XML:
+    case ID_EDIT_PASTE_CORPUS_EXAMPLES:
+    case ID_VIEW_TREEVIEW:
+    case ID_VIEW_FOCUS_PREVIEW:
+    {
+        // Commands of the current section window.
+        auto* window = dynamic_cast<CSectionWindow*>(zGetWindow(static_cast<unsigned>(std::max(zZedraApp()->nSelectedSection, 0))));
+        if (!window)
+            return;
+        if (id == ID_VIEW_TREEVIEW || id == ID_VIEW_FOCUS_PREVIEW)
+            window->DoCommand2(static_cast<unsigned>(id));
+        else
+            window->DoCommand1(id == ID_EDIT_NEXT_FILTER_MATCH ? 0
+                               : id == ID_EDIT_COPY_ENTRY_LIST ? 1
+                               : id == ID_EDIT_COPY_ENTRY_XML  ? 3
+                                                               : 5);
+        return;
+    }
     case ID_WINDOW_ALWAYSONTOP:
     {
         moLog("AlwaysOnTop");

@@ -533,6 +533,15 @@ void CFrameWindow::OnViewWideToolsWindow(wxCommandEvent&)
     Evt_OptionsLayoutChanged.Trigger(this, nullptr);
 }
 
+void CFrameWindow::OnViewTreeViewDragAndDrop(wxCommandEvent&)
+{
+    zLogUsage("ui,CFrameWindow::OnViewTreeViewDragAndDrop");
+    g_Options.m_bTreeViewDragAndDrop = !g_Options.m_bTreeViewDragAndDrop;
+    if (wxMenuBar* bar = GetMenuBar(); bar && bar->FindItem(ID_VIEW_TREEVIEWDRAGANDDROP))
+        bar->Check(ID_VIEW_TREEVIEWDRAGANDDROP, g_Options.m_bTreeViewDragAndDrop);
+    SaveOptions();
+}
+
 void CFrameWindow::OnWindowSwop(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnWindowSwop");

@@ -114,6 +114,7 @@ public:
     void OnWindowPrevious(wxCommandEvent& event);
     /// View > Wide tools window: flips and stores the option; the section windows lay out again.
     void OnViewWideToolsWindow(wxCommandEvent& event);
+    void OnViewTreeViewDragAndDrop(wxCommandEvent& event);
     void OnWindowSwop(wxCommandEvent& event);
     void OnWindowTabbedView(wxCommandEvent& event);
     void ExpView(wxCommandEvent& event);

@@ -49,6 +49,12 @@ public:
     /// The selected entry's term (its lemma sign; in a termbase its indexed term); empty without
     /// a selected entry.
     virtual std::wstring GetSelectedEntryTerm() const = 0;
+    /// The frame's commands for the current section window: by command kind (0 next filter
+    /// match, 1 copy the entry list, 3 copy the entry's XML, 5 paste corpus examples) and by
+    /// command id (the tree view, the preview's focus, the section's own menus). A window
+    /// without them does nothing.
+    virtual void DoCommand1(int kind) { (void)kind; }
+    virtual void DoCommand2(unsigned id) { (void)id; }
 };
 
 /// What the section windows give the frame.

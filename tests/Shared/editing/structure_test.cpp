@@ -25,9 +25,9 @@ TEST_F(StructureTest, WhichChildrenMayBeAddedWhere) {
   };
   for (const Case& c : cases) {
     zsSuperuserSettings::bAllowAddChildWithNoChildRelation = false;
-    EXPECT_EQ(MayAddChild(c.parent, c.child), c.off) << c.what;
+    EXPECT_EQ(zMayAddChildNode(c.parent, c.child), c.off) << c.what;
     zsSuperuserSettings::bAllowAddChildWithNoChildRelation = true;
-    EXPECT_EQ(MayAddChild(c.parent, c.child), c.on) << c.what << " (superuser)";
+    EXPECT_EQ(zMayAddChildNode(c.parent, c.child), c.on) << c.what << " (superuser)";
   }
   zDeleteTree(looseText);
   zDeleteTree(looseSense);
@@ -36,12 +36,12 @@ TEST_F(StructureTest, WhichChildrenMayBeAddedWhere) {
 TEST_F(StructureTest, CountLimitOfOneRelations) {
   zcEntry* e = Entry(en, L"a");
   zcElement* refs = Elem(L"References");  // ZEROORONE under the entry
-  EXPECT_TRUE(MayAddChild(e, refs));
+  EXPECT_TRUE(zMayAddChildElement(e, refs));
   Child(e, ELEMID_REFERENCES);
-  EXPECT_FALSE(MayAddChild(e, refs));
+  EXPECT_FALSE(zMayAddChildElement(e, refs));
   zsSuperuserSettings::bAllowAddChildWithNoChildRelation = true;
-  EXPECT_TRUE(MayAddChild(e, refs));
-  EXPECT_FALSE(MayAddChild(e, static_cast<zcElement*>(nullptr)));
+  EXPECT_TRUE(zMayAddChildElement(e, refs));
+  EXPECT_FALSE(zMayAddChildElement(e, nullptr));
 }
 
 TEST_F(StructureTest, NoEditRightMeansNoChild) {
@@ -52,7 +52,7 @@ TEST_F(StructureTest, NoEditRightMeansNoChild) {
   um->SetEnabled(true);
   um->ForceLogon(u);
   zcEntry* e = Entry(en, L"a");
-  EXPECT_FALSE(MayAddChild(e, Elem(L"Sense")));
+  EXPECT_FALSE(zMayAddChildElement(e, Elem(L"Sense")));
 }
 
 TEST_F(StructureTest, RequiredChildrenAreAddedOnceAndRecursionStops) {

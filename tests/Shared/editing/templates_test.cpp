@@ -44,7 +44,7 @@ TEST_P(TemplateTest, RelationsDecideWhatMayBeAddedAndWhatComesByItself) {
       if (required && rel.pElement != parent) EXPECT_EQ(have, 1) << parent->GetName() << ">" << rel.pElement->GetName();
       if (!required) EXPECT_EQ(have, 0) << parent->GetName() << ">" << rel.pElement->GetName();
       bool many = rel.eConstraint == CHILD_ZEROORMORE || rel.eConstraint == CHILD_ONEORMORE;
-      EXPECT_EQ(MayAddChild(node, rel.pElement), many || have == 0)
+      EXPECT_EQ(zMayAddChildElement(node, rel.pElement), many || have == 0)
           << parent->GetName() << ">" << rel.pElement->GetName();
       EXPECT_GE(GetParentID(rel.pElement->GetID()), 0) << rel.pElement->GetName();
       ++checked;

@@ -34,3 +34,15 @@ TEST(FontFaces, InitListsInstalledFamiliesOnceInOrderAndDoneEmptiesTheList)
 }
 
 } // namespace
+
+TEST(FontFaces, CoverageOfACharacterFollowsTheInstalledFonts)
+{
+    // Every system with fonts draws a Latin letter; no font draws a code point of the private-use
+    // planes that nobody assigns.
+    ASSERT_TRUE(moFontInit());
+    if (g_FontFaces.empty())
+        GTEST_SKIP() << "no fonts installed";
+    EXPECT_TRUE(moFontCoversChar(U'A'));
+    EXPECT_FALSE(moFontCoversChar(U'\U0010FFFD'));
+    moFontDone();
+}

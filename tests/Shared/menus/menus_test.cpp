@@ -52,7 +52,7 @@ TEST(MenusCommandNode, SeparatorsSubmenusAndProperties)
     zsCommandNode item(L"Go", &target, "Go");
     EXPECT_FALSE(item.IsSeparator());
     zsCommandNode withCallback;
-    withCallback.m_fnCallback = [] {};
+    withCallback.m_pfnCallback = [] {};
     EXPECT_FALSE(withCallback.IsSeparator());
     zsCommandNode parent;
     parent.m_aChildren.push_back(item);
@@ -60,8 +60,52 @@ TEST(MenusCommandNode, SeparatorsSubmenusAndProperties)
     EXPECT_FALSE(parent.IsSeparator());
 
     item.SetDescription(L"Runs it");
-    EXPECT_EQ(item.zGetCommandProperty(L"description"), L"Runs it");
-    EXPECT_EQ(item.zGetCommandProperty(L"icon"), L"");
+    EXPECT_EQ(item.GetProperty(L"description"), L"Runs it");
+    EXPECT_EQ(item.GetProperty(L"icon"), L"");
+}
+
+TEST(MenusCommandNode, ConstructorsAndAddChildFormsSetOnlyWhatTheyName)
+{
+    RecordingInterface target({"Go"});
+    const zsCommandNode bare(&target);
+    EXPECT_EQ(bare.m_pInterface, &target);
+    EXPECT_TRUE(bare.m_sLabel.empty());
+    EXPECT_TRUE(bare.m_sMethod.empty());
+    EXPECT_FALSE(bare.m_bVariantCall);
+    EXPECT_FALSE(bare.m_pfnCallback);
+    EXPECT_FALSE(bare.IsSeparator());  // a target alone is enough to be an item
+
+    const zsCommandNode method(&target, "Go");
+    EXPECT_EQ(method.m_sMethod, "Go");
+    EXPECT_TRUE(method.m_sLabel.empty());
+    const zsCommandNode labelled(&target, "Go", L"Go there");
+    EXPECT_EQ(labelled.m_sLabel, L"Go there");
+    EXPECT_TRUE(labelled.m_asArgs.empty());
+    EXPECT_TRUE(labelled.m_Properties.empty());
+
+    int runs = 0;
+    const zsCommandNode callback(L"Count", [&] { ++runs; }, L"/data/Images/Menu/Info.png");
+    EXPECT_EQ(callback.GetProperty(L"icon"), L"/data/Images/Menu/Info.png");
+    EXPECT_EQ(callback.m_pInterface, nullptr);
+    EXPECT_TRUE(callback.m_sMethod.empty());
+    callback.m_pfnCallback();
+    EXPECT_EQ(runs, 1);
+
+    zsCommandNode root;
+    zsCommandNode& first = root.AddChild();
+    EXPECT_TRUE(first.IsSeparator());
+    root.AddChild(L"Only a label");
+    zsCommandNode& withCallback = root.AddChild(L"Count", [&] { ++runs; });
+    EXPECT_TRUE(withCallback.GetProperty(L"icon").empty());
+    root.AddChildCopy(labelled).SetChecked(false);
+    ASSERT_EQ(root.m_aChildren.size(), 4u);
+    EXPECT_EQ(root.m_aChildren[1].m_sLabel, L"Only a label");
+    EXPECT_TRUE(root.m_aChildren[1].IsSeparator());
+    root.m_aChildren[2].m_pfnCallback();
+    EXPECT_EQ(runs, 2);
+    // The copy is independent of the node it was made from.
+    EXPECT_EQ(root.m_aChildren[3].GetProperty(L"checked"), L"f");
+    EXPECT_TRUE(labelled.GetProperty(L"checked").empty());
 }
 
 TEST(MenusCommandNode, CheckedPropertyBecomesStateWordInLabel)
@@ -85,7 +129,7 @@ TEST(MenusCommandNode, CheckedPropertyBecomesStateWordInLabel)
         zsCommandNode node(L"Wrap", nullptr, "Wrap");
         node.SetDescription(L"Wraps lines");
         if (c.checked)
-            node.m_mProperties[L"checked"] = c.checked;
+            node.m_Properties[L"checked"] = c.checked;
         const zsCommandItemLook look = zGetCommandItemLook(node);
         EXPECT_EQ(look.sLabel, c.label);
         EXPECT_EQ(look.bCheckItem, c.checkItem);
@@ -197,7 +241,7 @@ TEST(MenusDispatch, CommandNodesBindTheirCallbackOrMethod)
     zsCommandNode variantFlag(L"Mark", &target, "Mark");
     variantFlag.m_bVariantCall = true;
     zsCommandNode callbackWins(L"Both", &target, "Sort");
-    callbackWins.m_fnCallback = [&] { ++callbackRuns; };
+    callbackWins.m_pfnCallback = [&] { ++callbackRuns; };
     zsCommandNode noMethod(L"Empty", &target, "");
 
     zcCommandTable table;

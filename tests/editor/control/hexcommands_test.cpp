@@ -102,10 +102,10 @@ TEST(CommandMenus, NodeCommandsNameTheNodeByReferenceAndRunThroughTheTable)
     zGenerateCommandsNode(s.entry, nodes);
     ASSERT_EQ(nodes.size(), 5u);
     EXPECT_EQ(nodes[0].m_sMethod, "ShowNodeInfo");
-    EXPECT_EQ(nodes[0].zGetCommandProperty(L"description"), L"Show technical information about node");
+    EXPECT_EQ(nodes[0].GetProperty(L"description"), L"Show technical information about node");
     for (const zsCommandNode& n : nodes) {
         EXPECT_EQ(n.m_pInterface, s.Find("NodeCommand"));
-        EXPECT_EQ(n.m_aStringArgs, std::vector<std::wstring>{zNodeToReference(s.entry)});
+        EXPECT_EQ(n.m_asArgs, std::vector<std::wstring>{zNodeToReference(s.entry)});
     }
     zcCommandTable table;
     ASSERT_EQ(table.SetCommandNode(1, nodes[1]), zcCommandTable::NODE_COMMAND);
@@ -134,22 +134,22 @@ TEST(CommandMenus, HamburgerItemsShowAndStoreTheirSettings)
     const zsCommandNode* mainIcons = find(L"Main toolbar icon size");
     ASSERT_NE(mainIcons, nullptr);
     ASSERT_EQ(mainIcons->m_aChildren.size(), 3u);
-    EXPECT_EQ(mainIcons->m_aChildren[0].zGetCommandProperty(L"checked"), L"t");  // 24 counts as automatic
-    EXPECT_EQ(mainIcons->m_aChildren[1].zGetCommandProperty(L"checked"), L"f");
-    mainIcons->m_aChildren[2].m_fnCallback();
+    EXPECT_EQ(mainIcons->m_aChildren[0].GetProperty(L"checked"), L"t");  // 24 counts as automatic
+    EXPECT_EQ(mainIcons->m_aChildren[1].GetProperty(L"checked"), L"f");
+    mainIcons->m_aChildren[2].m_pfnCallback();
     EXPECT_EQ(zGetOptions()->GetInt(L"/UserInterface", L"MainToolbarIconSize", 0), 32);
     EXPECT_EQ(s.frame.toolbarRebuilds, std::vector<bool>{true});
 
     const zsCommandNode* reduced = find(L"Snapshots Toolbar: Use reduced toolbar");
     ASSERT_NE(reduced, nullptr);
-    reduced->m_fnCallback();
+    reduced->m_pfnCallback();
     EXPECT_EQ(zGetOptions()->GetInt(L"/UserInterface", L"Snapshots", 0), 3);
 
     const bool all = zcSettings::bAllSections;
-    find(L"All section windows mode")->m_fnCallback();
+    find(L"All section windows mode")->m_pfnCallback();
     EXPECT_EQ(zcSettings::bAllSections, !all);
     zcSettings::bAllSections = all;
-    find(L"Low-power mode (this may help extend battery life if running on battery)")->m_fnCallback();
+    find(L"Low-power mode (this may help extend battery life if running on battery)")->m_pfnCallback();
     EXPECT_TRUE(s.frame.lowPower);
     // Without a selected section window the preview items are left out.
     EXPECT_EQ(find(L"Preview Area print"), nullptr);

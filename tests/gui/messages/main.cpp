@@ -362,7 +362,7 @@ void CheckCommandMenus(const wxString& pngPath)
     deep.m_aVariantArgs = {zcVariant(3)};
     zsCommandNode callback;
     callback.m_sLabel = L"Callback";
-    callback.m_fnCallback = [&] { ++callbackRuns; };
+    callback.m_pfnCallback = [&] { ++callbackRuns; };
     zsCommandNode more;
     more.m_sLabel = L"More";
     more.m_aChildren = {deep, callback};

@@ -73,6 +73,18 @@ wxRect Rect(wxWindow* w)
     return w ? w->GetRect() : wxRect();
 }
 
+/// The tree's area: its title bar right above it and the tree itself.
+wxRect TreeArea(CSection* s, const std::string& where)
+{
+    const wxRect tree = Rect(s->GetTree());
+    if (!s->GetTreeTitlePanel())
+        return tree;
+    const wxRect title = Rect(s->GetTreeTitlePanel());
+    Check(title.x == tree.x && title.width == tree.width && title.GetBottom() + 1 == tree.y,
+          where + ": the tree's title bar stands right above it");
+    return tree.Union(title);
+}
+
 /// The layout rules on the real windows of a section window laid out at its current size.
 void CheckLayoutRules(CSection* s, const std::string& where)
 {
@@ -80,7 +92,7 @@ void CheckLayoutRules(CSection* s, const std::string& where)
     const int w = std::max(client.GetWidth(), 320);
     const int h = std::max(client.GetHeight(), 280);
     const wxRect side = Rect(s->GetSidePanelSash());
-    const wxRect tree = Rect(s->GetTree());
+    const wxRect tree = TreeArea(s, where);
     const wxRect tools = Rect(s->GetEditPanelsSash());
     const wxRect preview = Rect(s->GetPreviewSash());
     Check(side.x == 0 && side.y == 0 && side.height == h, where + ": the side panel stands left, full height");
@@ -121,7 +133,7 @@ void CheckLayoutRulesWide(CSection* s, const std::string& where)
     const int w = std::max(s->GetClientSize().GetWidth(), 320);
     const int h = std::max(s->GetClientSize().GetHeight(), 280);
     long area = 0;
-    const wxRect all[] = {Rect(s->GetSidePanelSash()), Rect(s->GetTree()), Rect(s->GetEditPanelsSash()),
+    const wxRect all[] = {Rect(s->GetSidePanelSash()), TreeArea(s, where), Rect(s->GetEditPanelsSash()),
                           Rect(s->GetPreviewSash())};
     bool disjoint = true;
     for (int i = 0; i < 4; ++i) {

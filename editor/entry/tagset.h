@@ -1,0 +1,47 @@
+#pragma once
+// The nodes a user tagged in the entry tree, in tag order, to move them together. Membership is
+// decided by a node watch list, so a tagged node deleted anywhere drops out by itself.
+// Window-free; GUI thread.
+#include <functional>
+#include <memory>
+#include <vector>
+
+class zcNode;
+class zcNodeSet;
+
+class zcTagSet
+{
+public:
+    zcTagSet();
+    ~zcTagSet();
+    zcTagSet(const zcTagSet&) = delete;
+    zcTagSet& operator=(const zcTagSet&) = delete;
+
+    /// Tags the node (once); false for null.
+    bool Tag(zcNode* node);
+    /// Untags the node (its first place in the order); false when it was not tagged.
+    bool Untag(zcNode* node);
+    bool IsTagged(const zcNode* node) const;
+    /// The tagged nodes in tag order, each once, deleted ones left out (the order is rewritten so).
+    const std::vector<zcNode*>& Compact();
+    /// Untags everything and returns the nodes that were tagged.
+    std::vector<zcNode*> Clear();
+    bool HasSet() const { return m_pSet != nullptr; }
+
+private:
+    std::vector<zcNode*> m_apOrder;
+    std::unique_ptr<zcNodeSet> m_pSet;
+};
+
+class zcEntry;
+
+/// Moves the tagged nodes, in tag order, to the end of `context`'s children (`asChildren`) or
+/// just after `context` among its siblings. Needs the edit-entries right and `mayModify` of
+/// `context`'s entry (nothing moves otherwise) and `mayModify` of each other entry a tagged node
+/// comes from (its nodes stay when refused). Skips nodes that may not go there by the structure
+/// definition, and `context` itself and its ancestors. Marks every entry that gained or lost a
+/// node changed. Returns the number of nodes moved.
+int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren,
+                     const std::function<bool(zcEntry*)>& mayModify);
+/// The entries whose check-out a move of the tagged nodes to `context` needs, context's first.
+std::vector<zcEntry*> zTaggedMoveEntries(zcTagSet& tags, zcNode* context);
