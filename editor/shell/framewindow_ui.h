@@ -171,6 +171,10 @@ public:
     /// Handler of commands whose action the program does not have yet: logs that the command is
     /// not available and leaves everything as it was (a check item keeps its mark).
     void OnCommandNotAvailable(wxCommandEvent& event);
+    /// Entry > First, Previous, Next and Last: the selected section window moves its list.
+    void OnEntryMove(wxCommandEvent& event);
+    /// Edit > Copy term: the selected section window's term of its selected entry as plain text.
+    void OnEditCopyLemmaSign(wxCommandEvent& event);
 
     // ---- current document, opening, new documents, recent list, saving, closing
     // The current document (g_pDoc, editor/shell/currentdoc.h) and its driver (zApp()'s current
