@@ -343,6 +343,9 @@ void CSection::CreateEditNotebook()
     m_pAttributes1->CreateIncompleteCheckBox(m_pDoc);
     m_pAttributes1->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
     m_pAttributes2->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
+    // The panels' edits are this window's own: the entry side keeps the panels as they are.
+    m_pAttributes1->SetEditSender(this);
+    m_pAttributes2->SetEditSender(this);
     m_pAttributes1->SetRefusedCallback(
         [this](zcEntry* entry, int status) { UpdateSectionUIIfEntryChanged(entry, status); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
@@ -523,9 +526,12 @@ void CSection::DoUnderline()
     SendStylingKey(21);
 }
 
-void CSection::OnAttributeEdited(zcNode*)
+void CSection::OnAttributeEdited(zcNode* node)
 {
-    // The entry list's rows and the preview show the edited entry again.
+    // The entry list's rows and the preview show the edited entry again; the panels keep their
+    // rows (the entry side took the edit as this window's own).
+    if (zcEntry* entry = node ? zGetNodeEntry(node) : nullptr)
+        m_pEntries->UpdateLemmaListOnEntryChange(entry);
     m_bRefreshListRows = true;
     RefreshPreview();
 }
