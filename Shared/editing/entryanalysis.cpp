@@ -295,6 +295,16 @@ std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name)
     return std::wstring();
 }
 
+namespace
+{
+zLemmaSignChangedListener g_pfnLemmaSignChanged = nullptr;
+} // namespace
+
+void zSetLemmaSignChangedListener(zLemmaSignChangedListener listener)
+{
+    g_pfnLemmaSignChanged = listener;
+}
+
 void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affected)
 {
     zcLanguage* section = entry ? entry->GetLanguage() : nullptr;
@@ -303,7 +313,10 @@ void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affe
         return;
     }
     std::vector<zcEntry*> local;
-    section->OnLemmaSignChanged(entry, affected ? *affected : local, !flag);
+    std::vector<zcEntry*>& changed = affected ? *affected : local;
+    section->OnLemmaSignChanged(entry, changed, !flag);
+    if (g_pfnLemmaSignChanged)
+        g_pfnLemmaSignChanged(entry, changed, flag);
 }
 
 void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty)

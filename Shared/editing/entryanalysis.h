@@ -78,7 +78,12 @@ std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name)
 /// Re-sorts the entry into its section after its lemma sign changed, fixing homonym numbers
 /// unless `flag`; `affected` receives the entries whose place or number changed. Logs a warning
 /// for an entry outside any section.
+/// Then tells the listener (the first window showing the section follows in its entry list).
 void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affected = nullptr);
+/// Who follows lemma-sign changes made through zLemmaSignHasChanged: the entry, the entries whose
+/// place or number changed, and the flag. Null: nobody.
+using zLemmaSignChangedListener = void (*)(zcEntry* entry, const std::vector<zcEntry*>& affected, bool flag);
+void zSetLemmaSignChangedListener(zLemmaSignChangedListener listener);
 /// After a new lemma was inserted: dirty flag (setDirty), homonym numbers, Evt_LemmaInserted and
 /// Evt_LemmaHomNumChanged for each renumbered entry.
 void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty);

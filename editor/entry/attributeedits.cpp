@@ -13,6 +13,9 @@
 
 namespace
 {
+// The sender the edits announce their entry change with (zcEditSenderScope).
+void* g_pEditSender = nullptr;
+
 zcAttribute* AttributeOf(zcNode* node, moID attrID)
 {
     zcElement* elem = node ? node->GetElement() : nullptr;
@@ -44,7 +47,7 @@ void Announce(zcDocument* doc, zcNode* node)
         entry->SetChanged(true, true);
         doc->SetDirty();
         zNodeModified(doc, node, true, true);
-        Evt_EntryChanged.Trigger(nullptr, entry);
+        Evt_EntryChanged.Trigger(g_pEditSender, entry);
     }
 }
 
@@ -65,6 +68,16 @@ int LeadingInteger(const std::wstring& text)
     return static_cast<int>(negative ? -value : value);
 }
 } // namespace
+
+zcEditSenderScope::zcEditSenderScope(void* sender) : m_pPrevious(g_pEditSender)
+{
+    g_pEditSender = sender;
+}
+
+zcEditSenderScope::~zcEditSenderScope()
+{
+    g_pEditSender = m_pPrevious;
+}
 
 bool zMayEditNodeField(zcNode* node, moID attrID)
 {

@@ -11,6 +11,21 @@
 class zcDocument;
 class zcNode;
 
+/// While it lives, the edits below announce their entry change as sent by `sender`: the window
+/// whose panels make the edit names itself, so it takes the change as its own and keeps its
+/// panels' rows (other windows still follow). Scopes nest; without one the sender is null.
+class zcEditSenderScope
+{
+public:
+    explicit zcEditSenderScope(void* sender);
+    ~zcEditSenderScope();
+    zcEditSenderScope(const zcEditSenderScope&) = delete;
+    zcEditSenderScope& operator=(const zcEditSenderScope&) = delete;
+
+private:
+    void* m_pPrevious;
+};
+
 /// May the current user change this attribute of this node (document editable, edit right on
 /// the field)? With attrID 0 the node's text content is meant.
 bool zMayEditNodeField(zcNode* node, moID attrID);

@@ -204,6 +204,7 @@ void CAttributes1::OnIncomplete(wxCommandEvent& event)
                                                      : nullptr;
     if (!entry || !attr)
         return;
+    const zcEditSenderScope sender(m_pEditSender);
     if (zEditAttributeText(entry, attr->GetID(), checked ? L"1" : L"0")) {
         // The flag's own row shows the new value.
         const int row = FindRow(entry, zeF1RowKind::Text, attr->GetID());
@@ -472,6 +473,7 @@ void CAttributes1::OnTextChanged(wxCommandEvent& event)
         return;
     zsF1RowPlan& plan = row->m_Plan;
     const std::wstring text = event.GetString().ToStdWstring();
+    const zcEditSenderScope sender(m_pEditSender);
     bool done = false;
     if (plan.m_eKind == zeF1RowKind::CData) {
         done = zEditCData(plan.m_pNode, text);
@@ -514,6 +516,7 @@ void CAttributes1::OnChoice(wxCommandEvent& event)
         return;
     const int s = event.GetSelection();
     const int itemID = s <= 0 ? 0 : attr->GetList()->GetItemID(static_cast<unsigned>(s - 1));
+    const zcEditSenderScope sender(m_pEditSender);
     if (row->m_Plan.m_eKind == zeF1RowKind::NewChoice) {
         zsF1RowPlan& plan = row->m_Plan;
         zcNode* created = zCreateListElemFromNewBox(plan.m_pNode, plan.m_nElemID, plan.m_nAttrID, itemID);
@@ -582,6 +585,7 @@ void CAttributes1::OnBrowse(wxCommandEvent& event)
         break;
     }
     const wxString name = wxFileName(dialog.GetPath()).GetFullName();
+    const zcEditSenderScope sender(m_pEditSender);
     if (!zEditAttributeText(row->m_Plan.m_pNode, attr->GetID(), name.ToStdWstring()))
         return;
     if (auto* text = dynamic_cast<wxTextEntry*>(row->m_pControl))
@@ -597,6 +601,7 @@ void CAttributes1::OnNewTextTyped(void* owner, void* data, int, ZDXMLEditor* con
         return;
     zsF1RowPlan& plan = row->m_Plan;
     const int first = plan.m_nElemID ? 0 : plan.m_pNode->GetNumChildren();
+    const zcEditSenderScope sender(panel->m_pEditSender);
     zcNode* target = zCreateFromNewBox(plan.m_pNode, plan.m_nElemID, 0, text);
     if (!target) {
         panel->CallAfter([panel, control] {

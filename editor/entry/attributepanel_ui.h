@@ -38,6 +38,9 @@ public:
     /// Called when a keystroke was refused because the entry could not be checked out, with the
     /// entry and the check-out status (the section window then shows the entry as it now is).
     void SetRefusedCallback(std::function<void(zcEntry*, int)> callback) { m_fnRefused = std::move(callback); }
+    /// The window the panel's edits are announced from (zcEditSenderScope): that window keeps
+    /// the panel's rows after them.
+    void SetEditSender(void* sender) { m_pEditSender = sender; }
 
     /// Reads the configuration for the document (options and its "AutoNewEditControls" lines).
     void LoadF1Settings(zcDocument* doc);
@@ -90,4 +93,5 @@ private:
     zcEntry* m_pEntry = nullptr;  ///< the entry of the last rebuild
     std::function<void(zcNode*)> m_fnEdited;
     std::function<void(zcEntry*, int)> m_fnRefused;
+    void* m_pEditSender = nullptr;
 };

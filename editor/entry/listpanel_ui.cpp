@@ -152,6 +152,7 @@ void CAttributes2::OnCheckLists(wxCommandEvent& event)
     const unsigned item = static_cast<unsigned>(event.GetInt());
     const int itemID = attr->GetList()->GetItemID(item);
     const bool checked = c.m_pList->IsChecked(item);
+    const zcEditSenderScope sender(m_pEditSender);
     if (zEditMultiListItem(c.m_Plan.m_pNode, c.m_Plan.m_nAttrID, itemID, checked)) {
         if (m_fnEdited)
             m_fnEdited(c.m_Plan.m_pNode);

@@ -24,6 +24,9 @@ public:
 
     /// Called after every edit the panel made, with the edited node.
     void SetEditedCallback(std::function<void(zcNode*)> callback) { m_fnEdited = std::move(callback); }
+    /// The window the panel's edits are announced from (zcEditSenderScope): that window keeps
+    /// the panel's rows after them.
+    void SetEditSender(void* sender) { m_pEditSender = sender; }
 
     /// Replaces every column by the planned ones (at most 1200).
     void SetColumns(zcDocument* doc, const std::vector<zsF2ColumnPlan>& columns);
@@ -56,4 +59,5 @@ private:
     std::vector<Column> m_aColumns;
     int m_nColumnWidth = 120;
     std::function<void(zcNode*)> m_fnEdited;
+    void* m_pEditSender = nullptr;
 };

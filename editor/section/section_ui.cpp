@@ -20,13 +20,16 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/section/sectionlayout.h"
+#include "editor/section/sectionlist_ui.h"
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/section/sectionsettings.h"
 #include "editor/section/sectionwindowctrl.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/toolbars_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
@@ -67,6 +70,8 @@ enum
     ID_ENTRY_NEXT = 12402,
     ID_ENTRY_LAST = 12403,
     ID_ENTRY_LUA = 12404,
+    ID_READER_ENTRY_FIRST = 12395,  // the reader's frame numbers its entry moves from here
+    ID_READER_ENTRY_LAST = 12398,
     ID_SASH_PREVIEW = 20999,
     ID_SASH_SIDE = 21001,
     ID_SASH_EDIT = 21002,
@@ -133,7 +138,19 @@ wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_BUTTON(ID_BUTTON_DELETE, CSection::OnEntryButton)
     EVT_BUTTON(ID_BUTTON_REVERSE, CSection::OnEntryButton)
     EVT_MENU_RANGE(ID_TAB_F1, ID_TAB_F7, CSection::OnNotebookPage)
-    EVT_MENU_RANGE(ID_GOTO_QUICKSEARCH, ID_GOTO_ENTRYLIST, CSection::OnNotAvailableCommand)
+    EVT_MENU(ID_GOTO_QUICKSEARCH, CSection::OnGotoQuickSearch)
+    EVT_MENU(ID_GOTO_ENTRYLIST, CSection::OnGotoLemmaList)
+    EVT_MENU_RANGE(ID_ENTRY_FIRST, ID_ENTRY_LAST, CSection::OnEntryMove)
+#ifdef ZD_READER
+    EVT_MENU_RANGE(ID_READER_ENTRY_FIRST, ID_READER_ENTRY_LAST, CSection::OnEntryMove)
+#endif
+    EVT_LIST_ITEM_SELECTED(ID_ENTRY_LIST, CSection::OnListEntry)
+    EVT_LIST_COL_END_DRAG(ID_ENTRY_LIST, CSection::OnEntryListColumnUserResized)
+    EVT_LIST_ITEM_SELECTED(ID_RECENT_LIST, CSection::OnMRU)
+    EVT_LIST_ITEM_ACTIVATED(ID_RECENT_LIST, CSection::OnMRU)
+    EVT_TEXT(ID_QUICK_SEARCH, CSection::OnQuickSearchChange)
+    EVT_TIMER(ID_TIMER_SELECT, CSection::OnSelectBySearchStringTimer)
+    EVT_CHAR_HOOK(CSection::OnCharHook)
     EVT_MENU_RANGE(ID_INSERT_TE, ID_ENTRY_LUA, CSection::OnNotAvailableCommand)
     EVT_SASH_DRAGGED_RANGE(ID_SASH_PREVIEW, ID_SASH_EDIT, CSection::OnSashEvent)
 wxEND_EVENT_TABLE()
@@ -168,6 +185,11 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     auto& sections = zZedraApp()->aSections;
     const int index = GetSectionIndex();
     m_nSectionRecord = index;
+    m_pEntriesView = std::make_unique<CSectionEntriesView>(this);
+    m_pEntries = std::make_unique<zcSectionEntries>(doc, section, this, m_pEntriesView.get(), index);
+    m_pEntries->SetSortByAttr(g_pIndexByAttribute);
+    m_pEntries->SetIndexByLanguageSource([] { return g_sIndexByLanguage; });
+    zFollowLemmaSignChanges();
     if (index >= 0 && static_cast<size_t>(index) < sections.size())
         sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;
     m_FocusTimer.SetOwner(this, ID_TIMER_FOCUS);
@@ -198,6 +220,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     OnPrivilegesChanged();
     m_bAsyncRebuildAttributes = false;
     Subscribe();
+    m_pEntries->RegisterEventHandlers();
     m_hOptionsHook = std::make_shared<zOptionsChangeFunction>(
         [this](const zcProperty& property, const std::wstring& value) { OnOptionChanged(property, value); });
     options->AddChangeCallback(m_hOptionsHook);
@@ -216,6 +239,9 @@ CSection::~CSection()
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();
+    m_pEntries->UnregisterEventHandlers();
+    if (m_pEntryList)
+        m_pEntryList->SetEntries(nullptr);
     m_pSelectedEntry = nullptr;
     m_pSelectedNode = nullptr;
     // The section record of the application context, by the index the window was built with (the
@@ -254,7 +280,8 @@ void CSection::CreateSidePanel()
 #endif
     m_pQuickSearch = new CTextCtrl(panel, ID_QUICK_SEARCH, false, wxString(), nullptr);
 
-    m_pEntryList = new CZDListCtrl(panel, ID_ENTRY_LIST);
+    m_pEntryList = new CZDListCtrl(this, panel, ID_ENTRY_LIST, m_bTermDocument);
+    m_pEntryList->SetEntries(m_pEntries.get());
     if (m_bTermDocument) {
         wxConfigBase* config = g_pConfig;
         long col0 = 0;
@@ -317,6 +344,9 @@ void CSection::CreateEditNotebook()
     m_pAttributes1->CreateIncompleteCheckBox(m_pDoc);
     m_pAttributes1->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
     m_pAttributes2->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
+    // The panels' edits are this window's own: the entry side keeps the panels as they are.
+    m_pAttributes1->SetEditSender(this);
+    m_pAttributes2->SetEditSender(this);
     m_pAttributes1->SetRefusedCallback(
         [this](zcEntry* entry, int status) { UpdateSectionUIIfEntryChanged(entry, status); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
@@ -427,21 +457,11 @@ int CSection::GetNumEntries() const
 
 void CSection::SetSelectedEntry(zcEntry* entry, bool refresh)
 {
-    m_pSelectedEntry = entry;
-    m_pSelectedNode = entry;
-    m_nWordCount = -1;
-    m_bRecountWords = true;
-    auto& sections = zZedraApp()->aSections;
-    const int index = m_nSectionRecord;
-    if (index >= 0 && static_cast<size_t>(index) < sections.size()) {
-        sections[static_cast<size_t>(index)].pSelectedEntry = entry;
-        sections[static_cast<size_t>(index)].pSelectedNode = entry;
-    }
+    // Through the entry side: the entry's row is selected and the window follows
+    // (OnEntriesSelectionChanged).
+    m_pEntries->SetSelectedEntry(entry ? static_cast<unsigned>(entry->GetID()) : 0u, refresh);
     if (refresh)
         RefreshPreview();
-    UpdateEntryButtons();
-    RecreateLemmaTree();
-    RebuildAttributes(false);
 }
 
 void CSection::RebuildAttributes(bool keepScrollPosition)
@@ -498,9 +518,12 @@ void CSection::DoUnderline()
     SendStylingKey(21);
 }
 
-void CSection::OnAttributeEdited(zcNode*)
+void CSection::OnAttributeEdited(zcNode* node)
 {
-    // The entry list's rows and the preview show the edited entry again.
+    // The entry list's rows and the preview show the edited entry again; the panels keep their
+    // rows (the entry side took the edit as this window's own).
+    if (zcEntry* entry = node ? zGetNodeEntry(node) : nullptr)
+        m_pEntries->UpdateLemmaListOnEntryChange(entry);
     m_bRefreshListRows = true;
     RefreshPreview();
 }
@@ -521,17 +544,12 @@ void CSection::OnWindowClosing()
 
 void CSection::OnDocumentSaved()
 {
-    zcLog::LogStr("EntriesSaved");
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_bDocumentWasSaved = true;
+    m_pEntries->OnDocumentSaved();
 }
 
 bool CSection::TakeEntriesSaved()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    const bool saved = m_bDocumentWasSaved;
-    m_bDocumentWasSaved = false;
-    return saved;
+    return m_pEntries->TakeDocumentSaved();
 }
 
 void CSection::NotAvailable(const char* method) const
@@ -568,7 +586,7 @@ void CSection::RefreshEverything()
     SetSelectedEntry(nullptr, false);
     zcLog::LogStr("RefreshEverything:SetSelectedEntry:Done");
     zcLog::LogStr("RefreshEverything:RebuildLemmaList");
-    NotAvailable("CSection::RebuildLemmaList");
+    m_pEntries->RebuildLemmaList();
     zcLog::LogStr("RefreshEverything:RebuildLemmaList:Done");
     zcLog::LogStr("RefreshEverything:RebuildRefCache");
     zcStopWatch watch;
@@ -577,12 +595,6 @@ void CSection::RefreshEverything()
     moLog("Section:RebuildRefCache: %d ms [Load time]", static_cast<int>(watch.GetTime()));
     m_bRefreshPreview = true;
     m_bRefreshListRows = true;
-}
-
-void CSection::DoUIHandlingForDocumentWasSaved()
-{
-    TakeEntriesSaved();
-    NotAvailable("CSection::DoUIHandlingForDocumentWasSaved");
 }
 
 void CSection::SectOnIdle(wxIdleEvent& event)
@@ -595,13 +607,7 @@ void CSection::SectOnIdle(wxIdleEvent& event)
             SetSelectedEntry(m_pSelectedEntry, true);
         m_pEntryToReselect = nullptr;
     }
-    bool saved = false;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        saved = m_bDocumentWasSaved;
-    }
-    if (saved)
-        DoUIHandlingForDocumentWasSaved();
+    m_pEntries->HandlePendingSave();
     if (m_bAsyncRebuildAttributes) {
         zcLog::LogStr("DoAsyncRebuildAttributes");
         m_bAsyncRebuildAttributes = false;
@@ -879,14 +885,7 @@ void CSection::SetupXMLEditControl()
 
 void CSection::UpdateSectionUIIfEntryChanged(zcEntry* entry, int status)
 {
-    if (status != CHANGEDSTATUS_CHANGEDELSEWHERE)
-        return;
-    if (entry && entry == m_pSelectedEntry) {
-        NotAvailable("CSection::SetSelectedNode");
-        RefreshControls(true, true, true, true);
-    }
-    if (entry)
-        NotAvailable("CSection::UpdateLemmaListOnEntryChange");
+    m_pEntries->UpdateSectionUIIfEntryChanged(entry, status);
 }
 
 void CSection::OnNotebookPage(wxCommandEvent& event)
@@ -975,17 +974,11 @@ void CSection::LoadSelection()
     if (!m_bLanguageSection)
         return;
     auto* language = static_cast<zcLanguage*>(m_pLanguage);
-    if (m_pRecentList) {
-        m_pRecentList->Freeze();
-        for (uint32_t id : zSplitRecentEntryIDs(recent)) {
-            zcEntry* entry = language->FindEntryByID(id);
-            if (!entry)
-                continue;
-            const long row = m_pRecentList->InsertItem(m_pRecentList->GetItemCount(), wxString(entry->GetLemmaSignL()));
-            m_pRecentList->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(entry));
-        }
-        m_pRecentList->Thaw();
-    }
+    std::vector<zcEntry*> entries;
+    for (uint32_t id : zSplitRecentEntryIDs(recent))
+        if (zcEntry* entry = language->FindEntryByID(id))
+            entries.push_back(entry);
+    m_pEntries->SetRecentEntries(entries);
     if (selected)
         if (zcEntry* entry = language->FindEntryByID(selected))
             SetSelectedEntry(entry, true);

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,6 +45,9 @@ class CHtmlProvider;
 class CPreviewAreaController;
 class CSectionPreviewHost;
 class CTextCtrl;
+class CSectionEntriesView;
+class wxListEvent;
+class zcSectionEntries;
 class ZDXMLEditor;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost
@@ -169,6 +171,29 @@ public:
     /// The document's data source is about to be deleted: saves the selection.
     void OnIODelete();
 
+    // ---- entry list, selection, quick search and recent entries (the entry side lives in
+    // zcSectionEntries; these are the window's ends of it)
+    zcSectionEntries* GetEntries() const { return m_pEntries.get(); }
+    CZDListCtrl* GetEntryList() const { return m_pEntryList; }
+    CTextCtrl* GetQuickSearch() const { return m_pQuickSearch; }
+    /// Moves the list selection: first, last, next or previous row (no wrapping).
+    void EntryFirst() override;
+    void EntryLast() override;
+    void EntryNext() override;
+    void EntryPrevious() override;
+    std::wstring GetSelectedEntryTerm() const override;
+    void SelectBySearchString(const std::wstring& text);
+    void ClearQuickSearch();
+    std::wstring GetQuickSearchText() const;
+    void SetFocusToQuickSearch();
+    /// The recent-entries list shows the entries of zcSectionEntries again; labels that did not
+    /// change are left alone.
+    void RefreshMRUStrings();
+    /// The entry side changed the selection: the window follows (buttons, preview, event).
+    void OnEntriesSelectionChanged(bool fireEvent);
+    /// Escape: Shift focuses the entry list, otherwise the quick-search box with its text selected.
+    bool OnEscapeKey(wxKeyEvent& event);
+
     // The areas, for the layout and its checks.
     wxSashWindow* GetSidePanelSash() const { return m_pSashSidePanel; }
     wxSashWindow* GetPreviewSash() const { return m_pSashPreview; }
@@ -228,6 +253,15 @@ private:
     void OnNotebookPageChanged(wxBookCtrlEvent& event);
     void OnEntryButton(wxCommandEvent& event);
     void OnNotAvailableCommand(wxCommandEvent& event);
+    void OnListEntry(wxListEvent& event);
+    void OnMRU(wxListEvent& event);
+    void OnEntryListColumnUserResized(wxListEvent& event);
+    void OnQuickSearchChange(wxCommandEvent& event);
+    void OnSelectBySearchStringTimer(wxTimerEvent& event);
+    void OnEntryMove(wxCommandEvent& event);
+    void OnGotoQuickSearch(wxCommandEvent& event);
+    void OnGotoLemmaList(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnCommand(wxCommandEvent& event);
     void BindCommands();
     /// Says that a command's target is not part of this version (log and status bar).
@@ -238,7 +272,6 @@ private:
     void DestroyPreviewArea();
     void OnPreviewEvent(zcEvent* evt, void* a, void* b);
     void PreviewOnIdle(wxIdleEvent& event);
-    void DoUIHandlingForDocumentWasSaved();
 
     zcDocument* m_pDoc;
     zcNode* m_pLanguage;
@@ -294,13 +327,15 @@ private:
     bool m_bRecountWords = true;
     int m_nWordCount = -1;
     bool m_bAsyncRebuildAttributes = false;
-    bool m_bDocumentWasSaved = false;
-    std::mutex m_Mutex;
     wxTimer m_FocusTimer;
     int m_nDebugInOnIdle = 0;
     int m_nPreviewBuilds = 0;
 
     std::shared_ptr<zOptionsChangeFunction> m_hOptionsHook;
+
+    friend class CSectionEntriesView;
+    std::unique_ptr<CSectionEntriesView> m_pEntriesView;
+    std::unique_ptr<zcSectionEntries> m_pEntries;  ///< destroyed before the view it reports to
 
     wxDECLARE_EVENT_TABLE();
 };

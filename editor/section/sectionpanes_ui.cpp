@@ -3,11 +3,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CZDListCtrl::CZDListCtrl(wxWindow* parent, wxWindowID id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL)
-{
-}
-
 CSearch::CSearch(CSection*, wxWindow* parent)
     : wxPanel(parent, wxID_ANY)
 {

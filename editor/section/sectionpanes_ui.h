@@ -13,16 +13,11 @@
 // F1 and F2: the attribute panel and the list panel of the selected node.
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/listpanel_ui.h"
+#include "Shared/controls/textctrl_ui.h"
+#include "editor/section/entrylist_ui.h"
 
 class CSection;
 class wxStaticText;
-
-/// The entry list (id 7000): a report-style list, one row per entry once its rows arrive.
-class CZDListCtrl : public wxListCtrl
-{
-public:
-    CZDListCtrl(wxWindow* parent, wxWindowID id);
-};
 
 /// F3: the section search.
 class CSearch : public wxPanel

@@ -20,6 +20,7 @@
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "quendle/base/globals.h"
@@ -172,11 +173,8 @@ void CSection::RecreateLemmaTree()
 
 void CSection::TreeHostSetSelectedNode(zcNode* node)
 {
-    m_pSelectedNode = node;
-    auto& sections = zZedraApp()->aSections;
-    if (m_nSectionRecord >= 0 && static_cast<size_t>(m_nSectionRecord) < sections.size())
-        sections[static_cast<size_t>(m_nSectionRecord)].pSelectedNode = node;
-    NotAvailable("CSection::RebuildAttributes");
+    // Through the entry side, which keeps the application's record and tells the window.
+    m_pEntries->SetSelectedNode(node, true);
 }
 
 void CSection::TreeHostReselectEntry()
@@ -195,12 +193,9 @@ void CSection::TreeHostSelectedEntryHasChanged()
 {
     if (!m_pSelectedEntry)
         return;
-    m_pSelectedEntry->SetChanged(true, true);
+    // Marks it changed, refreshes its rows and the preview and marks the document dirty.
+    m_pEntries->SelectedEntryHasChanged(true);
     m_bRecountWords = true;
-    m_bRefreshPreview = true;
-    m_bRefreshListRows = true;
-    if (m_pDoc)
-        m_pDoc->SetDirty();
 }
 
 void CSection::MiniConfig_TreeView()

@@ -1,6 +1,7 @@
 // The main frame's static command table: every command id of the menus, toolbars, start page and
 // scripts routed to the handler that carries it out. Commands whose action the program does not
 // have yet go to OnCommandNotAvailable, which logs them and changes nothing.
+#include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -51,7 +52,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_UNDERLINE, CFrameWindow::OnEditStyling)
     EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnEditCopyLemmaSign)
     EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_COPY_ENTRY_XML, CFrameWindow::OnGenericCommand)
@@ -83,10 +84,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_REVERSE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_TOGGLE_INCOMPLETE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_FIRST, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_PREVIOUS, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_NEXT, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_LAST, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU_RANGE(ID_ENTRY_FIRST, ID_ENTRY_LAST, CFrameWindow::OnEntryMove)
     EVT_MENU(ID_ENTRY_WEBSEARCH, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_IMAGESEARCH, CFrameWindow::OnCommandNotAvailable)
     // Dictionary
@@ -186,6 +184,36 @@ void CFrameWindow::OnEditStyling(wxCommandEvent& event)
         section->DoItalics();
     else
         section->DoUnderline();
+}
+
+void CFrameWindow::OnEntryMove(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == ID_ENTRY_FIRST)
+        zLogUsage("ui,CFrameWindow::OnEntryFirst");
+    else if (id == ID_ENTRY_LAST)
+        zLogUsage("ui,CFrameWindow::OnEntryLast");
+    CSectionWindow* window = GetSelectedSectionWindow();
+    if (!window)
+        return;
+    if (id == ID_ENTRY_FIRST)
+        window->EntryFirst();
+    else if (id == ID_ENTRY_PREVIOUS)
+        window->EntryPrevious();
+    else if (id == ID_ENTRY_NEXT)
+        window->EntryNext();
+    else if (id == ID_ENTRY_LAST)
+        window->EntryLast();
+}
+
+void CFrameWindow::OnEditCopyLemmaSign(wxCommandEvent&)
+{
+    zLogUsage("ui,CFrameWindow::OnEditCopyLemmaSign");
+    CSectionWindow* window = GetSelectedSectionWindow();
+    if (!window || !window->GetSelectedEntry() || !wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString(window->GetSelectedEntryTerm())));
+    wxTheClipboard->Close();
 }
 
 void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)

@@ -177,6 +177,10 @@ public:
     void OnFormatShowAll(wxCommandEvent& event);
     /// Format > Preview all style sets (stored).
     void OnFormatPreviewAllStyleSets(wxCommandEvent& event);
+    /// Entry > First, Previous, Next and Last: the selected section window moves its list.
+    void OnEntryMove(wxCommandEvent& event);
+    /// Edit > Copy term: the selected section window's term of its selected entry as plain text.
+    void OnEditCopyLemmaSign(wxCommandEvent& event);
 
     // ---- current document, opening, new documents, recent list, saving, closing
     // The current document (g_pDoc, editor/shell/currentdoc.h) and its driver (zApp()'s current

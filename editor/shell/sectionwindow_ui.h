@@ -40,6 +40,15 @@ public:
     virtual bool TakeEntriesSaved() = 0;
     /// Requests a full preview refresh on the next idle pass.
     virtual void RefreshPreview() = 0;
+    /// The Entry menu's moves through the entry list: its first, previous, next or last row
+    /// (no wrapping) becomes the selected entry.
+    virtual void EntryFirst() = 0;
+    virtual void EntryPrevious() = 0;
+    virtual void EntryNext() = 0;
+    virtual void EntryLast() = 0;
+    /// The selected entry's term (its lemma sign; in a termbase its indexed term); empty without
+    /// a selected entry.
+    virtual std::wstring GetSelectedEntryTerm() const = 0;
     /// The frame's commands for the current section window: by command kind (0 next filter
     /// match, 1 copy the entry list, 3 copy the entry's XML, 5 paste corpus examples) and by
     /// command id (the tree view, the preview's focus, the section's own menus). A window

@@ -5,6 +5,8 @@
 // here). With --fixture it writes a large realistic dictionary for benchmarks and load tests:
 //   zd_make_samples --fixture <entries> <file base>
 // creates <file base>.xml (native XML) and <file base>.zddict from Shared/testdata/fixture.h.
+// With --large it writes a monolingual dictionary of Greek headwords only, for the entry list:
+//   zd_make_samples --large <file.zddict> <number of entries>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/path.h"
+#include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
 namespace {
@@ -193,6 +196,42 @@ int Sample(const std::wstring& dataDir) {
   return 0;
 }
 
+// Made-up Greek headwords from syllables of the same generator; entries are appended and the
+// section sorted once (inserting each at its place would move the whole section every time).
+int Large(const std::string& file, int count) {
+  static const wchar_t* const parts[] = {L"λα", L"βεν", L"τορ", L"μι", L"σαλ", L"ρυ", L"δαι", L"κο", L"λιν",
+                                         L"θαρ", L"ε", L"κβα", L"νορ", L"ι", L"σελ", L"βα", L"ουν", L"δωρ",
+                                         L"ψη", L"χα", L"φω", L"ξε", L"γλυ", L"ζω"};
+  const int numParts = sizeof parts / sizeof parts[0];
+  zcDocument doc;
+  BaseStructure(doc, false);
+  auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+  doc.SetDictionary(dict);
+  dict->CreateMonolingual(L"Large Greek", L"Ελληνικά", 0, L"Generated headwords", L"Zedra samples");
+  zcLanguage* el = dict->GetLanguage(0);
+  el->SetAttributeDisplayByString(doc.GetDTD()->GetElementByID(ELEMID_SECTION)->FindAttributeByName(L"xml:lang"), L"el");
+  Words words;
+  for (int i = 0; i < count; ++i) {
+    std::wstring w;
+    const int syllables = 2 + (int)((words.Next() >> 12) % 3);
+    for (int k = 0; k < syllables; ++k) w += parts[(words.Next() >> 8) % numParts];
+    auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(w.c_str());
+    el->AddChildLast(e);
+  }
+  el->ResortEntries(true, false, false);
+  const std::wstring path = zFromUTF8(file);
+  std::remove(file.c_str());
+  zcZedraFile out;
+  out.SetDoc(&doc);
+  if (out.SaveAs(path) < 0) {
+    std::fprintf(stderr, "could not write %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("large: %d entries\n", el->GetNumEntries());
+  return 0;
+}
+
 }  // namespace
 
 int Fixture(int entries, const std::string& base) {
@@ -206,9 +245,12 @@ int Fixture(int entries, const std::string& base) {
 }
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--large") return Large(argv[2], std::atoi(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "--fixture") return Fixture(std::max(1, std::atoi(argv[2])), argv[3]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: zd_make_samples <data folder>\n       zd_make_samples --fixture <entries> <file base>\n");
+    std::fprintf(stderr,
+                 "usage: zd_make_samples <data folder>\n       zd_make_samples --fixture <entries> <file base>\n"
+                 "       zd_make_samples --large <file.zddict> <count>\n");
     return 2;
   }
   std::string a = argv[1];

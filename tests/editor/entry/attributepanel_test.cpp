@@ -6,11 +6,14 @@
 
 #include "entry_fixture.h"
 #include "Shared/localisation/translate.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
 #include "quendle/runtime/properties.h"
 
 #include <algorithm>
 
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -207,6 +210,33 @@ TEST_F(Edits, TextEditMarksTheEntryAndTheDocument)
   EXPECT_TRUE(always->HasChanged());
   EXPECT_TRUE(doc->IsDirty());
   EXPECT_EQ(gate.requests, 1);
+}
+
+TEST_F(Edits, EntryChangeIsAnnouncedFromTheScopesSender)
+{
+  // The window whose panel edits names itself, so it can tell its own edits from others'.
+  zcEntry* always = Lemma(0, L"always");
+  const moID incomplete = Attr(L"Lemma", L"Incomplete")->GetID();
+  int window = 0, inner = 0;
+  std::vector<void*> senders;
+  int token;
+  Evt_EntryChanged.AddHandler(&token, zEventFunction([&](zcEvent*, void* sender, void* e) {
+    if (e == always)
+      senders.push_back(sender);
+  }));
+  ASSERT_TRUE(zEditAttributeText(always, incomplete, L"1"));
+  {
+    const zcEditSenderScope outer(&window);
+    ASSERT_TRUE(zEditAttributeText(always, incomplete, L"2"));
+    {
+      const zcEditSenderScope nested(&inner);
+      ASSERT_TRUE(zEditAttributeText(always, incomplete, L"3"));
+    }
+    ASSERT_TRUE(zEditAttributeText(always, incomplete, L"4"));
+  }
+  ASSERT_TRUE(zEditAttributeText(always, incomplete, L"5"));
+  Evt_EntryChanged.RemoveHandler(&token);
+  EXPECT_EQ(senders, (std::vector<void*>{nullptr, &window, &inner, &window, nullptr}));
 }
 
 TEST_F(Edits, IntegerTakesTheLeadingNumber)

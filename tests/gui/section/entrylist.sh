@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The entry list with the sample dictionary: quick search by typing, keyboard moves in the list,
+# recent entries, focus keys and entry commands.
+# usage: entrylist.sh <zd_entrylist_scenario> <sample.zddict>
+# The simulated keys and clicks go to a display of this check's own, so that checks running
+# beside it on a shared display receive none of them.
+[ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
+source "$(dirname "$0")/common.sh"
+prog=$1 sample=$2
+cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
+ZD_LIST_SCENARIO=sample timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out" >&2
+grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
+grep -q "^PASS: a headword renamed elsewhere" "$tmp/out" || fail "the scenario did not run to its end"
+[ "$rc" -eq 0 ] || fail "exit status $rc"
+echo "entry list: quick search, keyboard moves and recent entries held"
