@@ -3,6 +3,7 @@
 // exactly the same entries (counter "xml_writer_ratio": the page's time divided by the writer's).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,42 +13,22 @@
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
 #include "quendle/model/dictionary.h"
+#include "Shared/testdata/fixture.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
 #include "quendle/xml/nativexml.h"
 
 namespace {
 
+// The realistic fixture (senses, examples, non-Latin headwords) with the default style set the
+// preview renders with; both sections together hold twice the entries asked for.
 std::unique_ptr<zcDocument> MakeDocument(int entries)
 {
     auto doc = std::make_unique<zcDocument>();
-    doc->CreateDoc(L"Zedra");
-    doc->CreateDefaultZedraDTD();
-    doc->SetupDefaultSorting();
+    zBuildFixtureDictionary(*doc, 2 * entries);
     auto* styles = new zcStyles(L"Default");
     doc->AddStyleSet(styles);
     zCreateDefaultStyles(doc.get(), styles);
-    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
-    doc->SetDictionary(dict);
-    dict->CreateMonolingual(L"Bench", L"English", 0, L"", L"");
-    zcLanguage* en = dict->GetLanguage(0);
-    zcElement* example = doc->GetDTD()->GetElementByID(ELEMID_EXAMPLE);
-    zcAttribute* sentence = example->FindAttributeByName(L"Sentence");
-    for (int i = 0; i < entries; ++i) {
-        auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
-        e->SetLemmaSign((L"word" + std::to_wstring(i)).c_str());
-        for (int s = 0; s < 2; ++s) {
-            zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
-            zcNode* te = doc->AllocateElementByID(ELEMID_TE);
-            te->AddChildLast(doc->AllocateTextNodeWithValue(L"translation <" + std::to_wstring(s) + L"> & more"));
-            sense->AddChildLast(te);
-            zcNode* ex = doc->AllocateElementByID(ELEMID_EXAMPLE);
-            ex->SetAttributeS(sentence, L"An %iexample%i sentence with \"quotes\".");
-            sense->AddChildLast(ex);
-            e->AddChildLast(sense);
-        }
-        en->AddChildLast(e);
-    }
     return doc;
 }
 
@@ -68,9 +49,9 @@ void BM_PreviewPage(benchmark::State& state)
 {
     if (!g_FormattedExporterRegistry.IsValidExporterID(0))
         g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Default", [] { return new zcExportFormatted; });
-    const int n = (int)state.range(0);
-    auto doc = MakeDocument(n);
+    auto doc = MakeDocument((int)state.range(0));
     zcLanguage* language = doc->GetDictionary()->GetLanguage(0);
+    const int n = std::min((int)state.range(0), (int)language->GetNumEntries());
     zsPreviewPageState page;
     page.pDoc = doc.get();
     page.pLanguage = language;
