@@ -17,10 +17,10 @@ void CController::DoTagCommand(int kind)
     zcDebugContext context(L"DoTagCommand_" + std::to_wstring(kind));
     if (!m_pFrame || !zApp()->GetCurrentDoc())
         return;
-    const char* name = zTagCommandName(kind);
-    if (!name)
+    const char* record = zTagCommandUsageRecord(kind);
+    if (!record)
         return;
-    zLogUsage((std::string("cmd,") + name).c_str());
+    zLogUsage(record);
     const std::vector<zcTagCommandTarget*> all = zGetTagCommandTargets(m_pFrame);
     std::vector<zcTagCommandTarget*> targets;
     if (kind < 5) {

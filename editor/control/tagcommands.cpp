@@ -62,14 +62,15 @@ void zDoSectionCommand(zcTagCommandTarget* target, int kind)
     }
 }
 
-const char* zTagCommandName(int kind)
+const char* zTagCommandUsageRecord(int kind)
 {
-    static const char* const kNames[] = {
-        "TAG_ALLSECTIONS_TAGALL",      "TAG_ALLSECTIONS_TAGRANGE",      "TAG_ALLSECTIONS_CLEARALLTAGS",
-        "TAG_ALLSECTIONS_INVERTTAGS",  "TAG_ALLSECTIONS_FILTERTAGGED",  "TAG_CURRENTSECTION_TAGALL",
-        "TAG_CURRENTSECTION_TAGRANGE", "TAG_CURRENTSECTION_CLEARALLTAGS", "TAG_CURRENTSECTION_INVERTTAGS",
-        "TAG_CURRENTSECTION_FILTERTAGGED"};
-    return kind >= 0 && kind < 10 ? kNames[kind] : nullptr;
+    static const char* const kRecords[] = {
+        "cmd,TAG_ALLSECTIONS_TAGALL",         "cmd,TAG_ALLSECTIONS_TAGRANGE",
+        "cmd,TAG_ALLSECTIONS_CLEARALLTAGS",   "cmd,TAG_ALLSECTIONS_INVERTTAGS",
+        "cmd,TAG_ALLSECTIONS_FILTERTAGGED",   "cmd,TAG_CURRENTSECTION_TAGALL",
+        "cmd,TAG_CURRENTSECTION_TAGRANGE",    "cmd,TAG_CURRENTSECTION_CLEARALLTAGS",
+        "cmd,TAG_CURRENTSECTION_INVERTTAGS",  "cmd,TAG_CURRENTSECTION_FILTERTAGGED"};
+    return kind >= 0 && kind < 10 ? kRecords[kind] : nullptr;
 }
 
 bool zDeleteEntryInBatch(zcDocument* doc, zcEntry* entry, void* sender)

@@ -43,8 +43,9 @@ std::vector<zcTagCommandTarget*> zGetTagCommandTargets(zcSectionWindowSource* fr
 /// for the row repaint; tag all, tag range and clear also for the preview.
 void zDoSectionCommand(zcTagCommandTarget* target, int kind);
 
-/// The usage-log name of tag command 0..9 ("TAG_ALLSECTIONS_TAGALL" ...); null for other kinds.
-const char* zTagCommandName(int kind);
+/// The usage-log record of tag command 0..9 ("cmd," + "TAG_ALLSECTIONS_TAGALL" ...); null for
+/// other kinds.
+const char* zTagCommandUsageRecord(int kind);
 
 /// The outcome of a tagged deletion.
 struct zsTaggedDeletion

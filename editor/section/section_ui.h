@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Shared/options/options.h"
+#include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
@@ -55,7 +56,7 @@ class zcSectionFilters;
 class zcFilter;
 class ZDXMLEditor;
 
-class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget
+class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -115,7 +116,7 @@ public:
     /// `statistics` is set or no entry is selected).
     std::string CreatePreviewHtml(bool statistics);
     /// Hands a page to the preview's HTML view.
-    void DisplayHTML(const std::string& page);
+    void DisplayHTML(const std::string& page) override;
     /// The preview command interface: true when the method is one of the preview's.
     bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
     /// Prints the preview (web view only; otherwise a visible warning).
@@ -260,7 +261,7 @@ public:
     /// the preview and shows the filter in the status bar.
     void ApplySpecialFilter(zcFilter* filter);
     /// The window takes the filter and applies it.
-    void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter);
+    void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) override;
     void RemoveCurrentFilter();
     zcFilter* GetCurrentFilter() const;
 
