@@ -15,6 +15,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/progress.h"
@@ -79,18 +80,56 @@ bool zDeleteEntryInBatch(zcDocument* doc, zcEntry* entry, void* sender)
         return false;
     zcNodeSet watch;
     watch.AddNode(entry);
-    // The gate may wait for a check-out: asked before the lock is taken.
+    // The gate may wait for check-outs: every entry the deletion changes (the entry, those that
+    // refer to it, its homonyms) is asked before the lock is taken, and none changes unless all
+    // were granted.
     if (!zRequestModify(entry, true))
         return false;
+    std::vector<zcReferences*> referrers;
+    std::vector<zcReferences*> incoming;
+    doc->GetReferrers(entry->GetID(), referrers);
+    for (zcReferences* refs : referrers) {
+        zcEntry* from = zGetNodeEntry(refs);
+        if (!from || from == entry)
+            continue;  // a self-reference goes with the entry
+        if (!zRequestModify(from, true)) {
+            moLogVisibleWarning("Delete: Error: Could not check out or modify all required entries");
+            return false;
+        }
+        watch.AddNode(refs);
+        incoming.push_back(refs);
+    }
+    zcLanguage* language = zGetNodeSection(entry);
+    std::vector<zcEntry*> homonyms;
+    if (language && entry->GetHomNum() > 0) {
+        language->FindAllExactHomonyms(entry, homonyms);
+        for (zcEntry* other : homonyms)
+            if (other != entry && !zRequestModify(other, true))
+                return false;
+    }
     if (!watch.NodeInSet(entry)) {
         moLogVisibleWarning("Sorry, entry may have remotely deleted");
         return false;
     }
     zcDocumentWriteLock lock(doc);
-    zcLanguage* language = zGetNodeSection(entry);
+    for (zcReferences* refs : incoming)
+        if (watch.NodeInSet(refs)) {
+            refs->RemoveRefEntry(entry->GetID());
+            if (zcEntry* from = zGetNodeEntry(refs))
+                from->SetChanged(true, false);
+        }
     Evt_EntryPreDelete.Trigger(sender, entry);
     doc->DeleteTreeFromDoc(entry);
     doc->DeleteTreeFromMem(entry);
+    // The homonyms left are numbered again (a single one left loses its number).
+    for (zcEntry* other : homonyms)
+        if (other != entry && language->FindLemmaIndex(other) >= 0) {
+            std::vector<zcEntry*> renumbered;
+            language->FixHomonymNumbers(other, renumbered);
+            for (zcEntry* changed : renumbered)
+                changed->SetChanged(true, false);
+            break;
+        }
     if (language)
         language->m_bRebuildRefCache = true;
     doc->MarkReferencesStale();

@@ -12,6 +12,7 @@
 #include "editor/control/controller.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/settingsdialogs.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/progress.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
@@ -358,4 +359,31 @@ TEST_F(TaggedDeletion, TagCommandsReachAllSectionsOrTheSelectedOne)
     EXPECT_EQ(section.tags.size(), 1u);
     zZedraApp()->nSelectedSection = -1;
     controller.SetFrame(nullptr);
+}
+
+TEST_F(TaggedDeletion, ABatchDeletionRemovesReferencesToTheEntryAndRenumbersItsHomonyms)
+{
+    UseDriver(true);
+    zcEntry* bank1 = Entry(en, L"bank");
+    zcEntry* bank2 = Entry(en, L"bank");
+    bank1->SetHomNum(1);
+    bank2->SetHomNum(2);
+    zcEntry* river = Entry(en, L"river");
+    auto* refs = static_cast<zcReferences*>(Child(river, ELEMID_REFERENCES));
+    refs->AddRefEntry(bank1, 0);
+    doc->MarkReferencesStale();
+    river->SetChanged(false, false);
+
+    gate.refused.insert(river);  // the referring entry is checked out elsewhere: nothing changes
+    EXPECT_FALSE(zDeleteEntryInBatch(doc.get(), bank1, nullptr));
+    EXPECT_TRUE(refs->HasRefEntry(bank1->GetID()));
+    EXPECT_EQ(en->GetNumEntries(), 3);
+
+    gate.refused.clear();
+    const moID id = bank1->GetID();
+    EXPECT_TRUE(zDeleteEntryInBatch(doc.get(), bank1, nullptr));
+    EXPECT_FALSE(refs->HasRefEntry(id));
+    EXPECT_TRUE(river->HasChanged());
+    EXPECT_EQ(bank2->GetHomNum(), 0);  // the one left loses its number
+    EXPECT_TRUE(bank2->HasChanged());
 }
