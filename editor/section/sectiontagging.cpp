@@ -38,6 +38,12 @@ zcSectionTagging::zcSectionTagging(zcDocument* doc, zcNode* section, zcSectionEn
 zcSectionTagging::~zcSectionTagging()
 {
     Evt_EntryPreDelete.RemoveHandler(this);
+    // The document must not keep the filter that goes with this object.
+    if (m_pDoc && Language()) {
+        const unsigned index = static_cast<unsigned>(std::max(m_pSection->FindOurIndex(), 0));
+        if (m_pDoc->GetCurrentFilter(index) == &m_Filter)
+            m_pDoc->SetFilter(index, nullptr);
+    }
 }
 
 zcLanguage* zcSectionTagging::Language() const

@@ -132,6 +132,10 @@ TEST_F(SectionTagging, TheTaggedFilterFollowsTagsMadeAfterItWasApplied)
     filters->RemoveCurrentFilter();
     EXPECT_EQ(view.rows, 5u);
     EXPECT_EQ(doc->GetCurrentFilter(0), nullptr);
+    // A window that goes while its tagged filter is current leaves no filter behind.
+    filters->ApplySpecialFilter(tagging->GetTaggedFilter());
+    tagging.reset();
+    EXPECT_EQ(doc->GetCurrentFilter(0), nullptr);
 }
 
 TEST_F(SectionTagging, TemporaryFiltersStayOwnedByTheWindowUntilItGoes)
