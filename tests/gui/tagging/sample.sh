@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Three entries of the sample tagged through Edit > Tag, then Edit > Tag (current section) >
 # Filter tagged: the list shows exactly them; View tagged shows them in the preview; untagging
-# and clearing follow.
+# and clearing follow. The similar-subtree filter, statistics page and Filter link of a sense.
 # usage: sample.sh <zd_tagging_scenario> <sample.zddict>
 check=tagging-sample
 screen=1280x1024x24
@@ -12,6 +12,6 @@ ZD_TAG_SCENARIO=sample timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddi
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: Clear tags (all sections) empties the set" "$tmp/out" || fail "the scenario did not run to its end"
+grep -q "^PASS: the first form's Filter link filters both section windows" "$tmp/out" || fail "the scenario did not run to its end"
 [ "$rc" -eq 0 ] || fail "exit status $rc"
 exit 0

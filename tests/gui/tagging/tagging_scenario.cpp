@@ -20,6 +20,8 @@
 #include <string>
 
 #include "../messages/dialogdriver.h"
+#include "editor/control/controller.h"
+#include "editor/control/subtreeforms.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -31,6 +33,8 @@
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/noderef.h"
+#include "quendle/runtime/interface.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
@@ -138,6 +142,57 @@ void CheckSample(CFrameWindow* frame)
           "Clear tags (all sections) empties the set");
 }
 
+/// The "controller" interface's similar-subtree commands on a sense of the sample:
+/// the list shows the entries with a sense of that form; the statistics page appears in the
+/// preview, and its "Filter" link's filter reaches every section window.
+void CheckSimilarSubtrees(CFrameWindow*)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcInterface* controller = zcInterfaceRegistry::FindNamedInterface("controller");
+    // The first sense whose form some entries have and others do not.
+    zcNode* sense = nullptr;
+    int passing = 0;
+    std::vector<zcNode*> senses;
+    language->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    for (zcNode* candidate : senses) {
+        if (sense)
+            break;
+        zcFilterSimilar expected(zSimilarForm(candidate));
+        int n = 0;
+        for (int i = 0; i < language->GetNumEntries(); ++i)
+            n += expected.Pass(language->GetEntry(i), nullptr);
+        if (n > 1 && n < language->GetNumEntries()) {
+            sense = candidate;
+            passing = n;
+        }
+    }
+    if (!Check(sense && controller, "a sense of the sample with a form some entries have, and the controller interface"))
+        return;
+    controller->ICallMethod("FilterSimilar", {zNodeToReference(sense)});
+    Settle(5);
+    Check(passing > 1 && passing < language->GetNumEntries() && s->GetEntryList()->GetItemCount() == passing,
+          "FilterSimilar lists the " + std::to_string(passing) + " entries with a sense of that form: " +
+              std::to_string(s->GetEntryList()->GetItemCount()));
+    s->RemoveCurrentFilter();
+    Settle(10);
+    controller->ICallMethod("SimilarSubtreeStats", {zNodeToReference(sense)});
+    Settle(5);
+    const std::string page = s->GetPreviewPage();
+    Check(page.find("Unique subtree forms: ") != std::string::npos &&
+              page.find("zedra://STATS_FILTER_SUBTREE/0") != std::string::npos,
+          "SimilarSubtreeStats shows the report in the selected window's preview");
+    CController* control = zGetController();
+    const int windows = zDoFilterTest(control ? control->GetFrame() : nullptr, 0, false);
+    Settle(5);
+    Check(windows == 2 && s->GetEntryList()->GetItemCount() > 0 &&
+              s->GetEntryList()->GetItemCount() < language->GetNumEntries(),
+          "the first form's Filter link filters both section windows");
+    s->RemoveCurrentFilter();
+    Section(1)->RemoveCurrentFilter();
+}
+
 /// Clicks Cancel in the tagged deletion's progress dialog once `at` entries have gone, and
 /// slows the deletion down so that the click arrives while it runs.
 class CancelHalfway
@@ -237,8 +292,10 @@ private:
         frame->Raise();
         Settle(20);
         const std::string scenario = Env("ZD_TAG_SCENARIO");
-        if (scenario == "sample")
+        if (scenario == "sample") {
             CheckSample(frame);
+            CheckSimilarSubtrees(frame);
+        }
         else if (scenario == "delete-cancel")
             CheckDeleteCancel(frame);
         else
