@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/control/hexcommands.h"
+#include "editor/control/tagcommands.h"
 #include "quendle/runtime/interface.h"
 
 class CController;
@@ -103,6 +104,16 @@ public:
     void OpenMultiDocumentManager(int flag);
     /// Pops up the quick-settings (hamburger) menu over the frame.
     void PopupHamburgerMenu();
+
+    // ---- tag commands (controllertags.cpp; see tagcommands.h)
+    /// Section command 0..4 on one section window (null: nothing).
+    void DoSectionCommand(zcTagCommandTarget* section, int kind);
+    /// Tag command 0..9: kinds 0-4 on every section window, 5-9 (kind - 5) on the selected one.
+    /// Nothing without a frame or a current document; the usage log records the command.
+    void DoTagCommand(int kind);
+    /// Deletes the tagged entries the document's section windows show (zDeleteTaggedEntries),
+    /// with `progress` (may be null) as the progress display.
+    zsTaggedDeletion DeleteTaggedEntries(zcDocument* doc, zcProgress* progress);
 
     /// The names of the named interfaces ControllerInit registered, in registration order.
     std::vector<std::string> GetRegisteredInterfaceNames() const;

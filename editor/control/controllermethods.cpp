@@ -2,6 +2,7 @@
 // similar-subtree and parser-rule searches, attribute flags and font sizes, each with its argument
 // check and, where links and scripts could misuse it, its allow-list or privilege check.
 #include "editor/control/controller.h"
+#include "editor/control/subtreeforms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,11 +110,15 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
 
     if (name == "FilterSimilar" || name == "FilterSimilarChild2" || name == "SimilarSubtreeStats" ||
         name == "SimilarSubtreeStatsFiltered") {
-        if (!zArgNode(args, 0)) {
+        zcNode* node = zArgNode(args, 0);
+        if (!node) {
             zLogRefusedCall(kIface, method, "the first argument is not a node reference");
             return false;
         }
-        moLog("controller/%s: not available yet", method);
+        if (name == "FilterSimilar" || name == "FilterSimilarChild2")
+            zFilterSimilarInSelectedSection(frame, node, name == "FilterSimilarChild2");
+        else
+            zShowSubtreeStats(frame, node, name == "SimilarSubtreeStatsFiltered");
         return true;
     }
     if (name == "ShowHelp") {

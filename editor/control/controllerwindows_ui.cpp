@@ -12,6 +12,10 @@
 #include "Shared/dialogs/textinput_ui.h"
 #include "editor/control/clipboard.h"
 #include "editor/control/documentmanager.h"
+#include "editor/control/nodestats.h"
+#include "editor/control/subtreeforms.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/popup_ui.h"
 #include "editor/control/parsersearch.h"
 #include "editor/control/textinput.h"
 
@@ -65,6 +69,25 @@ bool ChooseRulesFile(std::wstring& path)
     return true;
 }
 
+bool ChooseSubtreeStatsFile(std::wstring& path)
+{
+    wxString title = zTranslate("DLG_FILE_SELECTOUTPUTFILE");
+    if (title.empty() || title == "DLG_FILE_SELECTOUTPUTFILE")
+        title = "Choose a file";
+    title += " [You may cancel or press Esc to skip saving this information and just display it on screen]";
+    wxFileDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, title, wxString(), "SimilarSubtreeStats.txt",
+                     "*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    path = dlg.GetPath().ToStdWstring();
+    return true;
+}
+
+void ShowNodeStats(const std::wstring& title, const std::string& html)
+{
+    zShowPopupHTML(nullptr, wxString(title), wxString::FromUTF8(html).ToStdWstring(), -1, -1, 800, 600);
+}
+
 }  // namespace
 
 void zInstallControllerWindows()
@@ -73,4 +96,6 @@ void zInstallControllerWindows()
     zSetClipboardWriter(&CopyText);
     zSetDocumentBusyIndicator(&ShowBusy);
     zSetTextInputPresenter(&AskText);
+    zSetSubtreeStatsFileChooser(&ChooseSubtreeStatsFile);
+    zSetNodeStatsPresenter(&ShowNodeStats);
 }

@@ -1,4 +1,6 @@
 #include "editor/control/namedinterfaces.h"
+#include "editor/control/nodeactions.h"
+#include "editor/control/nodestats.h"
 
 #include <algorithm>
 #include <map>
@@ -323,8 +325,12 @@ bool zcInterfaceNodeCommand::ICallMethod(const char* method, const std::vector<s
             }
             zcNodeActionInsertParent insert(elem);
             zApplyNodeActionChecked(insert, node);
-        } else if (action == L"zcNodeActionMergePrev" || action == L"zcNodeActionMergeNext") {
-            moLog("NodeCommand/DoNodeAction %ls: not available yet", action.c_str());
+        } else if (action == L"zcNodeActionMergePrev") {
+            zcNodeActionMergePrev merge;
+            zApplyNodeActionChecked(merge, node);
+        } else if (action == L"zcNodeActionMergeNext") {
+            zcNodeActionMergeNext merge;
+            zApplyNodeActionChecked(merge, node);
         } else {
             zLogRefusedCall(iface, method, "unknown action");
         }
@@ -390,8 +396,15 @@ zcVariant zcInterfaceNodeAction::ICallMethodNew(const char* method, const std::v
         zLogRefusedCall("NodeAction", method, "the second argument is not an element");
         return zcVariant();
     }
-    moLog("NodeAction/ReplaceWith: not available yet");
-    return zcVariant();
+    zcElement* target = zVarElement(args, 1);
+    if (!target) {
+        zLogRefusedCall("NodeAction", method, "no element to replace with");
+        return zcVariant();
+    }
+    zcNodeActionReplaceWith replace(target);
+    if (!zApplyNodeActionChecked(replace, node))
+        return zcVariant();
+    return zcVariant(static_cast<void*>(replace.GetNewNode()), "zcNode");
 }
 
 bool zcInterfaceElementCommand::ICallMethod(const char* method, const std::vector<std::wstring>& args)
@@ -423,7 +436,7 @@ std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorN
     list.emplace_back("multidoc", std::make_unique<zcInterfaceMultiDoc>());
 #endif
     list.emplace_back("NodeCommand", std::make_unique<zcInterfaceNodeCommand>());
-    // "NodeStats" belongs to the node statistics report, which this version does not have.
+    list.emplace_back("NodeStats", std::make_unique<zcInterfaceNodeStats>());
     list.emplace_back("WindowCommands", std::make_unique<zcInterfaceWindowCommands>());
     list.emplace_back("MiscCommands", std::make_unique<zcInterfaceMiscCommands>());
     list.emplace_back("NodeAction", std::make_unique<zcInterfaceNodeAction>());

@@ -1,6 +1,7 @@
 #include "editor/entry/tagset.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "Shared/editing/editgate.h"
@@ -120,4 +121,66 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren, const std
         for (zcEntry* e : touched)
             e->SetChanged(true, true);
     return moved;
+}
+
+// ---- the section window's tagged entries ------------------------------------------------------------
+
+bool zcEntryTagSet::Tag(uint32_t id)
+{
+    if (id == 0)
+        return false;
+    const auto it = std::lower_bound(m_anIDs.begin(), m_anIDs.end(), id);
+    if (it != m_anIDs.end() && *it == id)
+        return false;
+    m_anIDs.insert(it, id);
+    return true;
+}
+
+bool zcEntryTagSet::Untag(uint32_t id)
+{
+    const auto it = std::lower_bound(m_anIDs.begin(), m_anIDs.end(), id);
+    if (it == m_anIDs.end() || *it != id)
+        return false;
+    m_anIDs.erase(it);
+    return true;
+}
+
+bool zcEntryTagSet::IsTagged(uint32_t id) const
+{
+    return std::binary_search(m_anIDs.begin(), m_anIDs.end(), id);
+}
+
+namespace
+{
+std::vector<uint32_t> SortedDistinct(const std::vector<uint32_t>& ids)
+{
+    std::vector<uint32_t> sorted;
+    sorted.reserve(ids.size());
+    for (uint32_t id : ids)
+        if (id != 0)
+            sorted.push_back(id);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return sorted;
+}
+} // namespace
+
+void zcEntryTagSet::TagAll(const std::vector<uint32_t>& ids)
+{
+    const std::vector<uint32_t> add = SortedDistinct(ids);
+    std::vector<uint32_t> merged;
+    merged.reserve(m_anIDs.size() + add.size());
+    std::set_union(m_anIDs.begin(), m_anIDs.end(), add.begin(), add.end(), std::back_inserter(merged));
+    m_anIDs.swap(merged);
+}
+
+void zcEntryTagSet::Toggle(const std::vector<uint32_t>& ids)
+{
+    const std::vector<uint32_t> flip = SortedDistinct(ids);
+    std::vector<uint32_t> result;
+    result.reserve(m_anIDs.size() + flip.size());
+    // The symmetric difference keeps what is in exactly one of the two: tagged and not toggled,
+    // or toggled and not tagged.
+    std::set_symmetric_difference(m_anIDs.begin(), m_anIDs.end(), flip.begin(), flip.end(), std::back_inserter(result));
+    m_anIDs.swap(result);
 }

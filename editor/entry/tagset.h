@@ -1,7 +1,9 @@
 #pragma once
-// The nodes a user tagged in the entry tree, in tag order, to move them together. Membership is
-// decided by a node watch list, so a tagged node deleted anywhere drops out by itself.
+// Tag sets. zcTagSet: the nodes a user tagged in the entry tree, in tag order, to move them
+// together; membership is decided by a node watch list, so a tagged node deleted anywhere drops
+// out by itself. zcEntryTagSet: the entries tagged in a section window, as sorted entry IDs.
 // Window-free; GUI thread.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,3 +47,30 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren,
                      const std::function<bool(zcEntry*)>& mayModify);
 /// The entries whose check-out a move of the tagged nodes to `context` needs, context's first.
 std::vector<zcEntry*> zTaggedMoveEntries(zcTagSet& tags, zcNode* context);
+
+/// The entries tagged in one section window: their node IDs, ascending by unsigned value, each
+/// once. Tags are the window's working selection and are not stored with the document; an ID
+/// stays in the set until it is untagged, cleared or toggled, whether or not its entry still
+/// exists (callers resolve IDs through the section and skip the missing ones). Window-free; GUI
+/// thread.
+class zcEntryTagSet
+{
+public:
+    /// Inserts the ID at its sorted place; false when it was tagged already (or is 0).
+    bool Tag(uint32_t id);
+    /// Removes the ID; false when it was not tagged.
+    bool Untag(uint32_t id);
+    bool IsTagged(uint32_t id) const;
+    void Clear() { m_anIDs.clear(); }
+    size_t GetCount() const { return m_anIDs.size(); }
+    /// The tagged IDs, ascending.
+    const std::vector<uint32_t>& GetIDs() const { return m_anIDs; }
+    /// Tags every ID of `ids` in one pass (any order, duplicates allowed).
+    void TagAll(const std::vector<uint32_t>& ids);
+    /// Toggles every distinct ID of `ids` in one pass: tagged ones are untagged, the others
+    /// tagged; IDs not in `ids` keep their state. Linear in both sizes after sorting `ids`.
+    void Toggle(const std::vector<uint32_t>& ids);
+
+private:
+    std::vector<uint32_t> m_anIDs;
+};

@@ -57,6 +57,8 @@ zsEntryListContext CZDListCtrl::Context() const
         context.pIndexBy = m_pEntries->GetSortByAttr();
         context.pModified = &m_pEntries->GetModifiedEntries();
     }
+    if (CSection* section = m_pSection)
+        context.isTagged = [section](const zcEntry* entry) { return section->IsTagged(entry); };
     if (zcAppContext* app = zApp())
         context.pIO = app->GetCurrentIO();
     return context;

@@ -21,6 +21,8 @@
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
 #include "editor/section/sectionentries.h"
+#include "editor/section/sectionfilters.h"
+#include "editor/section/sectiontagging.h"
 #include "editor/section/sectionlayout.h"
 #include "editor/section/sectionlist_ui.h"
 #include "editor/section/sectionpanes_ui.h"
@@ -189,6 +191,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     m_pEntries = std::make_unique<zcSectionEntries>(doc, section, this, m_pEntriesView.get(), index);
     m_pEntries->SetSortByAttr(g_pIndexByAttribute);
     m_pEntries->SetIndexByLanguageSource([] { return g_sIndexByLanguage; });
+    CreateTagging();
     zFollowLemmaSignChanges();
     if (index >= 0 && static_cast<size_t>(index) < sections.size())
         sections[static_cast<size_t>(index)].pSelectedEntry = nullptr;

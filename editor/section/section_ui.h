@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Shared/options/options.h"
+#include "editor/control/subtreeforms.h"
+#include "editor/control/tagcommands.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 
@@ -48,9 +50,13 @@ class CTextCtrl;
 class CSectionEntriesView;
 class wxListEvent;
 class zcSectionEntries;
+class zcSectionTagging;
+struct zsFormatSettings;
+class zcSectionFilters;
+class zcFilter;
 class ZDXMLEditor;
 
-class CSection : public CSectionWindow, public zcLemmaTreeHost
+class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -110,7 +116,7 @@ public:
     /// `statistics` is set or no entry is selected).
     std::string CreatePreviewHtml(bool statistics);
     /// Hands a page to the preview's HTML view.
-    void DisplayHTML(const std::string& page);
+    void DisplayHTML(const std::string& page) override;
     /// The preview command interface: true when the method is one of the preview's.
     bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
     /// Prints the preview (web view only; otherwise a visible warning).
@@ -122,6 +128,8 @@ public:
     bool OnPreviewLinkClicked(const std::wstring& url);
     CHtmlProvider* GetPreviewView() const { return m_pPreview; }
     CPreviewAreaController* GetPreviewAreaController() const { return m_pPreviewArea; }
+    /// The window's display settings as the preview renders with them.
+    zsFormatSettings GetFormatSettings() const;
     /// The page last handed to the view.
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
 
@@ -226,6 +234,37 @@ public:
     /// and View > Focus preview (26073).
     void DoCommand2(unsigned id) override;
 
+    // ---- tagging (sectiontagging_ui.cpp; the logic is zcSectionTagging)
+    zcSectionTagging* GetTagging() const { return m_pTagging.get(); }
+    bool Tag(zcNode* node);
+    bool Untag(zcNode* node);
+    bool IsTagged(const zcNode* node) const override;
+    void ClearAllTags() override;
+    void InvertTagged() override;
+    void TagAllRows() override;
+    bool TagRangeToSelectedEntry() override;
+    /// Applies the window's tagged-entries filter.
+    void FilterTagged() override;
+    /// Shows all tagged entries as one page in the preview, with progress and Cancel.
+    void ViewTagged();
+    /// Tags the selected entry, or untags it when it is tagged (Edit > Tag).
+    void ToggleTagSelectedEntry();
+    void GetTaggedEntries(std::vector<zcEntry*>& out) const;
+    zcDocument* GetTagDocument() const override { return m_pDoc; }
+    std::vector<zcNode*> GetTagRowNodes() const override;
+    bool HasSelectedEntryForTags() const override { return m_pSelectedEntry != nullptr; }
+    void RequestTagRefresh(bool preview) override;
+    bool DeleteEntryInBatch(zcEntry* entry) override;
+
+    // ---- the section's current filter (the least the filter panel builds on)
+    /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes
+    /// the preview and shows the filter in the status bar.
+    void ApplySpecialFilter(zcFilter* filter);
+    /// The window takes the filter and applies it.
+    void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) override;
+    void RemoveCurrentFilter();
+    zcFilter* GetCurrentFilter() const;
+
     // The tree's requests.
     zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
     void TreeHostSetSelectedNode(zcNode* node) override;
@@ -239,6 +278,7 @@ private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
 
     void CreateSidePanel();
+    void CreateTagging();
     void CreateEditNotebook();
     void CreatePreviewArea();
     void SetupAccelerators();
@@ -336,6 +376,8 @@ private:
     friend class CSectionEntriesView;
     std::unique_ptr<CSectionEntriesView> m_pEntriesView;
     std::unique_ptr<zcSectionEntries> m_pEntries;  ///< destroyed before the view it reports to
+    std::unique_ptr<zcSectionTagging> m_pTagging;  ///< destroyed before the entries it reads
+    std::unique_ptr<zcSectionFilters> m_pFilters;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -157,6 +157,12 @@ void CSection::DoCommand2(unsigned id)
         if (m_pTree)
             m_pTree->SetFocus();
         break;
+    case 26034:
+        ToggleTagSelectedEntry();
+        break;
+    case 26048:
+        ViewTagged();
+        break;
     case 26073:
         zLogUsage("cmd,View_FocusPreview");
         if (m_pPreview && m_pPreview->GetWindow())

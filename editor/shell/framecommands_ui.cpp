@@ -6,6 +6,7 @@
 #include <wx/toolbar.h>
 
 #include "Shared/extensions/extensions.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
@@ -15,6 +16,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "platform/progressdialog_ui.h"
 #include "quendle/runtime/appcontext.h"
 #include <algorithm>
 #include "quendle/base/log.h"
@@ -42,7 +44,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_REPLACE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_NEXT_FILTER_MATCH, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_EDIT_TAG, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_TAG, CFrameWindow::OnGenericCommand)
     EVT_MENU_RANGE(ID_EDIT_TAG_ALL, ID_EDIT_TAG_RESERVED, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_SHOW_TAGGED, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_NEXT_TAGGED, CFrameWindow::OnCommandNotAvailable)
@@ -79,7 +81,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_DELETE_TAGGED, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_DELETE_TAGGED, CFrameWindow::OnDeleteTaggedEntries)
     EVT_MENU(ID_ENTRY_NEW_TE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_REVERSE, CFrameWindow::OnCommandNotAvailable)
@@ -216,6 +218,19 @@ void CFrameWindow::OnEditCopyLemmaSign(wxCommandEvent&)
     wxTheClipboard->Close();
 }
 
+void CFrameWindow::OnDeleteTaggedEntries(wxCommandEvent& event)
+{
+    zLogUsage("ui,CFrameWindow::OnDeleteTaggedEntries");
+    CController* controller = zGetController();
+    if (!controller) {
+        OnCommandNotAvailable(event);
+        return;
+    }
+    zcProgressDialog progress(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(), 0);
+    controller->DeleteTaggedEntries(g_pDoc, &progress);
+    progress.Done();
+}
+
 void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
 {
     const int id = event.GetId();
@@ -272,6 +287,21 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     {
     case ID_EDIT_TAG_RESERVED:
         return;
+    case ID_EDIT_TAG_ALL:
+    case ID_EDIT_TAG_RANGE:
+    case ID_EDIT_TAGS_CLEAR:
+    case ID_EDIT_TAGS_INVERT:
+    case ID_EDIT_TAGS_FILTER:
+    case ID_EDIT_TAG_ALL_CURRENT:
+    case ID_EDIT_TAG_RANGE_CURRENT:
+    case ID_EDIT_TAGS_CLEAR_CURRENT:
+    case ID_EDIT_TAGS_INVERT_CURRENT:
+    case ID_EDIT_TAGS_FILTER_CURRENT:
+        if (CController* controller = zGetController())
+            controller->DoTagCommand(id - ID_EDIT_TAG_ALL);
+        else
+            OnCommandNotAvailable(event);
+        return;
     case ID_VIEW_LINKEDVIEW_TE:
     case ID_VIEW_XMLVIEW:
     {
@@ -316,12 +346,14 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_EDIT_PASTE_CORPUS_EXAMPLES:
     case ID_VIEW_TREEVIEW:
     case ID_VIEW_FOCUS_PREVIEW:
+    case ID_EDIT_TAG:
+    case ID_EDIT_VIEW_TAGGED:
     {
         // Commands of the current section window.
         auto* window = dynamic_cast<CSectionWindow*>(zGetWindow(static_cast<unsigned>(std::max(zZedraApp()->nSelectedSection, 0))));
         if (!window)
             return;
-        if (id == ID_VIEW_TREEVIEW || id == ID_VIEW_FOCUS_PREVIEW)
+        if (id == ID_VIEW_TREEVIEW || id == ID_VIEW_FOCUS_PREVIEW || id == ID_EDIT_TAG || id == ID_EDIT_VIEW_TAGGED)
             window->DoCommand2(static_cast<unsigned>(id));
         else
             window->DoCommand1(id == ID_EDIT_NEXT_FILTER_MATCH ? 0

@@ -171,6 +171,8 @@ public:
     /// Handler of commands whose action the program does not have yet: logs that the command is
     /// not available and leaves everything as it was (a check item keeps its mark).
     void OnCommandNotAvailable(wxCommandEvent& event);
+    /// Entry > Delete tagged entries: the controller's tagged deletion with a progress dialog.
+    void OnDeleteTaggedEntries(wxCommandEvent& event);
     /// Format > Preview selected only (stored) and Format > Show all (not stored): flip the
     /// setting, check the item and tell the previews (Evt_PreviewOptionChanged).
     void OnFormatPreviewSelectedOnly(wxCommandEvent& event);

@@ -49,7 +49,7 @@ TEST(NamedInterfaces, ControllerInitRegistersTheElevenAndDoneRemovesThem)
         SInterfaces s;
         names = s.controller.GetRegisteredInterfaceNames();
         EXPECT_EQ(names, (std::vector<std::string>{"Launch", "TmpWasFrm", "websearch", "multidoc", "NodeCommand",
-                                                   "WindowCommands", "MiscCommands", "NodeAction", "ElementCommand",
+                                                   "NodeStats", "WindowCommands", "MiscCommands", "NodeAction", "ElementCommand",
                                                    "Clipboard"}));
         for (const std::string& n : names)
             EXPECT_NE(zcInterfaceRegistry::FindNamedInterface(n), nullptr) << n;

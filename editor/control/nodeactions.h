@@ -1,0 +1,48 @@
+#pragma once
+// The node actions of the node commands: merge a node with its next or previous sibling, and
+// replace a node by a node of another element. Each applies only where CanApply holds and
+// reports through Apply whether it changed anything (zApplyNodeActionChecked marks the entry
+// changed only then). Callers hold the document's write lock.
+#include "quendle/filter/nodeaction.h"
+
+class zcElement;
+
+/// Moves the children of the next sibling to the end of the node and deletes that sibling. Both
+/// must be elements, so a text sibling is never deleted.
+class zcNodeActionMergeNext : public zcNodeAction
+{
+public:
+    bool CanApply(zcDocument* doc, zcNode* entry, zcNode* node) override;
+
+protected:
+    bool DoApply(zcDocument* doc, zcNode* node) override;
+};
+
+/// Moves the node's children to the end of its previous sibling and deletes the node. Both must
+/// be elements; a node without children changes nothing.
+class zcNodeActionMergePrev : public zcNodeAction
+{
+public:
+    bool CanApply(zcDocument* doc, zcNode* entry, zcNode* node) override;
+
+protected:
+    bool DoApply(zcDocument* doc, zcNode* node) override;
+};
+
+/// Replaces the node by a new node of the target element in its place, carrying over the
+/// same-named attributes and the children (zDoReplaceNode). Needs a node with a parent.
+class zcNodeActionReplaceWith : public zcNodeAction
+{
+public:
+    explicit zcNodeActionReplaceWith(zcElement* target) : m_pTarget(target) {}
+    bool CanApply(zcDocument* doc, zcNode* entry, zcNode* node) override;
+    /// The node made by the last successful Apply.
+    zcNode* GetNewNode() const { return m_pNewNode; }
+
+protected:
+    bool DoApply(zcDocument* doc, zcNode* node) override;
+
+private:
+    zcElement* m_pTarget;
+    zcNode* m_pNewNode = nullptr;
+};

@@ -1,0 +1,323 @@
+// Tagging in the real editor under the virtual display, driven through the frame's menu
+// commands after the start-up (the document comes from the command line), chosen by
+// ZD_TAG_SCENARIO:
+// - "sample": three entries of the sample are tagged with Edit > Tag, then filtered by tagged
+//   (current section): the list shows exactly them, marked; View tagged shows them in the
+//   preview; untagging one and clearing all follow;
+// - "delete-cancel": every entry of a generated dictionary is tagged (Tag all, current section)
+//   and Entry > Delete tagged entries runs attended: the question is answered Yes by a click,
+//   Cancel of the progress dialog is clicked once half the entries are gone, the report is
+//   answered OK.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/progdlg.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../messages/dialogdriver.h"
+#include "editor/control/controller.h"
+#include "editor/control/subtreeforms.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
+#include "editor/section/sectiontagging.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/scriptbindinghook.h"
+#include "editor/shell/zedraapp_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/noderef.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
+#include "quendle/text/utf.h"
+#include "scripting/app/zedrapackage_ui.h"
+
+namespace
+{
+int g_nFailures = 0;
+
+bool Check(bool ok, const std::string& step)
+{
+    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
+    if (!ok)
+        ++g_nFailures;
+    return ok;
+}
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+void Settle(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+CSection* Section(unsigned i)
+{
+    return dynamic_cast<CSection*>(zGetWindow(i));
+}
+
+void Menu(CFrameWindow* frame, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+    Settle(5);
+}
+
+std::string Row(CSection* s, long row)
+{
+    return s->GetEntryList()->OnGetItemText(row, 0).ToStdString(wxConvUTF8);
+}
+
+void CheckSample(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const int all = language->GetNumEntries();
+    const std::vector<std::wstring> three = {L"bread", L"bridge", L"stone"};
+    for (const std::wstring& lemma : three) {
+        s->SetSelectedEntry(language->FindEntries(lemma.c_str()).at(0), false);
+        Settle(3);
+        Menu(frame, ID_EDIT_TAG);
+    }
+    Check(s->GetTagging()->GetNumTagged() == 3, "Edit > Tag tagged three entries");
+    const std::string marker = zToUTF8(s->GetEntryList()->GetMarkers().sTag);
+    const long breadRow = s->GetEntries()->GetModel().FindFirstRow(language->FindEntries(L"bread").at(0));
+    Check(!marker.empty() && Row(s, breadRow).find(marker) != std::string::npos,
+          "a tagged entry's row shows the tag marker: " + Row(s, breadRow));
+
+    Menu(frame, ID_EDIT_TAGS_FILTER_CURRENT);
+    CZDListCtrl* list = s->GetEntryList();
+    bool rows = list->GetItemCount() == 3;
+    for (long i = 0; rows && i < 3; ++i)
+        rows = Row(s, i).rfind(zToUTF8(three[static_cast<size_t>(i)]), 0) == 0;
+    Check(rows, "Filter tagged (current section): the list shows exactly the three: " +
+                    std::to_string(list->GetItemCount()) + " rows, first " + Row(s, 0));
+    Check(s->GetCurrentFilter() == s->GetTagging()->GetTaggedFilter(), "the section's current filter is the tagged filter");
+
+    Menu(frame, ID_EDIT_VIEW_TAGGED);
+    const std::string page = s->GetPreviewPage();
+    Check(page.find("bread") != std::string::npos && page.find("bridge") != std::string::npos &&
+              page.find("stone") != std::string::npos && page.find("</body></html>") != std::string::npos,
+          "View tagged entries shows the three in the preview");
+
+    // Untagging one through the same command; the filter follows on the next filtering.
+    s->SetSelectedEntry(language->FindEntries(L"bridge").at(0), false);
+    Settle(3);
+    Menu(frame, ID_EDIT_TAG);
+    Menu(frame, ID_EDIT_TAGS_FILTER);
+    Check(s->GetTagging()->GetNumTagged() == 2 && list->GetItemCount() == 2,
+          "Edit > Tag on a tagged entry untags it; Filter tagged (all sections) shows two");
+    s->RemoveCurrentFilter();
+    Settle(3);
+    Check(list->GetItemCount() == all, "without the filter every entry is listed again");
+
+    // Tag range (current section): from the nearest tagged row above down to the selection.
+    const long stoneRow = s->GetEntries()->GetModel().FindFirstRow(language->FindEntries(L"stone").at(0));
+    const long target = stoneRow + 2 < all ? stoneRow + 2 : stoneRow;
+    s->SetSelectedEntry(s->GetEntries()->GetModel().GetEntry(target), false);
+    Settle(3);
+    Menu(frame, ID_EDIT_TAG_RANGE_CURRENT);
+    Check(s->GetTagging()->GetNumTagged() == static_cast<size_t>(2 + (target - stoneRow)),
+          "Tag range tags the rows after the last tagged one: " + std::to_string(s->GetTagging()->GetNumTagged()));
+
+    Menu(frame, ID_EDIT_TAGS_CLEAR);
+    Check(s->GetTagging()->GetNumTagged() == 0 && Section(1)->GetTagging()->GetNumTagged() == 0,
+          "Clear tags (all sections) empties the set");
+}
+
+/// The "controller" interface's similar-subtree commands on a sense of the sample:
+/// the list shows the entries with a sense of that form; the statistics page appears in the
+/// preview, and its "Filter" link's filter reaches every section window.
+void CheckSimilarSubtrees(CFrameWindow*)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcInterface* controller = zcInterfaceRegistry::FindNamedInterface("controller");
+    // The first sense whose form some entries have and others do not.
+    zcNode* sense = nullptr;
+    int passing = 0;
+    std::vector<zcNode*> senses;
+    language->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    for (zcNode* candidate : senses) {
+        if (sense)
+            break;
+        zcFilterSimilar expected(zSimilarForm(candidate));
+        int n = 0;
+        for (int i = 0; i < language->GetNumEntries(); ++i)
+            n += expected.Pass(language->GetEntry(i), nullptr);
+        if (n > 1 && n < language->GetNumEntries()) {
+            sense = candidate;
+            passing = n;
+        }
+    }
+    if (!Check(sense && controller, "a sense of the sample with a form some entries have, and the controller interface"))
+        return;
+    controller->ICallMethod("FilterSimilar", {zNodeToReference(sense)});
+    Settle(5);
+    Check(passing > 1 && passing < language->GetNumEntries() && s->GetEntryList()->GetItemCount() == passing,
+          "FilterSimilar lists the " + std::to_string(passing) + " entries with a sense of that form: " +
+              std::to_string(s->GetEntryList()->GetItemCount()));
+    s->RemoveCurrentFilter();
+    Settle(10);
+    controller->ICallMethod("SimilarSubtreeStats", {zNodeToReference(sense)});
+    Settle(5);
+    const std::string page = s->GetPreviewPage();
+    Check(page.find("Unique subtree forms: ") != std::string::npos &&
+              page.find("zedra://STATS_FILTER_SUBTREE/0") != std::string::npos,
+          "SimilarSubtreeStats shows the report in the selected window's preview");
+    CController* control = zGetController();
+    const int windows = zDoFilterTest(control ? control->GetFrame() : nullptr, 0, false);
+    Settle(5);
+    Check(windows == 2 && s->GetEntryList()->GetItemCount() > 0 &&
+              s->GetEntryList()->GetItemCount() < language->GetNumEntries(),
+          "the first form's Filter link filters both section windows");
+    s->RemoveCurrentFilter();
+    Section(1)->RemoveCurrentFilter();
+}
+
+/// Clicks Cancel in the tagged deletion's progress dialog once `at` entries have gone, and
+/// slows the deletion down so that the click arrives while it runs.
+class CancelHalfway
+{
+public:
+    explicit CancelHalfway(int at) : m_nAt(at)
+    {
+        Evt_EntryPreDelete.AddHandler(this, zEventFunction([this](zcEvent*, void*, void*) { OnDelete(); }));
+    }
+    ~CancelHalfway() { Evt_EntryPreDelete.RemoveHandler(this); }
+    int m_nDeleted = 0;
+    int m_nClickedAt = -1;
+
+private:
+    void OnDelete()
+    {
+        ++m_nDeleted;
+        wxMilliSleep(2);
+        if (m_nClickedAt >= 0 || m_nDeleted < m_nAt)
+            return;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = wxDynamicCast(w, wxGenericProgressDialog); dialog && dialog->IsShownOnScreen())
+                if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) {
+                    m_nClickedAt = m_nDeleted;
+                    ClickWindow(cancel);
+                }
+    }
+    int m_nAt;
+};
+
+void CheckDeleteCancel(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const int total = language->GetNumEntries();
+    Menu(frame, ID_EDIT_TAG_ALL_CURRENT);
+    Check(total >= 4000 && s->GetTagging()->GetNumTagged() == static_cast<size_t>(total),
+          "Tag all (current section) tagged every entry: " + std::to_string(total));
+    g_pDoc->ClearDirty();
+
+    // The question: Yes; the report afterwards: OK (both clicked on screen).
+    DialogDriver driver([](wxDialog* dialog) {
+        if (wxWindow* yes = ButtonOf(dialog, wxID_YES))
+            ClickWindow(yes);
+        else
+            ClickWindow(ButtonOf(dialog, wxID_OK));
+    });
+    CancelHalfway cancel(total / 2);
+    Menu(frame, ID_ENTRY_DELETE_TAGGED);
+    Settle(20);
+
+    const int left = language->GetNumEntries();
+    std::fprintf(stderr, "INFO: Cancel clicked after %d deletions; %d entries deleted, %d left\n", cancel.m_nClickedAt,
+                 cancel.m_nDeleted, left);
+    Check(driver.m_aSeen.size() >= 2 && driver.m_aSeen[0].Contains("No*"),
+          "the deletion asked once, No being the default, and reported afterwards");
+    Check(cancel.m_nClickedAt == total / 2, "Cancel was clicked with half the entries deleted");
+    Check(left > 0 && left < total - total / 2 + 1 && left == total - cancel.m_nDeleted,
+          "the deletion stopped after Cancel: " + std::to_string(total - left) + " deleted");
+    bool reported = false;
+    for (const wxString& text : driver.m_aTexts)
+        reported |= text.Contains(wxString::Format("%d of %d", total - left, total));
+    Check(reported, "the report names the entries already deleted");
+    Check(s->GetTagging()->GetNumTagged() == static_cast<size_t>(left) && s->GetEntryList()->GetItemCount() == left,
+          "the others are untouched: still listed and still tagged");
+    Check(g_pDoc->IsDirty(), "the document is dirty");
+}
+
+class CTaggingScenarioApp : public ZedraApp
+{
+public:
+    bool OnInit() override
+    {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
+        if (!ZedraApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        ZedraApp::OnRun();
+        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
+        return g_nFailures == 0 ? 0 : 1;
+    }
+
+private:
+    void Run()
+    {
+        CFrameWindow* frame = GetFrame();
+        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
+            if (frame)
+                frame->Close(true);
+            return;
+        }
+        frame->Raise();
+        Settle(20);
+        const std::string scenario = Env("ZD_TAG_SCENARIO");
+        if (scenario == "sample") {
+            CheckSample(frame);
+            CheckSimilarSubtrees(frame);
+        }
+        else if (scenario == "delete-cancel")
+            CheckDeleteCancel(frame);
+        else
+            Check(false, "a known scenario was named");
+        // The edited document is not kept.
+        if (g_pDoc)
+            g_pDoc->ClearDirty();
+        frame->Close(true);
+    }
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CTaggingScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+} // namespace
+
+ZedraApp& wxGetApp()
+{
+    return *static_cast<ZedraApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
