@@ -206,7 +206,7 @@ zcNode* LemmaParent(zcNode* node)
 }
 
 /// The paste's target parent; null when the place is refused.
-zcNode* PasteParent(zcNode* node, zcNode* clip, bool after)
+zcNode* PasteParent(zcNode* node, zcNode* clip, bool after, bool cut)
 {
     zcNode* parent = after ? node->GetParent() : node;
     if (!parent || !clip)
@@ -214,7 +214,7 @@ zcNode* PasteParent(zcNode* node, zcNode* clip, bool after)
     // Never into the clipboard node's own subtree (the move would detach it from the document).
     if (parent == clip || parent->IsDescendantOf(clip))
         return nullptr;
-    if (after && node == clip)
+    if (after && node == clip && cut)
         return nullptr;
     if (!zsSuperuserSettings::bAllowAddChildWithNoChildRelation && !zMayAddChildNode(parent, clip))
         return nullptr;
@@ -346,7 +346,7 @@ bool zMayPaste(zcNode* node)
         return false;
     zcDocument* doc = DocOf(node);
     zcNode* clip = doc ? doc->GetClipboard() : nullptr;
-    return PasteParent(node, clip, false) != nullptr;
+    return PasteParent(node, clip, false, doc->GetClipType() == CLIP_CUT) != nullptr;
 }
 
 int zGetMoveUpTarget(zcNode* node)
@@ -359,16 +359,17 @@ int zGetMoveDownTarget(zcNode* node)
     return MoveTarget(node, false);
 }
 
+// Sections always keep their entries sorted: an entry moves only past its neighbouring homonym.
 bool zMayMoveEntryUp(zcEntry* entry)
 {
     zcLanguage* section = entry ? entry->GetLanguage() : nullptr;
-    return section && section->IsSorted() && MayEdit(entry) && entry->GetHomNum() > 1;
+    return section && MayEdit(entry) && entry->GetHomNum() > 1;
 }
 
 bool zMayMoveEntryDown(zcEntry* entry)
 {
     zcLanguage* section = entry ? entry->GetLanguage() : nullptr;
-    if (!section || !section->IsSorted() || !MayEdit(entry))
+    if (!section || !MayEdit(entry))
         return false;
     const int hom = entry->GetHomNum();
     return hom >= 1 && hom < (int)section->GetNumExactHomonyms(entry);
@@ -746,7 +747,7 @@ zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views)
     zcNode* clip = doc ? doc->GetClipboard() : nullptr;
     if (!node || !clip || !MayEdit(node) || IsTextLike(after ? node->GetParent() : node))
         return out;
-    zcNode* parent = PasteParent(node, clip, after);
+    zcNode* parent = PasteParent(node, clip, after, doc->GetClipType() == CLIP_CUT);
     if (!parent) {
         moLog(after ? "CEdit: OnPasteAfter: Unhandled pasteafter (nID=%d)" : "CEdit: OnPaste: Unhandled paste (nID=%d)",
               after ? (int)Node_PasteAfter : (int)Node_Paste);
@@ -778,6 +779,8 @@ zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views)
                 s->m_bRebuildRefCache = true;
             out.bRefCacheStale = true;
         }
+        // Detaching made the document forget its clipboard; the moved node stays the cut node.
+        doc->Cut(clip);
         Renumber(parent, clip);
         Renumber(from, clip);
         Touch(parent, out);
@@ -851,6 +854,9 @@ zsNodeEditOutcome zEntryMove(zcEntry* entry, bool up)
         entry->SetHomNum(neighbour->GetHomNum());
         neighbour->SetHomNum(mine);
         up ? entry->MoveNodeUp() : entry->MoveNodeDown();
+        // The order is sorted again (lemma, then number); the section re-checks it, moving nothing.
+        if (zcLanguage* section = entry->GetLanguage())
+            section->ResortEntries(false, false, false);
         Touch(entry, out);
         Touch(neighbour, out);
     }
@@ -896,8 +902,9 @@ zsNodeEditOutcome zNodeMakeSeparateSense(zcNode* te)
     zsNodeEditOutcome out;
     zcNode* sense = te ? te->GetParent() : nullptr;
     zcDocument* doc = DocOf(te);
+    zcLanguage* section = zGetNodeSection(te);
     if (!te || !te->GetElement() || !MayEdit(te) || !doc || !doc->GetDTD() ||
-        !doc->GetDTD()->CheckElementExists(ELEMID_SENSE))
+        !doc->GetDTD()->CheckElementExists(ELEMID_SENSE) || !section || !te->IsSpecialType(section->m_aTEDesc))
         return out;
     if (ZSOFTASSERT(IsSense(sense), "IsSenseNode(pParent)"))
         return out;

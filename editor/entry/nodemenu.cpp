@@ -383,7 +383,7 @@ void zNodeMenuOverflow(double screenHeight, double menuItemHeight, int& firstOve
 
 bool zIsSubentryLikeNode(const zcNode* node)
 {
-    if (!node || !node->GetElement() || zIsEntryNode(node))
+    if (!node || !node->GetElement() || (node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY)))
         return false;
     if (node->IsKindOfClass(NODE_SUBENTRY) || node->GetElement()->GetClass() == NODE_SUBENTRY)
         return true;
@@ -509,7 +509,7 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
     if (entry && node->IsKindOfClass(NODE_ENTRY) && editing) {
         auto* e = static_cast<zcEntry*>(node);
         zcLanguage* section = e->GetLanguage();
-        if (section && section->IsSorted() && e->GetHomNum() != 0) {
+        if (section && e->GetHomNum() != 0) {
             menu.push_back(Separator());
             menu.push_back(Item(Node_MoveUp, zTranslate("TREEVIEW_MENU_MOVE_HOMONYM_UP"), L"Up.png", zMayMoveEntryUp(e)));
             menu.push_back(
