@@ -450,7 +450,7 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
                                 zTranslate("TREEVIEW_MENU_MAKE_SUBELEMENT") +
                                     (listsItself ? L"" : L" [superuser override]"),
                                 nullptr, edit));
-    } else if (!elem) {
+    } else if (!elem && editing) {
         menu.push_back(Item(Node_AddElement, node->IsClass(NODE_CDATA) ? L"CDATA" : zTranslate("TEXTNODE"), nullptr,
                             false));
     }
