@@ -284,6 +284,10 @@ void Reader()
         return;
     section->SetSelectedEntry(entry, true);
     Settle();
+    // The reader starts without its tree; View > Tree view shows it.
+    if (!section->GetTree())
+        section->ToggleTreeView();
+    Settle();
     CLemmaTree* tree = section->GetTree();
     if (!Check(tree && tree->GetItemNode(tree->GetRootItem()) == entry, "the reader's tree shows \"always\""))
         return;
@@ -306,6 +310,18 @@ void Reader()
     tree->SetFocus();
     Settle();
     wxUIActionSimulator sim;
+    {
+        // Keys go to the window under the pointer: the pointer rests on the tree, and a key the
+        // reader's tree does answer (Ctrl+Shift+Right expands) shows that they arrive.
+        wxRect r;
+        tree->GetBoundingRect(tree->FindItemForNode(sense), r, true);
+        sim.MouseMove(tree->ClientToScreen(wxPoint(r.x + 10, r.y + r.height / 2)));
+        Settle(2);
+        tree->Collapse(tree->FindItemForNode(sense));
+        sim.Char(WXK_RIGHT, wxMOD_CONTROL | wxMOD_SHIFT);
+        Settle();
+        Check(tree->IsExpanded(tree->FindItemForNode(sense)), "keys typed in the reader's tree reach it");
+    }
     sim.Char(WXK_DELETE);
     Settle();
     sim.Char('X', wxMOD_CONTROL);
