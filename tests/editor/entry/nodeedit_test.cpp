@@ -425,3 +425,32 @@ TEST_F(NodeEditTest, AddItemsOverflowIntoPagedSubmenus)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(NodeEditTest, FieldListDepthIsClampedAndTrimmed)
+{
+  zcElement* entry = Elem(L"Lemma");
+  auto sizeAt = [&](int depth) {
+    zGetOptions()->SetInt(L"/TreeView", L"MaxDepth", depth);
+    std::vector<zcFieldsList> list;
+    zBuildFieldsList_TempWrapper(doc.get(), list, entry);
+    zTrimAndReorderFieldsList(list);
+    return list;
+  };
+  const auto one = sizeAt(1);
+  EXPECT_EQ(sizeAt(0).size(), one.size()) << "0 behaves as 1";
+  EXPECT_EQ(sizeAt(-5).size(), one.size()) << "negative behaves as 1";
+  EXPECT_EQ(sizeAt(1000).size(), sizeAt(100).size()) << "1000 behaves as 100";
+  // Depth 1: exactly the entry's children in structure order.
+  ASSERT_EQ(one.size(), (size_t)entry->GetNumChildren());
+  for (unsigned i = 0; i < entry->GetNumChildren(); ++i)
+    EXPECT_EQ(one[i].aFields[1].pElement, entry->GetChildElement(i));
+  // An element without children: the trimmed list is empty.
+  std::vector<zcFieldsList> none;
+  zBuildFieldsList_TempWrapper(doc.get(), none, Elem(L"Example"));
+  zTrimAndReorderFieldsList(none);
+  EXPECT_TRUE(none.empty());
+  zGetOptions()->SetInt(L"/TreeView", L"MaxDepth", 3);
+}
+} // namespace
