@@ -146,6 +146,24 @@ void WaitForAnswer(DialogDriver& driver)
     Settle(5);
 }
 
+/// Presses a key once the popup menu that a click opens is on screen (a timer of the GUI thread
+/// runs inside the menu's own loop).
+class CKeyLater : public wxTimer
+{
+public:
+    explicit CKeyLater(int key) : m_nKey(key) { StartOnce(700); }
+    void Notify() override
+    {
+        wxUIActionSimulator sim;
+        sim.Char(m_nKey);
+        m_bSent = true;
+    }
+    bool m_bSent = false;
+
+private:
+    int m_nKey;
+};
+
 bool Contains(zcNode* root, moID id)
 {
     return root && (root->GetID() == id || root->FindDescendantByID(id));
@@ -189,6 +207,28 @@ void Edit(CFrameWindow* frame)
     Check(from->HasChanged() && to->HasChanged() && g_pDoc->IsDirty(),
           "both entries are marked changed and the document dirty");
     Check(tree->FindItemForNode(sense).IsOk(), "the tree shows the pasted sense");
+
+    // The real popup: a right click on the first sense opens its menu, whose first add item
+    // (accelerator 1: its definition) is chosen with the key.
+    {
+        zcNode* target = NthOfElement(to, ELEMID_SENSE, 0);
+        const int defs = target->GetNumChildrenOfElementType(ELEMID_DEFINITION);
+        const wxTreeItemId item = tree->FindItemForNode(target);
+        tree->EnsureVisible(item);
+        Settle(2);
+        wxRect r;
+        tree->GetBoundingRect(item, r, true);
+        wxUIActionSimulator sim;
+        sim.MouseMove(tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 30), r.y + r.height / 2)));
+        Settle(2);
+        CKeyLater key('1');
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        for (int i = 0; i < 200 && !key.m_bSent; ++i)
+            Settle(1);
+        Settle(10);
+        Check(target->GetNumChildrenOfElementType(ELEMID_DEFINITION) == defs + 1,
+              "the right-click menu's first add item, chosen by its key, adds a definition");
+    }
 
     // Delete with the real question.
     zApp()->SetNoUserInteraction(false);
