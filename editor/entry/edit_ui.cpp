@@ -71,11 +71,8 @@ public:
     explicit CTreeViews(CLemmaTree* tree) : m_pTree(tree) {}
     void NodeLeaving(zcNode* node, zcNode* next) override
     {
-        if (!m_pTree)
-            return;
-        if (next)
-            m_pTree->SelectNodeItem(next);
-        m_pTree->trDN(node);
+        if (m_pTree)
+            m_pTree->LetGoOfNode(node, next);
     }
 
 private:

@@ -451,6 +451,19 @@ void CLemmaTree::ApplyEditOutcome(const zsNodeEditOutcome& out, zcNode* oldClip)
         m_pHost->TreeHostSetSelectedNode(out.pSelect);
 }
 
+void CLemmaTree::LetGoOfNode(zcNode* node, zcNode* next)
+{
+    if (!FindItemForNode(node).IsOk())
+        return;
+    if (next)
+    {
+        SelectNodeItem(next);
+        if (m_pHost)
+            m_pHost->TreeHostSetSelectedNode(next);
+    }
+    trDN(node);
+}
+
 void CLemmaTree::EditReferences(zcNode* refs)
 {
     if (m_pHost && refs)

@@ -111,6 +111,9 @@ public:
     /// After a node command: refused check-outs, clipboard marks, the rebuilt items, the selection
     /// and the host's entry follow. `oldClip` is the clipboard node before the command.
     void ApplyEditOutcome(const zsNodeEditOutcome& out, zcNode* oldClip);
+    /// `node` is about to leave the document: when the tree shows it, `next` becomes the selected
+    /// node (of the tree and the host) and the node's items go.
+    void LetGoOfNode(zcNode* node, zcNode* next);
     /// Opens the cross-reference editor of the node through the host.
     void EditReferences(zcNode* refs);
     /// The two menu entries of the tree itself: collapse and expand all children.

@@ -130,7 +130,8 @@ std::vector<zcFieldsList> zNodeAddFieldsList(zcDocument* doc, zcNode* node);
 /// automatic numbering is recomputed; the parent is re-read when an error node stood beside the
 /// node. Selects the parent.
 zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views = nullptr);
-/// Deletes the node alone, its children taking its place (after the same question).
+/// Deletes the node alone, its children taking its place, after the same question (unattended it
+/// does nothing: the question is never skipped).
 zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views = nullptr);
 /// Deletes the node's first child when it is text (cdata false) or CDATA (cdata true).
 zsNodeEditOutcome zNodeDeleteTextChild(zcNode* node, bool cdata, zcNodeEditViews* views = nullptr);
