@@ -1,9 +1,9 @@
 #pragma once
-// The numbered node commands of the entry tree's context menu, without windows: deleting a node
-// (with its subtree, alone, or its only text child), adding elements and text, making a
-// sub-element, new node IDs, the document clipboard (cut, copy, paste as child or after), moving
-// a node among its siblings, moving entries among their homonyms, and making a translation
-// equivalent a sense of its own.
+// The numbered node commands of the entry tree's context menu, without windows: their ids and
+// names, what a command reports to the views, the field list of the add items, adding elements
+// and text, making a sub-element, new node IDs, making a translation equivalent a sense of its
+// own, and the dispatcher of all of them. Deleting is in nodedelete.h, the clipboard in
+// nodeclipboard.h, moves in nodemoves.h.
 //
 // Every command that changes the document asks, in this order: the user's right to edit entries
 // (closed in the reader, so the reader changes nothing), the structure rules, its question (the
@@ -86,28 +86,6 @@ public:
     virtual void NodeLeaving(zcNode* node, zcNode* next) {}
 };
 
-// ---- rules
-
-/// Nodes that no command deletes: none, the document root, the dictionary, sections, nodes
-/// without parent.
-bool zMayNotDelete(const zcNode* node);
-/// The clipboard tests of the menu items and keys: cut needs the edit right and no entry; copy no
-/// entry; paste the edit right, an element target, a clipboard node the structure lets go under
-/// the target, and a target outside the clipboard node's own subtree.
-bool zMayCut(const zcNode* node);
-bool zMayCopy(const zcNode* node);
-bool zMayPaste(zcNode* node);
-/// The index the node moves to among its siblings (an insertion index moving down), or -1 when
-/// it may not move: needs the edit right and a node that is not an entry; steps over error
-/// nodes; keeps element-only children valid under the parent's content model.
-int zGetMoveUpTarget(zcNode* node);
-int zGetMoveDownTarget(zcNode* node);
-inline bool zMayMoveUp(zcNode* node) { return zGetMoveUpTarget(node) >= 0; }
-inline bool zMayMoveDown(zcNode* node) { return zGetMoveDownTarget(node) >= 0; }
-/// Whether the entry's homonym moves are possible (sorted section, the right to edit).
-bool zMayMoveEntryUp(zcEntry* entry);
-bool zMayMoveEntryDown(zcEntry* entry);
-
 // ---- field lists
 
 /// The editor's list of fields that can be added below `elem`: elements only, down to "/TreeView"
@@ -121,20 +99,6 @@ std::vector<zcFieldsList> zNodeAddFieldsList(zcDocument* doc, zcNode* node);
 
 // ---- commands
 
-/// Deletes `node` with its subtree: the reusable delete of every place that removes a node on the
-/// user's request. Refuses entries, nodes zMayNotDelete names, a user without the edit right and
-/// a refused check-out. References into the subtree's senses are shown in a question and removed
-/// (their entries checked out and marked changed) when the user agrees; otherwise a node that is
-/// not empty is deleted only after the remembered question ("/UserInterface/TreeView"
-/// "DontShowNodeDeleteWarning") is answered Yes. The clipboard forgets the node; the parent's
-/// automatic numbering is recomputed; the parent is re-read when an error node stood beside the
-/// node. Selects the parent.
-zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views = nullptr);
-/// Deletes the node alone, its children taking its place, after the same question (unattended it
-/// does nothing: the question is never skipped).
-zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views = nullptr);
-/// Deletes the node's first child when it is text (cdata false) or CDATA (cdata true).
-zsNodeEditOutcome zNodeDeleteTextChild(zcNode* node, bool cdata, zcNodeEditViews* views = nullptr);
 /// Adds the field of index `index` of zNodeAddFieldsList below the node.
 zsNodeEditOutcome zNodeAddElement(zcNode* node, int index);
 /// Appends an empty text child; with `dialog`, asks for its text first (editing the only text
@@ -146,18 +110,6 @@ zsNodeEditOutcome zNodeInsertTextAfter(zcNode* node);
 zsNodeEditOutcome zNodeMakeSubElement(zcNode* node);
 /// Gives the node a fresh ID after the warning question.
 zsNodeEditOutcome zNodeAssignNewID(zcNode* node);
-/// Remembers the node as cut or copied in its document's clipboard.
-zsNodeEditOutcome zNodeCut(zcNode* node);
-zsNodeEditOutcome zNodeCopy(zcNode* node);
-/// Pastes the document's clipboard node as the node's child (after false) or next sibling. A cut
-/// node moves (into another section: it is copied and stays); a copied one is cloned. Refused
-/// where the structure forbids it and where the place lies inside the clipboard node's subtree.
-zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views = nullptr);
-/// Moves a node that is not an entry one step among its siblings (zGetMoveUpTarget).
-zsNodeEditOutcome zNodeMove(zcNode* node, bool up);
-/// Moves an entry of a sorted section past its neighbouring homonym, exchanging their numbers;
-/// both entries are checked out and marked changed.
-zsNodeEditOutcome zEntryMove(zcEntry* entry, bool up);
 /// Makes a translation equivalent under a sense a sense of its own in the nearest entry.
 zsNodeEditOutcome zNodeMakeSeparateSense(zcNode* te);
 /// The new sense holding `te`, added to `lemmaParent`; the old sense gets a fresh required

@@ -10,7 +10,10 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "editor/control/commandmenus.h"
+#include "editor/entry/nodeclipboard.h"
+#include "editor/entry/nodedelete.h"
 #include "editor/entry/nodeedit.h"
+#include "editor/entry/nodemoves.h"
 #include "editor/shell/menulayout.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -71,11 +74,6 @@ zsCommandNode Call(const char* iface, const std::string& method, const std::wstr
     if (icon)
         node.SetIcon(Icon(icon));
     return node;
-}
-
-bool IsTextLike(const zcNode* n)
-{
-    return n && (n->IsClass(NODE_TEXTNODE) || n->IsClass(NODE_CDATA));
 }
 
 bool MayEdit(zcDocument* doc)

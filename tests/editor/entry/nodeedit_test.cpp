@@ -2,7 +2,10 @@
 // rules (allowed, refused by rights, refused by structure), the delete question and its
 // remembered answer, references into deleted senses, the clipboard across entries and sections,
 // sibling and homonym moves, separate senses, and the node menu's items and enabling.
+#include "editor/entry/nodeclipboard.h"
+#include "editor/entry/nodedelete.h"
 #include "editor/entry/nodeedit.h"
+#include "editor/entry/nodemoves.h"
 #include "editor/entry/nodemenu.h"
 
 #include <functional>

@@ -2,7 +2,10 @@
 // reader's start-up closes it) no command changes the document, and the node menu offers no item
 // that would.
 #include "Shared/editing/editgate.h"
+#include "editor/entry/nodeclipboard.h"
+#include "editor/entry/nodedelete.h"
 #include "editor/entry/nodeedit.h"
+#include "editor/entry/nodemoves.h"
 #include "editor/entry/nodemenu.h"
 
 #include "../entry_fixture.h"
