@@ -17,8 +17,9 @@ grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did 
 [ "$rc" -eq 0 ] || fail "first run: exit status $rc"
 state=$(sed -n 's/^STATE \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$state" ] || fail "the first run named no state"
+homonyms=$(sed -n 's/^HOMONYMS \(.*\)$/\1/p' "$tmp/out1")
 
-ZD_NODEEDIT_SCENARIO=saved ZD_NODEEDIT_STATE="$state" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
+ZD_NODEEDIT_SCENARIO=saved ZD_NODEEDIT_STATE="$state" ZD_NODEEDIT_HOMONYMS="$homonyms" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
   >"$tmp/out2" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out2" >&2

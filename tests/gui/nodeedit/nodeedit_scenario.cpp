@@ -26,6 +26,7 @@
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/entry/nodeedit.h"
 #include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -291,6 +292,41 @@ void Edit(CFrameWindow* frame)
     Check(secondID && !Contains(to, secondID), "and deletes");
     zApp()->SetNoUserInteraction(true);
 
+    // Ctrl+Down on the first of two homonyms: they change places and numbers, in the tree's entry
+    // and in the entry list.
+    zcEntry* bank1 = nullptr;
+    zcEntry* bank2 = nullptr;
+    {
+        auto* language = static_cast<zcLanguage*>(section->GetSectionNode());
+        for (int i = 0; i < language->GetNumEntries(); ++i)
+            if (std::wstring(language->GetEntry(i)->GetLemmaSign()) == L"bank")
+                (language->GetEntry(i)->GetHomNum() == 1 ? bank1 : bank2) = language->GetEntry(i);
+    }
+    if (Check(bank1 && bank2, "the sample has the homonyms bank 1 and bank 2")) {
+        section->SetSelectedEntry(bank1, true);
+        Settle();
+        const auto row = [&](zcEntry* e) {
+            std::vector<int> rows;
+            section->GetEntries()->GetLBCurrentIndexes(e, rows);
+            return rows.empty() ? -1 : rows[0];
+        };
+        Check(row(bank1) >= 0 && row(bank1) < row(bank2), "bank 1 is listed before bank 2");
+        tree->SelectNodeItem(bank1);
+        tree->ThawNow();
+        tree->SetFocus();
+        wxRect r;
+        tree->GetBoundingRect(tree->GetRootItem(), r, true);
+        wxUIActionSimulator sim;
+        sim.MouseMove(tree->ClientToScreen(wxPoint(r.x + 10, r.y + r.height / 2)));
+        Settle(2);
+        sim.Char(WXK_DOWN, wxMOD_CONTROL);
+        Settle(10);
+        Check(bank1->GetHomNum() == 2 && bank2->GetHomNum() == 1, "Ctrl+Down exchanges the homonym numbers");
+        Check(row(bank2) >= 0 && row(bank2) < row(bank1), "and the entry list shows them in their new order");
+        Check(bank1->HasChanged() && bank2->HasChanged(), "both homonyms are marked changed");
+    }
+
+    std::fprintf(stderr, "HOMONYMS %u:%u\n", bank1 ? (unsigned)bank1->GetID() : 0u, bank2 ? (unsigned)bank2->GetID() : 0u);
     std::fprintf(stderr, "STATE %u:%u:%u:%u,%u,%u\n", (unsigned)senseID, (unsigned)from->GetID(), (unsigned)to->GetID(),
                  (unsigned)exampleID, (unsigned)teID, (unsigned)secondID);
     wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
@@ -312,6 +348,16 @@ void Saved()
         return;
     Check(Contains(toEntry, sense), "the sense is in its new entry");
     Check(!Contains(fromEntry, sense), "and not in its old one");
+    unsigned h1 = 0, h2 = 0;
+    if (std::sscanf(Env("ZD_NODEEDIT_HOMONYMS").c_str(), "%u:%u", &h1, &h2) == 2) {
+        zcEntry* bank1 = language->FindEntryByID(h1);
+        zcEntry* bank2 = language->FindEntryByID(h2);
+        Check(bank1 && bank2 && bank1->GetHomNum() == 2 && bank2->GetHomNum() == 1 &&
+                  language->FindLemmaIndex(bank2) < language->FindLemmaIndex(bank1),
+              "the homonyms keep their exchanged numbers and places");
+    } else {
+        Check(false, "the first run's homonyms were passed on");
+    }
     Check(!Contains(toEntry, a) && !Contains(toEntry, b) && !Contains(toEntry, c), "the deleted nodes stay deleted");
 }
 #else
