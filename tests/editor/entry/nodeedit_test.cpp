@@ -13,6 +13,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/fields.h"
 #include "Shared/options/options.h"
+#include "editor/control/textinput.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/references.h"
 #include "quendle/model/user.h"
@@ -455,5 +456,35 @@ TEST_F(NodeEditTest, FieldListDepthIsClampedAndTrimmed)
   zTrimAndReorderFieldsList(none);
   EXPECT_TRUE(none.empty());
   zGetOptions()->SetInt(L"/TreeView", L"MaxDepth", 3);
+}
+} // namespace
+
+namespace
+{
+TEST_F(NodeEditTest, TextDialogEditsTheOnlyTextChildOrAddsOne)
+{
+  zcEntry* e = Sample(L"dialog");
+  zcNode* te = TE(Sense(e, 1));  // one text child, "two"
+  std::wstring shown;
+  bool accept = true;
+  zSetTextInputPresenter([&](const zsTextInputRequest& r, std::wstring& value) {
+    shown = value;
+    value = L"zwei";
+    return accept;
+  });
+  EXPECT_TRUE(zNodeAddText(te, true).bChanged);
+  EXPECT_EQ(shown, L"two") << "the dialog starts from the only text child";
+  EXPECT_EQ(te->GetNumChildren(), 1) << "which it edits instead of adding a second";
+  EXPECT_EQ(te->GenerateXMLChildren(false), L"zwei");
+  // Cancelled: nothing changes.
+  accept = false;
+  zcNode* empty = Child(Sense(e, 1), ELEMID_TE);
+  EXPECT_FALSE(zNodeAddText(empty, true).bChanged);
+  EXPECT_EQ(empty->GetNumChildren(), 0);
+  // Accepted on an element without text: a new text child with the entered text.
+  accept = true;
+  EXPECT_TRUE(zNodeAddText(empty, true).bChanged);
+  EXPECT_EQ(empty->GenerateXMLChildren(false), L"zwei");
+  zSetTextInputPresenter(nullptr);
 }
 } // namespace
