@@ -17,6 +17,7 @@
 #include "editor/shell/menulayout.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/nodefilter.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -479,6 +480,13 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
         }
     }
     if (node->IsClass(NODE_TEXTNODE)) {
+        zcConditionAdjacentTextNodes adjacent;
+        if (editing && adjacent.match(node)) {
+            menu.push_back(Separator());
+            menu.push_back(Commands(L"", {Call("NodeCommand", "DoNodeAction",
+                                               L"[beta] Auto-combine following adjacent text node",
+                                               {zNodeToReference(node), L"zcNodeActionCombineAdjacentTextNodes"})}));
+        }
         AddTerm(terms, static_cast<zcText*>(node)->GetText());
         zcNode* parent = node->GetParent();
         zcElement* pe = parent ? parent->GetElement() : nullptr;

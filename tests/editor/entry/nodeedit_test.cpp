@@ -385,6 +385,17 @@ TEST_F(NodeEditTest, MenuItemsAndTheirEnabling)
   menu = zBuildNodeContextMenu(doc.get(), TE(Sense(e, 1)), settings);
   EXPECT_EQ(enabled(TE_MakeSense), 1);
   EXPECT_EQ(enabled(Node_AddText), 1);
+  // A text node next to another text node offers to combine them; a text node alone does not.
+  zcNode* te = TE(Sense(e, 1));
+  auto combineItem = [&](zcNode* n) {
+    for (const zsNodeMenuItem& i : zBuildNodeContextMenu(doc.get(), n, settings))
+      for (const zsCommandNode& c : i.aCommands)
+        if (c.m_sLabel.find(L"Auto-combine") != std::wstring::npos) return true;
+    return false;
+  };
+  EXPECT_FALSE(combineItem(te->GetChild(0)));
+  Text(te, L"more");
+  EXPECT_TRUE(combineItem(te->GetChild(0)));
   // Without the right every edit item is disabled.
   SetRights(false);
   menu = zBuildNodeContextMenu(doc.get(), Sense(e, 1), settings);
