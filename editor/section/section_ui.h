@@ -129,7 +129,7 @@ public:
     CHtmlProvider* GetPreviewView() const { return m_pPreview; }
     CPreviewAreaController* GetPreviewAreaController() const { return m_pPreviewArea; }
     /// The window's display settings as the preview renders with them.
-    zsFormatSettings GetFormatSettings() const;
+    zsFormatSettings GetFormatSettings() const override;
     /// The page last handed to the view.
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
 
@@ -216,7 +216,7 @@ public:
     void TreeCreate();
     void TreeDestroy();
     /// Shows or hides the tree; a shown tree shows the selected entry.
-    void ToggleTreeView();
+    void ToggleTreeView() override;
     /// Builds the tree again for the selection, keeping its selected node and scroll position.
     void RecreateLemmaTree();
     /// Pops up the tree-view configuration menu at the mouse.
@@ -255,6 +255,15 @@ public:
     bool HasSelectedEntryForTags() const override { return m_pSelectedEntry != nullptr; }
     void RequestTagRefresh(bool preview) override;
     bool DeleteEntryInBatch(zcEntry* entry) override;
+
+    // ---- what the frame's commands ask of the window (sectionframe_ui.cpp)
+    bool IsLanguageSection() const override { return m_bLanguageSection; }
+    std::wstring GetEntryAsText(zcEntry* entry) const override;
+    bool SelectNextTagged() override;
+    void AddTaggedIDsToSet(std::set<uint32_t>& ids) const override;
+    /// The document information page in the preview, after every entry was loaded.
+    void ShowStatistics(bool full) override;
+    void ShowDefaultPreviewPage() override;
 
     // ---- the section's current filter (the least the filter panel builds on)
     /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes
