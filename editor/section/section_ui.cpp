@@ -37,6 +37,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/text/strings.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/io/io.h"
@@ -640,8 +641,9 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         if (!g_Options.m_bShowWordCount || !m_pSelectedEntry) {
             m_nWordCount = -1;
         } else if (m_bRecountWords) {
-            m_nWordCount = -1;
-            NotAvailable("CSection::GetEntryAsText");
+            zcDebugInfo words("SecWordCount");
+            zcDocumentReadLock lock(m_pDoc);
+            m_nWordCount = static_cast<int>(zCountWords(GetEntryAsText(m_pSelectedEntry)));
             m_bRecountWords = false;
         }
     }

@@ -322,9 +322,6 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_REFRESH_FROM_SOURCE:
     case ID_FORMAT_STYLES:
     {
-        // The controller reports a target this version lacks as a visible warning: the user
-        // who chose the command sees it.
-        zcVisibleWarningsToUser warnings(this);
         CController* controller = zGetController();
         if (!controller)
             OnCommandNotAvailable(event);  // a frame run without the controller

@@ -109,11 +109,10 @@ void CFrameWindow::OnEditRestore(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnEditRestore");
     zcDebugInfo scope("Restore");
-    zcIO* io = zApp()->GetCurrentIO();
     CSectionWindow* window = GetSelectedSectionWindow();
-    if (!io || !io->CanRestore() || !window || !window->GetSelectedEntry())
+    if (!zApp()->GetCurrentIO() || !window || !window->GetSelectedEntry())
         return;
-    moLog("Frm: Restore");
+    // Restoring an entry belongs to the section window's entry commands, not in this version.
     SayNotAvailable(zTranslate("MENU_EDIT_RESTORE"));
 }
 

@@ -40,17 +40,27 @@ bool LoadAll()
 }
 }  // namespace
 
+namespace
+{
+int s_nWarningsToUser = 0;  ///< nesting depth of zcVisibleWarningsToUser (GUI thread)
+}  // namespace
+
 zcVisibleWarningsToUser::zcVisibleWarningsToUser(wxWindow* parent)
 {
+    if (s_nWarningsToUser++ > 0)
+        return;
     zSetVisibleWarningHandler([parent](const std::wstring& text) {
+        // A parent that went during the command is not used.
+        wxWindow* owner = parent && !parent->IsBeingDeleted() ? parent : nullptr;
         if (!zNoUserInteraction())
-            zMessageBox(text, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_WARNING, parent);
+            zMessageBox(text, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_WARNING, owner);
     });
 }
 
 zcVisibleWarningsToUser::~zcVisibleWarningsToUser()
 {
-    zSetVisibleWarningHandler({});
+    if (--s_nWarningsToUser == 0)
+        zSetVisibleWarningHandler({});
 }
 
 void CFrameWindow::SayNotAvailable(const wxString& what)

@@ -329,7 +329,7 @@ public:
     /// The localisation editor on a new catalogue (`newCatalogue`) or on the current one.
     void OpenLocalisationEditor(bool newCatalogue);
     /// The multi-document search window (`focus`: give it the keyboard focus).
-    void OpenMultiDocumentManager(bool focus);
+    void OpenMultiDocumentManager(bool focus) override;
     /// Tells the user plainly that `what` is not available in this version (a message box; the
     /// log only when unattended).
     void SayNotAvailable(const wxString& what);
