@@ -112,14 +112,15 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
         zDelExporter(walk);
 }
 
-std::wstring zEntryToText(zcEntry* entry, const zsFormatSettings& settings, const zcStyles* styles)
+std::wstring zEntryToText(zcEntry* entry, const zsFormatSettings& settings, const zcStyles* styles,
+                          zcExportFormatted* exporter)
 {
     if (!entry)
         return std::wstring();
     zcDocument* doc = zGetNodeDoc(entry);
     if (!styles && doc)
         styles = doc->GetCurrentStyles();
-    zcExportFormatted* walk = zAllocExporter();
+    zcExportFormatted* walk = exporter ? exporter : zAllocExporter();
     if (!walk)
     {
         moLogError("zEntryToText: no formatted exporter is registered");
@@ -136,6 +137,7 @@ std::wstring zEntryToText(zcEntry* entry, const zsFormatSettings& settings, cons
         walk->WriteArticle(entry);
         walk->Done();
     }
-    zDelExporter(walk);
+    if (walk != exporter)
+        zDelExporter(walk);
     return zFromUTF8(stream.GetString());
 }

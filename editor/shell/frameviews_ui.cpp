@@ -52,8 +52,8 @@ zcVisibleWarningsToUser::zcVisibleWarningsToUser(wxWindow* parent)
     zSetVisibleWarningHandler([parent](const std::wstring& text) {
         // A parent that went during the command is not used.
         wxWindow* owner = parent && !parent->IsBeingDeleted() ? parent : nullptr;
-        if (!zNoUserInteraction())
-            zMessageBox(text, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_WARNING, owner);
+        if (!zNoUserInteraction() && text.find(L"not available in this version") != std::wstring::npos)
+            zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, owner);
     });
 }
 

@@ -34,9 +34,10 @@ class CZDMainToolbar;
 class wxMenu;
 class wxMenuBar;
 
-/// While it lives, visible warnings (moLogVisibleWarning) are shown to the user in a message box
-/// with `parent`, unless the program runs without user interaction; before and after, they are
-/// only logged. For commands the user chose whose targets report through visible warnings.
+/// While it lives, visible warnings (moLogVisibleWarning) that say a target is "not available in
+/// this version" are shown to the user in a message box with `parent`, unless the program runs
+/// without user interaction; other visible warnings, and all before and after, are only logged.
+/// For the commands the user chooses: their targets that this version lacks report that way.
 class zcVisibleWarningsToUser
 {
 public:

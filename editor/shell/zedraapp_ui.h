@@ -25,8 +25,8 @@ public:
     int OnRun() override;
     /// Records user activity and runs Lua keyboard shortcuts (consuming the key press).
     int FilterEvent(wxEvent& event) override;
-    /// Runs an event handler; while a menu or toolbar command runs, visible warnings (such as a
-    /// command's "not available in this version") are shown to the user, not only logged.
+    /// Runs an event handler; while a menu or toolbar command runs, a visible warning that its
+    /// target is "not available in this version" is shown to the user, not only logged.
     void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
 
     /// The main frame, or null before it exists and after it is gone.
