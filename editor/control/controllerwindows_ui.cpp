@@ -12,6 +12,7 @@
 #include "Shared/dialogs/textinput_ui.h"
 #include "editor/control/clipboard.h"
 #include "editor/control/documentmanager.h"
+#include "editor/control/dupfinder_ui.h"
 #include "editor/control/parsersearch.h"
 #include "editor/control/textinput.h"
 
@@ -73,4 +74,7 @@ void zInstallControllerWindows()
     zSetClipboardWriter(&CopyText);
     zSetDocumentBusyIndicator(&ShowBusy);
     zSetTextInputPresenter(&AskText);
+#ifndef ZD_READER
+    zInstallDupFinderWindow();
+#endif
 }

@@ -6,6 +6,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controllerframe.h"
+#include "editor/control/dupfinder.h"
 #include "editor/control/textinput.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
@@ -88,6 +89,7 @@ CDocController::CDocController()
 
 CDocController::~CDocController()
 {
+    CloseDupFinder();
     if (m_pDoc) {
         ZSOFTASSERT(m_pDoc == nullptr, "m_pDoc==NULL");
         Cleanup();
@@ -105,6 +107,7 @@ void CDocController::Init(zcControllerFrame* frame, zcDocument* doc)
 
 void CDocController::Cleanup()
 {
+    CloseDupFinder();
     m_pFrame = nullptr;
     m_pDoc = nullptr;
 }
@@ -297,5 +300,13 @@ void CDocController::ToggleDuplicateFinder()
     moLog("CDocController::ToggleDuplicateFinder");
     if (!m_pDoc || !m_pFrame)
         return;
-    moLog("CDocController::ToggleDuplicateFinder: not available yet");
+    if (!m_pDupFinder)
+        m_pDupFinder = new CDupFinderController();
+    m_pDupFinder->InitDupFinder(m_pFrame->GetControllerParent(), m_pDoc);
+}
+
+void CDocController::CloseDupFinder()
+{
+    delete m_pDupFinder;
+    m_pDupFinder = nullptr;
 }
