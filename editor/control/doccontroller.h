@@ -91,7 +91,8 @@ public:
     /// Runs the node-menu command `id` (zeSubentryCommand) on the clicked node; false for an
     /// unknown id or when nothing was changed.
     bool DoSubentryCommand(int id, zcNode* node);
-    /// Demotes the entry that holds `node` to a sub-entry of itself (by move).
+    /// Demotes the entry that holds `node` (the entry itself or any node in it) to a sub-entry
+    /// of itself, by move.
     bool DemoteToSubentry(zcNode* node);
     /// Makes the tagged entries of the section window that holds `target` sub-entries of it.
     bool PasteTaggedEntriesAsSubentries(zcNode* target, bool copy);

@@ -119,7 +119,8 @@ zcElement* zFindSubentryElement(zcDTD* dtd)
 
 bool zIsSubentryLikeNode(const zcNode* node)
 {
-    if (!node || !node->IsElementNode() || zIsEntryNode(node))
+    // Main entries are excluded; sub-entries are of entry kind too and count.
+    if (!node || !node->IsElementNode() || (zIsEntryNode(node) && !node->IsKindOfClass(NODE_SUBENTRY)))
         return false;
     if (node->IsKindOfClass(NODE_SUBENTRY))
         return true;
@@ -275,10 +276,11 @@ bool CDocController::DoSubentryCommand(int id, zcNode* node)
 bool CDocController::DemoteToSubentry(zcNode* node)
 {
     zLogUsage("cmd,DemoteToSubentry");
+    // The entry that holds the clicked node is demoted in place, wherever in it the click was.
     zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
     if (!entry)
         return false;
-    return PasteEntriesAsSubentries(node, {entry}, false);
+    return PasteEntriesAsSubentries(entry, {entry}, false);
 }
 
 bool CDocController::PasteTaggedEntriesAsSubentries(zcNode* target, bool copy)

@@ -42,7 +42,7 @@ public:
 /// element named "Combination", "Subentry", "SubEntry" or "subEntry"; null when there is none.
 zcElement* zFindSubentryElement(zcDTD* dtd);
 
-/// A node that promote accepts: an element node that is not an entry node and is of the
+/// A node that promote accepts: an element node that is not a main entry and is of the
 /// sub-entry class or whose element is named "Combination", "Subentry", "subentry" or "subEntry".
 bool zIsSubentryLikeNode(const zcNode* node);
 
