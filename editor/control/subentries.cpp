@@ -589,6 +589,7 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
         if (copyMode) {
             Helper_CloneChildren(m_pDoc, sub, source);
             target->AddChildOrdered(sub);
+            Evt_NodeInserted.Trigger(nullptr, sub);
             section->m_bRebuildRefCache = true;
             m_pDoc->MarkReferencesStale();
         } else {
@@ -600,10 +601,12 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
             if (source != destination) {
                 for (zcReferences* refs : referrers)
                     RedirectReference(refs, source->GetID(), destination->GetID());
+                Evt_EntryPreDelete.Trigger(nullptr, source);
                 m_pDoc->DeleteTreeFromDoc(source);
             }
             section->m_bRebuildRefCache = true;
             target->AddChildOrdered(sub);
+            Evt_NodeInserted.Trigger(nullptr, sub);
             m_pDoc->MarkReferencesStale();
             for (zcEntry* referrer : referringEntries)
                 Helper_EntryModified(m_pDoc, referrer);
@@ -737,7 +740,10 @@ zcEntry* CDocController::DoPromoteToEntry(zcNode* node, bool copy)
     m_pDoc->SetDirty();
     if (!copy) {
         moLog("DelOrig");
+        // Windows that show or select the node let go of it before it is freed.
+        zcNode* parent = node->GetParent();
         m_pDoc->DeleteTreeFromDoc(node);
+        Evt_NodeRemoved.Trigger(parent, node);
         m_pDoc->DeleteTreeFromMem(node);
         Helper_EntryModified(m_pDoc, entry);
     }
