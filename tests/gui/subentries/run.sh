@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one sub-entry scenario on a copy of the sample (attended: the questions are answered with
 # clicks), then starts the editor again on the saved file and checks it against the original.
-# usage: run.sh <zd_subentries_scenario> <sample.zddict> <demote|checkout>
+# usage: run.sh <zd_subentries_scenario> <sample.zddict> <demote|checkout|dupfinder>
+# (dupfinder writes its own termbase and has no second start)
 source "$(dirname "$0")/../section/common.sh"
 check=subentries
 prog=$1 sample=$2 scenario=$3
@@ -13,11 +14,16 @@ printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOM
 printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >>"$conf"
 printf '[UserInterface]\nDontShowMissingFontsWarning=1\n' >>"$conf"
 
-ZD_SUBENTRY_SCENARIO=$scenario ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" timeout 150 "$prog" "$tmp/work.zddict" \
+ZD_SUBENTRY_SCENARIO=$scenario ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" ZD_SUBENTRY_TERMBASE="$tmp/terms.zddict" timeout 150 "$prog" "$tmp/work.zddict" \
   >"$tmp/run.out" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/run.out" >&2
 grep -q "^FAIL:" "$tmp/run.out" && fail "a step of $scenario failed"
+if [ "$scenario" = dupfinder ]; then
+  grep -q "^PASS: the finder forgot its window" "$tmp/run.out" || fail "the duplicate finder steps did not run to their end"
+  [ "$rc" -eq 0 ] || fail "$scenario run: exit status $rc"
+  exit 0
+fi
 grep -q "^PASS: File > Save leaves the document saved" "$tmp/run.out" || fail "$scenario did not reach its save"
 [ "$rc" -eq 0 ] || fail "$scenario run: exit status $rc"
 cmp -s "$tmp/work.zddict" "$tmp/original.zddict" && fail "the saved file is unchanged"

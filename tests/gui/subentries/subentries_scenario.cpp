@@ -8,10 +8,14 @@
 //   that, while the check-out of an armed entry is asked, deletes that entry (another user) and
 //   answers that it is gone. Demotes "cloud" while "cloud" is armed; demotes "fire", then
 //   promotes its sub-entry while "fire" is armed; File > Save.
+// - "dupfinder": writes a small termbase, opens it, opens the duplicate finder through the first
+//   section window's preview command, checks its list and the filtered entry lists, clicks a
+//   row (the entry is selected), switches an option off, clicks "Re-apply" and closes the window.
 // - "verify-demote", "verify-checkout" (unattended): the reopened document against the original
 //   file named by ZD_SUBENTRY_ORIGINAL, read fresh.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/listctrl.h>
 #include <wx/treectrl.h>
 
 #include <cstdio>
@@ -24,8 +28,13 @@
 
 #include "../messages/dialogdriver.h"
 #include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
+#include "editor/control/dupfinder_ui.h"
+#include "Shared/options/options.h"
+#include "quendle/model/dtd.h"
 #include "editor/control/subentries.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -279,6 +288,110 @@ void CheckoutDeletes(CFrameWindow* frame)
     Save(frame);
 }
 
+/// Writes a termbase of two languages whose "Term" nodes carry the term in their attribute "Term"
+/// (the name by which opening a termbase finds its term fields): "com" and
+/// ".com" (one in each language), "word" and "word:", "alone".
+bool WriteTermbase(const std::wstring& path)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Terminology");
+    doc.CreateEmptyTermDTD();
+    doc.SetupDefaultSorting();
+    zcElement* term = doc.GetDTD()->FindElementByName(L"Term");
+    auto* text = new zcAttribute(term);
+    text->SetID(doc.GetDTD()->AssignTypeID());
+    text->SetName(L"Term");
+    text->SetType(ATTR_CDATA);
+    text->SetDefaultType(ATTRDEF_IMPLIED);
+    term->AddAttribute(text);
+    doc.FindSpecial(SPECIAL_TERM_TERM, true)->Select(text);
+    auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+    doc.SetDictionary(dict);
+    dict->Create(L"Terms", L"English", 0, L"French", 0, L"", L"");
+    const std::pair<int, const wchar_t*> terms[] = {
+        {0, L"com"}, {1, L".com"}, {0, L"word"}, {0, L"word:"}, {1, L"alone"}};
+    for (const auto& [section, value] : terms) {
+        auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(value);
+        zcNode* n = doc.AllocateElement(term);
+        n->SetAttributeS(text, value);
+        e->AddChildLast(n);
+        doc.GetSection(static_cast<unsigned>(section))->InsertEntry(e);
+    }
+    zcZedraFile io;
+    io.AttachDoc(&doc);
+    return io.SaveAs(path) >= 0;
+}
+
+CSection* SectionOf(zcNode* node)
+{
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (auto* s = dynamic_cast<CSection*>(zGetWindow(i)); s && node->IsDescendantOf(s->GetSectionNode()))
+            return s;
+    return nullptr;
+}
+
+void DupFinder(CFrameWindow* frame)
+{
+    const std::wstring path = zFromUTF8(Env("ZD_SUBENTRY_TERMBASE"));
+    if (!Check(WriteTermbase(path), "the termbase is written"))
+        return;
+    if (!Check(frame->OpenDocument(path, false, false) && zIsTermDocument(g_pDoc) && Section0(),
+               "the termbase opens in its section windows"))
+        return;
+    Settle();
+    CSection* section = Section0();
+    section->ICallMethod_Preview("ToggleDuplicateFinder", {});
+    Settle();
+    CDlgDupFinder* dialog = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<CDlgDupFinder*>(w); d && d->IsShown())
+            dialog = d;
+    if (!Check(dialog && dialog->GetTitle() == "Duplicate Finder [beta]", "the finder's window opens"))
+        return;
+    wxListCtrl* list = dialog->GetPanel()->GetDuplicateListCtrl();
+    Check(list->GetItemCount() == 4 && list->GetItemText(0, 2) == "com" && list->GetItemText(2, 2) == "word" &&
+              list->GetItemText(0, 0) == "1" && list->GetItemText(2, 0) == "2" && list->GetItemText(1, 1) == "2/2",
+          "it lists the groups \"com\" and \"word\" with two entries each");
+    Check(list->GetColumnCount() == 6 && list->GetItemText(0, 5) != "", "it has a column for the term field");
+    int shown = 0;
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (auto* s = dynamic_cast<CSection*>(zGetWindow(i)); s && s->GetEntryList())
+            shown += s->GetEntryList()->GetItemCount();
+    Check(shown == 4, "the section windows' lists show only the four duplicates (" + std::to_string(shown) + ")");
+
+    // A click on a row selects its entry in the window of its section.
+    const long row = 1;
+    const moID id = static_cast<moID>(std::stoul(list->GetItemText(row, 3).ToStdString()));
+    zcNode* entry = g_pDoc->FindNodeByID(id);
+    wxRect r;
+    list->GetItemRect(row, r);
+    const wxPoint p = list->ClientToScreen(wxPoint(r.x + 10, r.y + r.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(p);
+    Settle(3);
+    sim.MouseClick();
+    Settle();
+    CSection* owner = entry ? SectionOf(entry) : nullptr;
+    Check(owner && owner->GetSelectedEntry() == entry, "a click on a row selects its entry");
+
+    // With the leading punctuation kept, "com" and ".com" part; "Re-apply" runs again.
+    zGetOptions()->SetBool(L"/DuplicateFinder", L"IgnorePunctuationFront", false);
+    ClickWindow(dialog->GetPanel()->GetApplyButton());
+    Settle();
+    Check(list->GetItemCount() == 2 && list->GetItemText(0, 2) == "word", "\"Re-apply\" finds only \"word\" now");
+    zGetOptions()->SetBool(L"/DuplicateFinder", L"IgnorePunctuationFront", true);
+    ClickWindow(dialog->FindWindow(wxID_OK));
+    Settle();
+    bool open = false;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<CDlgDupFinder*>(w) && !wxPendingDelete.Member(w))
+            open = true;
+    Check(!open, "Close closes the finder's window");
+    CDocController* dc = zGetController()->GetDocController(g_pDoc);
+    Check(dc && dc->GetDupFinder() && !dc->GetDupFinder()->GetView(), "the finder forgot its window");
+}
+
 struct zsReadFile
 {
     std::unique_ptr<zcDocument> doc{new zcDocument};
@@ -370,6 +483,8 @@ private:
             Demote(frame);
         else if (scenario == "checkout")
             CheckoutDeletes(frame);
+        else if (scenario == "dupfinder")
+            DupFinder(frame);
         else if (scenario == "verify-demote" || scenario == "verify-checkout")
             Verify(scenario == "verify-demote");
         else
