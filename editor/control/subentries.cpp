@@ -520,7 +520,6 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
                     referrerSet.AddNode(e);
             for (zcNode* node : referrerSet.Snapshot()) {
                 auto* referrer = static_cast<zcEntry*>(node);
-                const std::wstring refDesc = zDescribeEntry(L"sourceentry", source);
                 if (!referrerSet.NodeInSet(referrer)) {
                     moLogVisibleWarning(L"Entry that has cross-references to the target entry appears to have been "
                                         L"remotely deleted just before we could check it out to adapt "
