@@ -103,11 +103,18 @@ void CDocController::Init(zcControllerFrame* frame, zcDocument* doc)
         return;
     m_pFrame = frame;
     m_pDoc = doc;
+    // The duplicate finder's results depend on the structure: a change of it closes the finder.
+    Evt_DTDStructureHasChanged.AddHandler(this, [this](zcEvent*, void*, void* dtd) {
+        if (m_pDoc && dtd == m_pDoc->GetDTD())
+            CloseDupFinder();
+    });
 }
 
 void CDocController::Cleanup()
 {
     CloseDupFinder();
+    if (m_pDoc)
+        Evt_DTDStructureHasChanged.RemoveHandler(this);
     m_pFrame = nullptr;
     m_pDoc = nullptr;
 }

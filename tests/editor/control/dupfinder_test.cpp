@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/control/doccontroller.h"
 #include "editor/control/dupfinder.h"
+#include "interfaces_fixture.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -273,6 +276,28 @@ TEST_F(Termbase, FinderRefusesDocumentsThatAreNotTermbasesAndTakesItsFiltersAway
     notTerm.InitDupFinder(nullptr, &dictionary);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[1].find(L"This is seemingly not a terminology document."), std::wstring::npos);
+}
+
+TEST_F(Termbase, TheDocumentsControllerOpensTheFinderAndAStructureChangeClosesIt)
+{
+    Entry(0, {{L"com", L"", L""}});
+    Entry(1, {{L"com", L"", L""}});
+    CQuietFrame frame;
+    CDocController dc;
+    dc.Init(&frame, &doc);
+    dc.ToggleDuplicateFinder();
+    ASSERT_TRUE(dc.GetDupFinder());
+    EXPECT_TRUE(doc.GetCurrentFilter(0) && doc.GetCurrentFilter(1));
+
+    zcDocument other;
+    other.CreateDoc(L"Terminology");
+    Evt_DTDStructureHasChanged.Trigger(nullptr, other.GetDTD());
+    EXPECT_TRUE(dc.GetDupFinder()) << "another document's structure is not ours";
+
+    Evt_DTDStructureHasChanged.Trigger(nullptr, doc.GetDTD());
+    EXPECT_FALSE(dc.GetDupFinder());
+    EXPECT_FALSE(doc.GetCurrentFilter(0) || doc.GetCurrentFilter(1));
+    dc.Cleanup();
 }
 
 }  // namespace
