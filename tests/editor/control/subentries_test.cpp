@@ -17,6 +17,8 @@
 #include "quendle/io/io.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/references.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/user.h"
 #include "quendle/text/utf.h"
 
 namespace {
@@ -339,6 +341,36 @@ TEST_F(Subentries, WithoutASubentryElementNothingIsCheckedOut)
     Unshare();
     EXPECT_TRUE(Warned(L"Subentry element not found."));
     EXPECT_TRUE(driver.asked.empty());
+}
+
+TEST_F(Subentries, WithoutTheDeleteRightAMoveCopiesAndWithoutTheEditRightPromoteCopies)
+{
+    zcEntry* pear = Add(L"pear");
+    zcUserManager* users = env.doc.GetUserManager();
+    users->SetHashIterations(1);
+    zcUser* editor = users->AddUser(L"editor", L"pw", L"", L"");
+    editor->RemovePrivilege(PRIVILEGE_DELETEENTRIES);
+    users->SetEnabled(true);
+    users->ForceLogon(editor);
+
+    EXPECT_TRUE(dc.PasteEntriesAsSubentries(env.entry, {pear}, false));
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"})) << "the source stays";
+    EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), 1);
+    EXPECT_TRUE(Warned(L"pear (you may not delete entries)"));
+
+    // Without the right to edit entries a promote by move becomes a copy.
+    editor->RemovePrivilege(PRIVILEGE_EDITENTRIES);
+    zcNode* sub = env.entry->GetNthChildOfClassType(NODE_SUBENTRY, 0);
+    zcEntry* fresh = dc.PromoteToEntry(sub, false);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(env.entry->FindDescendant(sub)) << "the sub-entry stays where it was";
+    // Without the right to add entries promote does nothing at all.
+    editor->RemovePrivilege(PRIVILEGE_ADDENTRIES);
+    box.asked.clear();
+    EXPECT_FALSE(dc.PromoteToEntry(sub, true));
+    EXPECT_TRUE(box.asked.empty());
+    users->Logoff(false);
+    users->SetEnabled(false);
 }
 
 TEST(SubentryPieces, SubentryTypesAndSubentryLikeNodesFollowTheirNameLists)
