@@ -14,7 +14,7 @@ printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOM
 printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >>"$conf"
 printf '[UserInterface]\nDontShowMissingFontsWarning=1\n' >>"$conf"
 
-ZD_SUBENTRY_SCENARIO=$scenario ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" ZD_SUBENTRY_TERMBASE="$tmp/terms.zddict" timeout 150 "$prog" "$tmp/work.zddict" \
+ZD_SUBENTRY_SCENARIO=$scenario ZD_SUBENTRY_WORK="$tmp/work.zddict" ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" ZD_SUBENTRY_DEMOTED="$tmp/demoted.zddict" ZD_SUBENTRY_TERMBASE="$tmp/terms.zddict" timeout 150 "$prog" "$tmp/work.zddict" \
   >"$tmp/run.out" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/run.out" >&2
@@ -28,7 +28,7 @@ grep -q "^PASS: File > Save leaves the document saved" "$tmp/run.out" || fail "$
 [ "$rc" -eq 0 ] || fail "$scenario run: exit status $rc"
 cmp -s "$tmp/work.zddict" "$tmp/original.zddict" && fail "the saved file is unchanged"
 
-ZD_SUBENTRY_SCENARIO=verify-$scenario ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" \
+ZD_SUBENTRY_SCENARIO=verify-$scenario ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" ZD_SUBENTRY_DEMOTED="$tmp/demoted.zddict" \
   ZD_SUBENTRY_ORIGINAL="$tmp/original.zddict" timeout 150 "$prog" --nouserinteraction "$tmp/work.zddict" \
   >"$tmp/verify.out" 2>&1
 rc=$?

@@ -3,7 +3,8 @@
 // - "demote": clicks the entry "bread" in the entry tree of the first section window, runs the
 //   frame's demote command and answers its question with a click on Yes; clicks the new
 //   sub-entry in the tree, runs the frame's promote (move) command and answers its question;
-//   File > Save. Writes the content of "bread" before the change to ZD_SUBENTRY_EXPECTED.
+//   File > Save after each of the two (the first saved file is copied to ZD_SUBENTRY_DEMOTED;
+//   ZD_SUBENTRY_WORK names the document). Writes the content of "bread" before the change to ZD_SUBENTRY_EXPECTED.
 // - "checkout": installs a storage source on the document's check-out controller for drivers
 //   that, while the check-out of an armed entry is asked, deletes that entry (another user) and
 //   answers that it is gone. Demotes "cloud" while "cloud" is armed; demotes "fire", then
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -197,6 +199,12 @@ void Demote(CFrameWindow* frame)
     Check(sub && std::wstring(sub->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN)) == L"bread",
           "the sub-entry carries the lemma sign");
     Check(bread->HasChanged() && g_pDoc->IsDirty(), "the entry is changed and the document unsaved");
+    // The demoted state is saved on its own, for the second start to read.
+    Save(frame);
+    std::error_code copied;
+    std::filesystem::copy_file(Env("ZD_SUBENTRY_WORK"), Env("ZD_SUBENTRY_DEMOTED"),
+                               std::filesystem::copy_options::overwrite_existing, copied);
+    Check(!copied, "the file with the demoted entry is kept");
     Settle();
     if (!Check(sub && ClickNode(section, sub), "the tree shows the sub-entry and a click selects it"))
         return;
@@ -442,6 +450,14 @@ void Verify(bool demote)
         Check(other && other != bread && zToUTF8(other->GenerateXMLChildren(false, true)) == content.str(),
               "reopened: the promoted \"bread\" holds the former content");
         Check(lang->GetNumEntries() == before->GetNumEntries() + 1, "reopened: one entry more");
+        zsReadFile demoted(zFromUTF8(Env("ZD_SUBENTRY_DEMOTED")));
+        zcLanguage* mid = demoted.ok ? demoted.doc->GetDictionary()->GetLanguage(0) : nullptr;
+        zcEntry* midBread = mid ? mid->FindEntryByID(Lemma(before, L"bread")->GetID()) : nullptr;
+        zcNode* midSub = midBread && midBread->GetNumChildren() == 1 ? midBread->GetChild(0) : nullptr;
+        Check(midSub && midSub->IsKindOfClass(NODE_SUBENTRY) &&
+                  zToUTF8(midSub->GenerateXMLChildren(false, true)) == content.str() &&
+                  mid->GetNumEntries() == before->GetNumEntries(),
+              "the file saved after the demote holds \"bread\" with its content in one sub-entry");
         CheckOthersUnchanged(before, lang, {L"bread"});
     } else {
         Check(!Lemma(lang, L"cloud") && !Lemma(lang, L"fire"), "reopened: the entries the other user deleted are gone");
