@@ -28,9 +28,15 @@ struct SBox : zcMessageBoxPresenter
 {
     std::vector<std::wstring> asked;
     std::vector<int> answers;
+    std::function<void()> whileAsking;  // runs once while the next question is up
     int Show(const wxString& m, const wxString&, long, wxWindow*) override
     {
         asked.push_back(m.ToStdWstring());
+        if (whileAsking) {
+            auto run = whileAsking;
+            whileAsking = nullptr;
+            run();
+        }
         if (answers.empty())
             return wxYES;
         const int a = answers.front();
@@ -371,6 +377,36 @@ TEST_F(Subentries, WithoutTheDeleteRightAMoveCopiesAndWithoutTheEditRightPromote
     EXPECT_TRUE(box.asked.empty());
     users->Logoff(false);
     users->SetEnabled(false);
+}
+
+TEST_F(Subentries, EntriesDeletedWhileAQuestionIsUpEndTheOperationWithAWarning)
+{
+    zcEntry* pear = Add(L"pear");
+    const auto deleteEntry = [this](zcEntry* e) {
+        return [this, e] {
+            zcDocumentWriteLock lock(&env.doc);
+            env.doc.DeleteTreeFromDoc(e);
+        };
+    };
+    box.whileAsking = deleteEntry(pear);
+    EXPECT_FALSE(dc.PasteEntriesAsSubentries(env.entry, {pear}, false));
+    EXPECT_TRUE(Warned(L"have been remotely deleted - nothing left to do."));
+    EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), 0);
+
+    zcEntry* plum = Add(L"plum");
+    box.whileAsking = deleteEntry(env.entry);
+    EXPECT_FALSE(dc.PasteEntriesAsSubentries(env.entry, {plum}, false));
+    EXPECT_TRUE(Warned(L"the selected destination entry for the subentry demote has been remotely deleted"));
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"plum"}));
+
+    // Promote: the entry that holds the sub-entry goes while the user reads the question.
+    dc.DemoteToSubentry(plum);
+    zcNode* sub = plum->GetNthChildOfClassType(NODE_SUBENTRY, 0);
+    ASSERT_TRUE(sub);
+    box.whileAsking = deleteEntry(plum);
+    EXPECT_FALSE(dc.PromoteToEntry(sub, false));
+    EXPECT_TRUE(Warned(L"Sorry, cannot continue as the source entry is no longer present."));
+    EXPECT_EQ(en->GetNumEntries(), 0);
 }
 
 TEST(SubentryPieces, SubentryTypesAndSubentryLikeNodesFollowTheirNameLists)
