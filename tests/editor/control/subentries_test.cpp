@@ -29,9 +29,12 @@ struct SBox : zcMessageBoxPresenter
     std::vector<std::wstring> asked;
     std::vector<int> answers;
     std::function<void()> whileAsking;  // runs once while the next question is up
+    const zcDocument* doc = nullptr;
+    bool askedUnderLock = false;  // a question came while the document's write lock was held
     int Show(const wxString& m, const wxString&, long, wxWindow*) override
     {
         asked.push_back(m.ToStdWstring());
+        askedUnderLock = askedUnderLock || (doc && doc->LockedForWriting());
         if (whileAsking) {
             auto run = whileAsking;
             whileAsking = nullptr;
@@ -55,9 +58,11 @@ struct SSharedDriver : zcIO
     std::function<void()> during;
     std::vector<zcNode*> asked;
     bool loadAllResult = true;
+    bool checkedOutUnderLock = false;
     bool RequestCheckout(zcNode* node, zcCheckout*, zeChangedStatus* status) override
     {
         asked.push_back(node);
+        checkedOutUnderLock = checkedOutUnderLock || (GetDoc() && GetDoc()->LockedForWriting());
         if (node == trigger && during) {
             auto run = during;
             during = nullptr;
@@ -86,6 +91,7 @@ protected:
     void SetUp() override
     {
         dc.Init(&env.frame, &env.doc);
+        box.doc = &env.doc;
         zSetMessageBoxPresenter(&box);
         zSetVisibleWarningHandler([this](const std::wstring& w) { warnings.push_back(w); });
         en = env.doc.GetDictionary()->GetLanguage(0);
@@ -187,6 +193,7 @@ TEST_F(Subentries, DemoteInPlaceThenPromoteBackKeepsEveryNodeAndValue)
     EXPECT_EQ(apple->GetNumChildren(), 0) << "the promoted sub-entry left its entry";
     EXPECT_TRUE(fresh->HasChanged() && fresh->IsNew() && apple->HasChanged() && env.doc.IsDirty());
     EXPECT_TRUE(warnings.empty());
+    EXPECT_FALSE(box.askedUnderLock) << "no question is asked while the document is locked";
 }
 
 TEST_F(Subentries, PasteByMoveRedirectsReferencesAndDeletesTheSourceByCopyLeavesBoth)
@@ -259,6 +266,7 @@ TEST_F(Subentries, AnEntryDeletedByAnotherUserDuringACheckOutIsSkippedAndNothing
     EXPECT_FALSE(env.entry->FindDescendant(plumSense));
     EXPECT_TRUE(env.entry->HasChanged() && env.doc.IsDirty());
     EXPECT_EQ(driver.asked.front(), static_cast<zcNode*>(env.entry)) << "the destination is checked out first";
+    EXPECT_FALSE(driver.checkedOutUnderLock) << "no check-out waits while the document is locked";
 }
 
 TEST_F(Subentries, ASourceThatCannotBeCheckedOutIsCopiedAndTheFallbackIsReportedAtTheEnd)
