@@ -6,6 +6,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controllerframe.h"
+#include "editor/control/dupfinder.h"
 #include "editor/control/textinput.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
@@ -88,6 +89,7 @@ CDocController::CDocController()
 
 CDocController::~CDocController()
 {
+    CloseDupFinder();
     if (m_pDoc) {
         ZSOFTASSERT(m_pDoc == nullptr, "m_pDoc==NULL");
         Cleanup();
@@ -101,10 +103,18 @@ void CDocController::Init(zcControllerFrame* frame, zcDocument* doc)
         return;
     m_pFrame = frame;
     m_pDoc = doc;
+    // The duplicate finder's results depend on the structure: a change of it closes the finder.
+    Evt_DTDStructureHasChanged.AddHandler(this, [this](zcEvent*, void*, void* dtd) {
+        if (m_pDoc && dtd == m_pDoc->GetDTD())
+            CloseDupFinder();
+    });
 }
 
 void CDocController::Cleanup()
 {
+    CloseDupFinder();
+    if (m_pDoc)
+        Evt_DTDStructureHasChanged.RemoveHandler(this);
     m_pFrame = nullptr;
     m_pDoc = nullptr;
 }
@@ -297,5 +307,13 @@ void CDocController::ToggleDuplicateFinder()
     moLog("CDocController::ToggleDuplicateFinder");
     if (!m_pDoc || !m_pFrame)
         return;
-    moLog("CDocController::ToggleDuplicateFinder: not available yet");
+    if (!m_pDupFinder)
+        m_pDupFinder = new CDupFinderController();
+    m_pDupFinder->InitDupFinder(m_pFrame->GetControllerParent(), m_pDoc);
+}
+
+void CDocController::CloseDupFinder()
+{
+    delete m_pDupFinder;
+    m_pDupFinder = nullptr;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Shared/options/options.h"
+#include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -56,7 +57,8 @@ class zcSectionFilters;
 class zcFilter;
 class ZDXMLEditor;
 
-class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget
+class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
+                 public zcTaggedEntriesSource
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -250,6 +252,7 @@ public:
     /// Tags the selected entry, or untags it when it is tagged (Edit > Tag).
     void ToggleTagSelectedEntry();
     void GetTaggedEntries(std::vector<zcEntry*>& out) const;
+    std::vector<zcEntry*> GetTaggedEntries() const override;
     zcDocument* GetTagDocument() const override { return m_pDoc; }
     std::vector<zcNode*> GetTagRowNodes() const override;
     bool HasSelectedEntryForTags() const override { return m_pSelectedEntry != nullptr; }

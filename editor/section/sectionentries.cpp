@@ -824,7 +824,7 @@ void zcSectionEntries::SetSelectedNode(zcNode* node, bool fireEvent)
 {
     if (node == m_pSelectedNode)
         return;
-    if (!(m_pDoc && zIsTMXDocument(m_pDoc)) && node && !m_bXMLLike && zGetNodeEntry(node) != m_pSelectedEntry) {
+    if (!(m_pDoc && zIsTMXDocument(m_pDoc)) && node && !m_bXMLLike && zGetNodeEntry(node, true) != m_pSelectedEntry) {
         m_pSelectedNode = nullptr;
         WriteRecord();
         return;

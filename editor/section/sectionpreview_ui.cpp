@@ -22,6 +22,8 @@
 #include "editor/preview/previewprint_ui.h"
 #include "editor/preview/previewtoolbar_ui.h"
 #include "editor/preview/toolbarsanitiser.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
 #include "editor/control/programevents.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
@@ -324,6 +326,13 @@ bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<
             flag = !flag;
         }
         RefreshPreview();
+    } else if (method == "ToggleDuplicateFinder") {
+        // The document's duplicate finder, for a language section (not in the reader).
+#ifndef ZD_READER
+        CController* controller = zGetController();
+        if (CDocController* dc = controller && m_bLanguageSection ? controller->GetDocController(m_pDoc) : nullptr)
+            dc->ToggleDuplicateFinder();
+#endif
     } else if (method == "config_menu" || method == "toggle_spellchecking" || method == "ToggleDuplicateFinder") {
         // The configuration menu, spell checking and the duplicate finder are built with their
         // own subsystems.

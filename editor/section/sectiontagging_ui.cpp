@@ -78,6 +78,13 @@ void CSection::GetTaggedEntries(std::vector<zcEntry*>& out) const
     m_pTagging->GetTaggedEntries(out);
 }
 
+std::vector<zcEntry*> CSection::GetTaggedEntries() const
+{
+    std::vector<zcEntry*> out;
+    m_pTagging->GetTaggedEntries(out);
+    return out;
+}
+
 void CSection::ViewTagged()
 {
     zLogUsage("cmd,zCMD_VIEW_TAGGED");

@@ -11,6 +11,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
 #include "editor/control/programevents.h"
+#include "editor/control/subentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -156,6 +157,10 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     // Commands no menu shows
     EVT_MENU(ID_REFRESH_FROM_SOURCE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_QUICK_SETTINGS_MENU, CFrameWindow::OnGenericCommand)
+#ifndef ZD_READER
+    // Promote, demote and paste as sub-entries, on the selected node of the selected section.
+    EVT_MENU_RANGE(SUBENTRYCMD_DEMOTE, SUBENTRYCMD_PROMOTE_MOVE, CFrameWindow::OnSubentryCommand)
+#endif
     // Window and timer events
 wxEND_EVENT_TABLE()
 // clang-format on

@@ -22,6 +22,7 @@
 class zcDocument;
 class zcEvent;
 class zcNode;
+class zcTaggedEntriesSource;
 class CSectionWindow;
 class CTabs;
 class CZDWindow;
@@ -81,6 +82,8 @@ public:
     CSectionWindow* GetSelectedSectionWindow() const override;
     /// The section window whose section contains `node`, or null.
     CSectionWindow* FindSectionWindowForNode(zcNode* node) const override;
+    /// The window's tagged entries when it keeps tags (subentries.h), else null.
+    const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow* window) const override;
     /// The selected section window's section node, else the dictionary's first language, else null.
     zcNode* GetCurrentLanguage() const;
     /// The page shown while no document is open.
@@ -173,6 +176,9 @@ public:
     void OnCommandNotAvailable(wxCommandEvent& event);
     /// Entry > Delete tagged entries: the controller's tagged deletion with a progress dialog.
     void OnDeleteTaggedEntries(wxCommandEvent& event);
+    /// The sub-entry commands (zeSubentryCommand) on the selected node of the selected section
+    /// window, through its document's controller.
+    void OnSubentryCommand(wxCommandEvent& event);
     /// Format > Preview selected only (stored) and Format > Show all (not stored): flip the
     /// setting, check the item and tell the previews (Evt_PreviewOptionChanged).
     void OnFormatPreviewSelectedOnly(wxCommandEvent& event);

@@ -29,6 +29,9 @@ public:
     /// Entries of the section (children of the root for a document without sections).
     virtual int GetNumEntries() const = 0;
     virtual zcEntry* GetSelectedEntry() const = 0;
+    /// The node selected in the window's tree (the selected entry or a node inside it); null
+    /// when none is.
+    virtual zcNode* GetSelectedNode() const { return nullptr; }
     zcEntry* GetCurrentEntry() const { return GetSelectedEntry(); }
     /// Selects `entry` (null clears the selection); `refresh` requests the preview refresh.
     virtual void SetSelectedEntry(zcEntry* entry, bool refresh) = 0;
