@@ -1,6 +1,8 @@
 #include "quendle/model/node.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -35,10 +37,46 @@ void zDeleteTree(zcNode* node) { delete node; }
 
 // ---------------------------------------------------------------- zcAttrValue
 
+// A long text held as UTF-8: the bytes with a closing NUL, after the wide form decoded on the first
+// WideText (null until then; installed once, so readers racing to decode agree on one copy).
+struct zsUTF8Text {
+  std::atomic<wchar_t*> pWide;
+  char aBytes[1];
+};
+
+namespace {
+
+size_t UTF8BlockBytes(size_t bytes) { return offsetof(zsUTF8Text, aBytes) + bytes + 1; }
+size_t WideBytes(size_t len) { return (len + 1) * sizeof(wchar_t); }
+
+// True when UTF-8 carries the text unchanged: no surrogate code units and nothing above U+10FFFF
+// (zToUTF8 would turn those into U+FFFD, or join a pair of surrogates into one character).
+bool UTF8Keeps(const wchar_t* text, size_t len) {
+  for (size_t i = 0; i < len; ++i) {
+    auto c = (uint32_t)text[i];
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+  }
+  return true;
+}
+
+wchar_t* NewWide(const wchar_t* text, size_t len) {
+  auto* p = static_cast<wchar_t*>(zdmodel::PoolAlloc(WideBytes(len)));
+  wmemcpy(p, text, len);
+  p[len] = 0;
+  return p;
+}
+
+}  // namespace
+
 void zcAttrValue::Clear() {
   if (eKind == TEXT && nInt > 0) zdmodel::PoolFree(pText, (size_t)nInt * sizeof(wchar_t));
   else if (eKind == TEXT) zdmodel::ReleaseText(pText);
   else if (eKind == ITEMS) delete pItems;
+  else if (eKind == UTF8) {
+    if (wchar_t* w = pUTF8->pWide.load(std::memory_order_acquire)) zdmodel::PoolFree(w, WideBytes(wcslen(w)));
+    pUTF8->pWide.~atomic();
+    zdmodel::PoolFree(pUTF8, UTF8BlockBytes((size_t)nInt));
+  }
   pText = nullptr;
   nInt = 0;
   eKind = EMPTY;
@@ -49,6 +87,15 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   Clear();
   switch (o.eKind) {
     case TEXT: SetText(o.pText, wcslen(o.pText), o.nInt == 0); break;  // shared when the source is
+    case UTF8: {
+      auto* b = static_cast<zsUTF8Text*>(zdmodel::PoolAlloc(UTF8BlockBytes((size_t)o.nInt)));
+      new (&b->pWide) std::atomic<wchar_t*>(nullptr);
+      std::memcpy(b->aBytes, o.pUTF8->aBytes, (size_t)o.nInt + 1);
+      pUTF8 = b;
+      nInt = o.nInt;
+      eKind = UTF8;
+      break;
+    }
     case ITEMS: Items() = *o.pItems; break;
     default:
       eKind = o.eKind;
@@ -65,18 +112,31 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) {
     nInt = 0;
     return;
   }
-  wchar_t* p = nullptr;
-  if (text && len) {
-    p = static_cast<wchar_t*>(zdmodel::PoolAlloc((len + 1) * sizeof(wchar_t)));
-    wmemcpy(p, text, len);
-    p[len] = 0;
+  if (text && len) len = wcsnlen(text, len);
+  if (!text || !len) {
+    Clear();
+    return;
   }
+  if (bShare && UTF8Keeps(text, len)) {
+    thread_local std::string utf8;
+    zToUTF8(std::wstring_view(text, len), utf8);
+    if (utf8.size() < (size_t)INT32_MAX) {
+      auto* b = static_cast<zsUTF8Text*>(zdmodel::PoolAlloc(UTF8BlockBytes(utf8.size())));
+      new (&b->pWide) std::atomic<wchar_t*>(nullptr);
+      std::memcpy(b->aBytes, utf8.data(), utf8.size());
+      b->aBytes[utf8.size()] = 0;
+      Clear();
+      eKind = UTF8;
+      pUTF8 = b;
+      nInt = (int32_t)utf8.size();
+      return;
+    }
+  }
+  wchar_t* p = NewWide(text, len);
   Clear();
-  if (p) {
-    eKind = TEXT;
-    pText = p;
-    nInt = (int32_t)(len + 1);  // the buffer's capacity
-  }
+  eKind = TEXT;
+  pText = p;
+  nInt = (int32_t)(len + 1);  // the buffer's capacity
 }
 
 void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
@@ -87,18 +147,38 @@ void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
     SetText(buf, zUTF16ToWide(units, buf), bShare);
     return;
   }
-  wchar_t* p = nullptr;
-  size_t cap = units.size() + 1;
-  if (!units.empty()) {
-    p = static_cast<wchar_t*>(zdmodel::PoolAlloc(cap * sizeof(wchar_t)));
-    p[zUTF16ToWide(units, p)] = 0;
-  }
-  Clear();
-  if (p) {
-    eKind = TEXT;
-    pText = p;
-    nInt = (int32_t)cap;  // the buffer's capacity
-  }
+  thread_local std::wstring wide;
+  wide.resize(units.size());
+  wide.resize(zUTF16ToWide(units, wide.data()));
+  SetText(wide.data(), wide.size(), bShare);
+}
+
+const wchar_t* zcAttrValue::WideText() const {
+  if (eKind == TEXT) return pText;
+  if (eKind != UTF8) return nullptr;
+  if (wchar_t* w = pUTF8->pWide.load(std::memory_order_acquire)) return w;
+  thread_local std::wstring decoded;
+  decoded.clear();
+  zFromUTF8Append(std::string_view(pUTF8->aBytes, (size_t)nInt), decoded);
+  wchar_t* fresh = NewWide(decoded.data(), decoded.size());
+  wchar_t* expected = nullptr;
+  if (pUTF8->pWide.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    return fresh;
+  zdmodel::PoolFree(fresh, WideBytes(decoded.size()));  // another reader was first
+  return expected;
+}
+
+void zcAttrValue::AppendText(std::wstring& out) const {
+  if (eKind == TEXT) out += pText;
+  else if (eKind == UTF8) zFromUTF8Append(std::string_view(pUTF8->aBytes, (size_t)nInt), out);
+}
+
+size_t zcAttrValue::OwnTextBytes() const {
+  if (eKind == TEXT && nInt > 0) return (size_t)nInt * sizeof(wchar_t);
+  if (eKind != UTF8) return 0;
+  size_t n = UTF8BlockBytes((size_t)nInt);
+  if (const wchar_t* w = pUTF8->pWide.load(std::memory_order_acquire)) n += WideBytes(wcslen(w));
+  return n;
 }
 
 std::vector<int>& zcAttrValue::Items() {
@@ -115,6 +195,7 @@ std::vector<int>& zcAttrValue::Items() {
 bool zcAttrValue::IsEmpty() const {
   switch (eKind) {
     case TEXT: return !pText || !*pText;
+    case UTF8: return nInt == 0;
     case INT:
     case ITEM: return nInt == 0;
     case ITEMS: return pItems->empty();
@@ -610,7 +691,12 @@ std::wstring ItemsText(const zcAttribute* attr, const std::vector<int>& ids, con
 // The value as text: raw gives list item IDs, otherwise item texts.
 std::wstring ValueText(const zcAttribute* attr, const zcAttrValue& v, const std::wstring& sep, bool raw) {
   switch (v.eKind) {
-    case zcAttrValue::TEXT: return v.pText;
+    case zcAttrValue::TEXT:
+    case zcAttrValue::UTF8: {
+      std::wstring out;
+      v.AppendText(out);
+      return out;
+    }
     case zcAttrValue::INT: return std::to_wstring(v.nInt);
     case zcAttrValue::ITEM:
       if (raw) return std::to_wstring(v.nInt);
@@ -624,7 +710,7 @@ std::wstring ValueText(const zcAttribute* attr, const zcAttrValue& v, const std:
 const wchar_t* zcNode::GetAttributeS(const zcAttribute* attr) const {
   const zcAttrValue* v = SlotFor(attr);
   if (!v) return L"";
-  if (v->eKind == zcAttrValue::TEXT) return v->pText;
+  if (v->IsText()) return v->WideText();
   if (v->eKind == zcAttrValue::EMPTY) return L"";
   if (v->eKind == zcAttrValue::ITEM && attr->GetList()) {
     const wchar_t* t = attr->GetList()->GetTextFromID(v->nInt);
@@ -651,9 +737,12 @@ int zcNode::GetAttributeI(const zcAttribute* attr) const {
     case zcAttrValue::INT:
     case zcAttrValue::ITEM: return v->nInt;
     case zcAttrValue::ITEMS: return v->pItems->empty() ? 0 : (*v->pItems)[0];
-    case zcAttrValue::TEXT: {
+    case zcAttrValue::TEXT:
+    case zcAttrValue::UTF8: {
+      std::wstring text;
+      v->AppendText(text);
       int64_t n = 0;
-      return zParseInt64(v->pText, n) ? (int)n : 0;
+      return zParseInt64(text, n) ? (int)n : 0;
     }
     default: return 0;
   }
@@ -851,7 +940,8 @@ void zcNode::ResetAttributeValue(int index) {
 wchar_t* zcNode::AllocAttributeS(int index, unsigned len) {
   if (index < 0 || index >= (int)m_nNumValues) return nullptr;
   zcAttrValue& v = m_pValues[index];
-  std::wstring keep = v.eKind == zcAttrValue::TEXT ? std::wstring(v.pText) : std::wstring();
+  std::wstring keep;
+  v.AppendText(keep);
   keep.resize(len, L'\0');
   v.Clear();
   v.pText = static_cast<wchar_t*>(zdmodel::PoolAlloc(((size_t)len + 1) * sizeof(wchar_t)));

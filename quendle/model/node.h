@@ -10,7 +10,10 @@
 //   detaching and SetID keep that index in step. A node never becomes its own ancestor.
 // - Tree edits and value setters trigger no event and mark nothing dirty; callers announce.
 // - Text results are never null; pointers returned by the attribute text getters stay valid until
-//   the value changes (computed renderings: until the same thread's 8th next call).
+//   the value changes (computed renderings: until the same thread's 8th next call). A long text
+//   held as UTF-8 is decoded on its first such read and the decoded form kept with the value; code
+//   that reads many values once (saving, export, search) takes GetAttributeDeprecatedAsString,
+//   which gives a text attribute's same text as a copy and keeps nothing.
 // - Readers hold the document's read lock, writers its write lock.
 #pragma once
 
@@ -30,15 +33,24 @@ struct zcAttributeDesc;
 struct zsCompareContext;
 class zcCloneContext;
 
+struct zsUTF8Text;
+
 // One attribute value of an element node.
+//
+// A text is held in one of three forms: a shared copy (short texts, quendle/model/textintern.h),
+// a wide buffer of its own (lemma signs, AllocAttributeS buffers and texts that UTF-8 cannot
+// carry unchanged), or UTF-8 (other long texts: a quarter of the wide size for most scripts).
+// WideText decodes a UTF-8 text once, on first use, and keeps the decoded form beside it until
+// the value changes; Text makes a copy and keeps nothing, for code that reads many values once.
 struct zcAttrValue {
-  enum : uint8_t { EMPTY = 0, TEXT = 1, INT = 2, ITEM = 3, ITEMS = 4 };
+  enum : uint8_t { EMPTY = 0, TEXT = 1, INT = 2, ITEM = 3, ITEMS = 4, UTF8 = 5 };
   union {
-    wchar_t* pText;
-    std::vector<int>* pItems;
+    wchar_t* pText;         // TEXT
+    std::vector<int>* pItems;  // ITEMS
+    zsUTF8Text* pUTF8;      // UTF8
   };
-  // The number or item ID; for a text, its own buffer's capacity, or 0 when the text is a shared
-  // copy (short texts are held once for all values: never write through pText).
+  // The number or item ID; for TEXT, its own buffer's capacity, or 0 when the text is a shared
+  // copy (never write through pText then); for UTF8, the byte count.
   int32_t nInt = 0;
   uint8_t eKind = EMPTY;
   zcAttrValue() : pText(nullptr) {}
@@ -47,7 +59,8 @@ struct zcAttrValue {
   zcAttrValue& operator=(const zcAttrValue&) = delete;
   void Clear();
   void CopyFrom(const zcAttrValue& o);
-  // bShare: a short text may be a shared copy (quendle/model/textintern.h).
+  // bShare: a short text may be a shared copy, a long one is held as UTF-8 when that keeps it
+  // unchanged; otherwise the text gets a wide buffer of its own.
   void SetText(const wchar_t* text, size_t len, bool bShare = true);
   // Text from UTF-16 units, decoded straight into the value (unpaired surrogates become U+FFFD;
   // the text ends at a NUL as SetText of a C string does).
@@ -56,6 +69,15 @@ struct zcAttrValue {
   void SetItem(int id) { Clear(); eKind = ITEM; nInt = id; }
   std::vector<int>& Items();
   bool IsEmpty() const;
+  bool IsText() const { return eKind == TEXT || eKind == UTF8; }
+  // A text as NUL-terminated wide characters, valid until the value changes (null when the value
+  // is not a text). Safe from several reading threads at once.
+  const wchar_t* WideText() const;
+  // A text appended to out as wide characters; keeps no decoded form. Nothing for other kinds.
+  void AppendText(std::wstring& out) const;
+  // Bytes the value holds outside its slot for a text of its own (0 for shared copies and other
+  // kinds); for statistics.
+  size_t OwnTextBytes() const;
 };
 
 // A node of a document tree.

@@ -111,7 +111,7 @@ struct zcNodeStreamCodec::Impl {
       switch (attr->GetType()) {
         case ATTR_CDATA:
         case ATTR_LUASCRIPT:
-          Str_WriteString(out, fixed ? L"" : node->GetAttributeS(attr));
+          Str_WriteString(out, fixed ? std::wstring() : node->GetAttributeDeprecatedAsString(attr));
           break;
         case ATTR_NDATA:
           Str_WriteInt32(out, fixed ? 0 : node->GetAttributeI(attr));

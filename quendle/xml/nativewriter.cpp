@@ -336,7 +336,7 @@ private:
           out += L" " + an + L"=\"" + v + L"\"";
           continue;
         }
-        default: v = n->GetAttributeS(a); break;
+        default: v = n->GetAttributeDeprecatedAsString(a); break;
       }
       if (v.empty() && !*a->GetDefault()) continue;
       out += L" " + an + L"=\"" + Esc(v, true) + L"\"";

@@ -104,13 +104,13 @@ TEST(TextIntern, AttributeValuesShareShortTextsAndStayValidWhenOthersChange) {
   zcAttrValue d;
   d.SetTextUTF16(units);
   EXPECT_EQ(d.pText, kept);
-  // A long text gets a buffer of its own.
+  // A long text is held by each value on its own.
   std::wstring sentence = L"A sentence much longer than any label or source name would be.";
   zcAttrValue e, f;
   e.SetText(sentence.c_str(), sentence.size());
   f.SetText(sentence.c_str(), sentence.size());
-  EXPECT_NE(e.pText, f.pText);
-  EXPECT_EQ(std::wstring(e.pText), sentence);
+  EXPECT_NE(e.WideText(), f.WideText());
+  EXPECT_EQ(std::wstring(e.WideText()), sentence);
 }
 
 TEST(TextIntern, LemmaSignsKeepTheirOwnCopiesOtherShortTextsAreShared) {
