@@ -313,7 +313,7 @@ private:
       (void)skipLemmaSign;
       const std::wstring an = zdxml::AttrXMLName(a->GetName());
       const zcAttrValue* slot = n->GetValueSlot(i);
-      if (slot && slot->eKind == zcAttrValue::EMPTY) {
+      if (slot && slot->Kind() == zcAttrValue::EMPTY) {
         // An unset value is written only where reading would otherwise give the default.
         if (*a->GetDefault()) out += L" " + an + L"=\"\"";
         continue;

@@ -70,8 +70,8 @@ struct Census {
         const zcAttrValue* v = n->GetValueSlot(i);
         if (size_t own = v->OwnTextBytes()) {
           attrTextBytes += Round8(own);
-          ++(v->eKind == zcAttrValue::UTF8 ? utf8Values : wideValues);
-        } else if (v->eKind == zcAttrValue::TEXT) {
+          ++(v->Kind() == zcAttrValue::UTF8 ? utf8Values : wideValues);
+        } else if (v->IsSharedText()) {
           ++sharedValues;
         }
       }

@@ -2,6 +2,7 @@
 // value changes, shared safely by reading threads) and the texts UTF-8 cannot carry unchanged.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,7 @@ TEST_F(AttrText, LongTextsOfEveryScriptReadBackUnchanged) {
   };
   for (const std::wstring& t : texts) {
     entry->SetAttributeS(etym, t.c_str());
-    EXPECT_EQ(Slot()->eKind, zcAttrValue::UTF8) << zToUTF8(t);
+    EXPECT_EQ(Slot()->Kind(), zcAttrValue::UTF8) << zToUTF8(t);
     EXPECT_EQ(std::wstring(entry->GetAttributeS(etym)), t);
     EXPECT_EQ(entry->GetAttributeDeprecatedAsString(etym), t);
     EXPECT_EQ(entry->GetAttributeDisplayAsString(etym), t);
@@ -65,7 +66,7 @@ TEST_F(AttrText, TextsUTF8CannotCarryKeepTheirCharacters) {
   std::wstring beyond = kLong + L" " + wchar_t(0x110000) + L" end";
   for (const std::wstring& t : {lone, beyond}) {
     entry->SetAttributeS(etym, t.c_str());
-    EXPECT_EQ(Slot()->eKind, zcAttrValue::TEXT);
+    EXPECT_EQ(Slot()->Kind(), zcAttrValue::TEXT);
     EXPECT_EQ(std::wstring(entry->GetAttributeS(etym)), t);
   }
 }
@@ -74,7 +75,7 @@ TEST_F(AttrText, CopiesClonesAndNumbersReadTheStoredText) {
   entry->SetAttributeS(etym, kLong.c_str());
   zcAttrValue copy;
   copy.CopyFrom(*Slot());
-  EXPECT_EQ(copy.eKind, zcAttrValue::UTF8);
+  EXPECT_EQ(copy.Kind(), zcAttrValue::UTF8);
   EXPECT_EQ(std::wstring(copy.WideText()), kLong);
   EXPECT_NE(copy.WideText(), entry->GetAttributeS(etym));
   // A long digit string in a text attribute still reads as its number.
@@ -84,7 +85,7 @@ TEST_F(AttrText, CopiesClonesAndNumbersReadTheStoredText) {
   zcAttrValue v;
   std::u16string units = u"A sentence from the native file, long enough for UTF-8 \xD800.";
   v.SetTextUTF16(units);
-  EXPECT_EQ(v.eKind, zcAttrValue::UTF8);
+  EXPECT_EQ(v.Kind(), zcAttrValue::UTF8);
   EXPECT_EQ(std::wstring(v.WideText()), L"A sentence from the native file, long enough for UTF-8 \xFFFD.");
 }
 
@@ -100,6 +101,52 @@ TEST_F(AttrText, ReadingThreadsShareOneDecodedText) {
     EXPECT_EQ(p, seen[0]);
     EXPECT_EQ(std::wstring(p), kLong);
   }
+}
+
+TEST_F(AttrText, AllocatedBufferTakesTheTextSoFarAndIsWritable) {
+  entry->SetAttributeS(etym, kLong.c_str());
+  const int index = entry->GetAttributeIndexByID(ATTRID_ENTRY_ETYMOLOGY);
+  wchar_t* buf = entry->AllocAttributeS(index, 9);
+  ASSERT_NE(buf, nullptr);
+  EXPECT_EQ(std::wstring(buf), kLong.substr(0, 9));
+  buf[0] = L'f';
+  EXPECT_EQ(std::wstring(entry->GetAttributeS(etym)), L"f" + kLong.substr(1, 8));
+  buf = entry->AllocAttributeS(index, 12);  // longer: padded with NULs
+  EXPECT_EQ(std::wstring(buf), L"f" + kLong.substr(1, 8));
+  wcscpy(buf + 9, L"abc");
+  EXPECT_EQ(entry->GetAttributeDeprecatedAsString(etym), L"f" + kLong.substr(1, 8) + L"abc");
+  EXPECT_EQ(entry->AllocAttributeS(99, 4), nullptr);
+}
+
+TEST(AttrValue, EveryKindFitsOneWordAndReadsBack) {
+  const int numbers[] = {0, 1, -7, 2147483647, -2147483647 - 1};
+  for (int n : numbers) {
+    zcAttrValue v;
+    v.SetInt(n);
+    EXPECT_EQ(v.Kind(), zcAttrValue::INT);
+    EXPECT_EQ(v.Int(), n);
+    EXPECT_EQ(v.IsEmpty(), n == 0);
+    v.SetItem(n);
+    EXPECT_EQ(v.Kind(), zcAttrValue::ITEM);
+    EXPECT_EQ(v.Int(), n);
+    zcAttrValue copy;
+    copy.CopyFrom(v);
+    EXPECT_EQ(copy.Int(), n);
+  }
+  zcAttrValue list;
+  list.SetItem(5);
+  list.Items().push_back(9);  // an item becomes a list of one, then grows
+  ASSERT_NE(list.ItemList(), nullptr);
+  EXPECT_EQ(*list.ItemList(), (std::vector<int>{5, 9}));
+  EXPECT_EQ(list.Int(), 0);
+  zcAttrValue copy;
+  copy.CopyFrom(list);
+  EXPECT_NE(copy.ItemList(), list.ItemList());
+  EXPECT_EQ(*copy.ItemList(), *list.ItemList());
+  list.Clear();
+  EXPECT_EQ(list.Kind(), zcAttrValue::EMPTY);
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(list.WideText(), nullptr);
 }
 
 }  // namespace
