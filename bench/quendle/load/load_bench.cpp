@@ -22,6 +22,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/textintern.h"
+#include "quendle/model/nodepool.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -89,6 +90,7 @@ struct Census {
                 ((double)heap - nodeBytes - childBytes - valueBytes - attrTextBytes - textBytes) / nodes);
     std::printf("  %zu attribute values share %zu distinct short texts; %zu long texts held as UTF-8, %zu as wide text\n",
                 sharedValues, zdmodel::InternedTextCount(), utf8Values, wideValues);
+    std::printf("  node pool blocks hold %.1f MB of the heap's %.1f MB\n", zdmodel::PoolBytesReserved() / 1e6, heap / 1e6);
   }
 };
 
