@@ -77,8 +77,7 @@ struct Census {
         }
       }
     }
-    if (n->GetChildren().capacity())
-      childBytes += Round8(sizeof(uint64_t) + n->GetChildren().capacity() * sizeof(zcNode*));
+    childBytes += Round8(n->GetChildren().HeapBytes());
     for (zcNode* k : n->GetChildren()) Add(k);
   }
   void Print(size_t heap) const {
