@@ -58,6 +58,9 @@ TEST_F(AttrText, DecodedTextStaysAtOnePlaceUntilTheValueChanges) {
   EXPECT_EQ(std::wstring(first), kLong);
   entry->SetAttributeS(etym, (kLong + L" (changed)").c_str());
   EXPECT_EQ(std::wstring(entry->GetAttributeS(etym)), kLong + L" (changed)");
+  // A value set from its own decoded text keeps it (the old form goes only after the new is made).
+  entry->SetAttributeS(etym, entry->GetAttributeS(etym));
+  EXPECT_EQ(std::wstring(entry->GetAttributeS(etym)), kLong + L" (changed)");
 }
 
 TEST_F(AttrText, TextsUTF8CannotCarryKeepTheirCharacters) {
