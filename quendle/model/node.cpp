@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
