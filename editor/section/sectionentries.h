@@ -212,6 +212,8 @@ public:
 
     zcLanguage* GetLanguage() const;
     bool IsLanguageSection() const { return m_bLanguageSection; }
+    /// The section window: the sender of the window's own events.
+    void* GetOwner() const { return m_pOwner; }
 
 private:
     void SelectRowSuppressed(long row);
