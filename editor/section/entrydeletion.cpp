@@ -16,6 +16,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/format.h"
+#include "quendle/text/strings.h"
 
 namespace
 {
@@ -116,9 +117,14 @@ bool zDeleteEntry(zcSectionEntries& entries, zcEntry* entry, bool noConfirmation
     moLog("[NumIn=%d]", static_cast<int>(referrers.size()));
     if (!referrers.empty() && !quiet && !AskYes(zDeleteReferencedQuestion(referrers)))
         return false;
-    if (!quiet && !AskYes(zStrFormat(zTranslate("ENTRY_DELETE_ARE_YOU_SURE").c_str(),
-                                     entries.GetEntryListLabel(entry, false).c_str())))
-        return false;
+    if (!quiet) {
+        // The catalogue's text takes the label in place of its "%s"; it is not used as a format,
+        // so a translation cannot hand the formatter conversions it has no arguments for.
+        std::wstring question = zTranslate("ENTRY_DELETE_ARE_YOU_SURE");
+        zStrReplaceW(question, L"%s", entries.GetEntryListLabel(entry, false), false);
+        if (!AskYes(question))
+            return false;
+    }
 
     // 3. The homonyms whose numbers change.
     std::vector<std::pair<zcEntry*, int>> renumber;

@@ -913,7 +913,8 @@ void CSection::OnNotebookPageChanged(wxBookCtrlEvent& event)
 
 void CSection::OnEntryButton(wxCommandEvent& event)
 {
-    OnNotAvailableCommand(event);
+    if (!OnEntryCommandButton(event.GetId()))
+        OnNotAvailableCommand(event);
 }
 
 void CSection::OnNotAvailableCommand(wxCommandEvent& event)

@@ -226,6 +226,22 @@ public:
     /// and View > Focus preview (26073).
     void DoCommand2(unsigned id) override;
 
+    // ---- entry creation, deletion and restore (sectionentrycmds_ui.cpp)
+    /// Asks for the text of new entries (the text-input dialog; `text` is its initial value, and
+    /// the text used as it is in an unattended run) and creates one entry per line, in a termbase
+    /// with the columns as terms of the toolbar's language first.
+    void EntryNew(const std::wstring& text = std::wstring());
+    /// Deletes `entry` (asking first unless `noConfirmation`); true when it was deleted.
+    bool EntryDelete(zcEntry* entry, bool noConfirmation = false);
+    /// Deletes the selected entry, asking first.
+    void EntryDeleteSelected();
+    bool EntryDeleteInternal(zcEntry* entry, bool noConfirmation);
+    /// Restores the selected entry to the state its data source holds, asking first.
+    void LemmaRestore();
+    /// The frame's entry commands by menu id (Entry > New, Delete; Edit > Restore); false when
+    /// the id is not one of them.
+    bool DoEntryCommand(unsigned id);
+
     // The tree's requests.
     zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
     void TreeHostSetSelectedNode(zcNode* node) override;
@@ -252,6 +268,8 @@ private:
     void OnNotebookPage(wxCommandEvent& event);
     void OnNotebookPageChanged(wxBookCtrlEvent& event);
     void OnEntryButton(wxCommandEvent& event);
+    /// The side panel's new and delete buttons; false for another button.
+    bool OnEntryCommandButton(int id);
     void OnNotAvailableCommand(wxCommandEvent& event);
     void OnListEntry(wxListEvent& event);
     void OnMRU(wxListEvent& event);
@@ -339,3 +357,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+/// "Use F7 XML edit control": every section window gets its F7 tab when it lacks it, in the
+/// order of the frame's windows.
+void zToggleXMLEditControl();

@@ -86,6 +86,8 @@ void CSection::DoCommand2(unsigned id)
 {
     zcDebugInfo scope("CSection::DoCommand2");
     zcLog::LogStr("CSection::DoCommand2");
+    if (DoEntryCommand(id))
+        return;
     zcOptions* options = zGetOptions();
     auto arrow = [&](const wchar_t* text) {
         options->SetString(L"/TermDisplay", L"ReferenceArrowString", text);

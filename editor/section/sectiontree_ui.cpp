@@ -289,7 +289,7 @@ void AddAttributesMenuItems(zsCommandNode& menu, CSection* section)
         menu.m_aChildren.emplace_back(section->GetTreeCommands(), "ShowHiddenAttributes",
                                       L"Attributes F1 Show hidden attributes");
     toggle(L"Attributes F1 Show heading hierarchy", L"/AttrWindow", L"ShowHeadingHierarchy");
-    menu.AddChild(L"Use F7 XML edit control", [] { moLog("zToggleXMLEditControl: not available yet"); });
+    menu.AddChild(L"Use F7 XML edit control", [] { zToggleXMLEditControl(); });
     zsCommandNode& editController = menu.m_aChildren.emplace_back(controller, "ToggleNewEditController",
                                                                   L"Use new edit controller");
     editController.SetChecked(g_bUseNewEditController);

@@ -39,7 +39,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_CLOSE(CFrameWindow::OnCloseWindow)
     // Edit
     EVT_MENU(ID_EDIT_FIND, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_REPLACE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_NEXT_FILTER_MATCH, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_TAG, CFrameWindow::OnCommandNotAvailable)
@@ -76,9 +76,9 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_VIEW_ZOOMIN, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_VIEW_ZOOMOUT, CFrameWindow::OnCommandNotAvailable)
     // Entry
-    EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_ENTRY_DELETE_TAGGED, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_NEW_TE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnCommandNotAvailable)
@@ -316,12 +316,16 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_EDIT_PASTE_CORPUS_EXAMPLES:
     case ID_VIEW_TREEVIEW:
     case ID_VIEW_FOCUS_PREVIEW:
+    case ID_ENTRY_NEW:
+    case ID_ENTRY_DELETE:
+    case ID_EDIT_RESTORE:
     {
         // Commands of the current section window.
         auto* window = dynamic_cast<CSectionWindow*>(zGetWindow(static_cast<unsigned>(std::max(zZedraApp()->nSelectedSection, 0))));
         if (!window)
             return;
-        if (id == ID_VIEW_TREEVIEW || id == ID_VIEW_FOCUS_PREVIEW)
+        if (id == ID_VIEW_TREEVIEW || id == ID_VIEW_FOCUS_PREVIEW || id == ID_ENTRY_NEW || id == ID_ENTRY_DELETE ||
+            id == ID_EDIT_RESTORE)
             window->DoCommand2(static_cast<unsigned>(id));
         else
             window->DoCommand1(id == ID_EDIT_NEXT_FILTER_MATCH ? 0
