@@ -1,0 +1,397 @@
+// Creating, deleting, restoring and editing entries in the real editor under the virtual display,
+// through the frame's menu commands, with every dialog answered by simulated clicks and keys. Two
+// runs on one copy of the sample, chosen by ZD_ENTRY_SCENARIO:
+// - "edit": Entry > New (the dialog answered: a headword typed, OK), Entry > Delete (the question
+//   answered No, then Yes), an entry edited and brought back with Edit > Restore, an entry edited
+//   by key presses in the F7 XML editor tab, File > Save; the expected state goes to the file
+//   named by ZD_ENTRY_STATE;
+// - "reopen": the saved file opened again shows exactly those changes.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/notebook.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "Shared/dialogs/textinput.h"
+#include "Shared/xmledit/xmledit_ui.h"
+#include "editor/entry/attributeedits.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/scriptbindinghook.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "editor/shell/zedraapp_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
+#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
+
+namespace
+{
+int g_nFailures = 0;
+
+bool Check(bool ok, const std::string& step)
+{
+    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
+    if (!ok)
+        ++g_nFailures;
+    return ok;
+}
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+void Settle(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+CSection* Section(unsigned i)
+{
+    return dynamic_cast<CSection*>(zGetWindow(i));
+}
+
+std::string Lemma(const zcEntry* e)
+{
+    return e ? zToUTF8(e->GetLemmaSignL()) : "(none)";
+}
+
+void FocusByClick(wxWindow* w)
+{
+    const wxRect r = w->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width / 2, r.y + 8);
+    Settle(3);
+    sim.MouseClick();
+    Settle();
+    w->SetFocus();
+    Settle(3);
+}
+
+/// Sends a menu command to the frame, as choosing the item does.
+void Menu(CFrameWindow* frame, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+    Settle(5);
+}
+
+/// The XML text of an entry's subtree with node IDs, attributes and references, the form the
+/// checks compare.
+std::string TreeXML(zcEntry* e)
+{
+    return e ? zToUTF8(e->GenerateXML(true, true, true)) : "(none)";
+}
+
+/// The distinct entry IDs an entry refers to, sorted, as text.
+std::string Referred(zcEntry* e)
+{
+    std::vector<zcEntry*> out;
+    if (e)
+        zEntryFindReferred(e, out);
+    std::vector<unsigned> ids;
+    for (zcEntry* r : out)
+        ids.push_back(static_cast<unsigned>(r->GetID()));
+    std::sort(ids.begin(), ids.end());
+    std::string s;
+    for (unsigned id : ids)
+        s += std::to_string(id) + ",";
+    return s;
+}
+
+/// The IDs of the entries that refer to an entry, sorted, as text.
+std::string Referrers(zcEntry* e)
+{
+    std::vector<zcReferences*> refs;
+    if (e)
+        LemmaFindReferrers(e, refs);
+    std::vector<unsigned> ids;
+    for (zcReferences* r : refs)
+        if (zcEntry* owner = zGetNodeEntry(r, true))
+            ids.push_back(static_cast<unsigned>(owner->GetID()));
+    std::sort(ids.begin(), ids.end());
+    std::string s;
+    for (unsigned id : ids)
+        s += std::to_string(id) + ",";
+    return s;
+}
+
+/// The first entry with cross-references to other entries, not among `not`.
+zcEntry* EntryWithReferences(zcLanguage* l, const std::vector<zcEntry*>& skip)
+{
+    for (int i = 0; i < l->GetNumEntries(); ++i) {
+        zcEntry* e = l->GetEntry(i);
+        if (std::find(skip.begin(), skip.end(), e) == skip.end() && !Referred(e).empty())
+            return e;
+    }
+    return nullptr;
+}
+
+/// The first entry without references whose XML shows some text, not among `skip`.
+zcEntry* EntryWithText(zcLanguage* l, const std::vector<zcEntry*>& skip)
+{
+    for (int i = l->GetNumEntries() - 1; i >= 0; --i) {
+        zcEntry* e = l->GetEntry(i);
+        if (std::find(skip.begin(), skip.end(), e) != skip.end() || !Referred(e).empty() || e->GetHomNum() != 0)
+            continue;
+        std::vector<zcReferences*> refs;
+        LemmaFindReferrers(e, refs);
+        const std::string xml = TreeXML(e);
+        for (size_t k = 0; refs.empty() && k + 1 < xml.size(); ++k)
+            if (xml[k] == '>' && xml[k + 1] >= 'a' && xml[k + 1] <= 'z')
+                return e;
+    }
+    return nullptr;
+}
+
+void RunEdit(CFrameWindow* frame, const std::string& statePath)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const int before = language->GetNumEntries();
+    std::map<std::string, std::string> state;
+    zApp()->SetNoUserInteraction(false);
+
+    // 1. Entry > New: the dialog shows, a headword is typed into its first field, OK.
+    {
+        DialogDriver driver([](wxDialog* d) {
+            auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl);
+            if (!field)
+                return;
+            if (field->GetValue().empty()) {
+                FocusByClick(field);
+                wxUIActionSimulator().Text("zzyzx");
+                Settle();
+            }
+            if (field->GetValue() == "zzyzx")
+                ClickWindow(d->FindWindow(wxID_OK));
+        });
+        Menu(frame, ID_ENTRY_NEW);
+        Check(driver.m_aSeen.size() == 1 && !driver.m_aTexts.empty() &&
+                  driver.m_aTexts[0].Contains("New entry"),
+              "Entry > New shows the new-entry dialog: " +
+                  (driver.m_aTexts.empty() ? std::string("none") : driver.m_aTexts[0].ToStdString(wxConvUTF8)));
+    }
+    const auto made = language->FindEntries(L"zzyzx");
+    Check(made.size() == 1 && language->GetNumEntries() == before + 1, "the typed headword became one new entry");
+    Check(!made.empty() && s->GetSelectedEntry() == made[0], "and it is selected");
+    Check(!made.empty() && made[0]->IsNew(), "and marked new");
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_CANCEL)); });
+        Menu(frame, ID_ENTRY_NEW);
+        Check(driver.m_aSeen.size() == 1 && language->GetNumEntries() == before + 1, "a cancelled dialog makes nothing");
+    }
+
+    // 2. Entry > Delete: No keeps the entry, Yes deletes it.
+    std::vector<zcEntry*> used(made.begin(), made.end());
+    zcEntry* victim = nullptr;
+    for (int i = 0; i < language->GetNumEntries() && !victim; ++i) {
+        zcEntry* e = language->GetEntry(i);
+        std::vector<zcReferences*> refs;
+        LemmaFindReferrers(e, refs);
+        if (refs.empty() && e->GetHomNum() == 0 && Referred(e).empty() && e != made.front())
+            victim = e;
+    }
+    if (!Check(victim != nullptr, "an entry to delete"))
+        return;
+    const std::string victimLemma = Lemma(victim);
+    const unsigned victimID = static_cast<unsigned>(victim->GetID());
+    s->SetSelectedEntry(victim, true);
+    Settle();
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_NO)); });
+        Menu(frame, ID_ENTRY_DELETE);
+        Check(driver.m_aSeen.size() == 1 && driver.m_aSeen[0].Contains("No*"),
+              "Entry > Delete asks, with No as the default: " +
+                  (driver.m_aSeen.empty() ? std::string("none") : driver.m_aSeen[0].ToStdString(wxConvUTF8)));
+        Check(!driver.m_aTexts.empty() && driver.m_aTexts[0].Contains(wxString::FromUTF8(victimLemma)),
+              "the question names the entry");
+        Check(language->FindEntryByID(victimID) == victim, "No keeps the entry");
+    }
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_YES)); });
+        Menu(frame, ID_ENTRY_DELETE);
+        Check(driver.m_aSeen.size() == 1, "asked again");
+        Check(language->FindEntryByID(victimID) == nullptr, "Yes deletes " + victimLemma);
+        Check(s->GetSelectedEntry() != nullptr, "and the entry that took its row is selected");
+    }
+
+    // 3. An entry with cross-references is edited (its headword, and its references removed),
+    // then Edit > Restore (answered Yes) brings back the stored entry.
+    zcEntry* restored = EntryWithReferences(language, used);
+    if (!Check(restored != nullptr, "an entry with cross-references to edit and restore"))
+        return;
+    used.push_back(restored);
+    const std::string storedXML = TreeXML(restored);
+    const std::string storedLemma = Lemma(restored);
+    const std::string storedRefs = Referred(restored);
+    const std::string storedReferrers = Referrers(restored);
+    const unsigned restoredID = static_cast<unsigned>(restored->GetID());
+    s->SetSelectedEntry(restored, true);
+    Settle();
+    Check(zEditAttributeText(restored, ATTRID_ENTRY_LEMMASIGN, L"edited headword"), "the headword is edited");
+    std::vector<zcNode*> containers;
+    restored->FindDescendantsOfClassType(NODE_REFERENCES, containers);
+    for (zcNode* c : containers)
+        static_cast<zcReferences*>(c)->RemoveAll();
+    Check(Referred(restored).empty() && restored->HasChanged(), "its references are removed and it is changed");
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_YES)); });
+        Menu(frame, ID_EDIT_RESTORE);
+        Check(driver.m_aSeen.size() == 1, "Edit > Restore asks first");
+    }
+    restored = language->FindEntryByID(restoredID);
+    Check(Lemma(restored) == storedLemma, "the restored entry has its stored headword: " + Lemma(restored));
+    Check(restored && TreeXML(restored) == storedXML, "the restored entry is the stored one again");
+    Check(restored && Referred(restored) == storedRefs, "with every cross-reference: " + Referred(restored));
+    Check(Referrers(restored) == storedReferrers, "and every reference into it: " + Referrers(restored));
+    Check(restored && !restored->HasChanged(), "and no longer changed");
+
+    // 4. The F7 tab: key presses in the XML editor change the entry.
+    zcEntry* typed = EntryWithText(language, used);
+    if (!Check(typed != nullptr, "an entry with text to edit in the XML editor"))
+        return;
+    const unsigned typedID = static_cast<unsigned>(typed->GetID());
+    s->SetSelectedEntry(typed, true);
+    Settle();
+    auto* xml = dynamic_cast<ZDXMLEditor*>(s->GetTabPage(6));
+    if (!Check(xml != nullptr, "the section window has its F7 tab"))
+        return;
+    s->SetFocus();
+    wxUIActionSimulator().Char(WXK_F7);
+    Settle();
+    Check(s->GetNotebook()->GetCurrentPage() == xml, "F7 shows the XML editor");
+    FocusByClick(xml);
+    const int at = xml->FindText(0, xml->GetLength(), ">[a-z]", wxSTC_FIND_REGEXP);
+    if (!Check(at >= 0, "the XML editor shows the entry's text: " + xml->GetText().ToStdString(wxConvUTF8)))
+        return;
+    xml->GotoPos(at + 1);
+    Settle(3);
+    wxUIActionSimulator().Text("qj");
+    for (int i = 0; i < 300 && !typed->HasChanged(); ++i)
+        Settle(1);
+    Check(typed->HasChanged(), "the typed keys changed the entry");
+    const std::string typedXML = TreeXML(typed);
+    Check(typedXML.find(">qj") != std::string::npos, "the typed text is in the entry: " + typedXML);
+
+    // 5. File > Save.
+    Menu(frame, ID_FILE_SAVE);
+    Settle(20);
+    Check(!g_pDoc->IsDirty(), "File > Save leaves the document clean");
+
+    state["new"] = "zzyzx";
+    state["deleted"] = std::to_string(victimID);
+    state["count"] = std::to_string(language->GetNumEntries());
+    state["restored"] = std::to_string(restoredID);
+    state["restoredXML"] = storedXML;
+    state["restoredRefs"] = storedRefs;
+    state["restoredReferrers"] = storedReferrers;
+    state["typed"] = std::to_string(typedID);
+    state["typedXML"] = typedXML;
+    std::ofstream out(statePath);
+    for (auto& [k, v] : state)
+        out << k << "\t" << v << "\n";
+}
+
+void RunReopen(const std::string& statePath)
+{
+    std::map<std::string, std::string> state;
+    std::ifstream in(statePath);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            state[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    if (!Check(state.size() == 9, "the first run left its expectations"))
+        return;
+    auto* language = static_cast<zcLanguage*>(Section(0)->GetSectionNode());
+    Check(std::to_string(language->GetNumEntries()) == state["count"], "the reopened section has as many entries");
+    Check(language->FindEntries(L"zzyzx").size() == 1, "the new entry was saved");
+    Check(language->FindEntryByID(static_cast<moID>(std::stoul(state["deleted"]))) == nullptr,
+          "the deleted entry stays deleted");
+    zcEntry* restored = language->FindEntryByID(static_cast<moID>(std::stoul(state["restored"])));
+    Check(restored && TreeXML(restored) == state["restoredXML"], "the restored entry is as stored before");
+    Check(restored && Referred(restored) == state["restoredRefs"], "with every cross-reference");
+    Check(restored && Referrers(restored) == state["restoredReferrers"], "and every reference into it");
+    zcEntry* typed = language->FindEntryByID(static_cast<moID>(std::stoul(state["typed"])));
+    Check(typed && TreeXML(typed) == state["typedXML"], "the XML editor's edit was saved");
+}
+
+class CEntryScenarioApp : public ZedraApp
+{
+public:
+    bool OnInit() override
+    {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
+        if (!ZedraApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        ZedraApp::OnRun();
+        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
+        return g_nFailures == 0 ? 0 : 1;
+    }
+
+private:
+    void Run()
+    {
+        CFrameWindow* frame = GetFrame();
+        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
+            if (frame)
+                frame->Close(true);
+            return;
+        }
+        frame->Raise();
+        Settle(20);
+        const std::string scenario = Env("ZD_ENTRY_SCENARIO");
+        if (scenario == "edit")
+            RunEdit(frame, Env("ZD_ENTRY_STATE"));
+        else if (scenario == "reopen")
+            RunReopen(Env("ZD_ENTRY_STATE"));
+        else
+            Check(false, "a known scenario was named");
+        zApp()->SetNoUserInteraction(true);
+        frame->Close(true);
+    }
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CEntryScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+} // namespace
+
+ZedraApp& wxGetApp()
+{
+    return *static_cast<ZedraApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
