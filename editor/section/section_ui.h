@@ -238,8 +238,18 @@ public:
     bool EntryDeleteInternal(zcEntry* entry, bool noConfirmation);
     /// Restores the selected entry to the state its data source holds, asking first.
     void LemmaRestore();
-    /// The frame's entry commands by menu id (Entry > New, Delete; Edit > Restore); false when
-    /// the id is not one of them.
+    /// A copy of the selected entry (its whole tree, with new node IDs) as a new entry.
+    void EntryDuplicate();
+    /// Sets the selected entry's incomplete flag to the opposite of what it is (checked out
+    /// first) and the F1 panel's box follows.
+    void LemmaToggleIncomplete();
+    /// Adds a definition (element 10, attribute 1), or a translation-equivalent field of the
+    /// section, where it fits the selected entry best, and moves the focus to it.
+    void NewDefinition();
+    void NewTE();
+    /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,
+    /// New translation equivalent, Toggle incomplete; Edit > Restore); false when the id is not
+    /// one of them.
     bool DoEntryCommand(unsigned id);
 
     // The tree's requests.
@@ -282,6 +292,9 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnCommand(wxCommandEvent& event);
     void BindCommands();
+    /// Binds the window's entry keys (new definition, new translation equivalent, the entry
+    /// script) to their commands.
+    void BindEntryCommands();
     /// Says that a command's target is not part of this version (log and status bar).
     void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.

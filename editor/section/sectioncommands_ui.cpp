@@ -35,6 +35,7 @@ void CSection::BindCommands()
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12405);
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12407, 12418);
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12265, 12285);
+    BindEntryCommands();
 }
 
 void CSection::OnCommand(wxCommandEvent& event)

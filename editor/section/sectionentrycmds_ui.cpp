@@ -11,7 +11,9 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/entry/attributepanel_ui.h"
 #include "editor/section/entrycreation.h"
+#include "editor/section/entryfields.h"
 #include "editor/section/entrydeletion.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/entryrestore.h"
@@ -25,6 +27,8 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/clone.h"
+#include "quendle/filter/nodeset.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/strings.h"
 
@@ -132,6 +136,96 @@ void CSection::LemmaRestore()
         RefreshControls(true, true, true, true);
 }
 
+void CSection::EntryDuplicate()
+{
+    zcDebugInfo scope("CSection::EntryDuplicate");
+    zcLog::LogStr("CSection::EntryDuplicate");
+    zcEntry* source = m_pSelectedEntry;
+    if (!source || !zUserCanAddEntries(m_pDoc) || !m_bLanguageSection)
+        return;
+    auto* language = static_cast<zcLanguage*>(m_pLanguage);
+    zcEntry* copy = nullptr;
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        copy = static_cast<zcEntry*>(m_pDoc->AllocateElementByID(ELEMID_ENTRY, true, false));
+        if (!copy)
+            return;
+        zcCloneContext context;
+        context.pSourceDoc = m_pDoc;
+        context.pTargetDoc = m_pDoc;
+        copy->CloneTree(source, context);
+        copy->SetHomNum(0);
+        if (language->InsertEntry(copy) < 0) {
+            m_pDoc->DeleteTreeFromMem(copy);
+            return;
+        }
+        language->m_bRebuildRefCache = true;
+        copy->SetIncomplete(true);
+        copy->SetChanged(true, true);
+        copy->SetNew(true, true);
+    }
+    m_pEntries->OnInsertNewLemma(copy);
+    RefreshPreview();
+}
+
+void CSection::LemmaToggleIncomplete()
+{
+    zcEntry* entry = m_pSelectedEntry;
+    zcElement* element = entry ? entry->GetElement() : nullptr;
+    zcAttribute* incomplete = element ? element->FindAttributeByID(ATTRID_ENTRY_INCOMPLETE) : nullptr;
+    if (!incomplete)
+        return;
+    m_pEntries->DoEdit_SetAttributeI(entry, entry, incomplete, entry->IsIncomplete() ? 0 : 1);
+    if (m_pAttributes1 && m_pAttributes1->GetIncompleteCheckBox() && m_pEntries->GetSelectedEntry() == entry)
+        m_pAttributes1->GetIncompleteCheckBox()->SetValue(entry->IsIncomplete());
+}
+
+namespace
+{
+/// Adds a field of one of the choices to the section's selected entry, checked out first, and
+/// runs the window's follow-up; says when a typed text could not go into the field.
+void AddField(CSection* section, zcSectionEntries& entries, const std::vector<zcAttributeDesc>& choices)
+{
+    zcEntry* entry = entries.GetSelectedEntry();
+    if (!entry || !entries.GetSelectedNode())
+        return;
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    if (!zRequestModify(entry, status, false, nullptr)) {
+        section->UpdateSectionUIIfEntryChanged(entry, status);
+        return;
+    }
+    zcNodeSet watch;
+    watch.AddNode(entry);
+    zsNewField made;
+    {
+        zcDocumentWriteLock lock(zGetNodeDoc(entry));
+        made = zAddNewField(entry, choices, std::wstring(), nullptr);
+    }
+    if (!made.pNode || watch.NodeNotInSet(entry)) {
+        moLog("CSection::LemmaNewField: no place for the field");
+        return;
+    }
+    entries.OnNodeAdded(made.pNode);
+    section->RebuildAttributes(true);
+    entries.SetNodeSelection(entry, made.pNode, made.pAttribute ? static_cast<unsigned>(made.pAttribute->GetID()) : 0u,
+                             true, false);
+}
+} // namespace
+
+void CSection::NewDefinition()
+{
+    zcLog::LogStr("NewDefinition");
+    AddField(this, *m_pEntries, {zcAttributeDesc(ELEMID_DEFINITION, 1)});
+}
+
+void CSection::NewTE()
+{
+    zcLog::LogStr("NewTE");
+    if (!m_bLanguageSection)
+        return;
+    AddField(this, *m_pEntries, static_cast<zcLanguage*>(m_pLanguage)->m_aTEDesc);
+}
+
 bool CSection::OnEntryCommandButton(int id)
 {
     if (id == kButtonNew) {
@@ -158,6 +252,18 @@ bool CSection::DoEntryCommand(unsigned id)
         return true;
     case ID_EDIT_RESTORE:
         LemmaRestore();
+        return true;
+    case ID_ENTRY_DUPLICATE:
+        EntryDuplicate();
+        return true;
+    case ID_ENTRY_NEW_DEFINITION:
+        NewDefinition();
+        return true;
+    case ID_ENTRY_NEW_TE:
+        NewTE();
+        return true;
+    case ID_ENTRY_TOGGLE_INCOMPLETE:
+        LemmaToggleIncomplete();
         return true;
     default:
         return false;

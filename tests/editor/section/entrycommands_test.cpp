@@ -10,8 +10,12 @@
 #include "Shared/editing/editgate.h"
 #include "editor/section/entrycreation.h"
 #include "editor/section/entrydeletion.h"
+#include "editor/section/entryfields.h"
 #include "editor/section/entryrestore.h"
+#include "editor/section/entrytext.h"
 #include "editor/section/sectionentries.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
 #include "quendle/storage/zedrafile.h"
@@ -462,5 +466,83 @@ TEST_F(TermbaseNewEntries, ColumnsFillTheTermsWithTheSelectedLanguageFirst)
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_EQ(Term(extra[0], 1), L"une");
     EXPECT_EQ(section->GetNumEntries(), 6);
+}
+} // namespace
+
+namespace
+{
+// ---- new fields and the entry's text
+
+zcFieldsList PathOf(zcDocument* doc, std::vector<moID> elements, moID attr)
+{
+    zcFieldsList path;
+    int level = 0;
+    for (moID id : elements)
+        path.aFields.push_back(zcField{doc->GetDTD()->GetElementByID(id), nullptr, level++});
+    if (attr) {
+        zcElement* last = path.aFields.back().pElement;
+        path.aFields.push_back(zcField{last, last->FindAttributeByID(attr), level - 1});
+    }
+    return path;
+}
+
+TEST_F(EntryCommands, AFieldPathScoresByTheElementsTheEntryHasAtItsDepths)
+{
+    zcEntry* bare = E(L"apple");
+    zcEntry* withSense = E(L"cloud");
+    Child(withSense, ELEMID_SENSE);
+    zcEntry* withDefinition = E(L"door");
+    Child(Child(withDefinition, ELEMID_SENSE), ELEMID_DEFINITION);
+    zcEntry* deepSense = E(L"fire");  // a sense, but one level too deep
+    Child(Child(deepSense, ELEMID_SUBENTRY), ELEMID_SENSE);
+    const zcFieldsList definition = PathOf(doc.get(), {ELEMID_ENTRY, ELEMID_SENSE, ELEMID_DEFINITION}, 1);
+    const zcFieldsList sense = PathOf(doc.get(), {ELEMID_ENTRY, ELEMID_SENSE}, 0);
+    struct Case
+    {
+        zcNode* scoring;
+        const zcFieldsList* path;
+        double expected;
+    };
+    const Case cases[] = {
+        {bare, &definition, 1.0 / 4},
+        {withSense, &definition, (1.0 + 100.0) / 4},
+        {withDefinition, &definition, (1.0 + 100.0 + 100.0 / 2 / 2) / 4},
+        {deepSense, &definition, 1.0 / 4},
+        {withSense, &sense, (1.0 + 100.0) / 2},
+        {bare, &sense, 1.0 / 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(zNewFieldScore(c.scoring, *c.path), c.expected) << zToUTF8(zGetNodeEntry(c.scoring)->GetLemmaSignL());
+}
+
+TEST_F(EntryCommands, ANewDefinitionGoesWhereTheStructureAllowsIt)
+{
+    zcEntry* entry = E(L"apple");
+    const zsNewField made = zAddNewField(entry, {zcAttributeDesc(ELEMID_DEFINITION, 1)}, L"a round fruit", nullptr);
+    ASSERT_TRUE(made.pNode);
+    EXPECT_EQ(made.pNode->GetElementTypeID(), static_cast<moID>(ELEMID_DEFINITION));
+    EXPECT_EQ(zGetNodeEntry(made.pNode), entry);
+    ASSERT_TRUE(made.pAttribute);
+    EXPECT_TRUE(made.bTextStored);
+    EXPECT_EQ(std::wstring(made.pNode->GetAttributeS(made.pAttribute)), L"a round fruit");
+    // A field the structure has no place for makes nothing.
+    const int children = entry->GetNumChildren();
+    EXPECT_FALSE(zAddNewField(entry, {zcAttributeDesc(9999, 0)}, L"", nullptr).pNode);
+    EXPECT_EQ(entry->GetNumChildren(), children);
+}
+
+TEST_F(EntryCommands, TheEntryAsTextHoldsItsHeadwordAndEquivalents)
+{
+    // The program registers its formatted exporters at start-up; here the core's own stands in.
+    const bool registered = g_FormattedExporterRegistry.RegisterFormattedExporter(
+        0, L"Dictionary", [] { return new zcExportFormatted; });
+    zcEntry* entry = EntryWithTEs(en, L"house", {L"huis", L"woning"});
+    const std::wstring text = zGetEntryAsText(entry, zsFormatSettings(), 2);
+    if (registered)
+        g_FormattedExporterRegistry.UnregisterAll();
+    EXPECT_NE(text.find(L"house"), std::wstring::npos) << zToUTF8(text);
+    EXPECT_NE(text.find(L"huis"), std::wstring::npos) << zToUTF8(text);
+    EXPECT_NE(text.find(L"woning"), std::wstring::npos) << zToUTF8(text);
+    EXPECT_TRUE(zGetEntryAsText(nullptr, zsFormatSettings(), 2).empty());
 }
 } // namespace
