@@ -42,6 +42,7 @@
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/strings.h"
 
 namespace
 {
@@ -637,8 +638,8 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         if (!g_Options.m_bShowWordCount || !m_pSelectedEntry) {
             m_nWordCount = -1;
         } else if (m_bRecountWords) {
-            m_nWordCount = -1;
-            NotAvailable("CSection::GetEntryAsText");
+            zcDebugInfo count("SecWordCount");
+            m_nWordCount = static_cast<int>(zCountWords(GetEntryAsText(m_pSelectedEntry)));
             m_bRecountWords = false;
         }
     }

@@ -49,6 +49,7 @@ class CSectionEntriesView;
 class wxListEvent;
 class zcSectionEntries;
 class ZDXMLEditor;
+struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost
 {
@@ -247,9 +248,15 @@ public:
     /// section, where it fits the selected entry best, and moves the focus to it.
     void NewDefinition();
     void NewTE();
+    /// The entry as formatted plain text (the window's format settings).
+    std::wstring GetEntryAsText(zcEntry* entry) const;
+    /// Puts the selected entry's text on the clipboard.
+    void CopySelectedArticleToClipboard();
+    /// The window's format settings (the preview's; the defaults without a preview).
+    void GetFormatSettings(zsFormatSettings& out) const;
     /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,
-    /// New translation equivalent, Toggle incomplete; Edit > Restore); false when the id is not
-    /// one of them.
+    /// New translation equivalent, Toggle incomplete; Edit > Restore, Copy entry text); false when
+    /// the id is not one of them.
     bool DoEntryCommand(unsigned id);
 
     // The tree's requests.
@@ -295,6 +302,10 @@ private:
     /// Binds the window's entry keys (new definition, new translation equivalent, the entry
     /// script) to their commands.
     void BindEntryCommands();
+    /// Runs the program's own "Entry.lua" on the selected entry (the window's Ctrl+Alt+F8).
+    void OnEntryLua(wxCommandEvent& event);
+    /// The window's new-definition and new-equivalent keys.
+    void OnInsertField(wxCommandEvent& event);
     /// Says that a command's target is not part of this version (log and status bar).
     void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.

@@ -1,6 +1,10 @@
 // The section window's commands that create, delete and restore whole entries: the new-entry
 // dialog, the delete button and menu command, Edit > Restore, and the frame's menu ids that reach
 // them. The work itself is in entrycreation, entrydeletion and entryrestore.
+#include <wx/clipbrd.h>
+#include <wx/config.h>
+#include <wx/dataobj.h>
+#include <wx/filename.h>
 #include <wx/window.h>
 
 #include "Shared/dialogs/textinput.h"
@@ -17,6 +21,7 @@
 #include "editor/section/entrydeletion.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/entryrestore.h"
+#include "editor/section/entrytext.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
@@ -28,6 +33,10 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/clone.h"
+#include "platform/configstore.h"
+#include "quendle/base/globals.h"
+#include "quendle/lua/luaglobals.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/filter/nodeset.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/strings.h"
@@ -41,6 +50,9 @@ const wchar_t* const kSelectLanguage =
     L"first)";
 constexpr int kButtonNew = 11806;
 constexpr int kButtonDelete = 11807;
+constexpr int kInsertTE = 12396;
+constexpr int kInsertDefinition = 12397;
+constexpr int kEntryLua = 12404;
 
 bool Unattended()
 {
@@ -226,6 +238,64 @@ void CSection::NewTE()
     AddField(this, *m_pEntries, static_cast<zcLanguage*>(m_pLanguage)->m_aTEDesc);
 }
 
+std::wstring CSection::GetEntryAsText(zcEntry* entry) const
+{
+    zsFormatSettings format;
+    GetFormatSettings(format);
+    long kind = 2;
+    if (g_pConfig)
+        g_pConfig->Read("/WebLayoutEngine/SelectedBrowserComponent", &kind, 2L);
+    return zGetEntryAsText(entry, format, static_cast<int>(kind));
+}
+
+void CSection::CopySelectedArticleToClipboard()
+{
+    if (!m_pSelectedEntry || !wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString(GetEntryAsText(m_pSelectedEntry))));
+    wxTheClipboard->Close();
+}
+
+void CSection::BindEntryCommands()
+{
+    Bind(wxEVT_MENU, &CSection::OnInsertField, this, kInsertTE, kInsertDefinition);
+    Bind(wxEVT_MENU, &CSection::OnEntryLua, this, kEntryLua);
+}
+
+void CSection::OnInsertField(wxCommandEvent& event)
+{
+    if (event.GetId() == kInsertTE)
+        NewTE();
+    else
+        NewDefinition();
+}
+
+void CSection::OnEntryLua(wxCommandEvent&)
+{
+    zLogUsage("ui,CSection::OnEntryLua");
+    if (!m_pSelectedEntry)
+        return;
+    // Only the script in the program's own folder runs, and only on this command: a document
+    // brings no script here.
+    const std::wstring path = g_sAppPath + L"/Entry.lua";
+    if (!wxFileName::FileExists(wxString(path)))
+        return;
+    zcNodeSet watch;
+    watch.AddNode(m_pSelectedEntry);
+    gCurrentNode = m_pSelectedNode ? m_pSelectedNode : m_pSelectedEntry;
+    gCurrentEntry = m_pSelectedEntry;
+    std::wstring error;
+    zLuaExecuteScriptFromFile(path, error, "main", 0);
+    gCurrentNode = nullptr;
+    gCurrentEntry = nullptr;
+    if (!error.empty()) {
+        moLog(L"Entry.lua: %ls", error.c_str());
+        zMessageBox(L"Entry.lua: " + error, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
+    }
+    if (watch.NodeInSet(m_pSelectedEntry))
+        RefreshControls(true, true, true, true);
+}
+
 bool CSection::OnEntryCommandButton(int id)
 {
     if (id == kButtonNew) {
@@ -264,6 +334,9 @@ bool CSection::DoEntryCommand(unsigned id)
         return true;
     case ID_ENTRY_TOGGLE_INCOMPLETE:
         LemmaToggleIncomplete();
+        return true;
+    case ID_EDIT_COPY_ENTRY_TEXT:
+        CopySelectedArticleToClipboard();
         return true;
     default:
         return false;

@@ -400,3 +400,8 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     }
     return true;
 }
+
+void CSection::GetFormatSettings(zsFormatSettings& out) const
+{
+    out = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+}

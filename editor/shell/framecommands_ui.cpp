@@ -53,7 +53,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnEditCopyLemmaSign)
-    EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_COPY_ENTRY_XML, CFrameWindow::OnGenericCommand)
     // View
@@ -323,6 +323,7 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_ENTRY_NEW_TE:
     case ID_ENTRY_NEW_DEFINITION:
     case ID_ENTRY_TOGGLE_INCOMPLETE:
+    case ID_EDIT_COPY_ENTRY_TEXT:
     {
         // Commands of the current section window.
         auto* window = dynamic_cast<CSectionWindow*>(zGetWindow(static_cast<unsigned>(std::max(zZedraApp()->nSelectedSection, 0))));
