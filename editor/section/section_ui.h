@@ -252,6 +252,9 @@ public:
     std::wstring GetEntryAsText(zcEntry* entry) const;
     /// Puts the selected entry's text on the clipboard.
     void CopySelectedArticleToClipboard();
+    /// Keeps the entry's rendering as its "Original" snapshot (nothing while snapshots are
+    /// paused); the preview and the entry list show it.
+    void CreateSnapshotOfEntry(zcNode* node);
     /// The window's format settings (the preview's; the defaults without a preview).
     void GetFormatSettings(zsFormatSettings& out) const;
     /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,

@@ -52,7 +52,9 @@ public:
             m_pSection->MiniConfig_TreeView();
         else if (name == "RebuildTree")
             m_pSection->RecreateLemmaTree();
-        else if (name == "CreateSnapshotNow" || name == "ShowHiddenAttributes")
+        else if (name == "CreateSnapshotNow")
+            m_pSection->CreateSnapshotOfEntry(m_pSection->GetSelectedEntry());
+        else if (name == "ShowHiddenAttributes")
             moLog("CSection::%s: not available yet", name.c_str());
         else
             return false;

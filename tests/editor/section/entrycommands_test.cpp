@@ -13,6 +13,7 @@
 #include "editor/section/entryfields.h"
 #include "editor/section/entryrestore.h"
 #include "editor/section/entrytext.h"
+#include "editor/section/xmlentities.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
@@ -544,5 +545,22 @@ TEST_F(EntryCommands, TheEntryAsTextHoldsItsHeadwordAndEquivalents)
     EXPECT_NE(text.find(L"huis"), std::wstring::npos) << zToUTF8(text);
     EXPECT_NE(text.find(L"woning"), std::wstring::npos) << zToUTF8(text);
     EXPECT_TRUE(zGetEntryAsText(nullptr, zsFormatSettings(), 2).empty());
+}
+} // namespace
+
+namespace
+{
+TEST(XMLEntities, TheFivePredefinedReferencesDecodeOnce)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"a &lt;b&gt; &apos;c&apos; &quot;d&quot; e&amp;f", L"a <b> 'c' \"d\" e&f"},
+        {L"&amp;lt;", L"&lt;"},          // an escaped reference stays a reference, as text
+        {L"&amp;amp;", L"&amp;"},
+        {L"&#65; &nbsp; &unknown; &", L"&#65; &nbsp; &unknown; &"},
+        {L"&lt", L"&lt"},
+        {L"", L""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(zUnescapeXMLEntities(in), out) << zToUTF8(in);
 }
 } // namespace

@@ -8,6 +8,8 @@
 // - "reopen": the saved file opened again shows exactly those changes.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
@@ -315,6 +317,73 @@ void RunEdit(CFrameWindow* frame, const std::string& statePath)
         out << k << "\t" << v << "\n";
 }
 
+/// The smaller entry commands on their own copy of the sample: the F7 item of the tree menu, Entry
+/// > Duplicate, Toggle incomplete, New definition, Edit > Copy entry text.
+void RunMore(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+
+    zToggleXMLEditControl();
+    zToggleXMLEditControl();
+    int editors = 0;
+    for (size_t i = 0; i < s->GetNotebook()->GetPageCount(); ++i)
+        editors += dynamic_cast<ZDXMLEditor*>(s->GetNotebook()->GetPage(i)) ? 1 : 0;
+    Check(s->GetNotebook()->GetPageCount() == 7 && editors == 1,
+          "the F7 item twice leaves exactly one XML editor tab");
+
+    zcEntry* source = nullptr;
+    for (int i = 0; i < language->GetNumEntries() && !source; ++i)
+        if (language->GetEntry(i)->GetHomNum() == 0 && language->GetEntry(i)->GetNumChildren() > 0)
+            source = language->GetEntry(i);
+    if (!Check(source != nullptr, "an entry to duplicate"))
+        return;
+    const std::wstring lemma = source->GetLemmaSignL();
+    const int before = language->GetNumEntries();
+    s->SetSelectedEntry(source, true);
+    Settle();
+    Menu(frame, ID_ENTRY_DUPLICATE);
+    const auto twins = language->FindEntries(lemma.c_str());
+    Check(language->GetNumEntries() == before + 1 && twins.size() == 2, "Entry > Duplicate adds a copy");
+    Check(twins.size() == 2 && twins[0]->GetHomNum() == 1 && twins[1]->GetHomNum() == 2,
+          "and the two are numbered as homonyms");
+    zcEntry* copy = s->GetSelectedEntry();
+    Check(copy && copy != source && copy->IsNew() && copy->GetNumChildren() == source->GetNumChildren(),
+          "the copy, with the source's children, is selected");
+
+    const bool incomplete = copy ? copy->IsIncomplete() : false;
+    Menu(frame, ID_ENTRY_TOGGLE_INCOMPLETE);
+    Check(copy && copy->IsIncomplete() != incomplete, "Entry > Toggle incomplete flips the flag");
+
+    s->TreeHostSetSelectedNode(copy);
+    Settle();
+    std::vector<zcNode*> definitions;
+    if (copy)
+        copy->FindDescendantsOfElementType(ELEMID_DEFINITION, definitions);
+    const size_t had = definitions.size();
+    Menu(frame, ID_ENTRY_NEW_DEFINITION);
+    definitions.clear();
+    if (copy)
+        copy->FindDescendantsOfElementType(ELEMID_DEFINITION, definitions);
+    Check(definitions.size() == had + 1, "Entry > New definition adds a definition to the entry");
+
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    Menu(frame, ID_EDIT_COPY_ENTRY_TEXT);
+    wxString copied;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            copied = data.GetText();
+        wxTheClipboard->Close();
+    }
+    Check(copied.Contains(wxString(lemma)), "Edit > Copy entry text puts the entry's text on the clipboard: " +
+                                                copied.ToStdString(wxConvUTF8).substr(0, 80));
+}
+
 void RunReopen(const std::string& statePath)
 {
     std::map<std::string, std::string> state;
@@ -372,6 +441,8 @@ private:
         const std::string scenario = Env("ZD_ENTRY_SCENARIO");
         if (scenario == "edit")
             RunEdit(frame, Env("ZD_ENTRY_STATE"));
+        else if (scenario == "more")
+            RunMore(frame);
         else if (scenario == "reopen")
             RunReopen(Env("ZD_ENTRY_STATE"));
         else
