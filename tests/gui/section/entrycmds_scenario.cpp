@@ -368,6 +368,31 @@ void RunMore(CFrameWindow* frame)
         copy->FindDescendantsOfElementType(ELEMID_DEFINITION, definitions);
     Check(definitions.size() == had + 1, "Entry > New definition adds a definition to the entry");
 
+    // Text that does not parse, typed into the F7 tab, becomes an error node that keeps it.
+    if (copy) {
+        s->SetSelectedEntry(copy, true);
+        Settle();
+        auto* xml = dynamic_cast<ZDXMLEditor*>(s->GetTabPage(6));
+        s->SetSelectedTab(xml, false);
+        Settle();
+        if (xml) {
+            FocusByClick(xml);
+            xml->DocumentEnd();
+            Settle(3);
+            wxUIActionSimulator().Text("<b q");
+            std::vector<zcNode*> errors;
+            for (int i = 0; i < 300 && errors.empty(); ++i) {
+                Settle(1);
+                copy->FindDescendantsOfClassType(NODE_ERROR, errors);
+            }
+            Check(!errors.empty(), "unparsable text typed into the XML editor becomes an error node");
+            const std::string kept = errors.empty() ? std::string() : zToUTF8(errors[0]->GenerateXML(true, false, false));
+            Check(kept.find("&lt;b q") != std::string::npos || kept.find("<b q") != std::string::npos,
+                  "which keeps the typed text: " + kept);
+            Check(xml->GetText().Contains("<b q"), "and the XML editor still shows it");
+        }
+    }
+
     if (wxTheClipboard->Open()) {
         wxTheClipboard->Clear();
         wxTheClipboard->Close();
