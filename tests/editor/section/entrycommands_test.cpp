@@ -19,7 +19,9 @@
 #include "quendle/io/exporter.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
+#include "quendle/storage/nodestream.h"
 #include "quendle/storage/zedrafile.h"
+#include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
@@ -562,5 +564,60 @@ TEST(XMLEntities, TheFivePredefinedReferencesDecodeOnce)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(zUnescapeXMLEntities(in), out) << zToUTF8(in);
+}
+} // namespace
+
+namespace
+{
+// A data source that restores entries as new nodes: the stored state of one entry, kept as its
+// node stream, comes back as a detached entry with the stored node IDs.
+struct NewNodeRestoreIO : zcIO
+{
+    zcDocument* pDoc = nullptr;
+    std::string stored;
+    bool CanRestore() override { return true; }
+    zcEntry* Restore(zcEntry*) override
+    {
+        zcNodeStreamCodec codec(pDoc);
+        zcMemoryInStream in(stored);
+        int32_t section = -1;
+        return static_cast<zcEntry*>(codec.DecodeEntry(in, section));
+    }
+};
+
+TEST_F(EntryCommands, AnEntryRestoredAsANewNodeReplacesTheOldOneAndGetsItsReferencesBack)
+{
+    zcEntry* door = E(L"door");
+    zcNode* sense = Child(door, ELEMID_SENSE);
+    const moID doorID = door->GetID();
+    const moID senseID = sense->GetID();
+    zcReferences* fromApple = RefsOf(E(L"apple"));
+    fromApple->AddRefEntry(door, 1);
+    fromApple->AddRefSense(doorID, senseID, 2);
+    NewNodeRestoreIO source;
+    source.pDoc = doc.get();
+    {
+        zcNodeStreamCodec codec(doc.get());
+        zcMemoryOutStream out;
+        ASSERT_TRUE(codec.WriteNode(out, door, true));
+        source.stored = out.GetString();
+    }
+    door->SetLemmaSign(L"gate");
+    doc->DeleteTreeFromDoc(sense);
+    doc->DeleteTreeFromMem(sense);
+    door->SetChanged(true, false);
+
+    ASSERT_TRUE(zRestoreEntry(*logic, door, &source));
+    const auto doors = en->FindEntries(L"door");
+    ASSERT_EQ(doors.size(), 1u) << "the old entry went: no two copies";
+    EXPECT_TRUE(en->FindEntries(L"gate").empty());
+    zcEntry* back = doors[0];
+    EXPECT_EQ(back->GetID(), doorID);
+    EXPECT_TRUE(doc->FindNodeByID(senseID) && back->FindDescendant(doc->FindNodeByID(senseID)));
+    EXPECT_TRUE(fromApple->HasRefEntry(doorID) && fromApple->HasRefSense(doorID, senseID))
+        << "the references into it are back";
+    EXPECT_EQ(fromApple->GetRefTypeBySense(senseID), 2u);
+    EXPECT_EQ(logic->GetSelectedEntry(), back);
+    EXPECT_EQ(Rows().size(), 7u);
 }
 } // namespace
