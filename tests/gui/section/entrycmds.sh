@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Entry commands through the frame's menus with their dialogs answered: new, delete, restore, an
 # edit in the F7 XML editor, save; a second start checks the saved file; a third, on its own copy,
-# duplicate, toggle incomplete, new definition, copy entry text and the F7 tab item.
+# duplicate, toggle incomplete, new definition, copy entry text, the F7 tab item and a termbase's
+# new-entry dialog.
 # usage: entrycmds.sh <zd_entrycmds_scenario> <sample.zddict>
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
 source "$(dirname "$0")/common.sh"
@@ -25,6 +26,6 @@ ZD_ENTRY_SCENARIO=more timeout 120 "$prog" --nouserinteraction "$tmp/more.zddict
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out3" >&2
 grep -q "^FAIL:" "$tmp/out3" && fail "a check of the smaller entry commands failed"
-grep -q "^PASS: Edit > Copy entry text" "$tmp/out3" || fail "the run of the smaller entry commands did not reach its end"
+grep -q "^PASS: and the box's state is kept" "$tmp/out3" || fail "the run of the smaller entry commands did not reach its end"
 [ "$rc" -eq 0 ] || fail "smaller commands: exit status $rc"
 echo "entry commands: new, delete, restore, XML editor edit and save held"

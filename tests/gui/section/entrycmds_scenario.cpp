@@ -11,6 +11,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
+#include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
@@ -32,6 +33,9 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/toolbars_ui.h"
+#include "Shared/options/options.h"
+#include "quendle/model/dtd.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "editor/shell/zedraapp_ui.h"
@@ -409,6 +413,100 @@ void RunMore(CFrameWindow* frame)
                                                 copied.ToStdString(wxConvUTF8).substr(0, 80));
 }
 
+/// A termbase of three languages (an element with a "Term" attribute each), made in memory.
+std::unique_ptr<zcDocument> MakeTermbase(std::vector<zcAttribute*>& terms)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"Terminology");
+    doc->CreateEmptyTermDTD();
+    doc->SetupDefaultSorting();
+    zcDTD* dtd = doc->GetDTD();
+    zcSpecialType special;
+    special.eID = SPECIAL_TERM_TERM;
+    for (const wchar_t* name : {L"English", L"French", L"German"}) {
+        auto* e = new zcElement(dtd);
+        e->SetName(name);
+        e->SetID(dtd->AssignTypeID());
+        dtd->AddElement(e);
+        auto* a = new zcAttribute(e);
+        a->SetName(L"Term");
+        a->SetID(dtd->AssignTypeID());
+        e->AddAttribute(a);
+        dtd->GetElementByID(ELEMID_ENTRY)->AddChildElement(e, CHILD_ZEROORMORE, 0);
+        special.aDesc.push_back(zcAttributeDesc(e->GetID(), a->GetID()));
+        terms.push_back(a);
+    }
+    doc->AddSpecialType(special);
+    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->CreateMonolingual(L"Terms", L"Terms", 0, L"", L"");
+    return doc;
+}
+
+std::wstring TermOf(zcEntry* e, zcAttribute* attr)
+{
+    std::vector<zcNode*> found;
+    e->FindDescendantsOfElementType(attr->GetOwnerElement()->GetID(), found);
+    return found.empty() ? L"(none)" : std::wstring(found[0]->GetAttributeS(attr));
+}
+
+/// A termbase's new-entry dialog: the selected language in its title, the keep-empty-columns
+/// box, columns as terms.
+void RunTermbase(CFrameWindow* frame)
+{
+    std::vector<zcAttribute*> terms;
+    std::unique_ptr<zcDocument> doc = MakeTermbase(terms);
+    CSection* s = CSection::Create(frame, wxID_ANY, doc.get(), doc->GetSection(0));
+    if (!Check(s != nullptr, "a section window of a termbase"))
+        return;
+    zApp()->SetNoUserInteraction(false);
+    zcAttribute* before = g_pIndexByAttribute;
+    g_pIndexByAttribute = nullptr;
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_OK)); });
+        s->EntryNew();
+        Check(doc->GetSection(0)->GetNumEntries() == 0 && driver.m_aTexts.size() == 1 &&
+                  driver.m_aTexts[0].Contains("Please select a language"),
+              "without a language chosen in the toolbar, New says to choose one");
+    }
+    g_pIndexByAttribute = terms[1];  // French
+    zGetOptions()->SetBool(L"/UserInterface/NewEntry", L"PreserveEmptyColumns", true);
+    {
+        DialogDriver driver([](wxDialog* d) {
+            auto* field = wxDynamicCast(d->FindWindow(kTextInputFirstFieldId), wxTextCtrl);
+            wxCheckBox* box = nullptr;
+            for (wxWindow* w : d->GetChildren())
+                if (auto* c = wxDynamicCast(w, wxCheckBox))
+                    box = c;
+            if (!field || !box)
+                return;
+            if (field->GetValue().empty()) {
+                FocusByClick(field);
+                wxUIActionSimulator().Text("chat##Katze");
+                Settle();
+                ClickWindow(box, 8);
+                Settle();
+            }
+            if (field->GetValue() == "chat##Katze" && !box->GetValue())
+                ClickWindow(d->FindWindow(wxID_OK));
+        });
+        s->EntryNew();
+        Check(driver.m_aTexts.size() == 1 && driver.m_aTexts[0].StartsWith("[French] "),
+              "the dialog's title names the language: " +
+                  (driver.m_aTexts.empty() ? std::string("none") : driver.m_aTexts[0].ToStdString(wxConvUTF8)));
+    }
+    zcLanguage* section = doc->GetSection(0);
+    zcEntry* made = section->GetNumEntries() == 1 ? section->GetEntry(0) : nullptr;
+    Check(made && TermOf(made, terms[1]) == L"chat" && TermOf(made, terms[0]) == L"Katze" &&
+              TermOf(made, terms[2]) == L"(none)",
+          "with the box unticked the empty column goes: French chat, English Katze");
+    Check(!zGetOptions()->GetBool(L"/UserInterface/NewEntry", L"PreserveEmptyColumns", true),
+          "and the box's state is kept for the next time");
+    g_pIndexByAttribute = before;
+    s->Destroy();
+    Settle();
+}
+
 void RunReopen(const std::string& statePath)
 {
     std::map<std::string, std::string> state;
@@ -466,8 +564,10 @@ private:
         const std::string scenario = Env("ZD_ENTRY_SCENARIO");
         if (scenario == "edit")
             RunEdit(frame, Env("ZD_ENTRY_STATE"));
-        else if (scenario == "more")
+        else if (scenario == "more") {
             RunMore(frame);
+            RunTermbase(frame);
+        }
         else if (scenario == "reopen")
             RunReopen(Env("ZD_ENTRY_STATE"));
         else
