@@ -336,7 +336,9 @@ TEST_F(RestoreFromFile, AnEditedEntryComesBackWithItsReferences)
     std::vector<zcNode*> own;
     door->FindDescendantsOfClassType(NODE_REFERENCES, own);
     doc->DeleteTreeFromDoc(own.at(0));
+    doc->DeleteTreeFromMem(own.at(0));
     doc->DeleteTreeFromDoc(sense);
+    doc->DeleteTreeFromMem(sense);
     const moID freshID = Child(door, ELEMID_SENSE)->GetID();
     zcReferences* fromFire = RefsOf(E(L"fire"));
     fromFire->AddRefSense(doorID, freshID, 1);
