@@ -623,3 +623,17 @@ TEST_F(EntryCommands, AnEntryRestoredAsANewNodeReplacesTheOldOneAndGetsItsRefere
     EXPECT_EQ(Rows().size(), 7u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(RestoreFromFile, AnUnattendedRestoreAsksNothing)
+{
+    door->SetLemmaSign(L"gate");
+    door->SetChanged(true, false);
+    zApp()->SetNoUserInteraction(true);
+    box.answer = wxNO;  // would refuse, were it asked
+    EXPECT_TRUE(zRestoreEntry(*logic, door, &file));
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(door->GetLemmaSignL(), L"door");
+}
+} // namespace
