@@ -133,6 +133,8 @@ bool zRestoreEntry(zcSectionEntries& entries, zcEntry* entry, zcIO* io)
 
     zcEntry* restored = io->Restore(entry);
     if (!restored) {
+        if (watch.NodeInSet(entry))
+            entries.SetSelectedEntry(static_cast<unsigned>(entry->GetID()), true);
         if (!Unattended())
             zMessageBox(kNotRestored, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
         moLog("Restore: the data source gave nothing for entry %u", entry->GetID());

@@ -637,3 +637,21 @@ TEST_F(RestoreFromFile, AnUnattendedRestoreAsksNothing)
     EXPECT_EQ(door->GetLemmaSignL(), L"door");
 }
 } // namespace
+
+namespace
+{
+TEST_F(RestoreFromFile, TheFileRefusesARestoreThatDoesNotFit)
+{
+    const auto made = zCreateNewEntries(*logic, Lines{{L"new"}}, {}, false);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(file.Restore(made[0]), nullptr) << "an entry the file has no row for";
+    // The stored sense now lives in another entry: bringing it back would give two nodes one ID.
+    zcEntry* fire = E(L"fire");
+    door->SetLemmaSign(L"gate");
+    door->RemoveChild(sense);
+    fire->AddChildLast(sense);
+    EXPECT_EQ(file.Restore(door), nullptr);
+    EXPECT_EQ(door->GetLemmaSignL(), L"gate") << "nothing changed";
+    EXPECT_EQ(sense->GetParent(), fire);
+}
+} // namespace
