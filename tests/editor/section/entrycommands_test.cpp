@@ -165,12 +165,15 @@ TEST_F(EntryCommands, SixLinesAskFirstAndANoMakesNothing)
     EXPECT_EQ(en->GetNumEntries(), 18);
 }
 
-TEST_F(EntryCommands, WithoutTheAddPrivilegeNothingIsMade)
+TEST_F(EntryCommands, TheReadersClosedGateRefusesEveryEntryCommand)
 {
     zSetEditGateClosed(true);
+    box.answer = wxYES;
     EXPECT_TRUE(zCreateNewEntries(*logic, {{L"new"}}, {}, true).empty());
+    EXPECT_FALSE(zDeleteEntry(*logic, E(L"door"), true));
     zSetEditGateClosed(false);
     EXPECT_EQ(en->GetNumEntries(), 7);
+    EXPECT_TRUE(box.messages.empty());
 }
 
 struct HomonymCase
@@ -380,7 +383,12 @@ TEST_F(RestoreFromFile, ANewEntryOrARefusedCheckoutRestoresNothing)
     UseDriver(true);
     gate.refused.insert(E(L"apple"));
     box.answer = wxYES;
-    EXPECT_FALSE(zRestoreEntry(*logic, door, &file));
+    EXPECT_FALSE(zRestoreEntry(*logic, door, &file)) << "a referrer checked out elsewhere";
+    EXPECT_EQ(door->GetLemmaSignL(), L"gate");
+    gate.refused.clear();
+    zSetEditGateClosed(true);
+    EXPECT_FALSE(zRestoreEntry(*logic, door, &file)) << "the reader's closed gate";
+    zSetEditGateClosed(false);
     EXPECT_EQ(door->GetLemmaSignL(), L"gate");
 }
 
