@@ -1,6 +1,7 @@
-// The section window's commands that create, delete and restore whole entries: the new-entry
-// dialog, the delete button and menu command, Edit > Restore, and the frame's menu ids that reach
-// them. The work itself is in entrycreation, entrydeletion and entryrestore.
+// The section window's entry commands: the new-entry dialog, the delete button and menu command,
+// Edit > Restore, duplicate, toggle incomplete, new fields, the entry's text, the entry script,
+// and the frame's menu ids that reach them. The work itself is in entrycreation, entrydeletion,
+// entryrestore, entryfields and entrytext.
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/dataobj.h>
@@ -17,8 +18,8 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/section/entrycreation.h"
-#include "editor/section/entryfields.h"
 #include "editor/section/entrydeletion.h"
+#include "editor/section/entryfields.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/entryrestore.h"
 #include "editor/section/entrytext.h"
@@ -27,17 +28,17 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/toolbars_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "platform/configstore.h"
 #include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/nodeset.h"
+#include "quendle/lua/luaglobals.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
-#include "quendle/model/clone.h"
-#include "platform/configstore.h"
-#include "quendle/base/globals.h"
-#include "quendle/lua/luaglobals.h"
-#include "quendle/lua/luastate.h"
-#include "quendle/filter/nodeset.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/strings.h"
 
