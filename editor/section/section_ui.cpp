@@ -44,6 +44,7 @@
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/strings.h"
 
 namespace
 {
@@ -640,8 +641,8 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         if (!g_Options.m_bShowWordCount || !m_pSelectedEntry) {
             m_nWordCount = -1;
         } else if (m_bRecountWords) {
-            m_nWordCount = -1;
-            NotAvailable("CSection::GetEntryAsText");
+            zcDebugInfo count("SecWordCount");
+            m_nWordCount = static_cast<int>(zCountWords(GetEntryAsText(m_pSelectedEntry)));
             m_bRecountWords = false;
         }
     }
@@ -916,7 +917,8 @@ void CSection::OnNotebookPageChanged(wxBookCtrlEvent& event)
 
 void CSection::OnEntryButton(wxCommandEvent& event)
 {
-    OnNotAvailableCommand(event);
+    if (!OnEntryCommandButton(event.GetId()))
+        OnNotAvailableCommand(event);
 }
 
 void CSection::OnNotAvailableCommand(wxCommandEvent& event)

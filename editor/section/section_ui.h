@@ -56,6 +56,7 @@ struct zsFormatSettings;
 class zcSectionFilters;
 class zcFilter;
 class ZDXMLEditor;
+struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
                  public zcTaggedEntriesSource
@@ -130,8 +131,6 @@ public:
     bool OnPreviewLinkClicked(const std::wstring& url);
     CHtmlProvider* GetPreviewView() const { return m_pPreview; }
     CPreviewAreaController* GetPreviewAreaController() const { return m_pPreviewArea; }
-    /// The window's display settings as the preview renders with them.
-    zsFormatSettings GetFormatSettings() const;
     /// The page last handed to the view.
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
 
@@ -268,6 +267,41 @@ public:
     void RemoveCurrentFilter();
     zcFilter* GetCurrentFilter() const;
 
+    // ---- entry creation, deletion and restore (sectionentrycmds_ui.cpp)
+    /// Asks for the text of new entries (the text-input dialog; `text` is its initial value, and
+    /// the text used as it is in an unattended run) and creates one entry per line, in a termbase
+    /// with the columns as terms of the toolbar's language first.
+    void EntryNew(const std::wstring& text = std::wstring());
+    /// Deletes `entry` (asking first unless `noConfirmation`); true when it was deleted.
+    bool EntryDelete(zcEntry* entry, bool noConfirmation = false);
+    /// Deletes the selected entry, asking first.
+    void EntryDeleteSelected();
+    bool EntryDeleteInternal(zcEntry* entry, bool noConfirmation);
+    /// Restores the selected entry to the state its data source holds, asking first.
+    void LemmaRestore();
+    /// A copy of the selected entry (its whole tree, with new node IDs) as a new entry.
+    void EntryDuplicate();
+    /// Sets the selected entry's incomplete flag to the opposite of what it is (checked out
+    /// first) and the F1 panel's box follows.
+    void LemmaToggleIncomplete();
+    /// Adds a definition (element 10, attribute 1), or a translation-equivalent field of the
+    /// section, where it fits the selected entry best, and moves the focus to it.
+    void NewDefinition();
+    void NewTE();
+    /// The entry as formatted plain text (the window's format settings).
+    std::wstring GetEntryAsText(zcEntry* entry) const;
+    /// Puts the selected entry's text on the clipboard.
+    void CopySelectedArticleToClipboard();
+    /// Keeps the entry's rendering as its "Original" snapshot (nothing while snapshots are
+    /// paused); the preview and the entry list show it.
+    void CreateSnapshotOfEntry(zcNode* node);
+    /// The window's format settings (the preview's; the defaults without a preview).
+    void GetFormatSettings(zsFormatSettings& out) const;
+    /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,
+    /// New translation equivalent, Toggle incomplete; Edit > Restore, Copy entry text); false when
+    /// the id is not one of them.
+    bool DoEntryCommand(unsigned id);
+
     // The tree's requests.
     zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
     void TreeHostSetSelectedNode(zcNode* node) override;
@@ -297,6 +331,8 @@ private:
     void OnNotebookPage(wxCommandEvent& event);
     void OnNotebookPageChanged(wxBookCtrlEvent& event);
     void OnEntryButton(wxCommandEvent& event);
+    /// The side panel's new and delete buttons; false for another button.
+    bool OnEntryCommandButton(int id);
     void OnNotAvailableCommand(wxCommandEvent& event);
     void OnListEntry(wxListEvent& event);
     void OnMRU(wxListEvent& event);
@@ -309,6 +345,13 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnCommand(wxCommandEvent& event);
     void BindCommands();
+    /// Binds the window's entry keys (new definition, new translation equivalent, the entry
+    /// script) to their commands.
+    void BindEntryCommands();
+    /// Runs the program's own "Entry.lua" on the selected entry (the window's Ctrl+Alt+F8).
+    void OnEntryLua(wxCommandEvent& event);
+    /// The window's new-definition and new-equivalent keys.
+    void OnInsertField(wxCommandEvent& event);
     /// Says that a command's target is not part of this version (log and status bar).
     void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
@@ -386,3 +429,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+/// "Use F7 XML edit control": every section window gets its F7 tab when it lacks it, in the
+/// order of the frame's windows.
+void zToggleXMLEditControl();

@@ -35,6 +35,7 @@ void CSection::BindCommands()
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12405);
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12407, 12418);
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12265, 12285);
+    BindEntryCommands();
 }
 
 void CSection::OnCommand(wxCommandEvent& event)
@@ -86,6 +87,8 @@ void CSection::DoCommand2(unsigned id)
 {
     zcDebugInfo scope("CSection::DoCommand2");
     zcLog::LogStr("CSection::DoCommand2");
+    if (DoEntryCommand(id))
+        return;
     zcOptions* options = zGetOptions();
     auto arrow = [&](const wchar_t* text) {
         options->SetString(L"/TermDisplay", L"ReferenceArrowString", text);

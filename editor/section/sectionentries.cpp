@@ -96,8 +96,10 @@ void zcSectionEntries::SubscribeCheckoutController()
             return;
         if (kind == zcCheckoutController::NOTIFY_MODIFIED)
             OnEntryModified(entry);
-        else if (m_pView)
+        else if (m_pView) {
+            m_pView->EntryAboutToBeModified(entry);
             m_pView->RefreshRows(0, static_cast<long>(m_Model.GetCount()) - 1);
+        }
     });
 }
 

@@ -141,6 +141,11 @@ void CSectionEntriesView::FocusNode(zcNode* node, unsigned attributeID, bool foc
         moLog("CSection::SetFocusToAttributesWindow: not available yet (%s)", scrollOnly ? "scroll" : "focus");
 }
 
+void CSectionEntriesView::EntryAboutToBeModified(zcEntry* entry)
+{
+    m_pSection->CreateSnapshotOfEntry(entry);
+}
+
 void CSectionEntriesView::ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)
 {
     zcAppContext* app = zApp();

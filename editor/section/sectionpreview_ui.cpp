@@ -410,7 +410,22 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     return true;
 }
 
-zsFormatSettings CSection::GetFormatSettings() const
+void CSection::GetFormatSettings(zsFormatSettings& out) const
 {
-    return m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+    out = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+}
+
+void CSection::CreateSnapshotOfEntry(zcNode* node)
+{
+    if (!node || !m_pPreviewHost || m_pPreviewHost->m_Snapshots.Paused())
+        return;
+    zcEntry* entry = node->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(node) : zGetNodeEntry(node);
+    if (!entry)
+        return;
+    const std::string html = m_pPreviewHost->GetEntryContentHTML(entry, m_pDoc ? m_pDoc->GetCurrentStyles() : nullptr);
+    m_pPreviewHost->m_Snapshots.CreateSnapshot(node->GetID(), html, "html", "Original");
+    // The page is built again rather than patched: the entry's HTML never travels into a script.
+    if (node == m_pSelectedEntry && m_pPreview)
+        RefreshPreview();
+    m_bRefreshListRows = true;
 }

@@ -90,8 +90,10 @@ void CSection::ViewTagged()
     zLogUsage("cmd,zCMD_VIEW_TAGGED");
     if (m_pTagging->GetNumTagged() == 0)
         return;
+    zsFormatSettings format;
+    GetFormatSettings(format);
     zcProgressDialog progress(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(), 0);
-    const std::string page = m_pTagging->BuildTaggedPage(GetFormatSettings(), g_Options.m_bShowAll, &progress);
+    const std::string page = m_pTagging->BuildTaggedPage(format, g_Options.m_bShowAll, &progress);
     progress.Done();
     if (!page.empty())
         DisplayHTML(page);
@@ -117,8 +119,8 @@ void CSection::RequestTagRefresh(bool preview)
 
 bool CSection::DeleteEntryInBatch(zcEntry* entry)
 {
-    // Not sent as this window's own event: the entry side removes the entry's rows.
-    return zDeleteEntryInBatch(m_pDoc, entry, nullptr);
+    // The batch asked once already; each entry goes through the section's own deletion.
+    return EntryDeleteInternal(entry, true);
 }
 
 void CSection::ApplySpecialFilter(zcFilter* filter)

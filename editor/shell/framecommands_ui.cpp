@@ -42,7 +42,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_CLOSE(CFrameWindow::OnCloseWindow)
     // Edit
     EVT_MENU(ID_EDIT_FIND, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_REPLACE, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_NEXT_FILTER_MATCH, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_TAG, CFrameWindow::OnGenericCommand)
@@ -56,7 +56,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnEditCopyLemmaSign)
-    EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_EDIT_COPY_ENTRY_XML, CFrameWindow::OnGenericCommand)
     // View
@@ -79,14 +79,14 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_VIEW_ZOOMIN, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_VIEW_ZOOMOUT, CFrameWindow::OnCommandNotAvailable)
     // Entry
-    EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_ENTRY_DELETE_TAGGED, CFrameWindow::OnDeleteTaggedEntries)
-    EVT_MENU(ID_ENTRY_NEW_TE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEW_TE, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_ENTRY_REVERSE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_TOGGLE_INCOMPLETE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_TOGGLE_INCOMPLETE, CFrameWindow::OnGenericCommand)
     EVT_MENU_RANGE(ID_ENTRY_FIRST, ID_ENTRY_LAST, CFrameWindow::OnEntryMove)
     EVT_MENU(ID_ENTRY_WEBSEARCH, CFrameWindow::OnCommandNotAvailable)
     EVT_MENU(ID_ENTRY_IMAGESEARCH, CFrameWindow::OnCommandNotAvailable)
@@ -353,12 +353,21 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_VIEW_FOCUS_PREVIEW:
     case ID_EDIT_TAG:
     case ID_EDIT_VIEW_TAGGED:
+    case ID_ENTRY_NEW:
+    case ID_ENTRY_DELETE:
+    case ID_EDIT_RESTORE:
+    case ID_ENTRY_DUPLICATE:
+    case ID_ENTRY_NEW_TE:
+    case ID_ENTRY_NEW_DEFINITION:
+    case ID_ENTRY_TOGGLE_INCOMPLETE:
+    case ID_EDIT_COPY_ENTRY_TEXT:
     {
         // Commands of the current section window.
         auto* window = dynamic_cast<CSectionWindow*>(zGetWindow(static_cast<unsigned>(std::max(zZedraApp()->nSelectedSection, 0))));
         if (!window)
             return;
-        if (id == ID_VIEW_TREEVIEW || id == ID_VIEW_FOCUS_PREVIEW || id == ID_EDIT_TAG || id == ID_EDIT_VIEW_TAGGED)
+        if (id != ID_EDIT_NEXT_FILTER_MATCH && id != ID_EDIT_COPY_ENTRY_LIST && id != ID_EDIT_COPY_ENTRY_XML &&
+            id != ID_EDIT_PASTE_CORPUS_EXAMPLES)
             window->DoCommand2(static_cast<unsigned>(id));
         else
             window->DoCommand1(id == ID_EDIT_NEXT_FILTER_MATCH ? 0
