@@ -25,6 +25,7 @@ class zcEvent;
 class zcInterface;
 class zcNode;
 class zcReferences;
+struct zsFormatSettings;
 class wxButton;
 class wxListCtrl;
 class wxNotebook;
@@ -69,6 +70,8 @@ public:
 
     zcDocument* GetDocument() const override { return m_pDoc; }
     zcNode* GetLanguage() const { return m_pLanguage; }
+    /// True when the window shows a language section (not a generic document's root).
+    bool IsLanguageSection() const { return m_bLanguageSection; }
     zcNode* GetSectionNode() const override { return m_pLanguage; }
     int GetSectionIndex() const override;
     std::wstring GetSectionTitle() const override;
@@ -115,6 +118,18 @@ public:
     bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
     /// Prints the preview (web view only; otherwise a visible warning).
     void Preview_Print();
+    /// The preview's configuration menu at the mouse position (nothing without user interaction).
+    void Preview_ConfigMenu();
+    /// Terminology display: synonyms after the first as cross-references, and the columns mode.
+    void Preview_TerminologySynonymsAsXRefs();
+    void Preview_TerminologyToggleColumnsMode();
+    /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
+    /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
+    /// other methods.
+    bool PreviewSectionCommand(const std::string& method);
+    /// The preview's display settings and whether its XML view is shown.
+    const zsFormatSettings& PreviewFormat() const;
+    bool PreviewXMLViewShown() const;
     /// Shows the document information page in the preview.
     void ShowDocumentInfo();
     /// The preview's link handling: quick links, entry links and the page's checked call links.
