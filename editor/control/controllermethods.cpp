@@ -53,9 +53,9 @@ std::wstring NormalGroup(std::wstring group)
 /// The structure privilege that the superuser switches need; refusals are logged.
 bool SuperuserAllowed(const char* method)
 {
-    if (zUserCanEditDTD(zApp()->GetDoc()))
+    if (zUserMayUseAdministrationSwitches(zApp()->GetDoc()))
         return true;
-    zLogRefusedCall(kIface, method, "needs the right to edit the structure");
+    zLogRefusedCall(kIface, method, "needs the right to edit the structure and the advanced-administration switch");
     return false;
 }
 
@@ -231,11 +231,17 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         return true;
     }
     if (name == "ToggleBenchmarkInfo") {
+        if (!SuperuserAllowed(method))
+            return false;
         g_bShowBenchmarkInfo = !g_bShowBenchmarkInfo;
+        moLog("controller/ToggleBenchmarkInfo: %d", g_bShowBenchmarkInfo ? 1 : 0);
         return true;
     }
     if (name == "ToggleDebugInfo") {
+        if (!SuperuserAllowed(method))
+            return false;
         g_bShowDebugInfo = !g_bShowDebugInfo;
+        moLog("controller/ToggleDebugInfo: %d", g_bShowDebugInfo ? 1 : 0);
         return true;
     }
     if (name == "ToggleNewEditController") {
