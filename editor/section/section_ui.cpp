@@ -824,7 +824,7 @@ void CSection::OnPropertiesEdited()
 {
     NotAvailable("CPreviewAreaController::ReadQuickLinks");
     RefreshControls(true, true, false, true);
-    NotAvailable("CSection::ShowDefaultPreviewPage");
+    ShowDefaultPreviewPage();
 }
 
 // ---- notebook and commands

@@ -123,6 +123,11 @@ public:
     /// Terminology display: synonyms after the first as cross-references, and the columns mode.
     void Preview_TerminologySynonymsAsXRefs();
     void Preview_TerminologyToggleColumnsMode();
+    /// After the preview engine's settings changed: the page objects are dropped and the page
+    /// built again.
+    void ReinitializePreviewArea();
+    /// Builds the page for the current selection now and shows it.
+    void ShowDefaultPreviewPage();
     /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
     /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
     /// other methods.

@@ -12,6 +12,7 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/preview/configmenu.h"
+#include "editor/preview/previewareactrl_ui.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/base/globals.h"
@@ -155,4 +156,18 @@ void CSection::Preview_TerminologyToggleColumnsMode()
     moLog("CSection::Preview_TerminologyToggleColumnsMode");
     g_idCurrentFormattedExporter = zToggleColumnsExporterID(g_idCurrentFormattedExporter, m_bTermDocument, &ExporterIDValid);
     RefreshAllPreviews();
+}
+
+void CSection::ReinitializePreviewArea()
+{
+    moLog("CSection::ReinitializePreviewArea");
+    if (m_pPreviewArea && m_bLanguageSection)
+        m_pPreviewArea->ClearAllObjects();
+    RefreshPreview();
+}
+
+void CSection::ShowDefaultPreviewPage()
+{
+    if (m_pPreview)
+        DisplayHTML(CreatePreviewHtml(false));
 }

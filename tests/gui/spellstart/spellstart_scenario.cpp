@@ -11,6 +11,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/process.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include <cstdio>
@@ -181,9 +182,26 @@ void SpellChecks(CFrameWindow* frame)
     Check(Script(view, "String(document.querySelectorAll('span.zdhl').length)") == "0",
           "nothing is marked while spell checking is off");
 
-    pages = area->GetNumPagesLoaded();
-    FrameCommand(frame, ID_TOOLS_SPELLCHECK_TOGGLE);
-    Check(g_bSpellcheckOn, "Spellcheck switches spell checking on");
+    // The preview's configuration menu (its toolbar tool's command): unattended it is not shown;
+    // with a user, its first item, Spellcheck, is chosen with the keyboard.
+    s->ICallMethod_Preview("config_menu", {});
+    Check(!g_bSpellcheckOn, "unattended, the configuration menu is not shown and changes nothing");
+    zApp()->SetNoUserInteraction(false);
+    bool typed = false;
+    wxTimer choose, escape;
+    choose.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator sim;
+        sim.Char(WXK_DOWN);
+        sim.Char(WXK_RETURN);
+        typed = true;
+    });
+    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    choose.StartOnce(1000);
+    escape.StartOnce(10000);  // a menu the keys did not reach is closed all the same
+    s->ICallMethod_Preview("config_menu", {});
+    escape.Stop();
+    zApp()->SetNoUserInteraction(true);
+    Check(typed && g_bSpellcheckOn, "Spellcheck chosen in the configuration menu switches spell checking on");
     Check(g_CheckerManager.GetCheckerForCode(L"en") != nullptr, "the English section's checker is loaded");
     Check(Holds(view, "String(document.querySelectorAll('span.zdhl').length>0)"), "the preview is rebuilt with marks");
     const wxString marked =
