@@ -1,5 +1,7 @@
 #include "editor/preview/spellcheck.h"
 
+#include <cwchar>
+
 #include "Shared/spelling/checkermanager.h"
 #include "quendle/export/highlight.h"
 #include "quendle/model/dictionary.h"
@@ -122,7 +124,7 @@ bool zcSpellcheck::Pass(zcNode* node, std::vector<zsHighlight>* highlights)
         const unsigned elementID = node->GetElementTypeID();
         for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
             const zcAttribute* attr = node->GetAttributeDescriptor((int)i);
-            if (!attr)
+            if (!attr || std::wcscmp(attr->GetName(), L"xml:lang") == 0)  // a language code, not words
                 continue;
             zcSpellchecker* checker = Top();
             if (!FindField(elementID, attr->GetID(), checker)) {

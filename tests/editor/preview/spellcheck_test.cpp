@@ -173,6 +173,44 @@ TEST_F(SpellcheckTest, ListsNumbersAndDatesAreLeftOutButTextFieldsAreChecked)
     EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "Qqqword"), 1);
 }
 
+TEST_F(SpellcheckTest, AnElementsOwnLanguageRulesBelowIt)
+{
+    // Senses get an "xml:lang" attribute of their own.
+    zcDTD* dtd = doc->GetDTD();
+    zcElement* senseType = dtd->GetElementByID(ELEMID_SENSE);
+    auto* lang = new zcAttribute(senseType);
+    lang->SetName(L"xml:lang");
+    lang->SetID(dtd->AssignTypeID());
+    senseType->AddAttribute(lang);
+    auto* en = new WordListChecker({}, L"en");  // refuses every word
+    auto* fr = new WordListChecker({"pomme"}, L"fr");
+    manager.AddLoadedChecker(L"en", std::unique_ptr<zcSpellchecker>(en));
+    manager.AddLoadedChecker(L"fr", std::unique_ptr<zcSpellchecker>(fr));
+    zcEntry* apple = FindEntry(L"apple");
+    zcNode* sense = apple->GetNthChildOfElementType(ELEMID_SENSE, 0);
+    sense->SetElement(senseType, false);
+    zcNode* example = Example(apple);
+    SetAttr(example, L"Sentence", L"pomme");
+    // A code without checker: nothing below the sense is checked, not even with English.
+    sense->SetAttributeS(lang, L"xx");
+    en->asked.clear();
+    std::vector<zsHighlight> marks = Check(apple, English());
+    EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "pomme"), 0);
+    EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "apple"), 1);  // the headword is above it
+    // A code with a checker: the sense's text goes to that checker, which accepts it.
+    sense->SetAttributeS(lang, L"fr");
+    en->asked.clear();
+    marks = Check(apple, English());
+    EXPECT_EQ(std::count(fr->asked.begin(), fr->asked.end(), "pomme"), 1);
+    EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "pomme"), 0);
+    for (const zsHighlight& h : marks) {
+        EXPECT_NE(h.pNode, example);
+        EXPECT_NE(h.pNode, sense) << "the language code itself is no word";
+    }
+    // The second sense has no code of its own: English again.
+    EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "apple"), 1);
+}
+
 TEST_F(SpellcheckTest, ThePushedLanguageIsPoppedAfterTheRun)
 {
     zcSpellcheck filter(manager);
