@@ -3,7 +3,8 @@
 // click on it opens it. In the English section a misspelt word typed into an entry is marked in
 // the preview once spell checking is switched on (Debian's English Hunspell dictionary), and the
 // correctly spelt words around it are not (screenshot kept in ZD_SPELL_SHOTS); switched off, the
-// marks are gone. After the document is closed the start page is back; a click on its Backups tab
+// marks are gone. After the document is closed the start page is back; its Samples tab lists the
+// sample dictionary the build put beside the program; a click on its Backups tab
 // lists the backups folder, and a click on a backup opens it without touching the recent list.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
@@ -259,6 +260,12 @@ void RunChecks(CFrameWindow* frame)
     frame->ProcessCommand(ID_FILE_CLOSE);
     Check(WaitFor([&] { return !g_pDoc && page->IsShown(); }), "closing the document shows the start page again");
     const std::vector<std::wstring> recentBefore = frame->GetMRU().m_aFiles;
+
+    // The build put the sample beside the program, where the Samples tab looks.
+    Check(ClickOn(view, "a[href=\"zedra://SP_SAMPLES/\"]"), "the Samples tab is clicked");
+    Check(Holds(view, "String(Array.from(document.querySelectorAll('a.mru')).filter(function(a){"
+                      "return a.textContent=='sample';}).length==1)"),
+          "the samples page lists the sample dictionary");
 
     g_Options.m_sBackupFolder = backups;
     Check(Holds(view, "String(document.querySelector('a[href=\"zedra://SP_BACKUPS/\"]')!=null)"), "the Backups tab");
