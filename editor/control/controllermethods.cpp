@@ -75,9 +75,8 @@ void StorePreviewFlags()
         options->SetBool(L"/Preview", L"SmartPreview", g_bSmartPreview);
         options->SetBool(L"/Preview", L"EditPreview", g_bEditInPreview);
     }
-    // Rebuilding every preview area belongs to the preview of the section windows.
-    moLog("controller: preview flags SmartPreview=%d EditPreview=%d; rebuilding the preview areas is not available yet",
-          g_bSmartPreview ? 1 : 0, g_bEditInPreview ? 1 : 0);
+    moLog("controller: preview flags SmartPreview=%d EditPreview=%d", g_bSmartPreview ? 1 : 0,
+          g_bEditInPreview ? 1 : 0);
     RestartNote();
 }
 
@@ -178,11 +177,17 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         const bool both = g_bSmartPreview && g_bEditInPreview;
         g_bSmartPreview = g_bEditInPreview = !both;
         StorePreviewFlags();
+        // Every section window re-initialises its preview area for the new engine settings.
+        if (m_pController)
+            m_pController->RefreshAllPreviewWindows();
         return true;
     }
     if (name == "ToggleSmartPreview") {
         g_bSmartPreview = !g_bSmartPreview;
         StorePreviewFlags();
+        // Every section window re-initialises its preview area for the new engine settings.
+        if (m_pController)
+            m_pController->RefreshAllPreviewWindows();
         return true;
     }
     if (name == "ToggleEditPreview") {
@@ -190,6 +195,9 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         if (g_bEditInPreview && !g_bSmartPreview)
             g_bSmartPreview = true;
         StorePreviewFlags();
+        // Every section window re-initialises its preview area for the new engine settings.
+        if (m_pController)
+            m_pController->RefreshAllPreviewWindows();
         return true;
     }
     if (name == "SuspendEditEvents") {

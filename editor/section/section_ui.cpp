@@ -740,7 +740,7 @@ void CSection::ApplySettingsChange_AttributesWindow()
 
 void CSection::ApplySettingsChange_Preview()
 {
-    m_bRefreshPreview = true;
+    ReinitializePreviewArea();
 }
 
 void CSection::ApplySettingsChange_TreeView()
