@@ -743,7 +743,7 @@ void CSection::ApplySettingsChange_AttributesWindow()
 
 void CSection::ApplySettingsChange_Preview()
 {
-    m_bRefreshPreview = true;
+    ReinitializePreviewArea();
 }
 
 void CSection::ApplySettingsChange_TreeView()
@@ -827,7 +827,7 @@ void CSection::OnPropertiesEdited()
 {
     NotAvailable("CPreviewAreaController::ReadQuickLinks");
     RefreshControls(true, true, false, true);
-    NotAvailable("CSection::ShowDefaultPreviewPage");
+    ShowDefaultPreviewPage();
 }
 
 // ---- notebook and commands

@@ -84,7 +84,7 @@ void CSection::ViewTagged()
     if (m_pTagging->GetNumTagged() == 0)
         return;
     zcProgressDialog progress(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(), 0);
-    const std::string page = m_pTagging->BuildTaggedPage(GetFormatSettings(), g_Options.m_bShowAll, &progress);
+    const std::string page = m_pTagging->BuildTaggedPage(PreviewFormat(), g_Options.m_bShowAll, &progress);
     progress.Done();
     if (!page.empty())
         DisplayHTML(page);

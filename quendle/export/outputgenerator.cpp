@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "quendle/export/highlight.h"
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
 
@@ -45,21 +46,69 @@ int InlineCode(wchar_t c)
 
 }  // namespace
 
+bool zsHighlight::HasStyle() const
+{
+    auto side = [](const zcBorder& b) { return b.width > 0 && b.style > BORDER_HIDDEN; };
+    return !sColourF.empty() || !sColourB.empty() || !sBeforeI.empty() || !sAfterI.empty() || side(BorderT) ||
+           side(BorderB) || side(BorderL) || side(BorderR);
+}
+
 void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text)
 {
-    if (text.find(L'%') == std::wstring_view::npos) {
+    zWriteMarkedUpText(gen, text, {});
+}
+
+void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text,
+                        const std::vector<const zsHighlight*>& highlights)
+{
+    if (highlights.empty() && text.find(L'%') == std::wstring_view::npos) {
         gen.WriteStr(text);
         return;
     }
+    // Ranges clipped to the text, in the order given.
+    struct Range { size_t nStart, nEnd; const zsHighlight* p; };
+    std::vector<Range> ranges;
+    for (const zsHighlight* h : highlights) {
+        if (!h || h->nStart >= text.size())
+            continue;
+        const size_t end = h->nLength > text.size() - h->nStart ? text.size() : h->nStart + h->nLength;
+        if (end > h->nStart)
+            ranges.push_back({h->nStart, end, h});
+    }
     bool open[zINLINE_COUNT] = {};
     std::vector<int> stack;  // open formats, innermost last
+    std::vector<const Range*> active;  // open highlights, outermost first
     std::wstring run;
     auto flush = [&] {
         if (!run.empty())
             gen.WriteStr(run);
         run.clear();
     };
+    // At a position where a range starts or ends: close the inline formats and the open ranges,
+    // open the ranges that cover the position, reopen the formats.
+    auto boundary = [&](size_t pos) {
+        bool changes = false;
+        for (const Range& r : ranges)
+            changes = changes || r.nStart == pos || r.nEnd == pos;
+        if (!changes)
+            return;
+        flush();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            gen.EndInline(zeInlineFormat(*it));
+        for (auto it = active.rbegin(); it != active.rend(); ++it)
+            gen.EndHighlight(*(*it)->p, (*it)->nEnd == pos);
+        active.clear();
+        for (const Range& r : ranges)
+            if (r.nStart <= pos && pos < r.nEnd) {
+                active.push_back(&r);
+                gen.BeginHighlight(*r.p, r.nStart == pos);
+            }
+        for (int code : stack)
+            gen.BeginInline(zeInlineFormat(code));
+    };
     for (size_t i = 0; i < text.size(); ++i) {
+        if (!ranges.empty())
+            boundary(i);
         wchar_t c = text[i];
         if (c != L'%' || i + 1 >= text.size()) {
             run += c;
@@ -113,6 +162,8 @@ void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text)
         gen.EndInline(zeInlineFormat(stack.back()));
         stack.pop_back();
     }
+    for (auto it = active.rbegin(); it != active.rend(); ++it)
+        gen.EndHighlight(*(*it)->p, true);
 }
 
 std::wstring zStripInlineMarkup(std::wstring_view text)
