@@ -1,6 +1,6 @@
 #include "editor/preview/previewpage.h"
 
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 
 #include <algorithm>
 

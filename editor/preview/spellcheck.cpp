@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "Shared/spelling/checkermanager.h"
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -33,17 +33,12 @@ std::wstring zGetXMLLang(const zcNode* node)
     return value ? std::wstring(value) : std::wstring();
 }
 
-zsHighlight zMakeMisspellingHighlight(const zcNode* node, int attributeIndex, size_t start, size_t length)
+zsHighlight zMakeMisspellingHighlight(zcNode* node, zcAttribute* attr, int start, int length)
 {
-    zsHighlight h;
-    h.pNode = node;
-    h.nNodeID = node ? node->GetID() : 0;
-    h.nAttributeIndex = attributeIndex;
-    h.nStart = start;
-    h.nLength = length;
-    h.BorderB.width = 2;
-    h.BorderB.style = BORDER_DOTTED;
-    h.BorderB.colour = L"900000";
+    zsHighlight h(node, attr, start, length);
+    h.style.BorderB.width = 2;
+    h.style.BorderB.style = BORDER_DOTTED;
+    h.style.BorderB.colour = L"900000";
     return h;
 }
 
@@ -89,12 +84,12 @@ bool zcSpellcheck::FindField(unsigned elementID, unsigned attributeID, zcSpellch
     return true;
 }
 
-void zcSpellcheck::CheckText(const zcNode* node, int attributeIndex, const std::wstring& text,
-                             zcSpellchecker* checker, std::vector<zsHighlight>* highlights)
+void zcSpellcheck::CheckText(zcNode* node, zcAttribute* attr, const std::wstring& text, zcSpellchecker* checker,
+                             std::vector<zsHighlight>* highlights)
 {
     if (!checker || text.empty())
         return;
-    zcSpellcheckWordParser parser(node, attributeIndex, highlights, checker);
+    zcSpellcheckWordParser parser(node, attr, highlights, checker);
     parser.ParseWordsStart();
     parser.ParseWordsNext(text);
     parser.ParseWordsEnd();
@@ -111,7 +106,7 @@ bool zcSpellcheck::Pass(zcNode* node, std::vector<zsHighlight>* highlights)
         if (parent && parent->IsElementNode() && !FindField(parent->GetElementTypeID(), 0, checker) &&
             m_bOtherLanguage && parent->IsKindOfClass(NODE_TE))
             checker = m_pOtherChecker;
-        CheckText(node, -1, static_cast<zcText*>(node)->GetText(), checker, highlights);
+        CheckText(node, nullptr, static_cast<zcText*>(node)->GetText(), checker, highlights);
         return false;
     }
     bool pushed = false;
@@ -123,7 +118,7 @@ bool zcSpellcheck::Pass(zcNode* node, std::vector<zsHighlight>* highlights)
         }
         const unsigned elementID = node->GetElementTypeID();
         for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
-            const zcAttribute* attr = node->GetAttributeDescriptor((int)i);
+            zcAttribute* attr = node->GetAttributeDescriptor((int)i);
             if (!attr || std::wcscmp(attr->GetName(), L"xml:lang") == 0)  // a language code, not words
                 continue;
             zcSpellchecker* checker = Top();
@@ -138,7 +133,7 @@ bool zcSpellcheck::Pass(zcNode* node, std::vector<zsHighlight>* highlights)
                 continue;
             const wchar_t* value = node->GetAttributeSByIndex(i);
             if (value && *value)
-                CheckText(node, (int)i, value, checker, highlights);
+                CheckText(node, attr, value, checker, highlights);
         }
     }
     bool any = false;
@@ -149,9 +144,9 @@ bool zcSpellcheck::Pass(zcNode* node, std::vector<zsHighlight>* highlights)
     return any;
 }
 
-zcSpellcheckWordParser::zcSpellcheckWordParser(const zcNode* node, int attributeIndex,
-                                               std::vector<zsHighlight>* highlights, zcSpellchecker* checker)
-    : m_pNode(node), m_nAttributeIndex(attributeIndex), m_pHighlights(highlights), m_pChecker(checker)
+zcSpellcheckWordParser::zcSpellcheckWordParser(zcNode* node, zcAttribute* attr, std::vector<zsHighlight>* highlights,
+                                               zcSpellchecker* checker)
+    : m_pNode(node), m_pAttr(attr), m_pHighlights(highlights), m_pChecker(checker)
 {
 }
 
@@ -160,7 +155,8 @@ void zcSpellcheckWordParser::GotWord(const std::wstring& word, size_t start, siz
     if (!m_pChecker)
         return;
     if (m_pChecker->DoCheck(zToUTF8(word)) == 0 && m_pHighlights)
-        m_pHighlights->push_back(zMakeMisspellingHighlight(m_pNode, m_nAttributeIndex, start, length));
+        m_pHighlights->push_back(
+            zMakeMisspellingHighlight(m_pNode, m_pAttr, static_cast<int>(start), static_cast<int>(length)));
 }
 
 void AddHighlights_Spellcheck(zcDocument* doc, zcNode* language, zcNode* node, std::vector<zsHighlight>& highlights,

@@ -18,15 +18,16 @@
 #include "quendle/model/filter.h"
 #include "quendle/text/wordparser.h"
 
+class zcAttribute;
 class zcCheckerManager;
 class zcDocument;
 class zcNode;
 class zcSpellchecker;
 struct zsHighlight;
 
-/// The misspelling highlight of a word: (node, attribute index or -1, start, length), a bottom
-/// border 2 wide, dotted, "900000".
-zsHighlight zMakeMisspellingHighlight(const zcNode* node, int attributeIndex, size_t start, size_t length);
+/// The misspelling highlight of a word: (node, attribute or null for the node's text, start,
+/// length), a bottom border 2 wide, dotted, "900000".
+zsHighlight zMakeMisspellingHighlight(zcNode* node, zcAttribute* attr, int start, int length);
 
 /// The filter that checks one node tree; made for one run.
 class zcSpellcheck : public zcFilter
@@ -50,7 +51,7 @@ public:
 private:
     zcSpellchecker* Top() const { return m_aCheckers.empty() ? nullptr : m_aCheckers.back(); }
     bool FindField(unsigned elementID, unsigned attributeID, zcSpellchecker*& checker) const;
-    void CheckText(const zcNode* node, int attributeIndex, const std::wstring& text, zcSpellchecker* checker,
+    void CheckText(zcNode* node, zcAttribute* attr, const std::wstring& text, zcSpellchecker* checker,
                    std::vector<zsHighlight>* highlights);
 
     zcCheckerManager& m_Manager;
@@ -66,13 +67,13 @@ private:
 class zcSpellcheckWordParser : public zcWordParser
 {
 public:
-    zcSpellcheckWordParser(const zcNode* node, int attributeIndex, std::vector<zsHighlight>* highlights,
+    zcSpellcheckWordParser(zcNode* node, zcAttribute* attr, std::vector<zsHighlight>* highlights,
                            zcSpellchecker* checker);
     void GotWord(const std::wstring& word, size_t start, size_t length) override;
 
 private:
-    const zcNode* m_pNode;
-    int m_nAttributeIndex;
+    zcNode* m_pNode;
+    zcAttribute* m_pAttr;
     std::vector<zsHighlight>* m_pHighlights;
     zcSpellchecker* m_pChecker;
 };

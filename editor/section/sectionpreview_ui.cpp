@@ -26,7 +26,7 @@
 #include "editor/control/doccontroller.h"
 #include "editor/control/programevents.h"
 #include "Shared/spelling/checkermanager.h"
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameinterface.h"

@@ -387,7 +387,7 @@ void zcExportFormatted::WriteTextNodes(zcNode* node)
         m_pGen->BeginChunks();
         // Highlight ranges count characters of the stored text: drawn only while it is unchanged.
         if (text == raw)
-            OutsHighlighted(child, -1, text);
+            OutsHighlighted(child, nullptr, text);
         else
             Outs(text, true);
         m_pGen->EndChunks();
@@ -646,7 +646,7 @@ void zcExportFormatted::WriteAttributeValue(zcNode* node, const zcAttribute* att
         m_pGen->BeginLTR();
     m_pGen->BeginChunks();
     if (value == raw && node && attr)
-        OutsHighlighted(node, node->GetAttributeIndexByID(attr->GetID()), value);
+        OutsHighlighted(node, attr, value);
     else
         Outs(value, true);
     m_pGen->EndChunks();
@@ -726,21 +726,15 @@ void zcExportFormatted::Outs(const std::wstring& text, size_t len, bool markup)
         m_pGen->WriteStr(view);
 }
 
-void zcExportFormatted::OutsHighlighted(const zcNode* node, int attributeIndex, const std::wstring& text)
+void zcExportFormatted::OutsHighlighted(const zcNode* node, const zcAttribute* attr, const std::wstring& text)
 {
     if (!m_pGen || text.empty())
         return;
     std::vector<const zsHighlight*> marks;
-    if (m_pHighlights && node) {
-        const bool textNode = node->IsKindOfClass(NODE_TEXTNODE) || node->IsKindOfClass(NODE_CDATA);
-        for (const zsHighlight& h : *m_pHighlights) {
-            if (!h.HasStyle() || h.nAttributeIndex != attributeIndex)
-                continue;
-            const bool same = h.pNode ? h.pNode == node : !textNode && h.nNodeID == node->GetID();
-            if (same)
+    if (m_pHighlights && node)
+        for (const zsHighlight& h : *m_pHighlights)
+            if (h.HasStyle() && h.IsOn(node, attr))
                 marks.push_back(&h);
-        }
-    }
     zWriteMarkedUpText(*m_pGen, text, marks);
 }
 

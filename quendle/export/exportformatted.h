@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/model/modeldefs.h"
 
@@ -122,9 +122,9 @@ public:
     /// Writes text (document text: the generator escapes it); with markup, "%b" etc. format.
     void Outs(const std::wstring& text, size_t len, bool markup);
     void Outs(const std::wstring& text, bool markup = false) { Outs(text, text.size(), markup); }
-    /// Writes a stored value with inline markup and the highlights of (node, attribute index;
-    /// -1 the text of a text or CDATA node) that carry a style.
-    void OutsHighlighted(const zcNode* node, int attributeIndex, const std::wstring& text);
+    /// Writes a stored value with inline markup and the highlights that carry a style and lie
+    /// on (node, attribute; null for the text of a text or CDATA node).
+    void OutsHighlighted(const zcNode* node, const zcAttribute* attr, const std::wstring& text);
 
     /// The style set to use (default: the document's current one).
     void SetStyles(zcStyles* styles) { m_pStyles = styles; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/style.h"
@@ -460,21 +460,21 @@ std::string BorderCSS(const char* side, const zcBorder& b)
 void zcHTMLGenerator::BeginHighlight(const zsHighlight& h, bool first)
 {
     std::string css;
-    if (IsHexColour(h.sColourF))
-        css += "color:#" + zToUTF8(h.sColourF) + ";";
-    if (IsHexColour(h.sColourB))
-        css += "background-color:#" + zToUTF8(h.sColourB) + ";";
-    css += BorderCSS("top", h.BorderT) + BorderCSS("right", h.BorderR) + BorderCSS("bottom", h.BorderB) +
-           BorderCSS("left", h.BorderL);
+    if (IsHexColour(h.style.sColourF))
+        css += "color:#" + zToUTF8(h.style.sColourF) + ";";
+    if (IsHexColour(h.style.sColourB))
+        css += "background-color:#" + zToUTF8(h.style.sColourB) + ";";
+    css += BorderCSS("top", h.style.BorderT) + BorderCSS("right", h.style.BorderR) + BorderCSS("bottom", h.style.BorderB) +
+           BorderCSS("left", h.style.BorderL);
     OutStrA("<span class=\"zdhl\" style=\"" + css + "\">");
-    if (first && !h.sBeforeI.empty())
-        WriteStr(h.sBeforeI);
+    if (first && !h.style.sBeforeI.empty())
+        WriteStr(h.style.sBeforeI);
 }
 
 void zcHTMLGenerator::EndHighlight(const zsHighlight& h, bool last)
 {
-    if (last && !h.sAfterI.empty())
-        WriteStr(h.sAfterI);
+    if (last && !h.style.sAfterI.empty())
+        WriteStr(h.style.sAfterI);
     OutStrA("</span>");
 }
 

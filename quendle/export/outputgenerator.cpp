@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
 
@@ -46,13 +46,6 @@ int InlineCode(wchar_t c)
 
 }  // namespace
 
-bool zsHighlight::HasStyle() const
-{
-    auto side = [](const zcBorder& b) { return b.width > 0 && b.style > BORDER_HIDDEN; };
-    return !sColourF.empty() || !sColourB.empty() || !sBeforeI.empty() || !sAfterI.empty() || side(BorderT) ||
-           side(BorderB) || side(BorderL) || side(BorderR);
-}
-
 void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text)
 {
     zWriteMarkedUpText(gen, text, {});
@@ -69,11 +62,16 @@ void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text,
     struct Range { size_t nStart, nEnd; const zsHighlight* p; };
     std::vector<Range> ranges;
     for (const zsHighlight* h : highlights) {
-        if (!h || h->nStart >= text.size())
+        if (!h)
             continue;
-        const size_t end = h->nLength > text.size() - h->nStart ? text.size() : h->nStart + h->nLength;
-        if (end > h->nStart)
-            ranges.push_back({h->nStart, end, h});
+        const size_t start = h->start < 0 ? 0 : static_cast<size_t>(h->start);
+        if (start >= text.size())
+            continue;
+        const size_t end = h->len < 0 || static_cast<size_t>(h->len) > text.size() - start
+                               ? text.size()
+                               : start + static_cast<size_t>(h->len);
+        if (end > start)
+            ranges.push_back({start, end, h});
     }
     bool open[zINLINE_COUNT] = {};
     std::vector<int> stack;  // open formats, innermost last

@@ -4,7 +4,7 @@
 #include "editor/preview/spellcheck.h"
 
 #include "Shared/spelling/checkermanager.h"
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
 #include "tests/quendle/export/export_fixture.h"
@@ -52,10 +52,6 @@ protected:
         ASSERT_TRUE(attr) << zToUTF8(name);
         node->SetAttributeS(attr, value);
     }
-    int AttrIndex(zcNode* node, const wchar_t* name) const
-    {
-        return node->GetAttributeIndexByID(node->GetElement()->FindAttributeByName(name)->GetID());
-    }
     std::vector<zsHighlight> Check(zcNode* node, zcNode* language)
     {
         std::vector<zsHighlight> out;
@@ -82,18 +78,18 @@ TEST_F(SpellcheckTest, AMisspeltEnglishWordIsMarkedWithTheDebianDictionary)
     const std::vector<zsHighlight> marks = Check(apple, English());
     ASSERT_EQ(marks.size(), 1u);
     const zsHighlight& h = marks[0];
-    EXPECT_EQ(h.pNode, example);
-    EXPECT_EQ(h.nNodeID, example->GetID());
-    EXPECT_EQ(h.nAttributeIndex, AttrIndex(example, L"Sentence"));
-    EXPECT_EQ(h.nStart, 3u);
-    EXPECT_EQ(h.nLength, 5u);
-    EXPECT_EQ(h.BorderB.width, 2);
-    EXPECT_EQ(h.BorderB.style, BORDER_DOTTED);
-    EXPECT_EQ(h.BorderB.colour, L"900000");
-    EXPECT_TRUE(h.sColourF.empty() && h.sColourB.empty());
-    EXPECT_EQ(h.BorderT.style, BORDER_NONE);
-    EXPECT_EQ(h.BorderL.style, BORDER_NONE);
-    EXPECT_EQ(h.BorderR.style, BORDER_NONE);
+    EXPECT_EQ(h.node, example);
+    ASSERT_TRUE(h.attr);
+    EXPECT_EQ(h.attr->GetID(), example->GetElement()->FindAttributeByName(L"Sentence")->GetID());
+    EXPECT_EQ(h.start, 3);
+    EXPECT_EQ(h.len, 5);
+    EXPECT_EQ(h.style.BorderB.width, 2);
+    EXPECT_EQ(h.style.BorderB.style, BORDER_DOTTED);
+    EXPECT_EQ(h.style.BorderB.colour, L"900000");
+    EXPECT_TRUE(h.style.sColourF.empty() && h.style.sColourB.empty());
+    EXPECT_EQ(h.style.BorderT.style, BORDER_NONE);
+    EXPECT_EQ(h.style.BorderL.style, BORDER_NONE);
+    EXPECT_EQ(h.style.BorderR.style, BORDER_NONE);
 }
 
 TEST_F(SpellcheckTest, NothingIsCheckedWithoutCheckersOrOutsideAnyLanguage)
@@ -127,11 +123,12 @@ TEST_F(SpellcheckTest, TranslationEquivalentsUseTheOtherSectionsChecker)
     manager.AddLoadedChecker(L"lv", std::unique_ptr<zcSpellchecker>(lv));
     const std::vector<zsHighlight> marks = Check(apple, English());
     ASSERT_EQ(marks.size(), 1u);
-    ASSERT_TRUE(marks[0].pNode);
-    EXPECT_EQ(static_cast<const zcText*>(marks[0].pNode)->GetText(), L"vadaenor");
-    EXPECT_EQ(marks[0].nAttributeIndex, -1);
-    EXPECT_EQ(marks[0].nStart, 0u);
-    EXPECT_EQ(marks[0].nLength, 8u);
+    ASSERT_TRUE(marks[0].node);
+    ASSERT_TRUE(marks[0].node->IsKindOfClass(NODE_TEXTNODE));
+    EXPECT_EQ(static_cast<const zcText*>(marks[0].node)->GetText(), L"vadaenor");
+    EXPECT_EQ(marks[0].attr, nullptr);
+    EXPECT_EQ(marks[0].start, 0);
+    EXPECT_EQ(marks[0].len, 8);
     // The example's translation (attribute 2) is never checked: neither checker saw its words.
     EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "Ve"), 0);
     EXPECT_EQ(std::count(lv->asked.begin(), lv->asked.end(), "Ve"), 0);
@@ -139,7 +136,7 @@ TEST_F(SpellcheckTest, TranslationEquivalentsUseTheOtherSectionsChecker)
     English()->m_aTEDesc = {zcAttributeDesc(9, 1)};
     const std::vector<zsHighlight> mapped = Check(apple, English());
     const zcNode* example = Example(apple);
-    EXPECT_EQ(std::count_if(mapped.begin(), mapped.end(), [&](const zsHighlight& h) { return h.pNode == example; }),
+    EXPECT_EQ(std::count_if(mapped.begin(), mapped.end(), [&](const zsHighlight& h) { return h.node == example; }),
               9);  // every word of the English sentence is foreign to the Lorvan list
 }
 
@@ -158,7 +155,7 @@ TEST_F(SpellcheckTest, ListsNumbersAndDatesAreLeftOutButTextFieldsAreChecked)
     ASSERT_TRUE(pos);
     ASSERT_NE(pos->GetType(), ATTR_CDATA);
     for (const zsHighlight& h : marks)
-        EXPECT_NE(h.pNode, sense) << "a list value was checked";
+        EXPECT_NE(h.node, sense) << "a list value was checked";
     // An attribute with a date default type is left out, even when it holds words.
     const zcAttribute* etymology = apple->GetElement()->FindAttributeByName(L"Etymology");
     ASSERT_TRUE(etymology);
@@ -204,8 +201,8 @@ TEST_F(SpellcheckTest, AnElementsOwnLanguageRulesBelowIt)
     EXPECT_EQ(std::count(fr->asked.begin(), fr->asked.end(), "pomme"), 1);
     EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "pomme"), 0);
     for (const zsHighlight& h : marks) {
-        EXPECT_NE(h.pNode, example);
-        EXPECT_NE(h.pNode, sense) << "the language code itself is no word";
+        EXPECT_NE(h.node, example);
+        EXPECT_NE(h.node, sense) << "the language code itself is no word";
     }
     // The second sense has no code of its own: English again.
     EXPECT_EQ(std::count(en->asked.begin(), en->asked.end(), "apple"), 1);

@@ -445,7 +445,7 @@ struct LetterFilter : zcFilter
         if (e->GetLemmaSignL().find(letter) == std::wstring::npos)
             return false;
         if (highlights)
-            highlights->push_back(zsHighlight{e->GetID(), 0, 0, 1});
+            highlights->push_back(zsHighlight(e, nullptr, 0, 1));
         return true;
     }
 };

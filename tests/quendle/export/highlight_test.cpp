@@ -2,21 +2,19 @@
 // their markup, overlapping ranges, unstyled ranges, bad colours, and whole entries.
 #include "export_fixture.h"
 #include "quendle/export/exportformatted.h"
-#include "quendle/export/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/export/htmlgenerator.h"
 #include "quendle/model/node.h"
 #include "quendle/text/stream.h"
 
 namespace {
 
-zsHighlight Underline(size_t start, size_t length)
+zsHighlight Underline(int start, int length)
 {
-    zsHighlight h;
-    h.nStart = start;
-    h.nLength = length;
-    h.BorderB.width = 2;
-    h.BorderB.style = BORDER_DOTTED;
-    h.BorderB.colour = L"900000";
+    zsHighlight h(nullptr, nullptr, start, length);
+    h.style.BorderB.width = 2;
+    h.style.BorderB.style = BORDER_DOTTED;
+    h.style.BorderB.colour = L"900000";
     return h;
 }
 
@@ -46,6 +44,9 @@ TEST(Highlight, RangesOfAValueBecomeSpansWithTheirBorder)
         {L"a speling error", {Underline(2, 7)}, "a " + kSpan + "speling</span> error"},
         {L"tail", {Underline(2, 100)}, "ta" + kSpan + "il</span>"},
         {L"outside", {Underline(7, 2), Underline(3, 0)}, "outside"},
+        // -1 as start counts from the text's start, -1 as length runs to its end.
+        {L"whole", {Underline(-1, -1)}, kSpan + "whole</span>"},
+        {L"rest", {Underline(1, -1)}, "r" + kSpan + "est</span>"},
         // Escaped text inside and around the range.
         {L"<x> bad", {Underline(4, 3)}, "&lt;x&gt; " + kSpan + "bad</span>"},
         // Markup counted in positions; bold closed and reopened inside the range.
@@ -57,19 +58,17 @@ TEST(Highlight, RangesOfAValueBecomeSpansWithTheirBorder)
 
 TEST(Highlight, OverlapsNestAndStylesAreChecked)
 {
-    zsHighlight whole;
-    whole.nStart = 0;
-    whole.nLength = std::wstring::npos;
-    whole.sColourB = L"f0dddd";
-    whole.sBeforeI = L"[";
-    whole.sAfterI = L"]";
+    zsHighlight whole;  // -1, -1: the whole value
+    whole.style.sColourB = L"f0dddd";
+    whole.style.sBeforeI = L"[";
+    whole.style.sAfterI = L"]";
     const std::string html = Draw(L"one twx", {whole, Underline(4, 3)});
     const std::string outer = "<span class=\"zdhl\" style=\"background-color:#f0dddd;\">";
     EXPECT_EQ(html, outer + "[one </span>" + outer + kSpan + "twx</span>]</span>");
 
     zsHighlight bad = Underline(0, 3);
-    bad.BorderB.colour = L"90\"000";
-    bad.sColourF = L"red;x";
+    bad.style.BorderB.colour = L"90\"000";
+    bad.style.sColourF = L"red;x";
     EXPECT_EQ(Draw(L"abc", {bad}), "<span class=\"zdhl\" style=\"border-bottom:2px dotted;\">abc</span>");
 }
 
@@ -96,18 +95,19 @@ TEST_F(WalkHighlightTest, TheWalkDrawsStyledRangesOfTheirOwnNodeOnly)
 {
     zcEntry* apple = FindEntry(L"apple");
     ASSERT_TRUE(apple);
-    const int headword = apple->GetAttributeIndexByID(ATTRID_ENTRY_LEMMASIGN);
+    zcAttribute* headword = apple->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+    ASSERT_TRUE(headword);
     std::vector<zsHighlight> highlights;
     zsHighlight h = Underline(1, 3);
-    h.nNodeID = apple->GetID();
-    h.nAttributeIndex = headword;
+    h.node = apple;
+    h.attr = headword;
     highlights.push_back(h);
-    // A range without style (a search hit kept for navigation) draws nothing.
-    zsHighlight plain;
-    plain.nNodeID = apple->GetID();
-    plain.nAttributeIndex = headword;
-    plain.nLength = 2;
-    highlights.push_back(plain);
+    // A range without style (a search hit kept for navigation) draws nothing; nor does a styled
+    // one on the entry's own text, which is not the headword attribute.
+    highlights.emplace_back(apple, headword, 0, 2);
+    zsHighlight ownText = Underline(0, 2);
+    ownText.node = apple;
+    highlights.push_back(ownText);
     const std::string html = Write(apple, &highlights);
     EXPECT_NE(html.find("a" + kSpan + "ppl</span>e"), std::string::npos) << html;
     EXPECT_EQ(html.find("class=\"zdhl\"", html.find(kSpan) + kSpan.size()), std::string::npos);
