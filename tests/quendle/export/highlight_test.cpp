@@ -117,4 +117,30 @@ TEST_F(WalkHighlightTest, TheWalkDrawsStyledRangesOfTheirOwnNodeOnly)
     EXPECT_EQ(Write(bread, &highlights).find("zdhl"), std::string::npos);
 }
 
+TEST_F(WalkHighlightTest, TextAndCDATANodesOfOneElementAreToldApartByNode)
+{
+    zcEntry* apple = FindEntry(L"apple");
+    ASSERT_TRUE(apple);
+    std::vector<zcNode*> all;
+    apple->GetAllDescendants(all);
+    zcNode* text = nullptr;
+    for (zcNode* n : all)
+        if (n->IsKindOfClass(NODE_TEXTNODE) && n->GetParent() && n->GetParent()->IsElementNode() &&
+            !static_cast<zcText*>(n)->GetText().empty())
+            text = n;
+    ASSERT_TRUE(text);
+    const std::wstring shown = static_cast<zcText*>(text)->GetText();
+    zcCDATA* cdata = doc->AllocateCDataNode();
+    cdata->SetText(L"qqzz");
+    text->GetParent()->AddChildLast(cdata);
+    zsHighlight onCDATA = Underline(-1, -1);
+    onCDATA.node = cdata;
+    zsHighlight onElement = Underline(0, 1);  // the element itself holds no text of its own
+    onElement.node = text->GetParent();
+    std::vector<zsHighlight> highlights{onCDATA, onElement};
+    const std::string html = Write(apple, &highlights);
+    EXPECT_NE(html.find(kSpan + "qqzz</span>"), std::string::npos) << html;
+    EXPECT_EQ(html.find(kSpan), html.rfind(kSpan)) << "only the CDATA node is marked: " << html;
+}
+
 }  // namespace
