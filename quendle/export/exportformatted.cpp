@@ -16,8 +16,6 @@
 #include "quendle/runtime/progress.h"
 #include "quendle/text/stream.h"
 
-bool SExportOptions::bShowMaskedEntries = false;
-
 zcExportFormatted::zcExportFormatted() = default;
 zcExportFormatted::~zcExportFormatted() = default;
 
