@@ -4,6 +4,7 @@
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/spelling/checkermanager.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/dupfinder.h"
@@ -77,8 +78,12 @@ void zSetupCheckersForDocHelper(zcDocument* doc)
         return;
     moLog("Load checkers: Destroy old");
     moLog("Load checkers");
-    // The spelling-checker manager is not part of this version: nothing can be loaded.
-    moLog("Load checkers: the spelling-checker manager is not available");
+    // One checker per section that names its language ("xml:lang"); a code without an
+    // installed dictionary is logged by the manager and leaves that section unchecked.
+    if (zcDictionary* dict = doc->GetDictionary())
+        for (int i = 0; i < dict->GetNumLanguages(); ++i)
+            if (const wchar_t* code = dict->GetLanguage(i)->GetAttributeSByName(L"xml:lang"); code && *code)
+                g_CheckerManager.LoadSpellchecker(code);
     moLog("Load checkers:Done");
 }
 

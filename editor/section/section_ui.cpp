@@ -744,7 +744,7 @@ void CSection::ApplySettingsChange_AttributesWindow()
 
 void CSection::ApplySettingsChange_Preview()
 {
-    m_bRefreshPreview = true;
+    ReinitializePreviewArea();
 }
 
 void CSection::ApplySettingsChange_TreeView()
@@ -828,7 +828,7 @@ void CSection::OnPropertiesEdited()
 {
     NotAvailable("CPreviewAreaController::ReadQuickLinks");
     RefreshControls(true, true, false, true);
-    NotAvailable("CSection::ShowDefaultPreviewPage");
+    ShowDefaultPreviewPage();
 }
 
 // ---- notebook and commands

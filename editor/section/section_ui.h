@@ -28,6 +28,7 @@ class zcEvent;
 class zcInterface;
 class zcNode;
 class zcReferences;
+struct zsFormatSettings;
 class wxButton;
 class wxListCtrl;
 class wxNotebook;
@@ -78,6 +79,8 @@ public:
 
     zcDocument* GetDocument() const override { return m_pDoc; }
     zcNode* GetLanguage() const { return m_pLanguage; }
+    /// True when the window shows a language section (not a generic document's root).
+    bool IsLanguageSection() const { return m_bLanguageSection; }
     zcNode* GetSectionNode() const override { return m_pLanguage; }
     int GetSectionIndex() const override;
     std::wstring GetSectionTitle() const override;
@@ -124,6 +127,23 @@ public:
     bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
     /// Prints the preview (web view only; otherwise a visible warning).
     void Preview_Print();
+    /// The preview's configuration menu at the mouse position (nothing without user interaction).
+    void Preview_ConfigMenu();
+    /// Terminology display: synonyms after the first as cross-references, and the columns mode.
+    void Preview_TerminologySynonymsAsXRefs();
+    void Preview_TerminologyToggleColumnsMode();
+    /// After the preview engine's settings changed: the page objects are dropped and the page
+    /// built again.
+    void ReinitializePreviewArea();
+    /// Builds the page for the current selection now and shows it.
+    void ShowDefaultPreviewPage();
+    /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
+    /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
+    /// other methods.
+    bool PreviewSectionCommand(const std::string& method);
+    /// The preview's display settings and whether its XML view is shown.
+    const zsFormatSettings& PreviewFormat() const;
+    bool PreviewXMLViewShown() const;
     /// Shows the document information page in the preview.
     void ShowDocumentInfo();
     /// The preview's link handling: quick links, entry links and the page's checked call links.
@@ -295,8 +315,6 @@ public:
     /// Keeps the entry's rendering as its "Original" snapshot (nothing while snapshots are
     /// paused); the preview and the entry list show it.
     void CreateSnapshotOfEntry(zcNode* node);
-    /// The window's format settings (the preview's; the defaults without a preview).
-    void GetFormatSettings(zsFormatSettings& out) const;
     /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,
     /// New translation equivalent, Toggle incomplete; Edit > Restore, Copy entry text); false when
     /// the id is not one of them.

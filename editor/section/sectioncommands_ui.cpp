@@ -102,7 +102,7 @@ void CSection::DoCommand2(unsigned id)
     switch (id)
     {
     case 12405:
-        NotInThisVersion("CSection::Preview_TerminologySynonymsAsXRefs");
+        Preview_TerminologySynonymsAsXRefs();
         break;
     case 12407:
         arrow(L" \u2192 ");
@@ -122,7 +122,7 @@ void CSection::DoCommand2(unsigned id)
         }
         break;
     case 12411:
-        NotInThisVersion("CSection::Preview_TerminologyToggleColumnsMode");
+        Preview_TerminologyToggleColumnsMode();
         break;
     case 12412:
         g_bShowSenseNumbersIfAllSensesReferenced = !g_bShowSenseNumbersIfAllSensesReferenced;
@@ -136,10 +136,10 @@ void CSection::DoCommand2(unsigned id)
         break;
     case 12414:
     case 12415:
-        NotInThisVersion("CSection::ICallMethod_Preview");
+        ICallMethod_Preview(id == 12414 ? "toggle_show_timestamps" : "toggle_show_usernames", {});
         break;
     case 12416:
-        NotInThisVersion("CSection::Preview_Print");
+        Preview_Print();
         break;
     case 12417:
         zTreeViewSettingsDialog(ControllerFrame());

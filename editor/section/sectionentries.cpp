@@ -20,6 +20,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/highlight.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
@@ -882,14 +883,10 @@ void zcSectionEntries::SelectNextFilterMatch(zcFilter* filter, bool scrollOnly)
             return;
         }
     }
-    // The node of a match and the ID of its attribute.
-    auto target = [](zcEntry* entry, const zsHighlight& match, unsigned& attributeID) -> zcNode* {
-        zcNode* node = match.nNodeID == entry->GetID() ? entry : entry->FindDescendantByID(match.nNodeID);
-        attributeID = 0;
-        if (node && node->GetElement() && match.nAttributeIndex >= 0)
-            if (zcAttribute* a = node->GetElement()->GetAttribute(static_cast<unsigned>(match.nAttributeIndex)))
-                attributeID = a->GetID();
-        return node;
+    // The node of a match and the ID of its attribute (0: the node's text).
+    auto target = [](zcEntry*, const zsHighlight& match, unsigned& attributeID) -> zcNode* {
+        attributeID = match.attr ? static_cast<unsigned>(match.attr->GetID()) : 0;
+        return match.node;
     };
     zcEntry* entry = m_pSelectedEntry;
     zcNode* found = nullptr;

@@ -241,12 +241,10 @@ void CSection::NewTE()
 
 std::wstring CSection::GetEntryAsText(zcEntry* entry) const
 {
-    zsFormatSettings format;
-    GetFormatSettings(format);
     long kind = 2;
     if (g_pConfig)
         g_pConfig->Read("/WebLayoutEngine/SelectedBrowserComponent", &kind, 2L);
-    return zGetEntryAsText(entry, format, static_cast<int>(kind));
+    return zGetEntryAsText(entry, PreviewFormat(), static_cast<int>(kind));
 }
 
 void CSection::CopySelectedArticleToClipboard()

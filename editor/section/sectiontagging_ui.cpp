@@ -90,10 +90,8 @@ void CSection::ViewTagged()
     zLogUsage("cmd,zCMD_VIEW_TAGGED");
     if (m_pTagging->GetNumTagged() == 0)
         return;
-    zsFormatSettings format;
-    GetFormatSettings(format);
     zcProgressDialog progress(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(), 0);
-    const std::string page = m_pTagging->BuildTaggedPage(format, g_Options.m_bShowAll, &progress);
+    const std::string page = m_pTagging->BuildTaggedPage(PreviewFormat(), g_Options.m_bShowAll, &progress);
     progress.Done();
     if (!page.empty())
         DisplayHTML(page);

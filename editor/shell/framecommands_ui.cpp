@@ -14,6 +14,7 @@
 #include "editor/control/subentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
+#include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
@@ -344,6 +345,15 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
         return;
     case ID_TOOLS_GET_EXTENSIONS:
         Tools_GetExtensions();
+        return;
+    case ID_TOOLS_SPELLCHECK_TOGGLE:
+        zToggleSpellchecking();
+        return;
+    case ID_TOOLS_INSTALL_EXTENSIONS:
+        zInstallExtensionsCommand(this);
+        return;
+    case ID_TOOLS_SHOW_EXTENSIONS:
+        zShowExtensionsCommand(this);
         return;
     case ID_EDIT_NEXT_FILTER_MATCH:
     case ID_EDIT_COPY_ENTRY_LIST:

@@ -89,6 +89,8 @@ public:
     /// The page shown while no document is open.
     void ShowStartPage();
     void HideStartPage();
+    /// The start page panel (a CStartPage); null until first shown.
+    wxWindow* GetStartPage() const { return m_pStartPage; }
 
     /// Sets a status-bar field; nothing without a status bar or for a field it does not have.
     void SetStatusFieldText(const wxString& text, int field);
@@ -214,6 +216,8 @@ public:
     bool LoadDatasource(const std::wstring& datasource, const zGUID& guid, const wxString& user,
                         const wxString& password, bool updateRecent);
 
+    /// The recent-documents list ("TAG|datasource", newest first).
+    const CMRU& GetMRU() const { return m_MRU; }
     void MRUAdd(const zGUID& guid, const wchar_t* datasource);
     void MRURemove(const zGUID& guid, const wchar_t* datasource);
     void UpdateMRUMenu();

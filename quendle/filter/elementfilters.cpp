@@ -1,6 +1,6 @@
 #include "quendle/filter/elementfilters.h"
 
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
