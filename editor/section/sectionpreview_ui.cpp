@@ -400,3 +400,8 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     }
     return true;
 }
+
+zsFormatSettings CSection::GetPreviewFormatSettings() const
+{
+    return m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+}
