@@ -433,6 +433,12 @@ zsReversalResult zReverseEntryCandidates(zcReverseCandidates& candidates, const 
         moID attrID = 0;
         std::wstring headword;
         zcEntry* attach = nullptr;
+        // A vanished source takes its equivalents with it: the run stops instead of skipping
+        // each of them.
+        if (!candidates.SourcePresent()) {
+            result.eEnd = zeReversalEnd::SourceGone;
+            break;
+        }
         if (!candidates.GetNthToReverse(n, te, attrID, headword, attach)) {
             warn(L"Reverse: Skipping entry - it seems to have been deleted (probably remotely by another user, or the "
                  L"source entry's translation equivalent(s) have changed or been removed)");
