@@ -13,7 +13,7 @@ namespace
 {
 bool ReverseLinkCallback(void* owner, const wchar_t* url)
 {
-    auto* dialog = static_cast<CDlgReverse*>(owner);
+    auto* dialog = dynamic_cast<CDlgReverse*>(static_cast<wxWindow*>(owner));
     return dialog && url && dialog->OnLinkClicked(url);
 }
 } // namespace
@@ -26,7 +26,6 @@ CDlgReverse::CDlgReverse(wxWindow* parent, zcDocument* doc, zcEntry* source)
     moLog("CDlgReverse::CDlgReverse");
     m_pCandidates = std::make_unique<zcReverseCandidates>(doc, source);
     m_pView = CreateHTMLWindow(this, this, &ReverseLinkCallback, this);
-    m_pView->SetPage8("<html><body></body></html>");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pView->GetWindow(), 1, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
