@@ -43,13 +43,17 @@ zcNode* CSection::AddExample(const std::wstring& example, const std::wstring& so
     // The post-edit sequence: the entry is stamped and marked changed, the document dirty, and
     // every view of the entry follows.
     zcEntry* entry = zGetNodeEntry(r.pNode, true);
-    zNodeModified(m_pDoc, r.pNode, true, true);
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        zNodeModified(m_pDoc, r.pNode, true, true);
+        if (entry)
+            entry->SetChanged(true, true);
+        m_pDoc->SetDirty();
+    }
     if (entry) {
-        entry->SetChanged(true, true);
         m_pEntries->UpdateLemmaListOnEntryChange(entry);
         Evt_EntryChanged.Trigger(this, entry);
     }
-    m_pDoc->SetDirty();
     RefreshControls(true, false, true, true);
     return r.pNode;
 }

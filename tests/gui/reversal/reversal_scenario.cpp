@@ -13,6 +13,8 @@
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -452,6 +454,24 @@ void Verify(CFrameWindow* frame)
         scripted = scripted || std::wstring(e->GetAttributeSByID(1)) == L"Birds fly south.";
     }
     Check(pasted && scripted, "reopened: both examples are in bird");
+
+    // Clipboard text that is not the corpus program's adds nothing (and, unattended, asks nothing).
+    CSection* s = Window(0);
+    if (s && bird && Check(wxTheClipboard->Open(), "the clipboard opens")) {
+        wxTheClipboard->SetData(new wxTextDataObject("just some text"));
+        wxTheClipboard->Close();
+        zcNode* sense = bird->GetNthChildOfElementType(ELEMID_SENSE, 0);
+        s->SetSelectedEntry(bird, true);
+        Settle();
+        s->GetEntries()->SetNodeSelection(bird, sense, 0, false, true);
+        s->OnZDSetFocus();
+        const size_t before = examples.size();
+        PostMenu(frame, ID_EDIT_PASTE_CORPUS_EXAMPLES);
+        Settle();
+        std::vector<zcNode*> after;
+        bird->FindDescendantsOfElementType(ELEMID_EXAMPLE, after);
+        Check(after.size() == before && !g_pDoc->IsDirty(), "unattended: pasting other clipboard text adds nothing");
+    }
 
     // Without anyone to answer the dialog nothing is reversed.
     CSection* en = Window(0);
