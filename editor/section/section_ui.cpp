@@ -812,7 +812,7 @@ void CSection::UpdateEntryButtons()
     if (m_pDeleteButton)
         m_pDeleteButton->Enable(selected && zUserCanDeleteEntries(m_pDoc));
     if (m_pReverseButton)
-        m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc));
+        m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc) && zUserCanAddEntries(m_pDoc));
     if (m_pAttributes1)
         m_pAttributes1->EnableIncompleteCheckBox(selected && zUserCanEditEntries(m_pDoc));
 }
