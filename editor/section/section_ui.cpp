@@ -139,7 +139,7 @@ wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_IDLE(CSection::SectOnIdle)
     EVT_BUTTON(ID_BUTTON_NEW, CSection::OnEntryButton)
     EVT_BUTTON(ID_BUTTON_DELETE, CSection::OnEntryButton)
-    EVT_BUTTON(ID_BUTTON_REVERSE, CSection::OnEntryButton)
+    EVT_BUTTON(ID_BUTTON_REVERSE, CSection::OnReverseLemma)
     EVT_MENU_RANGE(ID_TAB_F1, ID_TAB_F7, CSection::OnNotebookPage)
     EVT_MENU(ID_GOTO_QUICKSEARCH, CSection::OnGotoQuickSearch)
     EVT_MENU(ID_GOTO_ENTRYLIST, CSection::OnGotoLemmaList)
@@ -150,6 +150,7 @@ wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_LIST_ITEM_SELECTED(ID_ENTRY_LIST, CSection::OnListEntry)
     EVT_LIST_COL_END_DRAG(ID_ENTRY_LIST, CSection::OnEntryListColumnUserResized)
     EVT_LIST_ITEM_SELECTED(ID_RECENT_LIST, CSection::OnMRU)
+    EVT_LIST_ITEM_SELECTED(ID_LINKED_LIST, CSection::OnBilingualRefs)
     EVT_LIST_ITEM_ACTIVATED(ID_RECENT_LIST, CSection::OnMRU)
     EVT_TEXT(ID_QUICK_SEARCH, CSection::OnQuickSearchChange)
     EVT_TIMER(ID_TIMER_SELECT, CSection::OnSelectBySearchStringTimer)
@@ -224,6 +225,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     OnPrivilegesChanged();
     m_bAsyncRebuildAttributes = false;
     Subscribe();
+    SubscribeLinkedView();
     m_pEntries->RegisterEventHandlers();
     m_hOptionsHook = std::make_shared<zOptionsChangeFunction>(
         [this](const zcProperty& property, const std::wstring& value) { OnOptionChanged(property, value); });
@@ -243,6 +245,7 @@ CSection::~CSection()
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();
+    UnsubscribeLinkedView();
     m_pEntries->UnregisterEventHandlers();
     if (m_pEntryList)
         m_pEntryList->SetEntries(nullptr);
@@ -573,7 +576,7 @@ void CSection::RefreshControls(bool recreateTree, bool recreateLinkedView, bool 
     if (recreateTree && m_pTree)
         RecreateLemmaTree();
     if (recreateLinkedView && m_pLinkedList)
-        NotAvailable("CSection::RecreateBilingualRefs");
+        RecreateBilingualRefs();
     if (rebuildAttributes && m_pAttributes1)
         RebuildAttributes(true);
     if (refreshPreview)
@@ -813,7 +816,7 @@ void CSection::UpdateEntryButtons()
     if (m_pDeleteButton)
         m_pDeleteButton->Enable(selected && zUserCanDeleteEntries(m_pDoc));
     if (m_pReverseButton)
-        m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc));
+        m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc) && zUserCanAddEntries(m_pDoc));
     if (m_pAttributes1)
         m_pAttributes1->EnableIncompleteCheckBox(selected && zUserCanEditEntries(m_pDoc));
 }

@@ -320,6 +320,30 @@ public:
     /// the id is not one of them.
     bool DoEntryCommand(unsigned id);
 
+    // ---- reversal and linked view (sectionreverse_ui.cpp)
+#ifndef ZD_READER
+    /// Reverses the selected entry into the other section through the reversal dialog.
+    void ReverseEntry() override;
+#endif
+    /// Rebuilds the linked-view list and, while a linked-view mode is on, the other window's page.
+    void RecreateBilingualRefs() override;
+    /// A linked-view mode was switched.
+    void OnLinkedViewModeChanged();
+
+    // ---- corpus examples and web searches (sectionexamples_ui.cpp)
+    /// Adds a usage example under the selected node (or entry); null, after an error box, when
+    /// nothing was added.
+    zcNode* AddExample(const std::wstring& example, const std::wstring& source);
+#ifndef ZD_READER
+    /// Adds the sentences of the corpus program's interchange text as usage examples (at most
+    /// zMAX_CORPUS_SENTENCES_PER_CALL per call).
+    void AddExampleFromXML(const std::wstring& text) override;
+    /// Edit > Paste corpus examples: the clipboard's interchange text.
+    void PasteCorpusExamples();
+#endif
+    void EntryWebSearch() override;
+    void EntryWebImageSearch() override;
+
     // The tree's requests.
     zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
     void TreeHostSetSelectedNode(zcNode* node) override;
@@ -361,6 +385,10 @@ private:
     void OnGotoQuickSearch(wxCommandEvent& event);
     void OnGotoLemmaList(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnBilingualRefs(wxListEvent& event);
+    void OnReverseLemma(wxCommandEvent& event);
+    void SubscribeLinkedView();
+    void UnsubscribeLinkedView();
     void OnCommand(wxCommandEvent& event);
     void BindCommands();
     /// Binds the window's entry keys (new definition, new translation equivalent, the entry

@@ -76,7 +76,9 @@ void CSection::DoCommand1(int kind)
         }
         break;
     case 5:
-        NotInThisVersion("CSection::AddExampleFromXML");
+#ifndef ZD_READER
+        PasteCorpusExamples();
+#endif
         break;
     default:
         break;

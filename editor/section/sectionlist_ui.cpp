@@ -177,6 +177,8 @@ void CSection::OnEntriesSelectionChanged(bool fireEvent)
         RecreateLemmaTree();
     if (m_pSelectedEntry != previousEntry || m_pSelectedNode != previousNode)
         RebuildAttributes(false);
+    if (m_pSelectedEntry != previousEntry)
+        RecreateBilingualRefs();
     m_bRefreshPreview = true;
     if (fireEvent)
         Evt_CLang_SelectedNodeChanged.Trigger(this, m_pSelectedNode);

@@ -189,6 +189,12 @@ public:
     void OnFormatPreviewAllStyleSets(wxCommandEvent& event);
     /// Entry > First, Previous, Next and Last: the selected section window moves its list.
     void OnEntryMove(wxCommandEvent& event);
+    /// Entry > Reverse, Web search and Image search on the selected section window.
+    void OnEntryReverse(wxCommandEvent& event);
+    void OnEntryWebSearch(wxCommandEvent& event);
+    void OnEntryImageSearch(wxCommandEvent& event);
+    /// View > Linked view: switches the linked-view mode.
+    void OnViewToggleLinkedView(wxCommandEvent& event);
     /// Edit > Copy term: the selected section window's term of its selected entry as plain text.
     void OnEditCopyLemmaSign(wxCommandEvent& event);
 

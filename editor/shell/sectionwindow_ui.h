@@ -58,6 +58,14 @@ public:
     /// without them does nothing.
     virtual void DoCommand1(int kind) { (void)kind; }
     virtual void DoCommand2(unsigned id) { (void)id; }
+    /// Entry > Reverse, Entry > Web search and Entry > Image search on the selected entry, the
+    /// linked-view rebuild, and the corpus program's example text; a window without them does
+    /// nothing.
+    virtual void ReverseEntry() {}
+    virtual void EntryWebSearch() {}
+    virtual void EntryWebImageSearch() {}
+    virtual void RecreateBilingualRefs() {}
+    virtual void AddExampleFromXML(const std::wstring& text) { (void)text; }
     /// Bold, italics and underline markup around the selection of the focused text field, as
     /// Ctrl+B, Ctrl+I and Ctrl+U there would.
     virtual void DoBold() = 0;
