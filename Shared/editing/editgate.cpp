@@ -53,6 +53,17 @@ bool zUserHasPrivilege(int privilege, zcDocument* doc)
 
 bool zUserCanEditDTD(zcDocument* doc) { return zUserHasPrivilege(PRIVILEGE_EDITDTD, doc); }
 bool zUserCanExport(zcDocument* doc) { return zUserHasPrivilege(PRIVILEGE_EXPORT, doc); }
+
+namespace {
+std::atomic<bool> s_bAdvancedAdministration{false};
+}  // namespace
+
+void zSetAdvancedAdministration(bool on) { s_bAdvancedAdministration = on; }
+bool zIsAdvancedAdministrationOn() { return s_bAdvancedAdministration; }
+bool zUserMayUseAdministrationSwitches(zcDocument* doc)
+{
+    return s_bAdvancedAdministration && zUserCanEditDTD(doc);
+}
 bool zUserCanAddEntries(zcDocument* doc) { return EntryTest(doc, PRIVILEGE_ADDENTRIES); }
 bool zUserCanEditEntries(zcDocument* doc) { return EntryTest(doc, PRIVILEGE_EDITENTRIES); }
 bool zUserCanDeleteEntries(zcDocument* doc) { return EntryTest(doc, PRIVILEGE_DELETEENTRIES); }

@@ -25,6 +25,11 @@ extern std::atomic<bool> g_bInRequestLoad;
 bool zUserHasPrivilege(int privilege, zcDocument* doc = nullptr);
 bool zUserCanEditDTD(zcDocument* doc = nullptr);
 bool zUserCanExport(zcDocument* doc = nullptr);
+/// The advanced-administration switch (off at start; the database repair dialog turns it on).
+void zSetAdvancedAdministration(bool on);
+bool zIsAdvancedAdministrationOn();
+/// The administration and superuser switches: the structure privilege and the advanced switch.
+bool zUserMayUseAdministrationSwitches(zcDocument* doc = nullptr);
 /// Closes the gate for the whole process: the reader changes no document, so while closed the
 /// entry tests and the check-out requests below answer no for every document. Off by default.
 void zSetEditGateClosed(bool closed);

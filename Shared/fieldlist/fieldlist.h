@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the search-field list, built from a structure definition, and the rule that ticks
 // an element along with its attribute; the record of a search's hits per node and field.
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 
 #include <map>
 #include <string>

@@ -7,7 +7,6 @@
 #include "quendle/base/log.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlgenerator.h"
-#include "quendle/export/textgenerator.h"
 #include "quendle/io/exporter.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
@@ -110,34 +109,4 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
         moLogError("Entry2HTML: the formatted walk could not start");
     if (walk != exporter)
         zDelExporter(walk);
-}
-
-std::wstring zEntryToText(zcEntry* entry, const zsFormatSettings& settings, const zcStyles* styles,
-                          zcExportFormatted* exporter)
-{
-    if (!entry)
-        return std::wstring();
-    zcDocument* doc = zGetNodeDoc(entry);
-    if (!styles && doc)
-        styles = doc->GetCurrentStyles();
-    zcExportFormatted* walk = exporter ? exporter : zAllocExporter();
-    if (!walk)
-    {
-        moLogError("zEntryToText: no formatted exporter is registered");
-        return std::wstring();
-    }
-    zcTextGenerator generator;
-    if (doc)
-        generator.SetDoc(doc);
-    zcMemoryOutStream stream;
-    walk->SetStyles(const_cast<zcStyles*>(styles));
-    if (walk->Init(stream, zMakeEntryExportOptions(entry, settings, false, false), &generator))
-    {
-        walk->SetLanguage(zGetNodeSection(entry));
-        walk->WriteArticle(entry);
-        walk->Done();
-    }
-    if (walk != exporter)
-        zDelExporter(walk);
-    return zFromUTF8(stream.GetString());
 }

@@ -54,11 +54,3 @@ SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& s
 void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                 std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
                 zcExportFormatted* exporter, const zcStyles* styles = nullptr);
-
-/// The entry as plain text, formatted with `settings` and `styles` (null: the document's current
-/// style set) as the preview formats it, without markup: the text whose words the word counts
-/// count and that Edit > Copy entry copies. `exporter`: the caller's formatted walk, or null for
-/// the user's selected one. Empty for a null entry or without a formatted exporter. The caller
-/// holds the document's read lock.
-std::wstring zEntryToText(zcEntry* entry, const zsFormatSettings& settings, const zcStyles* styles = nullptr,
-                          zcExportFormatted* exporter = nullptr);

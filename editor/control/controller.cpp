@@ -24,6 +24,7 @@
 #include "quendle/text/utf.h"
 
 bool g_bLinkedViewTE = false;
+bool g_bLinkedView = false;
 bool g_bPreviewXML = false;
 bool g_bEditInPreview = false;
 bool g_bSmartPreview = false;

@@ -28,6 +28,9 @@ class zcProperties;
 /// Process-wide view flags the controller toggles: the translation-equivalent linked view and the
 /// XML preview of the selected entry.
 extern bool g_bLinkedViewTE;
+/// The linked-view mode: the other section's preview shows the entries the selected entry's
+/// equivalents name (View > Linked view).
+extern bool g_bLinkedView;
 extern bool g_bPreviewXML;
 /// Edit-in-preview and smart preview (both on: the preview formatting toolbar shows).
 extern bool g_bEditInPreview;

@@ -12,6 +12,7 @@
 class CSectionWindow;
 class wxWindow;
 class zcDocument;
+class zcTaggedEntriesSource;
 class zcNode;
 
 class zcControllerFrame : public zcSectionWindowSource
@@ -35,6 +36,12 @@ public:
     virtual CSectionWindow* GetSelectedSectionWindow() const = 0;
     /// The section window whose section contains the node, or null.
     virtual CSectionWindow* FindSectionWindowForNode(zcNode* node) const = 0;
+    /// The window's tagged entries (subentries.h); null when the window keeps no tags.
+    virtual const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow* window) const
+    {
+        (void)window;
+        return nullptr;
+    }
     /// Posts a menu command to the frame (it runs later, from the event loop).
     virtual void PostMenuCommand(int id) = 0;
     /// Rebuilds the toolbars after an icon-size setting changed: the main toolbar too when

@@ -54,9 +54,9 @@ std::wstring NormalGroup(std::wstring group)
 /// The structure privilege that the superuser switches need; refusals are logged.
 bool SuperuserAllowed(const char* method)
 {
-    if (zUserCanEditDTD(zApp()->GetDoc()))
+    if (zUserMayUseAdministrationSwitches(zApp()->GetDoc()))
         return true;
-    zLogRefusedCall(kIface, method, "needs the right to edit the structure");
+    zLogRefusedCall(kIface, method, "needs the right to edit the structure and the advanced-administration switch");
     return false;
 }
 
@@ -76,9 +76,8 @@ void StorePreviewFlags()
         options->SetBool(L"/Preview", L"SmartPreview", g_bSmartPreview);
         options->SetBool(L"/Preview", L"EditPreview", g_bEditInPreview);
     }
-    // Rebuilding every preview area belongs to the preview of the section windows.
-    moLog("controller: preview flags SmartPreview=%d EditPreview=%d; rebuilding the preview areas is not available yet",
-          g_bSmartPreview ? 1 : 0, g_bEditInPreview ? 1 : 0);
+    moLog("controller: preview flags SmartPreview=%d EditPreview=%d", g_bSmartPreview ? 1 : 0,
+          g_bEditInPreview ? 1 : 0);
     RestartNote();
 }
 
@@ -183,11 +182,17 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         const bool both = g_bSmartPreview && g_bEditInPreview;
         g_bSmartPreview = g_bEditInPreview = !both;
         StorePreviewFlags();
+        // Every section window re-initialises its preview area for the new engine settings.
+        if (m_pController)
+            m_pController->RefreshAllPreviewWindows();
         return true;
     }
     if (name == "ToggleSmartPreview") {
         g_bSmartPreview = !g_bSmartPreview;
         StorePreviewFlags();
+        // Every section window re-initialises its preview area for the new engine settings.
+        if (m_pController)
+            m_pController->RefreshAllPreviewWindows();
         return true;
     }
     if (name == "ToggleEditPreview") {
@@ -195,6 +200,9 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         if (g_bEditInPreview && !g_bSmartPreview)
             g_bSmartPreview = true;
         StorePreviewFlags();
+        // Every section window re-initialises its preview area for the new engine settings.
+        if (m_pController)
+            m_pController->RefreshAllPreviewWindows();
         return true;
     }
     if (name == "SuspendEditEvents") {
@@ -236,11 +244,17 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         return true;
     }
     if (name == "ToggleBenchmarkInfo") {
+        if (!SuperuserAllowed(method))
+            return false;
         g_bShowBenchmarkInfo = !g_bShowBenchmarkInfo;
+        moLog("controller/ToggleBenchmarkInfo: %d", g_bShowBenchmarkInfo ? 1 : 0);
         return true;
     }
     if (name == "ToggleDebugInfo") {
+        if (!SuperuserAllowed(method))
+            return false;
         g_bShowDebugInfo = !g_bShowDebugInfo;
+        moLog("controller/ToggleDebugInfo: %d", g_bShowDebugInfo ? 1 : 0);
         return true;
     }
     if (name == "ToggleNewEditController") {

@@ -16,6 +16,7 @@
 #include "editor/control/subtreeforms.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/popup_ui.h"
+#include "editor/control/dupfinder_ui.h"
 #include "editor/control/parsersearch.h"
 #include "editor/control/textinput.h"
 
@@ -98,4 +99,7 @@ void zInstallControllerWindows()
     zSetTextInputPresenter(&AskText);
     zSetSubtreeStatsFileChooser(&ChooseSubtreeStatsFile);
     zSetNodeStatsPresenter(&ShowNodeStats);
+#ifndef ZD_READER
+    zInstallDupFinderWindow();
+#endif
 }

@@ -4,8 +4,10 @@
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/spelling/checkermanager.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controllerframe.h"
+#include "editor/control/dupfinder.h"
 #include "editor/control/textinput.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
@@ -76,8 +78,12 @@ void zSetupCheckersForDocHelper(zcDocument* doc)
         return;
     moLog("Load checkers: Destroy old");
     moLog("Load checkers");
-    // The spelling-checker manager is not part of this version: nothing can be loaded.
-    moLog("Load checkers: the spelling-checker manager is not available");
+    // One checker per section that names its language ("xml:lang"); a code without an
+    // installed dictionary is logged by the manager and leaves that section unchecked.
+    if (zcDictionary* dict = doc->GetDictionary())
+        for (int i = 0; i < dict->GetNumLanguages(); ++i)
+            if (const wchar_t* code = dict->GetLanguage(i)->GetAttributeSByName(L"xml:lang"); code && *code)
+                g_CheckerManager.LoadSpellchecker(code);
     moLog("Load checkers:Done");
 }
 
@@ -88,6 +94,7 @@ CDocController::CDocController()
 
 CDocController::~CDocController()
 {
+    CloseDupFinder();
     if (m_pDoc) {
         ZSOFTASSERT(m_pDoc == nullptr, "m_pDoc==NULL");
         Cleanup();
@@ -101,10 +108,18 @@ void CDocController::Init(zcControllerFrame* frame, zcDocument* doc)
         return;
     m_pFrame = frame;
     m_pDoc = doc;
+    // The duplicate finder's results depend on the structure: a change of it closes the finder.
+    Evt_DTDStructureHasChanged.AddHandler(this, [this](zcEvent*, void*, void* dtd) {
+        if (m_pDoc && dtd == m_pDoc->GetDTD())
+            CloseDupFinder();
+    });
 }
 
 void CDocController::Cleanup()
 {
+    CloseDupFinder();
+    if (m_pDoc)
+        Evt_DTDStructureHasChanged.RemoveHandler(this);
     m_pFrame = nullptr;
     m_pDoc = nullptr;
 }
@@ -297,5 +312,13 @@ void CDocController::ToggleDuplicateFinder()
     moLog("CDocController::ToggleDuplicateFinder");
     if (!m_pDoc || !m_pFrame)
         return;
-    moLog("CDocController::ToggleDuplicateFinder: not available yet");
+    if (!m_pDupFinder)
+        m_pDupFinder = new CDupFinderController();
+    m_pDupFinder->InitDupFinder(m_pFrame->GetControllerParent(), m_pDoc);
+}
+
+void CDocController::CloseDupFinder()
+{
+    delete m_pDupFinder;
+    m_pDupFinder = nullptr;
 }

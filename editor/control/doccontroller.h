@@ -13,11 +13,13 @@
 
 #include "quendle/runtime/variant.h"
 
+class CDupFinderController;
 class CEdit;
 class CSectionWindow;
 class zcControllerFrame;
 class zcDocument;
 class zcElement;
+class zcEntry;
 class zcNode;
 
 /// Signal kinds a per-document controller answers (menu command identifiers).
@@ -75,8 +77,37 @@ public:
     /// The styles dialog, opened at `element` (the entry element when null), when the user may
     /// edit the structure.
     void OpenStylesDialog(zcElement* element);
-    /// Opens the duplicate finder with a fresh search.
+    /// Opens the duplicate finder with a fresh search (closing a finder window already open).
     void ToggleDuplicateFinder();
+    /// The document's duplicate finder; null until first opened and after a structure change.
+    CDupFinderController* GetDupFinder() const { return m_pDupFinder; }
+    /// Closes and deletes the duplicate finder.
+    void CloseDupFinder();
+
+    // ---- promote, demote and paste as sub-entries (subentries.h). Each asks its questions
+    // unless no-user-interaction mode is on, reports refusals as visible warnings, and changes
+    // the document only under its write lock, never across a question or a check-out.
+
+    /// Runs the node-menu command `id` (zeSubentryCommand) on the clicked node; false for an
+    /// unknown id or when nothing was changed.
+    bool DoSubentryCommand(int id, zcNode* node);
+    /// Demotes the entry that holds `node` (the entry itself or any node in it) to a sub-entry
+    /// of itself, by move.
+    bool DemoteToSubentry(zcNode* node);
+    /// Makes the tagged entries of the section window that holds `target` sub-entries of it.
+    bool PasteTaggedEntriesAsSubentries(zcNode* target, bool copy);
+    /// Makes `sources` sub-entries of `target` (an entry or sub-entry) after confirmation.
+    bool PasteEntriesAsSubentries(zcNode* target, const std::vector<zcEntry*>& sources, bool copy);
+    /// Demotes every tagged entry of the selected section window in place, after confirmation.
+    bool DemoteTaggedEntriesToSubentries();
+    /// The conversion itself, without the first confirmation; the number of sources converted.
+    int DoPasteEntriesAsSubentries(zcNode* target, const std::vector<zcEntry*>& sources, bool copy);
+    /// Promotes a sub-entry-like node to a main entry of its section after confirmation; the
+    /// new entry, or null when nothing was made.
+    zcEntry* PromoteToEntry(zcNode* node, bool copy);
+    /// The promotion itself, without the confirmation.
+    zcEntry* DoPromoteToEntry(zcNode* node, bool copy);
+    static bool IsSubentryLikeNode(const zcNode* node);
 
     /// The styles dialog's size for a frame of that size (8/9 of it, at least 620 by 440).
     static void GetStylesDialogSize(int frameWidth, int frameHeight, int& width, int& height);
@@ -87,7 +118,10 @@ private:
     void ZQueryPrompt(zcNode* node);
     void UpgradeXMLLang();
     void RegisterDocumentProperties();
+    /// Asks before a conversion that would lose values; true to go on.
+    bool ConfirmLosses(const std::vector<std::wstring>& lines);
 
     zcControllerFrame* m_pFrame = nullptr;
     zcDocument* m_pDoc = nullptr;
+    CDupFinderController* m_pDupFinder = nullptr;
 };

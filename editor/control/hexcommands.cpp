@@ -85,9 +85,3 @@ int zRunHexCommands(const std::wstring& hex, const zHexCommandFilter& filter)
     }
     return ran;
 }
-
-std::wstring zMakeCommandsHexLink(const std::wstring& commands)
-{
-    const std::string utf8 = zToUTF8(commands);
-    return L"zedra://COMMANDS_HEX/" + zBinToHexUW(utf8.data(), utf8.size());
-}

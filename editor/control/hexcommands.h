@@ -31,6 +31,3 @@ using zHexCommandFilter = std::function<bool(const std::wstring& target, const s
 /// Runs the list's commands in order (results discarded); a command whose target does not resolve,
 /// or that the filter refuses, is logged and skipped. Returns how many ran.
 int zRunHexCommands(const std::wstring& hex, const zHexCommandFilter& filter = {});
-
-/// "zedra://COMMANDS_HEX/" followed by the hex of the command text's UTF-8.
-std::wstring zMakeCommandsHexLink(const std::wstring& commands);

@@ -7,7 +7,7 @@
 #include "editor/control/settingsdialogs.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/combine.h"
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"

@@ -8,6 +8,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/menus/menus_ui.h"
 #include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
 #include "editor/entry/nodeedit.h"
 #include "editor/entry/nodemenu.h"
 #include "quendle/base/globals.h"
@@ -82,12 +83,6 @@ private:
 const wchar_t* NotAvailableName(int id)
 {
     switch (id) {
-    case Node_DemoteToSubentry:
-    case Node_DemoteTaggedToSubentries: return L"Demoting entries to subentries";
-    case Node_PasteEntriesAsSubentriesCut:
-    case Node_PasteEntriesAsSubentriesCopy: return L"Pasting tagged entries as subentries";
-    case Node_PromoteCopy:
-    case Node_PromoteMove: return L"Promoting a subentry to a main entry";
     case Node_Element_Styles_ToggleVisible: return L"Showing or hiding an element in the output order";
     default: return nullptr;
     }
@@ -149,6 +144,11 @@ void CEdit::HandleCmd(CLemmaTree* tree, int id, zcDocument* doc)
         return;
     }
     CController* controller = zGetController();
+    if (id >= Node_DemoteToSubentry && id <= Node_PromoteMove) {
+        if (CDocController* dc = controller ? controller->GetDocController(doc ? doc : m_pDoc) : nullptr)
+            dc->DoSubentryCommand(id, node);
+        return;
+    }
     if (id == Node_Element_Styles_EditStyle || (id >= Node_Element_Stats_Details && id <= Node_zQuery)) {
         if (controller)
             controller->DocSignal(doc ? doc : m_pDoc, id == Node_Element_Styles_EditStyle ? 26101 : id, node);

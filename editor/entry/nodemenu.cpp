@@ -10,6 +10,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "editor/control/commandmenus.h"
+#include "editor/control/subentries.h"
 #include "editor/entry/nodeclipboard.h"
 #include "editor/entry/nodedelete.h"
 #include "editor/entry/nodeedit.h"
@@ -378,17 +379,6 @@ void zNodeMenuOverflow(double screenHeight, double menuItemHeight, int& firstOve
     const double p = menuItemHeight > 0 ? screenHeight * 0.75 / menuItemHeight : 0;
     firstOverflow = std::max(14, p - 13 > 0 ? (int)(p - 13) : 0);
     pageSize = std::max(1, (int)p);
-}
-
-bool zIsSubentryLikeNode(const zcNode* node)
-{
-    if (!node || !node->GetElement() || (node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY)))
-        return false;
-    if (node->IsKindOfClass(NODE_SUBENTRY) || node->GetElement()->GetClass() == NODE_SUBENTRY)
-        return true;
-    std::wstring name = node->GetElement()->GetName();
-    std::transform(name.begin(), name.end(), name.begin(), ::towlower);
-    return name.find(L"subentry") != std::wstring::npos || name.find(L"sub-entry") != std::wstring::npos;
 }
 
 const zsNodeMenuItem* zFindNodeMenuItem(const std::vector<zsNodeMenuItem>& menu, int id)

@@ -50,9 +50,6 @@ void zNodeMenuOverflow(double screenHeight, double menuItemHeight, int& firstOve
 /// The complete context menu of `node` (null or error node: empty).
 std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node, const zsNodeMenuSettings& settings);
 
-/// True for nodes that behave like sub-entries (element nodes, not entries, of the sub-entry
-/// class or with an element named like one): they get the promote items.
-bool zIsSubentryLikeNode(const zcNode* node);
 
 /// Finds the numbered item `id` in the menu (depth first); null when absent.
 const zsNodeMenuItem* zFindNodeMenuItem(const std::vector<zsNodeMenuItem>& menu, int id);

@@ -1,5 +1,7 @@
 #include "editor/preview/previewpage.h"
 
+#include "quendle/model/highlight.h"
+
 #include <algorithm>
 
 #include "Shared/htmlview/browserkind.h"
@@ -133,7 +135,7 @@ int zPreviewTimeBudget(int stored)
 }
 
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
-                                      bool showMasked, bool showAll)
+                                      bool showMasked, bool showAll, std::vector<zsHighlight>* highlights)
 {
     std::string out;
     if (!entry)
@@ -149,11 +151,23 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
         if (!showMasked)
             return out + "</div>";
     }
-    Entry2HTML(out, entry, format, nullptr, false, showAll, false, nullptr, styles);
+    Entry2HTML(out, entry, format, highlights, false, showAll, false, nullptr, styles);
     if (masked)
         out += "</div>";
     return out;
 }
+
+namespace {
+/// The entry cell's content with the highlights the page state adds.
+std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const zcStyles* styles, bool showMasked)
+{
+    std::vector<zsHighlight> highlights;
+    if (state.fnAddHighlights && entry)
+        state.fnAddHighlights(entry, highlights);
+    return zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll,
+                                     highlights.empty() ? nullptr : &highlights);
+}
+}  // namespace
 
 std::string zGetEntryStatusIconsHTML(const zcNode* node, bool tagged, const std::wstring& dataFolder)
 {
@@ -207,7 +221,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     if (state.bRTL) {
         out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";
         OpenWrapper(out, tools, entryID);
-        out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll);
+        out += EntryContent(state, entry, styles, showMasked);
         CloseWrapper(out, tools);
         out += "</td>";
         statusCell("");
@@ -238,7 +252,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</tr><tr><td style=\"vertical-align:top;\">";
     }
     OpenWrapper(out, tools, entryID);
-    out += zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll);
+    out += EntryContent(state, entry, styles, showMasked);
     CloseWrapper(out, tools);
     if (columns) {
         out += "</td>";
@@ -253,7 +267,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
             Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, columnID, language, id, set),
                      columnID, id);
             OpenWrapper(out, tools, columnID);
-            out += zGenerateEntryContentHTML(entry, state.format, set, showMasked, state.options.bShowAll);
+            out += EntryContent(state, entry, set, showMasked);
             CloseWrapper(out, tools);
             out += "</td>";
         }

@@ -9,6 +9,7 @@
 // generator, which writes text as text, so markup, scripts, event attributes and "zedra://" links
 // in entry content never become live. The page's own command links carry the page's token
 // (calllinks.h); element ids come from the page's own counter (previewids.h).
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ struct zsPreviewPageState
     std::string sCustomToolbarHTML;
     /// The saved originals of entries (HTML), the selected entry's shown under it; may be null.
     const zcSnapshots* pSnapshots = nullptr;
+    /// Adds the highlights of an entry about to be written (misspelt words ...); may be empty.
+    std::function<void(zcEntry*, std::vector<zsHighlight>&)> fnAddHighlights;
 };
 
 /// The objects of one page build: the page's ids, call links and widgets.
@@ -90,8 +93,10 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
 /// The entry cell's content for `entry` rendered with `styles`: the masked notice when the style
 /// set hides the entry (alone when masked entries are not shown), else the article (with hidden
 /// fields when `showAll`).
+/// `highlights`: ranges to mark in the entry (misspelt words ...), or null.
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
-                                      bool showMasked, bool showAll = false);
+                                      bool showMasked, bool showAll = false,
+                                      std::vector<zsHighlight>* highlights = nullptr);
 
 /// Appends one entry row (edit status, status, entry cells; right-to-left: reversed, plain),
 /// rendered with `styles` (null: the document's current style set).

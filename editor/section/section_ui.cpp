@@ -45,6 +45,7 @@
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/strings.h"
 
 namespace
 {
@@ -139,7 +140,7 @@ wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_IDLE(CSection::SectOnIdle)
     EVT_BUTTON(ID_BUTTON_NEW, CSection::OnEntryButton)
     EVT_BUTTON(ID_BUTTON_DELETE, CSection::OnEntryButton)
-    EVT_BUTTON(ID_BUTTON_REVERSE, CSection::OnEntryButton)
+    EVT_BUTTON(ID_BUTTON_REVERSE, CSection::OnReverseLemma)
     EVT_MENU_RANGE(ID_TAB_F1, ID_TAB_F7, CSection::OnNotebookPage)
     EVT_MENU(ID_GOTO_QUICKSEARCH, CSection::OnGotoQuickSearch)
     EVT_MENU(ID_GOTO_ENTRYLIST, CSection::OnGotoLemmaList)
@@ -150,6 +151,7 @@ wxBEGIN_EVENT_TABLE(CSection, CSectionWindow)
     EVT_LIST_ITEM_SELECTED(ID_ENTRY_LIST, CSection::OnListEntry)
     EVT_LIST_COL_END_DRAG(ID_ENTRY_LIST, CSection::OnEntryListColumnUserResized)
     EVT_LIST_ITEM_SELECTED(ID_RECENT_LIST, CSection::OnMRU)
+    EVT_LIST_ITEM_SELECTED(ID_LINKED_LIST, CSection::OnBilingualRefs)
     EVT_LIST_ITEM_ACTIVATED(ID_RECENT_LIST, CSection::OnMRU)
     EVT_TEXT(ID_QUICK_SEARCH, CSection::OnQuickSearchChange)
     EVT_TIMER(ID_TIMER_SELECT, CSection::OnSelectBySearchStringTimer)
@@ -224,6 +226,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     OnPrivilegesChanged();
     m_bAsyncRebuildAttributes = false;
     Subscribe();
+    SubscribeLinkedView();
     m_pEntries->RegisterEventHandlers();
     m_hOptionsHook = std::make_shared<zOptionsChangeFunction>(
         [this](const zcProperty& property, const std::wstring& value) { OnOptionChanged(property, value); });
@@ -243,6 +246,7 @@ CSection::~CSection()
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();
+    UnsubscribeLinkedView();
     m_pEntries->UnregisterEventHandlers();
     if (m_pEntryList)
         m_pEntryList->SetEntries(nullptr);
@@ -573,7 +577,7 @@ void CSection::RefreshControls(bool recreateTree, bool recreateLinkedView, bool 
     if (recreateTree && m_pTree)
         RecreateLemmaTree();
     if (recreateLinkedView && m_pLinkedList)
-        NotAvailable("CSection::RecreateBilingualRefs");
+        RecreateBilingualRefs();
     if (rebuildAttributes && m_pAttributes1)
         RebuildAttributes(true);
     if (refreshPreview)
@@ -641,8 +645,7 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         if (!g_Options.m_bShowWordCount || !m_pSelectedEntry) {
             m_nWordCount = -1;
         } else if (m_bRecountWords) {
-            zcDebugInfo words("SecWordCount");
-            zcDocumentReadLock lock(m_pDoc);
+            zcDebugInfo count("SecWordCount");
             m_nWordCount = static_cast<int>(zCountWords(GetEntryAsText(m_pSelectedEntry)));
             m_bRecountWords = false;
         }
@@ -745,7 +748,7 @@ void CSection::ApplySettingsChange_AttributesWindow()
 
 void CSection::ApplySettingsChange_Preview()
 {
-    m_bRefreshPreview = true;
+    ReinitializePreviewArea();
 }
 
 void CSection::ApplySettingsChange_TreeView()
@@ -814,7 +817,7 @@ void CSection::UpdateEntryButtons()
     if (m_pDeleteButton)
         m_pDeleteButton->Enable(selected && zUserCanDeleteEntries(m_pDoc));
     if (m_pReverseButton)
-        m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc));
+        m_pReverseButton->Enable(selected && zUserCanEditEntries(m_pDoc) && zUserCanAddEntries(m_pDoc));
     if (m_pAttributes1)
         m_pAttributes1->EnableIncompleteCheckBox(selected && zUserCanEditEntries(m_pDoc));
 }
@@ -829,7 +832,7 @@ void CSection::OnPropertiesEdited()
 {
     NotAvailable("CPreviewAreaController::ReadQuickLinks");
     RefreshControls(true, true, false, true);
-    NotAvailable("CSection::ShowDefaultPreviewPage");
+    ShowDefaultPreviewPage();
 }
 
 // ---- notebook and commands
@@ -918,7 +921,8 @@ void CSection::OnNotebookPageChanged(wxBookCtrlEvent& event)
 
 void CSection::OnEntryButton(wxCommandEvent& event)
 {
-    OnNotAvailableCommand(event);
+    if (!OnEntryCommandButton(event.GetId()))
+        OnNotAvailableCommand(event);
 }
 
 void CSection::OnNotAvailableCommand(wxCommandEvent& event)

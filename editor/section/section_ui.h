@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Shared/options/options.h"
+#include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -27,6 +28,7 @@ class zcEvent;
 class zcInterface;
 class zcNode;
 class zcReferences;
+struct zsFormatSettings;
 class wxButton;
 class wxListCtrl;
 class wxNotebook;
@@ -55,8 +57,10 @@ struct zsFormatSettings;
 class zcSectionFilters;
 class zcFilter;
 class ZDXMLEditor;
+struct zsFormatSettings;
 
-class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget
+class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
+                 public zcTaggedEntriesSource
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -75,6 +79,8 @@ public:
 
     zcDocument* GetDocument() const override { return m_pDoc; }
     zcNode* GetLanguage() const { return m_pLanguage; }
+    /// True when the window shows a language section (not a generic document's root).
+    bool IsLanguageSection() const override { return m_bLanguageSection; }
     zcNode* GetSectionNode() const override { return m_pLanguage; }
     int GetSectionIndex() const override;
     std::wstring GetSectionTitle() const override;
@@ -121,6 +127,23 @@ public:
     bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
     /// Prints the preview (web view only; otherwise a visible warning).
     void Preview_Print();
+    /// The preview's configuration menu at the mouse position (nothing without user interaction).
+    void Preview_ConfigMenu();
+    /// Terminology display: synonyms after the first as cross-references, and the columns mode.
+    void Preview_TerminologySynonymsAsXRefs();
+    void Preview_TerminologyToggleColumnsMode();
+    /// After the preview engine's settings changed: the page objects are dropped and the page
+    /// built again.
+    void ReinitializePreviewArea();
+    /// Builds the page for the current selection now and shows it.
+    void ShowDefaultPreviewPage() override;
+    /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
+    /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
+    /// other methods.
+    bool PreviewSectionCommand(const std::string& method);
+    /// The preview's display settings and whether its XML view is shown.
+    const zsFormatSettings& PreviewFormat() const;
+    bool PreviewXMLViewShown() const;
     /// Shows the document information page in the preview.
     void ShowDocumentInfo();
     /// The preview's link handling: quick links, entry links and the page's checked call links.
@@ -128,8 +151,6 @@ public:
     bool OnPreviewLinkClicked(const std::wstring& url);
     CHtmlProvider* GetPreviewView() const { return m_pPreview; }
     CPreviewAreaController* GetPreviewAreaController() const { return m_pPreviewArea; }
-    /// The window's display settings as the preview renders with them.
-    zsFormatSettings GetFormatSettings() const override;
     /// The page last handed to the view.
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
 
@@ -250,6 +271,7 @@ public:
     /// Tags the selected entry, or untags it when it is tagged (Edit > Tag).
     void ToggleTagSelectedEntry();
     void GetTaggedEntries(std::vector<zcEntry*>& out) const;
+    std::vector<zcEntry*> GetTaggedEntries() const override;
     zcDocument* GetTagDocument() const override { return m_pDoc; }
     std::vector<zcNode*> GetTagRowNodes() const override;
     bool HasSelectedEntryForTags() const override { return m_pSelectedEntry != nullptr; }
@@ -257,13 +279,12 @@ public:
     bool DeleteEntryInBatch(zcEntry* entry) override;
 
     // ---- what the frame's commands ask of the window (sectionframe_ui.cpp)
-    bool IsLanguageSection() const override { return m_bLanguageSection; }
-    std::wstring GetEntryAsText(zcEntry* entry) const override;
+    /// The display settings the preview renders with (a copy of PreviewFormat).
+    zsFormatSettings GetFormatSettings() const override;
     bool SelectNextTagged() override;
     void AddTaggedIDsToSet(std::set<uint32_t>& ids) const override;
     /// The document information page in the preview, after every entry was loaded.
     void ShowStatistics(bool full) override;
-    void ShowDefaultPreviewPage() override;
 
     // ---- the section's current filter (the least the filter panel builds on)
     /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes
@@ -273,6 +294,63 @@ public:
     void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) override;
     void RemoveCurrentFilter();
     zcFilter* GetCurrentFilter() const;
+
+    // ---- entry creation, deletion and restore (sectionentrycmds_ui.cpp)
+    /// Asks for the text of new entries (the text-input dialog; `text` is its initial value, and
+    /// the text used as it is in an unattended run) and creates one entry per line, in a termbase
+    /// with the columns as terms of the toolbar's language first.
+    void EntryNew(const std::wstring& text = std::wstring());
+    /// Deletes `entry` (asking first unless `noConfirmation`); true when it was deleted.
+    bool EntryDelete(zcEntry* entry, bool noConfirmation = false);
+    /// Deletes the selected entry, asking first.
+    void EntryDeleteSelected();
+    bool EntryDeleteInternal(zcEntry* entry, bool noConfirmation);
+    /// Restores the selected entry to the state its data source holds, asking first.
+    void LemmaRestore();
+    /// A copy of the selected entry (its whole tree, with new node IDs) as a new entry.
+    void EntryDuplicate();
+    /// Sets the selected entry's incomplete flag to the opposite of what it is (checked out
+    /// first) and the F1 panel's box follows.
+    void LemmaToggleIncomplete();
+    /// Adds a definition (element 10, attribute 1), or a translation-equivalent field of the
+    /// section, where it fits the selected entry best, and moves the focus to it.
+    void NewDefinition();
+    void NewTE();
+    /// The entry as formatted plain text (the window's format settings).
+    std::wstring GetEntryAsText(zcEntry* entry) const override;
+    /// Puts the selected entry's text on the clipboard.
+    void CopySelectedArticleToClipboard();
+    /// Keeps the entry's rendering as its "Original" snapshot (nothing while snapshots are
+    /// paused); the preview and the entry list show it.
+    void CreateSnapshotOfEntry(zcNode* node);
+    /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,
+    /// New translation equivalent, Toggle incomplete; Edit > Restore, Copy entry text); false when
+    /// the id is not one of them.
+    bool DoEntryCommand(unsigned id);
+
+    // ---- reversal and linked view (sectionreverse_ui.cpp)
+#ifndef ZD_READER
+    /// Reverses the selected entry into the other section through the reversal dialog.
+    void ReverseEntry() override;
+#endif
+    /// Rebuilds the linked-view list and, while a linked-view mode is on, the other window's page.
+    void RecreateBilingualRefs() override;
+    /// A linked-view mode was switched.
+    void OnLinkedViewModeChanged();
+
+    // ---- corpus examples and web searches (sectionexamples_ui.cpp)
+    /// Adds a usage example under the selected node (or entry); null, after an error box, when
+    /// nothing was added.
+    zcNode* AddExample(const std::wstring& example, const std::wstring& source);
+#ifndef ZD_READER
+    /// Adds the sentences of the corpus program's interchange text as usage examples (at most
+    /// zMAX_CORPUS_SENTENCES_PER_CALL per call).
+    void AddExampleFromXML(const std::wstring& text) override;
+    /// Edit > Paste corpus examples: the clipboard's interchange text.
+    void PasteCorpusExamples();
+#endif
+    void EntryWebSearch() override;
+    void EntryWebImageSearch() override;
 
     // The tree's requests.
     zcEntry* TreeHostSelectedEntry() const override { return m_pSelectedEntry; }
@@ -303,6 +381,8 @@ private:
     void OnNotebookPage(wxCommandEvent& event);
     void OnNotebookPageChanged(wxBookCtrlEvent& event);
     void OnEntryButton(wxCommandEvent& event);
+    /// The side panel's new and delete buttons; false for another button.
+    bool OnEntryCommandButton(int id);
     void OnNotAvailableCommand(wxCommandEvent& event);
     void OnListEntry(wxListEvent& event);
     void OnMRU(wxListEvent& event);
@@ -313,8 +393,19 @@ private:
     void OnGotoQuickSearch(wxCommandEvent& event);
     void OnGotoLemmaList(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnBilingualRefs(wxListEvent& event);
+    void OnReverseLemma(wxCommandEvent& event);
+    void SubscribeLinkedView();
+    void UnsubscribeLinkedView();
     void OnCommand(wxCommandEvent& event);
     void BindCommands();
+    /// Binds the window's entry keys (new definition, new translation equivalent, the entry
+    /// script) to their commands.
+    void BindEntryCommands();
+    /// Runs the program's own "Entry.lua" on the selected entry (the window's Ctrl+Alt+F8).
+    void OnEntryLua(wxCommandEvent& event);
+    /// The window's new-definition and new-equivalent keys.
+    void OnInsertField(wxCommandEvent& event);
     /// Says that a command's target is not part of this version (log and status bar).
     void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
@@ -392,3 +483,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+/// "Use F7 XML edit control": every section window gets its F7 tab when it lacks it, in the
+/// order of the frame's windows.
+void zToggleXMLEditControl();

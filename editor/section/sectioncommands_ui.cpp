@@ -35,6 +35,7 @@ void CSection::BindCommands()
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12405);
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12407, 12418);
     Bind(wxEVT_MENU, &CSection::OnCommand, this, 12265, 12285);
+    BindEntryCommands();
 }
 
 void CSection::OnCommand(wxCommandEvent& event)
@@ -75,7 +76,9 @@ void CSection::DoCommand1(int kind)
         }
         break;
     case 5:
-        NotInThisVersion("CSection::AddExampleFromXML");
+#ifndef ZD_READER
+        PasteCorpusExamples();
+#endif
         break;
     default:
         break;
@@ -86,6 +89,8 @@ void CSection::DoCommand2(unsigned id)
 {
     zcDebugInfo scope("CSection::DoCommand2");
     zcLog::LogStr("CSection::DoCommand2");
+    if (DoEntryCommand(id))
+        return;
     zcOptions* options = zGetOptions();
     auto arrow = [&](const wchar_t* text) {
         options->SetString(L"/TermDisplay", L"ReferenceArrowString", text);
@@ -99,7 +104,7 @@ void CSection::DoCommand2(unsigned id)
     switch (id)
     {
     case 12405:
-        NotInThisVersion("CSection::Preview_TerminologySynonymsAsXRefs");
+        Preview_TerminologySynonymsAsXRefs();
         break;
     case 12407:
         arrow(L" \u2192 ");
@@ -119,7 +124,7 @@ void CSection::DoCommand2(unsigned id)
         }
         break;
     case 12411:
-        NotInThisVersion("CSection::Preview_TerminologyToggleColumnsMode");
+        Preview_TerminologyToggleColumnsMode();
         break;
     case 12412:
         g_bShowSenseNumbersIfAllSensesReferenced = !g_bShowSenseNumbersIfAllSensesReferenced;
@@ -133,10 +138,10 @@ void CSection::DoCommand2(unsigned id)
         break;
     case 12414:
     case 12415:
-        NotInThisVersion("CSection::ICallMethod_Preview");
+        ICallMethod_Preview(id == 12414 ? "toggle_show_timestamps" : "toggle_show_usernames", {});
         break;
     case 12416:
-        NotInThisVersion("CSection::Preview_Print");
+        Preview_Print();
         break;
     case 12417:
         zTreeViewSettingsDialog(ControllerFrame());

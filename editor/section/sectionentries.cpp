@@ -20,6 +20,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/highlight.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
@@ -96,8 +97,10 @@ void zcSectionEntries::SubscribeCheckoutController()
             return;
         if (kind == zcCheckoutController::NOTIFY_MODIFIED)
             OnEntryModified(entry);
-        else if (m_pView)
+        else if (m_pView) {
+            m_pView->EntryAboutToBeModified(entry);
             m_pView->RefreshRows(0, static_cast<long>(m_Model.GetCount()) - 1);
+        }
     });
 }
 
@@ -824,7 +827,7 @@ void zcSectionEntries::SetSelectedNode(zcNode* node, bool fireEvent)
 {
     if (node == m_pSelectedNode)
         return;
-    if (!(m_pDoc && zIsTMXDocument(m_pDoc)) && node && !m_bXMLLike && zGetNodeEntry(node) != m_pSelectedEntry) {
+    if (!(m_pDoc && zIsTMXDocument(m_pDoc)) && node && !m_bXMLLike && zGetNodeEntry(node, true) != m_pSelectedEntry) {
         m_pSelectedNode = nullptr;
         WriteRecord();
         return;
@@ -880,14 +883,10 @@ void zcSectionEntries::SelectNextFilterMatch(zcFilter* filter, bool scrollOnly)
             return;
         }
     }
-    // The node of a match and the ID of its attribute.
-    auto target = [](zcEntry* entry, const zsHighlight& match, unsigned& attributeID) -> zcNode* {
-        zcNode* node = match.nNodeID == entry->GetID() ? entry : entry->FindDescendantByID(match.nNodeID);
-        attributeID = 0;
-        if (node && node->GetElement() && match.nAttributeIndex >= 0)
-            if (zcAttribute* a = node->GetElement()->GetAttribute(static_cast<unsigned>(match.nAttributeIndex)))
-                attributeID = a->GetID();
-        return node;
+    // The node of a match and the ID of its attribute (0: the node's text).
+    auto target = [](zcEntry*, const zsHighlight& match, unsigned& attributeID) -> zcNode* {
+        attributeID = match.attr ? static_cast<unsigned>(match.attr->GetID()) : 0;
+        return match.node;
     };
     zcEntry* entry = m_pSelectedEntry;
     zcNode* found = nullptr;

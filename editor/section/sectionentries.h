@@ -66,6 +66,9 @@ public:
     virtual void IndexByChanged() {}
     /// The quick search found its row in an on-demand data source: select it once typing pauses.
     virtual void StartSearchTimer() {}
+    /// The check-out controller says that `entry` is about to be modified: its "before" picture
+    /// is taken.
+    virtual void EntryAboutToBeModified(zcEntry* entry) { (void)entry; }
     /// A modal message (none in an unattended run): an error box when `error`, else information.
     virtual void ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)
     {
@@ -212,6 +215,8 @@ public:
 
     zcLanguage* GetLanguage() const;
     bool IsLanguageSection() const { return m_bLanguageSection; }
+    /// The section window: the sender of the window's own events.
+    void* GetOwner() const { return m_pOwner; }
 
 private:
     void SelectRowSuppressed(long row);

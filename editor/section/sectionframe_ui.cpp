@@ -1,10 +1,8 @@
-// What the main frame's Edit, View and Tools commands ask of a section window: the formatted
-// text of an entry, the next tagged entry, the tagged IDs, the statistics page and the default
-// preview page.
+// What the main frame's Edit, View and Tools commands ask of a section window: its display
+// settings, the next tagged entry, the tagged IDs and the statistics page.
 #include <wx/utils.h>
 
 #include "Shared/editing/editgate.h"
-#include "Shared/htmlview/entryhtml.h"
 #include "editor/section/entrylistmodel.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -13,9 +11,9 @@
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 
-std::wstring CSection::GetEntryAsText(zcEntry* entry) const
+zsFormatSettings CSection::GetFormatSettings() const
 {
-    return zEntryToText(entry, GetFormatSettings());
+    return PreviewFormat();
 }
 
 bool CSection::SelectNextTagged()
@@ -56,10 +54,4 @@ void CSection::ShowStatistics(bool full)
         return;
     wxBusyCursor busy;
     DisplayHTML(CreatePreviewHtml(true));
-}
-
-void CSection::ShowDefaultPreviewPage()
-{
-    if (m_pPreview)
-        DisplayHTML(CreatePreviewHtml(false));
 }

@@ -135,10 +135,20 @@ void CSectionEntriesView::FocusNode(zcNode* node, unsigned attributeID, bool foc
     // The attribute panels place the focus once they are built; until then the request is logged.
     if (!node)
         return;
-    if (attributeID != 0 && focusAttribute)
-        moLog("CSection::SetFocusToAttribute: not available yet");
-    else if (attributeID == 0)
-        moLog("CSection::SetFocusToAttributesWindow: not available yet (%s)", scrollOnly ? "scroll" : "focus");
+    if (attributeID != 0 && focusAttribute) {
+        // The attribute's panel gets the focus; its own row is not singled out.
+        if (wxWindow* f1 = m_pSection->GetTabPage(0))
+            m_pSection->SetSelectedTab(f1, true);
+    } else if (attributeID == 0) {
+        // The attributes window of the node: the F1 page is shown, and focused unless only scrolled to.
+        if (wxWindow* f1 = m_pSection->GetTabPage(0))
+            m_pSection->SetSelectedTab(f1, !scrollOnly);
+    }
+}
+
+void CSectionEntriesView::EntryAboutToBeModified(zcEntry* entry)
+{
+    m_pSection->CreateSnapshotOfEntry(entry);
 }
 
 void CSectionEntriesView::ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)
@@ -172,6 +182,8 @@ void CSection::OnEntriesSelectionChanged(bool fireEvent)
         RecreateLemmaTree();
     if (m_pSelectedEntry != previousEntry || m_pSelectedNode != previousNode)
         RebuildAttributes(false);
+    if (m_pSelectedEntry != previousEntry)
+        RecreateBilingualRefs();
     m_bRefreshPreview = true;
     if (fireEvent)
         Evt_CLang_SelectedNodeChanged.Trigger(this, m_pSelectedNode);

@@ -25,6 +25,7 @@ public:
     void ReselectAfterLock(zcEntry* entry) override;
     void FocusNode(zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly) override;
     void ShowMessage(const std::wstring& text, const std::wstring& caption, bool error) override;
+    void EntryAboutToBeModified(zcEntry* entry) override;
 
 private:
     CSection* m_pSection;

@@ -21,8 +21,13 @@
 #include "editor/preview/previewpage.h"
 #include "editor/preview/previewprint_ui.h"
 #include "editor/preview/previewtoolbar_ui.h"
+#include "editor/preview/spellcheck.h"
 #include "editor/preview/toolbarsanitiser.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
 #include "editor/control/programevents.h"
+#include "Shared/spelling/checkermanager.h"
+#include "quendle/model/highlight.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameinterface.h"
@@ -48,7 +53,7 @@ class CSectionPreviewHost : public IPreviewRowHost
 {
 public:
     explicit CSectionPreviewHost(CSection* section)
-        : m_Interface([section](const std::string& method, const std::vector<std::string>& args) {
+        : m_pSection(section), m_Interface([section](const std::string& method, const std::vector<std::string>& args) {
               return section->ICallMethod_Preview(method, args);
           })
     {
@@ -57,7 +62,26 @@ public:
 
     std::string GetEntryContentHTML(zcEntry* entry, const zcStyles* styles) override
     {
-        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked, g_Options.m_bShowAll);
+        std::vector<zsHighlight> highlights;
+        if (entry)
+            AddHighlights(entry, highlights);
+        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked, g_Options.m_bShowAll,
+                                         highlights.empty() ? nullptr : &highlights);
+    }
+    /// The highlights of an entry about to be written into the preview.
+    void AddHighlights(zcEntry* entry, std::vector<zsHighlight>& highlights)
+    {
+#ifndef ZD_READER
+        // Misspelt words while spell checking is on (the reader has no spell checking). An entry
+        // of another section (a linked entry shown below) is checked in its own language.
+        if (g_bSpellcheckOn)
+            AddHighlights_Spellcheck(m_pSection->GetDocument(),
+                                     m_pSection->IsLanguageSection() ? entry->GetLanguage() : nullptr, entry,
+                                     highlights, g_CheckerManager);
+#else
+        (void)entry;
+        (void)highlights;
+#endif
     }
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
@@ -75,7 +99,7 @@ public:
              {"preview_area/ToggleNotes", m_Format.exportOptions.bNotes},
              {"preview_area/toggle_show_usernames", m_Format.bUsernames},
              {"preview_area/toggle_show_timestamps", m_Format.bTimestamps},
-             {"preview_area/toggle_spellchecking", false}});
+             {"preview_area/toggle_spellchecking", g_bSpellcheckOn}});
     }
 
     /// Shows a short message in the frame's status bar for two seconds.
@@ -92,6 +116,7 @@ public:
         m_StatusTimer.StartOnce(2000);
     }
 
+    CSection* m_pSection;
     zsFormatSettings m_Format;
     bool m_bShowMasked = true;
     bool m_bXMLView = false;
@@ -228,6 +253,8 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     if (m_pPreviewHost) {
         o.bXMLView = m_pPreviewHost->m_bXMLView;
         state.pSnapshots = &m_pPreviewHost->m_Snapshots;
+        CSectionPreviewHost* host = m_pPreviewHost;
+        state.fnAddHighlights = [host](zcEntry* entry, std::vector<zsHighlight>& out) { host->AddHighlights(entry, out); };
     }
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();
@@ -324,10 +351,21 @@ bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<
             flag = !flag;
         }
         RefreshPreview();
-    } else if (method == "config_menu" || method == "toggle_spellchecking" || method == "ToggleDuplicateFinder") {
-        // The configuration menu, spell checking and the duplicate finder are built with their
-        // own subsystems.
-        moLog("CSection::ICallMethod_Preview(%s): not available yet", method.c_str());
+    } else if (method == "toggle_spellchecking") {
+        // The frame's switch, which rebuilds every section window's preview.
+        if (CFrameWindow* frame = zGetFrame()) {
+            wxCommandEvent toggle(wxEVT_MENU, ID_TOOLS_SPELLCHECK_TOGGLE);
+            frame->GetEventHandler()->ProcessEvent(toggle);
+        }
+    } else if (method == "config_menu") {
+        Preview_ConfigMenu();
+    } else if (method == "ToggleDuplicateFinder") {
+        // The document's duplicate finder, for a language section (not in the reader).
+#ifndef ZD_READER
+        CController* controller = zGetController();
+        if (CDocController* dc = controller && m_bLanguageSection ? controller->GetDocController(m_pDoc) : nullptr)
+            dc->ToggleDuplicateFinder();
+#endif
     } else {
         return false;
     }
@@ -372,36 +410,61 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     for (const zsPageCallLink& call : calls) {
         if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
             continue;
-        if (call.sInterface == "section" && m_pPreviewHost) {
-            // The section interface's preview switches.
-            if (call.sMethod == "TogglePreviewXML") {
-                m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
-                RefreshPreview();
-                continue;
-            }
-            if (call.sMethod == "ToggleShowSnapshots") {
-                zcOptions* options = zGetOptions();
-                options->SetBool(kPreview, L"ShowOriginalSnapshot",
-                                 !options->GetBool(kPreview, L"ShowOriginalSnapshot", true));
-                RefreshPreview();
-                continue;
-            }
-            if (call.sMethod == "TogglePauseSnapshots") {
-                zcSnapshots& snapshots = m_pPreviewHost->m_Snapshots;
-                if (snapshots.Paused())
-                    snapshots.Unpause();
-                else
-                    snapshots.Pause();
-                m_pPreviewHost->ShowStatus(snapshots.Paused() ? "Paused" : "Unpaused");
-                continue;
-            }
-        }
+        if (call.sInterface == "section" && PreviewSectionCommand(call.sMethod))
+            continue;
         moLog("Preview: %s.%s: not available yet", call.sInterface.c_str(), call.sMethod.c_str());
     }
     return true;
 }
 
-zsFormatSettings CSection::GetFormatSettings() const
+void CSection::CreateSnapshotOfEntry(zcNode* node)
 {
-    return m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+    if (!node || !m_pPreviewHost || m_pPreviewHost->m_Snapshots.Paused())
+        return;
+    zcEntry* entry = node->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(node) : zGetNodeEntry(node);
+    if (!entry)
+        return;
+    const std::string html = m_pPreviewHost->GetEntryContentHTML(entry, m_pDoc ? m_pDoc->GetCurrentStyles() : nullptr);
+    m_pPreviewHost->m_Snapshots.CreateSnapshot(node->GetID(), html, "html", "Original");
+    // The page is built again rather than patched: the entry's HTML never travels into a script.
+    if (node == m_pSelectedEntry && m_pPreview)
+        RefreshPreview();
+    m_bRefreshListRows = true;
+}
+
+bool CSection::PreviewSectionCommand(const std::string& method)
+{
+    if (!m_pPreviewHost)
+        return false;
+    zcOptions* options = zGetOptions();
+    if (method == "TogglePreviewXML") {
+        m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
+    } else if (method == "ToggleNoPreviewHighlights") {
+        options->SetBool(kPreview, L"NoPreviewHighlights", !options->GetBool(kPreview, L"NoPreviewHighlights", false));
+    } else if (method == "ToggleShowSnapshots") {
+        options->SetBool(kPreview, L"ShowOriginalSnapshot", !options->GetBool(kPreview, L"ShowOriginalSnapshot", true));
+    } else if (method == "TogglePauseSnapshots") {
+        zcSnapshots& snapshots = m_pPreviewHost->m_Snapshots;
+        if (snapshots.Paused())
+            snapshots.Unpause();
+        else
+            snapshots.Pause();
+        m_pPreviewHost->ShowStatus(snapshots.Paused() ? "Paused" : "Unpaused");
+        return true;
+    } else {
+        return false;
+    }
+    RefreshPreview();
+    return true;
+}
+
+const zsFormatSettings& CSection::PreviewFormat() const
+{
+    static const zsFormatSettings none;
+    return m_pPreviewHost ? m_pPreviewHost->m_Format : none;
+}
+
+bool CSection::PreviewXMLViewShown() const
+{
+    return m_pPreviewHost && m_pPreviewHost->m_bXMLView;
 }

@@ -78,13 +78,20 @@ void CSection::GetTaggedEntries(std::vector<zcEntry*>& out) const
     m_pTagging->GetTaggedEntries(out);
 }
 
+std::vector<zcEntry*> CSection::GetTaggedEntries() const
+{
+    std::vector<zcEntry*> out;
+    m_pTagging->GetTaggedEntries(out);
+    return out;
+}
+
 void CSection::ViewTagged()
 {
     zLogUsage("cmd,zCMD_VIEW_TAGGED");
     if (m_pTagging->GetNumTagged() == 0)
         return;
     zcProgressDialog progress(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(), 0);
-    const std::string page = m_pTagging->BuildTaggedPage(GetFormatSettings(), g_Options.m_bShowAll, &progress);
+    const std::string page = m_pTagging->BuildTaggedPage(PreviewFormat(), g_Options.m_bShowAll, &progress);
     progress.Done();
     if (!page.empty())
         DisplayHTML(page);
@@ -110,8 +117,8 @@ void CSection::RequestTagRefresh(bool preview)
 
 bool CSection::DeleteEntryInBatch(zcEntry* entry)
 {
-    // Not sent as this window's own event: the entry side removes the entry's rows.
-    return zDeleteEntryInBatch(m_pDoc, entry, nullptr);
+    // The batch asked once already; each entry goes through the section's own deletion.
+    return EntryDeleteInternal(entry, true);
 }
 
 void CSection::ApplySpecialFilter(zcFilter* filter)

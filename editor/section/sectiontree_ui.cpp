@@ -53,7 +53,9 @@ public:
             m_pSection->MiniConfig_TreeView();
         else if (name == "RebuildTree")
             m_pSection->RecreateLemmaTree();
-        else if (name == "CreateSnapshotNow" || name == "ShowHiddenAttributes")
+        else if (name == "CreateSnapshotNow")
+            m_pSection->CreateSnapshotOfEntry(m_pSection->GetSelectedEntry());
+        else if (name == "ShowHiddenAttributes")
             moLog("CSection::%s: not available yet", name.c_str());
         else
             return false;
@@ -304,7 +306,7 @@ void AddAttributesMenuItems(zsCommandNode& menu, CSection* section)
         menu.m_aChildren.emplace_back(section->GetTreeCommands(), "ShowHiddenAttributes",
                                       L"Attributes F1 Show hidden attributes");
     toggle(L"Attributes F1 Show heading hierarchy", L"/AttrWindow", L"ShowHeadingHierarchy");
-    menu.AddChild(L"Use F7 XML edit control", [] { moLog("zToggleXMLEditControl: not available yet"); });
+    menu.AddChild(L"Use F7 XML edit control", [] { zToggleXMLEditControl(); });
     zsCommandNode& editController = menu.m_aChildren.emplace_back(controller, "ToggleNewEditController",
                                                                   L"Use new edit controller");
     editController.SetChecked(g_bUseNewEditController);

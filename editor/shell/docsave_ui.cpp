@@ -4,6 +4,7 @@
 
 #include <wx/busyinfo.h>
 #include <wx/config.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -542,6 +543,17 @@ void CFrameWindow::OnCloseWindow(wxCloseEvent& event)
     if (g_bInRequestLoad) {
         moLog("Abandoning OnCloseWindow as we are in the middle of a LoadAll and can't abandon it safely");
         event.Veto();
+        return;
+    }
+    if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        !wxTheApp->IsMainLoopRunning() || (loop && loop->IsYielding())) {
+        // Inside a yield (a web view being created runs one, also while the program is still
+        // starting) windows may be half built: close once the main loop has them.
+        moLog("OnCloseWindow: deferred while the event loop yields");
+        if (event.CanVeto())
+            event.Veto();
+        else
+            CallAfter([this] { Close(true); });
         return;
     }
     StopFrameTimer();

@@ -12,8 +12,10 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
 #include "editor/control/programevents.h"
+#include "editor/control/subentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
+#include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
@@ -43,7 +45,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_CLOSE(CFrameWindow::OnCloseWindow)
     // Edit
     EVT_MENU(ID_EDIT_FIND, CFrameWindow::OnEditFind)
-    EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnEditRestore)
+    EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_REPLACE, CFrameWindow::OnEditReplace)
     EVT_MENU(ID_EDIT_NEXT_FILTER_MATCH, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_TAG, CFrameWindow::OnGenericCommand)
@@ -57,11 +59,11 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnEditCopyLemmaSign)
-    EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnEditCopyArticle)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnEditCopyArticleHTML)
     EVT_MENU(ID_EDIT_COPY_ENTRY_XML, CFrameWindow::OnGenericCommand)
     // View
-    EVT_MENU(ID_VIEW_LINKEDVIEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_LINKEDVIEW, CFrameWindow::OnViewToggleLinkedView)
     EVT_MENU(ID_VIEW_LINKEDVIEW_TE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_VIEW_XMLVIEW, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_VIEW_FANOUTS, CFrameWindow::OnSettingToggle)
@@ -80,17 +82,17 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_VIEW_ZOOMIN, CFrameWindow::OnViewZoom)
     EVT_MENU(ID_VIEW_ZOOMOUT, CFrameWindow::OnViewZoom)
     // Entry
-    EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_ENTRY_DELETE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_ENTRY_DELETE_TAGGED, CFrameWindow::OnDeleteTaggedEntries)
-    EVT_MENU(ID_ENTRY_NEW_TE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_REVERSE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_TOGGLE_INCOMPLETE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_NEW_TE, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_ENTRY_NEW_DEFINITION, CFrameWindow::OnGenericCommand)
+    EVT_MENU(ID_ENTRY_REVERSE, CFrameWindow::OnEntryReverse)
+    EVT_MENU(ID_ENTRY_TOGGLE_INCOMPLETE, CFrameWindow::OnGenericCommand)
     EVT_MENU_RANGE(ID_ENTRY_FIRST, ID_ENTRY_LAST, CFrameWindow::OnEntryMove)
-    EVT_MENU(ID_ENTRY_WEBSEARCH, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_ENTRY_IMAGESEARCH, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_ENTRY_WEBSEARCH, CFrameWindow::OnEntryWebSearch)
+    EVT_MENU(ID_ENTRY_IMAGESEARCH, CFrameWindow::OnEntryImageSearch)
     // Dictionary
     EVT_MENU(ID_DICT_PROPERTIES, CFrameWindow::OnDictionaryProperties)
     EVT_MENU(ID_DICT_DTD, CFrameWindow::OnDictionaryCustomiseDTD)
@@ -158,6 +160,10 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     // Commands no menu shows
     EVT_MENU(ID_REFRESH_FROM_SOURCE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_QUICK_SETTINGS_MENU, CFrameWindow::OnGenericCommand)
+#ifndef ZD_READER
+    // Promote, demote and paste as sub-entries, on the selected node of the selected section.
+    EVT_MENU_RANGE(SUBENTRYCMD_DEMOTE, SUBENTRYCMD_PROMOTE_MOVE, CFrameWindow::OnSubentryCommand)
+#endif
     // Window and timer events
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -355,6 +361,15 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_TOOLS_GET_EXTENSIONS:
         Tools_GetExtensions();
         return;
+    case ID_TOOLS_SPELLCHECK_TOGGLE:
+        zToggleSpellchecking();
+        return;
+    case ID_TOOLS_INSTALL_EXTENSIONS:
+        zInstallExtensionsCommand(this);
+        return;
+    case ID_TOOLS_SHOW_EXTENSIONS:
+        zShowExtensionsCommand(this);
+        return;
     case ID_EDIT_NEXT_FILTER_MATCH:
     case ID_EDIT_COPY_ENTRY_LIST:
     case ID_EDIT_COPY_ENTRY_XML:
@@ -363,12 +378,21 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_VIEW_FOCUS_PREVIEW:
     case ID_EDIT_TAG:
     case ID_EDIT_VIEW_TAGGED:
+    case ID_ENTRY_NEW:
+    case ID_ENTRY_DELETE:
+    case ID_EDIT_RESTORE:
+    case ID_ENTRY_DUPLICATE:
+    case ID_ENTRY_NEW_TE:
+    case ID_ENTRY_NEW_DEFINITION:
+    case ID_ENTRY_TOGGLE_INCOMPLETE:
+    case ID_EDIT_COPY_ENTRY_TEXT:
     {
         // Commands of the current section window.
         auto* window = dynamic_cast<CSectionWindow*>(zGetWindow(static_cast<unsigned>(std::max(zZedraApp()->nSelectedSection, 0))));
         if (!window)
             return;
-        if (id == ID_VIEW_TREEVIEW || id == ID_VIEW_FOCUS_PREVIEW || id == ID_EDIT_TAG || id == ID_EDIT_VIEW_TAGGED)
+        if (id != ID_EDIT_NEXT_FILTER_MATCH && id != ID_EDIT_COPY_ENTRY_LIST && id != ID_EDIT_COPY_ENTRY_XML &&
+            id != ID_EDIT_PASTE_CORPUS_EXAMPLES)
             window->DoCommand2(static_cast<unsigned>(id));
         else
             window->DoCommand1(id == ID_EDIT_NEXT_FILTER_MATCH ? 0

@@ -105,32 +105,6 @@ void CFrameWindow::OnEditReplace(wxCommandEvent&)
     OpenFindDialog(true);
 }
 
-void CFrameWindow::OnEditRestore(wxCommandEvent&)
-{
-    zLogUsage("ui,CFrameWindow::OnEditRestore");
-    zcDebugInfo scope("Restore");
-    CSectionWindow* window = GetSelectedSectionWindow();
-    if (!zApp()->GetCurrentIO() || !window || !window->GetSelectedEntry())
-        return;
-    // Restoring an entry belongs to the section window's entry commands, not in this version.
-    SayNotAvailable(zTranslate("MENU_EDIT_RESTORE"));
-}
-
-void CFrameWindow::OnEditCopyArticle(wxCommandEvent&)
-{
-    zLogUsage("ui,CFrameWindow::OnEditCopyArticle");
-    zcDebugInfo scope("CopyEntry");
-    CSectionWindow* window = GetSelectedSectionWindow();
-    if (!window || !window->GetSelectedEntry())
-        return;
-    std::wstring text;
-    {
-        zcDocumentReadLock lock(window->GetDocument());
-        text = window->GetEntryAsText(window->GetSelectedEntry());
-    }
-    CopyText(text);
-}
-
 void CFrameWindow::OnEditCopyArticleHTML(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnEditCopyArticleHTML");

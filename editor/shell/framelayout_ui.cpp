@@ -19,6 +19,7 @@
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framelayout.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/startpagehost_ui.h"
 #include "Shared/tabs/tabs_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/configstore.h"
@@ -396,6 +397,7 @@ void CFrameWindow::PositionWindows(int width, int height)
         UpdateSelectedWindow(true, nullptr);
     } else if (m_pStartPage) {
         m_pStartPage->SetSize(0, 0, width, height);
+        static_cast<CStartPage*>(m_pStartPage)->ResizeHTMLWindow();
     }
 }
 
@@ -482,22 +484,20 @@ zcNode* CFrameWindow::GetCurrentLanguage() const
 
 void CFrameWindow::ShowStartPage()
 {
+    zcDebugInfo scope("CFrameWindow::ShowStartPage");
+    moLog("CFrameWindow::ShowStartPage");
     if (!m_pStartPage) {
-        auto* page = new wxPanel(this, wxID_ANY);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        auto* name = new wxStaticText(page, wxID_ANY, wxString(g_sAppName));
-        wxFont big = name->GetFont();
-        big.MakeBold().Scale(1.8f);
-        name->SetFont(big);
-        sizer->AddStretchSpacer();
-        sizer->Add(name, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 12);
-        sizer->AddStretchSpacer();
-        page->SetSizer(sizer);
-        m_pStartPage = page;
+        zcLog::LogStr("[Frm:CreateStartPage]");
+        m_pStartPage = new CStartPage(this, zGetFrameStartPageHost(), 540, 405);
+        zcLog::LogStr("[Frm:CreateStartPage:Done]");
     }
+    zcLog::LogStr("[Frm:UpdateStartPage]");
+    static_cast<CStartPage*>(m_pStartPage)->RefreshAndCenter();
     if (zGetNumWindows() == 0) {
+        zcLog::LogStr("[Frm:ShowStartPage]");
         m_pStartPage->Show();
         RepositionWindows();
+        zcLog::LogStr("[Frm:ShowStartPage:Done]");
     }
 }
 

@@ -22,6 +22,7 @@
 class zcDocument;
 class zcEvent;
 class zcNode;
+class zcTaggedEntriesSource;
 class CSectionWindow;
 class CTabs;
 class CZDWindow;
@@ -94,11 +95,15 @@ public:
     CSectionWindow* GetSelectedSectionWindow() const override;
     /// The section window whose section contains `node`, or null.
     CSectionWindow* FindSectionWindowForNode(zcNode* node) const override;
+    /// The window's tagged entries when it keeps tags (subentries.h), else null.
+    const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow* window) const override;
     /// The selected section window's section node, else the dictionary's first language, else null.
     zcNode* GetCurrentLanguage() const;
     /// The page shown while no document is open.
     void ShowStartPage();
     void HideStartPage();
+    /// The start page panel (a CStartPage); null until first shown.
+    wxWindow* GetStartPage() const { return m_pStartPage; }
 
     /// Sets a status-bar field; nothing without a status bar or for a field it does not have.
     void SetStatusFieldText(const wxString& text, int field);
@@ -186,6 +191,9 @@ public:
     void OnCommandNotAvailable(wxCommandEvent& event);
     /// Entry > Delete tagged entries: the controller's tagged deletion with a progress dialog.
     void OnDeleteTaggedEntries(wxCommandEvent& event);
+    /// The sub-entry commands (zeSubentryCommand) on the selected node of the selected section
+    /// window, through its document's controller.
+    void OnSubentryCommand(wxCommandEvent& event);
     /// Format > Preview selected only (stored) and Format > Show all (not stored): flip the
     /// setting, check the item and tell the previews (Evt_PreviewOptionChanged).
     void OnFormatPreviewSelectedOnly(wxCommandEvent& event);
@@ -194,6 +202,12 @@ public:
     void OnFormatPreviewAllStyleSets(wxCommandEvent& event);
     /// Entry > First, Previous, Next and Last: the selected section window moves its list.
     void OnEntryMove(wxCommandEvent& event);
+    /// Entry > Reverse, Web search and Image search on the selected section window.
+    void OnEntryReverse(wxCommandEvent& event);
+    void OnEntryWebSearch(wxCommandEvent& event);
+    void OnEntryImageSearch(wxCommandEvent& event);
+    /// View > Linked view: switches the linked-view mode.
+    void OnViewToggleLinkedView(wxCommandEvent& event);
     /// Edit > Copy term: the selected section window's term of its selected entry as plain text.
     void OnEditCopyLemmaSign(wxCommandEvent& event);
 
@@ -221,6 +235,8 @@ public:
     bool LoadDatasource(const std::wstring& datasource, const zGUID& guid, const wxString& user,
                         const wxString& password, bool updateRecent);
 
+    /// The recent-documents list ("TAG|datasource", newest first).
+    const CMRU& GetMRU() const { return m_MRU; }
     void MRUAdd(const zGUID& guid, const wchar_t* datasource);
     void MRURemove(const zGUID& guid, const wchar_t* datasource);
     void UpdateMRUMenu();
@@ -459,8 +475,6 @@ private:
     // ---- Edit, View, Entry, Format and compare commands of the frame (framehandlers_ui.cpp)
     void OnEditFind(wxCommandEvent& event);
     void OnEditReplace(wxCommandEvent& event);
-    void OnEditRestore(wxCommandEvent& event);
-    void OnEditCopyArticle(wxCommandEvent& event);
     void OnEditCopyArticleHTML(wxCommandEvent& event);
     void OnNextTagged(wxCommandEvent& event);
     void OnViewToggleTree(wxCommandEvent& event);

@@ -4,6 +4,8 @@
 // argument of an argument vector.
 #include <string>
 
+#include "editor/shell/windowplacement.h"
+
 /// The user guide, relative to the program folder (g_sAppPath); empty switches the command off.
 extern std::wstring g_sUserGuidePath;
 
@@ -36,8 +38,4 @@ bool zOnSupport();
 
 /// Where the help window goes inside a frame of the given size (each raised to at least 200):
 /// at (w/2 + 10, h/2 - 40), w/2 - 20 wide and h/2 + 20 high.
-struct zsWindowPlacement
-{
-    int x = 0, y = 0, width = 0, height = 0;
-};
 zsWindowPlacement zHelpWindowPlacement(int frameWidth, int frameHeight);

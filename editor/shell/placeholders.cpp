@@ -34,19 +34,6 @@ void zConvertersInit()
 
 void zConvertersDone() {}
 
-int ScanForInstalledCheckers(const std::wstring& folder)
-{
-    NotAvailable("Spell checkers", folder);
-    return 0;
-}
-
-int GetNumCheckers()
-{
-    return 0;
-}
-
-void DestroyCheckers() {}
-
 void zServerManagerInit()
 {
     NotAvailable("Server manager");

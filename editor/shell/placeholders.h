@@ -10,12 +10,6 @@ void zInitPDFConverter(const std::wstring& converterPath);
 void zConvertersInit();
 void zConvertersDone();
 
-// ---- Spell checkers ----
-/// Scans `folder` for installed checkers; returns how many were found (none yet).
-int ScanForInstalledCheckers(const std::wstring& folder);
-int GetNumCheckers();
-void DestroyCheckers();
-
 // ---- Server manager and the program's servers ----
 void zServerManagerInit();
 void zServerManagerDone();

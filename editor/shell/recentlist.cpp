@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "editor/shell/datasourcetext.h"
+#include "quendle/text/utf.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +18,7 @@ std::wstring ExpandTilde(const std::wstring& path)
     const char* home = std::getenv("HOME");
     if (!home || !*home)
         return path;
-    return fs::path(home).wstring() + path.substr(1);
+    return zFromUTF8(home) + path.substr(1);
 }
 
 }  // namespace
@@ -29,11 +30,14 @@ std::wstring zRecentEntryText(const std::wstring& tag, const std::wstring& datas
     std::wstring source = zStripDatasourcePassword(datasource);
     if (fileBased) {
         const std::wstring expanded = ExpandTilde(source);
+        // Paths go to the file system as UTF-8 bytes: a wide path with characters outside ASCII
+        // cannot be converted under the "C" locale.
         std::error_code ec;
-        if (fs::is_regular_file(expanded, ec)) {
-            fs::path p = fs::absolute(fs::path(expanded), ec);
+        const fs::path path(zToUTF8(expanded));
+        if (fs::is_regular_file(path, ec)) {
+            fs::path p = fs::absolute(path, ec);
             if (!ec)
-                source = p.lexically_normal().wstring();
+                source = zFromUTF8(p.lexically_normal().string());
         }
     }
     return tag + L"|" + source;

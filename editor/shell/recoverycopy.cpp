@@ -1,22 +1,18 @@
 #include "editor/shell/recoverycopy.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "editor/shell/datasourcetext.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/path.h"
 
-namespace fs = std::filesystem;
-
 std::wstring zRecoveryBaseName(const std::wstring& datasource, const std::wstring& title)
 {
     std::wstring base;
     const std::wstring source = zParseDatasourceString(zStripDatasourcePassword(datasource)).sDatasource;
     if (!source.empty())
-        base = fs::path(source).stem().wstring();
+        base = zFilenameGetNameWithoutExt(source);  // wide paths never pass through the locale
     if (base.empty())
         base = title;
     if (base.empty())
@@ -30,14 +26,13 @@ std::wstring zRecoveryCopyPath(const std::wstring& folder, const std::wstring& b
     std::swprintf(stamp, 64, L"%04d-%02d-%02d %02dh%02dm%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     const std::wstring stem = L"Recovery - " + base + L" (" + stamp + L")";
-    std::error_code ec;
     for (int n = 1;; ++n) {
         std::wstring name = n == 1 ? stem : stem + L" " + std::to_wstring(n);
         name += L".zddict";
         zMakeValidFilename(name);
-        const fs::path p = fs::path(folder) / name;
-        if (!fs::exists(p, ec))
-            return p.wstring();
+        const std::wstring p = zPathCombine(folder, name);
+        if (!zFileExists(p) && !zFolderExists(p))
+            return p;
     }
 }
 
@@ -49,9 +44,7 @@ bool zWriteRecoveryCopy(zcDocument* doc, const std::wstring& folder, const std::
         error = L"no document";
         return false;
     }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (folder.empty() || !fs::is_directory(folder, ec)) {
+    if (folder.empty() || !zEnsureFolderTreeExists(folder) || !zFolderExists(folder)) {
         error = L"the backups folder \"" + folder + L"\" cannot be created";
         return false;
     }

@@ -32,6 +32,9 @@ public:
     /// Entries of the section (children of the root for a document without sections).
     virtual int GetNumEntries() const = 0;
     virtual zcEntry* GetSelectedEntry() const = 0;
+    /// The node selected in the window's tree (the selected entry or a node inside it); null
+    /// when none is.
+    virtual zcNode* GetSelectedNode() const { return nullptr; }
     zcEntry* GetCurrentEntry() const { return GetSelectedEntry(); }
     /// Selects `entry` (null clears the selection); `refresh` requests the preview refresh.
     virtual void SetSelectedEntry(zcEntry* entry, bool refresh) = 0;
@@ -58,6 +61,14 @@ public:
     /// without them does nothing.
     virtual void DoCommand1(int kind) { (void)kind; }
     virtual void DoCommand2(unsigned id) { (void)id; }
+    /// Entry > Reverse, Entry > Web search and Entry > Image search on the selected entry, the
+    /// linked-view rebuild, and the corpus program's example text; a window without them does
+    /// nothing.
+    virtual void ReverseEntry() {}
+    virtual void EntryWebSearch() {}
+    virtual void EntryWebImageSearch() {}
+    virtual void RecreateBilingualRefs() {}
+    virtual void AddExampleFromXML(const std::wstring& text) { (void)text; }
     /// Bold, italics and underline markup around the selection of the focused text field, as
     /// Ctrl+B, Ctrl+I and Ctrl+U there would.
     virtual void DoBold() = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/shell/windowplacement.h"
 #include "quendle/base/stopwatch.h"
 
 /// One phase of start-up as the list names it.
@@ -54,15 +55,6 @@ private:
     std::map<std::string, SBinding> m_Bindings;
     zcStopWatch m_Whole;
     zcStopWatch m_Phase;
-};
-
-/// Where and how large the main frame opens.
-struct zsWindowPlacement
-{
-    int x = 0;
-    int y = 0;
-    int width = 780;
-    int height = 585;
 };
 
 /// Makes stored window settings usable: at least 640 × 480; a negative position, or one at or

@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 
 #include "Shared/localisation/catalogs.h"
+#include "editor/preview/startpage_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/programinfo.h"
@@ -60,6 +61,9 @@ void CFrameWindow::UILangChanged()
     for (const zsMenuRelabel& row : zBuildMenuRelabelTable(g_LocEngine, g_sAppName, autoUpdate, zIsReader()))
         SetMenuItemText(menuOf(row.eMenu), row.nID, row.sLabel, row.sHelp);
 
+    // The start page's texts come from the catalogue too.
+    if (auto* page = dynamic_cast<CStartPage*>(m_pStartPage))
+        page->RefreshAndCenter();
     UpdateTitle();
 }
 

@@ -49,6 +49,7 @@
 #include "editor/shell/keyshortcuts.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/placeholders.h"
+#include "Shared/spelling/checkermanager.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/reports.h"
@@ -527,16 +528,24 @@ void ZedraApp::Startup::InitChecker()
 {
     zcLog::LogStr("INIT SPELLCHECKER/CHECKER EXTENSIONS");
     const std::wstring docs = zGetUserDocumentsFolder();
-    if (docs.empty())
+    if (docs.empty()) {
+        for (const std::wstring& folder : zcCheckerManager::GetSystemDictionaryFolders())
+            g_CheckerManager.ScanForInstalledCheckers(folder);
         return;
+    }
     const std::wstring plugins = PathJoin(PathJoin(docs, zApp()->GetAppName()), L"Plugins");
     const std::wstring spell = PathJoin(plugins, L"Spell");
     if (FolderExists(spell)) {
         moLog(L"Scan for installed checkers:%ls", spell.c_str());
-        ScanForInstalledCheckers(spell);
-        moLog(L"Scan for installed checkers:%ls:DONE (%d found)", spell.c_str(), GetNumCheckers());
+        const int found = g_CheckerManager.ScanForInstalledCheckers(spell);
+        moLog(L"Scan for installed checkers:%ls:DONE (%d found)", spell.c_str(), found);
     } else {
         moLog(L"Scan for installed checkers:%ls - folder not found (this is typically normal)", spell.c_str());
+    }
+    // The system's dictionaries come after the user's own, which win for a name in both.
+    for (const std::wstring& folder : zcCheckerManager::GetSystemDictionaryFolders()) {
+        const int found = g_CheckerManager.ScanForInstalledCheckers(folder);
+        moLog(L"Scan for installed checkers:%ls:DONE (%d found)", folder.c_str(), found);
     }
     const std::wstring tools = PathJoin(plugins, L"xsltproc");
     for (const wchar_t* tool : {L"xsltproc", L"xmllint"})
@@ -778,7 +787,7 @@ int ZedraApp::OnExit()
     zcLog::LogStr("ZedraApp::OnExit");
     m_pQuitWatch.reset();
     if (!zIsReader()) {
-        DestroyCheckers();
+        g_CheckerManager.DestroyCheckers();
         Plugins_Unload();
     }
     return wxApp::OnExit();

@@ -16,8 +16,6 @@
 #include "quendle/runtime/progress.h"
 #include "quendle/text/stream.h"
 
-bool SExportOptions::bShowMaskedEntries = false;
-
 zcExportFormatted::zcExportFormatted() = default;
 zcExportFormatted::~zcExportFormatted() = default;
 
@@ -380,11 +378,16 @@ void zcExportFormatted::WriteTextNodes(zcNode* node)
     for (zcNode* child : node->GetChildren()) {
         if (!child->IsKindOfClass(NODE_TEXTNODE) && !child->IsKindOfClass(NODE_CDATA))
             continue;
-        std::wstring text = ExpandText(node, static_cast<zcText*>(child)->GetText());
+        const std::wstring raw = static_cast<zcText*>(child)->GetText();
+        std::wstring text = ExpandText(node, raw);
         if (text.empty())
             continue;
         m_pGen->BeginChunks();
-        Outs(text, true);
+        // Highlight ranges count characters of the stored text: drawn only while it is unchanged.
+        if (text == raw)
+            OutsHighlighted(child, nullptr, text);
+        else
+            Outs(text, true);
         m_pGen->EndChunks();
     }
 }
@@ -630,6 +633,7 @@ void zcExportFormatted::WriteAttribute(zcNode* node, const zcAttribute* attr, in
 void zcExportFormatted::WriteAttributeValue(zcNode* node, const zcAttribute* attr,
                                             const zcStyle* style, std::wstring& value)
 {
+    const std::wstring raw = value;
     value = ExpandText(node, value);
     int dir = attr ? attr->GetDirection() : 0;
     if (!dir && node && node->GetElement())
@@ -639,7 +643,10 @@ void zcExportFormatted::WriteAttributeValue(zcNode* node, const zcAttribute* att
     else if (dir > 0)
         m_pGen->BeginLTR();
     m_pGen->BeginChunks();
-    Outs(value, true);
+    if (value == raw && node && attr)
+        OutsHighlighted(node, attr, value);
+    else
+        Outs(value, true);
     m_pGen->EndChunks();
     if (dir < 0)
         m_pGen->EndRTL();
@@ -715,6 +722,18 @@ void zcExportFormatted::Outs(const std::wstring& text, size_t len, bool markup)
         zWriteMarkedUpText(*m_pGen, view);
     else
         m_pGen->WriteStr(view);
+}
+
+void zcExportFormatted::OutsHighlighted(const zcNode* node, const zcAttribute* attr, const std::wstring& text)
+{
+    if (!m_pGen || text.empty())
+        return;
+    std::vector<const zsHighlight*> marks;
+    if (m_pHighlights && node)
+        for (const zsHighlight& h : *m_pHighlights)
+            if (h.HasStyle() && h.IsOn(node, attr))
+                marks.push_back(&h);
+    zWriteMarkedUpText(*m_pGen, text, marks);
 }
 
 void zcExportFormatted::AddError(zcNode* node, const std::wstring& text)

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "quendle/model/highlight.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/model/modeldefs.h"
 
@@ -49,13 +50,6 @@ struct zcError
     std::wstring sText;
 };
 
-/// A range of a value to mark (search hits).
-struct zsHighlight
-{
-    moID nNodeID = 0;        ///< the element node whose value (or text node) holds the range
-    int nAttributeIndex = -1;  ///< -1: the node's text
-    size_t nStart = 0, nLength = 0;
-};
 
 class zcExportFormatted
 {
@@ -128,6 +122,9 @@ public:
     /// Writes text (document text: the generator escapes it); with markup, "%b" etc. format.
     void Outs(const std::wstring& text, size_t len, bool markup);
     void Outs(const std::wstring& text, bool markup = false) { Outs(text, text.size(), markup); }
+    /// Writes a stored value with inline markup and the highlights that carry a style and lie
+    /// on (node, attribute; null for the text of a text or CDATA node).
+    void OutsHighlighted(const zcNode* node, const zcAttribute* attr, const std::wstring& text);
 
     /// The style set to use (default: the document's current one).
     void SetStyles(zcStyles* styles) { m_pStyles = styles; }

@@ -1,5 +1,9 @@
 #include "quendle/export/htmlgenerator.h"
 
+#include <algorithm>
+#include <cwctype>
+
+#include "quendle/model/highlight.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/style.h"
@@ -425,6 +429,53 @@ void zcHTMLGenerator::WriteStr(std::wstring_view text)
     for (wchar_t c : text)
         shown += c == L' ' ? L'\u00B7' : c == L'\t' ? L'\u2192' : c;
     OutStrA(zToUTF8(zEscapeHTMLChars(shown)));
+}
+
+namespace {
+
+bool IsHexColour(const std::wstring& c)
+{
+    if (c.size() != 6)
+        return false;
+    for (wchar_t ch : c)
+        if (!iswxdigit(ch))
+            return false;
+    return true;
+}
+
+std::string BorderCSS(const char* side, const zcBorder& b)
+{
+    static const char* styles[] = {"none", "hidden", "dotted", "dashed", "solid"};
+    if (b.width <= 0 || b.style <= BORDER_NONE || b.style > BORDER_SOLID)
+        return {};
+    std::string css = std::string("border-") + side + ":" + std::to_string(std::min((int)(b.width + 0.5f), 20)) +
+                      "px " + styles[b.style];
+    if (IsHexColour(b.colour))
+        css += " #" + zToUTF8(b.colour);
+    return css + ";";
+}
+
+}  // namespace
+
+void zcHTMLGenerator::BeginHighlight(const zsHighlight& h, bool first)
+{
+    std::string css;
+    if (IsHexColour(h.style.sColourF))
+        css += "color:#" + zToUTF8(h.style.sColourF) + ";";
+    if (IsHexColour(h.style.sColourB))
+        css += "background-color:#" + zToUTF8(h.style.sColourB) + ";";
+    css += BorderCSS("top", h.style.BorderT) + BorderCSS("right", h.style.BorderR) + BorderCSS("bottom", h.style.BorderB) +
+           BorderCSS("left", h.style.BorderL);
+    OutStrA("<span class=\"zdhl\" style=\"" + css + "\">");
+    if (first && !h.style.sBeforeI.empty())
+        WriteStr(h.style.sBeforeI);
+}
+
+void zcHTMLGenerator::EndHighlight(const zsHighlight& h, bool last)
+{
+    if (last && !h.style.sAfterI.empty())
+        WriteStr(h.style.sAfterI);
+    OutStrA("</span>");
 }
 
 void zcHTMLGenerator::BeginInline(zeInlineFormat format)

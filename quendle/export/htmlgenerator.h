@@ -62,6 +62,10 @@ public:
     void WriteStr(std::wstring_view text) override;
     void BeginInline(zeInlineFormat format) override;
     void EndInline(zeInlineFormat format) override;
+    /// A span with the highlight's colours and borders (colours that are not six hexadecimal
+    /// digits are left out); its before- and after-texts escaped inside.
+    void BeginHighlight(const zsHighlight& highlight, bool first) override;
+    void EndHighlight(const zsHighlight& highlight, bool last) override;
 
     // ---- settings --------------------------------------------------------------------------
     /// The style set whose classes the output uses (and GenerateCSS writes into the header).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "quendle/model/highlight.h"
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
 
@@ -47,19 +48,65 @@ int InlineCode(wchar_t c)
 
 void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text)
 {
-    if (text.find(L'%') == std::wstring_view::npos) {
+    zWriteMarkedUpText(gen, text, {});
+}
+
+void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text,
+                        const std::vector<const zsHighlight*>& highlights)
+{
+    if (highlights.empty() && text.find(L'%') == std::wstring_view::npos) {
         gen.WriteStr(text);
         return;
     }
+    // Ranges clipped to the text, in the order given.
+    struct Range { size_t nStart, nEnd; const zsHighlight* p; };
+    std::vector<Range> ranges;
+    for (const zsHighlight* h : highlights) {
+        if (!h)
+            continue;
+        const size_t start = h->start < 0 ? 0 : static_cast<size_t>(h->start);
+        if (start >= text.size())
+            continue;
+        const size_t end = h->len < 0 || static_cast<size_t>(h->len) > text.size() - start
+                               ? text.size()
+                               : start + static_cast<size_t>(h->len);
+        if (end > start)
+            ranges.push_back({start, end, h});
+    }
     bool open[zINLINE_COUNT] = {};
     std::vector<int> stack;  // open formats, innermost last
+    std::vector<const Range*> active;  // open highlights, outermost first
     std::wstring run;
     auto flush = [&] {
         if (!run.empty())
             gen.WriteStr(run);
         run.clear();
     };
+    // At a position where a range starts or ends: close the inline formats and the open ranges,
+    // open the ranges that cover the position, reopen the formats.
+    auto boundary = [&](size_t pos) {
+        bool changes = false;
+        for (const Range& r : ranges)
+            changes = changes || r.nStart == pos || r.nEnd == pos;
+        if (!changes)
+            return;
+        flush();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            gen.EndInline(zeInlineFormat(*it));
+        for (auto it = active.rbegin(); it != active.rend(); ++it)
+            gen.EndHighlight(*(*it)->p, (*it)->nEnd == pos);
+        active.clear();
+        for (const Range& r : ranges)
+            if (r.nStart <= pos && pos < r.nEnd) {
+                active.push_back(&r);
+                gen.BeginHighlight(*r.p, r.nStart == pos);
+            }
+        for (int code : stack)
+            gen.BeginInline(zeInlineFormat(code));
+    };
     for (size_t i = 0; i < text.size(); ++i) {
+        if (!ranges.empty())
+            boundary(i);
         wchar_t c = text[i];
         if (c != L'%' || i + 1 >= text.size()) {
             run += c;
@@ -113,6 +160,8 @@ void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text)
         gen.EndInline(zeInlineFormat(stack.back()));
         stack.pop_back();
     }
+    for (auto it = active.rbegin(); it != active.rend(); ++it)
+        gen.EndHighlight(*(*it)->p, true);
 }
 
 std::wstring zStripInlineMarkup(std::wstring_view text)

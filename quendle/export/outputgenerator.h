@@ -20,6 +20,7 @@ class zcAttribute;
 class zcStyle;
 class zcOutStream;
 class zcReferences;
+struct zsHighlight;
 
 /// Inline formatting of field values ("%b" bold, "%i" italic, "%u" underline, "%k"
 /// strike-through, "%r" superscript, "%l" subscript).
@@ -115,6 +116,11 @@ public:
     /// Inline formatting switched on and off inside a value.
     virtual void BeginInline(zeInlineFormat format) {}
     virtual void EndInline(zeInlineFormat format) {}
+    /// A highlighted range of a value starts or (re)opens; `first` at its real start (where
+    /// its before-text belongs). Ranges are reopened around nested markup, so pairs nest.
+    virtual void BeginHighlight(const zsHighlight& highlight, bool first) {}
+    /// The range ends or closes for a moment; `last` at its real end (its after-text).
+    virtual void EndHighlight(const zsHighlight& highlight, bool last) {}
     /// Markup or raw bytes of the format, UTF-8, unescaped.
     void OutStrA(const char* utf8);
     void OutStrA(std::string_view utf8);
@@ -131,5 +137,11 @@ protected:
 /// switch their format on and off (each run is closed at the end of the value), "%n" is a
 /// paragraph break, "%%" a percent sign; a "%" before any other character stays as written.
 void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text);
+/// The same with highlighted ranges (positions in `text` as given, markup counted): each range
+/// is opened and closed through the generator's BeginHighlight/EndHighlight, nested properly
+/// with the inline formats and with overlapping ranges. Ranges outside the text are clipped;
+/// empty ones are left out.
+void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text,
+                        const std::vector<const zsHighlight*>& highlights);
 /// The value without its inline markup ("%%" gives "%", "%n" a line feed).
 std::wstring zStripInlineMarkup(std::wstring_view text);

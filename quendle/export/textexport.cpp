@@ -150,7 +150,7 @@ std::vector<std::unique_ptr<zcSortedEntry>> IndexRows(zcExportFormatted& walk, z
             std::wstring key;
             if (sortOverride && entry->GetAttributeIndexByID(sortOverride->GetID()) >= 0 &&
                 entry->GetElement() == sortOverride->GetOwnerElement())
-                key = entry->GetAttributeS(sortOverride);
+                key = entry->GetAttributeDeprecatedAsString(sortOverride);
             rows.push_back(key.empty() ? std::make_unique<zcSortedEntry>(entry)
                                        : std::make_unique<zcSortedEntry>(entry, key.c_str()));
         }

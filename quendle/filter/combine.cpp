@@ -1,6 +1,6 @@
 #include "quendle/filter/combine.h"
 
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "quendle/filter/docfilters.h"
 
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -81,7 +81,7 @@ bool MissingIn(zcNode* node, const std::wstring& base, std::vector<zsHighlight>*
     int def = a->GetDefaultType();
     if (def != ATTRDEF_SOUNDFILE && def != ATTRDEF_IMAGEFILE && def != ATTRDEF_VIDEOFILE) continue;
     if (!node->AttributeHasValue(a)) continue;
-    std::wstring name = node->GetAttributeS(a);
+    std::wstring name = node->GetAttributeDeprecatedAsString(a);
     std::wstring path = !name.empty() && name[0] == L'/' ? name : (base.empty() ? L"" : zPathCombine(base, name));
     if (path.empty() || zFileExists(path)) continue;
     last = path;

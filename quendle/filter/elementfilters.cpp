@@ -1,6 +1,6 @@
 #include "quendle/filter/elementfilters.h"
 
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
@@ -286,7 +286,7 @@ bool zcFilterMarkup::NodeMatch(zcNode* node) {
   if (node->IsClass(NODE_TEXTNODE)) return HasTag(static_cast<zcText*>(node)->GetText().c_str());
   for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
     zcAttribute* a = node->GetAttributeDescriptor((int)i);
-    if (a && a->GetType() == ATTR_CDATA && HasTag(node->GetAttributeS(a))) return true;
+    if (a && a->GetType() == ATTR_CDATA && HasTag(node->GetAttributeDeprecatedAsString(a).c_str())) return true;
   }
   return false;
 }

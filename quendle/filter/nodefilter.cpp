@@ -1,6 +1,6 @@
 #include "quendle/filter/nodefilter.h"
 
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/strings.h"

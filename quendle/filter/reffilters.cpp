@@ -1,6 +1,6 @@
 #include "quendle/filter/reffilters.h"
 
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
 #include "quendle/text/strings.h"

@@ -1,6 +1,6 @@
 #include "quendle/filter/searchfilter.h"
 
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/filter/nodefilter.h"
 
 zcFilterSearchSection::zcFilterSearchSection() : m_pContext(std::make_unique<zsSearchContext>()) {}

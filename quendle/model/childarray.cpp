@@ -11,9 +11,8 @@ size_t zcChildArray::BlockBytes(size_t capacity) { return offsetof(Block, apItem
 zcChildArray::~zcChildArray() { clear(); }
 
 void zcChildArray::clear() {
-  if (!m_pBlock) return;
-  zdmodel::PoolFree(m_pBlock, BlockBytes(m_pBlock->nCapacity));
-  m_pBlock = nullptr;
+  if (IsBlock()) zdmodel::PoolFree(Blk(), BlockBytes(Blk()->nCapacity));
+  m_pOne = nullptr;
 }
 
 void zcChildArray::Reallocate(size_t newCapacity) {
@@ -21,33 +20,40 @@ void zcChildArray::Reallocate(size_t newCapacity) {
   auto* b = static_cast<Block*>(zdmodel::PoolAlloc(BlockBytes(newCapacity)));
   b->nCapacity = (uint32_t)newCapacity;
   b->nSize = (uint32_t)size();
-  if (m_pBlock) {
-    if (b->nSize) std::memcpy(b->apItems, m_pBlock->apItems, b->nSize * sizeof(zcNode*));
-    zdmodel::PoolFree(m_pBlock, BlockBytes(m_pBlock->nCapacity));
-  }
-  m_pBlock = b;
+  if (b->nSize) std::memcpy(b->apItems, data(), b->nSize * sizeof(zcNode*));
+  if (IsBlock()) zdmodel::PoolFree(Blk(), BlockBytes(Blk()->nCapacity));
+  SetBlock(b);
 }
 
 void zcChildArray::reserve(size_t n) {
-  if (n > capacity()) Reallocate(n);
+  if (n > capacity() && n > 1) Reallocate(n);
 }
 
 zcChildArray::iterator zcChildArray::insert(const_iterator pos, zcNode* child) {
-  size_t at = m_pBlock ? (size_t)(pos - m_pBlock->apItems) : 0;
   size_t n = size();
+  size_t at = n ? (size_t)(pos - data()) : 0;
+  if (n == 0 && !IsBlock()) {
+    // The first child is held in the handle itself.
+    m_pOne = child;
+    return &m_pOne;
+  }
   if (n == capacity()) Reallocate(n < 4 ? n + 1 : n + n / 2);  // most nodes have a few children
-  zcNode** items = m_pBlock->apItems;
+  zcNode** items = Blk()->apItems;
   if (at < n) std::memmove(items + at + 1, items + at, (n - at) * sizeof(zcNode*));
   items[at] = child;
-  ++m_pBlock->nSize;
+  ++Blk()->nSize;
   return items + at;
 }
 
 zcChildArray::iterator zcChildArray::erase(const_iterator pos) {
-  zcNode** items = m_pBlock->apItems;
+  if (!IsBlock()) {
+    m_pOne = nullptr;
+    return nullptr;  // the end of the now empty list
+  }
+  zcNode** items = Blk()->apItems;
   size_t at = (size_t)(pos - items);
-  size_t n = m_pBlock->nSize;
+  size_t n = Blk()->nSize;
   if (at + 1 < n) std::memmove(items + at, items + at + 1, (n - at - 1) * sizeof(zcNode*));
-  --m_pBlock->nSize;
+  --Blk()->nSize;
   return items + at;
 }

@@ -1,10 +1,12 @@
-// The child list of a tree node: a pointer-sized handle to one block that holds the count, the
-// capacity and the child pointers, taken from the node pool. An empty list holds no block.
+// The child list of a tree node: one pointer-sized word that is either the only child itself or a
+// handle to a block holding the count, the capacity and the child pointers, taken from the node
+// pool. An empty list and a list of one child hold no block.
 //
 // Contract:
 // - Offers what a read-only std::vector<zcNode*> offers to callers: size, empty, indexing, front,
 //   back, data, forward and reverse iteration (iterators are plain pointers, invalidated by any
-//   change of the list).
+//   change of the list). A list without a block reports capacity 0 when empty and 1 with its one
+//   child; reserve(1) needs no block.
 // - The owning node changes the list (insert, erase, push_back, reserve, clear); nothing here
 //   attaches, detaches or frees the children themselves.
 #pragma once
@@ -29,15 +31,17 @@ public:
   zcChildArray(const zcChildArray&) = delete;
   zcChildArray& operator=(const zcChildArray&) = delete;
 
-  size_t size() const { return m_pBlock ? m_pBlock->nSize : 0; }
+  size_t size() const { return IsBlock() ? Blk()->nSize : m_pOne ? 1 : 0; }
   bool empty() const { return size() == 0; }
-  size_t capacity() const { return m_pBlock ? m_pBlock->nCapacity : 0; }
-  zcNode* const* data() const { return m_pBlock ? m_pBlock->apItems : nullptr; }
-  zcNode** data() { return m_pBlock ? m_pBlock->apItems : nullptr; }
-  zcNode* operator[](size_t i) const { return m_pBlock->apItems[i]; }
-  zcNode*& operator[](size_t i) { return m_pBlock->apItems[i]; }
-  zcNode* front() const { return m_pBlock->apItems[0]; }
-  zcNode* back() const { return m_pBlock->apItems[m_pBlock->nSize - 1]; }
+  size_t capacity() const { return IsBlock() ? Blk()->nCapacity : m_pOne ? 1 : 0; }
+  zcNode* const* data() const { return IsBlock() ? Blk()->apItems : m_pOne ? &m_pOne : nullptr; }
+  zcNode** data() { return IsBlock() ? Blk()->apItems : m_pOne ? &m_pOne : nullptr; }
+  zcNode* operator[](size_t i) const { return data()[i]; }
+  zcNode*& operator[](size_t i) { return data()[i]; }
+  zcNode* front() const { return data()[0]; }
+  zcNode* back() const { return data()[size() - 1]; }
+  // Bytes held outside the handle (the block, when there is one); for statistics.
+  size_t HeapBytes() const { return IsBlock() ? BlockBytes(Blk()->nCapacity) : 0; }
   const_iterator begin() const { return data(); }
   const_iterator end() const { return data() + size(); }
   iterator begin() { return data(); }
@@ -66,6 +70,11 @@ private:
   };
   static size_t BlockBytes(size_t capacity);
   void Reallocate(size_t newCapacity);
+  // A block handle has its lowest bit set; a child pointer never has (nodes are word-aligned).
+  bool IsBlock() const { return (reinterpret_cast<uintptr_t>(m_pOne) & 1) != 0; }
+  Block* Blk() const { return reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(m_pOne) & ~uintptr_t(1)); }
+  void SetBlock(Block* b) { m_pOne = reinterpret_cast<zcNode*>(reinterpret_cast<uintptr_t>(b) | 1); }
 
-  Block* m_pBlock = nullptr;
+  // The only child, or a tagged block handle (IsBlock), or null.
+  zcNode* m_pOne = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "quendle/model/node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -35,24 +38,98 @@ void zDeleteTree(zcNode* node) { delete node; }
 
 // ---------------------------------------------------------------- zcAttrValue
 
+namespace {
+
+// A long text held as UTF-8: the bytes with a closing NUL, after the wide form decoded on the first
+// WideText (null until then; installed once, so readers racing to decode agree on one copy).
+struct UTF8Block {
+  std::atomic<wchar_t*> pWide;
+  char aBytes[1];
+};
+
+// A wide text of its own: its capacity in characters (the NUL included), then the characters.
+struct WideBlock {
+  size_t nCapacity;
+  wchar_t aText[1];
+};
+
+size_t UTF8BlockBytes(size_t bytes) { return offsetof(UTF8Block, aBytes) + bytes + 1; }
+size_t WideBytes(size_t len) { return (len + 1) * sizeof(wchar_t); }
+size_t WideBlockBytes(size_t capacity) { return offsetof(WideBlock, aText) + capacity * sizeof(wchar_t); }
+WideBlock* WideBlockOf(const void* text) {
+  return reinterpret_cast<WideBlock*>(static_cast<char*>(const_cast<void*>(text)) - offsetof(WideBlock, aText));
+}
+
+// True when UTF-8 carries the text unchanged: no surrogate code units and nothing above U+10FFFF
+// (zToUTF8 would turn those into U+FFFD, or join a pair of surrogates into one character).
+bool UTF8Keeps(const wchar_t* text, size_t len) {
+  for (size_t i = 0; i < len; ++i) {
+    auto c = (uint32_t)text[i];
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+  }
+  return true;
+}
+
+wchar_t* NewWide(const wchar_t* text, size_t len) {
+  auto* p = static_cast<wchar_t*>(zdmodel::PoolAlloc(WideBytes(len)));
+  wmemcpy(p, text, len);
+  p[len] = 0;
+  return p;
+}
+
+UTF8Block* NewUTF8(const char* bytes, size_t n) {
+  auto* b = static_cast<UTF8Block*>(zdmodel::PoolAlloc(UTF8BlockBytes(n)));
+  new (&b->pWide) std::atomic<wchar_t*>(nullptr);
+  std::memcpy(b->aBytes, bytes, n);
+  b->aBytes[n] = 0;
+  return b;
+}
+
+}  // namespace
+
+void zcAttrValue::SetPointer(uint8_t kind, const void* p, bool own) {
+  auto bits = (uint64_t)reinterpret_cast<uintptr_t>(p);
+  if (bits & ~kPointerMask) std::abort();  // an address outside 64-bit Linux user space
+  Set(kind, bits | (own ? kOwnBit : 0));
+}
+
 void zcAttrValue::Clear() {
-  if (eKind == TEXT && nInt > 0) zdmodel::PoolFree(pText, (size_t)nInt * sizeof(wchar_t));
-  else if (eKind == TEXT) zdmodel::ReleaseText(pText);
-  else if (eKind == ITEMS) delete pItems;
-  pText = nullptr;
-  nInt = 0;
-  eKind = EMPTY;
+  void* p = Pointer();
+  switch (Kind()) {
+    case TEXT:
+      if (m_nBits & kOwnBit) zdmodel::PoolFree(WideBlockOf(p), WideBlockBytes(WideBlockOf(p)->nCapacity));
+      else zdmodel::ReleaseText(static_cast<const wchar_t*>(p));
+      break;
+    case ITEMS: delete static_cast<std::vector<int>*>(p); break;
+    case UTF8: {
+      auto* b = static_cast<UTF8Block*>(p);
+      if (wchar_t* w = b->pWide.load(std::memory_order_acquire)) zdmodel::PoolFree(w, WideBytes(wcslen(w)));
+      size_t n = std::strlen(b->aBytes);
+      b->pWide.~atomic();
+      zdmodel::PoolFree(b, UTF8BlockBytes(n));
+      break;
+    }
+    default: break;
+  }
+  m_nBits = 0;
 }
 
 void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   if (&o == this) return;
   Clear();
-  switch (o.eKind) {
-    case TEXT: SetText(o.pText, wcslen(o.pText), o.nInt == 0); break;  // shared when the source is
-    case ITEMS: Items() = *o.pItems; break;
-    default:
-      eKind = o.eKind;
-      nInt = o.nInt;
+  switch (o.Kind()) {
+    case TEXT: {
+      const wchar_t* t = o.WideText();
+      SetText(t, wcslen(t), o.IsSharedText());  // shared when the source is
+      break;
+    }
+    case UTF8: {
+      const char* bytes = static_cast<UTF8Block*>(o.Pointer())->aBytes;
+      SetPointer(UTF8, NewUTF8(bytes, std::strlen(bytes)));
+      break;
+    }
+    case ITEMS: Items() = *o.ItemList(); break;
+    default: m_nBits = o.m_nBits;
   }
 }
 
@@ -60,23 +137,41 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) {
   // Short texts are shared with every other value of the same text.
   if (const wchar_t* shared = bShare ? zdmodel::InternText(text, len) : nullptr) {
     Clear();
-    eKind = TEXT;
-    pText = const_cast<wchar_t*>(shared);
-    nInt = 0;
+    SetPointer(TEXT, shared);
     return;
   }
-  wchar_t* p = nullptr;
-  if (text && len) {
-    p = static_cast<wchar_t*>(zdmodel::PoolAlloc((len + 1) * sizeof(wchar_t)));
-    wmemcpy(p, text, len);
-    p[len] = 0;
+  if (text && len) len = wcsnlen(text, len);
+  if (!text || !len) {
+    Clear();
+    return;
   }
+  if (bShare && UTF8Keeps(text, len)) {
+    thread_local std::string utf8;
+    zToUTF8(std::wstring_view(text, len), utf8);
+    UTF8Block* b = NewUTF8(utf8.data(), utf8.size());
+    Clear();
+    SetPointer(UTF8, b);
+    return;
+  }
+  auto* w = static_cast<WideBlock*>(zdmodel::PoolAlloc(WideBlockBytes(len + 1)));
+  w->nCapacity = len + 1;
+  wmemcpy(w->aText, text, len);
+  w->aText[len] = 0;
   Clear();
-  if (p) {
-    eKind = TEXT;
-    pText = p;
-    nInt = (int32_t)(len + 1);  // the buffer's capacity
-  }
+  SetPointer(TEXT, w->aText, true);
+}
+
+wchar_t* zcAttrValue::AllocText(size_t len) {
+  std::wstring keep;
+  AppendText(keep);
+  keep.resize(len, L'\0');
+  auto* w = static_cast<WideBlock*>(zdmodel::PoolAlloc(WideBlockBytes(len + 1)));
+  w->nCapacity = len + 1;
+  wmemcpy(w->aText, keep.c_str(), len);
+  w->aText[len] = 0;
+  Clear();
+  SetPointer(TEXT, w->aText, true);
+  return w->aText;
 }
 
 void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
@@ -87,37 +182,60 @@ void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
     SetText(buf, zUTF16ToWide(units, buf), bShare);
     return;
   }
-  wchar_t* p = nullptr;
-  size_t cap = units.size() + 1;
-  if (!units.empty()) {
-    p = static_cast<wchar_t*>(zdmodel::PoolAlloc(cap * sizeof(wchar_t)));
-    p[zUTF16ToWide(units, p)] = 0;
-  }
-  Clear();
-  if (p) {
-    eKind = TEXT;
-    pText = p;
-    nInt = (int32_t)cap;  // the buffer's capacity
-  }
+  thread_local std::wstring wide;
+  wide.resize(units.size());
+  wide.resize(zUTF16ToWide(units, wide.data()));
+  SetText(wide.data(), wide.size(), bShare);
+}
+
+const wchar_t* zcAttrValue::WideText() const {
+  if (Kind() == TEXT) return static_cast<const wchar_t*>(Pointer());
+  if (Kind() != UTF8) return nullptr;
+  auto* b = static_cast<UTF8Block*>(Pointer());
+  if (wchar_t* w = b->pWide.load(std::memory_order_acquire)) return w;
+  thread_local std::wstring decoded;
+  decoded.clear();
+  zFromUTF8Append(b->aBytes, decoded);
+  wchar_t* fresh = NewWide(decoded.data(), decoded.size());
+  wchar_t* expected = nullptr;
+  if (b->pWide.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    return fresh;
+  zdmodel::PoolFree(fresh, WideBytes(decoded.size()));  // another reader was first
+  return expected;
+}
+
+void zcAttrValue::AppendText(std::wstring& out) const {
+  if (Kind() == TEXT) out += static_cast<const wchar_t*>(Pointer());
+  else if (Kind() == UTF8) zFromUTF8Append(static_cast<UTF8Block*>(Pointer())->aBytes, out);
+}
+
+size_t zcAttrValue::OwnTextBytes() const {
+  if (Kind() == TEXT && (m_nBits & kOwnBit)) return WideBlockBytes(WideBlockOf(Pointer())->nCapacity);
+  if (Kind() != UTF8) return 0;
+  auto* b = static_cast<UTF8Block*>(Pointer());
+  size_t n = UTF8BlockBytes(std::strlen(b->aBytes));
+  if (const wchar_t* w = b->pWide.load(std::memory_order_acquire)) n += WideBytes(wcslen(w));
+  return n;
 }
 
 std::vector<int>& zcAttrValue::Items() {
-  if (eKind != ITEMS) {
-    int single = eKind == ITEM ? nInt : 0;
+  if (Kind() != ITEMS) {
+    int single = Kind() == ITEM ? Int() : 0;
     Clear();
-    eKind = ITEMS;
-    pItems = new std::vector<int>();
-    if (single) pItems->push_back(single);
+    auto* items = new std::vector<int>();
+    if (single) items->push_back(single);
+    SetPointer(ITEMS, items);
   }
-  return *pItems;
+  return *ItemList();
 }
 
 bool zcAttrValue::IsEmpty() const {
-  switch (eKind) {
-    case TEXT: return !pText || !*pText;
+  switch (Kind()) {
+    case TEXT: return !*static_cast<const wchar_t*>(Pointer());
+    case UTF8: return false;
     case INT:
-    case ITEM: return nInt == 0;
-    case ITEMS: return pItems->empty();
+    case ITEM: return Int() == 0;
+    case ITEMS: return ItemList()->empty();
     default: return true;
   }
 }
@@ -609,13 +727,18 @@ std::wstring ItemsText(const zcAttribute* attr, const std::vector<int>& ids, con
 
 // The value as text: raw gives list item IDs, otherwise item texts.
 std::wstring ValueText(const zcAttribute* attr, const zcAttrValue& v, const std::wstring& sep, bool raw) {
-  switch (v.eKind) {
-    case zcAttrValue::TEXT: return v.pText;
-    case zcAttrValue::INT: return std::to_wstring(v.nInt);
+  switch (v.Kind()) {
+    case zcAttrValue::TEXT:
+    case zcAttrValue::UTF8: {
+      std::wstring out;
+      v.AppendText(out);
+      return out;
+    }
+    case zcAttrValue::INT: return std::to_wstring(v.Int());
     case zcAttrValue::ITEM:
-      if (raw) return std::to_wstring(v.nInt);
-      return v.nInt ? ItemsText(attr, {v.nInt}, sep, false) : L"";
-    case zcAttrValue::ITEMS: return ItemsText(attr, *v.pItems, sep, raw);
+      if (raw) return std::to_wstring(v.Int());
+      return v.Int() ? ItemsText(attr, {v.Int()}, sep, false) : L"";
+    case zcAttrValue::ITEMS: return ItemsText(attr, *v.ItemList(), sep, raw);
     default: return raw && attr->IsListType() ? L"0" : L"";
   }
 }
@@ -624,10 +747,10 @@ std::wstring ValueText(const zcAttribute* attr, const zcAttrValue& v, const std:
 const wchar_t* zcNode::GetAttributeS(const zcAttribute* attr) const {
   const zcAttrValue* v = SlotFor(attr);
   if (!v) return L"";
-  if (v->eKind == zcAttrValue::TEXT) return v->pText;
-  if (v->eKind == zcAttrValue::EMPTY) return L"";
-  if (v->eKind == zcAttrValue::ITEM && attr->GetList()) {
-    const wchar_t* t = attr->GetList()->GetTextFromID(v->nInt);
+  if (v->IsText()) return v->WideText();
+  if (v->Kind() == zcAttrValue::EMPTY) return L"";
+  if (v->Kind() == zcAttrValue::ITEM && attr->GetList()) {
+    const wchar_t* t = attr->GetList()->GetTextFromID(v->Int());
     return t ? t : L"";
   }
   return RotatingBuffer(ValueText(attr, *v, L",", false));
@@ -647,13 +770,16 @@ const wchar_t* zcNode::GetAttributeSByName(const wchar_t* name) const {
 int zcNode::GetAttributeI(const zcAttribute* attr) const {
   const zcAttrValue* v = SlotFor(attr);
   if (!v) return 0;
-  switch (v->eKind) {
+  switch (v->Kind()) {
     case zcAttrValue::INT:
-    case zcAttrValue::ITEM: return v->nInt;
-    case zcAttrValue::ITEMS: return v->pItems->empty() ? 0 : (*v->pItems)[0];
-    case zcAttrValue::TEXT: {
+    case zcAttrValue::ITEM: return v->Int();
+    case zcAttrValue::ITEMS: return v->ItemList()->empty() ? 0 : (*v->ItemList())[0];
+    case zcAttrValue::TEXT:
+    case zcAttrValue::UTF8: {
+      std::wstring text;
+      v->AppendText(text);
       int64_t n = 0;
-      return zParseInt64(v->pText, n) ? (int)n : 0;
+      return zParseInt64(text, n) ? (int)n : 0;
     }
     default: return 0;
   }
@@ -850,23 +976,14 @@ void zcNode::ResetAttributeValue(int index) {
 
 wchar_t* zcNode::AllocAttributeS(int index, unsigned len) {
   if (index < 0 || index >= (int)m_nNumValues) return nullptr;
-  zcAttrValue& v = m_pValues[index];
-  std::wstring keep = v.eKind == zcAttrValue::TEXT ? std::wstring(v.pText) : std::wstring();
-  keep.resize(len, L'\0');
-  v.Clear();
-  v.pText = static_cast<wchar_t*>(zdmodel::PoolAlloc(((size_t)len + 1) * sizeof(wchar_t)));
-  wmemcpy(v.pText, keep.c_str(), len);
-  v.pText[len] = 0;
-  v.eKind = zcAttrValue::TEXT;
-  v.nInt = (int32_t)len + 1;
-  return v.pText;
+  return m_pValues[index].AllocText(len);
 }
 
 unsigned zcNode::GetAttributeListID(const zcAttribute* attr) const {
   const zcAttrValue* v = SlotFor(attr);
   if (!v) return 0;
-  if (v->eKind == zcAttrValue::ITEM) return (unsigned)v->nInt;
-  if (v->eKind == zcAttrValue::ITEMS && !v->pItems->empty()) return (unsigned)(*v->pItems)[0];
+  if (v->Kind() == zcAttrValue::ITEM) return (unsigned)v->Int();
+  if (v->Kind() == zcAttrValue::ITEMS && !v->ItemList()->empty()) return (unsigned)(*v->ItemList())[0];
   return 0;
 }
 
@@ -874,14 +991,14 @@ unsigned zcNode::GetAttributeListIDByIndex(unsigned index) const { return GetAtt
 
 const std::vector<int>& zcNode::GetAttributeListN(const zcAttribute* attr) const {
   const zcAttrValue* v = SlotFor(attr);
-  if (v && v->eKind == zcAttrValue::ITEMS) return *v->pItems;
+  if (v && v->Kind() == zcAttrValue::ITEMS) return *v->ItemList();
   // Not held as a list: hand out a copy from a small per-thread ring, so that a few results
   // can be alive at once (for example two nodes compared in one expression).
   thread_local std::vector<int> ring[8];
   thread_local unsigned next = 0;
   std::vector<int>& out = ring[next++ % 8];
   out.clear();
-  if (v && v->eKind == zcAttrValue::ITEM && v->nInt) out.push_back(v->nInt);
+  if (v && v->Kind() == zcAttrValue::ITEM && v->Int()) out.push_back(v->Int());
   return out;
 }
 
@@ -916,16 +1033,16 @@ void zcNode::AddAttributeListID(const zcAttribute* attr, unsigned itemID) {
 bool zcNode::HasAttributeListID(const zcAttribute* attr, unsigned itemID) {
   zcAttrValue* v = SlotFor(attr);
   if (!v) return false;
-  if (v->eKind == zcAttrValue::ITEM) return v->nInt == (int)itemID;
-  if (v->eKind == zcAttrValue::ITEMS) return std::find(v->pItems->begin(), v->pItems->end(), (int)itemID) != v->pItems->end();
+  if (v->Kind() == zcAttrValue::ITEM) return v->Int() == (int)itemID;
+  if (v->Kind() == zcAttrValue::ITEMS) return std::find(v->ItemList()->begin(), v->ItemList()->end(), (int)itemID) != v->ItemList()->end();
   return false;
 }
 
 void zcNode::RemoveAttributeListID(const zcAttribute* attr, unsigned itemID) {
   zcAttrValue* v = SlotFor(attr);
   if (!v) return;
-  if (v->eKind == zcAttrValue::ITEM && v->nInt == (int)itemID) v->Clear();
-  else if (v->eKind == zcAttrValue::ITEMS) v->pItems->erase(std::remove(v->pItems->begin(), v->pItems->end(), (int)itemID), v->pItems->end());
+  if (v->Kind() == zcAttrValue::ITEM && v->Int() == (int)itemID) v->Clear();
+  else if (v->Kind() == zcAttrValue::ITEMS) v->ItemList()->erase(std::remove(v->ItemList()->begin(), v->ItemList()->end(), (int)itemID), v->ItemList()->end());
 }
 
 bool zcNode::ToggleAttributeListID(const zcAttribute* attr, unsigned itemID) {
@@ -949,10 +1066,10 @@ bool zcNode::ReorderAttributeListItems(moID attrID) {
   if (i < 0) return false;
   zcAttribute* attr = m_pElement->GetAttribute((unsigned)i);
   zcAttrValue& v = m_pValues[i];
-  if (v.eKind != zcAttrValue::ITEMS || attr->GetType() != ATTR_LISTNS) return false;
-  std::vector<int> before = *v.pItems;
-  SortByList(attr, *v.pItems);
-  return before != *v.pItems;
+  if (v.Kind() != zcAttrValue::ITEMS || attr->GetType() != ATTR_LISTNS) return false;
+  std::vector<int> before = *v.ItemList();
+  SortByList(attr, *v.ItemList());
+  return before != *v.ItemList();
 }
 
 void zcNode::AttributeAdded(const zcAttribute* attr) { AttributeInserted((int)m_nNumValues, attr); }

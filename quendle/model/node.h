@@ -10,10 +10,14 @@
 //   detaching and SetID keep that index in step. A node never becomes its own ancestor.
 // - Tree edits and value setters trigger no event and mark nothing dirty; callers announce.
 // - Text results are never null; pointers returned by the attribute text getters stay valid until
-//   the value changes (computed renderings: until the same thread's 8th next call).
+//   the value changes (computed renderings: until the same thread's 8th next call). A long text
+//   held as UTF-8 is decoded on its first such read and the decoded form kept with the value; code
+//   that reads many values once (saving, export, search) takes GetAttributeDeprecatedAsString,
+//   which gives a text attribute's same text as a copy and keeps nothing.
 // - Readers hold the document's read lock, writers its write lock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,32 +35,63 @@ struct zsCompareContext;
 class zcCloneContext;
 
 // One attribute value of an element node.
+//
+// A text is held in one of three forms: a shared copy (short texts, quendle/model/textintern.h),
+// a wide buffer of its own (lemma signs, AllocAttributeS buffers and texts that UTF-8 cannot
+// carry unchanged), or UTF-8 (other long texts: a quarter of the wide size for most scripts).
+// WideText decodes a UTF-8 text once, on first use, and keeps the decoded form beside it until
+// the value changes; AppendText copies and keeps nothing, for code that reads many values once.
 struct zcAttrValue {
-  enum : uint8_t { EMPTY = 0, TEXT = 1, INT = 2, ITEM = 3, ITEMS = 4 };
-  union {
-    wchar_t* pText;
-    std::vector<int>* pItems;
-  };
-  // The number or item ID; for a text, its own buffer's capacity, or 0 when the text is a shared
-  // copy (short texts are held once for all values: never write through pText).
-  int32_t nInt = 0;
-  uint8_t eKind = EMPTY;
-  zcAttrValue() : pText(nullptr) {}
+  enum : uint8_t { EMPTY = 0, TEXT = 1, INT = 2, ITEM = 3, ITEMS = 4, UTF8 = 5 };
+  zcAttrValue() = default;
   ~zcAttrValue() { Clear(); }
   zcAttrValue(const zcAttrValue&) = delete;
   zcAttrValue& operator=(const zcAttrValue&) = delete;
   void Clear();
   void CopyFrom(const zcAttrValue& o);
-  // bShare: a short text may be a shared copy (quendle/model/textintern.h).
+  // bShare: a short text may be a shared copy, a long one is held as UTF-8 when that keeps it
+  // unchanged; otherwise the text gets a wide buffer of its own.
   void SetText(const wchar_t* text, size_t len, bool bShare = true);
   // Text from UTF-16 units, decoded straight into the value (unpaired surrogates become U+FFFD;
   // the text ends at a NUL as SetText of a C string does).
   void SetTextUTF16(std::u16string_view units, bool bShare = true);
-  void SetInt(int v) { Clear(); eKind = INT; nInt = v; }
-  void SetItem(int id) { Clear(); eKind = ITEM; nInt = id; }
+  void SetInt(int v) { Clear(); Set(INT, (uint32_t)v); }
+  void SetItem(int id) { Clear(); Set(ITEM, (uint32_t)id); }
+  // A wide buffer of its own for len characters and a NUL, holding the text so far cut or padded
+  // with NULs; the caller may write into it until the value changes.
+  wchar_t* AllocText(size_t len);
+  // The list of a multi-value list (an item becomes a list of one; another kind an empty list).
   std::vector<int>& Items();
   bool IsEmpty() const;
+  uint8_t Kind() const { return (uint8_t)(m_nBits >> kKindShift); }
+  bool IsText() const { return Kind() == TEXT || Kind() == UTF8; }
+  // True for a text held as a copy shared with other values.
+  bool IsSharedText() const { return Kind() == TEXT && !(m_nBits & kOwnBit); }
+  // The number (INT) or item ID (ITEM); 0 for other kinds.
+  int Int() const { return Kind() == INT || Kind() == ITEM ? (int)(uint32_t)m_nBits : 0; }
+  // The list of a multi-value list (ITEMS), else null.
+  std::vector<int>* ItemList() const { return Kind() == ITEMS ? static_cast<std::vector<int>*>(Pointer()) : nullptr; }
+  // A text as NUL-terminated wide characters, valid until the value changes (null when the value
+  // is not a text). Safe from several reading threads at once.
+  const wchar_t* WideText() const;
+  // A text appended to out as wide characters; keeps no decoded form. Nothing for other kinds.
+  void AppendText(std::wstring& out) const;
+  // Bytes the value holds outside its slot for a text of its own (0 for shared copies and other
+  // kinds); for statistics.
+  size_t OwnTextBytes() const;
+
+private:
+  // One word: the kind in the top byte, an own-buffer flag below it, and either a number in the
+  // low 32 bits or a pointer in the low 48 (user-space addresses of 64-bit Linux fit there).
+  static constexpr unsigned kKindShift = 56;
+  static constexpr uint64_t kOwnBit = uint64_t(1) << 55;
+  static constexpr uint64_t kPointerMask = (uint64_t(1) << 48) - 1;
+  void* Pointer() const { return reinterpret_cast<void*>((uintptr_t)(m_nBits & kPointerMask)); }
+  void Set(uint8_t kind, uint64_t payload) { m_nBits = (uint64_t)kind << kKindShift | payload; }
+  void SetPointer(uint8_t kind, const void* p, bool own = false);
+  uint64_t m_nBits = 0;
 };
+static_assert(sizeof(zcAttrValue) == 8, "a value slot is one word");
 
 // A node of a document tree.
 class zcNode {

@@ -111,7 +111,7 @@ struct zcNodeStreamCodec::Impl {
       switch (attr->GetType()) {
         case ATTR_CDATA:
         case ATTR_LUASCRIPT:
-          Str_WriteString(out, fixed ? L"" : node->GetAttributeS(attr));
+          Str_WriteString(out, fixed ? std::wstring() : node->GetAttributeDeprecatedAsString(attr));
           break;
         case ATTR_NDATA:
           Str_WriteInt32(out, fixed ? 0 : node->GetAttributeI(attr));
@@ -123,12 +123,12 @@ struct zcNodeStreamCodec::Impl {
         case ATTR_LISTNS: {
           // Read the slot directly: it tells an unset value from an empty list.
           const zcAttrValue* v = static_cast<const zcNode*>(node)->GetValueSlot(j);
-          if (v && v->eKind == zcAttrValue::ITEMS && v->pItems) {
-            Str_WriteInt32(out, (int32_t)v->pItems->size());
-            for (int id : *v->pItems) Str_WriteInt32(out, id);
-          } else if (v && v->eKind == zcAttrValue::ITEM && v->nInt) {
+          if (v && v->ItemList()) {
+            Str_WriteInt32(out, (int32_t)v->ItemList()->size());
+            for (int id : *v->ItemList()) Str_WriteInt32(out, id);
+          } else if (v && v->Kind() == zcAttrValue::ITEM && v->Int()) {
             Str_WriteInt32(out, 1);
-            Str_WriteInt32(out, v->nInt);
+            Str_WriteInt32(out, v->Int());
           } else {
             Str_WriteInt32(out, 0);
           }

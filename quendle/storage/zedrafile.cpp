@@ -1087,6 +1087,81 @@ int zcZedraFile::ExportDictionary(const std::wstring& path, const SExportOptions
   }
 }
 
+bool zcZedraFile::CanRestore() { return IsOpen(); }
+
+zcEntry* zcZedraFile::Restore(zcEntry* entry) {
+  Impl& d = *m_pImpl;
+  if (!d.db || !m_pDoc || !entry || zGetNodeDoc(entry) != m_pDoc) return nullptr;
+  // The row the entry was loaded from or last saved to.
+  bool found = false;
+  moID row = 0;
+  auto it = d.storedEntries.find(entry->GetID());
+  if (it != d.storedEntries.end() && it->second == entry) {
+    found = true;
+    row = entry->GetID();
+  } else {
+    for (const auto& [id, e] : d.storedEntries)
+      if (e == entry) {
+        found = true;
+        row = id;
+        break;
+      }
+  }
+  if (!found) {
+    moLog("Restore: entry %u has no stored row", entry->GetID());
+    return nullptr;
+  }
+  std::string bytes;
+  {
+    Stmt q(d.db, "SELECT data FROM entries WHERE id = ?");
+    if (!q.Ok()) return nullptr;
+    q.Int(1, row);
+    if (q.Step() != SQLITE_ROW) return nullptr;
+    bytes = q.ColBlob(0);
+  }
+  zcDocumentWriteLock lock(m_pDoc);
+  zcNodeStreamCodec codec(m_pDoc);
+  {
+    // The record is checked on a detached copy first, so that one that does not fit changes
+    // nothing: its node IDs must be free or belong to the entry itself.
+    zcMemoryInStream in(bytes);
+    int32_t section = -1;
+    zcNode* copy = codec.DecodeEntry(in, section);
+    if (!copy) {
+      moLog(L"Restore: the stored row of entry %u could not be read: %ls", entry->GetID(), codec.GetLastError().c_str());
+      return nullptr;
+    }
+    bool fits = copy->GetElementTypeID() == entry->GetElementTypeID();
+    std::vector<zcNode*> stack{copy};
+    while (fits && !stack.empty()) {
+      zcNode* n = stack.back();
+      stack.pop_back();
+      if (n->GetElement()) {
+        zcNode* holder = m_pDoc->FindNodeByID(n->GetID());
+        if (holder && holder != entry && !entry->FindDescendant(holder)) fits = false;
+      }
+      stack.insert(stack.end(), n->GetChildren().begin(), n->GetChildren().end());
+    }
+    zDeleteTree(copy);
+    if (!fits) {
+      moLog("Restore: a stored node ID of entry %u is used elsewhere now", entry->GetID());
+      return nullptr;
+    }
+  }
+  while (entry->GetNumChildren() > 0) {
+    zcNode* child = entry->GetChild(entry->GetNumChildren() - 1);
+    m_pDoc->DeleteTreeFromDoc(child);
+    m_pDoc->DeleteTreeFromMem(child);
+  }
+  zcMemoryInStream in(bytes);
+  if (!codec.ReadNode(in, entry)) {
+    moLog(L"Restore: entry %u could not be read back: %ls", entry->GetID(), codec.GetLastError().c_str());
+    return nullptr;
+  }
+  entry->ClearEditedFlags();
+  return entry;
+}
+
 namespace {
 zcIO* AllocateZedraFile() { return new zcZedraFile; }
 }  // namespace

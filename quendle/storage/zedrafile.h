@@ -53,6 +53,14 @@ public:
   void AttachDoc(zcDocument* doc) override;
   void DetachDoc() override;
   void GetIOStatusInfo(std::map<std::wstring, std::wstring>& info) override;
+  // True while a file is open.
+  bool CanRestore() override;
+  // Brings an entry of the attached document back to the state its row in the open file holds,
+  // in place: the entry keeps its place and ID, its attributes and children become the stored
+  // ones (with their stored node IDs) and it is no longer marked changed. Returns the entry, or
+  // null with nothing changed when the file holds no row for it, the row cannot be read, or a
+  // stored node ID is taken by a node outside the entry. Holds the document's write lock.
+  zcEntry* Restore(zcEntry* entry) override;
 
   // Closes the file and releases its lock (the destructor does the same).
   void Close();

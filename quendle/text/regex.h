@@ -19,6 +19,18 @@ struct zcMatch {
   size_t GetPos() const { return aGroups.empty() ? 0 : aGroups[0].nPos; }
   size_t GetLength() const { return aGroups.empty() ? 0 : aGroups[0].nLength; }
   std::wstring GetText(size_t group = 0) const { return group < aGroups.size() ? aGroups[group].sText : std::wstring(); }
+  // The reading scripts use: the whole match, and each group (index 0 the whole match, 1 the
+  // first group) as a match of its own; an index out of range gives an unmatched record.
+  int GetLen() const { return (int)GetLength(); }
+  std::wstring GetStr() const { return GetText(); }
+  std::wstring GetStrW() const { return GetText(); }
+  bool Matched() const { return !aGroups.empty() && aGroups[0].bMatched; }
+  unsigned GetNumSubmatches() const { return (unsigned)aGroups.size(); }
+  zcMatch GetSubmatch(unsigned i) const {
+    zcMatch sub;
+    if (i < aGroups.size()) sub.aGroups.push_back(aGroups[i]);
+    return sub;
+  }
 };
 
 // A compiled pattern.

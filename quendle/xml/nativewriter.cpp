@@ -313,7 +313,7 @@ private:
       (void)skipLemmaSign;
       const std::wstring an = zdxml::AttrXMLName(a->GetName());
       const zcAttrValue* slot = n->GetValueSlot(i);
-      if (slot && slot->eKind == zcAttrValue::EMPTY) {
+      if (slot && slot->Kind() == zcAttrValue::EMPTY) {
         // An unset value is written only where reading would otherwise give the default.
         if (*a->GetDefault()) out += L" " + an + L"=\"\"";
         continue;
@@ -336,7 +336,7 @@ private:
           out += L" " + an + L"=\"" + v + L"\"";
           continue;
         }
-        default: v = n->GetAttributeS(a); break;
+        default: v = n->GetAttributeDeprecatedAsString(a); break;
       }
       if (v.empty() && !*a->GetDefault()) continue;
       out += L" " + an + L"=\"" + Esc(v, true) + L"\"";

@@ -3,6 +3,7 @@
 #include "quendle/base/log.h"
 #include "quendle/lua/luastate.h"
 #include "scripting/app/framebindings_ui.h"
+#include "scripting/app/sectionbindings_ui.h"
 #include "scripting/runtime/luabinding.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 bool OpenPackage(lua_State* L, zsLuaBindingTotals* totals)
 {
     zAddFrameBindings();
+    zAddSectionBindings();
     return zLuaBindingsOpen(L, totals);
 }
 

@@ -22,6 +22,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/textintern.h"
+#include "quendle/model/nodepool.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -54,7 +55,7 @@ size_t Round8(size_t n) { return (n + 7) / 8 * 8; }
 
 // Where a loaded tree's bytes go, counted from the model's own sizes (pool rounding included).
 struct Census {
-  size_t sharedValues = 0;
+  size_t sharedValues = 0, utf8Values = 0, wideValues = 0;
   size_t elements = 0, texts = 0, nodeBytes = 0, childBytes = 0, valueBytes = 0, attrTextBytes = 0, textBytes = 0;
   void Add(zcNode* n) {
     if (n->IsKindOfClass(NODE_TEXTNODE) || n->IsKindOfClass(NODE_CDATA)) {
@@ -68,12 +69,15 @@ struct Census {
       valueBytes += Round8(n->GetNumAttributes() * sizeof(zcAttrValue));
       for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
         const zcAttrValue* v = n->GetValueSlot(i);
-        if (v->eKind == zcAttrValue::TEXT && v->nInt > 0) attrTextBytes += Round8((size_t)v->nInt * sizeof(wchar_t));
-        else if (v->eKind == zcAttrValue::TEXT) ++sharedValues;
+        if (size_t own = v->OwnTextBytes()) {
+          attrTextBytes += Round8(own);
+          ++(v->Kind() == zcAttrValue::UTF8 ? utf8Values : wideValues);
+        } else if (v->IsSharedText()) {
+          ++sharedValues;
+        }
       }
     }
-    if (n->GetChildren().capacity())
-      childBytes += Round8(sizeof(uint64_t) + n->GetChildren().capacity() * sizeof(zcNode*));
+    childBytes += Round8(n->GetChildren().HeapBytes());
     for (zcNode* k : n->GetChildren()) Add(k);
   }
   void Print(size_t heap) const {
@@ -83,7 +87,9 @@ struct Census {
                 elements, texts, (double)nodeBytes / nodes, (double)childBytes / nodes, (double)valueBytes / nodes,
                 (double)attrTextBytes / nodes, (double)textBytes / nodes,
                 ((double)heap - nodeBytes - childBytes - valueBytes - attrTextBytes - textBytes) / nodes);
-    std::printf("  %zu attribute values share %zu distinct short texts\n", sharedValues, zdmodel::InternedTextCount());
+    std::printf("  %zu attribute values share %zu distinct short texts; %zu long texts held as UTF-8, %zu as wide text\n",
+                sharedValues, zdmodel::InternedTextCount(), utf8Values, wideValues);
+    std::printf("  node pool blocks hold %.1f MB of the heap's %.1f MB\n", zdmodel::PoolBytesReserved() / 1e6, heap / 1e6);
   }
 };
 

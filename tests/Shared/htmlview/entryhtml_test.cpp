@@ -5,7 +5,6 @@
 #include "quendle/export/exportformatted.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/style.h"
-#include "quendle/text/utf.h"
 #include "tests/quendle/export/export_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,20 +40,6 @@ TEST_F(Entry2HTMLTest, AnEntryIsRenderedWithItsStyles)
     EXPECT_NE(html.find(">always<"), std::string::npos);
     EXPECT_NE(html.find("torqua"), std::string::npos);
     EXPECT_NE(html.find("tharlinnor"), std::string::npos);
-}
-
-// The plain formatted text: the words the preview shows, without any markup, and nothing for
-// no entry.
-TEST_F(Entry2HTMLTest, AnEntryAsTextHasItsWordsAndNoMarkup)
-{
-    zcEntry* entry = FindEntry(L"always");
-    ASSERT_NE(entry, nullptr);
-    const std::wstring text = zEntryToText(entry, m_Settings, nullptr, &m_Walk);
-    EXPECT_NE(text.find(L"always"), std::wstring::npos);
-    EXPECT_NE(text.find(L"torqua"), std::wstring::npos);
-    EXPECT_NE(text.find(L"tharlinnor"), std::wstring::npos);
-    EXPECT_EQ(text.find(L'<'), std::wstring::npos) << "no markup: " << zToUTF8(text);
-    EXPECT_EQ(zEntryToText(nullptr, m_Settings, nullptr, &m_Walk), L"");
 }
 
 TEST_F(Entry2HTMLTest, TheStyleSetIsAParameterAndTheDocumentIsLeftAlone)

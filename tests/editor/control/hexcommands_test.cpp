@@ -8,6 +8,7 @@
 
 #include "Shared/menus/commandtable.h"
 #include "Shared/options/options.h"
+#include "Shared/text/hextext.h"
 #include "editor/control/commandmenus.h"
 #include "editor/control/hexcommands.h"
 #include "editor/control/linkallowlist.h"
@@ -31,7 +32,7 @@ std::wstring Hex(const std::wstring& commands)
 TEST(HexCommands, CopyThroughTheClipboardInterfaceByNameOrHandle)
 {
     SInterfaces s;
-    const std::wstring link = zMakeCommandsHexLink(L"call,Clipboard,Copy,abc");
+    const std::wstring link = zFromUTF8(zMakeCommandsHexLink(L"call,Clipboard,Copy,abc"));
     ASSERT_EQ(link.rfind(L"zedra://COMMANDS_HEX/", 0), 0u);
     EXPECT_EQ(s.controller.DoHexCommands(link.substr(21)), 1);
     const std::wstring handle = zHandleToString(s.Find("Clipboard")->GetHandle());

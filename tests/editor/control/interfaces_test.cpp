@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Shared/htmlview/browserkind.h"
+#include "Shared/editing/editgate.h"
 #include "Shared/options/options.h"
 #include "quendle/base/log.h"
 #include "editor/control/namedinterfaces.h"
@@ -301,3 +302,33 @@ TEST(NamedInterfaces, BrowserWindowsOpenOnlyWebAddresses)
     EXPECT_TRUE(zOpenBrowser("HTTPS://zedra.example/page?q=1"));
     EXPECT_EQ(s.frame.browsed, std::vector<std::wstring>{L"HTTPS://zedra.example/page?q=1"});
 }
+
+namespace {
+
+TEST(NamedInterfaces, AdministrationSwitchesNeedTheAdvancedSwitchAndAreLogged)
+{
+    SInterfaces s;
+    zcInterface* c = s.Find("controller");
+    const bool benchmark = g_bShowBenchmarkInfo, timestamps = g_bAdminNoUpdateTimestamps;
+    const char* methods[] = {"ToggleBenchmarkInfo", "ToggleDebugInfo", "ToggleRepairDupIDsOnSave",
+                             "ToggleAllowAddChildWithNoChildRelation", "ToggleNoUpdateTimestamps", "SuspendEditEvents"};
+    // The user may edit the structure (no user management), but the switch is off: all refused.
+    ASSERT_TRUE(zUserCanEditDTD(&s.doc));
+    ASSERT_FALSE(zIsAdvancedAdministrationOn());
+    for (const char* m : methods)
+        EXPECT_FALSE(c->ICallMethod(m, {})) << m;
+    EXPECT_EQ(g_bShowBenchmarkInfo, benchmark);
+    EXPECT_EQ(g_bAdminNoUpdateTimestamps, timestamps);
+    // With the switch on they act, and each change is logged.
+    zSetAdvancedAdministration(true);
+    EXPECT_TRUE(c->ICallMethod("ToggleBenchmarkInfo", {}));
+    EXPECT_NE(g_bShowBenchmarkInfo, benchmark);
+    EXPECT_NE(zcLog::GetRecentLines(5).find("controller/ToggleBenchmarkInfo: "), std::string::npos);
+    EXPECT_TRUE(c->ICallMethod("ToggleNoUpdateTimestamps", {}));
+    EXPECT_NE(g_bAdminNoUpdateTimestamps, timestamps);
+    c->ICallMethod("ToggleBenchmarkInfo", {});
+    c->ICallMethod("ToggleNoUpdateTimestamps", {});
+    zSetAdvancedAdministration(false);
+}
+
+}  // namespace

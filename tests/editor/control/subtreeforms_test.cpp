@@ -8,7 +8,7 @@
 #include "editor/control/nodeactions.h"
 #include "editor/control/settingsdialogs.h"
 #include "quendle/filter/combine.h"
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/Shared/editing/editing_fixture.h"
 

@@ -445,7 +445,7 @@ struct LetterFilter : zcFilter
         if (e->GetLemmaSignL().find(letter) == std::wstring::npos)
             return false;
         if (highlights)
-            highlights->push_back(zsHighlight{e->GetID(), 0, 0, 1});
+            highlights->push_back(zsHighlight(e, nullptr, 0, 1));
         return true;
     }
 };
@@ -463,6 +463,43 @@ TEST_F(SectionEntries, NextFilterMatchGoesThroughTheRowsAndWrapsOnce)
     logic->SelectNextFilterMatch(&none, false);  // one round, then it stops
     EXPECT_EQ(SelectedLemma(), L"cloud");
     EXPECT_EQ(RowLemma(view.selected), L"cloud");
+}
+
+/// Passes entries with senses, one match on each sense node.
+struct SenseFilter : zcFilter
+{
+    const zGUID& GetGUID() const override
+    {
+        static const zGUID guid{};
+        return guid;
+    }
+    std::wstring GetFilterString() override { return L"senses"; }
+    bool Pass(zcNode* node, std::vector<zsHighlight>* highlights) override
+    {
+        bool any = false;
+        for (zcNode* child : node->GetChildren())
+            if (child->IsElementNode() && child->GetElementTypeID() == ELEMID_SENSE) {
+                any = true;
+                if (highlights)
+                    highlights->emplace_back(child, nullptr);
+            }
+        return any;
+    }
+};
+
+TEST_F(SectionEntries, NextFilterMatchSelectsTheMatchedNodesInTurn)
+{
+    zcNode* first = Child(E(L"door"), ELEMID_SENSE);
+    zcNode* second = Child(E(L"door"), ELEMID_SENSE);
+    SenseFilter senses;
+    logic->SelectNextFilterMatch(&senses, false);
+    EXPECT_EQ(SelectedLemma(), L"door");
+    EXPECT_EQ(logic->GetSelectedNode(), first);
+    logic->SelectNextFilterMatch(&senses, false);  // the next match in the same entry
+    EXPECT_EQ(logic->GetSelectedNode(), second);
+    logic->SelectNextFilterMatch(&senses, false);  // none after it: round to the entry's first
+    EXPECT_EQ(SelectedLemma(), L"door");
+    EXPECT_EQ(logic->GetSelectedNode(), first);
 }
 
 TEST_F(SectionEntries, AFilteredListCountsMatchesAndAddsHiddenEntriesWhenAsked)

@@ -22,6 +22,18 @@ TEST(RecentEntry, ExistingRelativeFileBecomesAbsoluteAndNormal)
     fs::remove_all(dir);
 }
 
+TEST(RecentEntry, FileNamesOutsideASCIIAreKept)
+{
+    // The test runs under the "C" locale, where a wide path outside ASCII has no narrow form.
+    const fs::path dir = fs::temp_directory_path() / "zd_recent_entry_utf8";
+    fs::create_directories(dir);
+    std::ofstream(dir / "caf\xC3\xA9 #1.zddict") << "x";
+    const std::string narrow = dir.string();  // ASCII: the system's temporary folder
+    const std::wstring wide = std::wstring(narrow.begin(), narrow.end()) + L"/caf\u00e9 #1.zddict";
+    EXPECT_EQ(zRecentEntryText(L"zddict", wide, true), L"zddict|" + wide);
+    fs::remove_all(dir);
+}
+
 TEST(RecentEntry, KeepsTextOfMissingFilesAndOfNonFileSources)
 {
     EXPECT_EQ(zRecentEntryText(L"zddict", L"no/such.zddict", true), L"zddict|no/such.zddict");

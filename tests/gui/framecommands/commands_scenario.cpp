@@ -38,6 +38,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectiontagging.h"
 #include "editor/shell/commandids.h"
@@ -321,6 +322,22 @@ zPrepare OpensAddress(const std::string& part)
     };
 }
 
+/// The selected entry has more nodes afterwards.
+size_t NodesOfSelected()
+{
+    std::vector<zcNode*> nodes;
+    if (Selected())
+        Selected()->GetAllDescendants(nodes);
+    return nodes.size();
+}
+zPrepare EntryGrows()
+{
+    return [] {
+        const size_t before = NodesOfSelected();
+        return [before] { return NodesOfSelected() > before; };
+    };
+}
+
 zPrepare PreviewHolds(const std::string& text)
 {
     return [text] {
@@ -366,7 +383,6 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         // Edit
         NotAvail(ID_EDIT_FIND, "Edit > Find"),
         NotAvail(ID_EDIT_REPLACE, "Edit > Search and replace"),
-        NotAvail(ID_EDIT_RESTORE, "Edit > Restore"),
         NotAvail(ID_EDIT_NEXT_FILTER_MATCH, "Edit > Next filter match"),
         Job(ID_EDIT_TAG, "Edit > Tag", TaggedChanges()),
         Job(ID_EDIT_TAG_ALL, "Edit > Tag all", TaggedChanges()),
@@ -387,14 +403,15 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_EDIT_BOLD, "toolbar Bold: markup around the selection of the focused field", MarksUpSelection()),
         Job(ID_EDIT_ITALICS, "toolbar Italics", MarksUpSelection()),
         Job(ID_EDIT_UNDERLINE, "toolbar Underline", MarksUpSelection()),
-        NotAvail(ID_EDIT_PASTE_CORPUS_EXAMPLES, "Edit > Paste corpus examples"),
+        Asks(ID_EDIT_PASTE_CORPUS_EXAMPLES, "Edit > Paste corpus examples: says the clipboard holds none",
+             "Clipboard data not found"),
         NotAvail(ID_EDIT_COPY_ENTRY_LIST, "Edit > Copy entry list"),
         Job(ID_EDIT_COPY_MAINKEY, "Edit > Copy term", Copies("bread")),
         Job(ID_EDIT_COPY_ENTRY_TEXT, "Edit > Copy entry", Copies("bread")),
         Job(ID_EDIT_COPY_ENTRY_HTML, "Edit > Copy entry as HTML", Copies("<")),
         Job(ID_EDIT_COPY_ENTRY_XML, "Edit > Copy entry as XML", Copies("bread")),
         // View
-        NotAvail(ID_VIEW_LINKEDVIEW, "View > Linked view"),
+        Job(ID_VIEW_LINKEDVIEW, "View > Linked view", Flips([frame] { return frame->GetMenuBar()->IsChecked(ID_VIEW_LINKEDVIEW); })),
         Job(ID_VIEW_LINKEDVIEW_TE, "View > Linked view by translation equivalents", Flips([] { return g_bLinkedViewTE; })),
         Job(ID_VIEW_XMLVIEW, "View > XML view", Flips([] { return g_bPreviewXML; })),
         Job(ID_VIEW_FANOUTS, "View > Fan-outs", FlipsOption(&COptions::m_bShowFanouts)),
@@ -420,20 +437,23 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_VIEW_ZOOMOUT, "View > Zoom out", Flips([] { return g_nZoom < g_nZoomDefault; })),
         Job(ID_VIEW_ZOOMDEFAULT, "View > Default zoom (from below)", Flips([] { return g_nZoom < g_nZoomDefault; })),
         // Entry
-        NotAvail(ID_ENTRY_NEW, "Entry > New entry"),
-        NotAvail(ID_ENTRY_DUPLICATE, "Entry > Duplicate"),
-        NotAvail(ID_ENTRY_DELETE, "Entry > Delete"),
+        Asks(ID_ENTRY_NEW, "Entry > New entry: asks for the headword", "New entry"),
+        Job(ID_ENTRY_DUPLICATE, "Entry > Duplicate", Flips([] { return Language(0)->FindEntries(L"bread").size() > 1; })),
+        Asks(ID_ENTRY_DELETE, "Entry > Delete: asks first (answered No)", "Delete the entry"),
         Asks(ID_ENTRY_DELETE_TAGGED, "Entry > Delete tagged entries: asks first (answered No)"),
-        NotAvail(ID_ENTRY_NEW_TE, "Entry > New translation equivalent"),
-        NotAvail(ID_ENTRY_NEW_DEFINITION, "Entry > New definition"),
-        NotAvail(ID_ENTRY_REVERSE, "Entry > Reverse"),
-        NotAvail(ID_ENTRY_TOGGLE_INCOMPLETE, "Entry > Toggle incomplete"),
+        Asks(ID_ENTRY_NEW_TE, "Entry > New translation equivalent (the sample's structure has no place: says so)",
+             "no place for this field"),
+        Job(ID_ENTRY_NEW_DEFINITION, "Entry > New definition", EntryGrows()),
+        Asks(ID_ENTRY_REVERSE, "Entry > Reverse: the reversal dialog", "Reverse entry"),
+        Job(ID_ENTRY_TOGGLE_INCOMPLETE, "Entry > Toggle incomplete", Flips([] { return Selected() && Selected()->IsIncomplete(); })),
+        // Restore asks before it reads the saved entry back (answered No), or says why it cannot.
+        Asks(ID_EDIT_RESTORE, "Edit > Restore"),
         Job(ID_ENTRY_LAST, "Entry > Last", SelectionMoves()),
         Job(ID_ENTRY_PREVIOUS, "Entry > Previous", SelectionMoves()),
         Job(ID_ENTRY_FIRST, "Entry > First", SelectionMoves()),
         Job(ID_ENTRY_NEXT, "Entry > Next", SelectionMoves()),
-        NotAvail(ID_ENTRY_WEBSEARCH, "Entry > Web search"),
-        NotAvail(ID_ENTRY_IMAGESEARCH, "Entry > Image search"),
+        Job(ID_ENTRY_WEBSEARCH, "Entry > Web search", OpensAddress("bread")),
+        Job(ID_ENTRY_IMAGESEARCH, "Entry > Image search", OpensAddress("bread")),
         // Dictionary
         NotAvail(ID_DICT_PROPERTIES, "Dictionary > Properties"),
         Asks(ID_DICT_DTD, "Dictionary > Customise DTD: warns first (answered No)", "Make a backup"),
@@ -479,10 +499,12 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_TOOLS_RAYT, "Tools > Replace as you type", FlipsOption(&COptions::m_bEnableRAYT)),
         Job(ID_TOOLS_RAYTHELP, "Tools > Replace-as-you-type help", Opens()),
         NotAvail(ID_TOOLS_ADMIN, "Tools > Administration"),
-        NotAvail(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking"),
-        NotAvail(ID_TOOLS_INSTALL_EXTENSIONS, "start page: install extensions"),
+        Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking", Flips([] { return g_bSpellcheckOn; })),
+        Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking (off again)", Flips([] { return g_bSpellcheckOn; })),
+        Asks(ID_TOOLS_INSTALL_EXTENSIONS, "start page: install extensions (none to install: says so)",
+             "No extensions to install"),
         Job(ID_TOOLS_GET_EXTENSIONS, "start page: get extensions", LogShows("xtension")),
-        NotAvail(ID_TOOLS_SHOW_EXTENSIONS, "start page: show extensions"),
+        Job(ID_TOOLS_SHOW_EXTENSIONS, "start page: show extensions", Opens("Extensions")),
         Job(ID_SECTIONS_CHANGED, "sections changed: the windows are built again",
             [] {
                 // Tags live as long as their window: new windows have none.

@@ -184,11 +184,12 @@ void CheckConstruction(CFrameWindow* frame)
               "with a selected entry the delete button follows the delete privilege");
         Section(0)->SetSelectedEntry(nullptr, false);
     }
+    // Unattended, the new-entry button asks nothing and has no text to make an entry of.
+    const int entries = Section(0)->GetNumEntries();
     wxCommandEvent click(wxEVT_BUTTON, 11806);
     click.SetEventObject(Section(0)->GetSideControl("entry/new"));
     Section(0)->GetSideControl("entry/new")->GetEventHandler()->ProcessEvent(click);
-    const wxString notice = frame->GetStatusBar() ? frame->GetStatusBar()->GetStatusText(0) : wxString();
-    Check(notice.Contains("not available yet"), "the new-entry button says it is not available yet: " + notice.ToStdString());
+    Check(Section(0)->GetNumEntries() == entries, "the new-entry button unattended makes no entry");
 }
 
 /// A document of `sections` languages with one entry each, made in memory.

@@ -10,13 +10,15 @@ function main()
   local f = zGetFrame()
   assert(f, "zGetFrame gave no frame")
   for _, m in ipairs({"Save", "SaveAs", "DoSaveAs", "OpenDocument", "LoadMRUItem", "TakeCareOfDirtyDocument",
-                      "TryCloseCurrentDocument", "CloseApplication", "CloseOpenDialogs"}) do
+                      "TryCloseCurrentDocument", "CloseApplication", "CloseOpenDialogs",
+                      "GetSelectedSectionWindow"}) do
     assert(type(f[m]) == "function", "frame method " .. m .. " missing")
   end
   assert((type(f.DoExportByIOName) == "function") == $export_bound, "DoExportByIOName bound: expected $export_bound")
   assert(zNoUserInteraction() == true, "zNoUserInteraction")
   zFakeIdleProcessMessageLoop(10)
   f:CloseOpenDialogs()
+  assert(f:GetSelectedSectionWindow() == nil, "a section window without a document")
   assert(f:TryCloseCurrentDocument(), "TryCloseCurrentDocument without a document")
 end
 LUA

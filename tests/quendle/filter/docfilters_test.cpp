@@ -5,7 +5,7 @@
 
 #include "sample_fixture.h"
 #include "quendle/filter/docfilters.h"
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/model/user.h"

@@ -6,7 +6,7 @@
 #include "quendle/model/references.h"
 #include "quendle/filter/combine.h"
 #include "quendle/filter/elementfilters.h"
-#include "quendle/filter/highlight.h"
+#include "quendle/model/highlight.h"
 #include "quendle/filter/patternfilters.h"
 #include "quendle/filter/reffilters.h"
 #include "quendle/filter/searchfilter.h"

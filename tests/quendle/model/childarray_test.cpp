@@ -64,6 +64,43 @@ TEST(ChildArray, ReserveKeepsItemsAndEmptyListHoldsNothing) {
   EXPECT_EQ(a.size(), 99u);
 }
 
+TEST(ChildArray, OneChildNeedsNoBlockAndEveryStepBetweenAgrees) {
+  zcChildArray a;
+  a.reserve(1);
+  EXPECT_EQ(a.HeapBytes(), 0u);
+  zcChildArray::iterator it = a.insert(a.begin(), P(1));
+  EXPECT_EQ(*it, P(1));
+  EXPECT_EQ(a.HeapBytes(), 0u);  // held in the handle
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a.capacity(), 1u);
+  EXPECT_EQ(a.front(), P(1));
+  EXPECT_EQ(a.back(), P(1));
+  EXPECT_EQ(Items(a), (std::vector<zcNode*>{P(1)}));
+  EXPECT_EQ(std::vector<zcNode*>(a.rbegin(), a.rend()), (std::vector<zcNode*>{P(1)}));
+  a[0] = P(2);  // written in place, as a sort or swap of children does
+  EXPECT_EQ(a.front(), P(2));
+  // A second child before or after the first moves both into a block, in order.
+  it = a.insert(a.begin(), P(0));
+  EXPECT_EQ(*it, P(0));
+  EXPECT_GT(a.HeapBytes(), 0u);
+  EXPECT_EQ(Items(a), (std::vector<zcNode*>{P(0), P(2)}));
+  a.erase(a.begin());
+  a.erase(a.begin());
+  EXPECT_TRUE(a.empty());
+  a.push_back(P(5));  // an emptied block is used again
+  EXPECT_EQ(Items(a), (std::vector<zcNode*>{P(5)}));
+  a.clear();
+  EXPECT_EQ(a.HeapBytes(), 0u);
+  a.push_back(P(3));
+  zcChildArray::iterator after = a.erase(a.begin());
+  EXPECT_EQ(after, a.end());
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(a.data(), nullptr);
+  a.push_back(P(4));
+  a.insert(a.end(), P(6));  // after the only child
+  EXPECT_EQ(Items(a), (std::vector<zcNode*>{P(4), P(6)}));
+}
+
 TEST(ChildArray, NodeTreeEditsKeepOrderAndParents) {
   // The node API over the list: ordered inserts, moves, swaps and removal by index.
   zcElementNode parent;

@@ -27,10 +27,10 @@ TEST(ModelListValues, ReadingAnUnsetListChangesNeitherTheNodeNorItsXML) {
   zsLists l;
   const zcNode* reader = l.sense;
   const int index = l.usage->GetAttributeIndex();
-  ASSERT_EQ(reader->GetValueSlot((unsigned)index)->eKind, zcAttrValue::EMPTY);
+  ASSERT_EQ(reader->GetValueSlot((unsigned)index)->Kind(), zcAttrValue::EMPTY);
   const std::wstring before = l.sense->GenerateXML();
   EXPECT_TRUE(reader->GetAttributeListN(l.usage).empty());
-  EXPECT_EQ(reader->GetValueSlot((unsigned)index)->eKind, zcAttrValue::EMPTY);
+  EXPECT_EQ(reader->GetValueSlot((unsigned)index)->Kind(), zcAttrValue::EMPTY);
   EXPECT_EQ(l.sense->GenerateXML(), before);
   // An attribute of another element or none reads as an empty list too.
   zcAttribute* lemma = l.doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
@@ -44,7 +44,7 @@ TEST(ModelListValues, SingleValuesReadAsOneItemWithoutBeingConverted) {
   l.sense->SetAttributeListID(l.pos, (unsigned)noun);
   const zcNode* reader = l.sense;
   EXPECT_EQ(reader->GetAttributeListN(l.pos), std::vector<int>{noun});
-  EXPECT_EQ(reader->GetValueSlot((unsigned)l.pos->GetAttributeIndex())->eKind, zcAttrValue::ITEM);
+  EXPECT_EQ(reader->GetValueSlot((unsigned)l.pos->GetAttributeIndex())->Kind(), zcAttrValue::ITEM);
   EXPECT_EQ(reader->GetAttributeListID(l.pos), (unsigned)noun);
   // Several results alive at once stay distinct.
   zcNode* other = l.doc->AllocateElement(l.pos->GetOwnerElement(), true, false);

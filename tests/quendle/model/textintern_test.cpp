@@ -93,24 +93,24 @@ TEST(TextIntern, AttributeValuesShareShortTextsAndStayValidWhenOthersChange) {
   zcAttrValue a, b, c;
   a.SetText(L"From Latin", 10);
   b.SetText(L"From Latin", 10);
-  EXPECT_EQ(a.pText, b.pText);
+  EXPECT_EQ(a.WideText(), b.WideText());
   c.CopyFrom(a);
-  EXPECT_EQ(c.pText, a.pText);
-  const wchar_t* kept = b.pText;
+  EXPECT_EQ(c.WideText(), a.WideText());
+  const wchar_t* kept = b.WideText();
   a.SetText(L"From Greek", 10);
   c.Clear();
   EXPECT_EQ(std::wstring(kept), L"From Latin");
   std::u16string units = u"From Latin";
   zcAttrValue d;
   d.SetTextUTF16(units);
-  EXPECT_EQ(d.pText, kept);
-  // A long text gets a buffer of its own.
+  EXPECT_EQ(d.WideText(), kept);
+  // A long text is held by each value on its own.
   std::wstring sentence = L"A sentence much longer than any label or source name would be.";
   zcAttrValue e, f;
   e.SetText(sentence.c_str(), sentence.size());
   f.SetText(sentence.c_str(), sentence.size());
-  EXPECT_NE(e.pText, f.pText);
-  EXPECT_EQ(std::wstring(e.pText), sentence);
+  EXPECT_NE(e.WideText(), f.WideText());
+  EXPECT_EQ(std::wstring(e.WideText()), sentence);
 }
 
 TEST(TextIntern, LemmaSignsKeepTheirOwnCopiesOtherShortTextsAreShared) {

@@ -6,7 +6,6 @@
 #include "quendle/model/checkout.h"
 #include "quendle/model/clone.h"
 #include "quendle/model/filter.h"
-#include "quendle/model/match.h"
 #include "quendle/runtime/coreevents.h"
 
 namespace {
@@ -396,7 +395,7 @@ TEST(ModelDocument, SectionFiltersAreKeptPerSectionAndNotOwned) {
 }  // namespace
 
 namespace {
-TEST(ModelRows, SortedEntryValueAndMatches) {
+TEST(ModelRows, SortedEntryValue) {
   zsBilingual b;
   zcEntry* e = b.Add(b.en, L"row", L"ry");
   zcSortedEntry plain(e), withValue(e, L"-"), none;
@@ -410,17 +409,6 @@ TEST(ModelRows, SortedEntryValueAndMatches) {
   plain.SetValAttr(e, lemma);
   EXPECT_EQ(plain.idValNode, e->GetID());
   EXPECT_EQ(plain.GetValAttr(), lemma);
-
-  zcMatch m;
-  EXPECT_FALSE(m.Matched());
-  m.Init(0, 3, L"abc");
-  m.AddSubmatch(1, 1, L"b");
-  EXPECT_TRUE(m.Matched());
-  EXPECT_EQ(m.GetNumSubmatches(), 1u);
-  EXPECT_EQ(m.GetSubmatch(0).GetStr(), L"b");
-  EXPECT_FALSE(m.GetSubmatch(5).Matched());
-  zcMatch copy = m;
-  EXPECT_EQ(copy.GetSubmatch(0).GetPos(), 1);
 }
 }  // namespace
 

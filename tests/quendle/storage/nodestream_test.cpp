@@ -35,7 +35,7 @@ struct StreamDoc : zsXMLDoc {
                           (unsigned)note->FindAttributeByName(L"Kind")->GetList()->GetItemID(1));
     n->AddAttributeListID(note->FindAttributeByName(L"Labels"), (unsigned)usage->GetItemID(2));
     n->AddAttributeListID(note->FindAttributeByName(L"Labels"), (unsigned)usage->GetItemID(0));
-    n->SetAttributeS(note->FindAttributeByName(L"Script"), L"return 1");
+    n->SetAttributeS(note->FindAttributeByName(L"Script"), L"return 1 -- long enough to be held as UTF-8: \u00E9t\u00E9 \U0001F600");
     n->AddChildLast(doc->AllocateTextNodeWithValue(L"plain "));
     zcCDATA* c = doc->AllocateCDataNode();
     c->SetText(std::wstring(L"<raw> & ]]>"));

@@ -20,6 +20,24 @@ TEST(Regex, SearchReturnsEveryMatchWithGroupsInCharacterIndexes) {
   EXPECT_FALSE(zRegSearch(L"none", L"\\d", m));
 }
 
+TEST(Regex, GroupsReadAsSubmatchesFromIndexOne) {
+  zcMatch none;
+  EXPECT_FALSE(none.Matched());
+  EXPECT_EQ(none.GetNumSubmatches(), 0u);
+  zcMatch m;
+  ASSERT_TRUE(zRegSearch(L"see: abc", L"a(b)(x)?c", m));
+  EXPECT_TRUE(m.Matched());
+  EXPECT_EQ(m.GetLen(), 3);
+  EXPECT_EQ(m.GetStr(), L"abc");
+  EXPECT_EQ(m.GetNumSubmatches(), 3u);  // the whole match and both groups
+  const zcMatch first = m.GetSubmatch(1);
+  EXPECT_TRUE(first.Matched());
+  EXPECT_EQ(first.GetPos(), 6u);
+  EXPECT_EQ(first.GetStrW(), L"b");
+  EXPECT_FALSE(m.GetSubmatch(2).Matched()) << "an optional group that took no part";
+  EXPECT_FALSE(m.GetSubmatch(7).Matched());
+}
+
 TEST(Regex, SyntaxFeatures) {
   struct Case {
     const wchar_t *text, *pattern;

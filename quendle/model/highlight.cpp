@@ -1,0 +1,21 @@
+#include "quendle/model/highlight.h"
+
+#include "quendle/model/dtd.h"
+
+bool zsHighlight::HasStyle() const
+{
+    auto side = [](const zcBorder& b) { return b.width > 0 && b.style > BORDER_HIDDEN; };
+    return !style.sColourF.empty() || !style.sColourB.empty() || !style.sBeforeI.empty() ||
+           !style.sAfterI.empty() || side(style.BorderT) || side(style.BorderB) || side(style.BorderL) ||
+           side(style.BorderR);
+}
+
+bool zsHighlight::IsOn(const zcNode* n, const zcAttribute* a) const
+{
+    if (!n || node != n)
+        return false;
+    if (!attr || !a)
+        return !attr && !a;
+    // Within one element an attribute is known by its ID, whichever descriptor object names it.
+    return attr == a || attr->GetID() == a->GetID();
+}

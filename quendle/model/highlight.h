@@ -1,0 +1,41 @@
+#pragma once
+// zsHighlight: a marked part of one entry. Filters and searches append them in `Pass`; the
+// formatted walk (preview, exporter, spell checker, search results, error report) draws them.
+
+#include <string>
+
+#include "quendle/model/style.h"
+
+class zcNode;
+class zcAttribute;
+
+struct zsHighlight {
+  zsHighlight() { style.fIndent = style.fIndentL = style.fIndentR = style.fIndentNested = -1.0f; }
+  zsHighlight(zcNode* n, zcAttribute* a, int s = -1, int l = -1) : zsHighlight() {
+    node = n;
+    attr = a;
+    start = s;
+    len = l;
+  }
+
+  // The node whose text or attribute value holds the range, matched by pointer (so a text node
+  // and a CDATA node of one element are told apart). Valid while the tree is unchanged.
+  zcNode* node = nullptr;
+  zcAttribute* attr = nullptr;  // null: the node's own text
+  zcNode* otherNode = nullptr;  // a second place tied to this one (a reference's target)
+  zcAttribute* otherAttr = nullptr;
+  // Range in wide characters of the text as stored (inline markup included); a start of -1
+  // counts as 0 and a length of -1 (or any negative) runs to the end of the text.
+  int start = -1;
+  int len = -1;
+  // What the walk draws: text and background colours (and their switch), the texts written just
+  // inside the range (sBeforeI, sAfterI) and the four borders; indents of -1.0 are unset.
+  zcStyleElement style;
+  int kind = 0;
+  std::wstring sMarkerColour;  // "RRGGBB" or empty
+
+  // True when the style carries something to draw (a colour, an inside text or a visible border).
+  bool HasStyle() const;
+  // True when the highlight lies on this node's text (attribute null) or on this attribute.
+  bool IsOn(const zcNode* n, const zcAttribute* a) const;
+};

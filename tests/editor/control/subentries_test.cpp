@@ -1,0 +1,474 @@
+// Promote, demote and paste as sub-entries on a small dictionary, with the questions answered by
+// a recording message box and, for the multi-user cases, a check-out controller of the core
+// whose storage driver refuses entries or deletes an entry while a check-out is asked.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
+#include "editor/control/doccontroller.h"
+#include "editor/control/subentries.h"
+#include "interfaces_fixture.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/references.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/user.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+// Records every question and answers from a script (Yes once the script runs out).
+struct SBox : zcMessageBoxPresenter
+{
+    std::vector<std::wstring> asked;
+    std::vector<int> answers;
+    std::function<void()> whileAsking;  // runs once while the next question is up
+    const zcDocument* doc = nullptr;
+    bool askedUnderLock = false;  // a question came while the document's write lock was held
+    int Show(const wxString& m, const wxString&, long, wxWindow*) override
+    {
+        asked.push_back(m.ToStdWstring());
+        askedUnderLock = askedUnderLock || (doc && doc->LockedForWriting());
+        if (whileAsking) {
+            auto run = whileAsking;
+            whileAsking = nullptr;
+            run();
+        }
+        if (answers.empty())
+            return wxYES;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    bool PostToGUIThread(std::function<void()>) override { return false; }
+};
+
+// A storage driver of a multi-user document: refuses the entries in `refused`, and while the
+// check-out of `trigger` is asked, runs `during` (another user deleting an entry).
+struct SSharedDriver : zcIO
+{
+    std::set<zcNode*> refused;
+    zcNode* trigger = nullptr;
+    std::function<void()> during;
+    std::vector<zcNode*> asked;
+    bool loadAllResult = true;
+    bool checkedOutUnderLock = false;
+    bool RequestCheckout(zcNode* node, zcCheckout*, zeChangedStatus* status) override
+    {
+        asked.push_back(node);
+        checkedOutUnderLock = checkedOutUnderLock || (GetDoc() && GetDoc()->LockedForWriting());
+        if (node == trigger && during) {
+            auto run = during;
+            during = nullptr;
+            run();
+        }
+        if (status)
+            *status = refused.count(node) ? CHANGEDSTATUS_CHANGEDELSEWHERE : CHANGEDSTATUS_NONE;
+        return !refused.count(node);
+    }
+    bool LoadAll(zcLanguage*, bool, zcNode*, bool& cancelled, bool& invalidated) override
+    {
+        cancelled = invalidated = false;
+        return loadAllResult;
+    }
+};
+
+class Subentries : public ::testing::Test
+{
+protected:
+    SInterfaces env;  // controller, frame and a dictionary with "apple" (one sense)
+    CDocController dc;
+    SBox box;
+    std::vector<std::wstring> warnings;
+    zcLanguage* en = nullptr;
+
+    void SetUp() override
+    {
+        dc.Init(&env.frame, &env.doc);
+        box.doc = &env.doc;
+        zSetMessageBoxPresenter(&box);
+        zSetVisibleWarningHandler([this](const std::wstring& w) { warnings.push_back(w); });
+        en = env.doc.GetDictionary()->GetLanguage(0);
+        env.entry->SetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION, L"ap");
+    }
+    void TearDown() override
+    {
+        zApp()->AppSetIO(nullptr);
+        zApp()->SetNoUserInteraction(false);
+        zSetEditGateClosed(false);
+        zSetVisibleWarningHandler({});
+        zSetMessageBoxPresenter(nullptr);
+        dc.Cleanup();
+    }
+
+    zcEntry* Add(const wchar_t* lemma, int senses = 1)
+    {
+        auto* e = static_cast<zcEntry*>(env.doc.AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(lemma);
+        for (int i = 0; i < senses; ++i)
+            e->AddChildLast(env.doc.AllocateElementByID(ELEMID_SENSE));
+        en->InsertEntry(e);
+        return e;
+    }
+    // Gives `from` a cross-reference to `to`.
+    zcReferences* Refer(zcEntry* from, zcEntry* to)
+    {
+        auto* refs = static_cast<zcReferences*>(env.doc.AllocateElementByID(ELEMID_REFERENCES));
+        refs->AddRefEntry(to->GetID(), 1);
+        from->AddChildOrdered(refs);
+        en->m_bRebuildRefCache = true;
+        env.doc.MarkReferencesStale();
+        return refs;
+    }
+    // The driver becomes the document's storage driver, reached through the core's check-out
+    // controller for drivers.
+    void Share(SSharedDriver& driver, zcCheckoutControllerIO& gate)
+    {
+        driver.AttachDoc(&env.doc);
+        zApp()->AppSetIO(&driver);
+        g_CheckoutControllers.Set(&env.doc, &gate);
+    }
+    void Unshare()
+    {
+        zApp()->AppSetIO(nullptr);
+        g_CheckoutControllers.Remove(&env.doc);
+    }
+    bool Warned(const std::wstring& part) const
+    {
+        for (const std::wstring& w : warnings)
+            if (w.find(part) != std::wstring::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::wstring> Lemmas() const
+    {
+        std::vector<std::wstring> out;
+        for (int i = 0; i < en->GetNumEntries(); ++i)
+            out.push_back(en->GetEntry(i)->GetLemmaSignL());
+        return out;
+    }
+};
+
+TEST_F(Subentries, DemoteInPlaceThenPromoteBackKeepsEveryNodeAndValue)
+{
+    zcEntry* apple = env.entry;
+    zcNode* sense = env.sense;
+    apple->AddChildLast(env.doc.AllocateElementByID(ELEMID_SENSE));
+    zcEntry* pear = Add(L"pear");
+    Refer(pear, apple);
+    const std::wstring contentBefore = apple->GenerateXMLChildren(false, true);
+
+    // Demote through the command of the node menu, on a node inside the entry.
+    ASSERT_TRUE(dc.DoSubentryCommand(SUBENTRYCMD_DEMOTE, sense));
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0], L"Are you sure you want to demote this entry to a subentry?");
+    ASSERT_EQ(apple->GetNumChildren(), 1);
+    zcNode* sub = apple->GetChild(0);
+    EXPECT_TRUE(sub->IsKindOfClass(NODE_SUBENTRY));
+    EXPECT_EQ(std::wstring(sub->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN)), L"apple");
+    EXPECT_EQ(sub->GetChild(0), sense) << "the content moves, it is not copied";
+    EXPECT_EQ(sub->GenerateXMLChildren(false, true), contentBefore);
+    EXPECT_EQ(std::wstring(apple->GetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION)), L"ap");
+    EXPECT_EQ(static_cast<zcReferences*>(pear->GetNthChildOfClassType(NODE_REFERENCES, 0))->GetRefEntryID(0),
+              apple->GetID())
+        << "references to an entry demoted in place stay";
+    EXPECT_TRUE(apple->HasChanged());
+    EXPECT_TRUE(env.doc.IsDirty());
+
+    // Promote the sub-entry back, by move.
+    env.doc.ClearDirty();
+    zcEntry* fresh = dc.DoSubentryCommand(SUBENTRYCMD_PROMOTE_MOVE, sub) ? en->GetEntry(1) : nullptr;
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(box.asked.size(), 2u);
+    EXPECT_NE(box.asked[1].find(L"Are you sure you want to promote this node to a main entry?"), std::wstring::npos);
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"apple", L"pear"}));
+    fresh = en->GetEntry(0) == apple ? en->GetEntry(1) : en->GetEntry(0);
+    EXPECT_EQ(fresh->GenerateXMLChildren(false, true), contentBefore);
+    EXPECT_EQ(apple->GetNumChildren(), 0) << "the promoted sub-entry left its entry";
+    EXPECT_TRUE(fresh->HasChanged() && fresh->IsNew() && apple->HasChanged() && env.doc.IsDirty());
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_FALSE(box.askedUnderLock) << "no question is asked while the document is locked";
+}
+
+TEST_F(Subentries, PasteByMoveRedirectsReferencesAndDeletesTheSourceByCopyLeavesBoth)
+{
+    zcEntry* pear = Add(L"pear", 2);
+    zcEntry* plum = Add(L"plum");
+    zcReferences* refs = Refer(plum, pear);
+    const std::wstring pearContent = pear->GenerateXMLChildren(false, true);
+
+    ASSERT_TRUE(dc.PasteEntriesAsSubentries(env.entry, {pear}, true));
+    EXPECT_NE(box.asked[0].find(L"convert the following entries to subentries?\r\n\r\npear\r\n\r\nTarget: apple"),
+              std::wstring::npos);
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear", L"plum"}));
+    EXPECT_EQ(refs->GetRefEntryID(0), pear->GetID());
+
+    ASSERT_TRUE(dc.PasteEntriesAsSubentries(env.entry, {pear}, false));
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"plum"}));
+    EXPECT_EQ(refs->GetRefEntryID(0), env.entry->GetID()) << "the reference follows the content";
+    EXPECT_TRUE(plum->HasChanged()) << "the referring entry is saved too";
+    const zcNode* moved = env.entry->GetNthChildOfClassType(NODE_SUBENTRY, 1);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(const_cast<zcNode*>(moved)->GenerateXMLChildren(false, true), pearContent);
+    EXPECT_EQ(env.doc.GetNumDeleted(), 1u) << "the source waits for the save as a deleted entry";
+}
+
+TEST_F(Subentries, ValuesAMoveWouldLoseAreListedFirstAndNoKeepsEverything)
+{
+    zcEntry* pear = Add(L"pear");
+    pear->SetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION, L"pɛə");
+    box.answers = {wxYES, wxNO};
+    EXPECT_FALSE(dc.PasteEntriesAsSubentries(env.entry, {pear}, false));
+    ASSERT_EQ(box.asked.size(), 2u);
+    EXPECT_NE(box.asked[1].find(L"pear: Pronunciation = pɛə"), std::wstring::npos) << box.asked[1];
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"}));
+    EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), 0);
+    EXPECT_FALSE(env.doc.IsDirty());
+
+    // Unattended nobody can agree to the loss: the source is copied and that is reported.
+    zApp()->SetNoUserInteraction(true);
+    box.asked.clear();
+    EXPECT_TRUE(dc.PasteEntriesAsSubentries(env.entry, {pear}, false));
+    EXPECT_TRUE(box.asked.empty());
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"}));
+    EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), 1);
+    // Unattended the report goes to the log.
+    const std::string log = zcLog::GetRecentLines(20);
+    EXPECT_NE(log.find("1 of the entries were copied instead of moved"), std::string::npos) << log;
+    EXPECT_NE(log.find("pear (values would have been lost)"), std::string::npos) << log;
+}
+
+TEST_F(Subentries, AnEntryDeletedByAnotherUserDuringACheckOutIsSkippedAndNothingElseIsLost)
+{
+    zcEntry* pear = Add(L"pear");
+    zcEntry* plum = Add(L"plum");
+    zcNode* plumSense = plum->GetChild(0);
+    SSharedDriver driver;
+    zcCheckoutControllerIO gate(&env.doc, &driver);
+    Share(driver, gate);
+    // Checking "pear" out lets another user's deletion of "plum" in.
+    driver.trigger = pear;
+    driver.during = [&] {
+        zcDocumentWriteLock lock(&env.doc);
+        env.doc.DeleteTreeFromDoc(plum);
+    };
+    EXPECT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {pear, plum}, false), 1);
+    Unshare();
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple"}));
+    EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), 1);
+    EXPECT_TRUE(Warned(L"Tagged entry skipped as it seems to have been remotely deleted")) << warnings.size();
+    EXPECT_FALSE(env.entry->FindDescendant(plumSense));
+    EXPECT_TRUE(env.entry->HasChanged() && env.doc.IsDirty());
+    EXPECT_EQ(driver.asked.front(), static_cast<zcNode*>(env.entry)) << "the destination is checked out first";
+    EXPECT_FALSE(driver.checkedOutUnderLock) << "no check-out waits while the document is locked";
+}
+
+TEST_F(Subentries, ASourceThatCannotBeCheckedOutIsCopiedAndTheFallbackIsReportedAtTheEnd)
+{
+    zcEntry* pear = Add(L"pear");
+    zcEntry* plum = Add(L"plum");
+    SSharedDriver driver;
+    driver.refused = {pear};
+    zcCheckoutControllerIO gate(&env.doc, &driver);
+    Share(driver, gate);
+    EXPECT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {pear, plum}, false), 2);
+    Unshare();
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"})) << "pear stays, plum moved";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(L"1 of the entries were copied instead of moved"), std::wstring::npos);
+    EXPECT_NE(warnings[0].find(L"pear (it could not be checked out)"), std::wstring::npos);
+
+    // A refused destination stops everything before any change.
+    driver.refused = {env.entry};
+    Share(driver, gate);
+    zcEntry* quince = Add(L"quince");
+    warnings.clear();
+    EXPECT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {quince}, false), 0);
+    Unshare();
+    EXPECT_TRUE(Warned(L"Can't modify entry."));
+    EXPECT_TRUE(en->FindEntryByID(quince->GetID()));
+}
+
+TEST_F(Subentries, AFailedLoadOfTheSectionConvertsNothing)
+{
+    zcEntry* pear = Add(L"pear");
+    SSharedDriver driver;
+    driver.loadAllResult = false;
+    zcCheckoutControllerIO gate(&env.doc, &driver);
+    Share(driver, gate);
+    EXPECT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {pear}, false), 0);
+    Unshare();
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"}));
+    EXPECT_TRUE(Warned(L"could not be loaded"));
+    EXPECT_FALSE(env.doc.IsDirty());
+}
+
+TEST_F(Subentries, TheClosedEditGateRefusesEveryOperation)
+{
+    zcEntry* pear = Add(L"pear");
+    dc.PasteEntriesAsSubentries(env.entry, {pear}, true);
+    zcNode* sub = env.entry->GetNthChildOfClassType(NODE_SUBENTRY, 0);
+    ASSERT_TRUE(sub);
+    const std::wstring before = env.entry->GenerateXML();
+    env.doc.ClearDirty();
+    zSetEditGateClosed(true);
+    box.asked.clear();
+    EXPECT_FALSE(dc.DoSubentryCommand(SUBENTRYCMD_PROMOTE_COPY, sub));
+    EXPECT_FALSE(dc.DoSubentryCommand(SUBENTRYCMD_PROMOTE_MOVE, sub));
+    EXPECT_FALSE(dc.DoSubentryCommand(SUBENTRYCMD_DEMOTE, pear));
+    EXPECT_FALSE(dc.PasteEntriesAsSubentries(env.entry, {pear}, true));
+    EXPECT_EQ(env.entry->GenerateXML(), before);
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"}));
+    EXPECT_FALSE(env.doc.IsDirty());
+}
+
+TEST_F(Subentries, PromotedSubentriesExpandTheTildeOfTheirLemmaSign)
+{
+    zApp()->SetNoUserInteraction(true);
+    zcNode* sub = env.doc.AllocateElementByID(ELEMID_SUBENTRY);
+    sub->SetAttributeSByID(ATTRID_ENTRY_LEMMASIGN, L"~ pie");
+    sub->AddChildLast(env.doc.AllocateElementByID(ELEMID_SENSE));
+    env.entry->AddChildOrdered(sub);
+    zcEntry* fresh = dc.PromoteToEntry(sub, true);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->GetLemmaSignL(), L"apple pie");
+    EXPECT_EQ(fresh->GetNumChildren(), 1);
+    EXPECT_TRUE(env.entry->FindDescendant(sub)) << "a copy leaves the sub-entry";
+    EXPECT_FALSE(dc.PromoteToEntry(env.sense, true)) << "only sub-entry-like nodes are promoted";
+}
+
+TEST_F(Subentries, WithoutASubentryElementNothingIsCheckedOut)
+{
+    env.doc.GetDTD()->GetElementByID(ELEMID_SUBENTRY)->SetName(L"Phrase");
+    env.doc.GetDTD()->GetElementByID(ELEMID_SUBENTRY)->SetID(77);
+    SSharedDriver driver;
+    zcCheckoutControllerIO gate(&env.doc, &driver);
+    Share(driver, gate);
+    zcEntry* pear = Add(L"pear");
+    EXPECT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {pear}, false), 0);
+    Unshare();
+    EXPECT_TRUE(Warned(L"Subentry element not found."));
+    EXPECT_TRUE(driver.asked.empty());
+}
+
+TEST_F(Subentries, WithoutTheDeleteRightAMoveCopiesAndWithoutTheEditRightPromoteCopies)
+{
+    zcEntry* pear = Add(L"pear");
+    zcUserManager* users = env.doc.GetUserManager();
+    users->SetHashIterations(1);
+    zcUser* editor = users->AddUser(L"editor", L"pw", L"", L"");
+    editor->RemovePrivilege(PRIVILEGE_DELETEENTRIES);
+    users->SetEnabled(true);
+    users->ForceLogon(editor);
+
+    EXPECT_TRUE(dc.PasteEntriesAsSubentries(env.entry, {pear}, false));
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"})) << "the source stays";
+    EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), 1);
+    EXPECT_TRUE(Warned(L"pear (you may not delete entries)"));
+
+    // Without the right to edit entries a promote by move becomes a copy.
+    editor->RemovePrivilege(PRIVILEGE_EDITENTRIES);
+    zcNode* sub = env.entry->GetNthChildOfClassType(NODE_SUBENTRY, 0);
+    zcEntry* fresh = dc.PromoteToEntry(sub, false);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(env.entry->FindDescendant(sub)) << "the sub-entry stays where it was";
+    // Without the right to add entries promote does nothing at all.
+    editor->RemovePrivilege(PRIVILEGE_ADDENTRIES);
+    box.asked.clear();
+    EXPECT_FALSE(dc.PromoteToEntry(sub, true));
+    EXPECT_TRUE(box.asked.empty());
+    users->Logoff(false);
+    users->SetEnabled(false);
+}
+
+TEST_F(Subentries, EntriesDeletedWhileAQuestionIsUpEndTheOperationWithAWarning)
+{
+    zcEntry* pear = Add(L"pear");
+    const auto deleteEntry = [this](zcEntry* e) {
+        return [this, e] {
+            zcDocumentWriteLock lock(&env.doc);
+            env.doc.DeleteTreeFromDoc(e);
+        };
+    };
+    box.whileAsking = deleteEntry(pear);
+    EXPECT_FALSE(dc.PasteEntriesAsSubentries(env.entry, {pear}, false));
+    EXPECT_TRUE(Warned(L"have been remotely deleted - nothing left to do."));
+    EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), 0);
+
+    zcEntry* plum = Add(L"plum");
+    box.whileAsking = deleteEntry(env.entry);
+    EXPECT_FALSE(dc.PasteEntriesAsSubentries(env.entry, {plum}, false));
+    EXPECT_TRUE(Warned(L"the selected destination entry for the subentry demote has been remotely deleted"));
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"plum"}));
+
+    // Promote: the entry that holds the sub-entry goes while the user reads the question.
+    dc.DemoteToSubentry(plum);
+    zcNode* sub = plum->GetNthChildOfClassType(NODE_SUBENTRY, 0);
+    ASSERT_TRUE(sub);
+    box.whileAsking = deleteEntry(plum);
+    EXPECT_FALSE(dc.PromoteToEntry(sub, false));
+    EXPECT_TRUE(Warned(L"Sorry, cannot continue as the source entry is no longer present."));
+    EXPECT_EQ(en->GetNumEntries(), 0);
+}
+
+TEST(SubentryPieces, SubentryTypesAndSubentryLikeNodesFollowTheirNameLists)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        bool type;  // chosen as the sub-entry type when the built-in one is missing
+        bool like;  // promotable
+    };
+    const Case cases[] = {{L"Combination", true, true}, {L"Subentry", true, true}, {L"SubEntry", true, false},
+                          {L"subEntry", true, true},    {L"subentry", false, true}, {L"Phrase", false, false}};
+    for (const Case& c : cases) {
+        zcDocument doc;
+        doc.CreateDoc(L"Zedra");
+        doc.CreateDefaultZedraDTD();
+        zcElement* builtIn = doc.GetDTD()->GetElementByID(ELEMID_SUBENTRY);
+        builtIn->SetName(L"Builtin");
+        builtIn->SetID(70);
+        builtIn->SetClass(NODE_NODE);
+        zcElement* named = doc.GetDTD()->GetElementByID(ELEMID_SENSE);
+        named->SetName(c.name);
+        named->SetClass(NODE_NODE);
+        EXPECT_EQ(zFindSubentryElement(doc.GetDTD()) == named, c.type) << zToUTF8(c.name);
+        zcNode* node = doc.AllocateElement(named);
+        EXPECT_EQ(zIsSubentryLikeNode(node), c.like) << zToUTF8(c.name);
+        doc.DeleteTreeFromMem(node);
+    }
+}
+
+TEST(SubentryPieces, QuestionsListFiftyLemmasAndCautionAboveTwenty)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    std::vector<zcEntry*> sources;
+    for (int i = 0; i < 51; ++i) {
+        auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(std::to_wstring(i).c_str());
+        sources.push_back(e);
+    }
+    auto* dest = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    dest->SetLemmaSign(L"dest");
+    for (size_t n : {50u, 51u}) {
+        const std::wstring q =
+            zBuildPasteAsSubentriesQuestion(dest, std::vector<zcEntry*>(sources.begin(), sources.begin() + n));
+        EXPECT_NE(q.find(L"\r\n49\r\nMORE NOT SHOWN ...\r\nTarget: dest"), std::wstring::npos) << n;
+        EXPECT_EQ(q.find(L"\r\n50\r\n"), std::wstring::npos) << n;
+    }
+    EXPECT_EQ(zBuildDemoteTaggedQuestion(20).find(L"CAUTION"), std::wstring::npos);
+    EXPECT_NE(zBuildDemoteTaggedQuestion(21).find(L"CAUTION"), std::wstring::npos);
+    for (zcEntry* e : sources)
+        doc.DeleteTreeFromMem(e);
+    doc.DeleteTreeFromMem(dest);
+}
+
+}  // namespace

@@ -1,0 +1,528 @@
+// The editor started for real (attended) with a sub-entry scenario after its start-up, chosen by
+// ZD_SUBENTRY_SCENARIO (the document comes from the command line):
+// - "demote": clicks the entry "bread" in the entry tree of the first section window, runs the
+//   frame's demote command and answers its question with a click on Yes; clicks the new
+//   sub-entry in the tree, runs the frame's promote (move) command and answers its question;
+//   File > Save after each of the two (the first saved file is copied to ZD_SUBENTRY_DEMOTED;
+//   ZD_SUBENTRY_WORK names the document). Writes the content of "bread" before the change to ZD_SUBENTRY_EXPECTED.
+// - "checkout": installs a storage source on the document's check-out controller for drivers
+//   that, while the check-out of an armed entry is asked, deletes that entry (another user) and
+//   answers that it is gone. Demotes "cloud" while "cloud" is armed; demotes "fire", then
+//   promotes its sub-entry while "fire" is armed; File > Save.
+// - "dupfinder": writes a small termbase, opens it, opens the duplicate finder through the first
+//   section window's preview command, checks its list and the filtered entry lists, clicks a
+//   row (the entry is selected), switches an option off, clicks "Re-apply" and closes the window.
+// - "verify-demote", "verify-checkout" (unattended): the reopened document against the original
+//   file named by ZD_SUBENTRY_ORIGINAL, read fresh.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/treectrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../messages/dialogdriver.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
+#include "editor/control/dupfinder_ui.h"
+#include "Shared/options/options.h"
+#include "quendle/model/dtd.h"
+#include "editor/control/subentries.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/scriptbindinghook.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "editor/shell/zedraapp_ui.h"
+#include "quendle/base/log.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "scripting/app/zedrapackage_ui.h"
+
+namespace
+{
+int g_nFailures = 0;
+
+bool Check(bool ok, const std::string& step)
+{
+    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
+    if (!ok)
+        ++g_nFailures;
+    return ok;
+}
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+void Settle(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+CSection* Section0()
+{
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (auto* s = dynamic_cast<CSection*>(zGetWindow(i)))
+            return s;
+    return nullptr;
+}
+
+zcEntry* Lemma(zcLanguage* section, const wchar_t* lemma, int nth = 0)
+{
+    for (int i = 0; section && i < section->GetNumEntries(); ++i)
+        if (std::wstring(section->GetEntry(i)->GetLemmaSign()) == lemma && nth-- == 0)
+            return section->GetEntry(i);
+    return nullptr;
+}
+
+zcLanguage* Language0()
+{
+    return g_pDoc ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
+}
+
+/// Clicks a node's item in the section window's entry tree, as a person selects it.
+bool ClickNode(CSection* section, zcNode* node)
+{
+    CLemmaTree* tree = section->GetTree();
+    if (!tree)
+        return false;
+    tree->ThawNow();
+    Settle(3);
+    const wxTreeItemId item = tree->FindItemForNode(node);
+    if (!item.IsOk()) {
+        std::fprintf(stderr, "NOTE: no tree item for node %u\n", static_cast<unsigned>(node->GetID()));
+        return false;
+    }
+    tree->EnsureVisible(item);
+    Settle(3);
+    wxRect r;
+    if (!tree->GetBoundingRect(item, r, true))
+        return false;
+    const wxPoint p = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 30), r.y + r.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(p);
+    Settle(3);
+    sim.MouseClick();
+    for (int i = 0; i < 100 && section->GetSelectedNode() != node; ++i)
+        Settle(1);
+    if (section->GetSelectedNode() != node)
+        std::fprintf(stderr, "NOTE: the click selected node %u, not %u\n",
+                     section->GetSelectedNode() ? static_cast<unsigned>(section->GetSelectedNode()->GetID()) : 0u,
+                     static_cast<unsigned>(node->GetID()));
+    return section->GetSelectedNode() == node;
+}
+
+/// Selects the entry in the list and clicks its root item in the tree.
+bool SelectEntry(CSection* section, zcEntry* entry)
+{
+    section->SetSelectedEntry(entry, true);
+    Settle();
+    return ClickNode(section, entry);
+}
+
+/// Runs a frame menu command and answers each question it asks with a click on Yes (notices
+/// with OK); the texts of the dialogs seen.
+std::vector<wxString> RunAnswered(CFrameWindow* frame, int id)
+{
+    DialogDriver driver([](wxDialog* d) {
+        wxWindow* yes = ButtonOf(d, wxID_YES);
+        ClickWindow(yes ? yes : ButtonOf(d, wxID_OK));
+    });
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+    Settle();
+    return driver.m_aTexts;
+}
+
+bool Contains(const std::vector<wxString>& texts, const wxString& part)
+{
+    for (const wxString& t : texts)
+        if (t.Contains(part))
+            return true;
+    return false;
+}
+
+bool Logged(const std::string& part)
+{
+    return zcLog::GetRecentLines(400).find(part) != std::string::npos;
+}
+
+void Save(CFrameWindow* frame)
+{
+    wxCommandEvent event(wxEVT_MENU, ID_FILE_SAVE);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+    Settle();
+    Check(g_pDoc && !g_pDoc->IsDirty(), "File > Save leaves the document saved");
+}
+
+void Demote(CFrameWindow* frame)
+{
+    CSection* section = Section0();
+    zcLanguage* lang = Language0();
+    zcEntry* bread = Lemma(lang, L"bread");
+    if (!Check(section && bread && bread->GetNumChildren() == 2, "the sample has \"bread\" with two senses"))
+        return;
+    const int entries = lang->GetNumEntries();
+    const std::wstring content = bread->GenerateXMLChildren(false, true);
+    std::ofstream(Env("ZD_SUBENTRY_EXPECTED")) << zToUTF8(content);
+    if (!Check(SelectEntry(section, bread), "a click on the tree's root selects \"bread\""))
+        return;
+
+    const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_DEMOTE);
+    Check(asked.size() == 1 && Contains(asked, "Are you sure you want to demote this entry to a subentry?"),
+          "demote asks its question once");
+    zcNode* sub = bread->GetNumChildren() == 1 ? bread->GetChild(0) : nullptr;
+    Check(sub && sub->IsKindOfClass(NODE_SUBENTRY) && sub->GenerateXMLChildren(false, true) == content,
+          "the entry's content now sits in its one sub-entry");
+    Check(sub && std::wstring(sub->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN)) == L"bread",
+          "the sub-entry carries the lemma sign");
+    Check(bread->HasChanged() && g_pDoc->IsDirty(), "the entry is changed and the document unsaved");
+    // The demoted state is saved on its own, for the second start to read.
+    Save(frame);
+    std::error_code copied;
+    std::filesystem::copy_file(Env("ZD_SUBENTRY_WORK"), Env("ZD_SUBENTRY_DEMOTED"),
+                               std::filesystem::copy_options::overwrite_existing, copied);
+    Check(!copied, "the file with the demoted entry is kept");
+    Settle();
+    if (!Check(sub && ClickNode(section, sub), "the tree shows the sub-entry and a click selects it"))
+        return;
+
+    const std::vector<wxString> asked2 = RunAnswered(frame, SUBENTRYCMD_PROMOTE_MOVE);
+    Check(asked2.size() == 1 && Contains(asked2, "Are you sure you want to promote this node to a main entry?"),
+          "promote asks its question once");
+    zcEntry* fresh = Lemma(lang, L"bread", 1);
+    Check(lang->GetNumEntries() == entries + 1 && fresh && fresh != bread, "promote made a second entry \"bread\"");
+    Check(fresh && fresh->GenerateXMLChildren(false, true) == content, "the new entry holds the former content");
+    Check(bread->GetNumChildren() == 0, "the sub-entry left the original entry");
+    Check(section->GetNumEntries() == entries + 1, "the entry list shows the new entry");
+    Save(frame);
+}
+
+/// The storage source of a multi-user document as the check-out controller for drivers sees it:
+/// the document's own driver, except that asking for the armed entry lets another user's
+/// deletion of it in first.
+class CDeletingSource : public zcCheckoutSource
+{
+public:
+    CDeletingSource(zcDocument* doc, zcCheckoutSource* driver) : m_pDoc(doc), m_pDriver(driver) {}
+    zcNode* m_pArmed = nullptr;
+    int m_nDeleted = 0;
+    bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) override
+    {
+        if (node && node == m_pArmed) {
+            m_pArmed = nullptr;
+            // Announced as a storage back end announces an entry another user deleted.
+            Evt_EntryPreDelete.Trigger(nullptr, node);
+            {
+                zcDocumentWriteLock lock(m_pDoc);
+                m_pDoc->DeleteTreeFromDoc(node);
+            }
+            ++m_nDeleted;
+            if (status)
+                *status = CHANGEDSTATUS_DELETED;
+            return false;
+        }
+        return m_pDriver ? m_pDriver->RequestCheckout(node, checkout, status) : true;
+    }
+
+private:
+    zcDocument* m_pDoc;
+    zcCheckoutSource* m_pDriver;
+};
+
+void CheckoutDeletes(CFrameWindow* frame)
+{
+    CSection* section = Section0();
+    zcLanguage* lang = Language0();
+    auto* gate = dynamic_cast<zcCheckoutControllerIO*>(g_CheckoutControllers.Find(g_pDoc));
+    zcEntry* cloud = Lemma(lang, L"cloud");
+    zcEntry* fire = Lemma(lang, L"fire");
+    if (!Check(section && gate && cloud && fire, "the document has its check-out controller, \"cloud\" and \"fire\""))
+        return;
+    const int entries = lang->GetNumEntries();
+    CDeletingSource source(g_pDoc, gate->GetIO());
+    zcCheckoutSource* const driver = gate->GetIO();
+    gate->SetIO(&source);
+
+    // Demote "cloud" while another user deletes it.
+    if (Check(SelectEntry(section, cloud), "a click selects \"cloud\"")) {
+        source.m_pArmed = cloud;
+        const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_DEMOTE);
+        Check(asked.size() == 1, "demote asked its question");
+        Check(source.m_nDeleted == 1 && !Lemma(lang, L"cloud"), "the other user's deletion of \"cloud\" happened");
+        Check(Logged("Destination entry appears to have been remotely deleted by another user. Unable to continue."),
+              "the demote reports that its entry was deleted elsewhere");
+        Check(lang->GetNumEntries() == entries - 1 && section->GetNumEntries() == entries - 1,
+              "only that entry is gone, from the section and its list");
+    }
+    // Demote "fire", then promote its sub-entry while another user deletes "fire".
+    if (Check(SelectEntry(section, fire), "a click selects \"fire\"")) {
+        RunAnswered(frame, SUBENTRYCMD_DEMOTE);
+        zcNode* sub = fire->GetNumChildren() == 1 ? fire->GetChild(0) : nullptr;
+        if (Check(sub && sub->IsKindOfClass(NODE_SUBENTRY) && ClickNode(section, sub),
+                  "\"fire\" was demoted and its sub-entry selected")) {
+            source.m_pArmed = fire;
+            const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_PROMOTE_MOVE);
+            Check(asked.size() == 1, "promote asked its question");
+            Check(source.m_nDeleted == 2 && !Lemma(lang, L"fire"), "the other user's deletion of \"fire\" happened");
+            Check(Logged("Sorry, cannot continue as the source entry is no longer present."),
+                  "the promote reports that its entry was deleted elsewhere");
+            Check(lang->GetNumEntries() == entries - 2, "no entry was made and nothing else went");
+        }
+    }
+    gate->SetIO(driver);
+    Save(frame);
+}
+
+/// Writes a termbase of two languages whose "Term" nodes carry the term in their attribute "Term"
+/// (the name by which opening a termbase finds its term fields): "com" and
+/// ".com" (one in each language), "word" and "word:", "alone".
+bool WriteTermbase(const std::wstring& path)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Terminology");
+    doc.CreateEmptyTermDTD();
+    doc.SetupDefaultSorting();
+    zcElement* term = doc.GetDTD()->FindElementByName(L"Term");
+    auto* text = new zcAttribute(term);
+    text->SetID(doc.GetDTD()->AssignTypeID());
+    text->SetName(L"Term");
+    text->SetType(ATTR_CDATA);
+    text->SetDefaultType(ATTRDEF_IMPLIED);
+    term->AddAttribute(text);
+    doc.FindSpecial(SPECIAL_TERM_TERM, true)->Select(text);
+    auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+    doc.SetDictionary(dict);
+    dict->Create(L"Terms", L"English", 0, L"French", 0, L"", L"");
+    const std::pair<int, const wchar_t*> terms[] = {
+        {0, L"com"}, {1, L".com"}, {0, L"word"}, {0, L"word:"}, {1, L"alone"}};
+    for (const auto& [section, value] : terms) {
+        auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(value);
+        zcNode* n = doc.AllocateElement(term);
+        n->SetAttributeS(text, value);
+        e->AddChildLast(n);
+        doc.GetSection(static_cast<unsigned>(section))->InsertEntry(e);
+    }
+    zcZedraFile io;
+    io.AttachDoc(&doc);
+    return io.SaveAs(path) >= 0;
+}
+
+CSection* SectionOf(zcNode* node)
+{
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (auto* s = dynamic_cast<CSection*>(zGetWindow(i)); s && node->IsDescendantOf(s->GetSectionNode()))
+            return s;
+    return nullptr;
+}
+
+void DupFinder(CFrameWindow* frame)
+{
+    const std::wstring path = zFromUTF8(Env("ZD_SUBENTRY_TERMBASE"));
+    if (!Check(WriteTermbase(path), "the termbase is written"))
+        return;
+    if (!Check(frame->OpenDocument(path, false, false) && zIsTermDocument(g_pDoc) && Section0(),
+               "the termbase opens in its section windows"))
+        return;
+    Settle();
+    CSection* section = Section0();
+    section->ICallMethod_Preview("ToggleDuplicateFinder", {});
+    Settle();
+    CDlgDupFinder* dialog = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<CDlgDupFinder*>(w); d && d->IsShown())
+            dialog = d;
+    if (!Check(dialog && dialog->GetTitle() == "Duplicate Finder [beta]", "the finder's window opens"))
+        return;
+    wxListCtrl* list = dialog->GetPanel()->GetDuplicateListCtrl();
+    Check(list->GetItemCount() == 4 && list->GetItemText(0, 2) == "com" && list->GetItemText(2, 2) == "word" &&
+              list->GetItemText(0, 0) == "1" && list->GetItemText(2, 0) == "2" && list->GetItemText(1, 1) == "2/2",
+          "it lists the groups \"com\" and \"word\" with two entries each");
+    Check(list->GetColumnCount() == 6 && list->GetItemText(0, 5) != "", "it has a column for the term field");
+    int shown = 0;
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (auto* s = dynamic_cast<CSection*>(zGetWindow(i)); s && s->GetEntryList())
+            shown += s->GetEntryList()->GetItemCount();
+    Check(shown == 4, "the section windows' lists show only the four duplicates (" + std::to_string(shown) + ")");
+
+    // A click on a row selects its entry in the window of its section.
+    const long row = 1;
+    const moID id = static_cast<moID>(std::stoul(list->GetItemText(row, 3).ToStdString()));
+    zcNode* entry = g_pDoc->FindNodeByID(id);
+    wxRect r;
+    list->GetItemRect(row, r);
+    const wxPoint p = list->ClientToScreen(wxPoint(r.x + 10, r.y + r.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(p);
+    Settle(3);
+    sim.MouseClick();
+    Settle();
+    CSection* owner = entry ? SectionOf(entry) : nullptr;
+    Check(owner && owner->GetSelectedEntry() == entry, "a click on a row selects its entry");
+
+    // With the leading punctuation kept, "com" and ".com" part; "Re-apply" runs again.
+    zGetOptions()->SetBool(L"/DuplicateFinder", L"IgnorePunctuationFront", false);
+    ClickWindow(dialog->GetPanel()->GetApplyButton());
+    Settle();
+    Check(list->GetItemCount() == 2 && list->GetItemText(0, 2) == "word", "\"Re-apply\" finds only \"word\" now");
+    zGetOptions()->SetBool(L"/DuplicateFinder", L"IgnorePunctuationFront", true);
+    ClickWindow(dialog->FindWindow(wxID_OK));
+    Settle();
+    bool open = false;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<CDlgDupFinder*>(w) && !wxPendingDelete.Member(w))
+            open = true;
+    Check(!open, "Close closes the finder's window");
+    CDocController* dc = zGetController()->GetDocController(g_pDoc);
+    Check(dc && dc->GetDupFinder() && !dc->GetDupFinder()->GetView(), "the finder forgot its window");
+}
+
+struct zsReadFile
+{
+    std::unique_ptr<zcDocument> doc{new zcDocument};
+    zcZedraFile io;
+    bool ok = false;
+    explicit zsReadFile(const std::wstring& path)
+    {
+        io.AttachDoc(doc.get());
+        int progress = 0;
+        std::wstring status;
+        ok = io.OpenDatasource(path) >= 0 && io.LoadDictionary(progress, status) >= 0;
+    }
+};
+
+/// Every entry of the original other than `skip` is in the reopened section, unchanged.
+void CheckOthersUnchanged(zcLanguage* original, zcLanguage* reopened, const std::vector<std::wstring>& skip)
+{
+    int differing = 0, missing = 0;
+    for (int i = 0; i < original->GetNumEntries(); ++i) {
+        zcEntry* e = original->GetEntry(i);
+        if (std::find(skip.begin(), skip.end(), e->GetLemmaSignL()) != skip.end())
+            continue;
+        zcEntry* r = reopened->FindEntryByID(e->GetID());
+        if (!r)
+            ++missing;
+        else if (r->GenerateXML(true, true, true) != e->GenerateXML(true, true, true))
+            ++differing;
+    }
+    Check(missing == 0 && differing == 0,
+          "every other entry is there unchanged (missing " + std::to_string(missing) + ", changed " +
+              std::to_string(differing) + ")");
+}
+
+void Verify(bool demote)
+{
+    zsReadFile original(zFromUTF8(Env("ZD_SUBENTRY_ORIGINAL")));
+    if (!Check(original.ok, "the original file reads"))
+        return;
+    zcLanguage* before = original.doc->GetDictionary()->GetLanguage(0);
+    zcLanguage* lang = Language0();
+    if (demote) {
+        std::ifstream in(Env("ZD_SUBENTRY_EXPECTED"));
+        std::stringstream content;
+        content << in.rdbuf();
+        zcEntry* bread = lang->FindEntryByID(Lemma(before, L"bread")->GetID());
+        zcEntry* other = bread == Lemma(lang, L"bread", 0) ? Lemma(lang, L"bread", 1) : Lemma(lang, L"bread", 0);
+        Check(bread && bread->GetNumChildren() == 0, "reopened: the original \"bread\" is empty");
+        Check(other && other != bread && zToUTF8(other->GenerateXMLChildren(false, true)) == content.str(),
+              "reopened: the promoted \"bread\" holds the former content");
+        Check(lang->GetNumEntries() == before->GetNumEntries() + 1, "reopened: one entry more");
+        zsReadFile demoted(zFromUTF8(Env("ZD_SUBENTRY_DEMOTED")));
+        zcLanguage* mid = demoted.ok ? demoted.doc->GetDictionary()->GetLanguage(0) : nullptr;
+        zcEntry* midBread = mid ? mid->FindEntryByID(Lemma(before, L"bread")->GetID()) : nullptr;
+        zcNode* midSub = midBread && midBread->GetNumChildren() == 1 ? midBread->GetChild(0) : nullptr;
+        Check(midSub && midSub->IsKindOfClass(NODE_SUBENTRY) &&
+                  zToUTF8(midSub->GenerateXMLChildren(false, true)) == content.str() &&
+                  mid->GetNumEntries() == before->GetNumEntries(),
+              "the file saved after the demote holds \"bread\" with its content in one sub-entry");
+        CheckOthersUnchanged(before, lang, {L"bread"});
+    } else {
+        Check(!Lemma(lang, L"cloud") && !Lemma(lang, L"fire"), "reopened: the entries the other user deleted are gone");
+        Check(lang->GetNumEntries() == before->GetNumEntries() - 2, "reopened: two entries fewer");
+        CheckOthersUnchanged(before, lang, {L"cloud", L"fire"});
+    }
+}
+
+class CSubentryScenarioApp : public ZedraApp
+{
+public:
+    bool OnInit() override
+    {
+        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
+        if (!ZedraApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        ZedraApp::OnRun();
+        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
+        return g_nFailures == 0 ? 0 : 1;
+    }
+
+private:
+    void Run()
+    {
+        CFrameWindow* frame = GetFrame();
+        if (!Check(frame && g_pDoc && Section0() && Language0(), "the sample is open in its section windows")) {
+            if (frame)
+                frame->Close(true);
+            return;
+        }
+        Settle();
+        const std::string scenario = Env("ZD_SUBENTRY_SCENARIO");
+        if (scenario == "demote")
+            Demote(frame);
+        else if (scenario == "checkout")
+            CheckoutDeletes(frame);
+        else if (scenario == "dupfinder")
+            DupFinder(frame);
+        else if (scenario == "verify-demote" || scenario == "verify-checkout")
+            Verify(scenario == "verify-demote");
+        else
+            Check(false, "a known scenario was named");
+        std::fprintf(stderr, "END: %s\n", scenario.c_str());
+        // A run that stopped early leaves changes behind: they are discarded, not saved.
+        DialogDriver discard([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_NO)); });
+        frame->Close(true);
+    }
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CSubentryScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+}  // namespace
+
+ZedraApp& wxGetApp()
+{
+    return *static_cast<ZedraApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN

@@ -1,0 +1,146 @@
+// Highlights drawn by the formatted walk and the HTML generator: ranges of stored values with
+// their markup, overlapping ranges, unstyled ranges, bad colours, and whole entries.
+#include "export_fixture.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/model/highlight.h"
+#include "quendle/export/htmlgenerator.h"
+#include "quendle/model/node.h"
+#include "quendle/text/stream.h"
+
+namespace {
+
+zsHighlight Underline(int start, int length)
+{
+    zsHighlight h(nullptr, nullptr, start, length);
+    h.style.BorderB.width = 2;
+    h.style.BorderB.style = BORDER_DOTTED;
+    h.style.BorderB.colour = L"900000";
+    return h;
+}
+
+std::string Draw(const std::wstring& text, const std::vector<zsHighlight>& highlights)
+{
+    zcMemoryOutStream out;
+    zcHTMLGenerator gen;
+    gen.InitGenerator(&out);
+    std::vector<const zsHighlight*> marks;
+    for (const zsHighlight& h : highlights)
+        marks.push_back(&h);
+    zWriteMarkedUpText(gen, text, marks);
+    return out.GetString();
+}
+
+const std::string kSpan = "<span class=\"zdhl\" style=\"border-bottom:2px dotted #900000;\">";
+
+TEST(Highlight, RangesOfAValueBecomeSpansWithTheirBorder)
+{
+    struct Case
+    {
+        std::wstring text;
+        std::vector<zsHighlight> highlights;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {L"a speling error", {Underline(2, 7)}, "a " + kSpan + "speling</span> error"},
+        {L"tail", {Underline(2, 100)}, "ta" + kSpan + "il</span>"},
+        {L"outside", {Underline(7, 2), Underline(3, 0)}, "outside"},
+        // -1 as start counts from the text's start, -1 as length runs to its end.
+        {L"whole", {Underline(-1, -1)}, kSpan + "whole</span>"},
+        {L"rest", {Underline(1, -1)}, "r" + kSpan + "est</span>"},
+        // Escaped text inside and around the range.
+        {L"<x> bad", {Underline(4, 3)}, "&lt;x&gt; " + kSpan + "bad</span>"},
+        // Markup counted in positions; bold closed and reopened inside the range.
+        {L"%bvery wrnog%b", {Underline(7, 5)}, "<b>very </b>" + kSpan + "<b>wrnog</b></span><b></b>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Draw(c.text, c.highlights), c.expected) << testing::PrintToString(c.text);
+}
+
+TEST(Highlight, OverlapsNestAndStylesAreChecked)
+{
+    zsHighlight whole;  // -1, -1: the whole value
+    whole.style.sColourB = L"f0dddd";
+    whole.style.sBeforeI = L"[";
+    whole.style.sAfterI = L"]";
+    const std::string html = Draw(L"one twx", {whole, Underline(4, 3)});
+    const std::string outer = "<span class=\"zdhl\" style=\"background-color:#f0dddd;\">";
+    EXPECT_EQ(html, outer + "[one </span>" + outer + kSpan + "twx</span>]</span>");
+
+    zsHighlight bad = Underline(0, 3);
+    bad.style.BorderB.colour = L"90\"000";
+    bad.style.sColourF = L"red;x";
+    EXPECT_EQ(Draw(L"abc", {bad}), "<span class=\"zdhl\" style=\"border-bottom:2px dotted;\">abc</span>");
+}
+
+struct WalkHighlightTest : ExportSampleTest
+{
+    std::string Write(zcEntry* entry, std::vector<zsHighlight>* highlights)
+    {
+        zcMemoryOutStream out;
+        zcHTMLGenerator gen;
+        gen.SetDoc(doc.get());
+        gen.SetStyles(doc->GetCurrentStyles());
+        gen.SetFullPage(false);
+        zcExportFormatted walk;
+        EXPECT_TRUE(walk.Init(out, SExportOptions{}, &gen));
+        walk.SetHighlights(highlights);
+        walk.SetLanguage(entry->GetLanguage());
+        walk.WriteArticle(entry);
+        walk.Done();
+        return out.GetString();
+    }
+};
+
+TEST_F(WalkHighlightTest, TheWalkDrawsStyledRangesOfTheirOwnNodeOnly)
+{
+    zcEntry* apple = FindEntry(L"apple");
+    ASSERT_TRUE(apple);
+    zcAttribute* headword = apple->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+    ASSERT_TRUE(headword);
+    std::vector<zsHighlight> highlights;
+    zsHighlight h = Underline(1, 3);
+    h.node = apple;
+    h.attr = headword;
+    highlights.push_back(h);
+    // A range without style (a search hit kept for navigation) draws nothing; nor does a styled
+    // one on the entry's own text, which is not the headword attribute.
+    highlights.emplace_back(apple, headword, 0, 2);
+    zsHighlight ownText = Underline(0, 2);
+    ownText.node = apple;
+    highlights.push_back(ownText);
+    const std::string html = Write(apple, &highlights);
+    EXPECT_NE(html.find("a" + kSpan + "ppl</span>e"), std::string::npos) << html;
+    EXPECT_EQ(html.find("class=\"zdhl\"", html.find(kSpan) + kSpan.size()), std::string::npos);
+    // Another entry with the same list gets none.
+    zcEntry* bread = FindEntry(L"bread");
+    ASSERT_TRUE(bread);
+    EXPECT_EQ(Write(bread, &highlights).find("zdhl"), std::string::npos);
+}
+
+TEST_F(WalkHighlightTest, TextAndCDATANodesOfOneElementAreToldApartByNode)
+{
+    zcEntry* apple = FindEntry(L"apple");
+    ASSERT_TRUE(apple);
+    std::vector<zcNode*> all;
+    apple->GetAllDescendants(all);
+    zcNode* text = nullptr;
+    for (zcNode* n : all)
+        if (n->IsKindOfClass(NODE_TEXTNODE) && n->GetParent() && n->GetParent()->IsElementNode() &&
+            !static_cast<zcText*>(n)->GetText().empty())
+            text = n;
+    ASSERT_TRUE(text);
+    const std::wstring shown = static_cast<zcText*>(text)->GetText();
+    zcCDATA* cdata = doc->AllocateCDataNode();
+    cdata->SetText(L"qqzz");
+    text->GetParent()->AddChildLast(cdata);
+    zsHighlight onCDATA = Underline(-1, -1);
+    onCDATA.node = cdata;
+    zsHighlight onElement = Underline(0, 1);  // the element itself holds no text of its own
+    onElement.node = text->GetParent();
+    std::vector<zsHighlight> highlights{onCDATA, onElement};
+    const std::string html = Write(apple, &highlights);
+    EXPECT_NE(html.find(kSpan + "qqzz</span>"), std::string::npos) << html;
+    EXPECT_EQ(html.find(kSpan), html.rfind(kSpan)) << "only the CDATA node is marked: " << html;
+}
+
+}  // namespace
