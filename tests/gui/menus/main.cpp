@@ -343,9 +343,10 @@ void CheckCommands(CFrameWindow* frame)
 {
     wxMenuBar* bar = frame->GetMenuBar();
     // The toolkit checks a check item before its command arrives.
-    wxMenuItem* tagged = bar->FindItem(ID_VIEW_LINKEDVIEW);
+    // This frame runs without the controller: its XML view is not available here.
+    wxMenuItem* tagged = bar->FindItem(ID_VIEW_XMLVIEW);
     tagged->Check(true);
-    wxCommandEvent show(wxEVT_MENU, ID_VIEW_LINKEDVIEW);
+    wxCommandEvent show(wxEVT_MENU, ID_VIEW_XMLVIEW);
     show.SetInt(1);
     frame->GetEventHandler()->ProcessEvent(show);
     Check(!tagged->IsChecked(), "a check item whose command is not available keeps its old mark");
