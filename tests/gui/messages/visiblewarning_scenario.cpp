@@ -1,5 +1,6 @@
 // The editor started for real with a scenario that raises visible warnings, as failing commands
-// do, from the GUI thread and from a worker. ZD_WARNING_SCENARIO names the run:
+// do, from the GUI thread and from a worker, after opening the dictionary ZD_WARNING_FILE (a copy
+// the check owns), which must open without a warning. ZD_WARNING_SCENARIO names the run:
 //   "interactive": the warnings come in one real warning box once the event that raised them is
 //                  done; the box is answered with a simulated click on OK;
 //   "unattended":  (run with --nouserinteraction) no box comes; the warnings are in the log.
@@ -17,6 +18,7 @@
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/text/utf.h"
 #include "scripting/app/zedrapackage_ui.h"
 
 namespace {
@@ -35,13 +37,18 @@ bool Logged(const std::string& text)
     return zcLog::GetRecentLines(200).find(text) != std::string::npos;
 }
 
-int Run(const std::string& mode)
+int Run(CFrameWindow* frame, const std::string& mode, const std::wstring& file)
 {
     DialogDriver driver([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
+    // A dictionary in good order opens without a warning.
+    bool ok = Check(frame->OpenDocument(file, false, false), "open the sample dictionary");
+    wxTheApp->ProcessPendingEvents();
+    ok &= Check(driver.m_aSeen.empty() && !Logged("Minor styles system inconsistencies"),
+                "opening it shows no warning");
     moLogVisibleWarning("%s", kFromCommand);
     std::thread worker([] { moLogVisibleWarning("%s", kFromWorker); });
     worker.join();
-    bool ok = Check(driver.m_aSeen.empty(), "nothing is shown inside the event that warned");
+    ok &= Check(driver.m_aSeen.empty(), "nothing is shown inside the event that warned");
     wxTheApp->ProcessPendingEvents();
     if (mode == "interactive")
     {
@@ -74,11 +81,13 @@ public:
         if (!ZedraApp::OnInit())
             return false;
         const char* mode = std::getenv("ZD_WARNING_SCENARIO");
-        if (!mode || !GetFrame())
-            return Check(false, "ZD_WARNING_SCENARIO is set and the frame exists"), true;
+        const char* file = std::getenv("ZD_WARNING_FILE");
+        if (!mode || !file || !GetFrame())
+            return Check(false, "ZD_WARNING_SCENARIO and ZD_WARNING_FILE are set and the frame exists"), true;
         const std::string m = mode;
-        CallAfter([this, m] {
-            m_nStatus = Run(m);
+        const std::wstring path = zFromUTF8(file);
+        CallAfter([this, m, path] {
+            m_nStatus = Run(GetFrame(), m, path);
             Check(true, "the scenario ran to its end");
             GetFrame()->Close(true);
         });
