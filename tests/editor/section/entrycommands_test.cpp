@@ -338,14 +338,8 @@ protected:
         switch (kind) {
         case DeletionCase::MiddleHomonym:
             return E(L"bank", 1);
-        case DeletionCase::FirstOfTwoHomonyms: {
-            zcEntry* third = E(L"bank", 2);
-            doc->DeleteTreeFromDoc(third);
-            doc->ClearDeleted();
-            E(L"bank", 0)->SetHomNum(1);
-            E(L"bank", 1)->SetHomNum(2);
-            return E(L"bank", 0);
-        }
+        case DeletionCase::FirstOfTwoHomonyms:
+            return zDeleteEntry(*logic, E(L"bank", 2), true) ? E(L"bank", 0) : nullptr;
         case DeletionCase::RefusedHomonym:
             UseDriver(true);
             gate.refused.insert(E(L"bank", 2));
