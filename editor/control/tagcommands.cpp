@@ -8,6 +8,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "editor/control/entrydelete.h"
 #include "editor/control/settingsdialogs.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -80,60 +81,22 @@ bool zDeleteEntryInBatch(zcDocument* doc, zcEntry* entry, void* sender)
         return false;
     zcNodeSet watch;
     watch.AddNode(entry);
-    // The gate may wait for check-outs: every entry the deletion changes (the entry, those that
-    // refer to it, its homonyms) is asked before the lock is taken, and none changes unless all
-    // were granted.
-    if (!zRequestModify(entry, true))
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    if (!zRequestModify(entry, status, true, nullptr))
         return false;
-    std::vector<zcReferences*> referrers;
-    std::vector<zcReferences*> incoming;
-    doc->GetReferrers(entry->GetID(), referrers);
-    for (zcReferences* refs : referrers) {
-        zcEntry* from = zGetNodeEntry(refs);
-        if (!from || from == entry)
-            continue;  // a self-reference goes with the entry
-        if (!zRequestModify(from, true)) {
-            moLogVisibleWarning("Delete: Error: Could not check out or modify all required entries");
-            return false;
-        }
-        watch.AddNode(refs);
-        incoming.push_back(refs);
-    }
-    zcLanguage* language = zGetNodeSection(entry);
-    std::vector<zcEntry*> homonyms;
-    if (language && entry->GetHomNum() > 0) {
-        language->FindAllExactHomonyms(entry, homonyms);
-        for (zcEntry* other : homonyms)
-            if (other != entry && !zRequestModify(other, true))
-                return false;
-    }
-    if (!watch.NodeInSet(entry)) {
+    const zsEntryDeletion plan = zPlanEntryDeletion(entry);
+    switch (watch.NodeNotInSet(entry) ? zeEntryDeletionCheckout::EntryGone : zCheckOutForEntryDeletion(plan)) {
+    case zeEntryDeletionCheckout::Granted:
+        break;
+    case zeEntryDeletionCheckout::EntryGone:
         moLogVisibleWarning("Sorry, entry may have remotely deleted");
         return false;
+    case zeEntryDeletionCheckout::ReferrerRefused:
+    case zeEntryDeletionCheckout::HomonymRefused:
+        moLogVisibleWarning("Delete: Error: Could not check out or modify all required entries");
+        return false;
     }
-    zcDocumentWriteLock lock(doc);
-    for (zcReferences* refs : incoming)
-        if (watch.NodeInSet(refs)) {
-            refs->RemoveRefEntry(entry->GetID());
-            if (zcEntry* from = zGetNodeEntry(refs))
-                from->SetChanged(true, false);
-        }
-    Evt_EntryPreDelete.Trigger(sender, entry);
-    doc->DeleteTreeFromDoc(entry);
-    doc->DeleteTreeFromMem(entry);
-    // The homonyms left are numbered again (a single one left loses its number).
-    for (zcEntry* other : homonyms)
-        if (other != entry && language->FindLemmaIndex(other) >= 0) {
-            std::vector<zcEntry*> renumbered;
-            language->FixHomonymNumbers(other, renumbered);
-            for (zcEntry* changed : renumbered)
-                changed->SetChanged(true, false);
-            break;
-        }
-    if (language)
-        language->m_bRebuildRefCache = true;
-    doc->MarkReferencesStale();
-    doc->SetDirty();
+    zApplyEntryDeletion(doc, plan, sender);
     return true;
 }
 

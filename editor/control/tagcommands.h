@@ -68,10 +68,12 @@ struct zsTaggedDeletion
 zsTaggedDeletion zDeleteTaggedEntries(zcDocument* doc, const std::vector<zcTagCommandTarget*>& targets,
                                       zcProgress* progress);
 
-/// Deletes an entry as one of a batch, without questions: needs the right to delete entries and
-/// the edit gate's consent (zRequestModify, asked quietly) for the entry, for every entry that
-/// refers to it and for its homonyms; nothing changes unless all were granted. Under the write
-/// lock the references to it are removed (their entries marked changed), the entry's rows go
-/// (Evt_EntryPreDelete from `sender`), the entry leaves the document, its remaining homonyms are
-/// numbered again and the document becomes dirty. True when it was deleted.
+/// Deletes an entry as one of a batch, without questions, through the deletion core the section
+/// window uses (entrydelete.h): needs the right to delete entries and the edit gate's consent
+/// (zRequestModify, asked quietly) for the entry, for every entry that refers to it and for the
+/// homonyms whose numbers change; nothing changes unless all were granted (a refusal is reported
+/// as a visible warning). Under the write lock the references to it are removed (their entries
+/// marked changed), its homonyms are numbered again, the entry's rows go (Evt_EntryPreDelete from
+/// `sender`), the entry leaves the document and the document becomes dirty. True when it was
+/// deleted.
 bool zDeleteEntryInBatch(zcDocument* doc, zcEntry* entry, void* sender);

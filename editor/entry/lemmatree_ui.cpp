@@ -23,6 +23,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/lock.h"
 #include "quendle/base/log.h"
+#include "quendle/base/thread.h"
 #include "quendle/filter/nodeset.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -30,6 +31,7 @@
 #include "quendle/model/mask.h"
 #include "quendle/model/node.h"
 #include "quendle/model/style.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/text/strings.h"
 
 const wchar_t* const kDragDropDisabledMessage =
@@ -86,12 +88,14 @@ CLemmaTree::CLemmaTree(wxWindow* parent, zcLemmaTreeHost* host, zcNode* section)
     ApplyFont();
     ReinitTreeView();
     Evt_OptionsFontsChanged.AddHandler(this, &CLemmaTree::OnFontsEvent);
+    Evt_NodeModified.AddHandler(this, &CLemmaTree::OnNodeModifiedEvent);
 }
 
 CLemmaTree::~CLemmaTree()
 {
     m_pDragSource.reset();
     Evt_OptionsFontsChanged.RemoveHandler(this);
+    Evt_NodeModified.RemoveHandler(this);
     m_Tags.Clear();
     m_Config.ClearConfig();
     m_ThawTimer.Stop();
@@ -100,6 +104,13 @@ CLemmaTree::~CLemmaTree()
 void CLemmaTree::OnFontsEvent(zcEvent*, void* owner, void*, void*)
 {
     static_cast<CLemmaTree*>(owner)->ApplyFont();
+}
+
+void CLemmaTree::OnNodeModifiedEvent(zcEvent*, void* owner, void* sender, void*)
+{
+    // Windows change on the GUI thread only; a change elsewhere is shown by the next rebuild.
+    if (zcThreads::IsMainThread())
+        static_cast<CLemmaTree*>(owner)->FollowNodeChange(static_cast<zcNode*>(sender));
 }
 
 void CLemmaTree::ApplyFont()
@@ -222,6 +233,9 @@ wxTreeItemId CLemmaTree::AddNodeItem(const wxTreeItemId& parent, int pos, zcNode
     if (label.size() > kTreeLabelMax)
         label.resize(kTreeLabelMax);
     CLemmaTreeItemData* data = zCreateEditForNode(m_pDoc, node);
+    // Nodes without an edit object (text that did not parse) are shown all the same.
+    if (!data && node)
+        data = new CLemmaTreeItemData(node);
     wxTreeItemId item;
     if (!parent.IsOk())
         item = AddRoot(label, -1, -1, data);
@@ -236,8 +250,7 @@ wxTreeItemId CLemmaTree::AddNodeItem(const wxTreeItemId& parent, int pos, zcNode
     {
         int i = 0;
         for (zcNode* child : node->GetChildren())
-            if (!child->IsClass(NODE_ERROR))
-                AddNodeItem(item, i++, child, expandParent);
+            AddNodeItem(item, i++, child, expandParent);
     }
     if (expandParent && parent.IsOk())
     {
@@ -261,8 +274,37 @@ void CLemmaTree::RebuildItemChildren(zcNode* node, const wxTreeItemId& item)
         return;
     int i = 0;
     for (zcNode* child : node->GetChildren())
-        if (!child->IsClass(NODE_ERROR))
-            AddNodeItem(item, i++, child, true);
+        AddNodeItem(item, i++, child, true);
+}
+
+bool CLemmaTree::ShownChildrenDiffer(zcNode* node, const wxTreeItemId& item) const
+{
+    const bool childrenShown = !HasSingleTextChild(node) && !m_Config.m_HideChildrenSet.count(node->GetElement());
+    const int expected = childrenShown ? node->GetNumChildren() : 0;
+    if (static_cast<int>(GetChildrenCount(item, false)) != expected)
+        return true;
+    wxTreeItemIdValue cookie;
+    int i = 0;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie), ++i)
+        if (GetItemNode(child) != node->GetChild(i))
+            return true;
+    return false;
+}
+
+void CLemmaTree::FollowNodeChange(zcNode* node)
+{
+    const wxTreeItemId item = node ? FindItemForNode(node) : wxTreeItemId();
+    if (!item.IsOk())
+        return;
+    if (!ShownChildrenDiffer(node, item))
+        return UpdateItemLabel(node, item);
+    zcNode* selected = GetItemNode(GetSelection());
+    ++m_nSuppressSel;
+    RebuildItemChildren(node, item);
+    if (selected)
+        if (const wxTreeItemId again = FindItemForNode(selected); again.IsOk())
+            SelectItemQuietly(again);
+    --m_nSuppressSel;
 }
 
 void CLemmaTree::trDN(zcNode* node)
@@ -743,6 +785,9 @@ void CLemmaTree::trOnSel(wxTreeEvent& event)
         return;
     if (!node)
         return m_pHost->TreeHostSetSelectedNode(nullptr);
+    // Text that did not parse is edited in its parent's XML.
+    if (node->IsClass(NODE_ERROR))
+        node = node->GetParent();
     if (IsStale(node))
         return RepairStale("trFailInvalidSelectedNodeCheck", "lFailInvalidSelectedNodeCheck!=0");
     m_pHost->TreeHostSetSelectedNode(node);
@@ -755,6 +800,8 @@ void CLemmaTree::TreeBeginDrag(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
     zcNode* node = GetItemNode(item);
+    if (node && node->IsClass(NODE_ERROR))
+        node = nullptr;
     // The drag starts whatever the option says: the drop checks it, so that a user who drags
     // with drag and drop off learns why nothing moved.
     if (item.IsOk() && item != GetRootItem())

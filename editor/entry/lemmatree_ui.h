@@ -83,6 +83,9 @@ public:
     void trRT(zcNode* entry);
     wxTreeItemId AddNodeItem(const wxTreeItemId& parent, int pos, zcNode* node, bool expandParent);
     void RebuildItemChildren(zcNode* node, const wxTreeItemId& item);
+    /// Follows a change of a shown node made elsewhere (the XML editor, a script): its label, and
+    /// its items when its children are no longer those shown; the selection is kept.
+    void FollowNodeChange(zcNode* node);
     /// Deletes the node's item (and its subtree) when it has one.
     void trDN(zcNode* node);
     void UpdateItemLabel(zcNode* node, const wxTreeItemId& item);
@@ -161,6 +164,8 @@ private:
     void trOnSel(wxTreeEvent& event);
     void OnThaw(wxTimerEvent& event);
     static void OnFontsEvent(zcEvent* evt, void* owner, void* sender, void* data);
+    static void OnNodeModifiedEvent(zcEvent* evt, void* owner, void* sender, void* data);
+    bool ShownChildrenDiffer(zcNode* node, const wxTreeItemId& item) const;
 
     int m_nSuppressSel = 0;
     wxTreeItemId m_PendingSelection;

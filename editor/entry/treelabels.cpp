@@ -163,8 +163,11 @@ void zAppendTreeLabel(const zsTreeLabelContext& ctx, zcNode* node, std::wstring&
         label = L"'" + NodeText(node) + L"'";
     else if (node->IsClass(NODE_ERROR))
     {
+        // Text that did not parse: the parser's position and message; the text itself is what the
+        // user typed and is shown where it was typed.
         auto* err = static_cast<zcErrorNode*>(node);
-        out += L"error: " + err->GetErrorText() + L" [" + err->GetErrorSuggestion() + L"]";
+        const std::wstring message = err->GetErrorSuggestion();
+        out += L"error: " + (message.empty() ? err->GetErrorText() : message);
         return;
     }
     else if (!node->GetElement())

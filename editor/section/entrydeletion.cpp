@@ -45,35 +45,6 @@ std::wstring LemmaOf(const zcEntry* entry)
 }
 } // namespace
 
-std::vector<int> zHomonymNumbersAfterDelete(const std::vector<int>& numbers, size_t deleted)
-{
-    if (deleted >= numbers.size())
-        return numbers;
-    std::vector<int> out;
-    int next = numbers.size() == 2 ? 0 : 1;
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i == deleted)
-            continue;
-        out.push_back(next++);
-    }
-    return out;
-}
-
-std::vector<zcEntry*> zEntryReferrers(zcEntry* entry)
-{
-    std::vector<zcEntry*> out;
-    if (!entry)
-        return out;
-    std::vector<zcReferences*> containers;
-    LemmaFindReferrers(entry, containers);
-    for (zcReferences* refs : containers) {
-        zcEntry* referrer = zGetNodeEntry(refs, true);
-        if (referrer && referrer != entry && std::find(out.begin(), out.end(), referrer) == out.end())
-            out.push_back(referrer);
-    }
-    return out;
-}
-
 std::wstring zDeleteReferencedQuestion(const std::vector<zcEntry*>& referrers)
 {
     std::wstring text = zTranslate("ENTRY_DELETE_IS_REFERENCED1") + L"\n\n";
@@ -88,7 +59,6 @@ std::wstring zDeleteReferencedQuestion(const std::vector<zcEntry*>& referrers)
 
 bool zDeleteEntry(zcSectionEntries& entries, zcEntry* entry, bool noConfirmation)
 {
-    zcLanguage* language = entries.GetLanguage();
     zcDocument* doc = entry ? zGetNodeDoc(entry) : nullptr;
     moLog(L"CSection::EntryDelete(%d:%ls)", entry ? static_cast<int>(entry->GetID()) : -1, LemmaOf(entry).c_str());
     if (!doc || !zUserCanDeleteEntries(doc) || zIsTMXOrXLIFFOrXMLDocument(doc))
@@ -126,105 +96,33 @@ bool zDeleteEntry(zcSectionEntries& entries, zcEntry* entry, bool noConfirmation
             return false;
     }
 
-    // 3. The homonyms whose numbers change.
-    std::vector<std::pair<zcEntry*, int>> renumber;
-    if (entry->GetHomNum() > 0 && language) {
-        zcLog::LogStr("Homs;");
-        std::vector<zcEntry*> homonyms;
-        language->FindAllExactHomonyms(entry, homonyms);
-        const auto at = std::find(homonyms.begin(), homonyms.end(), entry);
-        if (at != homonyms.end()) {
-            std::vector<int> numbers;
-            for (zcEntry* h : homonyms)
-                numbers.push_back(h->GetHomNum());
-            const std::vector<int> after = zHomonymNumbersAfterDelete(numbers, static_cast<size_t>(at - homonyms.begin()));
-            size_t k = 0;
-            for (zcEntry* h : homonyms) {
-                if (h == entry)
-                    continue;
-                if (h->GetHomNum() != after[k])
-                    renumber.emplace_back(h, after[k]);
-                ++k;
-            }
-        }
-    }
-
-    // 4. Check-out of everything that changes; the existence of all of them is tested after
-    // the requests, which may reload or delete entries.
-    zcNodeSet touched;
-    for (zcEntry* r : referrers)
-        touched.AddNode(r);
-    for (auto& [h, n] : renumber)
-        touched.AddNode(h);
-    bool refusedReferrer = false;
-    bool refusedHomonym = false;
-    for (zcEntry* r : referrers) {
-        zeChangedStatus s = CHANGEDSTATUS_NONE;
-        if (touched.NodeNotInSet(r) || !zRequestModify(r, s, true, nullptr))
-            refusedReferrer = true;
-    }
-    for (auto& [h, n] : renumber) {
-        zeChangedStatus s = CHANGEDSTATUS_NONE;
-        if (touched.NodeNotInSet(h) || !zRequestModify(h, s, true, nullptr))
-            refusedHomonym = true;
-    }
-    for (zcEntry* r : referrers)
-        refusedReferrer = refusedReferrer || touched.NodeNotInSet(r);
-    for (auto& [h, n] : renumber)
-        refusedHomonym = refusedHomonym || touched.NodeNotInSet(h);
-    if (watch.NodeNotInSet(entry)) {
+    // 3. Check-out of everything else that changes, as it stands once the questions are answered.
+    const zsEntryDeletion plan = zPlanEntryDeletion(entry);
+    const zeEntryDeletionCheckout checkout = zCheckOutForEntryDeletion(plan);
+    switch (checkout) {
+    case zeEntryDeletionCheckout::Granted:
+        break;
+    case zeEntryDeletionCheckout::EntryGone:
         moLogVisibleWarningStr(kRemotelyDeleted);
         return false;
-    }
-    if (refusedReferrer || refusedHomonym) {
+    case zeEntryDeletionCheckout::ReferrerRefused:
+    case zeEntryDeletionCheckout::HomonymRefused:
         if (!Unattended())
-            zMessageBox(refusedReferrer ? kCheckoutRefused : kHomonymsRefused, zTranslate("MESSAGETITLE_ERROR"),
-                        wxOK | wxICON_ERROR);
+            zMessageBox(checkout == zeEntryDeletionCheckout::ReferrerRefused ? kCheckoutRefused : kHomonymsRefused,
+                        zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
         zcLog::LogStr("Delete: Error: Could not check out or modify all required entries");
         return false;
     }
 
-    // 5. The changes, under the document's write lock.
+    // 4. The changes; the list rows follow.
     const bool wasSelected = entries.GetSelectedEntry() == entry;
     const long selectedRow = wasSelected ? entries.GetCurrentEntryListIndex() : -1;
     std::vector<int> removedRows;
-    {
-        zcDocumentWriteLock lock(doc);
-        const moID id = entry->GetID();
-        int k = 0;
-        for (zcEntry* r : referrers) {
-            moLog("DeleteEntry: Delete incoming reference [%d / %d]", ++k, static_cast<int>(referrers.size()));
-            std::vector<zcNode*> containers;
-            r->FindDescendantsOfClassType(NODE_REFERENCES, containers);
-            if (r->IsKindOfClass(NODE_REFERENCES))
-                containers.push_back(r);
-            for (zcNode* node : containers) {
-                auto* refs = static_cast<zcReferences*>(node);
-                if (refs->HasRefEntry(id))
-                    refs->RemoveRefEntry(id);
-            }
-            r->SetChanged(true, false);
-            entries.UpdateLemmaListOnEntryChange(r);
-        }
-        for (auto& [h, n] : renumber) {
-            h->SetHomNum(n);
-            h->SetChanged(true, false);
-            entries.UpdateLemmaListOnEntryChange(h);
-        }
-        doc->SetDirty();
-        zcLog::LogStr("PreDel;");
-        Evt_EntryPreDelete.Trigger(entries.GetOwner(), entry);
-        entries.LC_EntryPreDelete(entry, removedRows);
-        zcLog::LogStr("DelFromDoc;");
-        doc->DeleteTreeFromDoc(entry);
-        zcLog::LogStr("RebuildRefCache;");
-        if (language) {
-            language->m_bRebuildRefCache = true;
-            language->RebuildRefCache(false);
-        }
-    }
+    zApplyEntryDeletion(
+        doc, plan, entries.GetOwner(), [&entries](zcEntry* changed) { entries.UpdateLemmaListOnEntryChange(changed); },
+        [&entries, &removedRows](zcEntry* deleted) { entries.LC_EntryPreDelete(deleted, removedRows); });
 
-    // 6. The new selection: the row that moved into the deleted one's place.
+    // 5. The new selection: the row that moved into the deleted one's place.
     if (wasSelected) {
         zcLog::LogStr("DelSelected;");
         const long count = static_cast<long>(entries.GetModel().GetCount());

@@ -483,7 +483,7 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         moLogVisibleWarning("If your document used the old system, please use 'Customise DTD' to select the direction "
                             "settings for elements as desired.");
     }
-    if (!zCheckStyles(doc, false)) {
+    if (zCheckStyles(doc, false)) {
         zCheckStyles(doc, true);
         moLogVisibleWarning("Minor styles system inconsistencies automatically repaired.");
     }

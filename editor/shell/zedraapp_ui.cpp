@@ -27,6 +27,7 @@
 #include "Shared/http/http.h"
 #include "Shared/localisation/catalogs.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "Shared/messages/visiblewarnings.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/plugins/plugins.h"
@@ -284,7 +285,10 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     });
     add("Plugins_Load", [] { Plugins_LoadAll(); });
     add("WindowPlacement", [this] { WindowPlacement(); });
-    add("MessageBoxes", [] { zInstallMessageBoxWindows(); });
+    add("MessageBoxes", [] {
+        zInstallMessageBoxWindows();
+        zInstallVisibleWarningBoxes();
+    });
     add("CreateFrame", [this] { CreateFrame(); });
     add("InitFrame", [&app] {
         if (app.m_pController)
@@ -785,6 +789,7 @@ int ZedraApp::OnExit()
 {
     zcDebugInfo scope("ZedraApp::OnExit");
     zcLog::LogStr("ZedraApp::OnExit");
+    zRemoveVisibleWarningBoxes();
     m_pQuitWatch.reset();
     if (!zIsReader()) {
         g_CheckerManager.DestroyCheckers();

@@ -179,7 +179,16 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   }
   switch (m_nParseLevel) {
     case 0:
-      if (name == L"zedralexicon") m_bRootSeen = true;
+      if (name == L"zedralexicon") {
+        m_bRootSeen = true;
+        // The writer marks its files xml:space="preserve": tabs and line breaks in their texts are
+        // content. Files without it keep the older reading, which drops them.
+        for (auto& [k, v] : a)
+          if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
+            m_abPreserveSpace.push_back(v == L"preserve");
+            m_aPreserveDepth.push_back((size_t)m_nDepth);
+          }
+      }
       else if (m_Mode == zeNativeXMLMode::StructureOnly) {
         Err(L"A structure file holds no dictionary; the element '" + name + L"' is ignored");
         m_bAbandoned = true;

@@ -40,7 +40,8 @@ public:
     out.reserve(1 << 16);
     out += L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     Declarations();
-    out += L"<zedralexicon>\n";
+    // Tabs and line breaks in texts are content; the reader drops them unless told so.
+    out += L"<zedralexicon xml:space=\"preserve\">\n";
     DTDBlock();
     for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) StyleSet(doc->GetStyleSet(i));
     if (opt.bUsersAndSorting) Blocks();
@@ -65,6 +66,7 @@ private:
     std::wstring dict = ElemName(ELEMID_DICTIONARY);
     out += L"<!DOCTYPE zedralexicon [\n";
     out += L"<!ELEMENT zedralexicon (dtd?,styleset*,users?,sortmethods?," + dict + L")>\n";
+    out += L"<!ATTLIST zedralexicon xml:space (default|preserve) #IMPLIED>\n";
     for (unsigned i = 0; i < dtd->GetNumElements(); ++i) ElementDecl(dtd->GetElement(i));
     for (unsigned i = 0; i < dtd->GetNumEntities(); ++i) {
       zcEntity* en = dtd->GetEntity(i);

@@ -204,7 +204,9 @@ TEST_F(TreeLabelTest, ExcludedMarkerComesLastAndErrorsHaveNoMarkers)
     zcErrorNode err(1, L"bad", L"fix it");
     zsTreeLabelContext ctx = Ctx();
     tags.Tag(&err);
-    EXPECT_EQ(Label(&err, ctx), L"error: bad [fix it]");
+    EXPECT_EQ(Label(&err, ctx), L"error: fix it");
+    zcErrorNode bare(1, L"bad", L"");  // no message: the text that did not parse
+    EXPECT_EQ(Label(&bare, ctx), L"error: bad");
     zcNode loose;  // a node without element
     EXPECT_EQ(Label(&loose, ctx), zTranslate("ERROR_UNKNOWN_ELEMENT"));
     EXPECT_EQ(Label(n, ctx), L"Note");

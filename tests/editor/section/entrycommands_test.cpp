@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "Shared/editing/editgate.h"
+#include "editor/control/tagcommands.h"
+#include "quendle/base/log.h"
 #include "editor/section/entrycreation.h"
 #include "editor/section/entrydeletion.h"
 #include "editor/section/entryfields.h"
@@ -294,6 +296,123 @@ TEST_F(EntryCommands, MoreThanTwentyReferrersAreCountedInTheQuestion)
     EXPECT_NE(q.find(L"r19\n... [23]\n"), std::wstring::npos) << zToUTF8(q);
     EXPECT_EQ(q.find(L"r20"), std::wstring::npos);
 }
+
+// ---- one deletion core: the section's deletion and the batch deletion of tagged entries
+
+enum class DeletionCase { MiddleHomonym, FirstOfTwoHomonyms, ReferencedEntry, RefusedHomonym, RefusedReferrer };
+
+struct DeletionExpectation
+{
+    const char* name;
+    DeletionCase kind;
+    bool deleted;
+    std::vector<std::wstring> lemmas;   // the section afterwards, with homonym numbers
+    std::vector<std::wstring> changed;  // the entries marked changed, in section order
+};
+
+const DeletionExpectation kDeletions[] = {
+    {"MiddleHomonym", DeletionCase::MiddleHomonym, true,
+     {L"apple", L"bank#1", L"bank#2", L"cloud", L"door", L"fire"}, {L"bank#2"}},
+    {"FirstOfTwoHomonyms", DeletionCase::FirstOfTwoHomonyms, true,
+     {L"apple", L"bank", L"cloud", L"door", L"fire"}, {L"bank"}},
+    {"ReferencedEntry", DeletionCase::ReferencedEntry, true,
+     {L"apple", L"bank#1", L"bank#2", L"bank#3", L"cloud", L"fire"}, {L"apple", L"fire"}},
+    {"RefusedHomonym", DeletionCase::RefusedHomonym, false,
+     {L"apple", L"bank#1", L"bank#2", L"bank#3", L"cloud", L"door", L"fire"}, {}},
+    {"RefusedReferrer", DeletionCase::RefusedReferrer, false,
+     {L"apple", L"bank#1", L"bank#2", L"bank#3", L"cloud", L"door", L"fire"}, {}},
+};
+
+void PrintTo(const DeletionExpectation& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+class BothDeletions : public EntryCommands,
+                      public testing::WithParamInterface<std::tuple<DeletionExpectation, bool>>
+{
+protected:
+    // Sets the case up and returns the entry to delete.
+    zcEntry* Prepare(DeletionCase kind)
+    {
+        switch (kind) {
+        case DeletionCase::MiddleHomonym:
+            return E(L"bank", 1);
+        case DeletionCase::FirstOfTwoHomonyms:
+            return zDeleteEntry(*logic, E(L"bank", 2), true) ? E(L"bank", 0) : nullptr;
+        case DeletionCase::RefusedHomonym:
+            UseDriver(true);
+            gate.refused.insert(E(L"bank", 2));
+            return E(L"bank", 0);
+        case DeletionCase::ReferencedEntry:
+        case DeletionCase::RefusedReferrer: {
+            zcEntry* door = E(L"door");
+            RefsOf(E(L"apple"))->AddRefEntry(door, 1);
+            RefsOf(E(L"fire"))->AddRefEntry(door, 2);
+            RefsOf(door)->AddRefEntry(door, 1);
+            if (kind == DeletionCase::RefusedReferrer) {
+                UseDriver(true);
+                gate.refused.insert(E(L"fire"));
+            }
+            return door;
+        }
+        }
+        return nullptr;
+    }
+    std::vector<std::wstring> Changed() const
+    {
+        std::vector<std::wstring> out;
+        for (int i = 0; i < en->GetNumEntries(); ++i) {
+            zcEntry* e = en->GetEntry(i);
+            if (e->HasChanged())
+                out.push_back(e->GetLemmaSignL() + (e->GetHomNum() ? L"#" + std::to_wstring(e->GetHomNum()) : L""));
+        }
+        return out;
+    }
+};
+
+TEST_P(BothDeletions, GiveTheSameDocument)
+{
+    const auto& [c, batch] = GetParam();
+    zcEntry* victim = Prepare(c.kind);
+    ASSERT_TRUE(victim);
+    const moID id = victim->GetID();
+    for (int i = 0; i < en->GetNumEntries(); ++i)
+        en->GetEntry(i)->SetChanged(false, false);
+    const unsigned deletedBefore = doc->GetNumDeleted();
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&warnings](const std::wstring& w) { warnings.push_back(w); });
+    const bool deleted = batch ? zDeleteEntryInBatch(doc.get(), victim, &g_owner) : zDeleteEntry(*logic, victim, true);
+    zSetVisibleWarningHandler({});
+    EXPECT_EQ(deleted, c.deleted);
+    // A refused check-out is reported: by a visible warning in the batch (which asks nothing), in
+    // an error box by the section's deletion.
+    if (batch) {
+        EXPECT_EQ(warnings, c.deleted ? std::vector<std::wstring>{}
+                                      : std::vector<std::wstring>{
+                                            L"Delete: Error: Could not check out or modify all required entries"});
+        EXPECT_TRUE(box.messages.empty());
+    } else {
+        EXPECT_EQ(box.messages.size(), c.deleted ? 0u : 1u);
+    }
+    EXPECT_EQ(Lemmas(), c.lemmas);
+    EXPECT_EQ(Changed(), c.changed);
+    EXPECT_EQ(doc->GetNumDeleted(), deletedBefore + (c.deleted ? 1u : 0u));
+    for (const wchar_t* lemma : {L"apple", L"fire"}) {
+        std::vector<zcNode*> containers;
+        E(lemma)->FindDescendantsOfClassType(NODE_REFERENCES, containers);
+        bool refers = false;
+        for (zcNode* refs : containers)
+            refers = refers || static_cast<zcReferences*>(refs)->HasRefEntry(id);
+        EXPECT_EQ(refers, c.kind == DeletionCase::RefusedReferrer) << zToUTF8(lemma);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BothDeletions, testing::Combine(testing::ValuesIn(kDeletions), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_InBatch" : "_InSection");
+                         });
 
 // ---- restore from the native file
 

@@ -28,6 +28,7 @@
 #include "Shared/dialogs/textinput.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributeedits.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
@@ -321,6 +322,20 @@ void RunEdit(CFrameWindow* frame, const std::string& statePath)
         out << k << "\t" << v << "\n";
 }
 
+/// The label of the first item under `item` (itself included) that begins with `prefix`, or "".
+wxString FindTreeLabel(wxTreeCtrl* tree, const wxTreeItemId& item, const wxString& prefix)
+{
+    if (!item.IsOk())
+        return wxString();
+    if (tree->GetItemText(item).StartsWith(prefix))
+        return tree->GetItemText(item);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+        if (const wxString found = FindTreeLabel(tree, child, prefix); !found.empty())
+            return found;
+    return wxString();
+}
+
 /// The smaller entry commands on their own copy of the sample: the F7 item of the tree menu, Entry
 /// > Duplicate, Toggle incomplete, New definition, Edit > Copy entry text.
 void RunMore(CFrameWindow* frame)
@@ -394,6 +409,30 @@ void RunMore(CFrameWindow* frame)
             Check(kept.find("&lt;b q") != std::string::npos || kept.find("<b q") != std::string::npos,
                   "which keeps the typed text: " + kept);
             Check(xml->GetText().Contains("<b q"), "and the XML editor still shows it");
+            // The entry tree shows the error node, labelled with the parser's message.
+            const std::wstring message =
+                errors.empty() ? std::wstring() : static_cast<zcErrorNode*>(errors[0])->GetErrorSuggestion();
+            CLemmaTree* tree = s->GetTree();
+            wxString shown;
+            for (int i = 0; i < 300 && shown.empty() && tree && !message.empty(); ++i) {
+                Settle(1);
+                shown = FindTreeLabel(tree, tree->GetRootItem(), "error: ");
+            }
+            Check(!message.empty() && shown == wxString(L"error: " + message),
+                  "the entry tree shows it with the parser's message: " + shown.ToStdString(wxConvUTF8));
+            // Taking the text back out leaves nothing that does not parse, and the tree follows.
+            for (int i = 0; i < 4; ++i)
+                wxUIActionSimulator().Char(WXK_BACK);
+            for (int i = 0; i < 300 && !errors.empty(); ++i) {
+                Settle(1);
+                errors.clear();
+                copy->FindDescendantsOfClassType(NODE_ERROR, errors);
+            }
+            Check(errors.empty(), "deleting the typed text leaves no error node");
+            Settle(3);
+            Check(tree && FindTreeLabel(tree, tree->GetRootItem(), "error: ").empty() &&
+                      FindTreeLabel(tree, tree->GetRootItem(), "Sense").size() > 0,
+                  "and the entry tree shows the entry's nodes without it");
         }
     }
 

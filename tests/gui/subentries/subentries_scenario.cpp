@@ -47,6 +47,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/styles.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/storage/zedrafile.h"
@@ -270,10 +271,12 @@ void CheckoutDeletes(CFrameWindow* frame)
     if (Check(SelectEntry(section, cloud), "a click selects \"cloud\"")) {
         source.m_pArmed = cloud;
         const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_DEMOTE);
-        Check(asked.size() == 1, "demote asked its question");
+        Check(asked.size() == 2, "demote asked its question, then showed one warning");
         Check(source.m_nDeleted == 1 && !Lemma(lang, L"cloud"), "the other user's deletion of \"cloud\" happened");
-        Check(Logged("Destination entry appears to have been remotely deleted by another user. Unable to continue."),
-              "the demote reports that its entry was deleted elsewhere");
+        Check(Logged("Destination entry appears to have been remotely deleted by another user. Unable to continue.") &&
+                  asked.size() == 2 &&
+                  asked[1].Contains("Destination entry appears to have been remotely deleted by another user."),
+              "the demote reports in that warning that its entry was deleted elsewhere");
         Check(lang->GetNumEntries() == entries - 1 && section->GetNumEntries() == entries - 1,
               "only that entry is gone, from the section and its list");
     }
@@ -285,10 +288,11 @@ void CheckoutDeletes(CFrameWindow* frame)
                   "\"fire\" was demoted and its sub-entry selected")) {
             source.m_pArmed = fire;
             const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_PROMOTE_MOVE);
-            Check(asked.size() == 1, "promote asked its question");
+            Check(asked.size() == 2, "promote asked its question, then showed one warning");
             Check(source.m_nDeleted == 2 && !Lemma(lang, L"fire"), "the other user's deletion of \"fire\" happened");
-            Check(Logged("Sorry, cannot continue as the source entry is no longer present."),
-                  "the promote reports that its entry was deleted elsewhere");
+            Check(Logged("Sorry, cannot continue as the source entry is no longer present.") && asked.size() == 2 &&
+                      asked[1].Contains("Sorry, cannot continue as the source entry is no longer present."),
+                  "the promote reports in that warning that its entry was deleted elsewhere");
             Check(lang->GetNumEntries() == entries - 2, "no entry was made and nothing else went");
         }
     }
@@ -313,6 +317,10 @@ bool WriteTermbase(const std::wstring& path)
     text->SetDefaultType(ATTRDEF_IMPLIED);
     term->AddAttribute(text);
     doc.FindSpecial(SPECIAL_TERM_TERM, true)->Select(text);
+    // Styles for every type, so that opening it finds nothing to repair and warns of nothing.
+    auto* styles = new zcStyles(L"Default");
+    doc.AddStyleSet(styles);
+    zCreateDefaultStyles(&doc, styles);
     auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
     doc.SetDictionary(dict);
     dict->Create(L"Terms", L"English", 0, L"French", 0, L"", L"");

@@ -855,3 +855,39 @@ TEST(ZedraFile, TemporaryFileNamesAreRecognisedExactly) {
     }
   }
 }
+
+// Tabs, line breaks and spaces at the edges of texts come back from the file as they were: on
+// opening it, and on merging it into another document (which reads the file as native XML).
+class ZedraFileSpacedText : public ::testing::TestWithParam<zsSpacedText> {};
+
+TEST_P(ZedraFileSpacedText, SurvivesSaveOpenAndMerge) {
+  zsXMLDoc d;
+  zPutSpacedText(d, GetParam().value);
+  const auto expected = zGetSpacedText(d.doc.get());
+  std::string path = TempPath("spaced.zddict");
+  std::string err;
+  ASSERT_TRUE(SaveAsFile(d.doc.get(), path, &err)) << err;
+  {
+    auto back = Open(path);
+    ASSERT_EQ(back->rc, 0) << back->errors;
+    EXPECT_EQ(zGetSpacedText(back->doc.get()), expected);
+  }
+  zsXMLDoc target;
+  zcZedraFile io;
+  io.AttachDoc(target.doc.get());
+  ASSERT_GT(io.OpenDatasource(zFromUTF8(path)), 0) << Errors(io);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(io.LoadMerge(progress, status), 0) << Errors(io);
+  io.Close();
+  auto merged = zGetSpacedText(target.doc.get());
+  // The merge keeps the target's own description and attribute types; the entry is the file's.
+  EXPECT_EQ(merged[2], expected[2]);
+  EXPECT_EQ(merged[3], expected[3]);
+  EXPECT_EQ(merged[4], expected[4]);
+  EXPECT_EQ(merged[5], expected[5]);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ZedraFileSpacedText, ::testing::ValuesIn(kSpacedTexts),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -437,4 +437,26 @@ TEST(NativeXMLText, ControlCharactersAreLeftOutAndTheFileStaysReadable) {
   EXPECT_EQ(static_cast<zcText*>(note->GetChild(0))->GetText(), L"ab c");
 }
 
+// Tabs, line breaks and spaces at the edges of texts come back from a written file as they were,
+// and a second writing gives the same file.
+class NativeXMLSpacedText : public ::testing::TestWithParam<zsSpacedText> {};
+
+TEST_P(NativeXMLSpacedText, SurvivesWriteAndRead) {
+  zsXMLDoc d;
+  zPutSpacedText(d, GetParam().value);
+  std::string first;
+  ASSERT_TRUE(zWriteNativeXML(d.doc.get(), first, zsNativeXMLWriteOptions()));
+  std::vector<std::wstring> errors;
+  auto back = Read(first, errors);
+  ASSERT_TRUE(back) << Join(errors);
+  EXPECT_TRUE(errors.empty()) << Join(errors);
+  EXPECT_EQ(zGetSpacedText(back.get()), zGetSpacedText(d.doc.get()));
+  std::string second;
+  ASSERT_TRUE(zWriteNativeXML(back.get(), second, zsNativeXMLWriteOptions()));
+  EXPECT_EQ(FirstDifference(first, second), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NativeXMLSpacedText, ::testing::ValuesIn(kSpacedTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

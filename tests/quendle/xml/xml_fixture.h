@@ -5,7 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -133,3 +136,60 @@ struct zsXMLDoc {
     return e;
   }
 };
+
+// Texts whose spaces, tabs and line breaks are data: the native formats must give them back as
+// they were.
+struct zsSpacedText {
+  const char* name;
+  std::wstring value;
+};
+inline void PrintTo(const zsSpacedText& t, std::ostream* os) { *os << t.name; }
+inline const zsSpacedText kSpacedTexts[] = {
+    {"Tab", L"a\tb"},
+    {"LineFeed", L"a\nb"},
+    {"CarriageReturn", L"a\rb"},
+    {"CarriageReturnLineFeed", L"a\r\nb"},
+    {"LeadingAndTrailingSpaces", L"  a b  "},
+    {"LeadingAndTrailingBreaks", L"\n\t a\r\n"},
+    {"OnlyALineFeed", L"\n"},
+    {"OnlyASpace", L" "},
+    {"Mixed", L"one\ttwo\n\nthree \r four\t"},
+};
+
+// Puts `v` into each place of a document where a native file carries text: the description of
+// the dictionary, the default of an attribute type, the lemma sign of an entry, a text node of
+// its TE, an attribute value of a note and the note's text.
+inline void zPutSpacedText(zsXMLDoc& d, const std::wstring& v) {
+  d.dict->SetDescription(v.c_str());
+  zsXMLDoc::Attr(d.note, L"Spaced", ATTR_CDATA, ATTRDEF_IMPLIED, v.c_str(), 0);
+  zcEntry* e = d.Entry(d.en, v.c_str(), v.c_str());
+  zcNode* n = d.NewNote();
+  n->SetAttributeS(d.note->FindAttributeByName(L"Text"), v.c_str());
+  n->AddChildLast(d.doc->AllocateTextNodeWithValue(v));
+  e->GetChild(0)->AddChildLast(n);
+}
+
+// What zPutSpacedText put, read from a document, as (place, text) pairs; "<missing>" where the
+// place is not there.
+inline std::vector<std::pair<std::string, std::wstring>> zGetSpacedText(zcDocument* doc) {
+  const std::wstring missing = L"<missing>";
+  std::vector<std::pair<std::string, std::wstring>> out;
+  zcDictionary* dict = doc->GetDictionary();
+  zcElement* note = doc->GetDTD()->FindElementByName(L"Note");
+  zcAttribute* spaced = note ? note->FindAttributeByName(L"Spaced") : nullptr;
+  zcAttribute* text = note ? note->FindAttributeByName(L"Text") : nullptr;
+  zcEntry* e = dict && dict->GetLanguage(0)->GetNumEntries() ? dict->GetLanguage(0)->GetEntry(0) : nullptr;
+  zcNode* te = e ? e->GetNthDescendantOfElementType(ELEMID_TE, 0) : nullptr;
+  zcNode* n = e && note ? e->GetNthDescendantOfElementType(note->GetID(), 0) : nullptr;
+  auto textOf = [&](zcNode* p) {
+    if (!p || p->GetNumChildren() != 1 || p->GetChild(0)->GetClassType() != NODE_TEXTNODE) return missing;
+    return static_cast<zcText*>(p->GetChild(0))->GetText();
+  };
+  out.push_back({"description", dict && dict->GetDescription() ? dict->GetDescription() : missing});
+  out.push_back({"attribute default", spaced ? spaced->GetDefault() : missing});
+  out.push_back({"lemma sign", e ? e->GetLemmaSign() : missing});
+  out.push_back({"TE text", textOf(te)});
+  out.push_back({"attribute value", n && text ? n->GetAttributeS(text) : missing});
+  out.push_back({"note text", textOf(n)});
+  return out;
+}
