@@ -40,29 +40,6 @@ bool LoadAll()
 }
 }  // namespace
 
-namespace
-{
-int s_nWarningsToUser = 0;  ///< nesting depth of zcVisibleWarningsToUser (GUI thread)
-}  // namespace
-
-zcVisibleWarningsToUser::zcVisibleWarningsToUser(wxWindow* parent)
-{
-    if (s_nWarningsToUser++ > 0)
-        return;
-    zSetVisibleWarningHandler([parent](const std::wstring& text) {
-        // A parent that went during the command is not used.
-        wxWindow* owner = parent && !parent->IsBeingDeleted() ? parent : nullptr;
-        if (!zNoUserInteraction() && text.find(L"not available in this version") != std::wstring::npos)
-            zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, owner);
-    });
-}
-
-zcVisibleWarningsToUser::~zcVisibleWarningsToUser()
-{
-    if (--s_nWarningsToUser == 0)
-        zSetVisibleWarningHandler({});
-}
-
 void CFrameWindow::SayNotAvailable(const wxString& what)
 {
     wxString name = wxStripMenuCodes(what);

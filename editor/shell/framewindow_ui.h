@@ -35,19 +35,6 @@ class CZDMainToolbar;
 class wxMenu;
 class wxMenuBar;
 
-/// While it lives, visible warnings (moLogVisibleWarning) that say a target is "not available in
-/// this version" are shown to the user in a message box with `parent`, unless the program runs
-/// without user interaction; other visible warnings, and all before and after, are only logged.
-/// For the commands the user chooses: their targets that this version lacks report that way.
-class zcVisibleWarningsToUser
-{
-public:
-    explicit zcVisibleWarningsToUser(wxWindow* parent);
-    ~zcVisibleWarningsToUser();
-    zcVisibleWarningsToUser(const zcVisibleWarningsToUser&) = delete;
-    zcVisibleWarningsToUser& operator=(const zcVisibleWarningsToUser&) = delete;
-};
-
 class CFrameWindow : public wxFrame, public zcControllerFrame
 {
 public:

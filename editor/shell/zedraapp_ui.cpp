@@ -853,14 +853,3 @@ ZedraApp::~ZedraApp()
     moLogDone();
     zcTimers::DoneTimerPeriod();
 }
-
-void ZedraApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
-{
-    if (event.GetEventType() != wxEVT_MENU)
-    {
-        wxApp::CallEventHandler(handler, functor, event);
-        return;
-    }
-    zcVisibleWarningsToUser warnings(m_pFrame);
-    wxApp::CallEventHandler(handler, functor, event);
-}

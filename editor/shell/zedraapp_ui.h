@@ -25,9 +25,6 @@ public:
     int OnRun() override;
     /// Records user activity and runs Lua keyboard shortcuts (consuming the key press).
     int FilterEvent(wxEvent& event) override;
-    /// Runs an event handler; while a menu or toolbar command runs, a visible warning that its
-    /// target is "not available in this version" is shown to the user, not only logged.
-    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
 
     /// The main frame, or null before it exists and after it is gone.
     CFrameWindow* GetFrame() const { return m_pFrame; }
