@@ -91,6 +91,9 @@ struct zsSectionLinkWord
 /// The command words in recognition order.
 const std::vector<zsSectionLinkWord>& zSectionLinkTable();
 
+/// The command word of a command ("" for the fallback kinds).
+const wchar_t* zSectionLinkWord(zeSectionLink command);
+
 /// A link read: the command and the working text the arguments are read from.
 struct zsSectionLink
 {

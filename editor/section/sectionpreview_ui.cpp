@@ -114,7 +114,7 @@ zcEvent* const kEntryEvents[] = {&Evt_EntryChanged, &Evt_NodeModified, &Evt_Attr
 bool PreviewLinkCallback(void* owner, const wchar_t* url)
 {
     auto* section = static_cast<CSection*>(owner);
-    return section && url && section->OnPreviewLinkClicked(url);
+    return section && url && section->SectionLinkClick(url);
 }
 } // namespace
 
@@ -399,4 +399,19 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
         moLog("Preview: %s.%s: not available yet", call.sInterface.c_str(), call.sMethod.c_str());
     }
     return true;
+}
+
+zsFormatSettings* CSection::GetFormatSettings()
+{
+    return m_pPreviewHost ? &m_pPreviewHost->m_Format : nullptr;
+}
+
+void CSection::OnFormatSettingsChanged(bool tildes)
+{
+    if (m_pPreviewHost)
+        m_pPreviewHost->UpdateToolbarStatus();
+    if (tildes)
+        RefreshControls(false, false, false, true);
+    else
+        RefreshControls(true, true, false, true);
 }
