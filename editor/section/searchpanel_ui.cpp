@@ -6,6 +6,7 @@
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/tipwin.h>
+#include <wx/wrapsizer.h>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/searchbox_ui.h"
@@ -145,6 +146,10 @@ CSearch::~CSearch()
 void CSearch::Init()
 {
     m_pSearchBox = new CSearchBox(this, ID_SEARCH_TEXT, ID_SEARCH_ICON);
+    // The box lays its children out itself and has no size of its own: one text line high.
+    const int boxHeight = m_pSearchBox->m_pText->GetBestSize().y + 4;
+    m_pSearchBox->SetMinSize(wxSize(80, boxHeight));
+    m_pSearchBox->SetMaxSize(wxSize(-1, boxHeight));
     m_pSearchButton = new wxButton(this, ID_SEARCH, Caption("SEARCH_SEARCH"));
     m_pFieldsButton = new wxButton(this, ID_FIELDS, "Fie&ld restriction <");
     m_pCase = new wxCheckBox(this, ID_CASE, Caption("SEARCH_CASE_SENSITIVE"));
@@ -173,20 +178,15 @@ void CSearch::Init()
     m_pFieldList->Hide();
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(m_pSearchBox, 1, wxEXPAND | wxRIGHT, 2);
+    top->Add(m_pSearchBox, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
     top->Add(m_pSearchButton, 0, wxRIGHT, 2);
     top->Add(m_pFieldsButton, 0);
-    auto* checks = new wxFlexGridSizer(2, 2, 2, 8);
-    checks->AddGrowableCol(0, 1);
-    checks->AddGrowableCol(1, 1);
-    checks->Add(m_pCase, 1, wxEXPAND);
-    checks->Add(m_pRegEx, 1, wxEXPAND);
-    checks->Add(m_pWholeWord, 1, wxEXPAND);
-    checks->Add(m_pUseFilters, 1, wxEXPAND);
-    auto* options = new wxBoxSizer(wxHORIZONTAL);
-    options->Add(checks, 1, wxEXPAND);
-    options->Add(quick, 0, wxEXPAND | wxLEFT, 4);
-    options->Add(help, 0, wxEXPAND | wxLEFT, 2);
+    // The options wrap onto further rows when the panel is narrow.
+    auto* options = new wxWrapSizer(wxHORIZONTAL);
+    for (wxWindow* w : std::initializer_list<wxWindow*>{m_pCase, m_pRegEx, m_pWholeWord, m_pUseFilters})
+        options->Add(w, 0, wxRIGHT | wxBOTTOM, 6);
+    options->Add(quick, 0, wxRIGHT, 2);
+    options->Add(help, 0);
     auto* results = new wxBoxSizer(wxHORIZONTAL);
     results->Add(m_pResults->GetWindow(), 9, wxEXPAND);
     results->Add(m_pFieldList, 7, wxEXPAND);

@@ -99,6 +99,7 @@ bool CSection::SectionLinkClick(const std::wstring& url)
 bool CSection::OnLinkClicked(const std::wstring& url)
 {
     zcDebugInfo scope("CSection::OnLinkClicked");
+    moLog(L"CSection::OnLinkClicked: %ls", url.c_str());
     if (zHandleAppLink(url))
         return true;
     const zsSectionLink link = zParseSectionLink(url);
