@@ -3,6 +3,8 @@
 // sectionlinks.cpp; this file carries each command out on the window, the document or the
 // application. It also holds the window's temporary filters and the tags the search page and
 // the entry-list menu set.
+#include <algorithm>
+
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
@@ -604,6 +606,10 @@ void CSection::ApplySpecialFilter(zcFilter* filter)
     m_pEntries->SetFilter(filter);
     if (m_pDoc && m_pLanguage)
         m_pDoc->SetFilter(static_cast<unsigned>(std::max(m_pLanguage->FindOurIndex(), 0)), filter);
+    // Filters built earlier and no longer current are dropped; the current one stays owned here.
+    m_apTemporaryFilters.erase(std::remove_if(m_apTemporaryFilters.begin(), m_apTemporaryFilters.end(),
+                                              [filter](const std::unique_ptr<zcFilter>& f) { return f.get() != filter; }),
+                               m_apTemporaryFilters.end());
     RefreshEverything();
     RefreshPreview();
 }
