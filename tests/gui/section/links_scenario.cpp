@@ -45,6 +45,7 @@
 #include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/text/utf.h"
 #include "scripting/app/zedrapackage_ui.h"
 
@@ -280,6 +281,41 @@ void Run(CFrameWindow* frame)
               return text.Contains("bread") && text.Contains("bridge") && text.Contains("Tag all");
           }),
           "the results page lists bread and bridge with the actions");
+
+    // Filter links: an element filter narrows the list; a child filter whose parent element is
+    // gone builds nothing; the unapply link brings every row back.
+    zcDTD* dtd = g_pDoc->GetDTD();
+    const size_t everyRow = Rows(s).size();
+    zcElement* sense = dtd->FindElementByName(L"Sense");
+    if (Check(sense != nullptr, "the sample has a Sense element")) {
+        s->OnLinkClicked(wxString::Format("zedra://FILTER_ELEMENT:%u/", static_cast<unsigned>(sense->GetID())).ToStdWstring());
+        Settle();
+        const size_t withSense = Rows(s).size();
+        Check(s->GetCurrentFilter() && withSense > 0 && withSense <= everyRow, "an element filter link filters the list");
+        s->OnLinkClicked(L"zedra://FILTER_UNAPPLY");
+        Settle();
+        Check(!s->GetCurrentFilter() && Rows(s).size() == everyRow, "the unapply link removes it");
+        s->OnLinkClicked(wxString::Format("zedra://FILTER_CHILD:999999,%u/", static_cast<unsigned>(sense->GetID())).ToStdWstring());
+        Settle();
+        Check(!s->GetCurrentFilter() && Rows(s).size() == everyRow, "a child filter link without its parent element builds nothing");
+    }
+
+    // The DTD order fix moves the child and marks the document changed.
+    zcElement* parent = nullptr;
+    for (unsigned e = 0; e < dtd->GetNumElements() && !parent; ++e)
+        if (zcElement* el = dtd->GetElement(e); el && el->GetNumChildren() >= 2 && el->GetChildElement(0) && el->GetChildElement(1))
+            parent = el;
+    if (Check(parent != nullptr, "an element with two child elements")) {
+        zcElement* first = parent->GetChildElement(0);
+        zcElement* second = parent->GetChildElement(1);
+        g_pDoc->ClearDirty();
+        s->OnLinkClicked(wxString::Format("zedra://FIX_ELEMENTORDERINDTD:%u-%u,%u/", static_cast<unsigned>(parent->GetID()),
+                                          static_cast<unsigned>(second->GetID()), static_cast<unsigned>(first->GetID()))
+                             .ToStdWstring());
+        Check(parent->GetChildElement(0) == second && parent->GetChildElement(1) == first,
+              "the order fix moves the child after the other");
+        Check(g_pDoc->IsDirty(), "and marks the document changed");
+    }
 
     // Tagging from the results page, then filtering on the tagged entries. Only bridge's tag icon
     // is clicked: the web engine reads "zedra://WORD:13/" as host and port 13, a port it blocks,
