@@ -281,6 +281,11 @@ void Run(CFrameWindow* frame)
               return text.Contains("bread") && text.Contains("bridge") && text.Contains("Tag all");
           }),
           "the results page lists bread and bridge with the actions");
+    Check(WaitFor([&] {
+              return Script(results, "String(Array.from(document.images).every(function(i){return i.complete&&i.naturalWidth>0;})"
+                                     "&&document.images.length>0)") == "true";
+          }, 500),
+          "the page's tag icons load from the data folder");
 
     // Filter links: an element filter narrows the list; a child filter whose parent element is
     // gone builds nothing; the unapply link brings every row back.
