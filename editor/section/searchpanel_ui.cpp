@@ -361,7 +361,7 @@ void CSection::DoSearch(const std::wstring& text, bool breakdown)
         ReportBadExpression(this, error);
         return;
     }
-    m_nResultsStart = 0;
+    nMatchesStart = 0;
     zsSearchSource source = SearchSource(this, language);
     moLog("DoSearch: %d entries", static_cast<int>(source.nCount));
     CSearchProgress progress(this, source.nCount);
@@ -451,7 +451,7 @@ void CSection::RefreshSearchResultsHTML()
     moLog("SearchDisplayMax %d", perPage);
     zsResultsPageInput input;
     input.pHits = &m_SearchResults;
-    input.nStart = m_nResultsStart;
+    input.nStart = nMatchesStart;
     input.nPerPage = perPage;
     input.bFilterOn = UseFilters() && GetCurrentFilter() != nullptr;
     input.pLanguage = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;

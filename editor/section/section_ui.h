@@ -274,8 +274,8 @@ public:
                            const zsSearchFields& fields, bool reveal);
     void RefreshSearchResultsHTML();
     zsSectionSearchOptions& GetSearchOptions() { return m_SearchOptions; }
-    const zsSearchHits& GetSearchResults() const { return m_SearchResults; }
-    int GetResultsStart() const { return m_nResultsStart; }
+    const zsSectionSearchResults& GetSearchResults() const { return m_SearchResults; }
+    int GetResultsStart() const { return nMatchesStart; }
     CSearch* GetSearchPanel() const { return m_pSearchPanel; }
     /// The results page last handed to the F3 view.
     const std::string& GetResultsPage() const { return m_sResultsPage; }
@@ -401,8 +401,8 @@ private:
     zcFilter* m_pCurrentFilter = nullptr;
     std::unique_ptr<zcTagSet> m_pLinkTags;
     zsSectionSearchOptions m_SearchOptions;
-    zsSearchHits m_SearchResults;
-    int m_nResultsStart = 0;
+    zsSectionSearchResults m_SearchResults;
+    int nMatchesStart = 0;
     std::string m_sResultsPage;
     std::unique_ptr<zcInterface> m_pSectionCommands;
     bool m_bClickScriptSkipLogged = false;

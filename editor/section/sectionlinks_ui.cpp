@@ -266,8 +266,8 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         return true;
     }
     case SLINK_SEARCH_RESULTS_PAGE:
-        m_nResultsStart = zResultsStartFromLink(static_cast<int>(zLinkID(zLinkAfterFirst(copy, L':'))),
-                                                m_SearchResults.m_nMatchedNodes);
+        nMatchesStart = zResultsStartFromLink(static_cast<int>(zLinkID(zLinkAfterFirst(copy, L':'))),
+                                                m_SearchResults.nMatchedEntries);
         RefreshSearchResultsHTML();
         return true;
     case SLINK_SEARCH_TAG_ALL:

@@ -112,10 +112,10 @@ zeSectionSearchOutcome zForEachSearchMatch(const std::wstring& text, const zsSec
 
 zeSectionSearchOutcome zRunSectionSearch(const std::wstring& text, const zsSectionSearchOptions& options,
                                          const zsSearchFields& fields, bool breakdown, zcDTD* dtd,
-                                         const zsSearchSource& source, zsSearchHits& out, std::wstring& error)
+                                         const zsSearchSource& source, zsSectionSearchResults& out, std::wstring& error)
 {
     out.Clear();
-    out.m_sSearchText = text;
+    out.sSearchText = text;
     if (breakdown && dtd) {
         for (unsigned e = 0; e < dtd->GetNumElements(); ++e) {
             zcElement* element = dtd->GetElement(e);
@@ -123,7 +123,7 @@ zeSectionSearchOutcome zRunSectionSearch(const std::wstring& text, const zsSecti
                 continue;
             for (unsigned a = 0; a < element->GetNumAttributes(); ++a)
                 if (zcAttribute* attribute = element->GetAttribute(a))
-                    out.m_AttributeHits[attribute] = 0;
+                    out.mapAttributeCounts[attribute] = 0;
         }
     }
     return zForEachSearchMatch(
@@ -132,23 +132,23 @@ zeSectionSearchOutcome zRunSectionSearch(const std::wstring& text, const zsSecti
             if (breakdown) {
                 for (const zsSearchResult& place : places) {
                     if (place.attr) {
-                        ++out.m_AttributeHits[place.attr];
+                        ++out.mapAttributeCounts[place.attr];
                         continue;
                     }
-                    ++out.m_nTextHits;
+                    ++out.nTextMatches;
                     if (place.node && place.node->IsKindOfClass(NODE_TEXTNODE) && place.node->GetParent() &&
                         place.node->GetParent()->GetElement())
-                        ++out.m_ElementTextHits[place.node->GetParent()->GetElement()];
+                        ++out.mapElementTextCounts[place.node->GetParent()->GetElement()];
                 }
             }
-            ++out.m_nMatchedNodes;
-            out.m_nResults += static_cast<int>(places.size());
-            if (out.m_nMatchedNodes <= zSEARCH_MAX_LISTED) {
-                std::vector<zsHighlight> ranges;
-                if (out.m_nMatchedNodes <= zSEARCH_MAX_WITH_RANGES)
+            ++out.nMatchedEntries;
+            out.nMatches += static_cast<int>(places.size());
+            if (out.nMatchedEntries <= zSEARCH_MAX_LISTED) {
+                std::vector<zsSearchPlace> ranges;
+                if (out.nMatchedEntries <= zSEARCH_MAX_WITH_RANGES)
                     for (const zsSearchResult& place : places)
-                        ranges.emplace_back(place.node, place.attr, place.pos, place.len);
-                out.m_Hits.emplace_back(static_cast<unsigned>(entry->GetID()), std::move(ranges));
+                        ranges.push_back({place.node, place.attr, place.pos, place.len});
+                out.aItems.emplace_back(static_cast<unsigned>(entry->GetID()), std::move(ranges));
             }
         },
         error);
@@ -214,8 +214,8 @@ void zAppendResultsPageNav(std::string& out, int start, int perPage, int matchin
 
 std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
 {
-    static const zsSearchHits kNone;
-    const zsSearchHits& hits = input.pHits ? *input.pHits : kNone;
+    static const zsSectionSearchResults kNone;
+    const zsSectionSearchResults& hits = input.pHits ? *input.pHits : kNone;
     const int P = zClampResultsPerPage(input.nPerPage);
     std::string out;
     out.reserve(static_cast<size_t>(std::min(P, 2000) + 8) * 128);
@@ -224,11 +224,11 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
     out += input.bArialUnicode
                ? "<span style=\"font-family:Arial Unicode MS,Arial,Times New Roman;font-size:1.2em;\">"
                : "<span style=\"font-family:Arial,Times New Roman;font-size:1.2em;\">";
-    const int M = hits.m_nResults;
-    const int E = hits.m_nMatchedNodes;
-    if (!hits.m_sSearchText.empty()) {
+    const int M = hits.nMatches;
+    const int E = hits.nMatchedEntries;
+    if (!hits.sSearchText.empty()) {
         out += "<b>";
-        out += Esc(zTranslate("SEARCH_SEARCHED_FOR")) + ": " + Esc(hits.m_sSearchText) + "<br>";
+        out += Esc(zTranslate("SEARCH_SEARCHED_FOR")) + ": " + Esc(hits.sSearchText) + "<br>";
         if (input.bFilterOn)
             out += "<i>(Filter on)</i><br>";
         const std::string found = Esc(zTranslate("SEARCH_RESULTS_FOUND"));
@@ -250,9 +250,9 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
            "fields breakdown</a>";
     out += " ]</span>";
 
-    if (M >= 1 && (!hits.m_AttributeHits.empty() || !hits.m_ElementTextHits.empty())) {
+    if (M >= 1 && (!hits.mapAttributeCounts.empty() || !hits.mapElementTextCounts.empty())) {
         out += "<br><br><table border=0 cellpadding=1 cellspacing=0 style=\"font-size:1em;border:1px solid #777777\">";
-        for (const auto& [attribute, count] : hits.m_AttributeHits) {
+        for (const auto& [attribute, count] : hits.mapAttributeCounts) {
             if (count <= 0 || !attribute)
                 continue;
             const zcElement* element = attribute->GetOwnerElement();
@@ -264,10 +264,10 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
                                F.c_str()) +
                    "</td></tr>";
         }
-        if (hits.m_nTextHits > 0)
-            out += "<tr><td>[text]</td><td align=\"right\">" + std::to_string(hits.m_nTextHits) + "</td><td>" +
+        if (hits.nTextMatches > 0)
+            out += "<tr><td>[text]</td><td align=\"right\">" + std::to_string(hits.nTextMatches) + "</td><td>" +
                    zStrFormat8("(<a href=\"zedra://SEARCH_AS_FILTER:%d,%d/\">%s</a>)", 0, 0, F.c_str()) + "</td></tr>";
-        for (const auto& [element, count] : hits.m_ElementTextHits) {
+        for (const auto& [element, count] : hits.mapElementTextCounts) {
             if (!element)
                 continue;
             out += "<tr><td>" + Esc(element->GetName()) + "->[text]</td><td align=\"right\">" + std::to_string(count) +
@@ -285,13 +285,13 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
     out += "<table border=1 cellpadding=2 cellspacing=0>\r\n";
     const std::string tagImage = ImageTag(input.sDataFolder, L"Tag.png", "");
     const size_t first = static_cast<size_t>(std::max(0, input.nStart));
-    const size_t end = std::min(first + static_cast<size_t>(P), hits.m_Hits.size());
+    const size_t end = std::min(first + static_cast<size_t>(P), hits.aItems.size());
     zsFormatSettings format = input.pFormat ? *input.pFormat : zsFormatSettings();
     format.bHyperlink = true;
     format.bNoTransforms = true;
     format.mapLabelSets.clear();
     for (size_t i = first; i < end; ++i) {
-        const unsigned id = hits.m_Hits[i].first;
+        const unsigned id = hits.aItems[i].first;
         zcEntry* entry = input.pLanguage ? input.pLanguage->FindEntryByID(id) : nullptr;
         if (!entry) {
             out += "<tr><td style=\"font-size:3pt\">&nbsp;</td><td style=\"font-size:3pt\">&nbsp;</td></tr>";
@@ -303,14 +303,9 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
         // The rendered entry carries no selection links of its own: this one selects it.
         out += zStrFormat8("<br><a href=\"zedra://L:%u/\" title=\"Select entry\">&#x2192;</a>", id);
         out += "</td><td>";
-        std::vector<zsHighlight> highlights = hits.m_Hits[i].second;
-        for (zsHighlight& h : highlights) {
-            h.style.SetColourF(L"3C331C");
-            h.style.SetColourB(L"73D69B");
-            h.kind = 2;
-            h.sMarkerColour = L"FFFF00";
-        }
-        Entry2HTML(out, entry, format, &highlights, input.bClickToSelect, input.bShowAll, true, nullptr);
+        // The places are not marked in the entry: the entry renderer's highlight type is another
+        // one of the same name (see sectionsearch.h).
+        Entry2HTML(out, entry, format, nullptr, input.bClickToSelect, input.bShowAll, true, nullptr);
         out += "</td></tr>\r\n";
     }
     out += "</table>\r\n<br>";

@@ -4,6 +4,7 @@
 // matches as program links. Window-free: the section window supplies the entries, a progress
 // callback and the tag state, and shows the page.
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +17,35 @@ class zcDTD;
 class zcElement;
 class zcEntry;
 class zcLanguage;
+class zcNode;
 struct zsFormatSettings;
+
+/// One place a search found: the node, its attribute (null: the node's own text) and the
+/// character range.
+struct zsSearchPlace
+{
+    zcNode* pNode = nullptr;
+    zcAttribute* pAttribute = nullptr;
+    int nPos = 0;
+    int nLength = 0;
+};
+
+/// A section search's results: the matching entries in search order with their places, the
+/// counts, and with a breakdown the matches per attribute, per element text and without attribute.
+/// (Its own record: the program has two unrelated highlight types of one name, whose vectors must
+/// not meet in one translation unit.)
+struct zsSectionSearchResults
+{
+    std::vector<std::pair<unsigned, std::vector<zsSearchPlace>>> aItems;  ///< entry ID, places
+    int nMatchedEntries = 0;
+    int nMatches = 0;
+    std::map<zcAttribute*, int> mapAttributeCounts;
+    std::map<zcElement*, int> mapElementTextCounts;
+    int nTextMatches = 0;
+    std::wstring sSearchText;
+
+    void Clear() { *this = zsSectionSearchResults(); }
+};
 
 /// The section's four search options (saved per section).
 struct zsSectionSearchOptions
@@ -78,7 +107,7 @@ zeSectionSearchOutcome zForEachSearchMatch(const std::wstring& text, const zsSec
 /// element text and without attribute.
 zeSectionSearchOutcome zRunSectionSearch(const std::wstring& text, const zsSectionSearchOptions& options,
                                          const zsSearchFields& fields, bool breakdown, zcDTD* dtd,
-                                         const zsSearchSource& source, zsSearchHits& out, std::wstring& error);
+                                         const zsSearchSource& source, zsSectionSearchResults& out, std::wstring& error);
 
 /// "ResultsPerPage" clamped to 1..50000.
 int zClampResultsPerPage(int stored);
@@ -93,7 +122,7 @@ void zAppendResultsPageNav(std::string& out, int start, int perPage, int matchin
 /// What the results page is built from.
 struct zsResultsPageInput
 {
-    const zsSearchHits* pHits = nullptr;
+    const zsSectionSearchResults* pHits = nullptr;
     int nStart = 0;
     int nPerPage = 200;
     bool bFilterOn = false;  ///< "UseFilters" is on and the section has a current filter

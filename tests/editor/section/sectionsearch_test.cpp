@@ -35,33 +35,33 @@ TEST_F(SectionSearch, RegularExpressionCountsEntriesAndMatchesOnce)
     zsSectionSearchOptions options;
     options.bRegEx = true;
     rows.push_back(rows[0]);  // a second row of the same entry (sorted by an attribute)
-    zsSearchHits hits;
+    zsSectionSearchResults hits;
     std::wstring error;
     EXPECT_EQ(zRunSectionSearch(L"^ap", options, zsSearchFields(), false, doc->GetDTD(), Source(), hits, error),
               SECTIONSEARCH_DONE);
-    ASSERT_EQ(hits.m_nMatchedNodes, 2);
-    EXPECT_EQ(hits.m_Hits[0].first, rows[0]->GetID());
-    EXPECT_EQ(hits.m_Hits[1].first, rows[1]->GetID());
-    EXPECT_EQ(hits.m_nResults, 2);
-    EXPECT_EQ(hits.m_sSearchText, L"^ap");
+    ASSERT_EQ(hits.nMatchedEntries, 2);
+    EXPECT_EQ(hits.aItems[0].first, rows[0]->GetID());
+    EXPECT_EQ(hits.aItems[1].first, rows[1]->GetID());
+    EXPECT_EQ(hits.nMatches, 2);
+    EXPECT_EQ(hits.sSearchText, L"^ap");
     // Every place in an entry counts: "vrug" once in each of five entries.
     EXPECT_EQ(zRunSectionSearch(L"vrug", zsSectionSearchOptions(), zsSearchFields(), false, doc->GetDTD(), Source(),
                                 hits, error),
               SECTIONSEARCH_DONE);
-    EXPECT_EQ(hits.m_nMatchedNodes, 5);
+    EXPECT_EQ(hits.nMatchedEntries, 5);
 }
 
 TEST_F(SectionSearch, BadExpressionSearchesNothingAndSaysWhy)
 {
     zsSectionSearchOptions options;
     options.bRegEx = true;
-    zsSearchHits hits;
-    hits.m_nMatchedNodes = 9;
+    zsSectionSearchResults hits;
+    hits.nMatchedEntries = 9;
     std::wstring error;
     EXPECT_EQ(zRunSectionSearch(L"a[", options, zsSearchFields(), false, doc->GetDTD(), Source(), hits, error),
               SECTIONSEARCH_BAD_EXPRESSION);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(hits.m_nMatchedNodes, 0);
+    EXPECT_EQ(hits.nMatchedEntries, 0);
     // The same text without the expression option is plain text and fine.
     EXPECT_TRUE(zCheckSearchExpression(L"a[", zsSectionSearchOptions(), error));
     int matched = 0;
@@ -75,12 +75,12 @@ TEST_F(SectionSearch, CancelStopsAndEmptyTextDoesNothing)
 {
     zsSearchSource source = Source();
     source.progress = [](size_t done, size_t) { return done < 2; };
-    zsSearchHits hits;
+    zsSectionSearchResults hits;
     std::wstring error;
     EXPECT_EQ(zRunSectionSearch(L"a", zsSectionSearchOptions(), zsSearchFields(), false, doc->GetDTD(), source, hits,
                                 error),
               SECTIONSEARCH_CANCELLED);
-    EXPECT_LE(hits.m_nMatchedNodes, 2);
+    EXPECT_LE(hits.nMatchedEntries, 2);
     EXPECT_EQ(zRunSectionSearch(L"", zsSectionSearchOptions(), zsSearchFields(), false, doc->GetDTD(), Source(), hits,
                                 error),
               SECTIONSEARCH_NOTHING);
@@ -88,12 +88,12 @@ TEST_F(SectionSearch, CancelStopsAndEmptyTextDoesNothing)
 
 TEST_F(SectionSearch, BreakdownCountsTextPerElementAndFieldRowsRestrict)
 {
-    zsSearchHits hits;
+    zsSectionSearchResults hits;
     std::wstring error;
     zRunSectionSearch(L"klip", zsSectionSearchOptions(), zsSearchFields(), true, doc->GetDTD(), Source(), hits, error);
-    EXPECT_EQ(hits.m_nTextHits, 1);
-    EXPECT_EQ(hits.m_ElementTextHits[Elem(L"TE")], 1);
-    EXPECT_FALSE(hits.m_AttributeHits.empty());  // every attribute set up with 0
+    EXPECT_EQ(hits.nTextMatches, 1);
+    EXPECT_EQ(hits.mapElementTextCounts[Elem(L"TE")], 1);
+    EXPECT_FALSE(hits.mapAttributeCounts.empty());  // every attribute set up with 0
 
     // Only the lemma sign's field: the translation text is no longer searched.
     std::vector<zsFieldListItem> rows;
@@ -104,10 +104,10 @@ TEST_F(SectionSearch, BreakdownCountsTextPerElementAndFieldRowsRestrict)
     const zsSearchFields fields = zFieldsFromFieldRows(rows);
     EXPECT_FALSE(fields.bTextNodes);
     zRunSectionSearch(L"klip", zsSectionSearchOptions(), fields, false, doc->GetDTD(), Source(), hits, error);
-    EXPECT_EQ(hits.m_nMatchedNodes, 0);
+    EXPECT_EQ(hits.nMatchedEntries, 0);
     EXPECT_EQ(zRunSectionSearch(L"stone", zsSectionSearchOptions(), fields, false, doc->GetDTD(), Source(), hits, error),
               SECTIONSEARCH_DONE);
-    EXPECT_EQ(hits.m_nMatchedNodes, 1);
+    EXPECT_EQ(hits.nMatchedEntries, 1);
 }
 
 TEST(SectionSearchPage, StartFromLinkAndPerPage)
@@ -143,12 +143,12 @@ TEST(SectionSearchPage, NavigationBar)
 
 TEST_F(SectionSearch, ResultsPageListsEntriesWithTagsAndActions)
 {
-    zsSearchHits hits;
+    zsSectionSearchResults hits;
     std::wstring error;
     zsSectionSearchOptions options;
     options.bRegEx = true;
     zRunSectionSearch(L"^(apple|bread)$", options, zsSearchFields(), false, doc->GetDTD(), Source(), hits, error);
-    ASSERT_EQ(hits.m_nMatchedNodes, 2);
+    ASSERT_EQ(hits.nMatchedEntries, 2);
     zsFormatSettings format;
     zsResultsPageInput input;
     input.pHits = &hits;
@@ -167,14 +167,14 @@ TEST_F(SectionSearch, ResultsPageListsEntriesWithTagsAndActions)
     EXPECT_NE(page.find("zedra://L:" + std::to_string(rows[0]->GetID()) + "/"), std::string::npos);
 
     // An entry deleted since the search is a thin empty row; the search text is escaped.
-    hits.m_Hits.emplace_back(999999u, std::vector<zsHighlight>());
-    hits.m_sSearchText = L"<a href=\"zedra://UI_CMD:1\">";
+    hits.aItems.emplace_back(999999u, std::vector<zsSearchPlace>());
+    hits.sSearchText = L"<a href=\"zedra://UI_CMD:1\">";
     const std::string later = zBuildSearchResultsPage(input);
     EXPECT_NE(later.find("font-size:3pt"), std::string::npos);
     EXPECT_EQ(later.find("<a href=\"zedra://UI_CMD:1\">"), std::string::npos);
 
     // Before any search: head and actions, no results line.
-    zsSearchHits none;
+    zsSectionSearchResults none;
     input.pHits = &none;
     const std::string empty = zBuildSearchResultsPage(input);
     EXPECT_NE(empty.find("SEARCH_TAG_ALL"), std::string::npos);

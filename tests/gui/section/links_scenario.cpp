@@ -257,7 +257,7 @@ void Run(CFrameWindow* frame)
     TypeText("a[");
     wxUIActionSimulator().Char(WXK_RETURN);
     Settle(20);
-    Check(s->GetSearchResults().m_sSearchText.empty() && s->GetSearchOptions().bRegEx && regex->GetValue(),
+    Check(s->GetSearchResults().sSearchText.empty() && s->GetSearchOptions().bRegEx && regex->GetValue(),
           "a bad expression searches nothing and leaves the option on");
 
     search->SetSearchText(wxString());
@@ -265,14 +265,14 @@ void Run(CFrameWindow* frame)
     Check(TypeText("^(bread|bridge)$"), "xdotool typed the expression");
     wxUIActionSimulator().Char(WXK_RETURN);
     Settle(20);
-    const zsSearchHits& hits = s->GetSearchResults();
-    Check(hits.m_sSearchText == L"^(bread|bridge)$", "the search ran with the typed expression");
-    bool exactly = hits.m_nMatchedNodes == 2 && hits.m_Hits.size() == 2;
+    const zsSectionSearchResults& hits = s->GetSearchResults();
+    Check(hits.sSearchText == L"^(bread|bridge)$", "the search ran with the typed expression");
+    bool exactly = hits.nMatchedEntries == 2 && hits.aItems.size() == 2;
     std::set<unsigned> ids;
-    for (const auto& hit : hits.m_Hits)
+    for (const auto& hit : hits.aItems)
         ids.insert(hit.first);
     exactly = exactly && ids == std::set<unsigned>{static_cast<unsigned>(bread->GetID()), static_cast<unsigned>(bridge->GetID())};
-    Check(exactly, "it matched exactly bread and bridge (" + std::to_string(hits.m_nMatchedNodes) + ")");
+    Check(exactly, "it matched exactly bread and bridge (" + std::to_string(hits.nMatchedEntries) + ")");
     CHtmlProvider* results = search->GetResultsView();
     const bool web = WebView(results) != nullptr;
     Check(web, "the results view is the web view");
