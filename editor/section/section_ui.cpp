@@ -242,6 +242,12 @@ CSection::~CSection()
 {
     ZSOFTASSERT(m_nDebugInOnIdle == 0, "a section window destroyed during its idle pass");
     DestroyPreviewArea();
+    // The document must not keep pointing at a filter this window owns.
+    if (m_pCurrentFilter && m_pDoc && m_pLanguage) {
+        const unsigned section = static_cast<unsigned>(std::max(m_pLanguage->FindOurIndex(), 0));
+        if (m_pDoc->GetCurrentFilter(section) == m_pCurrentFilter)
+            m_pDoc->SetFilter(section, nullptr);
+    }
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();
@@ -368,6 +374,9 @@ void CSection::CreateEditNotebook()
         SetupXMLEditControl();
     m_pNotebook->SetSelection(0);
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
+    m_pNotebook->Bind(wxEVT_RIGHT_UP, &CSection::OnNotebookRightClick, this);
+    m_pEntryList->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CSection::OnEntryListRightClick, this);
+    RefreshSearchResultsHTML();
 }
 
 void CSection::SetupAccelerators()
@@ -905,7 +914,7 @@ void CSection::OnNotebookPage(wxCommandEvent& event)
         return;  // F7 without an XML editor does nothing
     SetSelectedTab(page, tab == 0);
     if (tab == 2)
-        NotAvailable("CSearch::OnSelected");
+        m_pSearchPanel->OnSelected();
     else if (tab == 5)
         NotAvailable("CDlgCorpSearch::OnSelected");
 }

@@ -15,17 +15,24 @@
 #include <string>
 #include <vector>
 
+#include "Shared/fieldlist/fieldlist.h"
 #include "Shared/options/options.h"
 #include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
+#include "editor/entry/tagset.h"
+#include "editor/section/sectionsearch.h"
+#include "quendle/model/filter.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 
 class zcDocument;
 class zcEntry;
 class zcEvent;
+class zcFilter;
 class zcInterface;
+class zcTagSet;
+struct zsFormatSettings;
 class zcNode;
 class zcReferences;
 struct zsFormatSettings;
@@ -51,6 +58,7 @@ class CSectionPreviewHost;
 class CTextCtrl;
 class CSectionEntriesView;
 class wxListEvent;
+class wxMouseEvent;
 class zcSectionEntries;
 class zcSectionTagging;
 struct zsFormatSettings;
@@ -355,6 +363,61 @@ public:
     void TreeHostEditReferences(zcNode* refs) override;
     void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) override;
 
+    // ---- link dispatcher and filters from links (sectionlinks_ui.cpp)
+    /// Runs a link of one of the window's pages; true when handled (the view must not follow it).
+    /// Privileged commands need the token of a page the window shows; see sectionlinks.h.
+    bool OnLinkClicked(const std::wstring& url) override;
+    /// A click in the preview or the results page: the section's click script first (trusted
+    /// documents only), then OnLinkClicked.
+    bool SectionLinkClick(const std::wstring& url);
+    /// Takes ownership of a filter built for this window.
+    void AddTemporaryUserFilter(zcFilter* filter);
+    /// Makes the filter the window's current filter and rebuilds the entry list.
+    void ApplySpecialFilter(zcFilter* filter);
+    void RemoveCurrentFilter();
+    zcFilter* GetCurrentFilter() const;
+    /// The entries tagged from the search page and the entry-list menu (see sectionlinks_ui.cpp).
+    zcTagSet& GetLinkTags();
+    bool IsLinkTagged(zcEntry* entry);
+    int GetNumLinkTagged();
+    /// Filters the entry list on the tagged entries.
+    void FilterOnLinkTagged();
+
+    // ---- F3 search and its results page (searchpanel_ui.cpp)
+    /// Searches the section (the entry list's rows with "UseFilters", else every entry) and shows
+    /// the results page; `breakdown` also counts matches per field.
+    void DoSearch(const std::wstring& text, bool breakdown);
+    /// Tags (or untags) every entry the F3 panel's text matches.
+    void DoSearchTag(bool tag);
+    /// A filter showing (`reveal`) or hiding the entries the search matches.
+    void ApplySearchFilter(const std::wstring& text, const zsSectionSearchOptions& options,
+                           const zsSearchFields& fields, bool reveal);
+    void RefreshSearchResultsHTML();
+    zsSectionSearchOptions& GetSearchOptions() { return m_SearchOptions; }
+    const zsSectionSearchResults& GetSearchResults() const { return m_SearchResults; }
+    int GetResultsStart() const { return nMatchesStart; }
+    CSearch* GetSearchPanel() const { return m_pSearchPanel; }
+    /// The results page last handed to the F3 view.
+    const std::string& GetResultsPage() const { return m_sResultsPage; }
+
+    // ---- F4 format panel (formatpanel_ui.cpp)
+    CFormat* GetFormatPanel() const { return m_pFormatPanel; }
+    /// Sorts the entry list by "element::attribute" (anything else clears the sorting).
+    void OnSortBy(const std::wstring& field);
+    /// The section's display settings the preview and the results page render with.
+    zsFormatSettings* GetFormatSettings();
+    /// After a display setting changed: toolbar, saved settings, refreshes (`tildes`: preview only).
+    void OnFormatSettingsChanged(bool tildes);
+
+    // ---- context menus (sectionmenus_ui.cpp)
+    void OnEntryListRightClick(wxListEvent& event);
+    void OnNotebookRightClick(wxMouseEvent& event);
+    /// Runs a batch action ("ApplyActionToEntries") on a scope: "selected", "tagged", "filtered",
+    /// "all" or "allsections:all". Returns the number of entries it acted on.
+    int ApplyActionToEntries(const std::wstring& action, const std::wstring& scope);
+    /// The section command interface the entry-list menu calls.
+    zcInterface* GetSectionCommands();
+
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
 
@@ -466,6 +529,17 @@ private:
     int m_nPreviewBuilds = 0;
 
     std::shared_ptr<zOptionsChangeFunction> m_hOptionsHook;
+
+    // Links, search, format and menus.
+    std::vector<std::unique_ptr<zcFilter>> m_apTemporaryFilters;
+    zcFilter* m_pCurrentFilter = nullptr;
+    std::unique_ptr<zcTagSet> m_pLinkTags;
+    zsSectionSearchOptions m_SearchOptions;
+    zsSectionSearchResults m_SearchResults;
+    int nMatchesStart = 0;
+    std::string m_sResultsPage;
+    std::unique_ptr<zcInterface> m_pSectionCommands;
+    bool m_bClickScriptSkipLogged = false;
 
     friend class CSectionEntriesView;
     std::unique_ptr<CSectionEntriesView> m_pEntriesView;
