@@ -19,7 +19,6 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
-#include "editor/entry/tagset.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/base/debug.h"
@@ -397,9 +396,9 @@ void CSection::DoSearchTag(bool tag)
         [&](zcEntry* entry, std::vector<zsSearchResult>&) {
             ++matched;
             if (tag)
-                GetLinkTags().Tag(entry);
+                Tag(entry);
             else
-                GetLinkTags().Untag(entry);
+                Untag(entry);
         },
         error);
     if (outcome == SECTIONSEARCH_BAD_EXPRESSION)
@@ -424,7 +423,7 @@ void CSection::ApplySearchFilter(const std::wstring& text, const zsSectionSearch
         ReportBadExpression(this, error);
         return;
     }
-    auto* filter = new zcFilterSearchSection;
+    auto filter = std::make_unique<zcFilterSearchSection>();
     filter->m_bInverted = !reveal;
     filter->m_sText = text;
     filter->m_bCaseSensitive = options.bCaseSensitive;
@@ -435,8 +434,7 @@ void CSection::ApplySearchFilter(const std::wstring& text, const zsSectionSearch
     filter->m_bTextNodes = fields.bTextNodes;
     filter->m_TextElements = fields.textElements;
     filter->ApplySearchSettings();
-    AddTemporaryUserFilter(filter);
-    ApplySpecialFilter(filter);
+    AddTemporaryUserFilter(std::move(filter));
 }
 
 void CSection::RefreshSearchResultsHTML()
@@ -455,7 +453,7 @@ void CSection::RefreshSearchResultsHTML()
     input.nPerPage = perPage;
     input.bFilterOn = UseFilters() && GetCurrentFilter() != nullptr;
     input.pLanguage = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
-    input.isTagged = [this](zcEntry* entry) { return IsLinkTagged(entry); };
+    input.isTagged = [this](zcEntry* entry) { return IsTagged(entry); };
     input.pFormat = GetFormatSettings();
     input.bArialUnicode = moFontExists(L"Arial Unicode MS");
     input.sDataFolder = g_sDataPath;

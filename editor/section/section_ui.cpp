@@ -242,12 +242,6 @@ CSection::~CSection()
 {
     ZSOFTASSERT(m_nDebugInOnIdle == 0, "a section window destroyed during its idle pass");
     DestroyPreviewArea();
-    // The document must not keep pointing at a filter this window owns.
-    if (m_pCurrentFilter && m_pDoc && m_pLanguage) {
-        const unsigned section = static_cast<unsigned>(std::max(m_pLanguage->FindOurIndex(), 0));
-        if (m_pDoc->GetCurrentFilter(section) == m_pCurrentFilter)
-            m_pDoc->SetFilter(section, nullptr);
-    }
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());
     Unsubscribe();

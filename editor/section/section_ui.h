@@ -20,7 +20,6 @@
 #include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
-#include "editor/entry/tagset.h"
 #include "editor/section/sectionsearch.h"
 #include "quendle/model/filter.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -31,7 +30,6 @@ class zcEntry;
 class zcEvent;
 class zcFilter;
 class zcInterface;
-class zcTagSet;
 struct zsFormatSettings;
 class zcNode;
 class zcReferences;
@@ -370,18 +368,6 @@ public:
     /// A click in the preview or the results page: the section's click script first (trusted
     /// documents only), then OnLinkClicked.
     bool SectionLinkClick(const std::wstring& url);
-    /// Takes ownership of a filter built for this window.
-    void AddTemporaryUserFilter(zcFilter* filter);
-    /// Makes the filter the window's current filter and rebuilds the entry list.
-    void ApplySpecialFilter(zcFilter* filter);
-    void RemoveCurrentFilter();
-    zcFilter* GetCurrentFilter() const;
-    /// The entries tagged from the search page and the entry-list menu (see sectionlinks_ui.cpp).
-    zcTagSet& GetLinkTags();
-    bool IsLinkTagged(zcEntry* entry);
-    int GetNumLinkTagged();
-    /// Filters the entry list on the tagged entries.
-    void FilterOnLinkTagged();
 
     // ---- F3 search and its results page (searchpanel_ui.cpp)
     /// Searches the section (the entry list's rows with "UseFilters", else every entry) and shows
@@ -531,9 +517,6 @@ private:
     std::shared_ptr<zOptionsChangeFunction> m_hOptionsHook;
 
     // Links, search, format and menus.
-    std::vector<std::unique_ptr<zcFilter>> m_apTemporaryFilters;
-    zcFilter* m_pCurrentFilter = nullptr;
-    std::unique_ptr<zcTagSet> m_pLinkTags;
     zsSectionSearchOptions m_SearchOptions;
     zsSectionSearchResults m_SearchResults;
     int nMatchesStart = 0;

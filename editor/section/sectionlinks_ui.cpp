@@ -1,9 +1,11 @@
 // The section window's link dispatcher: the links of its preview, its search results page and
 // the program's own calls (controllers, scripts) run here. Reading and the safety policy live in
 // sectionlinks.cpp; this file carries each command out on the window, the document or the
-// application. It also holds the window's temporary filters and the tags the search page and
-// the entry-list menu set.
+// application. Filters built from links go to the window as temporary user filters; tags are the
+// window's own tagging.
 #include <algorithm>
+#include <cwctype>
+#include <memory>
 
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -17,7 +19,8 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/linkallowlist.h"
-#include "editor/entry/tagset.h"
+#include "editor/control/controllerframe.h"
+#include "editor/control/subtreeforms.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -134,9 +137,8 @@ bool CSection::OnLinkClicked(const std::wstring& url)
             return m_pSelectedEntry;
         return language && id ? language->FindEntryByID(id) : nullptr;
     };
-    auto applyBuilt = [](CSection* window, zcFilter* filter) {
-        window->AddTemporaryUserFilter(filter);
-        window->ApplySpecialFilter(filter);
+    auto applyBuilt = [](CSection* window, std::unique_ptr<zcFilter> filter) {
+        window->AddTemporaryUserFilter(std::move(filter));
     };
     zcDTD* dtd = m_pDoc ? m_pDoc->GetDTD() : nullptr;
 
@@ -251,11 +253,11 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         zcEntry* entry = language ? language->FindEntryByID(zLinkID(zLinkAfterFirst(copy, L':'))) : nullptr;
         if (!entry)
             return true;
-        const bool tagged = IsLinkTagged(entry);
+        const bool tagged = IsTagged(entry);
         if (tagged)
-            GetLinkTags().Untag(entry);
+            Untag(entry);
         else
-            GetLinkTags().Tag(entry);
+            Tag(entry);
         if (m_pSearchPanel && m_pSearchPanel->GetResultsView() && m_pSearchPanel->GetResultsView()->SupportsScripts())
             m_pSearchPanel->GetResultsView()->RunScript(
                 wxString::Format("document.getElementById('srs%u').className='%s';",
@@ -327,7 +329,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
             return true;
         }
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterElementChild(parent, child, -1, 0, child ? 0 : n));
+            applyBuilt(w, std::make_unique<zcFilterElementChild>(parent, child, -1, 0, child ? 0 : n));
         return true;
     }
     case SLINK_FILTER_CHILD_NUM: {
@@ -344,7 +346,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         const int orMore = zLinkDec(t[3]);
         // "or more" is the comparison "at least"; otherwise the count must be equal.
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterElementChild(parent, child, count, orMore ? 1 : 0, 0));
+            applyBuilt(w, std::make_unique<zcFilterElementChild>(parent, child, count, orMore ? 1 : 0, 0));
         return true;
     }
     case SLINK_FILTER_ELEMENT: {
@@ -352,7 +354,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         if (ZSOFTASSERT(element != nullptr, "pElem"))
             return true;
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterElement(element));
+            applyBuilt(w, std::make_unique<zcFilterElement>(element));
         return true;
     }
     case SLINK_FILTER_NUM_LIST_ITEMS_COUNT: {
@@ -371,7 +373,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         if (ZSOFTASSERT(attribute->GetList() != nullptr, "pList"))
             return true;
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterNItemsCount(element, attribute, attribute->GetList(), zLinkDec(t[2])));
+            applyBuilt(w, std::make_unique<zcFilterNItemsCount>(element, attribute, attribute->GetList(), zLinkDec(t[2])));
         return true;
     }
     case SLINK_FILTER_LIST_ITEM: {
@@ -384,7 +386,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
             (attribute->GetType() != ATTR_LIST && attribute->GetType() != ATTR_LISTN && attribute->GetType() != ATTR_LISTNS))
             return true;
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterAttrListItem(element, attribute, zLinkDec(t[2])));
+            applyBuilt(w, std::make_unique<zcFilterAttrListItem>(element, attribute, zLinkDec(t[2])));
         return true;
     }
     case SLINK_FILTER_NUMREFSCOUNT: {
@@ -392,13 +394,13 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         if (t.size() != 2)
             return true;
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterNumRefsCount(zLinkInt(t[0]), zLinkInt(t[1])));
+            applyBuilt(w, std::make_unique<zcFilterNumRefsCount>(zLinkInt(t[0]), zLinkInt(t[1])));
         return true;
     }
     case SLINK_FILTER_REFTYPE: {
         const unsigned type = zLinkID(zLinkAfterFirst(copy, L'/'));
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterRefType(type, L""));
+            applyBuilt(w, std::make_unique<zcFilterRefType>(type, L""));
         return true;
     }
     case SLINK_FILTER_LIST: {
@@ -408,7 +410,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
             return true;
         const unsigned item = zLinkID(zLinkAfterFirst(args, L','));
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterList(list, static_cast<int>(item)));
+            applyBuilt(w, std::make_unique<zcFilterList>(list, static_cast<int>(item)));
         return true;
     }
     case SLINK_FILTER_CHILD_PATTERN_MULTI:
@@ -424,14 +426,14 @@ bool CSection::OnLinkClicked(const std::wstring& url)
             for (size_t i = 1; i < t.size(); ++i)
                 children.push_back(ElementByID(m_pDoc, zLinkID(t[i])));
             for (CSection* w : TargetWindows(this))
-                applyBuilt(w, new zcFilterChildPatternMulti(parent, children));
+                applyBuilt(w, std::make_unique<zcFilterChildPatternMulti>(parent, children));
         } else {
             std::set<zcElement*> children;
             for (size_t i = 1; i < t.size(); ++i)
                 children.insert(ElementByID(m_pDoc, zLinkID(t[i])));
             const bool sub = copy.rfind(std::wstring(zSectionLinkWord(SLINK_FILTER_CHILD_PATTERN)) + L"_SUB", 0) == 0;
             for (CSection* w : TargetWindows(this))
-                applyBuilt(w, new zcFilterChildPattern(parent, children, sub));
+                applyBuilt(w, std::make_unique<zcFilterChildPattern>(parent, children, sub));
         }
         return true;
     }
@@ -445,7 +447,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
             if (zcAttribute* a = element->FindAttributeByID(zLinkID(t[i])))
                 attributes.insert(a);
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterAttrPattern(element, attributes));
+            applyBuilt(w, std::make_unique<zcFilterAttrPattern>(element, attributes));
         return true;
     }
     case SLINK_FILTER_ATTRIBUTE: {
@@ -457,7 +459,7 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         if (ZSOFTASSERT(attribute != nullptr, "pAttr"))
             return true;
         for (CSection* w : TargetWindows(this))
-            applyBuilt(w, new zcFilterAttribute(element, attribute));
+            applyBuilt(w, std::make_unique<zcFilterAttribute>(element, attribute));
         return true;
     }
     case SLINK_FILTER_PARSEERRORTYPE:
@@ -546,7 +548,19 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         SelectBySearchString(copy.size() > 2 ? copy.substr(2) : L"");
         return true;
     case SLINK_STATS_FILTER_SUBTREE_EXCEPT:
-    case SLINK_STATS_FILTER_SUBTREE:
+    case SLINK_STATS_FILTER_SUBTREE: {
+        // The node statistics report's "Filter" and "Filter-" links: form <i> of the last run.
+        const std::wstring arg = zLinkAfterFirst(copy, L'/');
+        if (arg.empty() || !std::iswdigit(arg[0])) {
+            moLog(L"CSection::OnLinkClicked: no form number (%ls)", copy.c_str());
+            return true;
+        }
+        CFrameWindow* frame = zGetFrame();
+        const int windows = zDoFilterTest(frame, zLinkID(arg), link.eCommand == SLINK_STATS_FILTER_SUBTREE_EXCEPT);
+        if (windows == 0)
+            moLog(L"CSection::OnLinkClicked: no statistics form for %ls", copy.c_str());
+        return true;
+    }
     case SLINK_STATS_SAVE:
     case SLINK_STATS_EXTENDED:
     case SLINK_STATS:
@@ -589,69 +603,4 @@ bool CSection::OnLinkClicked(const std::wstring& url)
         return false;
     }
     return true;
-}
-
-// ---- filters and tags -------------------------------------------------------------------------
-
-void CSection::AddTemporaryUserFilter(zcFilter* filter)
-{
-    if (filter)
-        m_apTemporaryFilters.emplace_back(filter);
-}
-
-void CSection::ApplySpecialFilter(zcFilter* filter)
-{
-    zcDebugInfo scope("CSection::ApplySpecialFilter");
-    m_pCurrentFilter = filter;
-    m_pEntries->SetFilter(filter);
-    if (m_pDoc && m_pLanguage)
-        m_pDoc->SetFilter(static_cast<unsigned>(std::max(m_pLanguage->FindOurIndex(), 0)), filter);
-    // Filters built earlier and no longer current are dropped; the current one stays owned here.
-    m_apTemporaryFilters.erase(std::remove_if(m_apTemporaryFilters.begin(), m_apTemporaryFilters.end(),
-                                              [filter](const std::unique_ptr<zcFilter>& f) { return f.get() != filter; }),
-                               m_apTemporaryFilters.end());
-    RefreshEverything();
-    RefreshPreview();
-}
-
-void CSection::RemoveCurrentFilter()
-{
-    zcDebugInfo scope("CSection::RemoveCurrentFilter");
-    zcEntry* selected = m_pSelectedEntry;
-    ApplySpecialFilter(nullptr);
-    if (selected)
-        SetSelectedEntry(selected, true);
-}
-
-zcFilter* CSection::GetCurrentFilter() const
-{
-    return m_pEntries ? m_pEntries->GetFilter() : nullptr;
-}
-
-zcTagSet& CSection::GetLinkTags()
-{
-    if (!m_pLinkTags)
-        m_pLinkTags = std::make_unique<zcTagSet>();
-    return *m_pLinkTags;
-}
-
-bool CSection::IsLinkTagged(zcEntry* entry)
-{
-    return entry && m_pLinkTags && m_pLinkTags->IsTagged(entry);
-}
-
-int CSection::GetNumLinkTagged()
-{
-    return m_pLinkTags ? static_cast<int>(m_pLinkTags->Compact().size()) : 0;
-}
-
-void CSection::FilterOnLinkTagged()
-{
-    std::set<moID> ids;
-    if (m_pLinkTags)
-        for (zcNode* node : m_pLinkTags->Compact())
-            ids.insert(node->GetID());
-    auto* filter = new zcFilterEntrySetID(ids);
-    AddTemporaryUserFilter(filter);
-    ApplySpecialFilter(filter);
 }

@@ -11,10 +11,10 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/commandmenus.h"
-#include "editor/entry/tagset.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
+#include "editor/section/sectiontagging.h"
 #include "editor/section/sectiontree_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -93,8 +93,7 @@ int CSection::ApplyActionToEntries(const std::wstring& action, const std::wstrin
         if (m_pSelectedEntry)
             entries.push_back(m_pSelectedEntry);
     } else if (scope == L"tagged") {
-        for (zcNode* node : GetLinkTags().Compact())
-            entries.push_back(static_cast<zcEntry*>(node));
+        GetTaggedEntries(entries);
     } else if (scope == L"filtered") {
         const zcEntryListModel& model = m_pEntries->GetModel();
         std::set<zcEntry*> seen;
@@ -115,9 +114,9 @@ int CSection::ApplyActionToEntries(const std::wstring& action, const std::wstrin
     if (action == L"Tag" || action == L"Untag") {
         for (zcEntry* entry : entries) {
             if (action == L"Tag")
-                GetLinkTags().Tag(entry);
+                Tag(entry);
             else
-                GetLinkTags().Untag(entry);
+                Untag(entry);
         }
         m_bRefreshListRows = true;
         RefreshPreview();
@@ -234,7 +233,7 @@ void CSection::OnEntryListRightClick(wxListEvent& event)
     };
     std::vector<SScope> scopes = {
         {L"selected", wxString::Format("Apply action to selected entry(ies) (%d)", m_pSelectedEntry ? 1 : 0)},
-        {L"tagged", wxString::Format("Apply action to tagged entries (%d)", GetNumLinkTagged())},
+        {L"tagged", wxString::Format("Apply action to tagged entries (%d)", static_cast<int>(m_pTagging->GetNumTagged()))},
         {L"filtered", wxString::Format("Apply action to filtered entries (~%d)", static_cast<int>(m_pEntries->GetModel().GetCount()))},
         {L"all", wxString::Format("Apply action to all entries (%d)", numLanguage)},
     };

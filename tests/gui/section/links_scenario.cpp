@@ -32,13 +32,13 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/options/options.h"
-#include "editor/entry/tagset.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/formatpanel_ui.h"
 #include "editor/section/searchpanel_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
+#include "editor/section/sectiontagging.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
@@ -326,7 +326,7 @@ void Run(CFrameWindow* frame)
     // is clicked: the web engine reads "zedra://WORD:13/" as host and port 13, a port it blocks,
     // and drops that navigation (bread is entry 13 in the sample).
     ClickElement(results, wxString::Format("a[href=\"zedra://SEARCH_TAG_ENTRY:%u/\"]", static_cast<unsigned>(bridge->GetID())));
-    Check(WaitFor([&] { return s->IsLinkTagged(bridge); }), "clicking bridge's tag icon tags bridge");
+    Check(WaitFor([&] { return s->IsTagged(bridge); }), "clicking bridge's tag icon tags bridge");
     Check(WaitFor([&] {
               return Script(results, wxString::Format("document.getElementById('srs%u').className",
                                                       static_cast<unsigned>(bridge->GetID()))) == "tagged";
@@ -355,12 +355,13 @@ void Run(CFrameWindow* frame)
         Settle();
         s->ApplyActionToEntries(L"Tag", L"selected");
     }
-    Check(s->GetNumLinkTagged() == 3, "bread and a third entry tagged too: 3 tagged");
+    Check(s->GetTagging()->GetNumTagged() == 3, "bread and a third entry tagged too: 3 tagged");
     const size_t allRows = Rows(s).size();
-    s->FilterOnLinkTagged();
+    s->FilterTagged();
     Settle();
     const std::vector<std::string> filtered = Rows(s);
-    Check(filtered.size() == 3 && s->GetEntryList()->GetItemCount() == 3,
+    Check(filtered.size() == 3 && s->GetEntryList()->GetItemCount() == 3 &&
+              s->GetCurrentFilter() == s->GetTagging()->GetTaggedFilter(),
           "filtering on the tagged entries leaves their three rows");
     s->OnLinkClicked(L"zedra://FILTER_UNAPPLY");
     Settle();
@@ -415,19 +416,19 @@ void Run(CFrameWindow* frame)
         Check(chooser.m_bOpened, "a right click on a row opens the entry-list menu");
         Check(chooser.m_nChosen != wxID_NONE, "with the selected-entry batch submenu and its Untag item");
     }
-    Check(WaitFor([&] { return !s->IsLinkTagged(bread); }) && s->IsLinkTagged(bridge) && s->IsLinkTagged(third),
+    Check(WaitFor([&] { return !s->IsTagged(bread); }) && s->IsTagged(bridge) && s->IsTagged(third),
           "Untag on the selected scope untags only bread");
     {
         CMenuChooser chooser(s, "Apply action to tagged entries (2)", "Untag entry/entries");
         RightClickRow(s, breadRow);
         Check(chooser.m_nChosen != wxID_NONE, "the tagged scope shows its count (2)");
     }
-    Check(WaitFor([&] { return s->GetNumLinkTagged() == 0; }), "Untag on the tagged scope untags the rest");
+    Check(WaitFor([&] { return s->GetTagging()->GetNumTagged() == 0; }), "Untag on the tagged scope untags the rest");
     {
         CMenuChooser chooser(s, "Apply action to filtered entries", "Tag entry/entries");
         RightClickRow(s, breadRow);
     }
-    Check(WaitFor([&] { return s->GetNumLinkTagged() == language->GetNumEntries(); }),
+    Check(WaitFor([&] { return s->GetTagging()->GetNumTagged() == static_cast<size_t>(language->GetNumEntries()); }),
           "Tag on the filtered scope (no filter) tags every row's entry");
     Check(true, "the checks ran to their end");
 }
