@@ -19,7 +19,6 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/linkallowlist.h"
-#include "editor/control/controllerframe.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
