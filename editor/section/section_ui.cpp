@@ -368,6 +368,9 @@ void CSection::CreateEditNotebook()
         SetupXMLEditControl();
     m_pNotebook->SetSelection(0);
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
+    m_pNotebook->Bind(wxEVT_RIGHT_UP, &CSection::OnNotebookRightClick, this);
+    m_pEntryList->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CSection::OnEntryListRightClick, this);
+    RefreshSearchResultsHTML();
 }
 
 void CSection::SetupAccelerators()
@@ -905,7 +908,7 @@ void CSection::OnNotebookPage(wxCommandEvent& event)
         return;  // F7 without an XML editor does nothing
     SetSelectedTab(page, tab == 0);
     if (tab == 2)
-        NotAvailable("CSearch::OnSelected");
+        m_pSearchPanel->OnSelected();
     else if (tab == 5)
         NotAvailable("CDlgCorpSearch::OnSelected");
 }

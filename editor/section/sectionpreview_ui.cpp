@@ -139,7 +139,7 @@ zcEvent* const kEntryEvents[] = {&Evt_EntryChanged, &Evt_NodeModified, &Evt_Attr
 bool PreviewLinkCallback(void* owner, const wchar_t* url)
 {
     auto* section = static_cast<CSection*>(owner);
-    return section && url && section->OnPreviewLinkClicked(url);
+    return section && url && section->SectionLinkClick(url);
 }
 } // namespace
 
@@ -467,4 +467,19 @@ const zsFormatSettings& CSection::PreviewFormat() const
 bool CSection::PreviewXMLViewShown() const
 {
     return m_pPreviewHost && m_pPreviewHost->m_bXMLView;
+}
+
+zsFormatSettings* CSection::GetFormatSettings()
+{
+    return m_pPreviewHost ? &m_pPreviewHost->m_Format : nullptr;
+}
+
+void CSection::OnFormatSettingsChanged(bool tildes)
+{
+    if (m_pPreviewHost)
+        m_pPreviewHost->UpdateToolbarStatus();
+    if (tildes)
+        RefreshControls(false, false, false, true);
+    else
+        RefreshControls(true, true, false, true);
 }
