@@ -7,6 +7,7 @@
 
 #include "Shared/corpuslaunch/corpuslaunch.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/ruginsert.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "editor/control/callargs.h"
@@ -345,7 +346,13 @@ bool zcInterfaceNodeCommand::ICallMethod(const char* method, const std::vector<s
             zLogRefusedCall(iface, method, "no element name");
             return false;
         }
-        NotInThisVersion("Inserting a child that takes over the node's children");
+        zcDocument* doc = zGetNodeDoc(node);
+        zcElement* elem = doc && doc->GetDTD() ? doc->GetDTD()->FindElementByName(args[1].c_str()) : nullptr;
+        if (!elem) {
+            zLogRefusedCall(iface, method, "the element is not in the structure");
+            return false;
+        }
+        zNodeAddChildRugInsert(node, doc, elem);
         return true;
     }
     const bool children = name.find("Children") != std::string::npos;

@@ -16,6 +16,7 @@
 #include "Shared/messages/dontshowagain.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
+#include "editor/entry/edit_ui.h"
 #include "editor/entry/treedrop.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
@@ -41,21 +42,6 @@ namespace
 {
 constexpr int kThawTimerId = 30500;
 constexpr int kThawMs = 30;
-
-/// Names of the node commands the tree's keys send.
-const char* NodeCommandName(int id)
-{
-    switch (id)
-    {
-    case 10002: return "Node_Delete";
-    case 10003: return "Node_Cut";
-    case 10004: return "Node_Copy";
-    case 10005: return "Node_Paste";
-    case 10280: return "Node_MoveUp";
-    case 10281: return "Node_MoveDn";
-    default: return "";
-    }
-}
 
 bool IsTextLike(const zcNode* n)
 {
@@ -235,7 +221,7 @@ wxTreeItemId CLemmaTree::AddNodeItem(const wxTreeItemId& parent, int pos, zcNode
     trGS(node, label);
     if (label.size() > kTreeLabelMax)
         label.resize(kTreeLabelMax);
-    auto* data = node && !node->IsClass(NODE_ERROR) ? new CLemmaTreeItemData(node) : nullptr;
+    CLemmaTreeItemData* data = zCreateEditForNode(m_pDoc, node);
     wxTreeItemId item;
     if (!parent.IsOk())
         item = AddRoot(label, -1, -1, data);
@@ -428,18 +414,65 @@ void CLemmaTree::SelectItemQuietly(const wxTreeItemId& item)
 
 void CLemmaTree::DoTreeCommand(zcNode* node, int id)
 {
-    const std::string scopeName = "TreeCmd(" + std::to_string(id) + "_" + NodeCommandName(id) + ")";
+    const std::string scopeName = "TreeCmd(" + std::to_string(id) + "_" + zGetEditCommandName(id) + ")";
     zcDebugInfo scope(scopeName.c_str());
-    moLog("TreeCmd:%d_%s)", id, NodeCommandName(id));
+    moLog("TreeCmd:%d_%s)", id, zGetEditCommandName(id));
     if (!node)
         return;
-    // The node commands (delete, move, cut, copy, paste) are the node-editing work's.
-    moLog("CEdit::HandleCmd: not available yet");
+    const wxTreeItemId item = FindItemForNode(node);
+    auto* edit = item.IsOk() ? dynamic_cast<CEdit*>(GetItemData(item)) : nullptr;
+    if (!edit)
+        return;
+    edit->m_pTree = this;
+    edit->HandleCmd(this, id, m_pDoc);
+}
+
+void CLemmaTree::ApplyEditOutcome(const zsNodeEditOutcome& out, zcNode* oldClip)
+{
+    if (out.pRefused && m_pHost)
+        m_pHost->TreeHostEntryRefused(out.eRefusedStatus);
+    zcNode* clip = m_pDoc ? m_pDoc->GetClipboard() : nullptr;
+    if (oldClip && oldClip != clip)
+        if (const wxTreeItemId item = FindItemForNode(oldClip); item.IsOk())
+            UpdateItemLabel(oldClip, item);
+    if (clip)
+        RefreshNodeLabel(clip);
+    if (!out.bChanged)
+        return;
+    trRT(m_pRoot);
+    if (out.pSelect && SelectNodeItem(out.pSelect))
+        ThawNow();
+    if (!m_pHost)
+        return;
+    if (out.pSwappedWith)
+        m_pHost->TreeHostEntriesSwapped(zGetNodeEntry(out.pSelect), out.pSwappedWith);
+    m_pHost->TreeHostSelectedEntryHasChanged();
+    if (out.pSelect)
+        m_pHost->TreeHostSetSelectedNode(out.pSelect);
+}
+
+void CLemmaTree::LetGoOfNode(zcNode* node, zcNode* next)
+{
+    if (!FindItemForNode(node).IsOk())
+        return;
+    if (next)
+    {
+        SelectNodeItem(next);
+        if (m_pHost)
+            m_pHost->TreeHostSetSelectedNode(next);
+    }
+    trDN(node);
+}
+
+void CLemmaTree::EditReferences(zcNode* refs)
+{
+    if (m_pHost && refs)
+        m_pHost->TreeHostEditReferences(refs);
 }
 
 void CLemmaTree::OnTreeMenu(wxCommandEvent& event)
 {
-    const std::string scopeName = "TreeMenu(" + std::to_string(event.GetId()) + "_" + NodeCommandName(event.GetId()) + ")";
+    const std::string scopeName = "TreeMenu(" + std::to_string(event.GetId()) + "_" + zGetEditCommandName(event.GetId()) + ")";
     zcDebugInfo scope(scopeName.c_str());
     if (ZSOFTASSERT(m_pContextNode, "m_pEdit"))
         return;
@@ -578,6 +611,12 @@ void CLemmaTree::TreeCh(wxKeyEvent& event)
     if (key == WXK_ESCAPE && m_pDragSource)
         return CancelDrag();
     zcNode* selected = GetItemNode(GetSelection());
+#ifdef ZD_READER
+    // The reader changes no document: its tree has no editing keys.
+    if (key == WXK_DELETE || ((key == WXK_UP || key == WXK_DOWN) && ctrl) ||
+        (ctrl && !shift && (key == 24 || key == 22)))
+        return event.Skip();
+#endif
     if (key == WXK_DELETE && !ctrl && !shift)
         return DoTreeCommand(selected, 10002);
     if (key == WXK_UP && ctrl && !shift)
@@ -645,10 +684,11 @@ void CLemmaTree::TreeCMenu(wxTreeEvent& event)
     wxMenu menu;
     auto* helper = new zcMenuHelper;
     PushEventHandler(helper);
-    std::vector<zsCommandNode> nodes;
-    // The node's own commands join these once node editing exists.
-    GenerateTreeMenuItems(nodes);
-    zCreateCommandMenuItems2(&menu, nodes, helper);
+    if (auto* edit = dynamic_cast<CEdit*>(GetItemData(item)))
+    {
+        edit->m_pTree = this;
+        PrepareContextMenu(edit, &menu, helper);
+    }
     wxRect rect;
     if (GetBoundingRect(item, rect, false))
         PopupMenu(&menu, rect.GetLeft(), rect.GetBottom());
@@ -674,17 +714,23 @@ void CLemmaTree::TreeLC(wxMouseEvent& event)
     event.Skip();
 }
 
-void CLemmaTree::trDC(wxMouseEvent&)
+void CLemmaTree::trDC(wxMouseEvent& event)
 {
     if (g_bShowDebugInfo)
         moLogVisibleWarning("doubleclick:setfocustoattributeswindow");
-    // The node's double-click command and the attributes window are other parts' work.
+    // The node's double-click command runs once, from the activation that follows.
+    event.Skip();
 }
 
-void CLemmaTree::trAct(wxTreeEvent&)
+void CLemmaTree::trAct(wxTreeEvent& event)
 {
     if (g_bShowDebugInfo)
         moLogVisibleWarning("activated!");
+    if (auto* edit = event.GetItem().IsOk() ? dynamic_cast<CEdit*>(GetItemData(event.GetItem())) : nullptr)
+    {
+        edit->m_pTree = this;
+        DoDCCmd(edit);
+    }
 }
 
 void CLemmaTree::trOnSel(wxTreeEvent& event)

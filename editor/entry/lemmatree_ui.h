@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/entry/nodeedit.h"
 #include "editor/entry/tagset.h"
 #include "editor/entry/treeconfig.h"
 #include "editor/entry/treelabels.h"
@@ -42,10 +43,13 @@ public:
     virtual void TreeHostSelectedEntryHasChanged() = 0;
     /// The entry could not be checked out: the host shows it as the data source now has it.
     virtual void TreeHostEntryRefused(zeChangedStatus status) = 0;
+    /// The cross-reference node's editor was asked for.
+    virtual void TreeHostEditReferences(zcNode* refs) { (void)refs; }
+    /// The shown entry changed places with a homonym: the host's entry list follows.
+    virtual void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) { (void)moved, (void)other; }
 };
 
-/// The item data of a tree item: the node it shows (the node edit object takes this place once
-/// node editing exists).
+/// The item data of a tree item: the node it shows (the edit objects of edit_ui.h derive from it).
 class CLemmaTreeItemData : public wxTreeItemData
 {
 public:
@@ -102,8 +106,16 @@ public:
     virtual wxColour GetNodeColour(zcNode* node) const;
 
     // ---- commands
-    /// Runs node command `id` on the node (the node-editing commands run once that work exists).
+    /// Runs node command `id` on the node through its item's edit object.
     void DoTreeCommand(zcNode* node, int id);
+    /// After a node command: refused check-outs, clipboard marks, the rebuilt items, the selection
+    /// and the host's entry follow. `oldClip` is the clipboard node before the command.
+    void ApplyEditOutcome(const zsNodeEditOutcome& out, zcNode* oldClip);
+    /// `node` is about to leave the document: when the tree shows it, `next` becomes the selected
+    /// node (of the tree and the host) and the node's items go.
+    void LetGoOfNode(zcNode* node, zcNode* next);
+    /// Opens the cross-reference editor of the node through the host.
+    void EditReferences(zcNode* refs);
     /// The two menu entries of the tree itself: collapse and expand all children.
     void GenerateTreeMenuItems(std::vector<zsCommandNode>& nodes);
     /// The named commands (expand, collapse, tag, move tagged); true for every name.

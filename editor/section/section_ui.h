@@ -273,6 +273,8 @@ public:
     /// row and preview refreshes.
     void TreeHostSelectedEntryHasChanged() override;
     void TreeHostEntryRefused(zeChangedStatus status) override;
+    void TreeHostEditReferences(zcNode* refs) override;
+    void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) override;
 
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);

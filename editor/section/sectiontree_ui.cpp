@@ -28,6 +28,7 @@
 #include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/references.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "Shared/editing/editgate.h"
@@ -187,6 +188,20 @@ void CSection::TreeHostEntryRefused(zeChangedStatus)
 {
     // The entry as the data source has it now.
     RefreshControls(true, true, true, true);
+}
+
+void CSection::TreeHostEditReferences(zcNode* refs)
+{
+    if (refs && refs->IsKindOfClass(NODE_REFERENCES))
+        EditCrossReferences(static_cast<zcReferences*>(refs));
+}
+
+void CSection::TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other)
+{
+    if (!moved || !other)
+        return;
+    m_pEntries->EnsureEntryInLemmaList(other);
+    m_pEntries->SwapLemmasInList(moved, other);
 }
 
 void CSection::TreeHostSelectedEntryHasChanged()

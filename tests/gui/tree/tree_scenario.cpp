@@ -251,14 +251,22 @@ void Edit(CFrameWindow* frame)
     Check(tree->IsExpanded(tree->GetRootItem()) && tree->IsExpanded(firstSense),
           "Ctrl+Shift+Right expands the item and its children");
     // Delete goes to the node's delete command (the script checks the log); Shift+Delete does not.
+    // Unattended, the delete asks nothing: the sense goes.
     {
         wxUIActionSimulator sim;
-        tree->SelectNodeItem(Senses(entry)[0]);
+        const size_t before = Senses(entry).size();
+        zcNode* smallest = Senses(entry)[0];
+        for (zcNode* sense : Senses(entry))
+            if (sense->GetNumChildren() < smallest->GetNumChildren())
+                smallest = sense;
+        tree->SelectNodeItem(smallest);
         tree->ThawNow();
         sim.Char(WXK_DELETE, wxMOD_SHIFT);
         Settle();
+        Check(Senses(entry).size() == before, "Shift+Delete deletes nothing");
         sim.Char(WXK_DELETE);
         Settle();
+        Check(Senses(entry).size() == before - 1, "Delete deletes the selected sense");
         std::fprintf(stderr, "KEYS SENT\n");
     }
 
@@ -300,7 +308,13 @@ void Edit(CFrameWindow* frame)
         zGetOptions()->SetBool(L"/TreeView", L"NoIntelliCollapse", alwaysExpand);
         section->ApplySettingsChange_TreeView();
         Settle();
-        const wxTreeItemId senseItem = tree->FindItemForNode(Senses(entry)[0]);
+        zcNode* withChildren = nullptr;
+        for (zcNode* sense : Senses(entry))
+            if (!withChildren && sense->GetNumChildren() > 0 && sense->GetChild(0)->IsElementNode())
+                withChildren = sense;
+        if (!Check(withChildren != nullptr, "the entry keeps a sense with element children"))
+            break;
+        const wxTreeItemId senseItem = tree->FindItemForNode(withChildren);
         Check(senseItem.IsOk() && tree->IsExpanded(senseItem) == alwaysExpand,
               alwaysExpand ? "with always-expand on an auto-collapsed sense is expanded"
                            : "an element listed in AutoCollapseElements stays collapsed");

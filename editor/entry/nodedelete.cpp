@@ -1,0 +1,217 @@
+#include "editor/entry/nodedelete.h"
+
+#include <set>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/dontshowagain.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
+#include "editor/entry/nodeeditsteps.h"
+#include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/nodechecks.h"
+#include "quendle/model/numbering.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/format.h"
+
+using namespace zdnodeedit;
+
+namespace
+{
+const wchar_t* const kDeleteWarningPath = L"/UserInterface/TreeView";
+const wchar_t* const kDeleteWarningKey = L"DontShowNodeDeleteWarning";
+
+std::wstring NodeKindName(const zcNode* node, bool bracketed)
+{
+    if (!node)
+        return L"(Null)";
+    if (node->IsClass(NODE_TEXTNODE))
+        return zTranslate("TEXTNODE");
+    if (node->IsClass(NODE_CDATA))
+        return bracketed ? L"[CDATA]" : L"CDATA";
+    if (node->IsClass(NODE_ERROR))
+        return bracketed ? L"[error]" : L"ErrorNode";
+    if (node->GetElement())
+        return node->GetElement()->GetName();
+    return L"?";
+}
+
+/// The remembered delete question; true for Yes (also when it is no longer shown).
+bool AskDelete(const std::wstring& kind)
+{
+    zcOptions* options = zGetOptions();
+    if (options)
+        options->AddProperty(0, kDeleteWarningPath, kDeleteWarningKey, L"0", L"Don't show warning every time");
+    const std::wstring text = zStrFormat(zTranslate("TREEVIEW_DELETE_ARE_YOU_SURE").c_str(), kind.c_str());
+    return zMessageBoxDontShowAgain(options, kDeleteWarningPath, kDeleteWarningKey, text,
+                                    zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) ==
+           wxYES;
+}
+
+} // namespace
+
+bool zMayNotDelete(const zcNode* node)
+{
+    return !node || !node->GetParent() || node->IsDocumentRoot() || node->IsKindOfClass(NODE_DICTIONARY) ||
+           node->IsKindOfClass(NODE_SECTION);
+}
+
+// ---- deleting ----------------------------------------------------------------------------------
+
+zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)
+{
+    zsNodeEditOutcome out;
+    if (!node || !MayEdit(node) || zIsEntryNode(node))
+        return out;
+    moLogN("1");
+    moLog("Del:ReqModify");
+    if (zMayNotDelete(node) || !CheckOut(node, out))
+        return out;
+    zcDocument* doc = DocOf(node);
+    moLogN("2");
+    // References into the subtree's senses: asked about, then removed from their holders.
+    bool empty = !(node->IsKindOfClass(NODE_REFERENCES) &&
+                   static_cast<zcReferences*>(node)->GetNumRefEntries() > 0);
+    std::vector<zcNode*> senses;
+    if (IsSense(node))
+        senses.push_back(node);
+    node->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    std::vector<std::pair<zcReferences*, zcNode*>> links;
+    for (zcNode* sense : senses) {
+        std::vector<zcReferences*> referrers;
+        SenseFindReferrers(sense, referrers);
+        for (zcReferences* r : referrers)
+            if (!r->IsDescendantOf(node))
+                links.emplace_back(r, sense);
+    }
+    moLog("EDIT:");
+    moLog("Node_Delete:Referrers:%d", (int)links.size());
+    bool asked = false;
+    if (!links.empty()) {
+        std::wstring text = zTranslate("TREEVIEW_DELETE_REFCHECK");
+        std::set<zcEntry*> holders;
+        for (const auto& [refs, sense] : links)
+            if (zcEntry* e = zGetNodeEntry(refs); e && holders.insert(e).second)
+                text += L"\n" + std::wstring(e->GetLemmaSign() ? e->GetLemmaSign() : L"");
+        text += L"\n\n" + zTranslate("TREEVIEW_DELETE_REFCHECK_ARE_YOU_SURE");
+        if (!zApp()->GetNoUserInteraction() &&
+            zMessageBox(text, zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
+            return out;
+        for (zcEntry* e : holders) {
+            zeChangedStatus status = CHANGEDSTATUS_NONE;
+            if (!zRequestModify(e, status, g_Options.m_bAutoCheckout)) {
+                zMessageBox(L"Could not check out or modify all required entries.", zTranslate("MESSAGETITLE_ERROR"),
+                            wxOK | wxICON_ERROR);
+                moLog("DEL: Checkout Entries: Some Failed");
+                return out;
+            }
+        }
+        asked = true;
+    }
+    if (node->GetNumChildren() > 0 || !NodeIsEmpty(node))
+        empty = false;
+    if (!empty && !asked && !zApp()->GetNoUserInteraction() && !AskDelete(NodeKindName(node, true)))
+        return out;
+
+    moLog("Node_Delete");
+    moLog("{");
+    zcNode* parent = node->GetParent();
+    const moID elemID = node->GetElementTypeID();
+    const bool errorBeside = IsError(node->GetPrevious()) || IsError(node->GetNext());
+    if (views)
+        views->NodeLeaving(node, parent);
+    {
+        zcDocumentWriteLock lock(doc);
+        for (const auto& [refs, sense] : links) {
+            zcEntry* target = zGetNodeEntry(sense);
+            const moID entryID = target ? target->GetID() : 0;
+            if (!refs->HasRefSense(entryID, sense->GetID()))
+                continue;
+            refs->RemoveRefSense(sense->GetID());
+            if (refs->GetNumRefSenses(entryID) == 0)
+                refs->RemoveRefEntry(entryID);
+            Touch(refs, out);
+        }
+        if (!links.empty())
+            out.bRefCacheStale = true;
+        if (node->IsKindOfClass(NODE_REFERENCES) || node->HasDescendantsOfClassKind(NODE_REFERENCES)) {
+            if (zcLanguage* s = zGetNodeSection(parent))
+                s->m_bRebuildRefCache = true;
+            out.bRefCacheStale = true;
+        }
+        doc->DeleteTreeFromDoc(node);
+        doc->DeleteTreeFromMem(node);
+        if (elemID != 0)
+            CalculateAutoNumberingForElement(parent, elemID);
+        Touch(parent, out);
+        if (errorBeside) {
+            moLog("RegenParse");
+            Reparse(parent);
+        }
+    }
+    moLog("}");
+    out.pSelect = parent;
+    Announce(out);
+    return out;
+}
+
+zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views)
+{
+    zsNodeEditOutcome out;
+    if (!node || !MayEdit(node) || zIsEntryNode(node) || zMayNotDelete(node) || !CheckOut(node, out))
+        return out;
+    // Unattended, nothing is deleted without its question.
+    if (zApp()->GetNoUserInteraction() || !AskDelete(NodeKindName(node, false)))
+        return out;
+    zcNode* parent = node->GetParent();
+    zcNode* first = node->GetChild(0);
+    if (views)
+        views->NodeLeaving(node, first ? first : parent);
+    zcDocument* doc = DocOf(node);
+    {
+        zcDocumentWriteLock lock(doc);
+        int at = parent->FindIndex(node) + 1;
+        while (node->GetNumChildren() > 0) {
+            zcNode* child = node->GetChild(0);
+            node->RemoveChild(child);
+            parent->InsertChild(at++, child);
+        }
+        doc->DeleteTreeFromDoc(node);
+        doc->DeleteTreeFromMem(node);
+        Touch(parent, out);
+    }
+    out.pSelect = first ? first : parent;
+    Announce(out);
+    return out;
+}
+
+zsNodeEditOutcome zNodeDeleteTextChild(zcNode* node, bool cdata, zcNodeEditViews* views)
+{
+    zsNodeEditOutcome out;
+    if (!node || !MayEdit(node))
+        return out;
+    zcNode* child = node->GetChild(0);
+    if (!child || !(cdata ? child->IsClass(NODE_CDATA) : child->IsClass(NODE_TEXTNODE)) || !CheckOut(node, out))
+        return out;
+    if (!zApp()->GetNoUserInteraction() && !AskDelete(cdata ? L"[CDATA]" : zTranslate("TEXTNODE")))
+        return out;
+    moLog("Node_DeleteTextChild");
+    if (views)
+        views->NodeLeaving(child, node);
+    zcDocument* doc = DocOf(node);
+    {
+        zcDocumentWriteLock lock(doc);
+        doc->DeleteTreeFromDoc(child);
+        doc->DeleteTreeFromMem(child);
+        Touch(node, out);
+    }
+    out.pSelect = node;
+    Announce(out);
+    return out;
+}
+

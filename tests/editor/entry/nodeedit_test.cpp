@@ -1,0 +1,459 @@
+// The node commands of the entry tree without windows: a table of nodes, rights and structure
+// rules (allowed, refused by rights, refused by structure), the delete question and its
+// remembered answer, references into deleted senses, the clipboard across entries and sections,
+// sibling and homonym moves, separate senses, and the node menu's items and enabling.
+#include "editor/entry/nodeclipboard.h"
+#include "editor/entry/nodedelete.h"
+#include "editor/entry/nodeedit.h"
+#include "editor/entry/nodemoves.h"
+#include "editor/entry/nodemenu.h"
+
+#include <functional>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/fields.h"
+#include "Shared/options/options.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/references.h"
+#include "quendle/model/user.h"
+#include "tests/Shared/editing/editing_fixture.h"
+
+namespace
+{
+/// A presenter that answers the remembered question and can tick its check box.
+struct zsDontShowBox : zsRecordingBox {
+  bool tick = false;
+  int asked = 0;
+  int ShowDontShowAgain(const wxString& m, const wxString& c, long style, wxWindow* w, bool withBox,
+                        bool& checked) override {
+    ++asked;
+    checked = withBox && tick;
+    return Show(m, c, style, w);
+  }
+};
+
+class NodeEditTest : public EditingTest
+{
+protected:
+  zsDontShowBox askBox;
+  zcUser* user = nullptr;
+
+  void SetUp() override {
+    EditingTest::SetUp();
+    zSetMessageBoxPresenter(&askBox);
+    en->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 0)};
+    if (zGetOptions())
+      zGetOptions()->SetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false);
+  }
+  void TearDown() override {
+    if (zGetOptions())
+      zGetOptions()->SetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false);
+    SetRights(true);
+    EditingTest::TearDown();
+  }
+  /// Rights off: user management on with a logged-on user who may not edit entries.
+  void SetRights(bool canEdit) {
+    zcUserManager* um = doc->GetUserManager();
+    if (!user && !canEdit) {
+      um->SetHashIterations(1000);
+      user = um->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+      for (int p : {100, 200, 300, 301, 302, 400}) user->RemovePrivilege(p);
+      user->SetPrivilege(400);
+      um->ForceLogon(user);
+    }
+    um->SetEnabled(!canEdit);
+  }
+  /// "lemma": sense 1 (Definition, TE "one" with text), sense 2 (TE "two").
+  zcEntry* Sample(const wchar_t* lemma) {
+    zcEntry* e = Entry(en, lemma);
+    zcNode* s1 = Child(e, ELEMID_SENSE);
+    Child(s1, ELEMID_DEFINITION);
+    Text(Child(s1, ELEMID_TE), L"one");
+    Text(Child(Child(e, ELEMID_SENSE), ELEMID_TE), L"two");
+    return e;
+  }
+  static zcNode* Sense(zcEntry* e, int n) { return e->GetNthChildOfElementType(ELEMID_SENSE, n); }
+  static zcNode* TE(zcNode* sense) { return sense->GetNthChildOfElementType(ELEMID_TE, 0); }
+  int FieldIndex(zcNode* node, moID elemID) {
+    const auto list = zNodeAddFieldsList(doc.get(), node);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].aFields.size() == 2 && list[i].aFields[1].pElement->GetID() == elemID) return (int)i;
+    return -1;
+  }
+  static std::wstring XML(zcNode* n) { return n->GenerateXML(true, false); }
+};
+
+TEST_F(NodeEditTest, CommandsOnATableOfNodesRightsAndStructure)
+{
+  askBox.answer = wxYES;
+  enum Expect { ALLOWED, BY_RIGHTS, BY_STRUCTURE };
+  struct Case {
+    const char* what;
+    int id;
+    std::function<zcNode*(zcEntry*)> pick;
+    Expect expect;
+    std::function<bool(zcEntry*)> done;  // the change, checked only when allowed
+  };
+  const std::vector<Case> cases = {
+      {"delete a sense", Node_Delete, [](zcEntry* e) { return Sense(e, 1); }, ALLOWED,
+       [](zcEntry* e) { return e->GetNumChildrenOfElementType(ELEMID_SENSE) == 1; }},
+      {"delete refuses the entry node", Node_Delete, [](zcEntry* e) { return e; }, BY_STRUCTURE, nullptr},
+      {"delete the only text child", Node_DeleteTextChild, [](zcEntry* e) { return TE(Sense(e, 0)); }, ALLOWED,
+       [](zcEntry* e) { return TE(Sense(e, 0))->GetNumChildren() == 0; }},
+      {"delete text child of a node without one", Node_DeleteTextChild, [](zcEntry* e) { return Sense(e, 0); },
+       BY_STRUCTURE, nullptr},
+      {"add text to a translation", Node_AddText, [](zcEntry* e) { return TE(Sense(e, 1)); }, ALLOWED,
+       [](zcEntry* e) { return TE(Sense(e, 1))->GetNumChildren() == 2; }},
+      {"add text to a sense, which takes none", Node_AddText, [](zcEntry* e) { return Sense(e, 1); }, BY_STRUCTURE,
+       nullptr},
+      {"insert text after text inside a translation", Node_InsertTextAfter,
+       [](zcEntry* e) { return TE(Sense(e, 1))->GetChild(0); }, ALLOWED,
+       [](zcEntry* e) { return TE(Sense(e, 1))->GetNumChildren() == 2; }},
+      {"insert text after a sense of an entry that takes none", Node_InsertTextAfter,
+       [](zcEntry* e) { return Sense(e, 1); }, BY_STRUCTURE, nullptr},
+      {"move the second sense up", Node_MoveUp, [](zcEntry* e) { return Sense(e, 1); }, ALLOWED,
+       [](zcEntry* e) { return XML(TE(Sense(e, 0))).find(L"two") != std::wstring::npos; }},
+      {"move the first sense up", Node_MoveUp, [](zcEntry* e) { return Sense(e, 0); }, BY_STRUCTURE, nullptr},
+      {"make a sub-element of a sense, whose element does not list itself", Node_MakeSubElement,
+       [](zcEntry* e) { return Sense(e, 0); }, BY_STRUCTURE, nullptr},
+      {"make a separate sense of a translation", TE_MakeSense, [](zcEntry* e) { return TE(Sense(e, 0)); }, ALLOWED,
+       [](zcEntry* e) {
+         return e->GetNumChildrenOfElementType(ELEMID_SENSE) == 3 && !TE(Sense(e, 0)) &&
+                XML(TE(Sense(e, 2))).find(L"one") != std::wstring::npos;
+       }},
+      {"make a separate sense of a definition (not a translation)", TE_MakeSense,
+       [](zcEntry* e) { return Sense(e, 0)->GetNthChildOfElementType(ELEMID_DEFINITION, 0); }, BY_STRUCTURE,
+       nullptr},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    for (bool rights : {true, false}) {
+      if (!rights && c.expect == BY_STRUCTURE) continue;
+      zcEntry* e = Sample((L"row" + std::to_wstring(row++)).c_str());
+      doc->ClearDirty();
+      const std::wstring before = XML(e);
+      SetRights(rights);
+      bool handled = false;
+      const zsNodeEditOutcome out = zRunNodeCommand(c.pick(e), c.id, nullptr, handled);
+      SetRights(true);
+      EXPECT_TRUE(handled) << c.what;
+      const bool allowed = rights && c.expect == ALLOWED;
+      EXPECT_EQ(out.bChanged, allowed) << c.what << (rights ? "" : " (without the right)");
+      if (allowed) {
+        EXPECT_TRUE(c.done(e)) << c.what;
+        EXPECT_TRUE(e->HasChanged() && doc->IsDirty()) << c.what << ": entry changed, document dirty";
+      } else {
+        EXPECT_EQ(XML(e), before) << c.what << (rights ? "" : " (without the right)");
+        EXPECT_FALSE(e->HasChanged() || doc->IsDirty()) << c.what;
+      }
+    }
+  }
+}
+
+TEST_F(NodeEditTest, AddElementFollowsTheFieldListAndItsRelations)
+{
+  zcEntry* e = Sample(L"add");
+  const int def = FieldIndex(Sense(e, 1), ELEMID_DEFINITION);
+  ASSERT_GE(def, 0);
+  EXPECT_TRUE(zNodeAddElement(Sense(e, 1), def).bChanged);
+  EXPECT_EQ(Sense(e, 1)->GetNumChildrenOfElementType(ELEMID_DEFINITION), 1);
+  EXPECT_EQ(Sense(e, 1)->GetChild(0)->GetElementTypeID(), (moID)ELEMID_DEFINITION) << "in structure order";
+  // A second definition is refused (zero or one); an index beyond the list adds nothing.
+  EXPECT_FALSE(zNodeAddElement(Sense(e, 1), def).bChanged);
+  EXPECT_FALSE(zNodeAddElement(Sense(e, 1), 10000).bChanged);
+  EXPECT_EQ(Sense(e, 1)->GetNumChildrenOfElementType(ELEMID_DEFINITION), 1);
+  // One-step paths first; the start element alone is dropped.
+  const auto list = zNodeAddFieldsList(doc.get(), e);
+  ASSERT_FALSE(list.empty());
+  bool deeper = false;
+  for (const zcFieldsList& f : list) {
+    EXPECT_GE(f.aFields.size(), 2u);
+    if (f.aFields.size() > 2) deeper = true;
+    else EXPECT_FALSE(deeper) << "a one-step path after a deeper one";
+  }
+}
+
+TEST_F(NodeEditTest, DeleteAsksAndRemembersTheAnswer)
+{
+  zcEntry* e = Sample(L"ask");
+  // No: nothing changes.
+  askBox.answer = wxNO;
+  EXPECT_FALSE(zNodeDelete(Sense(e, 1)).bChanged);
+  EXPECT_EQ(askBox.asked, 1);
+  EXPECT_EQ(e->GetNumChildrenOfElementType(ELEMID_SENSE), 2);
+  ASSERT_FALSE(askBox.styles.empty());
+  EXPECT_EQ(askBox.styles.back() & (wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION),
+            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) << "a Yes/No question with No as default";
+  // Yes with the box ticked: deleted, and the next delete asks nothing.
+  askBox.answer = wxYES;
+  askBox.tick = true;
+  EXPECT_TRUE(zNodeDelete(Sense(e, 1)).bChanged);
+  EXPECT_EQ(askBox.asked, 2);
+  EXPECT_TRUE(zGetOptions()->GetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false));
+  askBox.answer = wxNO;
+  EXPECT_TRUE(zNodeDelete(TE(Sense(e, 0))).bChanged) << "the remembered answer counts as Yes";
+  EXPECT_EQ(askBox.asked, 2);
+  // An empty node is deleted without a question.
+  zGetOptions()->SetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false);
+  zcNode* empty = Child(Sense(e, 0), ELEMID_EXAMPLE);
+  EXPECT_TRUE(zNodeDelete(empty).bChanged);
+  EXPECT_EQ(askBox.asked, 2);
+}
+
+TEST_F(NodeEditTest, DeleteForgetsTheClipboardAndCleansReferencesToTheSense)
+{
+  askBox.answer = wxYES;
+  zcEntry* a = Sample(L"alpha");
+  zcEntry* b = Sample(L"beta");
+  zcNode* sense = Sense(a, 1);
+  auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+  b->AddChildOrdered(refs);
+  refs->AddRefSense(a->GetID(), sense->GetID(), 0);
+  doc->CopyNode(TE(sense));
+  const size_t before = askBox.messages.size();
+  const zsNodeEditOutcome out = zNodeDelete(sense);
+  EXPECT_TRUE(out.bChanged);
+  EXPECT_EQ(doc->GetClipboard(), nullptr) << "the clipboard forgets a deleted node";
+  EXPECT_FALSE(refs->HasRefEntry(a->GetID())) << "the reference to the only referred sense goes with it";
+  EXPECT_TRUE(b->HasChanged()) << "the referring entry is marked changed";
+  ASSERT_EQ(askBox.messages.size(), before + 1) << "one question: the references one";
+  EXPECT_NE(askBox.messages.back().find(L"beta"), std::wstring::npos);
+}
+
+TEST_F(NodeEditTest, RefusedCheckOutChangesNothing)
+{
+  zcEntry* e = Sample(L"locked");
+  UseDriver(true);
+  gate.refused.insert(e);
+  const std::wstring before = XML(e);
+  for (int id : {(int)Node_Delete, (int)Node_AddText, (int)Node_MoveUp, (int)Node_Cut}) {
+    bool handled = false;
+    const zsNodeEditOutcome out = zRunNodeCommand(id == Node_AddText ? TE(Sense(e, 1)) : Sense(e, 1), id, nullptr,
+                                                  handled);
+    EXPECT_FALSE(out.bChanged) << id;
+    EXPECT_EQ(out.pRefused, e) << id;
+  }
+  EXPECT_EQ(XML(e), before);
+  EXPECT_EQ(doc->GetClipboard(), nullptr);
+}
+
+TEST_F(NodeEditTest, CutAndPasteAcrossEntriesMovesAndMarksBoth)
+{
+  zcEntry* from = Sample(L"from");
+  zcEntry* to = Sample(L"to");
+  zcNode* sense = Sense(from, 1);
+  EXPECT_TRUE(zMayCut(sense));
+  EXPECT_FALSE(zMayCut(from)) << "entries are neither cut";
+  EXPECT_FALSE(zMayCopy(from)) << "nor copied";
+  zNodeCut(sense);
+  ASSERT_EQ(doc->GetClipboard(), sense);
+  EXPECT_FALSE(zMayPaste(TE(Sense(to, 0)))) << "a sense does not go under a translation";
+  EXPECT_FALSE(zMayPaste(TE(sense))) << "never into the clipboard node's own subtree";
+  EXPECT_FALSE(zNodePaste(TE(sense), true).bChanged) << "nor after a node inside it";
+  EXPECT_FALSE(zMayPaste(TE(Sense(to, 0))->GetChild(0))) << "text takes no paste";
+  ASSERT_TRUE(zMayPaste(to));
+  doc->ClearDirty();
+  const zsNodeEditOutcome out = zNodePaste(to, false);
+  EXPECT_TRUE(out.bChanged);
+  EXPECT_EQ(sense->GetParent(), to);
+  EXPECT_EQ(from->GetNumChildrenOfElementType(ELEMID_SENSE), 1);
+  EXPECT_EQ(to->GetNumChildrenOfElementType(ELEMID_SENSE), 3);
+  EXPECT_TRUE(from->HasChanged() && to->HasChanged() && doc->IsDirty());
+  EXPECT_EQ(doc->GetClipboard(), sense) << "a pasted cut node stays the clipboard node";
+}
+
+TEST_F(NodeEditTest, CopyPastesAClonePasteAfterAndCutAcrossSectionsCopies)
+{
+  zcEntry* a = Sample(L"copya");
+  zcEntry* other = Entry(af, L"ander");
+  Child(other, ELEMID_SENSE);
+  zNodeCopy(Sense(a, 0));
+  EXPECT_TRUE(zNodePaste(a, false).bChanged);
+  EXPECT_EQ(a->GetNumChildrenOfElementType(ELEMID_SENSE), 3);
+  EXPECT_EQ(XML(Sense(a, 0)), XML(Sense(a, 2))) << "the copy has the same content";
+  EXPECT_NE(Sense(a, 0)->GetID(), Sense(a, 2)->GetID()) << "and its own IDs";
+  // Paste after puts the copy right after the target.
+  EXPECT_TRUE(zNodePaste(Sense(a, 0), true).bChanged);
+  EXPECT_EQ(XML(Sense(a, 1)), XML(Sense(a, 0)));
+  // A cut across sections is pasted as a copy; the cut node stays where it was.
+  zcNode* cut = Sense(a, 3);
+  zNodeCut(cut);
+  EXPECT_TRUE(zNodePaste(other, false).bChanged);
+  EXPECT_EQ(cut->GetParent(), a);
+  EXPECT_EQ(other->GetNumChildrenOfElementType(ELEMID_SENSE), 2);
+  EXPECT_EQ(doc->GetClipboard(), cut);
+}
+
+TEST_F(NodeEditTest, SiblingMovesFollowTheContentModel)
+{
+  zcEntry* e = Entry(en, L"order");
+  zcNode* s = Child(e, ELEMID_SENSE);
+  zcNode* def = Child(s, ELEMID_DEFINITION);
+  zcNode* te1 = Child(s, ELEMID_TE);
+  zcNode* te2 = Child(s, ELEMID_TE);
+  zcNode* ex = Child(s, ELEMID_EXAMPLE);
+  EXPECT_EQ(zGetMoveUpTarget(te2), 1) << "same element: the adjacent place";
+  EXPECT_EQ(zGetMoveUpTarget(te1), -1) << "a translation may not come before the definition";
+  EXPECT_EQ(zGetMoveUpTarget(ex), -1) << "an example may not come before translations";
+  EXPECT_EQ(zGetMoveDownTarget(def), -1);
+  EXPECT_EQ(zGetMoveDownTarget(ex), -1) << "the last child does not move down";
+  EXPECT_EQ(zGetMoveDownTarget(te1), 3);
+  EXPECT_TRUE(zNodeMove(te1, false).bChanged);
+  EXPECT_EQ(s->FindIndex(te1), 2);
+  EXPECT_EQ(zGetMoveUpTarget(e), -1) << "entries move only as homonyms";
+  SetRights(false);
+  EXPECT_EQ(zGetMoveUpTarget(te1), -1) << "without the right both moves are off";
+  EXPECT_EQ(zGetMoveDownTarget(te2), -1);
+}
+
+TEST_F(NodeEditTest, HomonymMovesSwapNumbersAndMarkBothEntries)
+{
+  zcEntry* first = Entry(en, L"bank");
+  zcEntry* second = Entry(en, L"bank");
+  first->SetHomNum(1);
+  second->SetHomNum(2);
+  zcEntry* single = Entry(en, L"zebra");
+  ASSERT_EQ(en->FindLemmaIndex(first) + 1, en->FindLemmaIndex(second));
+  EXPECT_FALSE(zMayMoveEntryUp(first));
+  EXPECT_FALSE(zMayMoveEntryDown(second)) << "the last homonym does not move down";
+  EXPECT_FALSE(zMayMoveEntryDown(single)) << "an entry without homonym number never moves";
+  const zsNodeEditOutcome out = zEntryMove(first, false);
+  EXPECT_TRUE(out.bChanged);
+  EXPECT_EQ(out.pSwappedWith, second);
+  EXPECT_EQ(first->GetHomNum(), 2);
+  EXPECT_EQ(second->GetHomNum(), 1);
+  EXPECT_EQ(en->FindLemmaIndex(second) + 1, en->FindLemmaIndex(first));
+  EXPECT_TRUE(first->HasChanged() && second->HasChanged()) << "both entries are marked changed";
+  // Back up: the same exchange.
+  EXPECT_TRUE(en->IsSorted()) << "the section stays sorted";
+  EXPECT_TRUE(zEntryMove(first, true).bChanged);
+  EXPECT_EQ(first->GetHomNum(), 1);
+  EXPECT_FALSE(zEntryMove(first, true).bChanged);
+}
+
+TEST_F(NodeEditTest, SeparateSenseWithoutEntryChangesNothing)
+{
+  zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
+  zcNode* te = Child(sense, ELEMID_TE);
+  EXPECT_FALSE(zNodeMakeSeparateSense(te).bChanged);
+  EXPECT_EQ(te->GetParent(), sense) << "the translation stays in its sense";
+  doc->DeleteTreeFromMem(sense);
+}
+
+TEST_F(NodeEditTest, DeleteThisOnlyKeepsTheChildrenInItsPlace)
+{
+  askBox.answer = wxYES;
+  zcEntry* e = Sample(L"rug");
+  zcNode* s0 = Sense(e, 0);
+  const std::wstring kids = s0->GenerateXMLChildren(false);
+  const zsNodeEditOutcome out = zNodeDeleteThisOnly(s0);
+  EXPECT_TRUE(out.bChanged);
+  EXPECT_EQ(e->GetNumChildrenOfElementType(ELEMID_SENSE), 1);
+  EXPECT_EQ(out.pSelect, e->GetChild(0)) << "the first child is selected";
+  EXPECT_EQ(e->GetNumChildrenOfElementType(ELEMID_DEFINITION), 1);
+  EXPECT_EQ(e->GetChild(0)->GetElementTypeID(), (moID)ELEMID_DEFINITION);
+}
+
+TEST_F(NodeEditTest, MenuItemsAndTheirEnabling)
+{
+  zcEntry* e = Sample(L"menu");
+  zsNodeMenuSettings settings;
+  auto menu = zBuildNodeContextMenu(doc.get(), Sense(e, 1), settings);
+  auto enabled = [&](int id) {
+    const zsNodeMenuItem* item = zFindNodeMenuItem(menu, id);
+    return item ? (item->bEnabled ? 1 : 0) : -1;
+  };
+  EXPECT_EQ(enabled(Node_Delete), 1);
+  EXPECT_EQ(enabled(Node_Cut), 1);
+  EXPECT_EQ(enabled(Node_Paste), 0) << "nothing on the clipboard";
+  EXPECT_EQ(enabled(Node_MoveUp), 1);
+  EXPECT_EQ(enabled(Node_MoveDn), 0);
+  EXPECT_EQ(enabled(Node_DeleteThisOnly), 1);
+  EXPECT_EQ(enabled(Node_AddElement), 1) << "the first add item (Definition)";
+  // The entry: no delete item, no base move items, no homonym items without a number.
+  menu = zBuildNodeContextMenu(doc.get(), e, settings);
+  EXPECT_EQ(enabled(Node_Delete), -1);
+  EXPECT_EQ(enabled(Node_MoveUp), -1);
+  EXPECT_EQ(enabled(Node_Cut), 0);
+  EXPECT_EQ(enabled(Node_DemoteToSubentry), 1) << "shown (says it is not available when chosen)";
+  // A sub-entry gets the promote items; a translation the separate-sense item.
+  zcNode* sub = Child(e, ELEMID_SUBENTRY);
+  menu = zBuildNodeContextMenu(doc.get(), sub, settings);
+  EXPECT_EQ(enabled(Node_PromoteCopy), 1);
+  EXPECT_EQ(enabled(Node_PromoteMove), 1);
+  menu = zBuildNodeContextMenu(doc.get(), TE(Sense(e, 1)), settings);
+  EXPECT_EQ(enabled(TE_MakeSense), 1);
+  EXPECT_EQ(enabled(Node_AddText), 1);
+  // Without the right every edit item is disabled.
+  SetRights(false);
+  menu = zBuildNodeContextMenu(doc.get(), Sense(e, 1), settings);
+  for (int id : {(int)Node_Delete, (int)Node_Cut, (int)Node_Paste, (int)Node_PasteAfter, (int)Node_MoveUp,
+                 (int)Node_AddElement})
+    EXPECT_EQ(enabled(id), 0) << id;
+}
+
+TEST_F(NodeEditTest, AddItemsOverflowIntoPagedSubmenus)
+{
+  int first = 0, page = 0;
+  zNodeMenuOverflow(54, 1, first, page);  // p = 40.5
+  EXPECT_EQ(first, 27);
+  EXPECT_EQ(page, 40);
+  zNodeMenuOverflow(100, 1000, first, page);
+  EXPECT_EQ(first, 14);
+  EXPECT_EQ(page, 1) << "a page is never empty";
+  // A structure with 300 children of the sense: 256 items, 27 in the menu, then pages of 40.
+  zcElement* sense = Elem(L"Sense");
+  for (int i = 0; i < 300; ++i)
+    sense->AddChildElement(NewElem((L"x" + std::to_wstring(i)).c_str()), CHILD_ZEROORMORE, 0);
+  zcEntry* e = Entry(en, L"wide");
+  zsNodeMenuSettings settings;
+  settings.nFirstOverflow = 27;
+  settings.nPageSize = 40;
+  const auto menu = zBuildNodeContextMenu(doc.get(), Child(e, ELEMID_SENSE), settings);
+  int top = 0, total = 0;
+  std::function<void(const std::vector<zsNodeMenuItem>&, int)> count = [&](const std::vector<zsNodeMenuItem>& items,
+                                                                          int depth) {
+    for (const zsNodeMenuItem& i : items) {
+      if (i.eKind == zsNodeMenuItem::ITEM && i.nID >= Node_AddElement && i.nID <= Node_AddElementLast) {
+        ++total;
+        if (depth == 0) ++top;
+      }
+      count(i.aChildren, depth + 1);
+    }
+  };
+  count(menu, 0);
+  EXPECT_EQ(total, 256);
+  EXPECT_EQ(top, 27);
+  EXPECT_NE(zFindNodeMenuItem(menu, Node_AddElementLast), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+TEST_F(NodeEditTest, FieldListDepthIsClampedAndTrimmed)
+{
+  zcElement* entry = Elem(L"Lemma");
+  auto sizeAt = [&](int depth) {
+    zGetOptions()->SetInt(L"/TreeView", L"MaxDepth", depth);
+    std::vector<zcFieldsList> list;
+    zBuildFieldsList_TempWrapper(doc.get(), list, entry);
+    zTrimAndReorderFieldsList(list);
+    return list;
+  };
+  const auto one = sizeAt(1);
+  EXPECT_EQ(sizeAt(0).size(), one.size()) << "0 behaves as 1";
+  EXPECT_EQ(sizeAt(-5).size(), one.size()) << "negative behaves as 1";
+  EXPECT_EQ(sizeAt(1000).size(), sizeAt(100).size()) << "1000 behaves as 100";
+  // Depth 1: exactly the entry's children in structure order.
+  ASSERT_EQ(one.size(), (size_t)entry->GetNumChildren());
+  for (unsigned i = 0; i < entry->GetNumChildren(); ++i)
+    EXPECT_EQ(one[i].aFields[1].pElement, entry->GetChildElement(i));
+  // An element without children: the trimmed list is empty.
+  std::vector<zcFieldsList> none;
+  zBuildFieldsList_TempWrapper(doc.get(), none, Elem(L"Example"));
+  zTrimAndReorderFieldsList(none);
+  EXPECT_TRUE(none.empty());
+  zGetOptions()->SetInt(L"/TreeView", L"MaxDepth", 3);
+}
+} // namespace

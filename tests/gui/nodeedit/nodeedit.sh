@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Node editing with the sample dictionary: the first start cuts a sense of one entry, pastes it
+# into another through the tree's menu commands, deletes nodes answering the real question (No,
+# Yes, Yes with "Don't show this again", then no question) and saves; the second start finds the
+# sense in its new entry only and the deleted nodes gone.
+# usage: nodeedit.sh <zd_nodeedit_scenario> <sample.zddict>
+source "$(dirname "$0")/../section/common.sh"
+check=nodeedit
+prog=$1 sample=$2
+cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
+
+ZD_NODEEDIT_SCENARIO=edit timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
+grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
+grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
+[ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+state=$(sed -n 's/^STATE \(.*\)$/\1/p' "$tmp/out1")
+[ -n "$state" ] || fail "the first run named no state"
+homonyms=$(sed -n 's/^HOMONYMS \(.*\)$/\1/p' "$tmp/out1")
+
+ZD_NODEEDIT_SCENARIO=saved ZD_NODEEDIT_STATE="$state" ZD_NODEEDIT_HOMONYMS="$homonyms" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
+  >"$tmp/out2" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
+grep -q "^FAIL:" "$tmp/out2" && fail "the saved document is not as edited"
+grep -q "^PASS: the deleted nodes stay deleted" "$tmp/out2" || fail "the second run did not reach its end"
+[ "$rc" -eq 0 ] || fail "second run: exit status $rc"
+echo "node editing: $state kept across two starts"
