@@ -312,8 +312,6 @@ zePreviewEditResult CPreviewEditController::OnDomElementSelected(const std::wstr
         HighlightNode(id);
         if (target.pAttribute)
             attributeID = target.pAttribute->GetID();
-        if (target.pText)
-            node = target.pText;
     } else {
         m_sFocusID.clear();
     }

@@ -35,8 +35,8 @@ public:
     virtual ~zcPreviewEditHost() = default;
     /// Runs a script in the page, without waiting for it; `label` names it in logs.
     virtual void RunScript(const std::string& script, const char* label) = 0;
-    /// The user activated a value or element: the window selects the entry, the node and the
-    /// attribute (0: none) in its list, tree and attribute panel.
+    /// The user activated a value or element: the window selects the entry, the node (the
+    /// element of a text) and the attribute (0: none) in its list, tree and attribute panel.
     virtual void SelectNode(zcEntry* entry, zcNode* node, unsigned attributeID) {}
     /// A value was changed: the window's post-edit sequence (list row, lemma re-sort, tree label,
     /// attribute panel, events). `attr` is null for a text node (`node` is its parent).

@@ -318,9 +318,9 @@ TEST_F(PreviewEditTest, ActivationSelectsAndHighlights)
   EXPECT_EQ(host.selectedAttr, Attr(L"Example", L"Translation")->GetID());
   EXPECT_EQ(ctrl->GetFocusID(), TranslationID());
   EXPECT_EQ(ctrl->GetHighlighted().count(TranslationID()), 1u);
-  // A text: the text node is selected with no attribute; the previous highlight goes.
+  // A text: its element is selected with no attribute; the previous highlight goes.
   EXPECT_EQ(ctrl->OnDomElementSelected(L"t4-6_0"), zPREVIEWEDIT_UNCHANGED);
-  EXPECT_EQ(host.selectedNode, te->GetChild(0));
+  EXPECT_EQ(host.selectedNode, te);
   EXPECT_EQ(host.selectedAttr, 0u);
   EXPECT_EQ(ctrl->GetHighlighted().count(TranslationID()), 0u);
   // A malformed id is not put into any script.
