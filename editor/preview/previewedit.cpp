@@ -307,11 +307,15 @@ zePreviewEditResult CPreviewEditController::OnDomElementSelected(const std::wstr
         return zPREVIEWEDIT_IGNORED;
     unsigned attributeID = 0;
     zcNode* node = target.pNode;
+    zePreviewEditResult result = zPREVIEWEDIT_UNCHANGED;
     if (pid.eKind == zPAGEID_ATTRIBUTE || pid.eKind == zPAGEID_TEXT) {
         m_sFocusID = id;
         HighlightNode(id);
-        if (target.pAttribute)
+        if (target.pAttribute) {
             attributeID = target.pAttribute->GetID();
+            if (target.pAttribute->IsListType())
+                result = ChooseListValue(target);
+        }
     } else {
         m_sFocusID.clear();
     }
@@ -319,7 +323,49 @@ zePreviewEditResult CPreviewEditController::OnDomElementSelected(const std::wstr
     if (m_pHost)
         m_pHost->SelectNode(target.pEntry, node, attributeID);
     m_bBlockUpdates = false;
-    return zPREVIEWEDIT_UNCHANGED;
+    return result;
+}
+
+zePreviewEditResult CPreviewEditController::ChooseListValue(const zsPageTarget& target)
+{
+    zcDebugInfo scope("CPreviewEditController::ChooseListValue");
+    zcAttribute* attr = target.pAttribute;
+    zcAttrList* list = attr ? attr->GetList() : nullptr;
+    if (!m_pHost || !list || !target.pNode || !target.pEntry)
+        return zPREVIEWEDIT_UNCHANGED;
+    const bool multiple = attr->GetType() == ATTR_LISTN || attr->GetType() == ATTR_LISTNS;
+    std::vector<std::wstring> labels;
+    std::vector<bool> checked;
+    for (unsigned i = 0; i < list->GetNumItems(); ++i) {
+        const int itemID = list->GetItemID(i);
+        const wchar_t* text = list->GetItemText(i);
+        labels.push_back(text ? text : L"");
+        checked.push_back(multiple ? target.pNode->HasAttributeListID(attr, unsigned(itemID))
+                                   : target.pNode->GetAttributeListID(attr) == unsigned(itemID));
+    }
+    const int picked = m_pHost->ChooseListItem(labels, checked);
+    if (picked < 0 || picked >= int(list->GetNumItems()))
+        return zPREVIEWEDIT_UNCHANGED;
+    zcEntry* entry = target.pEntry;
+    if (!zUserCanEditEntries(m_pDoc))
+        return Fail(entry, L"You may not edit entries of this document: the change was not stored.");
+    if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), attr->GetID(), 1))
+        return Fail(entry, L"You may not edit this field: the change was not stored.");
+    if (!zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost->GetParentWindow()))
+        return Fail(entry, L"The entry could not be checked out: the change was not stored.");
+    const unsigned itemID = unsigned(list->GetItemID(unsigned(picked)));
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        if (multiple)
+            target.pNode->ToggleAttributeListID(attr, itemID);
+        else
+            target.pNode->SetAttributeListID(attr, itemID);
+    }
+    entry->SetChanged(true, true);
+    m_pDoc->SetDirty();
+    // The page shows the list's label, not the choice: it is redrawn.
+    m_pHost->ValueEdited(entry, target.pNode, attr);
+    return zPREVIEWEDIT_CHANGED;
 }
 
 zePreviewEditResult CPreviewEditController::Fail(zcEntry* entry, const std::wstring& message)
@@ -378,17 +424,35 @@ void CPreviewEditController::SetFocusNode(zcNode* node)
 
 bool CPreviewEditController::ApplyStyling(const std::string& command)
 {
-    static const char* const kCommands[] = {"bold", "italic", "underline", "strikeThrough", "superscript", "subscript"};
-    bool known = false;
-    for (const char* c : kCommands)
-        known = known || command == c;
-    if (!known || !m_bStarted || !m_pHost)
+    static const struct { const char* command; const char* tag; } kCommands[] = {
+        {"bold", "B"}, {"italic", "I"}, {"underline", "U"}, {"strikeThrough", "S"},
+        {"superscript", "SUP"}, {"subscript", "SUB"}};
+    const char* tag = nullptr;
+    for (const auto& c : kCommands)
+        if (command == c.command)
+            tag = c.tag;
+    if (!tag || !m_bStarted || !m_pHost)
         return false;
-    // Only inside an editable value: the engine changes the selection's markup there, and the
-    // observer reports the whole value as for typing.
-    m_pHost->RunScript("(function(){var s=window.getSelection();if(!s.rangeCount)return;var n=s.anchorNode;"
-                       "while(n&&!(n.nodeType===1&&n.classList&&n.classList.contains('zEditValue')))n=n.parentNode;"
-                       "if(n)document.execCommand('" + command + "',false,null);})();",
+    // Only a selection inside one editable value of a focused page. A selection inside the
+    // style's own element loses the style: the element is split around it; any other selection is
+    // wrapped in the element. The observer then reports the whole value, as for typing, and the
+    // value's markup is rebuilt from it. (The engine's own styling command is not used: it writes
+    // the page's computed look, "not bold" inside a bold style, which markup cannot hold.)
+    m_pHost->RunScript(std::string("(function(tag){if(!document.hasFocus())return;var s=window.getSelection();"
+                       "if(!s.rangeCount||s.isCollapsed)return;var r=s.getRangeAt(0);"
+                       "function valueOf(x){while(x&&!(x.nodeType===1&&x.classList&&x.classList.contains('zEditValue')))x=x.parentNode;return x;}"
+                       "var v=valueOf(r.startContainer);if(!v||v!==valueOf(r.endContainer))return;"
+                       "var a=r.commonAncestorContainer;while(a&&a!==v&&a.nodeName!==tag)a=a.parentNode;"
+                       "if(a&&a!==v){"
+                       "var b=document.createRange();b.setStart(a,0);b.setEnd(r.startContainer,r.startOffset);"
+                       "var e=document.createRange();e.setStart(r.endContainer,r.endOffset);e.setEnd(a,a.childNodes.length);"
+                       "var fb=b.extractContents(),fe=e.extractContents();"
+                       "if(fb.textContent.length){var x=document.createElement(tag);x.appendChild(fb);a.parentNode.insertBefore(x,a);}"
+                       "if(fe.textContent.length){var y=document.createElement(tag);y.appendChild(fe);a.parentNode.insertBefore(y,a.nextSibling);}"
+                       "while(a.firstChild)a.parentNode.insertBefore(a.firstChild,a);a.parentNode.removeChild(a);"
+                       "}else{var el=document.createElement(tag);el.appendChild(r.extractContents());r.insertNode(el);"
+                       "s.removeAllRanges();var n=document.createRange();n.selectNodeContents(el);s.addRange(n);}"
+                       "})('") + tag + "');",
                        "EditInPreviewStyling");
     return true;
 }

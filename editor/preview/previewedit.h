@@ -50,6 +50,9 @@ public:
     virtual zcNodeEditViews* GetNodeEditViews() { return nullptr; }
     /// The window check-out questions are asked over (may be null).
     virtual void* GetParentWindow() { return nullptr; }
+    /// Shows the items of a list field as check items (`checked` marks the set ones) at the mouse
+    /// and returns the index picked, or -1 (the default: no chooser).
+    virtual int ChooseListItem(const std::vector<std::wstring>& labels, const std::vector<bool>& checked) { return -1; }
 };
 
 /// What a page call did.
@@ -84,6 +87,10 @@ public:
 
     /// Stores `markup` as the value the ID names (an attribute value or a text node).
     zePreviewEditResult SetValueFromPage(const std::wstring& id, const std::wstring& markup);
+    /// A list field activated in the page: the window's chooser shows its items; a picked item
+    /// becomes the value of a single list and is switched on or off in a multiple list. The value
+    /// changes first, then the window's post-edit sequence runs (and the page shows the new label).
+    zePreviewEditResult ChooseListValue(const zsPageTarget& target);
 
     /// True while a change made in the page is being applied: the window does not rebuild the page
     /// then (it already shows the change).

@@ -4,6 +4,7 @@
 // entry shown again from the document.
 #include "editor/section/section_ui.h"
 
+#include "Shared/controls/popupmenu_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/control/controller.h"
@@ -42,6 +43,11 @@ public:
     }
     void NodesDeleted(zcNode* select) override { m_pSection->PreviewEditNodesDeleted(select); }
     void* GetParentWindow() override { return m_pSection; }
+    int ChooseListItem(const std::vector<std::wstring>& labels, const std::vector<bool>& checked) override
+    {
+        CHtmlProvider* view = m_pSection->GetPreviewView();
+        return view ? zPopupMenu(view->GetWindow(), labels, &checked) : -1;
+    }
 
 private:
     CSection* m_pSection;
@@ -62,8 +68,10 @@ bool CSection::WantsPreviewEditPage() const
 
 void CSection::PreviewEditValueEdited(zcEntry* entry, zcNode* node, zcAttribute* attr)
 {
-    // The page already shows the change: the refreshes the post-edit sequence requests for the
-    // preview are taken back; everything else follows as for an edit in the attribute panel.
+    // Text typed in the page is shown already: the refreshes the post-edit sequence requests for
+    // the preview are then taken back; everything else follows as for an edit in the attribute
+    // panel. A list choice is shown by its label: the page is built again.
+    const bool typed = m_pPreviewArea && m_pPreviewArea->BlockUpdates();
     const bool refresh = m_bRefreshPreview;
     const bool redraw = m_bRedrawPreviewWidgets;
     m_pEntries->OnAttributeEdited(entry, node, attr);
@@ -74,6 +82,8 @@ void CSection::PreviewEditValueEdited(zcEntry* entry, zcNode* node, zcAttribute*
                 m_pTree->RefreshNodeLabel(node->GetChild(i));
     }
     RebuildAttributes(true);
+    if (!typed)
+        return;
     m_bRefreshPreview = refresh;
     m_bRedrawPreviewWidgets = redraw;
 }
@@ -108,8 +118,13 @@ bool CSection::PreviewEditStyling(const char* command)
     CPreviewEditController* edit = m_pPreviewArea ? m_pPreviewArea->GetEditController() : nullptr;
     if (!edit || !edit->IsStarted() || !m_pPreview)
         return false;
-    // Only while the keyboard is in the preview: elsewhere the focused field styles its text.
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+    // Only while the keyboard is in the preview: elsewhere the focused field styles its text. The
+    // toolkit knows no focused window while the web engine's own widget has the keyboard; the
+    // page then styles only a selection inside an editable value of a focused page.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return edit->ApplyStyling(command);
+    for (wxWindow* w = focus; w; w = w->GetParent())
         if (w == m_pPreview->GetWindow())
             return edit->ApplyStyling(command);
     return false;

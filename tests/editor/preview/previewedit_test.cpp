@@ -44,6 +44,14 @@ struct zsRecordingHost : zcPreviewEditHost {
   void EditFailed(zcEntry* e, const std::wstring&) override { failed.push_back(e); }
   void SelectNode(zcEntry*, zcNode* n, unsigned a) override { selectedNode = n; selectedAttr = a; }
   void NodesDeleted(zcNode*) override { ++deleted; }
+  int choose = -1;
+  std::vector<std::wstring> labels;
+  std::vector<bool> checked;
+  int ChooseListItem(const std::vector<std::wstring>& l, const std::vector<bool>& c) override {
+    labels = l;
+    checked = c;
+    return choose;
+  }
 };
 
 class PreviewEditTest : public SampleDocTest
@@ -332,4 +340,46 @@ TEST_F(PreviewEditTest, ActivationSelectsAndHighlights)
   // Enter changes nothing.
   EXPECT_EQ(ctrl->OnPageCall(L"OnDomNewline", {L"t4-6_0"}), zPREVIEWEDIT_UNCHANGED);
   EXPECT_FALSE(doc->IsDirty());
+}
+
+TEST_F(PreviewEditTest, ListFieldsChangeThroughTheChooser)
+{
+  zcNode* sense = apple->FindDescendantByID(5);
+  zcAttribute* pos = Attr(L"Sense", L"POS");
+  zcAttribute* usage = Attr(L"Sense", L"Usage");
+  ASSERT_TRUE(pos->GetList() && usage->GetList() && usage->GetList()->GetNumItems() > 0);
+  const std::wstring posID = L"a4-5_" + std::to_wstring(pos->GetID());
+  const unsigned before = sense->GetAttributeListID(pos);
+  // Closed without a pick: nothing changes.
+  EXPECT_EQ(ctrl->OnDomElementSelected(posID), zPREVIEWEDIT_UNCHANGED);
+  ASSERT_EQ(host.labels.size(), pos->GetList()->GetNumItems());
+  const int current = pos->GetList()->GetIndexFromID(int(before));
+  ASSERT_GE(current, 0);
+  EXPECT_TRUE(host.checked[size_t(current)]) << "the current value is ticked";
+  EXPECT_EQ(sense->GetAttributeListID(pos), before);
+  EXPECT_EQ(host.selectedNode, sense) << "the node is selected all the same";
+  // Another item picked: it becomes the value, the entry is marked, the window follows once, with
+  // the page redrawn (updates not blocked: the page shows the label).
+  host.choose = current == 0 ? 1 : 0;
+  EXPECT_EQ(ctrl->OnDomElementSelected(posID), zPREVIEWEDIT_CHANGED);
+  EXPECT_EQ(sense->GetAttributeListID(pos), unsigned(pos->GetList()->GetItemID(unsigned(host.choose))));
+  EXPECT_TRUE(apple->HasChanged() && doc->IsDirty());
+  EXPECT_EQ(host.edited, 1);
+  EXPECT_FALSE(host.blockedDuringEdit);
+  // A multiple list: the picked item is switched on, then off.
+  const std::wstring usageID = L"a4-5_" + std::to_wstring(usage->GetID());
+  const unsigned item = unsigned(usage->GetList()->GetItemID(0));
+  const bool had = sense->HasAttributeListID(usage, item);
+  host.choose = 0;
+  EXPECT_EQ(ctrl->OnDomElementSelected(usageID), zPREVIEWEDIT_CHANGED);
+  EXPECT_NE(sense->HasAttributeListID(usage, item), had);
+  EXPECT_EQ(ctrl->OnDomElementSelected(usageID), zPREVIEWEDIT_CHANGED);
+  EXPECT_EQ(sense->HasAttributeListID(usage, item), had);
+  // A refused check-out changes nothing and is reported.
+  gate.refused.insert(apple);
+  const unsigned now = sense->GetAttributeListID(pos);
+  host.choose = current;
+  EXPECT_EQ(ctrl->OnDomElementSelected(posID), zPREVIEWEDIT_REFUSED);
+  EXPECT_EQ(sense->GetAttributeListID(pos), now);
+  EXPECT_FALSE(host.failed.empty());
 }

@@ -38,6 +38,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
 #include "scripting/app/zedrapackage_ui.h"
 
@@ -189,9 +190,17 @@ void Edit(CFrameWindow* frame)
         return;
     CHtmlProvider* view = s->GetPreviewView();
 
-    g_bEditInPreview = true;
-    g_bSmartPreview = true;
+    CPreviewAreaController* area = s->GetPreviewAreaController();
+    const size_t pages = area->GetNumPagesLoaded();
     s->SetSelectedEntry(apple, true);
+    const bool loaded = WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+    const wxString editable = Script(view, "String(document.querySelectorAll('[contenteditable=\"true\"]').length)");
+    Check(!g_bEditInPreview && loaded && editable == "0",
+          "with edit in preview off nothing in the page is editable (" + editable.ToStdString() + ")");
+    // Switched on as the Format menu's command does: every preview becomes an edit page.
+    zcInterface* controller = zcInterfaceRegistry::FindNamedInterface("controller");
+    Check(controller && controller->ICallMethod("ToggleEditPreview", {}) && g_bEditInPreview,
+          "the controller's ToggleEditPreview switches edit in preview on");
     Check(EditPageReady(s, "#t4-6_0"), "the preview shows apple with its translation editable");
     Check(Script(view, "String(document.body.isContentEditable)") == "false", "the page body is not editable");
 
@@ -256,6 +265,27 @@ void Edit(CFrameWindow* frame)
         without.erase(x, 1);
     Check(x != std::wstring::npos && without == kBold && x > value.find(L"%b") && x < value.rfind(L"%b"),
           "the typed letter is inside the bold markup, which is kept: " + zToUTF8(value));
+    // The frame's Bold command on a selection inside the value.
+    Script(view, "(function(){var e=document.getElementById('" + boldID + "');var t=e.lastChild;"
+                 "var i=t.data.indexOf('kosallin');var r=document.createRange();r.setStart(t,i);r.setEnd(t,i+8);"
+                 "var s=getSelection();s.removeAllRanges();s.addRange(r);return 'ok';})()");
+    // The toolbar's Bold button (it has no menu item).
+    wxCommandEvent bold(wxEVT_MENU, ID_EDIT_BOLD);
+    frame->ProcessWindowEvent(bold);
+
+    Check(WaitFor([&] { return std::wstring(example->GetAttributeS(translation)).find(L"%bkosallin%b") != std::wstring::npos; }),
+          "Bold on a selection in the preview marks it bold in the value");
+    value = example->GetAttributeS(translation);
+    Check(value.rfind(L"Ve %bdo", 0) == 0, "the earlier bold stays: " + zToUTF8(value));
+    // Bold again on part of the bold word takes the bold off that part only.
+    Script(view, "(function(){var b=document.querySelector('#" + boldID + " b');var t=b.firstChild;"
+                 "var r=document.createRange();r.setStart(t,1);r.setEnd(t,3);"
+                 "var s=getSelection();s.removeAllRanges();s.addRange(r);return 'ok';})()");
+    const std::wstring split = value.substr(0, 5) + value.substr(5, 1) + L"%b" + value.substr(6, 2) + L"%b" + value.substr(8);
+    frame->ProcessWindowEvent(bold);
+    Check(WaitFor([&] { return std::wstring(example->GetAttributeS(translation)) == split; }),
+          "Bold inside bold text splits the bold around the selection");
+    value = example->GetAttributeS(translation);
     Shot(frame, "previewedit-bold.png");
 
     std::fprintf(stderr, "STATE %s\n", zToUTF8(value).c_str());
