@@ -235,6 +235,9 @@ zePreviewEditResult CPreviewEditController::SetValueFromPage(const std::wstring&
         const wchar_t* value = target.pNode->GetAttributeS(target.pAttribute);
         old = value ? value : L"";
     } else {
+        // The element's own text is field 0 of its element in the field rights.
+        if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), 0, 1))
+            return Fail(entry, L"You may not edit this field: the change was not stored.");
         old = static_cast<zcText*>(target.pText)->GetText();
     }
     if (old == markup)

@@ -289,8 +289,25 @@ TEST_F(PreviewEditTest, FieldWithoutEditRightIsRefused)
   EXPECT_EQ(Translation(), tr);
   // Other fields stay editable for the same user.
   EXPECT_EQ(ctrl->OnDOMCharacterDataModified(L"t4-6_0", L"allowed"), zPREVIEWEDIT_CHANGED);
+  // Without the right to a translation's own text, typing into it is refused too.
+  user->ClearAttrPrivileges(Elem(L"TE")->GetID(), 0, 1);
+  EXPECT_EQ(ctrl->OnDOMCharacterDataModified(L"t4-6_0", L"refused"), zPREVIEWEDIT_REFUSED);
   um->SetEnabled(false);
   EXPECT_EQ(TEText(), L"allowed");
+}
+
+TEST_F(PreviewEditTest, StylingOnlyOnAStartedPageAndForKnownCommands)
+{
+  EXPECT_FALSE(ctrl->ApplyStyling("bold")) << "no page side yet";
+  ctrl->Start();
+  const size_t n = host.scripts.size();
+  EXPECT_FALSE(ctrl->ApplyStyling("bold');alert(1);//"));
+  EXPECT_EQ(host.scripts.size(), n);
+  for (const char* c : {"bold", "italic", "underline", "strikeThrough", "superscript", "subscript"})
+    EXPECT_TRUE(ctrl->ApplyStyling(c)) << c;
+  EXPECT_EQ(host.scripts.size(), n + 6);
+  ctrl->Stop();
+  EXPECT_FALSE(ctrl->ApplyStyling("italic"));
 }
 
 TEST_F(PreviewEditTest, DeletionsFromThePage)
