@@ -321,6 +321,14 @@ zePreviewEditResult CPreviewEditController::OnDomElementSelected(const std::wstr
         }
     } else {
         m_sFocusID.clear();
+        if (pid.eKind == zPAGEID_ELEMENT) {
+            // The element's context menu: the same commands as in the tree.
+            HighlightNode(id);
+            if (m_pHost)
+                m_pHost->ShowElementMenu(target.pEntry, node);
+            RemoveHighlightFromNode(id);
+            return zPREVIEWEDIT_UNCHANGED;
+        }
     }
     m_bBlockUpdates = true;
     if (m_pHost)

@@ -5,7 +5,9 @@
 // OnPageCall. The calls:
 //   OnDOMCharacterDataModified(id, html)  a value element changed; html is its whole inner HTML
 //   OnDOMNodeDeleted(id)                  an element with a page ID left the page
-//   OnDomElementSelected(id)              the user clicked an element with a page ID
+//   OnDomElementSelected(id)              the user clicked an element with a page ID: a value is
+//                                         selected in the window (a list field offers its items),
+//                                         an element shows its context menu
 //   OnDomNewline(id)                      Enter in a value (cancelled in the page; no change)
 // Every ID is checked against its grammar and resolved through the document (pageids.h); a call
 // with a malformed ID, wrong arguments, or an ID naming another section, another entry's node or
@@ -50,6 +52,9 @@ public:
     virtual zcNodeEditViews* GetNodeEditViews() { return nullptr; }
     /// The window check-out questions are asked over (may be null).
     virtual void* GetParentWindow() { return nullptr; }
+    /// An element was activated: the window shows the node's context menu (the tree's commands)
+    /// at the mouse; the default shows none.
+    virtual void ShowElementMenu(zcEntry* entry, zcNode* node) {}
     /// Shows the items of a list field as check items (`checked` marks the set ones) at the mouse
     /// and returns the index picked, or -1 (the default: no chooser).
     virtual int ChooseListItem(const std::vector<std::wstring>& labels, const std::vector<bool>& checked) { return -1; }

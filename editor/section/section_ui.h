@@ -144,6 +144,8 @@ public:
     void PreviewEditSelectNode(zcEntry* entry, zcNode* node, unsigned attributeID);
     void PreviewEditFailed(zcEntry* entry, const std::wstring& message);
     void PreviewEditNodesDeleted(zcNode* select);
+    /// The context menu of an element activated in the preview, at the mouse.
+    void PreviewEditElementMenu(zcNode* node);
     /// A styling command ("bold", "italic", ...) on the preview's selection while the keyboard
     /// is in an editable preview; false when it is not.
     bool PreviewEditStyling(const char* command);

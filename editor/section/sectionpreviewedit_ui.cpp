@@ -4,11 +4,17 @@
 // entry shown again from the document.
 #include "editor/section/section_ui.h"
 
+#include <wx/menu.h>
+#include <wx/utils.h>
+
 #include "Shared/controls/popupmenu_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/menus/menuhelper_ui.h"
 #include "editor/control/controller.h"
+#include "editor/entry/edit_ui.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/nodeedit.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/preview/previewedit.h"
 #include "editor/section/sectionentries.h"
@@ -43,6 +49,7 @@ public:
     }
     void NodesDeleted(zcNode* select) override { m_pSection->PreviewEditNodesDeleted(select); }
     void* GetParentWindow() override { return m_pSection; }
+    void ShowElementMenu(zcEntry*, zcNode* node) override { m_pSection->PreviewEditElementMenu(node); }
     int ChooseListItem(const std::vector<std::wstring>& labels, const std::vector<bool>& checked) override
     {
         CHtmlProvider* view = m_pSection->GetPreviewView();
@@ -128,4 +135,33 @@ bool CSection::PreviewEditStyling(const char* command)
         if (w == m_pPreview->GetWindow())
             return edit->ApplyStyling(command);
     return false;
+}
+
+void CSection::PreviewEditElementMenu(zcNode* node)
+{
+    wxWindow* window = m_pPreview ? m_pPreview->GetWindow() : nullptr;
+    std::unique_ptr<CEdit> edit(window ? zCreateEditForNode(m_pDoc, node) : nullptr);
+    if (!edit)
+        return;
+    // The tree's menu of the node; its numbered commands run on the node as from the tree, and the
+    // tree follows their outcome.
+    edit->m_pTree = m_pTree;
+    wxMenu menu;
+    auto* helper = new zcMenuHelper;
+    window->PushEventHandler(helper);
+    PrepareContextMenu(edit.get(), &menu, helper);
+    int picked = wxID_NONE;
+    menu.Bind(wxEVT_MENU, [&picked](wxCommandEvent& event) {
+        if (event.GetId() >= Node_EditCommandFirst && event.GetId() <= Node_EditCommandLast)
+            picked = event.GetId();
+        else
+            event.Skip();
+    });
+    const wxPoint at = window->ScreenToClient(wxGetMousePosition());
+    window->PopupMenu(&menu, at.x, at.y);
+    window->PopEventHandler(true);
+    if (picked != wxID_NONE) {
+        edit->HandleCmd(m_pTree, picked, m_pDoc);
+        RefreshControls(false, false, true, true);
+    }
 }

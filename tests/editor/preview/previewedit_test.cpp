@@ -36,6 +36,8 @@ struct zsRecordingHost : zcPreviewEditHost {
   zcNode* selectedNode = nullptr;
   unsigned selectedAttr = 99;
   int deleted = 0;
+  std::vector<zcNode*> menus;
+  void ShowElementMenu(zcEntry*, zcNode* n) override { menus.push_back(n); }
   void RunScript(const std::string& s, const char*) override { scripts.push_back(s); }
   void ValueEdited(zcEntry*, zcNode*, zcAttribute*) override {
     ++edited;
@@ -354,6 +356,17 @@ TEST_F(PreviewEditTest, ActivationSelectsAndHighlights)
   EXPECT_EQ(host.scripts.size(), n);
   for (const std::string& s : host.scripts)
     EXPECT_EQ(s.find("alert"), std::string::npos);
+  // An element shows its context menu (no selection, no highlight left behind); a forged element
+  // ID shows nothing.
+  host.selectedNode = nullptr;
+  EXPECT_EQ(ctrl->OnDomElementSelected(L"e4-7"), zPREVIEWEDIT_UNCHANGED);
+  ASSERT_EQ(host.menus.size(), 1u);
+  EXPECT_EQ(host.menus[0], example);
+  EXPECT_EQ(host.selectedNode, nullptr);
+  EXPECT_TRUE(ctrl->GetHighlighted().empty());
+  EXPECT_TRUE(ctrl->GetFocusID().empty());
+  EXPECT_EQ(ctrl->OnDomElementSelected(L"e4-758"), zPREVIEWEDIT_IGNORED);
+  EXPECT_EQ(host.menus.size(), 1u);
   // Enter changes nothing.
   EXPECT_EQ(ctrl->OnPageCall(L"OnDomNewline", {L"t4-6_0"}), zPREVIEWEDIT_UNCHANGED);
   EXPECT_FALSE(doc->IsDirty());

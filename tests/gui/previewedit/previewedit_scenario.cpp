@@ -10,6 +10,8 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -287,6 +289,33 @@ void Edit(CFrameWindow* frame)
           "Bold inside bold text splits the bold around the selection");
     value = example->GetAttributeS(translation);
     Shot(frame, "previewedit-bold.png");
+
+    // An activated element shows the tree's context menu of its node (dismissed with Escape).
+    wxWindow* viewWindow = view->GetWindow();
+    bool opened = false;
+    int items = 0;
+    viewWindow->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        if (!opened && event.GetMenu())
+            items = int(event.GetMenu()->GetMenuItemCount());
+        opened = true;
+        event.Skip();
+    });
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!opened)
+            return;
+        escape.Stop();
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    escape.Start(100);
+    const unsigned nodesBefore = unsigned(apple->GetNumChildren());
+    Script(view, "wxWebKitHost.OnDomElementSelected('e4-7');'sent'");
+    Check(WaitFor([&] { return opened && !escape.IsRunning(); }), "the example's context menu opens");
+    escape.Stop();
+    Settle(20);
+    Check(items > 3, "with the node's commands");
+    Check(apple->FindDescendantByID(7) == example && unsigned(apple->GetNumChildren()) == nodesBefore,
+          "dismissed, it changes nothing");
 
     std::fprintf(stderr, "STATE %s\n", zToUTF8(value).c_str());
     wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
