@@ -63,11 +63,40 @@ function onKey(e) {
   var v = valueOf(e.target);
   if (v) { e.preventDefault(); host().OnDomNewline(v.id); }
 }
+var keep = {B: 'b', STRONG: 'b', I: 'i', EM: 'i', U: 'u', S: 's', STRIKE: 's', DEL: 's', SUP: 'sup', SUB: 'sub'};
+// Pasted HTML rebuilt as text and inline formatting only, from a document parsed inert (nothing in
+// it runs or loads): paragraphs and line breaks become spaces, every other element gives its text.
+function rebuild(n, into) {
+  for (var c = n.firstChild; c; c = c.nextSibling) {
+    // The engine's clipboard HTML writes the blanks beside formatting as no-break spaces.
+    if (c.nodeType === 3) { into.appendChild(document.createTextNode(c.data.replace(/[\r\n\u00a0]+/g, ' '))); continue; }
+    if (c.nodeType !== 1 || c.nodeName === 'SCRIPT' || c.nodeName === 'STYLE') continue;
+    var tag = keep[c.nodeName];
+    if (tag) { var el = document.createElement(tag); rebuild(c, el); into.appendChild(el); continue; }
+    if (c.nodeName === 'BR' || c.nodeName === 'P' || c.nodeName === 'DIV') into.appendChild(document.createTextNode(' '));
+    rebuild(c, into);
+  }
+}
+function insertAtSelection(frag) {
+  var s = window.getSelection();
+  if (!s.rangeCount) return;
+  var r = s.getRangeAt(0), last = frag.lastChild;
+  r.deleteContents();
+  r.insertNode(frag);
+  if (last) { r.setStartAfter(last); r.collapse(true); s.removeAllRanges(); s.addRange(r); }
+}
 function onPaste(e) {
   if (!valueOf(e.target)) return;
   e.preventDefault();
-  var t = (e.clipboardData && e.clipboardData.getData('text/plain')) || '';
-  document.execCommand('insertText', false, t.replace(/[\r\n]+/g, ' '));
+  var d = e.clipboardData, html = d ? d.getData('text/html') : '';
+  var frag = document.createDocumentFragment();
+  if (html) rebuild(new DOMParser().parseFromString(html, 'text/html').body, frag);
+  else frag.appendChild(document.createTextNode(((d && d.getData('text/plain')) || '').replace(/[\r\n]+/g, ' ')));
+  // Breaks at the end of the pasted text leave no trailing blank.
+  var t = frag.lastChild;
+  while (t && t.nodeType === 3 && /^ *$/.test(t.data)) { frag.removeChild(t); t = frag.lastChild; }
+  if (t && t.nodeType === 3) t.data = t.data.replace(/ +$/, '');
+  insertAtSelection(frag);
 }
 window.zdEdit = {
   observer: null,

@@ -16,9 +16,10 @@ grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
 grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
 [ "$rc" -eq 0 ] || fail "first run: exit status $rc"
 state=$(sed -n 's/^STATE \(.*\)$/\1/p' "$tmp/out1")
+testate=$(sed -n 's/^TESTATE \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$state" ] || fail "the first run named no state"
 
-ZD_PREVIEWEDIT_SCENARIO=saved ZD_PREVIEWEDIT_STATE="$state" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
+ZD_PREVIEWEDIT_SCENARIO=saved ZD_PREVIEWEDIT_STATE="$state" ZD_PREVIEWEDIT_TESTATE="$testate" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
   >"$tmp/out2" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out2" >&2

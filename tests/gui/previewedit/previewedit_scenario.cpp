@@ -9,6 +9,8 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -317,7 +319,25 @@ void Edit(CFrameWindow* frame)
     Check(apple->FindDescendantByID(7) == example && unsigned(apple->GetNumChildren()) == nodesBefore,
           "dismissed, it changes nothing");
 
+    // Pasting HTML at the end of the translation keeps its inline formatting as markup, a percent
+    // sign as a percent sign, and drops everything else (the image never loads or runs).
+    Check(ClickAt(s, PointOf("#t4-6_0", true)), "the translation is clicked again");
+    sim.Char(WXK_END);
+    Settle(3);
+    if (wxTheClipboard->Open()) {
+        auto* both = new wxDataObjectComposite;
+        both->Add(new wxHTMLDataObject("Hello <b>big</b> 50% <img src=\"x\" onerror=\"document.title='owned'\">world<br>"), true);
+        both->Add(new wxTextDataObject("Hello big 50% world"));
+        wxTheClipboard->SetData(both);
+        wxTheClipboard->Close();
+    }
+    sim.Char('v', wxMOD_CONTROL);
+    Check(WaitFor([&] { return TextOf(te) != L"lavenqz"; }), "the paste reaches the translation");
+    Check(TextOf(te) == L"lavenqzHello %bbig%b 50%% world", "pasted HTML becomes markup: " + zToUTF8(TextOf(te)));
+    Check(Script(view, "document.title") != "owned", "nothing pasted ran in the page");
+
     std::fprintf(stderr, "STATE %s\n", zToUTF8(value).c_str());
+    std::fprintf(stderr, "TESTATE %s\n", zToUTF8(TextOf(te)).c_str());
     wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
     frame->ProcessWindowEvent(save);
     Settle();
@@ -334,7 +354,8 @@ void Saved()
     zcNode* te = apple ? apple->FindDescendantByID(6) : nullptr;
     zcNode* example = apple ? apple->FindDescendantByID(7) : nullptr;
     zcAttribute* translation = TranslationAttr(s->GetDocument());
-    Check(te && TextOf(te) == L"lavenqz", "the typed translation was saved");
+    Check(te && zToUTF8(TextOf(te)) == Env("ZD_PREVIEWEDIT_TESTATE") && TextOf(te).rfind(L"lavenqz", 0) == 0,
+          "the typed translation was saved");
     const std::string expected = Env("ZD_PREVIEWEDIT_STATE");
     Check(example && translation && zToUTF8(example->GetAttributeS(translation)) == expected,
           "the value typed into bold text was saved with its bold markup");
