@@ -9,6 +9,8 @@
 //                                         selected in the window (a list field offers its items),
 //                                         an element shows its context menu
 //   OnDomNewline(id)                      Enter in a value (cancelled in the page; no change)
+// A paste into a value is rebuilt in the page from the clipboard's text and inline formatting
+// only (parsed inert) and reaches the host like typing; Enter is cancelled in the page.
 // Every ID is checked against its grammar and resolved through the document (pageids.h); a call
 // with a malformed ID, wrong arguments, or an ID naming another section, another entry's node or
 // nothing changes nothing. A value change goes through the edit right, the field's edit right,
