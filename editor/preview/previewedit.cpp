@@ -270,7 +270,12 @@ zePreviewEditResult CPreviewEditController::SetValueFromPage(const std::wstring&
     }
     if (old == markup)
         return zPREVIEWEDIT_UNCHANGED;
-    if (!zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr))
+    // The page already shows the typed text, from the checkout request on (whose listeners would
+    // otherwise rebuild the page, losing the caret and the selection) to the post-edit sequence.
+    m_bBlockUpdates = true;
+    const bool checkedOut = zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr);
+    m_bBlockUpdates = false;
+    if (!checkedOut)
         return Fail(entry, L"The entry could not be checked out: the change was not stored.");
     {
         zcDocumentWriteLock lock(m_pDoc);

@@ -431,7 +431,9 @@ void CSection::CreateSnapshotOfEntry(zcNode* node)
     const std::string html = m_pPreviewHost->GetEntryContentHTML(entry, m_pDoc ? m_pDoc->GetCurrentStyles() : nullptr);
     m_pPreviewHost->m_Snapshots.CreateSnapshot(node->GetID(), html, "html", "Original");
     // The page is built again rather than patched: the entry's HTML never travels into a script.
-    if (node == m_pSelectedEntry && m_pPreview)
+    // Not for text typed in the page, which the page shows already.
+    const bool typedInPage = m_pPreviewArea && m_pPreviewArea->BlockUpdates();
+    if (node == m_pSelectedEntry && m_pPreview && !typedInPage)
         RefreshPreview();
     m_bRefreshListRows = true;
 }

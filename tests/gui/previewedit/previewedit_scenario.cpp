@@ -260,8 +260,11 @@ void Edit(CFrameWindow* frame)
     Check(EditPageReady(s, "#" + boldID) && Script(view, "String(document.querySelector('#" + boldID + " b')!=null)") == "true",
           "the translation of the example shows bold");
     Check(ClickAt(s, PointOf("#" + boldID + " b", false)), "the bold word is clicked");
+    const int pageBuilds = s->GetPreviewBuildCount();
     sim.Text("x");
     Check(WaitFor([&] { return std::wstring(example->GetAttributeS(translation)) != kBold; }), "the typed key reaches the value");
+    Settle(20);
+    Check(s->GetPreviewBuildCount() == pageBuilds, "typing keeps the page (and the caret in it): it is not built again");
     std::wstring value = example->GetAttributeS(translation);
     std::wstring without = value;
     const size_t x = without.find(L'x');
