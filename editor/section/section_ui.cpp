@@ -515,17 +515,20 @@ void CSection::EditCrossReferences(zcReferences* refs)
 
 void CSection::DoBold()
 {
-    SendStylingKey(2);
+    if (!PreviewEditStyling("bold"))
+        SendStylingKey(2);
 }
 
 void CSection::DoItalics()
 {
-    SendStylingKey(9);
+    if (!PreviewEditStyling("italic"))
+        SendStylingKey(9);
 }
 
 void CSection::DoUnderline()
 {
-    SendStylingKey(21);
+    if (!PreviewEditStyling("underline"))
+        SendStylingKey(21);
 }
 
 void CSection::OnAttributeEdited(zcNode* node)

@@ -32,6 +32,7 @@ class zcFilter;
 class zcInterface;
 struct zsFormatSettings;
 class zcNode;
+class zcAttribute;
 class zcReferences;
 struct zsFormatSettings;
 class wxButton;
@@ -159,6 +160,22 @@ public:
     CPreviewAreaController* GetPreviewAreaController() const { return m_pPreviewArea; }
     /// The page last handed to the view.
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
+
+    // ---- edit in preview (sectionpreviewedit_ui.cpp)
+    /// Gives the preview area its edit controller with this window as its host.
+    void EnablePreviewEditing();
+    /// Whether the next page is built for editing ("EditPreview" on, web view, edit right).
+    bool WantsPreviewEditPage() const;
+    /// The window's side of the page's edits and activations.
+    void PreviewEditValueEdited(zcEntry* entry, zcNode* node, zcAttribute* attr);
+    void PreviewEditSelectNode(zcEntry* entry, zcNode* node, unsigned attributeID);
+    void PreviewEditFailed(zcEntry* entry, const std::wstring& message);
+    void PreviewEditNodesDeleted(zcNode* select);
+    /// The context menu of an element activated in the preview, at the mouse.
+    void PreviewEditElementMenu(zcNode* node);
+    /// A styling command ("bold", "italic", ...) on the preview's selection while the keyboard
+    /// is in an editable preview; false when it is not.
+    bool PreviewEditStyling(const char* command);
 
     // ---- layout
     void UpdateLayout();
