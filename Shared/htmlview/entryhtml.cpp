@@ -78,6 +78,7 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
     generator.SetStyles(styles);
     generator.SetSimpleView(zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
     generator.SetInternalLinks(true);
+    generator.SetEditMode(settings.bEditMode && zSelectedBrowserComponent != zHTMLVIEW_SIMPLE);
     zcMemoryOutStream stream;
     zcExportFormatted* walk = exporter;
     if (!walk)

@@ -31,6 +31,9 @@ struct zsFormatSettings
     int nReferenceLabelSet = -1;
     /// Only its show-notes flag is read ("ShowNotes").
     SExportOptions exportOptions;
+    /// Edit in preview: elements and values carry their page IDs, values shown as stored are
+    /// editable in the page.
+    bool bEditMode = false;
 };
 
 /// Pages longer than this many bytes get one short line per further entry.

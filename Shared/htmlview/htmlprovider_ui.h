@@ -57,7 +57,7 @@ public:
     virtual bool FindInPage(const wxString& text, bool forward, bool matchCase, bool wholeWord, bool highlight);
     /// Registers the receiver of the page's calls of wxWebKitHost.<name>(...); false when the kind
     /// cannot deliver page calls (everything but the web view). A second registration of a name
-    /// replaces the first.
+    /// replaces the first; a registration without a function removes the name's receiver.
     virtual bool RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback);
     virtual bool RegisterPageCallbackWithResult(const wxString& name, void* context,
                                                 zfnPageCallbackWithResult callback);

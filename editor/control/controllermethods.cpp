@@ -17,6 +17,7 @@
 #include "editor/control/callargs.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/parsersearch.h"
+#include "editor/control/programevents.h"
 #include "quendle/filter/parserfilter.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -76,8 +77,9 @@ void StorePreviewFlags()
         options->SetBool(L"/Preview", L"SmartPreview", g_bSmartPreview);
         options->SetBool(L"/Preview", L"EditPreview", g_bEditInPreview);
     }
-    moLog("controller: preview flags SmartPreview=%d EditPreview=%d", g_bSmartPreview ? 1 : 0,
-          g_bEditInPreview ? 1 : 0);
+    // Every section window builds its preview again with the new flags (an edit page or not).
+    moLog("controller: preview flags SmartPreview=%d EditPreview=%d", g_bSmartPreview ? 1 : 0, g_bEditInPreview ? 1 : 0);
+    Evt_PreviewOptionChanged.Trigger(nullptr, nullptr);
     RestartNote();
 }
 

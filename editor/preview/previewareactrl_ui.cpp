@@ -5,6 +5,27 @@
 #include "quendle/base/log.h"
 #include "quendle/model/node.h"
 #include "quendle/model/modeldefs.h"
+#include "quendle/text/utf.h"
+
+namespace
+{
+// The page's calls, one function per name (the view passes no name to its callbacks).
+template <const wchar_t* Name>
+wxString PageCall(void* context, const std::vector<wxString>& args)
+{
+    auto* edit = static_cast<CPreviewEditController*>(context);
+    std::vector<std::wstring> texts;
+    for (const wxString& a : args)
+        texts.push_back(a.ToStdWstring());
+    if (edit)
+        edit->OnPageCall(Name, texts);
+    return wxString();
+}
+constexpr wchar_t kCharacterData[] = L"OnDOMCharacterDataModified";
+constexpr wchar_t kNodeDeleted[] = L"OnDOMNodeDeleted";
+constexpr wchar_t kElementSelected[] = L"OnDomElementSelected";
+constexpr wchar_t kNewline[] = L"OnDomNewline";
+} // namespace
 
 CPreviewAreaController::CPreviewAreaController() = default;
 
@@ -36,14 +57,38 @@ void CPreviewAreaController::Destroy()
     if (m_pView && m_hPageLoaded)
         m_pView->RemovePageLoadedCallback(m_hPageLoaded);
     m_hPageLoaded = 0;
+    if (m_pEdit && m_pView)
+        for (const wchar_t* name : {kCharacterData, kNodeDeleted, kElementSelected, kNewline})
+            m_pView->RegisterPageCallbackWithResult(name, nullptr, nullptr);
+    m_pEdit.reset();
+    m_pEditHost.reset();
+    m_bEditPage = false;
     m_pDoc = nullptr;
     ClearAllObjects();
     m_pWidgets.reset();
     m_pView = nullptr;
 }
 
+bool CPreviewAreaController::EnableEditing(std::unique_ptr<zcPreviewEditHost> host)
+{
+    if (!m_pView || !m_pView->SupportsScripts() || !host)
+        return false;
+    m_pEdit.reset();
+    m_pEditHost = std::move(host);
+    m_pEdit = std::make_unique<CPreviewEditController>(m_pDoc, m_pLanguage, m_pEditHost.get());
+    void* context = m_pEdit.get();
+    m_pView->RegisterPageCallbackWithResult(kCharacterData, context, &PageCall<kCharacterData>);
+    m_pView->RegisterPageCallbackWithResult(kNodeDeleted, context, &PageCall<kNodeDeleted>);
+    m_pView->RegisterPageCallbackWithResult(kElementSelected, context, &PageCall<kElementSelected>);
+    m_pView->RegisterPageCallbackWithResult(kNewline, context, &PageCall<kNewline>);
+    return true;
+}
+
 void CPreviewAreaController::ClearAllObjects()
 {
+    // A new page is coming: the old page's observer goes with it.
+    if (m_pEdit)
+        m_pEdit->Stop();
     if (m_pWidgets)
         m_pWidgets->Reset();
     m_mapEntryWidgets.clear();
@@ -83,4 +128,6 @@ void CPreviewAreaController::DocumentLoaded()
 {
     zcDebugInfo scope("CPreviewAreaController::DocumentLoaded");
     ++m_nPagesLoaded;
+    if (m_pEdit && m_bEditPage)
+        m_pEdit->Start();
 }

@@ -2,8 +2,9 @@
 // The preview area of a section window: joins the window's HTML view to the widgets of the page
 // it shows (by element id, and by entry ID so that one entry can be redrawn in place), to the
 // page's element ids and command links, and to the alphabet quick links of the section's
-// language. Edit-in-preview is not part of it yet: there is no edit controller, updates are never
-// blocked and focus calls do nothing. GUI thread only.
+// language. With editing enabled (web view only) it owns the edit-in-preview controller
+// (previewedit.h): it hands the page's "wxWebKitHost" calls to it and starts it on every loaded
+// page that was built for editing. GUI thread only.
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Shared/htmlview/widgets.h"
 #include "editor/preview/calllinks.h"
+#include "editor/preview/previewedit.h"
 #include "editor/preview/previewids.h"
 #include "editor/preview/quicklinks.h"
 
@@ -37,8 +39,17 @@ public:
     void Destroy();
     /// Drops the widgets and element ids of the previous page and empties the entry map.
     void ClearAllObjects();
-    /// Whether an edit made in the page is being applied (no edit-in-preview yet: never).
-    bool BlockUpdates() const { return false; }
+    /// Whether an edit made in the page is being applied: the window does not rebuild the page.
+    bool BlockUpdates() const { return m_pEdit && m_pEdit->BlockUpdates(); }
+
+    /// Makes edit in preview possible (a view that runs scripts only; false otherwise): `host`
+    /// (owned) is the window's side; the page's calls are registered with the view.
+    bool EnableEditing(std::unique_ptr<zcPreviewEditHost> host);
+    /// Whether the page being built is an edit page: the controller starts when it has loaded.
+    void SetEditPage(bool edit) { m_bEditPage = edit; }
+    bool IsEditPage() const { return m_bEditPage; }
+    /// Null until editing is enabled.
+    CPreviewEditController* GetEditController() const { return m_pEdit.get(); }
 
     void ParseAlphabetQuicklinks();
     const zsQuickLinks& GetQuickLinks() const { return m_QuickLinks; }
@@ -75,4 +86,7 @@ private:
     zcPreviewElementIDs m_IDs;
     zcPageCallLinks m_Links;
     size_t m_nPagesLoaded = 0;
+    std::unique_ptr<zcPreviewEditHost> m_pEditHost;
+    std::unique_ptr<CPreviewEditController> m_pEdit;  ///< destroyed before its host
+    bool m_bEditPage = false;
 };

@@ -456,7 +456,7 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
                "solid #D0D0D0\"><div class=\"pseudo_toolbar\" style=\"width:auto\">";
         const zcStyles* current = state.pDoc->GetCurrentStyles();
         if (numSets > 4) {
-            out += "<a title=\"Select next styleset\" href=\"zedra://UI_CMD:26116\">" +
+            out += "<a title=\"Select next styleset\" href=\"zedra://UI_CMD:26116?zt=" + links.GetToken() + "\">" +
                    Esc(current ? current->GetName() : nullptr) + "</a>";
         } else {
             for (unsigned i = 0; i < numSets; ++i) {
@@ -465,7 +465,7 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
                 if (set == current)
                     out += "<span style=\"text-shadow:1px 1px black\">" + Esc(set ? set->GetName() : nullptr) + "</span>";
                 else
-                    out += "<a title=\"Select style-set to preview\" href=\"zedra://DOC_CMD/6," + std::to_string(i) + "\">" +
+                    out += "<a title=\"Select style-set to preview\" href=\"zedra://DOC_CMD/6," + std::to_string(i) + "?zt=" + links.GetToken() + "\">" +
                            Esc(set ? set->GetName() : nullptr) + "</a>";
                 out += " </span>";
             }
@@ -489,7 +489,7 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
     if (state.options.bShowAll || state.options.bMultipleStyleSetsColumnView) {
         out += "<div align=center class=\"dashboard2\">";
         if (state.options.bShowAll)
-            out += " [<a href=\"zedra://UI_CMD:26114\">" + Esc(zTranslate("MENU_FORMAT_SHOWALL")) + "</a>] ";
+            out += " [<a href=\"zedra://UI_CMD:26114?zt=" + links.GetToken() + "\">" + Esc(zTranslate("MENU_FORMAT_SHOWALL")) + "</a>] ";
         if (state.options.bMultipleStyleSetsColumnView)
             out += " [<a title=\"Multiple style sets in columns\" href=\"" +
                    links.MakeLink("preview_area", "toggle_multiple_style_sets_columns_view") +

@@ -369,6 +369,9 @@ void CSection::CreateEditNotebook()
         SetupXMLEditControl();
     m_pNotebook->SetSelection(0);
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
+    m_pNotebook->Bind(wxEVT_RIGHT_UP, &CSection::OnNotebookRightClick, this);
+    m_pEntryList->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CSection::OnEntryListRightClick, this);
+    RefreshSearchResultsHTML();
 }
 
 void CSection::SetupAccelerators()
@@ -513,17 +516,20 @@ void CSection::EditCrossReferences(zcReferences* refs)
 
 void CSection::DoBold()
 {
-    SendStylingKey(2);
+    if (!PreviewEditStyling("bold"))
+        SendStylingKey(2);
 }
 
 void CSection::DoItalics()
 {
-    SendStylingKey(9);
+    if (!PreviewEditStyling("italic"))
+        SendStylingKey(9);
 }
 
 void CSection::DoUnderline()
 {
-    SendStylingKey(21);
+    if (!PreviewEditStyling("underline"))
+        SendStylingKey(21);
 }
 
 void CSection::OnAttributeEdited(zcNode* node)
@@ -906,7 +912,7 @@ void CSection::OnNotebookPage(wxCommandEvent& event)
         return;  // F7 without an XML editor does nothing
     SetSelectedTab(page, tab == 0);
     if (tab == 2)
-        NotAvailable("CSearch::OnSelected");
+        m_pSearchPanel->OnSelected();
     else if (tab == 5)
         NotAvailable("CDlgCorpSearch::OnSelected");
 }

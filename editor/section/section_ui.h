@@ -15,18 +15,24 @@
 #include <string>
 #include <vector>
 
+#include "Shared/fieldlist/fieldlist.h"
 #include "Shared/options/options.h"
 #include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
+#include "editor/section/sectionsearch.h"
+#include "quendle/model/filter.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 
 class zcDocument;
 class zcEntry;
 class zcEvent;
+class zcFilter;
 class zcInterface;
+struct zsFormatSettings;
 class zcNode;
+class zcAttribute;
 class zcReferences;
 struct zsFormatSettings;
 class wxButton;
@@ -51,6 +57,7 @@ class CSectionPreviewHost;
 class CTextCtrl;
 class CSectionEntriesView;
 class wxListEvent;
+class wxMouseEvent;
 class zcSectionEntries;
 class zcSectionTagging;
 struct zsFormatSettings;
@@ -153,6 +160,22 @@ public:
     CPreviewAreaController* GetPreviewAreaController() const { return m_pPreviewArea; }
     /// The page last handed to the view.
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
+
+    // ---- edit in preview (sectionpreviewedit_ui.cpp)
+    /// Gives the preview area its edit controller with this window as its host.
+    void EnablePreviewEditing();
+    /// Whether the next page is built for editing ("EditPreview" on, web view, edit right).
+    bool WantsPreviewEditPage() const;
+    /// The window's side of the page's edits and activations.
+    void PreviewEditValueEdited(zcEntry* entry, zcNode* node, zcAttribute* attr);
+    void PreviewEditSelectNode(zcEntry* entry, zcNode* node, unsigned attributeID);
+    void PreviewEditFailed(zcEntry* entry, const std::wstring& message);
+    void PreviewEditNodesDeleted(zcNode* select);
+    /// The context menu of an element activated in the preview, at the mouse.
+    void PreviewEditElementMenu(zcNode* node);
+    /// A styling command ("bold", "italic", ...) on the preview's selection while the keyboard
+    /// is in an editable preview; false when it is not.
+    bool PreviewEditStyling(const char* command);
 
     // ---- layout
     void UpdateLayout();
@@ -363,6 +386,49 @@ public:
     void TreeHostEditReferences(zcNode* refs) override;
     void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) override;
 
+    // ---- link dispatcher and filters from links (sectionlinks_ui.cpp)
+    /// Runs a link of one of the window's pages; true when handled (the view must not follow it).
+    /// Privileged commands need the token of a page the window shows; see sectionlinks.h.
+    bool OnLinkClicked(const std::wstring& url) override;
+    /// A click in the preview or the results page: the section's click script first (trusted
+    /// documents only), then OnLinkClicked.
+    bool SectionLinkClick(const std::wstring& url);
+
+    // ---- F3 search and its results page (searchpanel_ui.cpp)
+    /// Searches the section (the entry list's rows with "UseFilters", else every entry) and shows
+    /// the results page; `breakdown` also counts matches per field.
+    void DoSearch(const std::wstring& text, bool breakdown);
+    /// Tags (or untags) every entry the F3 panel's text matches.
+    void DoSearchTag(bool tag);
+    /// A filter showing (`reveal`) or hiding the entries the search matches.
+    void ApplySearchFilter(const std::wstring& text, const zsSectionSearchOptions& options,
+                           const zsSearchFields& fields, bool reveal);
+    void RefreshSearchResultsHTML();
+    zsSectionSearchOptions& GetSearchOptions() { return m_SearchOptions; }
+    const zsSectionSearchResults& GetSearchResults() const { return m_SearchResults; }
+    int GetResultsStart() const { return nMatchesStart; }
+    CSearch* GetSearchPanel() const { return m_pSearchPanel; }
+    /// The results page last handed to the F3 view.
+    const std::string& GetResultsPage() const { return m_sResultsPage; }
+
+    // ---- F4 format panel (formatpanel_ui.cpp)
+    CFormat* GetFormatPanel() const { return m_pFormatPanel; }
+    /// Sorts the entry list by "element::attribute" (anything else clears the sorting).
+    void OnSortBy(const std::wstring& field);
+    /// The section's display settings the preview and the results page render with.
+    zsFormatSettings* EditFormatSettings();
+    /// After a display setting changed: toolbar, saved settings, refreshes (`tildes`: preview only).
+    void OnFormatSettingsChanged(bool tildes);
+
+    // ---- context menus (sectionmenus_ui.cpp)
+    void OnEntryListRightClick(wxListEvent& event);
+    void OnNotebookRightClick(wxMouseEvent& event);
+    /// Runs a batch action ("ApplyActionToEntries") on a scope: "selected", "tagged", "filtered",
+    /// "all" or "allsections:all". Returns the number of entries it acted on.
+    int ApplyActionToEntries(const std::wstring& action, const std::wstring& scope);
+    /// The section command interface the entry-list menu calls.
+    zcInterface* GetSectionCommands();
+
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
 
@@ -474,6 +540,14 @@ private:
     int m_nPreviewBuilds = 0;
 
     std::shared_ptr<zOptionsChangeFunction> m_hOptionsHook;
+
+    // Links, search, format and menus.
+    zsSectionSearchOptions m_SearchOptions;
+    zsSectionSearchResults m_SearchResults;
+    int nMatchesStart = 0;
+    std::string m_sResultsPage;
+    std::unique_ptr<zcInterface> m_pSectionCommands;
+    bool m_bClickScriptSkipLogged = false;
 
     friend class CSectionEntriesView;
     std::unique_ptr<CSectionEntriesView> m_pEntriesView;

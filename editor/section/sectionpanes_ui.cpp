@@ -3,16 +3,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CSearch::CSearch(CSection*, wxWindow* parent)
-    : wxPanel(parent, wxID_ANY)
-{
-}
-
-CFormat::CFormat(CSection*, wxWindow* parent)
-    : wxPanel(parent, wxID_ANY)
-{
-}
-
 CUnavailablePane::CUnavailablePane(wxWindow* parent, const wxString& what)
     : wxPanel(parent, wxID_ANY)
 {

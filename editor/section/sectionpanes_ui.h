@@ -15,23 +15,12 @@
 #include "editor/entry/listpanel_ui.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "editor/section/entrylist_ui.h"
+// F3 and F4: the section search and the section's display settings.
+#include "editor/section/formatpanel_ui.h"
+#include "editor/section/searchpanel_ui.h"
 
 class CSection;
 class wxStaticText;
-
-/// F3: the section search.
-class CSearch : public wxPanel
-{
-public:
-    CSearch(CSection* section, wxWindow* parent);
-};
-
-/// F4: the section's display settings.
-class CFormat : public wxPanel
-{
-public:
-    CFormat(CSection* section, wxWindow* parent);
-};
 
 /// A pane of a subsystem that is not built yet: it shows "<what>: not available yet".
 class CUnavailablePane : public wxPanel

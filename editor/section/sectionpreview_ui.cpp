@@ -139,7 +139,7 @@ zcEvent* const kEntryEvents[] = {&Evt_EntryChanged, &Evt_NodeModified, &Evt_Attr
 bool PreviewLinkCallback(void* owner, const wchar_t* url)
 {
     auto* section = static_cast<CSection*>(owner);
-    return section && url && section->OnPreviewLinkClicked(url);
+    return section && url && section->SectionLinkClick(url);
 }
 } // namespace
 
@@ -159,6 +159,7 @@ void CSection::CreatePreviewArea()
     m_pPreviewHost = new CSectionPreviewHost(this);
     m_pPreviewArea = new CPreviewAreaController;
     m_pPreviewArea->Init(m_pDoc, m_pLanguage, m_pPreview);
+    EnablePreviewEditing();
 #ifndef ZD_READER
     m_pPreviewHost->m_pToolbar =
         zCreatePreviewToolbar(panel, &m_pPreviewHost->m_Interface, m_pPreviewHost->m_ToolbarCommands, m_pPreviewHost->m_Tools);
@@ -243,6 +244,9 @@ std::string CSection::CreatePreviewHtml(bool statistics)
             state.aFollowing.push_back(language->GetEntry(i));
     }
     state.format = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+    state.format.bEditMode = !statistics && WantsPreviewEditPage();
+    if (m_pPreviewArea)
+        m_pPreviewArea->SetEditPage(state.format.bEditMode);
     state.sDataFolder = g_sDataPath;
     if (zcIO* io = m_pDoc ? zApp()->GetDocIO(m_pDoc) : nullptr)
         state.sDataSourceName = io->GetDatasource();
@@ -427,7 +431,9 @@ void CSection::CreateSnapshotOfEntry(zcNode* node)
     const std::string html = m_pPreviewHost->GetEntryContentHTML(entry, m_pDoc ? m_pDoc->GetCurrentStyles() : nullptr);
     m_pPreviewHost->m_Snapshots.CreateSnapshot(node->GetID(), html, "html", "Original");
     // The page is built again rather than patched: the entry's HTML never travels into a script.
-    if (node == m_pSelectedEntry && m_pPreview)
+    // Not for text typed in the page, which the page shows already.
+    const bool typedInPage = m_pPreviewArea && m_pPreviewArea->BlockUpdates();
+    if (node == m_pSelectedEntry && m_pPreview && !typedInPage)
         RefreshPreview();
     m_bRefreshListRows = true;
 }
@@ -467,4 +473,19 @@ const zsFormatSettings& CSection::PreviewFormat() const
 bool CSection::PreviewXMLViewShown() const
 {
     return m_pPreviewHost && m_pPreviewHost->m_bXMLView;
+}
+
+zsFormatSettings* CSection::EditFormatSettings()
+{
+    return m_pPreviewHost ? &m_pPreviewHost->m_Format : nullptr;
+}
+
+void CSection::OnFormatSettingsChanged(bool tildes)
+{
+    if (m_pPreviewHost)
+        m_pPreviewHost->UpdateToolbarStatus();
+    if (tildes)
+        RefreshControls(false, false, false, true);
+    else
+        RefreshControls(true, true, false, true);
 }

@@ -74,6 +74,10 @@ public:
     virtual void DoBold() = 0;
     virtual void DoItalics() = 0;
     virtual void DoUnderline() = 0;
+    /// Runs a program link ("zedra://...") as if it had been clicked in one of the window's pages
+    /// (without the section's click script); true when handled. A window without a link
+    /// dispatcher handles nothing.
+    virtual bool OnLinkClicked(const std::wstring& url) { (void)url; return false; }
 
     // What the frame's Edit, View and Tools commands ask of the window; a window without them
     // does nothing and answers empty.

@@ -378,17 +378,19 @@ void zcExportFormatted::WriteTextNodes(zcNode* node)
     for (zcNode* child : node->GetChildren()) {
         if (!child->IsKindOfClass(NODE_TEXTNODE) && !child->IsKindOfClass(NODE_CDATA))
             continue;
-        const std::wstring raw = static_cast<zcText*>(child)->GetText();
-        std::wstring text = ExpandText(node, raw);
+        const std::wstring stored = static_cast<zcText*>(child)->GetText();
+        std::wstring text = ExpandText(node, stored);
         if (text.empty())
             continue;
+        m_pGen->BeginValue(node, nullptr, child, child->IsKindOfClass(NODE_TEXTNODE) && text == stored);
         m_pGen->BeginChunks();
         // Highlight ranges count characters of the stored text: drawn only while it is unchanged.
-        if (text == raw)
+        if (text == stored)
             OutsHighlighted(child, nullptr, text);
         else
             Outs(text, true);
         m_pGen->EndChunks();
+        m_pGen->EndValue();
     }
 }
 
@@ -583,8 +585,23 @@ void zcExportFormatted::WriteLemmaNode(zcEntry* entry, const zcAttribute* attr, 
     m_pGen->WriteAnchorPoint(entry);
     std::wstring text = value;
     BeginAttribute(entry, entry->GetElement(), attr, style, text);
+    m_pGen->BeginValue(entry, attr, nullptr, IsShownVerbatim(entry, attr, style, value));
     WriteAttributeValue(entry, attr, style, text);
+    m_pGen->EndValue();
     EndAttribute(entry, entry->GetElement(), attr, style);
+}
+
+bool zcExportFormatted::IsShownVerbatim(zcNode* node, const zcAttribute* attr, const zcStyle* style,
+                                        const std::wstring& value) const
+{
+    // Only a plain text value shown as stored can be taken back from an editable view.
+    if (!node || !attr || attr->GetType() != ATTR_CDATA || (style && style->HasContentOverride()))
+        return false;
+    const int def = attr->GetDefaultType();
+    if (def != ATTRDEF_VALUE && def != ATTRDEF_REQUIRED && def != ATTRDEF_IMPLIED)
+        return false;
+    const wchar_t* stored = node->GetAttributeS(attr);
+    return stored && value == stored && ExpandText(node, value) == value;
 }
 
 void zcExportFormatted::WriteAttribute(zcNode* node, const zcAttribute* attr, int index, int count)
@@ -626,7 +643,9 @@ void zcExportFormatted::WriteAttribute(zcNode* node, const zcAttribute* attr, in
         return;
     }
     BeginAttribute(node, elem, attr, style, value);
+    m_pGen->BeginValue(node, attr, nullptr, IsShownVerbatim(node, attr, style, value));
     WriteAttributeValue(node, attr, style, value);
+    m_pGen->EndValue();
     EndAttribute(node, elem, attr, style);
 }
 

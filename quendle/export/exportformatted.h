@@ -161,6 +161,9 @@ protected:
     const zcStyle* ApplyModifier(const zcStyle* style, zcNode* node);
     std::wstring ExpandText(zcNode* node, const std::wstring& text) const;
     void WriteTextNodes(zcNode* node);
+    /// The value is shown exactly as stored (a plain text attribute, nothing expanded or replaced).
+    bool IsShownVerbatim(zcNode* node, const zcAttribute* attr, const zcStyle* style,
+                         const std::wstring& value) const;
     void WriteReferences(zcReferences* refs);
 
     SExportOptions m_Options;

@@ -129,6 +129,7 @@ void zcHTMLGenerator::InitGenerator(zcOutStream* out)
     m_pArticle = nullptr;
     m_abLinkOpen.clear();
     m_abSpanOpen.clear();
+    m_abValueOpen.clear();
 }
 
 void zcHTMLGenerator::SetStyles(const zcStyles* styles)
@@ -275,6 +276,32 @@ void zcHTMLGenerator::EndElement(zcNode* node, const zcStyle* style)
     zcEntry* entry = zGetNodeEntry(node, true);
     OutStrA(zStrFormat8("</span><span id=\"e%u-%uend\"></span>", entry ? (unsigned)entry->GetID() : 0u,
                         (unsigned)node->GetID()));
+}
+
+void zcHTMLGenerator::BeginValue(zcNode* node, const zcAttribute* attr, zcNode* text, bool verbatim)
+{
+    zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+    const bool open = m_bEditMode && entry && (attr || text);
+    m_abValueOpen.push_back(open);
+    if (!open)
+        return;
+    const std::string id = attr ? zStrFormat8("a%u-%u_%u", (unsigned)entry->GetID(), (unsigned)node->GetID(),
+                                              (unsigned)attr->GetID())
+                                : zStrFormat8("t%u-%u_%d", (unsigned)entry->GetID(), (unsigned)node->GetID(),
+                                              text->FindOurIndex());
+    if (verbatim)
+        OutStrA("<span id=\"" + id + "\" class=\"zEditValue\" contenteditable=\"true\">");
+    else
+        OutStrA("<span id=\"" + id + "\" class=\"zReadOnlyValue\">");
+}
+
+void zcHTMLGenerator::EndValue()
+{
+    if (m_abValueOpen.empty())
+        return;
+    if (m_abValueOpen.back())
+        OutStrA("</span>");
+    m_abValueOpen.pop_back();
 }
 
 void zcHTMLGenerator::ArticleBegin(zcEntry* entry)

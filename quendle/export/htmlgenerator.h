@@ -59,6 +59,8 @@ public:
     void EndStyle(const zcStyle* style, bool attribute) override;
     void BeginElement(zcNode* node, const zcStyle* style) override;
     void EndElement(zcNode* node, const zcStyle* style) override;
+    void BeginValue(zcNode* node, const zcAttribute* attr, zcNode* text, bool verbatim) override;
+    void EndValue() override;
     void WriteStr(std::wstring_view text) override;
     void BeginInline(zeInlineFormat format) override;
     void EndInline(zeInlineFormat format) override;
@@ -89,7 +91,9 @@ public:
     void SetSimpleView(bool on) { m_bSimpleView = on; }
     void SetShowWhitespace(bool on) { m_bShowWhitespace = on; }
     /// Edit mode: element spans carry the page IDs "e<entry>-<node>" (class zClickable) and an
-    /// empty end marker "e<entry>-<node>end".
+    /// empty end marker "e<entry>-<node>end"; each value is a span with the page ID
+    /// "a<entry>-<node>_<attribute>" or "t<entry>-<parent>_<child index>", editable
+    /// (contenteditable, class zEditValue) when it is shown verbatim, else class zReadOnlyValue.
     void SetEditMode(bool on) { m_bEditMode = on; }
     void SetNewAudioTags(bool on, bool controls = true, bool noDownload = true);
     void SetAlwaysOutputClassNames(bool on) { m_bAlwaysClassNames = on; }
@@ -117,4 +121,5 @@ private:
     zcEntry* m_pArticle = nullptr;
     std::vector<bool> m_abLinkOpen;  ///< per open hyperlink: whether an <a> was written
     std::vector<bool> m_abSpanOpen;  ///< per open style: whether a <span> was written
+    std::vector<bool> m_abValueOpen;  ///< per open value: whether a <span> was written
 };

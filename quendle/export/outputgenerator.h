@@ -109,6 +109,12 @@ public:
     /// Around the text chunks of one value.
     virtual void BeginChunks() {}
     virtual void EndChunks() {}
+    /// Around one stored value as the walk shows it: an attribute value of `node` (`attr` given,
+    /// `text` null) or the text node `text`, a child of `node` (`attr` null). `verbatim`: what is
+    /// shown is exactly the stored text with its inline markup (no expansion, override, list or
+    /// number display), so an editor may take the shown text back as the value.
+    virtual void BeginValue(zcNode* node, const zcAttribute* attr, zcNode* text, bool verbatim) {}
+    virtual void EndValue() {}
     /// Text: escaped for the format by the generator. The base writes it as UTF-8.
     virtual void WriteStr(std::wstring_view text);
 

@@ -121,8 +121,14 @@ void CHtmlWXWebkit::RunScriptWithResult(const wxString& script, zfnScriptDone do
 bool CHtmlWXWebkit::RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback,
                                          zfnPageCallbackWithResult callbackWithResult)
 {
-    if (!m_pWebView || name.empty() || (!callback && !callbackWithResult))
+    if (!m_pWebView || name.empty())
         return false;
+    if (!callback && !callbackWithResult)
+    {
+        // No function: the receiver of that name goes (its context is about to be deleted).
+        m_mapCallbacks.erase(name);
+        return true;
+    }
     PageCallback entry;
     entry.pContext = context;
     entry.fnPlain = callback;

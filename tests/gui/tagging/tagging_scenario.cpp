@@ -15,6 +15,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -189,8 +190,39 @@ void CheckSimilarSubtrees(CFrameWindow*)
     Check(windows == 2 && s->GetEntryList()->GetItemCount() > 0 &&
               s->GetEntryList()->GetItemCount() < language->GetNumEntries(),
           "the first form's Filter link filters both section windows");
+    const int formRows = s->GetEntryList()->GetItemCount();
     s->RemoveCurrentFilter();
     Section(1)->RemoveCurrentFilter();
+    Settle(5);
+    const int allRows = s->GetEntryList()->GetItemCount();
+
+    // The same links as the report's page hands them to the window's link dispatcher.
+    Check(s->OnLinkClicked(L"zedra://STATS_FILTER_SUBTREE/0"), "the report's Filter link is taken by the window");
+    Settle(5);
+    Check(s->GetCurrentFilter() && Section(1)->GetCurrentFilter() && s->GetEntryList()->GetItemCount() == formRows,
+          "clicking the Filter link filters both section windows by the first form");
+    s->OnLinkClicked(L"zedra://STATS_FILTER_SUBTREE_EXCEPT/0");
+    Settle(5);
+    // Filter- passes the entries with a sense of any form but the first.
+    int otherForms = 0;
+    for (int i = 0; i < language->GetNumEntries(); ++i) {
+        std::vector<zcNode*> entrySenses;
+        language->GetEntry(i)->FindDescendantsOfElementType(ELEMID_SENSE, entrySenses);
+        otherForms += std::any_of(entrySenses.begin(), entrySenses.end(),
+                                  [](zcNode* n) { return !(zSimilarForm(n) == zLastSubtreeForms()[0]); });
+    }
+    Check(s->GetCurrentFilter() && Section(1)->GetCurrentFilter() && s->GetEntryList()->GetItemCount() == otherForms,
+          "the Filter- link filters both windows by the other forms: " + std::to_string(otherForms) + " entries, " +
+              std::to_string(s->GetEntryList()->GetItemCount()) + " rows");
+    s->RemoveCurrentFilter();
+    Section(1)->RemoveCurrentFilter();
+    Settle(5);
+    s->OnLinkClicked(L"zedra://STATS_FILTER_SUBTREE/999");
+    s->OnLinkClicked(L"zedra://STATS_FILTER_SUBTREE/x");
+    Settle(5);
+    Check(!s->GetCurrentFilter() && !Section(1)->GetCurrentFilter() &&
+              s->GetEntryList()->GetItemCount() == allRows,
+          "a Filter link outside the report's forms filters nothing");
 }
 
 /// Clicks Cancel in the tagged deletion's progress dialog once `at` entries have gone, and

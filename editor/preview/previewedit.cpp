@@ -1,0 +1,501 @@
+#include "editor/preview/previewedit.h"
+
+#include "Shared/editing/editgate.h"
+#include "Shared/htmlview/pagehelpers.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
+#include "editor/preview/pagemarkup.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/modeldefs.h"
+#include "quendle/model/node.h"
+#include "quendle/text/utf.h"
+
+namespace
+{
+const char* const kStyleSheet =
+    ".softfocusnode2{outline:1px dotted #90CC99;background:#E3FFE3}"
+    ".editfocusnode{outline:1px dashed #FFBBA8;background:#fFeaea !important}"
+    ".editfocusnodeelem,.editfocusnodeelem *{outline:1px dashed #FFA0A0;background:#fFeaea !important}"
+    ".softfocusnodeelem,.softfocusnodeelem *{outline:1px dashed #B0F0B0;background:#EEFFEE}"
+    ".zEditValue{white-space:pre-wrap;cursor:text}"
+    ".zEditValue:focus{outline:1px dashed #8B78F9}";
+
+// The page side. Values are the only editable places (the body is not); the observer reports a
+// changed value with its whole inner HTML, and an element with a page ID removed only when the
+// removal happened inside editable content (the user's editing, never a redraw by the program).
+const char* const kStartScript = R"JS((function(){
+if (!document.getElementById('zdEditInPreviewCSS')) {
+  var st = document.createElement('style'); st.id = 'zdEditInPreviewCSS';
+  st.textContent = %CSS%;
+  (document.head || document.documentElement).appendChild(st);
+}
+if (window.zdEdit) { window.zdEdit.start(); return; }
+function withId(n) { while (n && !(n.nodeType === 1 && n.id)) n = n.parentNode; return n; }
+function valueOf(n) {
+  while (n && !(n.nodeType === 1 && n.classList && n.classList.contains('zEditValue'))) n = n.parentNode;
+  return n;
+}
+function inEditable(n) { while (n && !(n.nodeType === 1 && n.isContentEditable)) n = n.parentNode; return !!n; }
+function host() { return window.wxWebKitHost; }
+function onMutations(records) {
+  var sent = {};
+  for (var i = 0; i < records.length; i++) {
+    var r = records[i], v = valueOf(r.target);
+    if (v) {
+      if (!sent[v.id]) { sent[v.id] = true; host().OnDOMCharacterDataModified(v.id, v.innerHTML); }
+      continue;
+    }
+    if (r.type !== 'childList' || !inEditable(r.target)) continue;
+    for (var j = 0; j < r.removedNodes.length; j++) {
+      var d = r.removedNodes[j];
+      if (d.nodeType === 1 && d.id && /^e[0-9]/.test(d.id) && !/end$/.test(d.id)) host().OnDOMNodeDeleted(d.id);
+    }
+  }
+}
+function onClick(e) { var n = withId(e.target); if (n) host().OnDomElementSelected(n.id); }
+function onKey(e) {
+  if (e.key !== 'Enter') return;
+  var v = valueOf(e.target);
+  if (v) { e.preventDefault(); host().OnDomNewline(v.id); }
+}
+var keep = {B: 'b', STRONG: 'b', I: 'i', EM: 'i', U: 'u', S: 's', STRIKE: 's', DEL: 's', SUP: 'sup', SUB: 'sub'};
+// Pasted HTML rebuilt as text and inline formatting only, from a document parsed inert (nothing in
+// it runs or loads): paragraphs and line breaks become spaces, every other element gives its text.
+function rebuild(n, into) {
+  for (var c = n.firstChild; c; c = c.nextSibling) {
+    // The engine's clipboard HTML writes the blanks beside formatting as no-break spaces.
+    if (c.nodeType === 3) { into.appendChild(document.createTextNode(c.data.replace(/[\r\n\u00a0]+/g, ' '))); continue; }
+    if (c.nodeType !== 1 || c.nodeName === 'SCRIPT' || c.nodeName === 'STYLE') continue;
+    var tag = keep[c.nodeName];
+    if (tag) { var el = document.createElement(tag); rebuild(c, el); into.appendChild(el); continue; }
+    if (c.nodeName === 'BR' || c.nodeName === 'P' || c.nodeName === 'DIV') into.appendChild(document.createTextNode(' '));
+    rebuild(c, into);
+  }
+}
+function insertAtSelection(frag) {
+  var s = window.getSelection();
+  if (!s.rangeCount) return;
+  var r = s.getRangeAt(0), last = frag.lastChild;
+  r.deleteContents();
+  r.insertNode(frag);
+  if (last) { r.setStartAfter(last); r.collapse(true); s.removeAllRanges(); s.addRange(r); }
+}
+function onPaste(e) {
+  if (!valueOf(e.target)) return;
+  e.preventDefault();
+  var d = e.clipboardData, html = d ? d.getData('text/html') : '';
+  var frag = document.createDocumentFragment();
+  if (html) rebuild(new DOMParser().parseFromString(html, 'text/html').body, frag);
+  else frag.appendChild(document.createTextNode(((d && d.getData('text/plain')) || '').replace(/[\r\n]+/g, ' ')));
+  // Breaks at the end of the pasted text leave no trailing blank.
+  var t = frag.lastChild;
+  while (t && t.nodeType === 3 && /^ *$/.test(t.data)) { frag.removeChild(t); t = frag.lastChild; }
+  if (t && t.nodeType === 3) t.data = t.data.replace(/ +$/, '');
+  insertAtSelection(frag);
+}
+window.zdEdit = {
+  observer: null,
+  start: function() {
+    if (this.observer) return;
+    this.observer = new MutationObserver(onMutations);
+    this.observer.observe(document.body, {childList: true, subtree: true, characterData: true});
+    document.body.addEventListener('click', onClick, true);
+    document.body.addEventListener('keydown', onKey, true);
+    document.body.addEventListener('paste', onPaste, true);
+  },
+  stop: function() {
+    if (!this.observer) return;
+    this.observer.disconnect(); this.observer = null;
+    document.body.removeEventListener('click', onClick, true);
+    document.body.removeEventListener('keydown', onKey, true);
+    document.body.removeEventListener('paste', onPaste, true);
+  }
+};
+window.zdEdit.start();
+})();)JS";
+
+const char* const kStopScript = "if(window.zdEdit)window.zdEdit.stop();";
+
+bool IsElementID(const std::wstring& id)
+{
+    return !id.empty() && id[0] == L'e';
+}
+
+// A field the page may change: a plain text attribute (a list, number, media, link, date or user
+// field is not edited in the page).
+bool IsPageEditableAttribute(const zcAttribute* attr)
+{
+    if (!attr || attr->GetType() != ATTR_CDATA)
+        return false;
+    const int def = attr->GetDefaultType();
+    return def == ATTRDEF_VALUE || def == ATTRDEF_REQUIRED || def == ATTRDEF_IMPLIED;
+}
+} // namespace
+
+CPreviewEditController::CPreviewEditController(zcDocument* doc, zcNode* section, zcPreviewEditHost* host)
+    : m_pDoc(doc), m_pSection(section), m_pHost(host)
+{
+}
+
+CPreviewEditController::~CPreviewEditController()
+{
+    Stop();
+}
+
+std::string CPreviewEditController::MakeStartScript()
+{
+    std::string script = kStartScript;
+    const std::string css = zJSONString8(kStyleSheet);
+    const size_t at = script.find("%CSS%");
+    script.replace(at, 5, css);
+    return script;
+}
+
+std::string CPreviewEditController::MakeStopScript()
+{
+    return kStopScript;
+}
+
+void CPreviewEditController::Start()
+{
+    zcDebugInfo scope("CPreviewEditController::Start");
+    if (m_bStarted)
+        Stop();
+    if (m_pHost)
+        m_pHost->RunScript(MakeStartScript(), "InsertEditInPreviewMutationObservers");
+    m_bStarted = true;
+    // The page is new: the focus highlight is put back on it.
+    if (!m_sFocusID.empty())
+        HighlightNode(m_sFocusID);
+}
+
+void CPreviewEditController::Stop()
+{
+    zcDebugInfo scope("CPreviewEditController::Stop");
+    if (!m_bStarted)
+        return;
+    if (m_pHost)
+        m_pHost->RunScript(MakeStopScript(), "EditInPreviewStopMutationObservers");
+    m_bStarted = false;
+}
+
+zePreviewEditResult CPreviewEditController::OnPageCall(const std::wstring& name, const std::vector<std::wstring>& args)
+{
+    struct Call
+    {
+        const wchar_t* name;
+        size_t nArgs;
+    };
+    static const Call kCalls[] = {{L"OnDOMCharacterDataModified", 2},
+                                  {L"OnDOMNodeDeleted", 1},
+                                  {L"OnDomElementSelected", 1},
+                                  {L"OnDomNewline", 1}};
+    for (const Call& call : kCalls) {
+        if (name != call.name)
+            continue;
+        if (args.size() != call.nArgs) {
+            moLog("Preview edit: %s with %d arguments ignored", zToUTF8(name).c_str(), (int)args.size());
+            return zPREVIEWEDIT_IGNORED;
+        }
+        if (name == L"OnDOMCharacterDataModified")
+            return OnDOMCharacterDataModified(args[0], args[1]);
+        if (name == L"OnDOMNodeDeleted")
+            return OnDOMNodeDeleted(args[0]);
+        if (name == L"OnDomElementSelected")
+            return OnDomElementSelected(args[0]);
+        // Enter was cancelled in the page: a line break is not typed into a value here.
+        zsPageID id;
+        return zParsePageID(args[0], id) ? zPREVIEWEDIT_UNCHANGED : zPREVIEWEDIT_IGNORED;
+    }
+    moLog("Preview edit: unknown page call %s ignored", zToUTF8(name).c_str());
+    return zPREVIEWEDIT_IGNORED;
+}
+
+zePreviewEditResult CPreviewEditController::OnDOMCharacterDataModified(const std::wstring& id, const std::wstring& html)
+{
+    zcDebugInfo scope("CPreviewEditController::OnDOMCharacterDataModified");
+    zsPageID pid;
+    if (!zParsePageID(id, pid)) {
+        moLog("Preview edit: malformed page ID ignored");
+        return zPREVIEWEDIT_IGNORED;
+    }
+    if (pid.eKind == zPAGEID_ROW)
+        return zPREVIEWEDIT_UNCHANGED;
+    std::wstring markup;
+    if (!zPageHTMLToMarkup(html, markup)) {
+        zsPageTarget target;
+        zResolvePageID(m_pDoc, m_pSection, pid, target);
+        return Fail(target.pEntry, L"Error handling preview edit: the value holds content that cannot be stored; "
+                                   L"the entry is shown as stored.");
+    }
+    return SetValueFromPage(id, markup);
+}
+
+zePreviewEditResult CPreviewEditController::SetValueFromPage(const std::wstring& id, const std::wstring& markup)
+{
+    zcDebugInfo scope("CPreviewEditController::SetValueFromPage");
+    zsPageID pid;
+    if (!zParsePageID(id, pid) || (pid.eKind != zPAGEID_ATTRIBUTE && pid.eKind != zPAGEID_TEXT)) {
+        moLog("Preview edit: page ID that names no value ignored");
+        return zPREVIEWEDIT_IGNORED;
+    }
+    zsPageTarget target;
+    if (!zResolvePageID(m_pDoc, m_pSection, pid, target)) {
+        if (!target.pEntry) {
+            moLog("Preview edit: page ID names no entry of this section; ignored");
+            return zPREVIEWEDIT_IGNORED;
+        }
+        return Fail(target.pEntry, L"Error handling preview edit, could not find the field on which the edit occurred.");
+    }
+    zcEntry* entry = target.pEntry;
+    if (!zUserCanEditEntries(m_pDoc))
+        return Fail(entry, L"You may not edit entries of this document: the change was not stored.");
+    std::wstring old;
+    if (target.pAttribute) {
+        if (!IsPageEditableAttribute(target.pAttribute))
+            return Fail(entry, L"This field cannot be edited in the preview.");
+        if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), target.pAttribute->GetID(), 1))
+            return Fail(entry, L"You may not edit this field: the change was not stored.");
+        const wchar_t* value = target.pNode->GetAttributeS(target.pAttribute);
+        old = value ? value : L"";
+    } else {
+        // The element's own text is field 0 of its element in the field rights.
+        if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), 0, 1))
+            return Fail(entry, L"You may not edit this field: the change was not stored.");
+        old = static_cast<zcText*>(target.pText)->GetText();
+    }
+    if (old == markup)
+        return zPREVIEWEDIT_UNCHANGED;
+    // The page already shows the typed text, from the checkout request on (whose listeners would
+    // otherwise rebuild the page, losing the caret and the selection) to the post-edit sequence.
+    m_bBlockUpdates = true;
+    const bool checkedOut = zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr);
+    m_bBlockUpdates = false;
+    if (!checkedOut)
+        return Fail(entry, L"The entry could not be checked out: the change was not stored.");
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        if (target.pAttribute)
+            target.pNode->SetAttributeS(target.pAttribute, markup.c_str());
+        else
+            static_cast<zcText*>(target.pText)->SetText(markup);
+    }
+    entry->SetChanged(true, true);
+    m_pDoc->SetDirty();
+    m_bBlockUpdates = true;
+    if (m_pHost)
+        m_pHost->ValueEdited(entry, target.pNode, target.pAttribute);
+    m_bBlockUpdates = false;
+    return zPREVIEWEDIT_CHANGED;
+}
+
+zePreviewEditResult CPreviewEditController::OnDOMNodeDeleted(const std::wstring& id)
+{
+    zcDebugInfo scope("CPreviewEditController::OnDOMNodeDeleted");
+    zsPageID pid;
+    if (!zParsePageID(id, pid)) {
+        moLog("Preview edit: malformed page ID ignored");
+        return zPREVIEWEDIT_IGNORED;
+    }
+    switch (pid.eKind) {
+    case zPAGEID_ROW:
+    case zPAGEID_END:
+        return zPREVIEWEDIT_UNCHANGED;
+    case zPAGEID_ATTRIBUTE:
+    case zPAGEID_TEXT:
+        return SetValueFromPage(id, std::wstring());
+    case zPAGEID_ELEMENT:
+        break;
+    default:
+        return zPREVIEWEDIT_IGNORED;
+    }
+    zsPageTarget target;
+    if (!zResolvePageID(m_pDoc, m_pSection, pid, target))
+        return target.pEntry ? Fail(target.pEntry, L"Error handling preview edit deletion, could not find the node.")
+                             : zPREVIEWEDIT_IGNORED;
+    // The entry itself is never deleted from the page.
+    if (target.pNode == target.pEntry)
+        return Fail(target.pEntry, L"An entry is not deleted in the preview.");
+    zcNode* select = nullptr;
+    if (!m_pHost || !m_pHost->DeleteNode(target.pNode, select))
+        return Fail(target.pEntry, std::wstring());
+    m_pHost->NodesDeleted(select);
+    return zPREVIEWEDIT_CHANGED;
+}
+
+zePreviewEditResult CPreviewEditController::OnDomElementSelected(const std::wstring& id)
+{
+    zcDebugInfo scope("CPreviewEditController::OnDomElementSelected");
+    zsPageID pid;
+    if (!zParsePageID(id, pid))
+        return zPREVIEWEDIT_IGNORED;
+    if (!m_sFocusID.empty())
+        RemoveHighlightFromNode(m_sFocusID);
+    if (pid.eKind == zPAGEID_ROW || pid.eKind == zPAGEID_END)
+        return zPREVIEWEDIT_UNCHANGED;
+    zsPageTarget target;
+    if (!zResolvePageID(m_pDoc, m_pSection, pid, target))
+        return zPREVIEWEDIT_IGNORED;
+    unsigned attributeID = 0;
+    zcNode* node = target.pNode;
+    zePreviewEditResult result = zPREVIEWEDIT_UNCHANGED;
+    if (pid.eKind == zPAGEID_ATTRIBUTE || pid.eKind == zPAGEID_TEXT) {
+        m_sFocusID = id;
+        HighlightNode(id);
+        if (target.pAttribute) {
+            attributeID = target.pAttribute->GetID();
+            if (target.pAttribute->IsListType())
+                result = ChooseListValue(target);
+        }
+    } else {
+        m_sFocusID.clear();
+        if (pid.eKind == zPAGEID_ELEMENT) {
+            // The element's context menu: the same commands as in the tree.
+            HighlightNode(id);
+            if (m_pHost)
+                m_pHost->ShowElementMenu(target.pEntry, node);
+            RemoveHighlightFromNode(id);
+            return zPREVIEWEDIT_UNCHANGED;
+        }
+    }
+    m_bBlockUpdates = true;
+    if (m_pHost)
+        m_pHost->SelectNode(target.pEntry, node, attributeID);
+    m_bBlockUpdates = false;
+    return result;
+}
+
+zePreviewEditResult CPreviewEditController::ChooseListValue(const zsPageTarget& target)
+{
+    zcDebugInfo scope("CPreviewEditController::ChooseListValue");
+    zcAttribute* attr = target.pAttribute;
+    zcAttrList* list = attr ? attr->GetList() : nullptr;
+    if (!m_pHost || !list || !target.pNode || !target.pEntry)
+        return zPREVIEWEDIT_UNCHANGED;
+    const bool multiple = attr->GetType() == ATTR_LISTN || attr->GetType() == ATTR_LISTNS;
+    std::vector<std::wstring> labels;
+    std::vector<bool> checked;
+    for (unsigned i = 0; i < list->GetNumItems(); ++i) {
+        const int itemID = list->GetItemID(i);
+        const wchar_t* text = list->GetItemText(i);
+        labels.push_back(text ? text : L"");
+        checked.push_back(multiple ? target.pNode->HasAttributeListID(attr, unsigned(itemID))
+                                   : target.pNode->GetAttributeListID(attr) == unsigned(itemID));
+    }
+    const int picked = m_pHost->ChooseListItem(labels, checked);
+    if (picked < 0 || picked >= int(list->GetNumItems()))
+        return zPREVIEWEDIT_UNCHANGED;
+    zcEntry* entry = target.pEntry;
+    if (!zUserCanEditEntries(m_pDoc))
+        return Fail(entry, L"You may not edit entries of this document: the change was not stored.");
+    if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), attr->GetID(), 1))
+        return Fail(entry, L"You may not edit this field: the change was not stored.");
+    if (!zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost->GetParentWindow()))
+        return Fail(entry, L"The entry could not be checked out: the change was not stored.");
+    const unsigned itemID = unsigned(list->GetItemID(unsigned(picked)));
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        if (multiple)
+            target.pNode->ToggleAttributeListID(attr, itemID);
+        else
+            target.pNode->SetAttributeListID(attr, itemID);
+    }
+    entry->SetChanged(true, true);
+    m_pDoc->SetDirty();
+    // The page shows the list's label, not the choice: it is redrawn.
+    m_pHost->ValueEdited(entry, target.pNode, attr);
+    return zPREVIEWEDIT_CHANGED;
+}
+
+zePreviewEditResult CPreviewEditController::Fail(zcEntry* entry, const std::wstring& message)
+{
+    if (!message.empty())
+        moLog("Preview edit refused: %s", zToUTF8(message).c_str());
+    if (m_pHost)
+        m_pHost->EditFailed(entry, message);
+    return zPREVIEWEDIT_REFUSED;
+}
+
+void CPreviewEditController::HighlightNode(const std::wstring& id)
+{
+    zsPageID pid;
+    if (!zParsePageID(id, pid))
+        return;
+    if (!zGetOptions() || !zGetOptions()->GetBool(L"/Preview", L"NoPreviewHighlights", false)) {
+        const std::string cls = IsElementID(id) ? "editfocusnodeelem" : "editfocusnode";
+        if (m_pHost)
+            m_pHost->RunScript("var e=document.getElementById(" + zJSONString(id) + ");if(e)e.classList.add('" + cls + "');",
+                               "EditInPreviewHighlightNode");
+    }
+    m_setHighlighted.insert(id);
+}
+
+void CPreviewEditController::RemoveHighlightFromNode(const std::wstring& id)
+{
+    zsPageID pid;
+    if (!zParsePageID(id, pid))
+        return;
+    m_setHighlighted.erase(id);
+    const std::string cls = IsElementID(id) ? "editfocusnodeelem" : "editfocusnode";
+    if (m_pHost)
+        m_pHost->RunScript("var e=document.getElementById(" + zJSONString(id) + ");if(e)e.classList.remove('" + cls + "');",
+                           "EditInPreviewRemoveHighlightFromNode");
+}
+
+void CPreviewEditController::SetFocusNode(zcNode* node)
+{
+    zcDebugInfo scope("CPreviewEditController::SetFocusNode");
+    if (!m_sFocusID.empty())
+        RemoveHighlightFromNode(m_sFocusID);
+    if (!node || node->IsClass(NODE_ENTRY) || node->IsClass(NODE_REFERENCES) || !zGetNodeEntry(node))
+        return;
+    const std::wstring id = zPageIDOfNode(node);
+    if (id.empty())
+        return;
+    m_sFocusID = id;
+    HighlightNode(id);
+    if (m_pHost)
+        m_pHost->RunScript("var e=document.getElementById(" + zJSONString(id) +
+                               ");if(e){var r=e.getBoundingClientRect();if(r.bottom>window.innerHeight)e.scrollIntoView(false);"
+                               "if(r.top<0)e.scrollIntoView();}",
+                           "EditInPreviewEnsureNodeVisible");
+}
+
+bool CPreviewEditController::ApplyStyling(const std::string& command)
+{
+    static const struct { const char* command; const char* tag; } kCommands[] = {
+        {"bold", "B"}, {"italic", "I"}, {"underline", "U"}, {"strikeThrough", "S"},
+        {"superscript", "SUP"}, {"subscript", "SUB"}};
+    const char* tag = nullptr;
+    for (const auto& c : kCommands)
+        if (command == c.command)
+            tag = c.tag;
+    if (!tag || !m_bStarted || !m_pHost)
+        return false;
+    // Only a selection inside one editable value of a focused page. A selection inside the
+    // style's own element loses the style: the element is split around it; any other selection is
+    // wrapped in the element. The observer then reports the whole value, as for typing, and the
+    // value's markup is rebuilt from it. (The engine's own styling command is not used: it writes
+    // the page's computed look, "not bold" inside a bold style, which markup cannot hold.)
+    m_pHost->RunScript(std::string("(function(tag){if(!document.hasFocus())return;var s=window.getSelection();"
+                       "if(!s.rangeCount||s.isCollapsed)return;var r=s.getRangeAt(0);"
+                       "function valueOf(x){while(x&&!(x.nodeType===1&&x.classList&&x.classList.contains('zEditValue')))x=x.parentNode;return x;}"
+                       "var v=valueOf(r.startContainer);if(!v||v!==valueOf(r.endContainer))return;"
+                       "var a=r.commonAncestorContainer;while(a&&a!==v&&a.nodeName!==tag)a=a.parentNode;"
+                       "if(a&&a!==v){"
+                       "var b=document.createRange();b.setStart(a,0);b.setEnd(r.startContainer,r.startOffset);"
+                       "var e=document.createRange();e.setStart(r.endContainer,r.endOffset);e.setEnd(a,a.childNodes.length);"
+                       "var fb=b.extractContents(),fe=e.extractContents();"
+                       "if(fb.textContent.length){var x=document.createElement(tag);x.appendChild(fb);a.parentNode.insertBefore(x,a);}"
+                       "if(fe.textContent.length){var y=document.createElement(tag);y.appendChild(fe);a.parentNode.insertBefore(y,a.nextSibling);}"
+                       "while(a.firstChild)a.parentNode.insertBefore(a.firstChild,a);a.parentNode.removeChild(a);"
+                       "}else{var el=document.createElement(tag);el.appendChild(r.extractContents());r.insertNode(el);"
+                       "s.removeAllRanges();var n=document.createRange();n.selectNodeContents(el);s.addRange(n);}"
+                       "})('") + tag + "');",
+                       "EditInPreviewStyling");
+    return true;
+}
