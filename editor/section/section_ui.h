@@ -205,7 +205,8 @@ public:
 
     // ---- notebook
     /// Selects the notebook page whose window is `page` (nothing when none is); `focus` then
-    /// gives the notebook the keyboard focus.
+    /// gives the notebook the keyboard focus. Without `focus` the keyboard stays where it was
+    /// (the toolkit's notebook focuses the page it switches to: the earlier focus is restored).
     void SetSelectedTab(wxWindow* page, bool focus);
     wxNotebook* GetNotebook() const { return m_pNotebook; }
     /// The page window of tab 0..6 (F1..F7); null where there is none.
