@@ -39,6 +39,7 @@
 #include "Shared/options/options.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectiontagging.h"
 #include "editor/shell/commandids.h"
@@ -383,7 +384,16 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         // Edit
         NotAvail(ID_EDIT_FIND, "Edit > Find"),
         NotAvail(ID_EDIT_REPLACE, "Edit > Search and replace"),
-        NotAvail(ID_EDIT_NEXT_FILTER_MATCH, "Edit > Next filter match"),
+        Job(ID_EDIT_NEXT_FILTER_MATCH, "Edit > Next filter match: with the tagged entries filtered, selects the tagged one",
+            [] {
+                Section(0)->FilterTagged();
+                Settle(4);
+                // The selection starts elsewhere, so that reaching the match is the command's doing.
+                Section(0)->SetSelectedEntry(Language(0)->FindEntries(L"bread").at(0), true);
+                Settle(4);
+                const bool elsewhere = Selected() && Selected()->GetLemmaSignL() != L"stone";
+                return [elsewhere] { return elsewhere && Selected() && Selected()->GetLemmaSignL() == L"stone"; };
+            }),
         Job(ID_EDIT_TAG, "Edit > Tag", TaggedChanges()),
         Job(ID_EDIT_TAG_ALL, "Edit > Tag all", TaggedChanges()),
         Job(ID_EDIT_TAGS_CLEAR, "Edit > Clear tags", TaggedChanges()),
@@ -405,7 +415,16 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_EDIT_UNDERLINE, "toolbar Underline", MarksUpSelection()),
         Asks(ID_EDIT_PASTE_CORPUS_EXAMPLES, "Edit > Paste corpus examples: says the clipboard holds none",
              "Clipboard data not found"),
-        NotAvail(ID_EDIT_COPY_ENTRY_LIST, "Edit > Copy entry list"),
+        Job(ID_EDIT_COPY_ENTRY_LIST, "Edit > Copy entry list: every row, one a line",
+            [] {
+                Copies("-")();
+                return [] {
+                    const wxString text = Clipboard();
+                    const size_t rows = Section(0)->GetEntryList()->GetItemCount();
+                    return rows > 1 && text.Contains("bread") && text.Contains("stone") &&
+                           static_cast<size_t>(text.Freq('\n')) == rows - 1 && !text.EndsWith("\n");
+                };
+            }),
         Job(ID_EDIT_COPY_MAINKEY, "Edit > Copy term", Copies("bread")),
         Job(ID_EDIT_COPY_ENTRY_TEXT, "Edit > Copy entry", Copies("bread")),
         Job(ID_EDIT_COPY_ENTRY_HTML, "Edit > Copy entry as HTML", Copies("<")),
@@ -675,10 +694,6 @@ void RunRow(CFrameWindow* frame, const zsRow& row, int id)
                             (frame->GetStatusBar() ? frame->GetStatusBar()->GetStatusText(0) : wxString());
     const bool saysNotAvailable = dialogs.Contains("not available in this version") ||
                                   notice.Contains("not available in this version");
-    // The linked view of a two-section document is rebuilt on every selection change; it is
-    // being built in its own branch, and its placeholder is not a command's outcome.
-    for (size_t at; (at = since.find("CSection::RecreateBilingualRefs: not available yet")) != std::string::npos;)
-        since.erase(at, std::strlen("CSection::RecreateBilingualRefs: not available yet"));
     if (const size_t yet = since.find("not available yet"); yet != std::string::npos)
     {
         const size_t begin = since.rfind('\n', yet);
