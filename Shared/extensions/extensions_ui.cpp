@@ -21,8 +21,12 @@ void Tools_InstallExtensions(const std::wstring& extensionsFolder, wxWindow* par
         return;
     }
     const std::vector<std::wstring> installed = zInstallExtensions(extensionsFolder, g_CheckerManager);
-    if (installed.empty())
+    if (installed.empty()) {
+        // Nothing to install: the user is told where the program looked.
+        zMessageBox(wxString::Format("No extensions to install were found in %s.", wxString(extensionsFolder)),
+                    zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, parent);
         return;
+    }
     zMessageBox(zInstalledExtensionsMessage(installed), zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION,
                 parent);
 }

@@ -143,7 +143,8 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
         for (const wchar_t* label :
              {L"Preview Area print", L"Preview Area copy", L"Preview Area view source HTML", L"Preview Area dev tools"}) {
             const std::wstring text = label;
-            nodes.push_back(Item(text, [text] { moLog(L"%ls: not available yet", text.c_str()); }));
+            nodes.push_back(
+                Item(text, [text] { moLogVisibleWarning(L"%ls: not available in this version", text.c_str()); }));
         }
     }
     nodes.push_back(zsCommandNode());
@@ -191,6 +192,6 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
                           [] { zcSettings::bAllSections = !zcSettings::bAllSections; },
                           L"Try apply commands like stats filters to all section windows if applicable"));
     if (hasSection)
-        moLog("HamburgerMenu: the tree-view and attributes submenus are not available yet");
+        moLog("HamburgerMenu: no tree-view and attributes submenus in this version");
     return nodes;
 }

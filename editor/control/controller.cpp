@@ -332,8 +332,10 @@ void CController::OpenCharacterTool(const std::wstring& text)
 void CController::OpenMultiDocumentManager(int flag)
 {
     moLog("CController::OpenMultiDocumentManager");
-    (void)flag;
-    moLogVisibleWarning("The multi-document manager is not available in this version");
+    if (m_pFrame)
+        m_pFrame->OpenMultiDocumentManager(flag != 0);
+    else
+        moLogVisibleWarning("The multi-document manager is not available in this version");
 }
 
 bool zOpenBrowser(const std::string& url)

@@ -3,6 +3,7 @@
 // implements it and hands itself to the controller once it exists (CController::SetFrame); until
 // then the controllers have no frame and every frame-bound command does nothing. As a source of
 // section windows it also names the windows that apply changed settings.
+#include "quendle/base/log.h"
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ public:
     /// Opens a browser window on a checked http or https address; an earlier window of the same
     /// address is closed first, so each address has at most one.
     virtual void OpenBrowserWindow(const std::wstring& url) = 0;
+    /// Shows the multi-document search window (`focus`: gives it the keyboard focus); a frame
+    /// without one says that it is not available.
+    virtual void OpenMultiDocumentManager(bool focus)
+    {
+        (void)focus;
+        moLogVisibleWarning("The multi-document manager is not available in this version");
+    }
     virtual bool IsLowPowerMode() const = 0;
     virtual void ToggleLowPowerMode() = 0;
 };

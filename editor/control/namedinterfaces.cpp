@@ -363,12 +363,32 @@ bool zcInterfaceNodeCommand::ICallMethod(const char* method, const std::vector<s
 
 // ---- "WindowCommands", "MiscCommands", "NodeAction", "ElementCommand" -----------------------------
 
+namespace
+{
+zsSectionWindowMoves s_SectionWindowMoves;
+} // namespace
+
+void zSetSectionWindowMoves(const zsSectionWindowMoves& moves)
+{
+    s_SectionWindowMoves = moves;
+}
+
 zcInterfaceWindowCommands::zcInterfaceWindowCommands()
 {
-    for (const char* name : {"SectionWindowFirst", "SectionWindowLast", "SectionWindowNext", "SectionWindowPrevious"}) {
+    using zMove = void (*zsSectionWindowMoves::*)();
+    const std::pair<const char*, zMove> moves[] = {{"SectionWindowFirst", &zsSectionWindowMoves::pfnFirst},
+                                                   {"SectionWindowLast", &zsSectionWindowMoves::pfnLast},
+                                                   {"SectionWindowNext", &zsSectionWindowMoves::pfnNext},
+                                                   {"SectionWindowPrevious", &zsSectionWindowMoves::pfnPrevious}};
+    for (const auto& [name, move] : moves) {
         const std::string method = name;
-        // The section-window controller that moves between windows comes with the section window.
-        AddFunction0(method, [method] { moLog("WindowCommands/%s: not available yet", method.c_str()); });
+        const zMove slot = move;
+        AddFunction0(method, [method, slot] {
+            if (void (*fn)() = s_SectionWindowMoves.*slot)
+                fn();
+            else
+                NotInThisVersion(("Moving between section windows (" + method + ")").c_str());
+        });
     }
 }
 

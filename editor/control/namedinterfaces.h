@@ -78,12 +78,24 @@ public:
     static std::wstring NodeInfoText(zcNode* node);
 };
 
-/// "WindowCommands": moving between section windows.
+/// "WindowCommands": moving between section windows, through the moves the section windows
+/// hand over with zSetSectionWindowMoves.
 class zcInterfaceWindowCommands : public zcInterfaceLambda
 {
 public:
     zcInterfaceWindowCommands();
 };
+
+/// The section windows' moves to the first, last, next and previous window; until they are set
+/// (a program without section windows) the commands say that they are not available.
+struct zsSectionWindowMoves
+{
+    void (*pfnFirst)() = nullptr;
+    void (*pfnLast)() = nullptr;
+    void (*pfnNext)() = nullptr;
+    void (*pfnPrevious)() = nullptr;
+};
+void zSetSectionWindowMoves(const zsSectionWindowMoves& moves);
 
 /// "MiscCommands": "CopySectionNames".
 class zcInterfaceMiscCommands : public zcInterface

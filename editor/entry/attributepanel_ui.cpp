@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
+#include <wx/textentry.h>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/editing/editgate.h"
@@ -177,6 +178,44 @@ int CAttributes1::FindRow(const zcNode* node, zeF1RowKind kind, moID attrID) con
             return static_cast<int>(i);
     }
     return -1;
+}
+
+bool CAttributes1::ShowNodeRow(const zcNode* node, bool focus, moID attrID)
+{
+    if (!node)
+        return false;
+    auto rowOf = [this, attrID](const zcNode* n) {
+        for (size_t i = 0; i < m_aRows.size(); ++i) {
+            const Row& row = *m_aRows[i];
+            if (row.m_Plan.m_pNode == n && row.m_Plan.m_eKind != zeF1RowKind::Heading && row.m_pControl &&
+                (attrID == 0 || row.m_Plan.m_nAttrID == attrID))
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    int index = rowOf(node);
+    if (index < 0 && attrID == 0 && (node->IsClass(NODE_TEXTNODE) || node->IsClass(NODE_CDATA)) &&
+        node->GetParent())
+        index = rowOf(node->GetParent());
+    if (index < 0)
+        return false;
+    // Scrolled only when the row is not wholly visible, so that showing it moves nothing else.
+    const int top = index * m_nRowHeight;
+    int unitX = 0, unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint shown = CalcUnscrolledPosition(wxPoint(0, 0));
+    const int height = GetClientSize().GetHeight();
+    if (unitY > 0 && (top < shown.y || top + m_nRowHeight > shown.y + height)) {
+        Scroll(-1, top / unitY);
+        LayoutRows();
+    }
+    wxWindow* control = m_aRows[static_cast<size_t>(index)]->m_pControl;
+    if (focus) {
+        control->SetFocus();
+        if (auto* text = dynamic_cast<wxTextEntryBase*>(control))
+            text->SetInsertionPointEnd();
+    }
+    return true;
 }
 
 void CAttributes1::CreateIncompleteCheckBox(zcDocument* doc)

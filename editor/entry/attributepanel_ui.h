@@ -68,6 +68,11 @@ public:
     wxWindow* GetRowBrowseButton(size_t i) const;
     /// The first row of that kind editing `node` (and attribute `attrID` for attribute rows); -1.
     int FindRow(const zcNode* node, zeF1RowKind kind, moID attrID = 0) const;
+    /// Scrolls the first row of `node` with a control (that of attribute `attrID` when not 0; a
+    /// text or CDATA node stands for its parent when it has no row of its own) into view; with
+    /// `focus` its control also takes the keyboard focus, caret at the end of a text. False when
+    /// the panel has no such row (nothing changes then).
+    bool ShowNodeRow(const zcNode* node, bool focus, moID attrID = 0);
 
 private:
     struct Row;

@@ -410,6 +410,17 @@ std::wstring zcEntryListModel::GetText(long index) const
     return row ? TextOf(row) : std::wstring();
 }
 
+std::wstring zcEntryListModel::GetListText() const
+{
+    std::wstring text;
+    for (size_t i = 0; i < m_apRows.size(); ++i) {
+        if (i > 0)
+            text += L"\r\n";
+        text += TextOf(m_apRows[i]);
+    }
+    return text;
+}
+
 int zcEntryListModel::FindSearchTarget(const std::wstring& text) const
 {
     if (m_apRows.empty() || m_eOrder == zeEntryListOrder::Document)

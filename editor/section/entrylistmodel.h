@@ -103,6 +103,9 @@ public:
     zcNode* GetNode(long index) const;
     /// The row's display text; empty when out of range.
     std::wstring GetText(long index) const;
+    /// Every row's display text in row order, joined by "\r\n" (none after the last): the list as
+    /// the clipboard gets it.
+    std::wstring GetListText() const;
     const std::vector<zcSortedEntry*>& GetRows() const { return m_apRows; }
 
     /// Appends the indexes of the rows of `entry`, ascending.

@@ -81,7 +81,7 @@ CFormat::CFormat(CSection* section, wxWindow* parent)
     refRow->Add(m_pReferenceLabelSet, 1, wxEXPAND);
     sizer->Add(refRow, 0, wxEXPAND | wxALL, 2);
 
-    const zsFormatSettings* f = m_pSection->GetFormatSettings();
+    const zsFormatSettings* f = m_pSection->EditFormatSettings();
     const zsFormatSettings defaults;
     if (!f)
         f = &defaults;
@@ -148,7 +148,7 @@ void CFormat::RebuildLists()
 
 void CFormat::RebuildReferenceLabelSets(int index)
 {
-    zsFormatSettings* f = m_pSection->GetFormatSettings();
+    zsFormatSettings* f = m_pSection->EditFormatSettings();
     zcDocument* doc = m_pSection->GetDocument();
     zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
     m_pReferenceLabelSet->Clear();
@@ -167,7 +167,7 @@ void CFormat::RebuildReferenceLabelSets(int index)
 
 void CFormat::UpdateFromSettings()
 {
-    if (const zsFormatSettings* f = m_pSection->GetFormatSettings()) {
+    if (const zsFormatSettings* f = m_pSection->EditFormatSettings()) {
         m_pTimestamps->SetValue(f->bTimestamps);
         m_pUsernames->SetValue(f->bUsernames);
     }
@@ -186,7 +186,7 @@ void CFormat::OnFormatLists(wxListEvent& event)
     m_pLabelSets->DeleteAllItems();
     m_nSelectedLabelSet = -1;
     zcAttrList* list = GetSelectedList();
-    const zsFormatSettings* f = m_pSection->GetFormatSettings();
+    const zsFormatSettings* f = m_pSection->EditFormatSettings();
     if (!list || !f)
         return;
     m_pLabelSets->InsertItem(0, wxString(zTranslate("FORMAT_LABELSET_DONT_USE_ALTERNATIVES")));
@@ -203,7 +203,7 @@ void CFormat::OnFormatLabelSets(wxListEvent& event)
     m_nSelectedLabelSet = static_cast<int>(event.GetIndex());
     const int value = m_nSelectedLabelSet < 0 ? -1 : m_nSelectedLabelSet - 1;
     zcAttrList* list = GetSelectedList();
-    zsFormatSettings* f = m_pSection->GetFormatSettings();
+    zsFormatSettings* f = m_pSection->EditFormatSettings();
     if (!list || !f)
         return;
     const unsigned id = static_cast<unsigned>(list->GetID());
@@ -216,7 +216,7 @@ void CFormat::OnFormatLabelSets(wxListEvent& event)
 
 void CFormat::OnFormatReferenceLabelSet(wxCommandEvent&)
 {
-    if (zsFormatSettings* f = m_pSection->GetFormatSettings()) {
+    if (zsFormatSettings* f = m_pSection->EditFormatSettings()) {
         f->nReferenceLabelSet = m_pReferenceLabelSet->GetSelection();
         m_pSection->OnFormatSettingsChanged(false);
     }
@@ -224,7 +224,7 @@ void CFormat::OnFormatReferenceLabelSet(wxCommandEvent&)
 
 void CFormat::OnCheck(wxCommandEvent& event)
 {
-    zsFormatSettings* f = m_pSection->GetFormatSettings();
+    zsFormatSettings* f = m_pSection->EditFormatSettings();
     if (!f)
         return;
     const bool on = event.IsChecked();

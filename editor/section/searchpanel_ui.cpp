@@ -454,7 +454,7 @@ void CSection::RefreshSearchResultsHTML()
     input.bFilterOn = UseFilters() && GetCurrentFilter() != nullptr;
     input.pLanguage = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
     input.isTagged = [this](zcEntry* entry) { return IsTagged(entry); };
-    input.pFormat = GetFormatSettings();
+    input.pFormat = EditFormatSettings();
     input.bArialUnicode = moFontExists(L"Arial Unicode MS");
     input.sDataFolder = g_sDataPath;
     m_sResultsPage = zBuildSearchResultsPage(input);

@@ -37,6 +37,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/text/strings.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/io/io.h"
@@ -854,9 +855,17 @@ void CSection::SetSelectedTab(wxWindow* page, bool focus)
     const int index = m_pNotebook->FindPage(page);
     if (index == wxNOT_FOUND)
         return;
-    m_pNotebook->SetSelection(static_cast<size_t>(index));
-    if (focus)
+    if (focus) {
+        m_pNotebook->SetSelection(static_cast<size_t>(index));
         m_pNotebook->SetFocus();
+        return;
+    }
+    if (m_pNotebook->GetSelection() == index)
+        return;
+    wxWindow* had = wxWindow::FindFocus();
+    m_pNotebook->SetSelection(static_cast<size_t>(index));
+    if (had && wxWindow::FindFocus() != had)
+        had->SetFocus();
 }
 
 namespace

@@ -87,7 +87,7 @@ public:
     zcDocument* GetDocument() const override { return m_pDoc; }
     zcNode* GetLanguage() const { return m_pLanguage; }
     /// True when the window shows a language section (not a generic document's root).
-    bool IsLanguageSection() const { return m_bLanguageSection; }
+    bool IsLanguageSection() const override { return m_bLanguageSection; }
     zcNode* GetSectionNode() const override { return m_pLanguage; }
     int GetSectionIndex() const override;
     std::wstring GetSectionTitle() const override;
@@ -143,7 +143,7 @@ public:
     /// built again.
     void ReinitializePreviewArea();
     /// Builds the page for the current selection now and shows it.
-    void ShowDefaultPreviewPage();
+    void ShowDefaultPreviewPage() override;
     /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
     /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
     /// other methods.
@@ -205,7 +205,8 @@ public:
 
     // ---- notebook
     /// Selects the notebook page whose window is `page` (nothing when none is); `focus` then
-    /// gives the notebook the keyboard focus.
+    /// gives the notebook the keyboard focus. Without `focus` the keyboard stays where it was
+    /// (the toolkit's notebook focuses the page it switches to: the earlier focus is restored).
     void SetSelectedTab(wxWindow* page, bool focus);
     wxNotebook* GetNotebook() const { return m_pNotebook; }
     /// The page window of tab 0..6 (F1..F7); null where there is none.
@@ -260,7 +261,7 @@ public:
     void TreeCreate();
     void TreeDestroy();
     /// Shows or hides the tree; a shown tree shows the selected entry.
-    void ToggleTreeView();
+    void ToggleTreeView() override;
     /// Builds the tree again for the selection, keeping its selected node and scroll position.
     void RecreateLemmaTree();
     /// Pops up the tree-view configuration menu at the mouse.
@@ -301,6 +302,14 @@ public:
     void RequestTagRefresh(bool preview) override;
     bool DeleteEntryInBatch(zcEntry* entry) override;
 
+    // ---- what the frame's commands ask of the window (sectionframe_ui.cpp)
+    /// The display settings the preview renders with (a copy of PreviewFormat).
+    zsFormatSettings GetFormatSettings() const override;
+    bool SelectNextTagged() override;
+    void AddTaggedIDsToSet(std::set<uint32_t>& ids) const override;
+    /// The document information page in the preview, after every entry was loaded.
+    void ShowStatistics(bool full) override;
+
     // ---- the section's current filter (the least the filter panel builds on)
     /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes
     /// the preview and shows the filter in the status bar.
@@ -332,7 +341,7 @@ public:
     void NewDefinition();
     void NewTE();
     /// The entry as formatted plain text (the window's format settings).
-    std::wstring GetEntryAsText(zcEntry* entry) const;
+    std::wstring GetEntryAsText(zcEntry* entry) const override;
     /// Puts the selected entry's text on the clipboard.
     void CopySelectedArticleToClipboard();
     /// Keeps the entry's rendering as its "Original" snapshot (nothing while snapshots are
@@ -408,7 +417,7 @@ public:
     /// Sorts the entry list by "element::attribute" (anything else clears the sorting).
     void OnSortBy(const std::wstring& field);
     /// The section's display settings the preview and the results page render with.
-    zsFormatSettings* GetFormatSettings();
+    zsFormatSettings* EditFormatSettings();
     /// After a display setting changed: toolbar, saved settings, refreshes (`tildes`: preview only).
     void OnFormatSettingsChanged(bool tildes);
 

@@ -11,6 +11,7 @@
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
 
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/section/sectionpanes_ui.h"
@@ -57,10 +58,14 @@ void CSection::DoCommand1(int kind)
     switch (kind)
     {
     case 0:
-        NotInThisVersion("CSection::SelectNextFilterMatch");
+        m_pEntries->SelectNextFilterMatch(GetCurrentFilter(), true);
         break;
     case 1:
-        NotInThisVersion("Copy entry list");
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->SetData(new wxTextDataObject(m_pEntries->GetModel().GetListText()));
+            wxTheClipboard->Close();
+        }
         break;
     case 3:
         if (m_pSelectedEntry)

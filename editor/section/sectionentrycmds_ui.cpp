@@ -145,6 +145,12 @@ bool CSection::EntryDeleteInternal(zcEntry* entry, bool noConfirmation)
 void CSection::LemmaRestore()
 {
     zcDebugInfo scope("CSection::LemmaRestore");
+    if (m_pSelectedEntry && !zCanRestoreEntry(m_pSelectedEntry, zApp()->GetCurrentIO())) {
+        // The user chose the command: say why nothing happens.
+        zMessageBox(wxT("This entry has no saved state to go back to: it is new, or unchanged since it was saved."),
+                    zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
     if (zRestoreEntry(*m_pEntries, m_pSelectedEntry))
         RefreshControls(true, true, true, true);
 }
@@ -216,6 +222,9 @@ void AddField(CSection* section, zcSectionEntries& entries, const std::vector<zc
     }
     if (!made.pNode || watch.NodeNotInSet(entry)) {
         moLog("CSection::LemmaNewField: no place for the field");
+        // The user chose the command: say why nothing was added.
+        zMessageBox(wxT("The entry has no place for this field: its structure allows no more of it here."),
+                    zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, section);
         return;
     }
     entries.OnNodeAdded(made.pNode);

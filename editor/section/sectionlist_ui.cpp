@@ -10,6 +10,7 @@
 #include "Shared/text/windowtext_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "Shared/xmledit/xmledit_ui.h"
+#include "editor/entry/attributepanel_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionevents.h"
 #include "editor/section/sectionpanes_ui.h"
@@ -132,13 +133,30 @@ void CSectionEntriesView::StartSearchTimer()
 
 void CSectionEntriesView::FocusNode(zcNode* node, unsigned attributeID, bool focusAttribute, bool scrollOnly)
 {
-    // The attribute panels place the focus once they are built; until then the request is logged.
     if (!node)
         return;
-    if (attributeID != 0 && focusAttribute)
-        moLog("CSection::SetFocusToAttribute: not available yet");
-    else if (attributeID == 0)
-        moLog("CSection::SetFocusToAttributesWindow: not available yet (%s)", scrollOnly ? "scroll" : "focus");
+    auto* f1 = dynamic_cast<CAttributes1*>(m_pSection->GetTabPage(0));
+    if (attributeID != 0 && focusAttribute) {
+        // The F1 page is shown with the keyboard in the attribute's control (the page's first
+        // control when the attribute has none).
+        if (f1) {
+            m_pSection->SetSelectedTab(f1, true);
+            if (!f1->ShowNodeRow(node, true, attributeID))
+                f1->SetFocus();
+        }
+    } else if (attributeID == 0) {
+        if (scrollOnly) {
+            // Only brought into view: the shown tab and the keyboard focus stay (a click in the
+            // tree or in the preview keeps typing there).
+            if (f1)
+                f1->ShowNodeRow(node, false);
+        } else if (f1) {
+            // The F1 page is shown and the node's control focused (the page itself without one).
+            m_pSection->SetSelectedTab(f1, true);
+            if (!f1->ShowNodeRow(node, true))
+                f1->SetFocus();
+        }
+    }
 }
 
 void CSectionEntriesView::EntryAboutToBeModified(zcEntry* entry)

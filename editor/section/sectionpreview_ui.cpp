@@ -475,7 +475,7 @@ bool CSection::PreviewXMLViewShown() const
     return m_pPreviewHost && m_pPreviewHost->m_bXMLView;
 }
 
-zsFormatSettings* CSection::GetFormatSettings()
+zsFormatSettings* CSection::EditFormatSettings()
 {
     return m_pPreviewHost ? &m_pPreviewHost->m_Format : nullptr;
 }

@@ -206,7 +206,13 @@ bool CFrameWindow::Save()
         if (lock == zSAVELOCK_REFUSED)
             LockRefusedMessage();
         if (result >= 0)
+        {
             UpdateDatasourceName();
+            // The document has its file now: the previews show its default page again.
+            for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
+                if (auto* section = dynamic_cast<CSectionWindow*>(window))
+                    section->ShowDefaultPreviewPage();
+        }
     } else {
         const int flags = g_pIORegistry->GetIOFlags(io);
         if (io->GetDatasourceType() == NativeGUID())

@@ -1,12 +1,13 @@
 // The main frame's static command table: every command id of the menus, toolbars, start page and
-// scripts routed to the handler that carries it out. Commands whose action the program does not
-// have yet go to OnCommandNotAvailable, which logs them and changes nothing.
+// scripts routed to the handler that carries it out. Commands whose target this version does not
+// have go to OnCommandNotAvailable, which tells the user so and changes nothing.
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
 #include "Shared/extensions/extensions.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
@@ -19,6 +20,7 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/progressdialog_ui.h"
+#include "platform/shellopen.h"
 #include "quendle/runtime/appcontext.h"
 #include <algorithm>
 #include "quendle/base/log.h"
@@ -30,8 +32,8 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_FILE_CLOSE, CFrameWindow::OnFileClose)
     EVT_MENU(ID_FILE_SAVE, CFrameWindow::OnFileSave)
     EVT_MENU(ID_FILE_BACKUP, CFrameWindow::OnFileBackup)
-    EVT_MENU(ID_FILE_COMPARE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FILE_COMPARE_TEXT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FILE_COMPARE, CFrameWindow::OnFileCompare)
+    EVT_MENU(ID_FILE_COMPARE_TEXT, CFrameWindow::OnFileCompare)
     EVT_MENU(ID_FILE_MULTIDOC_SEARCH, CFrameWindow::OnGenericCommand)
     EVT_MENU_RANGE(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, CFrameWindow::OnFileMRU)
     EVT_MENU_RANGE(ID_IO_OPEN_FIRST, ID_IO_OPEN_LAST, CFrameWindow::OnFileIO_Open)
@@ -42,14 +44,14 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_FILE_EXIT, CFrameWindow::OnQuit)
     EVT_CLOSE(CFrameWindow::OnCloseWindow)
     // Edit
-    EVT_MENU(ID_EDIT_FIND, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_FIND, CFrameWindow::OnEditFind)
     EVT_MENU(ID_EDIT_RESTORE, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_EDIT_REPLACE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_REPLACE, CFrameWindow::OnEditReplace)
     EVT_MENU(ID_EDIT_NEXT_FILTER_MATCH, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_TAG, CFrameWindow::OnGenericCommand)
     EVT_MENU_RANGE(ID_EDIT_TAG_ALL, ID_EDIT_TAG_RESERVED, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_EDIT_SHOW_TAGGED, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_EDIT_NEXT_TAGGED, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_SHOW_TAGGED, CFrameWindow::OnSettingToggle)
+    EVT_MENU(ID_EDIT_NEXT_TAGGED, CFrameWindow::OnNextTagged)
     EVT_MENU(ID_EDIT_VIEW_TAGGED, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_BOLD, CFrameWindow::OnEditStyling)
     EVT_MENU(ID_EDIT_ITALICS, CFrameWindow::OnEditStyling)
@@ -58,27 +60,27 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnEditCopyLemmaSign)
     EVT_MENU(ID_EDIT_COPY_ENTRY_TEXT, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_EDIT_COPY_ENTRY_HTML, CFrameWindow::OnEditCopyArticleHTML)
     EVT_MENU(ID_EDIT_COPY_ENTRY_XML, CFrameWindow::OnGenericCommand)
     // View
     EVT_MENU(ID_VIEW_LINKEDVIEW, CFrameWindow::OnViewToggleLinkedView)
     EVT_MENU(ID_VIEW_LINKEDVIEW_TE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_VIEW_XMLVIEW, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_VIEW_FANOUTS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_FANOUTS, CFrameWindow::OnSettingToggle)
     EVT_MENU(ID_VIEW_STATUSBAR, CFrameWindow::OnViewStatusBar)
-    EVT_MENU(ID_VIEW_FULLSCREEN, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_FULLSCREEN, CFrameWindow::OnViewToggleFullscreen)
     EVT_MENU(ID_VIEW_HTMLPROVIDER_WX, CFrameWindow::OnViewHtmlProvider)
     EVT_MENU(ID_VIEW_HTMLPROVIDER_WEBVIEW, CFrameWindow::OnViewHtmlProvider)
     EVT_MENU(ID_VIEW_HTMLPROVIDER_IE, CFrameWindow::OnViewHtmlProvider)
-    EVT_MENU(ID_VIEW_ATTRIBUTECOLOURS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_ATTRIBUTECOLOURS, CFrameWindow::OnSettingToggle)
     EVT_MENU(ID_VIEW_WIDETOOLSWINDOW, CFrameWindow::OnViewWideToolsWindow)
     EVT_MENU(ID_VIEW_TREEVIEWDRAGANDDROP, CFrameWindow::OnViewTreeViewDragAndDrop)
-    EVT_MENU(ID_VIEW_TOGGLETREEVIEW, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_TOGGLETREEVIEW, CFrameWindow::OnViewToggleTree)
     EVT_MENU(ID_VIEW_TREEVIEW, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_VIEW_FOCUS_PREVIEW, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_VIEW_ZOOMDEFAULT, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_VIEW_ZOOMIN, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_VIEW_ZOOMOUT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_VIEW_ZOOMDEFAULT, CFrameWindow::OnViewZoom)
+    EVT_MENU(ID_VIEW_ZOOMIN, CFrameWindow::OnViewZoom)
+    EVT_MENU(ID_VIEW_ZOOMOUT, CFrameWindow::OnViewZoom)
     // Entry
     EVT_MENU(ID_ENTRY_NEW, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_ENTRY_DUPLICATE, CFrameWindow::OnGenericCommand)
@@ -99,29 +101,29 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_DICT_LOCK, CFrameWindow::OnDictionaryLock)
     EVT_MENU(ID_DICT_USERMANAGEMENT, CFrameWindow::OnDictionaryDialogCommand)
     EVT_MENU(ID_DICT_SORTING, CFrameWindow::OnDictionaryDialogCommand)
-    EVT_MENU(ID_DICT_FULLSTATISTICS, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_DICT_ELEMENTSTATISTICS, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_DICT_RULER, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_FULLSTATISTICS, CFrameWindow::OnDictionaryStatistics)
+    EVT_MENU(ID_DICT_ELEMENTSTATISTICS, CFrameWindow::OnDictionaryStatistics)
+    EVT_MENU(ID_DICT_RULER, CFrameWindow::OnDictionaryRulerTool)
     EVT_MENU(ID_DICT_RULERSAVE, CFrameWindow::OnDictionarySaveRulerData)
     EVT_MENU(ID_DICT_USERSTATISTICS, CFrameWindow::OnDictionaryDialogCommand)
-    EVT_MENU(ID_DICT_ERRORCHECK, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_DICT_ERRORCHECK, CFrameWindow::OnDictionaryErrorCheck)
     EVT_MENU(ID_DICT_FULLREVERSAL, CFrameWindow::OnDictionaryFullReversal)
     // Format
     EVT_MENU(ID_FORMAT_STYLES, CFrameWindow::OnGenericCommand)
-    EVT_MENU(ID_FORMAT_SHOWWHITESPACE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_LOADCOLOURSCHEME, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_SAVECOLOURSCHEME, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_HIGHLIGHT_UNDEFINED_TES, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_HIGHLIGHT_UNDEFINED_EX, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_HIGHLIGHT_DUPLICATES, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_HIGHLIGHTSELECTED, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_CLICKTOSELECT, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_SHOWWHITESPACE, CFrameWindow::OnFormatShowWhitespace)
+    EVT_MENU(ID_FORMAT_LOADCOLOURSCHEME, CFrameWindow::OnFormatLoadColourScheme)
+    EVT_MENU(ID_FORMAT_SAVECOLOURSCHEME, CFrameWindow::OnFormatSaveColourScheme)
+    EVT_MENU(ID_FORMAT_HIGHLIGHT_UNDEFINED_TES, CFrameWindow::OnSettingToggle)
+    EVT_MENU(ID_FORMAT_HIGHLIGHT_UNDEFINED_EX, CFrameWindow::OnSettingToggle)
+    EVT_MENU(ID_FORMAT_HIGHLIGHT_DUPLICATES, CFrameWindow::OnSettingToggle)
+    EVT_MENU(ID_FORMAT_HIGHLIGHTSELECTED, CFrameWindow::OnSettingToggle)
+    EVT_MENU(ID_FORMAT_CLICKTOSELECT, CFrameWindow::OnSettingToggle)
     EVT_MENU(ID_FORMAT_PREVIEWSELECTEDONLY, CFrameWindow::OnFormatPreviewSelectedOnly)
-    EVT_MENU(ID_FORMAT_PREVIEWSELECTEDSUBTREE, CFrameWindow::OnCommandNotAvailable)
-    EVT_MENU(ID_FORMAT_UNDERLINEHYPERLINKS, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_PREVIEWSELECTEDSUBTREE, CFrameWindow::OnSettingToggle)
+    EVT_MENU(ID_FORMAT_UNDERLINEHYPERLINKS, CFrameWindow::OnSettingToggle)
     EVT_MENU(ID_FORMAT_SHOWALL, CFrameWindow::OnFormatShowAll)
     EVT_MENU(ID_FORMAT_PREVIEWALLSTYLESETS, CFrameWindow::OnFormatPreviewAllStyleSets)
-    EVT_MENU(ID_FORMAT_STYLESET, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_FORMAT_STYLESET, CFrameWindow::OnFormatToggleStyleSet)
     // Tools
     EVT_MENU(ID_TOOLS_OPTIONS, CFrameWindow::OnToolsOptions)
     EVT_MENU(ID_TOOLS_CHARACTER, CFrameWindow::OnToolsCharacterInformation)
@@ -154,7 +156,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_HELP_WEBSITE, CFrameWindow::OnHelpWeb)
     EVT_MENU(ID_HELP_SUPPORT, CFrameWindow::OnHelpSupport)
     EVT_MENU(ID_HELP_UPDATES, CFrameWindow::OnHelpCheckForUpdates)
-    EVT_MENU(ID_HELP_AUTOUPDATE, CFrameWindow::OnCommandNotAvailable)
+    EVT_MENU(ID_HELP_AUTOUPDATE, CFrameWindow::OnHelpAutoUpdate)
     // Commands no menu shows
     EVT_MENU(ID_REFRESH_FROM_SOURCE, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_QUICK_SETTINGS_MENU, CFrameWindow::OnGenericCommand)
@@ -240,9 +242,7 @@ void CFrameWindow::OnDeleteTaggedEntries(wxCommandEvent& event)
 void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
 {
     const int id = event.GetId();
-    const wxString name = CommandName(this, id);
-    moLog(L"Command %d (%ls) is not available yet", id, name.wc_str());
-    // The toolkit has already flipped a check item or check tool; nothing happened, so the mark
+    // The toolkit has already flipped a check item or check tool; nothing happens, so the mark
     // goes back.
     if (wxMenuBar* bar = GetMenuBar())
         if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable())
@@ -250,6 +250,8 @@ void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
     if (wxToolBarBase* toolbar = GetToolBar())
         if (wxToolBarToolBase* tool = toolbar->FindById(id); tool && tool->CanBeToggled())
             toolbar->ToggleTool(id, !tool->IsToggled());
+    const wxString name = CommandName(this, id);
+    SayNotAvailable(name.empty() ? wxString::Format("Command %d", id) : name);
 }
 
 namespace
@@ -340,6 +342,19 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_TOOLS_WORDCOUNT_TAGGED:
         DoWordCountToolTagged();
         return;
+    case ID_FILE_MULTIDOC_SEARCH:
+        OpenMultiDocumentManager(false);
+        return;
+    case ID_TOOLS_GLYPH_LOOKUP:
+    {
+        zLogUsage("cmd,Shapecatcher");
+        const std::wstring site = L"https://shapecatcher.com";
+        moLog(L"Opening %ls", site.c_str());
+        if (!zShellExecuteW(site))
+            zMessageBox(wxString::Format("%s could not be opened: no web browser could be started.", site),
+                        zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_WARNING, this);
+        return;
+    }
     case ID_SECTIONS_CHANGED:
         OnSectionsChanged();
         return;

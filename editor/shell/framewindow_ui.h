@@ -319,6 +319,25 @@ public:
     /// Opens the help window on a page (an HTML file or an http(s) address).
     void ShowHelp(const std::wstring& page) override;
 
+    // ---- views and tools opened from the frame (frameviews_ui.cpp)
+    /// Compare and merge with another dictionary (`formatted`: the report as formatted text).
+    void DoFileCompare(bool formatted);
+    /// The alphabet ruler tool, after a full load.
+    void DoRulerTool();
+    /// The error check of every section window, after a full load.
+    void ErrorCheck();
+    /// The statistics page of every section window.
+    void ShowStatistics(bool full);
+    /// Edit > Find (`replace` false) and Edit > Search and replace.
+    void OpenFindDialog(bool replace);
+    /// The localisation editor on a new catalogue (`newCatalogue`) or on the current one.
+    void OpenLocalisationEditor(bool newCatalogue);
+    /// The multi-document search window (`focus`: give it the keyboard focus).
+    void OpenMultiDocumentManager(bool focus) override;
+    /// Tells the user plainly that `what` is not available in this version (a message box; the
+    /// log only when unattended).
+    void SayNotAvailable(const wxString& what);
+
 private:
     // ---- construction, child windows, section layout, status bar and title, timers, interface
     void BindFrameEvents();
@@ -439,6 +458,27 @@ private:
     void OnDictionaryDialogCommand(wxCommandEvent& event);
     /// Shows a report in a message box, or logs it as a visible warning when unattended.
     void ShowDocumentMessage(const wxString& text, const wxString& titleKey, long icon);
+
+    // ---- Edit, View, Entry, Format and compare commands of the frame (framehandlers_ui.cpp)
+    void OnEditFind(wxCommandEvent& event);
+    void OnEditReplace(wxCommandEvent& event);
+    void OnEditCopyArticleHTML(wxCommandEvent& event);
+    void OnNextTagged(wxCommandEvent& event);
+    void OnViewToggleTree(wxCommandEvent& event);
+    void OnViewToggleFullscreen(wxCommandEvent& event);
+    void OnViewZoom(wxCommandEvent& event);
+    void OnFormatShowWhitespace(wxCommandEvent& event);
+    void OnFormatLoadColourScheme(wxCommandEvent& event);
+    void OnFormatSaveColourScheme(wxCommandEvent& event);
+    void OnFormatToggleStyleSet(wxCommandEvent& event);
+    /// The setting toggles of the Edit, View and Format menus (one table, by command id).
+    void OnSettingToggle(wxCommandEvent& event);
+    void OnFileCompare(wxCommandEvent& event);
+    void OnDictionaryStatistics(wxCommandEvent& event);
+    void OnDictionaryRulerTool(wxCommandEvent& event);
+    void OnDictionaryErrorCheck(wxCommandEvent& event);
+    /// Help > Automatic updates: the item's check mark is the whole effect.
+    void OnHelpAutoUpdate(wxCommandEvent& event);
 
     // ---- word counts, Tools and Help menus, interface language, watch folders
     void OnToolsWordCount(wxCommandEvent& event);

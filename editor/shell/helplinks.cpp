@@ -80,28 +80,28 @@ bool zOpenUserGuide()
     return zShellExecuteW(zFromUTF8(guide.string()));
 }
 
-void zOnUserGuide()
+bool zOnUserGuide()
 {
     zLogUsage("cmd,zOnUserGuide");
-    zOpenUserGuide();
+    return zOpenUserGuide();
 }
 
-void zOnFAQ()
+bool zOnFAQ()
 {
     zLogUsage("cmd,zOnFAQ");
-    zOpenExternalLink(zMakerPageURL(L"/faq.html"));
+    return zOpenExternalLink(zMakerPageURL(L"/faq.html"));
 }
 
-void zOnHelpVideos()
+bool zOnHelpVideos()
 {
     zLogUsage("cmd,zOnHelpVideos");
-    zOpenExternalLink(zMakerPageURL(L"/videos/"));
+    return zOpenExternalLink(zMakerPageURL(L"/videos/"));
 }
 
-void zOnSupport()
+bool zOnSupport()
 {
     zLogUsage("cmd,zOnSupport");
-    zOpenExternalLink(zMakerPageURL(L"/support/"));
+    return zOpenExternalLink(zMakerPageURL(L"/support/"));
 }
 
 zsWindowPlacement zHelpWindowPlacement(int frameWidth, int frameHeight)

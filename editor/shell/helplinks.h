@@ -31,10 +31,10 @@ bool zOpenExternalLink(const std::wstring& url);
 bool zOpenUserGuide();
 
 /// The Help commands the start page's links call; each records its usage-log line first.
-void zOnUserGuide();
-void zOnFAQ();
-void zOnHelpVideos();
-void zOnSupport();
+bool zOnUserGuide();
+bool zOnFAQ();
+bool zOnHelpVideos();
+bool zOnSupport();
 
 /// Where the help window goes inside a frame of the given size (each raised to at least 200):
 /// at (w/2 + 10, h/2 - 40), w/2 - 20 wide and h/2 + 20 high.

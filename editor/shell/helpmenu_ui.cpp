@@ -6,6 +6,7 @@
 #include "Shared/htmlview/pagehelpers.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
+#include "Shared/messages/messagebox.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
 #include "editor/shell/uilanguage.h"
@@ -28,6 +29,17 @@ void ForgetOnDestroy(wxWindow* window, wxWindow** slot)
     });
 }
 
+}  // namespace
+
+namespace
+{
+/// A help page that neither the program nor the desktop could open: the user is told, not left
+/// with nothing.
+void SayCouldNotOpen(wxWindow* parent, const wxString& what)
+{
+    zMessageBox(what + wxT(" could not be opened: no web browser or document viewer could be started."),
+                wxString(g_LocEngine.FindTranslation("MESSAGETITLE_WARNING")), wxOK | wxICON_WARNING, parent);
+}
 }  // namespace
 
 wxWindow* CFrameWindow::NewHelpWindow(const wxString& title)
@@ -86,31 +98,38 @@ void CFrameWindow::OnHelpAbout(wxCommandEvent&)
 void CFrameWindow::OnHelpUserGuide(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnHelpUserGuide");
-    zOnUserGuide();
+    if (!zOnUserGuide())
+        zMessageBox(wxT("The user guide could not be opened: it is not installed beside the program, or no document "
+                        "viewer could be started."),
+                    wxString(g_LocEngine.FindTranslation("MESSAGETITLE_WARNING")), wxOK | wxICON_WARNING, this);
 }
 
 void CFrameWindow::OnHelpFAQ(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnHelpFAQ");
-    zOnFAQ();
+    if (!zOnFAQ())
+        SayCouldNotOpen(this, wxT("The questions and answers page"));
 }
 
 void CFrameWindow::OnHelpVideos(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnHelpVideos");
-    zOnHelpVideos();
+    if (!zOnHelpVideos())
+        SayCouldNotOpen(this, wxT("The videos page"));
 }
 
 void CFrameWindow::OnHelpWeb(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnHelpWeb");
-    zOpenExternalLink(zMakerPageURL(L"/"));
+    if (!zOpenExternalLink(zMakerPageURL(L"/")))
+        SayCouldNotOpen(this, wxT("The web site"));
 }
 
 void CFrameWindow::OnHelpSupport(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnHelpSupport");
-    zOnSupport();
+    if (!zOnSupport())
+        SayCouldNotOpen(this, wxT("The support page"));
 }
 
 void CFrameWindow::OnHelpCheckForUpdates(wxCommandEvent&)
@@ -119,5 +138,6 @@ void CFrameWindow::OnHelpCheckForUpdates(wxCommandEvent&)
     const zcProperties* config = zGetAppConfig();
     const std::wstring name =
         config ? config->GetString(L"", L"BrowserCheckForUpdatesName", L"UNKNOWN") : L"UNKNOWN";
-    zOpenExternalLink(zCheckForUpdatesURL(name, zGetProgramVersion(), zGetProgramMajorVersion()));
+    if (!zOpenExternalLink(zCheckForUpdatesURL(name, zGetProgramVersion(), zGetProgramMajorVersion())))
+        SayCouldNotOpen(this, wxT("The update page"));
 }

@@ -636,7 +636,7 @@ void AddHelpMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in, zeMenuBuild
     items.push_back(Separator());
     items.push_back(Key(ID_HELP_UPDATES, "MENU_HELP_UPDATES"));
     if (in.bAutoUpdate)
-        items.push_back(Key(ID_HELP_AUTOUPDATE, "MENU_HELP_AUTOUPDATE"));
+        items.push_back(Key(ID_HELP_AUTOUPDATE, "MENU_HELP_AUTOUPDATE", L"", MITEM_CHECK));
     items.push_back(Separator());
     items.push_back(Text(ID_HELP_ABOUT, FormatWithText(zTranslate("MENU_HELP_ABOUT"), in.sAppName),
                          zTranslate("MENU_HELP_ABOUT2")));

@@ -4,8 +4,11 @@
 // builds on the shell; it implements this interface and hands the frame its factory and its
 // window moves through zSetSectionWindowHooks when the program loads it. A program without them
 // gets no section windows. GUI thread only, except OnDocumentSaved.
+#include <cstdint>
+#include <set>
 #include <string>
 
+#include "Shared/htmlview/entryhtml.h"
 #include "editor/control/settingsdialogs.h"
 #include "editor/shell/zdwindow_ui.h"
 
@@ -75,6 +78,31 @@ public:
     /// (without the section's click script); true when handled. A window without a link
     /// dispatcher handles nothing.
     virtual bool OnLinkClicked(const std::wstring& url) { (void)url; return false; }
+
+    // What the frame's Edit, View and Tools commands ask of the window; a window without them
+    // does nothing and answers empty.
+    /// Whether the window shows a language section (not a document root).
+    virtual bool IsLanguageSection() const { return false; }
+    /// The display settings the window's preview renders with.
+    virtual zsFormatSettings GetFormatSettings() const { return zsFormatSettings(); }
+    /// The entry as plain formatted text, the words the preview shows; empty for null. The
+    /// caller holds the document's read lock.
+    virtual std::wstring GetEntryAsText(zcEntry* entry) const
+    {
+        (void)entry;
+        return std::wstring();
+    }
+    /// Shows or hides the entry tree.
+    virtual void ToggleTreeView() {}
+    /// Selects the first tagged entry below the selected row of the entry list (from the top
+    /// without a selection); false when there is none.
+    virtual bool SelectNextTagged() { return false; }
+    /// Adds the IDs of the window's tagged entries to `ids`.
+    virtual void AddTaggedIDsToSet(std::set<uint32_t>& ids) const { (void)ids; }
+    /// Shows the document's statistics page in the preview (`full`: every section's counts).
+    virtual void ShowStatistics(bool full) { (void)full; }
+    /// Shows the preview's default page again (after the document was saved under a new name).
+    virtual void ShowDefaultPreviewPage() {}
 };
 
 /// What the section windows give the frame.

@@ -57,7 +57,7 @@ void CFrameWindow::ToggleWordIntegration()
     zcDebugInfo scope("ToggleWord");
     zLogUsage("ui,CFrameWindow::ToggleWordIntegration");
     // There is no word-processor panel to open: the setting and the check mark stay as they are.
-    moLog("Word-processor integration is not available");
+    SayNotAvailable(wxT("Word-processor integration"));
     if (m_pToolsMenu && m_pToolsMenu->FindItem(ID_TOOLS_WORD_INTEGRATION))
         m_pToolsMenu->Check(ID_TOOLS_WORD_INTEGRATION, m_pWordPanel != nullptr);
 }
@@ -65,7 +65,7 @@ void CFrameWindow::ToggleWordIntegration()
 void CFrameWindow::OnToolsOptions(wxCommandEvent& event)
 {
     zLogUsage("ui,CFrameWindow::OnToolsOptions");
-    OnCommandNotAvailable(event);  // the options dialog belongs to the settings area
+    OnCommandNotAvailable(event);  // the options dialog belongs to the settings area, not built yet
 }
 
 void CFrameWindow::OnToolsPlugin(wxCommandEvent& event)

@@ -64,6 +64,51 @@ bool zCountFormattedWords(zcLanguage* section, const zfnEntryText& entryText, zc
     return true;
 }
 
+std::wstring zWordCountEntryName(zcEntry* entry)
+{
+    if (!entry)
+        return std::wstring();
+    std::wstring name = entry->GetLemmaSignL();
+    if (entry->HasHomNumAttribute() && entry->GetHomNum() > 0)
+        name += L" " + std::to_wstring(entry->GetHomNum());
+    return name;
+}
+
+bool zCollectTaggedWordCounts(zcLanguage* section, const std::set<uint32_t>& ids, const zfnEntryText& entryText,
+                              const std::function<bool(zcEntry*)>& load, zcProgress* progress,
+                              const std::wstring& progressTitle, std::vector<zsTaggedWordCountRow>& rows)
+{
+    rows.clear();
+    if (!section || !entryText)
+        return true;
+    const int n = static_cast<int>(ids.size());
+    if (progress)
+        progress->Init(progressTitle, L"-", n, 239);
+    std::vector<zcEntry*> entries;
+    entries.reserve(ids.size());
+    int j = 0;
+    for (uint32_t id : ids)
+    {
+        if (progress && progress->ShouldUpdate())
+        {
+            wchar_t text[64];
+            std::swprintf(text, 64, L"%d/%d", j + 1, n);
+            if (!progress->Update(j, text))
+                return false;
+        }
+        ++j;
+        zcEntry* entry = section->FindEntryByID(id);
+        if (entry && (!load || load(entry)))
+            entries.push_back(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [section](zcEntry* a, zcEntry* b) {
+        return section->CmpLemmaSignsAndHomNum(a, b) < 0;
+    });
+    for (zcEntry* entry : entries)
+        rows.push_back({zCountWords(entryText(entry)), zWordCountEntryName(entry)});
+    return true;
+}
+
 bool zCountDocumentWords(zcDocument* doc, const zfnFormattedSectionCount& formatted,
                          std::vector<zsWordCount>& scopes)
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,19 @@ struct zsTaggedWordCountRow
     uint64_t nWords = 0;
     std::wstring sEntry;
 };
+
+/// The name of an entry in the tagged report: its lemma sign, and its homonym number after a
+/// space when it has one above zero.
+std::wstring zWordCountEntryName(zcEntry* entry);
+
+/// The rows of one section of the tagged report: each ID of `ids` (ascending) that names an entry
+/// of `section` which can be loaded, sorted by the section's lemma order (ties by ID), with the
+/// words of its formatted text. The progress display (may be null) is prepared with the title,
+/// "-" and the number of IDs and updated with "j/n" when it asks for an update. False when the
+/// user cancelled (rows then holds nothing). `load` answers whether an entry could be loaded.
+bool zCollectTaggedWordCounts(zcLanguage* section, const std::set<uint32_t>& ids, const zfnEntryText& entryText,
+                              const std::function<bool(zcEntry*)>& load, zcProgress* progress,
+                              const std::wstring& progressTitle, std::vector<zsTaggedWordCountRow>& rows);
 
 /// The tagged-entries report (UTF-8 HTML): one table per section (rows in the given order), each
 /// closed by its total under `totalLabel`. Numbers are plain decimal.

@@ -2,14 +2,19 @@
 #include <wx/utils.h>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/messages/popup_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "platform/progressdialog_ui.h"
 #include "editor/shell/wordcount.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
 
@@ -17,6 +22,17 @@ namespace {
 void ShowWordCountPage(const std::string& html)
 {
     zShowPopupHTML(nullptr, wxT("Word count"), zFromUTF8(html));
+}
+}  // namespace
+
+namespace {
+/// The section window that shows `section`, or null.
+CSectionWindow* WindowOfSection(zcNode* section)
+{
+    for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
+        if (auto* sw = dynamic_cast<CSectionWindow*>(window); sw && sw->GetSectionNode() == section)
+            return sw;
+    return nullptr;
 }
 }  // namespace
 
@@ -34,9 +50,20 @@ void CFrameWindow::OnToolsWordCount(wxCommandEvent&)
     std::vector<zsWordCount> scopes;
     {
         zcDocumentReadLock lock(doc);
-        // The section windows do not format entries as text yet, so no formatted count is
-        // offered: the report shows 0 for it.
-        if (!zCountDocumentWords(doc, nullptr, scopes))
+        // The formatted words of a section are counted through its window, as its preview shows
+        // the entries.
+        auto formatted = [this](zcLanguage* section, uint64_t& words) {
+            CSectionWindow* window = WindowOfSection(section);
+            if (!window || !window->IsLanguageSection())
+                return true;
+            zcProgressDialog progress(this, std::wstring(), std::wstring(), 0);
+            const bool done = zCountFormattedWords(
+                section, [window](zcEntry* entry) { return window->GetEntryAsText(entry); }, &progress,
+                zTranslate("GENERIC_PLEASEWAIT"), words);
+            progress.Done();
+            return done;
+        };
+        if (!zCountDocumentWords(doc, formatted, scopes))
             return;
     }
     ShowWordCountPage(zBuildWordCountReport(zWordCountPlainHead(), scopes));
@@ -50,8 +77,29 @@ void CFrameWindow::DoWordCountToolTagged()
     if (!g_pDoc)
         return;
     wxBusyCursor busy;
-    // Section windows keep no tagged entries yet: every section is skipped.
-    const std::vector<std::vector<zsTaggedWordCountRow>> sections;
+    std::vector<std::vector<zsTaggedWordCountRow>> sections;
+    for (unsigned n = 0; CZDWindow* w = zGetWindowOfKind(n, 0); ++n)
+    {
+        auto* window = dynamic_cast<CSectionWindow*>(w);
+        if (!window || !window->IsLanguageSection())
+            continue;
+        std::set<uint32_t> ids;
+        window->AddTaggedIDsToSet(ids);
+        if (ids.empty())
+            continue;
+        std::vector<zsTaggedWordCountRow> rows;
+        zcProgressDialog progress(this, std::wstring(), std::wstring(), 0);
+        zcDocumentReadLock lock(window->GetDocument());
+        const bool done = zCollectTaggedWordCounts(
+            static_cast<zcLanguage*>(window->GetSectionNode()), ids,
+            [window](zcEntry* entry) { return window->GetEntryAsText(entry); },
+            [](zcEntry* entry) { return zRequestLoadSafe(entry); }, &progress, zTranslate("GENERIC_PLEASEWAIT"),
+            rows);
+        progress.Done();
+        if (!done)
+            return;
+        sections.push_back(std::move(rows));
+    }
     ShowWordCountPage(zBuildTaggedWordCountReport(zWordCountPlainHead(), sections,
                                                   g_LocEngine.FindTranslation("STATISTICS_TOTAL")));
 }

@@ -50,6 +50,10 @@ TEST_F(EntryListModel, RowsFollowTheSectionAndTheIndexFindsEachEntrysRow)
     EXPECT_EQ(m.GetEntry(3), nullptr);
     EXPECT_EQ(m.GetNode(3), nullptr);
     EXPECT_EQ(m.GetText(7), L"");
+    // The list as text: rows in order, one line break between rows, none after the last.
+    EXPECT_EQ(m.GetListText(), L"apple\r\nfig\r\npear");
+    zcEntryListModel empty;
+    EXPECT_EQ(empty.GetListText(), L"");
     EXPECT_FALSE(m.Swap(0, 3));
     EXPECT_FALSE(m.RemoveAt(3));
 

@@ -325,6 +325,49 @@ TEST_F(SampleDictionary, FormattedCountOfASectionReportsProgressAndStopsOnCancel
     EXPECT_LT(partial, words);
 }
 
+// The tagged rows: IDs of missing entries and of entries that cannot be loaded are left out, the
+// rest come in lemma order whatever their ID order, each with the words of its formatted text.
+TEST_F(SampleDictionary, TaggedRowsAreSortedByLemmaAndSkipMissingOrUnloadableEntries)
+{
+    zcLanguage* english = doc.GetDictionary()->GetLanguage(0);
+    zcEntry* stone = english->FindEntries(L"stone").at(0);
+    zcEntry* bread = english->FindEntries(L"bread").at(0);
+    zcEntry* bridge = english->FindEntries(L"bridge").at(0);
+    const std::set<uint32_t> ids = {static_cast<uint32_t>(stone->GetID()), static_cast<uint32_t>(bread->GetID()),
+                                    static_cast<uint32_t>(bridge->GetID()), 0xFFFFFFF0u};
+    // Two words per entry, three for "stone", so a row's count is its own entry's.
+    auto text = [&](zcEntry* e) { return e == stone ? std::wstring(L"one two three") : std::wstring(L"one two"); };
+    auto load = [&](zcEntry* e) { return e != bridge; };
+    std::vector<zsTaggedWordCountRow> rows;
+    CancellingProgress never(-1);
+    ASSERT_TRUE(zCollectTaggedWordCounts(english, ids, text, load, &never, L"Wait", rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].sEntry, zWordCountEntryName(bread));
+    EXPECT_EQ(rows[0].nWords, 2u);
+    EXPECT_EQ(rows[1].sEntry, zWordCountEntryName(stone));
+    EXPECT_EQ(rows[1].nWords, 3u);
+    EXPECT_EQ(never.m_nMax, 4);
+    EXPECT_EQ(never.m_sLast, L"4/4");
+
+    CancellingProgress second(2);
+    EXPECT_FALSE(zCollectTaggedWordCounts(english, ids, text, load, &second, L"Wait", rows));
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST(WordCountReport, EntryNameCarriesTheHomonymNumberOnlyAboveZero)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    auto* entry = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    entry->SetLemmaSign(L"bank");
+    EXPECT_EQ(zWordCountEntryName(entry), L"bank");
+    entry->SetHomNum(2);
+    EXPECT_EQ(zWordCountEntryName(entry), L"bank 2");
+    EXPECT_EQ(zWordCountEntryName(nullptr), L"");
+    zDeleteTree(entry);
+}
+
 TEST(WordCountReport, LargeNumbersCarrySeparatorsOnlyInTheWholeDocumentReport)
 {
     zsWordCount wc;

@@ -202,7 +202,8 @@ void CheckStates(CFrameWindow* frame)
         click.SetEventObject(toolbar);
         toolbar->GetEventHandler()->ProcessEvent(click);
         Settle();
-        Check(Logged("Command " + std::to_string(ID_QUICK_SETTINGS_MENU) + " "),
+        // Without the controller the frame says that the menu is not available.
+        Check(Logged("Command " + std::to_string(ID_QUICK_SETTINGS_MENU) + ": not available in this version"),
               "the quick-settings button posts its command to the frame");
     }
 
@@ -342,14 +343,15 @@ void CheckCommands(CFrameWindow* frame)
 {
     wxMenuBar* bar = frame->GetMenuBar();
     // The toolkit checks a check item before its command arrives.
-    wxMenuItem* tagged = bar->FindItem(ID_EDIT_SHOW_TAGGED);
+    // This frame runs without the controller: its XML view is not available here.
+    wxMenuItem* tagged = bar->FindItem(ID_VIEW_XMLVIEW);
     tagged->Check(true);
-    wxCommandEvent show(wxEVT_MENU, ID_EDIT_SHOW_TAGGED);
+    wxCommandEvent show(wxEVT_MENU, ID_VIEW_XMLVIEW);
     show.SetInt(1);
     frame->GetEventHandler()->ProcessEvent(show);
     Check(!tagged->IsChecked(), "a check item whose command is not available keeps its old mark");
-    Check(Logged("Command " + std::to_string(ID_EDIT_SHOW_TAGGED) + " "),
-          "a command that is not available says so in the log");
+    Check(Logged(std::string(wxStripMenuCodes(tagged->GetItemLabel()).utf8_str()) + ": not available in this version."),
+          "a command that is not available says so plainly");
 
     wxMenuItem* top = bar->FindItem(ID_WINDOW_ALWAYSONTOP);
     top->Check(true);

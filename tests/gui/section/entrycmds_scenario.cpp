@@ -381,11 +381,29 @@ void RunMore(CFrameWindow* frame)
     if (copy)
         copy->FindDescendantsOfElementType(ELEMID_DEFINITION, definitions);
     const size_t had = definitions.size();
+    // Another tab shown and the keyboard in the tree: showing that tab keeps the keyboard there,
+    // the new field then brings the attributes window forward with the keyboard in it.
+    if (s->GetTree())
+        s->GetTree()->SetFocus();
+    Settle();
+    s->SetSelectedTab(s->GetTabPage(3), false);
+    Settle();
+    Check(s->GetNotebook()->GetSelection() == 3 && s->GetTree() && wxWindow::FindFocus() == s->GetTree(),
+          "a tab shown without the focus leaves the keyboard in the tree");
     Menu(frame, ID_ENTRY_NEW_DEFINITION);
     definitions.clear();
     if (copy)
         copy->FindDescendantsOfElementType(ELEMID_DEFINITION, definitions);
     Check(definitions.size() == had + 1, "Entry > New definition adds a definition to the entry");
+    Settle();
+    wxWindow* focused = wxWindow::FindFocus();
+    bool inF1 = false;
+    for (wxWindow* w = focused; w && !inF1; w = w->GetParent())
+        inF1 = w == s->GetTabPage(0);
+    Check(s->GetNotebook()->GetSelection() == 0 && inF1,
+          "the new definition shows the attributes window (F1) and puts the keyboard in it (tab " +
+              std::to_string(s->GetNotebook()->GetSelection()) + ", focus " +
+              (focused ? wxString(focused->GetClassInfo()->GetClassName()).ToStdString() : std::string("none")) + ")");
 
     // Text that does not parse, typed into the F7 tab, becomes an error node that keeps it.
     if (copy) {

@@ -1,0 +1,128 @@
+// The views and tools the frame opens for its commands, the controller and scripts: the guards
+// and the tool windows closed before each opens. The compare window, the ruler tool, the error
+// check, the find dialog, the localisation editor and the multi-document search window belong to
+// parts this version does not have: after the guards the user is told so.
+#include <wx/menuitem.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/frameinterface.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
+
+namespace
+{
+/// Deletes the listed tool windows of the frame and forgets them.
+void CloseTools(std::initializer_list<wxWindow**> windows)
+{
+    for (wxWindow** window : windows)
+        if (*window)
+        {
+            (*window)->Destroy();
+            *window = nullptr;
+        }
+}
+
+/// Every entry of the document loaded; false when the load failed, was refused or abandoned.
+bool LoadAll()
+{
+    return zRequestLoadAll(nullptr, true, nullptr, nullptr) > 0;
+}
+}  // namespace
+
+void CFrameWindow::SayNotAvailable(const wxString& what)
+{
+    wxString name = wxStripMenuCodes(what);
+    name.Trim();
+    if (name.EndsWith(wxT("...")))
+        name.RemoveLast(3);
+    const wxString text = wxString::Format("%s: not available in this version.", name);
+    moLog(L"%ls", text.wc_str());
+    zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+}
+
+void CFrameWindow::DoFileCompare(bool formatted)
+{
+    zLogUsage("ui,CFrameWindow::DoFileCompare");
+    zcDebugInfo scope("OnFileCompare");
+    moLog("FRM: DoFileCompare%s", formatted ? " (formatted output)" : "");
+    if (zcIO* io = zApp()->GetCurrentIO(); io && !io->CheckDocLock())
+    {
+        zMessageBox(wxT("Compare/Merge can result in changes to the DTD structure. You must first lock the database "
+                        "before you can do a Compare/Merge."),
+                    zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    if (!g_pDoc || !LoadAll())
+        return;
+    SayNotAvailable(zTranslate("MENU_FILE_COMPAREMERGE"));
+}
+
+void CFrameWindow::DoRulerTool()
+{
+    zLogUsage("cmd,CFrameWindow::DoRulerTool");
+    if (!g_pDoc || !LoadAll())
+        return;
+    CloseTools({&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog, &m_pXRefTypesWindow});
+    SayNotAvailable(zTranslate("MENU_DATABASE_RULER"));
+}
+
+void CFrameWindow::ErrorCheck()
+{
+    zLogUsage("cmd,CFrameWindow::ErrorCheck");
+    if (!g_pDoc)
+        return;
+    zcDebugInfo scope("ErrorCheck");
+    if (!LoadAll())
+        return;
+    SayNotAvailable(zTranslate("MENU_DATABASE_ERRORCHECK"));
+}
+
+void CFrameWindow::ShowStatistics(bool full)
+{
+    zLogUsage("ui,CFrameWindow::ShowStatistics");
+    zcDebugInfo scope("ShowStats");
+    if (!g_pDoc)
+        return;
+    wxBusyCursor busy;
+    wxStopWatch watch;
+    for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
+        if (auto* section = dynamic_cast<CSectionWindow*>(window))
+            section->ShowStatistics(full);
+    moLog("STATS: TOTAL: Took %d ms", static_cast<int>(watch.Time()));
+}
+
+void CFrameWindow::OpenFindDialog(bool replace)
+{
+    zcDebugInfo scope("CFrameWindow::OpenFindDialog");
+    moLog("CFrameWindow::OpenFindDialog");
+    if (!g_pDoc)
+        return;
+    CloseTools({&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog});
+    SayNotAvailable(zTranslate(replace ? "MENU_EDIT_SEARCHANDREPLACE" : "MENU_EDIT_FIND"));
+}
+
+void CFrameWindow::OpenLocalisationEditor(bool newCatalogue)
+{
+    zLogUsage("ui,CFrameWindow::OpenLocalisationEditor");
+    moLog("CFrameWindow::OpenLocalisationEditor(%d)", newCatalogue ? 1 : 0);
+    CloseTools({&m_pLocalisationEditor});
+    SayNotAvailable(wxT("The localisation editor"));
+}
+
+void CFrameWindow::OpenMultiDocumentManager(bool focus)
+{
+    zcDebugInfo scope("CFrameWindow::OpenMultiDocumentManager");
+    moLog("CFrameWindow::OpenMultiDocumentManager(%d)", focus ? 1 : 0);
+    SayNotAvailable(wxT("The multi-document search window"));
+}
