@@ -12,7 +12,8 @@
 namespace
 {
 /// The node commands the document controller passes on: the edit object runs them with the
-/// section window's tree following (without a tree shown, the entry events refresh the window).
+/// section window's tree following (without a tree shown, the entry events refresh the window
+/// and the references editor opens from the window itself).
 class CSectionNodeCommands : public zcNodeCommandRunner
 {
 public:
@@ -25,6 +26,11 @@ public:
             return;
         }
         CLemmaTree* tree = section->GetTree();
+        if (!tree && command == Ref_Edit) {
+            // The references editor is the window's own, tree shown or not.
+            section->TreeHostEditReferences(edit->GetNode());
+            return;
+        }
         edit->m_pTree = tree;
         edit->HandleCmd(tree, command, doc);
     }

@@ -324,6 +324,24 @@ void Reader()
     CDocController* dc = DocController();
     if (!Check(apple && dc, "the sample has \"apple\" and the document its controller"))
         return;
+    // The reader's controller does run commands: the double-click command of the references
+    // opens the (read-only) cross-reference editor, also while the window shows no tree.
+    section->SetSelectedEntry(apple, true);
+    Settle();
+    const bool treeHidden = section->GetTree() == nullptr;
+    if (zcNode* refs = apple->GetNthChildOfClassType(NODE_REFERENCES, 0)) {
+        DialogDriver driver([](wxDialog* d) {
+            if (dynamic_cast<CDlgRefEdit*>(d))
+                ClickWindow(ButtonOf(d, CDlgRefEdit::ID_CLOSE));
+        });
+        std::unique_ptr<CEdit> made(zCreateEditForNode(g_pDoc, refs));
+        dc->DoNodeCommand(made.get(), made->GetDefaultCmd());
+        WaitForAnswer(driver);
+        Check(driver.m_aSeen.size() == 1, std::string("the reader's controller runs the references' command") +
+                                              (treeHidden ? " with the tree hidden" : "") + ": the editor opens");
+    } else {
+        Check(false, "\"apple\" has cross-references");
+    }
     CLemmaTree* tree = ShowEntry(section, apple);
     if (!Check(tree != nullptr, "the reader's tree shows \"apple\""))
         return;
@@ -356,20 +374,6 @@ void Reader()
             Settle(1);
         }
     zSetAdvancedAdministration(false);
-    // The reader's controller does run commands: the double-click command of the references
-    // opens the (read-only) cross-reference editor.
-    if (zcNode* refs = apple->GetNthChildOfClassType(NODE_REFERENCES, 0)) {
-        DialogDriver driver([](wxDialog* d) {
-            if (dynamic_cast<CDlgRefEdit*>(d))
-                ClickWindow(ButtonOf(d, CDlgRefEdit::ID_CLOSE));
-        });
-        std::unique_ptr<CEdit> made(zCreateEditForNode(g_pDoc, refs));
-        dc->DoNodeCommand(made.get(), made->GetDefaultCmd());
-        WaitForAnswer(driver);
-        Check(driver.m_aSeen.size() == 1, "the reader's controller runs the references' command: the editor opens");
-    } else {
-        Check(false, "\"apple\" has cross-references");
-    }
     Check(apple->GenerateXML() == before && sense->GetID() == id, "the entry is as read");
     Check(OrderFlags(g_pDoc, exampleElem) == flags, "the output order is as read");
     Check(!apple->HasChanged(), "no entry is marked changed");
