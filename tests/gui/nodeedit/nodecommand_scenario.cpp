@@ -2,9 +2,9 @@
 // commands that reach an entry through the document controller rather than the tree's own menu
 // handler, chosen by the environment variable ZD_NODECOMMAND_SCENARIO (the document comes from
 // the command line):
-// - "edit": an edit object handed to the controller (as the preview's element menu or a script
-//   hands one) adds a text child and deletes an example in the open section window, with the tree
-//   following; a real double-click on a cross-reference item opens the cross-reference editor
+// - "edit": an edit object handed to the controller (as a script would hand one) adds a text
+//   child, the preview's element menu adds a field, and a tree item's edit object deletes an
+//   example in the open section window, with the tree following; a real double-click on a cross-reference item opens the cross-reference editor
 //   through the controller; the node menu's output-order toggle hides an element (the preview is
 //   rebuilt); the administration items appear with their switch and give a node a new ID after
 //   the real question; then saves and prints "STATE ...";
@@ -24,6 +24,8 @@
 #include <string>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/fields.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/menus/menuhelper_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
@@ -151,6 +153,24 @@ void MenuCommand(CLemmaTree* tree, zcNode* node, int id)
     Settle();
 }
 
+/// Presses a key once the popup menu that is about to open is on screen (a timer of the GUI
+/// thread runs inside the menu's own loop).
+class CKeyLater : public wxTimer
+{
+public:
+    explicit CKeyLater(int key) : m_nKey(key) { StartOnce(700); }
+    void Notify() override
+    {
+        wxUIActionSimulator sim;
+        sim.Char(m_nKey);
+        m_bSent = true;
+    }
+    bool m_bSent = false;
+
+private:
+    int m_nKey;
+};
+
 /// Waits until the driver saw a dialog and it has gone again.
 void WaitForAnswer(DialogDriver& driver)
 {
@@ -233,6 +253,34 @@ void Edit(CFrameWindow* frame)
         for (int i = 0; i < 100 && section->GetPreviewBuildCount() == builds; ++i)
             Settle(2);
         Check(section->GetPreviewBuildCount() > builds, "the preview is built again");
+    }
+
+    // The preview's element menu: the node's menu popped up over the preview, its first add item
+    // chosen by its key (its commands go through the controller too).
+    if (CHtmlProvider* preview = section->GetPreviewView(); preview && preview->GetWindow()) {
+        zcNode* second = NthOfElement(apple, ELEMID_SENSE, 1);
+        const auto fields = zNodeAddFieldsList(g_pDoc, second);
+        if (Check(second && !fields.empty(), "the second sense has fields to add")) {
+            const int children = second->GetNumChildren();
+            zcElement* first = fields[0].aFields[1].pElement;
+            const int ofFirst = second->GetNumChildrenOfElementType(first->GetID());
+            const wxRect r = preview->GetWindow()->GetScreenRect();
+            wxUIActionSimulator sim;
+            sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+            Settle(2);
+            CKeyLater key('1');
+            section->PreviewEditElementMenu(second);
+            for (int i = 0; i < 200 && !key.m_bSent; ++i)
+                Settle(1);
+            Settle(10);
+            Check(second->GetNumChildren() == children + 1 &&
+                      second->GetNumChildrenOfElementType(first->GetID()) == ofFirst + 1,
+                  "the preview's element menu adds its first field");
+            zcNode* made = second->GetNthChildOfElementType(first->GetID(), ofFirst);
+            Check(made && tree->FindItemForNode(made).IsOk(), "and the tree shows the new node");
+        }
+    } else {
+        Check(false, "the section window has its preview");
     }
 
     // A tree item's own edit object: delete (no question without user interaction).
