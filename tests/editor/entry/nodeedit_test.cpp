@@ -558,8 +558,8 @@ TEST_F(NodeEditTest, ToggleVisibleFlipsTheElementInTheOutputOrderForStructureEdi
   Evt_StylesChanged.RemoveHandler(&announced);
   // The menu item is enabled for structure editors only.
   zsNodeMenuSettings settings;
-  const zsNodeMenuItem* item = zFindNodeMenuItem(zBuildNodeContextMenu(doc.get(), def, settings),
-                                                 Node_Element_Styles_ToggleVisible);
+  const auto full = zBuildNodeContextMenu(doc.get(), def, settings);
+  const zsNodeMenuItem* item = zFindNodeMenuItem(full, Node_Element_Styles_ToggleVisible);
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->bEnabled);
   SetRights(false);
