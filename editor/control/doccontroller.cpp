@@ -8,6 +8,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/dupfinder.h"
+#include "editor/control/nodecommands.h"
 #include "editor/control/textinput.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
@@ -261,11 +262,22 @@ bool CDocController::DoDocCommand(int command, const std::vector<zcVariant>& arg
     return true;
 }
 
-void CDocController::DoNodeCommand(CEdit* item, int command)
+void CDocController::DoNodeCommand(zcNodeCommandItem* item, int command)
 {
-    if (!item)
+    zcNode* node = item ? item->GetItemNode() : nullptr;
+    if (!node)
         return;
-    moLog("CDocController::DoNodeCommand(%d): not available yet", command);
+    CSectionWindow* window = m_pFrame ? m_pFrame->FindSectionWindowForNode(node) : nullptr;
+    if (!window) {
+        moLog("Warning:DoNodeCommand:Section not found");
+        return;
+    }
+    zcNodeCommandRunner* runner = zGetNodeCommandRunner();
+    if (!runner) {
+        moLog("Warning:DoNodeCommand:no section window runs node commands in this program");
+        return;
+    }
+    runner->RunNodeCommand(window, item, command, m_pDoc);
 }
 
 void CDocController::FilterChildParent(int sectionIndex, zcElement* first, zcElement* second)

@@ -14,13 +14,13 @@
 #include "quendle/runtime/variant.h"
 
 class CDupFinderController;
-class CEdit;
 class CSectionWindow;
 class zcControllerFrame;
 class zcDocument;
 class zcElement;
 class zcEntry;
 class zcNode;
+class zcNodeCommandItem;
 
 /// Signal kinds a per-document controller answers (menu command identifiers).
 enum zeDocSignal
@@ -69,8 +69,10 @@ public:
     /// index outside the document's style sets is refused and logged. Other numbers do nothing.
     /// True when the command was accepted.
     bool DoDocCommand(int command, const std::vector<zcVariant>& args);
-    /// A command of a tree item's edit object.
-    void DoNodeCommand(CEdit* item, int command);
+    /// Runs a numbered node command of a tree item's edit object in the section window that holds
+    /// its node (the registered runner, nodecommands.h); nothing without an item or a node; logs
+    /// "Warning:DoNodeCommand:Section not found" when no section window holds the node.
+    void DoNodeCommand(zcNodeCommandItem* item, int command);
     /// Filters section `sectionIndex` (every section when it equals the number of sections) by
     /// the child-parent pair of element types.
     void FilterChildParent(int sectionIndex, zcElement* first, zcElement* second);

@@ -80,13 +80,6 @@ private:
     CLemmaTree* m_pTree;
 };
 
-const wchar_t* NotAvailableName(int id)
-{
-    switch (id) {
-    case Node_Element_Styles_ToggleVisible: return L"Showing or hiding an element in the output order";
-    default: return nullptr;
-    }
-}
 } // namespace
 
 CEdit::CEdit(zcDocument* doc, zcNode* node, unsigned flags, int defaultCmd)
@@ -128,9 +121,16 @@ void PrepareContextMenu(CEdit* edit, wxMenu* menu, zcMenuHelper* dispatcher)
 
 bool DoDCCmd(CEdit* edit)
 {
-    if (!edit || edit->GetDefaultCmd() < 0)
+    return edit && edit->GetDefaultCmd() >= 0 && zRunEditCommand(edit, edit->GetDefaultCmd());
+}
+
+bool zRunEditCommand(CEdit* edit, int id)
+{
+    CController* controller = zGetController();
+    CDocController* dc = controller && edit ? controller->GetDocController(edit->GetDocument()) : nullptr;
+    if (!dc)
         return false;
-    edit->HandleCmd(edit->m_pTree, edit->GetDefaultCmd(), edit->GetDocument());
+    dc->DoNodeCommand(edit, id);
     return true;
 }
 
@@ -139,10 +139,6 @@ void CEdit::HandleCmd(CLemmaTree* tree, int id, zcDocument* doc)
     zcNode* node = GetNode();
     if (!node)
         return;
-    if (const wchar_t* what = NotAvailableName(id)) {
-        zMessageBox(zNotInThisVersionText(what));
-        return;
-    }
     CController* controller = zGetController();
     if (id >= Node_DemoteToSubentry && id <= Node_PromoteMove) {
         if (CDocController* dc = controller ? controller->GetDocController(doc ? doc : m_pDoc) : nullptr)

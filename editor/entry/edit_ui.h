@@ -2,6 +2,7 @@
 // The edit objects of the entry tree's items: each item carries one, which knows the node and
 // document it shows, builds the node's context menu and runs its numbered commands (nodeedit.h)
 // with the tree's views following. GUI thread.
+#include "editor/control/nodecommands.h"
 #include "editor/entry/lemmatree_ui.h"
 
 class wxMenu;
@@ -9,13 +10,15 @@ class zcMenuHelper;
 class zcDocument;
 class zcNode;
 
-/// The edit object of a tree item (owned by the tree with its item).
-class CEdit : public CLemmaTreeItemData
+/// The edit object of a tree item (owned by the tree with its item); the document controller
+/// runs its commands through the section window that holds its node.
+class CEdit : public CLemmaTreeItemData, public zcNodeCommandItem
 {
 public:
     CEdit(zcDocument* doc, zcNode* node, unsigned flags = 0, int defaultCmd = -1);
 
     zcNode* GetNode() const { return CLemmaTreeItemData::GetNode(); }
+    zcNode* GetItemNode() const override { return GetNode(); }
     zcDocument* GetDocument() const { return m_pDoc; }
     /// Bit 0: the node is a translation equivalent of its section.
     unsigned GetFlags() const { return m_nFlags; }
@@ -72,5 +75,10 @@ CEdit* zCreateEditForNode(zcDocument* doc, zcNode* node);
 /// named calls bound on `dispatcher`.
 void PrepareContextMenu(CEdit* edit, wxMenu* menu, zcMenuHelper* dispatcher);
 
-/// Runs the double-click command of the edit object; false when it has none.
+/// Runs the double-click command of the edit object through its document's controller
+/// (CDocController::DoNodeCommand); false when it has none or the document has no controller.
 bool DoDCCmd(CEdit* edit);
+
+/// Runs a numbered command of an edit object through its document's controller, in the section
+/// window that holds its node; false when the document has no controller.
+bool zRunEditCommand(CEdit* edit, int id);

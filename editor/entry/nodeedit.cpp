@@ -6,6 +6,7 @@
 #include "Shared/editing/duplicateids.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/fields.h"
+#include "Shared/editing/stylelookup.h"
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
@@ -274,6 +275,19 @@ zsNodeEditOutcome zNodeAssignNewID(zcNode* node)
     return out;
 }
 
+// ---- output order ------------------------------------------------------------------------------
+
+bool zNodeToggleVisibleInOutputOrder(zcNode* node)
+{
+    zcElement* elem = node ? node->GetElement() : nullptr;
+    zcDocument* doc = DocOf(node);
+    if (!elem || !doc || zIsEditGateClosed() || !zUserCanEditDTD(doc) || !doc->GetCurrentOrder())
+        return false;
+    zcDocumentWriteLock lock(doc);
+    zToggleElementStyleVisibility(elem, doc);
+    return true;
+}
+
 // ---- senses ------------------------------------------------------------------------------------
 
 zcNode* MakeNewSense(zcDocument* doc, zcNode* sense, zcNode* te, zcNode* lemmaParent)
@@ -356,7 +370,6 @@ zsNodeEditOutcome zRunNodeCommand(zcNode* node, int id, zcNodeEditViews* views, 
     case Node_AddText: return zNodeAddText(node, false);
     case Node_AddOrEditTextDlg: return zNodeAddText(node, true);
     case Node_MakeSubElement: return zNodeMakeSubElement(node);
-    case Node_AssignNewID: return zNodeAssignNewID(node);
     case Node_InsertTextAfter: return zNodeInsertTextAfter(node);
     case Node_MoveUp:
     case Node_MoveDn:
@@ -364,9 +377,14 @@ zsNodeEditOutcome zRunNodeCommand(zcNode* node, int id, zcNodeEditViews* views, 
             return zEntryMove(static_cast<zcEntry*>(node), id == Node_MoveUp);
         return zNodeMove(node, id == Node_MoveUp);
     case TE_MakeSense: return zNodeMakeSeparateSense(node);
+    case Node_Element_Styles_ToggleVisible:
+        zNodeToggleVisibleInOutputOrder(node);
+        return zsNodeEditOutcome();
+    case Node_AssignNewID:
+        return zUserMayUseAdministrationSwitches(DocOf(node)) ? zNodeAssignNewID(node) : zsNodeEditOutcome();
     case Node_FixDuplicateIDsWithinEntry: {
         zsNodeEditOutcome out;
-        if (node && MayEdit(node)) {
+        if (node && MayEdit(node) && zUserMayUseAdministrationSwitches(DocOf(node))) {
             moLog("Node_FixDuplicateIDsWithinEntry");
             if (zFixDuplicateIDsWithinEntry(zGetNodeEntry(node)) > 0) {
                 out.bChanged = true;

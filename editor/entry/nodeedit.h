@@ -110,6 +110,11 @@ zsNodeEditOutcome zNodeInsertTextAfter(zcNode* node);
 zsNodeEditOutcome zNodeMakeSubElement(zcNode* node);
 /// Gives the node a fresh ID after the warning question.
 zsNodeEditOutcome zNodeAssignNewID(zcNode* node);
+/// Shows the node's element where the current output order hides it and hides it where it is
+/// shown (every item of the order that names the element), announcing the style change: the
+/// previews are rebuilt and the document is dirty. Needs the right to edit the structure (never
+/// in the reader); no entry changes. True when the order changed.
+bool zNodeToggleVisibleInOutputOrder(zcNode* node);
 /// Makes a translation equivalent under a sense a sense of its own in the nearest entry.
 zsNodeEditOutcome zNodeMakeSeparateSense(zcNode* te);
 /// The new sense holding `te`, added to `lemmaParent`; the old sense gets a fresh required
@@ -118,5 +123,7 @@ zcNode* MakeNewSense(zcDocument* doc, zcNode* sense, zcNode* te, zcNode* lemmaPa
 
 /// Runs command `id` on the node: the dispatcher of the tree's numbered menu items and keys.
 /// Ids that other work carries out (promote and demote, style and statistics signals, the
-/// cross-reference editor) are not run here: `handled` is set false for them.
+/// cross-reference editor) are not run here: `handled` is set false for them. The administration
+/// commands (new ID, duplicate-ID repair) run only while the administration switches may be used
+/// (zUserMayUseAdministrationSwitches), as their menu items are shown only then.
 zsNodeEditOutcome zRunNodeCommand(zcNode* node, int id, zcNodeEditViews* views, bool& handled);

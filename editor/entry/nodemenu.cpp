@@ -554,7 +554,7 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
     if (settings.bWithDelete && !entry)
         menu.push_back(Item(Node_Delete, zTranslate("TREEVIEW_MENU_DELETE"), L"Dustbin.png",
                             edit && !zMayNotDelete(node)));
-    if (settings.bAdmin) {
+    if (zUserMayUseAdministrationSwitches(doc)) {
         menu.push_back(Separator());
         menu.push_back(Item(Node_AssignNewID, zTranslate("TREEVIEW_MENU_ADMIN_ASSIGN_ID"), nullptr, edit));
         menu.push_back(Item(Node_FixDuplicateIDsWithinEntry, L"Fix duplicate IDs within entry if present [beta]",

@@ -38,7 +38,6 @@ struct zsNodeMenuSettings
     bool bWithDelete = true;        ///< append the delete item (never for entry nodes in the tree)
     int nFirstOverflow = 14;        ///< index of the first add item in an overflow submenu
     int nPageSize = 40;             ///< add items per overflow submenu (at least 1)
-    bool bAdmin = false;            ///< the advanced administration switch
     zcInterface* pTree = nullptr;   ///< the tree's command interface (tree and tagging items)
     std::vector<zsCommandNode> aTreeItems;  ///< the tree's own items
 };
@@ -47,7 +46,8 @@ struct zsNodeMenuSettings
 /// that overflows (at least 14) and the page size (at least 1).
 void zNodeMenuOverflow(double screenHeight, double menuItemHeight, int& firstOverflow, int& pageSize);
 
-/// The complete context menu of `node` (null or error node: empty).
+/// The complete context menu of `node` (null or error node: empty). The administration items
+/// appear while the administration switches may be used (zUserMayUseAdministrationSwitches).
 std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node, const zsNodeMenuSettings& settings);
 
 

@@ -170,6 +170,8 @@ void CSection::CreatePreviewArea()
         evt->AddHandler(m_pPreviewArea, [this](zcEvent* e, void* a, void* b) { OnPreviewEvent(e, a, b); });
     // A preview option changed (Format menu, toolbar, another window): the page is built again.
     Evt_PreviewOptionChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshPreview(); });
+    // The styles or the output order changed (the node menu's visibility toggle): the same.
+    Evt_StylesChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshPreview(); });
     Bind(wxEVT_IDLE, &CSection::PreviewOnIdle, this);
 }
 
@@ -179,6 +181,7 @@ void CSection::DestroyPreviewArea()
         for (zcEvent* evt : kEntryEvents)
             evt->RemoveHandler(m_pPreviewArea);
         Evt_PreviewOptionChanged.RemoveHandler(m_pPreviewArea);
+        Evt_StylesChanged.RemoveHandler(m_pPreviewArea);
     }
     delete m_pPreviewArea;
     m_pPreviewArea = nullptr;

@@ -150,8 +150,8 @@ void CSection::PreviewEditElementMenu(zcNode* node)
     std::unique_ptr<CEdit> edit(window ? zCreateEditForNode(m_pDoc, node) : nullptr);
     if (!edit)
         return;
-    // The tree's menu of the node; its numbered commands run on the node as from the tree, and the
-    // tree follows their outcome.
+    // The tree's menu of the node; its numbered commands run through the document controller on the
+    // node as from the tree, and the tree follows their outcome.
     edit->m_pTree = m_pTree;
     wxMenu menu;
     auto* helper = new zcMenuHelper;
@@ -168,7 +168,7 @@ void CSection::PreviewEditElementMenu(zcNode* node)
     window->PopupMenu(&menu, at.x, at.y);
     window->PopEventHandler(true);
     if (picked != wxID_NONE) {
-        edit->HandleCmd(m_pTree, picked, m_pDoc);
+        zRunEditCommand(edit.get(), picked);
         RefreshControls(false, false, true, true);
     }
 }

@@ -2,15 +2,45 @@
 // the section windows and reaches them only through these hooks; the programs' link takes this
 // file in by its symbol (zd_link_section_windows, editor/CMakeLists.txt).
 #include "editor/control/namedinterfaces.h"
+#include "editor/control/nodecommands.h"
+#include "editor/entry/edit_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionwindowctrl.h"
 #include "editor/section/sectionwindowctrl_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "quendle/base/log.h"
 
 namespace
 {
+/// The node commands the document controller passes on: the edit object runs them with the
+/// section window's tree following (without a tree shown, the entry events refresh the window
+/// and the references editor opens from the window itself).
+class CSectionNodeCommands : public zcNodeCommandRunner
+{
+public:
+    void RunNodeCommand(CSectionWindow* window, zcNodeCommandItem* item, int command, zcDocument* doc) override
+    {
+        auto* section = dynamic_cast<CSection*>(window);
+        auto* edit = dynamic_cast<CEdit*>(item);
+        if (!section || !edit || !doc || section->GetDocument() != doc || edit->GetDocument() != doc) {
+            moLog("Warning:DoNodeCommand:the node's window or document does not match (%d)", command);
+            return;
+        }
+        CLemmaTree* tree = section->GetTree();
+        if (!tree && command == Ref_Edit) {
+            // The references editor is the window's own, tree shown or not.
+            section->TreeHostEditReferences(edit->GetNode());
+            return;
+        }
+        edit->m_pTree = tree;
+        edit->HandleCmd(tree, command, doc);
+    }
+};
+
 bool RegisterSectionWindows()
 {
+    static CSectionNodeCommands nodeCommands;
+    zSetNodeCommandRunner(&nodeCommands);
     zsSectionWindowHooks hooks;
     hooks.pfnCreate = [](wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section) -> CSectionWindow* {
         return CSection::Create(parent, id, doc, section);

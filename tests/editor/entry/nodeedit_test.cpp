@@ -1,7 +1,8 @@
 // The node commands of the entry tree without windows: a table of nodes, rights and structure
 // rules (allowed, refused by rights, refused by structure), the delete question and its
 // remembered answer, references into deleted senses, the clipboard across entries and sections,
-// sibling and homonym moves, separate senses, and the node menu's items and enabling.
+// sibling and homonym moves, separate senses, the node menu's items and enabling, the output-order
+// visibility toggle and the administration items behind their switch.
 #include "editor/entry/nodeclipboard.h"
 #include "editor/entry/nodedelete.h"
 #include "editor/entry/nodeedit.h"
@@ -14,7 +15,9 @@
 #include "Shared/editing/fields.h"
 #include "Shared/options/options.h"
 #include "editor/control/textinput.h"
+#include "quendle/model/outputorder.h"
 #include "quendle/model/privilege.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/model/references.h"
 #include "quendle/model/user.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -497,5 +500,108 @@ TEST_F(NodeEditTest, TextDialogEditsTheOnlyTextChildOrAddsOne)
   EXPECT_TRUE(zNodeAddText(empty, true).bChanged);
   EXPECT_EQ(empty->GenerateXMLChildren(false), L"zwei");
   zSetTextInputPresenter(nullptr);
+}
+TEST_F(NodeEditTest, ToggleVisibleFlipsTheElementInTheOutputOrderForStructureEditorsOnly)
+{
+  zcEntry* e = Sample(L"toggle");
+  zcNode* def = Sense(e, 0)->GetNthChildOfElementType(ELEMID_DEFINITION, 0);
+  zcOrder* order = doc->GetCurrentOrder();
+  ASSERT_TRUE(def && order);
+  zcElementOrderItems* items = order->GetOrderElement(Sense(e, 0)->GetElement());
+  ASSERT_TRUE(items && items->FindIndexElement(ELEMID_DEFINITION) >= 0);
+  auto shown = [&] { return items->GetOrderItem((unsigned)items->FindIndexElement(ELEMID_DEFINITION))->IsVisible(); };
+  int announced = 0;
+  Evt_StylesChanged.AddHandler(&announced, [&](zcEvent*, void*, void*) { ++announced; });
+  enum Rights { ALL, ENTRIES_ONLY, STRUCTURE_ONLY, READER };
+  struct Row {
+    const char* what;
+    Rights rights;
+    bool flips;
+  };
+  const Row rows[] = {
+      {"a user who may edit the structure", ALL, true},
+      {"a user who may edit entries but not the structure", ENTRIES_ONLY, false},
+      {"a user who may edit the structure but not entries", STRUCTURE_ONLY, true},
+      {"the reader (edit gate closed)", READER, false},
+  };
+  for (const Row& r : rows) {
+    doc->ClearDirty();
+    e->SetChanged(false, false);
+    announced = 0;
+    const bool before = shown();
+    if (r.rights == ENTRIES_ONLY || r.rights == STRUCTURE_ONLY) {
+      SetRights(false);
+      user->SetPrivilege(r.rights == ENTRIES_ONLY ? PRIVILEGE_EDITENTRIES : PRIVILEGE_EDITDTD);
+    }
+    zSetEditGateClosed(r.rights == READER);
+    bool handled = false;
+    const zsNodeEditOutcome out = zRunNodeCommand(def, Node_Element_Styles_ToggleVisible, nullptr, handled);
+    zSetEditGateClosed(false);
+    if (user) {
+      user->RemovePrivilege(PRIVILEGE_EDITENTRIES);
+      user->RemovePrivilege(PRIVILEGE_EDITDTD);
+    }
+    SetRights(true);
+    EXPECT_TRUE(handled) << r.what;
+    EXPECT_EQ(shown(), r.flips ? !before : before) << r.what;
+    EXPECT_EQ(doc->IsDirty(), r.flips) << r.what << ": the document is dirty when the order changed";
+    EXPECT_EQ(announced, r.flips ? 1 : 0) << r.what << ": the style change is announced (previews rebuild)";
+    EXPECT_FALSE(out.bChanged || e->HasChanged()) << r.what << ": no entry changes";
+  }
+  // Twice restores the order.
+  const bool start = shown();
+  EXPECT_TRUE(zNodeToggleVisibleInOutputOrder(def));
+  EXPECT_TRUE(zNodeToggleVisibleInOutputOrder(def));
+  EXPECT_EQ(shown(), start);
+  // A text node has no element to toggle.
+  EXPECT_FALSE(zNodeToggleVisibleInOutputOrder(TE(Sense(e, 1))->GetChild(0)));
+  Evt_StylesChanged.RemoveHandler(&announced);
+  // The menu item is enabled for structure editors only.
+  zsNodeMenuSettings settings;
+  const auto full = zBuildNodeContextMenu(doc.get(), def, settings);
+  const zsNodeMenuItem* item = zFindNodeMenuItem(full, Node_Element_Styles_ToggleVisible);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->bEnabled);
+  SetRights(false);
+  const auto menu = zBuildNodeContextMenu(doc.get(), def, settings);
+  EXPECT_FALSE(zFindNodeMenuItem(menu, Node_Element_Styles_ToggleVisible)->bEnabled);
+  SetRights(true);
+}
+
+TEST_F(NodeEditTest, AdministrationItemsAndCommandsNeedTheSwitchAndTheStructureRight)
+{
+  zcEntry* e = Sample(L"admin");
+  zcNode* sense = Sense(e, 0);
+  askBox.answer = wxYES;
+  struct Row {
+    const char* what;
+    bool switchOn;
+    bool rights;  // false: a user without any right
+    bool offered;
+  };
+  const Row rows[] = {
+      {"switch off", false, true, false},
+      {"switch on", true, true, true},
+      {"switch on, no structure right", true, false, false},
+  };
+  for (const Row& r : rows) {
+    zSetAdvancedAdministration(r.switchOn);
+    SetRights(r.rights);
+    const auto menu = zBuildNodeContextMenu(doc.get(), sense, zsNodeMenuSettings());
+    for (int id : {(int)Node_AssignNewID, (int)Node_FixDuplicateIDsWithinEntry}) {
+      const zsNodeMenuItem* item = zFindNodeMenuItem(menu, id);
+      EXPECT_EQ(item != nullptr, r.offered) << r.what << ": " << zGetEditCommandName(id);
+      if (item)
+        EXPECT_TRUE(item->bEnabled) << r.what;
+    }
+    const moID before = sense->GetID();
+    bool handled = false;
+    const zsNodeEditOutcome out = zRunNodeCommand(sense, Node_AssignNewID, nullptr, handled);
+    EXPECT_TRUE(handled) << r.what;
+    EXPECT_EQ(out.bChanged, r.offered) << r.what;
+    EXPECT_EQ(sense->GetID() != before, r.offered) << r.what << ": a new ID only where the item is offered";
+    SetRights(true);
+    zSetAdvancedAdministration(false);
+  }
 }
 } // namespace
