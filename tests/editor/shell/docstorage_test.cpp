@@ -389,9 +389,7 @@ TEST(SaveLeftovers, TheFileOfASaveAsKilledMidwayIsRemovedAndTheTargetKept)
 
 TEST(SaveLeftovers, OnlyFilesProvablyOursGo)
 {
-    const fs::path folder = fs::temp_directory_path() / "zd_leftovers_kinds";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = docstest::FreshFolder("zd_leftovers_kinds");
     const std::string ended = std::to_string(EndedPid());
     const std::string self = std::to_string(::getpid());
     // A native file's first bytes: the database header with the native application id.
