@@ -88,11 +88,6 @@ bool ClickAt(CSection* s, const wxString& pointScript)
     return ClickPagePoint(s->GetPreviewView(), pointScript);
 }
 
-wxString CentreOf(const wxString& selector)
-{
-    return PointOf(selector);
-}
-
 void Shot(wxWindow* window, const char* name)
 {
     ShotOfWindow(window, wxGetenv("ZD_PREVIEW_SHOTS"), name);
@@ -205,7 +200,7 @@ void RunChecks(CFrameWindow* frame)
         "r.setStart(n,i+1);r.setEnd(n,i+6);n.parentNode.scrollIntoView();var b=r.getBoundingClientRect();"
         "return Math.round(b.left+b.width/2)+','+Math.round(b.top+b.height/2);}}return '';})()";
     Check(ClickAt(s, forgedPoint), "the forged link's text is clicked");
-    Check(ClickAt(s, CentreOf("a[href^=\"zedra://A:\"]")), "then the quick link is clicked");
+    Check(ClickAt(s, PointOf("a[href^=\"zedra://A:\"]")), "then the quick link is clicked");
     Check(WaitFor([&] { return s->GetSelectedEntry() == target; }), "the quick link selects its entry");
     Check(Script(view, "document.title") != "owned", "the page's scripts never ran the entry's");
     Check(s->GetSelectedEntry() == target && doc->GetDictionary(), "the forged click did nothing before it");
@@ -239,7 +234,7 @@ void RunChecks(CFrameWindow* frame)
     Check(NextPage(s, [&] { s->RefreshPreview(); }, "String(document.querySelector('.generic-toolbar a')!=null)"),
           "the generic toolbar is shown");
     const size_t beforeXML = s->GetPreviewAreaController()->GetNumPagesLoaded();
-    Check(ClickAt(s, CentreOf(".generic-toolbar a")), "its xml link is clicked");
+    Check(ClickAt(s, PointOf(".generic-toolbar a")), "its xml link is clicked");
     Check(WaitFor([&] { return s->GetPreviewAreaController()->GetNumPagesLoaded() > beforeXML &&
                                Script(view, "String(document.body.innerText.indexOf('Close XML View')>=0)") == "true"; }),
           "the XML view opens under the entry");
@@ -267,7 +262,7 @@ void RunChecks(CFrameWindow* frame)
                    "String(document.querySelector('.DocumentInfo')!=null)"),
           "the document information page is shown");
     Check(BodyText(s).Contains(wxString::Format("%d", language->GetNumEntries())), "with the number of entries");
-    Check(ClickAt(s, CentreOf(".DocumentInfoCommands a")), "its Print link is clicked");
+    Check(ClickAt(s, PointOf(".DocumentInfoCommands a")), "its Print link is clicked");
     Check(WaitFor([&] { return printed.nDone == 1; }) && printed.bOK, "the page is printed");
     Check(wxFileExists(printed.sFile), "to a file");
     Check(NextPage(s, [&] { s->SetSelectedEntry(target, true); }, "String(document.querySelector('td.Entry')!=null)"),
