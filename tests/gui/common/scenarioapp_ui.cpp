@@ -14,10 +14,18 @@ bool CScenarioApp::OnInit()
         return false;
     CallAfter([this] {
         RunScenario(GetFrame());
-        if (CFrameWindow* frame = GetFrame())
-            frame->Close(true);
+        CloseFrame();
     });
     return true;
+}
+
+void CScenarioApp::CloseFrame()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    if (CFrameWindow* frame = GetFrame())
+        frame->Close(true);
 }
 
 int CScenarioApp::OnRun()

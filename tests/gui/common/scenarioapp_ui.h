@@ -12,8 +12,8 @@ namespace zdgui
 {
 /// The editor's application with a scenario after its start-up. RunScenario runs once, after
 /// the start-up, from the event loop (so dialogs, timers and the web engine work); the main
-/// window is closed when it returns. The exit status is 0 when no check failed, and the number
-/// of failures is printed as "<n> failure(s)".
+/// window is closed when it returns unless the scenario closed it with CloseFrame. The exit
+/// status is 0 when no check failed, and the number of failures is printed as "<n> failure(s)".
 class CScenarioApp : public ZedraApp
 {
 public:
@@ -23,6 +23,11 @@ public:
 protected:
     /// The scenario; `frame` is the main window, null when the start-up made none.
     virtual void RunScenario(CFrameWindow* frame) = 0;
+    /// Closes the main window (once), for a scenario that answers what the close asks.
+    void CloseFrame();
+
+private:
+    bool m_bClosed = false;
 };
 } // namespace zdgui
 
