@@ -55,4 +55,11 @@ void MenuCommand(wxWindow* window, int id)
     wxCommandEvent command(wxEVT_MENU, id);
     window->ProcessWindowEvent(command);
 }
+
+bool CommandFrom(wxWindow* window, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(window);
+    return window->ProcessWindowEvent(command);
+}
 } // namespace zdgui

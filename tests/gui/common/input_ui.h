@@ -32,4 +32,7 @@ bool XdoType(const std::string& text, int delayMs, int settleRounds);
 
 /// Sends a command event with `id` to the window (the frame), as choosing its menu item does.
 void MenuCommand(wxWindow* window, int id);
+
+/// The same with the window as the event's object; whether a handler took it.
+bool CommandFrom(wxWindow* window, int id);
 } // namespace zdgui

@@ -12,11 +12,26 @@ bool CScenarioApp::OnInit()
     zSetScriptBindingRegistrar(&zRegisterLuaBindings);
     if (!ZedraApp::OnInit())
         return false;
+    Started();
+    return true;
+}
+
+void CScenarioApp::Started()
+{
     CallAfter([this] {
-        RunScenario(GetFrame());
+        RunSteps(GetFrame());
         CloseFrame();
     });
-    return true;
+}
+
+int CScenarioApp::OnRun()
+{
+    return ExitStatus(ZedraApp::OnRun());
+}
+
+int CScenarioApp::ExitStatus(int)
+{
+    return ReportFailures();
 }
 
 void CScenarioApp::CloseFrame()
@@ -26,12 +41,6 @@ void CScenarioApp::CloseFrame()
     m_bClosed = true;
     if (CFrameWindow* frame = GetFrame())
         frame->Close(true);
-}
-
-int CScenarioApp::OnRun()
-{
-    ZedraApp::OnRun();
-    return ReportFailures();
 }
 } // namespace zdgui
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up of a scenario program: the editor (or the reader) started for real, with the
 // program's script package registered and the document or options from the command line, and a
-// scenario run on the GUI thread once the event loop runs.
+// scenario run on the GUI thread.
 #include <wx/app.h>
 
 #include "editor/shell/zedraapp_ui.h"
@@ -10,9 +10,9 @@ class CFrameWindow;
 
 namespace zdgui
 {
-/// The editor's application with a scenario after its start-up. RunScenario runs once, after
-/// the start-up, from the event loop (so dialogs, timers and the web engine work); the main
-/// window is closed when it returns unless the scenario closed it with CloseFrame. The exit
+/// The editor's application with a scenario after its start-up. By default RunSteps runs once,
+/// after the start-up, from the event loop (so dialogs, timers and the web engine work), and the
+/// main window is closed when it returns unless the scenario closed it with CloseFrame; the exit
 /// status is 0 when no check failed, and the number of failures is printed as "<n> failure(s)".
 class CScenarioApp : public ZedraApp
 {
@@ -21,8 +21,15 @@ public:
     int OnRun() override;
 
 protected:
+    /// Called once the editor's start-up succeeded, still inside OnInit. By default it queues
+    /// RunSteps and the close of the main window for the event loop; a scenario that must run
+    /// before the loop (or not at all) does its own.
+    virtual void Started();
     /// The scenario; `frame` is the main window, null when the start-up made none.
-    virtual void RunScenario(CFrameWindow* frame) = 0;
+    virtual void RunSteps(CFrameWindow* frame) {}
+    /// The program's exit status once the event loop ended with `loopStatus`; by default the
+    /// report of the checks (see ReportFailures).
+    virtual int ExitStatus(int loopStatus);
     /// Closes the main window (once), for a scenario that answers what the close asks.
     void CloseFrame();
 

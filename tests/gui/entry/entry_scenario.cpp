@@ -522,7 +522,7 @@ void Verify()
 
 class CEntryScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             return;

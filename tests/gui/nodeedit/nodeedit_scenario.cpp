@@ -412,7 +412,7 @@ void Reader()
 
 class CNodeEditScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         SetSettleRunsQueuedCalls(true);
         if (!Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open"))

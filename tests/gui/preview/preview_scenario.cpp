@@ -343,7 +343,7 @@ void RunChecks(CFrameWindow* frame)
 
 class CPreviewScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         if (Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             RunChecks(frame);

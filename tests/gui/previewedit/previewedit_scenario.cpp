@@ -274,7 +274,7 @@ void Saved()
 
 class CPreviewEditScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         if (Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open")) {
             if (Env("ZD_PREVIEWEDIT_SCENARIO") == "saved")

@@ -401,7 +401,7 @@ void Verify(CFrameWindow* frame)
 
 class CReversalScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         // The views hand links on as calls queued for after the current event: waits run them,
         // also inside the reversal dialog's modal loop.

@@ -365,7 +365,7 @@ void Run(CFrameWindow* frame)
 
 class CLinksScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         if (Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
             frame->Raise();

@@ -417,7 +417,7 @@ void CheckController(CFrameWindow* frame)
 
 class CSectionScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         SetSettleRunsQueuedCalls(true);
         if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))

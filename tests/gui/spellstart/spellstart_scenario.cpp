@@ -214,7 +214,7 @@ void RunChecks(CFrameWindow* frame)
 
 class CSpellStartScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         if (Check(frame != nullptr, "the main frame is up"))
             RunChecks(frame);

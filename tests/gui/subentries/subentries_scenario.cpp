@@ -453,7 +453,7 @@ void Verify(bool demote)
 
 class CSubentryScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         if (!Check(frame && g_pDoc && Section0() && Language0(), "the sample is open in its section windows"))
             return;

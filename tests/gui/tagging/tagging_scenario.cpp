@@ -270,7 +270,7 @@ void CheckDeleteCancel(CFrameWindow* frame)
 
 class CTaggingScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window"))
             return;

@@ -337,7 +337,7 @@ void Saved()
 
 class CTreeScenarioApp : public CScenarioApp
 {
-    void RunScenario(CFrameWindow* frame) override
+    void RunSteps(CFrameWindow* frame) override
     {
         SetSettleRunsQueuedCalls(true);
         if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
