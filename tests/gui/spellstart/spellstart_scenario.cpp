@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 

@@ -11,6 +11,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
