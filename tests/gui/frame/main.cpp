@@ -17,6 +17,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
+#include "tests/gui/common/check.h"
 
 #include <wx/app.h>
 #include <wx/config.h>
@@ -28,14 +29,7 @@
 
 namespace
 {
-int g_nFailures = 0;
-
-void Check(bool ok, const char* what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok)
-        ++g_nFailures;
-}
+using namespace zdgui;
 
 void Settle()
 {
@@ -245,6 +239,5 @@ wxIMPLEMENT_APP_NO_MAIN(CheckApp);
 int main(int argc, char** argv)
 {
     wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
+    return zdgui::ReportFailures();
 }
