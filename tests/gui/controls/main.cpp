@@ -30,6 +30,7 @@
 #include "quendle/xml/nativexml.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 
@@ -696,10 +697,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    return zdgui::ReportFailures();
-}
+ZD_CHECK_PROGRAM(CheckApp)

@@ -18,6 +18,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 
 #include <wx/app.h>
 #include <wx/config.h>
@@ -234,10 +235,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    return zdgui::ReportFailures();
-}
+ZD_CHECK_PROGRAM(CheckApp)

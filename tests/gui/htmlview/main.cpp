@@ -23,6 +23,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 #include "tests/gui/common/pump_ui.h"
 
 #include <wx/stc/stc.h>
@@ -502,10 +503,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    return zdgui::ReportFailures();
-}
+ZD_CHECK_PROGRAM(CheckApp)

@@ -22,6 +22,7 @@
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -541,10 +542,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    return zdgui::ReportFailures();
-}
+ZD_CHECK_PROGRAM(CheckApp)

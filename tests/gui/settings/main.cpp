@@ -16,6 +16,7 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -404,10 +405,4 @@ public:
 };
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    return zdgui::ReportFailures();
-}
+ZD_CHECK_PROGRAM(CheckApp)
