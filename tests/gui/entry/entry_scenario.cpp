@@ -60,6 +60,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -438,22 +439,6 @@ void Edit(CFrameWindow* frame)
     Settle();
     Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
 }
-
-/// A document read fresh from a native file, without the program's reactions to an opened
-/// document.
-struct zsReadFile
-{
-    std::unique_ptr<zcDocument> doc{new zcDocument};
-    zcZedraFile io;
-    bool ok = false;
-    explicit zsReadFile(const std::wstring& path)
-    {
-        io.AttachDoc(doc.get());
-        int progress = 0;
-        std::wstring status;
-        ok = io.OpenDatasource(path) >= 0 && io.LoadDictionary(progress, status) >= 0;
-    }
-};
 
 void Verify()
 {

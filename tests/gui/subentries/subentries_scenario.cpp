@@ -50,6 +50,7 @@
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 
@@ -384,20 +385,6 @@ void DupFinder(CFrameWindow* frame)
     CDocController* dc = zGetController()->GetDocController(g_pDoc);
     Check(dc && dc->GetDupFinder() && !dc->GetDupFinder()->GetView(), "the finder forgot its window");
 }
-
-struct zsReadFile
-{
-    std::unique_ptr<zcDocument> doc{new zcDocument};
-    zcZedraFile io;
-    bool ok = false;
-    explicit zsReadFile(const std::wstring& path)
-    {
-        io.AttachDoc(doc.get());
-        int progress = 0;
-        std::wstring status;
-        ok = io.OpenDatasource(path) >= 0 && io.LoadDictionary(progress, status) >= 0;
-    }
-};
 
 /// Every entry of the original other than `skip` is in the reopened section, unchanged.
 void CheckOthersUnchanged(zcLanguage* original, zcLanguage* reopened, const std::vector<std::wstring>& skip)
