@@ -22,3 +22,28 @@ fail() {
   [ -f "$log" ] && { echo "--- $log ---" >&2; tail -n "${log_lines:-60}" "$log" >&2; }
   exit 1
 }
+# Preseeds the settings of an attended start, so that nothing asks but what the check answers:
+# the usage-log question was answered before ("Common.conf"), the update check goes to a closed
+# loopback port and, with "fonts", the missing-fonts notice is switched off.
+preseed_attended() {
+  printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
+  printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >>"$conf"
+  if [ "${1:-}" = fonts ]; then
+    printf '[UserInterface]\nDontShowMissingFontsWarning=1\n' >>"$conf"
+  fi
+}
+# checks_ran <output> <exit status> <text of the last PASS line> <name of the run>: shows the
+# run's PASS, FAIL and NOTE lines and fails unless no check failed, the last one passed and the
+# program exited with 0.
+checks_ran() {
+  local out=$1 rc=$2 last=$3 run=$4
+  grep -E "^(PASS|FAIL|NOTE|INFO|DIFF)" "$out" >&2
+  grep -q "^FAIL:" "$out" && fail "$run: a check failed"
+  awk -v p="PASS: $last" 'index($0, p) == 1 {found = 1} END {exit !found}' "$out" ||
+    fail "$run: the checks did not run to their end"
+  [ "$rc" -eq 0 ] || fail "$run: exit status $rc"
+}
+# Gives the X window the keyboard focus and waits until the display has done so (xdotool).
+focus_window() {
+  xdotool windowfocus --sync "$1"
+}

@@ -1,5 +1,7 @@
 #pragma once
 // A loaded copy of the sample dictionary for the document tests.
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,13 +11,22 @@
 
 namespace docstest {
 
+/// A fresh temporary folder named `folder` and this process's id: test programs of several
+/// build trees running at once each get their own.
+inline std::filesystem::path FreshFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / (folder + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 /// A private copy of the sample file in a fresh temporary folder.
 inline std::filesystem::path CopySample(const std::string& folder)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / folder;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = FreshFolder(folder);
     const fs::path target = dir / "sample.zddict";
     fs::copy_file(fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict", target);
     return target;

@@ -371,8 +371,16 @@ TEST(SaveLeftovers, TheFileOfASaveAsKilledMidwayIsRemovedAndTheTargetKept)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child's save was not killed midway";
-    const std::string leftover = zZedraFileTempPath(target.string(), child, 0);
-    ASSERT_TRUE(fs::exists(leftover)) << "the killed save left no temporary file to test with";
+    // The child's temporary file, whatever its save counter (inherited from this process, which
+    // may have saved before).
+    std::string leftover;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::string of;
+        long pid = 0;
+        if (zParseZedraFileTempName(e.path().filename().string(), of, pid) && of == "copy.zddict" && pid == child)
+            leftover = e.path().string();
+    }
+    ASSERT_FALSE(leftover.empty()) << "the killed save left no temporary file to test with";
 
     // Leftovers of another target stay when only this target's are asked for.
     EXPECT_TRUE(zRemoveSaveLeftovers(folder.wstring(), L"sample.zddict").empty());
@@ -389,9 +397,7 @@ TEST(SaveLeftovers, TheFileOfASaveAsKilledMidwayIsRemovedAndTheTargetKept)
 
 TEST(SaveLeftovers, OnlyFilesProvablyOursGo)
 {
-    const fs::path folder = fs::temp_directory_path() / "zd_leftovers_kinds";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = docstest::FreshFolder("zd_leftovers_kinds");
     const std::string ended = std::to_string(EndedPid());
     const std::string self = std::to_string(::getpid());
     // A native file's first bytes: the database header with the native application id.

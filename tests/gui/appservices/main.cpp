@@ -12,6 +12,8 @@
 #include "quendle/base/thread.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -28,15 +30,9 @@
 
 namespace
 {
-int g_nFailures = 0;
-wxString g_sShotFolder;
+using namespace zdgui;
 
-void Check(bool ok, const char* what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok)
-        ++g_nFailures;
-}
+wxString g_sShotFolder;
 
 void Screenshot(wxWindow* window, const char* name)
 {
@@ -213,11 +209,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
-}
+ZD_CHECK_PROGRAM(CheckApp)

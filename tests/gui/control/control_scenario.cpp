@@ -28,8 +28,6 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/checkout.h"
@@ -39,24 +37,15 @@
 #include "quendle/runtime/interface.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using namespace zdgui;
 
-bool Check(bool ok, const char* step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step);
-    return ok;
-}
-
-bool Command(CFrameWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
-}
 
 bool DocumentHasControllers(CController* controller)
 {
@@ -125,7 +114,7 @@ bool ChooseFromDescription(CFrameWindow* frame, const std::vector<zsCommandNode>
         const int id = FindItem(&menu, label);
         found = id != -1;
         if (found)
-            Command(frame, id);
+            CommandFrom(frame, id);
     }
     frame->RemoveEventHandler(helper);
     delete helper;
@@ -141,7 +130,7 @@ bool RunPopup(CFrameWindow* frame)
     const bool before = zcSettings::bAllSections;
     frame->Raise();
     std::fprintf(stderr, "popup: open\n");
-    Command(frame, ID_QUICK_SETTINGS_MENU);
+    CommandFrom(frame, ID_QUICK_SETTINGS_MENU);
     zApp()->SetNoUserInteraction(true);
     return Check(zcSettings::bAllSections == !before, "the quick-settings menu pops up and the keyboard chooses an item");
 }
@@ -182,16 +171,16 @@ bool RunScenario(CFrameWindow* frame)
 
     const size_t checkoutsBefore = g_CheckoutControllers.Size();
     moLog("scenario: File > New");
-    Command(frame, ID_FILE_NEW);
+    CommandFrom(frame, ID_FILE_NEW);
     ok &= Check(g_pDoc && DocumentHasControllers(controller),
                 "File > New gives the document its per-document and check-out controllers");
 
     const bool linked = g_bLinkedViewTE;
-    Command(frame, ID_VIEW_LINKEDVIEW_TE);
+    CommandFrom(frame, ID_VIEW_LINKEDVIEW_TE);
     wxMenuItem* item = frame->GetMenuBar() ? frame->GetMenuBar()->FindItem(ID_VIEW_LINKEDVIEW_TE) : nullptr;
     ok &= Check(g_bLinkedViewTE == !linked && (!item || !item->IsCheckable() || item->IsChecked() == g_bLinkedViewTE),
                 "View > linked view toggles through the controller and its check mark follows");
-    Command(frame, ID_VIEW_LINKEDVIEW_TE);
+    CommandFrom(frame, ID_VIEW_LINKEDVIEW_TE);
 
     const fs::path work = fs::temp_directory_path() / ("zd_control_scenario_" + std::to_string(::getpid()));
     fs::remove_all(work);
@@ -204,7 +193,7 @@ bool RunScenario(CFrameWindow* frame)
     ok &= Check(frame->DoSaveAs(file.wstring()), "save the new document");
 
     moLog("scenario: File > Close");
-    Command(frame, ID_FILE_CLOSE);
+    CommandFrom(frame, ID_FILE_CLOSE);
     ok &= Check(!g_pDoc && g_CheckoutControllers.Size() == checkoutsBefore,
                 "File > Close drops the document and its check-out controller");
 
@@ -242,7 +231,7 @@ bool RunScenario(CFrameWindow* frame)
                 "the quick-settings menu built from its description toggles the all-sections mode");
     zcSettings::bAllSections = allSections;
     // Through the frame's command in an unattended run: the menu is built and not shown.
-    Command(frame, ID_QUICK_SETTINGS_MENU);
+    CommandFrom(frame, ID_QUICK_SETTINGS_MENU);
     ok &= Check(zcLog::GetRecentLines(20).find("HAMBURGERMENU") != std::string::npos,
                 "the quick-settings command reaches the controller's menu");
 
@@ -252,48 +241,23 @@ bool RunScenario(CFrameWindow* frame)
 }
 
 /// The editor's application object with the scenario after start-up.
-class CControlScenarioApp : public ZedraApp
+class CControlScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void Started() override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
         if (std::getenv("ZD_SCENARIO_POPUP")) {
             // Run without --autoexit: the menu opens once the event loop runs, then the window closes.
             CallAfter([this] {
                 m_nStatus = GetFrame() && RunPopup(GetFrame()) && RunBrowserWindows(GetFrame()) ? 0 : 1;
-                if (GetFrame())
-                    GetFrame()->Close(true);
+                CloseFrame();
             });
-            return true;
+            return;
         }
         m_nStatus = GetFrame() && RunScenario(GetFrame()) ? 0 : 1;
-        return true;
     }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        return m_nStatus;
-    }
-
-private:
+    int ExitStatus(int) override { return m_nStatus; }
     int m_nStatus = 1;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CControlScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CControlScenarioApp)

@@ -29,6 +29,10 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "quendle/runtime/appcontext.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -49,48 +53,18 @@
 
 namespace
 {
-int g_nFailures = 0;
-
-void Check(bool ok, const std::string& what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok)
-        ++g_nFailures;
-}
-
-// Lets the display deliver what the simulator sent.
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
+using namespace zdgui;
 
 // Puts the pointer over the window and clicks it, so that keys go to it.
 void FocusByClick(wxWindow* w)
 {
-    const wxRect r = w->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width - 8, r.y + r.height / 2);
-    Settle(3);
-    sim.MouseClick();
-    Settle();
-    w->SetFocus();
-    Settle(3);
+    zdgui::FocusByClick(w, wxPoint(w->GetSize().x - 8, w->GetSize().y / 2));
 }
 
 void Type(const char* text)
 {
     wxUIActionSimulator sim;
     sim.Text(text);
-    Settle();
-}
-
-void Key(int key, int modifiers = wxMOD_NONE)
-{
-    wxUIActionSimulator sim;
-    sim.Char(key, modifiers);
     Settle();
 }
 
@@ -723,11 +697,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
-}
+ZD_CHECK_PROGRAM(CheckApp)

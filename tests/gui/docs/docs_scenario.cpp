@@ -15,23 +15,19 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/recentlist.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using namespace zdgui;
 
-bool Check(bool ok, const char* step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step);
-    return ok;
-}
 
 zcLanguage* Section0()
 {
@@ -48,13 +44,6 @@ int RecoveryCopies(const fs::path& folder)
         if (it->path().filename().string().rfind("Recovery - ", 0) == 0)
             ++n;
     return n;
-}
-
-bool Command(CFrameWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
 }
 
 bool RunScenario(CFrameWindow* frame)
@@ -87,13 +76,13 @@ bool RunScenario(CFrameWindow* frame)
     ok &= Check(frame->DoSaveAs(copy.wstring()) && fs::exists(copy), "Save As to a new name");
     ok &= Check(frame->GetDatasourceName() == copy.wstring(), "the new name is the current data source");
 
-    Command(frame, ID_FILE_NEW);
+    CommandFrom(frame, ID_FILE_NEW);
     zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
     ok &= Check(dict && dict->GetNumLanguages() == 2 && !zApp()->GetCurrentIO(),
                 "File > New makes a bilingual document without a data source");
 
     // The recent list now starts with the Save As copy, then the sample.
-    Command(frame, kRecentFirstId + 1);
+    CommandFrom(frame, kRecentFirstId + 1);
     ok &= Check(g_pDoc && frame->GetDatasourceName() == sample.wstring(), "open through the recent list");
 
     const fs::path backups = g_Options.m_sBackupFolder;
@@ -111,39 +100,13 @@ bool RunScenario(CFrameWindow* frame)
 }
 
 /// The editor's application object with the scenario after start-up.
-class CDocsScenarioApp : public ZedraApp
+class CDocsScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
-    {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        m_nStatus = GetFrame() && RunScenario(GetFrame()) ? 0 : 1;
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        return m_nStatus;
-    }
-
-private:
+    // The steps run inside the start-up, before the event loop; the exit status is theirs.
+    void Started() override { m_nStatus = GetFrame() && RunScenario(GetFrame()) ? 0 : 1; }
+    int ExitStatus(int) override { return m_nStatus; }
     int m_nStatus = 1;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CDocsScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CDocsScenarioApp)

@@ -19,8 +19,6 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
@@ -29,17 +27,15 @@
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/path.h"
 #include "quendle/xml/nativexml.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using namespace zdgui;
 
-bool Check(bool ok, const char* step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step);
-    return ok;
-}
 
 int Entries()
 {
@@ -77,13 +73,6 @@ int IndexOfTag(const wchar_t* tag, int anyFlags)
             return (int)i;
     }
     return -1;
-}
-
-bool Command(CFrameWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
 }
 
 void Drop(CFrameWindow* frame, const fs::path& file)
@@ -164,7 +153,7 @@ bool RunScenario(CFrameWindow* frame, const fs::path& work)
     ok &= Check(xml >= 0, "the XML exporter is registered");
     const fs::path docs = GetDefaultAppDocumentsFolder();
     const int exportsBefore = CountFiles(docs, "", false);
-    Command(frame, ID_IO_EXPORT_FIRST + xml);
+    CommandFrom(frame, ID_IO_EXPORT_FIRST + xml);
     ok &= Check(CountFiles(docs, "", false) == exportsBefore + 1, "File > Export > XML writes a file");
     const fs::path exported = work / "export.xml";
     ok &= Check(frame->DoExportByIOTag(L"xml", exported.wstring()) && fs::exists(exported), "export by tag");
@@ -210,20 +199,16 @@ bool StartInterval(CFrameWindow* frame, const fs::path& work)
     return Check(frame->OpenDocument(sample.wstring(), false, true) && g_pDoc, "open the sample");
 }
 
-class CDocs2ScenarioApp : public ZedraApp
+class CDocs2ScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void Started() override
     {
         m_bInterval = wxGetenv("ZD_DOCS2_INTERVAL") != nullptr;
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
         m_Work = fs::temp_directory_path() / ("zd_docs2_scenario_" + std::to_string(::getpid()));
         fs::remove_all(m_Work);
         fs::create_directories(m_Work);
         if (!GetFrame())
-            return true;
+            return;
         if (!m_bInterval) {
             m_nStatus = RunScenario(GetFrame(), m_Work) ? 0 : 1;
             fs::remove_all(m_Work);
@@ -233,15 +218,9 @@ public:
             Bind(wxEVT_TIMER, &CDocs2ScenarioApp::OnPoll, this);
             m_Poll.Start(250);
         }
-        return true;
     }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        return m_nStatus;
-    }
+    int ExitStatus(int) override { return m_nStatus; }
 
-private:
     void OnPoll(wxTimerEvent&)
     {
         const bool written = CountFiles(g_Options.m_sBackupFolder, "AutoBackup ", false) > 0;
@@ -265,19 +244,6 @@ private:
     wxTimer m_Poll;
     std::chrono::steady_clock::time_point m_Start;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CDocs2ScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CDocs2ScenarioApp)

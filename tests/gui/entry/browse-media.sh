@@ -9,11 +9,7 @@ prog=$1 sample=$2
 cp "$sample" "$tmp/work.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$tmp/sounds" "$tmp/recordings"
 printf 'RIFF-bell' >"$tmp/recordings/bell.wav"
-# Nothing else may ask: the usage-log question was answered before, the update check goes to a
-# closed loopback port and the missing-fonts notice is switched off.
-printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
-printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >>"$conf"
-printf '[UserInterface]\nDontShowMissingFontsWarning=1\n' >>"$conf"
+preseed_attended fonts
 
 ZD_ENTRY_SCENARIO=browse ZD_ENTRY_SOUNDS="$tmp/sounds" "$prog" "$tmp/work.zddict" >"$tmp/prog.out" 2>&1 &
 pid=$!
@@ -40,7 +36,7 @@ next_dialog() {
 chooser=$(next_dialog)
 [ -n "$chooser" ] || stop "no file chooser appeared"
 sleep 2  # the chooser reads its folder first
-xdotool windowfocus --sync "$chooser"
+focus_window "$chooser"
 xdotool type --delay 30 "$tmp/recordings/bell.wav"
 sleep 1
 xdotool key --delay 100 Delete Return
@@ -53,7 +49,7 @@ for _ in $(seq 1 100); do
 done
 [ -n "$question" ] || stop "the copy question did not appear"
 sleep 1
-xdotool windowfocus --sync "$question"
+focus_window "$question"
 xdotool key Return
 for _ in $(seq 1 600); do
   kill -0 "$pid" 2>/dev/null || break
@@ -61,11 +57,7 @@ for _ in $(seq 1 600); do
 done
 kill -0 "$pid" 2>/dev/null && stop "the program did not end"
 wait "$pid"
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/prog.out" >&2
-grep -q "^FAIL:" "$tmp/prog.out" && fail "a step failed"
-grep -q "^PASS: the row shows the name" "$tmp/prog.out" || fail "the scenario did not run to its end"
+checks_ran "$tmp/prog.out" $? "the row shows the name" "browse run"
 [ "$(cat "$tmp/sounds/bell.wav")" = "RIFF-bell" ] || fail "the sound folder does not hold the file"
 [ -f "$tmp/recordings/bell.wav" ] || fail "the chosen file was moved"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
 exit 0

@@ -28,7 +28,6 @@
 #include <wx/utils.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,9 +47,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/docstorage.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/checkout.h"
@@ -62,67 +59,24 @@
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
+using namespace zdgui;
+
 const wchar_t* const kNewTranslation = L"novaro";
 const wchar_t* const kBoldEtymology = L"%bancient%b";
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
-/// Lets events run until `done` holds, for at most `rounds` rounds; whether it held.
-template <typename F>
-bool SettleUntil(F done, int rounds = 500)
-{
-    for (int i = 0; i < rounds && !done(); ++i)
-        Settle(1);
-    return done();
-}
-
-void ClickAt(const wxPoint& p)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(p);
-    Settle(3);
-    sim.MouseClick();
-    Settle();
-}
 
 /// Clicks into the window so that keys go to it.
 void FocusByClick(wxWindow* w)
 {
-    const wxRect r = w->GetScreenRect();
-    ClickAt(wxPoint(r.x + r.width - 8, r.y + r.height / 2));
-    w->SetFocus();
-    Settle(3);
-}
-
-void ClickButton(wxWindow* b)
-{
-    const wxRect r = b->GetScreenRect();
-    ClickAt(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    zdgui::FocusByClick(w, wxPoint(w->GetSize().x - 8, w->GetSize().y / 2));
 }
 
 zcEntry* Lemma(zcLanguage* section, const wchar_t* lemma)
@@ -324,10 +278,10 @@ void EditCrossReference(CSection* s)
         Settle();
         Check(dialog->GetModel().GetListedEntry(dialog->GetSelectedLemma()) == always,
               "typing \"always\" selects that entry");
-        ClickButton(dialog->FindWindow(CDlgRefEdit::ID_ADD));
+        ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_ADD));
         Check(dialog->GetRefList()->GetItemCount() == 3 && refs->HasRefEntry(always->GetID()),
               "Add puts \"always\" into the references");
-        ClickButton(dialog->FindWindow(CDlgRefEdit::ID_ADD));
+        ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_ADD));
         Check(dialog->GetRefList()->GetItemCount() == 3, "adding it twice leaves one row");
         // The preview shows the referenced entries, "always" among them now.
         bool answered = false;
@@ -350,7 +304,7 @@ void EditCrossReference(CSection* s)
             std::fprintf(stderr, "NOTE: the preview runs no scripts here; its page is not read\n");
         }
         Check(dialog->ChangesMade(), "the editor reports a change");
-        ClickButton(dialog->FindWindow(CDlgRefEdit::ID_CLOSE));
+        ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_CLOSE));
         if (dialog->IsModal()) {
             Check(false, "Close ends the dialog");
             dialog->EndModal(CDlgRefEdit::ID_CLOSE);
@@ -369,7 +323,7 @@ void EditCrossReference(CSection* s)
 /// outside with a file beside the sound folder, the question whether to copy it answered Yes.
 void Browse(CFrameWindow* frame)
 {
-    CSection* s = dynamic_cast<CSection*>(zGetWindow(0));
+    CSection* s = Section(0);
     zcDocument* doc = s->GetDocument();
     auto* lang = static_cast<zcLanguage*>(s->GetSectionNode());
     zcEntry* always = Lemma(lang, L"always");
@@ -407,7 +361,7 @@ void Browse(CFrameWindow* frame)
         return;
     std::fprintf(stderr, "DIALOG: browse\n");
     std::fflush(stderr);
-    ClickButton(button);
+    ClickCentre(button);
     SettleUntil([&] { return always->AttributeHasValue(sound); }, 1000);
     Check(std::wstring(always->GetAttributeS(sound)) == L"bell.wav", "only the chosen file's name is stored");
     Check(wxFileExists(wxString(folder) + "/bell.wav"), "the file was copied into the sound folder");
@@ -469,7 +423,7 @@ void Browse(CFrameWindow* frame)
 
 void Edit(CFrameWindow* frame)
 {
-    CSection* s = dynamic_cast<CSection*>(zGetWindow(0));
+    CSection* s = Section(0);
     auto* lang = s ? static_cast<zcLanguage*>(s->GetSectionNode()) : nullptr;
     zcEntry* always = Lemma(lang, L"always");
     if (!Check(always != nullptr, "the first section holds \"always\""))
@@ -485,22 +439,6 @@ void Edit(CFrameWindow* frame)
     Settle();
     Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
 }
-
-/// A document read fresh from a native file, without the program's reactions to an opened
-/// document.
-struct zsReadFile
-{
-    std::unique_ptr<zcDocument> doc{new zcDocument};
-    zcZedraFile io;
-    bool ok = false;
-    explicit zsReadFile(const std::wstring& path)
-    {
-        io.AttachDoc(doc.get());
-        int progress = 0;
-        std::wstring status;
-        ok = io.OpenDatasource(path) >= 0 && io.LoadDictionary(progress, status) >= 0;
-    }
-};
 
 void Verify()
 {
@@ -567,33 +505,12 @@ void Verify()
     Check(reopened == expected, "the saved file is the original with exactly the four edits");
 }
 
-class CEntryScenarioApp : public ZedraApp
+class CEntryScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows")) {
-            if (frame)
-                frame->Close(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             return;
-        }
         Settle();
         const std::string scenario = Env("ZD_ENTRY_SCENARIO");
         if (scenario == "edit")
@@ -604,21 +521,8 @@ private:
             Browse(frame);
         else
             Check(false, "a known scenario was named");
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CEntryScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CEntryScenarioApp)

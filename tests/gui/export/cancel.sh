@@ -5,8 +5,7 @@
 check=export-cancel
 . "$(dirname "$0")/../checkenv.sh"
 # An attended start asks nothing else first: usage-log consent given, no update check.
-printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
-printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >"$conf"
+preseed_attended
 ZD_EXPORT_CANCEL=1 timeout 150 "$1" >"$tmp/out" 2>&1 &
 pid=$!
 pressed=0

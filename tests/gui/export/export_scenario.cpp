@@ -15,7 +15,6 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
@@ -23,23 +22,15 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using namespace zdgui;
 
-bool Check(bool ok, const char* step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step);
-    return ok;
-}
-
-bool Command(CFrameWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
-}
 
 int IndexOfGUID(const wchar_t* guid)
 {
@@ -106,7 +97,7 @@ bool RunUnattended(CFrameWindow* frame, const fs::path& work)
     const int html = IndexOfGUID(L"{F1D658B7-990E-4644-85E8-77FDC3C201CC}");
     ok &= Check(html >= 0 && (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(html)) & IOFLAG_FORMATTED),
                 "the HTML exporter is registered as a formatted exporter");
-    Command(frame, ID_IO_EXPORT_FIRST + html);
+    CommandFrom(frame, ID_IO_EXPORT_FIRST + html);
     auto files = NewFiles(docs, ".html", seen);
     ok &= Check(files.size() == 1, "File > Export > HTML writes one file");
     if (files.size() == 1) {
@@ -117,7 +108,7 @@ bool RunUnattended(CFrameWindow* frame, const fs::path& work)
     }
 
     const int rtf = IndexOfGUID(L"{E8C634E5-116E-4315-A2CA-CE04F0D0E689}");
-    Command(frame, ID_IO_EXPORT_FIRST + rtf);
+    CommandFrom(frame, ID_IO_EXPORT_FIRST + rtf);
     files = NewFiles(docs, ".rtf", seen);
     ok &= Check(files.size() > 10, "File > Export > RTF writes one file per letter, as the setting says");
     bool allRTF = true;
@@ -140,8 +131,8 @@ bool RunUnattended(CFrameWindow* frame, const fs::path& work)
                     p.step);
     }
     // The two "hw" exporters are reached by their index: a menu command each.
-    Command(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{8F462C0A-6A12-428C-B550-1E8D551A44DA}"));
-    Command(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{AE05EB97-7180-4C18-A007-807728FA1059}"));
+    CommandFrom(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{8F462C0A-6A12-428C-B550-1E8D551A44DA}"));
+    CommandFrom(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{AE05EB97-7180-4C18-A007-807728FA1059}"));
     ok &= Check(!NewFiles(docs, ".txt", seen).empty(), "the headword and index menu items write files");
     ok &= Check(true, "unattended exports done");
     return ok;
@@ -179,18 +170,15 @@ bool RunCancel(CFrameWindow* frame, const fs::path& work)
     return ok;
 }
 
-class CExportScenarioApp : public ZedraApp
+class CExportScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void Started() override
     {
-        if (!ZedraApp::OnInit())
-            return false;
         m_Work = fs::temp_directory_path() / ("zd_export_scenario_" + std::to_string(::getpid()));
         fs::remove_all(m_Work);
         fs::create_directories(m_Work);
         if (!GetFrame())
-            return true;
+            return;
         CFrameWindow* frame = GetFrame();
         CallAfter([this, frame] {
             const bool cancel = wxGetEnv("ZD_EXPORT_CANCEL", nullptr);
@@ -199,31 +187,12 @@ public:
             fs::remove_all(m_Work);
             frame->Close(true);
         });
-        return true;
     }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        return m_nStatus;
-    }
+    int ExitStatus(int) override { return m_nStatus; }
 
-private:
     int m_nStatus = 1;
     fs::path m_Work;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CExportScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CExportScenarioApp)

@@ -17,6 +17,8 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 
 #include <wx/app.h>
 #include <wx/config.h>
@@ -28,14 +30,7 @@
 
 namespace
 {
-int g_nFailures = 0;
-
-void Check(bool ok, const char* what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok)
-        ++g_nFailures;
-}
+using namespace zdgui;
 
 void Settle()
 {
@@ -240,11 +235,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
-}
+ZD_CHECK_PROGRAM(CheckApp)

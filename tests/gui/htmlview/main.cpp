@@ -22,6 +22,9 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
+#include "tests/gui/common/pump_ui.h"
 
 #include <wx/stc/stc.h>
 #include <wx/app.h>
@@ -48,27 +51,10 @@
 
 namespace
 {
+using namespace zdgui;
+
 namespace fs = std::filesystem;
-int g_nFailures = 0;
 wxString g_sShotFolder;
-
-void Check(bool ok, const std::string& what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok)
-        ++g_nFailures;
-}
-
-// Lets the display and the web engine work until `done` holds (at most about 30 seconds).
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 3000 && !done(); ++i)
-    {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return done();
-}
 
 // Runs a script through the provider and waits for its answer.
 bool RunAndWait(CHtmlProvider* provider, const wxString& script, wxString& result)
@@ -517,11 +503,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
-}
+ZD_CHECK_PROGRAM(CheckApp)

@@ -28,6 +28,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/path.h"
+#include "tests/gui/common/check.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -48,17 +49,11 @@
 
 namespace
 {
-int g_nFailures = 0;
+using namespace zdgui;
+
 std::wstring g_sData;
 wxString g_sShotFolder;
 int g_nShotIconSize = 16;  ///< icon size of the main toolbar's screenshot: 16 or 32
-
-void Check(bool ok, const std::string& what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok)
-        ++g_nFailures;
-}
 
 void Settle()
 {
@@ -529,6 +524,5 @@ int main(int argc, char** argv)
     int one = 1;
     char* self[] = {argv[0], nullptr};
     wxEntry(one, self);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
+    return zdgui::ReportFailures();
 }

@@ -29,25 +29,20 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/registration.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/guid.h"
 #include "quendle/xml/nativexml.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using namespace zdgui;
 
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    return ok;
-}
 
 int TotalEntries(zcDocument* doc)
 {
@@ -190,48 +185,22 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
 }
 
 /// The editor's application object with the scenario after start-up.
-class CImportScenarioApp : public ZedraApp
+class CImportScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void Started() override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
         // Started without the unattended exit, which would close the frame under the first
         // modal dialog; the scenario closes the frame itself when it is done.
         m_Answerer.Register();
         m_nStatus = GetFrame() && RunScenario(GetFrame(), m_Answerer) ? 0 : 1;
         m_Answerer.Unregister();
-        CallAfter([this] {
-            if (GetFrame())
-                GetFrame()->Close(true);
-        });
-        return true;
+        CallAfter([this] { CloseFrame(); });
     }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        return m_nStatus;
-    }
+    int ExitStatus(int) override { return m_nStatus; }
 
-private:
     CQuestionAnswerer m_Answerer;
     int m_nStatus = 1;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CImportScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CImportScenarioApp)

@@ -10,10 +10,8 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1
 samples=$2
-# The usage-log question was answered before and the update check asks a closed loopback port, so
-# the only question of these runs is the one under test.
-printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
-printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >"$conf"
+# The only question of these runs is the one under test.
+preseed_attended
 
 run() {  # run <mode> [program options...]
   local mode=$1

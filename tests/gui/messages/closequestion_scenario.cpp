@@ -19,24 +19,19 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace {
+using namespace zdgui;
+
 
 const wchar_t* const kChanged = L"zzchangedbeforeclose";
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    return ok;
-}
 
 zcLanguage* Section0()
 {
@@ -128,48 +123,27 @@ int RunVerify(CFrameWindow* frame, const std::string& mode, const std::wstring& 
 }
 
 /// The editor's application object with the scenario once the main loop runs.
-class CCloseQuestionApp : public ZedraApp
+class CCloseQuestionApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void Started() override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
         const char* mode = std::getenv("ZD_CLOSE_SCENARIO");
         const char* file = std::getenv("ZD_CLOSE_FILE");
-        if (!mode || !file || !GetFrame())
-            return Check(false, "ZD_CLOSE_SCENARIO and ZD_CLOSE_FILE are set and the frame exists"), true;
+        if (!mode || !file || !GetFrame()) {
+            Check(false, "ZD_CLOSE_SCENARIO and ZD_CLOSE_FILE are set and the frame exists");
+            return;
+        }
         const std::string m = mode;
         const std::wstring path = zFromUTF8(file);
         if (m.rfind("verify", 0) == 0)
             m_nStatus = RunVerify(GetFrame(), m, path);
         else
             CallAfter([this, m, path] { m_nStatus = RunAnswer(GetFrame(), m, path); });
-        return true;
     }
-    int OnRun() override
-    {
-        const int rc = ZedraApp::OnRun();
-        return m_nStatus ? m_nStatus : rc;
-    }
+    int ExitStatus(int loopStatus) override { return m_nStatus ? m_nStatus : loopStatus; }
 
-private:
     int m_nStatus = 1;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCloseQuestionApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CCloseQuestionApp)

@@ -21,6 +21,8 @@
 #include "quendle/runtime/interface.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -49,14 +51,7 @@
 
 namespace
 {
-int g_nFailures = 0;
-
-void Check(bool ok, const char* what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok)
-        ++g_nFailures;
-}
+using namespace zdgui;
 
 bool Logged(const std::string& text)
 {
@@ -547,11 +542,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
-}
+ZD_CHECK_PROGRAM(CheckApp)

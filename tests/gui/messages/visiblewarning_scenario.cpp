@@ -14,23 +14,18 @@
 
 #include "dialogdriver.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace {
+using namespace zdgui;
+
 
 const char* const kFromCommand = "Delete: Error: Could not check out or modify all required entries";
 const char* const kFromWorker = "Promote: the entry could not be checked out, nothing was changed";
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    return ok;
-}
 
 bool Logged(const std::string& text)
 {
@@ -72,49 +67,28 @@ int Run(CFrameWindow* frame, const std::string& mode, const std::wstring& file)
     return ok ? 0 : 1;
 }
 
-class CVisibleWarningApp : public ZedraApp
+class CVisibleWarningApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void Started() override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
         const char* mode = std::getenv("ZD_WARNING_SCENARIO");
         const char* file = std::getenv("ZD_WARNING_FILE");
-        if (!mode || !file || !GetFrame())
-            return Check(false, "ZD_WARNING_SCENARIO and ZD_WARNING_FILE are set and the frame exists"), true;
+        if (!mode || !file || !GetFrame()) {
+            Check(false, "ZD_WARNING_SCENARIO and ZD_WARNING_FILE are set and the frame exists");
+            return;
+        }
         const std::string m = mode;
         const std::wstring path = zFromUTF8(file);
         CallAfter([this, m, path] {
             m_nStatus = Run(GetFrame(), m, path);
             Check(true, "the scenario ran to its end");
-            GetFrame()->Close(true);
+            CloseFrame();
         });
-        return true;
     }
-    int OnRun() override
-    {
-        const int rc = ZedraApp::OnRun();
-        return m_nStatus ? m_nStatus : rc;
-    }
+    int ExitStatus(int loopStatus) override { return m_nStatus ? m_nStatus : loopStatus; }
 
-private:
     int m_nStatus = 1;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CVisibleWarningApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CVisibleWarningApp)

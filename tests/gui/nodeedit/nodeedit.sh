@@ -10,20 +10,12 @@ prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 
 ZD_NODEEDIT_SCENARIO=edit timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
-grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
-grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
-[ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+checks_ran "$tmp/out1" $? "Save wrote the document" "first run"
 state=$(sed -n 's/^STATE \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$state" ] || fail "the first run named no state"
 homonyms=$(sed -n 's/^HOMONYMS \(.*\)$/\1/p' "$tmp/out1")
 
 ZD_NODEEDIT_SCENARIO=saved ZD_NODEEDIT_STATE="$state" ZD_NODEEDIT_HOMONYMS="$homonyms" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
   >"$tmp/out2" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
-grep -q "^FAIL:" "$tmp/out2" && fail "the saved document is not as edited"
-grep -q "^PASS: the deleted nodes stay deleted" "$tmp/out2" || fail "the second run did not reach its end"
-[ "$rc" -eq 0 ] || fail "second run: exit status $rc"
+checks_ran "$tmp/out2" $? "the deleted nodes stay deleted" "second run"
 echo "node editing: $state kept across two starts"

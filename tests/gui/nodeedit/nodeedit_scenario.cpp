@@ -15,7 +15,6 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -30,44 +29,23 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
-#include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
+using namespace zdgui;
 
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
+/// Lets the pending events and queued calls run for `rounds` rounds.
 void Settle(int rounds = 5)
 {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
+    zdgui::Settle(rounds);
 }
 
 zcEntry* Lemma(CSection* section, const wchar_t* lemma)
@@ -432,33 +410,13 @@ void Reader()
 }
 #endif
 
-class CNodeEditScenarioApp : public ZedraApp
+class CNodeEditScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open")) {
-            if (frame)
-                frame->Close(true);
+        SetSettleRunsQueuedCalls(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open"))
             return;
-        }
         frame->Raise();
         Settle();
         const std::string scenario = Env("ZD_NODEEDIT_SCENARIO");
@@ -476,21 +434,8 @@ private:
             Check(false, "a known scenario was named");
 #endif
         zApp()->SetNoUserInteraction(true);
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CNodeEditScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CNodeEditScenarioApp)

@@ -14,21 +14,15 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/menu.h>
-#include <wx/filename.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-#include <wx/webview.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
-#include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
@@ -39,61 +33,28 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
+using namespace zdgui;
 
 /// A command link carrying `text` (as the program's hex command links do).
 std::string HexLink(const std::wstring& text)
 {
     const std::string utf8 = zToUTF8(text);
     return "zedra://COMMANDS_HEX/" + zBinToHexU(utf8.data(), utf8.size());
-}
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-/// Lets the display and the web engine work until `done` holds (at most about 40 seconds).
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 4000 && !done(); ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return done();
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
-
-wxString Script(CHtmlProvider* view, const wxString& script)
-{
-    bool answered = false;
-    wxString result = "<no answer>";
-    view->RunScriptWithResult(script, [&](bool ok, const wxString& value) {
-        answered = true;
-        if (ok)
-            result = value;
-    });
-    WaitFor([&] { return answered; });
-    return result;
 }
 
 wxString BodyText(CSection* s)
@@ -121,58 +82,15 @@ wxString Holds(const std::wstring& text)
     return "String(document.body.innerText.indexOf('" + quoted + "')>=0)";
 }
 
-wxWebView* WebView(CSection* s)
-{
-    auto* provider = dynamic_cast<CHtmlProviderWXWebkit*>(s->GetPreviewView());
-    return provider && provider->GetViewWindow() ? provider->GetViewWindow()->GetWebView() : nullptr;
-}
-
 /// Clicks the page point a script returns as "x,y" (client coordinates of the page).
 bool ClickAt(CSection* s, const wxString& pointScript)
 {
-    wxWebView* web = WebView(s);
-    const wxString place = Script(s->GetPreviewView(), pointScript);
-    long x = 0, y = 0;
-    if (!web || !place.BeforeFirst(',').ToLong(&x) || !place.AfterFirst(',').ToLong(&y))
-        return false;
-    wxUIActionSimulator sim;
-    sim.MouseMove(web->ClientToScreen(wxPoint(int(x), int(y))));
-    wxYield();
-    sim.MouseClick();
-    wxYield();
-    return true;
-}
-
-wxString CentreOf(const wxString& selector)
-{
-    return wxString::Format("(function(){var e=document.querySelector('%s');if(!e)return '';"
-                            "e.scrollIntoView();var r=e.getBoundingClientRect();"
-                            "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
-                            selector);
+    return ClickPagePoint(s->GetPreviewView(), pointScript);
 }
 
 void Shot(wxWindow* window, const char* name)
 {
-    const wxString folder = wxGetenv("ZD_PREVIEW_SHOTS");
-    if (folder.empty())
-        return;
-    // The web engine paints in its own process: give it time to show the last change.
-    window->Refresh();
-    for (int i = 0; i < 50; ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    window->Update();
-    wxYield();
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG);
+    ShotOfWindow(window, wxGetenv("ZD_PREVIEW_SHOTS"), name);
 }
 
 /// The toolkit's print dialog, when one is shown: found among the toolkit's top windows by its
@@ -282,7 +200,7 @@ void RunChecks(CFrameWindow* frame)
         "r.setStart(n,i+1);r.setEnd(n,i+6);n.parentNode.scrollIntoView();var b=r.getBoundingClientRect();"
         "return Math.round(b.left+b.width/2)+','+Math.round(b.top+b.height/2);}}return '';})()";
     Check(ClickAt(s, forgedPoint), "the forged link's text is clicked");
-    Check(ClickAt(s, CentreOf("a[href^=\"zedra://A:\"]")), "then the quick link is clicked");
+    Check(ClickAt(s, PointOf("a[href^=\"zedra://A:\"]")), "then the quick link is clicked");
     Check(WaitFor([&] { return s->GetSelectedEntry() == target; }), "the quick link selects its entry");
     Check(Script(view, "document.title") != "owned", "the page's scripts never ran the entry's");
     Check(s->GetSelectedEntry() == target && doc->GetDictionary(), "the forged click did nothing before it");
@@ -316,7 +234,7 @@ void RunChecks(CFrameWindow* frame)
     Check(NextPage(s, [&] { s->RefreshPreview(); }, "String(document.querySelector('.generic-toolbar a')!=null)"),
           "the generic toolbar is shown");
     const size_t beforeXML = s->GetPreviewAreaController()->GetNumPagesLoaded();
-    Check(ClickAt(s, CentreOf(".generic-toolbar a")), "its xml link is clicked");
+    Check(ClickAt(s, PointOf(".generic-toolbar a")), "its xml link is clicked");
     Check(WaitFor([&] { return s->GetPreviewAreaController()->GetNumPagesLoaded() > beforeXML &&
                                Script(view, "String(document.body.innerText.indexOf('Close XML View')>=0)") == "true"; }),
           "the XML view opens under the entry");
@@ -344,7 +262,7 @@ void RunChecks(CFrameWindow* frame)
                    "String(document.querySelector('.DocumentInfo')!=null)"),
           "the document information page is shown");
     Check(BodyText(s).Contains(wxString::Format("%d", language->GetNumEntries())), "with the number of entries");
-    Check(ClickAt(s, CentreOf(".DocumentInfoCommands a")), "its Print link is clicked");
+    Check(ClickAt(s, PointOf(".DocumentInfoCommands a")), "its Print link is clicked");
     Check(WaitFor([&] { return printed.nDone == 1; }) && printed.bOK, "the page is printed");
     Check(wxFileExists(printed.sFile), "to a file");
     Check(NextPage(s, [&] { s->SetSelectedEntry(target, true); }, "String(document.querySelector('td.Entry')!=null)"),
@@ -423,46 +341,14 @@ void RunChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CPreviewScenarioApp : public ZedraApp
+class CPreviewScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
         if (Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             RunChecks(frame);
-        if (frame)
-            frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CPreviewScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CPreviewScenarioApp)

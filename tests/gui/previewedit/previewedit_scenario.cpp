@@ -7,24 +7,18 @@
 // its bold. Save writes the document. "saved": the reopened file holds both edits.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-#include <wx/webview.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
-#include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/control/controller.h"
 #include "editor/entry/attributepanel_ui.h"
@@ -34,9 +28,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -44,111 +36,26 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-/// Lets the display and the web engine work until `done` holds (at most about 40 seconds).
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 4000 && !done(); ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return done();
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
-
-wxString Script(CHtmlProvider* view, const wxString& script)
-{
-    bool answered = false;
-    wxString result = "<no answer>";
-    view->RunScriptWithResult(script, [&](bool ok, const wxString& value) {
-        answered = true;
-        if (ok)
-            result = value;
-    });
-    WaitFor([&] { return answered; });
-    return result;
-}
-
-wxWebView* WebView(CSection* s)
-{
-    auto* provider = dynamic_cast<CHtmlProviderWXWebkit*>(s->GetPreviewView());
-    return provider && provider->GetViewWindow() ? provider->GetViewWindow()->GetWebView() : nullptr;
-}
+using namespace zdgui;
 
 /// Clicks the page point a script returns as "x,y" (client coordinates of the page).
 bool ClickAt(CSection* s, const wxString& pointScript)
 {
-    wxWebView* web = WebView(s);
-    const wxString place = Script(s->GetPreviewView(), pointScript);
-    long x = 0, y = 0;
-    if (!web || !place.BeforeFirst(',').ToLong(&x) || !place.AfterFirst(',').ToLong(&y))
-        return false;
-    wxUIActionSimulator sim;
-    sim.MouseMove(web->ClientToScreen(wxPoint(int(x), int(y))));
-    Settle(3);
-    sim.MouseClick();
-    Settle(5);
-    return true;
-}
-
-/// A point of the element `selector` as "x,y": its right end (`end`) or its centre.
-wxString PointOf(const wxString& selector, bool end)
-{
-    return wxString::Format("(function(){var e=document.querySelector('%s');if(!e)return '';"
-                            "e.scrollIntoView();var r=e.getBoundingClientRect();"
-                            "return Math.round(%s)+','+Math.round(r.top+r.height/2);})()",
-                            selector, end ? "r.right-2" : "r.left+r.width/2");
+    return ClickPagePoint(s->GetPreviewView(), pointScript);
 }
 
 void Shot(wxWindow* window, const char* name)
 {
-    const wxString folder = wxGetenv("ZD_PREVIEW_SHOTS");
-    if (folder.empty())
-        return;
-    window->Refresh();
-    Settle(50);
-    window->Update();
-    wxYield();
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG);
+    ShotOfWindow(window, wxGetenv("ZD_PREVIEW_SHOTS"), name);
 }
 
 std::wstring TextOf(zcNode* element)
@@ -362,53 +269,21 @@ void Saved()
     const std::string expected = Env("ZD_PREVIEWEDIT_STATE");
     Check(example && translation && zToUTF8(example->GetAttributeS(translation)) == expected,
           "the value typed into bold text was saved with its bold markup");
-    Check(g_nFailures == 0, "the saved document holds the edits");
+    Check(Failures() == 0, "the saved document holds the edits");
 }
 
-class CPreviewEditScenarioApp : public ZedraApp
+class CPreviewEditScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
         if (Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open")) {
             if (Env("ZD_PREVIEWEDIT_SCENARIO") == "saved")
                 Saved();
             else
                 Edit(frame);
         }
-        if (frame)
-            frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CPreviewEditScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CPreviewEditScenarioApp)

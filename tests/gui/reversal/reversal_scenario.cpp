@@ -21,7 +21,6 @@
 #include <wx/utils.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,67 +34,22 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        // Calls queued for after the current event (the views hand links on that way) run too,
-        // also while a step runs inside a dialog's modal loop.
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(10);
-    }
-}
-
-template <typename F>
-bool SettleUntil(F done, int rounds = 500)
-{
-    for (int i = 0; i < rounds && !done(); ++i)
-        Settle(1);
-    return done();
-}
-
-void ClickAt(const wxPoint& p)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(p);
-    Settle(3);
-    sim.MouseClick();
-    Settle();
-}
-
-void ClickButton(wxWindow* b)
-{
-    const wxRect r = b->GetScreenRect();
-    ClickAt(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-}
+using namespace zdgui;
 
 zcEntry* Lemma(zcLanguage* section, const wchar_t* lemma)
 {
@@ -123,43 +77,6 @@ std::string Join(const std::vector<std::wstring>& v)
     return zToUTF8(s);
 }
 
-CSection* Window(int section)
-{
-    for (unsigned i = 0; i < zGetNumWindows(); ++i)
-        if (auto* s = dynamic_cast<CSection*>(zGetWindow(i)); s && s->GetSectionIndex() == section)
-            return s;
-    return nullptr;
-}
-
-CDlgReverse* OpenReverseDialog()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<CDlgReverse*>(w); d && d->IsModal())
-            return d;
-    return nullptr;
-}
-
-/// The screen point of the page's link `href` (scrolled into view), asked of the web view; false
-/// while the page cannot tell.
-bool LinkPoint(CHtmlProvider* view, const std::string& href, wxPoint& point)
-{
-    bool answered = false;
-    wxString where;
-    view->RunScriptWithResult("(function(){var a=document.querySelector('a[href=\"" + href +
-                                  "\"]');if(!a)return '';a.scrollIntoView();var r=a.getBoundingClientRect();"
-                                  "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
-                              [&](bool ok, const wxString& result) {
-                                  answered = true;
-                                  where = ok ? result : wxString();
-                              });
-    SettleUntil([&] { return answered; }, 100);
-    long x = 0, y = 0;
-    if (where.empty() || !where.BeforeFirst(',').ToLong(&x) || !where.AfterFirst(',').ToLong(&y))
-        return false;
-    point = view->GetWindow()->ClientToScreen(wxPoint(static_cast<int>(x), static_cast<int>(y)));
-    return true;
-}
-
 /// Drives the next reversal dialog one step per timer tick, so that the dialog's own loop runs in
 /// between (the web view hands clicked links on from there): each step returns true when it is
 /// done; the last one clicks the button `button`.
@@ -174,7 +91,7 @@ struct DialogDriver
     DialogDriver(std::vector<Step> inside, int button) : steps(std::move(inside))
     {
         steps.push_back([button](CDlgReverse* dialog) {
-            ClickButton(dialog->FindWindow(button));
+            ClickCentre(dialog->FindWindow(button));
             return true;
         });
         timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
@@ -182,7 +99,7 @@ struct DialogDriver
     }
     void Tick()
     {
-        CDlgReverse* dialog = OpenReverseDialog();
+        CDlgReverse* dialog = ModalOfType<CDlgReverse>();
         if (!drove) {
             if (!dialog && ++waits < 600)
                 return;
@@ -216,12 +133,6 @@ struct DialogDriver
     }
 };
 
-void PostMenu(CFrameWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(event);
-}
-
 void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
 {
     auto* english = static_cast<zcLanguage*>(en->GetSectionNode());
@@ -249,8 +160,8 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
                            return true;
                        }},
                        wxID_OK);
-        ClickButton(en->GetSideControl("entry/reverse"));
-        SettleUntil([&] { return d.drove && !OpenReverseDialog(); });
+        ClickCentre(en->GetSideControl("entry/reverse"));
+        SettleUntil([&] { return d.drove && !ModalOfType<CDlgReverse>(); });
     }
     zcEntry* vadaenor = Lemma(lorvan, L"vadaenor");
     Check(vadaenor && Join(TEsOf(vadaenor)) == "apple", "apple: a new entry vadaenor carries the TE apple");
@@ -267,8 +178,8 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
                            return true;
                        }},
                        wxID_OK);
-        PostMenu(frame, ID_ENTRY_REVERSE);
-        SettleUntil([&] { return d.drove && !OpenReverseDialog(); });
+        MenuCommand(frame, ID_ENTRY_REVERSE);
+        SettleUntil([&] { return d.drove && !ModalOfType<CDlgReverse>(); });
     }
     zcEntry* ethartor = Lemma(lorvan, L"ethartor");
     Check(ethartor && Join(TEsOf(ethartor)) == "cold", "cold: a new entry ethartor carries the TE cold");
@@ -301,7 +212,7 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
                 return true;
             }
             wxPoint p;
-            if (!LinkPoint(view, href, p))
+            if (!ScreenPointOf(view, PointOf("a[href=\"" + href + "\"]"), p))
                 return false;
             ClickAt(p);
             return true;
@@ -323,8 +234,8 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
             return true;
         };
         DialogDriver d({find, click, excluded, left}, wxID_OK);
-        PostMenu(frame, ID_ENTRY_REVERSE);
-        SettleUntil([&] { return d.drove && !OpenReverseDialog(); });
+        MenuCommand(frame, ID_ENTRY_REVERSE);
+        SettleUntil([&] { return d.drove && !ModalOfType<CDlgReverse>(); });
     }
     Check(!Lemma(lorvan, L"seltore"), "dream: the excluded seltore was not created");
     Check(torqua && TEsOf(torqua).size() == torquaTEs + 1 && TEsOf(torqua).back() == L"dream",
@@ -338,8 +249,8 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
     const size_t daeunkoTEs = TEsOf(daeunko).size();
     {
         DialogDriver d({}, wxID_CANCEL);
-        PostMenu(frame, ID_ENTRY_REVERSE);
-        SettleUntil([&] { return d.drove && !OpenReverseDialog(); });
+        MenuCommand(frame, ID_ENTRY_REVERSE);
+        SettleUntil([&] { return d.drove && !ModalOfType<CDlgReverse>(); });
     }
     Check(lorvan->GetNumEntries() == beforeCancel && TEsOf(daeunko).size() == daeunkoTEs,
           "fly: Cancel changes nothing");
@@ -368,11 +279,11 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
         Check(SettleUntil([&] { return lo->GetSelectedEntry() == vadaenor; }, 200),
               "linked view: a click on the row selects vadaenor in the Lorvan window");
     }
-    PostMenu(frame, ID_VIEW_LINKEDVIEW);
+    MenuCommand(frame, ID_VIEW_LINKEDVIEW);
     Settle();
     Check(g_bLinkedView && lo->GetPreviewPage().find("[apple]") != std::string::npos,
           "linked view: the Lorvan preview shows the page for apple");
-    PostMenu(frame, ID_VIEW_LINKEDVIEW);
+    MenuCommand(frame, ID_VIEW_LINKEDVIEW);
     Settle();
     Check(!g_bLinkedView, "linked view: the mode is off again");
 }
@@ -391,7 +302,7 @@ void Examples(CFrameWindow* frame, CSection* en)
     bird->ClearEditedFlags();
     const int examples = sense->GetNumChildrenOfElementType(ELEMID_EXAMPLE);
     en->OnZDSetFocus();
-    PostMenu(frame, ID_EDIT_PASTE_CORPUS_EXAMPLES);
+    MenuCommand(frame, ID_EDIT_PASTE_CORPUS_EXAMPLES);
     Settle();
     zcNode* pasted = sense->GetNthChildOfElementType(ELEMID_EXAMPLE, examples);
     Check(pasted && std::wstring(pasted->GetAttributeSByID(1)) == L"The bird & the <cat> sang." &&
@@ -415,15 +326,15 @@ void Examples(CFrameWindow* frame, CSection* en)
 
 void Edit(CFrameWindow* frame)
 {
-    CSection* en = Window(0);
-    CSection* lo = Window(1);
+    CSection* en = SectionShowing(0);
+    CSection* lo = SectionShowing(1);
     if (!Check(en && lo, "two section windows"))
         return;
     frame->Raise();
     Settle();
     Reverse(frame, en, lo);
     Examples(frame, en);
-    PostMenu(frame, ID_FILE_SAVE);
+    MenuCommand(frame, ID_FILE_SAVE);
     Settle();
     Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
 }
@@ -456,7 +367,7 @@ void Verify(CFrameWindow* frame)
     Check(pasted && scripted, "reopened: both examples are in bird");
 
     // Clipboard text that is not the corpus program's adds nothing (and, unattended, asks nothing).
-    CSection* s = Window(0);
+    CSection* s = SectionShowing(0);
     if (s && bird && Check(wxTheClipboard->Open(), "the clipboard opens")) {
         wxTheClipboard->SetData(new wxTextDataObject("just some text"));
         wxTheClipboard->Close();
@@ -466,7 +377,7 @@ void Verify(CFrameWindow* frame)
         s->GetEntries()->SetNodeSelection(bird, sense, 0, false, true);
         s->OnZDSetFocus();
         const size_t before = examples.size();
-        PostMenu(frame, ID_EDIT_PASTE_CORPUS_EXAMPLES);
+        MenuCommand(frame, ID_EDIT_PASTE_CORPUS_EXAMPLES);
         Settle();
         std::vector<zcNode*> after;
         bird->FindDescendantsOfElementType(ELEMID_EXAMPLE, after);
@@ -474,47 +385,29 @@ void Verify(CFrameWindow* frame)
     }
 
     // Without anyone to answer the dialog nothing is reversed.
-    CSection* en = Window(0);
+    CSection* en = SectionShowing(0);
     zcEntry* fly = Lemma(english, L"fly");
     if (en && fly) {
         const int before = lorvan->GetNumEntries();
         en->SetSelectedEntry(fly, true);
         en->OnZDSetFocus();
         Settle();
-        PostMenu(frame, ID_ENTRY_REVERSE);
+        MenuCommand(frame, ID_ENTRY_REVERSE);
         Settle();
-        Check(!OpenReverseDialog() && lorvan->GetNumEntries() == before && !g_pDoc->IsDirty(),
+        Check(!ModalOfType<CDlgReverse>() && lorvan->GetNumEntries() == before && !g_pDoc->IsDirty(),
               "unattended: Entry > Reverse changes nothing");
     }
 }
 
-class CReversalScenarioApp : public ZedraApp
+class CReversalScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows")) {
-            if (frame)
-                frame->Close(true);
+        // The views hand links on as calls queued for after the current event: waits run them,
+        // also inside the reversal dialog's modal loop.
+        SetSettleRunsQueuedCalls(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             return;
-        }
         Settle();
         const std::string scenario = Env("ZD_REVERSAL_SCENARIO");
         if (scenario == "edit")
@@ -523,21 +416,8 @@ private:
             Verify(frame);
         else
             Check(false, "a known scenario was named");
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CReversalScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CReversalScenarioApp)

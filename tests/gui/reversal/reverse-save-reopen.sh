@@ -9,11 +9,8 @@ prog=$1 sample=$2
 command -v xclip >/dev/null || fail "xclip is not installed (scripts/install-deps)"
 cp "$sample" "$tmp/work.zddict" || fail "no sample dictionary at $sample"
 cp "$sample" "$tmp/original.zddict"
-# Nothing else may ask during the attended run: the usage-log question was answered before, the
-# update check goes to a closed loopback port and the missing-fonts notice is switched off.
-printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
-printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >>"$conf"
-printf '[UserInterface]\nDontShowMissingFontsWarning=1\n' >>"$conf"
+# Nothing else may ask during the attended run.
+preseed_attended fonts
 
 # The corpus program's example text, put on the clipboard by another program.
 printf '%s' '<zdCorpus><sentence>The bird &amp; the &lt;cat&gt; sang.<source>Field notes</source></sentence></zdCorpus>' \
@@ -25,17 +22,9 @@ sleep 0.5
 [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$(cat "$tmp/clip.txt")" ] || fail "xclip did not take the clipboard"
 
 ZD_REVERSAL_SCENARIO=edit timeout 170 "$prog" "$tmp/work.zddict" >"$tmp/edit.out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL|NOTE):" "$tmp/edit.out" >&2
-grep -q "^FAIL:" "$tmp/edit.out" && fail "an editing step failed"
-grep -q "^PASS: File > Save leaves the document saved" "$tmp/edit.out" || fail "the steps did not run to their end"
-[ "$rc" -eq 0 ] || fail "edit run: exit status $rc"
+checks_ran "$tmp/edit.out" $? "File > Save leaves the document saved" "edit run"
 cmp -s "$tmp/work.zddict" "$tmp/original.zddict" && fail "the saved file is unchanged"
 
 ZD_REVERSAL_SCENARIO=verify timeout 150 "$prog" --nouserinteraction "$tmp/work.zddict" >"$tmp/verify.out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/verify.out" >&2
-grep -q "^FAIL:" "$tmp/verify.out" && fail "the reopened file is not as saved"
-grep -q "^PASS: unattended: Entry > Reverse changes nothing" "$tmp/verify.out" || fail "the check did not run"
-[ "$rc" -eq 0 ] || fail "verify run: exit status $rc"
+checks_ran "$tmp/verify.out" $? "unattended: Entry > Reverse changes nothing" "verify run"
 exit 0

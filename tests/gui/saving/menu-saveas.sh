@@ -10,11 +10,8 @@ mkdir -p "$tmp/out" "$backups"
 cp "$samples/sample.zddict" "$tmp/sample.zddict"
 target="$tmp/out/menu copy.zddict"
 export ZD_SAVING_TARGET=$target
-# Nothing else may ask: the usage-log question was answered before, the update check goes to a
-# closed loopback port and the missing-fonts notice is switched off.
-printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
-printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >>"$conf"
-printf '[UserInterface]\nDontShowMissingFontsWarning=1\n' >>"$conf"
+# Nothing else may ask.
+preseed_attended fonts
 printf '[Projects]\nProjectFolder=%s\n' "$tmp/out" >>"$conf"
 
 # Leftovers: a process that has ended, the live process of this script, and a stranger's file.
@@ -46,7 +43,7 @@ for _ in $(seq 1 300); do
 done
 [ -n "$dialog" ] || stop "no save dialog appeared"
 sleep 2  # the chooser reads its folder first
-xdotool windowfocus --sync "$dialog"
+focus_window "$dialog"
 xdotool type --delay 30 "$target"
 sleep 1  # completion of the typed name happens after the typing
 # An inline completion the chooser may have added after the typed text is selected: delete it.
@@ -57,11 +54,7 @@ for _ in $(seq 1 600); do
 done
 kill -0 "$pid" 2>/dev/null && stop "the program did not end after the save"
 wait "$pid"
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/prog.out" >&2
-grep -q "^FAIL:" "$tmp/prog.out" && fail "a step failed"
-grep -q "^PASS: the native file driver is current" "$tmp/prog.out" || fail "the scenario did not run to its end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+checks_ran "$tmp/prog.out" $? "the native file driver is current" "run"
 [ "$(head -c 15 "$target")" = "SQLite format 3" ] || fail "the target is not a native file"
 
 # What Save As logs, it does.

@@ -8,11 +8,7 @@ cp "$samples/sample.zddict" "$tmp/other.zddict"
 export ZD_SAVING_OTHER=$tmp/other.zddict
 
 timeout 90 "$prog" --nouserinteraction --autoexit "$tmp/sample.zddict" >"$tmp/out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
-grep -q "^PASS: exactly one recovery copy" "$tmp/out" || fail "the scenario did not run to its end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+checks_ran "$tmp/out" $? "exactly one recovery copy" "run"
 [ "$(recovery_copies)" -eq 1 ] || fail "$(recovery_copies) recovery copies instead of one"
 [ "$(grep -c -F "Unsaved changes written to the recovery copy" "$log")" -eq 1 ] || fail "the log shows more than one copy"
 exit 0

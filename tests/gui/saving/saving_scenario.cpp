@@ -13,7 +13,6 @@
 #include <wx/menu.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,32 +20,21 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/sectionwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using namespace zdgui;
 
-bool Check(bool ok, const char* step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step);
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 /// Changes the first entry of the first section and marks the document changed.
 bool MakeDirty()
@@ -124,19 +112,15 @@ bool MenuSaveAs(CFrameWindow* frame)
 }
 
 /// The editor's application object with the chosen scenario after start-up.
-class CSavingScenarioApp : public ZedraApp
+class CSavingScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void Started() override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
         const std::string scenario = Env("ZD_SAVING_SCENARIO");
         CFrameWindow* frame = GetFrame();
         if (!frame) {
             Check(false, "the main window exists");
-            return true;
+            return;
         }
         if (scenario == "dirty") {
             m_bOwnStatus = false;
@@ -147,37 +131,17 @@ public:
             CallAfter([this] {
                 CFrameWindow* f = GetFrame();
                 m_nStatus = f && MenuSaveAs(f) ? 0 : 1;
-                if (f)
-                    f->Close(true);
+                CloseFrame();
             });
         } else {
             Check(false, "a known scenario was named");
         }
-        return true;
     }
-    int OnRun() override
-    {
-        const int rc = ZedraApp::OnRun();
-        return m_bOwnStatus ? m_nStatus : rc;
-    }
+    int ExitStatus(int loopStatus) override { return m_bOwnStatus ? m_nStatus : loopStatus; }
 
-private:
     int m_nStatus = 1;
     bool m_bOwnStatus = true;
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CSavingScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CSavingScenarioApp)

@@ -19,7 +19,6 @@
 #include <wx/utils.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,47 +36,22 @@
 #include "editor/shell/toolbars_ui.h"
 #include "Shared/options/options.h"
 #include "quendle/model/dtd.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
+using namespace zdgui;
 
 std::string Lemma(const zcEntry* e)
 {
@@ -86,21 +60,13 @@ std::string Lemma(const zcEntry* e)
 
 void FocusByClick(wxWindow* w)
 {
-    const wxRect r = w->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width / 2, r.y + 8);
-    Settle(3);
-    sim.MouseClick();
-    Settle();
-    w->SetFocus();
-    Settle(3);
+    zdgui::FocusByClick(w, wxPoint(w->GetSize().x / 2, 8));
 }
 
-/// Sends a menu command to the frame, as choosing the item does.
+/// Sends a menu command to the frame, as choosing the item does, and lets it be handled.
 void Menu(CFrameWindow* frame, int id)
 {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
+    MenuCommand(frame, id);
     Settle(5);
 }
 
@@ -589,33 +555,12 @@ void RunReopen(const std::string& statePath)
     Check(typed && TreeXML(typed) == state["typedXML"], "the XML editor's edit was saved");
 }
 
-class CEntryScenarioApp : public ZedraApp
+class CEntryScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
-            if (frame)
-                frame->Close(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window"))
             return;
-        }
         frame->Raise();
         Settle(20);
         const std::string scenario = Env("ZD_ENTRY_SCENARIO");
@@ -630,21 +575,8 @@ private:
         else
             Check(false, "a known scenario was named");
         zApp()->SetNoUserInteraction(true);
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CEntryScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CEntryScenarioApp)

@@ -9,11 +9,7 @@ source "$(dirname "$0")/common.sh"
 prog=$1 make=$2
 "$make" --large "$tmp/large.zddict" 100000 >/dev/null || fail "could not generate the dictionary"
 ZD_LIST_SCENARIO=large timeout 300 "$prog" --nouserinteraction "$tmp/large.zddict" >"$tmp/out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: End scrolls" "$tmp/out" || fail "the scenario did not run to its end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+checks_ran "$tmp/out" $? "End scrolls" "run"
 took=$(grep -o 'SECTION: RebuildEntryList(): [0-9]* ms' "$log" | head -n 1)
 [ -n "$took" ] || fail "the log does not time the entry list"
 echo "large entry list: 100000 rows; $took"

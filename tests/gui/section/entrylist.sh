@@ -9,9 +9,5 @@ source "$(dirname "$0")/common.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 ZD_LIST_SCENARIO=sample timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: a headword renamed elsewhere" "$tmp/out" || fail "the scenario did not run to its end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+checks_ran "$tmp/out" $? "a headword renamed elsewhere" "run"
 echo "entry list: quick search, keyboard moves and recent entries held"

@@ -11,12 +11,10 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/listctrl.h>
-#include <wx/process.h>
 #include <wx/utils.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "Shared/controls/textctrl_ui.h"
@@ -28,62 +26,24 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
+using namespace zdgui;
 
 /// Clicks the window, so that the display gives it the keys, and gives it the focus.
 void FocusByClick(wxWindow* w)
 {
-    const wxRect r = w->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width / 2, r.y + 6);
-    Settle(3);
-    sim.MouseClick();
-    Settle();
-    w->SetFocus();
-    Settle(3);
-}
-
-void Key(int key, int modifiers = wxMOD_NONE)
-{
-    wxUIActionSimulator().Char(key, modifiers);
-    Settle();
+    zdgui::FocusByClick(w, wxPoint(w->GetSize().x / 2, 6));
 }
 
 std::string Lemma(const zcEntry* e)
@@ -260,16 +220,8 @@ void CheckLarge(CFrameWindow* frame)
     // A headword two thirds down: the first row with exactly that text is the one selected.
     const std::wstring target = language->GetEntry(language->GetNumEntries() * 2 / 3)->GetLemmaSignL();
     FocusByClick(s->GetQuickSearch());
-    // xdotool maps each Greek letter to a spare key while it types it: the program must read the
-    // keys while xdotool runs, so it runs beside the event loop.
-    const wxString command = wxString::FromUTF8("xdotool type --delay 120 " + zToUTF8(target));
-    wxProcess* typist = new wxProcess;
-    typist->Redirect();
-    const long pid = wxExecute(command, wxEXEC_ASYNC, typist);
-    for (int i = 0; pid > 0 && wxProcess::Exists(static_cast<int>(pid)) && i < 1000; ++i)
-        Settle(1);
-    Settle(40);
-    Check(pid > 0, "xdotool typed " + zToUTF8(target));
+    // xdotool maps each Greek letter to a spare key while it types it.
+    Check(XdoType(zToUTF8(target), 120, 40), "xdotool typed " + zToUTF8(target));
     Check(s->GetQuickSearchText() == target, "the box holds the Greek text: " + zToUTF8(s->GetQuickSearchText()));
     Check(s->GetSelectedEntry() && s->GetSelectedEntry()->GetLemmaSignL() == target,
           "typing a Greek headword selects it: " + Selected(s));
@@ -286,33 +238,12 @@ void CheckLarge(CFrameWindow* frame)
     (void)frame;
 }
 
-class CEntryListScenarioApp : public ZedraApp
+class CEntryListScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
-            if (frame)
-                frame->Close(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window"))
             return;
-        }
         frame->Raise();
         Settle(20);
         const std::string scenario = Env("ZD_LIST_SCENARIO");
@@ -322,21 +253,8 @@ private:
             CheckLarge(frame);
         else
             Check(false, "a known scenario was named");
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CEntryListScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CEntryListScenarioApp)

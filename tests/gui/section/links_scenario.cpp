@@ -17,20 +17,16 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/process.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-#include <wx/webview.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/searchbox_ui.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
-#include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/options/options.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/entrylist_ui.h"
@@ -41,70 +37,24 @@
 #include "editor/section/sectiontagging.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-bool WaitFor(const std::function<bool()>& done, int rounds = 3000)
-{
-    for (int i = 0; i < rounds && !done(); ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return done();
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
+using namespace zdgui;
 
 std::string Lemma(const zcEntry* e)
 {
     return e ? zToUTF8(e->GetLemmaSignL()) : "(none)";
-}
-
-wxString Script(CHtmlProvider* view, const wxString& script)
-{
-    bool answered = false;
-    wxString result = "<no answer>";
-    view->RunScriptWithResult(script, [&](bool ok, const wxString& value) {
-        answered = true;
-        if (ok)
-            result = value;
-    });
-    WaitFor([&] { return answered; });
-    return result;
-}
-
-wxWebView* WebView(CHtmlProvider* view)
-{
-    auto* provider = dynamic_cast<CHtmlProviderWXWebkit*>(view);
-    return provider && provider->GetViewWindow() ? provider->GetViewWindow()->GetWebView() : nullptr;
 }
 
 /// Clicks the centre of the first element matching the selector in the view's page with the
@@ -114,17 +64,12 @@ wxWebView* WebView(CHtmlProvider* view)
 /// section's dispatcher); a "NOTE:" line says so.
 bool ClickElement(CHtmlProvider* view, const wxString& selector)
 {
-    wxWebView* web = WebView(view);
-    const wxString place = Script(view, wxString::Format(
-        "(function(){var e=document.querySelector('%s');if(!e)return '';e.scrollIntoView();"
-        "var r=e.getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
-        selector));
-    long x = 0, y = 0;
-    if (!web || !place.BeforeFirst(',').ToLong(&x) || !place.AfterFirst(',').ToLong(&y))
+    wxPoint where;
+    if (!ScreenPointOf(view, PointOf(selector), where))
         return false;
     Script(view, "window.__pressed='';document.addEventListener('mousedown',function(){window.__pressed='yes';},true);'ok'");
     wxUIActionSimulator sim;
-    sim.MouseMove(web->ClientToScreen(wxPoint(int(x), int(y))));
+    sim.MouseMove(where);
     Settle(3);
     sim.MouseClick();
     Settle(20);
@@ -134,21 +79,6 @@ bool ClickElement(CHtmlProvider* view, const wxString& selector)
         Settle(10);
     }
     return true;
-}
-
-/// Types the text into the focused control with xdotool, which types any character; the program
-/// reads the keys while it runs, so it runs beside the event loop.
-bool TypeText(const std::string& text)
-{
-    wxArrayString argv;
-    const char* const args[] = {"xdotool", "type", "--delay", "40", "--", text.c_str(), nullptr};
-    wxProcess* typist = new wxProcess;
-    typist->Redirect();
-    const long pid = wxExecute(const_cast<char**>(args), wxEXEC_ASYNC, typist);
-    for (int i = 0; pid > 0 && wxProcess::Exists(static_cast<int>(pid)) && i < 1000; ++i)
-        Settle(1);
-    Settle(20);
-    return pid > 0;
 }
 
 void ClickWindow(wxWindow* w)
@@ -254,7 +184,7 @@ void Run(CFrameWindow* frame)
 
     // A bad expression: reported, nothing searched, the option as the user left it.
     ClickWindow(search->GetSearchBox()->m_pText);
-    TypeText("a[");
+    XdoType("a[", 40, 20);
     wxUIActionSimulator().Char(WXK_RETURN);
     Settle(20);
     Check(s->GetSearchResults().sSearchText.empty() && s->GetSearchOptions().bRegEx && regex->GetValue(),
@@ -262,7 +192,7 @@ void Run(CFrameWindow* frame)
 
     search->SetSearchText(wxString());
     ClickWindow(search->GetSearchBox()->m_pText);
-    Check(TypeText("^(bread|bridge)$"), "xdotool typed the expression");
+    Check(XdoType("^(bread|bridge)$", 40, 20), "xdotool typed the expression");
     wxUIActionSimulator().Char(WXK_RETURN);
     Settle(20);
     const zsSectionSearchResults& hits = s->GetSearchResults();
@@ -433,45 +363,17 @@ void Run(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CLinksScenarioApp : public ZedraApp
+class CLinksScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] {
-            CFrameWindow* frame = GetFrame();
-            if (Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
-                frame->Raise();
-                Settle(30);
-                Run(frame);
-            }
-            if (frame)
-                frame->Close(true);
-        });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
+        if (Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
+            frame->Raise();
+            Settle(30);
+            Run(frame);
+        }
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CLinksScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CLinksScenarioApp)

@@ -30,10 +30,6 @@ set_conf "$sgroup" MRU "$id,$other,$id,4000000000"
 
 : > "$log"
 ZD_SECTION_SCENARIO=restored ZD_SECTION_ENTRY=$id ZD_SECTION_RECENT="$id,$other" timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
-grep -q "^FAIL:" "$tmp/out2" && fail "the selection was not restored"
-grep -q "^PASS: after the start" "$tmp/out2" || fail "the second run did not check"
-[ "$rc" -eq 0 ] || fail "second run: exit status $rc"
+checks_ran "$tmp/out2" $? "after the start" "second run"
 [ "$(get_conf "$sgroup" MRU)" = "$id,$other" ] || fail "closing stored MRU=$(get_conf "$sgroup" MRU)"
 echo "section selection: entry $id kept across two starts"

@@ -15,6 +15,8 @@
 #include "quendle/base/thread.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -29,14 +31,7 @@
 #include <string>
 
 namespace {
-int g_nFailures = 0;
-
-void Check(bool ok, const std::string& what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok)
-        ++g_nFailures;
-}
+using namespace zdgui;
 
 // A section window that counts the apply calls it receives.
 class FakeSection : public wxPanel, public zcSectionSettingsTarget
@@ -410,11 +405,4 @@ public:
 };
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
-}
+ZD_CHECK_PROGRAM(CheckApp)

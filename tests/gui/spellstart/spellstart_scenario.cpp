@@ -8,12 +8,10 @@
 // lists the backups folder, and a click on a backup opens it without touching the recent list.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
-#include <wx/filename.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/process.h>
 #include <wx/timer.h>
-#include <wx/webview.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +19,6 @@
 #include <string>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
-#include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/spelling/checkermanager.h"
 #include "editor/control/doccontroller.h"
@@ -31,9 +28,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/announce.h"
@@ -42,97 +37,33 @@
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 
 namespace
 {
-
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-/// Lets the display and the web engine work until `done` holds (at most about 40 seconds).
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 4000 && !done(); ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return done();
-}
-
-wxString Script(CHtmlProvider* view, const wxString& script)
-{
-    bool answered = false;
-    wxString result = "<no answer>";
-    view->RunScriptWithResult(script, [&](bool ok, const wxString& value) {
-        answered = true;
-        if (ok)
-            result = value;
-    });
-    WaitFor([&] { return answered; });
-    return result;
-}
+using namespace zdgui;
 
 bool Holds(CHtmlProvider* view, const wxString& condition)
 {
     return WaitFor([&] { return Script(view, condition) == "true"; });
 }
 
-wxWebView* WebView(CHtmlProvider* view)
-{
-    auto* provider = dynamic_cast<CHtmlProviderWXWebkit*>(view);
-    return provider && provider->GetViewWindow() ? provider->GetViewWindow()->GetWebView() : nullptr;
-}
-
-wxString CentreOf(const wxString& selector)
-{
-    return wxString::Format("(function(){var e=document.querySelector('%s');if(!e)return '';"
-                            "e.scrollIntoView();var r=e.getBoundingClientRect();"
-                            "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
-                            selector);
-}
-
 /// A real click (pointer moved and pressed) on the centre of the page's element.
 bool ClickOn(CHtmlProvider* view, const wxString& selector)
 {
-    wxWebView* web = WebView(view);
-    const wxString place = Script(view, CentreOf(selector));
-    long x = 0, y = 0;
-    if (!web || !place.BeforeFirst(',').ToLong(&x) || !place.AfterFirst(',').ToLong(&y))
-        return false;
-    wxUIActionSimulator sim;
-    sim.MouseMove(web->ClientToScreen(wxPoint(int(x), int(y))));
-    wxYield();
-    sim.MouseClick();
-    wxYield();
-    return true;
+    return ClickPagePoint(view, PointOf(selector));
 }
 
-/// A screenshot of the window's place on the screen, taken by the X server's own root window
-/// (ImageMagick's import), so the web views' pixels are what the display shows.
+/// A screenshot of the window's place on the screen as the display shows it.
 void Shot(wxWindow* window, const char* name)
 {
     const wxString folder = wxGetenv("ZD_SPELL_SHOTS");
-    if (folder.empty())
-        return;
-    window->Raise();
-    window->Refresh();
-    for (int i = 0; i < 100; ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    const wxRect r = window->GetScreenRect();
-    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s/%s", r.width, r.height,
-                                              r.x, r.y, folder, name);
-    Check(wxExecute(command, wxEXEC_SYNC) == 0, wxString::Format("screenshot %s", name).ToStdString());
+    if (!folder.empty())
+        Check(ShotOfDisplay(window, folder, name), wxString::Format("screenshot %s", name).ToStdString());
 }
 
 /// Sends a frame command as the preview's menu and the start page do (it has no menu item).
@@ -218,7 +149,7 @@ void SpellChecks(CFrameWindow* frame)
                        "return x.textContent=='talkd';})[0];if(!e)return '';var c=getComputedStyle(e);"
                        "return c.borderBottomStyle+' '+c.borderBottomColor;})()") == "dotted rgb(144, 0, 0)",
           "with a dark-red dotted underline");
-    Script(view, CentreOf("span.zdhl"));  // scrolled into view for the screenshot
+    Script(view, PointOf("span.zdhl"));  // scrolled into view for the screenshot
     Shot(frame, "spellcheck-marked.png");
 
     FrameCommand(frame, ID_TOOLS_SPELLCHECK_TOGGLE);
@@ -282,46 +213,14 @@ void RunChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CSpellStartScenarioApp : public ZedraApp
+class CSpellStartScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
         if (Check(frame != nullptr, "the main frame is up"))
             RunChecks(frame);
-        if (frame)
-            frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CSpellStartScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CSpellStartScenarioApp)

@@ -20,7 +20,6 @@
 #include <wx/treectrl.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,9 +40,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
@@ -52,33 +49,14 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
+using namespace zdgui;
 
 CSection* Section0()
 {
@@ -408,20 +386,6 @@ void DupFinder(CFrameWindow* frame)
     Check(dc && dc->GetDupFinder() && !dc->GetDupFinder()->GetView(), "the finder forgot its window");
 }
 
-struct zsReadFile
-{
-    std::unique_ptr<zcDocument> doc{new zcDocument};
-    zcZedraFile io;
-    bool ok = false;
-    explicit zsReadFile(const std::wstring& path)
-    {
-        io.AttachDoc(doc.get());
-        int progress = 0;
-        std::wstring status;
-        ok = io.OpenDatasource(path) >= 0 && io.LoadDictionary(progress, status) >= 0;
-    }
-};
-
 /// Every entry of the original other than `skip` is in the reopened section, unchanged.
 void CheckOthersUnchanged(zcLanguage* original, zcLanguage* reopened, const std::vector<std::wstring>& skip)
 {
@@ -474,33 +438,12 @@ void Verify(bool demote)
     }
 }
 
-class CSubentryScenarioApp : public ZedraApp
+class CSubentryScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && Section0() && Language0(), "the sample is open in its section windows")) {
-            if (frame)
-                frame->Close(true);
+        if (!Check(frame && g_pDoc && Section0() && Language0(), "the sample is open in its section windows"))
             return;
-        }
         Settle();
         const std::string scenario = Env("ZD_SUBENTRY_SCENARIO");
         if (scenario == "demote")
@@ -516,21 +459,9 @@ private:
         std::fprintf(stderr, "END: %s\n", scenario.c_str());
         // A run that stopped early leaves changes behind: they are discarded, not saved.
         DialogDriver discard([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_NO)); });
-        frame->Close(true);
+        CloseFrame();
     }
 };
+} // namespace
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CSubentryScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
-}  // namespace
-
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CSubentryScenarioApp)

@@ -11,12 +11,7 @@ screen=1280x1024x24
 prog=$1 make=$2
 "$make" --large "$tmp/large.zddict" 4000 >/dev/null || fail "could not generate the dictionary"
 # An attended start asks nothing else first: usage-log consent given, no update check.
-printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
-printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >"$conf"
+preseed_attended
 ZD_TAG_SCENARIO=delete-cancel timeout 300 "$prog" "$tmp/large.zddict" >"$tmp/out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL|INFO):" "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: the document is dirty" "$tmp/out" || fail "the scenario did not run to its end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+checks_ran "$tmp/out" $? "the document is dirty" "run"
 exit 0

@@ -9,9 +9,5 @@ screen=1280x1024x24
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 ZD_TAG_SCENARIO=sample timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: the first form's Filter link filters both section windows" "$tmp/out" || fail "the scenario did not run to its end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+checks_ran "$tmp/out" $? "the first form's Filter link filters both section windows" "run"
 exit 0

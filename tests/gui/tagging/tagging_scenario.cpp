@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "../messages/dialogdriver.h"
@@ -30,8 +29,6 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/noderef.h"
@@ -40,43 +37,20 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
+using namespace zdgui;
 
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
-
+/// Sends a menu command to the frame, as choosing the item does, and lets it be handled.
 void Menu(CFrameWindow* frame, int id)
 {
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
+    MenuCommand(frame, id);
     Settle(5);
 }
 
@@ -294,33 +268,12 @@ void CheckDeleteCancel(CFrameWindow* frame)
     Check(g_pDoc->IsDirty(), "the document is dirty");
 }
 
-class CTaggingScenarioApp : public ZedraApp
+class CTaggingScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
-            if (frame)
-                frame->Close(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window"))
             return;
-        }
         frame->Raise();
         Settle(20);
         const std::string scenario = Env("ZD_TAG_SCENARIO");
@@ -335,21 +288,8 @@ private:
         // The edited document is not kept.
         if (g_pDoc)
             g_pDoc->ClearDirty();
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CTaggingScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CTaggingScenarioApp)

@@ -20,29 +20,22 @@
 #include "Shared/about/about_ui.h"
 #include "Shared/about/help_ui.h"
 #include "Shared/characters/charhelper_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/uilanguage.h"
 #include "editor/shell/watchfolders.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/io/pluginregistry.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/runtime/appcontext.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/scenarioapp_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
-int g_nPluginCalls = 0;
+using namespace zdgui;
 
-void Check(bool ok, const std::string& what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok)
-        ++g_nFailures;
-}
+int g_nPluginCalls = 0;
 
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 
@@ -189,26 +182,9 @@ void CheckRemembered(CFrameWindow* frame, const std::wstring& catalog)
                                                          U(Label(bar, ID_VIEW_STATUSBAR)));
 }
 
-class ToolsCheckApp : public ZedraApp
+class ToolsCheckApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
-    {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { RunChecks(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        const int status = ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failures\n", g_nFailures);
-        return g_nFailures ? 1 : status;
-    }
-
-private:
-    void RunChecks()
+    void RunSteps(CFrameWindow*) override
     {
         const char* mode = std::getenv("ZD_TOOLS_CHECK");
         const char* catalog = std::getenv("ZD_TOOLS_CATALOG");
@@ -229,23 +205,15 @@ private:
             else
                 CheckRemembered(frame, path);
         }
-        if (frame)
-            frame->Close(true);
-        else
+        if (!frame)
             ExitMainLoop();
     }
+    int ExitStatus(int loopStatus) override
+    {
+        const int status = ReportFailures();
+        return status ? status : loopStatus;
+    }
 };
+} // namespace
 
-}  // namespace
-
-// The editor's code reaches its application object through wxGetApp(), declared for ZedraApp.
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-int main(int argc, char** argv)
-{
-    wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new ToolsCheckApp; });
-    return wxEntry(argc, argv);
-}
+ZD_SCENARIO_PROGRAM(ToolsCheckApp)

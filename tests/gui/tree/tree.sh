@@ -10,11 +10,7 @@ prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 
 ZD_TREE_SCENARIO=edit timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
-grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
-grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
-[ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+checks_ran "$tmp/out1" $? "Save wrote the document" "first run"
 [ "$(grep -c 'TreeCmd:10002_Node_Delete)' "$log")" = 1 ] || fail "Delete did not reach the delete command exactly once"
 order=$(sed -n 's/^ORDER \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$order" ] || fail "the first run named no order"

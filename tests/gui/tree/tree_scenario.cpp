@@ -25,45 +25,24 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
-#include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
+using namespace zdgui;
 
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
+/// Lets the pending events and queued calls run for `rounds` rounds.
 void Settle(int rounds = 5)
 {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
+    zdgui::Settle(rounds);
 }
 
 std::vector<zcNode*> Senses(zcNode* entry)
@@ -357,33 +336,13 @@ void Saved()
     Check(Order(entry) == order, "its children come back in the order saved: " + Order(entry));
 }
 
-class CTreeScenarioApp : public ZedraApp
+class CTreeScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows")) {
-            if (frame)
-                frame->Close(true);
+        SetSettleRunsQueuedCalls(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             return;
-        }
         frame->Raise();
         Settle();
         const std::string scenario = Env("ZD_TREE_SCENARIO");
@@ -394,21 +353,8 @@ private:
         else
             Check(false, "a known scenario was named");
         zApp()->SetNoUserInteraction(true);
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CTreeScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CTreeScenarioApp)

@@ -1,0 +1,65 @@
+#include "tests/gui/common/input_ui.h"
+
+#include <wx/process.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "tests/gui/common/pump_ui.h"
+
+namespace zdgui
+{
+void ClickAt(const wxPoint& where)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(where);
+    Settle(3);
+    sim.MouseClick();
+    Settle();
+}
+
+void ClickCentre(wxWindow* window)
+{
+    const wxRect r = window->GetScreenRect();
+    ClickAt(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+}
+
+void FocusByClick(wxWindow* window, const wxPoint& inside)
+{
+    ClickAt(window->GetScreenPosition() + inside);
+    window->SetFocus();
+    Settle(3);
+}
+
+void Key(int key, int modifiers)
+{
+    wxUIActionSimulator().Char(key, modifiers);
+    Settle();
+}
+
+bool XdoType(const std::string& text, int delayMs, int settleRounds)
+{
+    const std::string delay = std::to_string(delayMs);
+    const char* const args[] = {"xdotool", "type", "--delay", delay.c_str(), "--", text.c_str(), nullptr};
+    wxProcess* typist = new wxProcess;  // deletes itself when xdotool ends
+    typist->Redirect();
+    const long pid = wxExecute(const_cast<char**>(args), wxEXEC_ASYNC, typist);
+    for (int i = 0; pid > 0 && wxProcess::Exists(static_cast<int>(pid)) && i < 1000; ++i)
+        Settle(1);
+    Settle(settleRounds);
+    return pid > 0;
+}
+
+void MenuCommand(wxWindow* window, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    window->ProcessWindowEvent(command);
+}
+
+bool CommandFrom(wxWindow* window, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(window);
+    return window->ProcessWindowEvent(command);
+}
+} // namespace zdgui

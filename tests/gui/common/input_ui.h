@@ -1,0 +1,38 @@
+#pragma once
+// Input as a person gives it, for window checks under the virtual display: real pointer and key
+// events through the toolkit's input simulator, and text of any script through xdotool.
+#include <string>
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+namespace zdgui
+{
+/// Moves the pointer to the screen point `where`, lets it settle, clicks the left button and
+/// lets the click be handled.
+void ClickAt(const wxPoint& where);
+
+/// Clicks the middle of the window (a button, a field).
+void ClickCentre(wxWindow* window);
+
+/// Clicks the window at `inside` (window coordinates), so that the display gives it the keys,
+/// then gives it the focus.
+void FocusByClick(wxWindow* window, const wxPoint& inside);
+
+/// Presses the key with the modifiers (wxMOD_...) and lets it be handled.
+void Key(int key, int modifiers = 0);
+
+/// Types `text` into the focused window with xdotool (which types any character, mapping each
+/// to a spare key while it types it), waiting `delayMs` between keys. xdotool runs beside the
+/// event loop, which reads the keys meanwhile; afterwards `settleRounds` rounds let them be
+/// handled. The text is passed as one argument, never through a shell. False when xdotool
+/// could not be started.
+bool XdoType(const std::string& text, int delayMs, int settleRounds);
+
+/// Sends a command event with `id` to the window (the frame), as choosing its menu item does.
+void MenuCommand(wxWindow* window, int id);
+
+/// The same with the window as the event's object; whether a handler took it.
+bool CommandFrom(wxWindow* window, int id);
+} // namespace zdgui

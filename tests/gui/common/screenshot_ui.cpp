@@ -1,0 +1,50 @@
+#include "tests/gui/common/screenshot_ui.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "tests/gui/common/pump_ui.h"
+
+namespace zdgui
+{
+void ShotOfWindow(wxWindow* window, const wxString& folder, const wxString& name)
+{
+    if (folder.empty())
+        return;
+    window->Refresh();
+    Settle(50);
+    window->Update();
+    wxTheApp->Yield(true);
+    const wxRect rect = window->GetScreenRect();
+    wxBitmap shot(rect.GetSize());
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG);
+}
+
+bool ShotOfDisplay(wxWindow* window, const wxString& folder, const wxString& name)
+{
+    if (folder.empty())
+        return true;
+    window->Raise();
+    window->Refresh();
+    Settle(100);
+    const wxRect r = window->GetScreenRect();
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString crop = wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y);
+    const wxString file = folder + "/" + name;
+    const wxScopedCharBuffer cropArg = crop.utf8_str();
+    const wxScopedCharBuffer fileArg = file.utf8_str();
+    const char* const args[] = {"import", "-window", "root", "-crop", cropArg.data(), "+repage", fileArg.data(), nullptr};
+    return wxExecute(const_cast<char**>(args), wxEXEC_SYNC) == 0;
+}
+} // namespace zdgui

@@ -1,0 +1,25 @@
+#pragma once
+// Finding the editor's windows from a window check.
+#include <wx/toplevel.h>
+
+class CSection;
+
+namespace zdgui
+{
+/// The section window at position `i` of the frame's windows; null when there is none or it is
+/// another kind of window.
+CSection* Section(unsigned i);
+
+/// The section window showing the document's section `section`; null when none does.
+CSection* SectionShowing(int section);
+
+/// The first top-level window of type T that is shown modally; null while there is none.
+template <typename T>
+T* ModalOfType()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<T*>(w); d && d->IsModal())
+            return d;
+    return nullptr;
+}
+} // namespace zdgui
