@@ -128,8 +128,11 @@ public:
     /// Builds the preview page of the current state (the document information page when
     /// `statistics` is set or no entry is selected).
     std::string CreatePreviewHtml(bool statistics);
-    /// Hands a page to the preview's HTML view.
+    /// Shows a page asked for (a report, the tagged entries, a script's page) in the preview. It
+    /// stays until the selection changes: refreshes requested meanwhile are dropped.
     void DisplayHTML(const std::string& page) override;
+    /// True while a page shown with DisplayHTML holds the preview.
+    bool IsShowingAskedPage() const { return m_bShowingAskedPage; }
     /// The preview command interface: true when the method is one of the preview's.
     bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
     /// Prints the preview (web view only; otherwise a visible warning).
@@ -469,6 +472,15 @@ private:
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();
+    /// Hands the section's own preview page to the HTML view; ends the hold of an asked page.
+    void ShowPreviewPage(const std::string& page);
+    /// After the user changed what the preview shows: the section's own page is built again,
+    /// also in place of an asked page.
+    void RefreshOwnPreview()
+    {
+        m_bShowingAskedPage = false;
+        m_bRefreshPreview = true;
+    }
     void DestroyPreviewArea();
     void OnPreviewEvent(zcEvent* evt, void* a, void* b);
     void PreviewOnIdle(wxIdleEvent& event);
@@ -519,6 +531,7 @@ private:
     CPreviewAreaController* m_pPreviewArea = nullptr;  ///< owned; deleted by DestroyPreviewArea
     CSectionPreviewHost* m_pPreviewHost = nullptr;     ///< owned; deleted by DestroyPreviewArea
     std::string m_sPreviewPage;
+    bool m_bShowingAskedPage = false;
     bool m_bRedrawPreviewWidgets = false;
 
     bool m_bRefreshPreview = false;
