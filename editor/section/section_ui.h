@@ -94,6 +94,7 @@ public:
     int GetNumEntries() const override;
 
     zcEntry* GetSelectedEntry() const override { return m_pSelectedEntry; }
+    bool CanRestoreSelectedEntry() const override;
     zcNode* GetSelectedNode() const { return m_pSelectedNode; }
     void SetSelectedEntry(zcEntry* entry, bool refresh) override;
     /// Builds the F1 rows and F2 columns of the selected node again.
