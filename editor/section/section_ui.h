@@ -304,6 +304,8 @@ public:
     bool HasSelectedEntryForTags() const override { return m_pSelectedEntry != nullptr; }
     void RequestTagRefresh(bool preview) override;
     bool DeleteEntryInBatch(zcEntry* entry) override;
+    void BeginDeletionRun() override;
+    void EndDeletionRun() override;
 
     // ---- the section's current filter (the least the filter panel builds on)
     /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes

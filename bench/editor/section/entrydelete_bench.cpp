@@ -1,6 +1,6 @@
-// Deleting every 20th entry of a section one by one through the section's deletion (as the batch
-// deletion of tagged entries does), with the entry list open on the section and a list view that
-// keeps its row count: for 20,000 and for 200,000 entries. The cost of one deletion must not grow
+// Deleting every 20th entry of a section one by one through the section's deletion within one
+// removal run (as the batch deletion of tagged entries does), with the entry list open on the
+// section and a list view that keeps its row count: for 20,000 and for 200,000 entries. The cost of one deletion must not grow
 // with the section, so the "ratio" counter (time per deletion on the large section over time per
 // deletion on the small one) stays near 1; a list that scans every row per deletion gives about
 // 10. Window-free; run by hand.
@@ -82,8 +82,10 @@ double SecondsPerDeletion(int count)
     entries.RebuildLemmaList();
 
     const auto start = std::chrono::steady_clock::now();
+    entries.BeginRemovalRun();
     for (zcEntry* e : victims)
         zDeleteEntry(entries, e, true);
+    entries.EndRemovalRun();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     zApp()->AppSetDoc(nullptr);
     return took.count() / static_cast<double>(victims.size());
