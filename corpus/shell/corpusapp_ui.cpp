@@ -1,6 +1,7 @@
 #include "corpus/shell/corpusapp_ui.h"
 
 #include "Shared/app/quitwatch_ui.h"
+#include "Shared/app/usermessages_ui.h"
 #include "Shared/htmlview/browserkind.h"
 #include "corpus/shell/corpusfile.h"
 #include "corpus/shell/corpusframe_ui.h"
@@ -28,6 +29,8 @@ bool CCorpusApp::OnInit()
             m_bAutoExit = true;
     }
 
+    zStartUserMessages(m_bNoUserInteraction);
+
     // The corpus program shows its pages in the toolkit's simple HTML window only.
     zSetHtmlProgram(zHTMLPROGRAM_CORPUS);
     zSelectedBrowserComponent = zHTMLVIEW_SIMPLE;
@@ -48,6 +51,7 @@ bool CCorpusApp::OnInit()
 int CCorpusApp::OnExit()
 {
     m_pQuitWatch.reset();
+    zStopUserMessages();
     if (g_pIORegistry)
         g_pIORegistry->Unregister(zZedraFileGUID());
     zIORegistriesDone();

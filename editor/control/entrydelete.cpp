@@ -141,11 +141,19 @@ void zApplyEntryDeletion(zcDocument* doc, const zsEntryDeletion& plan, void* sen
     if (preDelete)
         preDelete(entry);
     zcLog::LogStr("DelFromDoc;");
+    // The reference caches change only when the entry held references or was referred to (the
+    // referrers' edits mark them already); rebuilding them for every entry made a run of
+    // deletions cost the whole section each time.
+    std::vector<zcNode*> ownReferences;
+    entry->FindDescendantsOfClassKind(NODE_REFERENCES, ownReferences);
+    const bool referencesChanged = !ownReferences.empty() || !plan.aReferrers.empty();
     doc->DeleteTreeFromDoc(entry);
     zcLog::LogStr("RebuildRefCache;");
-    if (language) {
-        language->m_bRebuildRefCache = true;
-        language->RebuildRefCache(false);
+    if (referencesChanged) {
+        if (language)
+            language->m_bRebuildRefCache = true;
+        doc->MarkReferencesStale();
     }
-    doc->MarkReferencesStale();
+    if (language)
+        language->RebuildRefCache(false);
 }

@@ -731,7 +731,17 @@ zcEntry* CDocController::DoPromoteToEntry(zcNode* node, bool copy)
         if (!lemma.empty())
             fresh->SetLemmaSign(lemma.c_str());
     }
-    Helper_CloneChildren(m_pDoc, fresh, node);
+    if (copy) {
+        Helper_CloneChildren(m_pDoc, fresh, node);
+    } else {
+        // The content itself moves, keeping its node IDs: cross-references into its senses
+        // still reach them in the new entry.
+        while (node->GetNumChildren() > 0) {
+            zcNode* child = node->GetChild(0);
+            node->RemoveChildByIndex(0);
+            fresh->AddChildLast(child);
+        }
+    }
     section->InsertEntry(fresh);
     Helper_OnInsertNewLemma(fresh, false);
     fresh->SetChanged(true, false);

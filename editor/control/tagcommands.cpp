@@ -173,6 +173,7 @@ zsTaggedDeletion zDeleteTaggedEntries(zcDocument* doc, const std::vector<zcTagCo
                            zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
                                zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
         int position = 0;
+        target->BeginDeletionRun();
         for (zcNode* node : nodes) {
             if (progress && progress->ShouldUpdate() && !progress->Update(position, ProgressText(position, count))) {
                 result.bCancelled = true;
@@ -192,6 +193,7 @@ zsTaggedDeletion zDeleteTaggedEntries(zcDocument* doc, const std::vector<zcTagCo
             else
                 ++result.nSkipped;
         }
+        target->EndDeletionRun();
         target->RequestTagRefresh(true);
         if (result.bCancelled)
             break;

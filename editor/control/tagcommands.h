@@ -33,6 +33,10 @@ public:
     virtual void RequestTagRefresh(bool preview) = 0;
     /// Deletes an entry the list shows without asking (one of a batch); true when it was deleted.
     virtual bool DeleteEntryInBatch(zcEntry* entry) = 0;
+    /// Around a batch's deletions: the list may let the rows of the deleted entries go together
+    /// at the end. Every begin is followed by an end, also when the batch is cancelled.
+    virtual void BeginDeletionRun() {}
+    virtual void EndDeletionRun() {}
 };
 
 /// The section windows the frame names that are tag-command targets, in order.

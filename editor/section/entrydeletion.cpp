@@ -122,8 +122,9 @@ bool zDeleteEntry(zcSectionEntries& entries, zcEntry* entry, bool noConfirmation
         doc, plan, entries.GetOwner(), [&entries](zcEntry* changed) { entries.UpdateLemmaListOnEntryChange(changed); },
         [&entries, &removedRows](zcEntry* deleted) { entries.LC_EntryPreDelete(deleted, removedRows); });
 
-    // 5. The new selection: the row that moved into the deleted one's place.
-    if (wasSelected) {
+    // 5. The new selection: the row that moved into the deleted one's place (at the end of a
+    //    removal run, when the rows leave the list).
+    if (wasSelected && !entries.InRemovalRun()) {
         zcLog::LogStr("DelSelected;");
         const long count = static_cast<long>(entries.GetModel().GetCount());
         long row = selectedRow < 0 ? 0 : selectedRow;

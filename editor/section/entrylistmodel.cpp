@@ -83,6 +83,7 @@ void zcEntryListModel::Clear()
         delete row;
     m_apRows.clear();
     m_Index.clear();
+    m_Marked.clear();
 }
 
 int zcEntryListModel::CompareTexts(const std::wstring& a, const std::wstring& b) const
@@ -358,6 +359,33 @@ bool zcEntryListModel::RemoveAt(long index)
     m_apRows.erase(m_apRows.begin() + index);
     delete row;
     return true;
+}
+
+void zcEntryListModel::MarkEntryRemoved(const zcEntry* entry)
+{
+    auto [first, last] = m_Index.equal_range(entry);
+    for (auto it = first; it != last; ++it)
+        m_Marked.insert(it->second);
+    m_Index.erase(entry);
+}
+
+void zcEntryListModel::RemoveMarkedRows(std::vector<int>* removed)
+{
+    if (m_Marked.empty())
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_apRows.size(); ++i) {
+        zcSortedEntry* row = m_apRows[i];
+        if (m_Marked.count(row)) {
+            if (removed)
+                removed->push_back(static_cast<int>(i));
+            delete row;
+        } else {
+            m_apRows[kept++] = row;
+        }
+    }
+    m_apRows.resize(kept);
+    m_Marked.clear();
 }
 
 int zcEntryListModel::Resort(long index)

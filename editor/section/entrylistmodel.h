@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class zcAttribute;
@@ -88,6 +89,12 @@ public:
     void RemoveEntry(zcEntry* entry, std::vector<int>* removed = nullptr);
     /// Destroys the row at `index`; false when out of range.
     bool RemoveAt(long index);
+    /// For a run of removals: the rows of `entry` leave the index at once (the entry has no rows
+    /// any more) but stay in place, counted, until RemoveMarkedRows takes them all in one pass.
+    void MarkEntryRemoved(const zcEntry* entry);
+    /// Destroys the marked rows; `removed` (when given) gets their former indexes, ascending.
+    void RemoveMarkedRows(std::vector<int>* removed = nullptr);
+    bool HasMarkedRows() const { return !m_Marked.empty(); }
     /// Moves the row at `index` to its sorted place by its current text; its new index (-1 when
     /// out of range).
     int Resort(long index);
@@ -149,5 +156,6 @@ private:
     zeEntryListOrder m_eOrder = zeEntryListOrder::Section;
     std::vector<zcSortedEntry*> m_apRows;
     std::unordered_multimap<const zcEntry*, zcSortedEntry*> m_Index;
+    std::unordered_set<const zcSortedEntry*> m_Marked;
     mutable size_t m_nFullScans = 0;
 };

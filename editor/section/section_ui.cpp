@@ -644,7 +644,8 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         // The corpus panel has no result grid to fit yet.
         m_bResizeCorpusGrid = false;
         if (m_bRefreshPreview) {
-            if (m_pPreview)
+            // A page the user asked for stays until the selection changes.
+            if (m_pPreview && !m_bShowingAskedPage)
                 BuildPreviewPage();
             m_bRefreshPreview = false;
         }

@@ -94,6 +94,7 @@ public:
     int GetNumEntries() const override;
 
     zcEntry* GetSelectedEntry() const override { return m_pSelectedEntry; }
+    bool CanRestoreSelectedEntry() const override;
     zcNode* GetSelectedNode() const { return m_pSelectedNode; }
     void SetSelectedEntry(zcEntry* entry, bool refresh) override;
     /// Builds the F1 rows and F2 columns of the selected node again.
@@ -128,8 +129,11 @@ public:
     /// Builds the preview page of the current state (the document information page when
     /// `statistics` is set or no entry is selected).
     std::string CreatePreviewHtml(bool statistics);
-    /// Hands a page to the preview's HTML view.
+    /// Shows a page asked for (a report, the tagged entries, a script's page) in the preview. It
+    /// stays until the selection changes: refreshes requested meanwhile are dropped.
     void DisplayHTML(const std::string& page) override;
+    /// True while a page shown with DisplayHTML holds the preview.
+    bool IsShowingAskedPage() const { return m_bShowingAskedPage; }
     /// The preview command interface: true when the method is one of the preview's.
     bool ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args);
     /// Prints the preview (web view only; otherwise a visible warning).
@@ -301,6 +305,8 @@ public:
     bool HasSelectedEntryForTags() const override { return m_pSelectedEntry != nullptr; }
     void RequestTagRefresh(bool preview) override;
     bool DeleteEntryInBatch(zcEntry* entry) override;
+    void BeginDeletionRun() override;
+    void EndDeletionRun() override;
 
     // ---- what the frame's commands ask of the window (sectionframe_ui.cpp)
     /// The display settings the preview renders with (a copy of PreviewFormat).
@@ -478,6 +484,15 @@ private:
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();
+    /// Hands the section's own preview page to the HTML view; ends the hold of an asked page.
+    void ShowPreviewPage(const std::string& page);
+    /// After the user changed what the preview shows: the section's own page is built again,
+    /// also in place of an asked page.
+    void RefreshOwnPreview()
+    {
+        m_bShowingAskedPage = false;
+        m_bRefreshPreview = true;
+    }
     void DestroyPreviewArea();
     void OnPreviewEvent(zcEvent* evt, void* a, void* b);
     void PreviewOnIdle(wxIdleEvent& event);
@@ -528,6 +543,7 @@ private:
     CPreviewAreaController* m_pPreviewArea = nullptr;  ///< owned; deleted by DestroyPreviewArea
     CSectionPreviewHost* m_pPreviewHost = nullptr;     ///< owned; deleted by DestroyPreviewArea
     std::string m_sPreviewPage;
+    bool m_bShowingAskedPage = false;
     bool m_bRedrawPreviewWidgets = false;
 
     bool m_bRefreshPreview = false;

@@ -169,5 +169,5 @@ void CSection::ReinitializePreviewArea()
 void CSection::ShowDefaultPreviewPage()
 {
     if (m_pPreview)
-        DisplayHTML(CreatePreviewHtml(false));
+        ShowPreviewPage(CreatePreviewHtml(false));
 }

@@ -309,6 +309,15 @@ void zcSectionEntries::OnEntryPreDelete(void* sender, zcEntry* entry)
 
 void zcSectionEntries::LC_EntryPreDelete(zcEntry* entry, std::vector<int>& indexes)
 {
+    if (m_bRemovalRun) {
+        if (entry == m_pSelectedEntry) {
+            if (m_nRunSelectedRow < 0)
+                m_nRunSelectedRow = m_pView ? m_pView->GetSelectedRow() : -1;
+            SetSelectedEntry(0u, false);
+        }
+        m_Model.MarkEntryRemoved(entry);
+        return;
+    }
     m_Model.GetRowsOfEntry(entry, indexes);
     if (!indexes.empty()) {
         long selected = m_pView ? m_pView->GetSelectedRow() : -1;
@@ -327,6 +336,46 @@ void zcSectionEntries::LC_EntryPreDelete(zcEntry* entry, std::vector<int>& index
     if (m_pView) {
         if (m_Model.GetCount() > 0)
             m_pView->RefreshRows(0, static_cast<long>(m_Model.GetCount()) - 1);
+        else
+            m_pView->SetRowCount(0);
+    }
+}
+
+void zcSectionEntries::BeginRemovalRun()
+{
+    m_bRemovalRun = true;
+    m_nRunSelectedRow = -1;
+}
+
+void zcSectionEntries::EndRemovalRun()
+{
+    if (!m_bRemovalRun)
+        return;
+    m_bRemovalRun = false;
+    const long selected = m_pView ? m_pView->GetSelectedRow() : -1;
+    const long deletedSelection = m_nRunSelectedRow;
+    m_nRunSelectedRow = -1;
+    std::vector<int> removed;
+    m_Model.RemoveMarkedRows(&removed);
+    if (removed.empty())
+        return;
+    const long count = static_cast<long>(m_Model.GetCount());
+    if (m_pView)
+        m_pView->SetRowCount(m_Model.GetCount());
+    // A row keeps its place less the removed rows above it.
+    auto after = [&removed](long row) {
+        return row - static_cast<long>(std::lower_bound(removed.begin(), removed.end(), row) - removed.begin());
+    };
+    if (deletedSelection >= 0) {
+        const long row = std::min(after(deletedSelection), count - 1);
+        zcEntry* next = row >= 0 ? m_Model.GetEntry(row) : nullptr;
+        SetSelectedEntry(next ? static_cast<unsigned>(next->GetID()) : 0u, true);
+    } else if (selected >= 0) {
+        SelectRowSuppressed(std::min(after(selected), count - 1));
+    }
+    if (m_pView) {
+        if (count > 0)
+            m_pView->RefreshRows(0, count - 1);
         else
             m_pView->SetRowCount(0);
     }

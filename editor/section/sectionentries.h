@@ -107,8 +107,16 @@ public:
     void OnLemmaInserted(void* sender, zcEntry* entry);
     void OnIndexBy(zcAttribute* indexBy);
     void OnEntryModified(zcEntry* entry);
-    /// Removes every row of the entry; `indexes` gets their former indexes, ascending.
+    /// Removes every row of the entry; `indexes` gets their former indexes, ascending. Within a
+    /// removal run the rows are only marked (`indexes` stays empty) and a selected entry is let go.
     void LC_EntryPreDelete(zcEntry* entry, std::vector<int>& indexes);
+    /// A run of entry deletions (the batch deletion of tagged entries): the rows of the deleted
+    /// entries leave the list together when the run ends, so that each deletion costs what it
+    /// changes and not the whole list. The row that moved into the place of a selected entry
+    /// deleted during the run is selected at the end.
+    void BeginRemovalRun();
+    void EndRemovalRun();
+    bool InRemovalRun() const { return m_bRemovalRun; }
 
     // ---- the list
     /// Rebuilds all rows for the section and the sort-by attribute; clears the selection.
@@ -249,6 +257,8 @@ private:
     zcEntry* m_pSelectedEntry = nullptr;
     zcNode* m_pSelectedNode = nullptr;
     bool m_bForceRefresh = false;
+    bool m_bRemovalRun = false;
+    long m_nRunSelectedRow = -1;  ///< the row of the selected entry deleted during the run
     int m_nSuppressSelection = 0;
     std::vector<zcEntry*> m_apRecent;
     bool m_bNavigatingFromRecent = false;

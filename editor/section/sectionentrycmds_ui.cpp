@@ -142,6 +142,11 @@ bool CSection::EntryDeleteInternal(zcEntry* entry, bool noConfirmation)
     return deleted;
 }
 
+bool CSection::CanRestoreSelectedEntry() const
+{
+    return zCanRestoreEntry(m_pSelectedEntry, zApp()->GetCurrentIO());
+}
+
 void CSection::LemmaRestore()
 {
     zcDebugInfo scope("CSection::LemmaRestore");

@@ -197,6 +197,8 @@ void CSection::OnEntriesSelectionChanged(bool fireEvent)
         RebuildAttributes(false);
     if (m_pSelectedEntry != previousEntry)
         RecreateBilingualRefs();
+    // Any selection, also of the same entry again, ends the hold of a page asked for.
+    m_bShowingAskedPage = false;
     m_bRefreshPreview = true;
     if (fireEvent)
         Evt_CLang_SelectedNodeChanged.Trigger(this, m_pSelectedNode);

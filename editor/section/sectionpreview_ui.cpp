@@ -169,9 +169,9 @@ void CSection::CreatePreviewArea()
     for (zcEvent* evt : kEntryEvents)
         evt->AddHandler(m_pPreviewArea, [this](zcEvent* e, void* a, void* b) { OnPreviewEvent(e, a, b); });
     // A preview option changed (Format menu, toolbar, another window): the page is built again.
-    Evt_PreviewOptionChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshPreview(); });
+    Evt_PreviewOptionChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshOwnPreview(); });
     // The styles or the output order changed (the node menu's visibility toggle): the same.
-    Evt_StylesChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshPreview(); });
+    Evt_StylesChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshOwnPreview(); });
     Bind(wxEVT_IDLE, &CSection::PreviewOnIdle, this);
 }
 
@@ -297,6 +297,14 @@ std::string CSection::CreatePreviewHtml(bool statistics)
 
 void CSection::DisplayHTML(const std::string& page)
 {
+    ShowPreviewPage(page);
+    m_bShowingAskedPage = true;
+    m_bRefreshPreview = false;
+}
+
+void CSection::ShowPreviewPage(const std::string& page)
+{
+    m_bShowingAskedPage = false;
     m_sPreviewPage = page;
     if (m_pPreview)
         m_pPreview->SetPage8(page);
@@ -305,7 +313,7 @@ void CSection::DisplayHTML(const std::string& page)
 void CSection::BuildPreviewPage()
 {
     ++m_nPreviewBuilds;
-    DisplayHTML(CreatePreviewHtml(false));
+    ShowPreviewPage(CreatePreviewHtml(false));
     if (m_pPreviewHost)
         m_pPreviewHost->UpdateToolbarStatus();
 }
@@ -340,7 +348,7 @@ bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<
     } else if (method == "toggle_multiple_style_sets_columns_view") {
         options->SetBool(kPreview, L"MultipleStyleSetsColumnView",
                          !options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false));
-        RefreshPreview();
+        RefreshOwnPreview();
     } else if (method == "ToggleSelectedEntryOnly") {
         // The same setting as Format > Preview selected only, through the frame's command so that
         // its menu item follows.
@@ -357,7 +365,7 @@ bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<
                                                               : f.bUsernames;
             flag = !flag;
         }
-        RefreshPreview();
+        RefreshOwnPreview();
     } else if (method == "toggle_spellchecking") {
         // The frame's switch, which rebuilds every section window's preview.
         if (CFrameWindow* frame = zGetFrame()) {

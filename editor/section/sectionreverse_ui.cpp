@@ -195,7 +195,7 @@ void CSection::OnLinkedViewModeChanged()
     // With both modes off the other window shows its own preview again.
     if (!g_bLinkedView && !g_bLinkedViewTE && m_bLanguageSection)
         if (CSection* otherWindow = SectionWindowOf(zGetLinkedViewOtherSection(m_pDoc, static_cast<zcLanguage*>(m_pLanguage))))
-            otherWindow->RefreshPreview();
+            otherWindow->ShowDefaultPreviewPage();
 }
 
 void CSection::OnReverseLemma(wxCommandEvent&)

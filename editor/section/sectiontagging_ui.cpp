@@ -121,6 +121,16 @@ bool CSection::DeleteEntryInBatch(zcEntry* entry)
     return EntryDeleteInternal(entry, true);
 }
 
+void CSection::BeginDeletionRun()
+{
+    m_pEntries->BeginRemovalRun();
+}
+
+void CSection::EndDeletionRun()
+{
+    m_pEntries->EndRemovalRun();
+}
+
 void CSection::ApplySpecialFilter(zcFilter* filter)
 {
     m_pFilters->ApplySpecialFilter(filter);

@@ -59,6 +59,7 @@ void AppendNamedCall(wxMenu* menu, const zsMenuItemSpec& spec, zcMenuHelper* han
     }
     handler->LinkIDToInterfaceCall(target, nullptr, item->GetId(), spec.sMethod, {});
 }
+zsMenuStateInputs FrameInputs(const CFrameWindow* frame, zcDocument* doc);
 }  // namespace
 
 void zFillMenu(wxMenu* menu, const std::vector<zsMenuItemSpec>& items, zcMenuHelper* handler,
@@ -227,6 +228,13 @@ void CFrameWindow::InitMenus()
     {
         m_pCommandHandler = new zcMenuHelper();
         PushEventHandler(m_pCommandHandler);
+        // Restore follows edits of the selected entry, which change no menu state by themselves.
+        Bind(wxEVT_UPDATE_UI,
+             [this](wxUpdateUIEvent& event) {
+                 const zsMenuStateInputs in = FrameInputs(this, zApp()->GetDoc());
+                 event.Enable(zEntryMenuStates(in, zThisMenuBuild()).IsEnabled(PLACE_EDIT, ID_EDIT_RESTORE).value_or(false));
+             },
+             ID_EDIT_RESTORE);
     }
     // The global command-ID table is searched once the frame exists (and only once).
     if (std::find(g_CommandIDTables.begin(), g_CommandIDTables.end(), &g_CommandIDTable) == g_CommandIDTables.end())
@@ -271,8 +279,11 @@ namespace
 zsMenuStateInputs FrameInputs(const CFrameWindow* frame, zcDocument* doc)
 {
     const CSectionWindow* section = frame->GetSelectedSectionWindow();
-    return zReadMenuStateInputs(doc, zApp()->GetCurrentIO(), int(zGetNumWindows()),
-                                section != nullptr, section && section->GetSelectedEntry());
+    zsMenuStateInputs in = zReadMenuStateInputs(doc, zApp()->GetCurrentIO(), int(zGetNumWindows()),
+                                                section != nullptr, section && section->GetSelectedEntry());
+    // The data source's ability is not enough: the selected entry must have something to restore.
+    in.bCanRestore = in.bCanRestore && section && section->CanRestoreSelectedEntry();
+    return in;
 }
 
 std::vector<zsExportItem> ExportItems(const std::vector<int>& ids, size_t saveCopyItems)

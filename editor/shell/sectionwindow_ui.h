@@ -38,6 +38,9 @@ public:
     zcEntry* GetCurrentEntry() const { return GetSelectedEntry(); }
     /// Selects `entry` (null clears the selection); `refresh` requests the preview refresh.
     virtual void SetSelectedEntry(zcEntry* entry, bool refresh) = 0;
+    /// Whether Edit > Restore has something to do for the selected entry; a window without the
+    /// restore command has nothing.
+    virtual bool CanRestoreSelectedEntry() const { return false; }
     /// Words of the selected entry; -1 while none is counted.
     virtual int GetSelectedEntryWordCount() const = 0;
     /// The document was saved; may be called from any thread (the idle pass follows up).

@@ -27,7 +27,7 @@
 #include "Shared/http/http.h"
 #include "Shared/localisation/catalogs.h"
 #include "Shared/messages/messagebox_ui.h"
-#include "Shared/messages/visiblewarnings.h"
+#include "Shared/app/usermessages_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/plugins/plugins.h"
@@ -285,10 +285,8 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     });
     add("Plugins_Load", [] { Plugins_LoadAll(); });
     add("WindowPlacement", [this] { WindowPlacement(); });
-    add("MessageBoxes", [] {
-        zInstallMessageBoxWindows();
-        zInstallVisibleWarningBoxes();
-    });
+    // The no-user-interaction switch reached the core with the command line already.
+    add("MessageBoxes", [] { zStartUserMessages(zApp()->GetNoUserInteraction()); });
     add("CreateFrame", [this] { CreateFrame(); });
     add("InitFrame", [&app] {
         if (app.m_pController)
@@ -789,7 +787,7 @@ int ZedraApp::OnExit()
 {
     zcDebugInfo scope("ZedraApp::OnExit");
     zcLog::LogStr("ZedraApp::OnExit");
-    zRemoveVisibleWarningBoxes();
+    zStopUserMessages();
     m_pQuitWatch.reset();
     if (!zIsReader()) {
         g_CheckerManager.DestroyCheckers();

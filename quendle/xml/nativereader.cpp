@@ -232,6 +232,7 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
   if (name == L"dtd" && m_bInDTD && (m_bRootSeen || m_bNative)) {
     m_bInDTD = false;
     if (m_bFullLoad && !m_aTypeInfos.empty()) ApplyTypeInfos();
+    ResolveDocSpecials();
     return;
   }
   if (m_bInStyleSet || m_bInDTD) return;
@@ -330,6 +331,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   // Whatever was read stays; resolve what can be resolved and put the sections in order.
   if (!m_aReflist.empty()) endDocument();
   if (!m_aTypeInfos.empty() && m_bFullLoad) ApplyTypeInfos();
+  ResolveDocSpecials();
   for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
   m_pDoc->GetDTD()->CalculateNextListID();
   m_pDoc->GetDTD()->CalculateNextTypeID();

@@ -106,6 +106,7 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPa
   }
   m_aPendingListRefs.clear();
   if (!m_aTypeInfos.empty()) ApplyTypeInfos();
+  ResolveDocSpecials();
   m_nParseLevel = 1;
   zcElement* de = DTD()->GetElementByID(ELEMID_DICTIONARY);
   if (!m_psDictionaryName) {

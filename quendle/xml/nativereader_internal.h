@@ -81,6 +81,12 @@ struct SpecialDef {
   long nSection = -1, nType = -1;
   std::wstring sElement, sAttribute;
 };
+// A special type of the document itself, by type names; resolved to IDs once the element-types
+// block has given the types their IDs.
+struct DocSpecialDef {
+  long nType = 0;
+  std::wstring sElement, sAttribute;
+};
 // The identity of an element type from the element-types block, applied when the block ends.
 struct TypeInfo {
   std::wstring name;
@@ -201,6 +207,8 @@ private:
   // An element of the dtd block's element types or special types; false when it is not one.
   bool TypeElement(const std::wstring& name, const AttrPairs& a);
   void ApplyTypeInfos();
+  // Turns the document special types read so far into type IDs; waits while type IDs are pending.
+  void ResolveDocSpecials();
 
   // lists and label sets (nativereader_lists.cpp): an element of the dtd block's lists.
   void ListElement(const std::wstring& name, const AttrPairs& a);
@@ -265,6 +273,7 @@ private:
   IDMap m_IDMap;  // file ID -> ID in the document
   std::vector<std::pair<zcAttribute*, std::wstring>> m_aPendingListRefs;
   std::vector<SpecialDef> m_aSpecialTypes;
+  std::vector<DocSpecialDef> m_aDocSpecials;
   std::vector<RefList> m_aReflist;
   zcAttrList* m_pCurrentList = nullptr;
   zcLabelSet* m_pCurrentLabelSet = nullptr;

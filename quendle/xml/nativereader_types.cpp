@@ -166,20 +166,14 @@ bool zcNativeXMLReader::TypeElement(const std::wstring& name, const AttrPairs& a
     }
     m_aSpecialTypes.push_back(d);
   } else if (name == L"docspecial" && m_bInSpecialTypes) {
-    std::wstring t, en, an;
+    // Resolved later: the element-types block may still change the IDs of the types it names.
+    DocSpecialDef d;
+    std::wstring t;
     get(L"type", t);
-    get(L"elem", en);
-    get(L"attr", an);
-    zcElement* e = dtd->FindElementByName(en.c_str());
-    zcAttribute* at = e && !an.empty() ? e->FindAttributeByName(an.c_str()) : nullptr;
-    if (!e || (!an.empty() && !at)) {
-      Err(L"Warning: Special type element with missing attributes");
-      return true;
-    }
-    if (zcSpecialType* st = m_pDoc->FindSpecial((zeSpecialType)zStringToLong(t), true)) {
-      zcAttributeDesc d(e->GetID(), at ? at->GetID() : 0);
-      if (!zHasDesc(st->aDesc, d.elemID, d.attrID)) st->aDesc.push_back(d);
-    }
+    get(L"elem", d.sElement);
+    get(L"attr", d.sAttribute);
+    d.nType = zStringToLong(t);
+    m_aDocSpecials.push_back(std::move(d));
   } else {
     return false;
   }
@@ -239,6 +233,24 @@ void zcNativeXMLReader::ApplyTypeInfos() {
   }
   dtd->CalculateNextTypeID();
   m_aTypeInfos.clear();
+}
+
+void zcNativeXMLReader::ResolveDocSpecials() {
+  if (!m_aTypeInfos.empty()) return;
+  zcDTD* dtd = DTD();
+  for (const DocSpecialDef& d : m_aDocSpecials) {
+    zcElement* e = dtd->FindElementByName(d.sElement.c_str());
+    zcAttribute* at = e && !d.sAttribute.empty() ? e->FindAttributeByName(d.sAttribute.c_str()) : nullptr;
+    if (!e || (!d.sAttribute.empty() && !at)) {
+      Err(L"Warning: Special type element with missing attributes");
+      continue;
+    }
+    if (zcSpecialType* st = m_pDoc->FindSpecial((zeSpecialType)d.nType, true)) {
+      zcAttributeDesc desc(e->GetID(), at ? at->GetID() : 0);
+      if (!zHasDesc(st->aDesc, desc.elemID, desc.attrID)) st->aDesc.push_back(desc);
+    }
+  }
+  m_aDocSpecials.clear();
 }
 
 }  // namespace zdxml

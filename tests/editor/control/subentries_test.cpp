@@ -3,6 +3,9 @@
 // whose storage driver refuses entries or deletes an entry while a check-out is asked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,6 +22,7 @@
 #include "quendle/model/references.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 
 namespace {
@@ -326,6 +330,74 @@ TEST_F(Subentries, TheClosedEditGateRefusesEveryOperation)
     EXPECT_EQ(env.entry->GenerateXML(), before);
     EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"}));
     EXPECT_FALSE(env.doc.IsDirty());
+}
+
+// A cross-reference into a sense of a sub-entry: promote by move keeps the sense (and its ID),
+// so the reference still reaches it, also after Save As and reopen; a copy gives the copied
+// senses IDs of their own and leaves the referenced sense where it was.
+TEST_F(Subentries, PromoteByMoveKeepsTheIDsThatReferencesReachAcrossSaveAndReopen)
+{
+    zApp()->SetNoUserInteraction(true);
+    auto makeSub = [&](const wchar_t* lemma) {
+        zcNode* sub = env.doc.AllocateElementByID(ELEMID_SUBENTRY);
+        sub->SetAttributeSByID(ATTRID_ENTRY_LEMMASIGN, lemma);
+        sub->AddChildLast(env.doc.AllocateElementByID(ELEMID_SENSE));
+        sub->AddChildLast(env.doc.AllocateElementByID(ELEMID_SENSE));
+        env.entry->AddChildOrdered(sub);
+        return sub;
+    };
+    zcNode* copied = makeSub(L"apple tree");
+    zcNode* moved = makeSub(L"apple pie");
+    const moID copiedSense = copied->GetChild(1)->GetID();
+    const moID movedSense = moved->GetChild(1)->GetID();
+    zcEntry* pear = Add(L"pear");
+    auto* refs = static_cast<zcReferences*>(env.doc.AllocateElementByID(ELEMID_REFERENCES));
+    refs->AddRefEntry(env.entry->GetID(), 1);
+    refs->AddRefSense(env.entry->GetID(), copiedSense, 1);
+    refs->AddRefSense(env.entry->GetID(), movedSense, 1);
+    pear->AddChildOrdered(refs);
+
+    zcEntry* copy = dc.PromoteToEntry(copied, true);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->GetChild(1)->GetID(), copiedSense) << "a copy's senses get IDs of their own";
+    EXPECT_TRUE(copied->FindDescendant(env.doc.FindNodeByID(copiedSense)));
+    zcEntry* fresh = dc.PromoteToEntry(moved, false);
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(fresh->GetNumChildren(), 2);
+    EXPECT_EQ(fresh->GetChild(1)->GetID(), movedSense) << "the moved sense keeps its ID";
+    EXPECT_EQ(env.doc.FindNodeByID(movedSense), fresh->GetChild(1));
+    EXPECT_EQ(refs->GetRefSense(env.entry->GetID(), 1), fresh->GetChild(1)) << "the reference reaches the moved sense";
+    std::vector<zcNode*> duplicates;
+    env.doc.FindDuplicateIDs(duplicates);
+    EXPECT_TRUE(duplicates.empty());
+    const moID freshID = fresh->GetID();
+
+    const std::string path = testing::TempDir() + "promote-" + std::to_string(getpid()) + ".zddict";
+    std::remove(path.c_str());
+    {
+        zcZedraFile io;
+        io.SetDoc(&env.doc);
+        ASSERT_GE(io.SaveAs(zFromUTF8(path)), 0);
+    }
+    zcDocument reopened;
+    zcZedraFile io;
+    io.AttachDoc(&reopened);
+    ASSERT_GE(io.OpenDatasource(zFromUTF8(path)), 0);
+    int progress = 0;
+    std::wstring status;
+    ASSERT_EQ(io.LoadDictionary(progress, status), 0);
+    zcNode* sense = reopened.FindNodeByID(movedSense);
+    ASSERT_TRUE(sense) << "the referenced sense is in the saved file under its ID";
+    EXPECT_EQ(zGetNodeEntry(sense, true)->GetID(), freshID) << "in the promoted entry";
+    zcNode* readRefs = nullptr;
+    for (zcLanguage* l = reopened.GetDictionary()->GetLanguage(0); l && !readRefs; l = nullptr)
+        for (int i = 0; i < l->GetNumEntries(); ++i)
+            if (l->GetEntry(i)->GetLemmaSignL() == L"pear")
+                readRefs = l->GetEntry(i)->GetNthChildOfClassType(NODE_REFERENCES, 0);
+    ASSERT_TRUE(readRefs);
+    EXPECT_EQ(static_cast<zcReferences*>(readRefs)->GetRefSense(env.entry->GetID(), 1), sense);
+    io.Close();
+    std::remove(path.c_str());
 }
 
 TEST_F(Subentries, PromotedSubentriesExpandTheTildeOfTheirLemmaSign)

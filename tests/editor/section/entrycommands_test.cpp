@@ -3,6 +3,8 @@
 // deletion with its questions and check-outs, and restoring an entry from a native file.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -277,6 +279,41 @@ TEST_F(EntryCommands, DeletingAReferencedEntryAsksAndANoKeepsEveryReference)
     EXPECT_TRUE(E(L"apple")->HasChanged() && E(L"fire")->HasChanged());
     EXPECT_TRUE(en->FindEntries(L"door").empty());
     EXPECT_EQ(logic->GetSelectedEntry(), E(L"fire")) << "the entry that moved into its row is selected";
+}
+
+// A run of deletions, of entries with and without references of their own and of referenced
+// ones: after each, the section's reference cache and every remaining entry's referrers are what a
+// fresh look at the document finds.
+TEST_F(EntryCommands, ReferenceCachesStayExactThroughARunOfDeletions)
+{
+    zcEntry* apple = E(L"apple");
+    zcEntry* door = E(L"door");
+    RefsOf(apple)->AddRefEntry(door, 1);
+    RefsOf(E(L"fire"))->AddRefEntry(E(L"cloud"), 1);
+    zcEntry* plain = Entry(en, L"gate");  // no references of its own
+    en->ResortEntries(true, false, true);
+    logic->RebuildLemmaList();
+    ASSERT_FALSE(plain->GetNthChildOfClassType(NODE_REFERENCES, 0));
+    zApp()->SetNoUserInteraction(true);
+    for (const wchar_t* lemma : {L"gate", L"fire", L"bank", L"door", L"cloud"}) {
+        SCOPED_TRACE(zToUTF8(lemma));
+        ASSERT_TRUE(zDeleteEntry(*logic, E(lemma), true));
+        en->RebuildRefCache(false);
+        std::vector<zcNode*> found;
+        en->FindDescendantsOfClassKind(NODE_REFERENCES, found);
+        EXPECT_EQ(std::set<zcNode*>(en->m_apRefCache.begin(), en->m_apRefCache.end()),
+                  std::set<zcNode*>(found.begin(), found.end()));
+        for (int i = 0; i < en->GetNumEntries(); ++i) {
+            zcEntry* target = en->GetEntry(i);
+            std::vector<zcEntry*> expected;
+            for (zcNode* n : found)
+                if (static_cast<zcReferences*>(n)->HasRefEntry(target->GetID()))
+                    if (zcEntry* from = zGetNodeEntry(n, true); from && from != target)
+                        expected.push_back(from);
+            EXPECT_EQ(zEntryReferrers(target), expected) << zToUTF8(target->GetLemmaSignL());
+        }
+    }
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"apple", L"bank", L"bank"}));
 }
 
 TEST_F(EntryCommands, DeletingTheLastRowSelectsTheNewLastRow)

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "editor/section/entrydeletion.h"
 #include "editor/shell/frameevents.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/filter/autosort.h"
@@ -15,6 +16,7 @@
 #include "quendle/model/filter.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace
@@ -116,6 +118,68 @@ TEST_F(SectionEntries, KeyboardMovesSelectAndStopAtTheEnds)
     EXPECT_EQ(SelectedLemma(), L"cloud");
     EXPECT_EQ(logic->GetCurrentEntryListIndex(), 2);
 }
+
+// Deleting entries within a removal run (the batch deletion of tagged entries) leaves the list
+// as deleting them one by one does: the same rows, the same row count in the view and the same
+// selection, whether the selected entry is deleted or only rows above it go.
+struct RemovalRunCase
+{
+    const char* name;
+    const wchar_t* selected;
+    std::vector<const wchar_t*> deleted;
+    std::vector<std::wstring> rows;
+    const wchar_t* selectedAfter;
+};
+
+class RemovalRun : public SectionEntries, public ::testing::WithParamInterface<RemovalRunCase>
+{
+};
+
+TEST_P(RemovalRun, EndsWithTheListOneByOneDeletionsLeave)
+{
+    const RemovalRunCase& c = GetParam();
+    zApp()->SetNoUserInteraction(true);
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "in a run" : "one by one");
+        // The same five entries afresh for each pass.
+        for (const wchar_t* w : {L"apple", L"bread", L"cloud", L"door", L"fire"})
+            if (en->FindEntries(w).empty())
+                Entry(en, w);
+        logic->RebuildLemmaList();
+        logic->SetSelectedEntry(E(c.selected)->GetID(), false);
+        if (run)
+            logic->BeginRemovalRun();
+        for (const wchar_t* lemma : c.deleted) {
+            ASSERT_TRUE(zDeleteEntry(*logic, E(lemma), true));
+            if (run)
+                EXPECT_EQ(view.rows, 5u) << "the rows stay until the run ends";
+        }
+        if (run) {
+            EXPECT_TRUE(logic->GetSelectedEntry() == nullptr || logic->GetSelectedEntry() == E(c.selected));
+            logic->EndRemovalRun();
+        }
+        std::vector<std::wstring> rows;
+        for (size_t i = 0; i < logic->GetModel().GetCount(); ++i)
+            rows.push_back(RowLemma(static_cast<long>(i)));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(view.rows, c.rows.size());
+        EXPECT_EQ(SelectedLemma(), c.selectedAfter);
+        EXPECT_EQ(RowLemma(view.selected), c.selectedAfter);
+        for (const std::wstring& row : c.rows)
+            EXPECT_EQ(logic->GetModel().FindFirstRow(E(row.c_str())) >= 0, true) << zToUTF8(row);
+    }
+    zApp()->SetNoUserInteraction(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovalRun,
+    ::testing::Values(RemovalRunCase{"SelectedAndRowsAroundIt", L"cloud", {L"bread", L"cloud", L"fire"},
+                                     {L"apple", L"door"}, L"door"},
+                      RemovalRunCase{"OnlyRowsAboveTheSelection", L"door", {L"apple", L"bread"},
+                                     {L"cloud", L"door", L"fire"}, L"door"},
+                      RemovalRunCase{"TheLastRowsWithTheSelection", L"fire", {L"door", L"fire"},
+                                     {L"apple", L"bread", L"cloud"}, L"cloud"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SectionEntries, QuickSearchSelectsAndWaitsForAnOnDemandSource)
 {

@@ -318,8 +318,9 @@ void RunChecks(CFrameWindow* frame)
         Check(NextPage(s, [&] { press(info); }, "String(document.querySelector('.DocumentInfo')!=null)"),
               "the document information button shows the information page");
         Check(!toolbar->GetToolState(one), "Preview selected only is off");
-        Check(NextPage(s, [&] { s->RefreshPreview(); }, "String(document.querySelector('td.Entry')!=null)"),
-              "the entry page again");
+        Check(NextPage(s, [&] { s->SetSelectedEntry(s->GetSelectedEntry(), true); },
+                       "String(document.querySelector('td.Entry')!=null)"),
+              "selecting the entry again shows the entry page again");
         const wxString rows = "String(document.querySelectorAll('td.Entry').length)";
         long all = 0;
         Script(view, rows).ToLong(&all);

@@ -891,3 +891,61 @@ TEST_P(ZedraFileSpacedText, SurvivesSaveOpenAndMerge) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ZedraFileSpacedText, ::testing::ValuesIn(kSpacedTexts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A termbase whose term attributes carry IDs above the structure's type counter (as files made by
+// other tools or by hand do): the term field, a special type of the document, must name the same
+// attribute after Save As and reopen, and types added afterwards must not take those IDs.
+TEST(ZedraFile, TermFieldWithAnIDAboveTheTypeCounterSurvivesSaveAndReopen) {
+  zcDocument doc;
+  doc.CreateDoc(L"Terminology");
+  doc.CreateEmptyTermDTD();
+  doc.SetupDefaultSorting();
+  zcDTD* dtd = doc.GetDTD();
+  zcElement* term = dtd->FindElementByName(L"Term");
+  ASSERT_TRUE(term);
+  const moID counter = dtd->GetNextTypeID();
+  zcAttribute* text = nullptr;
+  for (moID id : {counter + 100, counter + 101}) {
+    auto* a = new zcAttribute(term);
+    a->SetID(id);
+    a->SetName(id == counter + 100 ? L"Text" : L"Definition");
+    a->SetType(ATTR_CDATA);
+    a->SetDefaultType(ATTRDEF_IMPLIED);
+    term->AddAttribute(a);
+    if (!text) text = a;
+  }
+  doc.FindSpecial(SPECIAL_TERM_TERM, true)->Select(text);
+  auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+  doc.SetDictionary(dict);
+  dict->Create(L"Terms", L"English", 0, L"French", 0, L"", L"");
+  auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+  e->SetLemmaSign(L"bank");
+  zcNode* n = doc.AllocateElement(term);
+  n->SetAttributeS(text, L"bank");
+  e->AddChildLast(n);
+  doc.GetSection(0)->InsertEntry(e);
+
+  std::string path = TempPath("termfield.zddict");
+  std::string errors;
+  ASSERT_TRUE(SaveAsFile(&doc, path, &errors)) << errors;
+  auto l = Open(path);
+  ASSERT_EQ(l->rc, 0) << l->errors;
+  zcDTD* read = l->doc->GetDTD();
+  zcElement* readTerm = read->FindElementByName(L"Term");
+  ASSERT_TRUE(readTerm);
+  zcAttribute* readText = readTerm->FindAttributeByName(L"Text");
+  ASSERT_TRUE(readText);
+  const zcSpecialType* special = l->doc->FindSpecial(SPECIAL_TERM_TERM, false);
+  ASSERT_TRUE(special) << "the term field is lost";
+  ASSERT_EQ(special->aDesc.size(), 1u);
+  EXPECT_EQ(special->aDesc[0].elemID, readTerm->GetID());
+  EXPECT_EQ(special->aDesc[0].attrID, readText->GetID());
+  EXPECT_EQ(l->doc->GetSection(0)->GetEntry(0)->GetChild(0)->GetAttributeS(readText), std::wstring(L"bank"));
+  // A type made after reopening gets an ID of its own.
+  const moID fresh = read->AssignTypeID();
+  EXPECT_FALSE(read->GetElementByID(fresh));
+  for (unsigned i = 0; i < read->GetNumElements(); ++i)
+    EXPECT_FALSE(read->GetElement(i)->FindAttributeByID(fresh)) << "type ID " << fresh << " is taken";
+  l->io->Close();
+  std::remove(path.c_str());
+}

@@ -1,0 +1,114 @@
+// The corpus program started for real (its own application object and start-up), with checks
+// once its main window is up. A visible warning is raised as the program's code raises them:
+// - with --nouserinteraction the core knows the run is unattended, no box appears and the
+//   warning is in the log;
+// - without it the warning appears in the application's warning box, which is answered OK with a
+//   click.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <string>
+
+#include "corpus/shell/corpusapp_ui.h"
+#include "quendle/base/log.h"
+#include "quendle/runtime/appcontext.h"
+#include "tests/gui/messages/dialogdriver.h"
+
+namespace
+{
+
+int g_nFailures = 0;
+const char* const kWarning = "The corpus start-up check raises this warning";
+
+bool Check(bool ok, const std::string& step)
+{
+    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
+    if (!ok)
+        ++g_nFailures;
+    return ok;
+}
+
+void Settle(int rounds = 10)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+class CCorpusStartScenarioApp : public CCorpusApp
+{
+public:
+    bool OnInit() override
+    {
+        m_bUnattended = false;
+        for (int i = 1; i < argc; ++i)
+            m_bUnattended = m_bUnattended || argv[i] == "--nouserinteraction";
+        if (!CCorpusApp::OnInit())
+            return false;
+        CallAfter([this] { Run(); });
+        return true;
+    }
+    int OnRun() override
+    {
+        CCorpusApp::OnRun();
+        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
+        return g_nFailures == 0 ? 0 : 1;
+    }
+
+private:
+    void Run()
+    {
+        Check(zApp()->GetNoUserInteraction() == m_bUnattended,
+              m_bUnattended ? "--nouserinteraction reaches the core" : "an interactive run is not unattended");
+        bool clicked = false;
+        DialogDriver driver([&clicked](wxDialog* dialog) {
+            clicked = true;
+            ClickWindow(ButtonOf(dialog, wxID_OK));
+        });
+        moLogVisibleWarning("%s", kWarning);
+        for (int i = 0; i < 300 && !(m_bUnattended ? i > 100 : (clicked && !ModalOpen())); ++i)
+            Settle(1);
+        Check(zcLog::GetRecentLines(200).find(kWarning) != std::string::npos, "the warning is in the log");
+        if (m_bUnattended) {
+            Check(driver.m_aSeen.empty(), "no box is shown in an unattended run");
+        } else {
+            bool shown = false;
+            for (const wxString& text : driver.m_aTexts)
+                shown = shown || text.Contains(kWarning);
+            Check(shown, "the warning box shows the warning");
+            Check(clicked && !ModalOpen(), "and closes with OK");
+        }
+        Check(true, "the checks ran to their end");
+        if (wxWindow* top = GetTopWindow())
+            top->Close(true);
+    }
+    static bool ModalOpen()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsModal())
+                return true;
+        return false;
+    }
+    bool m_bUnattended = false;
+};
+
+wxAppConsole* CreateScenarioApp()
+{
+    return new CCorpusStartScenarioApp;
+}
+
+wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
+} // namespace
+
+CCorpusApp& wxGetApp()
+{
+    return *static_cast<CCorpusApp*>(wxApp::GetInstance());
+}
+
+wxIMPLEMENT_WXWIN_MAIN
