@@ -55,6 +55,8 @@ private:
     void OnScriptMessage(wxWebViewEvent& event);
     void OnScriptResult(wxWebViewEvent& event);
     void OnMenu(wxCommandEvent& event);
+    /// Hands a followed link to the provider once the engine's handler has returned.
+    void FollowLinkLater(const std::wstring& url);
 
     wxWebView* m_pWebView = nullptr;
     CHtmlProviderWXWebkit* m_pProvider;
