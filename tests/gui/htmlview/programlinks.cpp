@@ -101,6 +101,7 @@ const LinkCase kLinks[] = {
     {"zedra://IN:6665/", "the first of the blocked IRC ports"},
     {"zedra://L:6669/", "the last of the blocked IRC ports"},
     {"zedra://EX:0/", "number zero"},
+    {"zedra://EX:1/", "number one, a blocked port too"},
     {"zedra://L:65536/", "a number beyond any port"},
     {"zedra://L:007/", "leading zeros"},
     {"zedra://SEARCH_AS_FILTER:3,4/", "two numbers"},
