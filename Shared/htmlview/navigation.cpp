@@ -20,6 +20,11 @@ std::wstring zURLScheme(const std::wstring& url)
     return std::wstring();
 }
 
+bool zIsProgramLink(const std::wstring& url)
+{
+    return zURLScheme(url) == L"zedra";
+}
+
 bool zIsOwnPageURL(const std::wstring& url, const std::wstring& ownPage)
 {
     if (url == L"about:blank")
@@ -35,7 +40,7 @@ zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std:
         return zNAV_ALLOW;
     const std::wstring scheme = zURLScheme(url);
     if (!byUser)
-        return scheme == L"zedra" ? zNAV_ASK_OWNER : zNAV_VETO;
+        return zIsProgramLink(url) ? zNAV_ASK_OWNER : zNAV_VETO;
     if (scheme == L"mailto")
         return zNAV_OPEN_MAILER;
     return zNAV_ASK_OWNER;

@@ -19,6 +19,9 @@ enum zeNavigation
 /// characters and blanks are skipped while reading it, as browsers do.
 std::wstring zURLScheme(const std::wstring& url);
 
+/// True when the URL's scheme is the program's own ("zedra", any case).
+bool zIsProgramLink(const std::wstring& url);
+
 /// True when `url` is the view's own page (the address it was last given, with or without a
 /// fragment) or the empty page "about:blank".
 bool zIsOwnPageURL(const std::wstring& url, const std::wstring& ownPage);

@@ -1,5 +1,6 @@
 #include "Shared/htmlview/scripthost.h"
 
+#include "Shared/htmlview/navigation.h"
 #include "Shared/htmlview/pagehelpers.h"
 
 #include "quendle/text/utf.h"
@@ -80,6 +81,41 @@ std::wstring zParseUserLinkReport(const std::string& message)
     if (link == doc.MemberEnd() || !link->value.IsString())
         return std::wstring();
     return zFromUTF8(std::string(link->value.GetString(), link->value.GetStringLength()));
+}
+
+std::string zProgramLinkScript()
+{
+    // Listens last (the window, bubbling) so that a page handler that cancels a click keeps it
+    // cancelled. The scheme test drops blanks and controls as the C++ side's scheme reading does.
+    return std::string("window.addEventListener('click', function(e) {"
+                       " if (e.defaultPrevented || !e.target || !e.target.closest) return;"
+                       " var a = e.target.closest('a[href]'); if (!a || a.isContentEditable) return;"
+                       " var href = a.getAttribute('href');"
+                       " if (!/^zedra:/i.test(href.replace(/[\\x00-\\x20]+/g, ''))) return;"
+                       " e.preventDefault(); window.webkit.messageHandlers.") +
+           zPAGE_HOST_HANDLER + ".postMessage(JSON.stringify({programlink: href})); }, false);";
+}
+
+std::wstring zParseProgramLinkReport(const std::string& message)
+{
+    rapidjson::Document doc;
+    doc.Parse(message.c_str(), message.size());
+    if (doc.HasParseError() || !doc.IsObject() || doc.MemberCount() != 1)
+        return std::wstring();
+    const auto member = doc.FindMember("programlink");
+    if (member == doc.MemberEnd() || !member->value.IsString())
+        return std::wstring();
+    const std::wstring text = zFromUTF8(std::string(member->value.GetString(), member->value.GetStringLength()));
+    size_t first = 0, end = text.size();
+    while (first < end && text[first] <= 0x20)
+        ++first;
+    while (end > first && text[end - 1] <= 0x20)
+        --end;
+    std::wstring link;
+    for (size_t i = first; i < end; ++i)
+        if (text[i] != L'\t' && text[i] != L'\n' && text[i] != L'\r')
+            link += text[i];
+    return zIsProgramLink(link) ? link : std::wstring();
 }
 
 std::string zMakePageAnswerScript(long request, const std::wstring& answer)

@@ -34,5 +34,17 @@ std::string zUserLinkReportScript();
 /// The link of a user-click report, or "" when `message` is not one.
 std::wstring zParseUserLinkReport(const std::string& message);
 
+/// The script injected at document start that takes program links ("zedra:", any case) out of the
+/// web engine's hands. The engine reads "zedra://WORD:N/" as a host and a port: it drops the link
+/// when N is a port it blocks (0, 7, 25, 6000, 6665-6669, ...), rewrites N ("007" becomes 7) and
+/// escapes blanks. A click on such a link (the user's or a page script's) that nothing in the page
+/// cancelled is cancelled here and the link's text as the page wrote it is posted to the host's
+/// handler instead. Links inside editable text stay places to edit.
+std::string zProgramLinkScript();
+/// The link of a program-link report: its text with what URL reading drops removed (blanks and
+/// controls at either end, tabs and line breaks inside), nothing else changed; "" when `message` is
+/// not such a report or the link is not a program link.
+std::wstring zParseProgramLinkReport(const std::string& message);
+
 /// The script that hands `answer` to the page's request `request`.
 std::string zMakePageAnswerScript(long request, const std::wstring& answer);

@@ -894,6 +894,11 @@ void CSection::SetupXMLEditControl()
         zcLog::LogStr("SetupXMLEditControl: Creating tab");
         m_pXMLEditor = new ZDXMLEditor(m_pNotebook, wxID_ANY, m_pDoc, false, false, true, &UI_ID_DEFAULT,
                                        wxDefaultPosition, wxSize(400, 400), wxBORDER_NONE);
+        // The toolkit keeps a size given at creation as the smallest size it asks for, and a
+        // notebook lays out every page at least as large as its largest page asks: with 400 x 400
+        // kept, every page of a lower notebook would run past its bottom edge, out of sight and
+        // out of the mouse's reach. The notebook sizes the page; it asks only for its best size.
+        m_pXMLEditor->SetInitialSize(wxDefaultSize);
         m_apTabPages[6] = m_pXMLEditor;
         m_pXMLEditor->SetRequestModifyCallback(&XMLF7_OnAttemptEditCallback, this);
         m_pNotebook->AddPage(m_pXMLEditor, TabCaption(6), true, 6);

@@ -11,6 +11,7 @@
 #include "quendle/filter/search.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/format.h"
@@ -212,6 +213,19 @@ void zAppendResultsPageNav(std::string& out, int start, int perPage, int matchin
     out += "<td>]</td></tr></table>";
 }
 
+zsHighlight zMakeSearchMatchHighlight(const zsSearchPlace& place)
+{
+    zsHighlight mark(place.pNode, place.pAttribute, place.nPos, place.nLength);
+    mark.style.SetColourF(L"3C331C");
+    mark.style.SetColourB(L"73D69B");
+    mark.kind = 2;
+    mark.sMarkerColour = L"FFFF00";
+    mark.style.BorderB.width = 1.0f;
+    mark.style.BorderB.style = BORDER_DOTTED;
+    mark.style.BorderB.colour = mark.sMarkerColour;
+    return mark;
+}
+
 std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
 {
     static const zsSectionSearchResults kNone;
@@ -303,9 +317,11 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
         // The rendered entry carries no selection links of its own: this one selects it.
         out += zStrFormat8("<br><a href=\"zedra://L:%u/\" title=\"Select entry\">&#x2192;</a>", id);
         out += "</td><td>";
-        // The places are not marked in the entry: the entry renderer's highlight type is another
-        // one of the same name (see sectionsearch.h).
-        Entry2HTML(out, entry, format, nullptr, input.bClickToSelect, input.bShowAll, true, nullptr);
+        std::vector<zsHighlight> marks;
+        for (const zsSearchPlace& place : hits.aItems[i].second)
+            marks.push_back(zMakeSearchMatchHighlight(place));
+        Entry2HTML(out, entry, format, marks.empty() ? nullptr : &marks, input.bClickToSelect, input.bShowAll, true,
+                   nullptr);
         out += "</td></tr>\r\n";
     }
     out += "</table>\r\n<br>";

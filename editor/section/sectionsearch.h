@@ -19,6 +19,7 @@ class zcEntry;
 class zcLanguage;
 class zcNode;
 struct zsFormatSettings;
+struct zsHighlight;
 
 /// One place a search found: the node, its attribute (null: the node's own text) and the
 /// character range.
@@ -32,8 +33,6 @@ struct zsSearchPlace
 
 /// A section search's results: the matching entries in search order with their places, the
 /// counts, and with a breakdown the matches per attribute, per element text and without attribute.
-/// (Its own record: the program has two unrelated highlight types of one name, whose vectors must
-/// not meet in one translation unit.)
 struct zsSectionSearchResults
 {
     std::vector<std::pair<unsigned, std::vector<zsSearchPlace>>> aItems;  ///< entry ID, places
@@ -118,6 +117,11 @@ int zResultsStartFromLink(int start, int matching);
 /// Appends the navigation bar (UTF-8) for `matching` entries from `start`, `perPage` a page:
 /// nothing when all fit on one page. Icons come from `dataFolder`'s "Images/Menu".
 void zAppendResultsPageNav(std::string& out, int start, int perPage, int matching, const std::wstring& dataFolder);
+
+/// The mark of one search place on the results page, drawn by the formatted walk: the place's
+/// node, attribute and range, text "3C331C" on "73D69B", kind 2 with the marker colour "FFFF00"
+/// (drawn as a dotted line 1 wide under the match).
+zsHighlight zMakeSearchMatchHighlight(const zsSearchPlace& place);
 
 /// What the results page is built from.
 struct zsResultsPageInput

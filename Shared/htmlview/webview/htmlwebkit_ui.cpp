@@ -58,6 +58,7 @@ CHtmlWXWebkit::CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider)
     m_pWebView->AddUserScript(wxString::FromUTF8(zPageHostUserScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     m_pWebView->AddUserScript(wxString::FromUTF8(ContextMenuScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     m_pWebView->AddUserScript(wxString::FromUTF8(zUserLinkReportScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    m_pWebView->AddUserScript(wxString::FromUTF8(zProgramLinkScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pWebView, 1, wxEXPAND);
@@ -158,27 +159,13 @@ void CHtmlWXWebkit::OnLinkClicked(wxWebViewEvent& event)
         return;
     }
     if (first == zNAV_OPEN_MAILER || m_pProvider)
-    {
-        // Handled after the engine's callback has returned: the owner may show windows or load
-        // another page into this view.
-        wxWeakRef<CHtmlWXWebkit> self(this);
-        CallAfter([self, url] {
-            if (self && self->m_pProvider && self->m_pProvider->HandleFollowedLink(url) && self->m_pWebView)
-            {
-                self->m_sOwnPage = url;
-                self->m_bPageInMemory = false;
-                self->m_pWebView->LoadURL(wxString(url));
-            }
-        });
-    }
+        FollowLinkLater(url);
 }
 
-void CHtmlWXWebkit::OnNewWindow(wxWebViewEvent& event)
+void CHtmlWXWebkit::FollowLinkLater(const std::wstring& url)
 {
-    // Links that ask for a new window are followed like any other link, never in a new window.
-    const std::wstring url = event.GetURL().ToStdWstring();
-    if (url.empty() || !m_pProvider)
-        return;
+    // Handled after the engine's callback has returned: the owner may show windows or load
+    // another page into this view.
     wxWeakRef<CHtmlWXWebkit> self(this);
     CallAfter([self, url] {
         if (self && self->m_pProvider && self->m_pProvider->HandleFollowedLink(url) && self->m_pWebView)
@@ -188,6 +175,15 @@ void CHtmlWXWebkit::OnNewWindow(wxWebViewEvent& event)
             self->m_pWebView->LoadURL(wxString(url));
         }
     });
+}
+
+void CHtmlWXWebkit::OnNewWindow(wxWebViewEvent& event)
+{
+    // Links that ask for a new window are followed like any other link, never in a new window.
+    const std::wstring url = event.GetURL().ToStdWstring();
+    if (url.empty() || !m_pProvider)
+        return;
+    FollowLinkLater(url);
 }
 
 void CHtmlWXWebkit::OnLoaded(wxWebViewEvent& event)
@@ -216,6 +212,13 @@ void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
     if (const std::wstring link = zParseUserLinkReport(event.GetString().utf8_string()); !link.empty())
     {
         m_sUserLink = link;
+        return;
+    }
+    if (const std::wstring link = zParseProgramLinkReport(event.GetString().utf8_string()); !link.empty())
+    {
+        // The page cancelled the click's navigation: no navigation will claim the user's report.
+        m_sUserLink.clear();
+        FollowLinkLater(link);
         return;
     }
     zsPageCall call;

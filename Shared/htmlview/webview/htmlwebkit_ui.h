@@ -1,10 +1,11 @@
 #pragma once
 // The web view kind: a window holding a wxWebView (WebKitGTK). Pages are handed over in memory
 // with a base address in the private page folder; every navigation other than the view's own page
-// goes through the owner's link callback and the navigation rules. Scripts run asynchronously
-// (never a synchronous script inside a web-view event handler); the page reaches the program
-// through the host object "wxWebKitHost" (scripthost.h). The context menu offers Print, View source
-// and Copy; the engine's own menu and developer tools stay off.
+// goes through the owner's link callback and the navigation rules; clicked program links reach the
+// owner from the page as written, never through the engine's address reading (scripthost.h).
+// Scripts run asynchronously (never a synchronous script inside a web-view event handler); the
+// page reaches the program through the host object "wxWebKitHost" (scripthost.h). The context
+// menu offers Print, View source and Copy; the engine's own menu and developer tools stay off.
 #include "Shared/htmlview/htmlprovider_ui.h"
 
 #include <map>
@@ -55,6 +56,8 @@ private:
     void OnScriptMessage(wxWebViewEvent& event);
     void OnScriptResult(wxWebViewEvent& event);
     void OnMenu(wxCommandEvent& event);
+    /// Hands a followed link to the provider once the engine's handler has returned.
+    void FollowLinkLater(const std::wstring& url);
 
     wxWebView* m_pWebView = nullptr;
     CHtmlProviderWXWebkit* m_pProvider;

@@ -61,3 +61,39 @@ TEST(ScriptHost, UserLinkReports)
         << "only clicks the user made are reported";
 }
 } // namespace
+
+namespace
+{
+TEST(ScriptHost, ProgramLinkReportsKeepTheLinkAsWritten)
+{
+    struct Case
+    {
+        const char* message;
+        const wchar_t* link;
+    };
+    const Case cases[] = {
+        // Texts an address reader would take apart or rewrite arrive unchanged.
+        {R"({"programlink":"zedra://EX:6000/"})", L"zedra://EX:6000/"},
+        {R"({"programlink":"zedra://L:007/"})", L"zedra://L:007/"},
+        {R"({"programlink":"zedra://SEARCH_AS_FILTER:3,4/"})", L"zedra://SEARCH_AS_FILTER:3,4/"},
+        {R"({"programlink":"zedra://COMMAND/a%20b/c d?zt=9"})", L"zedra://COMMAND/a%20b/c d?zt=9"},
+        {"{\"programlink\":\"zedra://A:\\u00e9t\\u00e9/\"}", L"zedra://A:\u00e9t\u00e9/"},
+        {R"({"programlink":"ZEDRA://Mixed:25/"})", L"ZEDRA://Mixed:25/"},
+        // What reading an address drops is dropped: blanks and controls at the ends, tabs and
+        // line breaks inside.
+        {"{\"programlink\":\" \\n zedra://L:1\\t2/ \\u0001\"}", L"zedra://L:12/"},
+        // Not a program link, or not a report: nothing.
+        {R"({"programlink":"https://x.org/a"})", L""},
+        {R"({"programlink":"javascript:zedra://L:1/"})", L""},
+        {R"({"programlink":"file:///tmp/zedra:1"})", L""},
+        {R"({"programlink":"   "})", L""},
+        {R"({"programlink":5})", L""},
+        {R"({"programlink":"zedra://L:1/","userlink":"zedra://L:1/"})", L""},
+        {R"({"userlink":"zedra://L:1/"})", L""},
+        {"not json", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zParseProgramLinkReport(c.message), std::wstring(c.link)) << c.message;
+}
+
+} // namespace

@@ -1,11 +1,14 @@
 // The section search and its results page on a dictionary built in code: counting, duplicates
-// through sorted rows, cancelling, bad expressions, the field breakdown and the page's links.
+// through sorted rows, cancelling, bad expressions, the field breakdown, the page's links and its
+// marked matches.
 #include "editor/section/sectionsearch.h"
 
 #include <gtest/gtest.h>
 
 #include "Shared/htmlview/entryhtml.h"
+#include "editor/shell/formattedexports.h"
 #include "quendle/model/dtd.h"
+#include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
 namespace
@@ -16,6 +19,7 @@ protected:
     void SetUp() override
     {
         EditingTest::SetUp();
+        zRegisterFormattedExporters();  // the program's formatted walk renders the result entries
         for (const wchar_t* w : {L"apple", L"apricot", L"bread", L"cherry", L"grape"})
             rows.push_back(EntryWithTEs(en, w, {L"vrug"}));
         rows.push_back(EntryWithTEs(en, L"stone", {L"klip"}));
@@ -180,4 +184,77 @@ TEST_F(SectionSearch, ResultsPageListsEntriesWithTagsAndActions)
     EXPECT_NE(empty.find("SEARCH_TAG_ALL"), std::string::npos);
     EXPECT_EQ(empty.find("srs"), std::string::npos);
 }
+} // namespace
+
+namespace
+{
+// The rendered page's marked texts, in page order.
+std::vector<std::string> MarkedTexts(const std::string& page)
+{
+    std::vector<std::string> out;
+    const std::string open = "<span class=\"zdhl\"";
+    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+        const size_t text = page.find('>', at) + 1;
+        out.push_back(page.substr(text, page.find("</span>", text) - text));
+    }
+    return out;
+}
+
+TEST_F(SectionSearch, ResultsPageMarksEveryMatchInItsEntry)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        bool regex;
+        std::vector<std::string> marked;
+    };
+    const Case cases[] = {
+        {L"PRIC", false, {"pric"}},               // the place as stored, whatever case was typed
+        {L"r[ae]", true, {"re", "ra"}},           // bread, grape: one place in each
+        {L"p+", true, {"pp", "p", "p", "p"}},     // apple, apricot, grape, the equivalent klip
+        {L"vrug", false, {"vrug", "vrug", "vrug", "vrug", "vrug"}},  // in the equivalents too
+    };
+    zsFormatSettings format;
+    zsResultsPageInput input;
+    input.pLanguage = en;
+    input.pFormat = &format;
+    for (const Case& c : cases) {
+        zsSectionSearchOptions options;
+        options.bRegEx = c.regex;
+        options.bSearchLists = false;
+        zsSectionSearchResults hits;
+        std::wstring error;
+        ASSERT_EQ(zRunSectionSearch(c.text, options, zsSearchFields(), false, doc->GetDTD(), Source(), hits, error),
+                  SECTIONSEARCH_DONE);
+        input.pHits = &hits;
+        const std::string page = zBuildSearchResultsPage(input);
+        EXPECT_EQ(MarkedTexts(page), c.marked) << zToUTF8(c.text);
+        EXPECT_NE(page.find("<span class=\"zdhl\" style=\"color:#3C331C;background-color:#73D69B;border-bottom:1px "
+                            "dotted #FFFF00;\">"),
+                  std::string::npos)
+            << zToUTF8(c.text);
+    }
+}
+
+TEST_F(SectionSearch, ResultsPageWithoutKeptPlacesShowsTheEntryUnmarked)
+{
+    // Past the entries whose places are kept, and for a place in another entry, nothing is marked.
+    zsSectionSearchResults hits;
+    std::wstring error;
+    zRunSectionSearch(L"stone", zsSectionSearchOptions(), zsSearchFields(), false, doc->GetDTD(), Source(), hits, error);
+    ASSERT_EQ(hits.aItems.size(), 1u);
+    const zsSearchPlace elsewhere = hits.aItems[0].second.at(0);
+    hits.aItems[0].second.clear();
+    hits.aItems.emplace_back(rows[0]->GetID(), std::vector<zsSearchPlace>{elsewhere});
+    zsFormatSettings format;
+    zsResultsPageInput input;
+    input.pHits = &hits;
+    input.pLanguage = en;
+    input.pFormat = &format;
+    const std::string page = zBuildSearchResultsPage(input);
+    EXPECT_NE(page.find("stone"), std::string::npos);
+    EXPECT_NE(page.find("apple"), std::string::npos);
+    EXPECT_TRUE(MarkedTexts(page).empty());
+}
+
 } // namespace

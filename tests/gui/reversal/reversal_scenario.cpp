@@ -198,33 +198,23 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
             for (size_t j = 0; j < c.GetNumCandidates(); ++j)
                 if (c.GetReversedText(j) == L"seltore")
                     seltore = j;
-            Check(seltore < c.GetNumCandidates(), "dream: seltore is a candidate");
+            Check(seltore < c.GetNumCandidates(), "dream: seltore is candidate " + std::to_string(seltore));
             return true;
         };
-        // A real click where the page shows the link; a view without scripts cannot tell where
-        // that is, and the link goes through the view's link handling instead.
+        // A real click where the page shows the link. The candidate numbers of these links read like
+        // ports to the web engine (1 is one it blocks): the view must hand them on all the same.
         auto click = [&seltore](CDlgReverse* dialog) {
             const std::string href = "zedra://EX:" + std::to_string(seltore) + "/";
             CHtmlProvider* view = dialog->GetView();
-            if (!view->SupportsScripts()) {
-                std::fprintf(stderr, "NOTE: the dialog's view runs no scripts; the link goes through the view\n");
-                view->HandleFollowedLink(zFromUTF8(href));
+            if (!Check(view->SupportsScripts(), "dream: the dialog's view is the web view"))
                 return true;
-            }
             wxPoint p;
             if (!ScreenPointOf(view, PointOf("a[href=\"" + href + "\"]"), p))
                 return false;
             ClickAt(p);
             return true;
         };
-        // Under the virtual display the web engine may report no navigation for a click inside a
-        // modal dialog; after two seconds the link goes the way the view hands a followed link on.
-        int ticks = 0;
-        auto excluded = [&seltore, &ticks](CDlgReverse* dialog) {
-            if (++ticks == 40 && !dialog->GetCandidates().IsExcluded(seltore)) {
-                std::fprintf(stderr, "NOTE: the click reached no navigation; the link is followed through the view\n");
-                dialog->GetView()->HandleFollowedLink(zFromUTF8("zedra://EX:" + std::to_string(seltore) + "/"));
-            }
+        auto excluded = [&seltore](CDlgReverse* dialog) {
             return dialog->GetCandidates().IsExcluded(seltore) &&
                    dialog->GetPage().find("zedra://IN:" + std::to_string(seltore) + "/") != std::string::npos;
         };

@@ -1,7 +1,8 @@
 // The section window's links, F3 search, F4 sort-by and entry-list menu in the real editor under
 // the virtual display, with the two-section sample given on the command line:
 // - F3 opens the search panel with the box focused; the regular-expression box is clicked, an
-//   expression typed and Enter pressed: the results page lists exactly the expected entries;
+//   expression typed and Enter pressed: the results page lists exactly the expected entries,
+//   their matches marked in the result colours;
 // - clicking a result's select link in the web page selects its entry; clicking the tag icons of
 //   the results tags their entries; with one more entry tagged, filtering on the tagged entries
 //   leaves three rows;
@@ -58,10 +59,7 @@ std::string Lemma(const zcEntry* e)
 }
 
 /// Clicks the centre of the first element matching the selector in the view's page with the
-/// simulated mouse. When the page does not see the press (the web engine of a view inside a
-/// notebook page gets no pointer input under the virtual display), the element is clicked from
-/// the page's side, which follows the same link road (navigation, the view's link callback, the
-/// section's dispatcher); a "NOTE:" line says so.
+/// simulated mouse; false (and a failed check) when the page saw no pointer press there.
 bool ClickElement(CHtmlProvider* view, const wxString& selector)
 {
     wxPoint where;
@@ -73,12 +71,8 @@ bool ClickElement(CHtmlProvider* view, const wxString& selector)
     Settle(3);
     sim.MouseClick();
     Settle(20);
-    if (Script(view, "String(window.__pressed)") != "yes") {
-        std::fprintf(stderr, "NOTE: the page saw no pointer press; clicking %s from the page\n", selector.ToStdString().c_str());
-        Script(view, wxString::Format("document.querySelector('%s').click();'ok'", selector));
-        Settle(10);
-    }
-    return true;
+    return Check(Script(view, "String(window.__pressed)") == "yes",
+                 "the page saw the pointer press on " + selector.ToStdString());
 }
 
 void ClickWindow(wxWindow* w)
@@ -176,6 +170,10 @@ void Run(CFrameWindow* frame)
     Settle(20);
     CSearch* search = s->GetSearchPanel();
     Check(s->GetNotebook()->GetCurrentPage() == search, "F3 shows the search panel");
+    // The page lies inside the notebook, whatever the size a tab's control was made with: a part
+    // beyond the notebook's edge is out of sight and the mouse reaches nothing there.
+    const wxRect book = s->GetNotebook()->GetScreenRect();
+    Check(book.Contains(search->GetScreenRect()), "the search panel lies inside the notebook");
     Check(wxWindow::FindFocus() == search->GetSearchBox()->m_pText, "with the search box focused");
     wxCheckBox* regex = dynamic_cast<wxCheckBox*>(search->FindWindow(11823));
     Check(regex && !regex->GetValue(), "the regular-expression box is there, off");
@@ -211,6 +209,13 @@ void Run(CFrameWindow* frame)
               return text.Contains("bread") && text.Contains("bridge") && text.Contains("Tag all");
           }),
           "the results page lists bread and bridge with the actions");
+    // Each match is marked in its entry, in the result colours, where the page draws it.
+    Check(Script(results, "Array.from(document.querySelectorAll('span.zdhl')).map(function(s){"
+                          "var c=getComputedStyle(s);return s.textContent+'/'+c.backgroundColor+'/'+c.color+'/'+"
+                          "c.borderBottomColor+'/'+(s.getBoundingClientRect().width>0);}).sort().join('|')") ==
+              "bread/rgb(115, 214, 155)/rgb(60, 51, 28)/rgb(255, 255, 0)/true|"
+              "bridge/rgb(115, 214, 155)/rgb(60, 51, 28)/rgb(255, 255, 0)/true",
+          "the page marks the matches bread and bridge in the result colours");
     Check(WaitFor([&] {
               return Script(results, "String(Array.from(document.images).every(function(i){return i.complete&&i.naturalWidth>0;})"
                                      "&&document.images.length>0)") == "true";
