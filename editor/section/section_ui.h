@@ -64,6 +64,7 @@ struct zsFormatSettings;
 class zcSectionFilters;
 class zcFilter;
 class ZDXMLEditor;
+class zcNodeSet;
 struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
@@ -106,6 +107,7 @@ public:
     void DoBold() override;
     void DoItalics() override;
     void DoUnderline() override;
+    void DoPreviewStyling(const char* command) override { PreviewEditStyling(command); }
     int GetSelectedEntryWordCount() const override { return m_nWordCount; }
     void OnDocumentSaved() override;
     bool TakeEntriesSaved() override;
@@ -171,6 +173,17 @@ public:
     void PreviewEditSelectNode(zcEntry* entry, zcNode* node, unsigned attributeID);
     void PreviewEditFailed(zcEntry* entry, const std::wstring& message);
     void PreviewEditNodesDeleted(zcNode* select);
+    /// Nodes of `entry` were added or split from the page: the entry is shown again everywhere
+    /// and `select` (when given) selected.
+    void PreviewEditNodesChanged(zcEntry* entry, zcNode* select);
+    /// The selected node changed (the entry was `previousEntry`): with edit in preview the page
+    /// marks the node without taking the keyboard focus, and an edit page of the same entry is
+    /// kept rather than built again.
+    void PreviewFocusSelectedNode(zcEntry* previousEntry);
+    /// The soft highlight of the preview on `node`: at once, or (`deferred`) on the next idle
+    /// pass, where only the last request counts. A null node, or "/Preview" "NoPreviewHighlights"
+    /// on, takes the soft highlight off at once.
+    void SoftHighlightNode(zcNode* node, bool deferred);
     /// The context menu of an element activated in the preview, at the mouse.
     void PreviewEditElementMenu(zcNode* node);
     /// A styling command ("bold", "italic", ...) on the preview's selection while the keyboard
@@ -428,6 +441,8 @@ private:
     void CreateTagging();
     void CreateEditNotebook();
     void CreatePreviewArea();
+    /// The idle pass's part of SoftHighlightNode: the last deferred node, when it still exists.
+    void ApplyPendingSoftHighlight();
     void SetupAccelerators();
     void Subscribe();
     void Unsubscribe();
@@ -510,6 +525,7 @@ private:
     CFilter* m_pFilterPanel = nullptr;
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
     ZDXMLEditor* m_pXMLEditor = nullptr;
+    std::unique_ptr<zcNodeSet> m_pPendingSoftHighlight;  ///< the deferred soft highlight's node
 
     wxSashWindow* m_pSashPreview = nullptr;
     double m_dPreviewWidth = 0.55;

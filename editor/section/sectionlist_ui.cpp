@@ -180,6 +180,7 @@ void CSection::OnEntriesSelectionChanged(bool fireEvent)
     if (m_pSelectedEntry != previousEntry)
         RecreateBilingualRefs();
     m_bRefreshPreview = true;
+    PreviewFocusSelectedNode(previousEntry);
     if (fireEvent)
         Evt_CLang_SelectedNodeChanged.Trigger(this, m_pSelectedNode);
     // The XML editor tab shows the selected node.

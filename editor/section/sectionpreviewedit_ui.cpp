@@ -10,6 +10,8 @@
 #include "Shared/controls/popupmenu_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/menus/menuhelper_ui.h"
 #include "editor/control/controller.h"
 #include "editor/entry/edit_ui.h"
@@ -20,8 +22,10 @@
 #include "editor/preview/previewedit.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/nodeset.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
 #include "quendle/text/utf.h"
 
 namespace
@@ -36,6 +40,20 @@ public:
         if (CHtmlProvider* view = m_pSection->GetPreviewView())
             view->RunScript(wxString::FromUTF8(script.data(), script.size()), label);
     }
+    void RunScriptWithResult(const std::string& script, const char* label,
+                             std::function<void(const std::wstring&)> done) override
+    {
+        CHtmlProvider* view = m_pSection->GetPreviewView();
+        if (!view) {
+            done(std::wstring());
+            return;
+        }
+        moLog("Preview edit: query %s", label);
+        view->RunScriptWithResult(wxString::FromUTF8(script.data(), script.size()),
+                                  [done](bool ok, const wxString& result) {
+                                      done(ok ? result.ToStdWstring() : std::wstring());
+                                  });
+    }
     void SelectNode(zcEntry* entry, zcNode* node, unsigned attributeID) override
     {
         m_pSection->PreviewEditSelectNode(entry, node, attributeID);
@@ -49,6 +67,12 @@ public:
         m_pSection->PreviewEditFailed(entry, message);
     }
     void NodesDeleted(zcNode* select) override { m_pSection->PreviewEditNodesDeleted(select); }
+    void NodesChanged(zcEntry* entry, zcNode* select) override { m_pSection->PreviewEditNodesChanged(entry, select); }
+    void EditReferences(zcEntry*, zcNode* refs) override
+    {
+        if (refs && refs->IsKindOfClass(NODE_REFERENCES))
+            m_pSection->EditCrossReferences(static_cast<zcReferences*>(refs));
+    }
     bool DeleteNode(zcNode* node, zcNode*& select) override
     {
         const zsNodeEditOutcome outcome = zNodeDelete(node);
@@ -125,6 +149,58 @@ void CSection::PreviewEditNodesDeleted(zcNode* select)
     if (select)
         m_pEntries->SetSelectedNode(select, true);
     RefreshControls(true, false, true, true);
+}
+
+void CSection::PreviewEditNodesChanged(zcEntry* entry, zcNode* select)
+{
+    // Nodes came and went: the tree, the panels and the page are built again.
+    m_pEntries->UpdateLemmaListOnEntryChange(entry);
+    RefreshControls(true, false, true, true);
+    if (select)
+        m_pEntries->SetSelectedNode(select, true);
+}
+
+void CSection::PreviewFocusSelectedNode(zcEntry* previousEntry)
+{
+    // Within the entry an edit page shows, the page is kept (with the caret where the user left
+    // it) and only marks the newly selected node; another entry gets a new page, which marks it
+    // once loaded.
+    if (!m_pPreviewArea || !m_pPreviewArea->GetEditController() || !g_bEditInPreview)
+        return;
+    if (m_pSelectedEntry == previousEntry && m_pPreviewArea->IsEditPage() && !g_Options.m_bPreviewSelectedSubtree)
+        m_bRefreshPreview = false;
+    m_pPreviewArea->SetFocusNode1(m_pSelectedNode);
+}
+
+void CSection::SoftHighlightNode(zcNode* node, bool deferred)
+{
+    if (!m_pPreviewArea)
+        return;
+    const zcOptions* options = zGetOptions();
+    if (!node || (options && options->GetBool(L"/Preview", L"NoPreviewHighlights", false))) {
+        m_pPendingSoftHighlight.reset();
+        m_pPreviewArea->SetSoftFocusNode(nullptr);
+        return;
+    }
+    if (deferred) {
+        // The node set lets go of a node deleted before the idle pass.
+        m_pPendingSoftHighlight = std::make_unique<zcNodeSet>();
+        m_pPendingSoftHighlight->AddNode(node);
+        return;
+    }
+    m_pPreviewArea->SetSoftFocusNode(node);
+}
+
+void CSection::ApplyPendingSoftHighlight()
+{
+    if (!m_pPendingSoftHighlight)
+        return;
+    const std::vector<zcNode*> nodes = m_pPendingSoftHighlight->Snapshot();
+    m_pPendingSoftHighlight.reset();
+    if (!nodes.empty()) {
+        SoftHighlightNode(nullptr, false);
+        SoftHighlightNode(nodes.front(), false);
+    }
 }
 
 bool CSection::PreviewEditStyling(const char* command)

@@ -265,7 +265,7 @@ void zcHTMLGenerator::BeginElement(zcNode* node, const zcStyle* style)
     if (!m_bEditMode || !node)
         return;
     zcEntry* entry = zGetNodeEntry(node, true);
-    OutStrA(zStrFormat8("<span id=\"e%u-%u\" class=\"zClickable\">", entry ? (unsigned)entry->GetID() : 0u,
+    OutStrA(zStrFormat8("<span id=\"e%u-%u\" class=\"zClickable editinpreviewelemmarker\">", entry ? (unsigned)entry->GetID() : 0u,
                         (unsigned)node->GetID()));
 }
 
@@ -274,7 +274,7 @@ void zcHTMLGenerator::EndElement(zcNode* node, const zcStyle* style)
     if (!m_bEditMode || !node)
         return;
     zcEntry* entry = zGetNodeEntry(node, true);
-    OutStrA(zStrFormat8("</span><span id=\"e%u-%uend\"></span>", entry ? (unsigned)entry->GetID() : 0u,
+    OutStrA(zStrFormat8("</span><span id=\"e%u-%uend\" class=\"editinpreviewelemmarkerend\"></span>", entry ? (unsigned)entry->GetID() : 0u,
                         (unsigned)node->GetID()));
 }
 
