@@ -178,8 +178,8 @@ public:
     void PreviewEditNodesChanged(zcEntry* entry, zcNode* select);
     /// The selected node changed (the entry was `previousEntry`): with edit in preview the page
     /// marks the node without taking the keyboard focus, and an edit page of the same entry is
-    /// kept rather than built again.
-    void PreviewFocusSelectedNode(zcEntry* previousEntry);
+    /// kept rather than built again (unless a refresh was asked for already, `refreshPending`).
+    void PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPending);
     /// The soft highlight of the preview on `node`: at once, or (`deferred`) on the next idle
     /// pass, where only the last request counts. A null node, or "/Preview" "NoPreviewHighlights"
     /// on, takes the soft highlight off at once.

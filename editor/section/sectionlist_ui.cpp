@@ -179,8 +179,9 @@ void CSection::OnEntriesSelectionChanged(bool fireEvent)
         RebuildAttributes(false);
     if (m_pSelectedEntry != previousEntry)
         RecreateBilingualRefs();
+    const bool refreshPending = m_bRefreshPreview;
     m_bRefreshPreview = true;
-    PreviewFocusSelectedNode(previousEntry);
+    PreviewFocusSelectedNode(previousEntry, refreshPending);
     if (fireEvent)
         Evt_CLang_SelectedNodeChanged.Trigger(this, m_pSelectedNode);
     // The XML editor tab shows the selected node.

@@ -23,6 +23,7 @@
 #include "editor/section/sectionentries.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/nodeset.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
 #include "quendle/model/references.h"
@@ -153,21 +154,22 @@ void CSection::PreviewEditNodesDeleted(zcNode* select)
 
 void CSection::PreviewEditNodesChanged(zcEntry* entry, zcNode* select)
 {
-    // Nodes came and went: the tree, the panels and the page are built again.
+    // Nodes came and went (the selected one may be gone): the new node is selected first, then
+    // the tree, the panels and the page are built again.
     m_pEntries->UpdateLemmaListOnEntryChange(entry);
+    m_pEntries->SetSelectedNode(select ? select : static_cast<zcNode*>(entry), true);
     RefreshControls(true, false, true, true);
-    if (select)
-        m_pEntries->SetSelectedNode(select, true);
 }
 
-void CSection::PreviewFocusSelectedNode(zcEntry* previousEntry)
+void CSection::PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPending)
 {
     // Within the entry an edit page shows, the page is kept (with the caret where the user left
     // it) and only marks the newly selected node; another entry gets a new page, which marks it
     // once loaded.
     if (!m_pPreviewArea || !m_pPreviewArea->GetEditController() || !g_bEditInPreview)
         return;
-    if (m_pSelectedEntry == previousEntry && m_pPreviewArea->IsEditPage() && !g_Options.m_bPreviewSelectedSubtree)
+    if (m_pSelectedEntry == previousEntry && m_pPreviewArea->IsEditPage() && !g_Options.m_bPreviewSelectedSubtree &&
+        !refreshPending)
         m_bRefreshPreview = false;
     m_pPreviewArea->SetFocusNode1(m_pSelectedNode);
 }

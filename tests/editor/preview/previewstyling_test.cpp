@@ -13,6 +13,8 @@
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/outputorder.h"
+#include "quendle/model/styles.h"
 #include "tests/editor/entry/entry_fixture.h"
 
 namespace
@@ -75,10 +77,16 @@ protected:
     auto* rend = new zcAttribute(added[1]);
     rend->SetName(L"rend");
     rend->SetID(dtd->AssignTypeID());
+    rend->EnableFlags(ATTRFLAG_NOOUTPUT);  // it tells the styles apart; the page shows none of it
     added[1]->AddAttribute(rend);
     for (zcElement* parent : {teType, added[0], added[1]})
       for (zcElement* child : added)
         parent->AddChildElement(child, CHILD_ZEROORMORE, 0);
+    // The translations' output order shows them (inside the text, where they stand).
+    zcOrder* order = doc->GetCurrentStyles() ? doc->GetCurrentStyles()->GetOrder() : nullptr;
+    if (zcElementOrderItems* items = order ? order->GetOrderElement(teType) : nullptr)
+      for (zcElement* e : added)
+        items->AddOrderItem(new zcOrderElement(e));
   }
   std::wstring Content() { return te->GenerateXMLChildren(false, true); }
   zcText* FindText(zcNode* under, const std::wstring& text) {
@@ -345,4 +353,38 @@ TEST_F(PreviewStylingTest, EditPageMarksElementsForTheStyleSheet)
   const std::string start = CPreviewEditController::MakeStartScript();
   EXPECT_NE(start.find(".editinpreviewelemmarker:hover{outline:1px solid #8B78F9;cursor:pointer}"), std::string::npos);
   EXPECT_NE(start.find(".editinpreviewelemmarkerend{display:none}"), std::string::npos);
+}
+
+TEST_F(PreviewStylingTest, StylingElementsShowInsideTheTextWhereTheyStand)
+{
+  if (!g_FormattedExporterRegistry.IsValidExporterID(0))
+    g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Default", [] { return new zcExportFormatted; });
+  AddStylingElements();
+  ASSERT_TRUE(te->ParseXML(L"la<hi rend=\"strikethrough\">v<b>e</b></hi>n", doc.get()));
+  zcNode* hi = te->GetChild(1);
+  zcNode* b = hi->GetChild(1);
+  zsFormatSettings settings;
+  settings.bEditMode = true;
+  std::string html;
+  Entry2HTML(html, apple, settings, nullptr, false, false, false, nullptr);
+  const std::string hiText = "t4-" + std::to_string(hi->GetID()) + "_0";
+  const std::string bText = "t4-" + std::to_string(b->GetID()) + "_0";
+  const size_t la = html.find("id=\"t4-6_0\" class=\"zEditValue\" contenteditable=\"true\">la<");
+  const size_t v = html.find("id=\"" + hiText + "\" class=\"zEditValue\" contenteditable=\"true\">v<");
+  const size_t e = html.find("id=\"" + bText + "\" class=\"zEditValue\" contenteditable=\"true\">e<");
+  const size_t n = html.find("id=\"t4-6_2\" class=\"zEditValue\" contenteditable=\"true\">n<");
+  ASSERT_TRUE(la != std::string::npos && v != std::string::npos && e != std::string::npos && n != std::string::npos)
+      << html;
+  EXPECT_TRUE(la < v && v < e && e < n) << "the text reads in its order: " << html;
+  // Each text appears once.
+  EXPECT_EQ(html.find("id=\"t4-6_2\"", n + 1), std::string::npos) << html;
+  EXPECT_EQ(html.find("id=\"" + hiText + "\"", v + 1), std::string::npos) << html;
+  // Without the order items the elements stay out of the page, as any element the order omits.
+  zcElementOrderItems* items = doc->GetCurrentStyles()->GetOrder()->GetOrderElement(doc->GetDTD()->FindElementByName(L"TE"));
+  while (items->GetNumOrderItems() && items->GetOrderItem(items->GetNumOrderItems() - 1)->GetType() == ORDER_ELEMENT)
+    items->RemoveOrderItem(items->GetNumOrderItems() - 1);
+  html.clear();
+  Entry2HTML(html, apple, settings, nullptr, false, false, false, nullptr);
+  EXPECT_EQ(html.find(hiText), std::string::npos);
+  EXPECT_NE(html.find("id=\"t4-6_2\""), std::string::npos);
 }
