@@ -92,7 +92,8 @@ public:
     void SetShowWhitespace(bool on) { m_bShowWhitespace = on; }
     /// Edit mode: element spans carry the page IDs "e<entry>-<node>" (classes zClickable and
     /// editinpreviewelemmarker) and an empty end marker "e<entry>-<node>end" (class
-    /// editinpreviewelemmarkerend); each value is a span with the page ID
+    /// editinpreviewelemmarkerend); a cross-reference node's span is "ref<entry>-<node>", without
+    /// end marker; each value is a span with the page ID
     /// "a<entry>-<node>_<attribute>" or "t<entry>-<parent>_<child index>", editable
     /// (contenteditable, class zEditValue) when it is shown verbatim, else class zReadOnlyValue.
     void SetEditMode(bool on) { m_bEditMode = on; }

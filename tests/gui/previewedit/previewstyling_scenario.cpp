@@ -4,10 +4,14 @@
 // them with inline markup. Then the structure is given styling elements ("hi" with "rend", and
 // "b") inside translations: strike-through on part of the translation "laven" wraps it in a "hi"
 // element, strike-through inside that element splits it around the selection, and Bold wraps the
-// last letter in a "b" element. Save writes the document, and the entry's XML is kept in a file.
+// last letter in a "b" element. A node selected in the tree is marked in the page, which is kept,
+// while the keyboard stays in the tree; activating the cross-references in the page opens their
+// editor. Save writes the document, and the entry's XML is kept in a file.
 // "saved": the reopened entry is exactly that XML.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -21,6 +25,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "editor/control/controller.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
@@ -272,6 +277,47 @@ void Edit(CFrameWindow* frame)
         expected.replace(expected.find(L">laven<") + 1, 5, kStyledTE);
     }
     Check(EntryXML(apple) == expected, "the entry changed by the styling only: " + zToUTF8(EntryXML(apple)));
+
+    // A node selected in the tree is marked in the page, which is kept, and the keyboard stays in
+    // the tree.
+    CLemmaTree* tree = s->GetTree();
+    const wxTreeItemId item = tree ? tree->FindItemForNode(example) : wxTreeItemId();
+    if (Check(item.IsOk(), "the tree shows the example")) {
+        tree->SetFocus();
+        Settle(20);
+        const int builds = s->GetPreviewBuildCount();
+        tree->SelectItem(item);
+        Check(WaitFor([&] { return s->GetSelectedNode() == example; }), "the tree selects the example");
+        Check(WaitFor([&] {
+                  return Script(view, "String(document.getElementById('e4-7').classList.contains('editfocusnodeelem'))") == "true";
+              }),
+              "the page marks the example");
+        Settle(30);
+        Check(s->GetPreviewBuildCount() == builds, "the page is kept, not built again");
+        wxWindow* focus = wxWindow::FindFocus();
+        Check(focus && (focus == tree || tree->IsDescendant(focus)), "the keyboard stays in the tree");
+    }
+
+    // Activating the entry's cross-references in the page opens their editor (closed unchanged).
+    const wxString refs = Script(view, "(function(){var e=document.querySelector('[id^=ref4-]');return e?e.id:'';})()");
+    Check(refs.StartsWith("ref4-"), "the page marks the cross-references as such: " + refs.ToStdString());
+    wxString title;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog && dialog->IsModal()) {
+                title = dialog->GetTitle();
+                closer.Stop();
+                dialog->EndModal(wxID_CANCEL);
+                return;
+            }
+    });
+    closer.Start(100);
+    Script(view, "wxWebKitHost.OnDomElementSelected('" + refs + "');'sent'");
+    Check(WaitFor([&] { return !closer.IsRunning(); }), "the cross-reference editor opens: " + title.ToStdString());
+    closer.Stop();
+    Settle(20);
+    Check(EntryXML(apple) == expected, "closed, it changed nothing");
     Command(frame, ID_FILE_SAVE);
     Settle();
     Check(!doc->IsDirty(), "Save wrote the document");
