@@ -164,7 +164,8 @@ public:
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
 
     // ---- edit in preview (sectionpreviewedit_ui.cpp)
-    /// Gives the preview area its edit controller with this window as its host.
+    /// Gives the preview area its edit controller with this window as its host; a node's text
+    /// field taking the keyboard then soft-highlights the node in the page.
     void EnablePreviewEditing();
     /// Whether the next page is built for editing ("EditPreview" on, web view, edit right).
     bool WantsPreviewEditPage() const;

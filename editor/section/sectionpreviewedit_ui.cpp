@@ -13,6 +13,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/menus/menuhelper_ui.h"
+#include "Shared/xmledit/xmledit_ui.h"
 #include "editor/control/controller.h"
 #include "editor/entry/edit_ui.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -95,8 +96,17 @@ private:
 
 void CSection::EnablePreviewEditing()
 {
-    if (m_pPreviewArea)
-        m_pPreviewArea->EnableEditing(std::make_unique<CSectionPreviewEditHost>(this));
+    if (!m_pPreviewArea || !m_pPreviewArea->EnableEditing(std::make_unique<CSectionPreviewEditHost>(this)))
+        return;
+    // A node's text field taking the keyboard (an attribute panel row, the XML tab) marks the node
+    // softly in the page.
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        auto* field = dynamic_cast<ZDXMLEditor*>(event.GetWindow());
+        zcNode* node = field ? field->GetNode() : nullptr;
+        if (node && m_pSelectedEntry && zGetNodeEntry(node, true) == m_pSelectedEntry)
+            SoftHighlightNode(node, false);
+    });
 }
 
 bool CSection::WantsPreviewEditPage() const

@@ -5,7 +5,7 @@
 // "b") inside translations: strike-through on part of the translation "laven" wraps it in a "hi"
 // element, strike-through inside that element splits it around the selection, and Bold wraps the
 // last letter in a "b" element. A node selected in the tree is marked in the page, which is kept,
-// while the keyboard stays in the tree; activating the cross-references in the page opens their
+// while the keyboard stays in the tree; its text field taking the keyboard marks it softly; activating the cross-references in the page opens their
 // editor. Save writes the document, and the entry's XML is kept in a file.
 // "saved": the reopened entry is exactly that XML.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
@@ -25,7 +25,10 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "editor/control/controller.h"
+#include "Shared/xmledit/xmledit_ui.h"
+#include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/preview/pageids.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
@@ -296,6 +299,27 @@ void Edit(CFrameWindow* frame)
         Check(s->GetPreviewBuildCount() == builds, "the page is kept, not built again");
         wxWindow* focus = wxWindow::FindFocus();
         Check(focus && (focus == tree || tree->IsDescendant(focus)), "the keyboard stays in the tree");
+    }
+
+    // A node's text field taking the keyboard marks the node softly in the page.
+    const wxTreeItemId teItem = tree ? tree->FindItemForNode(te) : wxTreeItemId();
+    if (teItem.IsOk())
+        tree->SelectItem(teItem);
+    Check(WaitFor([&] { return s->GetSelectedNode() == te; }), "the tree selects the translation");
+    s->SetSelectedTab(s->GetTabPage(0), false);
+    Settle(20);
+    auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    const int row = f1 ? f1->FindRow(te, zeF1RowKind::Xml) : -1;
+    auto* field = row >= 0 ? dynamic_cast<ZDXMLEditor*>(f1->GetRowControl(size_t(row))) : nullptr;
+    if (Check(field && field->GetNode(), "the attribute panel has the translation's text field")) {
+        const wxString soft(zPageIDOfNode(field->GetNode()));
+        const wxString cls = soft.StartsWith("e") ? "softfocusnodeelem" : "softfocusnode2";
+        field->SetFocus();
+        Check(WaitFor([&] {
+                  return Script(view, "(function(){var e=document.getElementById('" + soft + "');return String(!!e&&e.classList.contains('" +
+                                          cls + "'));})()") == "true";
+              }),
+              "the page marks the translation softly (" + soft.ToStdString() + ")");
     }
 
     // Activating the entry's cross-references in the page opens their editor (closed unchanged).
