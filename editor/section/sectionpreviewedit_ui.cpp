@@ -173,6 +173,11 @@ void CSection::PreviewEditNodesChanged(zcEntry* entry, zcNode* select)
 
 void CSection::PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPending)
 {
+#ifdef ZD_READER
+    // The reader's preview never carries the focus highlight of the selected node.
+    (void)previousEntry;
+    (void)refreshPending;
+#else
     // Within the entry an edit page shows, the page is kept (with the caret where the user left
     // it) and only marks the newly selected node; another entry gets a new page, which marks it
     // once loaded.
@@ -182,6 +187,7 @@ void CSection::PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPend
         !refreshPending)
         m_bRefreshPreview = false;
     m_pPreviewArea->SetFocusNode1(m_pSelectedNode);
+#endif
 }
 
 void CSection::SoftHighlightNode(zcNode* node, bool deferred)
