@@ -38,7 +38,6 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
-#include "quendle/filter/nodeset.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/io/io.h"
 #include "quendle/model/document.h"
@@ -648,7 +647,6 @@ void CSection::SectOnIdle(wxIdleEvent& event)
                 BuildPreviewPage();
             m_bRefreshPreview = false;
         }
-        ApplyPendingSoftHighlight();
         if (!g_Options.m_bShowWordCount || !m_pSelectedEntry) {
             m_nWordCount = -1;
         } else if (m_bRecountWords) {

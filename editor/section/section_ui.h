@@ -64,7 +64,6 @@ struct zsFormatSettings;
 class zcSectionFilters;
 class zcFilter;
 class ZDXMLEditor;
-class zcNodeSet;
 struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
@@ -181,10 +180,9 @@ public:
     /// marks the node without taking the keyboard focus, and an edit page of the same entry is
     /// kept rather than built again (unless a refresh was asked for already, `refreshPending`).
     void PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPending);
-    /// The soft highlight of the preview on `node`: at once, or (`deferred`) on the next idle
-    /// pass, where only the last request counts. A null node, or "/Preview" "NoPreviewHighlights"
-    /// on, takes the soft highlight off at once.
-    void SoftHighlightNode(zcNode* node, bool deferred);
+    /// The soft highlight of the preview on `node`; a null node, or "/Preview"
+    /// "NoPreviewHighlights" on, takes it off.
+    void SoftHighlightNode(zcNode* node);
     /// The context menu of an element activated in the preview, at the mouse.
     void PreviewEditElementMenu(zcNode* node);
     /// A styling command ("bold", "italic", ...) on the preview's selection while the keyboard
@@ -442,8 +440,6 @@ private:
     void CreateTagging();
     void CreateEditNotebook();
     void CreatePreviewArea();
-    /// The idle pass's part of SoftHighlightNode: the last deferred node, when it still exists.
-    void ApplyPendingSoftHighlight();
     void SetupAccelerators();
     void Subscribe();
     void Unsubscribe();
@@ -526,7 +522,6 @@ private:
     CFilter* m_pFilterPanel = nullptr;
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
     ZDXMLEditor* m_pXMLEditor = nullptr;
-    std::unique_ptr<zcNodeSet> m_pPendingSoftHighlight;  ///< the deferred soft highlight's node
 
     wxSashWindow* m_pSashPreview = nullptr;
     double m_dPreviewWidth = 0.55;

@@ -23,7 +23,6 @@
 #include "editor/preview/previewedit.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/base/log.h"
-#include "quendle/filter/nodeset.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
@@ -105,7 +104,7 @@ void CSection::EnablePreviewEditing()
         auto* field = dynamic_cast<ZDXMLEditor*>(event.GetWindow());
         zcNode* node = field ? field->GetNode() : nullptr;
         if (node && m_pSelectedEntry && zGetNodeEntry(node, true) == m_pSelectedEntry)
-            SoftHighlightNode(node, false);
+            SoftHighlightNode(node);
     });
 }
 
@@ -190,35 +189,13 @@ void CSection::PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPend
 #endif
 }
 
-void CSection::SoftHighlightNode(zcNode* node, bool deferred)
+void CSection::SoftHighlightNode(zcNode* node)
 {
     if (!m_pPreviewArea)
         return;
     const zcOptions* options = zGetOptions();
-    if (!node || (options && options->GetBool(L"/Preview", L"NoPreviewHighlights", false))) {
-        m_pPendingSoftHighlight.reset();
-        m_pPreviewArea->SetSoftFocusNode(nullptr);
-        return;
-    }
-    if (deferred) {
-        // The node set lets go of a node deleted before the idle pass.
-        m_pPendingSoftHighlight = std::make_unique<zcNodeSet>();
-        m_pPendingSoftHighlight->AddNode(node);
-        return;
-    }
-    m_pPreviewArea->SetSoftFocusNode(node);
-}
-
-void CSection::ApplyPendingSoftHighlight()
-{
-    if (!m_pPendingSoftHighlight)
-        return;
-    const std::vector<zcNode*> nodes = m_pPendingSoftHighlight->Snapshot();
-    m_pPendingSoftHighlight.reset();
-    if (!nodes.empty()) {
-        SoftHighlightNode(nullptr, false);
-        SoftHighlightNode(nodes.front(), false);
-    }
+    const bool off = options && options->GetBool(L"/Preview", L"NoPreviewHighlights", false);
+    m_pPreviewArea->SetSoftFocusNode(off ? nullptr : node);
 }
 
 bool CSection::PreviewEditStyling(const char* command)
