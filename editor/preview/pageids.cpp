@@ -131,6 +131,7 @@ std::wstring zPageIDOfNode(zcNode* node)
                std::to_wstring(node->FindOurIndex());
     }
     if (node->IsElementNode())
-        return L"e" + std::to_wstring(entry->GetID()) + L"-" + std::to_wstring(node->GetID());
+        return (node->IsKindOfClass(NODE_REFERENCES) ? L"ref" : L"e") + std::to_wstring(entry->GetID()) + L"-" +
+               std::to_wstring(node->GetID());
     return std::wstring();
 }

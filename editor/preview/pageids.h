@@ -55,6 +55,6 @@ struct zsPageTarget
 /// "ri" and end-marker IDs resolve to nothing.
 bool zResolvePageID(zcDocument* doc, zcNode* section, const zsPageID& id, zsPageTarget& out);
 
-/// The page ID of a node as the preview shows it: "t..." for a text node, "e..." for an element
-/// node inside an entry; "" for anything else.
+/// The page ID of a node as the preview shows it: "t..." for a text node, "ref..." for a
+/// cross-reference node, "e..." for any other element node inside an entry; "" for anything else.
 std::wstring zPageIDOfNode(zcNode* node);

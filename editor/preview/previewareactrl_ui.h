@@ -50,6 +50,19 @@ public:
     bool IsEditPage() const { return m_bEditPage; }
     /// Null until editing is enabled.
     CPreviewEditController* GetEditController() const { return m_pEdit.get(); }
+    /// The focus highlight of edit in preview on the node (the window's selected node); nothing
+    /// without editing.
+    void SetFocusNode1(zcNode* node)
+    {
+        if (m_pEdit)
+            m_pEdit->SetFocusNode(node);
+    }
+    /// The soft highlight of edit in preview on the node (null: off); nothing without editing.
+    void SetSoftFocusNode(zcNode* node)
+    {
+        if (m_pEdit)
+            m_pEdit->SetSoftFocusNode(node);
+    }
 
     void ParseAlphabetQuicklinks();
     const zsQuickLinks& GetQuickLinks() const { return m_QuickLinks; }

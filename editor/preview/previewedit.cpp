@@ -5,6 +5,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "editor/preview/pagemarkup.h"
+#include "editor/preview/stylingelements.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -12,6 +13,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/model/node.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
 namespace
@@ -21,6 +23,8 @@ const char* const kStyleSheet =
     ".editfocusnode{outline:1px dashed #FFBBA8;background:#fFeaea !important}"
     ".editfocusnodeelem,.editfocusnodeelem *{outline:1px dashed #FFA0A0;background:#fFeaea !important}"
     ".softfocusnodeelem,.softfocusnodeelem *{outline:1px dashed #B0F0B0;background:#EEFFEE}"
+    ".editinpreviewelemmarker:hover{outline:1px solid #8B78F9;cursor:pointer}"
+    ".editinpreviewelemmarkerend{display:none}"
     ".zEditValue{white-space:pre-wrap;cursor:text}"
     ".zEditValue:focus{outline:1px dashed #8B78F9}";
 
@@ -120,6 +124,51 @@ window.zdEdit.start();
 
 const char* const kStopScript = "if(window.zdEdit)window.zdEdit.stop();";
 
+// The selection of a focused page when it lies inside one editable value: the value's ID, the
+// start and end of the selection in the value's text (UTF-16 units) and the selected text.
+const char* const kSelectionScript = R"JS((function(){
+if (!document.hasFocus()) return '';
+var s = window.getSelection();
+if (!s.rangeCount || s.isCollapsed) return '';
+var r = s.getRangeAt(0);
+function valueOf(x) {
+  while (x && !(x.nodeType === 1 && x.classList && x.classList.contains('zEditValue'))) x = x.parentNode;
+  return x;
+}
+var v = valueOf(r.startContainer);
+if (!v || v !== valueOf(r.endContainer)) return '';
+function offset(node, at) { var p = document.createRange(); p.selectNodeContents(v); p.setEnd(node, at); return p.toString().length; }
+return v.id + ':' + offset(r.startContainer, r.startOffset) + '-' + offset(r.endContainer, r.endOffset) + ':' + r.toString();
+})())JS";
+
+// Reads 1 to 9 digits of `text` from `pos` up to `end`, all of them.
+bool ReadOffset(const std::wstring& text, size_t pos, size_t end, size_t& value)
+{
+    if (end <= pos || end - pos > 9)
+        return false;
+    size_t v = 0;
+    for (size_t i = pos; i < end; ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+        v = v * 10 + size_t(text[i] - L'0');
+    }
+    value = v;
+    return true;
+}
+
+// Whether stored text holds inline markup beyond literal percent signs ("%%").
+bool HasMarkupCodes(const std::wstring& text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == L'%') {
+            if (i + 1 < text.size() && text[i + 1] == L'%')
+                ++i;
+            else
+                return true;
+        }
+    return false;
+}
+
 bool IsElementID(const std::wstring& id)
 {
     return !id.empty() && id[0] == L'e';
@@ -143,6 +192,7 @@ CPreviewEditController::CPreviewEditController(zcDocument* doc, zcNode* section,
 
 CPreviewEditController::~CPreviewEditController()
 {
+    *m_pAlive = false;
     Stop();
 }
 
@@ -158,6 +208,11 @@ std::string CPreviewEditController::MakeStartScript()
 std::string CPreviewEditController::MakeStopScript()
 {
     return kStopScript;
+}
+
+std::string CPreviewEditController::MakeSelectionScript()
+{
+    return kSelectionScript;
 }
 
 void CPreviewEditController::Start()
@@ -176,6 +231,8 @@ void CPreviewEditController::Start()
 void CPreviewEditController::Stop()
 {
     zcDebugInfo scope("CPreviewEditController::Stop");
+    // The soft highlight belongs to the page that goes.
+    m_sSoftFocusID.clear();
     if (!m_bStarted)
         return;
     if (m_pHost)
@@ -340,6 +397,9 @@ zePreviewEditResult CPreviewEditController::OnDomElementSelected(const std::wstr
     zsPageTarget target;
     if (!zResolvePageID(m_pDoc, m_pSection, pid, target))
         return zPREVIEWEDIT_IGNORED;
+    // A cross-reference opens its editor; the focus stays as it was.
+    if (pid.eKind == zPAGEID_REFERENCE)
+        return EditReferences(target);
     unsigned attributeID = 0;
     zcNode* node = target.pNode;
     zePreviewEditResult result = zPREVIEWEDIT_UNCHANGED;
@@ -465,17 +525,144 @@ void CPreviewEditController::SetFocusNode(zcNode* node)
                            "EditInPreviewEnsureNodeVisible");
 }
 
+zePreviewEditResult CPreviewEditController::EditReferences(const zsPageTarget& target)
+{
+    zcDebugInfo scope("CPreviewEditController::EditReferences");
+    if (!m_pHost)
+        return zPREVIEWEDIT_UNCHANGED;
+    // The check-out's listeners must not rebuild the page under the dialog.
+    m_bBlockUpdates = true;
+    const bool checkedOut = zUserCanEditEntries(m_pDoc) &&
+                            zRequestModify(target.pEntry, g_Options.m_bAutoCheckout, m_pHost->GetParentWindow());
+    m_bBlockUpdates = false;
+    if (!checkedOut)
+        return Fail(target.pEntry, L"The entry could not be checked out: its cross-references cannot be edited now.");
+    m_pHost->EditReferences(target.pEntry, target.pNode);
+    return zPREVIEWEDIT_UNCHANGED;
+}
+
+void CPreviewEditController::SoftHighlightNode(const std::wstring& id)
+{
+    if (id == m_sSoftFocusID)
+        return;
+    zcDebugInfo scope("CPreviewEditController::SoftHighlightNode");
+    zsPageID pid;
+    if (!id.empty() && !zParsePageID(id, pid))
+        return;
+    if (!m_sSoftFocusID.empty() && m_pHost)
+        m_pHost->RunScript("var e=document.getElementById(" + zJSONString(m_sSoftFocusID) + ");if(e)e.classList.remove('" +
+                               (IsElementID(m_sSoftFocusID) ? "softfocusnodeelem" : "softfocusnode2") + "');",
+                           "EditInPreviewRemoveSoftHighlightFromNode");
+    m_sSoftFocusID = id;
+    if (!id.empty() && m_pHost)
+        m_pHost->RunScript("var e=document.getElementById(" + zJSONString(id) + ");if(e)e.classList.add('" +
+                               (IsElementID(id) ? "softfocusnodeelem" : "softfocusnode2") + "');",
+                           "EditInPreviewHighlightNode");
+}
+
+void CPreviewEditController::SetSoftFocusNode(zcNode* node)
+{
+    zcDebugInfo scope("CPreviewEditController::SetSoftFocusNode");
+    if (!node) {
+        SoftHighlightNode(std::wstring());
+        return;
+    }
+    const std::wstring id = zPageIDOfNode(node);
+    if (!id.empty())
+        SoftHighlightNode(id);
+}
+
 bool CPreviewEditController::ApplyStyling(const std::string& command)
 {
-    static const struct { const char* command; const char* tag; } kCommands[] = {
-        {"bold", "B"}, {"italic", "I"}, {"underline", "U"}, {"strikeThrough", "S"},
-        {"superscript", "SUP"}, {"subscript", "SUB"}};
-    const char* tag = nullptr;
-    for (const auto& c : kCommands)
-        if (command == c.command)
-            tag = c.tag;
-    if (!tag || !m_bStarted || !m_pHost)
+    const zsStylingCommand* style = zFindStylingCommand(command);
+    if (!style || !m_bStarted || !m_pHost)
         return false;
+    zcDebugInfo scope("CPreviewEditController::ApplyStyling");
+    if (!zHasStylingElement(m_pDoc, *style)) {
+        StyleInPage(style->pageTag);
+        return true;
+    }
+    // Whether the selection lies in a text that takes the style's element: the page says where
+    // it is, later.
+    std::weak_ptr<bool> alive = m_pAlive;
+    m_pHost->RunScriptWithResult(kSelectionScript, "EditInPreviewSelection",
+                                 [this, alive, command](const std::wstring& answer) {
+                                     if (auto a = alive.lock(); a && *a)
+                                         StyleSelection(command, answer);
+                                 });
+    return true;
+}
+
+zePreviewEditResult CPreviewEditController::StyleSelection(const std::string& command, const std::wstring& answer)
+{
+    zcDebugInfo scope("CPreviewEditController::StyleSelection");
+    const zsStylingCommand* style = zFindStylingCommand(command);
+    if (!style || !m_bStarted)
+        return zPREVIEWEDIT_IGNORED;
+    if (answer.empty())
+        return zPREVIEWEDIT_UNCHANGED;  // no selection inside one value
+    const size_t colon = answer.find(L':');
+    const size_t dash = colon == std::wstring::npos ? colon : answer.find(L'-', colon);
+    const size_t colon2 = dash == std::wstring::npos ? dash : answer.find(L':', dash);
+    zsPageID pid;
+    size_t start = 0, end = 0;
+    if (colon2 == std::wstring::npos || !zParsePageID(answer.substr(0, colon), pid) ||
+        !ReadOffset(answer, colon + 1, dash, start) || !ReadOffset(answer, dash + 1, colon2, end) || start >= end) {
+        moLog("Preview edit: malformed selection answer ignored");
+        return zPREVIEWEDIT_IGNORED;
+    }
+    if (pid.eKind == zPAGEID_ATTRIBUTE) {
+        // Field values always take the inline markup.
+        StyleInPage(style->pageTag);
+        return zPREVIEWEDIT_UNCHANGED;
+    }
+    if (pid.eKind != zPAGEID_TEXT)
+        return zPREVIEWEDIT_IGNORED;
+    zsPageTarget target;
+    if (!zResolvePageID(m_pDoc, m_pSection, pid, target))
+        return target.pEntry ? Fail(target.pEntry, L"Error handling preview edit, could not find the text to style.")
+                             : zPREVIEWEDIT_IGNORED;
+    zcEntry* entry = target.pEntry;
+    auto* text = static_cast<zcText*>(target.pText);
+    const std::wstring stored = text->GetText();
+    if (HasMarkupCodes(stored)) {
+        // A text that holds inline markup keeps to markup.
+        StyleInPage(style->pageTag);
+        return zPREVIEWEDIT_UNCHANGED;
+    }
+    const std::wstring shown = zStripMarkup(stored);
+    const size_t length = zUTF16Length(shown);
+    const std::wstring selected = answer.substr(colon2 + 1);
+    const size_t from = end <= length ? zUTF16OffsetToIndex(shown, start) : 0;
+    const size_t to = end <= length ? zUTF16OffsetToIndex(shown, end) : 0;
+    if (end > length || shown.compare(from, to - from, selected) != 0)
+        return Fail(entry, L"The preview shows this text otherwise than stored: nothing was styled; the entry is shown again.");
+    if (!zUserCanEditEntries(m_pDoc))
+        return Fail(entry, L"You may not edit entries of this document: the change was not stored.");
+    if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), 0, 1))
+        return Fail(entry, L"You may not edit this field: the change was not stored.");
+    m_bBlockUpdates = true;
+    const bool checkedOut = zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr);
+    m_bBlockUpdates = false;
+    if (!checkedOut)
+        return Fail(entry, L"The entry could not be checked out: the change was not stored.");
+    zcNode* styled = nullptr;
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        styled = zApplyStylingElement(m_pDoc, text, zTextToMarkup(shown.substr(0, from)),
+                                      zTextToMarkup(shown.substr(from, to - from)), zTextToMarkup(shown.substr(to)), *style);
+    }
+    if (!styled)
+        return Fail(entry, L"The selected text could not be styled here: the change was not stored.");
+    entry->SetChanged(true, true);
+    m_pDoc->SetDirty();
+    if (m_pHost)
+        m_pHost->NodesChanged(entry, styled);
+    return zPREVIEWEDIT_CHANGED;
+}
+
+void CPreviewEditController::StyleInPage(const char* tag)
+{
     // Only a selection inside one editable value of a focused page. A selection inside the
     // style's own element loses the style: the element is split around it; any other selection is
     // wrapped in the element. The observer then reports the whole value, as for typing, and the
@@ -497,5 +684,4 @@ bool CPreviewEditController::ApplyStyling(const std::string& command)
                        "s.removeAllRanges();var n=document.createRange();n.selectNodeContents(el);s.addRange(n);}"
                        "})('") + tag + "');",
                        "EditInPreviewStyling");
-    return true;
 }

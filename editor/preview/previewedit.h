@@ -9,6 +9,7 @@
 //                                         selected in the window (a list field offers its items),
 //                                         an element shows its context menu
 //   OnDomNewline(id)                      Enter in a value (cancelled in the page; no change)
+// Activating a cross-reference opens the cross-reference editor once its entry is checked out.
 // A paste into a value is rebuilt in the page from the clipboard's text and inline formatting
 // only (parsed inert) and reaches the host like typing; Enter is cancelled in the page.
 // Every ID is checked against its grammar and resolved through the document (pageids.h); a call
@@ -20,6 +21,8 @@
 // that the page shows otherwise than stored, is not changed. A refused or failed change is
 // reported to the window, which shows the entry again from the document. Element deletions from
 // the page go through the node-delete logic and never delete an entry node. GUI thread only.
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +41,13 @@ public:
     virtual ~zcPreviewEditHost() = default;
     /// Runs a script in the page, without waiting for it; `label` names it in logs.
     virtual void RunScript(const std::string& script, const char* label) = 0;
+    /// Runs a query script in the page without waiting; `done` gets its answer (empty: none) once
+    /// the page answered. The default answers nothing, at once.
+    virtual void RunScriptWithResult(const std::string& script, const char* label,
+                                     std::function<void(const std::wstring&)> done)
+    {
+        done(std::wstring());
+    }
     /// The user activated a value or element: the window selects the entry, the node (the
     /// element of a text) and the attribute (0: none) in its list, tree and attribute panel.
     virtual void SelectNode(zcEntry* entry, zcNode* node, unsigned attributeID) {}
@@ -49,6 +59,12 @@ public:
     virtual void EditFailed(zcEntry* entry, const std::wstring& message) {}
     /// Nodes were deleted from the page (the node-delete logic already ran).
     virtual void NodesDeleted(zcNode* select) {}
+    /// Nodes of `entry` were added, removed or split from the page (a styling element): the
+    /// window shows the entry again everywhere (list row, tree, panels, page) and selects `select`.
+    virtual void NodesChanged(zcEntry* entry, zcNode* select) {}
+    /// A cross-reference was activated (its entry is checked out): the window opens the
+    /// cross-reference editor on `refs`.
+    virtual void EditReferences(zcEntry* entry, zcNode* refs) {}
     /// Deletes `node` through the program's node-delete logic (rights, the not-deletable rule,
     /// referrer clean-up, the question); true when the document changed, with `select` set to
     /// the node to select afterwards. The default deletes nothing.
@@ -107,22 +123,45 @@ public:
     /// The focus highlight: on the element of `id`, and off it.
     void HighlightNode(const std::wstring& id);
     void RemoveHighlightFromNode(const std::wstring& id);
-    /// Moves the focus highlight to the node (the tree's selection) and scrolls it into view.
+    /// Moves the focus highlight to the node (the tree's selection) and scrolls it into view; an
+    /// entry node, a cross-reference node or a node outside any entry gets none. The page is only
+    /// marked: the keyboard focus stays where it is.
     void SetFocusNode(zcNode* node);
     const std::wstring& GetFocusID() const { return m_sFocusID; }
     const std::set<std::wstring>& GetHighlighted() const { return m_setHighlighted; }
+    /// The soft highlight: on the element of `id` (empty: none), off the previous one. The same ID
+    /// again does nothing. A new page (Stop) forgets it.
+    void SoftHighlightNode(const std::wstring& id);
+    /// The soft highlight on the node (null: off); a node outside any entry changes nothing.
+    void SetSoftFocusNode(zcNode* node);
+    const std::wstring& GetSoftFocusID() const { return m_sSoftFocusID; }
 
-    /// A styling command on the page's selection inside an editable value: "bold", "italic",
-    /// "underline", "strikeThrough", "superscript", "subscript". The page changes the value
-    /// and reports it like typing; false for an unknown command or a stopped controller.
+    /// A styling command (stylingelements.h) on the page's selection inside one editable value.
+    /// A field value, or a document whose structure has no element for the style, takes the inline
+    /// markup: the page marks the selection (or unmarks it inside the style) and reports the value
+    /// like typing. Where the structure has the element, the page first reports the selection
+    /// (StyleSelection). False for an unknown command or a stopped controller.
     bool ApplyStyling(const std::string& command);
+    /// The page's answer to the selection query of a styling command: "<page ID>:<start>-<end>:
+    /// <selected text>", offsets in UTF-16 units of the value's text; empty when the selection is
+    /// not inside one editable value. A text node of plain text is styled with element nodes
+    /// (wrapped, or taken out of the style's element); a field value, or text holding inline
+    /// markup, gets the markup in the page instead. The text must be the stored text at those
+    /// offsets, the edit rights and the check-out must allow the change; the window then shows
+    /// the entry again.
+    zePreviewEditResult StyleSelection(const std::string& command, const std::wstring& answer);
 
     /// The page side, for the window and tests.
     static std::string MakeStartScript();
     static std::string MakeStopScript();
+    /// The script that answers what StyleSelection reads.
+    static std::string MakeSelectionScript();
 
 private:
     zePreviewEditResult Fail(zcEntry* entry, const std::wstring& message);
+    zePreviewEditResult EditReferences(const zsPageTarget& target);
+    /// Marks (or unmarks) the page's selection inside one value with the HTML tag.
+    void StyleInPage(const char* tag);
 
     zcDocument* m_pDoc;
     zcNode* m_pSection;
@@ -130,5 +169,8 @@ private:
     bool m_bStarted = false;
     bool m_bBlockUpdates = false;
     std::wstring m_sFocusID;
+    std::wstring m_sSoftFocusID;
     std::set<std::wstring> m_setHighlighted;
+    /// Cleared when the controller goes: a page answer that arrives later finds it gone.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

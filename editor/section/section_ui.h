@@ -107,6 +107,7 @@ public:
     void DoBold() override;
     void DoItalics() override;
     void DoUnderline() override;
+    void DoPreviewStyling(const char* command) override { PreviewEditStyling(command); }
     int GetSelectedEntryWordCount() const override { return m_nWordCount; }
     void OnDocumentSaved() override;
     bool TakeEntriesSaved() override;
@@ -166,7 +167,8 @@ public:
     const std::string& GetPreviewPage() const { return m_sPreviewPage; }
 
     // ---- edit in preview (sectionpreviewedit_ui.cpp)
-    /// Gives the preview area its edit controller with this window as its host.
+    /// Gives the preview area its edit controller with this window as its host; a node's text
+    /// field taking the keyboard then soft-highlights the node in the page.
     void EnablePreviewEditing();
     /// Whether the next page is built for editing ("EditPreview" on, web view, edit right).
     bool WantsPreviewEditPage() const;
@@ -175,6 +177,16 @@ public:
     void PreviewEditSelectNode(zcEntry* entry, zcNode* node, unsigned attributeID);
     void PreviewEditFailed(zcEntry* entry, const std::wstring& message);
     void PreviewEditNodesDeleted(zcNode* select);
+    /// Nodes of `entry` were added or split from the page: the entry is shown again everywhere
+    /// and `select` (when given) selected.
+    void PreviewEditNodesChanged(zcEntry* entry, zcNode* select);
+    /// The selected node changed (the entry was `previousEntry`): with edit in preview the page
+    /// marks the node without taking the keyboard focus, and an edit page of the same entry is
+    /// kept rather than built again (unless a refresh was asked for already, `refreshPending`).
+    void PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPending);
+    /// The soft highlight of the preview on `node`; a null node, or "/Preview"
+    /// "NoPreviewHighlights" on, takes it off.
+    void SoftHighlightNode(zcNode* node);
     /// The context menu of an element activated in the preview, at the mouse.
     void PreviewEditElementMenu(zcNode* node);
     /// A styling command ("bold", "italic", ...) on the preview's selection while the keyboard

@@ -197,9 +197,12 @@ void CSection::OnEntriesSelectionChanged(bool fireEvent)
         RebuildAttributes(false);
     if (m_pSelectedEntry != previousEntry)
         RecreateBilingualRefs();
+    // A page asked for is never kept as the entry's edit page.
+    const bool refreshPending = m_bRefreshPreview || m_bShowingAskedPage;
     // Any selection, also of the same entry again, ends the hold of a page asked for.
     m_bShowingAskedPage = false;
     m_bRefreshPreview = true;
+    PreviewFocusSelectedNode(previousEntry, refreshPending);
     if (fireEvent)
         Evt_CLang_SelectedNodeChanged.Trigger(this, m_pSelectedNode);
     // The XML editor tab shows the selected node.

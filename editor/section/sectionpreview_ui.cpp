@@ -458,6 +458,7 @@ bool CSection::PreviewSectionCommand(const std::string& method)
         m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
     } else if (method == "ToggleNoPreviewHighlights") {
         options->SetBool(kPreview, L"NoPreviewHighlights", !options->GetBool(kPreview, L"NoPreviewHighlights", false));
+        SoftHighlightNode(nullptr);
     } else if (method == "ToggleShowSnapshots") {
         options->SetBool(kPreview, L"ShowOriginalSnapshot", !options->GetBool(kPreview, L"ShowOriginalSnapshot", true));
     } else if (method == "TogglePauseSnapshots") {

@@ -10,7 +10,10 @@
 #include "Shared/controls/popupmenu_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/menus/menuhelper_ui.h"
+#include "Shared/xmledit/xmledit_ui.h"
 #include "editor/control/controller.h"
 #include "editor/entry/edit_ui.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -20,8 +23,10 @@
 #include "editor/preview/previewedit.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
 #include "quendle/text/utf.h"
 
 namespace
@@ -36,6 +41,20 @@ public:
         if (CHtmlProvider* view = m_pSection->GetPreviewView())
             view->RunScript(wxString::FromUTF8(script.data(), script.size()), label);
     }
+    void RunScriptWithResult(const std::string& script, const char* label,
+                             std::function<void(const std::wstring&)> done) override
+    {
+        CHtmlProvider* view = m_pSection->GetPreviewView();
+        if (!view) {
+            done(std::wstring());
+            return;
+        }
+        moLog("Preview edit: query %s", label);
+        view->RunScriptWithResult(wxString::FromUTF8(script.data(), script.size()),
+                                  [done](bool ok, const wxString& result) {
+                                      done(ok ? result.ToStdWstring() : std::wstring());
+                                  });
+    }
     void SelectNode(zcEntry* entry, zcNode* node, unsigned attributeID) override
     {
         m_pSection->PreviewEditSelectNode(entry, node, attributeID);
@@ -49,6 +68,12 @@ public:
         m_pSection->PreviewEditFailed(entry, message);
     }
     void NodesDeleted(zcNode* select) override { m_pSection->PreviewEditNodesDeleted(select); }
+    void NodesChanged(zcEntry* entry, zcNode* select) override { m_pSection->PreviewEditNodesChanged(entry, select); }
+    void EditReferences(zcEntry*, zcNode* refs) override
+    {
+        if (refs && refs->IsKindOfClass(NODE_REFERENCES))
+            m_pSection->EditCrossReferences(static_cast<zcReferences*>(refs));
+    }
     bool DeleteNode(zcNode* node, zcNode*& select) override
     {
         const zsNodeEditOutcome outcome = zNodeDelete(node);
@@ -70,8 +95,17 @@ private:
 
 void CSection::EnablePreviewEditing()
 {
-    if (m_pPreviewArea)
-        m_pPreviewArea->EnableEditing(std::make_unique<CSectionPreviewEditHost>(this));
+    if (!m_pPreviewArea || !m_pPreviewArea->EnableEditing(std::make_unique<CSectionPreviewEditHost>(this)))
+        return;
+    // A node's text field taking the keyboard (an attribute panel row, the XML tab) marks the node
+    // softly in the page.
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        auto* field = dynamic_cast<ZDXMLEditor*>(event.GetWindow());
+        zcNode* node = field ? field->GetNode() : nullptr;
+        if (node && m_pSelectedEntry && zGetNodeEntry(node, true) == m_pSelectedEntry)
+            SoftHighlightNode(node);
+    });
 }
 
 bool CSection::WantsPreviewEditPage() const
@@ -125,6 +159,43 @@ void CSection::PreviewEditNodesDeleted(zcNode* select)
     if (select)
         m_pEntries->SetSelectedNode(select, true);
     RefreshControls(true, false, true, true);
+}
+
+void CSection::PreviewEditNodesChanged(zcEntry* entry, zcNode* select)
+{
+    // Nodes came and went (the selected one may be gone): the new node is selected first, then
+    // the tree, the panels and the page are built again.
+    m_pEntries->UpdateLemmaListOnEntryChange(entry);
+    m_pEntries->SetSelectedNode(select ? select : static_cast<zcNode*>(entry), true);
+    RefreshControls(true, false, true, true);
+}
+
+void CSection::PreviewFocusSelectedNode(zcEntry* previousEntry, bool refreshPending)
+{
+#ifdef ZD_READER
+    // The reader's preview never carries the focus highlight of the selected node.
+    (void)previousEntry;
+    (void)refreshPending;
+#else
+    // Within the entry an edit page shows, the page is kept (with the caret where the user left
+    // it) and only marks the newly selected node; another entry gets a new page, which marks it
+    // once loaded.
+    if (!m_pPreviewArea || !m_pPreviewArea->GetEditController() || !g_bEditInPreview)
+        return;
+    if (m_pSelectedEntry == previousEntry && m_pPreviewArea->IsEditPage() && !g_Options.m_bPreviewSelectedSubtree &&
+        !refreshPending)
+        m_bRefreshPreview = false;
+    m_pPreviewArea->SetFocusNode1(m_pSelectedNode);
+#endif
+}
+
+void CSection::SoftHighlightNode(zcNode* node)
+{
+    if (!m_pPreviewArea)
+        return;
+    const zcOptions* options = zGetOptions();
+    const bool off = options && options->GetBool(L"/Preview", L"NoPreviewHighlights", false);
+    m_pPreviewArea->SetSoftFocusNode(off ? nullptr : node);
 }
 
 bool CSection::PreviewEditStyling(const char* command)

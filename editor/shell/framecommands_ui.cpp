@@ -18,6 +18,7 @@
 #include "editor/shell/extensioncommands_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/toolbarlayout.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "platform/shellopen.h"
@@ -56,6 +57,7 @@ wxBEGIN_EVENT_TABLE(CFrameWindow, wxFrame)
     EVT_MENU(ID_EDIT_BOLD, CFrameWindow::OnEditStyling)
     EVT_MENU(ID_EDIT_ITALICS, CFrameWindow::OnEditStyling)
     EVT_MENU(ID_EDIT_UNDERLINE, CFrameWindow::OnEditStyling)
+    EVT_MENU_RANGE(ID_PREVIEW_BOLD, ID_PREVIEW_SUBSCRIPT, CFrameWindow::OnPreviewStyling)
     EVT_MENU(ID_EDIT_PASTE_CORPUS_EXAMPLES, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_ENTRY_LIST, CFrameWindow::OnGenericCommand)
     EVT_MENU(ID_EDIT_COPY_MAINKEY, CFrameWindow::OnEditCopyLemmaSign)

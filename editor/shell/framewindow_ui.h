@@ -443,6 +443,9 @@ private:
     void OnFileIO_Import(wxCommandEvent& event);
     /// Bold, italics and underline of the toolbar: the selected section window's styling.
     void OnEditStyling(wxCommandEvent& event);
+    /// The preview formatting commands (bold to subscript): the selected section window styles
+    /// the selection of its editable preview.
+    void OnPreviewStyling(wxCommandEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnFileBackup(wxCommandEvent& event);
     void OnFileIO_Export(wxCommandEvent& event);

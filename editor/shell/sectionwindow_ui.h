@@ -77,6 +77,10 @@ public:
     virtual void DoBold() = 0;
     virtual void DoItalics() = 0;
     virtual void DoUnderline() = 0;
+    /// A preview formatting command ("bold", "italic", "underline", "strikeThrough",
+    /// "superscript", "subscript") on the selection of the window's editable preview; a window
+    /// without one does nothing.
+    virtual void DoPreviewStyling(const char* command) { (void)command; }
     /// Runs a program link ("zedra://...") as if it had been clicked in one of the window's pages
     /// (without the section's click script); true when handled. A window without a link
     /// dispatcher handles nothing.

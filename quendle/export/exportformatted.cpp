@@ -375,22 +375,42 @@ void zcExportFormatted::WriteChildElementsOfType(zcNode* parent, zcElement* elem
 
 void zcExportFormatted::WriteTextNodes(zcNode* node)
 {
+    for (zcNode* child : node->GetChildren())
+        if (child->IsKindOfClass(NODE_TEXTNODE) || child->IsKindOfClass(NODE_CDATA))
+            WriteTextNode(node, child);
+}
+
+void zcExportFormatted::WriteTextNode(zcNode* node, zcNode* child)
+{
+    const std::wstring stored = static_cast<zcText*>(child)->GetText();
+    std::wstring text = ExpandText(node, stored);
+    if (text.empty())
+        return;
+    m_pGen->BeginValue(node, nullptr, child, child->IsKindOfClass(NODE_TEXTNODE) && text == stored);
+    m_pGen->BeginChunks();
+    // Highlight ranges count characters of the stored text: drawn only while it is unchanged.
+    if (text == stored)
+        OutsHighlighted(child, nullptr, text);
+    else
+        Outs(text, true);
+    m_pGen->EndChunks();
+    m_pGen->EndValue();
+}
+
+void zcExportFormatted::WriteMixedContent(zcNode* node, const std::vector<zcElement*>& inlineTypes)
+{
     for (zcNode* child : node->GetChildren()) {
-        if (!child->IsKindOfClass(NODE_TEXTNODE) && !child->IsKindOfClass(NODE_CDATA))
+        if (child->IsKindOfClass(NODE_TEXTNODE) || child->IsKindOfClass(NODE_CDATA)) {
+            WriteTextNode(node, child);
             continue;
-        const std::wstring stored = static_cast<zcText*>(child)->GetText();
-        std::wstring text = ExpandText(node, stored);
-        if (text.empty())
+        }
+        zcElement* type = child->GetElement();
+        if (!type || std::find(inlineTypes.begin(), inlineTypes.end(), type) == inlineTypes.end() || IsElementHidden(child))
             continue;
-        m_pGen->BeginValue(node, nullptr, child, child->IsKindOfClass(NODE_TEXTNODE) && text == stored);
-        m_pGen->BeginChunks();
-        // Highlight ranges count characters of the stored text: drawn only while it is unchanged.
-        if (text == stored)
-            OutsHighlighted(child, nullptr, text);
-        else
-            Outs(text, true);
-        m_pGen->EndChunks();
-        m_pGen->EndValue();
+        const zcStyle* style = FindStyle(type);
+        BeginGroup(child, style);
+        WriteElement(child);
+        EndGroup(child, style);
     }
 }
 
@@ -440,6 +460,9 @@ void zcExportFormatted::WriteElement(zcNode* node)
             m_pStyles && m_pStyles->GetOrder() ? m_pStyles->GetOrder()->GetOrderElement(elem) : nullptr;
         int count = 0;
         if (items) {
+            // In an element that holds text, the child elements the order shows stand inside
+            // the text where they are (written with it); the others by their order items.
+            std::vector<zcElement*> written;
             for (unsigned i = 0; i < items->GetNumOrderItems(); ++i) {
                 zcOrderItem* item = items->GetOrderItem(i);
                 if (!item->IsVisible() && !m_Options.bShowAll)
@@ -452,24 +475,50 @@ void zcExportFormatted::WriteElement(zcNode* node)
                         WriteAttribute(node, attr, index, count++);
                     break;
                 }
-                case ORDER_PCDATA:
-                    WriteTextNodes(node);
+                case ORDER_PCDATA: {
+                    if (!elem->AllowsPCDATA()) {
+                        WriteTextNodes(node);
+                        break;
+                    }
+                    std::vector<zcElement*> inlineTypes;
+                    for (unsigned j = 0; j < items->GetNumOrderItems(); ++j) {
+                        zcOrderItem* other = items->GetOrderItem(j);
+                        zcElement* type = other->GetType() == ORDER_ELEMENT ? static_cast<zcOrderElement*>(other)->GetElement() : nullptr;
+                        if (type && (other->IsVisible() || m_Options.bShowAll) &&
+                            std::find(written.begin(), written.end(), type) == written.end())
+                            inlineTypes.push_back(type);
+                    }
+                    WriteMixedContent(node, inlineTypes);
+                    written.insert(written.end(), inlineTypes.begin(), inlineTypes.end());
                     break;
+                }
                 case ORDER_ELEMENT:
                     if (zcElement* child = static_cast<zcOrderElement*>(item)->GetElement())
-                        WriteChildElementsOfType(node, child);
+                        if (std::find(written.begin(), written.end(), child) == written.end()) {
+                            WriteChildElementsOfType(node, child);
+                            written.push_back(child);
+                        }
                     break;
                 }
             }
         } else {
             // No order for this element type: attributes, text, then children by type in the
-            // order the structure permits them.
+            // order the structure permits them; in an element that holds text, the children
+            // stand inside the text where they are.
             for (unsigned i = 0; i < node->GetNumAttributes(); ++i)
                 WriteAttribute(node, node->GetAttributeDescriptor((int)i), (int)i, count++);
-            WriteTextNodes(node);
-            for (unsigned i = 0; i < elem->GetNumChildren(); ++i)
-                if (zcElement* child = elem->GetChildElement(i))
-                    WriteChildElementsOfType(node, child);
+            if (elem->AllowsPCDATA()) {
+                std::vector<zcElement*> inlineTypes;
+                for (unsigned i = 0; i < elem->GetNumChildren(); ++i)
+                    if (zcElement* child = elem->GetChildElement(i))
+                        inlineTypes.push_back(child);
+                WriteMixedContent(node, inlineTypes);
+            } else {
+                WriteTextNodes(node);
+                for (unsigned i = 0; i < elem->GetNumChildren(); ++i)
+                    if (zcElement* child = elem->GetChildElement(i))
+                        WriteChildElementsOfType(node, child);
+            }
         }
         EndElement(node, style);
     }

@@ -161,6 +161,10 @@ protected:
     const zcStyle* ApplyModifier(const zcStyle* style, zcNode* node);
     std::wstring ExpandText(zcNode* node, const std::wstring& text) const;
     void WriteTextNodes(zcNode* node);
+    void WriteTextNode(zcNode* node, zcNode* text);
+    /// Mixed content: the text nodes and the children of the given element types, in the order
+    /// they stand in the node (inline elements such as styling elements inside a text).
+    void WriteMixedContent(zcNode* node, const std::vector<zcElement*>& inlineTypes);
     /// The value is shown exactly as stored (a plain text attribute, nothing expanded or replaced).
     bool IsShownVerbatim(zcNode* node, const zcAttribute* attr, const zcStyle* style,
                          const std::wstring& value) const;

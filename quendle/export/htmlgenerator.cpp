@@ -265,16 +265,22 @@ void zcHTMLGenerator::BeginElement(zcNode* node, const zcStyle* style)
     if (!m_bEditMode || !node)
         return;
     zcEntry* entry = zGetNodeEntry(node, true);
-    OutStrA(zStrFormat8("<span id=\"e%u-%u\" class=\"zClickable\">", entry ? (unsigned)entry->GetID() : 0u,
-                        (unsigned)node->GetID()));
+    // A cross-reference node is activated as such (its editor), not as an element.
+    const char* prefix = node->IsKindOfClass(NODE_REFERENCES) ? "ref" : "e";
+    OutStrA(zStrFormat8("<span id=\"%s%u-%u\" class=\"zClickable editinpreviewelemmarker\">", prefix,
+                        entry ? (unsigned)entry->GetID() : 0u, (unsigned)node->GetID()));
 }
 
 void zcHTMLGenerator::EndElement(zcNode* node, const zcStyle* style)
 {
     if (!m_bEditMode || !node)
         return;
+    if (node->IsKindOfClass(NODE_REFERENCES)) {
+        OutStrA("</span>");
+        return;
+    }
     zcEntry* entry = zGetNodeEntry(node, true);
-    OutStrA(zStrFormat8("</span><span id=\"e%u-%uend\"></span>", entry ? (unsigned)entry->GetID() : 0u,
+    OutStrA(zStrFormat8("</span><span id=\"e%u-%uend\" class=\"editinpreviewelemmarkerend\"></span>", entry ? (unsigned)entry->GetID() : 0u,
                         (unsigned)node->GetID()));
 }
 

@@ -90,8 +90,10 @@ public:
     void SetUseCSS(bool on) { m_bUseCSS = on; }
     void SetSimpleView(bool on) { m_bSimpleView = on; }
     void SetShowWhitespace(bool on) { m_bShowWhitespace = on; }
-    /// Edit mode: element spans carry the page IDs "e<entry>-<node>" (class zClickable) and an
-    /// empty end marker "e<entry>-<node>end"; each value is a span with the page ID
+    /// Edit mode: element spans carry the page IDs "e<entry>-<node>" (classes zClickable and
+    /// editinpreviewelemmarker) and an empty end marker "e<entry>-<node>end" (class
+    /// editinpreviewelemmarkerend); a cross-reference node's span is "ref<entry>-<node>", without
+    /// end marker; each value is a span with the page ID
     /// "a<entry>-<node>_<attribute>" or "t<entry>-<parent>_<child index>", editable
     /// (contenteditable, class zEditValue) when it is shown verbatim, else class zReadOnlyValue.
     void SetEditMode(bool on) { m_bEditMode = on; }

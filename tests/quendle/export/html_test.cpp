@@ -83,8 +83,8 @@ TEST_F(HTMLTest, EditModeCarriesPageIDs)
     zcEntry* apple = FindEntry(L"apple");
     std::string html = Write(apple, false, true);
     std::string id = "e" + std::to_string(apple->GetID()) + "-" + std::to_string(apple->GetID());
-    EXPECT_NE(html.find("<span id=\"" + id + "\" class=\"zClickable\">"), std::string::npos);
-    EXPECT_NE(html.find("<span id=\"" + id + "end\"></span>"), std::string::npos);
+    EXPECT_NE(html.find("<span id=\"" + id + "\" class=\"zClickable editinpreviewelemmarker\">"), std::string::npos);
+    EXPECT_NE(html.find("<span id=\"" + id + "end\" class=\"editinpreviewelemmarkerend\"></span>"), std::string::npos);
     EXPECT_EQ(Write(apple).find("zClickable"), std::string::npos);
 }
 
