@@ -135,9 +135,20 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   }
 }
 
-void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) {
+void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) { StoreText(text, len, bShare, nullptr); }
+
+void zcAttrValue::SetTextFor(const zcAttribute* attr, const wchar_t* text, size_t len) {
+  StoreText(text, len, zdmodel::ShareTextsOf(attr), attr);
+}
+
+void zcAttrValue::SetTextUTF16For(const zcAttribute* attr, std::u16string_view units) {
+  StoreTextUTF16(units, zdmodel::ShareTextsOf(attr), attr);
+}
+
+void zcAttrValue::StoreText(const wchar_t* text, size_t len, bool bShare, const zcAttribute* attr) {
   // Short texts are shared with every other value of the same text.
-  if (const wchar_t* shared = bShare ? zdmodel::InternText(text, len) : nullptr) {
+  const wchar_t* shared = !bShare ? nullptr : attr ? zdmodel::InternTextFor(attr, text, len) : zdmodel::InternText(text, len);
+  if (shared) {
     Clear();
     SetPointer(TEXT, shared);
     return;
@@ -176,18 +187,20 @@ wchar_t* zcAttrValue::AllocText(size_t len) {
   return w->aText;
 }
 
-void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
+void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) { StoreTextUTF16(units, bShare, nullptr); }
+
+void zcAttrValue::StoreTextUTF16(std::u16string_view units, bool bShare, const zcAttribute* attr) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
   if (units.size() <= zdmodel::kMaxInternedLength) {
     wchar_t buf[zdmodel::kMaxInternedLength];
-    SetText(buf, zUTF16ToWide(units, buf), bShare);
+    StoreText(buf, zUTF16ToWide(units, buf), bShare, attr);
     return;
   }
   thread_local std::wstring wide;
   wide.resize(units.size());
   wide.resize(zUTF16ToWide(units, wide.data()));
-  SetText(wide.data(), wide.size(), bShare);
+  StoreText(wide.data(), wide.size(), bShare, attr);
 }
 
 const wchar_t* zcAttrValue::WideText() const {
@@ -913,7 +926,7 @@ void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
     case ATTR_LIST:
     case ATTR_LISTN:
     case ATTR_LISTNS: break;
-    default: v->SetText(text, wcslen(text), zdmodel::ShareTextsOf(attr)); return;  // plain text: no copy on the way
+    default: v->SetTextFor(attr, text, wcslen(text)); return;  // plain text: no copy on the way
   }
   std::wstring t = text;
   switch (attr->GetType()) {
@@ -1019,7 +1032,7 @@ bool zcNode::SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar
     else return false;
     return true;
   }
-  v->SetText(t.c_str(), t.size());
+  v->SetTextFor(attr, t.c_str(), t.size());
   return true;
 }
 

@@ -55,6 +55,10 @@ struct zcAttrValue {
   // Text from UTF-16 units, decoded straight into the value (unpaired surrogates become U+FFFD;
   // the text ends at a NUL as SetText of a C string does).
   void SetTextUTF16(std::u16string_view units, bool bShare = true);
+  // The same for a value of attr: shared only when texts of attr repeat enough to pay for it
+  // (quendle/model/textintern.h); never for lemma signs.
+  void SetTextFor(const zcAttribute* attr, const wchar_t* text, size_t len);
+  void SetTextUTF16For(const zcAttribute* attr, std::u16string_view units);
   void SetInt(int v) { Clear(); Set(INT, (uint32_t)v); }
   void SetItem(int id) { Clear(); Set(ITEM, (uint32_t)id); }
   // Moves o's value here (whatever this held is cleared first) and leaves o empty; copies nothing.
@@ -95,6 +99,9 @@ private:
   static constexpr uint64_t kPointerMask = (uint64_t(1) << 48) - 1;
   void* Pointer() const { return reinterpret_cast<void*>((uintptr_t)(m_nBits & kPointerMask)); }
   void Set(uint8_t kind, uint64_t payload) { m_nBits = (uint64_t)kind << kKindShift | payload; }
+  // SetText; with attr, a short text is shared only as InternTextFor decides.
+  void StoreText(const wchar_t* text, size_t len, bool bShare, const zcAttribute* attr);
+  void StoreTextUTF16(std::u16string_view units, bool bShare, const zcAttribute* attr);
   void SetPointer(uint8_t kind, const void* p, bool own = false);
   uint64_t m_nBits = 0;
 };

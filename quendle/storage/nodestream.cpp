@@ -225,7 +225,7 @@ struct zcNodeStreamCodec::Impl {
         case ATTR_CDATA:
         case ATTR_LUASCRIPT:
           if (!Str_ReadString16(in, units)) return StreamOK(in) && Fail(L"A text value could not be read");
-          if (zcAttrValue* v = node->GetValueSlot((unsigned)j)) v->SetTextUTF16(units, zdmodel::ShareTextsOf(attr));
+          if (zcAttrValue* v = node->GetValueSlot((unsigned)j)) v->SetTextUTF16For(attr, units);
           break;
         case ATTR_NDATA: {
           int32_t v = Str_ReadInt32(in);
