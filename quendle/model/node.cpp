@@ -9,6 +9,8 @@
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <unordered_map>
+#include <mutex>
 #include <stdexcept>
 
 #include "quendle/base/log.h"
@@ -42,18 +44,20 @@ void zDeleteTree(zcNode* node) { delete node; }
 
 namespace {
 
-// A long text held as UTF-8: the bytes with a closing NUL, after the wide form decoded on the first
-// WideText (null until then; installed once, so readers racing to decode agree on one copy).
+// A long text held as UTF-8: a byte telling whether the text has a decoded wide form (kept in the
+// table below), then the bytes with a closing NUL. Most texts are never read as wide text, so
+// the decoded forms live apart and cost the others nothing.
 struct UTF8Block {
-  std::atomic<wchar_t*> pWide;
+  std::atomic<uint8_t> bDecoded;
   char aBytes[1];
 };
 
 // A wide text of its own: its capacity in characters (the NUL included), then the characters.
 struct WideBlock {
-  size_t nCapacity;
+  uint32_t nCapacity;
   wchar_t aText[1];
 };
+static_assert(offsetof(WideBlock, aText) == 4, "a wide text's header is one 32-bit count");
 
 size_t UTF8BlockBytes(size_t bytes) { return offsetof(UTF8Block, aBytes) + bytes + 1; }
 size_t WideBytes(size_t len) { return (len + 1) * sizeof(wchar_t); }
@@ -81,10 +85,66 @@ wchar_t* NewWide(const wchar_t* text, size_t len) {
 
 UTF8Block* NewUTF8(const char* bytes, size_t n) {
   auto* b = static_cast<UTF8Block*>(zdmodel::PoolAlloc(UTF8BlockBytes(n)));
-  new (&b->pWide) std::atomic<wchar_t*>(nullptr);
+  new (&b->bDecoded) std::atomic<uint8_t>(0);
   std::memcpy(b->aBytes, bytes, n);
   b->aBytes[n] = 0;
   return b;
+}
+
+// The decoded wide forms of UTF-8 texts, by block, in shards under locks of their own. A form is
+// installed once (readers racing to decode agree on one copy) and goes with its value.
+class DecodedTexts {
+public:
+  // The decoded form of b, decoding and installing it when it has none yet.
+  const wchar_t* Get(UTF8Block* b) {
+    Shard& s = ShardOf(b);
+    {
+      std::lock_guard<std::mutex> g(s.mutex);
+      auto it = s.map.find(b);
+      if (it != s.map.end()) return it->second;
+    }
+    thread_local std::wstring decoded;
+    decoded.clear();
+    zFromUTF8Append(b->aBytes, decoded);
+    wchar_t* fresh = NewWide(decoded.data(), decoded.size());
+    std::lock_guard<std::mutex> g(s.mutex);
+    auto [it, added] = s.map.emplace(b, fresh);
+    if (added) b->bDecoded.store(1, std::memory_order_release);
+    else zdmodel::PoolFree(fresh, WideBytes(decoded.size()));  // another reader was first
+    return it->second;
+  }
+  // The decoded form of b, or null.
+  const wchar_t* Find(const UTF8Block* b) {
+    if (!b->bDecoded.load(std::memory_order_acquire)) return nullptr;
+    Shard& s = ShardOf(b);
+    std::lock_guard<std::mutex> g(s.mutex);
+    auto it = s.map.find(b);
+    return it == s.map.end() ? nullptr : it->second;
+  }
+  // Frees b's decoded form, if it has one.
+  void Forget(const UTF8Block* b) {
+    if (!b->bDecoded.load(std::memory_order_acquire)) return;
+    Shard& s = ShardOf(b);
+    std::lock_guard<std::mutex> g(s.mutex);
+    auto it = s.map.find(b);
+    if (it == s.map.end()) return;
+    zdmodel::PoolFree(it->second, WideBytes(wcslen(it->second)));
+    s.map.erase(it);
+  }
+
+private:
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<const void*, wchar_t*> map;
+  };
+  static constexpr size_t kShards = 64;
+  Shard& ShardOf(const void* b) { return m_aShards[(reinterpret_cast<uintptr_t>(b) >> 4) % kShards]; }
+  Shard m_aShards[kShards];
+};
+
+DecodedTexts& Decoded() {
+  static auto* table = new DecodedTexts;  // lives until exit: values may be freed by static destructors
+  return *table;
 }
 
 }  // namespace
@@ -105,9 +165,9 @@ void zcAttrValue::Clear() {
     case ITEMS: delete static_cast<std::vector<int>*>(p); break;
     case UTF8: {
       auto* b = static_cast<UTF8Block*>(p);
-      if (wchar_t* w = b->pWide.load(std::memory_order_acquire)) zdmodel::PoolFree(w, WideBytes(wcslen(w)));
+      Decoded().Forget(b);
       size_t n = std::strlen(b->aBytes);
-      b->pWide.~atomic();
+      b->bDecoded.~atomic();
       zdmodel::PoolFree(b, UTF8BlockBytes(n));
       break;
     }
@@ -166,8 +226,9 @@ void zcAttrValue::StoreText(const wchar_t* text, size_t len, bool bShare, const 
     SetPointer(UTF8, b);
     return;
   }
+  if (len >= UINT32_MAX) throw std::length_error("attribute text too long");
   auto* w = static_cast<WideBlock*>(zdmodel::PoolAlloc(WideBlockBytes(len + 1)));
-  w->nCapacity = len + 1;
+  w->nCapacity = (uint32_t)(len + 1);
   wmemcpy(w->aText, text, len);
   w->aText[len] = 0;
   Clear();
@@ -178,8 +239,9 @@ wchar_t* zcAttrValue::AllocText(size_t len) {
   std::wstring keep;
   AppendText(keep);
   keep.resize(len, L'\0');
+  if (len >= UINT32_MAX) throw std::length_error("attribute text too long");
   auto* w = static_cast<WideBlock*>(zdmodel::PoolAlloc(WideBlockBytes(len + 1)));
-  w->nCapacity = len + 1;
+  w->nCapacity = (uint32_t)(len + 1);
   wmemcpy(w->aText, keep.c_str(), len);
   w->aText[len] = 0;
   Clear();
@@ -206,17 +268,7 @@ void zcAttrValue::StoreTextUTF16(std::u16string_view units, bool bShare, const z
 const wchar_t* zcAttrValue::WideText() const {
   if (Kind() == TEXT) return static_cast<const wchar_t*>(Pointer());
   if (Kind() != UTF8) return nullptr;
-  auto* b = static_cast<UTF8Block*>(Pointer());
-  if (wchar_t* w = b->pWide.load(std::memory_order_acquire)) return w;
-  thread_local std::wstring decoded;
-  decoded.clear();
-  zFromUTF8Append(b->aBytes, decoded);
-  wchar_t* fresh = NewWide(decoded.data(), decoded.size());
-  wchar_t* expected = nullptr;
-  if (b->pWide.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
-    return fresh;
-  zdmodel::PoolFree(fresh, WideBytes(decoded.size()));  // another reader was first
-  return expected;
+  return Decoded().Get(static_cast<UTF8Block*>(Pointer()));
 }
 
 void zcAttrValue::AppendText(std::wstring& out) const {
@@ -229,7 +281,7 @@ size_t zcAttrValue::OwnTextBytes() const {
   if (Kind() != UTF8) return 0;
   auto* b = static_cast<UTF8Block*>(Pointer());
   size_t n = UTF8BlockBytes(std::strlen(b->aBytes));
-  if (const wchar_t* w = b->pWide.load(std::memory_order_acquire)) n += WideBytes(wcslen(w));
+  if (const wchar_t* w = Decoded().Find(b)) n += WideBytes(wcslen(w));
   return n;
 }
 

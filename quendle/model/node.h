@@ -344,6 +344,7 @@ public:
 protected:
   // NF_SPILLED: the room's first word points to the block holding the values or text.
   // NF_TEXT: the room holds a text (the node never has values).
+  // The top four bits are the entry's edit flags (zcEntry).
   enum : uint8_t { NF_DOCROOT = 1, NF_SPILLED = 2, NF_TEXT = 4 };
   friend class zcDocument;
   char* Room() const { return const_cast<char*>(reinterpret_cast<const char*>(this)) - RoomBytes(); }
