@@ -190,7 +190,7 @@ void zcDocument::StampCreator(zcNode* node) const {
 
 zcNode* zNewElementNode(zcElement* elem) {
   zcNode* n;
-  zsNodeRoom room{elem ? elem->GetNumAttributes() : 0};  // the values in the node's own block
+  zsNodeRoom room{elem ? elem->GetNumAttributes() : 0};  // the values in the node's own block (none: no room)
   switch (elem ? elem->GetClass() : NODE_NODE) {
     case NODE_DICTIONARY: n = new (room) zcDictionary; break;
     case NODE_SECTION: n = new (room) zcLanguage; break;

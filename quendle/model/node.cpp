@@ -327,7 +327,7 @@ thread_local RoomNote t_LastBlock;  // the last node block this thread allocated
 thread_local RoomNote t_Destroyed;  // the last node this thread destroyed
 
 void* NewNodeBlock(size_t size, unsigned words) {
-  words = std::clamp(words, 1u, kMaxRoomWords);
+  words = std::min(words, kMaxRoomWords);
   char* block = static_cast<char*>(zdmodel::PoolAlloc(words * kWord + size));
   void* p = block + words * kWord;
   t_Pending = t_LastBlock = {p, words, size};
@@ -354,7 +354,7 @@ void* zcNode::operator new(size_t size, zsNodeRoom room) { return NewNodeBlock(s
 
 void zcNode::operator delete(void* p, size_t size) {
   if (!p) return;
-  if (t_Destroyed.pNode != p || !t_Destroyed.nWords) std::abort();  // not a node block from operator new
+  if (t_Destroyed.pNode != p) std::abort();  // not a node block from operator new
   t_Destroyed.pNode = nullptr;
   FreeNodeBlock(p, t_Destroyed.nWords, size);
 }
@@ -376,6 +376,38 @@ zcNode::~zcNode() {
   t_Destroyed = {this, m_nRoom, 0};  // for operator delete, which runs next
 }
 
+namespace {
+// The blocks of nodes without room whose values or text are held apart, by node.
+struct BlocksApart {
+  std::mutex mutex;
+  std::unordered_map<const zcNode*, void*> map;
+};
+BlocksApart& Apart() {
+  static auto* table = new BlocksApart;  // lives until exit: nodes may be freed by static destructors
+  return *table;
+}
+}  // namespace
+
+void* zcNode::SpilledBlockApart() const {
+  BlocksApart& a = Apart();
+  std::lock_guard<std::mutex> g(a.mutex);
+  auto it = a.map.find(this);
+  return it == a.map.end() ? nullptr : it->second;
+}
+
+void zcNode::SetSpilledBlock(void* p) {
+  if (p) m_nNodeFlags |= NF_SPILLED;
+  if (m_nRoom) {
+    if (p) *reinterpret_cast<void**>(Room()) = p;
+  } else if (p || (m_nNodeFlags & NF_SPILLED)) {
+    BlocksApart& a = Apart();
+    std::lock_guard<std::mutex> g(a.mutex);
+    if (p) a.map[this] = p;
+    else a.map.erase(this);
+  }
+  if (!p) m_nNodeFlags &= ~NF_SPILLED;
+}
+
 size_t zcNode::SpillBytes() const {
   if (!(m_nNodeFlags & NF_SPILLED)) return 0;
   if (m_nNodeFlags & NF_TEXT) return static_cast<const zcText*>(this)->GetUTF8().size() + sizeof(uint32_t);
@@ -388,7 +420,7 @@ void zcNode::FreeValues() {
   for (unsigned i = 0; i < m_nNumValues; ++i) v[i].~zcAttrValue();
   if (m_nNodeFlags & NF_SPILLED) {
     zdmodel::PoolFree(v, m_nNumValues * kWord);
-    m_nNodeFlags &= ~NF_SPILLED;
+    SetSpilledBlock(nullptr);
   }
   m_nNumValues = 0;
 }
@@ -397,7 +429,6 @@ template <class F>
 void zcNode::RebuildValues(unsigned n, F oldOf) {
   if (n > 0xFFFF) n = 0xFFFF;
   if (m_nNodeFlags & NF_TEXT) n = 0;  // the room holds the text
-  if (n > m_nRoom && m_nRoom == 0) throw std::logic_error("a node not created with new holds no attribute values");
   // The old values move aside (a word each, nothing copied), the storage is renewed, and the
   // kept values move in.
   unsigned old = m_nNumValues;
@@ -408,10 +439,7 @@ void zcNode::RebuildValues(unsigned n, F oldOf) {
   for (unsigned i = 0; i < old; ++i) aside[i].TakeFrom(ov[i]);
   void* spill = n > m_nRoom ? zdmodel::PoolAlloc(n * kWord) : nullptr;  // before anything is freed
   FreeValues();
-  if (spill) {
-    SetSpilledBlock(spill);
-    m_nNodeFlags |= NF_SPILLED;
-  }
+  if (spill) SetSpilledBlock(spill);
   zcAttrValue* nv = Values();
   for (unsigned i = 0; i < n; ++i) new (&nv[i]) zcAttrValue();
   m_nNumValues = (uint16_t)n;
@@ -1307,8 +1335,10 @@ unsigned RoomWordsForText(size_t bytes) {
 }  // namespace
 
 zcText::~zcText() {
-  if (m_nNodeFlags & NF_SPILLED) zdmodel::PoolFree(SpilledBlock(), TextBytes(GetUTF8().size()));
-  m_nNodeFlags &= ~NF_SPILLED;
+  if (m_nNodeFlags & NF_SPILLED) {
+    zdmodel::PoolFree(SpilledBlock(), TextBytes(GetUTF8().size()));
+    SetSpilledBlock(nullptr);
+  }
 }
 
 std::string_view zcText::GetUTF8() const {
@@ -1323,14 +1353,13 @@ void zcText::SetUTF8(std::string_view bytes) {
   if (TextBytes(bytes.size()) <= RoomBytes()) {
     // bytes may be this node's own text: it is moved before the old block goes.
     PutText(Room(), bytes);
-    m_nNodeFlags &= ~NF_SPILLED;
-  } else if (m_nRoom == 0) {
-    if (!bytes.empty()) throw std::logic_error("a text node not created with new holds no text");
+    SetSpilledBlock(nullptr);
+  } else if (bytes.empty()) {
+    SetSpilledBlock(nullptr);  // a node without room holds an empty text as nothing
   } else {
     auto* p = static_cast<char*>(zdmodel::PoolAlloc(TextBytes(bytes.size())));
     PutText(p, bytes);
     SetSpilledBlock(p);
-    m_nNodeFlags |= NF_SPILLED;
   }
   if (old) zdmodel::PoolFree(old, oldBytes);
 }

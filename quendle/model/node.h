@@ -121,9 +121,9 @@ class zcNode {
 public:
   zcNode();
   virtual ~zcNode();
-  // Nodes are created with new: plain new gives one word of room, new (zsNodeRoom{n}) n words
-  // (1 to 255). A node built on the stack or inside another object has no room: it may have
-  // children but no attribute values or text (giving it some throws std::logic_error).
+  // Plain new gives one word of room, new (zsNodeRoom{n}) n words (0 to 255). A node without room
+  // (built so, or on the stack or inside another object) keeps its values or text in a block of
+  // their own, found through a table apart.
   static void* operator new(size_t size);
   static void* operator new(size_t size, zsNodeRoom room);
   static void operator delete(void* p, size_t size);
@@ -342,14 +342,17 @@ public:
   zcDocument* FindDocument() const;
 
 protected:
-  // NF_SPILLED: the room's first word points to the block holding the values or text.
+  // NF_SPILLED: the values or text are in a block of their own, whose address the room's first
+  // word keeps (for a node without room: the table of such blocks).
   // NF_TEXT: the room holds a text (the node never has values).
   // The top four bits are the entry's edit flags (zcEntry).
   enum : uint8_t { NF_DOCROOT = 1, NF_SPILLED = 2, NF_TEXT = 4 };
   friend class zcDocument;
   char* Room() const { return const_cast<char*>(reinterpret_cast<const char*>(this)) - RoomBytes(); }
-  void* SpilledBlock() const { return *reinterpret_cast<void* const*>(Room()); }
-  void SetSpilledBlock(void* p) { *reinterpret_cast<void**>(Room()) = p; }
+  void* SpilledBlock() const { return m_nRoom ? *reinterpret_cast<void* const*>(Room()) : SpilledBlockApart(); }
+  // Records the block (null: none; the room holds the content) and sets NF_SPILLED to match.
+  void SetSpilledBlock(void* p);
+  void* SpilledBlockApart() const;
   zcAttrValue* Values() const {
     return (m_nNodeFlags & NF_SPILLED) ? static_cast<zcAttrValue*>(SpilledBlock()) : reinterpret_cast<zcAttrValue*>(Room());
   }

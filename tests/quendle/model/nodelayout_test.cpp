@@ -189,19 +189,43 @@ TEST_F(NodeLayout, ATextGrowingShrinkingAndCopyingItselfStaysWhole) {
   delete t;
 }
 
-TEST_F(NodeLayout, NodesWithoutRoomRefuseValuesAndTextButTakeChildren) {
+TEST_F(NodeLayout, NodesWithoutRoomKeepValuesAndTextApart) {
+  // Built on the stack, and made by new for an element type without attributes.
   zcElementNode onStack;
-  EXPECT_EQ(onStack.RoomBytes(), 0u);
-  EXPECT_THROW(onStack.SetElement(Elem(ELEMID_ENTRY), false), std::logic_error);
-  EXPECT_EQ(onStack.GetNumAttributes(), 0u);
-  onStack.SetElement(nullptr, false);  // no values: fine
-  onStack.AddChildLast(zNewTextNode(L"child"));
-  EXPECT_EQ(static_cast<zcText*>(onStack.GetChild(0))->GetText(), L"child");
+  zcNode* bare = new (zsNodeRoom{0}) zcElementNode;
   zcText text;
+  for (zcNode* n : {static_cast<zcNode*>(&onStack), bare}) {
+    EXPECT_EQ(n->RoomBytes(), 0u);
+    n->SetElement(Elem(ELEMID_ENTRY), false);
+    ASSERT_EQ(n->GetNumAttributes(), Elem(ELEMID_ENTRY)->GetNumAttributes());
+    EXPECT_EQ(n->SpillBytes(), n->GetNumAttributes() * sizeof(zcAttrValue));
+    n->SetAttributeS(Elem(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_ETYMOLOGY), kLongText.c_str());
+    n->SetAttributeIByID(ATTRID_ENTRY_HOMNUM, 4);
+    const int etym = n->GetAttributeIndexByID(ATTRID_ENTRY_ETYMOLOGY);
+    n->AttributeInserted(0, nullptr);
+    EXPECT_EQ(View(n->GetValueSlot((unsigned)etym + 1)).text, kLongText);
+    EXPECT_EQ(n->SpillBytes(), n->GetNumAttributes() * sizeof(zcAttrValue));
+    n->AttributeDeleted(0);
+    EXPECT_EQ(std::wstring(n->GetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY)), kLongText);
+    EXPECT_EQ(n->GetAttributeIByID(ATTRID_ENTRY_HOMNUM), 4);
+    n->AddChildLast(zNewTextNode(L"child"));
+    EXPECT_EQ(static_cast<zcText*>(n->GetChild(0))->GetText(), L"child");
+    n->SetElement(nullptr, false);
+    EXPECT_EQ(n->GetNumAttributes(), 0u);
+    EXPECT_EQ(n->SpillBytes(), 0u);
+  }
+  delete bare;
+  EXPECT_EQ(text.RoomBytes(), 0u);
   text.SetText(L"");
   EXPECT_TRUE(text.IsEmptyText());
-  EXPECT_THROW(text.SetText(L"x"), std::logic_error);
+  EXPECT_EQ(text.SpillBytes(), 0u);
+  text.SetText(L"held apart");
+  EXPECT_EQ(text.GetText(), L"held apart");
+  EXPECT_GT(text.SpillBytes(), 0u);
+  text.SetText(L"");
   EXPECT_TRUE(text.IsEmptyText());
+  EXPECT_EQ(text.SpillBytes(), 0u);
+  text.SetText(L"kept until the node goes");
   // A text node never takes values, whatever it is asked.
   zcText* t = zNewTextNode(L"text");
   t->AttributeInserted(0, nullptr);
