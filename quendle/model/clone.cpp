@@ -28,8 +28,8 @@ bool SameElement(const zcNode* a, const zcNode* b, const zsCompareContext& ctx) 
 // A new node for the target that matches the source's class and element type, or null.
 zcNode* MakeCounterpart(zcNode* src, zcDocument* target, bool mergeDTDs) {
   switch (src->GetClassType()) {
-    case NODE_TEXTNODE: return new zcText;
-    case NODE_CDATA: return new zcCDATA;
+    case NODE_TEXTNODE:
+    case NODE_CDATA: return zNewTextNodeUTF8(static_cast<zcText*>(src)->GetUTF8(), src->GetClassType() == NODE_CDATA);
     case NODE_ERROR: return new zcErrorNode;
     default: break;
   }
@@ -91,7 +91,7 @@ void zcNode::Clone(zcNode* src, zcCloneContext& ctx) {
     zcAttrValue* tv = SlotFor(ta);
     if (!tv) continue;
     if (!ctx.bOverwriteAttributes && !tv->IsEmpty()) continue;
-    if (ta == sa) tv->CopyFrom(src->m_pValues[i]);
+    if (ta == sa) tv->CopyFrom(src->Values()[i]);
     else {
       std::wstring text = src->GetAttributeDeprecatedAsString(sa, L"\x1F");
       SetAttributeDeprecatedByString(ta, text.c_str(), ctx.bMergeDTDs, L"\x1F");

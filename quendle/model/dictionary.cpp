@@ -59,14 +59,12 @@ void zdmodel::StampChanged(zcNode* entry, zcDocument* doc, bool bDate, bool bUse
 }
 
 void zcEntry::SetChanged(bool changed, bool bStamp) {
-  if (changed) m_nEditFlags |= ENTRYFLAG_CHANGED;
-  else m_nEditFlags &= ~ENTRYFLAG_CHANGED;
+  SetEditFlags(changed ? GetEditFlags() | ENTRYFLAG_CHANGED : GetEditFlags() & ~ENTRYFLAG_CHANGED);
   if (changed && bStamp) Stamp();
 }
 
 void zcEntry::SetNew(bool isNew, bool bStamp) {
-  if (isNew) m_nEditFlags |= ENTRYFLAG_NEW;
-  else m_nEditFlags &= ~ENTRYFLAG_NEW;
+  SetEditFlags(isNew ? GetEditFlags() | ENTRYFLAG_NEW : GetEditFlags() & ~ENTRYFLAG_NEW);
   if (isNew && bStamp) Stamp();
 }
 

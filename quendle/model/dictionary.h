@@ -47,21 +47,22 @@ public:
   // Stores the number in the first frequency special field of the section, if any.
   void SetFrequency(int n);
 
-  // Edit flags: bit 0 changed, bit 1 new (no stored record yet); other bits are kept.
-  bool HasChanged() const { return (m_nEditFlags & ENTRYFLAG_CHANGED) != 0; }
-  bool IsNew() const { return (m_nEditFlags & ENTRYFLAG_NEW) != 0; }
+  // Edit flags: bit 0 changed, bit 1 new (no stored record yet); bits 2 and 3 are kept, higher
+  // bits are not (the flags share the node's flag byte, so that an entry needs no more room).
+  bool HasChanged() const { return (GetEditFlags() & ENTRYFLAG_CHANGED) != 0; }
+  bool IsNew() const { return (GetEditFlags() & ENTRYFLAG_NEW) != 0; }
   // bStamp: also stamps the entry's date-changed attributes.
   void SetChanged(bool changed, bool bStamp);
   void SetNew(bool isNew, bool bStamp);
-  void ClearEditedFlags() { m_nEditFlags = 0; }
-  unsigned GetEditFlags() const { return m_nEditFlags; }
-  void SetEditFlags(unsigned f) { m_nEditFlags = f; }
+  void ClearEditedFlags() { SetEditFlags(0); }
+  unsigned GetEditFlags() const { return m_nNodeFlags >> kEditFlagsShift; }
+  void SetEditFlags(unsigned f) { m_nNodeFlags = (uint8_t)((m_nNodeFlags & 0x0F) | ((f & 0x0F) << kEditFlagsShift)); }
 
   zcLanguage* GetLanguage() const;
 
 private:
   void Stamp();
-  unsigned m_nEditFlags = 0;
+  static constexpr unsigned kEditFlagsShift = 4;
 };
 
 // An entry nested in an entry.

@@ -190,13 +190,14 @@ void zcDocument::StampCreator(zcNode* node) const {
 
 zcNode* zNewElementNode(zcElement* elem) {
   zcNode* n;
+  zsNodeRoom room{elem ? elem->GetNumAttributes() : 0};  // the values in the node's own block (none: no room)
   switch (elem ? elem->GetClass() : NODE_NODE) {
-    case NODE_DICTIONARY: n = new zcDictionary; break;
-    case NODE_SECTION: n = new zcLanguage; break;
-    case NODE_ENTRY: n = new zcEntry; break;
-    case NODE_SUBENTRY: n = new zcSubentry; break;
-    case NODE_REFERENCES: n = new zcReferences; break;
-    default: n = new zcElementNode;
+    case NODE_DICTIONARY: n = new (room) zcDictionary; break;
+    case NODE_SECTION: n = new (room) zcLanguage; break;
+    case NODE_ENTRY: n = new (room) zcEntry; break;
+    case NODE_SUBENTRY: n = new (room) zcSubentry; break;
+    case NODE_REFERENCES: n = new (room) zcReferences; break;
+    default: n = new (room) zcElementNode;
   }
   n->SetElement(elem, false);
   return n;
@@ -212,11 +213,7 @@ zcNode* zcDocument::AllocateElementByName(const wchar_t* name, bool bAssignID, b
 
 zcText* zcDocument::AllocateTextNode() { return new zcText; }
 
-zcText* zcDocument::AllocateTextNodeWithValue(const std::wstring& text) {
-  zcText* t = new zcText;
-  t->SetText(text);
-  return t;
-}
+zcText* zcDocument::AllocateTextNodeWithValue(const std::wstring& text) { return zNewTextNode(text); }
 
 zcCDATA* zcDocument::AllocateCDataNode() { return new zcCDATA; }
 

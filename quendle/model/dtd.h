@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quendle/model/modeldefs.h"
+#include "quendle/model/textintern.h"
 
 class zcDTD;
 class zcElement;
@@ -78,8 +79,11 @@ public:
   std::wstring GetDescriptorName() const;
   bool IsListType() const { return m_eType == ATTR_LIST || IsMultiList(); }
   bool IsMultiList() const { return m_eType == ATTR_LISTN || m_eType == ATTR_LISTNS; }
+  // Whether texts of this attribute type repeat enough to be shared (quendle/model/textintern.h).
+  zsShareRecord& ShareRecord() const { return m_ShareRecord; }
 
 private:
+  mutable zsShareRecord m_ShareRecord;
   zcElement* m_pOwner;
   moID m_nID = 0;
   unsigned m_nFlags = 0;

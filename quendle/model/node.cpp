@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <mutex>
+#include <stdexcept>
 
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
@@ -40,18 +44,20 @@ void zDeleteTree(zcNode* node) { delete node; }
 
 namespace {
 
-// A long text held as UTF-8: the bytes with a closing NUL, after the wide form decoded on the first
-// WideText (null until then; installed once, so readers racing to decode agree on one copy).
+// A long text held as UTF-8: a byte telling whether the text has a decoded wide form (kept in the
+// table below), then the bytes with a closing NUL. Most texts are never read as wide text, so
+// the decoded forms live apart and cost the others nothing.
 struct UTF8Block {
-  std::atomic<wchar_t*> pWide;
+  std::atomic<uint8_t> bDecoded;
   char aBytes[1];
 };
 
 // A wide text of its own: its capacity in characters (the NUL included), then the characters.
 struct WideBlock {
-  size_t nCapacity;
+  uint32_t nCapacity;
   wchar_t aText[1];
 };
+static_assert(offsetof(WideBlock, aText) == 4, "a wide text's header is one 32-bit count");
 
 size_t UTF8BlockBytes(size_t bytes) { return offsetof(UTF8Block, aBytes) + bytes + 1; }
 size_t WideBytes(size_t len) { return (len + 1) * sizeof(wchar_t); }
@@ -79,10 +85,66 @@ wchar_t* NewWide(const wchar_t* text, size_t len) {
 
 UTF8Block* NewUTF8(const char* bytes, size_t n) {
   auto* b = static_cast<UTF8Block*>(zdmodel::PoolAlloc(UTF8BlockBytes(n)));
-  new (&b->pWide) std::atomic<wchar_t*>(nullptr);
+  new (&b->bDecoded) std::atomic<uint8_t>(0);
   std::memcpy(b->aBytes, bytes, n);
   b->aBytes[n] = 0;
   return b;
+}
+
+// The decoded wide forms of UTF-8 texts, by block, in shards under locks of their own. A form is
+// installed once (readers racing to decode agree on one copy) and goes with its value.
+class DecodedTexts {
+public:
+  // The decoded form of b, decoding and installing it when it has none yet.
+  const wchar_t* Get(UTF8Block* b) {
+    Shard& s = ShardOf(b);
+    {
+      std::lock_guard<std::mutex> g(s.mutex);
+      auto it = s.map.find(b);
+      if (it != s.map.end()) return it->second;
+    }
+    thread_local std::wstring decoded;
+    decoded.clear();
+    zFromUTF8Append(b->aBytes, decoded);
+    wchar_t* fresh = NewWide(decoded.data(), decoded.size());
+    std::lock_guard<std::mutex> g(s.mutex);
+    auto [it, added] = s.map.emplace(b, fresh);
+    if (added) b->bDecoded.store(1, std::memory_order_release);
+    else zdmodel::PoolFree(fresh, WideBytes(decoded.size()));  // another reader was first
+    return it->second;
+  }
+  // The decoded form of b, or null.
+  const wchar_t* Find(const UTF8Block* b) {
+    if (!b->bDecoded.load(std::memory_order_acquire)) return nullptr;
+    Shard& s = ShardOf(b);
+    std::lock_guard<std::mutex> g(s.mutex);
+    auto it = s.map.find(b);
+    return it == s.map.end() ? nullptr : it->second;
+  }
+  // Frees b's decoded form, if it has one.
+  void Forget(const UTF8Block* b) {
+    if (!b->bDecoded.load(std::memory_order_acquire)) return;
+    Shard& s = ShardOf(b);
+    std::lock_guard<std::mutex> g(s.mutex);
+    auto it = s.map.find(b);
+    if (it == s.map.end()) return;
+    zdmodel::PoolFree(it->second, WideBytes(wcslen(it->second)));
+    s.map.erase(it);
+  }
+
+private:
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<const void*, wchar_t*> map;
+  };
+  static constexpr size_t kShards = 64;
+  Shard& ShardOf(const void* b) { return m_aShards[(reinterpret_cast<uintptr_t>(b) >> 4) % kShards]; }
+  Shard m_aShards[kShards];
+};
+
+DecodedTexts& Decoded() {
+  static auto* table = new DecodedTexts;  // lives until exit: values may be freed by static destructors
+  return *table;
 }
 
 }  // namespace
@@ -103,9 +165,9 @@ void zcAttrValue::Clear() {
     case ITEMS: delete static_cast<std::vector<int>*>(p); break;
     case UTF8: {
       auto* b = static_cast<UTF8Block*>(p);
-      if (wchar_t* w = b->pWide.load(std::memory_order_acquire)) zdmodel::PoolFree(w, WideBytes(wcslen(w)));
+      Decoded().Forget(b);
       size_t n = std::strlen(b->aBytes);
-      b->pWide.~atomic();
+      b->bDecoded.~atomic();
       zdmodel::PoolFree(b, UTF8BlockBytes(n));
       break;
     }
@@ -133,9 +195,20 @@ void zcAttrValue::CopyFrom(const zcAttrValue& o) {
   }
 }
 
-void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) {
+void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) { StoreText(text, len, bShare, nullptr); }
+
+void zcAttrValue::SetTextFor(const zcAttribute* attr, const wchar_t* text, size_t len) {
+  StoreText(text, len, zdmodel::ShareTextsOf(attr), attr);
+}
+
+void zcAttrValue::SetTextUTF16For(const zcAttribute* attr, std::u16string_view units) {
+  StoreTextUTF16(units, zdmodel::ShareTextsOf(attr), attr);
+}
+
+void zcAttrValue::StoreText(const wchar_t* text, size_t len, bool bShare, const zcAttribute* attr) {
   // Short texts are shared with every other value of the same text.
-  if (const wchar_t* shared = bShare ? zdmodel::InternText(text, len) : nullptr) {
+  const wchar_t* shared = !bShare ? nullptr : attr ? zdmodel::InternTextFor(attr, text, len) : zdmodel::InternText(text, len);
+  if (shared) {
     Clear();
     SetPointer(TEXT, shared);
     return;
@@ -153,8 +226,9 @@ void zcAttrValue::SetText(const wchar_t* text, size_t len, bool bShare) {
     SetPointer(UTF8, b);
     return;
   }
+  if (len >= UINT32_MAX) throw std::length_error("attribute text too long");
   auto* w = static_cast<WideBlock*>(zdmodel::PoolAlloc(WideBlockBytes(len + 1)));
-  w->nCapacity = len + 1;
+  w->nCapacity = (uint32_t)(len + 1);
   wmemcpy(w->aText, text, len);
   w->aText[len] = 0;
   Clear();
@@ -165,8 +239,9 @@ wchar_t* zcAttrValue::AllocText(size_t len) {
   std::wstring keep;
   AppendText(keep);
   keep.resize(len, L'\0');
+  if (len >= UINT32_MAX) throw std::length_error("attribute text too long");
   auto* w = static_cast<WideBlock*>(zdmodel::PoolAlloc(WideBlockBytes(len + 1)));
-  w->nCapacity = len + 1;
+  w->nCapacity = (uint32_t)(len + 1);
   wmemcpy(w->aText, keep.c_str(), len);
   w->aText[len] = 0;
   Clear();
@@ -174,34 +249,26 @@ wchar_t* zcAttrValue::AllocText(size_t len) {
   return w->aText;
 }
 
-void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) {
+void zcAttrValue::SetTextUTF16(std::u16string_view units, bool bShare) { StoreTextUTF16(units, bShare, nullptr); }
+
+void zcAttrValue::StoreTextUTF16(std::u16string_view units, bool bShare, const zcAttribute* attr) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
   if (units.size() <= zdmodel::kMaxInternedLength) {
     wchar_t buf[zdmodel::kMaxInternedLength];
-    SetText(buf, zUTF16ToWide(units, buf), bShare);
+    StoreText(buf, zUTF16ToWide(units, buf), bShare, attr);
     return;
   }
   thread_local std::wstring wide;
   wide.resize(units.size());
   wide.resize(zUTF16ToWide(units, wide.data()));
-  SetText(wide.data(), wide.size(), bShare);
+  StoreText(wide.data(), wide.size(), bShare, attr);
 }
 
 const wchar_t* zcAttrValue::WideText() const {
   if (Kind() == TEXT) return static_cast<const wchar_t*>(Pointer());
   if (Kind() != UTF8) return nullptr;
-  auto* b = static_cast<UTF8Block*>(Pointer());
-  if (wchar_t* w = b->pWide.load(std::memory_order_acquire)) return w;
-  thread_local std::wstring decoded;
-  decoded.clear();
-  zFromUTF8Append(b->aBytes, decoded);
-  wchar_t* fresh = NewWide(decoded.data(), decoded.size());
-  wchar_t* expected = nullptr;
-  if (b->pWide.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
-    return fresh;
-  zdmodel::PoolFree(fresh, WideBytes(decoded.size()));  // another reader was first
-  return expected;
+  return Decoded().Get(static_cast<UTF8Block*>(Pointer()));
 }
 
 void zcAttrValue::AppendText(std::wstring& out) const {
@@ -214,7 +281,7 @@ size_t zcAttrValue::OwnTextBytes() const {
   if (Kind() != UTF8) return 0;
   auto* b = static_cast<UTF8Block*>(Pointer());
   size_t n = UTF8BlockBytes(std::strlen(b->aBytes));
-  if (const wchar_t* w = b->pWide.load(std::memory_order_acquire)) n += WideBytes(wcslen(w));
+  if (const wchar_t* w = Decoded().Find(b)) n += WideBytes(wcslen(w));
   return n;
 }
 
@@ -242,32 +309,144 @@ bool zcAttrValue::IsEmpty() const {
 
 // ---------------------------------------------------------------- zcNode basics
 
-zcNode::zcNode() = default;
-
-void* zcNode::operator new(size_t size) { return zdmodel::PoolAlloc(size); }
-void zcNode::operator delete(void* p, size_t size) { zdmodel::PoolFree(p, size); }
-
 namespace {
-zcAttrValue* NewValues(unsigned n) {
-  if (!n) return nullptr;
-  void* mem = zdmodel::PoolAlloc(n * sizeof(zcAttrValue));
-  zcAttrValue* v = static_cast<zcAttrValue*>(mem);
-  for (unsigned i = 0; i < n; ++i) new (&v[i]) zcAttrValue();
-  return v;
+
+constexpr size_t kWord = sizeof(zcAttrValue);
+constexpr unsigned kMaxRoomWords = 255;
+
+// operator new cannot hand the room's size to the constructor, nor the destructor to operator
+// delete: each passes it on through a note of the calling thread, read right away by the other
+// (construction follows allocation, and deallocation follows destruction, on the same thread).
+struct RoomNote {
+  const void* pNode = nullptr;
+  unsigned nWords = 0;
+  size_t nSize = 0;
+};
+thread_local RoomNote t_Pending;    // allocated, its constructor not yet run
+thread_local RoomNote t_LastBlock;  // the last node block this thread allocated
+thread_local RoomNote t_Destroyed;  // the last node this thread destroyed
+
+void* NewNodeBlock(size_t size, unsigned words) {
+  words = std::min(words, kMaxRoomWords);
+  char* block = static_cast<char*>(zdmodel::PoolAlloc(words * kWord + size));
+  void* p = block + words * kWord;
+  t_Pending = t_LastBlock = {p, words, size};
+  return p;
 }
-void FreeValues(zcAttrValue* v, unsigned n) {
-  if (!v) return;
-  for (unsigned i = 0; i < n; ++i) v[i].~zcAttrValue();
-  zdmodel::PoolFree(v, n * sizeof(zcAttrValue));
+
+void FreeNodeBlock(void* p, unsigned words, size_t size) {
+  zdmodel::PoolFree(static_cast<char*>(p) - words * kWord, words * kWord + size);
 }
+
 }  // namespace
+
+zcNode::zcNode() {
+  // Only a node that new has just allocated has room; the note is taken so that no later node
+  // at the same address (inside another object) mistakes it for its own.
+  if (t_Pending.pNode == this) {
+    m_nRoom = (uint8_t)t_Pending.nWords;
+    t_Pending.pNode = nullptr;
+  }
+}
+
+void* zcNode::operator new(size_t size) { return NewNodeBlock(size, 1); }
+void* zcNode::operator new(size_t size, zsNodeRoom room) { return NewNodeBlock(size, room.nWords); }
+
+void zcNode::operator delete(void* p, size_t size) {
+  if (!p) return;
+  if (t_Destroyed.pNode != p) std::abort();  // not a node block from operator new
+  t_Destroyed.pNode = nullptr;
+  FreeNodeBlock(p, t_Destroyed.nWords, size);
+}
+
+void zcNode::operator delete(void* p, zsNodeRoom) {
+  // Reached only when a constructor threw: the block is this thread's newest.
+  if (!p) return;
+  if (t_LastBlock.pNode != p) std::abort();
+  t_LastBlock.pNode = t_Pending.pNode = t_Destroyed.pNode = nullptr;
+  FreeNodeBlock(p, t_LastBlock.nWords, t_LastBlock.nSize);
+}
 
 zcNode::~zcNode() {
   for (zcNode* c : m_apChildren) {
     c->m_pParent = nullptr;
     delete c;
   }
-  FreeValues(m_pValues, m_nNumValues);
+  FreeValues();
+  t_Destroyed = {this, m_nRoom, 0};  // for operator delete, which runs next
+}
+
+namespace {
+// The blocks of nodes without room whose values or text are held apart, by node.
+struct BlocksApart {
+  std::mutex mutex;
+  std::unordered_map<const zcNode*, void*> map;
+};
+BlocksApart& Apart() {
+  static auto* table = new BlocksApart;  // lives until exit: nodes may be freed by static destructors
+  return *table;
+}
+}  // namespace
+
+void* zcNode::SpilledBlockApart() const {
+  BlocksApart& a = Apart();
+  std::lock_guard<std::mutex> g(a.mutex);
+  auto it = a.map.find(this);
+  return it == a.map.end() ? nullptr : it->second;
+}
+
+void zcNode::SetSpilledBlock(void* p) {
+  if (p) m_nNodeFlags |= NF_SPILLED;
+  if (m_nRoom) {
+    if (p) *reinterpret_cast<void**>(Room()) = p;
+  } else if (p || (m_nNodeFlags & NF_SPILLED)) {
+    BlocksApart& a = Apart();
+    std::lock_guard<std::mutex> g(a.mutex);
+    if (p) a.map[this] = p;
+    else a.map.erase(this);
+  }
+  if (!p) m_nNodeFlags &= ~NF_SPILLED;
+}
+
+size_t zcNode::SpillBytes() const {
+  if (!(m_nNodeFlags & NF_SPILLED)) return 0;
+  if (m_nNodeFlags & NF_TEXT) return static_cast<const zcText*>(this)->GetUTF8().size() + sizeof(uint32_t);
+  return m_nNumValues * kWord;
+}
+
+void zcNode::FreeValues() {
+  if (!m_nNumValues) return;
+  zcAttrValue* v = Values();
+  for (unsigned i = 0; i < m_nNumValues; ++i) v[i].~zcAttrValue();
+  if (m_nNodeFlags & NF_SPILLED) {
+    zdmodel::PoolFree(v, m_nNumValues * kWord);
+    SetSpilledBlock(nullptr);
+  }
+  m_nNumValues = 0;
+}
+
+template <class F>
+void zcNode::RebuildValues(unsigned n, F oldOf) {
+  if (n > 0xFFFF) n = 0xFFFF;
+  if (m_nNodeFlags & NF_TEXT) n = 0;  // the room holds the text
+  // The old values move aside (a word each, nothing copied), the storage is renewed, and the
+  // kept values move in.
+  unsigned old = m_nNumValues;
+  zcAttrValue few[8];
+  std::unique_ptr<zcAttrValue[]> many(old > 8 ? new zcAttrValue[old] : nullptr);
+  zcAttrValue* aside = many ? many.get() : few;
+  zcAttrValue* ov = Values();
+  for (unsigned i = 0; i < old; ++i) aside[i].TakeFrom(ov[i]);
+  void* spill = n > m_nRoom ? zdmodel::PoolAlloc(n * kWord) : nullptr;  // before anything is freed
+  FreeValues();
+  if (spill) SetSpilledBlock(spill);
+  zcAttrValue* nv = Values();
+  for (unsigned i = 0; i < n; ++i) new (&nv[i]) zcAttrValue();
+  m_nNumValues = (uint16_t)n;
+  for (unsigned i = 0; i < n; ++i) {
+    int o = oldOf(i);
+    if (o >= 0 && (unsigned)o < old) nv[i].TakeFrom(aside[o]);
+  }
 }
 
 int zcNode::GetClassType() const { return m_pElement ? m_pElement->GetClass() : NODE_NODE; }
@@ -299,19 +478,13 @@ moID zcNode::GetElementTypeID() const { return m_pElement ? m_pElement->GetID() 
 void zcNode::SetElement(zcElement* elem, bool bCreateDefaults) {
   m_pElement = elem;
   ResizeValues(elem ? elem->GetNumAttributes() : 0);
-  for (unsigned i = 0; i < m_nNumValues; ++i) m_pValues[i].Clear();
+  for (unsigned i = 0; i < m_nNumValues; ++i) Values()[i].Clear();
   if (bCreateDefaults) CreateDefaults(false);
 }
 
 void zcNode::ResizeValues(unsigned n) {
-  if (n > 0xFFFF) n = 0xFFFF;
   if (n == m_nNumValues) return;
-  zcAttrValue* nv = NewValues(n);
-  unsigned keep = std::min<unsigned>(n, m_nNumValues);
-  for (unsigned i = 0; i < keep; ++i) nv[i].CopyFrom(m_pValues[i]);
-  FreeValues(m_pValues, m_nNumValues);
-  m_pValues = nv;
-  m_nNumValues = (uint16_t)n;
+  RebuildValues(n, [](unsigned i) { return (int)i; });
 }
 
 void zcNode::CreateDefaults(bool bLoading) {
@@ -708,7 +881,7 @@ zcAttrValue* zcNode::SlotFor(const zcAttribute* attr) const {
   if (!attr || !m_pElement || attr->GetOwnerElement() != m_pElement) return nullptr;
   int i = attr->GetAttributeIndex();
   if (i < 0 || i >= (int)m_nNumValues || m_pElement->GetAttribute((unsigned)i) != attr) return nullptr;
-  return &m_pValues[i];
+  return &Values()[i];
 }
 
 namespace {
@@ -833,7 +1006,7 @@ void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
     case ATTR_LIST:
     case ATTR_LISTN:
     case ATTR_LISTNS: break;
-    default: v->SetText(text, wcslen(text), zdmodel::ShareTextsOf(attr)); return;  // plain text: no copy on the way
+    default: v->SetTextFor(attr, text, wcslen(text)); return;  // plain text: no copy on the way
   }
   std::wstring t = text;
   switch (attr->GetType()) {
@@ -939,7 +1112,7 @@ bool zcNode::SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar
     else return false;
     return true;
   }
-  v->SetText(t.c_str(), t.size());
+  v->SetTextFor(attr, t.c_str(), t.size());
   return true;
 }
 
@@ -971,12 +1144,12 @@ bool zcNode::SetAttributeRawByString(const zcAttribute* attr, const wchar_t* tex
 }
 
 void zcNode::ResetAttributeValue(int index) {
-  if (index >= 0 && index < (int)m_nNumValues) m_pValues[index].Clear();
+  if (index >= 0 && index < (int)m_nNumValues) Values()[index].Clear();
 }
 
 wchar_t* zcNode::AllocAttributeS(int index, unsigned len) {
   if (index < 0 || index >= (int)m_nNumValues) return nullptr;
-  return m_pValues[index].AllocText(len);
+  return Values()[index].AllocText(len);
 }
 
 unsigned zcNode::GetAttributeListID(const zcAttribute* attr) const {
@@ -1065,7 +1238,7 @@ bool zcNode::ReorderAttributeListItems(moID attrID) {
   int i = GetAttributeIndexByID(attrID);
   if (i < 0) return false;
   zcAttribute* attr = m_pElement->GetAttribute((unsigned)i);
-  zcAttrValue& v = m_pValues[i];
+  zcAttrValue& v = Values()[i];
   if (v.Kind() != zcAttrValue::ITEMS || attr->GetType() != ATTR_LISTNS) return false;
   std::vector<int> before = *v.ItemList();
   SortByList(attr, *v.ItemList());
@@ -1075,46 +1248,33 @@ bool zcNode::ReorderAttributeListItems(moID attrID) {
 void zcNode::AttributeAdded(const zcAttribute* attr) { AttributeInserted((int)m_nNumValues, attr); }
 
 void zcNode::AttributeInserted(int index, const zcAttribute* attr) {
-  if (index < 0 || index > (int)m_nNumValues || m_nNumValues == 0xFFFF) return;
-  unsigned n = m_nNumValues + 1u;
-  zcAttrValue* nv = NewValues(n);
-  for (int i = 0, j = 0; i < (int)n; ++i) {
-    if (i == index) continue;
-    nv[i].CopyFrom(m_pValues[j++]);
-  }
-  FreeValues(m_pValues, m_nNumValues);
-  m_pValues = nv;
-  m_nNumValues = (uint16_t)n;
+  if (index < 0 || index > (int)m_nNumValues || m_nNumValues == 0xFFFF || (m_nNodeFlags & NF_TEXT)) return;
+  RebuildValues(m_nNumValues + 1u, [index](unsigned i) { return (int)i < index ? (int)i : (int)i == index ? -1 : (int)i - 1; });
   if (attr) CreateDefaultAttrValue(index, attr->GetType(), attr->GetDefaultType(), attr->GetDefault(), false);
 }
 
 void zcNode::AttributeDeleted(int index) {
   if (index < 0 || index >= (int)m_nNumValues) return;
-  unsigned n = m_nNumValues - 1u;
-  zcAttrValue* nv = NewValues(n);
-  for (int i = 0, j = 0; i < (int)m_nNumValues; ++i)
-    if (i != index) nv[j++].CopyFrom(m_pValues[i]);
-  FreeValues(m_pValues, m_nNumValues);
-  m_pValues = nv;
-  m_nNumValues = (uint16_t)n;
+  RebuildValues(m_nNumValues - 1u, [index](unsigned i) { return (int)i < index ? (int)i : (int)i + 1; });
 }
 
 void zcNode::AttributesSwopped(int a, int b) {
   if (a < 0 || b < 0 || a >= (int)m_nNumValues || b >= (int)m_nNumValues || a == b) return;
   zcAttrValue tmp;
-  tmp.CopyFrom(m_pValues[a]);
-  m_pValues[a].CopyFrom(m_pValues[b]);
-  m_pValues[b].CopyFrom(tmp);
+  zcAttrValue* v = Values();
+  tmp.TakeFrom(v[a]);
+  v[a].TakeFrom(v[b]);
+  v[b].TakeFrom(tmp);
 }
 
 void zcNode::ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText) {
   zcAttribute* attr = GetAttributeDescriptor(index);
   if (!attr || index >= (int)m_nNumValues) return;
   // Read the value in its old form as texts, then store it in the new form.
-  std::wstring text = ValueText(attr, m_pValues[index], L",", false);
+  std::wstring text = ValueText(attr, Values()[index], L",", false);
   zeType oldType = attr->GetType();
   attr->SetType(newType);
-  m_pValues[index].Clear();
+  Values()[index].Clear();
   if (text.empty()) CreateDefaultAttrValue(index, newType, defType, defaultText, false);
   else SetAttributeDeprecatedByString(attr, text.c_str(), newType != ATTR_NDATA, L",");
   attr->SetType(oldType);  // the caller changes the attribute type itself
@@ -1122,7 +1282,7 @@ void zcNode::ChangeAttributeType(int index, zeType newType, int defType, const w
 
 void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const wchar_t* defaultText, bool bLoading) {
   if (index < 0 || index >= (int)m_nNumValues) return;
-  zcAttrValue& v = m_pValues[index];
+  zcAttrValue& v = Values()[index];
   v.Clear();
   if (defType == ATTRDEF_DATECREATED && !bLoading) {
     std::wstring now = zcDateTime::Now().FormatISOCombined(L' ');
@@ -1149,34 +1309,83 @@ void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const w
 // ---------------------------------------------------------------- text nodes
 
 
-zcText::zcText(const wchar_t* text, unsigned len) { SetTextWithLen(text, len); }
+zcText::zcText(const wchar_t* text, unsigned len) {
+  m_nNodeFlags |= NF_TEXT;
+  SetTextWithLen(text, len);
+}
 
-// The text is one pool block: the UTF-8 byte count, then the bytes (no NUL); null when empty.
+// The text: a 32-bit byte count, then the UTF-8 bytes (no NUL), in the room when they fit, else
+// in a block of their own.
 namespace {
-size_t TextBlockBytes(uint32_t n) { return sizeof(uint32_t) + n; }
-uint32_t TextBlockLength(const char* block) {
+size_t TextBytes(size_t n) { return sizeof(uint32_t) + n; }
+std::string_view TextAt(const char* p) {
   uint32_t n = 0;
-  if (block) std::memcpy(&n, block, sizeof n);
-  return n;
+  std::memcpy(&n, p, sizeof n);
+  return std::string_view(p + sizeof n, n);
+}
+void PutText(char* p, std::string_view bytes) {
+  auto n = (uint32_t)bytes.size();
+  std::memmove(p + sizeof n, bytes.data(), n);
+  std::memcpy(p, &n, sizeof n);
+}
+unsigned RoomWordsForText(size_t bytes) {
+  size_t words = (TextBytes(bytes) + kWord - 1) / kWord;
+  return words <= kMaxRoomWords ? (unsigned)words : 1;  // a longer text gets a block of its own
 }
 }  // namespace
 
-zcText::~zcText() { SetUTF8({}); }
+zcText::~zcText() {
+  if (m_nNodeFlags & NF_SPILLED) {
+    zdmodel::PoolFree(SpilledBlock(), TextBytes(GetUTF8().size()));
+    SetSpilledBlock(nullptr);
+  }
+}
 
 std::string_view zcText::GetUTF8() const {
-  return m_pText ? std::string_view(m_pText + sizeof(uint32_t), TextBlockLength(m_pText)) : std::string_view();
+  if (m_nNodeFlags & NF_SPILLED) return TextAt(static_cast<const char*>(SpilledBlock()));
+  return m_nRoom ? TextAt(Room()) : std::string_view();
 }
 
 void zcText::SetUTF8(std::string_view bytes) {
-  char* p = nullptr;
-  if (!bytes.empty()) {
-    auto n = (uint32_t)bytes.size();
-    p = static_cast<char*>(zdmodel::PoolAlloc(TextBlockBytes(n)));
-    std::memcpy(p, &n, sizeof n);
-    std::memcpy(p + sizeof n, bytes.data(), n);
+  if (bytes.size() > UINT32_MAX) throw std::length_error("text too long for a text node");
+  void* old = (m_nNodeFlags & NF_SPILLED) ? SpilledBlock() : nullptr;
+  size_t oldBytes = old ? TextBytes(GetUTF8().size()) : 0;
+  if (TextBytes(bytes.size()) <= RoomBytes()) {
+    // bytes may be this node's own text: it is moved before the old block goes.
+    PutText(Room(), bytes);
+    SetSpilledBlock(nullptr);
+  } else if (bytes.empty()) {
+    SetSpilledBlock(nullptr);  // a node without room holds an empty text as nothing
+  } else {
+    auto* p = static_cast<char*>(zdmodel::PoolAlloc(TextBytes(bytes.size())));
+    PutText(p, bytes);
+    SetSpilledBlock(p);
   }
-  if (m_pText) zdmodel::PoolFree(m_pText, TextBlockBytes(TextBlockLength(m_pText)));
-  m_pText = p;
+  if (old) zdmodel::PoolFree(old, oldBytes);
+}
+
+zcText* zNewTextNodeUTF8(std::string_view bytes, bool bCDATA) {
+  zsNodeRoom room{RoomWordsForText(bytes.size())};
+  zcText* t = bCDATA ? new (room) zcCDATA : new (room) zcText;
+  t->SetUTF8(bytes);
+  return t;
+}
+
+zcText* zNewTextNode(std::wstring_view text, bool bCDATA) {
+  size_t end = text.find(L'\0');
+  if (end != std::wstring_view::npos) text = text.substr(0, end);
+  thread_local std::string utf8;
+  zToUTF8(text, utf8);
+  return zNewTextNodeUTF8(utf8, bCDATA);
+}
+
+zcText* zNewTextNodeUTF16(std::u16string_view units, bool bCDATA) {
+  size_t end = units.find(u'\0');
+  if (end != std::u16string_view::npos) units = units.substr(0, end);
+  thread_local std::wstring wide;
+  wide.resize(units.size());
+  wide.resize(zUTF16ToWide(units, wide.data()));
+  return zNewTextNode(wide, bCDATA);
 }
 
 std::wstring zcText::GetText() const { return zFromUTF8(GetUTF8()); }

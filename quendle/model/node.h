@@ -55,8 +55,19 @@ struct zcAttrValue {
   // Text from UTF-16 units, decoded straight into the value (unpaired surrogates become U+FFFD;
   // the text ends at a NUL as SetText of a C string does).
   void SetTextUTF16(std::u16string_view units, bool bShare = true);
+  // The same for a value of attr: shared only when texts of attr repeat enough to pay for it
+  // (quendle/model/textintern.h); never for lemma signs.
+  void SetTextFor(const zcAttribute* attr, const wchar_t* text, size_t len);
+  void SetTextUTF16For(const zcAttribute* attr, std::u16string_view units);
   void SetInt(int v) { Clear(); Set(INT, (uint32_t)v); }
   void SetItem(int id) { Clear(); Set(ITEM, (uint32_t)id); }
+  // Moves o's value here (whatever this held is cleared first) and leaves o empty; copies nothing.
+  void TakeFrom(zcAttrValue& o) {
+    if (&o == this) return;
+    Clear();
+    m_nBits = o.m_nBits;
+    o.m_nBits = 0;
+  }
   // A wide buffer of its own for len characters and a NUL, holding the text so far cut or padded
   // with NULs; the caller may write into it until the value changes.
   wchar_t* AllocText(size_t len);
@@ -88,19 +99,35 @@ private:
   static constexpr uint64_t kPointerMask = (uint64_t(1) << 48) - 1;
   void* Pointer() const { return reinterpret_cast<void*>((uintptr_t)(m_nBits & kPointerMask)); }
   void Set(uint8_t kind, uint64_t payload) { m_nBits = (uint64_t)kind << kKindShift | payload; }
+  // SetText; with attr, a short text is shared only as InternTextFor decides.
+  void StoreText(const wchar_t* text, size_t len, bool bShare, const zcAttribute* attr);
+  void StoreTextUTF16(std::u16string_view units, bool bShare, const zcAttribute* attr);
   void SetPointer(uint8_t kind, const void* p, bool own = false);
   uint64_t m_nBits = 0;
 };
 static_assert(sizeof(zcAttrValue) == 8, "a value slot is one word");
 
+// Words of room a node gets in its own block (see zcNode::operator new).
+struct zsNodeRoom {
+  unsigned nWords;
+};
+
 // A node of a document tree.
+//
+// Layout: a node is one block of the node pool holding, before the object itself, a room of
+// words: an element node's attribute value slots, a text node's length and UTF-8 bytes. What
+// outgrows the room moves to a block of its own, whose address the room's first word keeps.
 class zcNode {
 public:
   zcNode();
   virtual ~zcNode();
-  // Nodes come from a small-object pool.
+  // Plain new gives one word of room, new (zsNodeRoom{n}) n words (0 to 255). A node without room
+  // (built so, or on the stack or inside another object) keeps its values or text in a block of
+  // their own, found through a table apart.
   static void* operator new(size_t size);
+  static void* operator new(size_t size, zsNodeRoom room);
   static void operator delete(void* p, size_t size);
+  static void operator delete(void* p, zsNodeRoom room);
   zcNode(const zcNode&) = delete;
   zcNode& operator=(const zcNode&) = delete;
 
@@ -302,8 +329,12 @@ public:
                               bool bLoading = false);
 
   // The value slot at an index (null out of range); for codecs and tests.
-  const zcAttrValue* GetValueSlot(unsigned index) const { return index < m_nNumValues ? &m_pValues[index] : nullptr; }
-  zcAttrValue* GetValueSlot(unsigned index) { return index < m_nNumValues ? &m_pValues[index] : nullptr; }
+  const zcAttrValue* GetValueSlot(unsigned index) const { return index < m_nNumValues ? &Values()[index] : nullptr; }
+  zcAttrValue* GetValueSlot(unsigned index) { return index < m_nNumValues ? &Values()[index] : nullptr; }
+  // Bytes of the node's room, and of the block its values or text outgrew it into (0 when they
+  // fit); for statistics.
+  size_t RoomBytes() const { return m_nRoom * sizeof(zcAttrValue); }
+  size_t SpillBytes() const;
 
   // True for the root node installed in a document.
   bool IsDocumentRoot() const { return (m_nNodeFlags & NF_DOCROOT) != 0; }
@@ -311,9 +342,26 @@ public:
   zcDocument* FindDocument() const;
 
 protected:
-  enum : uint8_t { NF_DOCROOT = 1 };
+  // NF_SPILLED: the values or text are in a block of their own, whose address the room's first
+  // word keeps (for a node without room: the table of such blocks).
+  // NF_TEXT: the room holds a text (the node never has values).
+  // The top four bits are the entry's edit flags (zcEntry).
+  enum : uint8_t { NF_DOCROOT = 1, NF_SPILLED = 2, NF_TEXT = 4 };
   friend class zcDocument;
+  char* Room() const { return const_cast<char*>(reinterpret_cast<const char*>(this)) - RoomBytes(); }
+  void* SpilledBlock() const { return m_nRoom ? *reinterpret_cast<void* const*>(Room()) : SpilledBlockApart(); }
+  // Records the block (null: none; the room holds the content) and sets NF_SPILLED to match.
+  void SetSpilledBlock(void* p);
+  void* SpilledBlockApart() const;
+  zcAttrValue* Values() const {
+    return (m_nNodeFlags & NF_SPILLED) ? static_cast<zcAttrValue*>(SpilledBlock()) : reinterpret_cast<zcAttrValue*>(Room());
+  }
   void ResizeValues(unsigned n);
+  // Gives the node n values: new value i takes old value oldOf(i) when that is a valid index,
+  // else starts empty; old values not taken are freed.
+  template <class F>
+  void RebuildValues(unsigned n, F oldOf);
+  void FreeValues();
   // Takes child into this node's list at index (clamped); no checks. Returns the index used.
   int LinkChild(int index, zcNode* child);
   // Checks before attaching: non-null, detached, not an ancestor of this node.
@@ -329,11 +377,10 @@ protected:
   zcNode* m_pParent = nullptr;
   zcChildArray m_apChildren;
   zcElement* m_pElement = nullptr;
-  zcAttrValue* m_pValues = nullptr;
   moID m_nID = 0;
   uint16_t m_nNumValues = 0;
   uint8_t m_nNodeFlags = 0;
-  uint8_t m_nSpare = 0;
+  uint8_t m_nRoom = 0;  // words of room before the object
 };
 
 // An element instance.
@@ -342,10 +389,11 @@ public:
   zcElementNode() = default;
 };
 
-// Character data: a text node, and as zcCDATA a CDATA section. Stored as UTF-8.
+// Character data: a text node, and as zcCDATA a CDATA section. Stored as UTF-8 in the node's room
+// (create it with zNewTextNode to give the room the text's size).
 class zcText : public zcNode {
 public:
-  zcText() = default;
+  zcText() { m_nNodeFlags |= NF_TEXT; }
   zcText(const wchar_t* text, unsigned len);
   ~zcText() override;
   int GetClassType() const override { return NODE_TEXTNODE; }
@@ -361,7 +409,7 @@ public:
   // From UTF-16 units as stored, copied once (unpaired surrogates become U+FFFD, the text ends at a
   // NUL as SetText does).
   void SetTextUTF16(std::u16string_view units);
-  bool IsEmptyText() const { return m_pText == nullptr; }
+  bool IsEmptyText() const { return GetUTF8().empty(); }
   void Clone(zcNode* src, zcCloneContext& ctx) override;
   bool CompareNode(zcNode* other, zsCompareContext& ctx) override;
   std::wstring GenerateXML(bool bChildren = true, bool bIDs = true, bool bAttributes = true) override;
@@ -369,10 +417,9 @@ public:
   bool ParseXML(const std::wstring& xml, zcDocument* doc, int firstChild = 0,
                 std::vector<zcNode*>* created = nullptr) override;
 
-private:
+  // The text as UTF-8, valid until the text changes.
   std::string_view GetUTF8() const;
   void SetUTF8(std::string_view bytes);
-  char* m_pText = nullptr;  // one block: byte count and UTF-8 bytes; null when empty
 };
 
 class zcCDATA : public zcText {
@@ -424,6 +471,12 @@ struct zsParseError {
   std::wstring sText;
 };
 const zsParseError& zGetLastParseError();
+
+// A text node (a CDATA section with bCDATA) holding text, with room for it in its own block.
+zcText* zNewTextNode(std::wstring_view text, bool bCDATA = false);
+// The same from UTF-16 units as stored (unpaired surrogates become U+FFFD; the text ends at a NUL).
+zcText* zNewTextNodeUTF16(std::u16string_view units, bool bCDATA = false);
+zcText* zNewTextNodeUTF8(std::string_view bytes, bool bCDATA = false);
 
 // Frees a detached subtree (no-op for null).
 void zDeleteTree(zcNode* node);

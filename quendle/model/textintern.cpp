@@ -106,7 +106,8 @@ Shard& ShardFor(uint32_t hash) { return Shards()[(hash >> 26) % kShards]; }
 
 }  // namespace
 
-const wchar_t* InternText(const wchar_t* text, size_t len) {
+const wchar_t* InternText(const wchar_t* text, size_t len, bool* pFound) {
+  if (pFound) *pFound = false;
   if (!text || len == 0 || len > kMaxInternedLength || std::wmemchr(text, L'\0', len)) return nullptr;
   uint32_t hash = Hash(text, len);
   Shard& s = ShardFor(hash);
@@ -114,6 +115,7 @@ const wchar_t* InternText(const wchar_t* text, size_t len) {
   size_t at = 0;
   if (Entry* e = s.Find(text, len, hash, at)) {
     ++e->nRefs;
+    if (pFound) *pFound = true;
     return e->aText;
   }
   auto* e = static_cast<Entry*>(PoolAlloc(EntryBytes(len)));
@@ -137,6 +139,21 @@ void ReleaseText(const wchar_t* shared) {
   size_t at = 0;
   if (s.Find(e->aText, e->nLen, e->nHash, at) == e) s.Remove(at);
   PoolFree(e, EntryBytes(e->nLen));
+}
+
+const wchar_t* InternTextFor(const zcAttribute* attr, const wchar_t* text, size_t len) {
+  if (!attr) return InternText(text, len);
+  zsShareRecord& r = attr->ShareRecord();
+  uint32_t seen = r.nTexts.load(std::memory_order_relaxed);
+  if (seen >= kShareSample && r.nRepeats.load(std::memory_order_relaxed) * 4 < seen) return nullptr;
+  bool found = false;
+  const wchar_t* shared = InternText(text, len, &found);
+  if (shared && seen < kShareSample) {
+    // Counted until the sample is full (a few more when threads race: harmless).
+    if (found) r.nRepeats.fetch_add(1, std::memory_order_relaxed);
+    r.nTexts.fetch_add(1, std::memory_order_relaxed);
+  }
+  return shared;
 }
 
 bool ShareTextsOf(const zcAttribute* attr) {

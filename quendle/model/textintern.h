@@ -9,15 +9,34 @@
 //   InternText returns null and counts nothing.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 class zcAttribute;
+
+// How many of the texts first given to one attribute type were already shared (kept with the
+// attribute type; a copy starts afresh).
+struct zsShareRecord {
+  zsShareRecord() = default;
+  zsShareRecord(const zsShareRecord&) {}
+  zsShareRecord& operator=(const zsShareRecord&) { return *this; }
+  std::atomic<uint32_t> nTexts{0};
+  std::atomic<uint32_t> nRepeats{0};
+};
 
 namespace zdmodel {
 
 constexpr size_t kMaxInternedLength = 32;
+// Texts of an attribute type judged before sharing its texts is kept or given up.
+constexpr uint32_t kShareSample = 256;
 
-const wchar_t* InternText(const wchar_t* text, size_t len);
+// pFound (when given) tells whether the text was shared already.
+const wchar_t* InternText(const wchar_t* text, size_t len, bool* pFound = nullptr);
+// InternText for a value of attr, when sharing pays for attr: a shared copy costs more than a
+// text of its own until a few values hold it, so once attr's first kShareSample shareable texts
+// show fewer than one in four already shared, its later texts are not shared (null).
+const wchar_t* InternTextFor(const zcAttribute* attr, const wchar_t* text, size_t len);
 // One holder less; the copy goes with its last holder. Null is ignored.
 void ReleaseText(const wchar_t* shared);
 // Distinct texts held (for tests and statistics).

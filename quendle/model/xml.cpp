@@ -125,9 +125,7 @@ public:
     bool textIsCData = false;
     auto flushText = [&](std::vector<zcNode*>& into) {
       if (text.empty()) return;
-      zcText* t = textIsCData ? new zcCDATA : new zcText;
-      t->SetText(text);
-      into.push_back(t);
+      into.push_back(zNewTextNode(text, textIsCData));
       text.clear();
     };
     auto currentList = [&]() -> std::vector<zcNode*>& { return stack.empty() ? out : stack.back().children; };
@@ -556,7 +554,7 @@ bool zcNode::ParseXML(const std::wstring& xml, zcDocument* doc, int firstChild, 
   if (nodes.size() == 1 && m_pElement && nodes[0]->GetElement() == m_pElement && m_nID && nodes[0]->GetID() == m_nID &&
       firstChild == 0) {
     zcNode* own = nodes[0];
-    for (unsigned i = 0; i < m_nNumValues && i < own->m_nNumValues; ++i) m_pValues[i].CopyFrom(own->m_pValues[i]);
+    for (unsigned i = 0; i < m_nNumValues && i < own->m_nNumValues; ++i) Values()[i].CopyFrom(own->Values()[i]);
     if (GetClassType() == NODE_REFERENCES && own->GetClassType() == NODE_REFERENCES) {
       zcCloneContext ctx;
       static_cast<zcReferences*>(this)->Clone(own, ctx);

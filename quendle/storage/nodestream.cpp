@@ -225,7 +225,7 @@ struct zcNodeStreamCodec::Impl {
         case ATTR_CDATA:
         case ATTR_LUASCRIPT:
           if (!Str_ReadString16(in, units)) return StreamOK(in) && Fail(L"A text value could not be read");
-          if (zcAttrValue* v = node->GetValueSlot((unsigned)j)) v->SetTextUTF16(units, zdmodel::ShareTextsOf(attr));
+          if (zcAttrValue* v = node->GetValueSlot((unsigned)j)) v->SetTextUTF16For(attr, units);
           break;
         case ATTR_NDATA: {
           int32_t v = Str_ReadInt32(in);
@@ -267,11 +267,8 @@ struct zcNodeStreamCodec::Impl {
       int cls = Str_ReadByte(in);
       if (!StreamOK(in)) return false;
       if (cls == NODE_TEXTNODE || cls == NODE_CDATA) {
-        zcText* t = cls == NODE_TEXTNODE ? doc->AllocateTextNode() : doc->AllocateCDataNode();
-        if (!t) return Fail(L"A text node could not be created");
-        node->AddChildLast(t);
         if (!Str_ReadString16(in, units)) return StreamOK(in) && Fail(L"A text could not be read");
-        t->SetTextUTF16(units);
+        node->AddChildLast(zNewTextNodeUTF16(units, cls == NODE_CDATA));
       } else if (cls == NODE_ERROR) {
         zcErrorNode* e = doc->AllocateErrorNode();
         if (!e) return Fail(L"An error node could not be created");

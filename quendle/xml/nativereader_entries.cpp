@@ -465,10 +465,7 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
       auto* c = static_cast<zcText*>(last);
       c->SetText(c->GetText() + t);
     } else {
-      zcCDATA* c = m_pDoc->AllocateCDataNode();
-      if (!c) return;
-      c->SetText(t);
-      parent->AddChildLast(c);
+      parent->AddChildLast(zNewTextNode(t, true));
     }
     m_bCDATAContinues = true;
     if (parent->GetElement()) parent->GetElement()->SetAllowPCDATA(true);

@@ -58,15 +58,16 @@ struct Census {
   size_t sharedValues = 0, utf8Values = 0, wideValues = 0;
   size_t elements = 0, texts = 0, nodeBytes = 0, childBytes = 0, valueBytes = 0, attrTextBytes = 0, textBytes = 0;
   void Add(zcNode* n) {
+    // A node's block is its object and its room (values or text); what outgrew the room has a
+    // block of its own.
     if (n->IsKindOfClass(NODE_TEXTNODE) || n->IsKindOfClass(NODE_CDATA)) {
       ++texts;
       nodeBytes += Round8(sizeof(zcText));
-      std::wstring t = static_cast<zcText*>(n)->GetText();
-      if (!t.empty()) textBytes += Round8(sizeof(uint32_t) + zToUTF8(t).size());  // count and UTF-8 bytes
+      textBytes += n->RoomBytes() + Round8(n->SpillBytes());
     } else {
       ++elements;
       nodeBytes += Round8(n->IsKindOfClass(NODE_ENTRY) ? sizeof(zcEntry) : sizeof(zcElementNode));
-      valueBytes += Round8(n->GetNumAttributes() * sizeof(zcAttrValue));
+      valueBytes += n->RoomBytes() + Round8(n->SpillBytes());
       for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
         const zcAttrValue* v = n->GetValueSlot(i);
         if (size_t own = v->OwnTextBytes()) {
