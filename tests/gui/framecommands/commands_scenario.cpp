@@ -465,8 +465,9 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_ENTRY_NEW_DEFINITION, "Entry > New definition", EntryGrows()),
         Asks(ID_ENTRY_REVERSE, "Entry > Reverse: the reversal dialog", "Reverse entry"),
         Job(ID_ENTRY_TOGGLE_INCOMPLETE, "Entry > Toggle incomplete", Flips([] { return Selected() && Selected()->IsIncomplete(); })),
-        // Restore asks before it reads the saved entry back (answered No), or says why it cannot.
-        Asks(ID_EDIT_RESTORE, "Edit > Restore"),
+        // The selected entry is the duplicate made above, which the open file does not hold:
+        // nothing to restore, so the item is disabled (the restore check covers the other cases).
+        Disabled(ID_EDIT_RESTORE, "Edit > Restore (the selected entry is new)"),
         Job(ID_ENTRY_LAST, "Entry > Last", SelectionMoves()),
         Job(ID_ENTRY_PREVIOUS, "Entry > Previous", SelectionMoves()),
         Job(ID_ENTRY_FIRST, "Entry > First", SelectionMoves()),
