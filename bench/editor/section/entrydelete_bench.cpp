@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/testdata/testdata.h"
 #include "editor/section/entrydeletion.h"
 #include "editor/section/sectionentries.h"
 #include "quendle/model/dictionary.h"
@@ -20,19 +21,12 @@
 namespace
 {
 
-/// Made-up headwords from a fixed syllable list, made unique by a number.
-std::wstring Word(unsigned& state, int n)
+/// Made-up headwords of the shared test-data generator (mostly Latin, some Greek and Hebrew),
+/// made unique by a number.
+std::wstring Word(int n)
 {
-    static const wchar_t* const parts[] = {L"la", L"ven", L"tor", L"mi", L"sal", L"ru", L"dae", L"ko", L"lin",
-                                           L"thar", L"e", L"qua", L"nor", L"i", L"sel", L"va", L"un", L"dor"};
-    std::wstring w;
-    state = state * 1103515245u + 12345u;
-    const int syllables = 2 + static_cast<int>((state >> 12) % 4);
-    for (int k = 0; k < syllables; ++k) {
-        state = state * 1103515245u + 12345u;
-        w += parts[(state >> 8) % 18];
-    }
-    return w + L" " + std::to_wstring(n);
+    static const wchar_t* const languages[] = {L"en", L"en", L"en", L"el", L"he"};
+    return zGenFakeWord(languages[n % 5]) + L" " + std::to_wstring(n);
 }
 
 /// The list as a window shows it: a row count and a selected row, nothing drawn.
@@ -65,11 +59,11 @@ double SecondsPerDeletion(int count)
     doc.SetDictionary(dict);
     dict->CreateMonolingual(L"Bench", L"English", 0, L"", L"");
     zcLanguage* language = dict->GetLanguage(0);
-    unsigned state = 1;
+    zSeedTestData(1);
     std::vector<zcEntry*> victims;
     for (int i = 0; i < count; ++i) {
         auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
-        e->SetLemmaSign(Word(state, i).c_str());
+        e->SetLemmaSign(Word(i).c_str());
         language->AddChildLast(e);
         if (i % 20 == 0)
             victims.push_back(e);
