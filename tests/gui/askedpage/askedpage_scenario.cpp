@@ -9,12 +9,7 @@
 // - the linked view's page in the other window stays while that window refreshes, and gives way
 //   to the window's own preview when the mode is switched off.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
-#include <wx/app.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "editor/preview/previewareactrl_ui.h"
@@ -23,50 +18,22 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/noderef.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
-/// Lets the display work until `done` holds (at most about 20 seconds).
-bool SettleUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && !done(); ++i)
-        Settle(1);
-    return done();
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
+using namespace zdgui;
 
 bool Shows(CSection* s, const std::string& text)
 {
@@ -87,11 +54,8 @@ bool ClickRow(CSection* s, zcEntry* entry)
     Settle();
     wxRect r;
     list->GetItemRect(row, r);
-    wxUIActionSimulator sim;
-    sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
-    Settle(3);
-    sim.MouseClick();
-    return SettleUntil([&] { return s->GetSelectedEntry() == entry && !s->IsPreviewRefreshPending(); });
+    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+    return SettleUntil([&] { return s->GetSelectedEntry() == entry && !s->IsPreviewRefreshPending(); }, 2000);
 }
 
 /// Requests the refreshes that used to replace an asked page at the next idle pass.
@@ -185,46 +149,15 @@ void RunChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CAskedPageScenarioApp : public ZedraApp
+class CAskedPageScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+protected:
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
         if (Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             RunChecks(frame);
-        if (frame)
-            frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CAskedPageScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CAskedPageScenarioApp);

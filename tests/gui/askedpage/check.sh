@@ -8,9 +8,5 @@ prog=$1 sample=$2
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: the checks ran to their end" "$tmp/out" || fail "the checks did not run to their end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 exit 0

@@ -8,38 +8,22 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
-#include <cstdio>
 #include <string>
 
 #include "corpus/shell/corpusapp_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
 namespace
 {
+using namespace zdgui;
 
-int g_nFailures = 0;
 const char* const kWarning = "The corpus start-up check raises this warning";
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
 
 class CCorpusStartScenarioApp : public CCorpusApp
 {
@@ -57,8 +41,7 @@ public:
     int OnRun() override
     {
         CCorpusApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
+        return ReportFailures();
     }
 
 private:
@@ -72,8 +55,10 @@ private:
             ClickWindow(ButtonOf(dialog, wxID_OK));
         });
         moLogVisibleWarning("%s", kWarning);
-        for (int i = 0; i < 300 && !(m_bUnattended ? i > 100 : (clicked && !ModalOpen())); ++i)
-            Settle(1);
+        if (m_bUnattended)
+            Settle(101);
+        else
+            SettleUntil([&clicked] { return clicked && !ModalOpen(); }, 300);
         Check(zcLog::GetRecentLines(200).find(kWarning) != std::string::npos, "the warning is in the log");
         if (m_bUnattended) {
             Check(driver.m_aSeen.empty(), "no box is shown in an unattended run");
@@ -88,13 +73,7 @@ private:
         if (wxWindow* top = GetTopWindow())
             top->Close(true);
     }
-    static bool ModalOpen()
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsModal())
-                return true;
-        return false;
-    }
+    static bool ModalOpen() { return ModalOfType<wxDialog>() != nullptr; }
     bool m_bUnattended = false;
 };
 

@@ -11,9 +11,9 @@ screen=1280x1024x24
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 # An attended start asks nothing else first: usage-log consent given, no update check.
-printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
+preseed_attended
 # The Help menu shows its automatic-updates item only with the setting on.
-printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n[Settings]\nAutoUpdate=1\n' >"$conf"
+printf '[Settings]\nAutoUpdate=1\n' >>"$conf"
 # The desktop's opener: a stand-in that notes each address it is asked to open.
 mkdir -p "$tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$tmp/opened" >"$tmp/bin/xdg-open"
@@ -21,10 +21,9 @@ chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH" ZD_OPENED_LOG="$tmp/opened"
 timeout 170 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 [ -n "${ZD_VERBOSE:-}" ] && cat "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: File > Exit closed the main window and the program ended" "$tmp/out" ||
-  { tail -n 30 "$tmp/out" >&2; fail "the scenario did not run to its end (rc $rc)"; }
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+last="File > Exit closed the main window and the program ended"
+# A run that stopped early: its last words say where (a crash, an assertion).
+grep -q "^PASS: $last" "$tmp/out" || tail -n 30 "$tmp/out" >&2
+checks_ran "$tmp/out" $rc "$last" "run"
 exit 0

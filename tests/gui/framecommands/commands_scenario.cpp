@@ -11,7 +11,6 @@
 // A row fails when its command crashes (the run does not reach its end), does nothing it can
 // show, logs that it is "not available yet", or has another outcome than the row's.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
-#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
@@ -24,7 +23,6 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -45,8 +43,6 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -55,47 +51,26 @@
 #include "quendle/io/io.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
+using namespace zdgui;
+
 std::wstring g_sSample;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-void Settle(int rounds = 8)
-{
-    for (int i = 0; i < rounds; ++i)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 std::string U8(const wxString& s)
 {
     return std::string(s.utf8_str());
 }
 
-/// The section window of section `i` (0 English, 1 Lorvan), wherever the window list has it.
-CSection* Section(int i)
-{
-    for (unsigned n = 0; n < zGetNumWindows(); ++n)
-        if (auto* s = dynamic_cast<CSection*>(zGetWindow(n)); s && s->GetSectionIndex() == i)
-            return s;
-    return nullptr;
-}
-
 zcLanguage* Language(int i)
 {
-    CSection* s = Section(i);
+    CSection* s = SectionShowing(i);
     return s ? static_cast<zcLanguage*>(s->GetSectionNode()) : nullptr;
 }
 
@@ -257,7 +232,7 @@ zPrepare Copies(const wxString& text)
 }
 zcEntry* Selected()
 {
-    return Section(0) ? Section(0)->GetSelectedEntry() : nullptr;
+    return SectionShowing(0) ? SectionShowing(0)->GetSelectedEntry() : nullptr;
 }
 zPrepare SelectionMoves()
 {
@@ -268,7 +243,7 @@ zPrepare SelectionMoves()
 }
 size_t Tagged(int i = 0)
 {
-    return Section(i) ? Section(i)->GetTagging()->GetNumTagged() : 0;
+    return SectionShowing(i) ? SectionShowing(i)->GetTagging()->GetNumTagged() : 0;
 }
 zPrepare TaggedChanges()
 {
@@ -282,7 +257,7 @@ zPrepare TaggedChanges()
 zPrepare MarksUpSelection()
 {
     return [] {
-        auto* field = new CTextCtrl(Section(0), wxID_ANY, true, "abc");
+        auto* field = new CTextCtrl(SectionShowing(0), wxID_ANY, true, "abc");
         field->SetFocus();
         field->SetSelection(-1, -1);
         Settle(3);
@@ -299,9 +274,9 @@ zPrepare MarksUpSelection()
 /// is given to the file named by ZD_OPENED_LOG) was asked afterwards for an address holding `part`.
 std::string OpenedAddresses()
 {
-    const char* file = std::getenv("ZD_OPENED_LOG");
+    const std::string file = Env("ZD_OPENED_LOG");
     std::string text;
-    if (FILE* f = file ? std::fopen(file, "r") : nullptr)
+    if (FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "r"))
     {
         char buffer[4096];
         for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
@@ -316,8 +291,7 @@ zPrepare OpensAddress(const std::string& part)
         const size_t before = OpenedAddresses().size();
         return [part, before] {
             // The opener runs detached: give it a moment to write.
-            for (int i = 0; i < 100 && OpenedAddresses().size() == before; ++i)
-                Settle(1);
+            SettleUntil([before] { return OpenedAddresses().size() != before; }, 100);
             return OpenedAddresses().find(part, before) != std::string::npos;
         };
     };
@@ -342,7 +316,7 @@ zPrepare EntryGrows()
 zPrepare PreviewHolds(const std::string& text)
 {
     return [text] {
-        return [text] { return Section(0) && Section(0)->GetPreviewPage().find(text) != std::string::npos; };
+        return [text] { return SectionShowing(0) && SectionShowing(0)->GetPreviewPage().find(text) != std::string::npos; };
     };
 }
 zPrepare LogShows(const std::string& text)
@@ -386,10 +360,10 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         NotAvail(ID_EDIT_REPLACE, "Edit > Search and replace"),
         Job(ID_EDIT_NEXT_FILTER_MATCH, "Edit > Next filter match: with the tagged entries filtered, selects the tagged one",
             [] {
-                Section(0)->FilterTagged();
+                SectionShowing(0)->FilterTagged();
                 Settle(4);
                 // The selection starts elsewhere, so that reaching the match is the command's doing.
-                Section(0)->SetSelectedEntry(Language(0)->FindEntries(L"bread").at(0), true);
+                SectionShowing(0)->SetSelectedEntry(Language(0)->FindEntries(L"bread").at(0), true);
                 Settle(4);
                 const bool elsewhere = Selected() && Selected()->GetLemmaSignL() != L"stone";
                 return [elsewhere] { return elsewhere && Selected() && Selected()->GetLemmaSignL() == L"stone"; };
@@ -399,13 +373,13 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_EDIT_TAGS_CLEAR, "Edit > Clear tags", TaggedChanges()),
         Job(ID_EDIT_TAG_RANGE, "Edit > Tag range", TaggedChanges()),
         Job(ID_EDIT_TAGS_INVERT, "Edit > Invert tags", TaggedChanges()),
-        Job(ID_EDIT_TAGS_FILTER, "Edit > Filter tagged", Always([] { return Section(0)->GetCurrentFilter() != nullptr; })),
+        Job(ID_EDIT_TAGS_FILTER, "Edit > Filter tagged", Always([] { return SectionShowing(0)->GetCurrentFilter() != nullptr; })),
         Job(ID_EDIT_TAGS_CLEAR_CURRENT, "Edit > Clear tags (current section)", TaggedChanges()),
         Job(ID_EDIT_TAG_ALL_CURRENT, "Edit > Tag all (current section)", TaggedChanges()),
         Job(ID_EDIT_TAGS_INVERT_CURRENT, "Edit > Invert tags (current section)", TaggedChanges()),
         Job(ID_EDIT_TAG_RANGE_CURRENT, "Edit > Tag range (current section)", TaggedChanges()),
         Job(ID_EDIT_TAGS_FILTER_CURRENT, "Edit > Filter tagged (current section)",
-            Always([] { return Section(0)->GetCurrentFilter() == Section(0)->GetTagging()->GetTaggedFilter(); })),
+            Always([] { return SectionShowing(0)->GetCurrentFilter() == SectionShowing(0)->GetTagging()->GetTaggedFilter(); })),
         {ID_EDIT_TAG_RESERVED, ID_EDIT_TAG_RESERVED, "reserved id of the tag range", zeOutcome::Nothing, nullptr, {}},
         Job(ID_EDIT_SHOW_TAGGED, "Edit > Show tagged", FlipsOption(&COptions::m_bShowTagged)),
         Job(ID_EDIT_NEXT_TAGGED, "Edit > Next tagged", SelectionMoves()),
@@ -420,7 +394,7 @@ std::vector<zsRow> Table(CFrameWindow* frame)
                 Copies("-")();
                 return [] {
                     const wxString text = Clipboard();
-                    const size_t rows = Section(0)->GetEntryList()->GetItemCount();
+                    const size_t rows = SectionShowing(0)->GetEntryList()->GetItemCount();
                     return rows > 1 && text.Contains("bread") && text.Contains("stone") &&
                            static_cast<size_t>(text.Freq('\n')) == rows - 1 && !text.EndsWith("\n");
                 };
@@ -447,9 +421,9 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_VIEW_WIDETOOLSWINDOW, "View > Wide tools window", FlipsOption(&COptions::m_bWideToolsWindow)),
         Job(ID_VIEW_TREEVIEWDRAGANDDROP, "View > Drag and drop in the tree", FlipsOption(&COptions::m_bTreeViewDragAndDrop)),
         Job(ID_VIEW_TOGGLETREEVIEW, "View > Toggle tree view",
-            Flips([] { return Section(0)->GetTree() && Section(0)->GetTree()->IsShown(); })),
+            Flips([] { return SectionShowing(0)->GetTree() && SectionShowing(0)->GetTree()->IsShown(); })),
         Job(ID_VIEW_TREEVIEW, "View > Tree view: shows and focuses the tree",
-            Always([] { return Section(0)->GetTree() && Section(0)->GetTree()->IsShown(); })),
+            Always([] { return SectionShowing(0)->GetTree() && SectionShowing(0)->GetTree()->IsShown(); })),
         Job(ID_VIEW_FOCUS_PREVIEW, "View > Focus preview", LogShows("CSection::DoCommand2")),
         Job(ID_VIEW_ZOOMIN, "View > Zoom in", Flips([] { return g_nZoom > g_nZoomDefault; })),
         Job(ID_VIEW_ZOOMDEFAULT, "View > Default zoom", Flips([] { return g_nZoom > g_nZoomDefault; })),
@@ -529,22 +503,22 @@ std::vector<zsRow> Table(CFrameWindow* frame)
             [] {
                 // Tags live as long as their window: new windows have none.
                 const bool tagged = Tagged() > 0;
-                return [tagged] { return tagged && zGetNumWindows() == 2 && Section(0) && Tagged() == 0; };
+                return [tagged] { return tagged && zGetNumWindows() == 2 && SectionShowing(0) && Tagged() == 0; };
             }),
         NotAvail(ID_TOOLS_WORD_INTEGRATION, "Tools > Word-processor integration"),
         // Window
         Job(ID_WINDOW_NEXT, "Window > Next", Flips([] { return zZedraApp()->nSelectedSection == 0; })),
         Job(ID_WINDOW_PREVIOUS, "Window > Previous (from the second window)",
             [] {
-                Section(1)->OnZDSetFocus();
+                SectionShowing(1)->OnZDSetFocus();
                 return [] { return zZedraApp()->nSelectedSection == 0; };
             }),
         Job(ID_WINDOW_TABBED, "Window > Tabbed view", Flips([frame] { return frame->IsTabbedMode(); })),
         Job(ID_WINDOW_TABBED, "Window > Tabbed view (back)", Flips([frame] { return frame->IsTabbedMode(); })),
-        Job(ID_WINDOW_SWOP, "Window > Swap windows", Flips([] { return zGetWindow(0) == Section(0); })),
-        Job(ID_WINDOW_SWOP, "Window > Swap windows (back)", Flips([] { return zGetWindow(0) == Section(0); })),
-        Job(ID_WINDOW_EXPANDED, "Window > Expanded view", Flips([] { return Section(1)->IsShown(); })),
-        Job(ID_WINDOW_EXPANDED, "Window > Expanded view (back)", Flips([] { return Section(1)->IsShown(); })),
+        Job(ID_WINDOW_SWOP, "Window > Swap windows", Flips([] { return zGetWindow(0) == SectionShowing(0); })),
+        Job(ID_WINDOW_SWOP, "Window > Swap windows (back)", Flips([] { return zGetWindow(0) == SectionShowing(0); })),
+        Job(ID_WINDOW_EXPANDED, "Window > Expanded view", Flips([] { return SectionShowing(1)->IsShown(); })),
+        Job(ID_WINDOW_EXPANDED, "Window > Expanded view (back)", Flips([] { return SectionShowing(1)->IsShown(); })),
         Job(ID_WINDOW_ALWAYSONTOP, "Window > Always on top", Flips([frame] { return frame->HasFlag(wxSTAY_ON_TOP); })),
         Job(ID_WINDOW_ALWAYSONTOP, "Window > Always on top (off)", Flips([frame] { return frame->HasFlag(wxSTAY_ON_TOP); })),
         // Help
@@ -608,7 +582,7 @@ void EnsureDocument(CFrameWindow* frame)
         frame->OpenDocument(g_sSample, true, false);
         Settle(20);
     }
-    CSection* s = Section(0);
+    CSection* s = SectionShowing(0);
     if (!s)
         return;
     s->OnZDSetFocus();
@@ -635,7 +609,7 @@ void Post(CFrameWindow* frame, int id)
         command.SetInt(item->IsChecked() ? 1 : 0);
     }
     frame->ProcessWindowEvent(command);
-    Settle();
+    Settle(8);
 }
 
 /// Presses Escape a little later: closes the popup menu a command opens.
@@ -767,7 +741,7 @@ void CheckCoverage(CFrameWindow* frame, const std::vector<zsRow>& table)
     Check(missing == 0, "every one of the " + std::to_string(count) + " menu items has a row in the table");
 }
 
-class CCommandsScenarioApp : public ZedraApp
+class CCommandsScenarioApp : public CScenarioApp
 {
 public:
     bool OnInit() override
@@ -775,34 +749,31 @@ public:
         m_pHook = std::make_unique<CRecordingHook>();
         m_pHook->Register();
         g_pHook = m_pHook.get();
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        Check(m_bExitPosted && !zGetFrame(), "File > Exit closed the main window and the program ended");
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
+        return CScenarioApp::OnInit();
     }
     int OnExit() override
     {
         g_pHook = nullptr;
         m_pHook->Unregister();
-        return ZedraApp::OnExit();
+        return CScenarioApp::OnExit();
     }
 
-private:
-    void Run()
+protected:
+    /// The scenario ends the program itself with File > Exit: no close after it.
+    void Started() override
     {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() == 2 && Section(0), "the sample is open in two section windows"))
+        CallAfter([this] { RunSteps(GetFrame()); });
+    }
+    int ExitStatus(int loopStatus) override
+    {
+        Check(m_bExitPosted && !zGetFrame(), "File > Exit closed the main window and the program ended");
+        return CScenarioApp::ExitStatus(loopStatus);
+    }
+    void RunSteps(CFrameWindow* frame) override
+    {
+        if (!Check(frame && g_pDoc && zGetNumWindows() == 2 && SectionShowing(0), "the sample is open in two section windows"))
         {
-            if (frame)
-                frame->Close(true);
+            CloseFrame();
             return;
         }
         g_sSample = zApp()->GetCurrentIO()->GetDatasource();
@@ -842,6 +813,7 @@ private:
         CloseAndExit(frame);
     }
 
+private:
     /// File > Close with unsaved changes: the question answered No by a click drops them; then
     /// File > Exit ends the program.
     void CloseAndExit(CFrameWindow* frame)
@@ -855,25 +827,13 @@ private:
         Check(g_pDoc == nullptr && zGetNumWindows() == 0, "File > Close closed the document");
         std::fprintf(stderr, "INFO: posting File > Exit (%d)\n", ID_FILE_EXIT);
         m_bExitPosted = true;
-        wxCommandEvent exit(wxEVT_MENU, ID_FILE_EXIT);
-        frame->ProcessWindowEvent(exit);
+        MenuCommand(frame, ID_FILE_EXIT);
     }
 
     std::unique_ptr<CRecordingHook> m_pHook;
     bool m_bExitPosted = false;
 };
 
-wxAppConsole* CreateScenarioApp()
-{
-    return new CCommandsScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 }  // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CCommandsScenarioApp);

@@ -12,6 +12,10 @@
 
 #include "quendle/base/thread.h"
 #include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -19,59 +23,14 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 #include <wx/webview.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
-int g_nFailures = 0;
-
-void Check(bool ok, const std::string& what)
-{
-    std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok)
-        ++g_nFailures;
-}
-
-// Lets the display and the web engine work until `done` holds (at most rounds * 10 ms).
-bool WaitFor(const std::function<bool()>& done, int rounds = 3000)
-{
-    for (int i = 0; i < rounds && !done(); ++i)
-    {
-        wxMilliSleep(10);
-        wxTheApp->Yield(true);
-    }
-    return done();
-}
-
-void Settle(int rounds)
-{
-    for (int i = 0; i < rounds; ++i)
-    {
-        wxMilliSleep(10);
-        wxTheApp->Yield(true);
-    }
-}
-
-wxString Script(CHtmlProvider* view, const wxString& script)
-{
-    bool answered = false;
-    wxString result = "<no answer>";
-    view->RunScriptWithResult(script, [&](bool ok, const wxString& value) {
-        answered = true;
-        if (ok)
-            result = value;
-    });
-    WaitFor([&] { return answered; });
-    return result;
-}
+using namespace zdgui;
 
 // Every link the owner is offered, in order.
 std::vector<std::wstring> g_aOffered;
@@ -139,19 +98,7 @@ bool ShowPage(CHtmlProvider* view)
 // A real click at the centre of the element with that id; false when the page cannot say where.
 bool ClickElement(CHtmlProvider* view, const std::string& id)
 {
-    const wxString place = Script(view, wxString::Format(
-        "(function(){var e=document.getElementById('%s');if(!e)return '';e.scrollIntoView();"
-        "var r=e.getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()",
-        id));
-    long x = 0, y = 0;
-    auto* window = dynamic_cast<CHtmlWXWebkit*>(view->GetWindow());
-    if (!window || !place.BeforeFirst(',').ToLong(&x) || !place.AfterFirst(',').ToLong(&y))
-        return false;
-    wxUIActionSimulator sim;
-    sim.MouseMove(window->GetWebView()->ClientToScreen(wxPoint(int(x), int(y))));
-    Settle(3);
-    sim.MouseClick();
-    return true;
+    return ClickPagePoint(view, PointOf("#" + id));
 }
 
 // The table clicked for real in a view placed at `where`.
@@ -255,11 +202,4 @@ public:
 };
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(CheckApp);
-
-int main(int argc, char** argv)
-{
-    wxEntry(argc, argv);
-    std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-    return g_nFailures == 0 ? 0 : 1;
-}
+ZD_CHECK_PROGRAM(CheckApp)

@@ -10,20 +10,12 @@ prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 
 ZD_NODECOMMAND_SCENARIO=edit timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
-grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
-grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
-[ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+checks_ran "$tmp/out1" $? "Save wrote the document" "first run"
 state=$(sed -n 's/^STATE \(.*\)$/\1/p' "$tmp/out1")
 oldid=$(sed -n 's/^OLDID \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$state" ] && [ -n "$oldid" ] || fail "the first run named no state"
 
 ZD_NODECOMMAND_SCENARIO=saved ZD_NODECOMMAND_STATE="$state" ZD_NODECOMMAND_OLDID="$oldid" timeout 150 "$prog" \
   --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
-grep -q "^FAIL:" "$tmp/out2" && fail "the saved document is not as edited"
-grep -q "^PASS: the output order keeps the toggled examples" "$tmp/out2" || fail "the second run did not reach its end"
-[ "$rc" -eq 0 ] || fail "second run: exit status $rc"
+checks_ran "$tmp/out2" $? "the output order keeps the toggled examples" "second run"
 echo "node commands: $state kept across two starts"

@@ -12,7 +12,6 @@
 // - "reader": the same commands handed to the reader's controller change nothing, and its node
 //   menu has neither the toggle nor the administration items.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
-#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -37,46 +36,20 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/runtime/appcontext.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-void Settle(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
+using namespace zdgui;
 
 zcEntry* Lemma(CSection* section, const wchar_t* lemma)
 {
@@ -147,9 +120,7 @@ std::map<int, bool> MenuItems(CLemmaTree* tree, zcNode* node)
 void MenuCommand(CLemmaTree* tree, zcNode* node, int id)
 {
     tree->SetContextItem(tree->FindItemForNode(node));
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(tree);
-    tree->ProcessWindowEvent(event);
+    CommandFrom(tree, id);
     Settle();
 }
 
@@ -174,17 +145,8 @@ private:
 /// Waits until the driver saw a dialog and it has gone again.
 void WaitForAnswer(DialogDriver& driver)
 {
-    for (int i = 0; i < 300 && driver.m_aSeen.empty(); ++i)
-        Settle(1);
-    for (int i = 0; i < 300; ++i) {
-        bool open = false;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsModal())
-                open = true;
-        if (!open)
-            break;
-        Settle(1);
-    }
+    SettleUntil([&driver] { return !driver.m_aSeen.empty(); }, 300);
+    SettleUntil([] { return ModalOfType<wxDialog>() == nullptr; }, 300);
     Settle(5);
 }
 
@@ -239,8 +201,7 @@ void Edit(CFrameWindow* frame)
         Check(items.count(Node_Element_Styles_ToggleVisible) && items.at(Node_Element_Styles_ToggleVisible),
               "the example's menu has an enabled output-order toggle");
         apple->SetChanged(false, false);
-        for (int i = 0; i < 100 && section->IsPreviewRefreshPending(); ++i)
-            Settle(2);
+        SettleUntil([section] { return !section->IsPreviewRefreshPending(); }, 200);
         const int builds = section->GetPreviewBuildCount();
         MenuCommand(tree, example, Node_Element_Styles_ToggleVisible);
         toggled = OrderFlags(g_pDoc, exampleElem);
@@ -250,8 +211,7 @@ void Edit(CFrameWindow* frame)
         Check(toggled == inverted,
               "the toggle flips every output-order item of the example (" + flags + " -> " + toggled + ")");
         Check(!apple->HasChanged() && g_pDoc->IsDirty(), "no entry is marked changed, the document is dirty");
-        for (int i = 0; i < 100 && section->GetPreviewBuildCount() == builds; ++i)
-            Settle(2);
+        SettleUntil([section, builds] { return section->GetPreviewBuildCount() != builds; }, 200);
         Check(section->GetPreviewBuildCount() > builds, "the preview is built again");
     }
 
@@ -270,8 +230,7 @@ void Edit(CFrameWindow* frame)
             Settle(2);
             CKeyLater key('1');
             section->PreviewEditElementMenu(second);
-            for (int i = 0; i < 200 && !key.m_bSent; ++i)
-                Settle(1);
+            SettleUntil([&key] { return key.m_bSent; }, 200);
             Settle(10);
             Check(second->GetNumChildren() == children + 1 &&
                       second->GetNumChildrenOfElementType(first->GetID()) == ofFirst + 1,
@@ -338,8 +297,7 @@ void Edit(CFrameWindow* frame)
                  (unsigned)te->GetNumChildren(), (unsigned)exampleID, (unsigned)newID,
                  toggled.empty() ? "-" : toggled.c_str());
     std::fprintf(stderr, "OLDID %u\n", (unsigned)oldID);
-    wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
-    frame->ProcessWindowEvent(save);
+    zdgui::MenuCommand(frame, ID_FILE_SAVE);
     Settle();
     Check(!g_pDoc->IsDirty(), "Save wrote the document");
 }
@@ -429,33 +387,15 @@ void Reader()
 }
 #endif
 
-class CNodeCommandScenarioApp : public ZedraApp
+class CNodeCommandScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+protected:
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
-        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open")) {
-            if (frame)
-                frame->Close(true);
+        // The steps wait for calls the windows queue for after the current event.
+        SetSettleRunsQueuedCalls(true);
+        if (!Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open"))
             return;
-        }
         frame->Raise();
         Settle();
         const std::string scenario = Env("ZD_NODECOMMAND_SCENARIO");
@@ -473,21 +413,8 @@ private:
             Check(false, "a known scenario was named");
 #endif
         zApp()->SetNoUserInteraction(true);
-        frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CNodeCommandScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CNodeCommandScenarioApp);

@@ -10,20 +10,12 @@ cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 
 ZD_PREVIEWEDIT_SCENARIO=edit ZD_PREVIEW_SHOTS=$shots timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
   >"$tmp/out1" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
-grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
-grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
-[ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+checks_ran "$tmp/out1" $? "Save wrote the document" "first run"
 state=$(sed -n 's/^STATE \(.*\)$/\1/p' "$tmp/out1")
 testate=$(sed -n 's/^TESTATE \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$state" ] || fail "the first run named no state"
 
 ZD_PREVIEWEDIT_SCENARIO=saved ZD_PREVIEWEDIT_STATE="$state" ZD_PREVIEWEDIT_TESTATE="$testate" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
   >"$tmp/out2" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
-grep -q "^FAIL:" "$tmp/out2" && fail "the saved document is not as edited"
-grep -q "^PASS: the saved document holds the edits" "$tmp/out2" || fail "the second run did not reach its end"
-[ "$rc" -eq 0 ] || fail "second run: exit status $rc"
+checks_ran "$tmp/out2" $? "the saved document holds the edits" "second run"
 echo "edit in preview: kept across two starts"

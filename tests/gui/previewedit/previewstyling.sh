@@ -11,16 +11,8 @@ cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 export ZD_PREVIEWSTYLE_EXPECTED="$tmp/apple.xml"
 
 ZD_PREVIEWSTYLE_SCENARIO=edit timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
-grep -q "^FAIL:" "$tmp/out1" && fail "a check of the first run failed"
-grep -q "^PASS: Save wrote the document" "$tmp/out1" || fail "the first run did not reach its end"
-[ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+checks_ran "$tmp/out1" $? "Save wrote the document" "first run"
 
 ZD_PREVIEWSTYLE_SCENARIO=saved timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
-grep -q "^FAIL:" "$tmp/out2" && fail "the saved document is not as styled"
-grep -q "^PASS: the saved document holds the styling" "$tmp/out2" || fail "the second run did not reach its end"
-[ "$rc" -eq 0 ] || fail "second run: exit status $rc"
+checks_ran "$tmp/out2" $? "the saved document holds the styling" "second run"
 echo "styling in preview: kept across two starts"

@@ -9,21 +9,14 @@
 // editor. Save writes the document, and the entry's XML is kept in a file.
 // "saved": the reopened entry is exactly that XML.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
-#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
-#include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "editor/control/controller.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributepanel_ui.h"
@@ -34,10 +27,8 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/toolbarlayout.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -46,88 +37,25 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
-#include "scripting/app/zedrapackage_ui.h"
-
-#include <wx/webview.h>
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-/// Lets the display and the web engine work until `done` holds (at most about 40 seconds).
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 4000 && !done(); ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return done();
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
-
-wxString Script(CHtmlProvider* view, const wxString& script)
-{
-    bool answered = false;
-    wxString result = "<no answer>";
-    view->RunScriptWithResult(script, [&](bool ok, const wxString& value) {
-        answered = true;
-        if (ok)
-            result = value;
-    });
-    WaitFor([&] { return answered; });
-    return result;
-}
-
-wxWebView* WebView(CSection* s)
-{
-    auto* provider = dynamic_cast<CHtmlProviderWXWebkit*>(s->GetPreviewView());
-    return provider && provider->GetViewWindow() ? provider->GetViewWindow()->GetWebView() : nullptr;
-}
+using namespace zdgui;
 
 /// Clicks into the first line of the page element with the id, as the user would (a value that
 /// wraps has its middle elsewhere).
 bool ClickInto(CSection* s, const wxString& id)
 {
-    wxWebView* web = WebView(s);
-    const wxString place = Script(s->GetPreviewView(),
-                                  "(function(){var e=document.getElementById('" + id + "');if(!e)return '';"
-                                  "e.scrollIntoView();var r=e.getClientRects()[0];if(!r)return '';"
-                                  "return Math.round(r.left+Math.min(4,r.width/2))+','+Math.round(r.top+r.height/2);})()");
-    long x = 0, y = 0;
-    if (!web || !place.BeforeFirst(',').ToLong(&x) || !place.AfterFirst(',').ToLong(&y))
-        return false;
-    wxUIActionSimulator sim;
-    sim.MouseMove(web->ClientToScreen(wxPoint(int(x), int(y))));
-    Settle(3);
-    sim.MouseClick();
-    Settle(5);
-    return true;
+    return ClickPagePoint(s->GetPreviewView(),
+                          "(function(){var e=document.getElementById('" + id + "');if(!e)return '';"
+                          "e.scrollIntoView();var r=e.getClientRects()[0];if(!r)return '';"
+                          "return Math.round(r.left+Math.min(4,r.width/2))+','+Math.round(r.top+r.height/2);})()");
 }
 
 /// Selects `word` within the text of the page element with the id (across its inner elements).
@@ -141,12 +69,6 @@ bool SelectWord(CSection* s, const wxString& id, const wxString& word)
                   "if(s&&to<=pos+l){r.setEnd(n,to-pos);e=true;break;}pos+=l;}"
                   "if(!e)return 'none';var sel=getSelection();sel.removeAllRanges();sel.addRange(r);return 'ok';})('" +
                       id + "','" + word + "')") == "ok";
-}
-
-void Command(CFrameWindow* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(event);
 }
 
 /// Waits for a new edit page whose element with the id is editable.
@@ -239,7 +161,7 @@ void Edit(CFrameWindow* frame)
     Check(ClickInto(s, translationID), "the translation of the example is clicked");
     for (const Step& step : steps) {
         Check(SelectWord(s, translationID, step.word), std::string("\"") + step.word + "\" is selected in the page");
-        Command(frame, step.id);
+        MenuCommand(frame, step.id);
         const bool marked = WaitFor([&] { return value() == step.expected; });
         Check(marked, std::string("the command marks \"") + step.word + "\" in the value: " + zToUTF8(value()));
     }
@@ -252,21 +174,21 @@ void Edit(CFrameWindow* frame)
     auto content = [&] { return te->GenerateXMLChildren(false, true); };
     Check(ClickInto(s, "t4-6_0"), "the translation \"laven\" is clicked");
     Check(SelectWord(s, "t4-6_0", "ave"), "\"ave\" is selected");
-    Command(frame, ID_PREVIEW_STRIKETHROUGH);
+    MenuCommand(frame, ID_PREVIEW_STRIKETHROUGH);
     bool styled = WaitFor([&] { return content() == L"l<hi rend=\"strikethrough\">ave</hi>n"; });
     Check(styled, "strike-through wraps the selection in a \"hi\" element: " + zToUTF8(content()));
     zcNode* hi = te->GetNumChildren() > 1 ? te->GetChild(1) : nullptr;
     const wxString hiText = hi ? wxString::Format("t4-%u_0", unsigned(hi->GetID())) : wxString("none");
     Check(EditPageReady(s, hiText), "the page is built again with the element's text editable");
     Check(ClickInto(s, hiText) && SelectWord(s, hiText, "v"), "\"v\" inside the element is selected");
-    Command(frame, ID_PREVIEW_STRIKETHROUGH);
+    MenuCommand(frame, ID_PREVIEW_STRIKETHROUGH);
     styled = WaitFor([&] { return content() == L"l<hi rend=\"strikethrough\">a</hi>v<hi rend=\"strikethrough\">e</hi>n"; });
     Check(styled, "strike-through inside the element splits it around the selection: " + zToUTF8(content()));
     zcNode* last = te->GetChild(te->GetNumChildren() - 1);
     const wxString lastText = last ? wxString::Format("t4-6_%d", last->FindOurIndex()) : wxString("none");
     Check(EditPageReady(s, lastText), "the page is built again");
     Check(ClickInto(s, lastText) && SelectWord(s, lastText, "n"), "the last letter is selected");
-    Command(frame, ID_EDIT_BOLD);
+    MenuCommand(frame, ID_EDIT_BOLD);
     styled = WaitFor([&] { return content() == kStyledTE; });
     Check(styled, "Bold wraps it in a \"b\" element: " + zToUTF8(content()));
     Check(apple->HasChanged() && doc->IsDirty(), "the entry is marked changed and the document unsaved");
@@ -342,7 +264,7 @@ void Edit(CFrameWindow* frame)
     closer.Stop();
     Settle(20);
     Check(EntryXML(apple) == expected, "closed, it changed nothing");
-    Command(frame, ID_FILE_SAVE);
+    MenuCommand(frame, ID_FILE_SAVE);
     Settle();
     Check(!doc->IsDirty(), "Save wrote the document");
     std::ofstream(Env("ZD_PREVIEWSTYLE_EXPECTED"), std::ios::binary) << zToUTF8(EntryXML(apple));
@@ -361,53 +283,22 @@ void Saved()
     Check(apple && zToUTF8(EntryXML(apple)) == expected.str(),
           "the reopened entry is exactly the styled one: " + (apple ? zToUTF8(EntryXML(apple)) : std::string()));
     Check(s->GetDocument()->GetDTD()->FindElementByName(L"hi") != nullptr, "the structure keeps its styling elements");
-    Check(g_nFailures == 0, "the saved document holds the styling");
+    Check(Failures() == 0, "the saved document holds the styling");
 }
 
-class CPreviewStylingScenarioApp : public ZedraApp
+class CPreviewStylingScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+protected:
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
         if (Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open")) {
             if (Env("ZD_PREVIEWSTYLE_SCENARIO") == "saved")
                 Saved();
             else
                 Edit(frame);
         }
-        if (frame)
-            frame->Close(true);
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CPreviewStylingScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CPreviewStylingScenarioApp);

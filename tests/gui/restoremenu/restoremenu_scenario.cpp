@@ -7,15 +7,11 @@
 // - changed once more and restored with user interaction, the question answered Yes by a click:
 //   restored, disabled again; answered No: the entry keeps its change and the item stays enabled.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
-#include <cstdio>
 #include <string>
 
 #include "../messages/dialogdriver.h"
@@ -23,41 +19,20 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/zdwindow_ui.h"
-#include "editor/shell/zedraapp_ui.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
-#include "scripting/app/zedrapackage_ui.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace
 {
-
-int g_nFailures = 0;
-
-bool Check(bool ok, const std::string& step)
-{
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
-    if (!ok)
-        ++g_nFailures;
-    return ok;
-}
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
-
-CSection* Section(unsigned i)
-{
-    return dynamic_cast<CSection*>(zGetWindow(i));
-}
+using namespace zdgui;
 
 /// The menu item's state after the update the toolkit runs when the Edit menu opens.
 bool MenuEnabled(CFrameWindow* frame)
@@ -139,48 +114,17 @@ void RunChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CRestoreMenuScenarioApp : public ZedraApp
+class CRestoreMenuScenarioApp : public CScenarioApp
 {
-public:
-    bool OnInit() override
+protected:
+    void RunSteps(CFrameWindow* frame) override
     {
-        zSetScriptBindingRegistrar(&zRegisterLuaBindings);
-        if (!ZedraApp::OnInit())
-            return false;
-        CallAfter([this] { Run(); });
-        return true;
-    }
-    int OnRun() override
-    {
-        ZedraApp::OnRun();
-        std::fprintf(stderr, "%d failure(s)\n", g_nFailures);
-        return g_nFailures == 0 ? 0 : 1;
-    }
-
-private:
-    void Run()
-    {
-        CFrameWindow* frame = GetFrame();
         if (Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
             RunChecks(frame);
-        if (frame) {
+        if (frame)
             g_pDoc->ClearDirty();
-            frame->Close(true);
-        }
     }
 };
-
-wxAppConsole* CreateScenarioApp()
-{
-    return new CRestoreMenuScenarioApp;
-}
-
-wxAppInitializer g_ScenarioInitializer(CreateScenarioApp);
 } // namespace
 
-ZedraApp& wxGetApp()
-{
-    return *static_cast<ZedraApp*>(wxApp::GetInstance());
-}
-
-wxIMPLEMENT_WXWIN_MAIN
+ZD_SCENARIO_PROGRAM(CRestoreMenuScenarioApp);

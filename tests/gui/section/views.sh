@@ -23,7 +23,7 @@ import -window "$win" "$out/section-tabbed.png" || { stop; fail "screenshot"; }
 
 # Each key selects its tab in the focused section window (the first one, focused on its first
 # idle pass). F1 last: tab F1 is the one selected at the start.
-xdotool windowfocus --sync "$win"
+focus_window "$win"
 for n in 3 2 4 5 6 7 1; do
   xdotool key --window "$win" "F$n" 2>/dev/null || xdotool key "F$n"
   for _ in $(seq 1 50); do grep -q "Section 0: tab F$n selected" "$log" && break; sleep 0.1; done

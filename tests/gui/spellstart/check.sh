@@ -13,10 +13,8 @@ cp "$sample" "$tmp/scenario/recent docs/café #1.zddict" || fail "no sample dict
 cp "$sample" "$tmp/scenario/backups/2026-12-14 sample.zddict"
 ZD_SCENARIO_DIR=$tmp/scenario ZD_SPELL_SHOTS=$shots timeout 150 "$prog" --nouserinteraction >"$tmp/out" 2>&1
 rc=$?
-grep -E "^(PASS|FAIL|marked):" "$tmp/out" >&2
-grep -q "^FAIL:" "$tmp/out" && fail "a check failed"
-grep -q "^PASS: the checks ran to their end" "$tmp/out" || fail "the checks did not run to their end"
-[ "$rc" -eq 0 ] || fail "exit status $rc"
+grep "^marked:" "$tmp/out" >&2
+checks_ran "$tmp/out" $rc "the checks ran to their end" "run"
 [ -s "$shots/spellcheck-marked.png" ] || fail "no screenshot of the marked word"
 echo "PASS: screenshot kept as $shots/spellcheck-marked.png" >&2
 exit 0
