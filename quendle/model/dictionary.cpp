@@ -138,7 +138,22 @@ void zcLanguage::RemoveLemma(zcEntry* entry) { RemoveChild(entry); }
 
 int zcLanguage::FindLemmaIndex(const zcEntry* entry) const { return FindIndex(entry); }
 
-int zcLanguage::LowerBound(const wchar_t* lemma) {
+int zcLanguage::GuessChildIndex(const zcNode* child) const {
+  // Few children are read faster one by one than through the comparator.
+  constexpr int kLinearBelow = 32;
+  if (!m_bSorted || GetNumChildren() < kLinearBelow || !child->IsKindOfClass(NODE_ENTRY)) return -1;
+  const wchar_t* lemma = LemmaOf(child);
+  zcStrCmp* c = Comparator();
+  // Homonyms and texts the sort method equates form one run; the entry is somewhere in it.
+  for (int i = LowerBound(lemma); i < GetNumChildren(); ++i) {
+    if (m_apChildren[i] == child) return i;
+    const wchar_t* l = LemmaOf(m_apChildren[i]);
+    if ((c ? c->Cmp(l, lemma) : zCodePointCmp(l, lemma)) != 0) break;
+  }
+  return -1;
+}
+
+int zcLanguage::LowerBound(const wchar_t* lemma) const {
   int lo = 0, hi = GetNumChildren();
   zcStrCmp* c = Comparator();
   while (lo < hi) {

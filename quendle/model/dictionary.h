@@ -153,11 +153,14 @@ public:
 protected:
   void ChildAdded(zcNode* child, int index) override;
   void ChildrenReordered() override;
+  // In a sorted section: the entry's index among the entries whose lemma sign sorts equal to its
+  // own (binary search), or -1.
+  int GuessChildIndex(const zcNode* child) const override;
 
 private:
   zcStrCmp* Comparator() const;
   // First index whose entry does not sort before the text (binary search; sorted sections).
-  int LowerBound(const wchar_t* lemma);
+  int LowerBound(const wchar_t* lemma) const;
   zcSortMethod* m_pSortMethod = nullptr;
   bool m_bSorted = true;
 };

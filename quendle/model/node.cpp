@@ -518,6 +518,8 @@ zcNode* zcNode::GetNext() {
 
 int zcNode::FindIndex(const zcNode* child) const {
   if (!child || child->m_pParent != this) return -1;
+  int guess = GuessChildIndex(child);
+  if (guess >= 0 && guess < (int)m_apChildren.size() && m_apChildren[guess] == child) return guess;
   auto it = std::find(m_apChildren.begin(), m_apChildren.end(), child);
   return it == m_apChildren.end() ? -1 : (int)(it - m_apChildren.begin());
 }

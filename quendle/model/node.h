@@ -373,6 +373,10 @@ protected:
   virtual void ChildAdded(zcNode* child, int index) {}
   virtual void ChildRemoved(zcNode* child) {}
   virtual void ChildrenReordered() {}
+  // Where a child of this node probably is, found faster than by reading every child (a sorted
+  // list's binary search), or -1 when there is no such way. FindIndex checks the answer and reads
+  // every child when it is wrong, so a stale guess costs time, never correctness.
+  virtual int GuessChildIndex(const zcNode* child) const { return -1; }
 
   zcNode* m_pParent = nullptr;
   zcChildArray m_apChildren;
