@@ -1,5 +1,7 @@
 #include "editor/shell/wordcount.h"
 
+#include "Shared/htmlview/pagehead.h"
+
 #include <algorithm>
 #include <cwchar>
 
@@ -242,8 +244,9 @@ std::string zBuildTaggedWordCountReport(const std::string& head,
     return html;
 }
 
-std::string zWordCountPlainHead()
+std::string zWordCountPageHead()
 {
-    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-           "<title>-</title></head><body>";
+    std::string head;
+    zGenerateHTMLHeader(head, "-", false, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return head;
 }

@@ -89,5 +89,6 @@ std::string zBuildTaggedWordCountReport(const std::string& head,
                                         const std::vector<std::vector<zsTaggedWordCountRow>>& sections,
                                         const std::wstring& totalLabel);
 
-/// A minimal page head with the title "-", for when no style-aware head generator is present.
-std::string zWordCountPlainHead();
+/// The head of both reports: the programs' shared page head with the title "-", its text and
+/// background colours taken from the current document's style set (black on white without one).
+std::string zWordCountPageHead();

@@ -66,7 +66,7 @@ void CFrameWindow::OnToolsWordCount(wxCommandEvent&)
         if (!zCountDocumentWords(doc, formatted, scopes))
             return;
     }
-    ShowWordCountPage(zBuildWordCountReport(zWordCountPlainHead(), scopes));
+    ShowWordCountPage(zBuildWordCountReport(zWordCountPageHead(), scopes));
 }
 
 void CFrameWindow::DoWordCountToolTagged()
@@ -100,6 +100,6 @@ void CFrameWindow::DoWordCountToolTagged()
             return;
         sections.push_back(std::move(rows));
     }
-    ShowWordCountPage(zBuildTaggedWordCountReport(zWordCountPlainHead(), sections,
+    ShowWordCountPage(zBuildTaggedWordCountReport(zWordCountPageHead(), sections,
                                                   g_LocEngine.FindTranslation("STATISTICS_TOTAL")));
 }

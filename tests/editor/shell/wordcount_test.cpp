@@ -16,6 +16,9 @@
 #include "editor/shell/wordcount.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/style.h"
+#include "quendle/model/styles.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
@@ -245,7 +248,7 @@ TEST_F(SampleDictionary, FormattedTotalIsTheSumOfTheSections)
     EXPECT_EQ(scopes[1].m_nFormattedWords, (uint64_t)asked[0]->GetNumEntries());
     EXPECT_EQ(scopes[0].m_nFormattedWords, scopes[1].m_nFormattedWords + scopes[2].m_nFormattedWords);
 
-    const std::string html = zBuildWordCountReport(zWordCountPlainHead(), scopes);
+    const std::string html = zBuildWordCountReport(zWordCountPageHead(), scopes);
     EXPECT_NE(html.find("<b>Section 1/2 English</b>"), std::string::npos);
     EXPECT_NE(html.find("<b>Section 2/2 Lorvan</b>"), std::string::npos);
     EXPECT_NE(html.find("<b>Section 2/2</b>"), std::string::npos);
@@ -269,7 +272,7 @@ TEST_F(SampleDictionary, OneSectionShowsOnlyTheTotalTablesAndCountsItsEntries)
     ASSERT_EQ(scopes.size(), 1u);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scopes[0].m_nFormattedWords, 7u);
-    const std::string html = zBuildWordCountReport(zWordCountPlainHead(), scopes);
+    const std::string html = zBuildWordCountReport(zWordCountPageHead(), scopes);
     EXPECT_EQ(html.find("<b>Section"), std::string::npos);
     EXPECT_NE(html.find("<b>Total</b>"), std::string::npos);
 }
@@ -366,6 +369,57 @@ TEST(WordCountReport, EntryNameCarriesTheHomonymNumberOnlyAboveZero)
     EXPECT_EQ(zWordCountEntryName(entry), L"bank 2");
     EXPECT_EQ(zWordCountEntryName(nullptr), L"");
     zDeleteTree(entry);
+}
+
+// Both reports open with the programs' shared page head, coloured by the current document's style
+// set, and keep the names they show escaped inside it.
+TEST_F(SampleDictionary, ReportsOpenWithTheDocumentsStyledPageHead)
+{
+    zApp()->AppSetDoc(&doc);
+    struct Reset
+    {
+        ~Reset() { zApp()->AppSetDoc(nullptr); }
+    } reset;
+    zcStyles* styles = doc.GetCurrentStyles();
+    ASSERT_NE(styles, nullptr);
+    zcStyleElement* dictStyle = styles->FindElementStyleByID(int(ELEMID_DICTIONARY));
+    ASSERT_NE(dictStyle, nullptr);
+    dictStyle->sColourB = L"101020";
+    dictStyle->sColourF = L"EEEEEE";
+
+    std::vector<zsWordCount> scopes;
+    ASSERT_TRUE(zCountDocumentWords(&doc, nullptr, scopes));
+    ASSERT_EQ(scopes.size(), 3u);
+    scopes[1].m_sSectionName = L"A<b>&\"x\"";
+    const std::string head = zWordCountPageHead();
+    const std::string whole = zBuildWordCountReport(head, scopes);
+    const std::string tagged =
+        zBuildTaggedWordCountReport(head, {{{3, L"<script>alert(1)</script>"}}}, L"T<tal>");
+    for (const std::string& page : {whole, tagged})
+    {
+        SCOPED_TRACE(page.substr(head.size(), 80));
+        EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html DIR=\"LTR\">", 0), 0u);
+        EXPECT_NE(page.find("<title>-</title>"), std::string::npos);
+        EXPECT_NE(page.find("text=\"#EEEEEE\" bgcolor=\"#101020\""), std::string::npos)
+            << "the style set's colours";
+        EXPECT_NE(page.find("a{color:#5060FF;"), std::string::npos) << "links readable on the dark background";
+        EXPECT_EQ(page.find("<body", page.find("<body") + 1), std::string::npos) << "one body only";
+        EXPECT_EQ(page.rfind("</body></html>"), page.size() - 14);
+    }
+    EXPECT_NE(whole.find(">\r\n<p style=\"font-family: arial;font-size:1em;\"><div><b>Total word counts:</b></div>"),
+              std::string::npos)
+        << "the report follows the opening body tag";
+    EXPECT_NE(whole.find("<b>Section 1/2 A&lt;b&gt;&amp;"), std::string::npos);
+    EXPECT_EQ(whole.find("A<b>"), std::string::npos);
+    EXPECT_NE(tagged.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
+    EXPECT_NE(tagged.find("<b>T&lt;tal&gt;</b>"), std::string::npos);
+    EXPECT_EQ(tagged.find("<script>alert"), std::string::npos);
+
+    // Without a document the same head is black on white.
+    zApp()->AppSetDoc(nullptr);
+    const std::string plain = zWordCountPageHead();
+    EXPECT_NE(plain.find("text=\"#000000\" bgcolor=\"#FFFFFF\""), std::string::npos);
+    EXPECT_NE(plain.find("<title>-</title>"), std::string::npos);
 }
 
 TEST(WordCountReport, LargeNumbersCarrySeparatorsOnlyInTheWholeDocumentReport)

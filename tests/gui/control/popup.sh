@@ -19,10 +19,7 @@ fi
 sleep 1  # the menu maps and takes the keyboard
 xdotool key --delay 200 Up Up Return
 wait "$pid"
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-[ "$rc" -eq 0 ] || fail "popup scenario exit status $rc"
+checks_ran "$tmp/out" $? "opening the same address twice leaves one browser window" "popup scenario"
 grep -q "^PASS: the quick-settings menu pops up" "$tmp/out" || fail "the chosen item did not run"
 grep -q "HAMBURGERMENU" "$log" || fail "the menu did not come from the controller"
-grep -q "^PASS: opening the same address twice leaves one browser window" "$tmp/out" || fail "browser windows"
 exit 0

@@ -13,15 +13,11 @@ samples=$2
 # The only question of these runs is the one under test.
 preseed_attended
 
-run() {  # run <mode> [program options...]
-  local mode=$1
-  shift
+run() {  # run <mode> <text of the run's last PASS line> [program options...]
+  local mode=$1 last=$2
+  shift 2
   ZD_CLOSE_SCENARIO=$mode ZD_CLOSE_FILE=$tmp/doc.zddict timeout 120 "$prog" "$@" >"$tmp/out" 2>&1
-  local rc=$?
-  grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-  [ "$rc" -eq 0 ] || fail "$mode: exit status $rc"
-  grep -q "^FAIL:" "$tmp/out" && fail "$mode: a step failed"
-  return 0
+  checks_ran "$tmp/out" $? "$last" "$mode"
 }
 
 for answer in yes no cancel unattended; do
@@ -29,18 +25,17 @@ for answer in yes no cancel unattended; do
   cp "$samples/sample.zddict" "$tmp/doc.zddict"
   before=$(sha256sum <"$tmp/doc.zddict")
   if [ "$answer" = unattended ]; then
-    run "$answer" --nouserinteraction
+    run "$answer" "the window closes" --nouserinteraction
   else
-    run "$answer"
+    run "$answer" "the window closes"
   fi
-  grep -q "^PASS: the window closes" "$tmp/out" || fail "$answer: the scenario did not run to its end"
   after=$(sha256sum <"$tmp/doc.zddict")
   if [ "$answer" = yes ]; then
     [ "$before" != "$after" ] || fail "yes: the document file was not written"
-    run verify-changed --nouserinteraction --autoexit
+    run verify-changed "the change was written before closing" --nouserinteraction --autoexit
   else
     [ "$before" = "$after" ] || fail "$answer: the document file was written"
-    run verify-unchanged --nouserinteraction --autoexit
+    run verify-unchanged "the change was not written" --nouserinteraction --autoexit
   fi
 done
 exit 0

@@ -10,9 +10,7 @@ cp "$samples/sample.zddict" "$tmp/sample.zddict"
 sum=$(md5sum <"$tmp/sample.zddict")
 
 timeout -k 10 60 "$prog" --nouserinteraction --autoexit "$tmp/sample.zddict" >"$tmp/out" 2>&1
-rc=$?
-grep -q "^FAIL:" "$tmp/out" && { cat "$tmp/out" >&2; fail "a step failed"; }
-[ "$rc" -eq 0 ] || fail "exit status $rc with a writable backups folder"
+checks_ran "$tmp/out" $? "the document has an unsaved change" "writable backups folder"
 [ "$(recovery_copies)" -eq 1 ] || fail "$(recovery_copies) recovery copies instead of one"
 [ "$(md5sum <"$tmp/sample.zddict")" = "$sum" ] || fail "the document's file was changed"
 
@@ -24,6 +22,11 @@ timeout -k 10 60 "$prog" --nouserinteraction --autoexit "$tmp/sample.zddict" >"$
 rc=$?
 [ "$rc" -ne 124 ] || fail "the run did not end by itself"
 [ "$rc" -ne 0 ] || fail "the run exited 0 although the unsaved changes could not be kept"
+# The exit status is the refused close's, so the step's own lines say whether it ran and held.
+grep -E "^(PASS|FAIL):" "$tmp/out" >&2
+grep -q "^FAIL:" "$tmp/out" && fail "unwritable backups folder: a check failed"
+grep -q "^PASS: the document has an unsaved change" "$tmp/out" ||
+  fail "unwritable backups folder: the checks did not run to their end"
 [ $(($(date +%s) - start)) -le 30 ] || fail "the run took more than 30 s to end"
 grep -q -F "Recovery copy of the unsaved document could not be written" "$log" || fail "the reason is not in the log"
 grep -q -F "AutoExit: the main window refused to close" "$log" || fail "the refused close is not in the log"

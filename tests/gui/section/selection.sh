@@ -8,9 +8,7 @@ prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 
 ZD_SECTION_SCENARIO=select timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out1" >&2
-[ "$rc" -eq 0 ] || fail "first run: exit status $rc"
+checks_ran "$tmp/out1" $? "the entry is selected" "first run"
 id=$(sed -n 's/^ENTRY \([0-9]*\)$/\1/p' "$tmp/out1")
 [ -n "$id" ] && [ "$id" -gt 0 ] || fail "first run named no entry"
 grep -q "CSection::OnIODelete" "$log" || fail "closing did not save the selection"

@@ -16,8 +16,5 @@ order=$(sed -n 's/^ORDER \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$order" ] || fail "the first run named no order"
 
 ZD_TREE_SCENARIO=saved ZD_TREE_ORDER="$order" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
-rc=$?
-grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
-grep -q "^FAIL:" "$tmp/out2" && fail "the saved order did not come back"
-[ "$rc" -eq 0 ] || fail "second run: exit status $rc"
+checks_ran "$tmp/out2" $? "its children come back in the order saved" "second run"
 echo "entry tree: $order kept across two starts"
