@@ -156,9 +156,10 @@ enum zeLinkVerdict
 };
 
 /// Decides what may happen with a read link. `pageTokens` are the tokens of the pages currently
-/// shown (empty tokens never match).
+/// shown (empty tokens never match). `programMade`: the program's own code wrote the link (never
+/// a page), so a privileged command needs no page token; Lua still needs a trusted document.
 zeLinkVerdict zCheckSectionLink(const zsSectionLink& link, const std::vector<std::string>& pageTokens,
-                                bool documentTrusted);
+                                bool documentTrusted, bool programMade = false);
 
 /// A text naming a verdict, for logs and messages.
 const char* zLinkVerdictName(zeLinkVerdict verdict);
