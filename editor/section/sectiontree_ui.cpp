@@ -197,7 +197,9 @@ void CSection::TreeHostEditReferences(zcNode* refs)
 {
     if (!refs || !refs->IsKindOfClass(NODE_REFERENCES) || zStressTestsRunning())
         return;
-    // The entry is checked out before the editor opens: a refusal opens nothing.
+#ifndef ZD_READER
+    // The entry is checked out before the editor opens: a refusal opens nothing. (The reader
+    // changes no document: its editor only shows the references, without a check-out.)
     zeChangedStatus status = CHANGEDSTATUS_NONE;
     zcEntry* entry = zGetNodeEntry(refs);
     if (!zRequestModify(entry ? static_cast<zcNode*>(entry) : refs, status, false, this)) {
@@ -205,6 +207,7 @@ void CSection::TreeHostEditReferences(zcNode* refs)
         TreeHostEntryRefused(status);
         return;
     }
+#endif
     EditCrossReferences(static_cast<zcReferences*>(refs));
 }
 
