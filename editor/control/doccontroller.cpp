@@ -9,6 +9,7 @@
 #include "editor/control/controllerframe.h"
 #include "editor/control/dupfinder.h"
 #include "editor/control/nodecommands.h"
+#include "editor/control/sectionlinkhook.h"
 #include "editor/control/textinput.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
@@ -179,10 +180,7 @@ void CDocController::RegisterDocumentProperties()
 
 void CDocController::SendLink(const char* method, CSectionWindow* window, const std::wstring& link)
 {
-    if (!window || link.empty())
-        return;
-    // The section window's link dispatcher arrives with the section window.
-    moLog(L"%hs: not available yet (%ls)", method, link.c_str());
+    zSendProgramLink(method, window, m_pDoc, link);
 }
 
 void CDocController::OnSignal(int kind, zcNode* node)

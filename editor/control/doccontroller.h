@@ -115,7 +115,8 @@ public:
     static void GetStylesDialogSize(int frameWidth, int frameHeight, int& width, int& height);
 
 private:
-    /// Sends a "zedra://" link to a section window's link dispatcher.
+    /// Sends a "zedra://" link to a section window's link dispatcher as a program-made link
+    /// (sectionlinkhook.h); nothing without a window or when the window shows another document.
     void SendLink(const char* method, CSectionWindow* window, const std::wstring& link);
     void ZQueryPrompt(zcNode* node);
     void UpgradeXMLLang();

@@ -510,8 +510,20 @@ void CSection::EditCrossReferences(zcReferences* refs)
     if (!refs)
         return;
     zcLanguage* listed = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : zGetNodeSection(refs);
-    if (zEditCrossReferences(this, listed, refs))
-        RefreshControls(true, true, true, true);
+    if (!zEditCrossReferences(this, listed, refs))
+        return;
+    // The editor marked the entry changed and announced each change; the section's reference
+    // cache, the entry's rows, its tree label and the preview follow the edited references now.
+    if (zcLanguage* own = zGetNodeSection(refs))
+        own->RebuildRefCache(false);
+    zcEntry* entry = zGetNodeEntry(refs);
+    if (entry && entry == m_pSelectedEntry)
+        m_pEntries->SelectedEntryHasChanged(true);
+    else if (entry)
+        m_pEntries->UpdateLemmaListOnEntryChange(entry);
+    if (m_pTree)
+        m_pTree->RefreshNodeLabel(refs);
+    RefreshControls(true, true, true, true);
 }
 
 void CSection::DoBold()

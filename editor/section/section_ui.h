@@ -409,6 +409,9 @@ public:
     /// Runs a link of one of the window's pages; true when handled (the view must not follow it).
     /// Privileged commands need the token of a page the window shows; see sectionlinks.h.
     bool OnLinkClicked(const std::wstring& url) override;
+    /// Runs a link the program's own code wrote (controllers; never a page): privileged commands
+    /// run without a page token. True when handled.
+    bool RunProgramLink(const std::wstring& url);
     /// A click in the preview or the results page: the section's click script first (trusted
     /// documents only), then OnLinkClicked.
     bool SectionLinkClick(const std::wstring& url);
@@ -451,6 +454,8 @@ public:
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
 
+    /// The link dispatcher; `programMade` for links the program's code wrote.
+    bool DispatchLink(const std::wstring& url, bool programMade);
     void CreateSidePanel();
     void CreateTagging();
     void CreateEditNotebook();

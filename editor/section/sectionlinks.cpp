@@ -217,7 +217,7 @@ zsElementOrderArg zLinkElementOrderArg(const std::wstring& args)
 }
 
 zeLinkVerdict zCheckSectionLink(const zsSectionLink& link, const std::vector<std::string>& pageTokens,
-                                bool documentTrusted)
+                                bool documentTrusted, bool programMade)
 {
     switch (link.eCommand) {
     case SLINK_EXTERNAL:
@@ -233,7 +233,7 @@ zeLinkVerdict zCheckSectionLink(const zsSectionLink& link, const std::vector<std
         // A hex command list carries its token inside (the page's call links check it).
         const std::string token = zToUTF8(link.sToken);
         const bool known = !token.empty() && std::find(pageTokens.begin(), pageTokens.end(), token) != pageTokens.end();
-        if (!known)
+        if (!known && !programMade)
             return LINKVERDICT_FORGED;
         if (link.eCommand == SLINK_LUA_CMD && !documentTrusted)
             return LINKVERDICT_UNTRUSTED;

@@ -7,7 +7,8 @@
 // Safety rules kept here:
 // - privileged commands (Lua, menu, document and layout/preview commands) run only from a page the
 //   program wrote in this run: such a page ends each of these links with "?zt=" and the page's
-//   token; the dispatcher passes the tokens of the pages it currently shows;
+//   token; the dispatcher passes the tokens of the pages it currently shows; links the program's
+//   own code writes (the controllers) come through a separate entry point that no page reaches;
 // - Lua from a link runs only for a trusted document;
 // - a link that names no command is never handed to a shell: http, https and mailto addresses are
 //   validated and opened by the desktop's handler; anything else is refused;
@@ -156,9 +157,10 @@ enum zeLinkVerdict
 };
 
 /// Decides what may happen with a read link. `pageTokens` are the tokens of the pages currently
-/// shown (empty tokens never match).
+/// shown (empty tokens never match). `programMade`: the program's own code wrote the link (never
+/// a page), so a privileged command needs no page token; Lua still needs a trusted document.
 zeLinkVerdict zCheckSectionLink(const zsSectionLink& link, const std::vector<std::string>& pageTokens,
-                                bool documentTrusted);
+                                bool documentTrusted, bool programMade = false);
 
 /// A text naming a verdict, for logs and messages.
 const char* zLinkVerdictName(zeLinkVerdict verdict);

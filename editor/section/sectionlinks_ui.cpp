@@ -102,15 +102,25 @@ bool CSection::SectionLinkClick(const std::wstring& url)
 
 bool CSection::OnLinkClicked(const std::wstring& url)
 {
+    return DispatchLink(url, false);
+}
+
+bool CSection::RunProgramLink(const std::wstring& url)
+{
+    return DispatchLink(url, true);
+}
+
+bool CSection::DispatchLink(const std::wstring& url, bool programMade)
+{
     zcDebugInfo scope("CSection::OnLinkClicked");
-    moLog(L"CSection::OnLinkClicked: %ls", url.c_str());
+    moLog(L"CSection::OnLinkClicked%ls: %ls", programMade ? L" (program)" : L"", url.c_str());
     if (zHandleAppLink(url))
         return true;
     const zsSectionLink link = zParseSectionLink(url);
     std::vector<std::string> tokens;
     if (m_pPreviewArea)
         tokens.push_back(m_pPreviewArea->GetCallLinks().GetToken());
-    const zeLinkVerdict verdict = zCheckSectionLink(link, tokens, zIsDocumentTrusted(m_pDoc));
+    const zeLinkVerdict verdict = zCheckSectionLink(link, tokens, zIsDocumentTrusted(m_pDoc), programMade);
     switch (verdict) {
     case LINKVERDICT_RUN: break;
     case LINKVERDICT_FOLLOW: return false;

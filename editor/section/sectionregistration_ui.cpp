@@ -3,6 +3,7 @@
 // file in by its symbol (zd_link_section_windows, editor/CMakeLists.txt).
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/nodecommands.h"
+#include "editor/control/sectionlinkhook.h"
 #include "editor/entry/edit_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionwindowctrl.h"
@@ -37,10 +38,28 @@ public:
     }
 };
 
+/// The controllers' own links: run by the section window's dispatcher as program-made.
+class CSectionProgramLinks : public zcSectionLinkReceiver
+{
+public:
+    zcDocument* GetWindowDocument(CSectionWindow* window) const override
+    {
+        auto* section = dynamic_cast<CSection*>(window);
+        return section ? section->GetDocument() : nullptr;
+    }
+    bool RunProgramLink(CSectionWindow* window, const std::wstring& link) override
+    {
+        auto* section = dynamic_cast<CSection*>(window);
+        return section && section->RunProgramLink(link);
+    }
+};
+
 bool RegisterSectionWindows()
 {
     static CSectionNodeCommands nodeCommands;
     zSetNodeCommandRunner(&nodeCommands);
+    static CSectionProgramLinks programLinks;
+    zSetSectionLinkReceiver(&programLinks);
     zsSectionWindowHooks hooks;
     hooks.pfnCreate = [](wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section) -> CSectionWindow* {
         return CSection::Create(parent, id, doc, section);

@@ -32,6 +32,7 @@
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "Shared/editing/editgate.h"
+#include "editor/shell/placeholders.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/guid.h"
@@ -194,8 +195,20 @@ void CSection::TreeHostEntryRefused(zeChangedStatus)
 
 void CSection::TreeHostEditReferences(zcNode* refs)
 {
-    if (refs && refs->IsKindOfClass(NODE_REFERENCES))
-        EditCrossReferences(static_cast<zcReferences*>(refs));
+    if (!refs || !refs->IsKindOfClass(NODE_REFERENCES) || zStressTestsRunning())
+        return;
+#ifndef ZD_READER
+    // The entry is checked out before the editor opens: a refusal opens nothing. (The reader
+    // changes no document: its editor only shows the references, without a check-out.)
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    zcEntry* entry = zGetNodeEntry(refs);
+    if (!zRequestModify(entry ? static_cast<zcNode*>(entry) : refs, status, false, this)) {
+        moLogVisibleWarning("The entry could not be checked out: its cross-references cannot be edited now.");
+        TreeHostEntryRefused(status);
+        return;
+    }
+#endif
+    EditCrossReferences(static_cast<zcReferences*>(refs));
 }
 
 void CSection::TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other)

@@ -172,3 +172,31 @@ TEST(SectionLinks, MediaStaysInsideTheSoundFolder)
     fs::remove_all(root);
 }
 } // namespace
+
+TEST(SectionLinks, ProgramMadeLinksNeedNoPageTokenButKeepTheOtherRules)
+{
+    struct Case {
+        const wchar_t* sLink;
+        bool bTrusted;
+        zeLinkVerdict eVerdict;
+    };
+    const Case cases[] = {
+        {L"zedra://DOC_CMD/6,1", false, LINKVERDICT_RUN},
+        {L"UI_CMD:5", false, LINKVERDICT_RUN},
+        {L"zedra://FILTER_ELEMENT:7/", false, LINKVERDICT_RUN},
+        // A program-made Lua link still runs only for a trusted document.
+        {L"zedra://LUA_CMD:x", false, LINKVERDICT_UNTRUSTED},
+        {L"zedra://LUA_CMD:x", true, LINKVERDICT_RUN},
+        // What no page may open, the program's own path does not open either.
+        {L"file:///etc/passwd", true, LINKVERDICT_REFUSED},
+        {L"javascript:alert(1)", true, LINKVERDICT_REFUSED},
+    };
+    for (const Case& c : cases) {
+        const std::string name(c.sLink, c.sLink + std::wcslen(c.sLink));
+        const zsSectionLink link = zParseSectionLink(c.sLink);
+        EXPECT_EQ(zCheckSectionLink(link, {}, c.bTrusted, true), c.eVerdict) << name;
+        // The same link from a page without a token is not made privileged by the new path.
+        if (link.bPrivileged)
+            EXPECT_EQ(zCheckSectionLink(link, {}, c.bTrusted, false), LINKVERDICT_FORGED) << name;
+    }
+}
