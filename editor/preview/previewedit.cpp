@@ -6,6 +6,7 @@
 #include "Shared/options/options.h"
 #include "editor/preview/pagemarkup.h"
 #include "editor/preview/stylingelements.h"
+#include "editor/preview/stylingqueue.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -124,37 +125,41 @@ window.zdEdit.start();
 
 const char* const kStopScript = "if(window.zdEdit)window.zdEdit.stop();";
 
-// The selection of a focused page when it lies inside one editable value: the value's ID, the
-// start and end of the selection in the value's text (UTF-16 units) and the selected text.
+// The editable values a selection of a focused page touches, in page order, as styling queue
+// items: the value's ID and the part of its text (UTF-16 units) the selection covers.
 const char* const kSelectionScript = R"JS((function(){
 if (!document.hasFocus()) return '';
 var s = window.getSelection();
 if (!s.rangeCount || s.isCollapsed) return '';
-var r = s.getRangeAt(0);
-function valueOf(x) {
-  while (x && !(x.nodeType === 1 && x.classList && x.classList.contains('zEditValue'))) x = x.parentNode;
-  return x;
+var r = s.getRangeAt(0), items = [];
+function offset(v, node, at) { var p = document.createRange(); p.selectNodeContents(v); p.setEnd(node, at); return p.toString().length; }
+var values = document.querySelectorAll('.zEditValue');
+for (var i = 0; i < values.length; i++) {
+  var v = values[i];
+  if (!v.id || !r.intersectsNode(v)) continue;
+  var a = v.contains(r.startContainer) ? offset(v, r.startContainer, r.startOffset) : 0;
+  var b = v.contains(r.endContainer) ? offset(v, r.endContainer, r.endOffset) : v.textContent.length;
+  if (a < b) items.push(v.id + ':' + a + '-' + b);
 }
-var v = valueOf(r.startContainer);
-if (!v || v !== valueOf(r.endContainer)) return '';
-function offset(node, at) { var p = document.createRange(); p.selectNodeContents(v); p.setEnd(node, at); return p.toString().length; }
-return v.id + ':' + offset(r.startContainer, r.startOffset) + '-' + offset(r.endContainer, r.endOffset) + ':' + r.toString();
+return items.join(',');
 })())JS";
 
-// Reads 1 to 9 digits of `text` from `pos` up to `end`, all of them.
-bool ReadOffset(const std::wstring& text, size_t pos, size_t end, size_t& value)
-{
-    if (end <= pos || end - pos > 9)
-        return false;
-    size_t v = 0;
-    for (size_t i = pos; i < end; ++i) {
-        if (text[i] < L'0' || text[i] > L'9')
-            return false;
-        v = v * 10 + size_t(text[i] - L'0');
-    }
-    value = v;
-    return true;
+// Selects part of one value again (the styling queue's next value) and answers it as
+// "<ID>:<start>-<end>:<selected text>"; "" when the value or that part is not in the page.
+const char* const kRangeScript = R"JS((function(id,a,b){
+var v = document.getElementById(id);
+if (!v || !v.classList.contains('zEditValue')) return '';
+var w = document.createTreeWalker(v, NodeFilter.SHOW_TEXT), t, at = 0, r = document.createRange(), n = 0;
+while ((t = w.nextNode())) {
+  var len = t.data.length;
+  if (!(n & 1) && a <= at + len) { r.setStart(t, a - at); n |= 1; }
+  if (!(n & 2) && b <= at + len) { r.setEnd(t, b - at); n |= 2; break; }
+  at += len;
 }
+if (n !== 3) return '';
+var s = window.getSelection(); s.removeAllRanges(); s.addRange(r);
+return id + ':' + a + '-' + b + ':' + r.toString();
+})(%ARGS%))JS";
 
 // Whether stored text holds inline markup beyond literal percent signs ("%%").
 bool HasMarkupCodes(const std::wstring& text)
@@ -215,6 +220,14 @@ std::string CPreviewEditController::MakeSelectionScript()
     return kSelectionScript;
 }
 
+std::string CPreviewEditController::MakeRangeScript(const std::wstring& id, size_t start, size_t end)
+{
+    std::string script = kRangeScript;
+    const std::string args = zJSONString(id) + "," + std::to_string(start) + "," + std::to_string(end);
+    script.replace(script.find("%ARGS%"), 6, args);
+    return script;
+}
+
 void CPreviewEditController::Start()
 {
     zcDebugInfo scope("CPreviewEditController::Start");
@@ -231,8 +244,15 @@ void CPreviewEditController::Start()
 void CPreviewEditController::Stop()
 {
     zcDebugInfo scope("CPreviewEditController::Stop");
-    // The soft highlight belongs to the page that goes.
+    // The soft highlight belongs to the page that goes, and so do the values still queued for
+    // styling (an answer of the old page is dropped).
     m_sSoftFocusID.clear();
+    if (m_bStyling || !m_queue.empty()) {
+        moLog("Preview edit: the page went; %d values queued for styling were left unstyled", int(m_queue.size()));
+        m_queue.clear();
+        ++m_nExchange;
+        FinishStyling();
+    }
     if (!m_bStarted)
         return;
     if (m_pHost)
@@ -471,8 +491,12 @@ zePreviewEditResult CPreviewEditController::ChooseListValue(const zsPageTarget& 
     return zPREVIEWEDIT_CHANGED;
 }
 
-zePreviewEditResult CPreviewEditController::Fail(zcEntry* entry, const std::wstring& message)
+zePreviewEditResult CPreviewEditController::Fail(zcEntry* entry, const std::wstring& msg)
 {
+    std::wstring message = msg;
+    if (m_bInQueue && !m_queue.empty())
+        message += L" Styling stopped here: " + std::to_wstring(m_queue.size()) +
+                   L" further selected values were left as they were.";
     if (!message.empty())
         moLog("Preview edit refused: %s", zToUTF8(message).c_str());
     if (m_pHost)
@@ -578,19 +602,96 @@ bool CPreviewEditController::ApplyStyling(const std::string& command)
     if (!style || !m_bStarted || !m_pHost)
         return false;
     zcDebugInfo scope("CPreviewEditController::ApplyStyling");
-    if (!zHasStylingElement(m_pDoc, *style)) {
-        StyleInPage(style->pageTag);
-        return true;
-    }
-    // Whether the selection lies in a text that takes the style's element: the page says where
-    // it is, later.
+    // The page names the selected values later; the page call never waits for it.
     std::weak_ptr<bool> alive = m_pAlive;
     m_pHost->RunScriptWithResult(kSelectionScript, "EditInPreviewSelection",
                                  [this, alive, command](const std::wstring& answer) {
                                      if (auto a = alive.lock(); a && *a)
-                                         StyleSelection(command, answer);
+                                         QueueStyling(command, answer);
                                  });
     return true;
+}
+
+void CPreviewEditController::QueueStyling(const std::string& command, const std::wstring& answer)
+{
+    zcDebugInfo scope("CPreviewEditController::QueueStyling");
+    if (!m_bStarted)
+        return;
+    std::vector<zsStylingItem> items;
+    if (!zParseStylingQueue(answer, items)) {
+        moLog("Preview edit: malformed styling selection ignored");
+        return;
+    }
+    // Last selected first: styling a value never moves the page IDs of the values before it.
+    for (const zsStylingItem& item : items)
+        m_queue.push_back({command, item.id + L":" + std::to_wstring(item.nStart) + L"-" + std::to_wstring(item.nEnd)});
+    if (!m_bStyling)
+        ApplyStylingToNextElement();
+}
+
+void CPreviewEditController::ApplyStylingToNextElement()
+{
+    zcDebugInfo scope("CPreviewEditController::ApplyStylingToNextElement");
+    if (m_queue.empty() || !m_pHost) {
+        FinishStyling();
+        return;
+    }
+    const zsQueued next = m_queue.front();
+    m_queue.pop_front();
+    zsStylingItem item;
+    if (!zParseStylingItem(next.item, item)) {  // only parsed items are queued
+        ApplyStylingToNextElement();
+        return;
+    }
+    m_bStyling = true;
+    const unsigned exchange = ++m_nExchange;
+    std::weak_ptr<bool> alive = m_pAlive;
+    const std::string command = next.command;
+    m_pHost->RunScriptWithResult(MakeRangeScript(item.id, item.nStart, item.nEnd), "EditInPreviewApplyStylingHelper1",
+                                 [this, alive, exchange, command, item](const std::wstring& answer) {
+                                     auto a = alive.lock();
+                                     if (!a || !*a || exchange != m_nExchange)
+                                         return;
+                                     // The page must answer the part it was asked for.
+                                     const std::wstring asked = item.id + L":" + std::to_wstring(item.nStart) + L"-" +
+                                                                std::to_wstring(item.nEnd) + L":";
+                                     StyleQueuedElement(command, answer.compare(0, asked.size(), asked) == 0 ? answer
+                                                                                                            : std::wstring());
+                                 });
+}
+
+void CPreviewEditController::StyleQueuedElement(const std::string& command, const std::wstring& answer)
+{
+    zcDebugInfo scope("CPreviewEditController::StyleQueuedElement");
+    m_bInQueue = true;
+    zePreviewEditResult result = zPREVIEWEDIT_IGNORED;
+    if (answer.empty())
+        Fail(nullptr, L"A selected value is no longer shown as it was: it was not styled.");
+    else
+        result = StyleSelection(command, answer);
+    m_bInQueue = false;
+    if (result == zPREVIEWEDIT_REFUSED || result == zPREVIEWEDIT_IGNORED) {
+        // One refused value stops the rest: nothing is styled past it.
+        m_queue.clear();
+        FinishStyling();
+        return;
+    }
+    ApplyStylingToNextElement();
+}
+
+void CPreviewEditController::FinishStyling()
+{
+    m_bStyling = false;
+    std::vector<std::pair<zcEntry*, zcNode*>> styled;
+    styled.swap(m_styledEntries);
+    // One showing per entry, selecting the node of the first selected value styled in it.
+    for (size_t i = 0; i < styled.size(); ++i) {
+        bool later = false;
+        for (size_t j = i + 1; j < styled.size(); ++j)
+            later = later || styled[j].first == styled[i].first;
+        if (!later && m_pHost)
+            m_pHost->NodesChanged(styled[i].first, styled[i].second);
+    }
 }
 
 zePreviewEditResult CPreviewEditController::StyleSelection(const std::string& command, const std::wstring& answer)
@@ -607,29 +708,25 @@ zePreviewEditResult CPreviewEditController::StyleSelection(const std::string& co
     zsPageID pid;
     size_t start = 0, end = 0;
     if (colon2 == std::wstring::npos || !zParsePageID(answer.substr(0, colon), pid) ||
-        !ReadOffset(answer, colon + 1, dash, start) || !ReadOffset(answer, dash + 1, colon2, end) || start >= end) {
+        !zReadPageOffset(answer, colon + 1, dash, start) || !zReadPageOffset(answer, dash + 1, colon2, end) || start >= end) {
         moLog("Preview edit: malformed selection answer ignored");
         return zPREVIEWEDIT_IGNORED;
     }
-    if (pid.eKind == zPAGEID_ATTRIBUTE) {
-        // Field values always take the inline markup.
-        StyleInPage(style->pageTag);
-        return zPREVIEWEDIT_UNCHANGED;
-    }
-    if (pid.eKind != zPAGEID_TEXT)
+    if (pid.eKind != zPAGEID_TEXT && pid.eKind != zPAGEID_ATTRIBUTE)
         return zPREVIEWEDIT_IGNORED;
     zsPageTarget target;
     if (!zResolvePageID(m_pDoc, m_pSection, pid, target))
         return target.pEntry ? Fail(target.pEntry, L"Error handling preview edit, could not find the text to style.")
                              : zPREVIEWEDIT_IGNORED;
     zcEntry* entry = target.pEntry;
+    if (target.pAttribute && !IsPageEditableAttribute(target.pAttribute))
+        return Fail(entry, L"This field cannot be edited in the preview.");
+    const wchar_t* value = target.pAttribute ? target.pNode->GetAttributeS(target.pAttribute) : nullptr;
     auto* text = static_cast<zcText*>(target.pText);
-    const std::wstring stored = text->GetText();
-    if (HasMarkupCodes(stored)) {
-        // A text that holds inline markup keeps to markup.
-        StyleInPage(style->pageTag);
-        return zPREVIEWEDIT_UNCHANGED;
-    }
+    const std::wstring stored = target.pAttribute ? std::wstring(value ? value : L"") : text->GetText();
+    // Field values always take the inline markup, and so does every value of a document whose
+    // structure has no element for the style and a text that holds inline markup already.
+    const bool markup = target.pAttribute || !zHasStylingElement(m_pDoc, *style) || HasMarkupCodes(stored);
     const std::wstring shown = zStripMarkup(stored);
     const size_t length = zUTF16Length(shown);
     const std::wstring selected = answer.substr(colon2 + 1);
@@ -639,8 +736,13 @@ zePreviewEditResult CPreviewEditController::StyleSelection(const std::string& co
         return Fail(entry, L"The preview shows this text otherwise than stored: nothing was styled; the entry is shown again.");
     if (!zUserCanEditEntries(m_pDoc))
         return Fail(entry, L"You may not edit entries of this document: the change was not stored.");
-    if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), 0, 1))
+    if (!zUserHasAttrPrivileges(target.pNode->GetElementTypeID(), target.pAttribute ? target.pAttribute->GetID() : 0, 1))
         return Fail(entry, L"You may not edit this field: the change was not stored.");
+    if (markup) {
+        // The page marks the part and reports the value like typing (check-out and storing follow).
+        StyleInPage(style->pageTag);
+        return zPREVIEWEDIT_UNCHANGED;
+    }
     m_bBlockUpdates = true;
     const bool checkedOut = zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr);
     m_bBlockUpdates = false;
@@ -656,7 +758,9 @@ zePreviewEditResult CPreviewEditController::StyleSelection(const std::string& co
         return Fail(entry, L"The selected text could not be styled here: the change was not stored.");
     entry->SetChanged(true, true);
     m_pDoc->SetDirty();
-    if (m_pHost)
+    if (m_bInQueue)
+        m_styledEntries.emplace_back(entry, styled);
+    else if (m_pHost)
         m_pHost->NodesChanged(entry, styled);
     return zPREVIEWEDIT_CHANGED;
 }

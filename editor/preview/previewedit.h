@@ -21,6 +21,7 @@
 // that the page shows otherwise than stored, is not changed. A refused or failed change is
 // reported to the window, which shows the entry again from the document. Element deletions from
 // the page go through the node-delete logic and never delete an entry node. GUI thread only.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -136,11 +137,15 @@ public:
     void SetSoftFocusNode(zcNode* node);
     const std::wstring& GetSoftFocusID() const { return m_sSoftFocusID; }
 
-    /// A styling command (stylingelements.h) on the page's selection inside one editable value.
-    /// A field value, or a document whose structure has no element for the style, takes the inline
-    /// markup: the page marks the selection (or unmarks it inside the style) and reports the value
-    /// like typing. Where the structure has the element, the page first reports the selection
-    /// (StyleSelection). False for an unknown command or a stopped controller.
+    /// A styling command (stylingelements.h) on the page's selection. The page names every
+    /// editable value the selection touches (stylingqueue.h); the values are queued and styled one
+    /// by one, from the last selected to the first, each through one exchange with the page: the
+    /// page selects the value's part again and answers as for StyleSelection. A field value, or a
+    /// document whose structure has no element for the style, takes the inline markup in the page
+    /// (reported like typing); a text takes styling element nodes. A value that is refused stops
+    /// the rest of the queue, and the message says how many values were left unstyled; a command
+    /// given while values are still queued adds its values behind them. False for an unknown
+    /// command or a stopped controller.
     bool ApplyStyling(const std::string& command);
     /// The page's answer to the selection query of a styling command: "<page ID>:<start>-<end>:
     /// <selected text>", offsets in UTF-16 units of the value's text; empty when the selection is
@@ -150,18 +155,31 @@ public:
     /// offsets, the edit rights and the check-out must allow the change; the window then shows
     /// the entry again.
     zePreviewEditResult StyleSelection(const std::string& command, const std::wstring& answer);
+    /// Values still queued for styling.
+    size_t GetStylingQueueSize() const { return m_queue.size(); }
 
     /// The page side, for the window and tests.
     static std::string MakeStartScript();
     static std::string MakeStopScript();
-    /// The script that answers what StyleSelection reads.
+    /// The script that names the selected values (stylingqueue.h).
     static std::string MakeSelectionScript();
+    /// The script that selects part [start, end) of the value `id` again and answers what
+    /// StyleSelection reads ("" when the page no longer shows that part).
+    static std::string MakeRangeScript(const std::wstring& id, size_t start, size_t end);
 
 private:
     zePreviewEditResult Fail(zcEntry* entry, const std::wstring& message);
     zePreviewEditResult EditReferences(const zsPageTarget& target);
     /// Marks (or unmarks) the page's selection inside one value with the HTML tag.
     void StyleInPage(const char* tag);
+    /// The styling queue: the page named the selected values (`answer`) for `command`.
+    void QueueStyling(const std::string& command, const std::wstring& answer);
+    /// Styles the next queued value (one exchange with the page); the window is told of changed
+    /// nodes once the queue is worked through or stopped.
+    void ApplyStylingToNextElement();
+    /// The page answered the range of a queued value.
+    void StyleQueuedElement(const std::string& command, const std::wstring& answer);
+    void FinishStyling();
 
     zcDocument* m_pDoc;
     zcNode* m_pSection;
@@ -171,6 +189,22 @@ private:
     std::wstring m_sFocusID;
     std::wstring m_sSoftFocusID;
     std::set<std::wstring> m_setHighlighted;
+    /// Queued values with their command, front first; true while a value's exchange with the page
+    /// is under way (the page's answer drives the queue on).
+    struct zsQueued
+    {
+        std::string command;
+        std::wstring item;
+    };
+    std::deque<zsQueued> m_queue;
+    bool m_bStyling = false;
+    /// Counts the exchanges: an answer that belongs to an abandoned one is dropped.
+    unsigned m_nExchange = 0;
+    /// Set while a queued value is styled: a refusal then names the values left unstyled.
+    bool m_bInQueue = false;
+    /// Entries whose nodes queued values changed, with the node to select, told to the window at
+    /// the end (rebuilding the page in between would lose the values still queued).
+    std::vector<std::pair<zcEntry*, zcNode*>> m_styledEntries;
     /// Cleared when the controller goes: a page answer that arrives later finds it gone.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -40,6 +40,11 @@ struct zsRecordingHost : zcPreviewEditHost {
   std::vector<zcNode*> menus;
   void ShowElementMenu(zcEntry*, zcNode* n) override { menus.push_back(n); }
   void RunScript(const std::string& s, const char*) override { scripts.push_back(s); }
+  int queries = 0;  // the page answers no query (no selection)
+  void RunScriptWithResult(const std::string&, const char*, std::function<void(const std::wstring&)> done) override {
+    ++queries;
+    done(std::wstring());
+  }
   void ValueEdited(zcEntry*, zcNode*, zcAttribute*) override {
     ++edited;
     blockedDuringEdit = ctrl && ctrl->BlockUpdates();
@@ -311,9 +316,12 @@ TEST_F(PreviewEditTest, StylingOnlyOnAStartedPageAndForKnownCommands)
   const size_t n = host.scripts.size();
   EXPECT_FALSE(ctrl->ApplyStyling("bold');alert(1);//"));
   EXPECT_EQ(host.scripts.size(), n);
+  EXPECT_EQ(host.queries, 0);
   for (const char* c : {"bold", "italic", "underline", "strikeThrough", "superscript", "subscript"})
     EXPECT_TRUE(ctrl->ApplyStyling(c)) << c;
-  EXPECT_EQ(host.scripts.size(), n + 6);
+  // Each asks the page for the selection; without one nothing is styled.
+  EXPECT_EQ(host.queries, 6);
+  EXPECT_EQ(host.scripts.size(), n);
   ctrl->Stop();
   EXPECT_FALSE(ctrl->ApplyStyling("italic"));
 }

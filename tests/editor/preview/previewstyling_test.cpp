@@ -7,6 +7,10 @@
 #include "editor/preview/pageids.h"
 #include "editor/preview/previewedit.h"
 #include "editor/preview/stylingelements.h"
+#include "editor/preview/stylingqueue.h"
+
+#include <cstdio>
+#include <map>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/entryhtml.h"
@@ -22,18 +26,47 @@ namespace
 struct zsStylingHost : zcPreviewEditHost {
   std::vector<std::string> scripts;
   std::vector<std::string> queries;
-  std::wstring answer;  // what the page answers a query
+  std::wstring answer;  // what the page answers the selection query
+  std::map<std::wstring, std::wstring> shown;  // the text each value shows in the page
+  std::vector<std::wstring> ranges;  // the values the page was asked to select again, in order
+  bool hold = false;  // answers wait in `held` until the test lets them go
+  std::vector<std::function<void()>> held;
   int changed = 0;
   zcNode* select = nullptr;
   std::vector<zcEntry*> failed;
+  std::vector<std::wstring> messages;
   std::vector<zcNode*> references;
   void RunScript(const std::string& s, const char*) override { scripts.push_back(s); }
-  void RunScriptWithResult(const std::string& s, const char*, std::function<void(const std::wstring&)> done) override {
+  void RunScriptWithResult(const std::string& s, const char* label, std::function<void(const std::wstring&)> done) override {
     queries.push_back(s);
-    done(answer);
+    const std::wstring reply = std::string(label) == "EditInPreviewApplyStylingHelper1" ? RangeAnswer(s) : answer;
+    if (hold)
+      held.push_back([done, reply] { done(reply); });
+    else
+      done(reply);
+  }
+  // The page selecting part of a value again: the script's arguments are ("<ID>",start,end).
+  std::wstring RangeAnswer(const std::string& script) {
+    const size_t q = script.rfind("})(\"");
+    const size_t q2 = q == std::string::npos ? q : script.find('"', q + 4);
+    size_t a = 0, b = 0;
+    if (q2 == std::string::npos || sscanf(script.c_str() + q2 + 1, ",%zu,%zu", &a, &b) != 2)
+      return L"";
+    const std::wstring id = zFromUTF8(script.substr(q + 4, q2 - q - 4));
+    ranges.push_back(id);
+    auto it = shown.find(id);
+    if (it == shown.end() || b > it->second.size() || a >= b)
+      return L"";
+    return id + L":" + std::to_wstring(a) + L"-" + std::to_wstring(b) + L":" + it->second.substr(a, b - a);
+  }
+  void Release() {
+    auto now = std::move(held);
+    held.clear();
+    for (auto& f : now)
+      f();
   }
   void NodesChanged(zcEntry*, zcNode* n) override { ++changed; select = n; }
-  void EditFailed(zcEntry* e, const std::wstring&) override { failed.push_back(e); }
+  void EditFailed(zcEntry* e, const std::wstring& m) override { failed.push_back(e); messages.push_back(m); }
   void EditReferences(zcEntry*, zcNode* refs) override { references.push_back(refs); }
   bool StyledInPage(const char* tag) const {
     return !scripts.empty() && scripts.back().find(std::string("})('") + tag + "');") != std::string::npos;
@@ -199,9 +232,10 @@ TEST_F(PreviewStylingTest, PageSelectionStyledAsElements)
 {
   AddStylingElements();
   ctrl->Start();
-  host.answer = L"t4-6_0:2-4:ve";
+  host.answer = L"t4-6_0:2-4";
+  host.shown[L"t4-6_0"] = L"laven";
   EXPECT_TRUE(ctrl->ApplyStyling("bold"));
-  ASSERT_EQ(host.queries.size(), 1u) << "the page is asked where the selection is";
+  ASSERT_EQ(host.queries.size(), 2u) << "the page is asked where the selection is, then selects it again";
   EXPECT_EQ(Content(), L"la<b>ve</b>n");
   EXPECT_EQ(host.changed, 1);
   ASSERT_NE(host.select, nullptr);
@@ -222,10 +256,13 @@ TEST_F(PreviewStylingTest, PageSelectionStyledAsElements)
 TEST_F(PreviewStylingTest, FieldValuesAndMarkupTextKeepToMarkup)
 {
   ctrl->Start();
-  // Without the element in the structure the page marks the selection at once.
+  // Without the element in the structure the page marks the selection.
+  host.answer = L"t4-6_0:0-2";
+  host.shown[L"t4-6_0"] = L"laven";
   EXPECT_TRUE(ctrl->ApplyStyling("superscript"));
-  EXPECT_TRUE(host.queries.empty());
+  EXPECT_EQ(host.queries.size(), 2u);
   EXPECT_TRUE(host.StyledInPage("SUP"));
+  EXPECT_EQ(Content(), L"laven") << "the page reports the value like typing";
   AddStylingElements();
   // A field value gets the markup even where the structure has the element.
   const std::wstring translation = L"a4-7_" + std::to_wstring(Attr(L"Example", L"Translation")->GetID());
@@ -395,4 +432,161 @@ TEST_F(PreviewStylingTest, StylingElementsShowInsideTheTextWhereTheyStand)
   Entry2HTML(html, apple, settings, nullptr, false, false, false, nullptr);
   EXPECT_EQ(html.find(hiText), std::string::npos);
   EXPECT_NE(html.find("id=\"t4-6_2\""), std::string::npos);
+}
+
+TEST(PreviewStylingQueue, ItemsReadLastSelectedFirst)
+{
+  struct Case { const wchar_t* answer; std::vector<std::wstring> order; };
+  const Case cases[] = {
+      {L"", {}},
+      {L"t4-6_0:2-4", {L"t4-6_0:2-4"}},
+      {L"t4-6_0:2-5,a4-7_12:0-24,t4-12_0:0-3", {L"t4-12_0:0-3", L"a4-7_12:0-24", L"t4-6_0:2-5"}},
+      {L"t4-6_0:0-999999999", {L"t4-6_0:0-999999999"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<zsStylingItem> items;
+    ASSERT_TRUE(zParseStylingQueue(c.answer, items)) << zToUTF8(c.answer);
+    std::vector<std::wstring> got;
+    for (const zsStylingItem& i : items)
+      got.push_back(i.id + L":" + std::to_wstring(i.nStart) + L"-" + std::to_wstring(i.nEnd));
+    EXPECT_EQ(got, c.order) << zToUTF8(c.answer);
+  }
+}
+
+TEST(PreviewStylingQueue, ForgedAnswersQueueNothing)
+{
+  // One bad item spoils the whole answer: nothing of it is styled.
+  for (const wchar_t* forged : {L"t4-6_0:2-4,", L",t4-6_0:2-4", L"t4-6_0:2-4,,t4-12_0:0-1", L"t4-6_0:4-2",
+                                L"t4-6_0:2-2", L"t4-6_0:-1-4", L"t4-6_0:a-4", L"t4-6_0:2-4x", L"t4-6_0:2-",
+                                L"t4-6_0:0-1234567890", L"t4-6_0:2-4:ve", L"t4-6_0 :2-4", L"t4-6_0');x:0-2",
+                                L"e4-6:0-2", L"ri3:0-2", L"e4-6end:0-2", L"ref4-1298:0-2", L"t4-6_0",
+                                L"t4-12_0:0-1,t4-6_0:0-2;t4-6_2:0-1", L"t4-6_0:0-1,t4-6_0:2-3"}) {
+    std::vector<zsStylingItem> items{{L"x", 1, 2}};
+    EXPECT_FALSE(zParseStylingQueue(forged, items)) << zToUTF8(forged);
+    EXPECT_TRUE(items.empty()) << zToUTF8(forged);
+  }
+}
+
+TEST_F(PreviewStylingTest, SelectionAcrossValuesStyledLastToFirst)
+{
+  AddStylingElements();
+  ctrl->Start();
+  zcNode* te2 = apple->FindDescendantByID(12);  // "vadaenor"
+  ASSERT_NE(te2, nullptr);
+  const std::wstring example = L"a4-7_" + std::to_wstring(Attr(L"Example", L"Translation")->GetID());
+  host.shown = {{L"t4-6_0", L"laven"}, {example, L"Ve dorla laven kosallin."}, {L"t4-12_0", L"vadaenor"}};
+  host.answer = L"t4-6_0:2-5," + example + L":0-2,t4-12_0:0-3";
+  EXPECT_TRUE(ctrl->ApplyStyling("bold"));
+  EXPECT_EQ(host.ranges, (std::vector<std::wstring>{L"t4-12_0", example, L"t4-6_0"}));
+  EXPECT_EQ(te2->GenerateXMLChildren(false, true), L"<b>vad</b>aenor");
+  EXPECT_TRUE(host.StyledInPage("B")) << "the field value is marked in the page";
+  EXPECT_EQ(Content(), L"la<b>ven</b>");
+  EXPECT_EQ(host.changed, 1) << "the window shows the entry again once, at the end";
+  ASSERT_NE(host.select, nullptr);
+  EXPECT_EQ(host.select->GetParent(), te) << "the first selected value's new element is selected";
+  EXPECT_EQ(ctrl->GetStylingQueueSize(), 0u);
+  EXPECT_TRUE(host.failed.empty());
+  // Strike-through over both translations; then again over the same parts takes it off again.
+  ASSERT_TRUE(te->ParseXML(L"laven", doc.get()));
+  ASSERT_TRUE(te2->ParseXML(L"vadaenor", doc.get()));
+  host.answer = L"t4-6_0:0-5,t4-12_0:0-8";
+  host.shown = {{L"t4-6_0", L"laven"}, {L"t4-12_0", L"vadaenor"}};
+  EXPECT_TRUE(ctrl->ApplyStyling("strikeThrough"));
+  EXPECT_EQ(Content(), L"<hi rend=\"strikethrough\">laven</hi>");
+  EXPECT_EQ(te2->GenerateXMLChildren(false, true), L"<hi rend=\"strikethrough\">vadaenor</hi>");
+  const std::wstring hi1 = zPageIDOfNode(te->GetChild(0)->GetChild(0));
+  const std::wstring hi2 = zPageIDOfNode(te2->GetChild(0)->GetChild(0));
+  host.answer = hi1 + L":0-5," + hi2 + L":0-8";
+  host.shown = {{hi1, L"laven"}, {hi2, L"vadaenor"}};
+  EXPECT_TRUE(ctrl->ApplyStyling("strikeThrough"));
+  EXPECT_EQ(Content(), L"laven");
+  EXPECT_EQ(te2->GenerateXMLChildren(false, true), L"vadaenor");
+}
+
+TEST_F(PreviewStylingTest, RefusedValueStopsTheRest)
+{
+  AddStylingElements();
+  ctrl->Start();
+  zcNode* te2 = apple->FindDescendantByID(12);
+  ASSERT_NE(te2, nullptr);
+  const std::wstring example = L"a4-7_" + std::to_wstring(Attr(L"Example", L"Translation")->GetID());
+  const std::wstring selection = L"t4-6_0:0-2," + example + L":0-2,t4-12_0:0-3";
+  struct Case {
+    const char* what;
+    std::wstring exampleShown;  // "" : the page no longer shows the value
+    bool lastStyled;            // the last selected value (styled first) changed
+  };
+  const Case cases[] = {
+      {"the page shows the middle value otherwise than stored", L"Xx dorla", true},
+      {"the middle value is gone from the page", L"", true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(te->ParseXML(L"laven", doc.get()));
+    ASSERT_TRUE(te2->ParseXML(L"vadaenor", doc.get()));
+    host = {};
+    host.shown = {{L"t4-6_0", L"laven"}, {L"t4-12_0", L"vadaenor"}};
+    if (!c.exampleShown.empty())
+      host.shown[example] = c.exampleShown;
+    host.answer = selection;
+    EXPECT_TRUE(ctrl->ApplyStyling("bold"));
+    EXPECT_EQ(host.ranges, (std::vector<std::wstring>{L"t4-12_0", example})) << c.what << ": the first is never asked";
+    EXPECT_EQ(te2->GenerateXMLChildren(false, true), c.lastStyled ? L"<b>vad</b>aenor" : L"vadaenor") << c.what;
+    EXPECT_EQ(Content(), L"laven") << c.what;
+    EXPECT_FALSE(host.StyledInPage("B")) << c.what;
+    ASSERT_EQ(host.messages.size(), 1u) << c.what;
+    EXPECT_NE(host.messages[0].find(L"1 further selected values were left"), std::wstring::npos) << c.what;
+    EXPECT_EQ(host.changed, 1) << c.what << ": what was styled is shown";
+    EXPECT_EQ(ctrl->GetStylingQueueSize(), 0u);
+  }
+  // A refused check-out refuses the first value styled already: nothing at all changes.
+  ASSERT_TRUE(te2->ParseXML(L"vadaenor", doc.get()));
+  host = {};
+  host.shown = {{L"t4-6_0", L"laven"}, {L"t4-12_0", L"vadaenor"}, {example, L"Ve dorla laven kosallin."}};
+  host.answer = selection;
+  gate.refused.insert(apple);
+  EXPECT_TRUE(ctrl->ApplyStyling("bold"));
+  gate.refused.clear();
+  EXPECT_EQ(host.ranges.size(), 1u);
+  EXPECT_EQ(te2->GenerateXMLChildren(false, true), L"vadaenor");
+  EXPECT_EQ(Content(), L"laven");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].find(L"2 further selected values"), std::wstring::npos);
+  EXPECT_EQ(host.changed, 0);
+}
+
+TEST_F(PreviewStylingTest, QueueWaitsForThePageAndDiesWithIt)
+{
+  AddStylingElements();
+  ctrl->Start();
+  zcNode* te2 = apple->FindDescendantByID(12);
+  host.hold = true;
+  host.shown = {{L"t4-6_0", L"laven"}, {L"t4-12_0", L"vadaenor"}};
+  host.answer = L"t4-6_0:0-2,t4-12_0:0-3";
+  EXPECT_TRUE(ctrl->ApplyStyling("bold"));
+  EXPECT_EQ(Content(), L"laven") << "nothing before the page answered";
+  host.Release();  // the selection
+  EXPECT_EQ(ctrl->GetStylingQueueSize(), 1u) << "one value under way, one queued";
+  // A second command while values are queued adds its own behind them.
+  host.answer = L"t4-6_0:3-5";
+  EXPECT_TRUE(ctrl->ApplyStyling("bold"));
+  host.Release();  // the second selection, and the first value's range
+  EXPECT_EQ(te2->GenerateXMLChildren(false, true), L"<b>vad</b>aenor");
+  EXPECT_EQ(ctrl->GetStylingQueueSize(), 1u);
+  host.Release();
+  EXPECT_EQ(Content(), L"<b>la</b>ven");
+  host.Release();
+  EXPECT_EQ(ctrl->GetStylingQueueSize(), 0u);
+  EXPECT_TRUE(host.held.empty());
+  EXPECT_EQ(host.changed, 1);
+  // A new page drops what is still queued; a late answer of the old page changes nothing.
+  ASSERT_TRUE(te->ParseXML(L"laven", doc.get()));
+  ASSERT_TRUE(te2->ParseXML(L"vadaenor", doc.get()));
+  host.answer = L"t4-6_0:0-2,t4-12_0:0-3";
+  EXPECT_TRUE(ctrl->ApplyStyling("bold"));
+  host.Release();
+  ctrl->Start();
+  EXPECT_EQ(ctrl->GetStylingQueueSize(), 0u);
+  host.Release();
+  EXPECT_EQ(Content(), L"laven");
+  EXPECT_EQ(te2->GenerateXMLChildren(false, true), L"vadaenor");
 }
