@@ -347,12 +347,7 @@ zePreviewEditResult CPreviewEditController::SetValueFromPage(const std::wstring&
     }
     if (old == markup)
         return zPREVIEWEDIT_UNCHANGED;
-    // The page already shows the typed text, from the checkout request on (whose listeners would
-    // otherwise rebuild the page, losing the caret and the selection) to the post-edit sequence.
-    m_bBlockUpdates = true;
-    const bool checkedOut = zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr);
-    m_bBlockUpdates = false;
-    if (!checkedOut)
+    if (!CheckOutQuietly(entry))
         return Fail(entry, L"The entry could not be checked out: the change was not stored.");
     {
         zcDocumentWriteLock lock(m_pDoc);
@@ -491,6 +486,16 @@ zePreviewEditResult CPreviewEditController::ChooseListValue(const zsPageTarget& 
     return zPREVIEWEDIT_CHANGED;
 }
 
+bool CPreviewEditController::CheckOutQuietly(zcEntry* entry)
+{
+    // The page already shows what the user did; the check-out's listeners would rebuild it,
+    // losing the caret and the selection (or rebuild it under the check-out's dialog).
+    m_bBlockUpdates = true;
+    const bool checkedOut = zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr);
+    m_bBlockUpdates = false;
+    return checkedOut;
+}
+
 zePreviewEditResult CPreviewEditController::Fail(zcEntry* entry, const std::wstring& msg)
 {
     std::wstring message = msg;
@@ -554,12 +559,7 @@ zePreviewEditResult CPreviewEditController::EditReferences(const zsPageTarget& t
     zcDebugInfo scope("CPreviewEditController::EditReferences");
     if (!m_pHost)
         return zPREVIEWEDIT_UNCHANGED;
-    // The check-out's listeners must not rebuild the page under the dialog.
-    m_bBlockUpdates = true;
-    const bool checkedOut = zUserCanEditEntries(m_pDoc) &&
-                            zRequestModify(target.pEntry, g_Options.m_bAutoCheckout, m_pHost->GetParentWindow());
-    m_bBlockUpdates = false;
-    if (!checkedOut)
+    if (!zUserCanEditEntries(m_pDoc) || !CheckOutQuietly(target.pEntry))
         return Fail(target.pEntry, L"The entry could not be checked out: its cross-references cannot be edited now.");
     m_pHost->EditReferences(target.pEntry, target.pNode);
     return zPREVIEWEDIT_UNCHANGED;
@@ -743,10 +743,7 @@ zePreviewEditResult CPreviewEditController::StyleSelection(const std::string& co
         StyleInPage(style->pageTag);
         return zPREVIEWEDIT_UNCHANGED;
     }
-    m_bBlockUpdates = true;
-    const bool checkedOut = zRequestModify(entry, g_Options.m_bAutoCheckout, m_pHost ? m_pHost->GetParentWindow() : nullptr);
-    m_bBlockUpdates = false;
-    if (!checkedOut)
+    if (!CheckOutQuietly(entry))
         return Fail(entry, L"The entry could not be checked out: the change was not stored.");
     zcNode* styled = nullptr;
     {

@@ -169,6 +169,8 @@ public:
 
 private:
     zePreviewEditResult Fail(zcEntry* entry, const std::wstring& message);
+    /// Checks the entry out with the page's own updates held back; true when it may be changed.
+    bool CheckOutQuietly(zcEntry* entry);
     zePreviewEditResult EditReferences(const zsPageTarget& target);
     /// Marks (or unmarks) the page's selection inside one value with the HTML tag.
     void StyleInPage(const char* tag);
