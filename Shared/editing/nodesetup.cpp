@@ -30,6 +30,14 @@ zcAttribute* AddTrackingAttribute(zcDocument* doc, zcElement* entry, const wchar
     return attr;
 }
 
+/// Attributes whose raw values mean the same thing: the same data type, the same value list for
+/// list types, the same default type (dates and user stamps only into their like).
+bool SameKind(const zcAttribute* a, const zcAttribute* b)
+{
+    return a->GetType() == b->GetType() && a->GetDefaultType() == b->GetDefaultType() &&
+           (!a->IsListType() || a->GetList() == b->GetList());
+}
+
 bool IsNumberedCharacter(unsigned long long v)
 {
     return v != 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
@@ -62,11 +70,16 @@ zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem)
         if (!value.empty()) fresh->SetAttributeRawByString(target, value.c_str(), false, L",");
         filled[(unsigned)target->GetAttributeIndex()] = true;
     }
-    size_t next = 0;
-    for (unsigned i = 0; i < elem->GetNumAttributes() && next < leftOver.size(); ++i) {
-        if (filled[i]) continue;
-        std::wstring value = node->GetAttributeRawAsString(leftOver[next++], L",");
-        if (!value.empty()) fresh->SetAttributeRawByString(elem->GetAttribute(i), value.c_str(), false, L",");
+    // The rest by position, each value only into an attribute of its own kind: a list index never
+    // becomes a headword, a date never a note.
+    for (zcAttribute* from : leftOver) {
+        for (unsigned i = 0; i < elem->GetNumAttributes(); ++i) {
+            if (filled[i] || !SameKind(from, elem->GetAttribute(i))) continue;
+            filled[i] = true;
+            std::wstring value = node->GetAttributeRawAsString(from, L",");
+            if (!value.empty()) fresh->SetAttributeRawByString(elem->GetAttribute(i), value.c_str(), false, L",");
+            break;
+        }
     }
     while (node->GetNumChildren() > 0) {
         zcNode* c = node->GetChild(0);

@@ -12,7 +12,8 @@ class zcAttribute;
 
 /// Replaces `node` by a new node of `elem` in the same place (at the same index when the parent
 /// allows text, else in structure order), copying attribute values by name and then the rest by
-/// position, and moving the children over. Returns the new node; null for missing input or a
+/// position among attributes of the same kind (data type, value list, default type), and moving
+/// the children over. Returns the new node; null for missing input or a
 /// node without parent.
 zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem);
 

@@ -8,12 +8,16 @@
 #include "Shared/corpuslaunch/corpuslaunch.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/ruginsert.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/messages/dontshowagain.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "editor/control/callargs.h"
 #include "editor/control/clipboard.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerframe.h"
+#include "editor/control/entrydelete.h"
+#include "editor/control/nodecommands.h"
 #include "platform/shellopen.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/nodeaction.h"
@@ -243,29 +247,96 @@ bool zcInterfaceMultiDoc::ICallMethod(const char* method, const std::vector<std:
 
 // ---- node actions under the edit gate ------------------------------------------------------------
 
-bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node)
+bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node,
+                             const std::function<void(const zsNodeActionReach&)>& beforeChange)
 {
     zcDocument* doc = node ? zGetNodeDoc(node) : nullptr;
-    if (!doc)
+    if (!doc || !action.CanApply(doc, zGetNodeEntry(node), node))
         return false;
-    zcEntry* entry = zGetNodeEntry(node);
-    if (entry) {
+    const zsNodeActionReach reach = zNodeActionReach(action, node);
+    zcNode* deleted = reach.pDeleted;
+    const bool deletesEntry = deleted && deleted->IsKindOfClass(NODE_ENTRY) && !deleted->IsKindOfClass(NODE_SUBENTRY);
+    if (deletesEntry && !zUserCanDeleteEntries(doc)) {
+        moLog("NodeAction: refused, the action deletes an entry and the user may not delete entries");
+        return false;
+    }
+    for (zcNode* touched : {node, reach.pKept, deleted}) {
+        if (!touched)
+            continue;
         zeChangedStatus status = CHANGEDSTATUS_NONE;
-        if (!zRequestModify(node, status, false)) {
+        if (!zGetNodeEntry(touched)) {
+            if (!zUserCanEditDTD(doc)) {
+                moLog("NodeAction: refused, a node outside entries needs the right to edit the structure");
+                return false;
+            }
+        } else if (!zRequestModify(touched, status, false)) {
             moLog("NodeAction: the entry may not be changed now");
             return false;
         }
-    } else if (!zUserCanEditDTD(doc)) {
-        moLog("NodeAction: refused, a node outside entries needs the right to edit the structure");
+    }
+    if (deletesEntry &&
+        zCheckOutForEntryDeletion(zPlanEntryDeletion(static_cast<zcEntry*>(deleted))) != zeEntryDeletionCheckout::Granted) {
+        moLogVisibleWarning("Could not check out or modify all required entries.");
         return false;
     }
+    if (beforeChange)
+        beforeChange(reach);
     zcDocumentWriteLock lock(doc);
     const zcVariant result = action.Apply(doc, node);
     const bool changed = result.IsBool() && result.GetBool();
-    if (changed && entry)
-        entry->SetChanged(true, true);
+    // The kept node outlives the action; the deleted one (and a sub-entry it was) is gone.
+    if (changed && reach.pKept)
+        for (zcEntry* entry : {zGetNodeEntry(reach.pKept), zGetNodeEntry(reach.pKept, true)})
+            if (entry)
+                entry->SetChanged(true, true);
     return changed;
 }
+
+namespace
+{
+/// The section window that shows the node's section; null in a program without section windows.
+CSectionWindow* WindowOf(zcNode* node)
+{
+    CController* controller = zGetController();
+    zcControllerFrame* frame = controller ? controller->GetFrame() : nullptr;
+    return frame && node ? frame->FindSectionWindowForNode(node) : nullptr;
+}
+
+/// Applies the action with the node's section window following: before the change it lets go of
+/// the node that goes (a deleted top-level entry is let go of by the entry deletion itself), after
+/// a change its tree is built again with `made` (the action's new node) or the kept node selected.
+bool ApplyNodeActionShown(zcNodeAction& action, zcNode* node, const std::function<zcNode*()>& made = {})
+{
+    CSectionWindow* window = WindowOf(node);
+    zcNodeCommandRunner* runner = zGetNodeCommandRunner();
+    zcNode* kept = nullptr;
+    const bool changed = zApplyNodeActionChecked(action, node, [&](const zsNodeActionReach& reach) {
+        kept = reach.pKept;
+        zcNode* gone = reach.pDeleted;
+        if (window && runner && gone && !(gone->IsKindOfClass(NODE_ENTRY) && !gone->IsKindOfClass(NODE_SUBENTRY)))
+            runner->NodeLeaving(window, gone, kept);
+    });
+    zcNode* select = made ? made() : nullptr;
+    if (changed && window && runner)
+        runner->ShowChangedNode(window, select ? select : kept);
+    return changed;
+}
+
+/// The merge actions delete a node: the remembered question of node deletion, Yes to go on.
+bool ConfirmMerge()
+{
+    const wchar_t* const path = L"/UserInterface/TreeView";
+    const wchar_t* const key = L"DontShowNodeDeleteWarning";
+    zcOptions* options = zGetOptions();
+    if (options)
+        options->AddProperty(0, path, key, L"0", L"Don't show warning every time");
+    if (zApp()->GetNoUserInteraction())
+        return true;
+    return zMessageBoxDontShowAgain(options, path, key, zTranslate("GENERIC_CONFIRM_DANGEROUS"),
+                                    zTranslate("MESSAGETITLE_CONFIRM"),
+                                    wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+}
+} // namespace
 
 // ---- "NodeCommand" -------------------------------------------------------------------------------
 
@@ -315,7 +386,7 @@ bool zcInterfaceNodeCommand::ICallMethod(const char* method, const std::vector<s
         const std::wstring& action = args[1];
         if (action == L"zcNodeActionCombineAdjacentTextNodes") {
             zcNodeActionCombineAdjacentTextNodes combine;
-            zApplyNodeActionChecked(combine, node);
+            ApplyNodeActionShown(combine, node);
         } else if (action == L"InsertParent") {
             zcDocument* doc = zGetNodeDoc(node);
             zcElement* elem = args.size() > 2 && doc && doc->GetDTD() ? doc->GetDTD()->FindElementByName(args[2].c_str())
@@ -325,13 +396,13 @@ bool zcInterfaceNodeCommand::ICallMethod(const char* method, const std::vector<s
                 return false;
             }
             zcNodeActionInsertParent insert(elem);
-            zApplyNodeActionChecked(insert, node);
-        } else if (action == L"zcNodeActionMergePrev") {
-            zcNodeActionMergePrev merge;
-            zApplyNodeActionChecked(merge, node);
-        } else if (action == L"zcNodeActionMergeNext") {
-            zcNodeActionMergeNext merge;
-            zApplyNodeActionChecked(merge, node);
+            ApplyNodeActionShown(insert, node, [&insert] { return insert.GetNewParent(); });
+        } else if (action == L"zcNodeActionMergePrev" || action == L"zcNodeActionMergeNext") {
+            if (!ConfirmMerge())
+                return true;
+            zcNodeActionMergePrev prev;
+            zcNodeActionMergeNext next;
+            ApplyNodeActionShown(action == L"zcNodeActionMergePrev" ? static_cast<zcNodeAction&>(prev) : next, node);
         } else {
             zLogRefusedCall(iface, method, "unknown action");
         }
@@ -429,7 +500,7 @@ zcVariant zcInterfaceNodeAction::ICallMethodNew(const char* method, const std::v
         return zcVariant();
     }
     zcNodeActionReplaceWith replace(target);
-    if (!zApplyNodeActionChecked(replace, node))
+    if (!ApplyNodeActionShown(replace, node, [&replace] { return replace.GetNewNode(); }))
         return zcVariant();
     return zcVariant(static_cast<void*>(replace.GetNewNode()), "zcNode");
 }

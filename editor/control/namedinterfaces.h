@@ -4,6 +4,7 @@
 // count and types and refuses a mismatch (false, logged) instead of reading past the arguments;
 // objects are named by their reference text (callargs.h). Targets that belong to subsystems this
 // version lacks tell the user that they are not available.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 class CController;
 class zcNode;
 class zcNodeAction;
+struct zsNodeActionReach;
 
 /// The linked-mode command queue (command, argument) that the corpus program fetches, oldest
 /// first. Thread-safe.
@@ -121,7 +123,12 @@ public:
 /// The named interfaces in registration order (the reader's list has no "multidoc").
 std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorNamedInterfaces(CController* controller);
 
-/// Applies a node action on behalf of a link or script: a node inside an entry only when
-/// zRequestModify allows it, a node outside entries only for a user who may edit the structure;
-/// the entry is marked changed only when the action reports a change. True when it changed.
-bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node);
+/// Applies a node action on behalf of a menu, link or script, when it applies to the node. Before
+/// anything changes, every entry it changes or deletes (zNodeActionReach) must be granted by
+/// zRequestModify; deleting a top-level entry needs the right to delete entries and the check-out
+/// of the entries its deletion changes (references to it, its homonyms); a node outside entries
+/// needs the right to edit the structure. `beforeChange` runs once all is granted, before the
+/// change (the windows let go of the node that goes). The kept node's entry is marked changed
+/// only when the action reports a change. True when it changed.
+bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node,
+                             const std::function<void(const zsNodeActionReach&)>& beforeChange = {});

@@ -1,6 +1,8 @@
 #include "editor/control/nodeactions.h"
 
 #include "Shared/editing/nodesetup.h"
+#include "editor/control/entrydelete.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
@@ -19,7 +21,9 @@ void MoveChildren(zcNode* from, zcNode* to)
 
 void DeleteNode(zcDocument* doc, zcNode* node)
 {
-    if (doc) {
+    if (doc && node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY)) {
+        zApplyEntryDeletion(doc, zPlanEntryDeletion(static_cast<zcEntry*>(node)), nullptr);
+    } else if (doc) {
         doc->DeleteTreeFromDoc(node);
         doc->DeleteTreeFromMem(node);
     } else {
@@ -28,6 +32,24 @@ void DeleteNode(zcDocument* doc, zcNode* node)
     }
 }
 } // namespace
+
+zsNodeActionReach zNodeActionReach(zcNodeAction& action, zcNode* node)
+{
+    zsNodeActionReach reach;
+    reach.pKept = node;
+    if (!node)
+        return reach;
+    if (dynamic_cast<zcNodeActionMergeNext*>(&action)) {
+        reach.pDeleted = node->GetNext();
+    } else if (dynamic_cast<zcNodeActionMergePrev*>(&action)) {
+        reach.pKept = node->GetPrevious();
+        reach.pDeleted = node;
+    } else if (dynamic_cast<zcNodeActionReplaceWith*>(&action)) {
+        reach.pKept = node->GetParent();
+        reach.pDeleted = node;
+    }
+    return reach;
+}
 
 bool zcNodeActionMergeNext::CanApply(zcDocument*, zcNode*, zcNode* node)
 {
@@ -49,7 +71,7 @@ bool zcNodeActionMergeNext::DoApply(zcDocument* doc, zcNode* node)
 bool zcNodeActionMergePrev::CanApply(zcDocument*, zcNode*, zcNode* node)
 {
     zcNode* previous = node ? node->GetPrevious() : nullptr;
-    return previous && node->GetElement() && previous->GetElement();
+    return previous && node->GetElement() && previous->GetElement() && node->GetNumChildren() > 0;
 }
 
 bool zcNodeActionMergePrev::DoApply(zcDocument* doc, zcNode* node)
@@ -67,7 +89,9 @@ bool zcNodeActionMergePrev::DoApply(zcDocument* doc, zcNode* node)
 
 bool zcNodeActionReplaceWith::CanApply(zcDocument* doc, zcNode*, zcNode* node)
 {
-    return doc && node && node->GetParent() && m_pTarget;
+    // An entry of a section is never replaced: the section holds entries only.
+    const bool topEntry = node && node->IsKindOfClass(NODE_ENTRY) && !node->IsKindOfClass(NODE_SUBENTRY);
+    return doc && node && node->GetParent() && m_pTarget && !topEntry;
 }
 
 bool zcNodeActionReplaceWith::DoApply(zcDocument* doc, zcNode* node)

@@ -2,10 +2,22 @@
 // The node actions of the node commands: merge a node with its next or previous sibling, and
 // replace a node by a node of another element. Each applies only where CanApply holds and
 // reports through Apply whether it changed anything (zApplyNodeActionChecked marks the entry
-// changed only then). Callers hold the document's write lock.
+// changed only then). Callers hold the document's write lock and have checked out every entry
+// zNodeActionReach names; a deleted top-level entry goes through the entry deletion (its rows,
+// the references to it, its homonyms' numbers) and waits for the next save.
 #include "quendle/filter/nodeaction.h"
 
 class zcElement;
+
+/// What an action will change when applied to a node, known before it runs: the node that stays
+/// and takes the change, and the node it deletes (null when none). Actions of other kinds change
+/// the node itself and delete nothing.
+struct zsNodeActionReach
+{
+    zcNode* pKept = nullptr;
+    zcNode* pDeleted = nullptr;
+};
+zsNodeActionReach zNodeActionReach(zcNodeAction& action, zcNode* node);
 
 /// Moves the children of the next sibling to the end of the node and deletes that sibling. Both
 /// must be elements, so a text sibling is never deleted.
@@ -19,7 +31,7 @@ protected:
 };
 
 /// Moves the node's children to the end of its previous sibling and deletes the node. Both must
-/// be elements; a node without children changes nothing.
+/// be elements and the node must have children (without, it does not apply).
 class zcNodeActionMergePrev : public zcNodeAction
 {
 public:

@@ -23,6 +23,11 @@ public:
     virtual ~zcNodeCommandRunner() = default;
     /// Runs `command` of `item` on its node in `window`, the section window that holds the node.
     virtual void RunNodeCommand(CSectionWindow* window, zcNodeCommandItem* item, int command, zcDocument* doc) = 0;
+    /// A node action is about to free `node` and its subtree: `window` lets go of them (tree items,
+    /// the selected node its fields show), showing `next`.
+    virtual void NodeLeaving(CSectionWindow* window, zcNode* node, zcNode* next) {}
+    /// A node action changed the document: `window` builds its tree again and selects `node`.
+    virtual void ShowChangedNode(CSectionWindow* window, zcNode* node) {}
 };
 
 /// Registers the runner (null removes it); the caller keeps it alive while registered.

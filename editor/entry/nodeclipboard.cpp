@@ -77,6 +77,7 @@ zsNodeEditOutcome PasteCopy(zcNode* node, zcNode* clip, bool after, zcNode* pare
         }
         Renumber(parent, clip);
         Touch(IsTextLike(copy) ? parent : copy, out);
+        JoinAdjacentText(parent, node);
         out.pSelect = parent;
     }
     Announce(out);
@@ -175,11 +176,10 @@ zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views)
         Touch(parent, out);
         if (from)
             Touch(from, out);
-        if (IsTextLike(clip)) {
-            Reparse(target);
-            if (source != target)
-                Reparse(source);
-        }
+        // Text that now stands beside text is joined in place; the nodes the views show stay.
+        JoinAdjacentText(parent, node);
+        if (from)
+            JoinAdjacentText(from, node);
         out.pSelect = parent;
     }
     Announce(out);

@@ -122,7 +122,6 @@ zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)
     moLog("{");
     zcNode* parent = node->GetParent();
     const moID elemID = node->GetElementTypeID();
-    const bool errorBeside = IsError(node->GetPrevious()) || IsError(node->GetNext());
     if (views)
         views->NodeLeaving(node, parent);
     {
@@ -149,10 +148,8 @@ zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)
         if (elemID != 0)
             CalculateAutoNumberingForElement(parent, elemID);
         Touch(parent, out);
-        if (errorBeside) {
-            moLog("RegenParse");
-            Reparse(parent);
-        }
+        // The text on either side of the deleted node is one text again.
+        JoinAdjacentText(parent, nullptr);
     }
     moLog("}");
     out.pSelect = parent;

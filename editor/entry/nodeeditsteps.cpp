@@ -5,6 +5,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/options/appoptions.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/nodeaction.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -78,13 +79,9 @@ void Announce(const zsNodeEditOutcome& out)
         Evt_EntryChanged.Trigger(nullptr, entry);
 }
 
-void Reparse(zcNode* parent)
+void JoinAdjacentText(zcNode* parent, zcNode* keep)
 {
-    if (!parent)
-        return;
-    const std::wstring xml = parent->GenerateXMLChildren(true, true);
-    if (!parent->ParseXML(xml, DocOf(parent)))
-        moLog("RegenParse: the parent could not be re-read; left as it was");
+    zJoinAdjacentTextNodes(DocOf(parent), parent, keep);
 }
 
 } // namespace zdnodeedit

@@ -1,7 +1,7 @@
 #pragma once
 // The steps every node command shares (node editing's own; not for other callers): the right to
-// edit, the check-out with its refusal recorded, marking a change, announcing it, re-reading a
-// parent from its XML.
+// edit, the check-out with its refusal recorded, marking a change, announcing it, joining the
+// text that a change left side by side.
 #include "editor/entry/nodeedit.h"
 
 class zcDocument;
@@ -24,6 +24,8 @@ void NoteChanged(zsNodeEditOutcome& out, zcEntry* entry);
 void Touch(zcNode* node, zsNodeEditOutcome& out);
 /// Evt_EntryChanged for every entry the command changed (after the write lock is released).
 void Announce(const zsNodeEditOutcome& out);
-/// Re-reads the parent from its own XML (merging adjacent text, rebuilding error nodes).
-void Reparse(zcNode* parent);
+/// Joins adjacent text among the parent's children in place, the text going into `keep` where it
+/// is one of them (the node the views show). Elements and error nodes stay as they are; the text
+/// nodes that go are announced and forgotten by the ID index and the clipboard.
+void JoinAdjacentText(zcNode* parent, zcNode* keep);
 } // namespace zdnodeedit

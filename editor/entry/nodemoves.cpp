@@ -108,28 +108,21 @@ zsNodeEditOutcome zNodeMove(zcNode* node, bool up)
     if (target < 0 || !CheckOut(node, out))
         return out;
     zcNode* parent = node->GetParent();
-    bool overError = false;
     {
         zcDocumentWriteLock lock(DocOf(node));
         int i = parent->FindIndex(node);
         if (up) {
-            for (; target < i; --i) {
-                overError = overError || IsError(node->GetPrevious());
+            for (; target < i; --i)
                 node->MoveNodeUp();
-            }
-            overError = overError || IsError(node->GetPrevious());
         } else {
-            for (; i < target - 1; ++i) {
-                overError = overError || IsError(node->GetNext());
+            for (; i < target - 1; ++i)
                 node->MoveNodeDown();
-            }
-            overError = overError || IsError(node->GetNext());
         }
         Touch(parent, out);
-        if (overError)
-            Reparse(parent);
+        // Past an error node a text node may land beside text: joined into the moved node.
+        JoinAdjacentText(parent, node);
     }
-    out.pSelect = overError ? parent : node;
+    out.pSelect = node;
     Announce(out);
     return out;
 }

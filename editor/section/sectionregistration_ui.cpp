@@ -10,6 +10,7 @@
 #include "editor/section/sectionwindowctrl_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/model/document.h"
 
 namespace
 {
@@ -35,6 +36,36 @@ public:
         }
         edit->m_pTree = tree;
         edit->HandleCmd(tree, command, doc);
+    }
+
+    void NodeLeaving(CSectionWindow* window, zcNode* node, zcNode* next) override
+    {
+        auto* section = dynamic_cast<CSection*>(window);
+        if (!section || !node)
+            return;
+        if (CLemmaTree* tree = section->GetTree())
+            tree->LetGoOfNode(node, next);
+        zcNode* shown = section->GetSelectedNode();
+        if (shown && (shown == node || shown->IsDescendantOf(node)))
+            section->TreeHostSetSelectedNode(next);
+    }
+
+    void ShowChangedNode(CSectionWindow* window, zcNode* node) override
+    {
+        auto* section = dynamic_cast<CSection*>(window);
+        if (!section || !node)
+            return;
+        zcEntry* entry = zGetNodeEntry(node, true);
+        if (entry && entry != section->GetSelectedEntry())
+            section->SetSelectedEntry(entry, true);
+        if (CLemmaTree* tree = section->GetTree()) {
+            zsNodeEditOutcome out;
+            out.bChanged = true;
+            out.pSelect = node;
+            tree->ApplyEditOutcome(out, nullptr);
+        } else {
+            section->TreeHostSetSelectedNode(node);
+        }
     }
 };
 

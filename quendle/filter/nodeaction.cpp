@@ -1,5 +1,8 @@
 #include "quendle/filter/nodeaction.h"
 
+#include <string>
+#include <vector>
+
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -26,28 +29,40 @@ bool zcNodeActionCombineAdjacentTextNodes::CanApply(zcDocument*, zcNode*, zcNode
 }
 
 bool zcNodeActionCombineAdjacentTextNodes::DoApply(zcDocument* doc, zcNode* node) {
-  bool changed = false;
-  for (int i = 0; i + 1 < node->GetNumChildren(); ++i) {
-    zcNode* first = node->GetChild(i);
-    if (!IsPlainText(first) || !IsPlainText(node->GetChild(i + 1))) continue;
-    auto* text = static_cast<zcText*>(first);
-    std::wstring joined = text->GetText();
-    while (IsPlainText(node->GetChild(i + 1))) {
-      zcNode* next = node->GetChild(i + 1);
-      joined += static_cast<zcText*>(next)->GetText();
-      if (doc) {
-        doc->DeleteTreeFromDoc(next);
-        doc->DeleteTreeFromMem(next);
-      } else {
-        node->RemoveChild(next);
-        delete next;
-      }
+  return zJoinAdjacentTextNodes(doc, node) > 0;
+}
+
+int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep) {
+  if (!parent) return 0;
+  int joined = 0;
+  for (int i = 0; i + 1 < parent->GetNumChildren(); ++i) {
+    if (!IsPlainText(parent->GetChild(i)) || !IsPlainText(parent->GetChild(i + 1))) continue;
+    int end = i;
+    while (IsPlainText(parent->GetChild(end + 1))) ++end;
+    zcNode* survivor = parent->GetChild(i);
+    for (int k = i; k <= end; ++k)
+      if (parent->GetChild(k) == keep) survivor = keep;
+    std::wstring text;
+    std::vector<zcNode*> gone;
+    for (int k = i; k <= end; ++k) {
+      zcNode* n = parent->GetChild(k);
+      text += static_cast<zcText*>(n)->GetText();
+      if (n != survivor) gone.push_back(n);
     }
-    text->SetText(joined);
-    zNodeModified(doc, text, true, true);
-    changed = true;
+    for (zcNode* n : gone) {
+      if (doc) {
+        doc->DeleteTreeFromDoc(n);
+        doc->DeleteTreeFromMem(n);
+      } else {
+        parent->RemoveChild(n);
+        delete n;
+      }
+      ++joined;
+    }
+    static_cast<zcText*>(survivor)->SetText(text);
+    zNodeModified(doc, survivor, true, true);
   }
-  return changed;
+  return joined;
 }
 
 bool zcNodeActionInsertParent::CanApply(zcDocument* doc, zcNode*, zcNode* node) {

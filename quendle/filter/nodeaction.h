@@ -21,6 +21,11 @@ protected:
   virtual bool DoApply(zcDocument* doc, zcNode* node) = 0;
 };
 
+// Joins each run of adjacent text nodes among the parent's children into one node of the run:
+// `keep` when the run holds it, else the run's first. The others are freed through the document
+// (announced, forgotten by the ID index and the clipboard). Returns how many were freed.
+int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep = nullptr);
+
 // Joins runs of adjacent text nodes among the node's children into their first node.
 class zcNodeActionCombineAdjacentTextNodes : public zcNodeAction {
 public:

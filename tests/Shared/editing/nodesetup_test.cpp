@@ -33,6 +33,39 @@ TEST_F(NodeSetupTest, ReplaceCopiesByNameThenByPositionAndKeepsChildren) {
   EXPECT_EQ(zDoReplaceNode(doc.get(), nullptr, to), nullptr);
 }
 
+// A value left over by name goes by position only into an attribute of its own kind: a sense's
+// list index never becomes a sub-entry's headword, a change date never a note.
+TEST_F(NodeSetupTest, ReplaceCopiesLeftOversOnlyIntoAttributesOfTheirKind) {
+  auto* pos = new zcAttrList(L"POS");
+  pos->AddListItem(8, L"verb", true);
+  doc->GetDTD()->AddAttrListLoad(pos);
+  zcElement* from = NewElem(L"From");
+  zcAttribute* fPos = NewAttr(from, L"PartOfSpeech");
+  fPos->SetType(ATTR_LIST);
+  fPos->SetList(pos);
+  zcAttribute* fWhen = NewAttr(from, L"When");
+  fWhen->SetDefaultType(ATTRDEF_DATECHANGED);
+  zcAttribute* fNote = NewAttr(from, L"Note");
+  zcElement* to = NewElem(L"To");
+  zcAttribute* tHead = NewAttr(to, L"Headword");
+  zcAttribute* tComment = NewAttr(to, L"Comment");
+  zcAttribute* tClass = NewAttr(to, L"Class");
+  tClass->SetType(ATTR_LIST);
+  tClass->SetList(pos);
+  zcElement* sense = Elem(L"Sense");
+  sense->AddChildElement(from, CHILD_ZEROORMORE, 0);
+  sense->AddChildElement(to, CHILD_ZEROORMORE, 0);
+  zcNode* n = Child(Child(Entry(en, L"a"), ELEMID_SENSE), from->GetID());
+  n->SetAttributeRawByString(fPos, L"8", false, L",");
+  n->SetAttributeDisplayByString(fWhen, L"2026-01-02");
+  n->SetAttributeDisplayByString(fNote, L"nt");
+  zcNode* m = zDoReplaceNode(doc.get(), n, to);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetAttributeDisplayAsString(tHead), L"nt");
+  EXPECT_EQ(m->GetAttributeDisplayAsString(tComment), L"");
+  EXPECT_EQ(m->GetAttributeRawAsString(tClass, L","), L"8");
+}
+
 TEST_F(NodeSetupTest, ReplaceInTextKeepsThePosition) {
   zcElement* te = Elem(L"TE");  // allows text
   zcElement* b = NewElem(L"B");

@@ -10,6 +10,7 @@
 
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "quendle/base/log.h"
 #include "editor/control/namedinterfaces.h"
@@ -332,3 +333,57 @@ TEST(NamedInterfaces, AdministrationSwitchesNeedTheAdvancedSwitchAndAreLogged)
 }
 
 }  // namespace
+
+namespace {
+/// Answers the remembered question, ticking its box when told.
+struct SMergeBox : zcMessageBoxPresenter
+{
+    int answer = wxNO;
+    bool tick = false;
+    int asked = 0;
+    int Show(const wxString&, const wxString&, long, wxWindow*) override { return answer; }
+    int ShowDontShowAgain(const wxString&, const wxString&, long, wxWindow*, bool withBox, bool& checked) override
+    {
+        ++asked;
+        checked = withBox && tick;
+        return answer;
+    }
+    bool PostToGUIThread(std::function<void()>) override { return false; }
+};
+}  // namespace
+
+// The merge actions delete a node: they ask the remembered question of node deletion first; No
+// changes nothing, and once the box was ticked with Yes they ask no more.
+TEST(NamedInterfaces, MergeActionsAskTheRememberedDeleteQuestion)
+{
+    SInterfaces s;
+    SMergeBox box;
+    zSetMessageBoxPresenter(&box);
+    if (zcOptions* options = zGetOptions())
+        options->SetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false);
+    zcNode* first = s.doc.AllocateElementByID(ELEMID_DEFINITION);
+    zcNode* second = s.doc.AllocateElementByID(ELEMID_DEFINITION);
+    s.sense->AddChildLast(first);
+    s.sense->AddChildLast(second);
+    second->AddChildLast(s.doc.AllocateTextNodeWithValue(L"moved"));
+    zcNode* third = s.doc.AllocateElementByID(ELEMID_DEFINITION);
+    s.sense->AddChildLast(third);
+    third->AddChildLast(s.doc.AllocateTextNodeWithValue(L"again"));
+    zcInterface* nodes = s.Find("NodeCommand");
+    EXPECT_TRUE(nodes->ICallMethod("DoNodeAction", {s.Ref(first), L"zcNodeActionMergeNext"}));
+    EXPECT_EQ(box.asked, 1);
+    EXPECT_EQ(s.sense->GetNumChildren(), 3) << "No: nothing merged";
+    box.answer = wxYES;
+    box.tick = true;
+    EXPECT_TRUE(nodes->ICallMethod("DoNodeAction", {s.Ref(first), L"zcNodeActionMergeNext"}));
+    EXPECT_EQ(box.asked, 2);
+    EXPECT_EQ(s.sense->GetNumChildren(), 2);
+    EXPECT_EQ(first->GetNumChildren(), 1);
+    EXPECT_TRUE(nodes->ICallMethod("DoNodeAction", {s.Ref(third), L"zcNodeActionMergePrev"}));
+    EXPECT_EQ(box.asked, 2) << "the ticked box is not shown again";
+    EXPECT_EQ(s.sense->GetNumChildren(), 1);
+    EXPECT_EQ(first->GetNumChildren(), 2);
+    if (zcOptions* options = zGetOptions())
+        options->SetBool(L"/UserInterface/TreeView", L"DontShowNodeDeleteWarning", false);
+    zSetMessageBoxPresenter(nullptr);
+}

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Shared/editing/editgate.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/nodeactions.h"
 #include "editor/control/settingsdialogs.h"
 #include "quendle/filter/combine.h"
 #include "quendle/model/highlight.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
@@ -263,4 +266,55 @@ TEST_F(SubtreeForms, ReplaceWithPutsANodeOfTheTargetElementInItsPlace)
     EXPECT_EQ(made->GetParent(), sense);
     EXPECT_EQ(made->GetNumChildren(), 1);  // the text came along
     EXPECT_FALSE(replace.Apply(doc.get(), bare->GetParent() ? nullptr : bare).GetBool());
+}
+
+// Merging an entry with the next one deletes that entry: nothing changes unless the user may
+// delete entries and both entries are checked out; then the entry leaves its section for the
+// next save and the kept entry is marked changed.
+TEST_F(SubtreeForms, MergingEntriesNeedsTheDeleteRightAndBothCheckOutsFirst)
+{
+    UseDriver(true);
+    zcNodeActionMergeNext merge;
+    ASSERT_EQ(three->GetNext(), twice);
+    const unsigned entries = en->GetNumEntries();
+    gate.refused.insert(twice);
+    EXPECT_FALSE(zApplyNodeActionChecked(merge, three));
+    EXPECT_EQ(twice->GetParent(), en);
+    EXPECT_EQ(three->GetNumChildren(), 1);
+    gate.refused.clear();
+
+    zcUserManager* users = doc->GetUserManager();
+    users->SetHashIterations(1000);
+    zcUser* ann = users->AddUser(L"ann", L"pw", L"Ann", L"", nullptr);
+    ann->RemovePrivilege(PRIVILEGE_DELETEENTRIES);
+    users->ForceLogon(ann);
+    users->SetEnabled(true);
+    ASSERT_TRUE(zUserCanEditEntries(doc.get()));
+    EXPECT_FALSE(zApplyNodeActionChecked(merge, three)) << "no right to delete entries";
+    EXPECT_EQ(twice->GetParent(), en);
+    users->SetEnabled(false);
+
+    three->SetChanged(false, false);
+    EXPECT_TRUE(zApplyNodeActionChecked(merge, three));
+    EXPECT_TRUE(gate.asked.count(twice));
+    EXPECT_EQ(en->GetNumEntries(), entries - 1);
+    EXPECT_EQ(doc->GetNumDeleted(), 1u) << "kept for the next save";
+    EXPECT_EQ(three->GetNumChildren(), 3) << "the senses of the deleted entry came along";
+    EXPECT_TRUE(three->HasChanged());
+}
+
+// Merging a sub-entry into the one before frees it: the entry that stays is marked changed.
+TEST_F(SubtreeForms, MergePrevOfASubentryMarksTheEntryThatStays)
+{
+    zcNode* first = Child(mixed, ELEMID_SUBENTRY);
+    Child(first, ELEMID_SENSE);
+    zcNode* second = Child(mixed, ELEMID_SUBENTRY);
+    Child(second, ELEMID_SENSE);
+    mixed->SetChanged(false, false);
+    zcNodeActionMergePrev merge;
+    EXPECT_TRUE(zApplyNodeActionChecked(merge, second));
+    EXPECT_EQ(mixed->GetNumChildrenOfElementType(ELEMID_SUBENTRY), 1);
+    EXPECT_EQ(first->GetNumChildren(), 2);
+    EXPECT_TRUE(mixed->HasChanged());
+    EXPECT_TRUE(static_cast<zcEntry*>(first)->HasChanged());
 }

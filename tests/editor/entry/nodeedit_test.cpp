@@ -266,6 +266,58 @@ TEST_F(NodeEditTest, CutAndPasteAcrossEntriesMovesAndMarksBoth)
   EXPECT_EQ(doc->GetClipboard(), sense) << "a pasted cut node stays the clipboard node";
 }
 
+// A cut text node pasted beside text is joined into that text in place: the paste target the
+// views show stays the same live node, the clipboard and the ID index name only live nodes, and
+// every node that goes is announced before it is freed.
+TEST_F(NodeEditTest, PastingACutTextNodeKeepsTheTargetAndJoinsTheTextInPlace)
+{
+  zcEntry* bank = Sample(L"bank");
+  zcNode* te1 = TE(Sense(bank, 0));
+  zcNode* te2 = TE(Sense(bank, 1));
+  zcNode* added = Text(te1, L" more");
+  const moID te2ID = te2->GetID();
+  std::vector<zcNode*> announced;
+  int owner = 0;
+  Evt_NodeDeleteFromMem.AddHandler(&owner, [&](zcEvent*, void*, void* b) { announced.push_back(static_cast<zcNode*>(b)); });
+  zNodeCut(added);
+  ASSERT_EQ(doc->GetClipboard(), added);
+  const zsNodeEditOutcome out = zNodePaste(te2, false);
+  Evt_NodeDeleteFromMem.RemoveHandler(&owner);
+  ASSERT_TRUE(out.bChanged);
+  ASSERT_TRUE(bank->FindDescendantByMemoryAddress(reinterpret_cast<intptr_t>(out.pSelect)))
+      << "the node to select is a live node of the entry";
+  EXPECT_EQ(out.pSelect, te2);
+  EXPECT_EQ(doc->FindNodeByID(te2ID), te2);
+  ASSERT_EQ(te2->GetNumChildren(), 1);
+  EXPECT_EQ(std::wstring(static_cast<zcText*>(te2->GetChild(0))->GetText()), L"two more");
+  ASSERT_EQ(te1->GetNumChildren(), 1);
+  EXPECT_EQ(announced, std::vector<zcNode*>{added}) << "only the joined text node went, announced";
+  zcNode* clip = doc->GetClipboard();
+  EXPECT_TRUE(!clip || bank->FindDescendantByMemoryAddress(reinterpret_cast<intptr_t>(clip)));
+  EXPECT_TRUE(bank->HasChanged());
+}
+
+// Moving a text node past an error node keeps the moved node and the error node's text; text
+// that lands beside text is joined into the moved node.
+TEST_F(NodeEditTest, MovePastAnErrorNodeKeepsTheMovedNodeAndTheErrorText)
+{
+  zcEntry* e = Sample(L"errmove");
+  zcNode* te = TE(Sense(e, 0));
+  zcErrorNode* broken = doc->AllocateErrorNode();
+  broken->SetErrorText(L"<b>half");
+  te->AddChildLast(broken);
+  zcNode* moved = Text(te, L"tail ");
+  ASSERT_GE(zGetMoveUpTarget(moved), 0);
+  const zsNodeEditOutcome out = zNodeMove(moved, true);
+  ASSERT_TRUE(out.bChanged);
+  ASSERT_TRUE(e->FindDescendantByMemoryAddress(reinterpret_cast<intptr_t>(out.pSelect)));
+  EXPECT_EQ(out.pSelect, moved);
+  ASSERT_EQ(moved->GetParent(), te);
+  EXPECT_EQ(std::wstring(static_cast<zcText*>(moved)->GetText()), L"tail one");
+  EXPECT_EQ(te->GetNumChildren(), 2);
+  EXPECT_EQ(broken->GetParent(), te) << "the text that did not parse is kept";
+}
+
 TEST_F(NodeEditTest, CopyPastesAClonePasteAfterAndCutAcrossSectionsCopies)
 {
   zcEntry* a = Sample(L"copya");
