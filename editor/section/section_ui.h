@@ -99,8 +99,10 @@ public:
     void SetSelectedEntry(zcEntry* entry, bool refresh) override;
     /// Builds the F1 rows and F2 columns of the selected node again.
     void RebuildAttributes(bool keepScrollPosition);
-    /// After an edit in the F1 or F2 panel: the entry list rows and the preview follow.
-    void OnAttributeEdited(zcNode* node);
+    /// After an edit in the F1 or F2 panel (attribute attrID of the node, 0: its content): the
+    /// rest of the post-edit sequence (zcSectionEntries::OnAttributeWritten), the list rows and
+    /// the preview follow.
+    void OnAttributeEdited(zcNode* node, moID attrID);
     /// Opens the cross-reference editor on `refs` (the tree's edit command, a new references
     /// node); when it changed anything the views follow.
     void EditCrossReferences(zcReferences* refs);
