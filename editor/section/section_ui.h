@@ -22,6 +22,7 @@
 #include "editor/control/tagcommands.h"
 #include "editor/section/sectionsearch.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/modeldefs.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 
