@@ -250,7 +250,7 @@ void CAttributes1::OnIncomplete(wxCommandEvent& event)
         if (row >= 0)
             if (auto* text = dynamic_cast<wxTextEntry*>(m_aRows[static_cast<size_t>(row)]->m_pControl))
                 text->ChangeValue(checked ? "1" : "0");
-        Edited(entry);
+        Edited(entry, attr->GetID());
         return;
     }
     m_pIncomplete->SetValue(!checked);
@@ -475,10 +475,10 @@ CAttributes1::Row* CAttributes1::RowOfWindow(wxObject* window)
     return nullptr;
 }
 
-void CAttributes1::Edited(zcNode* node)
+void CAttributes1::Edited(zcNode* node, moID attrID)
 {
     if (m_fnEdited)
-        m_fnEdited(node);
+        m_fnEdited(node, attrID);
 }
 
 bool CAttributes1::OnAttemptEditCallback(wxWindow* window, void* data)
@@ -529,7 +529,7 @@ void CAttributes1::OnTextChanged(wxCommandEvent& event)
         done = zEditAttributeText(plan.m_pNode, plan.m_nAttrID, text);
     }
     if (done) {
-        Edited(plan.m_pNode);
+        Edited(plan.m_pNode, plan.m_eKind == zeF1RowKind::CData ? 0 : plan.m_nAttrID);
         return;
     }
     // Refused: the control shows the node's value again.
@@ -570,11 +570,11 @@ void CAttributes1::OnChoice(wxCommandEvent& event)
         plan.m_pNode = created;
         plan.m_eKind = zeF1RowKind::Choice;
         row->m_eControlKind = zeF1RowKind::Choice;
-        Edited(created);
+        Edited(created, plan.m_nAttrID);
         return;
     }
     if (zEditSingleListItem(row->m_Plan.m_pNode, row->m_Plan.m_nAttrID, itemID)) {
-        Edited(row->m_Plan.m_pNode);
+        Edited(row->m_Plan.m_pNode, row->m_Plan.m_nAttrID);
         return;
     }
     const int index = attr->GetList()->GetIndexFromID(static_cast<int>(row->m_Plan.m_pNode->GetAttributeListID(attr)));
@@ -629,7 +629,7 @@ void CAttributes1::OnBrowse(wxCommandEvent& event)
         return;
     if (auto* text = dynamic_cast<wxTextEntry*>(row->m_pControl))
         text->ChangeValue(name);
-    Edited(row->m_Plan.m_pNode);
+    Edited(row->m_Plan.m_pNode, attr->GetID());
 }
 
 void CAttributes1::OnNewTextTyped(void* owner, void* data, int, ZDXMLEditor* control, const std::wstring& text)
@@ -659,7 +659,7 @@ void CAttributes1::OnNewTextTyped(void* owner, void* data, int, ZDXMLEditor* con
         if (g_LiveXMLEditors.count(control))
             control->SetNode(target, first);
     });
-    panel->Edited(target);
+    panel->Edited(target, 0);
 }
 
 void CAttributes1::CheckForRemovedNodeControls(zcEntry* entry)

@@ -32,9 +32,9 @@ public:
     CAttributes1(wxWindow* parent, wxWindowID id);
     ~CAttributes1() override;
 
-    /// Called after every edit the panel made, with the edited node (the section window's post-edit
-    /// handling: views, entry list, preview).
-    void SetEditedCallback(std::function<void(zcNode*)> callback) { m_fnEdited = std::move(callback); }
+    /// Called after every edit the panel made, with the edited node and attribute (0: its content)
+    /// (the section window's post-edit sequence: the lemma-sign rule, views, entry list, preview).
+    void SetEditedCallback(std::function<void(zcNode*, moID)> callback) { m_fnEdited = std::move(callback); }
     /// Called when a keystroke was refused because the entry could not be checked out, with the
     /// entry and the check-out status (the section window then shows the entry as it now is).
     void SetRefusedCallback(std::function<void(zcEntry*, int)> callback) { m_fnRefused = std::move(callback); }
@@ -84,7 +84,7 @@ private:
     void OnBrowse(wxCommandEvent& event);
     void OnIncomplete(wxCommandEvent& event);
     Row* RowOfWindow(wxObject* window);
-    void Edited(zcNode* node);
+    void Edited(zcNode* node, moID attrID);
     static bool OnAttemptEditCallback(wxWindow* window, void* panel);
     static void OnNewTextTyped(void* owner, void* data, int context, class ZDXMLEditor* control,
                                const std::wstring& text);
@@ -96,7 +96,7 @@ private:
     bool m_bRebuilding = false;
     wxCheckBox* m_pIncomplete = nullptr;
     zcEntry* m_pEntry = nullptr;  ///< the entry of the last rebuild
-    std::function<void(zcNode*)> m_fnEdited;
+    std::function<void(zcNode*, moID)> m_fnEdited;
     std::function<void(zcEntry*, int)> m_fnRefused;
     void* m_pEditSender = nullptr;
 };

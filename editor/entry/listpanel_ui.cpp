@@ -155,7 +155,7 @@ void CAttributes2::OnCheckLists(wxCommandEvent& event)
     const zcEditSenderScope sender(m_pEditSender);
     if (zEditMultiListItem(c.m_Plan.m_pNode, c.m_Plan.m_nAttrID, itemID, checked)) {
         if (m_fnEdited)
-            m_fnEdited(c.m_Plan.m_pNode);
+            m_fnEdited(c.m_Plan.m_pNode, c.m_Plan.m_nAttrID);
         return;
     }
     c.m_pList->Check(item, !checked);

@@ -22,8 +22,8 @@ public:
     CAttributes2(wxWindow* parent, wxWindowID id);
     ~CAttributes2() override;
 
-    /// Called after every edit the panel made, with the edited node.
-    void SetEditedCallback(std::function<void(zcNode*)> callback) { m_fnEdited = std::move(callback); }
+    /// Called after every edit the panel made, with the edited node and attribute.
+    void SetEditedCallback(std::function<void(zcNode*, moID)> callback) { m_fnEdited = std::move(callback); }
     /// The window the panel's edits are announced from (zcEditSenderScope): that window keeps
     /// the panel's rows after them.
     void SetEditSender(void* sender) { m_pEditSender = sender; }
@@ -58,6 +58,6 @@ private:
     zcDocument* m_pDoc = nullptr;
     std::vector<Column> m_aColumns;
     int m_nColumnWidth = 120;
-    std::function<void(zcNode*)> m_fnEdited;
+    std::function<void(zcNode*, moID)> m_fnEdited;
     void* m_pEditSender = nullptr;
 };

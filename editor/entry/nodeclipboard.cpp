@@ -12,6 +12,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/numbering.h"
+#include "quendle/model/references.h"
 
 using namespace zdnodeedit;
 
@@ -152,6 +153,14 @@ zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views)
         return PasteCopy(node, clip, after, parent);
     if (source != target && !CheckOut(clip, out))
         return out;
+    // References to the moved senses follow them into the target entry: their holders are checked
+    // out first.
+    std::vector<zcReferences*> referrers;
+    if (source != target)
+        SubtreeFindReferrers(clip, referrers);
+    for (zcReferences* refs : referrers)
+        if (!CheckOut(refs, out))
+            return out;
     zcNode* from = clip->GetParent();
     if (views)
         views->NodeLeaving(clip, from);
@@ -167,6 +176,10 @@ zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views)
             parent->HasDescendantsOfClassKind(NODE_REFERENCES)) {
             if (zcLanguage* s = zGetNodeSection(parent))
                 s->m_bRebuildRefCache = true;
+            out.bRefCacheStale = true;
+        }
+        for (zcReferences* refs : zReferencesFollowMovedNode(clip)) {
+            Touch(refs, out);
             out.bRefCacheStale = true;
         }
         // Detaching made the document forget its clipboard; the moved node stays the cut node.

@@ -10,6 +10,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
 
 zcTagSet::zcTagSet() = default;
 zcTagSet::~zcTagSet() = default;
@@ -78,6 +79,13 @@ std::vector<zcEntry*> zTaggedMoveEntries(zcTagSet& tags, zcNode* context)
     add(zGetNodeEntry(context));
     for (zcNode* node : tags.Compact())
         add(zGetNodeEntry(node));
+    // The entries whose references to a moved node follow it.
+    for (zcNode* node : tags.Compact()) {
+        std::vector<zcReferences*> referrers;
+        SubtreeFindReferrers(node, referrers);
+        for (zcReferences* refs : referrers)
+            add(zGetNodeEntry(refs));
+    }
     return entries;
 }
 
@@ -107,6 +115,15 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren, const std
         zcEntry* from = zGetNodeEntry(node);
         if (!from || (from != target && !mayModify(from)))
             continue;
+        std::vector<zcReferences*> referrers;
+        if (from != target)
+            SubtreeFindReferrers(node, referrers);
+        bool granted = true;
+        for (zcReferences* refs : referrers)
+            if (zcEntry* holder = zGetNodeEntry(refs); holder && holder != target && holder != from && !mayModify(holder))
+                granted = false;
+        if (!granted)
+            continue;
         if (!zMayAddChildNode(parent, node) && node->GetParent() != parent)
             continue;
         zcNode* oldParent = node->GetParent();
@@ -115,6 +132,9 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren, const std
         node->RemoveNode();
         parent->InsertChild(pos++, node);
         touched.insert(from);
+        for (zcReferences* refs : zReferencesFollowMovedNode(node))
+            if (zcEntry* holder = zGetNodeEntry(refs))
+                touched.insert(holder);
         ++moved;
     }
     if (moved > 0)

@@ -1,6 +1,7 @@
 #include "editor/section/entrylistmodel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 #include "quendle/filter/entrylist.h"
@@ -104,8 +105,9 @@ int zcEntryListModel::CompareRows(zcSortedEntry* a, zcSortedEntry* b) const
         return c;
     if (m_eOrder != zeEntryListOrder::Section)
         return 0;
-    const int ha = a->GetEntry() ? a->GetEntry()->GetHomNum() : 0;
-    const int hb = b->GetEntry() ? b->GetEntry()->GetHomNum() : 0;
+    // As the section orders homonyms: an entry without a number after the numbered ones.
+    const int ha = a->GetEntry() && a->GetEntry()->GetHomNum() ? a->GetEntry()->GetHomNum() : INT_MAX;
+    const int hb = b->GetEntry() && b->GetEntry()->GetHomNum() ? b->GetEntry()->GetHomNum() : INT_MAX;
     return ha < hb ? -1 : (ha > hb ? 1 : 0);
 }
 

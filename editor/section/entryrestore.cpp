@@ -33,9 +33,11 @@ bool Unattended()
     return zApp()->GetNoUserInteraction();
 }
 
-/// Removes the references of `entry` to entries or senses that no longer resolve.
-void DropDanglingRefs(zcEntry* entry, zcLanguage* language)
+/// Removes the references of `entry` to entries or senses that no longer resolve; true when one
+/// went.
+bool DropDanglingRefs(zcEntry* entry, zcLanguage* language)
 {
+    bool dropped = false;
     std::vector<zcNode*> containers;
     entry->FindDescendantsOfClassType(NODE_REFERENCES, containers);
     for (zcNode* node : containers) {
@@ -43,16 +45,20 @@ void DropDanglingRefs(zcEntry* entry, zcLanguage* language)
         for (int i = refs->GetNumRefEntries(); i-- > 0;) {
             if (!refs->GetRefEntry(i)) {
                 refs->RemoveRefEntryByIndex(static_cast<unsigned>(i));
+                dropped = true;
                 continue;
             }
             const moID target = refs->GetRefEntryID(i);
             for (int j = refs->GetNumRefSenses(target); j-- > 0;)
-                if (!refs->GetRefSense(target, j))
+                if (!refs->GetRefSense(target, j)) {
                     refs->RemoveRefSenseByIndex(target, static_cast<unsigned>(j));
+                    dropped = true;
+                }
         }
     }
     if (!containers.empty() && language)
         language->RebuildRefCache(true);
+    return dropped;
 }
 } // namespace
 
@@ -175,7 +181,12 @@ bool zRestoreEntry(zcSectionEntries& entries, zcEntry* entry, zcIO* io)
     zcLog::LogStr("RESTORE:FindRefs");
     {
         zcDocumentWriteLock lock(doc);
-        DropDanglingRefs(restored, language);
+        // The stored state referred to entries or senses that are gone meanwhile (deleted and not
+        // saved yet): the entry differs from its stored row, so the next save writes it.
+        if (DropDanglingRefs(restored, language)) {
+            restored->SetChanged(true, false);
+            doc->SetDirty();
+        }
         const moID id = restored->GetID();
         std::vector<zcEntry*> touched;
         for (const zsIncomingRef& r : records) {

@@ -2,8 +2,10 @@
 // Restoring an entry to the state its data source holds: the cross-references that point into
 // the entry are recorded, the data source restores it (in place, or as a new entry that replaces
 // the old one), and the references are repaired: references of the restored entry to entries or
-// senses that no longer exist go, and the recorded references from other entries come back (a
-// reference to a sense the restored entry no longer has is removed from its referrer instead).
+// senses that no longer exist go (the entry then stays marked changed: it differs from its stored
+// state and is written by the next save), and the recorded references from other entries come
+// back (a reference to a sense the restored entry no longer has is removed from its referrer
+// instead).
 // Every entry that changes is checked out before anything changes. GUI thread.
 #include <cstdint>
 #include <vector>

@@ -350,8 +350,8 @@ void CSection::CreateEditNotebook()
     m_pAttributes2 = new CAttributes2(m_pNotebook, wxID_ANY);
     m_pAttributes1->LoadF1Settings(m_pDoc);
     m_pAttributes1->CreateIncompleteCheckBox(m_pDoc);
-    m_pAttributes1->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
-    m_pAttributes2->SetEditedCallback([this](zcNode* node) { OnAttributeEdited(node); });
+    m_pAttributes1->SetEditedCallback([this](zcNode* node, moID attrID) { OnAttributeEdited(node, attrID); });
+    m_pAttributes2->SetEditedCallback([this](zcNode* node, moID attrID) { OnAttributeEdited(node, attrID); });
     // The panels' edits are this window's own: the entry side keeps the panels as they are.
     m_pAttributes1->SetEditSender(this);
     m_pAttributes2->SetEditSender(this);
@@ -544,12 +544,15 @@ void CSection::DoUnderline()
         SendStylingKey(21);
 }
 
-void CSection::OnAttributeEdited(zcNode* node)
+void CSection::OnAttributeEdited(zcNode* node, moID attrID)
 {
-    // The entry list's rows and the preview show the edited entry again; the panels keep their
-    // rows (the entry side took the edit as this window's own).
-    if (zcEntry* entry = node ? zGetNodeEntry(node) : nullptr)
-        m_pEntries->UpdateLemmaListOnEntryChange(entry);
+    // The panel's write marked and announced the entry (as its own, so the panels keep their
+    // rows); the rest of the post-edit sequence follows here: rows, preview, the lemma-sign and
+    // translation-equivalent rules.
+    zcEntry* entry = node ? zGetNodeEntry(node) : nullptr;
+    zcElement* elem = node ? node->GetElement() : nullptr;
+    if (entry)
+        m_pEntries->OnAttributeWritten(entry, node, elem && attrID ? elem->FindAttributeByID(attrID) : nullptr);
     m_bRefreshListRows = true;
     RefreshPreview();
 }

@@ -22,6 +22,7 @@
 #include "editor/control/tagcommands.h"
 #include "editor/section/sectionsearch.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/modeldefs.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 
@@ -99,8 +100,10 @@ public:
     void SetSelectedEntry(zcEntry* entry, bool refresh) override;
     /// Builds the F1 rows and F2 columns of the selected node again.
     void RebuildAttributes(bool keepScrollPosition);
-    /// After an edit in the F1 or F2 panel: the entry list rows and the preview follow.
-    void OnAttributeEdited(zcNode* node);
+    /// After an edit in the F1 or F2 panel (attribute attrID of the node, 0: its content): the
+    /// rest of the post-edit sequence (zcSectionEntries::OnAttributeWritten), the list rows and
+    /// the preview follow.
+    void OnAttributeEdited(zcNode* node, moID attrID);
     /// Opens the cross-reference editor on `refs` (the tree's edit command, a new references
     /// node); when it changed anything the views follow.
     void EditCrossReferences(zcReferences* refs);

@@ -1179,11 +1179,31 @@ void zcSectionEntries::OnAttributeEdited(zcEntry* entry, zcNode* node, zcAttribu
         return;
     const bool stamp = !(node && node->GetElementTypeID() == ELEMID_ENTRY && attribute && attribute->GetID() == ATTRID_ENTRY_INCOMPLETE);
     entry->SetChanged(true, stamp);
+    if (m_pDoc)
+        m_pDoc->SetDirty();
+    if (!ApplyEditRules(entry, node, attribute))
+        return;
+    Evt_EntryChanged.Trigger(m_pOwner, entry);
+    zNodeModified(m_pDoc, node ? node : entry, stamp, true);
+    if (attribute) {
+        CheckIfEntryListSortByAttrChanged(entry, node, attribute);
+        CheckIfShouldAutoSortElement(node);
+    }
+}
+
+void zcSectionEntries::OnAttributeWritten(zcEntry* entry, zcNode* node, zcAttribute* attribute)
+{
+    if (!entry || !ApplyEditRules(entry, node, attribute) || !attribute)
+        return;
+    CheckIfEntryListSortByAttrChanged(entry, node, attribute);
+    CheckIfShouldAutoSortElement(node);
+}
+
+bool zcSectionEntries::ApplyEditRules(zcEntry* entry, zcNode* node, zcAttribute* attribute)
+{
     UpdateLemmaListOnEntryChange(entry);
     if (m_pView)
         m_pView->RequestPreviewRefresh();
-    if (m_pDoc)
-        m_pDoc->SetDirty();
     zcNodeSet watch;
     watch.AddNode(entry);
     watch.AddNode(node);
@@ -1201,14 +1221,9 @@ void zcSectionEntries::OnAttributeEdited(zcEntry* entry, zcNode* node, zcAttribu
     // Only an entry or node that is gone ends the sequence; any entry that still exists goes on.
     if (watch.NodeNotInSet(entry) || (node && watch.NodeNotInSet(node))) {
         moLogVisibleWarning("%s", kRemoteDeleted);
-        return;
+        return false;
     }
-    Evt_EntryChanged.Trigger(m_pOwner, entry);
-    zNodeModified(m_pDoc, node ? node : entry, stamp, true);
-    if (attribute) {
-        CheckIfEntryListSortByAttrChanged(entry, node, attribute);
-        CheckIfShouldAutoSortElement(node);
-    }
+    return true;
 }
 
 void zcSectionEntries::OnAttributeEdited_CheckIfLemmaSignEdited(zcNode* node, zcAttribute* attribute)

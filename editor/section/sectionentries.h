@@ -200,7 +200,15 @@ public:
     const std::set<zcEntry*>& GetModifiedEntries() const { return m_setModified; }
 
     // ---- edit post-processing
+    /// The post-edit sequence of an edit made without announcing it: the entry marked changed
+    /// (stamped unless only its incomplete flag changed), the document dirty, then as
+    /// OnAttributeWritten, with Evt_EntryChanged and the node announced.
     void OnAttributeEdited(zcEntry* entry, zcNode* node, zcAttribute* attribute);
+    /// The rest of the post-edit sequence for a write that marked and announced the entry itself
+    /// (the attribute panels' writes): the entry's rows and preview, the lemma-sign rule (re-sort
+    /// and homonym renumbering), the translation-equivalent rule, the indexed list's row and the
+    /// automatic element order. `attribute` null: the node's content was edited.
+    void OnAttributeWritten(zcEntry* entry, zcNode* node, zcAttribute* attribute);
     void OnAttributeEdited_CheckIfLemmaSignEdited(zcNode* node, zcAttribute* attribute);
     bool DoEdit_SetAttributeI(zcEntry* entry, zcNode* node, zcAttribute* attribute, int value);
     bool DoEdit_SetMultiListItem(zcEntry* entry, zcNode* node, zcAttribute* attribute, int item, bool set);
@@ -227,6 +235,9 @@ public:
     void* GetOwner() const { return m_pOwner; }
 
 private:
+    /// The entry's rows and preview, the lemma-sign and translation-equivalent rules; false when
+    /// the entry or the node went meanwhile (the sequence ends).
+    bool ApplyEditRules(zcEntry* entry, zcNode* node, zcAttribute* attribute);
     void SelectRowSuppressed(long row);
     std::vector<zcSortedEntry*> MakeDocumentRows();
     /// The other entries whose homonym numbers change when `entry` takes its place by its

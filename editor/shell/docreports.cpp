@@ -6,6 +6,8 @@
 
 #include "Shared/localisation/translate.h"
 #include "editor/shell/datasourcetext.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
@@ -79,4 +81,31 @@ std::wstring zWriteLoadErrorReport(const std::wstring& folder, const std::wstrin
     if (!zWriteFileAtomic(path, zToUTF8(text)))
         return std::wstring();
     return path;
+}
+
+std::vector<std::wstring> zEntriesWithUnparsedText(zcDocument* doc)
+{
+    std::vector<std::wstring> lemmas;
+    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+    for (int l = 0; dict && l < dict->GetNumLanguages(); ++l) {
+        zcLanguage* section = dict->GetLanguage(l);
+        for (int i = 0; section && i < section->GetNumEntries(); ++i) {
+            zcEntry* entry = section->GetEntry(i);
+            if (entry && entry->HasDescendantsOfClassKind(NODE_ERROR)) {
+                const int hom = entry->GetHomNum();
+                lemmas.push_back(entry->GetLemmaSignL() + (hom ? L" [" + std::to_wstring(hom) + L"]" : L""));
+            }
+        }
+    }
+    return lemmas;
+}
+
+std::wstring zFormatUnparsedTextReport(const std::vector<std::wstring>& lemmas)
+{
+    if (lemmas.empty())
+        return std::wstring();
+    std::wstring text = L"Saved. These entries hold text that is not valid markup; it was saved as typed, as plain "
+                        L"text, and stays marked as an error until it is corrected:\n\n";
+    AppendList(text, lemmas);
+    return text;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class zcDocument;
+
 /// The most errors a report lists one by one.
 constexpr int kReportedErrors = 8;
 
@@ -30,3 +32,12 @@ std::wstring zLoadErrorReportFileName(const std::wstring& name, const std::tm& l
 /// atomically. Returns the file's path, or empty when nothing could be written.
 std::wstring zWriteLoadErrorReport(const std::wstring& folder, const std::wstring& name,
                                    const std::vector<std::wstring>& errors, const std::tm& local);
+
+/// The lemma signs of the entries that hold text that is not valid markup (an error node: typed
+/// text that did not parse), in section order, each entry once.
+std::vector<std::wstring> zEntriesWithUnparsedText(zcDocument* doc);
+
+/// What a save says after writing such entries: that the text was kept as typed and the first
+/// eight lemma signs as "n.\ttext\n" with the "DOC_LOAD_ERRORS_MORE" line when there are more.
+/// Empty when `lemmas` is.
+std::wstring zFormatUnparsedTextReport(const std::vector<std::wstring>& lemmas);

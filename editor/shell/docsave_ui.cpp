@@ -103,6 +103,15 @@ std::wstring RecoveryFolder()
 }
 
 /// Tells every section window that the document's entries are saved.
+/// After a save: the entries whose text is not valid markup were written with that text as
+/// typed; the user is told which they are.
+void ReportUnparsedText(zcDocument* doc, wxWindow* parent)
+{
+    const std::wstring text = zFormatUnparsedTextReport(zEntriesWithUnparsedText(doc));
+    if (!text.empty())
+        zMessageBox(text, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_WARNING, parent);
+}
+
 void NotifySectionWindowsSaved()
 {
     for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
@@ -243,6 +252,7 @@ bool CFrameWindow::Save()
         if (saved)
             NotifySectionWindowsSaved();
         ReportSaveErrors(result, io);
+        ReportUnparsedText(doc, this);
     }
     UpdateDatasourceName();
     --m_nDocumentBusy;
@@ -353,6 +363,7 @@ bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
         // Written, but with save errors: the document stays marked changed.
         zFinishSave(doc, result, saveErrors);
     }
+    ReportUnparsedText(doc, this);
     moLog("SaveAs: Done");
     --m_nDocumentBusy;
     return saved;

@@ -29,6 +29,12 @@ std::wstring zcEntry::GetLemmaSignL() const {
 
 void zcEntry::SetLemmaSign(const wchar_t* text) { SetAttributeSByID(ATTRID_ENTRY_LEMMASIGN, text); }
 
+void zcEntry::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
+  zcElementNode::SetAttributeS(attr, text);
+  if (attr && attr->GetID() == ATTRID_ENTRY_LEMMASIGN)
+    if (zcLanguage* section = dynamic_cast<zcLanguage*>(GetParent())) section->LemmaSignWritten(this);
+}
+
 void zcEntry::SetFrequency(int n) {
   zcLanguage* l = GetLanguage();
   if (!l || !l->m_FreqDesc.elemID) return;
@@ -79,6 +85,12 @@ const wchar_t* LemmaOf(const zcNode* n) {
   return s ? s : L"";
 }
 int HomOf(const zcNode* n) { return n && n->IsKindOfClass(NODE_ENTRY) ? static_cast<const zcEntry*>(n)->GetHomNum() : 0; }
+// The homonym number as the section orders by it: an entry without a number after its numbered
+// homonyms (it is the one that joined last).
+int SortHom(const zcNode* n) {
+  const int h = HomOf(n);
+  return h ? h : INT_MAX;
+}
 }  // namespace
 
 zcSort* zcLanguage::GetSectionSort() const { return m_pSortMethod ? m_pSortMethod->GetSort() : nullptr; }
@@ -88,12 +100,7 @@ zcStrCmp* zcLanguage::Comparator() const { return GetSectionSort(); }
 int zcLanguage::CmpLemmaSigns(const zcEntry* a, const zcEntry* b) { return CmpLemmaSignsSS(LemmaOf(a), LemmaOf(b)); }
 
 int zcLanguage::CmpLemmaSignsAndHomNum(const zcEntry* a, const zcEntry* b) {
-  return zCmpLemma(Comparator(), LemmaOf(a), HomOf(a), LemmaOf(b), HomOf(b));
-}
-
-int zcLanguage::CmpLemmaSignsAndHomNumInsert(const zcEntry* a, const zcEntry* b) {
-  int ha = HomOf(a), hb = HomOf(b);
-  return zCmpLemma(Comparator(), LemmaOf(a), ha ? ha : INT_MAX, LemmaOf(b), hb ? hb : INT_MAX);
+  return zCmpLemma(Comparator(), LemmaOf(a), SortHom(a), LemmaOf(b), SortHom(b));
 }
 
 int zcLanguage::CmpLemmaSignsSS(const wchar_t* a, const wchar_t* b) {
@@ -114,7 +121,7 @@ int zcLanguage::InsertEntry(zcEntry* entry) {
   while (lo < hi) {
     int mid = (lo + hi) / 2;
     zcNode* m = m_apChildren[mid];
-    if (CmpLemmaSignsAndHomNumInsert(static_cast<zcEntry*>(m), entry) <= 0) lo = mid + 1;
+    if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m), entry) <= 0) lo = mid + 1;
     else hi = mid;
   }
   OnAttached(entry, LinkChild(lo, entry));
@@ -133,6 +140,15 @@ void zcLanguage::ChildAdded(zcNode* child, int i) {
 }
 
 void zcLanguage::ChildrenReordered() { m_bSorted = false; }
+
+void zcLanguage::LemmaSignWritten(zcEntry* entry) {
+  if (!m_bSorted || !entry) return;
+  const int i = FindIndex(entry);
+  if (i < 0) return;
+  if ((i > 0 && CmpLemmaSignsAndHomNum(GetEntry(i - 1), entry) > 0) ||
+      (i + 1 < GetNumChildren() && CmpLemmaSignsAndHomNum(entry, GetEntry(i + 1)) > 0))
+    m_bSorted = false;
+}
 
 void zcLanguage::RemoveLemma(zcEntry* entry) { RemoveChild(entry); }
 
@@ -269,11 +285,14 @@ void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affec
     if (nb && nb->GetHomNum() != 0 && wcscmp(LemmaOf(nb), LemmaOf(entry)) != 0) oldGroup.push_back(nb);
   }
   m_apChildren.erase(m_apChildren.begin() + i);
+  // A lemma sign written directly may have left another entry out of place: the others are put
+  // in order before the entry's place is searched.
+  if (!m_bSorted) ResortEntries(false, false, false);
   int lo = 0, hi = GetNumChildren();
   if (bFix && entry->HasHomNumAttribute()) entry->SetHomNum(0);  // joins its new group at the end
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (CmpLemmaSignsAndHomNumInsert(static_cast<zcEntry*>(m_apChildren[mid]), entry) <= 0) lo = mid + 1;
+    if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[mid]), entry) <= 0) lo = mid + 1;
     else hi = mid;
   }
   m_apChildren.insert(m_apChildren.begin() + lo, entry);
@@ -290,7 +309,7 @@ void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRef
   std::vector<zsSortItem> items(n);
   for (size_t i = 0; i < n; ++i) {
     items[i].pText = LemmaOf(m_apChildren[i]);
-    items[i].nHomonym = HomOf(m_apChildren[i]);
+    items[i].nHomonym = SortHom(m_apChildren[i]);
     items[i].nIndex = (uint32_t)i;
   }
   if (zSortItems(Comparator(), items)) {

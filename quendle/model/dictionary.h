@@ -3,9 +3,11 @@
 //
 // Contract:
 // - A section's children are its entries, kept in the order of the section's sort method
-//   (code-point order without one), then by homonym number; equal keys keep their order.
-//   InsertEntry, OnLemmaSignChanged and ResortEntries keep that order; AddChildLast appends
-//   unsorted (for loaders, which re-sort once afterwards).
+//   (code-point order without one), then by homonym number, an entry without a number (0) after
+//   its numbered homonyms; equal keys keep their order. InsertEntry, OnLemmaSignChanged and
+//   ResortEntries keep that order and the sorted-order check uses the same one; AddChildLast
+//   appends unsorted (for loaders, which re-sort once afterwards). A lemma sign written directly
+//   that leaves its entry out of place marks the section unsorted until the next re-sort.
 // - Lookups by lemma sign are O(log n) while the section is sorted; by entry ID O(1).
 // - Text getters of optional attributes return null when the attribute is absent.
 // - Nothing here triggers an event unless stated.
@@ -36,8 +38,10 @@ public:
   // Null when the entry's element has no lemma-sign attribute.
   const wchar_t* GetLemmaSign() const;
   std::wstring GetLemmaSignL() const;
-  // Sets the text only; the section is told by OnLemmaSignChanged.
+  // Sets the text only; the section is told by OnLemmaSignChanged (until then a section the
+  // entry is now out of place in counts as unsorted).
   void SetLemmaSign(const wchar_t* text);
+  void SetAttributeS(const zcAttribute* attr, const wchar_t* text) override;
 
   int GetHomNum() const { return GetAttributeIByID(ATTRID_ENTRY_HOMNUM); }
   void SetHomNum(int n) { SetAttributeIByID(ATTRID_ENTRY_HOMNUM, n); }
@@ -83,9 +87,8 @@ public:
 
   // ---- comparisons by the section's sort method (negative, zero, positive)
   int CmpLemmaSigns(const zcEntry* a, const zcEntry* b);
+  // The section order: lemma sign, then homonym number, 0 counting as after every number.
   int CmpLemmaSignsAndHomNum(const zcEntry* a, const zcEntry* b);
-  // As CmpLemmaSignsAndHomNum, with homonym number 0 counting as after every number.
-  int CmpLemmaSignsAndHomNumInsert(const zcEntry* a, const zcEntry* b);
   int CmpLemmaSignsSS(const wchar_t* a, const wchar_t* b);
 
   // ---- entries
@@ -118,6 +121,9 @@ public:
   // Evt_LemmasResorted; bRebuildRefCache: rebuild the reference cache.
   void ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRefCache);
   bool IsSorted() const { return m_bSorted; }
+  // The entry's lemma sign was written directly: the section counts as unsorted when the entry
+  // is no longer in order with its neighbours.
+  void LemmaSignWritten(zcEntry* entry);
   void SetSortMethod(zcSortMethod* method) { m_pSortMethod = method; }
   zcSortMethod* GetSectionSortMethod() const { return m_pSortMethod; }
   zcSort* GetSectionSort() const;

@@ -65,6 +65,35 @@ void zcReferences::RemoveRefSense(moID senseID) {
   }
 }
 
+bool zcReferences::MoveRefSense(moID senseID, moID toEntryID) {
+  if (!senseID || !toEntryID) return false;
+  int from = -1;
+  Sense moved{senseID, 0};
+  for (size_t i = 0; i < m_aItems.size() && from < 0; ++i)
+    for (const Sense& x : m_aItems[i].senses)
+      if (x.id == senseID) {
+        from = (int)i;
+        moved = x;
+        break;
+      }
+  if (from < 0 || m_aItems[from].entryID == toEntryID) return false;
+  auto& senses = m_aItems[from].senses;
+  senses.erase(std::remove_if(senses.begin(), senses.end(), [senseID](const Sense& x) { return x.id == senseID; }),
+               senses.end());
+  const int to = FindItem(toEntryID);
+  if (to >= 0) {
+    m_aItems[to].senses.push_back(moved);
+    if (m_aItems[from].senses.empty()) m_aItems.erase(m_aItems.begin() + from);
+  } else if (m_aItems[from].senses.empty()) {
+    m_aItems[from].entryID = toEntryID;
+    m_aItems[from].senses.push_back(moved);
+  } else {
+    m_aItems.insert(m_aItems.begin() + from + 1, Item{toEntryID, m_aItems[from].type, {moved}});
+  }
+  Changed();
+  return true;
+}
+
 void zcReferences::RemoveRefSenseByIndex(moID entryID, unsigned index) {
   int i = FindItem(entryID);
   if (i < 0 || index >= m_aItems[i].senses.size()) return;
@@ -227,6 +256,37 @@ void SenseFindReferrers(zcNode* sense, std::vector<zcReferences*>& out) {
   d->GetReferrers(sense->GetID(), all);
   for (zcReferences* r : all)
     if (r->GetRefEntryIDFromSenseID(sense->GetID())) out.push_back(r);
+}
+
+void SubtreeFindReferrers(zcNode* node, std::vector<zcReferences*>& out) {
+  if (!node) return;
+  std::vector<zcNode*> nodes;
+  node->GetAllDescendants(nodes);
+  for (zcNode* n : nodes) {
+    if (!n->GetElement() || !n->GetID()) continue;
+    std::vector<zcReferences*> found;
+    SenseFindReferrers(n, found);
+    for (zcReferences* r : found)
+      if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+  }
+}
+
+std::vector<zcReferences*> zReferencesFollowMovedNode(zcNode* node) {
+  std::vector<zcReferences*> changed;
+  if (!node) return changed;
+  std::vector<zcNode*> nodes;
+  node->GetAllDescendants(nodes);
+  for (zcNode* n : nodes) {
+    if (!n->GetElement() || !n->GetID()) continue;
+    zcEntry* entry = zGetNodeEntry(n);
+    if (!entry || entry == n) continue;
+    std::vector<zcReferences*> found;
+    SenseFindReferrers(n, found);
+    for (zcReferences* r : found)
+      if (r->MoveRefSense(n->GetID(), entry->GetID()) && std::find(changed.begin(), changed.end(), r) == changed.end())
+        changed.push_back(r);
+  }
+  return changed;
 }
 
 void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out) {

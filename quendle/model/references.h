@@ -36,6 +36,10 @@ public:
   void RemoveRefEntry(moID entryID);
   void RemoveRefEntryByIndex(unsigned index);
   void RemoveRefSense(moID senseID);
+  // The referenced sense now lies in another entry: its reference names that entry, with the
+  // sense's type. An item left without senses is replaced in place by the new entry's item (or
+  // goes, when that entry is listed already). False when nothing changed.
+  bool MoveRefSense(moID senseID, moID toEntryID);
   void RemoveRefSenseByIndex(moID entryID, unsigned index);
   // Move the entry one place; the new index, or -1 when nothing moved.
   int MoveU(moID entryID);
@@ -86,5 +90,11 @@ private:
 void LemmaFindReferrers(zcEntry* entry, std::vector<zcReferences*>& out);
 // The references nodes that refer to the sense node.
 void SenseFindReferrers(zcNode* sense, std::vector<zcReferences*>& out);
+// The references nodes that refer to the node or to a node of its subtree as a sense (each once).
+void SubtreeFindReferrers(zcNode* node, std::vector<zcReferences*>& out);
+// After the node moved (with its subtree) into another entry: every reference to it or a node of
+// its subtree as a sense names the entry that node is in now (MoveRefSense). Returns the
+// references nodes that changed, each once; their sections rebuild their reference caches.
+std::vector<zcReferences*> zReferencesFollowMovedNode(zcNode* node);
 // The entries the entry refers to (targets present in the document), in reference order.
 void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out);

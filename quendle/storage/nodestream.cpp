@@ -23,6 +23,9 @@ namespace {
 constexpr int64_t kMinChildRecord = 5;    // class byte + Int32 (text length or error type)
 constexpr int64_t kMinRefItem = 12;       // type, entry ID, sense count
 constexpr int64_t kMinSortMethod = 12;    // GUID length, name length, data size
+// The flag in an error node's type that tells the current record form: the text and the
+// message follow the type. Records without it (older files) hold the type alone.
+constexpr unsigned kErrorWithText = 0x40000000u;
 // Bound for streams that cannot tell their size.
 constexpr int64_t kUnknownSizeBound = int64_t(1) << 26;
 
@@ -91,7 +94,10 @@ struct zcNodeStreamCodec::Impl {
       return out.IsOk() ? true : Fail(L"The node stream could not be written");
     }
     if (node->IsKindOfClass(NODE_ERROR)) {
-      Str_WriteInt32(out, (int32_t) static_cast<zcErrorNode*>(node)->GetErrorType());
+      auto* e = static_cast<zcErrorNode*>(node);
+      Str_WriteInt32(out, (int32_t)((e->GetErrorType() & ~kErrorWithText) | kErrorWithText));
+      Str_WriteString(out, e->GetErrorText());
+      Str_WriteString(out, e->GetErrorSuggestion());
       return out.IsOk() ? true : Fail(L"The node stream could not be written");
     }
     zcElement* elem = node->GetElement();
@@ -206,6 +212,21 @@ struct zcNodeStreamCodec::Impl {
     return true;
   }
 
+  // An error node's record: its type, and in the current form its text and message (a record
+  // of the older form has the type alone).
+  bool ReadError(zcInStream& in, zcErrorNode* e) {
+    const int32_t type = Str_ReadInt32(in);
+    if (!StreamOK(in)) return false;
+    e->SetErrorType((unsigned)type & ~kErrorWithText);
+    if (!((unsigned)type & kErrorWithText)) return true;
+    std::wstring text, message;
+    if (!Str_ReadString(in, text) || !Str_ReadString(in, message))
+      return StreamOK(in) && Fail(L"The text of an error node could not be read");
+    e->SetErrorText(text);
+    e->SetErrorSuggestion(message);
+    return true;
+  }
+
   // Attributes and children of an element node (the header and reference block are read).
   bool ReadBody(zcInStream& in, zcNode* node, int depth) {
     zcElement* elem = node->GetElement();
@@ -273,9 +294,7 @@ struct zcNodeStreamCodec::Impl {
         zcErrorNode* e = doc->AllocateErrorNode();
         if (!e) return Fail(L"An error node could not be created");
         node->AddChildLast(e);
-        int32_t type = Str_ReadInt32(in);
-        if (!StreamOK(in)) return false;
-        e->SetErrorType((unsigned)type);
+        if (!ReadError(in, e)) return false;
       } else if (IsElementClass(cls)) {
         int32_t id = Str_ReadInt32(in);
         int32_t elemID = Str_ReadInt32(in);
@@ -394,12 +413,7 @@ struct zcNodeStreamCodec::Impl {
       static_cast<zcText*>(node)->SetText(text);
       return node;
     }
-    if (node->IsKindOfClass(NODE_ERROR)) {
-      int32_t type = Str_ReadInt32(in);
-      if (!StreamOK(in)) return nullptr;
-      static_cast<zcErrorNode*>(node)->SetErrorType((unsigned)type);
-      return node;
-    }
+    if (node->IsKindOfClass(NODE_ERROR)) return ReadError(in, static_cast<zcErrorNode*>(node)) ? node : nullptr;
     zcElement* elem = node->GetElement();
     if (!elem) {
       Fail(L"The target node has no element type");

@@ -3,7 +3,9 @@
 // methods. Used by the native dictionary file, the local cache and the server with its client.
 //
 // Record layout (primitives as in quendle/text/serialise.h):
-//   text node    String text                     error node  Int32 error type
+//   text node    String text
+//   error node   Int32 error type with bit 30 set, String text (what was typed), String message;
+//                records of older files have the Int32 error type alone (bit 30 clear)
 //   CDATA node   String text
 //   element node [entry header: Int32 node ID, Int32 section index]   (element ID 4 only)
 //                [reference block: Int32 r; r x (Int32 type, Int32 entry ID, Int32 s, s x Int32

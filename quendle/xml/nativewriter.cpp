@@ -361,7 +361,12 @@ private:
       out += Esc(static_cast<zcText*>(n)->GetText(), false);
       return;
     }
-    if (cls == NODE_ERROR || !n->GetElement()) return;
+    if (cls == NODE_ERROR) {
+      // Text that did not parse is kept as typed, as escaped text.
+      out += Esc(static_cast<zcErrorNode*>(n)->GetErrorText(), false);
+      return;
+    }
+    if (!n->GetElement()) return;
     Open(n);
     if (!n->GetNumChildren() && cls != NODE_REFERENCES) {
       out += L"/>";

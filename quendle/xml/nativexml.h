@@ -30,7 +30,8 @@ struct zsNativeXMLWriteOptions {
 };
 
 // The document as native XML, UTF-8. False (and `out` empty) when the document has no
-// structure definition.
+// structure definition. Text that did not parse (an error node) is written as it was typed, as
+// escaped text, so that nothing typed is lost.
 bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOptions& options = {});
 
 // Exporter entry point: `extra` points to a std::wstring holding the target path. The file is

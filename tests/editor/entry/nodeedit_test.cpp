@@ -8,6 +8,7 @@
 #include "editor/entry/nodeedit.h"
 #include "editor/entry/nodemoves.h"
 #include "editor/entry/nodemenu.h"
+#include "editor/entry/tagset.h"
 
 #include <functional>
 
@@ -316,6 +317,61 @@ TEST_F(NodeEditTest, MovePastAnErrorNodeKeepsTheMovedNodeAndTheErrorText)
   EXPECT_EQ(std::wstring(static_cast<zcText*>(moved)->GetText()), L"tail one");
   EXPECT_EQ(te->GetNumChildren(), 2);
   EXPECT_EQ(broken->GetParent(), te) << "the text that did not parse is kept";
+}
+
+// A referenced sense moved into another entry, by cut and paste or as a tagged node: the
+// references name the entry it is in now (one that held only that sense, one that held it beside
+// a sense that stays), the referring entries are marked changed, and deleting the sense later
+// takes the references to it away.
+TEST_F(NodeEditTest, ReferencesFollowASenseMovedToAnotherEntry)
+{
+  askBox.answer = wxYES;
+  for (bool tagged : {false, true}) {
+    SCOPED_TRACE(tagged ? "tagged move" : "cut and paste");
+    zcEntry* from = Sample(tagged ? L"from2" : L"from");
+    zcEntry* to = Sample(tagged ? L"to2" : L"to");
+    zcEntry* one = Sample(tagged ? L"one2" : L"one");
+    zcEntry* both = Sample(tagged ? L"both2" : L"both");
+    zcNode* moved = Sense(from, 1);
+    zcNode* stays = Sense(from, 0);
+    auto refsOf = [&](zcEntry* e) {
+      auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+      e->AddChildOrdered(refs);
+      return refs;
+    };
+    zcReferences* onlyMoved = refsOf(one);
+    onlyMoved->AddRefSense(from->GetID(), moved->GetID(), 2);
+    zcReferences* withStaying = refsOf(both);
+    withStaying->AddRefSense(from->GetID(), stays->GetID(), 1);
+    withStaying->AddRefSense(from->GetID(), moved->GetID(), 1);
+    for (zcEntry* e : {from, to, one, both})
+      e->SetChanged(false, false);
+
+    if (tagged) {
+      zcTagSet tags;
+      tags.Tag(moved);
+      EXPECT_EQ(zMoveTaggedNodes(tags, Sense(to, 1), false,
+                                 [&](zcEntry* e) { return doc->RequestModify3(e, false, nullptr); }),
+                1);
+    } else {
+      zNodeCut(moved);
+      EXPECT_TRUE(zNodePaste(to, false).bChanged);
+    }
+    ASSERT_EQ(zGetNodeEntry(moved), to);
+    EXPECT_FALSE(onlyMoved->HasRefEntry(from->GetID()));
+    EXPECT_TRUE(onlyMoved->HasRefSense(to->GetID(), moved->GetID()));
+    EXPECT_EQ(onlyMoved->GetRefTypeByEntry(to->GetID()), 2u) << "the reference keeps its type";
+    EXPECT_EQ(onlyMoved->GetRefSense(to->GetID(), 0), moved) << "the reference resolves";
+    EXPECT_TRUE(withStaying->HasRefSense(from->GetID(), stays->GetID()));
+    EXPECT_FALSE(withStaying->HasRefSense(from->GetID(), moved->GetID()));
+    EXPECT_TRUE(withStaying->HasRefSense(to->GetID(), moved->GetID()));
+    EXPECT_TRUE(one->HasChanged() && both->HasChanged()) << "the referring entries are marked changed";
+
+    EXPECT_TRUE(zNodeDelete(moved).bChanged);
+    EXPECT_EQ(onlyMoved->GetNumRefEntries(), 0) << "no reference to the deleted sense is left";
+    EXPECT_FALSE(withStaying->HasRefEntry(to->GetID()));
+    EXPECT_TRUE(withStaying->HasRefSense(from->GetID(), stays->GetID()));
+  }
 }
 
 TEST_F(NodeEditTest, CopyPastesAClonePasteAfterAndCutAcrossSectionsCopies)

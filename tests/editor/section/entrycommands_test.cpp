@@ -530,6 +530,30 @@ TEST_F(RestoreFromFile, AnEditedEntryComesBackWithItsReferences)
     EXPECT_EQ(Rows()[5], L"door");
 }
 
+// Deleting "cloud" takes door's reference to it away; restoring door brings back its stored
+// reference to the deleted entry, which is dropped again. Door then differs from its stored row:
+// it stays marked changed so that the next save writes it without the reference.
+TEST_F(RestoreFromFile, AReferenceToAnEntryDeletedMeanwhileIsDroppedAndTheEntryStaysChanged)
+{
+    const moID cloudID = E(L"cloud")->GetID();
+    ASSERT_TRUE(zDeleteEntry(*logic, E(L"cloud"), true));
+    std::vector<zcNode*> own;
+    door->FindDescendantsOfClassType(NODE_REFERENCES, own);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_FALSE(static_cast<zcReferences*>(own[0])->HasRefEntry(cloudID));
+    ASSERT_TRUE(door->HasChanged()) << "the delete changed the referrer";
+    doc->ClearDirty();
+
+    box.answer = wxYES;
+    ASSERT_TRUE(zRestoreEntry(*logic, door, &file));
+    own.clear();
+    door->FindDescendantsOfClassType(NODE_REFERENCES, own);
+    for (zcNode* refs : own)
+        EXPECT_FALSE(static_cast<zcReferences*>(refs)->HasRefEntry(cloudID)) << "no reference to the deleted entry";
+    EXPECT_TRUE(door->HasChanged()) << "the stored row still refers to the deleted entry: door is written again";
+    EXPECT_TRUE(doc->IsDirty());
+}
+
 TEST_F(RestoreFromFile, ANewEntryOrARefusedCheckoutRestoresNothing)
 {
     zcEntry* made = zCreateNewEntries(*logic, {{L"new"}}, {}, false).at(0);

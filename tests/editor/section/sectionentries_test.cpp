@@ -476,7 +476,9 @@ TEST_F(SectionEntries, ARenameChecksOutTheHomonymsItRenumbersFirst)
     EXPECT_EQ(bank1->GetHomNum(), 1);
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0], L"Could not check out or modify all required entries.");
-    EXPECT_EQ(RowLemma(logic->GetModel().FindFirstRow(bank2) + 1), L"bank");  // beside the other apple
+    // Beside the other apple, before it (an unnumbered homonym comes last), then the banks.
+    EXPECT_EQ(RowLemma(logic->GetModel().FindFirstRow(bank2) + 1), L"apple");
+    EXPECT_EQ(RowLemma(logic->GetModel().FindFirstRow(bank2) + 2), L"bank");
 
     // Granted: both groups are renumbered.
     gate.refused.clear();
@@ -491,6 +493,61 @@ TEST_F(SectionEntries, ARenameChecksOutTheHomonymsItRenumbersFirst)
     for (int row : rows)
         EXPECT_EQ(logic->GetModel().GetEntry(row)->GetHomNum(), row + 1) << "the rows follow the numbers";
 }
+
+// The attribute panels write the lemma sign themselves (marking and announcing the entry) and
+// then hand over to the rest of the post-edit sequence: the entry is re-sorted and renumbered,
+// its row moves, and quick search finds it by its new text.
+struct PanelRenameCase
+{
+    const char* name;
+    const wchar_t* from;
+    const wchar_t* to;
+    std::vector<std::wstring> rows;  // lemma sign and homonym number, in row order
+};
+
+class PanelRename : public SectionEntries, public testing::WithParamInterface<PanelRenameCase>
+{
+};
+
+TEST_P(PanelRename, TheRenamedEntryIsResortedAndRenumbered)
+{
+    const PanelRenameCase& c = GetParam();
+    logic->OnInsertNewLemma(Entry(en, L"bank"));
+    logic->OnInsertNewLemma(Entry(en, L"bank"));
+    zcEntry* e = E(c.from);
+    logic->SetSelectedEntry(e->GetID(), true);
+    zcAttribute* sign = doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+    {
+        zcDocumentWriteLock lock(doc.get());
+        e->SetAttributeS(sign, c.to);
+        e->SetChanged(true, true);
+    }
+    logic->OnAttributeWritten(e, e, sign);
+    std::vector<std::wstring> rows;
+    for (size_t i = 0; i < logic->GetModel().GetCount(); ++i) {
+        zcEntry* row = logic->GetModel().GetEntry(static_cast<long>(i));
+        rows.push_back(row->GetLemmaSignL() + (row->GetHomNum() ? L"#" + std::to_wstring(row->GetHomNum()) : L""));
+    }
+    EXPECT_EQ(rows, c.rows);
+    for (int i = 0; i < en->GetNumEntries(); ++i)
+        EXPECT_EQ(en->GetEntry(i)->GetLemmaSignL() +
+                      (en->GetEntry(i)->GetHomNum() ? L"#" + std::to_wstring(en->GetEntry(i)->GetHomNum()) : L""),
+                  c.rows[static_cast<size_t>(i)])
+            << "the section has the rows' order";
+    EXPECT_EQ(logic->GetSelectedEntry(), e);
+    EXPECT_EQ(logic->GetModel().GetEntry(view.selected), e) << "the selected row follows the entry";
+    logic->SelectBySearchString(c.to);
+    EXPECT_EQ(logic->GetModel().GetEntry(view.selected)->GetLemmaSignL(), c.to) << "quick search finds the new text";
+}
+
+const PanelRenameCase kPanelRenames[] = {
+    {"JoinsAHomonymGroup", L"cloud", L"bank", {L"apple", L"bank#1", L"bank#2", L"bank#3", L"bread", L"door", L"fire"}},
+    {"LeavesItsPlace", L"apple", L"zebra", {L"bank#1", L"bank#2", L"bread", L"cloud", L"door", L"fire", L"zebra"}},
+    {"LeavesAHomonymGroup", L"bank", L"cat", {L"apple", L"bank", L"bread", L"cat", L"cloud", L"door", L"fire"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelRename, testing::ValuesIn(kPanelRenames),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 /// Passes entries whose lemma sign holds a letter, with one match on the entry node.
 struct LetterFilter : zcFilter

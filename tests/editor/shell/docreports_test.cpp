@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "editor/shell/docreports.h"
+#include "quendle/model/dtd.h"
+#include "tests/editor/shell/sampledoc_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +18,27 @@ std::vector<std::wstring> Errors(int n)
     for (int i = 1; i <= n; ++i)
         v.push_back(L"problem " + std::to_wstring(i));
     return v;
+}
+
+// Save names the entries holding typed text that did not parse (an error node anywhere below
+// them), in section order, homonyms by number; with none it says nothing.
+TEST(UnparsedTextReport, NamesTheEntriesHoldingTextThatIsNotValidMarkup)
+{
+    zsSampleDoc d(3);
+    EXPECT_TRUE(zEntriesWithUnparsedText(d.doc.get()).empty());
+    EXPECT_TRUE(zFormatUnparsedTextReport({}).empty());
+    zcEntry* deep = d.AddEntry(1, L"zeta");
+    zcNode* sense = d.doc->AllocateElementByID(ELEMID_SENSE);
+    deep->AddChildLast(sense);
+    sense->AddChildLast(d.doc->AllocateErrorNode());
+    zcEntry* second = d.dict->GetLanguage(0)->GetEntry(1);
+    second->AddChildLast(d.doc->AllocateErrorNode());
+    second->SetHomNum(2);
+    const std::vector<std::wstring> lemmas = zEntriesWithUnparsedText(d.doc.get());
+    EXPECT_EQ(lemmas, (std::vector<std::wstring>{L"a1 [2]", L"zeta"}));
+    const std::wstring text = zFormatUnparsedTextReport(lemmas);
+    EXPECT_NE(text.find(L"not valid markup"), std::wstring::npos);
+    EXPECT_NE(text.find(L"1.\ta1 [2]\n2.\tzeta\n"), std::wstring::npos) << zToUTF8(text);
 }
 
 TEST(LoadErrorReport, ListsAtMostEightThenTheTotal)

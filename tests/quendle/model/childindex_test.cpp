@@ -137,15 +137,15 @@ TEST(ModelChildIndex, OnlyChildIsRemoved) {
 }
 
 TEST(ModelChildIndex, StaleOrderIsStillSearchedCorrectly) {
-  // Lemma signs written directly move no entry: the section still counts as sorted though its
-  // order no longer is. Finding and removing must still hit the very entry asked for.
+  // Lemma signs written directly move no entry; one that leaves its entry out of place makes the
+  // section count as unsorted. Finding and removing must still hit the very entry asked for.
   zsBilingual b;
   AddEntries(b, b.en, 200, true);
   std::vector<zcEntry*> present = Children(b.en);
   present[10]->SetLemmaSign(L"zzzz");
   present[150]->SetLemmaSign(L"aaaa");
   present[151]->SetLemmaSign(present[3]->GetLemmaSign());
-  ASSERT_TRUE(b.en->IsSorted());
+  ASSERT_FALSE(b.en->IsSorted());
   ExpectIndexesConsistent(b.en, present);
   RemoveInOrder(b.en, present, {present[150], present[10], present[151], present[3]});
 }

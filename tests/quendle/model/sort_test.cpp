@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "model_fixture.h"
+#include "quendle/text/utf.h"
 #include "quendle/sort/collator.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortwindows.h"
@@ -61,6 +63,52 @@ TEST(ModelSorting, EqualKeysKeepTheirOrder) {
   // InsertEntry puts an unnumbered newcomer after its equals.
   zcEntry* late = b.NewEntry(L"same");
   EXPECT_EQ(b.en->InsertEntry(late), 6);
+}
+
+// One order for inserting, checking and re-sorting: an unnumbered homonym after the numbered
+// ones. A lemma sign written directly that puts its entry out of place leaves the section
+// unsorted, so that look-ups by lemma sign still find every entry; the re-sort of that entry
+// puts the section in order again.
+TEST(ModelSorting, HomonymsAndDirectWritesKeepOneSectionOrder) {
+  zsBilingual b;
+  for (const wchar_t* w : {L"apple", L"bank", L"bank", L"cloud", L"door"}) b.Add(b.en, w);
+  ASSERT_EQ(b.Lemmas(b.en), (std::vector<std::wstring>{L"apple", L"bank#1", L"bank#2", L"cloud", L"door"}));
+  ASSERT_TRUE(b.en->IsSorted());
+
+  // A third bank joins unnumbered at the end of its group: the section stays sorted.
+  zcEntry* third = b.NewEntry(L"bank");
+  EXPECT_EQ(b.en->InsertEntry(third), 3);
+  EXPECT_TRUE(b.en->IsSorted()) << "inserting and the sorted-order check agree";
+  std::vector<zcEntry*> changed;
+  b.en->FixHomonymNumbers(third, changed);
+  EXPECT_EQ(b.Lemmas(b.en)[3], L"bank#3");
+  b.en->ResortEntries(false, false, false);
+  EXPECT_EQ(b.Lemmas(b.en), (std::vector<std::wstring>{L"apple", L"bank#1", L"bank#2", L"bank#3", L"cloud", L"door"}));
+
+  struct Case {
+    const wchar_t* from;
+    const wchar_t* to;
+    bool staysSorted;
+  };
+  const Case cases[] = {
+      {L"cloud", L"clown", true},     // still between its neighbours
+      {L"apple", L"zebra", false},    // far out of place
+      {L"door", L"aardvark", false},  // before everything
+  };
+  for (const Case& c : cases) {
+    zsBilingual t;
+    for (const wchar_t* w : {L"apple", L"bank", L"cloud", L"door"}) t.Add(t.en, w);
+    zcEntry* e = t.en->FindEntries(c.from).at(0);
+    // The panels write the attribute itself, not through SetLemmaSign.
+    e->SetAttributeS(e->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN), c.to);
+    EXPECT_EQ(t.en->IsSorted(), c.staysSorted) << zToUTF8(c.to);
+    EXPECT_EQ(t.en->FindEntries(c.to), std::vector<zcEntry*>{e}) << zToUTF8(c.to) << " is found by its new text";
+    std::vector<zcEntry*> affected;
+    t.en->OnLemmaSignChanged(e, affected);
+    EXPECT_TRUE(t.en->IsSorted()) << zToUTF8(c.to);
+    std::vector<std::wstring> sorted = t.Lemmas(t.en);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end())) << zToUTF8(c.to);
+  }
 }
 
 TEST(ModelSorting, HundredThousandEntriesResortCorrectly) {

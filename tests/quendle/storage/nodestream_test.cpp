@@ -120,6 +120,48 @@ TEST(NodeStream, RecordIntoExistingEntryKeepsItsIDAndPlace) {
   EXPECT_TRUE(stub->GetChild(0)->CompareTree(original->GetChild(0), ctx));
 }
 
+// An error node keeps what was typed and the parser's message; a record of the older form (the
+// error type alone) still reads, as an error node without text.
+TEST(NodeStream, ErrorNodesKeepTheirTextAndOlderRecordsStillRead) {
+  StreamDoc d;
+  zcNode* n = d.NewNote();
+  zcErrorNode* err = d.doc->AllocateErrorNode();
+  err->SetErrorType(PARSEERROR_UNESCAPEDLT);
+  err->SetErrorText(L"a <b \u00E9 & c");
+  err->SetErrorSuggestion(L"line 1, column 3: unescaped <");
+  n->AddChildLast(err);
+  const std::string current = d.Write(n);
+  const std::string errorRecord = d.Write(err);
+  ASSERT_EQ(current.substr(current.size() - errorRecord.size()), errorRecord);
+  const std::string older = current.substr(0, current.size() - errorRecord.size()) + Int32(PARSEERROR_UNESCAPEDLT);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::wstring text;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"current", current, L"a <b \u00E9 & c", L"line 1, column 3: unescaped <"},
+      {"older", older, L"", L""},
+  };
+  for (const Case& c : cases) {
+    zcNode* target = d.NewNote();
+    zcMemoryInStream in(c.bytes);
+    zcNodeStreamCodec codec(d.doc.get());
+    ASSERT_EQ(codec.ReadNode(in, target), target) << c.name << ": " << zToUTF8(codec.GetLastError());
+    EXPECT_EQ(in.Remaining(), 0) << c.name;
+    ASSERT_EQ(target->GetNumChildren(), 1) << c.name;
+    ASSERT_TRUE(target->GetChild(0)->IsClass(NODE_ERROR)) << c.name;
+    auto* back = static_cast<zcErrorNode*>(target->GetChild(0));
+    EXPECT_EQ(back->GetErrorType(), (unsigned)PARSEERROR_UNESCAPEDLT) << c.name;
+    EXPECT_EQ(back->GetErrorText(), c.text) << c.name;
+    EXPECT_EQ(back->GetErrorSuggestion(), c.message) << c.name;
+    zDeleteTree(target);
+  }
+  zDeleteTree(n);
+}
+
 TEST(NodeStream, NodeWithoutChildrenLeavesTheTargetsChildrenAlone) {
   StreamDoc d;
   std::string bytes = d.Write(d.dict, false);

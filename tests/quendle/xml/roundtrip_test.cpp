@@ -437,6 +437,29 @@ TEST(NativeXMLText, ControlCharactersAreLeftOutAndTheFileStaysReadable) {
   EXPECT_EQ(static_cast<zcText*>(note->GetChild(0))->GetText(), L"ab c");
 }
 
+// Typed text that did not parse is an error node holding the text: the file keeps that text as
+// escaped text, so nothing typed is lost and the written file reads as the typed characters.
+TEST(NativeXMLText, TextThatDidNotParseIsWrittenAsTyped) {
+  zsXMLDoc d;
+  zcEntry* e = d.Entry(d.en, L"bank", L"");
+  zcNode* te = e->GetChild(0)->GetChild(0);
+  te->DeleteAllChildren();
+  zcErrorNode* broken = d.doc->AllocateErrorNode();
+  broken->SetErrorType(PARSEERROR_UNESCAPEDLT);
+  broken->SetErrorText(L"money <b>box & co");
+  broken->SetErrorSuggestion(L"line 1, column 14: end tag missing");
+  te->AddChildLast(broken);
+  std::string file;
+  ASSERT_TRUE(zWriteNativeXML(d.doc.get(), file, zsNativeXMLWriteOptions()));
+  EXPECT_NE(file.find("money &lt;b&gt;box &amp; co"), std::string::npos) << file;
+  std::vector<std::wstring> errors;
+  auto back = Read(file, errors);
+  ASSERT_TRUE(back) << Join(errors);
+  zcNode* backTE = back->GetDictionary()->GetLanguage(0)->GetChild(0)->GetChild(0)->GetChild(0);
+  ASSERT_EQ(backTE->GetNumChildren(), 1);
+  EXPECT_EQ(static_cast<zcText*>(backTE->GetChild(0))->GetText(), L"money <b>box & co");
+}
+
 // Tabs, line breaks and spaces at the edges of texts come back from a written file as they were,
 // and a second writing gives the same file.
 class NativeXMLSpacedText : public ::testing::TestWithParam<zsSpacedText> {};
