@@ -1,5 +1,6 @@
 #include "editor/preview/previewpage.h"
 
+#include "quendle/export/entrylinks.h"
 #include "quendle/model/highlight.h"
 
 #include <algorithm>
@@ -143,8 +144,8 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
     const bool masked = styles && zIsMasked(entry, styles);
     if (masked) {
         out += "<div style=\"border:1px dotted #808080;\"><a style=\"color:#808080;font-size:0.9em;text-decoration:"
-               "none;\" href=\"zedra://L:" +
-               std::to_string(entry->GetID()) + "/\"><b>" + Esc(entry->GetLemmaSignL()) +
+               "none;\" href=\"" +
+               zEntryLinkURL(entry->GetID()) + "\"><b>" + Esc(entry->GetLemmaSignL()) +
                "</b> <i>Entry hidden/excluded by styleset mask (edition selection). Use F2 checkboxes or F1 dropdown "
                "selection lists to edit the edition selection. Use top right of Preview Area to change selected "
                "styleset/edition to view, or Multi-Columns-Mode to see all editions at once.</i></a>";

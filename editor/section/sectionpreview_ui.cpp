@@ -27,6 +27,7 @@
 #include "editor/control/doccontroller.h"
 #include "editor/control/programevents.h"
 #include "Shared/spelling/checkermanager.h"
+#include "quendle/export/entrylinks.h"
 #include "quendle/model/highlight.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
@@ -394,21 +395,17 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     zcDebugInfo scope("CSection::OnPreviewLinkClicked");
     if (url.rfind(L"zedra://", 0) != 0)
         return false;
-    const std::wstring rest = url.substr(8);
-    if (rest.rfind(L"L:", 0) == 0) {
-        const moID id = static_cast<moID>(std::wcstoul(rest.c_str() + 2, nullptr, 10));
-        zcEntry* entry = m_bLanguageSection && id ? static_cast<zcLanguage*>(m_pLanguage)->FindEntryByID(id) : nullptr;
+    const zsEntryLink target = zReadEntryLink(url);
+    if (target.eKind == zENTRYLINK_ID) {
+        zcEntry* entry = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage)->FindEntryByID(target.nID) : nullptr;
         if (entry)
             SetSelectedEntry(entry, true);
         return true;
     }
-    if (rest.rfind(L"A:", 0) == 0) {
-        std::wstring target = rest.substr(2);
-        if (!target.empty() && target.back() == L'/')
-            target.pop_back();
+    if (target.eKind == zENTRYLINK_SEARCH) {
         std::vector<zcEntry*> found;
-        if (m_bLanguageSection && !target.empty())
-            static_cast<zcLanguage*>(m_pLanguage)->FindEntriesInexact(target.c_str(), found);
+        if (m_bLanguageSection)
+            static_cast<zcLanguage*>(m_pLanguage)->FindEntriesInexact(target.sSearch.c_str(), found);
         if (!found.empty())
             SetSelectedEntry(found.front(), true);
         return true;

@@ -1,5 +1,7 @@
 #include "quendle/export/htmlgenerator.h"
 
+#include "quendle/export/entrylinks.h"
+
 #include <algorithm>
 #include <cwctype>
 
@@ -351,7 +353,7 @@ void zcHTMLGenerator::BeginHyperlink(zcEntry* target, bool clickable, zcReferenc
     std::string href;
     if (target && clickable) {
         if (m_bInternalLinks)
-            href = zStrFormat8("zedra://L%u", (unsigned)target->GetID());
+            href = zEntryLinkURL(static_cast<unsigned>(target->GetID()));
         else if (m_fnLinker)
             href = m_fnLinker(target);
         else

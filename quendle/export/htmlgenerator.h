@@ -7,7 +7,7 @@
 // attribute values); colours reach the CSS only when they are six hex digits; font names are
 // CSS-escaped; a style's own CSS text is reduced to plain declarations; a hyperlink or media
 // value becomes an href/src only when zIsSafeLinkURL accepts it (otherwise it is written as
-// text); the generator writes no script. Command links ("zedra://L<id>") are made only from
+// text); the generator writes no script. Command links (entry links, entrylinks.h) are made only from
 // node IDs, and only when internal links are switched on, so no document text can produce one.
 #include <functional>
 #include <map>
@@ -78,7 +78,7 @@ public:
     void SetBasePath(const std::wstring& path) { m_sBasePath = path; }
     void SetSoundPath(const std::wstring& path) { m_sSoundPath = path; }
     /// The href of a link to an entry; "" means the target is not in the output (no link).
-    /// Default: "#e<id>" (or "zedra://L<id>" with internal links).
+    /// Default: "#e<id>" (or the entry link of entrylinks.h with internal links).
     void SetEntryLinker(std::function<std::string(zcEntry*)> linker) { m_fnLinker = std::move(linker); }
     /// Links to entries as the program's command links, for its own views.
     void SetInternalLinks(bool on) { m_bInternalLinks = on; }

@@ -1,6 +1,7 @@
 // The HTML generator and exporter: escaping of document texts, links and CSS, the output
 // forms and the template.
 #include "export_fixture.h"
+#include "quendle/export/entrylinks.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlexport.h"
 #include "quendle/export/htmlgenerator.h"
@@ -49,7 +50,7 @@ TEST_F(HTMLTest, DocumentTextsAndLinksComeOutInert)
     // Cross-references become command links only when asked, and only from node IDs.
     zcEntry* apple = FindEntry(L"apple");
     zcEntry* bread = FindEntry(L"bread");
-    std::string target = "zedra://L" + std::to_string(bread->GetID());
+    std::string target = zEntryLinkURL(bread->GetID());
     EXPECT_NE(Write(apple, true).find("href=\"" + target + "\""), std::string::npos);
     EXPECT_EQ(Write(apple, false).find("zedra://"), std::string::npos);
     EXPECT_NE(Write(apple, false).find("href=\"#e" + std::to_string(bread->GetID()) + "\""), std::string::npos);
