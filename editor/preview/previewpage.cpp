@@ -160,15 +160,34 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
 
 namespace {
 /// The entry cell's content with the highlights the page state adds.
-std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const zcStyles* styles, bool showMasked)
+/// `editable`: the one rendering of the selected entry whose values may be edited in the page
+/// (on an edit page); every other rendering is written as on the normal page, without page IDs.
+std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const zcStyles* styles, bool showMasked,
+                         bool editable)
 {
     std::vector<zsHighlight> highlights;
     if (state.fnAddHighlights && entry)
         state.fnAddHighlights(entry, highlights);
-    return zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll,
+    zsFormatSettings format = state.format;
+    format.bEditMode = state.format.bEditMode && editable;
+    if (state.options.bPreviewSelectedSubtree && entry && entry == state.pSelectedEntry)
+        format.setCollapsed = zCollectSubtreeCollapseNodes(entry, state.pSelectedNode);
+    return zGenerateEntryContentHTML(entry, format, styles, showMasked, state.options.bShowAll,
                                      highlights.empty() ? nullptr : &highlights);
 }
 }  // namespace
+
+std::set<unsigned> zCollectSubtreeCollapseNodes(const zcEntry* entry, const zcNode* node)
+{
+    std::set<unsigned> out;
+    if (!entry || !node || node == entry || !node->IsDescendantOf(entry))
+        return out;
+    for (const zcNode* current = node; current != entry && current->GetParent(); current = current->GetParent())
+        for (const zcNode* sibling : current->GetParent()->GetChildren())
+            if (sibling != current)
+                out.insert(static_cast<unsigned>(sibling->GetID()));
+    return out;
+}
 
 std::string zGetEntryStatusIconsHTML(const zcNode* node, bool tagged, const std::wstring& dataFolder)
 {
@@ -218,11 +237,13 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</td>";
     };
     const bool showMasked = state.options.bShowMaskedEntries;
+    // Only the selected entry's own row, in the document's current style set, is edited in place.
+    const bool editable = !nested && !rowStyles && entry == state.pSelectedEntry;
     out += "<tr>";
     if (state.bRTL) {
         out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";
         OpenWrapper(out, tools, entryID);
-        out += EntryContent(state, entry, styles, showMasked);
+        out += EntryContent(state, entry, styles, showMasked, editable);
         CloseWrapper(out, tools);
         out += "</td>";
         statusCell("");
@@ -253,7 +274,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</tr><tr><td style=\"vertical-align:top;\">";
     }
     OpenWrapper(out, tools, entryID);
-    out += EntryContent(state, entry, styles, showMasked);
+    out += EntryContent(state, entry, styles, showMasked, editable);
     CloseWrapper(out, tools);
     if (columns) {
         out += "</td>";
@@ -268,7 +289,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
             Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, columnID, language, id, set),
                      columnID, id);
             OpenWrapper(out, tools, columnID);
-            out += EntryContent(state, entry, set, showMasked);
+            out += EntryContent(state, entry, set, showMasked, false);
             CloseWrapper(out, tools);
             out += "</td>";
         }

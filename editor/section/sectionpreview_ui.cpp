@@ -3,6 +3,8 @@
 // the preview's own links.
 #include "editor/section/section_ui.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/sashwin.h>
@@ -11,6 +13,7 @@
 #include <wx/toolbar.h>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "editor/preview/pageids.h"
 #include "Shared/menus/menuhelper_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
@@ -86,7 +89,7 @@ public:
     }
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
-        return zGetEntryStatusIconsHTML(entry, false, g_sDataPath);
+        return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
     }
     /// The toggle buttons show the current settings.
     void UpdateToolbarStatus()
@@ -234,19 +237,15 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
     o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
     o.bPreviewSelectedOnly = g_Options.m_bPreviewSelectedOnly;
+    o.bPreviewSelectedSubtree = g_Options.m_bPreviewSelectedSubtree;
     o.bShowAll = g_Options.m_bShowAll;
     o.bPreviewAllStyleSets = g_Options.m_bPreviewAllStyleSets;
     o.nSnapshots = options->GetInt(L"/UserInterface", L"Snapshots", 0);
     o.nAdvancedSearch = options->GetInt(L"/UserInterface", L"AdvancedSearch", 1);
     o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");
-    // The entries after the selected one, in the section's order (the entry list's order once
-    // the list drives the preview).
-    if (m_pSelectedEntry && m_bLanguageSection && !o.bPreviewSelectedOnly) {
-        auto* language = static_cast<zcLanguage*>(m_pLanguage);
-        const int index = language->FindLemmaIndex(m_pSelectedEntry);
-        for (int i = index + 1; index >= 0 && i < language->GetNumEntries() && (int)state.aFollowing.size() < o.nMaxPreviewEntries; ++i)
-            state.aFollowing.push_back(language->GetEntry(i));
-    }
+    // The entries after the selected one as the entry list shows them (its filter and sort).
+    if (m_pSelectedEntry && m_pEntries && !o.bPreviewSelectedOnly)
+        state.aFollowing = m_pEntries->GetFollowingEntries(static_cast<size_t>(std::max(o.nMaxPreviewEntries, 0)));
     state.format = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
     state.format.bEditMode = !statistics && WantsPreviewEditPage();
     if (m_pPreviewArea)
@@ -307,6 +306,8 @@ void CSection::ShowPreviewPage(const std::string& page)
 {
     m_bShowingAskedPage = false;
     m_sPreviewPage = page;
+    if (m_pPreviewArea)
+        m_pPreviewArea->SetPageIDs(zCollectPageIDs(page));
     if (m_pPreview)
         m_pPreview->SetPage8(page);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Shared/htmlview/entryhtml.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "editor/shell/datasourcetext.h"
@@ -226,6 +227,20 @@ bool TrustCallback(zcDocument* doc)
     return ok;
 }
 
+// Remote media load only for a document the user has said yes to (or that the unattended option
+// trusts); nothing is asked here, and a document without scripts was never asked about.
+bool RemoteMediaAllowed(zcDocument* doc)
+{
+    if (!doc || zDocumentScripts(doc).empty())
+        return false;
+    if (zApp()->GetNoUserInteraction())
+        return zGetOptions()->GetBool(L"/Lua", L"TrustDocumentScriptsUnattended", false);
+    std::wstring source;
+    if (zApp()->GetDoc() == doc && zApp()->GetCurrentIO())
+        source = zApp()->GetCurrentIO()->GetDatasource();
+    return zGetDocumentTrust().IsTrusted(source, zDocumentScriptsHash(doc));
+}
+
 }  // namespace
 
 void zInstallDocumentTrust()
@@ -234,4 +249,5 @@ void zInstallDocumentTrust()
                                L"Run the scripts carried by documents in unattended runs (no-user-interaction mode)");
     zGetDocumentTrust().Load(g_pConfig);
     zSetDocumentTrustCallback(TrustCallback);
+    zSetRemoteMediaAllowed(RemoteMediaAllowed);
 }

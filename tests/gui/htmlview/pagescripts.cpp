@@ -1,0 +1,131 @@
+// What a page's own scripts can make a web view do, tried for real on a (virtual) display: a
+// button calling window.open, clicked with the real pointer, and the same call from a script leave
+// the program running and open nothing the user did not click; a page script that posts a
+// made-up "user clicked" report and then navigates opens nothing; a link the user really clicks
+// still reaches the owner. A browser window follows its links inside.
+#include "Shared/htmlview/browserkind.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/htmlview/scripthost.h"
+#include "Shared/htmlview/webview/htmlwebkit_ui.h"
+
+#include "quendle/base/thread.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/checkprogram_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/webpage_ui.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace zdgui;
+
+std::vector<std::wstring> g_aOffered;
+bool OwnerLinks(void*, const wchar_t* url)
+{
+    g_aOffered.push_back(url);
+    return true;
+}
+
+const char* const kPage =
+    "<html><body style='font-size:18px;margin:4px'>"
+    "<div><button id='opener' onclick=\"window.open('https://example.org/popup')\">open a window</button></div>"
+    "<div><button id='opener2' onclick=\"window.open('zedra://L:3/','_blank')\">open a program link</button></div>"
+    "<div><a id='real' href='https://example.org/real'>a real link</a></div>"
+    "<div><a id='target' target='_blank' href='https://example.org/blank'>a link to a new window</a></div>"
+    "<div id='done'>ready</div>"
+    "</body></html>";
+
+bool ShowPage(CHtmlProvider* view, const std::string& page)
+{
+    int loaded = 0;
+    const size_t handle = view->AddPageLoadedCallback([&loaded] { ++loaded; });
+    view->SetPage8(page);
+    const bool ok = WaitFor([&] { return loaded > 0; }) &&
+                    WaitFor([&] { return Script(view, "String(!!document.getElementById('done'))") == "true"; });
+    view->RemovePageLoadedCallback(handle);
+    return ok;
+}
+
+// The page still answers scripts: the engine and the program are alive.
+bool Alive(CHtmlProvider* view)
+{
+    return Script(view, "String(1+1)") == "2";
+}
+
+class CheckApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        zcThreads::SetMainThread();
+        zRegisterWebViewKind();
+        zSelectedBrowserComponent = 2;
+        Check(wxWebView::IsBackendAvailable(wxWebViewBackendDefault), "the web engine is available");
+
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Page scripts", wxPoint(0, 0), wxSize(700, 700));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        frame->SetSizer(sizer);
+        CHtmlProvider* view = CreateHTMLWindow(frame, frame, &OwnerLinks, nullptr, -1);
+        sizer->Add(view->GetWindow(), 1, wxEXPAND);
+        frame->Show();
+        frame->Layout();
+        frame->Raise();
+        WaitFor([frame] { return frame->IsShownOnScreen(); });
+        Check(ShowPage(view, kPage), "the page loads");
+
+        // 1. window.open from a button the user really clicks, and from a script.
+        g_aOffered.clear();
+        Check(ClickPagePoint(view, PointOf("#opener")), "the window.open button is clicked");
+        Settle(50);
+        Check(Alive(view), "after a real click on a button calling window.open the program runs on");
+        Check(g_aOffered.empty(), "a window a script asks for is not opened anywhere (nothing offered)");
+        view->RunScript("window.open('https://example.org/script');", "test");
+        Check(ClickPagePoint(view, PointOf("#opener2")), "the second window.open button is clicked");
+        Settle(50);
+        Check(Alive(view), "after window.open from a script the program runs on");
+        Check(g_aOffered.empty(), "script-made new windows open nothing");
+
+        // 2. A link the user clicks that asks for a new window is offered like any user link.
+        g_aOffered.clear();
+        Check(ClickPagePoint(view, PointOf("#target")), "the target=_blank link is clicked");
+        WaitFor([] { return !g_aOffered.empty(); }, 500);
+        Check(g_aOffered.size() == 1 && g_aOffered.front() == L"https://example.org/blank",
+              "a really clicked link asking for a new window reaches the owner once");
+        Check(Alive(view), "the program runs on after it");
+
+        // 3. A page script forges the user-click report, then navigates: nothing is offered.
+        g_aOffered.clear();
+        view->RunScript(wxString::FromUTF8(std::string("window.webkit.messageHandlers.") + zPAGE_HOST_HANDLER +
+                                           ".postMessage(JSON.stringify({userlink:'https://example.org/forged'}));"
+                                           "window.webkit.messageHandlers." + zPAGE_HOST_HANDLER +
+                                           ".postMessage('userlink 0000 https://example.org/forged');"
+                                           "setTimeout(function(){location.href='https://example.org/forged';},50);"),
+                        "test");
+        Settle(100);
+        Check(g_aOffered.empty(), "a forged user-click report followed by a script navigation opens nothing");
+        // ... and a real click afterwards still works.
+        Check(ShowPage(view, kPage), "the page loads again");
+        g_aOffered.clear();
+        Check(ClickPagePoint(view, PointOf("#real")), "the real link is clicked");
+        WaitFor([] { return !g_aOffered.empty(); }, 500);
+        Check(g_aOffered.size() == 1 && g_aOffered.front() == L"https://example.org/real",
+              "a really clicked link reaches the owner");
+        DeleteHTMLWindow(&view);
+
+        frame->Destroy();
+        Settle(10);
+        return false;
+    }
+    int OnExit() override { return 0; }
+};
+} // namespace
+
+ZD_CHECK_PROGRAM(CheckApp)
