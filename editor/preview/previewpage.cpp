@@ -297,7 +297,8 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     }
     if (nested)
         out += "</div>";
-    if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot && state.pSnapshots) {
+    if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot && state.pSnapshots &&
+        state.pSnapshots->HaveSnapshot(id)) {
         out += "<div class=\"waypoint-main\">";
         zAppendSnapshotToolbar(out, *tools.pLinks, state.options.nSnapshots, "Original");
         out += "<div class=\"waypoint-entry\" id=\"wp_entry-" + std::to_string(id) + "\">";
@@ -439,7 +440,9 @@ void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int settin
 
 void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
 {
-    zAppendSnapshotToolbar(out, links, state.options.nSnapshots, std::string());
+    // The snapshot tools only where there is a snapshot to work with.
+    if (state.pSnapshots && !state.pSnapshots->GetSnapshotIDs().empty())
+        zAppendSnapshotToolbar(out, links, state.options.nSnapshots, std::string());
     if (state.options.nAdvancedSearch != 1) {
         out += "<div class=\"generic-toolbar\" style=\"background-color:#48785b !important;\">";
         out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXML") + "\" title=\"\">xml</a>";
@@ -451,7 +454,7 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
                             "border-bottom:1px solid #D0D0D0";
     const char* emptyCell =
         "<td valign=top align=center style=\"background-color:#e2e0d3;color:black;margin:0;padding:0;\">&nbsp;</td>";
-    out += "<table width=\"100%\" border=0 cellspacing=0 cellpadding=0 style=\"margin:0;padding:0\"><tr>";
+    out += "<table class=\"PreviewHeader\" width=\"100%\" border=0 cellspacing=0 cellpadding=0 style=\"margin:0;padding:0\"><tr>";
     if (type == L"Zedra" && state.pLanguage) {
         out += std::string("<td valign=top align=left style=\"") + cellStyle + ";font-size:1em\">";
         out += state.bTwoSectionView ? "<span style=\"font-size:0.7em;font-weight:bold\">"

@@ -14,6 +14,7 @@
 
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/preview/pageids.h"
+#include "editor/section/sectionentries.h"
 #include "Shared/menus/menuhelper_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
@@ -425,7 +426,9 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
             continue;
         if (call.sInterface == "section" && PreviewSectionCommand(call.sMethod))
             continue;
-        moLog("Preview: %s.%s: not available yet", call.sInterface.c_str(), call.sMethod.c_str());
+        // A command of the page the program has no handler for: the user is told, not just the log.
+        if (CFrameWindow* frame = zGetFrame())
+            frame->SayNotAvailable(wxString::FromUTF8(call.sInterface + "." + call.sMethod));
     }
     return true;
 }
@@ -466,6 +469,23 @@ bool CSection::PreviewSectionCommand(const std::string& method)
         else
             snapshots.Pause();
         m_pPreviewHost->ShowStatus(snapshots.Paused() ? "Paused" : "Unpaused");
+        return true;
+    } else if (method == "FirstSnapshot" || method == "NextSnapshot") {
+        // The first entry of the list (after the selected one, for "Next") that has a snapshot.
+        const zcSnapshots& snapshots = m_pPreviewHost->m_Snapshots;
+        const zcEntryListModel& rows = m_pEntries->GetModel();
+        const long from = method == "FirstSnapshot" ? 0 : m_pEntries->GetCurrentEntryListIndex() + 1;
+        for (long row = std::max(from, 0L); row < static_cast<long>(rows.GetCount()); ++row)
+            if (zcEntry* entry = rows.GetEntry(row); entry && snapshots.HaveSnapshot(entry->GetID())) {
+                SetSelectedEntry(entry, true);
+                return true;
+            }
+        m_pPreviewHost->ShowStatus("No further entry with a snapshot");
+        return true;
+    } else if (method == "QuickFilterSnapshots" || method == "QuickFilterTextDiffs" || method == "DiffOriginal" ||
+               method == "SnapshotSettings" || method == "TogglePreviewXMLTree") {
+        if (CFrameWindow* frame = zGetFrame())
+            frame->SayNotAvailable(wxString::FromUTF8(method));
         return true;
     } else {
         return false;

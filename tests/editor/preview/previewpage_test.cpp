@@ -341,6 +341,22 @@ TEST_F(PreviewPageTest, SelectedSubtreeCollapsesEverythingOffThePath)
     EXPECT_GT(Count(subtree, "\xE2\x80\xA6"), Count(open, "\xE2\x80\xA6")) << "collapsed branches end in an ellipsis";
 }
 
+// A printed page leaves out the header with its toolbars and the snapshot tools: the page marks
+// them and the shipped style sheet hides them in print.
+TEST_F(PreviewPageTest, PrintLeavesOutTheToolbars)
+{
+    Select(L"always");
+    std::string page = Build();
+    EXPECT_NE(page.find("<table class=\"PreviewHeader\""), std::string::npos);
+    const std::string css = zTestReadFile(std::filesystem::path(ZD_SOURCE_DIR) / "data/Preview/Preview.css");
+    const size_t print = css.find("@media print");
+    ASSERT_NE(print, std::string::npos);
+    const std::string rules = css.substr(print, css.find("}\n}", print) - print);
+    for (const char* hidden : {"table.PreviewHeader", ".generic-toolbar", ".pseudo_toolbar", ".waypoint-toolbar"})
+        EXPECT_NE(rules.find(hidden), std::string::npos) << hidden;
+    EXPECT_NE(rules.find("display: none"), std::string::npos);
+}
+
 TEST_F(PreviewPageTest, TheDocumentsOwnToolbarRowIsInTheHeader)
 {
     Select(L"always");
@@ -379,6 +395,22 @@ TEST_F(PreviewPageTest, TheOriginalIsShownUnderTheSelectedEntry)
               std::string::npos);
     state.options.bShowOriginalSnapshot = false;
     EXPECT_EQ(Build().find("the saved one"), std::string::npos);
+}
+
+// The snapshot tools are shown only where there is a snapshot: none on a page without any, and
+// none under an entry that has none.
+TEST_F(PreviewPageTest, TheSnapshotBarOnlyWhereThereIsASnapshot)
+{
+    Select(L"always", 1);
+    zcSnapshots snapshots;
+    state.pSnapshots = &snapshots;
+    EXPECT_EQ(Build().find("waypoint-toolbar"), std::string::npos) << "no snapshot at all";
+    snapshots.CreateSnapshot(state.aFollowing[0]->GetID(), "<i>another one</i>");
+    const std::string page = Build();
+    EXPECT_EQ(Count(page, "waypoint-toolbar"), 1u) << "the header's bar, none under the selected entry";
+    EXPECT_EQ(page.find("waypoint-main"), std::string::npos);
+    snapshots.CreateSnapshot(state.pSelectedEntry->GetID(), "<i>the saved one</i>");
+    EXPECT_EQ(Count(Build(), "waypoint-toolbar"), 2u);
 }
 
 TEST_F(PreviewPageTest, TheXMLViewShowsTheEntryColouredWithACloseLink)
