@@ -9,7 +9,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "quendle/base/log.h"
-#include "quendle/text/path.h"
+#include "quendle/text/unusedname.h"
 #include "quendle/text/utf.h"
 
 // The toolkit's print objects are reached through the web engine and toolkit libraries the web

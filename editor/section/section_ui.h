@@ -149,10 +149,9 @@ public:
     void ReinitializePreviewArea();
     /// Builds the page for the current selection now and shows it.
     void ShowDefaultPreviewPage() override;
-    /// The section interface's preview commands: the switches ("TogglePreviewXML",
-    /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"), the snapshot
-    /// jumps ("FirstSnapshot", "NextSnapshot"), and the commands this version does not have, which
-    /// tell the user so; false for other methods.
+    /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
+    /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
+    /// other methods.
     bool PreviewSectionCommand(const std::string& method);
     /// The preview's display settings and whether its XML view is shown.
     const zsFormatSettings& PreviewFormat() const;

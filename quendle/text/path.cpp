@@ -211,19 +211,6 @@ bool zFileExists(std::wstring_view path) {
   return StatOk(Native(path), st) && S_ISREG(st.st_mode);
 }
 
-std::wstring zUnusedFileName(std::wstring_view path) {
-  struct stat st;
-  if (lstat(Native(path).c_str(), &st) != 0) return std::wstring(path);
-  const std::wstring folder = zFilenameGetPath(path);
-  const std::wstring ext = zFilenameGetExt(path);
-  const std::wstring stem = zFilenameGetNameWithoutExt(zFilenameGetNameWithoutPath(path));
-  for (int n = 2;; ++n) {
-    std::wstring name = stem + L" (" + std::to_wstring(n) + L")" + (ext.empty() ? L"" : L"." + ext);
-    const std::wstring candidate = folder.empty() ? name : zPathCombine(folder, name);
-    if (lstat(Native(candidate).c_str(), &st) != 0) return candidate;
-  }
-}
-
 bool zFolderExists(std::wstring_view path) {
   struct stat st;
   return StatOk(Native(path), st) && S_ISDIR(st.st_mode);

@@ -36,9 +36,6 @@ std::wstring& zMakeValidFilenameW(std::wstring& name);
 // ---- Queries and changes ------------------------------------------------------------------------
 bool zFileExists(std::wstring_view path);    // a regular file (or a link to one)
 bool zFolderExists(std::wstring_view path);  // a folder (or a link to one)
-// `path` when nothing exists there, else the first of "<name> (2)<.ext>", "<name> (3)<.ext>", ...
-// that does not exist: a file written there replaces nothing.
-std::wstring zUnusedFileName(std::wstring_view path);
 bool zIsFolder(std::wstring_view path);
 bool zMkdir(std::wstring_view path);         // one level; true when it exists afterwards
 bool zEnsureFolderTreeExists(std::wstring_view path);  // every missing level

@@ -2,7 +2,9 @@
 // button calling window.open, clicked with the real pointer, and the same call from a script leave
 // the program running and open nothing the user did not click; a page script that posts a
 // made-up "user clicked" report and then navigates opens nothing; a link the user really clicks
-// still reaches the owner. A browser window follows its links inside.
+// still reaches the owner. A browser window (served by a small local web server here) follows its
+// links inside, loads an address written without its trailing "/" and follows redirects; its
+// remote pages get no page host and reach no program link.
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/scripthost.h"
@@ -20,7 +22,14 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -59,6 +68,74 @@ bool Alive(CHtmlProvider* view)
 {
     return Script(view, "String(1+1)") == "2";
 }
+
+// A web server on the loopback interface for the browser window: "/" and "/site" redirect,
+// "/site/" links to "/site/next.html". One request per connection.
+class LocalSite
+{
+public:
+    LocalSite()
+    {
+        m_nSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_nSocket < 0 || bind(m_nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(m_nSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0 || listen(m_nSocket, 8) != 0)
+            return;
+        m_nPort = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~LocalSite()
+    {
+        m_bStop = true;
+        shutdown(m_nSocket, SHUT_RDWR);
+        close(m_nSocket);
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    int Port() const { return m_nPort; }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_nPort); }
+
+private:
+    void Serve()
+    {
+        while (!m_bStop) {
+            const int client = accept(m_nSocket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            char buffer[4096];
+            const ssize_t got = read(client, buffer, sizeof buffer - 1);
+            std::string request(buffer, got > 0 ? size_t(got) : 0);
+            const size_t space = request.find(' ');
+            const std::string path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+            std::string answer;
+            auto page = [](const std::string& body) {
+                return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\n\r\n" + body;
+            };
+            if (path == "/")
+                answer = "HTTP/1.0 301 Moved\r\nLocation: /site\r\nContent-Length: 0\r\n\r\n";
+            else if (path == "/site")
+                answer = "HTTP/1.0 301 Moved\r\nLocation: /site/\r\nContent-Length: 0\r\n\r\n";
+            else if (path == "/site/")
+                answer = page("<html><body style='font-size:18px'><div id='done'>site</div>"
+                              "<a id='next' href='/site/next.html'>next page</a></body></html>");
+            else if (path == "/site/next.html")
+                answer = page("<html><body><div id='arrived'>next</div></body></html>");
+            else
+                answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            (void)!write(client, answer.data(), answer.size());
+            close(client);
+        }
+    }
+
+    int m_nSocket = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_Thread;
+};
 
 class CheckApp : public wxApp
 {
@@ -119,6 +196,32 @@ public:
         Check(g_aOffered.size() == 1 && g_aOffered.front() == L"https://example.org/real",
               "a really clicked link reaches the owner");
         DeleteHTMLWindow(&view);
+
+        // 4. A browser window: an address without its "/" and two redirects load, a link inside
+        // browses inside, and the remote page gets no page host and reaches no program link.
+        LocalSite site;
+        if (Check(site.Port() > 0, "the local web site runs")) {
+            CHtmlProvider* browser = CreateHTMLWindow(frame, frame, &OwnerLinks, nullptr, -1);
+            sizer->Add(browser->GetWindow(), 1, wxEXPAND);
+            frame->Layout();
+            browser->SetBrowserWindow(true);
+            g_aOffered.clear();
+            browser->LoadPage(zFromUTF8(site.Base()).c_str());
+            Check(WaitFor([&] { return Script(browser, "String(!!document.getElementById('done'))") == "true"; }),
+                  "an address without its trailing slash loads, through two redirects");
+            Check(Script(browser, "typeof window.wxWebKitHost") == "undefined", "a remote page has no page host");
+            Check(ClickPagePoint(browser, PointOf("#next")), "the link inside the site is clicked");
+            Check(WaitFor([&] { return Script(browser, "String(!!document.getElementById('arrived'))") == "true"; }),
+                  "a link inside a browser window browses inside it");
+            browser->RunScript(wxString::FromUTF8(std::string("window.webkit.messageHandlers.") + zPAGE_HOST_HANDLER +
+                                                  ".postMessage(JSON.stringify({programlink:'zedra://L:1/'}));"
+                                                  "location.href='zedra://L:2/';"),
+                               "test");
+            Settle(50);
+            Check(g_aOffered.empty(), "the remote pages reached nothing of the program (nothing offered)");
+            Check(Alive(browser), "the browser window runs on");
+            DeleteHTMLWindow(&browser);
+        }
 
         frame->Destroy();
         Settle(10);

@@ -4,6 +4,7 @@
 
 #include "quendle/text/mime.h"
 #include "quendle/text/path.h"
+#include "quendle/text/unusedname.h"
 #include "quendle/text/utf.h"
 #include "temp_dir.h"
 
