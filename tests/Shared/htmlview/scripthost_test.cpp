@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 TEST(ScriptHost, ReadsWellFormedPageCalls)
@@ -59,9 +61,9 @@ TEST(ScriptHost, UserLinkReports)
     EXPECT_EQ(zParseUserLinkReport("userlink " + secret + " zedra://L5\xC3\xA9", secret), L"zedra://L5\u00e9");
     // Reports a page script could make: without the secret, with another one, or in the old form.
     for (const std::string& forged :
-         {std::string(R"({"userlink":"https://x.org/a"})"), "userlink https://x.org/a", "userlink 0000 https://x.org/a",
+         std::vector<std::string>{R"({"userlink":"https://x.org/a"})", "userlink https://x.org/a", "userlink 0000 https://x.org/a",
           "userlink " + zMakePageSecret() + " https://x.org/a", "userlink " + secret.substr(0, 31) + " https://x.org/a",
-          std::string("")})
+          ""})
         EXPECT_EQ(zParseUserLinkReport(forged, secret), L"") << forged;
     EXPECT_EQ(zParseUserLinkReport("userlink  x", ""), L"") << "no secret, no report";
     const std::string script = zUserLinkReportScript(secret);

@@ -168,7 +168,12 @@ public:
         Check(ClickPagePoint(view, PointOf("#opener2")), "the second window.open button is clicked");
         Settle(50);
         Check(Alive(view), "after window.open from a script the program runs on");
-        Check(g_aOffered.empty(), "script-made new windows open nothing");
+        // A new window is at most a navigation of this view under its rules: the web address is
+        // refused, the program link reaches the owner as any program link of the page does.
+        bool onlyProgramLink = true;
+        for (const std::wstring& url : g_aOffered)
+            onlyProgramLink = onlyProgramLink && url == L"zedra://L:3/";
+        Check(onlyProgramLink, "script-made new windows open nothing outside the view's rules");
 
         // 2. A link the user clicks that asks for a new window is offered like any user link.
         g_aOffered.clear();
