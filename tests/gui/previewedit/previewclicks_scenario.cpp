@@ -5,14 +5,19 @@
 //   the first are all kept;
 // - the entries under apple and the reference rows are not editable: typing there changes none;
 // - the page looks like the normal page (entry text is not turned bold by the edit markers);
-// - a real click on a cross-reference the generator wrote selects the entry it names.
+// - a real click on a cross-reference the generator wrote selects the entry it names;
+// - the About box shows no broken image.
+// Screenshots of the sample's preview and of the About box go to the folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include <string>
 
+#include "Shared/about/about_ui.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "editor/shell/commandids.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/currentdoc.h"
@@ -150,12 +155,39 @@ void Run(CFrameWindow* frame)
     }
 }
 
+void About(CFrameWindow* frame)
+{
+    wxCommandEvent about(wxEVT_MENU, ID_HELP_ABOUT);
+    frame->ProcessWindowEvent(about);
+    CDlgAbout* dialog = nullptr;
+    WaitFor([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((dialog = dynamic_cast<CDlgAbout*>(w)) && dialog->IsShownOnScreen())
+                return true;
+        return false;
+    });
+    if (!Check(dialog != nullptr, "Help > About shows the About box"))
+        return;
+    // The header is drawn or an installed image; never an image that cannot load.
+    const std::string& page = dialog->GetPage();
+    const size_t img = page.find("<img");
+    Check(img == std::string::npos || page.find("About/Header.png", img) != std::string::npos,
+          "the About page names no image that is not installed");
+    Settle(100);
+    ShotOfWindow(dialog, wxGetenv("ZD_PREVIEW_SHOTS"), "about.png");
+    dialog->Destroy();
+    Settle(10);
+    Check(true, "the About box was shown");
+}
+
 class CPreviewClicksScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
     {
-        if (Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open"))
+        if (Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open")) {
             Run(frame);
+            About(frame);
+        }
     }
 };
 } // namespace
