@@ -37,7 +37,12 @@ std::string zBuildAboutPage(const zsAboutPageInfo& info)
                         "000000", "FFFFFF", nullptr, nullptr);
     page += "<table border=\"0\" cellpadding=\"1\" cellspacing=\"0\" bgcolor=\"#FFFFFF\" width=\"512\"><tbody><tr><td>";
     page += "<p style=\"font-family: arial; font-size: 1em;\" align=\"left\">";
-    page += "<img src=\"" + E(info.sHeaderImageURL) + "\" alt=\"[" + app + "]\" width=\"512\" height=\"60\"><br><br>";
+    if (!info.sHeaderImageURL.empty())
+        page += "<img src=\"" + E(info.sHeaderImageURL) + "\" alt=\"[" + app + "]\" width=\"512\" height=\"60\"><br><br>";
+    else
+        // No header image: a drawn banner of the same size, never a broken image.
+        page += "<div style=\"width:512px;height:60px;box-sizing:border-box;padding:12px 16px;background:#2F4F6F;"
+                "color:#FFFFFF;font-size:28px;font-weight:bold;letter-spacing:1px\">" + app + "</div><br>";
     page += "&nbsp;&nbsp;<b>" + app + "</b> " + E8(info.sVersion);
     page += info.b64Bit ? " (64-bit) [x86_64]" : " (32-bit) [x86]";
     page += "<br>";

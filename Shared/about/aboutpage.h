@@ -11,7 +11,7 @@ struct zsAboutPageInfo
     std::wstring sAppName;
     std::string sVersion;          ///< four dotted numbers
     bool b64Bit = true;
-    std::wstring sHeaderImageURL;  ///< file URL of the header image
+    std::wstring sHeaderImageURL;  ///< file URL of the header image; "" for none (a drawn banner instead)
     bool bEditor = true;           ///< the editor shows the product paragraph
     std::wstring sCopyright;       ///< the localised copyright text; "%s" takes the years
     std::wstring sMakerSiteURL;

@@ -5,6 +5,7 @@
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/base/thread.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlgenerator.h"
 #include "quendle/io/exporter.h"
@@ -15,6 +16,16 @@
 #include "quendle/text/escape.h"
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
+
+namespace
+{
+bool (*g_pfnRemoteMediaAllowed)(zcDocument*) = nullptr;
+} // namespace
+
+void zSetRemoteMediaAllowed(bool (*allowed)(zcDocument* doc))
+{
+    g_pfnRemoteMediaAllowed = allowed;
+}
 
 void FillInSettingsFromFormatSettings(SExportOptions& options, const zsFormatSettings& settings)
 {
@@ -79,6 +90,7 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
     generator.SetSimpleView(zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
     generator.SetInternalLinks(true);
     generator.SetEditMode(settings.bEditMode && zSelectedBrowserComponent != zHTMLVIEW_SIMPLE);
+    generator.SetRemoteMedia(doc && g_pfnRemoteMediaAllowed && zcThreads::IsMainThread() && g_pfnRemoteMediaAllowed(doc));
     zcMemoryOutStream stream;
     zcExportFormatted* walk = exporter;
     if (!walk)
@@ -102,7 +114,9 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
     {
         walk->SetLanguage(zGetNodeSection(entry));
         walk->SetHighlights(highlights);
+        walk->SetCollapse(std::set<moID>(settings.setCollapsed.begin(), settings.setCollapsed.end()));
         walk->WriteArticle(entry);
+        walk->SetCollapse({});
         walk->Done();
         out += stream.GetString();
     }

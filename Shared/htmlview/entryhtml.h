@@ -4,11 +4,13 @@
 // multi-user server's request handlers) never change shared document state and need no common
 // lock; each caller holds the document's read lock as the walk requires.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "quendle/io/exportoptions.h"
 
+class zcDocument;
 class zcEntry;
 class zcExportFormatted;
 class zcStyles;
@@ -34,6 +36,9 @@ struct zsFormatSettings
     /// Edit in preview: elements and values carry their page IDs, values shown as stored are
     /// editable in the page.
     bool bEditMode = false;
+    /// Node IDs written collapsed (the selected-subtree view: everything off the path from the
+    /// entry down to the selected node).
+    std::set<unsigned> setCollapsed;
 };
 
 /// Pages longer than this many bytes get one short line per further entry.
@@ -46,6 +51,11 @@ void FillInSettingsFromFormatSettings(SExportOptions& options, const zsFormatSet
 /// the two caller flags, the selected view kind and the reference label set of the entry's section.
 SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& settings, bool clickToSelect,
                                        bool showAll);
+
+/// Whether a document's pages may load media from the network. Until a program installs its answer
+/// (the document's trust), and on threads other than the main one, they may not: such media show
+/// as placeholders with their address.
+void zSetRemoteMediaAllowed(bool (*allowed)(zcDocument* doc));
 
 /// Appends the HTML of one entry to `out` (UTF-8).
 /// - A null entry appends nothing (soft assertion "pEntry!=NULL").

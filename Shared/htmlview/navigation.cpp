@@ -34,11 +34,18 @@ bool zIsOwnPageURL(const std::wstring& url, const std::wstring& ownPage)
     return url == ownPage || (zStrStartsWithW(url, ownPage) && url[ownPage.size()] == L'#');
 }
 
-zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage, bool byUser)
+zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage, bool byUser,
+                                             bool browserWindow)
 {
     if (zIsOwnPageURL(url, ownPage))
         return zNAV_ALLOW;
     const std::wstring scheme = zURLScheme(url);
+    if (browserWindow) {
+        if (scheme == L"http" || scheme == L"https")
+            return zNAV_ALLOW;
+        if (!byUser || zIsProgramLink(url))
+            return zNAV_VETO;
+    }
     if (!byUser)
         return zIsProgramLink(url) ? zNAV_ASK_OWNER : zNAV_VETO;
     if (scheme == L"mailto")
@@ -52,4 +59,14 @@ zeNavigation zDecideUnhandledNavigation(const std::wstring& url, bool browserWin
     if (scheme == L"http" || scheme == L"https")
         return browserWindow ? zNAV_ALLOW : zNAV_OPEN_BROWSER;
     return zNAV_VETO;
+}
+
+zeNavigation zDecideNewWindow(const std::wstring& url, bool byUser, bool browserWindow)
+{
+    const std::wstring scheme = zURLScheme(url);
+    if (browserWindow && (scheme == L"http" || scheme == L"https"))
+        return zNAV_ALLOW;
+    if (!byUser)
+        return zNAV_VETO;
+    return scheme == L"mailto" ? zNAV_OPEN_MAILER : zNAV_ASK_OWNER;
 }

@@ -30,7 +30,16 @@ bool zIsOwnPageURL(const std::wstring& url, const std::wstring& ownPage);
 /// callback: own pages load; a link the user followed (`byUser`) goes to the mailer when it is a
 /// mail link, else to the owner. Navigations the page starts by itself (scripts, frames) reach the
 /// owner only when they are program links; all others are refused and open nothing.
-zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage, bool byUser);
+/// A browser window (`browserWindow`) browses: http and https addresses load in it, whoever
+/// started them (links, redirects, the address completed with its "/"), and its remote pages
+/// reach no program link.
+zeNavigation zDecideNavigationBeforeCallback(const std::wstring& url, const std::wstring& ownPage, bool byUser,
+                                             bool browserWindow = false);
+
+/// The decision for a page's request to open `url` in a new window (window.open, target links):
+/// a browser window loads http and https addresses itself; elsewhere a link the user clicked
+/// (`byUser`) is followed as a link, and everything a page asks for by itself is refused.
+zeNavigation zDecideNewWindow(const std::wstring& url, bool byUser, bool browserWindow);
 
 /// The decision for a link the owner did not handle: http and https open in the desktop's browser
 /// (or, in a browser window, load in the view); every other scheme (program links, files, data,

@@ -7,12 +7,14 @@
 
 #include <rapidjson/document.h>
 
+#include <random>
+
 const char* const zPAGE_HOST_HANDLER = "zdPageHost";
 
 std::string zPageHostUserScript()
 {
     return std::string(R"((function(){
-if (window.wxWebKitHost) return;
+if (window.wxWebKitHost || !/^(file|about):$/.test(location.protocol)) return;
 var pending = {}, next = 1;
 var host = {
   __answer: function(n, value) { var done = pending[n]; if (done) { delete pending[n]; done(value); } }
@@ -62,25 +64,46 @@ bool zParsePageCall(const std::string& message, zsPageCall& call)
     return true;
 }
 
-std::string zUserLinkReportScript()
+std::string zMakePageSecret()
 {
-    return std::string("document.addEventListener('click', function(e) {"
-                       " if (!e.isTrusted || !e.target || !e.target.closest) return;"
-                       " var a = e.target.closest('a[href]'); if (!a) return;"
-                       " window.webkit.messageHandlers.") +
-           zPAGE_HOST_HANDLER + ".postMessage(JSON.stringify({userlink: String(a.href)})); }, true);";
+    std::random_device random;
+    static const char* const hex = "0123456789abcdef";
+    std::string secret;
+    for (int i = 0; i < 32; ++i)
+        secret += hex[random() & 15];
+    return secret;
 }
 
-std::wstring zParseUserLinkReport(const std::string& message)
+std::string zUserLinkReportScript(const std::string& secret)
 {
-    rapidjson::Document doc;
-    doc.Parse(message.c_str(), message.size());
-    if (doc.HasParseError() || !doc.IsObject() || doc.MemberCount() != 1)
+    // Everything the listener uses is taken now, before any page script runs; the report is put
+    // together from plain strings, so no page function ever sees the secret.
+    return std::string("(function(){var h=window.webkit&&window.webkit.messageHandlers&&window.webkit.messageHandlers.") +
+           zPAGE_HOST_HANDLER +
+           ";if(!h)return;var send=h.postMessage.bind(h),apply=Reflect.apply,closest=Element.prototype.closest,"
+           "targetOf=Object.getOwnPropertyDescriptor(Event.prototype,'target').get,"
+           "hrefOf=Object.getOwnPropertyDescriptor(HTMLAnchorElement.prototype,'href').get,secret='" +
+           secret +
+           "';apply(EventTarget.prototype.addEventListener,document,['click',function(e){"
+           "if(!e.isTrusted)return;var a,href;"
+           "try{a=apply(closest,apply(targetOf,e,[]),['a[href]']);if(!a)return;href=apply(hrefOf,a,[]);}catch(x){return;}"
+           "send('userlink '+secret+' '+href);},true]);})();";
+}
+
+std::wstring zParseUserLinkReport(const std::string& message, const std::string& secret)
+{
+    const std::string head = "userlink " + secret + " ";
+    if (secret.size() < 32 || message.compare(0, head.size(), head) != 0)
         return std::wstring();
-    const auto link = doc.FindMember("userlink");
-    if (link == doc.MemberEnd() || !link->value.IsString())
-        return std::wstring();
-    return zFromUTF8(std::string(link->value.GetString(), link->value.GetStringLength()));
+    return zFromUTF8(message.substr(head.size()));
+}
+
+std::string zNewWindowGuardScript()
+{
+    return "(function(){var loc=window.location,go=loc.assign,apply=Reflect.apply;"
+           "var open=function(url){if(url!==undefined&&url!==null){var u=''+url;"
+           "if(u!=='')try{apply(go,loc,[u]);}catch(e){}}return null;};"
+           "try{Object.defineProperty(window,'open',{value:open,writable:false,configurable:false});}catch(e){}})();";
 }
 
 std::string zProgramLinkScript()

@@ -11,7 +11,8 @@
 /// The name of the script message handler the host object posts to.
 extern const char* const zPAGE_HOST_HANDLER;
 
-/// The script injected at document start that defines "wxWebKitHost".
+/// The script injected at document start that defines "wxWebKitHost", on the program's own pages
+/// only (files and "about:"); a remote page gets no host object.
 std::string zPageHostUserScript();
 
 /// One call of a host method by the page.
@@ -27,12 +28,24 @@ struct zsPageCall
 /// integer "request".
 bool zParsePageCall(const std::string& message, zsPageCall& call);
 
+/// A new secret for one view's user-click reports: 32 random hexadecimal digits.
+std::string zMakePageSecret();
 /// The script injected at document start that reports each link the user really clicked (a trusted
-/// click or key press, never one a page script made) to the host's handler, before the engine
-/// asks whether to follow it.
-std::string zUserLinkReportScript();
-/// The link of a user-click report, or "" when `message` is not one.
-std::wstring zParseUserLinkReport(const std::string& message);
+/// click, never one a page script made) to the host's handler, before the engine asks whether to
+/// follow it. The report carries `secret`, which the script holds in a closure: page scripts can
+/// neither read it nor reach the functions the script took at document start (they could replace
+/// the page's own ones only later), so they cannot make a report the program accepts.
+std::string zUserLinkReportScript(const std::string& secret);
+/// The link of a user-click report that carries `secret`, or "" when `message` is not one (a
+/// report with another secret is a forgery).
+std::wstring zParseUserLinkReport(const std::string& message, const std::string& secret);
+
+/// The script injected at document start into every frame that takes window.open out of the web
+/// engine's hands (the engine aborts the program on a page's request for a new window): the
+/// page's window.open, fixed so no page script can put the engine's back, asks this view to load
+/// the address instead (the view's navigation rules decide: content views refuse, browser windows
+/// load web addresses) and returns null.
+std::string zNewWindowGuardScript();
 
 /// The script injected at document start that takes program links ("zedra:", any case) out of the
 /// web engine's hands. The engine reads "zedra://WORD:N/" as a host and a port: it drops the link

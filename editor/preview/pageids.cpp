@@ -5,6 +5,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/model/node.h"
+#include "quendle/text/utf.h"
 
 namespace
 {
@@ -134,4 +135,21 @@ std::wstring zPageIDOfNode(zcNode* node)
         return (node->IsKindOfClass(NODE_REFERENCES) ? L"ref" : L"e") + std::to_wstring(entry->GetID()) + L"-" +
                std::to_wstring(node->GetID());
     return std::wstring();
+}
+
+std::set<std::wstring> zCollectPageIDs(std::string_view html)
+{
+    std::set<std::wstring> ids;
+    constexpr std::string_view mark = " id=\"";
+    for (size_t at = html.find(mark); at != std::string_view::npos; at = html.find(mark, at + 1)) {
+        const size_t start = at + mark.size();
+        const size_t end = html.find('"', start);
+        if (end == std::string_view::npos)
+            break;
+        const std::wstring id = zFromUTF8(std::string(html.substr(start, end - start)));
+        zsPageID parsed;
+        if (zParsePageID(id, parsed) && parsed.eKind != zPAGEID_ROW && parsed.eKind != zPAGEID_END)
+            ids.insert(id);
+    }
+    return ids;
 }

@@ -10,7 +10,9 @@
 //   "ref<entry>-<node>"    a cross-reference node    "ri<digits>"  a page element, not editable
 //   "e<entry>-<node>end"   the end marker of an element
 // Numbers are unsigned decimal, at most 9 digits.
+#include <set>
 #include <string>
+#include <string_view>
 
 class zcAttribute;
 class zcDocument;
@@ -58,3 +60,8 @@ bool zResolvePageID(zcDocument* doc, zcNode* section, const zsPageID& id, zsPage
 /// The page ID of a node as the preview shows it: "t..." for a text node, "ref..." for a
 /// cross-reference node, "e..." for any other element node inside an entry; "" for anything else.
 std::wstring zPageIDOfNode(zcNode* node);
+
+/// The page IDs a page was written with: the value of every id="..." attribute in `html` that
+/// reads as the ID of an element, a value, a text or a cross-reference (row IDs and end markers
+/// left out). Document text never adds one: the generator writes it escaped.
+std::set<std::wstring> zCollectPageIDs(std::string_view html);

@@ -76,12 +76,20 @@ bool CPreviewAreaController::EnableEditing(std::unique_ptr<zcPreviewEditHost> ho
     m_pEdit.reset();
     m_pEditHost = std::move(host);
     m_pEdit = std::make_unique<CPreviewEditController>(m_pDoc, m_pLanguage, m_pEditHost.get());
+    m_pEdit->SetPageIDs(m_setPageIDs);
     void* context = m_pEdit.get();
     m_pView->RegisterPageCallbackWithResult(kCharacterData, context, &PageCall<kCharacterData>);
     m_pView->RegisterPageCallbackWithResult(kNodeDeleted, context, &PageCall<kNodeDeleted>);
     m_pView->RegisterPageCallbackWithResult(kElementSelected, context, &PageCall<kElementSelected>);
     m_pView->RegisterPageCallbackWithResult(kNewline, context, &PageCall<kNewline>);
     return true;
+}
+
+void CPreviewAreaController::SetPageIDs(std::set<std::wstring> ids)
+{
+    m_setPageIDs = std::move(ids);
+    if (m_pEdit)
+        m_pEdit->SetPageIDs(m_setPageIDs);
 }
 
 void CPreviewAreaController::ClearAllObjects()

@@ -7,6 +7,7 @@
 // page that was built for editing. GUI thread only.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     /// Whether the page being built is an edit page: the controller starts when it has loaded.
     void SetEditPage(bool edit) { m_bEditPage = edit; }
     bool IsEditPage() const { return m_bEditPage; }
+    /// The page IDs of the page being shown (zCollectPageIDs): the only IDs the page's calls may
+    /// name (CPreviewEditController::SetPageIDs); kept for a controller made later.
+    void SetPageIDs(std::set<std::wstring> ids);
     /// Null until editing is enabled.
     CPreviewEditController* GetEditController() const { return m_pEdit.get(); }
     /// The focus highlight of edit in preview on the node (the window's selected node); nothing
@@ -102,4 +106,5 @@ private:
     std::unique_ptr<zcPreviewEditHost> m_pEditHost;
     std::unique_ptr<CPreviewEditController> m_pEdit;  ///< destroyed before its host
     bool m_bEditPage = false;
+    std::set<std::wstring> m_setPageIDs;
 };

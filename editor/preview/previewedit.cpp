@@ -260,6 +260,20 @@ void CPreviewEditController::Stop()
     m_bStarted = false;
 }
 
+void CPreviewEditController::SetPageIDs(std::set<std::wstring> ids)
+{
+    m_setPageIDs = std::move(ids);
+    m_bPageIDsGiven = true;
+}
+
+bool CPreviewEditController::WrittenOnPage(const std::wstring& id) const
+{
+    if (!m_bPageIDsGiven || m_setPageIDs.count(id))
+        return true;
+    moLog("Preview edit: a page ID the page was not written with was refused: %s", zToUTF8(id.substr(0, 40)).c_str());
+    return false;
+}
+
 zePreviewEditResult CPreviewEditController::OnPageCall(const std::wstring& name, const std::vector<std::wstring>& args)
 {
     struct Call
@@ -278,6 +292,8 @@ zePreviewEditResult CPreviewEditController::OnPageCall(const std::wstring& name,
             moLog("Preview edit: %s with %d arguments ignored", zToUTF8(name).c_str(), (int)args.size());
             return zPREVIEWEDIT_IGNORED;
         }
+        if (!WrittenOnPage(args[0]))
+            return zPREVIEWEDIT_IGNORED;
         if (name == L"OnDOMCharacterDataModified")
             return OnDOMCharacterDataModified(args[0], args[1]);
         if (name == L"OnDOMNodeDeleted")
@@ -712,7 +728,7 @@ zePreviewEditResult CPreviewEditController::StyleSelection(const std::string& co
         moLog("Preview edit: malformed selection answer ignored");
         return zPREVIEWEDIT_IGNORED;
     }
-    if (pid.eKind != zPAGEID_TEXT && pid.eKind != zPAGEID_ATTRIBUTE)
+    if ((pid.eKind != zPAGEID_TEXT && pid.eKind != zPAGEID_ATTRIBUTE) || !WrittenOnPage(answer.substr(0, colon)))
         return zPREVIEWEDIT_IGNORED;
     zsPageTarget target;
     if (!zResolvePageID(m_pDoc, m_pSection, pid, target))

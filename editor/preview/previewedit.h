@@ -104,6 +104,12 @@ public:
     void Stop();
     bool IsStarted() const { return m_bStarted; }
 
+    /// The page IDs the program wrote into the current page (zCollectPageIDs of its HTML). Once
+    /// given, a page call or a page answer naming any other ID is refused and logged, so a forged
+    /// message cannot reach an entry the page does not show as editable. The window gives the set
+    /// of every page it builds.
+    void SetPageIDs(std::set<std::wstring> ids);
+
     /// One call of the page, by its name and texts.
     zePreviewEditResult OnPageCall(const std::wstring& name, const std::vector<std::wstring>& args);
     zePreviewEditResult OnDOMCharacterDataModified(const std::wstring& id, const std::wstring& html);
@@ -169,6 +175,8 @@ public:
 
 private:
     zePreviewEditResult Fail(zcEntry* entry, const std::wstring& message);
+    /// Whether the page may name `id` (see SetPageIDs); logs a refusal.
+    bool WrittenOnPage(const std::wstring& id) const;
     /// Checks the entry out with the page's own updates held back; true when it may be changed.
     bool CheckOutQuietly(zcEntry* entry);
     zePreviewEditResult EditReferences(const zsPageTarget& target);
@@ -191,6 +199,8 @@ private:
     std::wstring m_sFocusID;
     std::wstring m_sSoftFocusID;
     std::set<std::wstring> m_setHighlighted;
+    std::set<std::wstring> m_setPageIDs;
+    bool m_bPageIDsGiven = false;
     /// Queued values with their command, front first; true while a value's exchange with the page
     /// is under way (the page's answer drives the queue on).
     struct zsQueued

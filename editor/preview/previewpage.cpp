@@ -1,5 +1,6 @@
 #include "editor/preview/previewpage.h"
 
+#include "quendle/export/entrylinks.h"
 #include "quendle/model/highlight.h"
 
 #include <algorithm>
@@ -143,8 +144,8 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
     const bool masked = styles && zIsMasked(entry, styles);
     if (masked) {
         out += "<div style=\"border:1px dotted #808080;\"><a style=\"color:#808080;font-size:0.9em;text-decoration:"
-               "none;\" href=\"zedra://L:" +
-               std::to_string(entry->GetID()) + "/\"><b>" + Esc(entry->GetLemmaSignL()) +
+               "none;\" href=\"" +
+               zEntryLinkURL(entry->GetID()) + "\"><b>" + Esc(entry->GetLemmaSignL()) +
                "</b> <i>Entry hidden/excluded by styleset mask (edition selection). Use F2 checkboxes or F1 dropdown "
                "selection lists to edit the edition selection. Use top right of Preview Area to change selected "
                "styleset/edition to view, or Multi-Columns-Mode to see all editions at once.</i></a>";
@@ -159,15 +160,34 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
 
 namespace {
 /// The entry cell's content with the highlights the page state adds.
-std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const zcStyles* styles, bool showMasked)
+/// `editable`: the one rendering of the selected entry whose values may be edited in the page
+/// (on an edit page); every other rendering is written as on the normal page, without page IDs.
+std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const zcStyles* styles, bool showMasked,
+                         bool editable)
 {
     std::vector<zsHighlight> highlights;
     if (state.fnAddHighlights && entry)
         state.fnAddHighlights(entry, highlights);
-    return zGenerateEntryContentHTML(entry, state.format, styles, showMasked, state.options.bShowAll,
+    zsFormatSettings format = state.format;
+    format.bEditMode = state.format.bEditMode && editable;
+    if (state.options.bPreviewSelectedSubtree && entry && entry == state.pSelectedEntry)
+        format.setCollapsed = zCollectSubtreeCollapseNodes(entry, state.pSelectedNode);
+    return zGenerateEntryContentHTML(entry, format, styles, showMasked, state.options.bShowAll,
                                      highlights.empty() ? nullptr : &highlights);
 }
 }  // namespace
+
+std::set<unsigned> zCollectSubtreeCollapseNodes(const zcEntry* entry, const zcNode* node)
+{
+    std::set<unsigned> out;
+    if (!entry || !node || node == entry || !node->IsDescendantOf(entry))
+        return out;
+    for (const zcNode* current = node; current != entry && current->GetParent(); current = current->GetParent())
+        for (const zcNode* sibling : current->GetParent()->GetChildren())
+            if (sibling != current)
+                out.insert(static_cast<unsigned>(sibling->GetID()));
+    return out;
+}
 
 std::string zGetEntryStatusIconsHTML(const zcNode* node, bool tagged, const std::wstring& dataFolder)
 {
@@ -217,11 +237,13 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</td>";
     };
     const bool showMasked = state.options.bShowMaskedEntries;
+    // Only the selected entry's own row, in the document's current style set, is edited in place.
+    const bool editable = !nested && !rowStyles && entry == state.pSelectedEntry;
     out += "<tr>";
     if (state.bRTL) {
         out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";
         OpenWrapper(out, tools, entryID);
-        out += EntryContent(state, entry, styles, showMasked);
+        out += EntryContent(state, entry, styles, showMasked, editable);
         CloseWrapper(out, tools);
         out += "</td>";
         statusCell("");
@@ -252,7 +274,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</tr><tr><td style=\"vertical-align:top;\">";
     }
     OpenWrapper(out, tools, entryID);
-    out += EntryContent(state, entry, styles, showMasked);
+    out += EntryContent(state, entry, styles, showMasked, editable);
     CloseWrapper(out, tools);
     if (columns) {
         out += "</td>";
@@ -267,7 +289,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
             Register(tools, std::make_unique<zcWidgetEntryHTML>(tools.pHost, tools.pWidgets, columnID, language, id, set),
                      columnID, id);
             OpenWrapper(out, tools, columnID);
-            out += EntryContent(state, entry, set, showMasked);
+            out += EntryContent(state, entry, set, showMasked, false);
             CloseWrapper(out, tools);
             out += "</td>";
         }
@@ -275,7 +297,8 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     }
     if (nested)
         out += "</div>";
-    if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot && state.pSnapshots) {
+    if (!nested && entry == state.pSelectedEntry && state.options.bShowOriginalSnapshot && state.pSnapshots &&
+        state.pSnapshots->HaveSnapshot(id)) {
         out += "<div class=\"waypoint-main\">";
         zAppendSnapshotToolbar(out, *tools.pLinks, state.options.nSnapshots, "Original");
         out += "<div class=\"waypoint-entry\" id=\"wp_entry-" + std::to_string(id) + "\">";
@@ -417,7 +440,9 @@ void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int settin
 
 void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links)
 {
-    zAppendSnapshotToolbar(out, links, state.options.nSnapshots, std::string());
+    // The snapshot tools only where there is a snapshot to work with.
+    if (state.pSnapshots && !state.pSnapshots->GetSnapshotIDs().empty())
+        zAppendSnapshotToolbar(out, links, state.options.nSnapshots, std::string());
     if (state.options.nAdvancedSearch != 1) {
         out += "<div class=\"generic-toolbar\" style=\"background-color:#48785b !important;\">";
         out += "<a href=\"" + links.MakeLink("section", "TogglePreviewXML") + "\" title=\"\">xml</a>";
@@ -429,7 +454,7 @@ void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcP
                             "border-bottom:1px solid #D0D0D0";
     const char* emptyCell =
         "<td valign=top align=center style=\"background-color:#e2e0d3;color:black;margin:0;padding:0;\">&nbsp;</td>";
-    out += "<table width=\"100%\" border=0 cellspacing=0 cellpadding=0 style=\"margin:0;padding:0\"><tr>";
+    out += "<table class=\"PreviewHeader\" width=\"100%\" border=0 cellspacing=0 cellpadding=0 style=\"margin:0;padding:0\"><tr>";
     if (type == L"Zedra" && state.pLanguage) {
         out += std::string("<td valign=top align=left style=\"") + cellStyle + ";font-size:1em\">";
         out += state.bTwoSectionView ? "<span style=\"font-size:0.7em;font-weight:bold\">"

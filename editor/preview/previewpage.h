@@ -11,6 +11,7 @@
 // (calllinks.h); element ids come from the page's own counter (previewids.h).
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct zsPreviewOptions
     bool bShowReferences = true;         ///< the section's "FormatReferences"
     bool bXMLView = false;               ///< the XML view under the selected entry ("TogglePreviewXML")
     bool bPreviewAllStyleSets = true;    ///< "/UserInterface" "PreviewAllStyleSets": the selected entry in every set
+    bool bPreviewSelectedSubtree = false;  ///< Format > Preview selected subtree: only the path to the selected node open
     bool bStandAlone = true;             ///< not one of two section windows side by side
     std::wstring sBackupFolder;          ///< "/Backups" "BackupFolder"
 };
@@ -97,6 +99,11 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
                                       bool showMasked, bool showAll = false,
                                       std::vector<zsHighlight>* highlights = nullptr);
+
+/// The nodes to write collapsed so that only the branch from `entry` down to `node` stays open:
+/// walking up from `node`, every sibling of each node on the way. Empty when `node` is not inside
+/// `entry` (or is the entry).
+std::set<unsigned> zCollectSubtreeCollapseNodes(const zcEntry* entry, const zcNode* node);
 
 /// Appends one entry row (edit status, status, entry cells; right-to-left: reversed, plain),
 /// rendered with `styles` (null: the document's current style set).

@@ -9,6 +9,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
 #include "quendle/base/log.h"
+#include "quendle/text/unusedname.h"
 #include "quendle/text/utf.h"
 
 // The toolkit's print objects are reached through the web engine and toolkit libraries the web
@@ -113,7 +114,11 @@ int OnPrint(void*, void* op, void* data)
     const zsPrintAPI& api = API();
     if (!api.bOK)
         return 1;
-    const std::wstring path = conn->fnPath ? conn->fnPath() : zDefaultUnattendedPrintFile();
+    // Unattended, nobody can be asked: an existing file is kept and the PDF gets a free name.
+    const std::wstring wanted = conn->fnPath ? conn->fnPath() : zDefaultUnattendedPrintFile();
+    const std::wstring path = zUnusedFileName(wanted);
+    if (path != wanted)
+        moLog(L"Printing: %ls exists and is kept; the page goes to %ls", wanted.c_str(), path.c_str());
     char* uri = api.fileToURI(zToUTF8(path).c_str(), nullptr);
     if (!uri) {
         Report(false, path);

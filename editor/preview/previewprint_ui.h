@@ -9,7 +9,8 @@
 class CHtmlProvider;
 
 /// Connects the web view's native print request of `provider` (once per view). `unattended` is
-/// asked at each request; when it answers true the page is written as PDF to `pdfPath()`. False
+/// asked at each request; when it answers true the page is written as PDF to `pdfPath()` (an
+/// existing file there is kept: the PDF then takes the first free name beside it). False
 /// when the view is not a web view.
 bool zConnectWebViewPrinting(CHtmlProvider* provider, std::function<bool()> unattended,
                              std::function<std::wstring()> pdfPath);

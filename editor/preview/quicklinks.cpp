@@ -1,5 +1,6 @@
 #include "editor/preview/quicklinks.h"
 
+#include "quendle/export/entrylinks.h"
 #include "quendle/base/log.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
@@ -64,7 +65,7 @@ void zAppendAlphabetQuicklinksHTML(std::string& out, const zsQuickLinks& links, 
     else
         spacer = " ";
     for (size_t i = 0; i < links.aLabels.size(); ++i) {
-        out += "<a href=\"zedra://A:" + zToUTF8(zEscapeHTMLChars(links.aTargets[i])) + "/\"><font color=\"#000000\">" +
+        out += "<a href=\"" + zEntrySearchLinkURL(links.aTargets[i]) + "\"><font color=\"#000000\">" +
                spacer + zToUTF8(zEscapeHTMLChars(links.aLabels[i])) + spacer + "</font></a>";
         if (i + 1 < links.aLabels.size() && width > 340)
             out += "|";

@@ -13,7 +13,9 @@
 #include "editor/control/doccontroller.h"
 #include "editor/preview/configmenu.h"
 #include "editor/preview/previewareactrl_ui.h"
+#include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -132,7 +134,11 @@ void CSection::Preview_ConfigMenu()
             node.m_sMethod = i.sMethod;
         } else {
             const std::string method = i.sMethod;
-            node.m_pfnCallback = [this, method] { PreviewSectionCommand(method); };
+            node.m_pfnCallback = [this, method] {
+                if (!PreviewSectionCommand(method))
+                    if (CFrameWindow* frame = zGetFrame())
+                        frame->SayNotAvailable(wxString::FromUTF8(method));
+            };
         }
         pending.push_back(std::move(node));
     }

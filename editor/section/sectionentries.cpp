@@ -1,6 +1,7 @@
 #include "editor/section/sectionentries.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Shared/editing/editgate.h"
 #include "Shared/options/options.h"
@@ -751,6 +752,21 @@ void zcSectionEntries::OnLemmaSignHasChanged(zcEntry* entry, const std::vector<z
         if (row >= 0)
             SelectRowSuppressed(row);
     }
+}
+
+std::vector<zcEntry*> zcSectionEntries::GetFollowingEntries(size_t max) const
+{
+    std::vector<zcEntry*> out;
+    const int current = GetCurrentEntryListIndex();
+    if (current < 0)
+        return out;
+    std::set<zcEntry*> seen{m_pSelectedEntry};
+    for (long row = current + 1; row < static_cast<long>(m_Model.GetCount()) && out.size() < max; ++row) {
+        zcEntry* entry = m_Model.GetEntry(row);
+        if (entry && seen.insert(entry).second)
+            out.push_back(entry);
+    }
+    return out;
 }
 
 int zcSectionEntries::GetCurrentEntryListIndex() const

@@ -140,6 +140,10 @@ public:
     void OnLemmaSignHasChanged(zcEntry* entry, const std::vector<zcEntry*>& changed, bool resortAll);
     void GetLBCurrentIndexes(const zcEntry* entry, std::vector<int>& out) const { m_Model.GetRowsOfEntry(entry, out); }
     int GetCurrentEntryListIndex() const;
+    /// The entries of the list's rows after the selected entry's row, in list order (its filter
+    /// and sort), each once and without the selected entry; at most `max`. Empty without a
+    /// selected entry in the list.
+    std::vector<zcEntry*> GetFollowingEntries(size_t max) const;
     const zcEntryListModel& GetModel() const { return m_Model; }
     zcAttribute* GetSortByAttr() const { return m_pSortBy; }
     void SetSortByAttr(zcAttribute* attribute) { m_pSortBy = attribute; }

@@ -28,6 +28,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "platform/shellopen.h"
+#include "quendle/export/entrylinks.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -531,7 +532,12 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         return true;
     }
     case SLINK_L: {
-        const unsigned id = zLinkID(copy.size() > 2 ? copy.substr(2) : L"");
+        const zsEntryLink target = zReadEntryLink(link.sReceived);
+        if (target.eKind != zENTRYLINK_ID) {
+            moLog(L"CSection::OnLinkClicked: not an entry link (%ls)", copy.c_str());
+            return true;
+        }
+        const unsigned id = target.nID;
         zcDictionary* dict = m_pDoc ? m_pDoc->GetDictionary() : nullptr;
         zcProperties* properties = m_pDoc ? m_pDoc->GetProperties() : nullptr;
         // Only the document's own setting opens references into other sections.
@@ -553,9 +559,12 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         m_pEntries->SetSelectedEntry(id, true);
         return true;
     }
-    case SLINK_A:
-        SelectBySearchString(copy.size() > 2 ? copy.substr(2) : L"");
+    case SLINK_A: {
+        const zsEntryLink target = zReadEntryLink(link.sReceived);
+        if (target.eKind == zENTRYLINK_SEARCH)
+            SelectBySearchString(target.sSearch);
         return true;
+    }
     case SLINK_STATS_FILTER_SUBTREE_EXCEPT:
     case SLINK_STATS_FILTER_SUBTREE: {
         // The node statistics report's "Filter" and "Filter-" links: form <i> of the last run.

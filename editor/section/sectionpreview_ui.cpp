@@ -3,6 +3,8 @@
 // the preview's own links.
 #include "editor/section/section_ui.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/sashwin.h>
@@ -11,6 +13,8 @@
 #include <wx/toolbar.h>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "editor/preview/pageids.h"
+#include "editor/section/sectionentries.h"
 #include "Shared/menus/menuhelper_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
@@ -27,6 +31,7 @@
 #include "editor/control/doccontroller.h"
 #include "editor/control/programevents.h"
 #include "Shared/spelling/checkermanager.h"
+#include "quendle/export/entrylinks.h"
 #include "quendle/model/highlight.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
@@ -85,7 +90,7 @@ public:
     }
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
-        return zGetEntryStatusIconsHTML(entry, false, g_sDataPath);
+        return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
     }
     /// The toggle buttons show the current settings.
     void UpdateToolbarStatus()
@@ -233,19 +238,15 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
     o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
     o.bPreviewSelectedOnly = g_Options.m_bPreviewSelectedOnly;
+    o.bPreviewSelectedSubtree = g_Options.m_bPreviewSelectedSubtree;
     o.bShowAll = g_Options.m_bShowAll;
     o.bPreviewAllStyleSets = g_Options.m_bPreviewAllStyleSets;
     o.nSnapshots = options->GetInt(L"/UserInterface", L"Snapshots", 0);
     o.nAdvancedSearch = options->GetInt(L"/UserInterface", L"AdvancedSearch", 1);
     o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");
-    // The entries after the selected one, in the section's order (the entry list's order once
-    // the list drives the preview).
-    if (m_pSelectedEntry && m_bLanguageSection && !o.bPreviewSelectedOnly) {
-        auto* language = static_cast<zcLanguage*>(m_pLanguage);
-        const int index = language->FindLemmaIndex(m_pSelectedEntry);
-        for (int i = index + 1; index >= 0 && i < language->GetNumEntries() && (int)state.aFollowing.size() < o.nMaxPreviewEntries; ++i)
-            state.aFollowing.push_back(language->GetEntry(i));
-    }
+    // The entries after the selected one as the entry list shows them (its filter and sort).
+    if (m_pSelectedEntry && m_pEntries && !o.bPreviewSelectedOnly)
+        state.aFollowing = m_pEntries->GetFollowingEntries(static_cast<size_t>(std::max(o.nMaxPreviewEntries, 0)));
     state.format = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
     state.format.bEditMode = !statistics && WantsPreviewEditPage();
     if (m_pPreviewArea)
@@ -306,6 +307,8 @@ void CSection::ShowPreviewPage(const std::string& page)
 {
     m_bShowingAskedPage = false;
     m_sPreviewPage = page;
+    if (m_pPreviewArea)
+        m_pPreviewArea->SetPageIDs(zCollectPageIDs(page));
     if (m_pPreview)
         m_pPreview->SetPage8(page);
 }
@@ -394,21 +397,17 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     zcDebugInfo scope("CSection::OnPreviewLinkClicked");
     if (url.rfind(L"zedra://", 0) != 0)
         return false;
-    const std::wstring rest = url.substr(8);
-    if (rest.rfind(L"L:", 0) == 0) {
-        const moID id = static_cast<moID>(std::wcstoul(rest.c_str() + 2, nullptr, 10));
-        zcEntry* entry = m_bLanguageSection && id ? static_cast<zcLanguage*>(m_pLanguage)->FindEntryByID(id) : nullptr;
+    const zsEntryLink target = zReadEntryLink(url);
+    if (target.eKind == zENTRYLINK_ID) {
+        zcEntry* entry = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage)->FindEntryByID(target.nID) : nullptr;
         if (entry)
             SetSelectedEntry(entry, true);
         return true;
     }
-    if (rest.rfind(L"A:", 0) == 0) {
-        std::wstring target = rest.substr(2);
-        if (!target.empty() && target.back() == L'/')
-            target.pop_back();
+    if (target.eKind == zENTRYLINK_SEARCH) {
         std::vector<zcEntry*> found;
-        if (m_bLanguageSection && !target.empty())
-            static_cast<zcLanguage*>(m_pLanguage)->FindEntriesInexact(target.c_str(), found);
+        if (m_bLanguageSection)
+            static_cast<zcLanguage*>(m_pLanguage)->FindEntriesInexact(target.sSearch.c_str(), found);
         if (!found.empty())
             SetSelectedEntry(found.front(), true);
         return true;
@@ -427,7 +426,9 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
             continue;
         if (call.sInterface == "section" && PreviewSectionCommand(call.sMethod))
             continue;
-        moLog("Preview: %s.%s: not available yet", call.sInterface.c_str(), call.sMethod.c_str());
+        // A command of the page the program has no handler for: the user is told, not just the log.
+        if (CFrameWindow* frame = zGetFrame())
+            frame->SayNotAvailable(wxString::FromUTF8(call.sInterface + "." + call.sMethod));
     }
     return true;
 }
@@ -468,6 +469,23 @@ bool CSection::PreviewSectionCommand(const std::string& method)
         else
             snapshots.Pause();
         m_pPreviewHost->ShowStatus(snapshots.Paused() ? "Paused" : "Unpaused");
+        return true;
+    } else if (method == "FirstSnapshot" || method == "NextSnapshot") {
+        // The first entry of the list (after the selected one, for "Next") that has a snapshot.
+        const zcSnapshots& snapshots = m_pPreviewHost->m_Snapshots;
+        const zcEntryListModel& rows = m_pEntries->GetModel();
+        const long from = method == "FirstSnapshot" ? 0 : m_pEntries->GetCurrentEntryListIndex() + 1;
+        for (long row = std::max(from, 0L); row < static_cast<long>(rows.GetCount()); ++row)
+            if (zcEntry* entry = rows.GetEntry(row); entry && snapshots.HaveSnapshot(entry->GetID())) {
+                SetSelectedEntry(entry, true);
+                return true;
+            }
+        m_pPreviewHost->ShowStatus("No further entry with a snapshot");
+        return true;
+    } else if (method == "QuickFilterSnapshots" || method == "QuickFilterTextDiffs" || method == "DiffOriginal" ||
+               method == "SnapshotSettings" || method == "TogglePreviewXMLTree") {
+        if (CFrameWindow* frame = zGetFrame())
+            frame->SayNotAvailable(wxString::FromUTF8(method));
         return true;
     } else {
         return false;

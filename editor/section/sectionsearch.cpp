@@ -7,6 +7,7 @@
 #include "Shared/htmlview/pagehead.h"
 #include "Shared/htmlview/pagehelpers.h"
 #include "Shared/localisation/translate.h"
+#include "quendle/export/entrylinks.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/search.h"
 #include "quendle/model/dictionary.h"
@@ -315,7 +316,7 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
         out += zStrFormat8("<tr><td%s valign=center id=\"srs%u\">", tagged ? " class=\"tagged\"" : "", id);
         out += zStrFormat8("<a href=\"zedra://SEARCH_TAG_ENTRY:%u/\">", id) + tagImage + "</a>";
         // The rendered entry carries no selection links of its own: this one selects it.
-        out += zStrFormat8("<br><a href=\"zedra://L:%u/\" title=\"Select entry\">&#x2192;</a>", id);
+        out += "<br><a href=\"" + zEntryLinkURL(id) + "\" title=\"Select entry\">&#x2192;</a>";
         out += "</td><td>";
         std::vector<zsHighlight> marks;
         for (const zsSearchPlace& place : hits.aItems[i].second)

@@ -68,6 +68,7 @@ void CFrameWindow::OpenBrowserWindow(const std::wstring& url)
         old->Destroy();
     }
     auto* window = new CDlgHelp(this, url.c_str(), -1, -1, 800, 600);
+    window->SetBrowserWindow(true);
     slot = window;
     // The slot forgets the window when it goes, whoever closes it.
     window->Bind(wxEVT_DESTROY, &CFrameWindow::OnBrowserWindowDestroyed, this);

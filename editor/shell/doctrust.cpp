@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Shared/htmlview/entryhtml.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "editor/shell/datasourcetext.h"
@@ -14,7 +15,12 @@
 #include "quendle/io/io.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
+#include "Shared/sorts/luasort.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/style.h"
+#include "quendle/model/styles.h"
+#include "quendle/sort/sortmethod.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
@@ -30,24 +36,57 @@ std::wstring Key(const std::wstring& datasource)
 
 }  // namespace
 
+std::vector<zsDocumentScript> zDocumentScripts(zcDocument* doc)
+{
+    std::vector<zsDocumentScript> out;
+    if (!doc)
+        return out;
+    auto add = [&out](std::wstring where, const std::wstring& script) {
+        if (script.find_first_not_of(L" \t\r\n") != std::wstring::npos)
+            out.push_back({std::move(where), script});
+    };
+    if (const zcProperties* props = doc->GetProperties()) {
+        const std::wstring lua = zcProperties::NormalisePath(L"Lua");
+        std::map<std::wstring, std::wstring> hooks;
+        for (unsigned i = 0; i < props->GetNumProperties(); ++i) {
+            const zcVar var = props->GetPropertyVar(i);
+            if (zcProperties::NormalisePath(var.GetPath()) == lua)
+                hooks[var.GetName()] = props->GetPropertyValue(i);
+        }
+        for (const auto& [key, value] : hooks)
+            add(L"Lua/" + key, value);
+        add(L"Preview/CustomPreviewToolbar", props->GetString(L"Preview", L"CustomPreviewToolbar", L""));
+    }
+    if (zcDictionary* dict = doc->GetDictionary()) {
+        for (int i = 0; i < dict->GetNumLanguages(); ++i) {
+            zcLanguage* language = dict->GetLanguage(i);
+            if (!language)
+                continue;
+            const std::wstring name = L"Section " + std::to_wstring(i) + L" ";
+            add(name + L"click script", language->GetClickScript());
+            add(name + L"search script", language->GetSearchScript());
+        }
+    }
+    for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) {
+        const zcStyles* set = doc->GetStyleSet(i);
+        for (unsigned j = 0; set && j < set->GetNumStyles(); ++j)
+            if (const zcStyle* style = set->GetStyle(j))
+                add(L"Style set " + std::to_wstring(i) + L" style " + std::to_wstring(j) + L" script",
+                    style->GetLuaModifier());
+    }
+    for (unsigned i = 0; i < doc->GetNumSortMethods(); ++i) {
+        const zcSortMethod* method = doc->GetSortMethod(i);
+        if (const auto* sort = method ? dynamic_cast<const zcSortLua*>(method->GetSort()) : nullptr)
+            add(L"Sort method " + std::to_wstring(i) + L" script", sort->GetScript());
+    }
+    return out;
+}
+
 std::wstring zDocumentScriptsText(zcDocument* doc)
 {
-    if (!doc || !doc->GetProperties())
-        return std::wstring();
-    const zcProperties* props = doc->GetProperties();
-    const std::wstring lua = zcProperties::NormalisePath(L"Lua");
-    std::map<std::wstring, std::wstring> scripts;
-    for (unsigned i = 0; i < props->GetNumProperties(); ++i) {
-        const zcVar var = props->GetPropertyVar(i);
-        if (zcProperties::NormalisePath(var.GetPath()) != lua)
-            continue;
-        const std::wstring value = props->GetPropertyValue(i);
-        if (!value.empty())
-            scripts[var.GetName()] = value;
-    }
     std::wstring text;
-    for (const auto& [key, value] : scripts)
-        text += key + L"=" + value + L"\n";
+    for (const zsDocumentScript& script : zDocumentScripts(doc))
+        text += script.sWhere + L"=" + script.sScript + L"\n";
     return text;
 }
 
@@ -143,6 +182,18 @@ bool zcDocumentTrust::Decide(const std::wstring& datasource, const std::string& 
     return true;
 }
 
+bool zDecideDocumentTrust(zcDocumentTrust& trust, zcDocument* doc, const std::wstring& datasource, bool unattended,
+                          bool trustUnattended, const std::function<bool(const std::wstring& scripts)>& ask)
+{
+    if (!doc)
+        return false;
+    const std::wstring scripts = zDocumentScriptsText(doc);
+    if (scripts.empty())
+        return true;
+    return trust.Decide(datasource, zSHA256Hex(zToUTF8(scripts)), unattended, trustUnattended,
+                        [&] { return ask && ask(scripts); });
+}
+
 zcDocumentTrust& zGetDocumentTrust()
 {
     static zcDocumentTrust trust;
@@ -153,20 +204,16 @@ namespace {
 
 bool TrustCallback(zcDocument* doc)
 {
-    if (!doc)
-        return false;
-    const std::wstring scripts = zDocumentScriptsText(doc);
-    if (scripts.empty())
-        return true;
     std::wstring source;
-    if (zApp()->GetDoc() == doc && zApp()->GetCurrentIO())
+    if (doc && zApp()->GetDoc() == doc && zApp()->GetCurrentIO())
         source = zApp()->GetCurrentIO()->GetDatasource();
-    const std::string hash = zSHA256Hex(zToUTF8(scripts));
     const bool unattended = zApp()->GetNoUserInteraction();
     const bool trustUnattended = zGetOptions()->GetBool(L"/Lua", L"TrustDocumentScriptsUnattended", false);
     zcDocumentTrust& trust = zGetDocumentTrust();
+    const std::string hash = zDocumentScriptsHash(doc);
     const bool wasTrusted = trust.IsTrusted(source, hash);
-    const bool ok = trust.Decide(source, hash, unattended, trustUnattended, [&] {
+    const bool ok = zDecideDocumentTrust(trust, doc, source, unattended, trustUnattended,
+                                         [](const std::wstring& scripts) {
         std::wstring text = L"This document carries scripts that run inside the editor:\n\n";
         text += scripts.size() > 1500 ? scripts.substr(0, 1500) + L"\n..." : scripts;
         text += L"\nRun the scripts of this document? Answer Yes only when you trust where the document comes from.";
@@ -180,6 +227,20 @@ bool TrustCallback(zcDocument* doc)
     return ok;
 }
 
+// Remote media load only for a document the user has said yes to (or that the unattended option
+// trusts); nothing is asked here, and a document without scripts was never asked about.
+bool RemoteMediaAllowed(zcDocument* doc)
+{
+    if (!doc || zDocumentScripts(doc).empty())
+        return false;
+    if (zApp()->GetNoUserInteraction())
+        return zGetOptions()->GetBool(L"/Lua", L"TrustDocumentScriptsUnattended", false);
+    std::wstring source;
+    if (zApp()->GetDoc() == doc && zApp()->GetCurrentIO())
+        source = zApp()->GetCurrentIO()->GetDatasource();
+    return zGetDocumentTrust().IsTrusted(source, zDocumentScriptsHash(doc));
+}
+
 }  // namespace
 
 void zInstallDocumentTrust()
@@ -188,4 +249,5 @@ void zInstallDocumentTrust()
                                L"Run the scripts carried by documents in unattended runs (no-user-interaction mode)");
     zGetDocumentTrust().Load(g_pConfig);
     zSetDocumentTrustCallback(TrustCallback);
+    zSetRemoteMediaAllowed(RemoteMediaAllowed);
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Which documents the user trusts to run the scripts they carry ("OnDocumentOpen",
-// "OnDocumentClose", "OnMergeImport", preview and sort scripts).
+// Which documents the user trusts to run the scripts they carry: every script stored in the
+// document, wherever it is kept (the "Lua" property group with "OnDocumentOpen",
+// "OnDocumentClose", "OnMergeImport", "OnReverse"; the preview's own toolbar script; each
+// section's click and search scripts; the style scripts of every style set; Lua sort methods).
+// Everything that runs such a script asks zIsDocumentTrusted (zLuaRunDocumentScript does).
 //
 // A trust is remembered by the document's data source (without password) and a SHA-256 hash of
-// its scripts, so changed scripts are asked about again. The user is asked once per document;
-// a refusal holds for the rest of the run. With nobody to ask (no-user-interaction mode) a
-// document is trusted only when the user's option says so. GUI thread only.
+// all its scripts, so a change to any of them is asked about again. The user is asked once per
+// document; a refusal holds for the rest of the run. With nobody to ask (no-user-interaction
+// mode) a document is trusted only when the user's option says so. GUI thread only.
 #include <functional>
 #include <set>
 #include <string>
@@ -15,8 +18,16 @@
 class wxConfigBase;
 class zcDocument;
 
-/// The document's scripts as one text: each property of its "Lua" group as "key=value\n",
-/// sorted by key; empty when it carries none.
+/// One script a document carries: where it is stored (for the question and the log) and its text.
+struct zsDocumentScript
+{
+    std::wstring sWhere;
+    std::wstring sScript;
+};
+
+/// Every non-blank script the document carries, in a fixed order.
+std::vector<zsDocumentScript> zDocumentScripts(zcDocument* doc);
+/// The document's scripts as one text ("<where>=<script>\n" each); empty when it carries none.
 std::wstring zDocumentScriptsText(zcDocument* doc);
 /// Lower-case hex SHA-256 of the UTF-8 scripts text.
 std::string zDocumentScriptsHash(zcDocument* doc);
@@ -48,6 +59,11 @@ private:
     std::vector<std::pair<std::wstring, std::string>> m_aRecords;  ///< oldest first
     std::set<std::pair<std::wstring, std::string>> m_setRefused;
 };
+
+/// The decision for one document: true when it carries no script, else `trust.Decide` on the
+/// hash of all its scripts (`ask` is shown the scripts' text).
+bool zDecideDocumentTrust(zcDocumentTrust& trust, zcDocument* doc, const std::wstring& datasource, bool unattended,
+                          bool trustUnattended, const std::function<bool(const std::wstring& scripts)>& ask);
 
 /// The process's records.
 zcDocumentTrust& zGetDocumentTrust();

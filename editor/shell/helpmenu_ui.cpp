@@ -1,4 +1,5 @@
 // The frame's Help menu, its help window and the About dialog.
+#include <wx/filename.h>
 #include <wx/menuitem.h>
 
 #include "Shared/about/about_ui.h"
@@ -71,7 +72,10 @@ void CFrameWindow::OnHelpAbout(wxCommandEvent&)
     info.sAppName = zLocalisedAppName(g_LocEngine);
     info.sVersion = zGetProgramVersion();
     info.b64Bit = sizeof(void*) == 8;
-    info.sHeaderImageURL = zPathToFileURL(zPathCombineW(g_sAppDataPath, L"About/Header.png"));
+    // The header image only when it is installed; the page draws a banner otherwise.
+    const std::wstring header = zPathCombineW(g_sAppDataPath, L"About/Header.png");
+    if (wxFileName::FileExists(wxString(header)))
+        info.sHeaderImageURL = zPathToFileURL(header);
     info.bEditor = !zIsReader();
     info.sCopyright = g_LocEngine.FindTranslation("ABOUT_COPYRIGHT");
     info.sMakerSiteURL = zMAKER_SITE;

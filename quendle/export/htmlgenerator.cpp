@@ -1,5 +1,7 @@
 #include "quendle/export/htmlgenerator.h"
 
+#include "quendle/export/entrylinks.h"
+
 #include <algorithm>
 #include <cwctype>
 
@@ -267,7 +269,7 @@ void zcHTMLGenerator::BeginElement(zcNode* node, const zcStyle* style)
     zcEntry* entry = zGetNodeEntry(node, true);
     // A cross-reference node is activated as such (its editor), not as an element.
     const char* prefix = node->IsKindOfClass(NODE_REFERENCES) ? "ref" : "e";
-    OutStrA(zStrFormat8("<span id=\"%s%u-%u\" class=\"zClickable editinpreviewelemmarker\">", prefix,
+    OutStrA(zStrFormat8("<span id=\"%s%u-%u\" class=\"editinpreviewelemmarker\">", prefix,
                         entry ? (unsigned)entry->GetID() : 0u, (unsigned)node->GetID()));
 }
 
@@ -351,7 +353,7 @@ void zcHTMLGenerator::BeginHyperlink(zcEntry* target, bool clickable, zcReferenc
     std::string href;
     if (target && clickable) {
         if (m_bInternalLinks)
-            href = zStrFormat8("zedra://L%u", (unsigned)target->GetID());
+            href = zEntryLinkURL(static_cast<unsigned>(target->GetID()));
         else if (m_fnLinker)
             href = m_fnLinker(target);
         else
@@ -398,8 +400,20 @@ std::string zcHTMLGenerator::MediaURL(const std::wstring& folder, const std::wst
     return out;
 }
 
+bool zcHTMLGenerator::WriteRemoteMediaPlaceholder(const std::wstring& name)
+{
+    if (m_bRemoteMedia || name.find(L"://") == std::wstring::npos)
+        return false;
+    OutStrA("<span class=\"zRemoteMedia\" style=\"border:1px dashed #808080;color:#606060;padding:0 2px\">");
+    WriteStr(name);
+    OutStrA("</span>");
+    return true;
+}
+
 void zcHTMLGenerator::WriteImageFile(const std::wstring& name)
 {
+    if (WriteRemoteMediaPlaceholder(name))
+        return;
     std::string src = MediaURL(m_sBasePath, name);
     if (src.empty()) {
         WriteStr(name);
@@ -410,6 +424,8 @@ void zcHTMLGenerator::WriteImageFile(const std::wstring& name)
 
 void zcHTMLGenerator::WriteSoundFile(const std::wstring& name, const std::wstring& label)
 {
+    if (WriteRemoteMediaPlaceholder(name))
+        return;
     std::string src = MediaURL(m_sSoundPath.empty() ? m_sBasePath : m_sSoundPath, name);
     if (src.empty()) {
         WriteStr(label.empty() ? name : label);
@@ -434,6 +450,8 @@ void zcHTMLGenerator::WriteSoundFile(const std::wstring& name, const std::wstrin
 
 void zcHTMLGenerator::WriteVideoFile(const std::wstring& name)
 {
+    if (WriteRemoteMediaPlaceholder(name))
+        return;
     std::string src = MediaURL(m_sBasePath, name);
     if (src.empty()) {
         WriteStr(name);

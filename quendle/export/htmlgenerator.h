@@ -7,7 +7,7 @@
 // attribute values); colours reach the CSS only when they are six hex digits; font names are
 // CSS-escaped; a style's own CSS text is reduced to plain declarations; a hyperlink or media
 // value becomes an href/src only when zIsSafeLinkURL accepts it (otherwise it is written as
-// text); the generator writes no script. Command links ("zedra://L<id>") are made only from
+// text); the generator writes no script. Command links (entry links, entrylinks.h) are made only from
 // node IDs, and only when internal links are switched on, so no document text can produce one.
 #include <functional>
 #include <map>
@@ -78,7 +78,7 @@ public:
     void SetBasePath(const std::wstring& path) { m_sBasePath = path; }
     void SetSoundPath(const std::wstring& path) { m_sSoundPath = path; }
     /// The href of a link to an entry; "" means the target is not in the output (no link).
-    /// Default: "#e<id>" (or "zedra://L<id>" with internal links).
+    /// Default: "#e<id>" (or the entry link of entrylinks.h with internal links).
     void SetEntryLinker(std::function<std::string(zcEntry*)> linker) { m_fnLinker = std::move(linker); }
     /// Links to entries as the program's command links, for its own views.
     void SetInternalLinks(bool on) { m_bInternalLinks = on; }
@@ -90,7 +90,7 @@ public:
     void SetUseCSS(bool on) { m_bUseCSS = on; }
     void SetSimpleView(bool on) { m_bSimpleView = on; }
     void SetShowWhitespace(bool on) { m_bShowWhitespace = on; }
-    /// Edit mode: element spans carry the page IDs "e<entry>-<node>" (classes zClickable and
+    /// Edit mode: element spans carry the page IDs "e<entry>-<node>" (class
     /// editinpreviewelemmarker) and an empty end marker "e<entry>-<node>end" (class
     /// editinpreviewelemmarkerend); a cross-reference node's span is "ref<entry>-<node>", without
     /// end marker; each value is a span with the page ID
@@ -98,6 +98,9 @@ public:
     /// (contenteditable, class zEditValue) when it is shown verbatim, else class zReadOnlyValue.
     void SetEditMode(bool on) { m_bEditMode = on; }
     void SetNewAudioTags(bool on, bool controls = true, bool noDownload = true);
+    /// Off: media named by an address with a scheme (http, https) are not loaded; each is shown
+    /// as a placeholder span (class zRemoteMedia) with its address as text. On by default.
+    void SetRemoteMedia(bool on) { m_bRemoteMedia = on; }
     void SetAlwaysOutputClassNames(bool on) { m_bAlwaysClassNames = on; }
     /// Extra markup for the head (already safe: made by the exporter, not from the document).
     void SetHeadExtra(const std::string& html) { m_sHeadExtra = html; }
@@ -105,6 +108,8 @@ public:
 private:
     std::string ClassOf(const zcStyle* style) const;
     std::string MediaURL(const std::wstring& folder, const std::wstring& name) const;
+    /// True (and the placeholder written) when `name` is an address that may not be loaded.
+    bool WriteRemoteMediaPlaceholder(const std::wstring& name);
 
     const zcStyles* m_pStyles = nullptr;
     std::map<const zcStyle*, unsigned> m_mapIndex;
@@ -118,6 +123,7 @@ private:
     bool m_bSimpleView = false;
     bool m_bShowWhitespace = false;
     bool m_bEditMode = false;
+    bool m_bRemoteMedia = true;
     bool m_bAudioTag = true, m_bAudioControls = true, m_bAudioNoDownload = true;
     bool m_bAlwaysClassNames = false;
     zcEntry* m_pArticle = nullptr;

@@ -10,6 +10,8 @@
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
+#include <dlfcn.h>
+
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -24,6 +26,32 @@ std::string ContextMenuScript()
     return std::string("document.addEventListener('contextmenu', function(e) { e.preventDefault(); "
                        "window.webkit.messageHandlers.") +
            zPAGE_HOST_HANDLER + ".postMessage(JSON.stringify({contextmenu: true})); }, true);";
+}
+
+// The new-window guard goes into every frame, which the toolkit's user scripts do not reach: it is
+// added through the engine's own content manager (looked up at run time, as the toolkit links
+// the engine itself); without those functions the toolkit's top-frame script is the fallback.
+void InstallNewWindowGuard(wxWebView* view)
+{
+    using fnManager = void* (*)(void*);
+    using fnScriptNew = void* (*)(const char*, int, int, const char* const*, const char* const*);
+    using fnAdd = void (*)(void*, void*);
+    using fnUnref = void (*)(void*);
+    const auto manager = reinterpret_cast<fnManager>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_user_content_manager"));
+    const auto scriptNew = reinterpret_cast<fnScriptNew>(dlsym(RTLD_DEFAULT, "webkit_user_script_new"));
+    const auto add = reinterpret_cast<fnAdd>(dlsym(RTLD_DEFAULT, "webkit_user_content_manager_add_script"));
+    const auto unref = reinterpret_cast<fnUnref>(dlsym(RTLD_DEFAULT, "webkit_user_script_unref"));
+    void* content = manager && view->GetNativeBackend() ? manager(view->GetNativeBackend()) : nullptr;
+    if (!content || !scriptNew || !add || !unref)
+    {
+        moLog("Browser: the engine's content manager was not found; the new-window guard covers the top frame only");
+        view->AddUserScript(wxString::FromUTF8(zNewWindowGuardScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+        return;
+    }
+    const int kAllFrames = 0, kAtDocumentStart = 0;
+    void* script = scriptNew(zNewWindowGuardScript().c_str(), kAllFrames, kAtDocumentStart, nullptr, nullptr);
+    add(content, script);
+    unref(script);
 }
 
 // The address pages handed over in memory are based at: a page name in the private folder (no file
@@ -57,7 +85,9 @@ CHtmlWXWebkit::CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider)
         moLogError("Browser: the page host could not be installed");
     m_pWebView->AddUserScript(wxString::FromUTF8(zPageHostUserScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     m_pWebView->AddUserScript(wxString::FromUTF8(ContextMenuScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
-    m_pWebView->AddUserScript(wxString::FromUTF8(zUserLinkReportScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    InstallNewWindowGuard(m_pWebView);
+    m_sSecret = zMakePageSecret();
+    m_pWebView->AddUserScript(wxString::FromUTF8(zUserLinkReportScript(m_sSecret)), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     m_pWebView->AddUserScript(wxString::FromUTF8(zProgramLinkScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -148,7 +178,7 @@ void CHtmlWXWebkit::OnLinkClicked(wxWebViewEvent& event)
     const bool byUser = !m_sUserLink.empty() && url == m_sUserLink;
     if (byUser)
         m_sUserLink.clear();
-    const zeNavigation first = zDecideNavigationBeforeCallback(url, m_sOwnPage, byUser);
+    const zeNavigation first = zDecideNavigationBeforeCallback(url, m_sOwnPage, byUser, IsBrowserWindow());
     if (first == zNAV_ALLOW)
         return;
     event.Veto();
@@ -177,13 +207,53 @@ void CHtmlWXWebkit::FollowLinkLater(const std::wstring& url)
     });
 }
 
+void CHtmlWXWebkit::LoadLater(const std::wstring& url)
+{
+    wxWeakRef<CHtmlWXWebkit> self(this);
+    CallAfter([self, url] {
+        if (!self || !self->m_pWebView)
+            return;
+        self->m_sOwnPage = url;
+        self->m_bPageInMemory = false;
+        self->m_pWebView->LoadURL(wxString(url));
+    });
+}
+
+bool CHtmlWXWebkit::IsBrowserWindow() const
+{
+    return m_pProvider && m_pProvider->IsBrowserWindow();
+}
+
+bool CHtmlWXWebkit::ShowsProgramPage() const
+{
+    if (!m_pWebView)
+        return false;
+    const std::wstring scheme = zURLScheme(m_pWebView->GetCurrentURL().ToStdWstring());
+    return scheme == L"file" || scheme == L"about" || scheme.empty();
+}
+
 void CHtmlWXWebkit::OnNewWindow(wxWebViewEvent& event)
 {
-    // Links that ask for a new window are followed like any other link, never in a new window.
+    // No second window is made: the request is decided like a navigation of this view.
     const std::wstring url = event.GetURL().ToStdWstring();
+    const bool byUser = !m_sUserLink.empty() && url == m_sUserLink;
+    if (byUser)
+        m_sUserLink.clear();
     if (url.empty() || !m_pProvider)
         return;
-    FollowLinkLater(url);
+    switch (zDecideNewWindow(url, byUser, IsBrowserWindow()))
+    {
+    case zNAV_ALLOW:
+        LoadLater(url);
+        break;
+    case zNAV_OPEN_MAILER:
+    case zNAV_ASK_OWNER:
+        FollowLinkLater(url);
+        break;
+    default:
+        moLog(L"Browser: a page's request for a new window was refused: %ls", url.c_str());
+        break;
+    }
 }
 
 void CHtmlWXWebkit::OnLoaded(wxWebViewEvent& event)
@@ -209,12 +279,22 @@ void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
         });
         return;
     }
-    if (const std::wstring link = zParseUserLinkReport(event.GetString().utf8_string()); !link.empty())
+    const std::string message = event.GetString().utf8_string();
+    if (message.rfind("userlink ", 0) == 0)
     {
+        const std::wstring link = zParseUserLinkReport(message, m_sSecret);
+        if (link.empty())
+            moLog("Browser: a user-click report without this view's secret was ignored");
         m_sUserLink = link;
         return;
     }
-    if (const std::wstring link = zParseProgramLinkReport(event.GetString().utf8_string()); !link.empty())
+    // Remote pages reach neither program links nor the page host.
+    if (!ShowsProgramPage())
+    {
+        moLog("Browser: a message of a remote page was ignored");
+        return;
+    }
+    if (const std::wstring link = zParseProgramLinkReport(message); !link.empty())
     {
         // The page cancelled the click's navigation: no navigation will claim the user's report.
         m_sUserLink.clear();
@@ -222,7 +302,7 @@ void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
         return;
     }
     zsPageCall call;
-    if (!zParsePageCall(event.GetString().utf8_string(), call))
+    if (!zParsePageCall(message, call))
     {
         moLog("Browser: a malformed page call was ignored");
         return;

@@ -4,7 +4,9 @@
 // goes through the owner's link callback and the navigation rules; clicked program links reach the
 // owner from the page as written, never through the engine's address reading (scripthost.h).
 // Scripts run asynchronously (never a synchronous script inside a web-view event handler); the
-// page reaches the program through the host object "wxWebKitHost" (scripthost.h). The context
+// program's own pages reach the program through the host object "wxWebKitHost" (scripthost.h),
+// remote pages never. A page's request for a new window is decided here (zDecideNewWindow): no
+// second window is ever made, and nothing a page script asks for opens outside the view. The context
 // menu offers Print, View source and Copy; the engine's own menu and developer tools stay off.
 #include "Shared/htmlview/htmlprovider_ui.h"
 
@@ -58,12 +60,19 @@ private:
     void OnMenu(wxCommandEvent& event);
     /// Hands a followed link to the provider once the engine's handler has returned.
     void FollowLinkLater(const std::wstring& url);
+    /// Loads `url` into this view once the engine's handler has returned.
+    void LoadLater(const std::wstring& url);
+    /// Whether the page shown is one of the program's (a file or "about:"), not a remote one: only
+    /// those reach the page host and program links.
+    bool ShowsProgramPage() const;
+    bool IsBrowserWindow() const;
 
     wxWebView* m_pWebView = nullptr;
     CHtmlProviderWXWebkit* m_pProvider;
     std::wstring m_sOwnPage;
     std::string m_sPage;  ///< the page last handed over in memory, for View source
     std::wstring m_sUserLink;  ///< the link the user clicked last, until its navigation comes
+    std::string m_sSecret;     ///< carried by this view's user-click reports (zUserLinkReportScript)
     bool m_bPageInMemory = false;
     std::map<wxString, PageCallback> m_mapCallbacks;
     std::map<long, zfnScriptDone> m_mapPendingScripts;

@@ -90,4 +90,15 @@ TEST(AboutPage, ReaderPlatformCopyrightAndEscaping)
     EXPECT_FALSE(Has(page, "zd<Reader>"));
 }
 
+// Without an installed header image the page draws a banner and names no image at all.
+TEST(AboutPage, NoHeaderImageNoBrokenImage)
+{
+    zsAboutPageInfo info = Info();
+    info.sHeaderImageURL.clear();
+    const std::string page = zBuildAboutPage(info);
+    EXPECT_FALSE(Has(page, "<img"));
+    EXPECT_TRUE(Has(page, "height:60px"));
+    EXPECT_TRUE(Has(page, ">Zedra</div>"));
+}
+
 }  // namespace

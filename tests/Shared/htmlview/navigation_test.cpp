@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quendle/text/utf.h"
+
 namespace
 {
 TEST(Navigation, SchemesAreReadAsBrowsersReadThem)
@@ -70,4 +72,55 @@ TEST(Navigation, UnhandledLinksOpenOutsideOrAreRefused)
         EXPECT_EQ(zDecideUnhandledNavigation(c.url, true), c.browser) << c.url;
     }
 }
+// A browser window browses: addresses load in it whoever started them (a redirect, the address
+// completed with its "/"), and its remote pages reach no program link; content views are unchanged.
+TEST(Navigation, BrowserWindowsBrowse)
+{
+    const std::wstring own = L"https://example.org";
+    const struct
+    {
+        const wchar_t* url;
+        zeNavigation byUser, byPage;
+    } cases[] = {
+        {L"https://example.org/", zNAV_ALLOW, zNAV_ALLOW},
+        {L"https://www.example.org/moved", zNAV_ALLOW, zNAV_ALLOW},
+        {L"http://example.org/page", zNAV_ALLOW, zNAV_ALLOW},
+        {L"zedra://L5", zNAV_VETO, zNAV_VETO},
+        {L"zedra://LUA_CMD:os.exit()", zNAV_VETO, zNAV_VETO},
+        {L"file:///etc/passwd", zNAV_ASK_OWNER, zNAV_VETO},
+        {L"mailto:a@example.org", zNAV_OPEN_MAILER, zNAV_VETO},
+        {L"javascript:alert(1)", zNAV_ASK_OWNER, zNAV_VETO},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(zDecideNavigationBeforeCallback(c.url, own, true, true), c.byUser) << zToUTF8(c.url);
+        EXPECT_EQ(zDecideNavigationBeforeCallback(c.url, own, false, true), c.byPage) << zToUTF8(c.url);
+    }
+    EXPECT_EQ(zDecideNavigationBeforeCallback(L"https://example.org/", own, false, false), zNAV_VETO)
+        << "a content view still shows only its own page";
+}
+
+TEST(Navigation, NewWindowRequests)
+{
+    const struct
+    {
+        const wchar_t* url;
+        bool byUser, browser;
+        zeNavigation expected;
+    } cases[] = {
+        {L"https://example.org/popup", false, false, zNAV_VETO},
+        {L"https://example.org/popup", true, false, zNAV_ASK_OWNER},
+        {L"https://example.org/popup", false, true, zNAV_ALLOW},
+        {L"zedra://L:3/", false, false, zNAV_VETO},
+        {L"zedra://L:3/", false, true, zNAV_VETO},
+        {L"mailto:a@example.org", true, false, zNAV_OPEN_MAILER},
+        {L"mailto:a@example.org", false, true, zNAV_VETO},
+        {L"about:blank", false, false, zNAV_VETO},
+        {L"javascript:alert(1)", true, true, zNAV_ASK_OWNER},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zDecideNewWindow(c.url, c.byUser, c.browser), c.expected)
+            << zToUTF8(c.url) << " user " << c.byUser << " browser " << c.browser;
+}
+
 } // namespace

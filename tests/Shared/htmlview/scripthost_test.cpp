@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 TEST(ScriptHost, ReadsWellFormedPageCalls)
@@ -52,13 +54,22 @@ namespace
 {
 TEST(ScriptHost, UserLinkReports)
 {
-    EXPECT_EQ(zParseUserLinkReport(R"({"userlink":"https://x.org/a?b=1"})"), L"https://x.org/a?b=1");
-    EXPECT_EQ(zParseUserLinkReport("{\"userlink\":\"zedra://L5\\u00e9\"}"), L"zedra://L5\u00e9");
-    for (const char* other : {"", "x", R"({"userlink":5})", R"({"userlink":"a","name":"b"})",
-                              R"({"name":"x","args":[],"request":1})", R"(["userlink"])"})
-        EXPECT_EQ(zParseUserLinkReport(other), L"") << other;
-    EXPECT_NE(zUserLinkReportScript().find("e.isTrusted"), std::string::npos)
-        << "only clicks the user made are reported";
+    const std::string secret = zMakePageSecret();
+    ASSERT_EQ(secret.size(), 32u);
+    EXPECT_NE(zMakePageSecret(), secret) << "each view its own";
+    EXPECT_EQ(zParseUserLinkReport("userlink " + secret + " https://x.org/a?b=1", secret), L"https://x.org/a?b=1");
+    EXPECT_EQ(zParseUserLinkReport("userlink " + secret + " zedra://L5\xC3\xA9", secret), L"zedra://L5\u00e9");
+    // Reports a page script could make: without the secret, with another one, or in the old form.
+    for (const std::string& forged :
+         std::vector<std::string>{R"({"userlink":"https://x.org/a"})", "userlink https://x.org/a", "userlink 0000 https://x.org/a",
+          "userlink " + zMakePageSecret() + " https://x.org/a", "userlink " + secret.substr(0, 31) + " https://x.org/a",
+          ""})
+        EXPECT_EQ(zParseUserLinkReport(forged, secret), L"") << forged;
+    EXPECT_EQ(zParseUserLinkReport("userlink  x", ""), L"") << "no secret, no report";
+    const std::string script = zUserLinkReportScript(secret);
+    EXPECT_NE(script.find("e.isTrusted"), std::string::npos) << "only clicks the user made are reported";
+    EXPECT_NE(script.find(secret), std::string::npos);
+    EXPECT_EQ(script.find("window.zd"), std::string::npos) << "the secret is never put where the page can read it";
 }
 } // namespace
 
@@ -96,4 +107,15 @@ TEST(ScriptHost, ProgramLinkReportsKeepTheLinkAsWritten)
         EXPECT_EQ(zParseProgramLinkReport(c.message), std::wstring(c.link)) << c.message;
 }
 
+} // namespace
+
+namespace
+{
+TEST(ScriptHost, NewWindowGuardFixesWindowOpen)
+{
+    const std::string script = zNewWindowGuardScript();
+    EXPECT_NE(script.find("Object.defineProperty(window,'open'"), std::string::npos);
+    EXPECT_NE(script.find("configurable:false"), std::string::npos) << "a page cannot put the engine's back";
+    EXPECT_NE(script.find("return null"), std::string::npos) << "no window object ever reaches the page";
+}
 } // namespace

@@ -190,6 +190,46 @@ TEST_F(PreviewEditTest, EditModeRenderingMarksValuesEditable)
   EXPECT_NE(html.find("contenteditable=\"true\">la<b>ve</b>n</span>"), std::string::npos);
 }
 
+// The controller takes from the page only the IDs the program wrote into it: a message naming a
+// value of another entry of the same section (one the page does not show as editable) changes
+// nothing, although that ID is well formed and resolves.
+TEST_F(PreviewEditTest, OnlyIDsWrittenOnThePageAreAccepted)
+{
+  if (!g_FormattedExporterRegistry.IsValidExporterID(0))
+    g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Default", [] { return new zcExportFormatted; });
+  zsFormatSettings settings;
+  settings.bEditMode = true;
+  std::string page = "<div id=\"ri12\">";
+  Entry2HTML(page, apple, settings, nullptr, false, false, false, nullptr);
+  page += "</div><p>id=&quot;t756-758_0&quot;</p>";  // document text that looks like an ID stays text
+  const std::set<std::wstring> ids = zCollectPageIDs(page);
+  EXPECT_TRUE(ids.count(L"t4-6_0"));
+  EXPECT_TRUE(ids.count(TranslationID()));
+  EXPECT_TRUE(ids.count(L"e4-4"));
+  EXPECT_FALSE(ids.count(L"ri12")) << "row IDs are no value or element";
+  EXPECT_FALSE(ids.count(L"e4-4end"));
+  EXPECT_FALSE(ids.count(L"t756-758_0"));
+
+  ctrl->SetPageIDs(ids);
+  zcEntry* bank = Lemma(0, L"bank");
+  ASSERT_NE(bank, nullptr);
+  zcNode* bankTE = bank->FindDescendantByID(758);
+  ASSERT_TRUE(bankTE && bankTE->GetChild(0));
+  const std::wstring bankText = static_cast<zcText*>(bankTE->GetChild(0))->GetText();
+  const std::wstring forged = zPageIDOfNode(bankTE->GetChild(0));
+  EXPECT_EQ(ctrl->OnPageCall(L"OnDOMCharacterDataModified", {forged, L"forged"}), zPREVIEWEDIT_IGNORED);
+  EXPECT_EQ(ctrl->OnPageCall(L"OnDOMNodeDeleted", {L"e756-758"}), zPREVIEWEDIT_IGNORED);
+  EXPECT_EQ(static_cast<zcText*>(bankTE->GetChild(0))->GetText(), bankText);
+  EXPECT_FALSE(bank->HasChanged());
+  // The page's own value still takes typing.
+  EXPECT_EQ(ctrl->OnPageCall(L"OnDOMCharacterDataModified", {L"t4-6_0", L"lavenq"}), zPREVIEWEDIT_CHANGED);
+  EXPECT_EQ(TEText(), L"lavenq");
+  // A new page without the value: the old ID goes with the old page.
+  ctrl->SetPageIDs({});
+  EXPECT_EQ(ctrl->OnPageCall(L"OnDOMCharacterDataModified", {L"t4-6_0", L"lavenz"}), zPREVIEWEDIT_IGNORED);
+  EXPECT_EQ(TEText(), L"lavenq");
+}
+
 TEST_F(PreviewEditTest, TypingIntoATranslationStoresItThroughTheCheckout)
 {
   EXPECT_EQ(ctrl->OnPageCall(L"OnDOMCharacterDataModified", {L"t4-6_0", L"lavenx"}), zPREVIEWEDIT_CHANGED);

@@ -136,7 +136,7 @@ TEST(AlphabetQuicklinks, TheBarFollowsTheWidth)
     const std::string wide = bar(900, false);
     EXPECT_EQ(wide.rfind("<span style=\"font-size:0.7em\">[", 0), 0u);
     EXPECT_NE(wide.find("<a href=\"zedra://A:a/\"><font color=\"#000000\"> A </font></a>|"), std::string::npos);
-    EXPECT_NE(wide.find("<a href=\"zedra://A:c&amp;/\"><font color=\"#000000\"> C&lt; </font></a>]</span>"),
+    EXPECT_NE(wide.find("<a href=\"zedra://A:c%26/\"><font color=\"#000000\"> C&lt; </font></a>]</span>"),
               std::string::npos)
         << "escaped, and no bar after the last link";
     const std::string sixPerEm = bar(400, false);

@@ -2,6 +2,7 @@
 // document information page, widgets and ids, column views, snapshot toolbars, and the
 // duplicate-ID check.
 #include "editor/preview/dupidcheck.h"
+#include "editor/preview/pageids.h"
 #include "editor/preview/previewpage.h"
 #include "editor/preview/toolbarsanitiser.h"
 
@@ -269,6 +270,93 @@ TEST_F(PreviewPageTest, AllStyleSetsShowTheSelectedEntryOnceInEach)
     EXPECT_EQ(Count(Build(), "class=\"Entry\""), 1u) << "the column view shows them side by side instead";
 }
 
+// An edit page: only the selected entry's own row (in the current style set) carries page IDs
+// and editable values; its other renderings, the rows under it and the reference rows are written
+// as on the normal page, every page ID appears once, and nothing is made bold by the page head.
+TEST_F(PreviewPageTest, AnEditPageEditsOnlyTheSelectedEntrysOwnRow)
+{
+    // An entry that refers to another, with entries after it.
+    zcEntry* from = nullptr;
+    zcEntry* to = nullptr;
+    zcLanguage* language = Dict()->GetLanguage(0);
+    for (int i = 0; i < language->GetNumEntries() && !from; ++i) {
+        std::vector<zcEntry*> referred;
+        zEntryFindReferred(language->GetEntry(i), referred);
+        for (zcEntry* e : referred)
+            if (e != language->GetEntry(i)) {
+                from = language->GetEntry(i);
+                to = e;
+                break;
+            }
+    }
+    ASSERT_TRUE(from && to);
+    Select(from->GetLemmaSignL().c_str(), 3);
+    doc->AddStyleSet(doc->GetCurrentStyles()->Clone(L"Print"));
+    state.options.bPreviewAllStyleSets = true;
+    state.format.bEditMode = true;
+    const std::string page = Build();
+    ASSERT_GE(Count(page, "class=\"Entry\""), 2u + 3u + 1u) << "two renderings, three following, a reference";
+    const std::string own = "e" + std::to_string(from->GetID()) + "-" + std::to_string(from->GetID());
+    EXPECT_EQ(Count(page, "id=\"" + own + "\""), 1u) << "the selected entry is editable once";
+    const std::set<std::wstring> ids = zCollectPageIDs(page);
+    ASSERT_FALSE(ids.empty());
+    for (const std::wstring& id : ids) {
+        EXPECT_EQ(Count(page, "id=\"" + zToUTF8(id) + "\""), 1u) << zToUTF8(id) << " is unique";
+        zsPageID parsed;
+        EXPECT_TRUE(zParsePageID(id, parsed) && parsed.nEntry == from->GetID())
+            << zToUTF8(id) << " belongs to the selected entry";
+    }
+    EXPECT_EQ(Count(page, "contenteditable"), Count(page, "class=\"zEditValue\""));
+    for (zcEntry* e : {to, state.aFollowing[0]})
+        EXPECT_EQ(page.find("id=\"e" + std::to_string(e->GetID()) + "-"), std::string::npos)
+            << zToUTF8(e->GetLemmaSignL()) << " is not editable";
+    EXPECT_EQ(page.find("zClickable editinpreviewelemmarker"), std::string::npos);
+    EXPECT_EQ(page.find("class=\"zClickable"), std::string::npos) << "the page head's bold class is not used";
+}
+
+// Format > Preview selected subtree: the selected entry's branches off the path to the selected
+// node are written collapsed; the path itself stays open.
+TEST_F(PreviewPageTest, SelectedSubtreeCollapsesEverythingOffThePath)
+{
+    Select(L"always");
+    state.options.bShowReferences = false;
+    // Two child elements of the entry: the second is selected, the first must be collapsed.
+    std::vector<zcNode*> elements;
+    for (zcNode* child : state.pSelectedEntry->GetChildren())
+        if (child->IsElementNode())
+            elements.push_back(child);
+    ASSERT_GE(elements.size(), 2u);
+    zcNode* selected = elements.back();
+    const std::set<unsigned> collapsed = zCollectSubtreeCollapseNodes(state.pSelectedEntry, selected);
+    EXPECT_TRUE(collapsed.count(elements.front()->GetID()));
+    EXPECT_FALSE(collapsed.count(selected->GetID()));
+    EXPECT_TRUE(zCollectSubtreeCollapseNodes(state.pSelectedEntry, state.pSelectedEntry).empty());
+    EXPECT_TRUE(zCollectSubtreeCollapseNodes(state.pSelectedEntry, FindEntry(L"apple")).empty());
+
+    state.pSelectedNode = selected;
+    const std::string open = Build();
+    state.options.bPreviewSelectedSubtree = true;
+    const std::string subtree = Build();
+    EXPECT_NE(open, subtree) << "the option changes the page";
+    EXPECT_GT(Count(subtree, "\xE2\x80\xA6"), Count(open, "\xE2\x80\xA6")) << "collapsed branches end in an ellipsis";
+}
+
+// A printed page leaves out the header with its toolbars and the snapshot tools: the page marks
+// them and the shipped style sheet hides them in print.
+TEST_F(PreviewPageTest, PrintLeavesOutTheToolbars)
+{
+    Select(L"always");
+    std::string page = Build();
+    EXPECT_NE(page.find("<table class=\"PreviewHeader\""), std::string::npos);
+    const std::string css = zTestReadFile(std::filesystem::path(ZD_SOURCE_DIR) / "data/Preview/Preview.css");
+    const size_t print = css.find("@media print");
+    ASSERT_NE(print, std::string::npos);
+    const std::string rules = css.substr(print, css.find("}\n}", print) - print);
+    for (const char* hidden : {"table.PreviewHeader", ".generic-toolbar", ".pseudo_toolbar", ".waypoint-toolbar"})
+        EXPECT_NE(rules.find(hidden), std::string::npos) << hidden;
+    EXPECT_NE(rules.find("display: none"), std::string::npos);
+}
+
 TEST_F(PreviewPageTest, TheDocumentsOwnToolbarRowIsInTheHeader)
 {
     Select(L"always");
@@ -307,6 +395,22 @@ TEST_F(PreviewPageTest, TheOriginalIsShownUnderTheSelectedEntry)
               std::string::npos);
     state.options.bShowOriginalSnapshot = false;
     EXPECT_EQ(Build().find("the saved one"), std::string::npos);
+}
+
+// The snapshot tools are shown only where there is a snapshot: none on a page without any, and
+// none under an entry that has none.
+TEST_F(PreviewPageTest, TheSnapshotBarOnlyWhereThereIsASnapshot)
+{
+    Select(L"always", 1);
+    zcSnapshots snapshots;
+    state.pSnapshots = &snapshots;
+    EXPECT_EQ(Build().find("waypoint-toolbar"), std::string::npos) << "no snapshot at all";
+    snapshots.CreateSnapshot(state.aFollowing[0]->GetID(), "<i>another one</i>");
+    const std::string page = Build();
+    EXPECT_EQ(Count(page, "waypoint-toolbar"), 1u) << "the header's bar, none under the selected entry";
+    EXPECT_EQ(page.find("waypoint-main"), std::string::npos);
+    snapshots.CreateSnapshot(state.pSelectedEntry->GetID(), "<i>the saved one</i>");
+    EXPECT_EQ(Count(Build(), "waypoint-toolbar"), 2u);
 }
 
 TEST_F(PreviewPageTest, TheXMLViewShowsTheEntryColouredWithACloseLink)

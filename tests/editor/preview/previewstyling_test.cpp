@@ -385,14 +385,14 @@ TEST_F(PreviewStylingTest, EditPageMarksElementsForTheStyleSheet)
   settings.bEditMode = true;
   std::string html;
   Entry2HTML(html, apple, settings, nullptr, false, false, false, nullptr);
-  EXPECT_NE(html.find("<span id=\"e4-6\" class=\"zClickable editinpreviewelemmarker\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span id=\"e4-6\" class=\"editinpreviewelemmarker\">"), std::string::npos) << html;
   EXPECT_NE(html.find("<span id=\"e4-6end\" class=\"editinpreviewelemmarkerend\"></span>"), std::string::npos);
   // A cross-reference node is marked as such, so that activating it opens its editor.
   std::vector<zcNode*> refs;
   apple->FindDescendantsOfClassType(NODE_REFERENCES, refs);
   ASSERT_FALSE(refs.empty());
   const std::string refID = "ref4-" + std::to_string(refs[0]->GetID());
-  EXPECT_NE(html.find("<span id=\"" + refID + "\" class=\"zClickable editinpreviewelemmarker\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span id=\"" + refID + "\" class=\"editinpreviewelemmarker\">"), std::string::npos) << html;
   EXPECT_EQ(html.find("id=\"e4-" + std::to_string(refs[0]->GetID())), std::string::npos);
   EXPECT_EQ(zPageIDOfNode(refs[0]), zFromUTF8(refID));
   const std::string start = CPreviewEditController::MakeStartScript();

@@ -653,6 +653,28 @@ TEST_F(SectionEntries, AFilteredListCountsMatchesAndAddsHiddenEntriesWhenAsked)
     EXPECT_EQ(view.rows, 5u);
 }
 
+// The preview shows the entries under the selected one as the list has them: filtered and sorted.
+TEST_F(SectionEntries, FollowingEntriesComeFromTheListRows)
+{
+    auto lemmas = [](const std::vector<zcEntry*>& entries) {
+        std::wstring out;
+        for (zcEntry* e : entries)
+            out += e->GetLemmaSignL() + L" ";
+        return out;
+    };
+    EXPECT_TRUE(logic->GetFollowingEntries(10).empty()) << "nothing selected";
+    logic->SetSelectedEntry(E(L"bread")->GetID(), false);
+    EXPECT_EQ(lemmas(logic->GetFollowingEntries(10)), L"cloud door fire ");
+    EXPECT_EQ(lemmas(logic->GetFollowingEntries(2)), L"cloud door ");
+    LetterFilter o(L'o');
+    logic->SetFilter(&o);
+    logic->RebuildLemmaList();
+    logic->SetSelectedEntry(E(L"cloud")->GetID(), false);
+    EXPECT_EQ(lemmas(logic->GetFollowingEntries(10)), L"door ") << "fire does not pass the filter";
+    logic->SetFilter(nullptr);
+    logic->RebuildLemmaList();
+}
+
 TEST_F(SectionEntries, SwappingTwoRowsLeavesTheOthersAndFallsBackForSeveralRows)
 {
     zcEntry* bread = E(L"bread");

@@ -3,9 +3,23 @@
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
+#include "Shared/sorts/luasort.h"
 #include "editor/shell/doctrust.h"
 #include "quendle/model/document.h"
+#include "quendle/model/style.h"
+#include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/text/utf.h"
+#include "sampledoc_fixture.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -111,6 +125,131 @@ TEST(DocumentTrust, HashFollowsTheScriptsOnly)
     EXPECT_EQ(one.size(), 64u);
     doc.GetProperties()->SetString(L"Lua", L"OnDocumentOpen", L"function main() return 1 end");
     EXPECT_NE(zDocumentScriptsHash(&doc), one);
+}
+
+// Every place a document keeps a script, each written by itself into the sample.
+struct ScriptPlace
+{
+    const char* name;
+    std::function<void(zcDocument*, const std::wstring&)> write;
+};
+
+zcLanguage* FirstSection(zcDocument* doc)
+{
+    return doc->GetDictionary() ? doc->GetDictionary()->GetLanguage(0) : nullptr;
+}
+
+const std::vector<ScriptPlace>& ScriptPlaces()
+{
+    static const std::vector<ScriptPlace> places = {
+        {"open hook", [](zcDocument* d, const std::wstring& s) { d->GetProperties()->SetString(L"Lua", L"OnDocumentOpen", s); }},
+        {"reversal hook", [](zcDocument* d, const std::wstring& s) { d->GetProperties()->SetString(L"Lua", L"OnReverse", s); }},
+        {"preview toolbar",
+         [](zcDocument* d, const std::wstring& s) { d->GetProperties()->SetString(L"Preview", L"CustomPreviewToolbar", s); }},
+        {"click script", [](zcDocument* d, const std::wstring& s) { FirstSection(d)->SetClickScript(s); }},
+        {"search script", [](zcDocument* d, const std::wstring& s) { FirstSection(d)->SetSearchScript(s); }},
+        {"style script",
+         [](zcDocument* d, const std::wstring& s) {
+             zcStyles* set = d->GetStyleSet(d->GetNumStyleSets() - 1);
+             set->GetStyle(set->GetNumStyles() - 1)->SetLuaModifier(s.c_str());
+         }},
+        {"sort script",
+         [](zcDocument* d, const std::wstring& s) {
+             zcSortLua* sort = nullptr;
+             for (unsigned i = 0; i < d->GetNumSortMethods() && !sort; ++i)
+                 sort = dynamic_cast<zcSortLua*>(d->GetSortMethod(i)->GetSort());
+             if (!sort) {
+                 auto* method = new zcSortMethod();
+                 sort = new zcSortLua();
+                 method->SetSort(sort);
+                 d->AddSortMethod(method);
+             }
+             sort->SetScript(s);
+         }},
+    };
+    return places;
+}
+
+std::unique_ptr<zcDocument> Sample()
+{
+    return zLoadNativeFile(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict"));
+}
+
+// A document holding one script only, wherever it keeps it, is not trusted without the user's yes
+// (never in unattended runs), and a change to that script asks again.
+TEST(DocumentTrust, EveryScriptADocumentCarriesIsAskedAbout)
+{
+    for (const ScriptPlace& place : ScriptPlaces()) {
+        SCOPED_TRACE(place.name);
+        std::unique_ptr<zcDocument> doc = Sample();
+        ASSERT_TRUE(doc && FirstSection(doc.get()) && doc->GetNumStyleSets() > 0);
+        ASSERT_TRUE(zDocumentScripts(doc.get()).empty()) << "the sample carries no script";
+        zcDocumentTrust trust;
+        int asked = 0;
+        auto yes = [&](const std::wstring&) { return ++asked, true; };
+        EXPECT_TRUE(zDecideDocumentTrust(trust, doc.get(), L"/d.zddict", false, false, yes));
+        EXPECT_EQ(asked, 0) << "no script, no question";
+
+        place.write(doc.get(), L"function main() return 'x' end");
+        ASSERT_EQ(zDocumentScripts(doc.get()).size(), 1u);
+        EXPECT_FALSE(zDecideDocumentTrust(trust, doc.get(), L"/d.zddict", true, false, yes)) << "unattended";
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(zDecideDocumentTrust(trust, doc.get(), L"/d.zddict", false, false, yes));
+        EXPECT_TRUE(zDecideDocumentTrust(trust, doc.get(), L"/d.zddict", false, false, yes));
+        EXPECT_EQ(asked, 1);
+        place.write(doc.get(), L"function main() return 'y' end");
+        EXPECT_FALSE(zDecideDocumentTrust(trust, doc.get(), L"/d.zddict", false, false,
+                                          [&](const std::wstring&) { return ++asked, false; }));
+        EXPECT_EQ(asked, 2) << "a changed script is asked about again";
+    }
+}
+
+// Every place in the program that runs a document's script goes through the trusted runner, and
+// each names a script kept where the trust question looks. A new call site fails here until it is
+// listed with the place its script comes from.
+TEST(DocumentTrust, EveryDocumentScriptTheProgramRunsIsGated)
+{
+    const std::map<std::string, std::string> runners = {
+        {"editor/shell/documents_ui.cpp", "open hook"},
+        {"editor/shell/docreactions_ui.cpp", "open hook"},  // the close hook, same property group
+        {"editor/shell/mergeimport_ui.cpp", "open hook"},   // the merge hook, same property group
+        {"editor/section/reversal.cpp", "reversal hook"},
+        {"editor/section/sectionpreview_ui.cpp", "preview toolbar"},
+        {"editor/section/sectionlinks_ui.cpp", "click script"},  // and the page's trusted Lua links
+        {"editor/section/sectionentries.cpp", "search script"},
+        {"quendle/export/exportformatted.cpp", "style script"},
+        {"Shared/sorts/luasort.cpp", "sort script"},
+        {"quendle/filter/parser.cpp", ""},  // rules the user loads; their Lua actions ask trust too
+    };
+    std::set<std::string> kinds;
+    for (const ScriptPlace& place : ScriptPlaces())
+        kinds.insert(place.name);
+    const std::filesystem::path root = ZD_SOURCE_DIR;
+    const std::regex call(R"(\bzLuaRunDocumentScript(FromString)?\s*\()");
+    std::set<std::string> found;
+    for (const char* dir : {"editor", "Shared", "quendle", "reader", "corpus", "scripting", "platform"}) {
+        for (const auto& file : std::filesystem::recursive_directory_iterator(root / dir)) {
+            if (!file.is_regular_file() || file.path().extension() != ".cpp")
+                continue;
+            const std::string rel = std::filesystem::relative(file.path(), root).generic_string();
+            if (rel == "quendle/lua/luastate.cpp")
+                continue;
+            std::ifstream in(file.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string body = text.str();
+            if (std::regex_search(body, call))
+                found.insert(rel);
+        }
+    }
+    for (const std::string& rel : found) {
+        const auto it = runners.find(rel);
+        ASSERT_NE(it, runners.end()) << rel << " runs a document script the trust question does not know";
+        if (!it->second.empty())
+            EXPECT_TRUE(kinds.count(it->second)) << rel;
+    }
+    for (const auto& [rel, kind] : runners)
+        EXPECT_TRUE(found.count(rel)) << rel << " is listed but runs no document script";
 }
 
 TEST(DocumentTrust, Sha256OfKnownText)

@@ -1,6 +1,7 @@
 // The HTML generator and exporter: escaping of document texts, links and CSS, the output
 // forms and the template.
 #include "export_fixture.h"
+#include "quendle/export/entrylinks.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlexport.h"
 #include "quendle/export/htmlgenerator.h"
@@ -49,7 +50,7 @@ TEST_F(HTMLTest, DocumentTextsAndLinksComeOutInert)
     // Cross-references become command links only when asked, and only from node IDs.
     zcEntry* apple = FindEntry(L"apple");
     zcEntry* bread = FindEntry(L"bread");
-    std::string target = "zedra://L" + std::to_string(bread->GetID());
+    std::string target = zEntryLinkURL(bread->GetID());
     EXPECT_NE(Write(apple, true).find("href=\"" + target + "\""), std::string::npos);
     EXPECT_EQ(Write(apple, false).find("zedra://"), std::string::npos);
     EXPECT_NE(Write(apple, false).find("href=\"#e" + std::to_string(bread->GetID()) + "\""), std::string::npos);
@@ -83,8 +84,11 @@ TEST_F(HTMLTest, EditModeCarriesPageIDs)
     zcEntry* apple = FindEntry(L"apple");
     std::string html = Write(apple, false, true);
     std::string id = "e" + std::to_string(apple->GetID()) + "-" + std::to_string(apple->GetID());
-    EXPECT_NE(html.find("<span id=\"" + id + "\" class=\"zClickable editinpreviewelemmarker\">"), std::string::npos);
+    EXPECT_NE(html.find("<span id=\"" + id + "\" class=\"editinpreviewelemmarker\">"), std::string::npos);
     EXPECT_NE(html.find("<span id=\"" + id + "end\" class=\"editinpreviewelemmarkerend\"></span>"), std::string::npos);
+    // The page head makes zClickable bold: the edit markers must not carry it, or an edit page
+    // would not look like the normal page.
+    EXPECT_EQ(html.find("zClickable"), std::string::npos);
     EXPECT_EQ(Write(apple).find("zClickable"), std::string::npos);
 }
 
@@ -122,6 +126,37 @@ TEST_F(HTMLTest, FilePerEntryLinksCrossReferencesToTheTargetsFile)
     EXPECT_NE(apple.find("href=\"bread.html#e" + std::to_string(bread->GetID()) + "\""), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "d_files" / "bank_1.html"));
     EXPECT_TRUE(std::filesystem::exists(dir / "d_files" / "bank_2.html"));
+}
+
+}  // namespace
+
+namespace {
+
+// Media named by an address load only when the page may reach the network; otherwise the page
+// shows the address in a placeholder and names nothing for the engine to fetch.
+TEST(HTMLMedia, RemoteMediaBecomePlaceholdersWhenNotAllowed)
+{
+    const wchar_t* names[] = {L"https://example.org/p.png", L"http://example.org/s.mp3", L"https://example.org/v.mp4"};
+    for (bool remote : {true, false}) {
+        zcMemoryOutStream out;
+        zcHTMLGenerator gen;
+        gen.SetStream(&out);
+        gen.SetRemoteMedia(remote);
+        gen.SetBasePath(L"/data/dict");
+        gen.WriteImageFile(names[0]);
+        gen.WriteSoundFile(names[1], L"");
+        gen.WriteVideoFile(names[2]);
+        gen.WriteImageFile(L"local.png");
+        const std::string html = out.GetString();
+        for (const char* address : {"https://example.org/p.png", "http://example.org/s.mp3", "https://example.org/v.mp4"}) {
+            const bool named = html.find(std::string("src=\"") + address) != std::string::npos ||
+                               html.find(std::string("href=\"") + address) != std::string::npos;
+            EXPECT_EQ(named, remote) << address;
+            EXPECT_NE(html.find(address), std::string::npos) << address << " is shown";
+        }
+        EXPECT_EQ(html.find("zRemoteMedia") != std::string::npos, !remote);
+        EXPECT_NE(html.find("src=\"/data/dict/local.png\""), std::string::npos) << "local files load either way";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "quendle/text/mime.h"
 #include "quendle/text/path.h"
+#include "quendle/text/unusedname.h"
 #include "quendle/text/utf.h"
 #include "temp_dir.h"
 
@@ -215,6 +216,20 @@ TEST(Mime, TypesByExtension) {
   EXPECT_EQ(zGetMIMETypeFromExtension(L".PDF"), L"application/pdf");
   EXPECT_EQ(zGetMIMETypeFromExtension(L"txt"), L"text/plain");
   EXPECT_EQ(zGetMIMETypeFromExtension(L"qqq"), L"application/unknown");
+}
+
+// A file written to the name given replaces nothing that is already there.
+TEST(Path, UnusedFileNameNeverNamesAnExistingFile) {
+  TempDir dir;
+  ASSERT_FALSE(dir.Path().empty());
+  const std::wstring pdf = dir.File(L"preview.pdf");
+  EXPECT_EQ(zUnusedFileName(pdf), pdf);
+  ASSERT_TRUE(zWriteFileAtomic(pdf, "first"));
+  EXPECT_EQ(zUnusedFileName(pdf), dir.File(L"preview (2).pdf"));
+  ASSERT_TRUE(zWriteFileAtomic(dir.File(L"preview (2).pdf"), "second"));
+  EXPECT_EQ(zUnusedFileName(pdf), dir.File(L"preview (3).pdf"));
+  ASSERT_EQ(symlink("/nonexistent/target", zToUTF8(dir.File(L"notes")).c_str()), 0);
+  EXPECT_EQ(zUnusedFileName(dir.File(L"notes")), dir.File(L"notes (2)")) << "a dangling link counts as taken";
 }
 
 }  // namespace
