@@ -53,6 +53,7 @@
 #include "quendle/model/checkout.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
+#include "quendle/filter/snapshots.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/io/io.h"
@@ -150,6 +151,13 @@ void EditAttributeRow(CSection* s, zcEntry* always)
     });
     Check(written, "the edit-event queue wrote the typed text into the translation equivalent");
     Check(always->HasChanged() && doc->IsDirty(), "the entry is marked changed and the document unsaved");
+    // Every key asked for the check-out; the "Original" picture is the one of the first, before
+    // anything was typed, not the one of the last key.
+    const zcSnapshots* snapshots = s->GetSnapshots();
+    const std::string original = snapshots ? snapshots->GetSnapshot(always->GetID()) : std::string();
+    Check(snapshots && snapshots->GetSnapshotName(always->GetID()) == "Original" &&
+              original.find("torqua") != std::string::npos && original.find("novar") == std::string::npos,
+          "the entry's Original snapshot shows it as it was before typing, not without the last key");
 }
 
 /// A refused check-out: the typed key leaves the attribute and the field as they were.
