@@ -18,7 +18,6 @@ wxBEGIN_EVENT_TABLE(CTextCtrl, wxTextCtrl)
     EVT_CHAR(CTextCtrl::OnChar)
     EVT_MENU(CTextCtrl::ID_TOGGLE_OVERLAY, CTextCtrl::OnToggleOverlay)
     EVT_SET_FOCUS(CTextCtrl::OnSetFocus)
-    EVT_TEXT(wxID_ANY, CTextCtrl::OnTextChanged)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -201,11 +200,11 @@ void CTextCtrl::OnSetFocus(wxFocusEvent& event)
         zOverlayFieldFocused(this, this, GetValue());
 }
 
-void CTextCtrl::OnTextChanged(wxCommandEvent& event)
+bool CTextCtrl::TryBefore(wxEvent& event)
 {
-    event.Skip();
-    if (event.GetEventObject() == this)
+    if (event.GetEventType() == wxEVT_TEXT && event.GetEventObject() == this)
         zOverlayFieldChanged(this, GetValue());
+    return wxTextCtrl::TryBefore(event);
 }
 
 bool Helper_CheckWXKeyEventForMarkup(const wxKeyEvent& event, const void* context, std::wstring& start,

@@ -47,12 +47,16 @@ public:
     bool IsReadOnlyLook() const { return m_bReadOnlyLook; }
     const std::wstring& GetFontFace() const { return m_sFontFace; }
 
+protected:
+    /// Every text change reaches the overlay editor before any handler, so that it follows the
+    /// field even when the field's owner handles the change event and does not pass it on.
+    bool TryBefore(wxEvent& event) override;
+
 private:
     void OnKeyDown(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnToggleOverlay(wxCommandEvent& event);
     void OnSetFocus(wxFocusEvent& event);
-    void OnTextChanged(wxCommandEvent& event);
     // Writes a text edit into the field (whole text and selection) when it changed anything.
     void ApplyEdit(const struct zsTextEdit& before, const struct zsTextEdit& after);
     struct zsTextEdit CurrentEdit() const;

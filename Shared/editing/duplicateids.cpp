@@ -106,15 +106,18 @@ int zFixDuplicateIDsWithinEntry(zcEntry* entry)
     wxString report = "New IDs generated:";
     zcIDAssigner* assigner = doc->GetIDAssigner();
     int changed = 0;
-    for (zcNode* n : nodes) {
-        moID oldID = n->GetID();
-        moID newID = assigner ? assigner->AssignID() : 0;
-        if (!newID) continue;
-        n->SetID(newID);
-        report += wxString::Format(" %d=>%d", (int)oldID, (int)newID);
-        ++changed;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (zcNode* n : nodes) {
+            moID oldID = n->GetID();
+            moID newID = assigner ? assigner->AssignID() : 0;
+            if (!newID) continue;
+            n->SetID(newID);
+            report += wxString::Format(" %d=>%d", (int)oldID, (int)newID);
+            ++changed;
+        }
+        entry->SetChanged(true, false);
     }
-    entry->SetChanged(true, false);
     Evt_EntryChanged.Trigger(nullptr, entry);
     zMessageBox(report);
     return changed;

@@ -163,6 +163,11 @@ void CEdit::HandleCmd(CLemmaTree* tree, int id, zcDocument* doc)
         moLog("CEdit: Unhandled command ID %d", id);
         return;
     }
-    if (tree)
-        tree->ApplyEditOutcome(out, oldClip);
+    if (!tree)
+        return;
+    tree->ApplyEditOutcome(out, oldClip);
+    // A cross-reference container is added to be filled: its editor opens on it.
+    const bool added = id >= Node_AddElement && id <= Node_AddElementLast;
+    if (added && out.bChanged && out.pSelect && out.pSelect->IsKindOfClass(NODE_REFERENCES))
+        tree->EditReferences(out.pSelect);
 }

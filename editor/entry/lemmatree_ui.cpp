@@ -623,18 +623,28 @@ bool CLemmaTree::ICallMethod(const char* method, const std::vector<std::wstring>
             for (zcEntry* entry : zTaggedMoveEntries(m_Tags, node))
                 if (m_pDoc && m_pDoc->RequestModify3(entry, g_Options.m_bAutoCheckout, nullptr))
                     granted.insert(entry);
-            int moved = 0;
+            zsTaggedMove move;
             {
                 zcReadersWriterWriteLock lock(m_pDoc->GetLock());
-                moved = zMoveTaggedNodes(m_Tags, node, name == "MoveTaggedAsChildren",
-                                         [&](zcEntry* e) { return granted.count(e) > 0; });
+                move = zMoveTaggedNodes(m_Tags, node, name == "MoveTaggedAsChildren",
+                                        [&](zcEntry* e) { return granted.count(e) > 0; });
             }
-            if (moved > 0)
+            if (move.nMoved > 0)
             {
                 trRT(m_pRoot);
                 if (m_pHost)
+                {
                     m_pHost->TreeHostSelectedEntryHasChanged();
+                    // The entries that lost nodes show their new state too.
+                    for (zcEntry* e : move.aChanged)
+                        if (e != m_pHost->TreeHostSelectedEntry())
+                            m_pHost->TreeHostEntryChanged(e);
+                }
             }
+            if (move.nRefused > 0)
+                moLogVisibleWarning("Move tagged nodes: %d %s skipped because %s could not be checked out.",
+                                    move.nRefused, move.nRefused == 1 ? "entry was" : "entries were",
+                                    move.nRefused == 1 ? "it" : "they");
             SelectNodeItem(node);
             if (clear)
                 ICallMethod("ClearNodeTags", {});

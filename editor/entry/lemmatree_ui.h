@@ -47,6 +47,9 @@ public:
     virtual void TreeHostEditReferences(zcNode* refs) { (void)refs; }
     /// The shown entry changed places with a homonym: the host's entry list follows.
     virtual void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) { (void)moved, (void)other; }
+    /// An entry other than the shown one was changed from the tree: the host marks it changed
+    /// and refreshes its rows and the preview.
+    virtual void TreeHostEntryChanged(zcEntry* entry) { (void)entry; }
 };
 
 /// The item data of a tree item: the node it shows (the edit objects of edit_ui.h derive from it).

@@ -89,22 +89,28 @@ std::vector<zcEntry*> zTaggedMoveEntries(zcTagSet& tags, zcNode* context)
     return entries;
 }
 
-int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren, const std::function<bool(zcEntry*)>& mayModify)
+zsTaggedMove zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren,
+                              const std::function<bool(zcEntry*)>& mayModify)
 {
+    zsTaggedMove result;
     const std::vector<zcNode*> tagged = tags.Compact();
     if (!context)
-        return 0;
+        return result;
     zcNode* parent = asChildren ? context : context->GetParent();
     // Nothing goes beside the entry itself or a node without parent.
     if (!parent || (!asChildren && zIsEntryNode(context)))
-        return 0;
+        return result;
     zcDocument* doc = zGetNodeDoc(context);
     zcEntry* target = zGetNodeEntry(context);
-    if (!doc || !target || !zUserCanEditEntries(doc) || !mayModify(target))
-        return 0;
+    if (!doc || !target || !zUserCanEditEntries(doc))
+        return result;
+    if (!mayModify(target)) {
+        result.nRefused = 1;
+        return result;
+    }
     int pos = asChildren ? context->GetNumChildren() : context->FindOurIndex() + 1;
-    std::set<zcEntry*> touched{target};
-    int moved = 0;
+    std::vector<zcEntry*> touched{target};
+    std::set<zcEntry*> refused;
     for (zcNode* node : tagged)
     {
         if (!tags.IsTagged(node))
@@ -113,15 +119,21 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren, const std
         if (node == context || context->IsDescendantOf(node) || parent == node || parent->IsDescendantOf(node))
             continue;
         zcEntry* from = zGetNodeEntry(node);
-        if (!from || (from != target && !mayModify(from)))
+        if (!from || refused.count(from))
             continue;
+        if (from != target && !mayModify(from)) {
+            refused.insert(from);
+            continue;
+        }
         std::vector<zcReferences*> referrers;
         if (from != target)
             SubtreeFindReferrers(node, referrers);
         bool granted = true;
         for (zcReferences* refs : referrers)
-            if (zcEntry* holder = zGetNodeEntry(refs); holder && holder != target && holder != from && !mayModify(holder))
+            if (zcEntry* holder = zGetNodeEntry(refs); holder && holder != target && holder != from && !mayModify(holder)) {
+                refused.insert(holder);
                 granted = false;
+            }
         if (!granted)
             continue;
         if (!zMayAddChildNode(parent, node) && node->GetParent() != parent)
@@ -131,16 +143,23 @@ int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren, const std
             --pos;  // removing it shifts the place it goes to
         node->RemoveNode();
         parent->InsertChild(pos++, node);
-        touched.insert(from);
+        auto touch = [&touched](zcEntry* e) {
+            if (std::find(touched.begin(), touched.end(), e) == touched.end())
+                touched.push_back(e);
+        };
+        touch(from);
         for (zcReferences* refs : zReferencesFollowMovedNode(node))
             if (zcEntry* holder = zGetNodeEntry(refs))
-                touched.insert(holder);
-        ++moved;
+                touch(holder);
+        ++result.nMoved;
     }
-    if (moved > 0)
+    result.nRefused = static_cast<int>(refused.size());
+    if (result.nMoved > 0) {
         for (zcEntry* e : touched)
             e->SetChanged(true, true);
-    return moved;
+        result.aChanged = std::move(touched);
+    }
+    return result;
 }
 
 // ---- the section window's tagged entries ------------------------------------------------------------

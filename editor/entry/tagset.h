@@ -37,15 +37,24 @@ private:
 
 class zcEntry;
 
+/// What a move of tagged nodes did.
+struct zsTaggedMove
+{
+    int nMoved = 0;                  ///< nodes moved
+    int nRefused = 0;                ///< entries left out because their check-out was refused
+    std::vector<zcEntry*> aChanged;  ///< entries that gained or lost a node, `context`'s first
+};
+
 /// Moves the tagged nodes, in tag order, to the end of `context`'s children (`asChildren`) or
 /// just after `context` among its siblings. Needs the edit-entries right and `mayModify` of
-/// `context`'s entry (nothing moves otherwise) and `mayModify` of each other entry a tagged node
-/// comes from and of each entry whose references to a moved node follow it into another entry
-/// (its nodes stay when refused). Skips nodes that may not go there by the structure definition,
-/// and `context` itself and its ancestors. Marks every entry that gained or lost a node or whose
-/// references changed changed. Returns the number of nodes moved.
-int zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren,
-                     const std::function<bool(zcEntry*)>& mayModify);
+/// `context`'s entry (nothing moves otherwise; that entry counts as refused), `mayModify` of each
+/// other entry a tagged node comes from and of each entry whose references to a moved node follow
+/// it into another entry (the node stays when one is refused; each refused entry counts once).
+/// Skips nodes that may not go there by the structure definition, and `context` itself and its
+/// ancestors. Marks every entry that gained or lost a node or whose references changed changed.
+/// The caller holds the write lock.
+zsTaggedMove zMoveTaggedNodes(zcTagSet& tags, zcNode* context, bool asChildren,
+                              const std::function<bool(zcEntry*)>& mayModify);
 /// The entries whose check-out a move of the tagged nodes to `context` needs, context's first
 /// (the holders of references to the tagged nodes among them).
 std::vector<zcEntry*> zTaggedMoveEntries(zcTagSet& tags, zcNode* context);

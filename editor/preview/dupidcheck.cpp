@@ -32,6 +32,7 @@ int zDoEntryRealTimeDuplicateIDCheck(zcDocument* doc, zcEntry* entry, const char
     zcIDAssigner* assigner = doc->GetIDAssigner();
     std::vector<std::string> messages;
     int changed = 0;
+    zcDocumentWriteLock lock(doc);
     for (zcNode* node : nodes) {
         const moID oldID = node->GetID();
         const moID newID = assigner ? assigner->AssignID() : 0;
@@ -54,6 +55,7 @@ int zDoEntryRealTimeDuplicateIDCheck(zcDocument* doc, zcEntry* entry, const char
     // The repaired IDs are an edit like any other: kept by the next save.
     entry->SetChanged(true, false);
     doc->SetDirty();
+    lock.Release();
     ZSOFTASSERT(changed == 0, "nAutoRepairingDupIDInEntry!=0");
     for (const std::string& m : messages)
         moLogVisibleWarning("%s", m.c_str());

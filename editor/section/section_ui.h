@@ -35,6 +35,7 @@ struct zsFormatSettings;
 class zcNode;
 class zcAttribute;
 class zcReferences;
+class zcSnapshots;
 struct zsFormatSettings;
 class wxButton;
 class wxListCtrl;
@@ -368,6 +369,8 @@ public:
     /// Keeps the entry's rendering as its "Original" snapshot (nothing while snapshots are
     /// paused); the preview and the entry list show it.
     void CreateSnapshotOfEntry(zcNode* node);
+    /// The window's snapshots by entry ID; null without a preview area.
+    const zcSnapshots* GetSnapshots() const;
     /// The frame's entry commands by menu id (Entry > New, Duplicate, Delete, New definition,
     /// New translation equivalent, Toggle incomplete; Edit > Restore, Copy entry text); false when
     /// the id is not one of them.
@@ -407,6 +410,7 @@ public:
     void TreeHostEntryRefused(zeChangedStatus status) override;
     void TreeHostEditReferences(zcNode* refs) override;
     void TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other) override;
+    void TreeHostEntryChanged(zcEntry* entry) override;
 
     // ---- link dispatcher and filters from links (sectionlinks_ui.cpp)
     /// Runs a link of one of the window's pages; true when handled (the view must not follow it).

@@ -96,9 +96,22 @@ void zcSectionEntries::SubscribeCheckoutController()
         auto* entry = node && node->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(node) : nullptr;
         if (!entry)
             return;
-        if (kind == zcCheckoutController::NOTIFY_MODIFIED)
+        if (kind == zcCheckoutController::NOTIFY_MODIFIED) {
             OnEntryModified(entry);
-        else if (m_pView) {
+            return;
+        }
+        // Every edit asks for the check-out again: only the first one after a load or save keeps
+        // the entry's "before" picture, so that it shows the entry as it was stored.
+        unsigned saves = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            saves = m_nSaves;
+        }
+        const auto taken = m_mapOriginalTaken.find(entry->GetID());
+        if (taken != m_mapOriginalTaken.end() && taken->second == saves)
+            return;
+        m_mapOriginalTaken[entry->GetID()] = saves;
+        if (m_pView) {
             m_pView->EntryAboutToBeModified(entry);
             m_pView->RefreshRows(0, static_cast<long>(m_Model.GetCount()) - 1);
         }
@@ -658,6 +671,7 @@ void zcSectionEntries::CheckIfShouldAutoSortElement(zcNode* node)
         return;
     moLog(place < old ? "ApplyAutoSortPrev" : "ApplyAutoSortNext");
     {
+        zcDocumentWriteLock lock(m_pDoc);
         zcEventSuppressor inserted(&Evt_NodeInserted);
         zcEventSuppressor removed(&Evt_NodeRemoved);
         zcEventSuppressor postRemove(&Evt_NodePostRemove);
@@ -707,7 +721,10 @@ void zcSectionEntries::LemmaSignHasChanged(zcEntry* entry)
             refused = true;
     }
     std::vector<zcEntry*> changed;
-    static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, !refused);
+    {
+        zcDocumentWriteLock lock(m_pDoc);
+        static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, !refused);
+    }
     if (refused) {
         if (!NoUserInteraction() && m_pView)
             m_pView->ShowMessage(kCheckoutFailed, L"", true);
@@ -1254,7 +1271,10 @@ bool zcSectionEntries::DoEdit_SetAttributeI(zcEntry* entry, zcNode* node, zcAttr
         return false;
     zeChangedStatus status = CHANGEDSTATUS_NONE;
     if (zRequestModify(entry, status, false)) {
-        node->SetAttributeI(attribute, value);
+        {
+            zcDocumentWriteLock lock(m_pDoc);
+            node->SetAttributeI(attribute, value);
+        }
         OnAttributeEdited(entry, node, attribute);
         return true;
     }
@@ -1269,10 +1289,13 @@ bool zcSectionEntries::DoEdit_SetMultiListItem(zcEntry* entry, zcNode* node, zcA
         return false;
     zeChangedStatus status = CHANGEDSTATUS_NONE;
     if (zRequestModify(entry, status, false)) {
-        if (!set)
-            node->RemoveAttributeListID(attribute, static_cast<moID>(item));
-        else if (!node->HasAttributeListID(attribute, static_cast<moID>(item)))
-            node->AddAttributeListID(attribute, static_cast<moID>(item));
+        {
+            zcDocumentWriteLock lock(m_pDoc);
+            if (!set)
+                node->RemoveAttributeListID(attribute, static_cast<moID>(item));
+            else if (!node->HasAttributeListID(attribute, static_cast<moID>(item)))
+                node->AddAttributeListID(attribute, static_cast<moID>(item));
+        }
         OnAttributeEdited(entry, node, attribute);
         return true;
     }
@@ -1299,7 +1322,10 @@ bool zcSectionEntries::DoEdit_SetSingleListItem(zcEntry* entry, zcNode* node, zc
         return false;
     zeChangedStatus status = CHANGEDSTATUS_NONE;
     if (zRequestModify(entry, status, false)) {
-        node->SetAttributeListID(attribute, static_cast<moID>(item));
+        {
+            zcDocumentWriteLock lock(m_pDoc);
+            node->SetAttributeListID(attribute, static_cast<moID>(item));
+        }
         OnAttributeEdited(entry, node, attribute);
         return true;
     }
@@ -1328,9 +1354,9 @@ void zcSectionEntries::OnNodeAdded(zcNode* node)
     if (!node->IsClass(NODE_REFERENCES)) {
         if (m_pView)
             m_pView->FocusNode(node, 0, false, false);
-    } else {
+    } else if (m_pView) {
         // A new cross-reference container opens the cross-reference editor.
-        moLog("CDlgRefEdit: not available yet");
+        m_pView->EditReferences(node);
     }
     if (m_pSortBy && entry && node->GetElement() == m_pSortBy->GetOwnerElement()) {
         // The entry's rows may have been made again above (the selected entry changed): the node
@@ -1383,8 +1409,10 @@ void zcSectionEntries::OnInsertNewLemma(zcNode* node)
     if (!watch.NodeInSet(entry))
         return;  // a reload while checking out took it away
     std::vector<zcEntry*> changed;
-    if (!failed && !elsewhere)
+    if (!failed && !elsewhere) {
+        zcDocumentWriteLock lock(m_pDoc);
         language->FixHomonymNumbers(entry, changed);
+    }
     AddEntryToLemmaList(entry);
     for (zcEntry* e : changed)
         if (e != entry)
@@ -1402,6 +1430,7 @@ void zcSectionEntries::OnDocumentSaved()
     moLog("EntriesSaved");
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_bDocumentWasSaved = true;
+    ++m_nSaves;
 }
 
 bool zcSectionEntries::TakeDocumentSaved()

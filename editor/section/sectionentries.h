@@ -9,6 +9,7 @@
 // list's own selection event (OnListSelection) does not select a second time. GUI thread only,
 // except OnDocumentSaved.
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -66,9 +67,11 @@ public:
     virtual void IndexByChanged() {}
     /// The quick search found its row in an on-demand data source: select it once typing pauses.
     virtual void StartSearchTimer() {}
-    /// The check-out controller says that `entry` is about to be modified: its "before" picture
-    /// is taken.
+    /// `entry` is checked out for the first time since the document was loaded or last saved:
+    /// its "before" picture is taken.
     virtual void EntryAboutToBeModified(zcEntry* entry) { (void)entry; }
+    /// A cross-reference container was added to an entry: its editor opens (modal).
+    virtual void EditReferences(zcNode* refs) { (void)refs; }
     /// A modal message (none in an unattended run): an error box when `error`, else information.
     virtual void ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)
     {
@@ -280,6 +283,9 @@ private:
     bool m_bScriptSkipLogged = false;
     std::set<zcEntry*> m_setModified;
     int m_nCheckoutToken = 0;
+    /// Entry ID -> the save count at which its "before" picture was taken.
+    std::map<unsigned, unsigned> m_mapOriginalTaken;
+    unsigned m_nSaves = 0;  ///< guarded by m_Mutex
     void* m_pCheckoutController = nullptr;
     bool m_bRegistered = false;
     std::mutex m_Mutex;

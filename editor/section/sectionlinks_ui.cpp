@@ -497,9 +497,8 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
                             wxString(zTranslate("MESSAGETITLE_CONFIRM")), wxYES_NO | wxNO_DEFAULT, this) != wxYES)
                 return true;
             moLog("FixMissingChildRelation: %d %d", static_cast<int>(parent->GetID()), static_cast<int>(child->GetID()));
-            if (parent->FindChildByID(child->GetID()))
+            if (!zDTDFixAddChildRelation(m_pDoc, parent, child))
                 return true;
-            parent->AddChildElement(child, CHILD_ZEROORMORE, 0);
             Evt_ElementChildRelationsChanged.Trigger(nullptr, nullptr);
             zDTDStructureHasChanged(m_pDoc, true, nullptr);
             m_pDoc->SetDirty();
@@ -521,9 +520,7 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
                         wxString(zTranslate("MESSAGETITLE_CONFIRM")), wxYES_NO | wxNO_DEFAULT, this) != wxYES)
             return true;
         moLog("%d %d (%d)", current, other, static_cast<int>(parent->GetNumChildren()));
-        if (current < other) {
-            for (int i = current; i < other; ++i)
-                parent->SwopChildElements(i, i + 1);
+        if (zDTDFixMoveChildRelation(m_pDoc, parent, current, other)) {
             // Views and the saved document must hear about the new order.
             Evt_ElementChildOrderChanged.Trigger(parent, nullptr);
             zDTDStructureHasChanged(m_pDoc, true, nullptr);

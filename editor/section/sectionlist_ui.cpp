@@ -16,10 +16,12 @@
 #include "editor/section/sectionpanes_ui.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/placeholders.h"
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 
 namespace
@@ -162,6 +164,14 @@ void CSectionEntriesView::FocusNode(zcNode* node, unsigned attributeID, bool foc
 void CSectionEntriesView::EntryAboutToBeModified(zcEntry* entry)
 {
     m_pSection->CreateSnapshotOfEntry(entry);
+}
+
+void CSectionEntriesView::EditReferences(zcNode* refs)
+{
+    // The stress tester adds containers without anyone to answer the editor.
+    if (!refs || !refs->IsKindOfClass(NODE_REFERENCES) || zStressTestsRunning())
+        return;
+    m_pSection->EditCrossReferences(static_cast<zcReferences*>(refs));
 }
 
 void CSectionEntriesView::ShowMessage(const std::wstring& text, const std::wstring& caption, bool error)

@@ -433,6 +433,11 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     return true;
 }
 
+const zcSnapshots* CSection::GetSnapshots() const
+{
+    return m_pPreviewHost ? &m_pPreviewHost->m_Snapshots : nullptr;
+}
+
 void CSection::CreateSnapshotOfEntry(zcNode* node)
 {
     if (!node || !m_pPreviewHost || m_pPreviewHost->m_Snapshots.Paused())

@@ -219,6 +219,18 @@ void CSection::TreeHostEntriesSwapped(zcEntry* moved, zcEntry* other)
     m_pEntries->SwapLemmasInList(moved, other);
 }
 
+void CSection::TreeHostEntryChanged(zcEntry* entry)
+{
+    if (!entry)
+        return;
+    entry->SetChanged(true, true);
+    if (m_pDoc)
+        m_pDoc->SetDirty();
+    m_pEntries->UpdateLemmaListOnEntryChange(entry);
+    // The preview may show it beside the selected entry (tagged or filtered pages).
+    RefreshPreview();
+}
+
 void CSection::TreeHostSelectedEntryHasChanged()
 {
     if (!m_pSelectedEntry)

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "editing_fixture.h"
+#include "lockprobe.h"
 
 namespace {
 
@@ -61,6 +62,24 @@ TEST_F(DuplicateIDTest, RepairGivesDistinctNewIDsAndReports) {
   EXPECT_EQ(std::count(report.begin(), report.end(), L'>'), 5);
   EXPECT_NE(report.find(L" 7=>"), std::wstring::npos);
   EXPECT_NE(report.find(L" 9=>"), std::wstring::npos);
+}
+
+// The new IDs are given under the document's write lock: a background reader holding the read
+// lock sees the entry as it was until the repair is whole.
+TEST_F(DuplicateIDTest, RepairWaitsForAReader) {
+  Build();
+  zApp()->SetNoUserInteraction(true);
+  auto ids = [&] {
+    std::string out;
+    for (zcNode* n : sevens) out += std::to_string(n->GetID()) + " ";
+    for (zcNode* n : nines) out += std::to_string(n->GetID()) + " ";
+    return out;
+  };
+  const std::string before = ids();
+  const zsLockProbe probe = zProbeWriteLock(doc.get(), [&] { EXPECT_EQ(zFixDuplicateIDsWithinEntry(entry), 5); }, ids);
+  EXPECT_TRUE(probe.waitedForReader);
+  EXPECT_EQ(probe.seenByReader, before);
+  EXPECT_NE(probe.after, before);
 }
 
 TEST_F(DuplicateIDTest, AnswerNoChangesNothing) {

@@ -351,7 +351,7 @@ TEST_F(NodeEditTest, ReferencesFollowASenseMovedToAnotherEntry)
       zcTagSet tags;
       tags.Tag(moved);
       EXPECT_EQ(zMoveTaggedNodes(tags, Sense(to, 1), false,
-                                 [&](zcEntry* e) { return doc->RequestModify3(e, false, nullptr); }),
+                                 [&](zcEntry* e) { return doc->RequestModify3(e, false, nullptr); }).nMoved,
                 1);
     } else {
       zNodeCut(moved);

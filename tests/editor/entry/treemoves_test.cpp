@@ -110,7 +110,7 @@ TEST_F(TreeMoveTest, TaggedNodesMoveInTagOrderWhereAllowed)
     for (zcNode* n : {s3, s1, s2})
         tags.Tag(n);
     e->SetChanged(false, false);
-    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask), 3);
+    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask).nMoved, 3);
     EXPECT_EQ(std::vector<zcNode*>(e->GetChildren().begin(), e->GetChildren().end()),
               (std::vector<zcNode*>{ctx, s3, s1, s2, last}));
     EXPECT_TRUE(e->HasChanged());
@@ -124,11 +124,11 @@ TEST_F(TreeMoveTest, TaggedNodesMoveInTagOrderWhereAllowed)
     UseDriver(true);
     gate.refused.insert(other);
     other->SetChanged(false, false);
-    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask), 0);
+    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask).nMoved, 0);
     EXPECT_EQ(foreign->GetParent(), other);
     EXPECT_FALSE(other->HasChanged());
     gate.refused.clear();
-    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask), 1);
+    EXPECT_EQ(zMoveTaggedNodes(tags, ctx, false, ask).nMoved, 1);
     EXPECT_EQ(foreign->GetParent(), e);
     EXPECT_EQ(e->FindIndex(foreign), e->FindIndex(ctx) + 1);
     EXPECT_TRUE(other->HasChanged());
@@ -136,7 +136,43 @@ TEST_F(TreeMoveTest, TaggedNodesMoveInTagOrderWhereAllowed)
     tags.Clear();
     tags.Tag(last);
     gate.refused.insert(e);
-    EXPECT_EQ(zMoveTaggedNodes(tags, s1, true, ask), 0);
+    EXPECT_EQ(zMoveTaggedNodes(tags, s1, true, ask).nMoved, 0);
     EXPECT_EQ(last->GetParent(), e);
+}
+// A move tells how many entries were left out because their check-out was refused (each once,
+// however many of its nodes were tagged) and which entries it changed, so that all of them show
+// their new state.
+TEST_F(TreeMoveTest, TaggedMoveCountsRefusedEntriesAndNamesTheChangedOnes)
+{
+    zcEntry* target = Entry(en, L"target");
+    zcNode* ctx = Child(target, ELEMID_SENSE);
+    zcEntry* given = Entry(en, L"given");
+    zcNode* g1 = Child(given, ELEMID_SENSE);
+    zcEntry* refused = Entry(en, L"refused");
+    zcNode* r1 = Child(refused, ELEMID_SENSE);
+    zcNode* r2 = Child(refused, ELEMID_SENSE);
+    zcEntry* alsoRefused = Entry(en, L"also");
+    zcNode* a1 = Child(alsoRefused, ELEMID_SENSE);
+    UseDriver(true);
+    gate.refused = {refused, alsoRefused};
+    auto ask = [&](zcEntry* entry) { return doc->RequestModify3(entry, false, nullptr); };
+    zcTagSet tags;
+    for (zcNode* n : {r1, g1, r2, a1})
+        tags.Tag(n);
+    const zsTaggedMove move = zMoveTaggedNodes(tags, ctx, false, ask);
+    EXPECT_EQ(move.nMoved, 1);
+    EXPECT_EQ(move.nRefused, 2);
+    EXPECT_EQ(move.aChanged, (std::vector<zcEntry*>{target, given}));
+    EXPECT_EQ(r1->GetParent(), refused);
+    EXPECT_EQ(a1->GetParent(), alsoRefused);
+    EXPECT_EQ(g1->GetParent(), target);
+    // The target's own check-out refused: nothing moves, one entry refused.
+    gate.refused = {target};
+    tags.Clear();
+    tags.Tag(g1);
+    const zsTaggedMove none = zMoveTaggedNodes(tags, Child(target, ELEMID_SENSE), false, ask);
+    EXPECT_EQ(none.nMoved, 0);
+    EXPECT_EQ(none.nRefused, 1);
+    EXPECT_TRUE(none.aChanged.empty());
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "tests/quendle/export/export_fixture.h"
+#include "tests/Shared/editing/lockprobe.h"
 
 #include <gtest/gtest.h>
 
@@ -555,5 +556,27 @@ TEST_F(PreviewPageTest, DuplicateIDsAreRepairedOnlyForListedTitlesAndTheRepairIs
     EXPECT_NE(a->GetID(), b->GetID());
     EXPECT_TRUE(entry->HasChanged());
     EXPECT_TRUE(doc->IsDirty());
+}
+
+// The preview's repair gives the new IDs under the document's write lock: a background reader
+// holding the read lock sees the entry as it was until the repair is whole.
+TEST_F(PreviewPageTest, TheDuplicateIDRepairWaitsForAReader)
+{
+    zcEntry* entry = FindEntry(L"always");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_GE(entry->GetNumChildren(), 2);
+    zcNode* a = entry->GetChild(0);
+    zcNode* b = entry->GetChild(1);
+    b->SetID(a->GetID());
+    const wchar_t* name = Dict()->GetAttributeSByID(1);
+    ASSERT_NE(name, nullptr);
+    auto idsOf = [&] { return std::to_string(a->GetID()) + " " + std::to_string(b->GetID()); };
+    const std::string before = idsOf();
+    const zsLockProbe probe = zProbeWriteLock(
+        doc.get(), [&] { EXPECT_EQ(zDoEntryRealTimeDuplicateIDCheck(doc.get(), entry, "FullPreviewRefresh", {name}), 2); },
+        idsOf);
+    EXPECT_TRUE(probe.waitedForReader);
+    EXPECT_EQ(probe.seenByReader, before);
+    EXPECT_NE(probe.after, before);
 }
 } // namespace

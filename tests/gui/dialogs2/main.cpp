@@ -227,6 +227,64 @@ void CheckOverlay(wxFrame* frame)
     panel->Destroy();
 }
 
+// A field whose owner handles its change events itself, as the attribute panels do (their
+// handler writes the node and does not pass the event on): text typed into the field reaches the
+// overlay, so that the next key typed in the overlay adds to it instead of writing the overlay's
+// older text back over it.
+void CheckOverlayFollowsAnOwnedField(wxFrame* frame)
+{
+    auto* panel = new wxPanel(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* field = new CTextCtrl(panel, wxID_ANY, true, "bank");
+    sizer->Add(field, 0, wxEXPAND | wxALL, 4);
+    panel->SetSizer(sizer);
+    std::wstring stored = L"bank";  // what the owner wrote last
+    field->Bind(wxEVT_TEXT, [&](wxCommandEvent& event) { stored = event.GetString().ToStdWstring(); });
+    frame->SetSize(40, 40, 500, 160);
+    frame->Layout();
+    frame->Show();
+    Settle();
+    PointAt(field);
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+    Settle();
+    Check(Xdo("key F12"), "xdotool pressed F12 in the owned field");
+    CDlgOverlay* overlay = nullptr;
+    WaitFor([&] { return (overlay = zGetOverlay()) != nullptr && overlay->IsShownOnScreen(); });
+    Check(overlay && overlay->GetAttachedWindow() == field, "F12 opens the overlay on the owned field");
+    if (!overlay) {
+        panel->Destroy();
+        return;
+    }
+    // Back in the field: type there.
+    frame->Raise();
+    PointAt(field);
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+    Settle();
+    Check(Xdo("type --delay 40 er"), "xdotool typed into the field");
+    WaitFor([&] { return field->GetValue() == "banker"; });
+    Check(field->GetValue() == "banker" && stored == L"banker", "the owner got the text typed into the field");
+    WaitFor([&] { return overlay->GetTextCtrl()->GetValue() == "banker"; });
+    Check(overlay->GetTextCtrl()->GetValue() == "banker",
+          "the overlay follows the field although its owner handled the change (overlay: " +
+              overlay->GetTextCtrl()->GetValue().ToStdString() + ")");
+    // Then in the overlay: the key adds to what was typed in the field.
+    overlay->Raise();
+    PointAt(overlay->GetTextCtrl());
+    overlay->GetTextCtrl()->SetFocus();
+    overlay->GetTextCtrl()->SetInsertionPointEnd();
+    Settle();
+    Check(Xdo("type --delay 40 s"), "xdotool typed in the overlay");
+    WaitFor([&] { return field->GetValue() != "banker"; });
+    Check(field->GetValue() == "bankers" && stored == L"bankers",
+          "the overlay's key is added to the field's text, which stays (field: " + field->GetValue().ToStdString() + ")");
+    zDestroyOverlay();
+    Settle();
+    panel->Destroy();
+    Settle();
+}
+
 // The chooser records a combination pressed for real.
 void CheckShortcutChooser(wxFrame* frame)
 {
@@ -618,6 +676,7 @@ public:
         frame->Show();
         Settle();
         CheckOverlay(frame);
+        CheckOverlayFollowsAnOwnedField(frame);
         CheckShortcutChooser(frame);
         CheckSelectorAlone(frame);
         CheckLanguagePanel(frame);

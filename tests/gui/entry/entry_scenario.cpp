@@ -53,6 +53,7 @@
 #include "quendle/model/checkout.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
+#include "quendle/filter/snapshots.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/io/io.h"
@@ -209,6 +210,14 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
     sim.Text("ancient");
     Settle();
     Check(std::wstring(always->GetAttributeSByID(etym)) == L"ancient", "typing writes the attribute at once");
+    // Every key asked for the check-out; the "Original" picture is the one of the first check-out
+    // since the document was opened, before anything was typed, not the one of the last key.
+    const zcSnapshots* snapshots = s->GetSnapshots();
+    const std::string original = snapshots ? snapshots->GetSnapshot(always->GetID()) : std::string();
+    Check(snapshots && snapshots->GetSnapshotName(always->GetID()) == "Original" &&
+              original.find("torqua") != std::string::npos && original.find("novar") == std::string::npos &&
+              original.find("ancien") == std::string::npos,
+          "the entry's Original snapshot shows it as it was before typing, not without the last key");
     sim.Char('A', wxMOD_CONTROL);
     Settle();
     wxCommandEvent bold(wxEVT_MENU, ID_EDIT_BOLD);

@@ -15,10 +15,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/editing/fields.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -35,6 +37,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -238,6 +241,55 @@ void CrossReferences(CFrameWindow* frame, CSection* s, zcEntry* apple, zcEntry* 
     Check(!doc->IsDirty(), "File > Save wrote the document");
 }
 
+/// Adding a cross-reference container from the tree's Add menu opens the cross-reference editor
+/// on it; a reference to "apple" is added there. The entry's ID and native XML are kept in the
+/// files named after `statePath` for the second run.
+void AddReferencesFromTheAddMenu(CSection* s, zcEntry* apple, const std::string& statePath)
+{
+    zcDocument* doc = s->GetDocument();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcEntry* entry = nullptr;
+    int index = -1;
+    for (int i = 0; i < language->GetNumEntries() && !entry; ++i) {
+        zcEntry* e = language->GetEntry(i);
+        if (e == apple || RefsOf(e))
+            continue;
+        const std::vector<zcFieldsList> fields = zNodeAddFieldsList(doc, e);
+        for (size_t f = 0; f < fields.size(); ++f)
+            if (fields[f].aFields.size() == 2 && fields[f].aFields[1].pElement &&
+                fields[f].aFields[1].pElement->GetID() == ELEMID_REFERENCES) {
+                entry = e;
+                index = static_cast<int>(f);
+                break;
+            }
+    }
+    if (!Check(entry != nullptr, "an entry without cross-references offers them in its Add menu"))
+        return;
+    CLemmaTree* tree = ShowEntry(s, entry);
+    if (!Check(tree != nullptr, "the entry is shown in the tree view"))
+        return;
+    entry->SetChanged(false, false);
+    bool added = false;
+    zcReferences* made = nullptr;
+    const bool opened = WithRefEditor([&] { NodeMenu(tree, entry, Node_AddElement + index); }, [&](CDlgRefEdit* dialog) {
+        made = RefsOf(entry);
+        FocusByClick(dialog->GetSearchBox(), wxPoint(dialog->GetSearchBox()->GetSize().x / 2, 8));
+        wxUIActionSimulator().Text("apple");
+        Settle();
+        if (made && dialog->GetModel().GetListedEntry(dialog->GetSelectedLemma()) == apple) {
+            ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_ADD));
+            added = made->HasRefEntry(apple->GetID());
+        }
+        ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_CLOSE));
+    });
+    Check(opened, "adding References from the tree's Add menu opens the cross-reference editor");
+    Check(made && added && RefsOf(entry) == made && made->HasRefEntry(apple->GetID()),
+          "the editor works on the new container: \"apple\" was added to it");
+    Check(entry->HasChanged() && doc->IsDirty(), "the entry is marked changed and the document unsaved");
+    std::ofstream(statePath + ".added") << entry->GetID() << "\n";
+    std::ofstream(statePath + ".added.xml") << zToUTF8(entry->GenerateXML(true, true, true));
+}
+
 void Reopen(const std::string& statePath)
 {
     std::ifstream in(statePath);
@@ -249,6 +301,14 @@ void Reopen(const std::string& statePath)
     auto* language = static_cast<zcLanguage*>(Section(0)->GetSectionNode());
     zcEntry* apple = language->FindEntryByID(static_cast<moID>(id));
     Check(apple && RefIDs(RefsOf(apple)) == refIDs, "the reopened entry has the added cross-reference");
+
+    unsigned addedID = 0;
+    std::ifstream(statePath + ".added") >> addedID;
+    std::ifstream xmlIn(statePath + ".added.xml");
+    const std::string xml((std::istreambuf_iterator<char>(xmlIn)), std::istreambuf_iterator<char>());
+    zcEntry* added = addedID ? language->FindEntryByID(static_cast<moID>(addedID)) : nullptr;
+    Check(added && !xml.empty() && zToUTF8(added->GenerateXML(true, true, true)) == xml,
+          "the entry given References from the Add menu reopens with the same native XML");
 }
 
 class CDocLinksScenarioApp : public CScenarioApp
@@ -267,6 +327,7 @@ class CDocLinksScenarioApp : public CScenarioApp
             zcEntry* always = Lemma(language, L"always");
             if (Check(apple && always, "the sample has \"apple\" and \"always\"")) {
                 Signals(s, apple);
+                AddReferencesFromTheAddMenu(s, apple, Env("ZD_DOCLINKS_STATE"));
                 CrossReferences(frame, s, apple, always, Env("ZD_DOCLINKS_STATE"));
             }
         }
