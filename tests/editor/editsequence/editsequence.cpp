@@ -232,6 +232,12 @@ bool HoldsReferencedSense(zcNode* n) {
   return false;
 }
 
+void ForEachEntry(zcDocument* doc, const std::function<void(zcEntry*)>& fn) {
+  zcDictionary* dict = doc->GetDictionary();
+  for (int l = 0; dict && l < dict->GetNumLanguages(); ++l)
+    for (int i = 0; i < dict->GetLanguage(l)->GetNumEntries(); ++i) fn(dict->GetLanguage(l)->GetEntry(i));
+}
+
 std::string Lemma8(zcEntry* e) {
   const wchar_t* l = e->GetLemmaSign();
   return zToUTF8(l ? l : L"");
@@ -464,6 +470,23 @@ struct zcEditSequence::Impl {
       failure = "the saved file could not be read again";
       return false;
     }
+    // Each entry as the editor shows its source (error nodes with what was typed), then the
+    // whole document as native XML.
+    std::map<moID, std::wstring> stored;
+    ForEachEntry(&reopened, [&](zcEntry* e) { stored[e->GetID()] = e->GenerateXML(true, true); });
+    std::string lost;
+    ForEachEntry(doc.get(), [&](zcEntry* e) {
+      const std::wstring xml = e->GenerateXML(true, true);
+      auto it = stored.find(e->GetID());
+      if (lost.empty() && (it == stored.end() || it->second != xml))
+        lost = "after Save and reopen entry \"" + Lemma8(e) + "\" differs from memory:\n  memory: " +
+               zToUTF8(xml).substr(0, 400) + "\n  file:   " +
+               (it == stored.end() ? std::string("(missing)") : zToUTF8(it->second).substr(0, 400));
+    });
+    if (!lost.empty()) {
+      failure = lost;
+      return false;
+    }
     std::string inMemory, inFile;
     zWriteNativeXML(doc.get(), inMemory);
     zWriteNativeXML(&reopened, inFile);
@@ -658,6 +681,7 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
     }
     if (roll < 57) {
       if (zIsKnownOpen("replace-with") || textNode || node == entry || !node->GetParent()) continue;
+      if (zIsKnownOpen("replace-referenced-sense") && HoldsReferencedSense(node)) continue;
       std::vector<zcElement*> targets;
       zcDTD* dtd = m->doc->GetDTD();
       for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {

@@ -13,7 +13,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -102,6 +104,51 @@ TEST(EditSequenceReplay, Replay) {
   ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
   EXPECT_EQ(RunSteps(fixture, steps, "replay"), "");
 }
+
+// The shortest sequences that reached each fault of knownopen.h. A case is skipped while its
+// fault is listed there and must pass once the line is gone.
+struct SFaultCase {
+  const char* sKnownOpen;
+  zeEditFixture eFixture;
+  const char* sSteps;
+};
+
+const SFaultCase kFaultCases[] = {
+    // "bank" 1: a second text under the first translation, cut, pasted onto the translation "edorva".
+    {"paste-cut-text", zeEditFixture::Sample, "addtext:758:-1:0:;cut:758:1:0:;paste:764:-1:0:"},
+    {"replace-with", zeEditFixture::Sample, "replace:758:-1:7:"},
+    {"replace-referenced-sense", zeEditFixture::Sample, "replace:122:-1:7:"},
+    // "bank" 2 is held by another user; "bank" 1 merges with it.
+    {"merge", zeEditFixture::Sample, "refuse:767:-1:0:;mergenext:756:-1:0:"},
+    {"rename-resort", zeEditFixture::Sample, "rename:1277:-1:0:bank;save:0:-1:0:"},
+    // The sense of "bank" 2 that "bank" 1 and "unqua" refer to, moved into "bank" 1.
+    {"move-referenced-sense", zeEditFixture::Sample, "cut:768:-1:0:;paste:756:-1:0:;save:0:-1:0:"},
+    {"move-referenced-sense", zeEditFixture::Sample, "demote:661:-1:0:;promote:1337:-1:0:"},
+    // "unqua" refers to "bank" 2, which is deleted; "unqua" is restored.
+    {"restore-after-delete", zeEditFixture::Sample, "delentry:767:-1:0:;restore:771:-1:0:;save:0:-1:0:"},
+    {"unparsable-text", zeEditFixture::Sample, "type:758:-1:3:;save:0:-1:0:"},
+    {"new-homonym", zeEditFixture::Sample, "new:477:-1:0:laedae;save:0:-1:0:"},
+    {"subentry-changed-flag", zeEditFixture::Sample, "demote:756:-1:0:;save:0:-1:0:;type:758:-1:0:;save:0:-1:0:"},
+    {"delete-only-referenced-sense", zeEditFixture::Sample, "deletethis:872:-1:0:;save:0:-1:0:"},
+};
+
+class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {
+  const SFaultCase& c = kFaultCases[GetParam()];
+  if (zIsKnownOpen(c.sKnownOpen)) GTEST_SKIP() << c.sKnownOpen << " is listed as open in knownopen.h";
+  std::vector<zsEditStep> steps;
+  std::string error;
+  ASSERT_TRUE(zParseSteps(c.sSteps, steps, error)) << error;
+  EXPECT_EQ(RunSteps(c.eFixture, steps, "fault"), "") << c.sKnownOpen << ": " << c.sSteps;
+}
+
+INSTANTIATE_TEST_SUITE_P(KnownOpen, EditSequenceFault, ::testing::Range<size_t>(0, std::size(kFaultCases)),
+                         [](const auto& info) {
+                           std::string name = kFaultCases[info.param].sKnownOpen;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name + "_" + std::to_string(info.param);
+                         });
 
 TEST(EditSequenceSteps, ReadBackAsWritten) {
   std::vector<zsEditStep> steps(3);

@@ -36,6 +36,8 @@ inline constexpr zsKnownOpen kKnownOpenFaults[] = {
      "an edit inside a sub-entry marks only the sub-entry changed: Save skips its main entry and loses the edit"},
     {"delete-only-referenced-sense",
      "\"Delete node only\" on a referenced sense: the references to the sense stay"},
+    {"replace-referenced-sense",
+     "Replace with on a referenced sense: the sense goes, the references to it stay"},
     {"unparsable-text",
      "typed text that does not parse: the native file keeps only the error node's type, Save loses the text"},
 };
