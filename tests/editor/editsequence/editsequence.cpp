@@ -1,6 +1,7 @@
 #include "editsequence.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -94,7 +95,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "deletethis", "cut",     "copy",
                               "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
-                              "mergenext", "mergeprev", "rename", "setattr", "type",     "tag",     "deltagged",
+                              "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "save"};
 
 }  // namespace
@@ -720,6 +721,21 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       s.sText = kWords[pick(std::size(kWords))];
       return s;
     }
+    if (roll < 73) {  // a single-choice list attribute set to one of its items (0: none)
+      if (textNode) continue;
+      std::vector<zcAttribute*> lists;
+      for (unsigned i = 0; i < node->GetElement()->GetNumAttributes(); ++i) {
+        zcAttribute* a = node->GetElement()->GetAttribute(i);
+        if (a && a->GetType() == ATTR_LIST && a->GetList() && a->GetList()->GetNumItems()) lists.push_back(a);
+      }
+      if (lists.empty()) continue;
+      zcAttribute* a = lists[pick(lists.size())];
+      zsEditStep s = m->Address("setlist", node);
+      s.nArg = static_cast<int>(a->GetID());
+      const size_t item = pick(a->GetList()->GetNumItems() + 1);
+      s.sText = std::to_wstring(item ? a->GetList()->GetItemID(static_cast<unsigned>(item - 1)) : 0);
+      return s;
+    }
     if (roll < 80) {
       zcNode* target = textNode ? node->GetParent() : node;
       if (!target || !target->GetElement() || !target->GetElement()->AllowsPCDATA()) continue;
@@ -827,6 +843,13 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     {
       zcEditSenderScope sender(section);
       edited = zEditAttributeText(node, attr, step.sText);
+    }
+    if (edited && section && entry) section->entries->UpdateLemmaListOnEntryChange(entry);
+  } else if (step.sKind == "setlist") {
+    bool edited = false;
+    {
+      zcEditSenderScope sender(section);
+      edited = zEditSingleListItem(node, static_cast<moID>(step.nArg), std::atoi(zToUTF8(step.sText).c_str()));
     }
     if (edited && section && entry) section->entries->UpdateLemmaListOnEntryChange(entry);
   } else if (step.sKind == "type") {
