@@ -1,0 +1,879 @@
+#include "editsequence.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_set>
+
+#include <wx/defs.h>
+
+#include "Shared/editing/editgate.h"
+#include "Shared/editing/fields.h"
+#include "Shared/editing/structure.h"
+#include "Shared/editqueue/editqueue.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/testdata/fixture.h"
+#include "editor/control/doccontroller.h"
+#include "editor/control/namedinterfaces.h"
+#include "editor/control/subentries.h"
+#include "editor/control/tagcommands.h"
+#include "editor/entry/attributeedits.h"
+#include "editor/entry/nodeedit.h"
+#include "editor/section/entrycreation.h"
+#include "editor/section/entrydeletion.h"
+#include "editor/section/entryrestore.h"
+#include "editor/section/sectionentries.h"
+#include "editor/shell/docstorage.h"
+#include "editor/shell/registration.h"
+#include "knownopen.h"
+#include "quendle/base/log.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/noderef.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/variant.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/editor/control/interfaces_fixture.h"
+
+namespace fs = std::filesystem;
+
+// ---- steps as text
+
+namespace {
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '%' || c == ':' || c == ';' || c < 0x20) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "deletethis", "cut",     "copy",
+                              "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
+                              "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
+                              "delentry", "restore", "new",     "save"};
+
+}  // namespace
+
+std::string zFormatSteps(const std::vector<zsEditStep>& steps) {
+  std::string out;
+  for (const zsEditStep& s : steps) {
+    if (!out.empty()) out += ";";
+    out += s.sKind + ":" + std::to_string(s.nID) + ":" + std::to_string(s.nChild) + ":" + std::to_string(s.nArg) +
+           ":" + Escape(zToUTF8(s.sText));
+  }
+  return out;
+}
+
+bool zParseSteps(const std::string& line, std::vector<zsEditStep>& steps, std::string& error) {
+  steps.clear();
+  for (const std::string& item : Split(line, ';')) {
+    std::string trimmed = item;
+    trimmed.erase(0, trimmed.find_first_not_of(" \t\r\n"));
+    trimmed.erase(trimmed.find_last_not_of(" \t\r\n") + 1);
+    if (trimmed.empty()) continue;
+    const std::vector<std::string> f = Split(trimmed, ':');
+    if (f.size() != 5 || std::find(std::begin(kKinds), std::end(kKinds), f[0]) == std::end(kKinds)) {
+      error = "not a step: \"" + trimmed + "\"";
+      return false;
+    }
+    try {
+      zsEditStep s;
+      s.sKind = f[0];
+      s.nID = static_cast<moID>(std::stoul(f[1]));
+      s.nChild = std::stoi(f[2]);
+      s.nArg = std::stoi(f[3]);
+      s.sText = zFromUTF8(Unescape(f[4]));
+      steps.push_back(s);
+    } catch (...) {
+      error = "not a step: \"" + trimmed + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* zEditFixtureName(zeEditFixture fixture) {
+  return fixture == zeEditFixture::Sample ? "sample" : "generated";
+}
+
+// ---- the document and what the windows would hold
+
+namespace {
+
+/// Typed texts: the first ones parse as node content, the others do not.
+const wchar_t* const kTypedTexts[] = {L"plain words", L"fish &amp; chips", L"\u03b4\u03ad\u03bd\u03c4\u03c1\u03bf",
+                                      L"unclosed <b", L"a < b & c", L"</x> stray"};
+constexpr int kParsingTexts = 3;
+constexpr int kTypedTextCount = static_cast<int>(sizeof kTypedTexts / sizeof kTypedTexts[0]);
+const wchar_t* const kWords[] = {L"bank", L"and", L"zebra", L"alpha", L"omega", L"bank"};
+
+// Answers every question Yes and records it.
+struct SYesBox : zcMessageBoxPresenter {
+  std::vector<std::wstring> asked;
+  int Show(const wxString& m, const wxString&, long, wxWindow*) override {
+    asked.push_back(m.ToStdWstring());
+    return wxYES;
+  }
+  bool PostToGUIThread(std::function<void()>) override { return false; }
+};
+
+// Another user holds the entries in `refused` (by entry ID).
+struct SGate : zcCheckoutController {
+  std::set<moID> refused;
+  bool RequestModify(zcNode* node, zeChangedStatus& status, bool, void*, void*) override {
+    zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+    if ((node && refused.count(node->GetID())) || (entry && refused.count(entry->GetID()))) {
+      status = CHANGEDSTATUS_CHANGEDELSEWHERE;
+      return false;
+    }
+    return true;
+  }
+};
+
+// The entry list as the section window shows it, without a window.
+struct SListView : zcSectionEntriesView {
+  long row = -1;
+  size_t rows = 0;
+  void SetRowCount(size_t count) override { rows = count; }
+  void RefreshRows(long, long) override {}
+  long GetSelectedRow() const override { return row; }
+  void SelectRow(long r) override { row = r; }
+};
+
+// The section window's side of the tag commands: its tagged entries and its own deletion.
+struct STagTarget : zcTagCommandTarget {
+  zcDocument* doc = nullptr;
+  zcSectionEntries* entries = nullptr;
+  std::set<moID> tagged;  // entry IDs
+  zcDocument* GetTagDocument() const override { return doc; }
+  std::vector<zcNode*> GetTagRowNodes() const override {
+    std::vector<zcNode*> rows;
+    const zcEntryListModel& model = entries->GetModel();
+    for (size_t i = 0; i < model.GetCount(); ++i)
+      if (zcEntry* e = model.GetEntry(static_cast<long>(i))) rows.push_back(e);
+    return rows;
+  }
+  bool HasSelectedEntryForTags() const override { return entries->GetSelectedEntry() != nullptr; }
+  bool IsTagged(const zcNode* node) const override { return node && tagged.count(node->GetID()) > 0; }
+  void TagAllRows() override {}
+  bool TagRangeToSelectedEntry() override { return false; }
+  void ClearAllTags() override { tagged.clear(); }
+  void InvertTagged() override {}
+  void FilterTagged() override {}
+  void RequestTagRefresh(bool) override {}
+  bool DeleteEntryInBatch(zcEntry* entry) override { return zDeleteEntry(*entries, entry, true); }
+  void BeginDeletionRun() override { entries->BeginRemovalRun(); }
+  void EndDeletionRun() override { entries->EndRemovalRun(); }
+};
+
+struct SSection {
+  SListView view;
+  std::unique_ptr<zcSectionEntries> entries;
+  STagTarget tags;
+};
+
+// What a node command tells the views, as the tree would take it.
+struct SViews : zcNodeEditViews {};
+
+// Whether a sense in the subtree is the target of a cross-reference.
+bool HoldsReferencedSense(zcNode* n) {
+  if (n->GetElementTypeID() == ELEMID_SENSE) {
+    std::vector<zcReferences*> refs;
+    SenseFindReferrers(n, refs);
+    if (!refs.empty()) return true;
+  }
+  for (zcNode* c : n->GetChildren())
+    if (HoldsReferencedSense(c)) return true;
+  return false;
+}
+
+void ForEachEntry(zcDocument* doc, const std::function<void(zcEntry*)>& fn) {
+  zcDictionary* dict = doc->GetDictionary();
+  for (int l = 0; dict && l < dict->GetNumLanguages(); ++l)
+    for (int i = 0; i < dict->GetLanguage(l)->GetNumEntries(); ++i) fn(dict->GetLanguage(l)->GetEntry(i));
+}
+
+std::string Lemma8(zcEntry* e) {
+  const wchar_t* l = e->GetLemmaSign();
+  return zToUTF8(l ? l : L"");
+}
+
+}  // namespace
+
+struct zcEditSequence::Impl {
+  zeEditFixture fixture;
+  std::wstring folder, file;
+  std::unique_ptr<zcDocument> doc;
+  zcZedraFile io;
+  SGate gate;
+  SYesBox box;
+  CQuietFrame frame;
+  CDocController controller;
+  std::vector<std::unique_ptr<SSection>> sections;
+  std::vector<std::wstring> warnings;
+  int saves = 0;
+
+  // What the checks remember between steps.
+  std::unordered_set<const zcNode*> reachable;
+  std::map<moID, std::wstring> before;  // each main entry's XML before the step
+  std::set<std::string> danglingAtStart;
+
+  ~Impl() {
+    controller.Cleanup();
+    for (auto& s : sections) s->entries->UnregisterEventHandlers();
+    sections.clear();
+    zClearEditEvents();
+    g_CheckoutControllers.Remove(doc.get());
+    zApp()->AppSetIO(nullptr);
+    zApp()->AppSetDoc(nullptr);
+    zSetMessageBoxPresenter(nullptr);
+    zSetVisibleWarningHandler({});
+    io.Close();
+    io.DetachDoc();
+  }
+
+  zcLanguage* Section(int i) { return doc->GetDictionary()->GetLanguage(i); }
+  int NumSections() { return doc->GetDictionary() ? doc->GetDictionary()->GetNumLanguages() : 0; }
+  SSection* SectionOf(zcNode* node) {
+    zcLanguage* l = zGetNodeSection(node);
+    for (int i = 0; i < NumSections(); ++i)
+      if (Section(i) == l) return sections[static_cast<size_t>(i)].get();
+    return nullptr;
+  }
+
+  void Walk(const zcNode* n) {
+    reachable.insert(n);
+    for (const zcNode* c : n->GetChildren()) Walk(c);
+  }
+  void CollectReachable() {
+    reachable.clear();
+    if (zcNode* root = doc->GetDocumentRoot()) Walk(root);
+  }
+  bool Reachable(const void* p) const { return reachable.count(static_cast<const zcNode*>(p)) > 0; }
+
+  // The node a step names, or null when it is gone.
+  zcNode* Resolve(const zsEditStep& s) {
+    zcNode* n = doc->FindNodeByID(s.nID);
+    if (!n || !Reachable(n)) return nullptr;
+    if (s.nChild >= 0) n = n->GetChild(s.nChild);
+    return n;
+  }
+  zsEditStep Address(const std::string& kind, zcNode* n) {
+    zsEditStep s;
+    s.sKind = kind;
+    if (n->GetID()) {
+      s.nID = n->GetID();
+    } else if (n->GetParent()) {
+      s.nID = n->GetParent()->GetID();
+      s.nChild = n->FindOurIndex();
+    }
+    return s;
+  }
+
+  void SnapshotEntries() {
+    before.clear();
+    for (int l = 0; l < NumSections(); ++l)
+      for (int i = 0; i < Section(l)->GetNumEntries(); ++i) {
+        zcEntry* e = Section(l)->GetEntry(i);
+        before[e->GetID()] = e->GenerateXML(true, true);
+      }
+  }
+
+  std::vector<std::string> Dangling() {
+    std::vector<std::string> out;
+    for (const zcNode* cn : reachable) {
+      auto* n = const_cast<zcNode*>(cn);
+      if (!n->IsKindOfClass(NODE_REFERENCES)) continue;
+      auto* refs = static_cast<zcReferences*>(n);
+      zcEntry* holder = zGetNodeEntry(n, true);
+      const std::string where = "references node " + std::to_string(n->GetID()) + " in \"" +
+                                (holder ? Lemma8(holder) : std::string("?")) + "\"";
+      for (int i = 0; i < refs->GetNumRefEntries(); ++i) {
+        const moID eid = refs->GetRefEntryID(i);
+        zcNode* target = doc->FindNodeByID(eid);
+        if (!target || !Reachable(target) || !target->IsKindOfClass(NODE_ENTRY)) {
+          out.push_back(where + " names entry " + std::to_string(eid) + ", which is not in the document");
+          continue;
+        }
+        for (int k = 0; k < refs->GetNumRefSenses(eid); ++k) {
+          const moID sid = refs->GetRefSenseID(eid, k);
+          zcNode* sense = doc->FindNodeByID(sid);
+          if (!sense || !Reachable(sense))
+            out.push_back(where + " names sense " + std::to_string(sid) + " of entry " + std::to_string(eid) +
+                          ", which is not in the document");
+          else if (!sense->IsDescendantOf(target))
+            out.push_back(where + " names sense " + std::to_string(sid) + " as a sense of entry " +
+                          std::to_string(eid) + ", but it lies in another entry");
+        }
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  bool CheckAll(const std::string& step, std::string& failure) {
+    CollectReachable();
+    std::ostringstream f;
+    // Every node of the document is found by its ID; every ID found names a node of the document.
+    std::vector<zcNode*> duplicates;
+    doc->FindDuplicateIDs(duplicates);
+    const std::set<const zcNode*> dup(duplicates.begin(), duplicates.end());
+    for (const zcNode* d : duplicates)
+      if (!Reachable(d)) f << "a node waiting as a duplicate ID is not in the document (freed or detached)\n";
+    for (const zcNode* n : reachable) {
+      const moID id = n->GetID();
+      if (id && doc->FindNodeByID(id) != n && !dup.count(n))
+        f << "node " << id << " (" << const_cast<zcNode*>(n)->GetName8() << ") is in the document but not registered\n";
+    }
+    const moID next = doc->GetIDAssigner()->GetNextID();
+    for (moID id = 1; id < next; ++id) {
+      zcNode* n = doc->FindNodeByID(id);
+      if (n && !Reachable(n) && n != doc->GetClipboard())
+        f << "ID " << id << " is registered for a node that is not in the document (freed or detached)\n";
+    }
+    // The selections the windows hold are nodes of the document.
+    for (size_t i = 0; i < sections.size(); ++i) {
+      const zcSectionEntries& e = *sections[i]->entries;
+      if (e.GetSelectedEntry() && !Reachable(e.GetSelectedEntry()))
+        f << "section " << i << " keeps a selected entry that is not in the document\n";
+      if (e.GetSelectedNode() && !Reachable(e.GetSelectedNode()))
+        f << "section " << i << " keeps a selected node that is not in the document\n";
+    }
+    // References resolve (those already broken in the starting file aside).
+    for (const std::string& d : Dangling())
+      if (!danglingAtStart.count(d)) f << d << "\n";
+    // Sections in order, homonyms numbered 1..n in order, a single one 0.
+    for (int l = 0; l < NumSections(); ++l) {
+      zcLanguage* s = Section(l);
+      for (int i = 1; i < s->GetNumEntries(); ++i)
+        if (s->CmpLemmaSignsAndHomNum(s->GetEntry(i - 1), s->GetEntry(i)) > 0)
+          f << "section " << l << " out of order: \"" << Lemma8(s->GetEntry(i - 1)) << "\" ("
+            << s->GetEntry(i - 1)->GetHomNum() << ") before \"" << Lemma8(s->GetEntry(i)) << "\" ("
+            << s->GetEntry(i)->GetHomNum() << ")\n";
+      for (int i = 0; i < s->GetNumEntries();) {
+        zcEntry* first = s->GetEntry(i);
+        int end = i + 1;
+        while (end < s->GetNumEntries() && Lemma8(s->GetEntry(end)) == Lemma8(first)) ++end;
+        // A group with an entry another user holds is numbered once that user lets go.
+        bool held = false;
+        for (int k = i; k < end; ++k) held = held || gate.refused.count(s->GetEntry(k)->GetID()) > 0;
+        if (first->HasHomNumAttribute() && !held) {
+          const int count = end - i;
+          for (int k = i; k < end; ++k) {
+            const int want = count == 1 ? 0 : k - i + 1;
+            if (s->GetEntry(k)->GetHomNum() != want)
+              f << "section " << l << ": \"" << Lemma8(first) << "\" has homonym number "
+                << s->GetEntry(k)->GetHomNum() << ", expected " << want << " (" << count << " homonyms)\n";
+          }
+        }
+        i = end;
+      }
+    }
+    // Every entry that changed is marked changed; entries held by another user did not change.
+    if (!before.empty()) {
+      std::set<moID> seen;
+      for (int l = 0; l < NumSections(); ++l)
+        for (int i = 0; i < Section(l)->GetNumEntries(); ++i) {
+          zcEntry* e = Section(l)->GetEntry(i);
+          seen.insert(e->GetID());
+          auto it = before.find(e->GetID());
+          const bool changed = it == before.end() || it->second != e->GenerateXML(true, true);
+          if (changed && !e->HasChanged() && !e->IsNew())
+            f << "entry \"" << Lemma8(e) << "\" (" << e->GetID() << ") changed but is not marked changed\n";
+          if (changed && gate.refused.count(e->GetID()))
+            f << "entry \"" << Lemma8(e) << "\" (" << e->GetID() << ") changed although another user holds it\n";
+        }
+      for (const auto& [id, xml] : before)
+        if (!seen.count(id) && gate.refused.count(id))
+          f << "entry " << id << " left the document although another user holds it\n";
+    }
+    failure = f.str();
+    if (!failure.empty()) failure = "after " + step + ":\n" + failure;
+    return failure.empty();
+  }
+
+  // Save as the frame does, then read a copy of the file into a new document and compare.
+  bool SaveAndCompare(std::string& failure) {
+    zeSaveLock lock = zSAVELOCK_NONE;
+    const int result = zRunDriverSave(doc.get(), &io, ZEDRAFILE_FLAGS, 5000, lock);
+    const int errors = io.GetNumSaveErrors();
+    const bool saved = zFinishSave(doc.get(), result, errors);
+    if (!saved) {
+      failure = "Save failed (result " + std::to_string(result) + ", " + std::to_string(errors) + " save errors)";
+      return false;
+    }
+    for (auto& s : sections) s->entries->OnDocumentSaved();
+    const fs::path copy = fs::path(folder) / ("reopen-" + std::to_string(++saves) + ".zddict");
+    std::error_code ec;
+    fs::copy_file(fs::path(file), copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      failure = "could not copy the saved file: " + ec.message();
+      return false;
+    }
+    zcDocument reopened;
+    zcZedraFile reader;
+    reader.AttachDoc(&reopened);
+    int loaded = 0;
+    {
+      zcDocumentWriteLock wl(&reopened);
+      loaded = zOpenAndLoad(&reader, copy.wstring(), {});
+    }
+    reader.Close();
+    reader.DetachDoc();
+    fs::remove(copy, ec);
+    if (loaded <= 0) {
+      failure = "the saved file could not be read again";
+      return false;
+    }
+    // Each entry as the editor shows its source (error nodes with what was typed), then the
+    // whole document as native XML.
+    std::map<moID, std::wstring> stored;
+    ForEachEntry(&reopened, [&](zcEntry* e) { stored[e->GetID()] = e->GenerateXML(true, true); });
+    std::string lost;
+    ForEachEntry(doc.get(), [&](zcEntry* e) {
+      const std::wstring xml = e->GenerateXML(true, true);
+      auto it = stored.find(e->GetID());
+      if (lost.empty() && (it == stored.end() || it->second != xml))
+        lost = "after Save and reopen entry \"" + Lemma8(e) + "\" differs from memory:\n  memory: " +
+               zToUTF8(xml).substr(0, 400) + "\n  file:   " +
+               (it == stored.end() ? std::string("(missing)") : zToUTF8(it->second).substr(0, 400));
+    });
+    if (!lost.empty()) {
+      failure = lost;
+      return false;
+    }
+    std::string inMemory, inFile;
+    zWriteNativeXML(doc.get(), inMemory);
+    zWriteNativeXML(&reopened, inFile);
+    if (inMemory == inFile) return true;
+    // Name the first line that differs.
+    std::istringstream a(inMemory), b(inFile);
+    std::string la, lb;
+    int line = 0;
+    while (true) {
+      ++line;
+      const bool ga = static_cast<bool>(std::getline(a, la));
+      const bool gb = static_cast<bool>(std::getline(b, lb));
+      if (!ga && !gb) break;
+      if (la != lb || ga != gb) {
+        failure = "after Save and reopen the document differs from memory at line " + std::to_string(line) +
+                  ":\n  memory: " + la.substr(0, 400) + "\n  file:   " + lb.substr(0, 400);
+        return false;
+      }
+    }
+    failure = "after Save and reopen the document differs from memory";
+    return false;
+  }
+
+  // Makes the node the selected one of its section window, as a click in the tree does.
+  void Select(zcNode* node) {
+    SSection* s = node ? SectionOf(node) : nullptr;
+    zcEntry* entry = node ? zGetNodeEntry(node, true) : nullptr;
+    if (!s || !entry) return;
+    s->entries->SetSelectedEntry(entry->GetID(), true);
+    s->entries->SetSelectedNode(node, false);
+  }
+  // The node a command asks the views to select, when it is one of the document.
+  bool FollowOutcome(const zsNodeEditOutcome& out, std::string& failure) {
+    if (!out.pSelect) return true;
+    CollectReachable();
+    if (!Reachable(out.pSelect)) {
+      failure = "the command asks the views to select a node that is not in the document (freed or detached)";
+      return false;
+    }
+    Select(out.pSelect);
+    return true;
+  }
+};
+
+zcEditSequence::zcEditSequence(zeEditFixture fixture, const std::wstring& folder) : m(new Impl) {
+  m->fixture = fixture;
+  m->folder = folder;
+  m->file = (fs::path(folder) / "edits.zddict").wstring();
+  std::error_code ec;
+  fs::create_directories(fs::path(folder), ec);
+  fs::remove(fs::path(m->file), ec);
+  if (fixture == zeEditFixture::Sample) {
+    fs::copy_file(fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict", fs::path(m->file), ec);
+    if (ec) m_sOpenError = L"the sample could not be copied";
+  } else {
+    // Entries with homonyms and cross-references, small enough for many steps.
+    const std::string base = (fs::path(folder) / "generated").string();
+    if (!zWriteFixtureFiles(60, base, nullptr, nullptr, 7))
+      m_sOpenError = L"the generated dictionary could not be written";
+    else
+      fs::rename(fs::path(base + ".zddict"), fs::path(m->file), ec);
+  }
+  if (!m_sOpenError.empty()) return;
+  m->doc = std::make_unique<zcDocument>();
+  m->io.AttachDoc(m->doc.get());
+  {
+    zcDocumentWriteLock lock(m->doc.get());
+    if (zOpenAndLoad(&m->io, m->file, {}) <= 0) {
+      m_sOpenError = L"the native file could not be opened";
+      return;
+    }
+  }
+  zAddFixedDocumentAdditions(m->doc.get());
+  zApp()->AppSetDoc(m->doc.get());
+  zApp()->AppSetIO(&m->io);
+  zApp()->SetNoUserInteraction(false);
+  g_CheckoutControllers.Set(m->doc.get(), &m->gate);
+  zSetMessageBoxPresenter(&m->box);
+  zSetVisibleWarningHandler([this](const std::wstring& w) { m->warnings.push_back(w); });
+  m->controller.Init(&m->frame, m->doc.get());
+  for (int i = 0; i < m->NumSections(); ++i) {
+    auto s = std::make_unique<SSection>();
+    s->entries = std::make_unique<zcSectionEntries>(m->doc.get(), m->Section(i), s.get(), &s->view);
+    s->entries->RegisterEventHandlers();
+    s->entries->RebuildLemmaList();
+    s->tags.doc = m->doc.get();
+    s->tags.entries = s->entries.get();
+    m->sections.push_back(std::move(s));
+  }
+  m->CollectReachable();
+  for (const std::string& d : m->Dangling()) m->danglingAtStart.insert(d);
+}
+
+zcEditSequence::~zcEditSequence() = default;
+
+bool zcEditSequence::Check(std::string& failure) {
+  return m->CheckAll("opening", failure);
+}
+
+std::vector<zsEditStep> zcEditSequence::RandomRefusals(std::mt19937& random) {
+  std::vector<zsEditStep> out;
+  std::vector<zcEntry*> all;
+  for (int l = 0; l < m->NumSections(); ++l)
+    for (int i = 0; i < m->Section(l)->GetNumEntries(); ++i) all.push_back(m->Section(l)->GetEntry(i));
+  for (int k = static_cast<int>(random() % 5); k > 0 && !all.empty(); --k)
+    out.push_back(m->Address("refuse", all[random() % all.size()]));
+  return out;
+}
+
+zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
+  auto pick = [&](size_t n) { return n ? static_cast<size_t>(random() % n) : 0; };
+  m->CollectReachable();
+  // An entry, and a node in it.
+  std::vector<zcEntry*> all;
+  for (int l = 0; l < m->NumSections(); ++l)
+    for (int i = 0; i < m->Section(l)->GetNumEntries(); ++i) all.push_back(m->Section(l)->GetEntry(i));
+  zsEditStep save;
+  save.sKind = "save";
+  if (all.empty()) {
+    zsEditStep s;
+    s.sKind = "new";
+    s.sText = kWords[pick(std::size(kWords))];
+    return s;
+  }
+  zcEntry* entry = all[pick(all.size())];
+  std::vector<zcNode*> nodes;
+  std::function<void(zcNode*)> walk = [&](zcNode* n) {
+    nodes.push_back(n);
+    for (zcNode* c : n->GetChildren()) walk(c);
+  };
+  walk(entry);
+  zcNode* node = nodes[pick(nodes.size())];
+  if (zIsKnownOpen("subentry-changed-flag")) {
+    // Inside a sub-entry only its promotion.
+    zcEntry* nearest = zGetNodeEntry(node);
+    if (nearest != entry && random() % 3 == 0 &&
+        !(zIsKnownOpen("move-referenced-sense") && HoldsReferencedSense(nearest)))
+      return m->Address("promote", nearest);
+    if (nearest != entry) node = entry;
+  }
+  zcNode* clip = m->doc->GetClipboard();
+  const bool textNode = !node->IsElementNode();
+
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int roll = static_cast<int>(random() % 100);
+    if (roll < 6) return save;
+    if (roll < 14) {  // add an element from the field list
+      zsEditStep s = m->Address("add", node);
+      const size_t n = zNodeAddFieldsList(m->doc.get(), node).size();
+      if (!n || textNode) continue;
+      s.nArg = static_cast<int>(pick(n));
+      return s;
+    }
+    if (roll < 18) {
+      if (textNode) continue;
+      return m->Address("addtext", node);
+    }
+    if (roll < 24) return m->Address(node == entry ? "delentry" : "delete", node);
+    if (roll < 26) {
+      if (node == entry) continue;
+      if (zIsKnownOpen("delete-only-referenced-sense") && node->GetElementTypeID() == ELEMID_SENSE) {
+        std::vector<zcReferences*> refs;
+        SenseFindReferrers(node, refs);
+        if (!refs.empty()) continue;
+      }
+      return m->Address("deletethis", node);
+    }
+    if (roll < 33) {
+      if (node == entry || (textNode && zIsKnownOpen("paste-cut-text"))) continue;
+      return m->Address(random() % 2 ? "cut" : "copy", node);
+    }
+    if (roll < 42) {
+      if (!clip) continue;
+      // A cut subtree holding a referenced sense, pasted into another entry.
+      if (zIsKnownOpen("move-referenced-sense") && m->doc->GetClipType() == CLIP_CUT && HoldsReferencedSense(clip) &&
+          zGetNodeEntry(clip, true) != entry)
+        continue;
+      return m->Address(random() % 2 ? "paste" : "pasteafter", node);
+    }
+    if (roll < 50) {
+      if (zIsKnownOpen("move-past-error") && node->GetParent()) {
+        bool error = false;
+        for (zcNode* c : node->GetParent()->GetChildren()) error = error || c->IsClass(NODE_ERROR);
+        if (error) continue;
+      }
+      return m->Address(random() % 2 ? "up" : "down", node);
+    }
+    if (roll < 53) {
+      if (textNode) continue;
+      if (zIsSubentryLikeNode(node) && zIsKnownOpen("move-referenced-sense") && HoldsReferencedSense(node)) continue;
+      return m->Address(zIsSubentryLikeNode(node) ? "promote" : "demote", node);
+    }
+    if (roll < 57) {
+      if (zIsKnownOpen("replace-with") || textNode || node == entry || !node->GetParent()) continue;
+      if (zIsKnownOpen("replace-referenced-sense") && HoldsReferencedSense(node)) continue;
+      std::vector<zcElement*> targets;
+      zcDTD* dtd = m->doc->GetDTD();
+      for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
+        zcElement* el = dtd->GetElement(i);
+        if (el && el != node->GetElement() && el->GetID() > ELEMID_SECTION && el->GetID() != ELEMID_ENTRY &&
+            zMayAddChildElement(node->GetParent(), el))
+          targets.push_back(el);
+      }
+      if (targets.empty()) continue;
+      zsEditStep s = m->Address("replace", node);
+      s.nArg = static_cast<int>(targets[pick(targets.size())]->GetID());
+      return s;
+    }
+    if (roll < 60) {
+      if (zIsKnownOpen("merge") || textNode) continue;
+      return m->Address(random() % 2 ? "mergenext" : "mergeprev", node);
+    }
+    if (roll < 65) {
+      if (zIsKnownOpen("rename-resort")) continue;
+      zsEditStep s = m->Address("rename", entry);
+      // Half the time the headword of another entry: a new homonym.
+      s.sText = random() % 2 ? zFromUTF8(Lemma8(all[pick(all.size())])) : kWords[pick(std::size(kWords))];
+      return s;
+    }
+    if (roll < 70) {
+      if (textNode) continue;
+      std::vector<moID> attrs;
+      for (unsigned i = 0; i < node->GetElement()->GetNumAttributes(); ++i) {
+        zcAttribute* a = node->GetElement()->GetAttribute(i);
+        if (a && a->GetType() == ATTR_CDATA && !(node == entry && a->GetID() == ATTRID_ENTRY_LEMMASIGN))
+          attrs.push_back(a->GetID());
+      }
+      if (attrs.empty()) continue;
+      zsEditStep s = m->Address("setattr", node);
+      s.nArg = static_cast<int>(attrs[pick(attrs.size())]);
+      s.sText = kWords[pick(std::size(kWords))];
+      return s;
+    }
+    if (roll < 73) {  // a single-choice list attribute set to one of its items (0: none)
+      if (textNode) continue;
+      std::vector<zcAttribute*> lists;
+      for (unsigned i = 0; i < node->GetElement()->GetNumAttributes(); ++i) {
+        zcAttribute* a = node->GetElement()->GetAttribute(i);
+        if (a && a->GetType() == ATTR_LIST && a->GetList() && a->GetList()->GetNumItems()) lists.push_back(a);
+      }
+      if (lists.empty()) continue;
+      zcAttribute* a = lists[pick(lists.size())];
+      zsEditStep s = m->Address("setlist", node);
+      s.nArg = static_cast<int>(a->GetID());
+      const size_t item = pick(a->GetList()->GetNumItems() + 1);
+      s.sText = std::to_wstring(item ? a->GetList()->GetItemID(static_cast<unsigned>(item - 1)) : 0);
+      return s;
+    }
+    if (roll < 80) {
+      zcNode* target = textNode ? node->GetParent() : node;
+      if (!target || !target->GetElement() || !target->GetElement()->AllowsPCDATA()) continue;
+      zsEditStep s = m->Address("type", target);
+      const int count = zIsKnownOpen("unparsable-text") ? kParsingTexts : kTypedTextCount;
+      s.nArg = static_cast<int>(pick(static_cast<size_t>(count)));
+      return s;
+    }
+    if (roll < 84) return m->Address("tag", entry);
+    if (roll < 86) {
+      zsEditStep s;
+      s.sKind = "deltagged";
+      return s;
+    }
+    if (roll < 92) {
+      if (zIsKnownOpen("restore-after-delete")) continue;
+      return m->Address("restore", entry);
+    }
+    zsEditStep s = m->Address("new", entry);
+    s.sText = random() % 2 ? zFromUTF8(Lemma8(all[pick(all.size())])) : kWords[pick(std::size(kWords))];
+    if (zIsKnownOpen("new-homonym") && !m->Section(0)->FindEntries(s.sText.c_str()).empty()) continue;
+    if (zIsKnownOpen("new-homonym") && m->NumSections() > 1 && !m->Section(1)->FindEntries(s.sText.c_str()).empty())
+      continue;
+    return s;
+  }
+  return save;
+}
+
+bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
+  failure.clear();
+  const std::string name = zFormatSteps({step});
+  m->CollectReachable();
+  m->SnapshotEntries();
+  zcDocument* doc = m->doc.get();
+  if (step.sKind == "save") {
+    if (!m->SaveAndCompare(failure)) {
+      failure = "after " + name + ":\n" + failure;
+      return false;
+    }
+    return m->CheckAll(name, failure);
+  }
+  if (step.sKind == "deltagged") {
+    std::vector<zcTagCommandTarget*> targets;
+    for (auto& s : m->sections) targets.push_back(&s->tags);
+    zDeleteTaggedEntries(doc, targets, nullptr);
+    for (auto& s : m->sections) s->tags.tagged.clear();
+    return m->CheckAll(name, failure);
+  }
+  zcNode* node = m->Resolve(step);
+  if (step.sKind == "new") {
+    SSection* s = node ? m->SectionOf(node) : m->sections.empty() ? nullptr : m->sections[0].get();
+    if (s) zCreateNewEntries(*s->entries, {{step.sText}}, {}, true);
+    return m->CheckAll(name, failure);
+  }
+  if (!node) return true;  // the node went meanwhile: nothing to do
+  if (step.sKind == "refuse") {
+    m->gate.refused.insert(node->GetID());
+    return true;
+  }
+  SSection* section = m->SectionOf(node);
+  zcEntry* entry = zGetNodeEntry(node, true);
+  m->Select(node);
+  bool handled = true;
+  SViews views;
+  zsNodeEditOutcome outcome;
+  const std::pair<const char*, int> nodeCommands[] = {
+      {"addtext", Node_AddText}, {"delete", Node_Delete}, {"deletethis", Node_DeleteThisOnly},
+      {"cut", Node_Cut},         {"copy", Node_Copy},     {"paste", Node_Paste},
+      {"pasteafter", Node_PasteAfter}, {"up", Node_MoveUp}, {"down", Node_MoveDn}};
+  bool ran = false;
+  for (const auto& [kind, id] : nodeCommands)
+    if (step.sKind == kind) {
+      outcome = zRunNodeCommand(node, id, &views, handled);
+      ran = true;
+    }
+  if (step.sKind == "add") {
+    outcome = zRunNodeCommand(node, Node_AddElement + step.nArg, &views, handled);
+    ran = true;
+  }
+  if (ran) {
+    if (!m->FollowOutcome(outcome, failure)) {
+      failure = "after " + name + ":\n" + failure;
+      return false;
+    }
+  } else if (step.sKind == "promote") {
+    m->controller.DoSubentryCommand(SUBENTRYCMD_PROMOTE_MOVE, node);
+  } else if (step.sKind == "demote") {
+    m->controller.DoSubentryCommand(SUBENTRYCMD_DEMOTE, node);
+  } else if (step.sKind == "replace") {
+    zcElement* target = doc->GetDTD()->GetElementByID(static_cast<moID>(step.nArg));
+    if (target) {
+      zcInterfaceNodeAction action;
+      action.ICallMethodNew("ReplaceWith",
+                            {zcVariant(zNodeToReference(node)), zcVariant(zElementToReference(doc, target))});
+    }
+  } else if (step.sKind == "mergenext" || step.sKind == "mergeprev") {
+    zcInterfaceNodeCommand command;
+    command.ICallMethod("DoNodeAction", {zNodeToReference(node), step.sKind == "mergenext"
+                                                                     ? L"zcNodeActionMergeNext"
+                                                                     : L"zcNodeActionMergePrev"});
+  } else if (step.sKind == "rename" || step.sKind == "setattr") {
+    // The attribute panel's write, then what the section window does after a panel edit.
+    const moID attr = step.sKind == "rename" ? ATTRID_ENTRY_LEMMASIGN : static_cast<moID>(step.nArg);
+    bool edited = false;
+    {
+      zcEditSenderScope sender(section);
+      edited = zEditAttributeText(node, attr, step.sText);
+    }
+    if (edited && section && entry) section->entries->UpdateLemmaListOnEntryChange(entry);
+  } else if (step.sKind == "setlist") {
+    bool edited = false;
+    {
+      zcEditSenderScope sender(section);
+      edited = zEditSingleListItem(node, static_cast<moID>(step.nArg), std::atoi(zToUTF8(step.sText).c_str()));
+    }
+    if (edited && section && entry) section->entries->UpdateLemmaListOnEntryChange(entry);
+  } else if (step.sKind == "type") {
+    // Typing into the node's text row: the row asks for the check-out at the first key, then
+    // the edit queue carries the typed text out.
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    zcEntry* nearest = zGetNodeEntry(node);
+    if (step.nArg >= 0 && step.nArg < kTypedTextCount && nearest && zMayEditNodeField(node, 0) &&
+        zRequestModify(nearest, status, true)) {
+      zsEditEvent event;
+      event.m_pDoc = doc;
+      event.m_pNode = node;
+      event.m_pEntry = entry;
+      event.m_sText = kTypedTexts[step.nArg];
+      g_EditController.AddEditEvent(event, 0);
+      zProcessEditEvents(1000);
+    }
+  } else if (step.sKind == "tag") {
+    if (section && entry) section->tags.tagged.insert(entry->GetID());
+  } else if (step.sKind == "delentry") {
+    if (section && entry) zDeleteEntry(*section->entries, entry, false);
+  } else if (step.sKind == "restore") {
+    if (section && entry && zCanRestoreEntry(entry, &m->io)) zRestoreEntry(*section->entries, entry, &m->io);
+  }
+  (void)handled;
+  return m->CheckAll(name, failure);
+}
