@@ -1356,8 +1356,10 @@ void zcSectionEntries::OnInsertNewLemma(zcNode* node)
         language->FixHomonymNumbers(entry, changed);
     AddEntryToLemmaList(entry);
     for (zcEntry* e : changed)
-        if (e != entry)
+        if (e != entry) {
+            e->SetChanged(true, false);  // its new number is saved with it
             UpdateLemmaListOnEntryChange(e);
+        }
     if (failed || elsewhere) {
         if (!NoUserInteraction() && m_pView)
             m_pView->ShowMessage(kCheckoutFailed, L"", true);
