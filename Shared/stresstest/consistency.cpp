@@ -242,17 +242,14 @@ void zcEntrySnapshot::Take(zcDocument* doc)
     if (!doc)
         return;
     zcNodeStreamCodec codec(doc);
-    ForEachEntry(doc, [&](zcEntry* e) { m_mapEntries[e->GetID()] = EntryBytes(codec, e); });
+    ForEachEntry(doc, [&](zcEntry* e) { m_mapEntries[e->GetID()] = {EntryBytes(codec, e), e->HasChanged() || e->IsNew()}; });
 }
 
 void zcEntrySnapshot::CheckAndUpdate(zcDocument* doc, zsConsistencyReport& report)
 {
-    if (!doc) {
-        m_mapEntries.clear();
+    if (!doc)
         return;
-    }
     zcNodeStreamCodec codec(doc);
-    std::unordered_map<uint32_t, std::string> now;
     ForEachEntry(doc, [&](zcEntry* e) {
         std::string bytes = EntryBytes(codec, e);
         const bool marked = e->HasChanged() || e->IsNew();
@@ -261,13 +258,12 @@ void zcEntrySnapshot::CheckAndUpdate(zcDocument* doc, zsConsistencyReport& repor
             if (was == m_mapEntries.end())
                 report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" appeared but is not marked new or changed",
                                         static_cast<unsigned>(e->GetID()), Lemma(e).c_str()));
-            else if (was->second != bytes)
+            else if (!was->second.bMarked && was->second.sBytes != bytes)
                 report.Fail(zStrFormat8("CHANGEDFLAG: entry %u \"%s\" changed but is not marked changed",
                                         static_cast<unsigned>(e->GetID()), Lemma(e).c_str()));
         }
-        now[e->GetID()] = std::move(bytes);
+        m_mapEntries[e->GetID()] = {std::move(bytes), marked};
     });
-    m_mapEntries = std::move(now);
 }
 
 void zCheckDocumentConsistency(zcDocument* doc, zcEntrySnapshot* snapshot, zsConsistencyReport& report)

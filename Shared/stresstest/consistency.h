@@ -13,8 +13,10 @@
 // - Sorted sections: a sorted section's entries stand in the order of its sort method and
 //   homonym numbers.
 // - Homonym numbers: alone, an entry has number 0; a group of n exact homonyms has 1..n.
-// - Changed flags: an entry whose content differs from what the snapshot last saw is marked
-//   changed or new (else a save would not write it).
+// - Changed flags: an entry that is not marked changed or new holds what was last saved (else a
+//   save would not write it): its content is what the snapshot saw while it was unmarked. An
+//   entry that was marked and is no longer (a save, or a restore from the file) starts again
+//   from its content then; a new entry is marked new.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -37,21 +39,27 @@ void zCheckReferencesResolve(zcDocument* doc, zsConsistencyReport& report);
 void zCheckSortedSections(zcDocument* doc, zsConsistencyReport& report);
 void zCheckHomonymNumbers(zcDocument* doc, zsConsistencyReport& report);
 
-/// What every entry looked like when the tester last looked (its node stream), to tell which
-/// entries an action changed.
+/// What every entry looked like when the tester last looked (its node stream) and whether it was
+/// marked then, to tell unmarked changes from saved content. Entries that left the document are
+/// remembered, so that one restored from the file is recognised.
 class zcEntrySnapshot
 {
 public:
-    /// Records every entry as it is now.
+    /// Records every entry as it is now (the document as opened).
     void Take(zcDocument* doc);
-    /// Reports entries that changed since the last look without being marked changed or new,
-    /// then records every entry as it is now.
+    /// Reports unmarked entries whose content is not what was saved, and unmarked entries never
+    /// seen before; then records every entry as it is now.
     void CheckAndUpdate(zcDocument* doc, zsConsistencyReport& report);
     void Clear() { m_mapEntries.clear(); }
     size_t Size() const { return m_mapEntries.size(); }
 
 private:
-    std::unordered_map<uint32_t, std::string> m_mapEntries;
+    struct Seen
+    {
+        std::string sBytes;
+        bool bMarked = false;
+    };
+    std::unordered_map<uint32_t, Seen> m_mapEntries;
 };
 
 /// Every check above, in the order listed; `snapshot` may be null (no changed-flag check).

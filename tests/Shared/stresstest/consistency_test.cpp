@@ -149,3 +149,27 @@ TEST_F(StressConsistency, HomonymNumbersOutOfStepAreReported)
     zCheckHomonymNumbers(&doc, report);
     EXPECT_TRUE(Mentions(report, "has 1 entries numbered 3")) << All(report);
 }
+
+// A save clears the flags of what it wrote, a restore from the file puts the saved content back
+// unmarked: neither is an unmarked change. A change after them without the mark is.
+TEST_F(StressConsistency, ClearedFlagsAfterASaveOrARestoreAreNoFault)
+{
+    zcEntry* e = Section()->GetEntry(3);
+    e->SetIncomplete(!e->IsIncomplete());
+    e->SetChanged(true, false);
+    EXPECT_TRUE(Check().Ok());
+    e->ClearEditedFlags();  // saved
+    EXPECT_TRUE(Check().Ok());
+
+    e->SetIncomplete(!e->IsIncomplete());
+    e->SetChanged(true, false);
+    EXPECT_TRUE(Check().Ok());
+    e->SetIncomplete(!e->IsIncomplete());  // restored from the file: back as saved, unmarked
+    e->ClearEditedFlags();
+    EXPECT_TRUE(Check().Ok());
+
+    e->SetIncomplete(!e->IsIncomplete());  // an edit that forgets the mark
+    const zsConsistencyReport report = Check();
+    EXPECT_TRUE(Mentions(report, "CHANGEDFLAG: entry " + std::to_string(e->GetID()))) << All(report);
+    EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
+}
