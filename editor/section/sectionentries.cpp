@@ -1415,8 +1415,10 @@ void zcSectionEntries::OnInsertNewLemma(zcNode* node)
     }
     AddEntryToLemmaList(entry);
     for (zcEntry* e : changed)
-        if (e != entry)
+        if (e != entry) {
+            e->SetChanged(true, false);  // its new number is saved with it
             UpdateLemmaListOnEntryChange(e);
+        }
     if (failed || elsewhere) {
         if (!NoUserInteraction() && m_pView)
             m_pView->ShowMessage(kCheckoutFailed, L"", true);

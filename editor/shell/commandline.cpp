@@ -35,13 +35,21 @@ zsStartupRequests zParseCommandLine(const std::vector<std::wstring>& argv, bool 
                 req.bStressTestStart = req.bStressTestStart || arg == kStressTestConfirmation;
             else if (pending == L"--stresstestenable")
                 req.bStressTestEnable = req.bStressTestEnable || arg == kStressTestConfirmation;
+            else if (pending == L"--stresstestseed")
+                req.sStressTestSeed = arg;
+            else if (pending == L"--stresstestactions")
+                req.sStressTestActions = arg;
+            else if (pending == L"--stresstestthreads")
+                req.sStressTestThreads = arg;
             else if (pending == L"--serversetting" && actions.onServerSetting)
                 actions.onServerSetting(arg);
             pending.clear();
             continue;
         }
         const bool editorOnly = arg == L"--stresstestconfig" || arg == L"--stresstestenable" ||
-                                arg == L"--stressteststart" || arg == L"--serversetting";
+                                arg == L"--stressteststart" || arg == L"--serversetting" ||
+                                arg == L"--stresstestseed" || arg == L"--stresstestactions" ||
+                                arg == L"--stresstestthreads";
         if (editorOnly && !reader) {
             pending = arg;
         } else if (arg == L"--runluascript" || arg == L"--tool") {

@@ -18,6 +18,12 @@ struct zsStartupRequests
     std::wstring sStressTestConfig = L"Monkey.txt";
     bool bStressTestStart = false;
     bool bStressTestEnable = false;
+    /// "--stresstestseed": the seed of the runs (a failed run's report names it, to replay it).
+    std::wstring sStressTestSeed;
+    /// "--stresstestactions": the run ends after this many actions and the program closes.
+    std::wstring sStressTestActions;
+    /// "--stresstestthreads": worker threads of a run (default: one per hardware thread).
+    std::wstring sStressTestThreads;
     bool bServerStart = false;
     bool bAutoExit = false;
     bool bNoUserInteraction = false;

@@ -11,6 +11,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framestatus.h"
 #include "editor/shell/placeholders.h"
+#include "editor/stresstest/stresstests.h"
 #include "platform/power.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/io.h"
@@ -86,6 +87,7 @@ void CFrameWindow::UpdateTitle()
 {
     zsTitleInputs in;
     in.appName = g_sAppName;
+    in.stressTestText = zStressTestsGetStatusText();
     in.documentOpen = g_pDoc != nullptr;
     in.datasourceName = m_sDatasourceName;
     in.dirty = g_pDoc && g_pDoc->IsDirty();

@@ -22,17 +22,5 @@ void zServerUpdateTest();
 /// One "--serversetting" value ("name=value"), written into the options store; logged here.
 void zParseCommandLineServerSetting(const std::wstring& setting);
 
-// ---- Stress tests ----
-/// Opens the configuration file; when it cannot be opened and `enabled` is false it logs
-/// "StressTests[%s] Error opening file" and stays disabled; otherwise it marks the system enabled.
-void InitStressTestSystem(const std::wstring& configFile, bool enabled);
-bool zStressTestSystemEnabled();
-/// Number of zStressTestsStart calls that started the tests in this run.
-int zStressTestStartCount();
-bool zStressTestsRunning();
-/// When enabled: sets the running flag, switches no-user-interaction mode on, counts the start.
-void zStressTestsStart();
-void zStressTestsStop();
-
 // ---- Corpus search options ----
 void zRegisterCorpusSearchProperties();

@@ -7,6 +7,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/watchfolders.h"
+#include "editor/stresstest/monkey_ui.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -22,6 +23,9 @@ void CFrameWindow::InitToolsConcern()
     Evt_PluginUnregistered.AddHandler(this, plugins);
     if (!zIsReader())
     {
+#ifndef ZD_READER
+        zRegisterStressTestTools();
+#endif
         zsWatchFolderHooks& hooks = zGetWatchFolderManager()->m_Hooks;
         hooks.fnMerge = [this](const std::wstring& path) {
             return MergeDatasource(path, zStringToGUID(XMLIMPORTER_GUID), true);
@@ -45,6 +49,9 @@ void CFrameWindow::DoneToolsConcern()
     Evt_PluginUnregistered.RemoveHandler(this);
     if (!zIsReader())
         zGetWatchFolderManager()->m_Hooks = zsWatchFolderHooks();
+#ifndef ZD_READER
+    zUnregisterStressTestTools();
+#endif
     CloseToolsWindows();
 }
 

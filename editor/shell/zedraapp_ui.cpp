@@ -50,6 +50,7 @@
 #include "editor/shell/keyshortcuts.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/placeholders.h"
+#include "editor/stresstest/stresstests.h"
 #include "Shared/spelling/checkermanager.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/programinfo.h"
@@ -280,6 +281,8 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("LoadUseFonts", [] { LoadUseFonts(); });
     add("InitChecker", [this] { InitChecker(); });
     add("StressTest", [this] {
+        zSetStressRunRequest(zStressRunRequestFromCommandLine(Requests().sStressTestSeed, Requests().sStressTestActions,
+                                                              Requests().sStressTestThreads));
         InitStressTestSystem(Requests().sStressTestConfig,
                              zIsRunningFromSourceTree() || Requests().bStressTestStart || Requests().bStressTestEnable);
     });

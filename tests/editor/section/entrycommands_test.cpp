@@ -153,6 +153,22 @@ TEST_F(EntryCommands, NewLinesBecomeEntriesNumberedAmongTheirHomonyms)
     EXPECT_TRUE(doc->IsDirty());
 }
 
+// Found by the stress tester (seed 4242 on the sample: NEWENTRY with an existing headword): the
+// homonym that a new entry renumbered was not marked changed, so a save left its old number in
+// the file.
+TEST_F(EntryCommands, AHomonymRenumberedByANewEntryIsMarkedChanged)
+{
+    zcEntry* cloud = E(L"cloud");
+    zcEntry* door = E(L"door");
+    cloud->ClearEditedFlags();
+    door->ClearEditedFlags();
+    const auto made = zCreateNewEntries(*logic, {{L"cloud"}}, {}, true);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(cloud->GetHomNum(), 1);
+    EXPECT_TRUE(cloud->HasChanged()) << "its number changed from 0 to 1";
+    EXPECT_FALSE(door->HasChanged()) << "an entry the new one did not touch";
+}
+
 TEST_F(EntryCommands, SixLinesAskFirstAndANoMakesNothing)
 {
     const Lines five = zSplitNewEntryText(L"a\nb\nc\nd\ne", false, true);

@@ -62,6 +62,20 @@ TEST(CommandLine, ReadsEveryOptionAndTheFirstDocument)
     }
 }
 
+TEST(CommandLine, StressRunsTakeASeedAnActionCountAndAThreadCountForReplay)
+{
+    const auto r = zParseCommandLine(Args({L"--stresstestseed", L"4242", L"--stresstestactions", L"150",
+                                           L"--stresstestthreads", L"1", L"doc.zddict"}),
+                                     false);
+    EXPECT_EQ(r.sStressTestSeed, L"4242");
+    EXPECT_EQ(r.sStressTestActions, L"150");
+    EXPECT_EQ(r.sStressTestThreads, L"1");
+    EXPECT_EQ(r.sDocument, L"doc.zddict");
+    const auto reader = zParseCommandLine(Args({L"--stresstestseed", L"4242"}), true);
+    EXPECT_TRUE(reader.sStressTestSeed.empty());
+    EXPECT_EQ(reader.sDocument, L"--stresstestseed");
+}
+
 TEST(CommandLine, ActsAtOnceOnNoUserInteractionAndServerSettings)
 {
     int quiet = 0;

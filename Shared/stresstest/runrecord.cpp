@@ -1,0 +1,41 @@
+#include "Shared/stresstest/runrecord.h"
+
+#include "quendle/text/path.h"
+#include "quendle/text/utf.h"
+
+void zcStressRunRecord::Begin(uint32_t seed, const std::wstring& document)
+{
+    m_nSeed = seed;
+    m_nActions = 0;
+    m_sDocument = document;
+    m_aLast.clear();
+}
+
+void zcStressRunRecord::AddAction(const std::string& line)
+{
+    ++m_nActions;
+    m_aLast.push_back(std::to_string(m_nActions) + ": " + line);
+    if (m_aLast.size() > kKeptActions)
+        m_aLast.pop_front();
+}
+
+std::string zcStressRunRecord::ReportText(const std::string& reason, const std::vector<std::string>& failures) const
+{
+    std::string text = "Stress test run stopped: " + reason + "\n";
+    text += "Seed: " + std::to_string(m_nSeed) + " (replay with --stresstestseed " + std::to_string(m_nSeed) + ")\n";
+    text += "Actions run: " + std::to_string(m_nActions) + "\n";
+    text += "Document: " + zToUTF8(m_sDocument) + "\n";
+    text += "\nFailures:\n";
+    for (const std::string& f : failures)
+        text += "  " + f + "\n";
+    text += "\nLast actions (oldest first):\n";
+    for (const std::string& a : m_aLast)
+        text += "  " + a + "\n";
+    return text;
+}
+
+bool zcStressRunRecord::WriteReport(const std::wstring& path, const std::string& reason,
+                                    const std::vector<std::string>& failures) const
+{
+    return zWriteFileAtomic(path, ReportText(reason, failures));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The record of one stress run: its seed, the actions it ran (the latest kept for the report),
+// and the report written when a check fails or a hard assertion stops the run. GUI thread only.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+class zcStressRunRecord
+{
+public:
+    static constexpr size_t kKeptActions = 200;
+
+    void Begin(uint32_t seed, const std::wstring& document);
+    void SetDocument(const std::wstring& document) { m_sDocument = document; }
+    /// Records a dispatched action ("NAME" or "NAME detail").
+    void AddAction(const std::string& line);
+    uint32_t Seed() const { return m_nSeed; }
+    uint64_t NumActions() const { return m_nActions; }
+    const std::deque<std::string>& LastActions() const { return m_aLast; }
+
+    /// The report's text: the seed and how to replay it, the document, the failures, then the
+    /// last actions, oldest first.
+    std::string ReportText(const std::string& reason, const std::vector<std::string>& failures) const;
+    /// Writes ReportText to the file (UTF-8, replaced atomically); false when it cannot be written.
+    bool WriteReport(const std::wstring& path, const std::string& reason, const std::vector<std::string>& failures) const;
+
+private:
+    uint32_t m_nSeed = 0;
+    uint64_t m_nActions = 0;
+    std::wstring m_sDocument;
+    std::deque<std::string> m_aLast;
+};

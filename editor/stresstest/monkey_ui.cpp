@@ -1,0 +1,886 @@
+// The editor's stress tester: the tick, the actions on the live editor, the run's document, its
+// checks and report, the modal-dialog answers, and the Tools-menu entries.
+#include "editor/stresstest/monkey_ui.h"
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textentry.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "Shared/controls/textctrl_ui.h"
+#include "Shared/folders/appfolders.h"
+#include "Shared/options/options.h"
+#include "Shared/plugins/plugins.h"
+#include "Shared/properties/propertiespanel_ui.h"
+#include "Shared/stresstest/consistency.h"
+#include "Shared/testdata/fixture.h"
+#include "Shared/testdata/testdata.h"
+#include "editor/entry/attributepanel_ui.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/nodemenu.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/stresstest/stresstests.h"
+#include "platform/shellopen.h"
+#include "quendle/base/assert.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/base/stopwatch.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/text/path.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace
+{
+
+// ---- the menu commands that MONKEY_MENUCOMMAND sends ------------------------------------------
+
+struct zsMenuCommand
+{
+    int nID;
+    const char* sName;
+};
+
+// Repeated rows make a command more likely. Commands that end the program or open the user's
+// files are not in the list.
+const zsMenuCommand kMenuCommands[] = {
+    {ID_HELP_ABOUT, "Help_About"},
+    {ID_FILE_SAVE, "File_Save"},
+    {ID_EDIT_FIND, "Edit_Find"},
+    {ID_EDIT_REPLACE, "Edit_Replace"},
+    {ID_EDIT_RESTORE, "Edit_Restore"},
+    {ID_EDIT_RESTORE, "Edit_Restore"},
+    {ID_EDIT_NEXT_FILTER_MATCH, "Edit_NextFiltered"},
+    {ID_EDIT_TAG, "Edit_TagEntry"},
+    {ID_EDIT_TAG_ALL, "TAG_ALLSECTIONS_TAGALL"},
+    {ID_EDIT_TAGS_CLEAR, "TAG_ALLSECTIONS_CLEARALLTAGS"},
+    {ID_EDIT_TAGS_CLEAR, "TAG_ALLSECTIONS_CLEARALLTAGS"},
+    {ID_EDIT_TAGS_INVERT, "TAG_ALLSECTIONS_INVERTTAGS"},
+    {ID_EDIT_TAG_ALL_CURRENT, "TAG_CURRENTSECTION_TAGALL"},
+    {ID_EDIT_TAGS_CLEAR_CURRENT, "TAG_CURRENTSECTION_CLEARALLTAGS"},
+    {ID_EDIT_TAGS_INVERT_CURRENT, "TAG_CURRENTSECTION_INVERTTAGS"},
+    {ID_EDIT_SHOW_TAGGED, "Edit_ShowTagged"},
+    {ID_EDIT_NEXT_TAGGED, "Edit_NextTagged"},
+    {ID_EDIT_BOLD, "Edit_Bold"},
+    {ID_EDIT_ITALICS, "Edit_Italics"},
+    {ID_EDIT_UNDERLINE, "Edit_Underline"},
+    {ID_EDIT_COPY_ENTRY_LIST, "uiCMD_COPY_ENTRY_LIST"},
+    {ID_EDIT_COPY_MAINKEY, "Edit_CopyLemmaSign"},
+    {ID_EDIT_COPY_ENTRY_TEXT, "Edit_CopyArticle"},
+    {ID_EDIT_COPY_ENTRY_HTML, "Edit_CopyArticleHTML"},
+    {ID_EDIT_COPY_ENTRY_XML, "Edit_CopyEntryXML"},
+    {ID_VIEW_LINKEDVIEW, "View_ToggleLinkedView"},
+    {ID_VIEW_XMLVIEW, "View_TogglePreviewXML"},
+    {ID_VIEW_STATUSBAR, "View_StatusBar"},
+    {ID_VIEW_ATTRIBUTECOLOURS, "View_UseColoursInAttributesWindow"},
+    {ID_VIEW_TOGGLETREEVIEW, "View_ToggleTree"},
+    {ID_VIEW_ZOOMDEFAULT, "View_ZoomDefault"},
+    {ID_VIEW_ZOOMIN, "View_ZoomIn"},
+    {ID_VIEW_ZOOMOUT, "View_ZoomOut"},
+    {ID_ENTRY_NEW, "Entry_New"},
+    {ID_ENTRY_DUPLICATE, "Entry_Duplicate"},
+    {ID_ENTRY_DELETE, "Entry_Delete"},
+    {ID_ENTRY_NEW_TE, "Entry_NewTE"},
+    {ID_ENTRY_NEW_DEFINITION, "Entry_NewDefinition"},
+    {ID_ENTRY_TOGGLE_INCOMPLETE, "Entry_ToggleIncomplete"},
+    {ID_DICT_FULLSTATISTICS, "Database_ShowFullStatistics"},
+    {ID_DICT_ERRORCHECK, "Dictionary_ErrorCheck"},
+    {ID_FORMAT_SHOWWHITESPACE, "Format_ShowWhitespace"},
+    {ID_FORMAT_HIGHLIGHT_DUPLICATES, "Format_HighlightDuplicates"},
+    {ID_FORMAT_HIGHLIGHTSELECTED, "Format_HighlightSelected"},
+    {ID_FORMAT_PREVIEWSELECTEDONLY, "Format_PreviewSelectedOnly"},
+    {ID_FORMAT_SHOWALL, "Format_ShowAll"},
+    {ID_TOOLS_WORDCOUNT, "Tools_WordCount"},
+    {ID_TOOLS_RAYT, "Tools_ToggleRAYT"},
+    {ID_WINDOW_NEXT, "Window_Next"},
+    {ID_WINDOW_TABBED, "Window_TabbedView"},
+};
+
+// ---- the run's state on the window side -------------------------------------------------------
+
+// Hard assertions raised while a run lasts (on any thread).
+class CRunAssertHandler : public zcAssertHandler
+{
+public:
+    void OnAssert(const char* file, int line, const char* message, const wchar_t*) override
+    {
+        const std::string text = std::string(message ? message : "") + " (" + (file ? file : "?") + ":" +
+                                 std::to_string(line) + ")";
+        moLogError("MONKEY ASSERTION: %s", text.c_str());
+        if (message && std::strncmp(message, "[Soft] ", 7) == 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_aHard.push_back(text);
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return std::exchange(m_aHard, {});
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::string> m_aHard;
+};
+
+// Answers every modal dialog a run opens before it shows: a question Yes or No at random, any
+// other dialog Cancel. The answer is logged with the dialog's title.
+class CRunDialogHook : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        int answer = wxID_CANCEL;
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog); box && (box->GetMessageDialogStyle() & wxYES_NO))
+            answer = zStressTests().Random.Below(2) ? wxID_YES : wxID_NO;
+        moLog(L"MONKEY:DIALOG[%ls] answered %d", dialog->GetTitle().ToStdWstring().c_str(), answer);
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class zcMonkey : public zcStressTest
+{
+public:
+    int Tick() override { return 0; }
+
+    void RunTick();
+    void Begin();
+    void End();
+    bool IsActive() const { return m_bActive; }
+
+private:
+    // ---- the run's document and its checks
+    bool PrepareRunFolder();
+    bool OpenRunDocument();
+    void CheckAfterAction();
+    [[noreturn]] void Fail(const std::string& reason, const std::vector<std::string>& failures);
+    void Finish();
+
+    // ---- actions
+    void Dispatch(int id);
+    void MarkUnavailableActions();
+    CSection* Window();
+    std::vector<CSection*> Windows();
+    zcEntry* RandomEntry(CSection* window);
+    std::wstring RandomLemma();
+    void SendCommand(int id);
+    void SelectEntry(CSection* window, zcEntry* entry);
+    void ActionSelectEntry();
+    void ActionListSelect();
+    void ActionQuickSearch();
+    void ActionSelectFirstLast(bool last);
+    void ActionNewEntry(bool complex);
+    void ActionDeleteEntry(bool referencedOnly);
+    void ActionSelectSubElement(bool thenDelete);
+    void ActionF1Attr();
+    void ActionNodeMenu(bool randomNode);
+    void ActionMenuCommand();
+    void ActionFrame(int id);
+    void ActionSortFuzz();
+    void ActionFakeIdle();
+
+    bool m_bActive = false;
+    bool m_bBusy = false;
+    std::wstring m_sFolder;
+    std::wstring m_sDocument;
+    zcEntrySnapshot m_Snapshot;
+    zcStopWatch m_RunWatch;
+    zcStopWatch m_IdleWatch;
+    int m_nIdleMs = -1;
+    std::unique_ptr<CRunDialogHook> m_pDialogHook;
+    CRunAssertHandler m_AssertHandler;
+    zcAssertHandler* m_pPreviousAssertHandler = nullptr;
+};
+
+zcMonkey g_Monkey;
+std::vector<zGUID> g_aStressToolGUIDs;
+
+// The actions this version of the editor carries out; every other row of the catalogue runs
+// only when a later version gives it its target.
+const int kAvailable[] = {
+    SA_NEXTWINDOW,        SA_TOGGLE_TABBEDVIEW, SA_SELECTENTRY,       SA_SECTION_SELECTENTRY,
+    SA_SECTION_QUICKSEARCH, SA_SELECT_FIRST_ENTRY, SA_SELECT_LAST_ENTRY, SA_NEWENTRY,
+    SA_NEWENTRY_COMPLEX,  SA_DELETEENTRY,       SA_TOGGLEINCOMPLETE,  SA_DELETE_REFERENCED_ENTRY,
+    SA_NEWTE,             SA_NEWDEF,            SA_F1ATTR,            SA_SELECTSUBELEMENT,
+    SA_DELETESUBELEMENT,  SA_SAVE,              SA_CLOSE,             SA_MENUCOMMAND,
+    SA_CLOSEOPENDIALOGS,  SA_FRAME_MAXIMIZE,    SA_FRAME_UNMAXIMIZE,  SA_FRAME_MINIMIZE,
+    SA_FRAME_UNMINIMIZE,  SA_TREEVIEW_TOGGLE,   SA_TREEVIEW_RIGHTCLICK, SA_NODE_EDITMENU,
+    SA_FAKE_IDLE,         SA_SORT_FUZZTEST,
+};
+
+bool IsAvailable(int id)
+{
+    return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
+}
+
+std::string U8(const std::wstring& s)
+{
+    return zToUTF8(s);
+}
+
+// ---- run start and end ------------------------------------------------------------------------
+
+void zcMonkey::MarkUnavailableActions()
+{
+    zsStressTestState& s = zStressTests();
+    for (const zsStressTestAction& row : s.Actions.Rows()) {
+        if (IsAvailable(row.nID) || row.nWeight == 0)
+            continue;
+        moLog(L"MONKEY: %ls is not available in this version (weight 0)", row.sName.c_str());
+        s.Actions.SetWeight(row.nID, 0);
+    }
+}
+
+bool zcMonkey::PrepareRunFolder()
+{
+    const std::wstring base = zGetLogsFolder(L"StressTest");
+    if (base.empty())
+        return false;
+    const zsStressTestState& s = zStressTests();
+    m_sFolder = base + L"/run-" + std::to_wstring(s.Record.Seed()) + L"-" + std::to_wstring(getpid()) + L"-" +
+                std::to_wstring(s.nRuns);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(m_sFolder), ec);
+    return !ec;
+}
+
+// Closes what the user had open (asking as the frame does) and opens the run's own copy: of the
+// configured data source, or of a generated fixture dictionary.
+bool zcMonkey::OpenRunDocument()
+{
+    CFrameWindow* frame = zGetFrame();
+    if (!frame || m_sFolder.empty())
+        return false;
+    if (g_pDoc && !frame->TryCloseCurrentDocument())
+        return false;
+    if (m_sDocument.empty()) {
+        const std::wstring source = zStressTests().Config.sDatasource;
+        std::error_code ec;
+        if (!source.empty()) {
+            const std::filesystem::path from(zToUTF8(source));
+            m_sDocument = m_sFolder + L"/" + zFromUTF8(from.filename().string());
+            std::filesystem::copy_file(from, std::filesystem::path(zToUTF8(m_sDocument)),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec) {
+                moLogError("StressTests: cannot copy the data source: %s", ec.message().c_str());
+                m_sDocument.clear();
+                return false;
+            }
+        } else {
+            const std::string base = zToUTF8(m_sFolder) + "/fixture";
+            if (!zWriteFixtureFiles(300, base, nullptr, nullptr, zStressTests().Record.Seed())) {
+                moLogError("StressTests: cannot write the fixture dictionary");
+                return false;
+            }
+            m_sDocument = zFromUTF8(base + ".zddict");
+        }
+        zStressTests().Record.SetDocument(m_sDocument);
+    }
+    moLog(L"MONKEY:OPEN %ls", m_sDocument.c_str());
+    const bool opened = frame->OpenDocument(m_sDocument, true, false);
+    m_Snapshot.Take(g_pDoc);
+    return opened && g_pDoc;
+}
+
+void zcMonkey::Begin()
+{
+    zsStressTestState& s = zStressTests();
+    m_bActive = true;
+    m_bBusy = false;
+    m_nIdleMs = -1;
+    m_sDocument.clear();
+    m_RunWatch.Start();
+    MarkUnavailableActions();
+    if (s.Request.nMaxActions)
+        moLog("StressTests: the run ends after %llu actions", static_cast<unsigned long long>(s.Request.nMaxActions));
+    m_pDialogHook = std::make_unique<CRunDialogHook>();
+    m_pDialogHook->Register();
+    m_pPreviousAssertHandler = zcErrorHandlers::GetAssertHandler();
+    zcErrorHandlers::RegisterAssertHandler(&m_AssertHandler);
+    if (!PrepareRunFolder())
+        moLogError("StressTests: no folder for the run; it works on no document");
+}
+
+void zcMonkey::End()
+{
+    m_bActive = false;
+    if (m_pDialogHook) {
+        m_pDialogHook->Unregister();
+        m_pDialogHook.reset();
+    }
+    zcErrorHandlers::UnregisterAssertHandler(&m_AssertHandler);
+    if (m_pPreviousAssertHandler)
+        zcErrorHandlers::RegisterAssertHandler(m_pPreviousAssertHandler);
+    m_pPreviousAssertHandler = nullptr;
+    m_Snapshot.Clear();
+    moLog(L"StressTests: run folder %ls", m_sFolder.c_str());
+}
+
+void zcMonkey::Fail(const std::string& reason, const std::vector<std::string>& failures)
+{
+    zsStressTestState& s = zStressTests();
+    moLogError("STRESSTEST FAILED: %s", reason.c_str());
+    for (const std::string& f : failures)
+        moLogError("  %s", f.c_str());
+    const std::wstring report = m_sFolder + L"/StressTestReport.txt";
+    s.Record.WriteReport(report, reason, failures);
+    if (g_pDoc) {
+        std::string xml;
+        if (zWriteNativeXML(g_pDoc, xml))
+            zWriteFileAtomic(m_sFolder + L"/document-at-failure.xml", xml);
+    }
+    std::fprintf(stderr, "STRESSTEST FAILED (seed %u): %s\nreport: %s\n", s.Record.Seed(), reason.c_str(),
+                 U8(report).c_str());
+    std::fflush(stderr);
+    moLogDone();
+    // The document is the run's own copy; nothing of the user's is left unsaved.
+    _exit(kStressTestFailedStatus);
+}
+
+void zcMonkey::Finish()
+{
+    zsStressTestState& s = zStressTests();
+    moLog("StressTests: finished %llu actions, seed %u", static_cast<unsigned long long>(s.Record.NumActions()),
+          s.Record.Seed());
+    s.Record.WriteReport(m_sFolder + L"/StressTestReport.txt", "finished", {});
+    std::fprintf(stderr, "STRESSTEST PASSED: %llu actions, seed %u\n",
+                 static_cast<unsigned long long>(s.Record.NumActions()), s.Record.Seed());
+    zStressTestsStop();
+    End();
+    // The program closes by itself: nothing may wait for an answer.
+    zApp()->SetNoUserInteraction(true);
+    if (CFrameWindow* frame = zGetFrame()) {
+        if (g_pDoc)
+            frame->Save();
+        frame->Close(true);
+    }
+}
+
+void zcMonkey::CheckAfterAction()
+{
+    std::vector<std::string> failures = m_AssertHandler.Take();
+    if (g_pDoc && zGetOptions()->GetBool(L"/StressTest/Checks", L"RefCacheChecks", true)) {
+        zsConsistencyReport report;
+        zCheckDocumentConsistency(g_pDoc, &m_Snapshot, report);
+        failures.insert(failures.end(), report.aFailures.begin(), report.aFailures.end());
+    }
+    if (failures.empty())
+        return;
+    if (zGetOptions()->GetBool(L"/StressTest/Checks", L"StopOnFailedCheck", true))
+        Fail("a check failed after action " + zStressTests().sLastAction, failures);
+    for (const std::string& f : failures)
+        moLogError("MONKEY CHECK: %s", f.c_str());
+}
+
+// ---- the tick ---------------------------------------------------------------------------------
+
+void zcMonkey::RunTick()
+{
+    zsStressTestState& s = zStressTests();
+    if (g_nCommandDepth > 0 || g_nQuietOpenDepth > 0)
+        return;
+    if (m_bBusy) {
+        moLog("MONKEYBUSY:%s", s.sLastAction.c_str());
+        return;
+    }
+    // The GUI thread's share of the thread-safety exercises.
+    const int failures = zStresstestThreadsafeness_StrHelpers(s.Random, 5) + s.Threads.Failures();
+    zStresstestThreadsafeness_Stream(s.Random, 5);
+    if (failures)
+        Fail("the thread-safety exercises disagreed", m_AssertHandler.Take());
+    if (s.SubTesters.TickTop()) {
+        ++s.nTicks;
+        return;
+    }
+    if (m_nIdleMs >= 0) {
+        if (m_IdleWatch.GetTime() < m_nIdleMs)
+            return;
+        m_nIdleMs = -1;
+    }
+    if (s.Random.Below(100) >= s.Config.nSpeedPercent)
+        return;
+    if (!g_pDoc) {
+        if (!OpenRunDocument()) {
+            moLog("MONKEY:NO_DOC");
+            Fail("the run's document could not be opened", {});
+        }
+        return;
+    }
+    zsProgrammedAction programmed;
+    const int id = s.Programmed.TakeDue(static_cast<uint64_t>(m_RunWatch.GetTime()), programmed) ? programmed.nID
+                                                                                                : s.Actions.Pick(s.Random);
+    if (id < 0) {
+        moLog("MONKEY: no action has a weight");
+        return;
+    }
+    ++s.nTicks;
+    s.sLastAction = U8(s.Actions.NameOf(id));
+    moLog("[DO:%s]", s.sLastAction.c_str());
+    s.Record.AddAction(s.sLastAction);
+    m_bBusy = true;
+    {
+        zcLogIndentHelper indent;
+        Dispatch(id);
+        // Commands posted by the action run now, so that the checks see their effect.
+        if (wxTheApp)
+            wxTheApp->ProcessPendingEvents();
+    }
+    m_bBusy = false;
+    moLog("[DONE:%s]", s.sLastAction.c_str());
+    if (!s.bRunning)
+        return;  // the action ended the run (an error handler stopped it)
+    CheckAfterAction();
+    if (s.Request.nMaxActions && s.Record.NumActions() >= s.Request.nMaxActions)
+        Finish();
+}
+
+// ---- actions ----------------------------------------------------------------------------------
+
+std::vector<CSection*> zcMonkey::Windows()
+{
+    std::vector<CSection*> out;
+    if (CFrameWindow* frame = zGetFrame())
+        for (CSectionWindow* w : frame->GetSectionWindowList())
+            if (auto* section = dynamic_cast<CSection*>(w))
+                out.push_back(section);
+    return out;
+}
+
+CSection* zcMonkey::Window()
+{
+    CFrameWindow* frame = zGetFrame();
+    if (!frame)
+        return nullptr;
+    if (auto* selected = dynamic_cast<CSection*>(frame->GetSelectedSectionWindow()))
+        return selected;
+    const std::vector<CSection*> all = Windows();
+    return all.empty() ? nullptr : all[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(all.size())))];
+}
+
+zcEntry* zcMonkey::RandomEntry(CSection* window)
+{
+    zcNode* node = window ? window->GetSectionNode() : nullptr;
+    if (!node || !node->IsKindOfClass(NODE_SECTION))
+        return nullptr;
+    auto* section = static_cast<zcLanguage*>(node);
+    if (section->GetNumEntries() == 0)
+        return nullptr;
+    return section->GetEntry(zStressTests().Random.Below(section->GetNumEntries()));
+}
+
+std::wstring zcMonkey::RandomLemma()
+{
+    zsStressTestState& s = zStressTests();
+    // One new headword in four repeats an existing one, to make homonyms.
+    if (CSection* w = Window(); w && s.Random.Below(4) == 0)
+        if (zcEntry* e = RandomEntry(w))
+            return e->GetLemmaSignL();
+    std::wstring lemma;
+    const int letters = 1 + s.Random.Below(10);
+    for (int i = 0; i < letters; ++i)
+        lemma += static_cast<wchar_t>(L'a' + s.Random.Below(26));
+    if (s.Random.Below(5) == 0) {
+        std::wstring extra;
+        zStressTestRandomText(s.Random, extra, 12);
+        lemma += L" " + extra;
+    }
+    return lemma;
+}
+
+void zcMonkey::SendCommand(int id)
+{
+    zPostMenuCommand(id);
+}
+
+void zcMonkey::SelectEntry(CSection* window, zcEntry* entry)
+{
+    if (!window || !entry)
+        return;
+    moLog(L"MONKEY:SELECT entry %u [%ls]", static_cast<unsigned>(entry->GetID()), entry->GetLemmaSignL().c_str());
+    window->SetSelectedEntry(entry, true);
+}
+
+void zcMonkey::ActionSelectEntry()
+{
+    CSection* w = Window();
+    SelectEntry(w, RandomEntry(w));
+}
+
+// A click on a random row of the entry list.
+void zcMonkey::ActionListSelect()
+{
+    CSection* w = Window();
+    CZDListCtrl* list = w ? w->GetEntryList() : nullptr;
+    if (!list || list->GetItemCount() == 0)
+        return;
+    const long row = zStressTests().Random.Below(static_cast<int>(list->GetItemCount()));
+    moLog("MONKEY:LIST row %ld", row);
+    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list->EnsureVisible(row);
+}
+
+// Up to five random characters typed into the quick-search box.
+void zcMonkey::ActionQuickSearch()
+{
+    CSection* w = Window();
+    wxTextEntry* box = w ? dynamic_cast<wxTextEntry*>(w->GetQuickSearch()) : nullptr;
+    if (!box)
+        return;
+    zsStressTestState& s = zStressTests();
+    std::wstring text;
+    const int n = s.Random.Below(6);
+    for (int i = 0; i < n; ++i)
+        text += kStressTestChars[s.Random.Below(63)];
+    moLog(L"MONKEY:QUICKSEARCH [%ls]", text.c_str());
+    box->SetValue(text);
+}
+
+void zcMonkey::ActionSelectFirstLast(bool last)
+{
+    for (CSection* w : Windows()) {
+        zcNode* node = w->GetSectionNode();
+        if (!node || !node->IsKindOfClass(NODE_SECTION)) {
+            last ? w->EntryLast() : w->EntryFirst();
+            continue;
+        }
+        auto* section = static_cast<zcLanguage*>(node);
+        if (section->GetNumEntries() > 0)
+            SelectEntry(w, section->GetEntry(last ? section->GetNumEntries() - 1 : 0));
+    }
+}
+
+// Entry > New as the user would fill its box: one headword, or (complex) several lines at once.
+void zcMonkey::ActionNewEntry(bool complex)
+{
+    CSection* w = Window();
+    if (!w)
+        return;
+    std::wstring text = RandomLemma();
+    if (complex) {
+        const int more = 1 + zStressTests().Random.Below(3);
+        for (int i = 0; i < more; ++i)
+            text += L"\n" + RandomLemma();
+    }
+    moLog(L"MONKEY:NEWENTRY [%ls]", text.c_str());
+    w->EntryNew(text);
+}
+
+void zcMonkey::ActionDeleteEntry(bool referencedOnly)
+{
+    CSection* w = Window();
+    zcEntry* entry = nullptr;
+    if (!referencedOnly) {
+        entry = RandomEntry(w);
+    } else if (zcNode* node = w ? w->GetSectionNode() : nullptr; node && node->IsKindOfClass(NODE_SECTION)) {
+        auto* section = static_cast<zcLanguage*>(node);
+        std::vector<zcEntry*> referenced;
+        for (int i = 0; i < section->GetNumEntries(); ++i) {
+            std::vector<zcReferences*> referrers;
+            LemmaFindReferrers(section->GetEntry(i), referrers);
+            if (!referrers.empty())
+                referenced.push_back(section->GetEntry(i));
+        }
+        if (!referenced.empty())
+            entry = referenced[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(referenced.size())))];
+    }
+    if (!entry)
+        return;
+    SelectEntry(w, entry);
+    SendCommand(ID_ENTRY_DELETE);
+}
+
+// A click on a random node of the selected entry's tree; then, with `thenDelete`, the Delete key.
+void zcMonkey::ActionSelectSubElement(bool thenDelete)
+{
+    CSection* w = Window();
+    zcEntry* entry = w ? w->GetSelectedEntry() : nullptr;
+    CLemmaTree* tree = w ? w->GetTree() : nullptr;
+    if (!entry || !tree)
+        return;
+    std::vector<zcNode*> nodes;
+    entry->GetAllDescendants(nodes);
+    if (thenDelete)
+        nodes.erase(nodes.begin());  // not the entry itself
+    if (nodes.size() < (thenDelete ? 1u : 2u))
+        return;
+    zcNode* node = nodes[static_cast<size_t>(zStressTests().Random.Below(static_cast<int>(nodes.size())))];
+    moLog("MONKEY:TREESELECT node %u", static_cast<unsigned>(node->GetID()));
+    if (!tree->SelectNodeItem(node) || !thenDelete)
+        return;
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = WXK_DELETE;
+    key.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(key);
+}
+
+// Typing random text into a random text row of the F1 panel.
+void zcMonkey::ActionF1Attr()
+{
+    CSection* w = Window();
+    auto* panel = w ? dynamic_cast<CAttributes1*>(w->GetTabPage(0)) : nullptr;
+    if (!panel || panel->GetNumRows() == 0)
+        return;
+    zsStressTestState& s = zStressTests();
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < panel->GetNumRows(); ++i) {
+        auto* text = dynamic_cast<wxTextEntry*>(panel->GetRowControl(i));
+        if (text && text->IsEditable())
+            rows.push_back(i);
+    }
+    if (rows.empty())
+        return;
+    const size_t row = rows[static_cast<size_t>(s.Random.Below(static_cast<int>(rows.size())))];
+    auto* text = dynamic_cast<wxTextEntry*>(panel->GetRowControl(row));
+    std::wstring value = s.Random.Below(3) == 0 ? std::wstring() : text->GetValue().ToStdWstring();
+    zStressTestRandomText(s.Random, value, 200);
+    moLog(L"MONKEY:F1 row %d [%ls]", static_cast<int>(row), value.c_str());
+    text->SetValue(value);
+}
+
+// A random command of the context menu of the tree's selected node (or of a random node of the
+// selected entry), as choosing it in the menu does.
+void zcMonkey::ActionNodeMenu(bool randomNode)
+{
+    CSection* w = Window();
+    zcEntry* entry = w ? w->GetSelectedEntry() : nullptr;
+    CLemmaTree* tree = w ? w->GetTree() : nullptr;
+    if (!entry || !tree || !w->GetDocument())
+        return;
+    zsStressTestState& s = zStressTests();
+    zcNode* node = w->GetSelectedNode();
+    if (randomNode || !node) {
+        std::vector<zcNode*> nodes;
+        entry->GetAllDescendants(nodes);
+        node = nodes[static_cast<size_t>(s.Random.Below(static_cast<int>(nodes.size())))];
+        if (!tree->SelectNodeItem(node))
+            return;
+    }
+    zsNodeMenuSettings settings;
+    std::vector<int> ids;
+    std::function<void(const std::vector<zsNodeMenuItem>&)> collect = [&](const std::vector<zsNodeMenuItem>& items) {
+        for (const zsNodeMenuItem& item : items) {
+            if (item.eKind == zsNodeMenuItem::ITEM && item.bEnabled && item.nID)
+                ids.push_back(item.nID);
+            collect(item.aChildren);
+        }
+    };
+    collect(zBuildNodeContextMenu(w->GetDocument(), node, settings));
+    if (ids.empty())
+        return;
+    const int id = ids[static_cast<size_t>(s.Random.Below(static_cast<int>(ids.size())))];
+    moLog("MONKEY:NODEMENU node %u command %d", static_cast<unsigned>(node->GetID()), id);
+    tree->DoTreeCommand(node, id);
+}
+
+void zcMonkey::ActionMenuCommand()
+{
+    const zsMenuCommand& c =
+        kMenuCommands[zStressTests().Random.Below(static_cast<int>(std::size(kMenuCommands)))];
+    moLog("MONKEY:MENUCOMMAND %s (%d)", c.sName, c.nID);
+    SendCommand(c.nID);
+}
+
+void zcMonkey::ActionFrame(int id)
+{
+    CFrameWindow* frame = zGetFrame();
+    if (!frame)
+        return;
+    if (id == SA_FRAME_MAXIMIZE && !frame->IsMaximized())
+        frame->Maximize(true);
+    else if (id == SA_FRAME_UNMAXIMIZE && frame->IsMaximized())
+        frame->Maximize(false);
+    else if (id == SA_FRAME_MINIMIZE && !frame->IsIconized())
+        frame->Iconize(true);
+    else if (id == SA_FRAME_UNMINIMIZE && frame->IsIconized())
+        frame->Iconize(false);
+}
+
+void zcMonkey::ActionSortFuzz()
+{
+    zcDebugInfo scope("zTest_SortFuzztest");
+    moLog("zTest_SortFuzztest");
+    for (unsigned i = 0; g_pDoc && i < g_pDoc->GetNumSortMethods(); ++i)
+        if (zcSortMethod* method = g_pDoc->GetSortMethod(i))
+            zSortFuzzTest(method->GetSort(), 200, false);
+}
+
+void zcMonkey::ActionFakeIdle()
+{
+    m_nIdleMs = zStressTests().Random.Below(118) * 1000 + 2000;
+    m_IdleWatch.Start();
+    moLog("MONKEY:FAKE_IDLE %d ms", m_nIdleMs);
+}
+
+void zcMonkey::Dispatch(int id)
+{
+    CFrameWindow* frame = zGetFrame();
+    CSection* w = nullptr;
+    switch (id) {
+    case SA_NEXTWINDOW:
+        return SendCommand(ID_WINDOW_NEXT);
+    case SA_TOGGLE_TABBEDVIEW:
+        return SendCommand(ID_WINDOW_TABBED);
+    case SA_SELECTENTRY:
+        return ActionSelectEntry();
+    case SA_SECTION_SELECTENTRY:
+        return ActionListSelect();
+    case SA_SECTION_QUICKSEARCH:
+        return ActionQuickSearch();
+    case SA_SELECT_FIRST_ENTRY:
+        return ActionSelectFirstLast(false);
+    case SA_SELECT_LAST_ENTRY:
+        return ActionSelectFirstLast(true);
+    case SA_NEWENTRY:
+        return ActionNewEntry(false);
+    case SA_NEWENTRY_COMPLEX:
+        return ActionNewEntry(true);
+    case SA_DELETEENTRY:
+        return ActionDeleteEntry(false);
+    case SA_DELETE_REFERENCED_ENTRY:
+        return ActionDeleteEntry(true);
+    case SA_TOGGLEINCOMPLETE:
+        return SendCommand(ID_ENTRY_TOGGLE_INCOMPLETE);
+    case SA_NEWTE:
+    case SA_NEWDEF:
+        w = Window();
+        if (w && w->GetSelectedEntry())
+            moLog(L"[DO:%ls:Section=%d,EntryID=%u[%ls],NodeID=%u]", id == SA_NEWTE ? L"NEWTE" : L"NEWDEF",
+                  w->GetSectionIndex(), static_cast<unsigned>(w->GetSelectedEntry()->GetID()),
+                  w->GetSelectedEntry()->GetLemmaSignL().c_str(),
+                  w->GetSelectedNode() ? static_cast<unsigned>(w->GetSelectedNode()->GetID()) : 0u);
+        return SendCommand(id == SA_NEWTE ? ID_ENTRY_NEW_TE : ID_ENTRY_NEW_DEFINITION);
+    case SA_F1ATTR:
+        return ActionF1Attr();
+    case SA_SELECTSUBELEMENT:
+        return ActionSelectSubElement(false);
+    case SA_DELETESUBELEMENT:
+        return ActionSelectSubElement(true);
+    case SA_SAVE:
+        return SendCommand(ID_FILE_SAVE);
+    case SA_CLOSE:
+        if (frame) {
+            frame->Save();
+            frame->TryCloseCurrentDocument();
+        }
+        return;
+    case SA_MENUCOMMAND:
+        return ActionMenuCommand();
+    case SA_CLOSEOPENDIALOGS:
+        if (frame)
+            frame->CloseOpenDialogs();
+        return;
+    case SA_FRAME_MAXIMIZE:
+    case SA_FRAME_UNMAXIMIZE:
+    case SA_FRAME_MINIMIZE:
+    case SA_FRAME_UNMINIMIZE:
+        return ActionFrame(id);
+    case SA_TREEVIEW_TOGGLE:
+        return SendCommand(ID_VIEW_TOGGLETREEVIEW);
+    case SA_TREEVIEW_RIGHTCLICK:
+        return ActionNodeMenu(false);
+    case SA_NODE_EDITMENU:
+        return ActionNodeMenu(true);
+    case SA_SORT_FUZZTEST:
+        return ActionSortFuzz();
+    case SA_FAKE_IDLE:
+        return ActionFakeIdle();
+    default:
+        moLog(L"MONKEY: %ls is not available in this version", zStressTests().Actions.NameOf(id).c_str());
+        return;
+    }
+}
+
+// ---- Tools-menu callbacks ---------------------------------------------------------------------
+
+void Tools_StressTestsStart()
+{
+    zStressTestsStart();
+}
+
+void Tools_StressTestsStop()
+{
+    zStressTestsStop();
+}
+
+void Tools_EditMonkeyConfig()
+{
+    const std::wstring path = zPathCombineW(g_sAppPath, L"Monkey.txt");
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(zToUTF8(path)), ec)) {
+        wxMessageBox(wxString(L"There is no \"Monkey.txt\" in the program folder (" + g_sAppPath + L")."),
+                     wxString(L"Stress tests"), wxOK | wxICON_INFORMATION);
+        return;
+    }
+    zShellExecuteW(path);
+}
+
+}  // namespace
+
+void StressTestTick()
+{
+    const bool running = zStressTestsRunning();
+    if (!running) {
+        if (g_Monkey.IsActive())
+            g_Monkey.End();
+        return;
+    }
+    if (!g_Monkey.IsActive())
+        g_Monkey.Begin();
+    g_Monkey.RunTick();
+}
+
+void zStressTestOptions()
+{
+    zStressTestOptions_SetupOptions();
+    CDlgProperties dialog(zGetFrame(), zGetOptions(), L"Million-monkey settings", L"/StressTest",
+                          L"Stress-test settings (they apply from the next start of the stress tests)", L"");
+    dialog.ShowModal();
+}
+
+void zRegisterStressTestTools()
+{
+    if (!zStressTestSystemEnabled() || !g_aStressToolGUIDs.empty())
+        return;
+    g_aStressToolGUIDs.push_back(zRegisterToolPlugin(&Tools_StressTestsStart,
+                                                     L"Start Million-monkey Stress-tests\tCtrl+Alt+Shift+F1", L"-"));
+    g_aStressToolGUIDs.push_back(zRegisterToolPlugin(&Tools_StressTestsStop,
+                                                     L"Stop Million-monkey Stress-tests\tCtrl+Alt+Shift+F2", L"-"));
+    g_aStressToolGUIDs.push_back(
+        zRegisterToolPlugin(&Tools_EditMonkeyConfig, L"Edit Monkey.txt configuration file (restart required)", L"-"));
+    g_aStressToolGUIDs.push_back(zRegisterToolPlugin(&zStressTestOptions,
+                                                     L"Million-monkey settings dialog\tCtrl+Alt+Shift+F3",
+                                                     L"Million-monkey settings dialog"));
+}
+
+void zUnregisterStressTestTools()
+{
+    if (g_pPluginRegistry)
+        for (auto it = g_aStressToolGUIDs.rbegin(); it != g_aStressToolGUIDs.rend(); ++it)
+            g_pPluginRegistry->UnregisterPlugin(*it);
+    g_aStressToolGUIDs.clear();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The editor's random stress tester: from the frame's timer it runs one random action per tick
+// against the live editor, through the commands and windows a user reaches (menu commands, the
+// tree's context-menu commands, key presses in the tree, typing in the F1 panel, the entry list
+// and the quick search), then checks the document (consistency.h). A failed check or a hard
+// assertion stops the run, writes the run's report (seed, last actions, the document) to the
+// run's folder and ends the program with a non-zero status. A run works on a copy of the
+// configured data source, or on a generated fixture dictionary, in a folder of its own: never on
+// the document the user had open. GUI thread only.
+#include <string>
+
+/// The frame's timer tick; does nothing unless a run is going.
+void StressTestTick();
+/// Registers the Tools-menu entries of the stress tester (start, stop, settings, edit
+/// "Monkey.txt") when the system is enabled; unregisters them.
+void zRegisterStressTestTools();
+void zUnregisterStressTestTools();
+/// The stress-test settings dialog (the "/StressTest" options).
+void zStressTestOptions();
+/// Exit status of a run stopped by a failed check or a hard assertion.
+constexpr int kStressTestFailedStatus = 3;

@@ -1,0 +1,134 @@
+#include "Shared/stresstest/actions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "Shared/stresstest/programmed.h"
+#include "Shared/stresstest/stressrandom.h"
+#include "Shared/stresstest/stresstest.h"
+
+TEST(StressActions, CatalogueHoldsEveryActionWithItsDefaultWeights)
+{
+    zcStressActionTable table;
+    table.Init();
+    EXPECT_EQ(table.Rows().size(), 79u);
+    EXPECT_EQ(table.TotalWeight(), 1056);
+    std::set<int> ids;
+    for (const zsStressTestAction& row : table.Rows())
+        ids.insert(row.nID);
+    EXPECT_EQ(ids.size(), 79u);
+    EXPECT_EQ(*ids.begin(), 0);
+    EXPECT_EQ(*ids.rbegin(), 78);
+    // Catalogue order is not ID order.
+    EXPECT_EQ(table.Rows()[12].nID, SA_SECTION_DELETE_MULTI);
+
+    zcStressActionTable small;
+    small.Init(false, true);
+    EXPECT_EQ(small.Rows().size(), 77u);
+    EXPECT_EQ(small.Find(SA_FRAME_MAXIMIZE), nullptr);
+    small.EnableGroup(zeStressGroup::Maximize, false);  // no rows: nothing changes
+    EXPECT_EQ(small.TotalWeight(), 1056 - 4);
+}
+
+TEST(StressActions, NamesLookUpTheFirstRowAndUnknownIDsAreNamedAsErrors)
+{
+    zcStressActionTable table;
+    table.Init();
+    EXPECT_EQ(table.FindByName(L"MONKEY_USERS"), SA_USERS);
+    EXPECT_EQ(table.FindByName(L"ADD_TEXT_NODE"), SA_ADD_TEXT_NODE);
+    EXPECT_EQ(table.FindByName(L"add_text_node"), -1);
+    EXPECT_EQ(table.NameOf(SA_NEWTE), L"NEWTE");
+    EXPECT_EQ(table.NameOf(123), L"? ERROR[123]");
+}
+
+TEST(StressActions, PickFollowsTheWeightsAndNeverTakesDisabledOrWeightlessRows)
+{
+    zcStressActionTable table;
+    table.Init();
+    table.KeepOnly({SA_NEWENTRY, SA_CLOSE, SA_SAVE});
+    table.Enable(SA_SAVE, false);
+    zcStressRandom random(42);
+    std::map<int, int> counts;
+    for (int i = 0; i < 33000; ++i)
+        ++counts[table.Pick(random)];
+    EXPECT_EQ(counts.size(), 2u);
+    EXPECT_NEAR(counts[SA_NEWENTRY] / 33000.0, 32.0 / 33.0, 0.01);
+    EXPECT_NEAR(counts[SA_CLOSE] / 33000.0, 1.0 / 33.0, 0.01);
+
+    table.KeepOnly({});
+    EXPECT_EQ(table.Pick(random), -1);
+}
+
+TEST(StressActions, TheSameSeedGivesTheSameSequence)
+{
+    zcStressActionTable table;
+    table.Init();
+    auto sequence = [&](uint32_t seed) {
+        zcStressRandom random(seed);
+        std::vector<int> out;
+        for (int i = 0; i < 200; ++i)
+            out.push_back(table.Pick(random));
+        return out;
+    };
+    EXPECT_EQ(sequence(1234), sequence(1234));
+    EXPECT_NE(sequence(1234), sequence(1235));
+}
+
+TEST(StressActions, WeightsNeverGoNegative)
+{
+    zcStressActionTable table;
+    table.Init();
+    EXPECT_TRUE(table.SetWeight(SA_NEWTE, -5));
+    EXPECT_EQ(table.Find(SA_NEWTE)->nWeight, 0);
+    EXPECT_FALSE(table.SetWeight(500, 3));
+}
+
+TEST(StressProgrammedActions, DueTimeOrdersEntriesAndEqualTimesKeepTheirOrder)
+{
+    zcProgrammedActions list;
+    list.Add(5000, SA_SAVE, L"late");
+    list.Add(0, SA_NEWTE, L"first");
+    list.Add(0, SA_NEWDEF, L"second");
+    zsProgrammedAction a;
+    ASSERT_TRUE(list.TakeDue(10, a));
+    EXPECT_EQ(a.nID, SA_NEWTE);
+    list.Add(0, SA_CLOSE, L"added later, still before the late one");
+    ASSERT_TRUE(list.TakeDue(10, a));
+    EXPECT_EQ(a.nID, SA_NEWDEF);
+    ASSERT_TRUE(list.TakeDue(10, a));
+    EXPECT_EQ(a.nID, SA_CLOSE);
+    EXPECT_FALSE(list.TakeDue(4999, a));
+    ASSERT_TRUE(list.TakeDue(5000, a));
+    EXPECT_EQ(a.sArgument, L"late");
+    EXPECT_TRUE(list.Empty());
+}
+
+namespace
+{
+struct CountingTester : zcStressTest
+{
+    int left;
+    explicit CountingTester(int n) : left(n) {}
+    int Tick() override { return --left > 0 ? 0 : -1; }
+};
+}  // namespace
+
+TEST(StressTestStack, AFinishedTesterIsRemovedAndPopFindsItAnywhere)
+{
+    zcStressTestStack stack;
+    EXPECT_FALSE(stack.TickTop());
+    stack.Push(std::make_unique<CountingTester>(2));
+    EXPECT_TRUE(stack.TickTop());
+    EXPECT_EQ(stack.Size(), 1u);
+    EXPECT_TRUE(stack.TickTop());
+    EXPECT_EQ(stack.Size(), 0u);
+
+    stack.Push(std::make_unique<CountingTester>(100));
+    zcStressTest* first = stack.Top();
+    stack.Push(std::make_unique<CountingTester>(100));
+    stack.Pop(first);
+    EXPECT_EQ(stack.Size(), 1u);
+    EXPECT_NE(stack.Top(), first);
+}

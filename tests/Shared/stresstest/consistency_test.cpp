@@ -1,0 +1,175 @@
+#include "Shared/stresstest/consistency.h"
+
+#include <gtest/gtest.h>
+
+#include "Shared/testdata/fixture.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+
+namespace
+{
+
+bool Mentions(const zsConsistencyReport& report, const std::string& text)
+{
+    for (const std::string& line : report.aFailures)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string All(const zsConsistencyReport& report)
+{
+    std::string s;
+    for (const std::string& line : report.aFailures)
+        s += line + "\n";
+    return s;
+}
+
+struct StressConsistency : ::testing::Test
+{
+    zcDocument doc;
+    zcEntrySnapshot snapshot;
+    void SetUp() override
+    {
+        zBuildFixtureDictionary(doc, 300, 7);
+        snapshot.Take(&doc);
+    }
+    zcLanguage* Section() { return doc.GetDictionary()->GetLanguage(0); }
+    // An entry of the first section that has no references node yet.
+    zcEntry* EntryWithoutReferences()
+    {
+        for (int i = 0; i < Section()->GetNumEntries(); ++i) {
+            zcEntry* e = Section()->GetEntry(i);
+            std::vector<zcNode*> refs;
+            e->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
+            if (refs.empty())
+                return e;
+        }
+        return nullptr;
+    }
+    zsConsistencyReport Check()
+    {
+        zsConsistencyReport report;
+        zCheckDocumentConsistency(&doc, &snapshot, report);
+        return report;
+    }
+};
+
+}  // namespace
+
+TEST_F(StressConsistency, TheFixtureDocumentPassesEveryCheck)
+{
+    const zsConsistencyReport report = Check();
+    EXPECT_TRUE(report.Ok()) << All(report);
+    EXPECT_EQ(snapshot.Size(), static_cast<size_t>(Section()->GetNumEntries() +
+                                                   doc.GetDictionary()->GetLanguage(1)->GetNumEntries()));
+}
+
+TEST_F(StressConsistency, AnEditThatMarksTheEntryAndKeepsTheCachePasses)
+{
+    zcEntry* e = EntryWithoutReferences();
+    ASSERT_NE(e, nullptr);
+    zcNode* refs = doc.AllocateElementByID(ELEMID_REFERENCES);
+    e->AddChildOrdered(refs);
+    static_cast<zcReferences*>(refs)->AddRefEntry(Section()->GetEntry(0), 0);
+    e->SetChanged(true, false);
+    const zsConsistencyReport report = Check();
+    EXPECT_TRUE(report.Ok()) << All(report);
+}
+
+// An edit path that adds a references node but drops the section's reference-cache update.
+TEST_F(StressConsistency, ADroppedReferenceCacheUpdateIsCaughtAndRepairedOnce)
+{
+    Section()->RebuildRefCache(true);
+    zcEntry* e = EntryWithoutReferences();
+    ASSERT_NE(e, nullptr);
+    zcNode* refs = doc.AllocateElementByID(ELEMID_REFERENCES);
+    e->AddChildOrdered(refs);
+    static_cast<zcReferences*>(refs)->AddRefEntry(Section()->GetEntry(0), 0);
+    e->SetChanged(true, false);
+    Section()->m_bRebuildRefCache = false;  // the dropped update
+
+    zsConsistencyReport first = Check();
+    EXPECT_TRUE(Mentions(first, "REFCACHECHECKFAIL: section 0: 0 in cache but not in tree, 1 in tree but not in cache"))
+        << All(first);
+    EXPECT_EQ(first.aFailures.size(), 1u) << All(first);
+
+    const zsConsistencyReport second = Check();
+    EXPECT_TRUE(second.Ok()) << All(second);
+}
+
+TEST_F(StressConsistency, AReferenceToADeletedEntryIsReported)
+{
+    zcEntry* referrer = EntryWithoutReferences();
+    zcEntry* target = Section()->GetEntry(Section()->GetNumEntries() - 1);
+    ASSERT_NE(referrer, target);
+    zcNode* refs = doc.AllocateElementByID(ELEMID_REFERENCES);
+    referrer->AddChildOrdered(refs);
+    static_cast<zcReferences*>(refs)->AddRefEntry(target, 0);
+    referrer->SetChanged(true, false);
+    const moID targetID = target->GetID();
+    doc.DeleteTreeFromDoc(target);
+    doc.DeleteTreeFromMem(target);
+
+    const zsConsistencyReport report = Check();
+    EXPECT_TRUE(Mentions(report, "names entry " + std::to_string(targetID) + ", which does not exist")) << All(report);
+}
+
+TEST_F(StressConsistency, AnUnmarkedChangeAndAnUnsortedLemmaSignAreReported)
+{
+    zcEntry* e = Section()->GetEntry(0);
+    e->SetLemmaSign(L"\u05ea\u05ea\u05ea zzz");  // text only: neither re-sorted nor marked
+    zsConsistencyReport report = Check();
+    EXPECT_TRUE(Mentions(report, "SORTORDER: section 0: entry 0")) << All(report);
+    EXPECT_TRUE(Mentions(report, "CHANGEDFLAG: entry " + std::to_string(e->GetID()))) << All(report);
+
+    // The editor's way: re-sort, renumber, mark.
+    std::vector<zcEntry*> affected;
+    Section()->OnLemmaSignChanged(e, affected, true);
+    for (zcEntry* a : affected)
+        a->SetChanged(true, false);
+    e->SetChanged(true, false);
+    report = Check();
+    EXPECT_TRUE(report.Ok()) << All(report);
+}
+
+TEST_F(StressConsistency, HomonymNumbersOutOfStepAreReported)
+{
+    zcEntry* lone = nullptr;
+    for (int i = 0; i < Section()->GetNumEntries() && !lone; ++i) {
+        zcEntry* e = Section()->GetEntry(i);
+        if (e->HasHomNumAttribute() && Section()->GetNumExactHomonyms(e) == 1)
+            lone = e;
+    }
+    ASSERT_NE(lone, nullptr);
+    lone->SetHomNum(3);
+    lone->SetChanged(true, false);
+    zsConsistencyReport report;
+    zCheckHomonymNumbers(&doc, report);
+    EXPECT_TRUE(Mentions(report, "has 1 entries numbered 3")) << All(report);
+}
+
+// A save clears the flags of what it wrote, a restore from the file puts the saved content back
+// unmarked: neither is an unmarked change. A change after them without the mark is.
+TEST_F(StressConsistency, ClearedFlagsAfterASaveOrARestoreAreNoFault)
+{
+    zcEntry* e = Section()->GetEntry(3);
+    e->SetIncomplete(!e->IsIncomplete());
+    e->SetChanged(true, false);
+    EXPECT_TRUE(Check().Ok());
+    e->ClearEditedFlags();  // saved
+    EXPECT_TRUE(Check().Ok());
+
+    e->SetIncomplete(!e->IsIncomplete());
+    e->SetChanged(true, false);
+    EXPECT_TRUE(Check().Ok());
+    e->SetIncomplete(!e->IsIncomplete());  // restored from the file: back as saved, unmarked
+    e->ClearEditedFlags();
+    EXPECT_TRUE(Check().Ok());
+
+    e->SetIncomplete(!e->IsIncomplete());  // an edit that forgets the mark
+    const zsConsistencyReport report = Check();
+    EXPECT_TRUE(Mentions(report, "CHANGEDFLAG: entry " + std::to_string(e->GetID()))) << All(report);
+    EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
+}
