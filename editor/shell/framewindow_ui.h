@@ -109,6 +109,9 @@ public:
     void StartFrameTimer();
     /// Restarts the three timers with the intervals of the current power mode.
     void ApplyTimerIntervals();
+    /// The clock on which the automatic backup measures its interval (null: the monotonic
+    /// clock); the interval starts again from now.
+    void SetBackupClock(zfnMonotonicClock clock);
 
     /// Deletes the frame's open tool windows (not the start page).
     void CloseOpenDialogs();
@@ -370,7 +373,7 @@ private:
     std::unique_ptr<zcPowerWatch> m_pPowerWatch;
     bool m_bPowerChecked = false;
     zcStopWatch m_IdleWatch;
-    wxStopWatch m_oBackupWatch;
+    zcStopWatch m_oBackupWatch;
     wxStopWatch m_oDocumentWatch;
     wxTimer m_FrameTimer;
     wxTimer m_UserIdleTimer;
