@@ -38,7 +38,9 @@ class wxMenuBar;
 class CFrameWindow : public wxFrame, public zcControllerFrame
 {
 public:
-    CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size);
+    /// `startPage` false leaves the start page unbuilt (a document is about to open); it is built
+    /// when it is first shown.
+    CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size, bool startPage = true);
 
     // ---- construction, child windows, section layout, status bar and title, timers, interface
     ~CFrameWindow() override;
