@@ -21,5 +21,6 @@ cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
 cd build
 # Window checks run side by side on one virtual display, and every web view adds its own
-# clients to it: room for more than the default number of clients.
-xvfb-run -a -s "-screen 0 1280x1024x24 -maxclients 512" ctest --output-on-failure -j "$jobs"
+# clients to it: room for more than the default number of clients. Checks that need a display of
+# their own start one the same way, which never takes a number another run holds.
+../scripts/with-xvfb -s "-screen 0 1280x1024x24 -maxclients 512" ctest --output-on-failure -j "$jobs"

@@ -46,6 +46,7 @@ CDlgCharacterHelper::CDlgCharacterHelper(wxWindow* parent, int x, int y, int wid
                wxSize(width, height), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX)
 {
     zcLog::Log(L"CDlgCharacterHelper::CDlgCharacterHelper");
+    zWaitCharacterData();  // start-up reads the tables on a worker thread
     const wxString icon = zPathCombineW(g_sDataPath, L"Images/Menu/Character.png");
     if (wxFileExists(icon))
         SetIcon(wxIcon(icon, wxBITMAP_TYPE_PNG));

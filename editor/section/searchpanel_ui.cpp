@@ -161,18 +161,6 @@ void CSearch::Init()
     m_pUseFilters->SetValue(UseFilters());
 
     m_pResultsPanel = new wxPanel(this, wxID_ANY);
-    zcLog::LogStr("<CreateF3Window>");
-    if (wxTheApp)
-        wxTheApp->SuspendProcessingOfPendingEvents();
-    m_pResults = CreateHTMLWindow(m_pResultsPanel, m_pSection,
-                                  [](void* owner, const wchar_t* url) {
-                                      auto* s = static_cast<CSection*>(owner);
-                                      return s && url && s->SectionLinkClick(url);
-                                  },
-                                  m_pSection);
-    if (wxTheApp)
-        wxTheApp->ResumeProcessingOfPendingEvents();
-    zcLog::LogStr("</CreateF3Window>");
     m_pFieldList = new CFieldList(m_pSection->GetDocument(), true, false, m_pResultsPanel, ID_FIELDLIST, true);
     m_pFieldList->Hide();
 
@@ -186,8 +174,8 @@ void CSearch::Init()
         options->Add(w, 0, wxRIGHT | wxBOTTOM, 6);
     options->Add(quick, 0, wxRIGHT, 2);
     options->Add(help, 0);
+    // The results view takes the first place once a search makes it (GetResultsView).
     auto* results = new wxBoxSizer(wxHORIZONTAL);
-    results->Add(m_pResults->GetWindow(), 9, wxEXPAND);
     results->Add(m_pFieldList, 7, wxEXPAND);
     m_pResultsPanel->SetSizer(results);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -195,6 +183,30 @@ void CSearch::Init()
     sizer->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2);
     sizer->Add(m_pResultsPanel, 1, wxEXPAND);
     SetSizer(sizer);
+}
+
+CHtmlProvider* CSearch::GetResultsView()
+{
+    if (m_pResults)
+        return m_pResults;
+    zcLog::LogStr("<CreateF3Window>");
+    if (wxTheApp)
+        wxTheApp->SuspendProcessingOfPendingEvents();
+    m_pResults = CreateHTMLWindow(m_pResultsPanel, m_pSection,
+                                  [](void* owner, const wchar_t* url) {
+                                      auto* s = static_cast<CSection*>(owner);
+                                      return s && url && s->SectionLinkClick(url);
+                                  },
+                                  m_pSection);
+    if (wxTheApp)
+        wxTheApp->ResumeProcessingOfPendingEvents();
+    zcLog::LogStr("</CreateF3Window>");
+    if (m_pResults) {
+        m_pResultsPanel->GetSizer()->Insert(0, m_pResults->GetWindow(), 9, wxEXPAND);
+        m_pResultsPanel->Layout();
+        m_pSection->RefreshSearchResultsHTML();  // the page of the results so far
+    }
+    return m_pResults;
 }
 
 void CSearch::UpdateFromOptions()
@@ -221,6 +233,7 @@ void CSearch::SetSearchText(const wxString& text)
 
 void CSearch::OnSelected()
 {
+    GetResultsView();
     if (m_pSearchBox && m_pSearchBox->m_pText) {
         m_pSearchBox->m_pText->SetFocus();
         m_pSearchBox->m_pText->SelectAll();

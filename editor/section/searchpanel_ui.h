@@ -27,7 +27,9 @@ public:
     void OnSelected();
     /// The fields the field list lets the search look at.
     zsSearchFields GetFields() const;
-    CHtmlProvider* GetResultsView() const { return m_pResults; }
+    /// The results view, made on first use (the search tab shown or a search run) and filled with
+    /// the section's results page; null only when no view could be made.
+    CHtmlProvider* GetResultsView();
     CFieldList* GetFieldList() const { return m_pFieldList; }
     CSearchBox* GetSearchBox() const { return m_pSearchBox; }
     /// Sets the option check boxes from the section's options.

@@ -371,7 +371,6 @@ void CSection::CreateEditNotebook()
     m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CSection::OnNotebookPageChanged, this);
     m_pNotebook->Bind(wxEVT_RIGHT_UP, &CSection::OnNotebookRightClick, this);
     m_pEntryList->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CSection::OnEntryListRightClick, this);
-    RefreshSearchResultsHTML();
 }
 
 void CSection::SetupAccelerators()
@@ -952,6 +951,9 @@ void CSection::OnNotebookPageChanged(wxBookCtrlEvent& event)
     if (event.GetEventObject() != m_pNotebook)
         return;
     moLog("Section %d: tab F%d selected", GetSectionIndex(), event.GetSelection() + 1);
+    if (m_pSearchPanel && event.GetSelection() >= 0 &&
+        m_pNotebook->GetPage(static_cast<size_t>(event.GetSelection())) == m_pSearchPanel)
+        m_pSearchPanel->GetResultsView();  // the search tab shows its results view from now on
 }
 
 void CSection::OnEntryButton(wxCommandEvent& event)

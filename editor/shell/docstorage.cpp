@@ -193,6 +193,7 @@ void zAddFixedDocumentAdditions(zcDocument* doc)
     zcSpecialType* special = doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, true);
     if (!special)
         return;
+    special->bInMemoryOnly = true;  // the user's file gets it only once the user changes it
     zcDTD* dtd = doc->GetDTD();
     zcElement* entry = dtd ? dtd->GetElementByID(ELEMID_ENTRY) : nullptr;
     if (entry && entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN))

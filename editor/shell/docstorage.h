@@ -53,7 +53,8 @@ std::vector<std::wstring> zRemoveSaveLeftovers(const std::wstring& folder,
                                                const std::wstring& target = std::wstring());
 
 /// What every opened document gets: the lemma-sign special type (pointed at attribute 1 of
-/// element 4 when both exist) when it has none.
+/// element 4 when both exist) when it has none. It stays in memory: a save does not write it
+/// into the user's file unless the user changes it.
 void zAddFixedDocumentAdditions(zcDocument* doc);
 
 /// The log-on step after a document was loaded. True without asking when the document has no

@@ -90,7 +90,7 @@ void CFrameWindow::OnFrameEvent(zcEvent* evt, void* a, void*)
     } else if (evt == &Evt_UserManagementStatusChanged) {
         UpdatePrivilegeMenuStates();
     } else if (evt == &Evt_CreateDoc) {
-        m_oBackupWatch.Start(0);
+        m_oBackupWatch.Start();
         m_oDocumentWatch.Start(0);
         m_sNotice.clear();
         m_nNoticeCountdownMs = -1;

@@ -59,6 +59,14 @@ void CFrameWindow::ApplyTimerIntervals()
         m_FrameTimer.Stop();  // a closing window keeps its frame timer stopped
 }
 
+void CFrameWindow::SetBackupClock(zfnMonotonicClock clock)
+{
+    const bool running = m_oBackupWatch.IsRunning();
+    m_oBackupWatch.SetClock(clock);
+    if (!running)
+        m_oBackupWatch.Pause();
+}
+
 void CFrameWindow::StopFrameTimer()
 {
     m_FrameTimer.Stop();
@@ -99,9 +107,9 @@ void CFrameWindow::FrmTimer(wxTimerEvent&)
     if (g_pDoc && !m_bLoadingDatasource && !g_pDoc->LockedForWriting()) {
         const zsAutoBackupStep step = zAutoBackupStep(g_Options.m_bDoAutomaticBackups,
                                                       static_cast<long>(g_Options.m_nAutomaticBackupInterval),
-                                                      m_oBackupWatch.Time());
+                                                      m_oBackupWatch.GetTime());
         if (step.kind == zsAutoBackupStep::Backup) {
-            m_oBackupWatch.Start(0);
+            m_oBackupWatch.Start();
             m_oBackupWatch.Pause();  // the backup's own duration does not count
             AutoBackup();
             m_oBackupWatch.Resume();

@@ -42,7 +42,7 @@ private:
 
 CFrameWindow* g_pMainFrame = nullptr;
 
-CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size)
+CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size, bool startPage)
     : wxFrame(nullptr, 500, title, position, size, wxDEFAULT_FRAME_STYLE),
       m_FrameTimer(this, ID_TIMER_FRAME),
       m_UserIdleTimer(this, ID_TIMER_USER_IDLE),
@@ -108,9 +108,11 @@ CFrameWindow::CFrameWindow(const wxString& title, const wxPoint& position, const
     m_nNoticeCountdownMs = -1;
     step.End("StartTimer");
 
-    zcLog::LogStr("<Frm:ShowStartPage>");
-    ShowStartPage();
-    step.End("StartPage");
+    if (startPage) {
+        zcLog::LogStr("<Frm:ShowStartPage>");
+        ShowStartPage();
+        step.End("StartPage");
+    }
 
     // Dropped files reach the frame through the drop target that the import commands install.
     zcLog::LogStr("<Frm:DragAcceptFiles>");

@@ -38,7 +38,9 @@ class wxMenuBar;
 class CFrameWindow : public wxFrame, public zcControllerFrame
 {
 public:
-    CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size);
+    /// `startPage` false leaves the start page unbuilt (a document is about to open); it is built
+    /// when it is first shown.
+    CFrameWindow(const wxString& title, const wxPoint& position, const wxSize& size, bool startPage = true);
 
     // ---- construction, child windows, section layout, status bar and title, timers, interface
     ~CFrameWindow() override;
@@ -109,6 +111,9 @@ public:
     void StartFrameTimer();
     /// Restarts the three timers with the intervals of the current power mode.
     void ApplyTimerIntervals();
+    /// The clock on which the automatic backup measures its interval (null: the monotonic
+    /// clock); the interval starts again from now.
+    void SetBackupClock(zfnMonotonicClock clock);
 
     /// Deletes the frame's open tool windows (not the start page).
     void CloseOpenDialogs();
@@ -370,7 +375,7 @@ private:
     std::unique_ptr<zcPowerWatch> m_pPowerWatch;
     bool m_bPowerChecked = false;
     zcStopWatch m_IdleWatch;
-    wxStopWatch m_oBackupWatch;
+    zcStopWatch m_oBackupWatch;
     wxStopWatch m_oDocumentWatch;
     wxTimer m_FrameTimer;
     wxTimer m_UserIdleTimer;

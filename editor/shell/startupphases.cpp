@@ -40,8 +40,6 @@ std::vector<zsStartupPhase> zGetStartupPhases(bool reader)
         {"Splash", {}, "", false, false},
         {"Converters", {}, "", false, true},
         {"LoadUnihanDB", {}, "", true, false},
-        {"LoadUnicodeBlocks", {}, "", true, true},
-        {"LoadUnicodeDB", {}, "", true, true},
         {"FontInit", {}, "", true, false},
         {"LangDB", {}, "", true, false},
         {"Plugins", {}, "", true, false},

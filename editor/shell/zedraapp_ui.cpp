@@ -255,9 +255,8 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("AppOptions", [this] { AppOptions(); });
     add("Splash", [this] { Splash(); });
     add("Converters", [this] { Converters(); });
-    add("LoadUnihanDB", [this] { LoadUnihanDB(CharacterData()); });
-    add("LoadUnicodeBlocks", [this] { LoadUnicodeBlocks(CharacterData()); });
-    add("LoadUnicodeDB", [this] { LoadUnicodeDB(CharacterData()); });
+    // Only the character helper reads these tables: they are read beside the start-up.
+    add("LoadUnihanDB", [this] { zStartCharacterDataLoad(CharacterData(), !m_bReader); });
     add("FontInit", [] { moFontInit(); });
     add("LangDB", [] { zInitLanguageDatabase(PathJoin(g_sLibDataPath, L"LanguageRegistry")); });
     add("Plugins", [] { zPluginsInit(); });
@@ -582,7 +581,10 @@ void ZedraApp::Startup::WindowPlacement()
 void ZedraApp::Startup::CreateFrame()
 {
     const zsWindowPlacement& p = m_Placement;
-    m_App.m_pFrame = new CFrameWindow(g_sAppName, wxPoint(p.x, p.y), wxSize(p.width, p.height));
+    // A document named on the command line takes the start page's place at once.
+    const std::wstring& document = Requests().sDocument;
+    const bool startPage = document.empty() || zIsPluginArgument(document);
+    m_App.m_pFrame = new CFrameWindow(g_sAppName, wxPoint(p.x, p.y), wxSize(p.width, p.height), startPage);
     m_App.m_pFrame->Bind(wxEVT_DESTROY, &ZedraApp::OnFrameDestroyed, &m_App);
 }
 
@@ -649,6 +651,8 @@ bool ZedraApp::RunCommandLineRequests()
                 ok = InstallPluginArgument(cmd.sDocument);
             } else {
                 ok = m_pFrame && m_pFrame->OpenDocument(cmd.sDocument, false, true) && g_pDoc;
+                if (m_pFrame && !g_pDoc && !m_pFrame->GetStartPage())
+                    m_pFrame->ShowStartPage();  // nothing opened: the frame is not left empty
             }
         }
         zcLog::LogStr("}");

@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <string>
 
+/// A source of monotonic microseconds.
+using zfnMonotonicClock = int64_t (*)();
+
 /// A stopwatch that runs from construction; it can be paused and resumed.
 class zcStopWatch
 {
 public:
     zcStopWatch() { Start(); }
+    /// Measures on `clock` from now on (null: the monotonic clock); restarts from zero, running.
+    void SetClock(zfnMonotonicClock clock);
     /// Restarts from zero, running.
     void Start();
     /// Sets the elapsed time to zero, keeping the running or paused state.
@@ -27,6 +32,8 @@ private:
     int64_t m_nAccumulatedMicro = 0;
     int64_t m_nSessionStartMicro = 0;
     bool m_bRunning = false;
+    zfnMonotonicClock m_pClock = nullptr;
+    int64_t Now() const;
 };
 
 /// Logs "<~label:ms,µs>" with its lifetime's elapsed milliseconds and microseconds when it ends.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <string_view>
 #include <unordered_map>
 
 #include "quendle/base/log.h"
+#include "quendle/base/stopwatch.h"
 #include "quendle/intl/datafiles.h"
 #include "quendle/text/utf.h"
 
@@ -309,10 +311,39 @@ bool LoadUnihanDB(const std::wstring& folder)
     return count > 0;
 }
 
-void UnloadUnicodeDB() { g_UnicodeDB.UnloadUnicodeDB(); }
+namespace {
+std::future<void> g_CharacterDataLoad;
+}  // namespace
+
+void zStartCharacterDataLoad(const std::wstring& folder, bool names)
+{
+    zWaitCharacterData();
+    g_CharacterDataLoad = std::async(std::launch::async, [folder, names] {
+        zcStopWatch watch;
+        LoadUnihanDB(folder);
+        if (names) {
+            LoadUnicodeBlocks(folder);
+            LoadUnicodeDB(folder);
+        }
+        moLog("Character data read on a worker thread in %lld ms", static_cast<long long>(watch.GetTime()));
+    });
+}
+
+void zWaitCharacterData()
+{
+    if (g_CharacterDataLoad.valid())
+        g_CharacterDataLoad.get();
+}
+
+void UnloadUnicodeDB()
+{
+    zWaitCharacterData();
+    g_UnicodeDB.UnloadUnicodeDB();
+}
 
 void UnloadUnihanDB()
 {
+    zWaitCharacterData();
     g_Unihan.clear();
     g_Unihan.rehash(0);
 }

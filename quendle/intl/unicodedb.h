@@ -70,6 +70,14 @@ extern zcUnicodeDatabase g_UnicodeDB;
 bool LoadUnicodeBlocks(const std::wstring& folder);
 bool LoadUnicodeDB(const std::wstring& folder);
 bool LoadUnihanDB(const std::wstring& folder);
+/// Run the loaders above on a worker thread and return at once: the Unihan tables and, with
+/// `names`, the blocks and character names. The worker logs what it read and how long it took.
+/// Users of the data call zWaitCharacterData first. Call both from one thread.
+void zStartCharacterDataLoad(const std::wstring& folder, bool names);
+/// Returns once the reading that zStartCharacterDataLoad started has ended; at once when none
+/// was started or it has ended already.
+void zWaitCharacterData();
+/// Both wait for a reading on the worker first.
 void UnloadUnicodeDB();
 void UnloadUnihanDB();
 

@@ -421,11 +421,14 @@ bool zcSpecialType::IsSelected(moID e, moID a) const { return zHasDesc(aDesc, e,
 void zcSpecialType::Select(const zcAttribute* attr) {
   if (!attr || !attr->GetOwnerElement() || IsSelected(attr)) return;
   aDesc.emplace_back(attr->GetOwnerElement()->GetID(), attr->GetID());
+  bInMemoryOnly = false;
 }
 void zcSpecialType::Unselect(const zcAttribute* attr) {
   if (attr && attr->GetOwnerElement()) Unselect(attr->GetOwnerElement()->GetID(), attr->GetID());
 }
-void zcSpecialType::Unselect(moID e, moID a) { zRemoveDesc(aDesc, zcAttributeDesc(e, a)); }
+void zcSpecialType::Unselect(moID e, moID a) {
+  if (zRemoveDesc(aDesc, zcAttributeDesc(e, a))) bInMemoryOnly = false;
+}
 bool zcSpecialType::FindElement(const zcElement* elem, zcAttributeDesc& out) const {
   if (!elem) return false;
   for (const zcAttributeDesc& d : aDesc)

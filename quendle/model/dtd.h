@@ -305,6 +305,9 @@ private:
 struct zcSpecialType {
   zeSpecialType eID = SPECIAL_UNDEFINED;
   std::vector<zcAttributeDesc> aDesc;
+  // Supplied by the program for a document that lacks it: kept in memory and left out of what
+  // is written until Select or Unselect changes it.
+  bool bInMemoryOnly = false;
 
   bool IsSelected(const zcAttribute* attr) const;
   bool IsSelected(moID elemID, moID attrID) const;

@@ -186,6 +186,7 @@ private:
     }
     // Special types of the document itself (not tied to a section).
     for (const zcSpecialType& st : doc->m_aSpecial) {
+      if (st.bInMemoryOnly) continue;
       for (const zcAttributeDesc& d : st.aDesc) {
         zcElement* e = dtd->GetElementByID(d.elemID);
         if (!e) continue;

@@ -2,7 +2,7 @@
 # A program started with --nouserinteraction --autoexit must open and exit 0 by itself.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a "$0" "$@"
+  exec "$(dirname "$0")/../../scripts/with-xvfb" "$0" "$@"
 fi
 timeout 60 "$1" --nouserinteraction --autoexit
 rc=$?

@@ -6,9 +6,9 @@
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   if [ -n "${screen:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 $screen" "$0" "$@"
+    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-xvfb" -s "-screen 0 $screen" "$0" "$@"
   fi
-  exec xvfb-run -a "$0" "$@"
+  exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-xvfb" "$0" "$@"
 fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -209,6 +209,59 @@ TEST(FixedAdditions, AddsTheLemmaSignSpecialOnce)
     fs::remove_all(sample.parent_path());
 }
 
+TEST(FixedAdditions, ASaveOfAnotherChangeLeavesTheLemmaSignOutOfTheFile)
+{
+    // The sample has no lemma-sign special type: opening supplies one, and saving an edited entry
+    // must write that entry alone, not the supplied type into the file's structure.
+    const fs::path sample = docstest::CopySample("zd_fixed_additions_save");
+    std::unique_ptr<zcDocument> reread;
+    auto lemmaSignInFile = [&]() -> const zcSpecialType* {
+        reread = docstest::LoadNative(sample);
+        return reread ? reread->FindSpecial(SPECIAL_LEX_LEMMASIGN, false) : nullptr;
+    };
+    ASSERT_EQ(lemmaSignInFile(), nullptr);
+    zcDocument doc;
+    doc.CreateDoc(L"");
+    auto open = [&](zcZedraFile& file) {
+        file.AttachDoc(&doc);
+        return file.OpenDatasource(sample.wstring()) > 0;
+    };
+    std::vector<zcEntry*> none;
+    {
+        zcZedraFile file;
+        ASSERT_TRUE(open(file));
+        int progress = 0;
+        std::wstring status;
+        while (file.LoadDictionary(progress, status) > 0) {
+        }
+        zAddFixedDocumentAdditions(&doc);
+        ASSERT_NE(doc.FindSpecial(SPECIAL_LEX_LEMMASIGN, false), nullptr);
+        zcEntry* edited = doc.GetSection(0u)->GetEntry(0);
+        ASSERT_NE(edited, nullptr);
+        edited->SetChanged(true, false);
+        ASSERT_EQ(file.Save(none), 0);
+        EXPECT_EQ(file.GetLastSaveRowCount(), 1) << "only the edited entry's row is written";
+        file.DetachDoc();
+    }
+    EXPECT_EQ(lemmaSignInFile(), nullptr);
+
+    // Once the user changes the type it is the user's, and the next save writes it.
+    {
+        zcZedraFile file;
+        ASSERT_TRUE(open(file));
+        zcSpecialType* lemma = doc.FindSpecial(SPECIAL_LEX_LEMMASIGN, false);
+        zcAttribute* sign = doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+        lemma->Unselect(sign);
+        lemma->Select(sign);
+        ASSERT_EQ(file.Save(none), 0);
+        file.DetachDoc();
+    }
+    const zcSpecialType* saved = lemmaSignInFile();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->IsSelected(ELEMID_ENTRY, ATTRID_ENTRY_LEMMASIGN));
+    fs::remove_all(sample.parent_path());
+}
+
 struct AuthCase
 {
     bool managed;

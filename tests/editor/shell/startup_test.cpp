@@ -209,7 +209,7 @@ TEST(StartupPhases, TheReaderLeavesOutTheEditorOnlyPhases)
     const std::vector<std::string> reader = Names(zGetStartupPhases(true));
     EXPECT_EQ(reader, expected);
     for (const char* editorOnly :
-         {"TypingSettings", "Converters", "LoadUnicodeBlocks", "LoadUnicodeDB", "InitChecker", "StressTest",
+         {"TypingSettings", "Converters", "InitChecker", "StressTest",
           "Plugins_Load", "UsageLog", "UsageLogStartLines", "Servers", "StressTestsStart", "ServerManager"})
         EXPECT_EQ(std::count(reader.begin(), reader.end(), editorOnly), 0) << editorOnly;
     for (const char* both : {"LoadUnihanDB", "FontInit", "CreateFrame", "ShowFrame", "CheckNewVersion", "AutoExit"})

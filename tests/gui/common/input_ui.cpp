@@ -41,9 +41,13 @@ bool XdoType(const std::string& text, int delayMs, int settleRounds)
 {
     const std::string delay = std::to_string(delayMs);
     const char* const args[] = {"xdotool", "type", "--delay", delay.c_str(), "--", text.c_str(), nullptr};
+    // xdotool reads its text through the locale: without a UTF-8 one it types nothing beyond ASCII.
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    env.env["LC_ALL"] = "C.UTF-8";
     wxProcess* typist = new wxProcess;  // deletes itself when xdotool ends
     typist->Redirect();
-    const long pid = wxExecute(const_cast<char**>(args), wxEXEC_ASYNC, typist);
+    const long pid = wxExecute(const_cast<char**>(args), wxEXEC_ASYNC, typist, &env);
     for (int i = 0; pid > 0 && wxProcess::Exists(static_cast<int>(pid)) && i < 1000; ++i)
         Settle(1);
     Settle(settleRounds);

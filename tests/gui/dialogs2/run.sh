@@ -3,7 +3,7 @@
 # usage: run.sh <program> <English catalogue> <screenshot folder>
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../../../scripts/with-xvfb" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 mkdir -p "$3"
 timeout 150 "$@"

@@ -2,14 +2,13 @@
 // merge a native XML file into the open sample, import a file through the registered XML
 // importer, drop a ".zddict" (it opens) and a ".lua" (it does not run unattended), write the
 // automatic and two manual backups, and export to native XML through the export command and by
-// tag. When the environment sets ZD_DOCS2_INTERVAL it instead waits for the frame timer's
-// automatic backup after the shortest interval. Exit status 0 when every step held; each step
+// tag. When the environment sets ZD_DOCS2_INTERVAL it instead drives the frame timer's automatic
+// backup on a clock of its own through the shortest interval. Exit status 0 when every step held; each step
 // prints one line.
 #include <wx/app.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,6 +20,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/ioregistry.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -188,14 +188,20 @@ bool RunScenario(CFrameWindow* frame, const fs::path& work)
     return ok;
 }
 
-/// Opens the sample with the shortest automatic-backup interval; the main loop then runs until
-/// the frame timer has written the backup (CheckInterval).
+/// The clock of the frame's automatic backup in the interval run: it stands still unless the
+/// scenario moves it, so the check needs no assumption about how fast the machine is.
+int64_t g_nBackupClockMicro = 0;
+int64_t BackupClock() { return g_nBackupClockMicro; }
+
+/// Opens the sample with the shortest automatic-backup interval, timed on BackupClock; the main
+/// loop then moves the clock and watches the frame timer (CheckInterval).
 bool StartInterval(CFrameWindow* frame, const fs::path& work)
 {
     const fs::path sample = work / "sample.zddict";
     fs::copy_file(fs::path(g_sDataPath) / "samples" / "sample.zddict", sample);
     g_Options.m_bDoAutomaticBackups = true;
     g_Options.m_nAutomaticBackupInterval = 60;
+    frame->SetBackupClock(&BackupClock);
     return Check(frame->OpenDocument(sample.wstring(), false, true) && g_pDoc, "open the sample");
 }
 
@@ -213,7 +219,8 @@ class CDocs2ScenarioApp : public CScenarioApp
             m_nStatus = RunScenario(GetFrame(), m_Work) ? 0 : 1;
             fs::remove_all(m_Work);
         } else if (StartInterval(GetFrame(), m_Work)) {
-            m_Start = std::chrono::steady_clock::now();
+            // Half a second before the interval ends: the frame timer must count down, not back up.
+            g_nBackupClockMicro += 59'500'000;
             m_Poll.SetOwner(this);
             Bind(wxEVT_TIMER, &CDocs2ScenarioApp::OnPoll, this);
             m_Poll.Start(250);
@@ -221,17 +228,34 @@ class CDocs2ScenarioApp : public CScenarioApp
     }
     int ExitStatus(int) override { return m_nStatus; }
 
+    /// Bounded by the number of polls, not by the time they take.
     void OnPoll(wxTimerEvent&)
     {
         const bool written = CountFiles(g_Options.m_sBackupFolder, "AutoBackup ", false) > 0;
-        const auto seconds =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_Start).count();
-        if (!written && seconds < 100)
+        CFrameWindow* frame = GetFrame();
+        if (!m_bCountedDown) {
+            wxString countdown(g_LocEngine.FindTranslation("AUTOBACKUP_COUNTDOWN"));
+            countdown.Replace("%d", "1");
+            m_bCountedDown = frame && frame->GetTitle().Contains(countdown);
+            if (!m_bCountedDown && !written && ++m_nPolls < 400)
+                return;
+            bool ok = Check(m_bCountedDown, "the frame timer counts the last second down");
+            ok &= Check(!written, "not before its interval");
+            if (!ok)
+                return Finish(false);
+            g_nBackupClockMicro += 500'000;  // the interval is over
+            m_nPolls = 0;
             return;
+        }
+        if (!written && ++m_nPolls < 400)
+            return;
+        std::fprintf(stderr, "automatic backup after %d frame-timer polls at the interval\n", m_nPolls);
+        Finish(Check(written, "the frame timer wrote the automatic backup at its interval"));
+    }
+
+    void Finish(bool ok)
+    {
         m_Poll.Stop();
-        std::fprintf(stderr, "automatic backup after %lld s\n", (long long)seconds);
-        bool ok = Check(written, "the frame timer wrote the automatic backup");
-        ok &= Check(seconds >= 55, "not before its interval");
         m_nStatus = ok ? 0 : 1;
         fs::remove_all(m_Work);
         if (GetFrame())
@@ -239,10 +263,11 @@ class CDocs2ScenarioApp : public CScenarioApp
     }
 
     bool m_bInterval = false;
+    bool m_bCountedDown = false;
+    int m_nPolls = 0;
     int m_nStatus = 1;
     fs::path m_Work;
     wxTimer m_Poll;
-    std::chrono::steady_clock::time_point m_Start;
 };
 } // namespace
 

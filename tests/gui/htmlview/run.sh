@@ -4,7 +4,7 @@
 # screen and screenshots come out blank (scripts and links work either way); software GL.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../../../scripts/with-xvfb" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export LIBGL_ALWAYS_SOFTWARE=1

@@ -4,7 +4,7 @@
 # usage: program.sh <program> <window title> <log folder name> <document> <screenshot> <window-shot>
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../../../scripts/with-xvfb" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 prog=$1 title=$2 logdir=$3 doc=$4 shot=$5 windowshot=$6
 tmp=$(mktemp -d)

@@ -2,6 +2,6 @@
 # Runs a window check on the current display, or on a virtual one when there is none.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a "$0" "$@"
+  exec "$(dirname "$0")/../../../scripts/with-xvfb" "$0" "$@"
 fi
 timeout 90 "$@"

@@ -6,10 +6,15 @@
 //   order; Escape and Shift+Escape move the focus; the section's entry commands move too;
 // - "large": a generated dictionary of Greek headwords: the list has a row per entry, typing a
 //   Greek headword (through xdotool, which types any character) selects it, End shows the last
-//   row.
+//   row;
+// - "han": the sample with a headword in Han characters: its row is drawn with fonts that have
+//   its glyphs, not with the boxes that stand for missing ones.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <dlfcn.h>
+
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/fontutil.h>
 #include <wx/listctrl.h>
 #include <wx/utils.h>
 #include <wx/uiaction.h>
@@ -34,6 +39,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -238,6 +244,53 @@ void CheckLarge(CFrameWindow* frame)
     (void)frame;
 }
 
+/// How many glyphs of `text` no installed font has when it is laid out in the window's font, as
+/// the toolkit lays it out for drawing (through Pango, with the fonts fontconfig falls back on);
+/// -1 when the toolkit's libraries cannot be reached. They are loaded in this process already.
+int UnknownGlyphs(wxWindow* window, const wxString& text)
+{
+    using CreateLayout = void* (*)(void* widget, const char* text);
+    using SetFont = void (*)(void* layout, const PangoFontDescription* font);
+    using Count = int (*)(void* layout);
+    using Unref = void (*)(void* object);
+    auto create = reinterpret_cast<CreateLayout>(dlsym(RTLD_DEFAULT, "gtk_widget_create_pango_layout"));
+    auto setFont = reinterpret_cast<SetFont>(dlsym(RTLD_DEFAULT, "pango_layout_set_font_description"));
+    auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "pango_layout_get_unknown_glyphs_count"));
+    auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    const wxFont windowFont = window->GetFont();
+    const wxNativeFontInfo* font = windowFont.GetNativeFontInfo();
+    if (!create || !setFont || !count || !unref || !font || !window->GetHandle())
+        return -1;
+    void* layout = create(window->GetHandle(), text.utf8_str());
+    if (!layout)
+        return -1;
+    setFont(layout, font->description);
+    const int missing = count(layout);
+    unref(layout);
+    return missing;
+}
+
+void CheckHan(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    CZDListCtrl* list = s->GetEntryList();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const std::wstring han = L"\u4E2D\u6587";
+    zcEntry* entry = language->GetEntry(0);
+    entry->SetLemmaSign(han.c_str());
+    zLemmaSignHasChanged(entry, false);
+    Settle(3);
+    const long row = s->GetEntries()->GetModel().FindFirstRow(entry);
+    Check(row >= 0 && list->OnGetItemText(row, 0) == han, "the list has a row with the Han headword");
+    list->EnsureVisible(row);
+    Settle(3);
+    ShotOfWindow(frame, Env("ZD_SHOT_FOLDER"), "entrylist-han.png");
+    // A character of the last private-use plane, which no font has: the count sees boxes.
+    Check(UnknownGlyphs(list, wxString(L"\U0010FFFD")) == 1, "a character no font has counts as a box");
+    const int missing = UnknownGlyphs(list, han);
+    Check(missing == 0, "the Han headword is drawn, not as boxes (" + std::to_string(missing) + " missing glyphs)");
+}
+
 class CEntryListScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -251,6 +304,8 @@ class CEntryListScenarioApp : public CScenarioApp
             CheckSample(frame);
         else if (scenario == "large")
             CheckLarge(frame);
+        else if (scenario == "han")
+            CheckHan(frame);
         else
             Check(false, "a known scenario was named");
     }

@@ -22,7 +22,7 @@ in_order "DATETIME        :" "PowerStatus init check done" "argv[1]=--nouserinte
 phases=$(awk '/^InitTime\[CreateFrame\]/ {inframe = 0} !inframe && (/^<App:/ || /^InitTime\[/) {print} /^<App:Frame>$/ {inframe = 1}' "$log" |
   sed -E 's/:[0-9]+ms$//; s/^<App:ImprovementProgram:Init:.*>$/<App:ImprovementProgram:Init:PATH>/' | tr '\n' ' ')
 if [ "$app" = "Zedra" ]; then
-  expected="InitTime[LoadUnihanDB] InitTime[LoadUnicodeBlocks] InitTime[LoadUnicodeDB] InitTime[FontInit] InitTime[LangDB] \
+  expected="InitTime[LoadUnihanDB] InitTime[FontInit] InitTime[LangDB] \
 InitTime[Plugins] InitTime[LoadOptions] <App:Controller> <App:SetController> InitTime[ErrReport] InitTime[LoadUseFonts] \
 InitTime[InitChecker] InitTime[StressTest] InitTime[Plugins_Load] <App:Frame> InitTime[CreateFrame] <App:ControllerFrameInit> \
 InitTime[InitFrame] <App:DottedFocus> <App:FrameShow> \
@@ -39,7 +39,7 @@ fi
 last=$(grep -o 'InitTime\[[A-Za-z_]*\]:[0-9]*ms' "$log" | tail -n 1)
 case "$last" in InitTime\[AppOnInit\]:*ms) ;; *) fail "last timing is \"$last\"";; esac
 if [ "$app" = "Zedra" ]; then
-  in_order "MONKEYS         : Compiled,Disabled" "InitTime[LoadUnicodeDB]:" "InitTime[InitChecker]:" \
+  in_order "MONKEYS         : Compiled,Disabled" "InitTime[LoadUnihanDB]:" "InitTime[InitChecker]:" \
     "InitTime[StressTest]:" "Plugins_Load(" "InitTime[Plugins_Load]:" "<App:Frame>" \
     "<App:ImprovementProgram>" "<App:InitSuccess>" "ZedraApp::OnExit" "Plugins_Unload" "~App"
 else
@@ -49,6 +49,7 @@ else
   grep -q -F "Plugins_Load" "$log" && fail "the reader loaded plug-in modules"
 fi
 grep -q -F "<App:CheckNewVersion>" "$log" && fail "update check ran in an unattended run"
+grep -q -F "[Frm:CreateStartPage]" "$log" || fail "no document was named, yet the start page was not built"
 # The controller is created before the frame, bound to it after, and taken down at shutdown.
 in_order "<App:Controller>" "<App:SetController>" "<App:Frame>" "<App:ControllerFrameInit>" \
   "~App" "CController::ControllerDone"

@@ -4,7 +4,7 @@
 # language was kept.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a "$0" "$@"
+  exec "$(dirname "$0")/../../../scripts/with-xvfb" "$0" "$@"
 fi
 check=$1 catalog=$2 sample=$3
 work=$(mktemp -d)

@@ -43,6 +43,27 @@ TEST(BaseStopWatch, ResetKeepsTheStateAndStartRuns)
     EXPECT_GE(watch.GetTime(), 1);
 }
 
+int64_t g_nFakeMicro = 0;
+int64_t FakeClock() { return g_nFakeMicro; }
+
+TEST(BaseStopWatch, MeasuresOnTheClockItIsGiven)
+{
+    g_nFakeMicro = 5'000'000;
+    zcStopWatch watch;
+    watch.SetClock(&FakeClock);
+    EXPECT_EQ(watch.GetTimeMicro(), 0);
+    g_nFakeMicro += 59'000'000;
+    EXPECT_EQ(watch.GetTime(), 59'000);
+    watch.Pause();
+    g_nFakeMicro += 3'000'000;  // paused time does not count
+    watch.Resume();
+    g_nFakeMicro += 1'000'000;
+    EXPECT_EQ(watch.GetTime(), 60'000);
+    EXPECT_EQ(watch.GetTimeLastSession(), 1'000);
+    watch.SetClock(nullptr);  // back on the monotonic clock, from zero
+    EXPECT_LT(watch.GetTime(), 60'000);
+}
+
 TEST(BaseStopWatch, AutoWatchLogsItsLifetime)
 {
     {
