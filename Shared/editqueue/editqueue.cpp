@@ -82,13 +82,17 @@ void CEditController::AddEditEvent(const zsEditEvent& event, int delay)
 void CEditController::ProcessQueue(int elapsed)
 {
     zcDebugInfo scope("CEditController::ProcessQueue");
-    for (size_t i = 0; i < m_Events.size(); ++i) {
-        m_Events[i].m_nDelay -= elapsed;
-        if (m_Events[i].m_nDelay >= 0)
-            continue;
+    for (zsEditEvent& e : m_Events)
+        e.m_nDelay -= elapsed;
+    // Every due event, in queue order. An edit may queue new events (not counted down this tick)
+    // or clear the queue, so the next due event is looked up afresh each time.
+    for (;;) {
+        const auto next = std::find_if(m_Events.begin(), m_Events.end(), [](const zsEditEvent& e) { return e.m_nDelay < 0; });
+        if (next == m_Events.end())
+            return;
         // Out of the queue first: the edit may queue new events or clear the queue.
-        const zsEditEvent due = m_Events[i];
-        m_Events.erase(m_Events.begin() + static_cast<long>(i));
+        const zsEditEvent due = *next;
+        m_Events.erase(next);
         // A node that went while its event waited (deleted in the tree, by a script, by another
         // user) is never touched.
         if (due.m_pNode && IsGone(due.m_pNode)) {
@@ -99,7 +103,6 @@ void CEditController::ProcessQueue(int elapsed)
             DoEdit(due);
         }
         ForgetNode(due.m_pNode);
-        return;
     }
 }
 

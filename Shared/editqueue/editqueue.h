@@ -54,8 +54,9 @@ public:
     /// Queues `event` with `delay` ms. An event with a node replaces the first queued event for
     /// the same node (which keeps its place and takes the new delay); otherwise it is appended.
     void AddEditEvent(const zsEditEvent& event, int delay);
-    /// One timer tick of `elapsed` ms: counts the events down from the front and carries out the
-    /// first whose delay goes below 0, then stops (events behind it are not counted this tick).
+    /// One timer tick of `elapsed` ms: counts every queued event down, then carries out every
+    /// event whose delay went below 0, in queue order (events an edit queues meanwhile wait for
+    /// the next tick).
     void ProcessQueue(int elapsed);
     /// Drops every event without carrying it out.
     void Clear();

@@ -2,6 +2,7 @@
 
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/properties/propertyrows.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
@@ -188,8 +189,13 @@ void CPropertiesPanel::EditRow(long row)
 
 void CPropertiesPanel::Apply(long row, unsigned index, const std::wstring& value)
 {
+    std::wstring error;
+    if (!zApplyPropertyEdit(*m_pProperties, index, value, &error)) {
+        zMessageBox(error, zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_WARNING | wxCENTRE, this);
+        return;
+    }
     wxWindowUpdateLocker freeze(m_pList);
-    const zcVar var = zApplyPropertyEdit(*m_pProperties, index, value);
+    const zcVar var = m_pProperties->GetPropertyVar(index);
     const auto listeners = m_Listeners;
     for (const auto& listener : listeners)
         if (listener && *listener)

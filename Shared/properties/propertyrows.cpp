@@ -4,6 +4,7 @@
 #include "quendle/text/strings.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 const wchar_t kPasswordMask[] = L"**********";
@@ -119,12 +120,44 @@ std::wstring zPropertyEditorStartText(const zcVar& var, const std::wstring& valu
     return var.GetMetatype() == zMETATYPE_PASSWORD ? std::wstring() : value;
 }
 
-zcVar zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value)
+namespace
 {
-    if (props.GetPropertyVar(index).GetType() == zTYPE_INTEGER)
+/// True for an optional sign and one or more digits whose value fits an int; `text` becomes the
+/// number as the store reads it back (no "+", no leading zeros).
+bool IsIntText(std::wstring& text)
+{
+    size_t i = text.empty() || (text[0] != L'-' && text[0] != L'+') ? 0 : 1;
+    if (i >= text.size())
+        return false;
+    const bool negative = text[0] == L'-';
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long n = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+        n = n * 10 + (text[i] - L'0');
+        if (n > limit)
+            return false;
+    }
+    text = std::to_wstring(negative ? -n : n);
+    return true;
+}
+} // namespace
+
+bool zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value, std::wstring* error)
+{
+    if (props.GetPropertyVar(index).GetType() == zTYPE_INTEGER) {
+        const std::wstring typed = value;
         value.erase(std::remove_if(value.begin(), value.end(),
                                    [](wchar_t c) { return c == L',' || c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }),
                     value.end());
+        if (!IsIntText(value)) {
+            if (error)
+                *error = zStrFormat(L"\"%ls\" is not a whole number from %d to %d: %ls keeps its value.", typed.c_str(),
+                                    INT_MIN, INT_MAX, props.GetPropertyVar(index).GetName().c_str());
+            return false;
+        }
+    }
     props.SetPropertyValue(index, value);
-    return props.GetPropertyVar(index);
+    return true;
 }

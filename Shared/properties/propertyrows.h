@@ -53,5 +53,7 @@ std::wstring zPropertyToggleMessage(const zcVar& var);
 std::wstring zPropertyEditorStartText(const zcVar& var, const std::wstring& value);
 
 /// Stores an edited value: for integers the grouping commas, spaces, tabs and line breaks are
-/// removed first. Returns the property's descriptor read again after the store (for listeners).
-zcVar zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value);
+/// removed first, and what is left must be a whole number (an optional sign and digits) in the
+/// range of the integer row (-2147483648 to 2147483647). Other text is refused: nothing is
+/// stored, the old value stays, false is returned and `error` (when given) says why.
+bool zApplyPropertyEdit(zcProperties& props, unsigned index, std::wstring value, std::wstring* error = nullptr);

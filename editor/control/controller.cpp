@@ -7,7 +7,6 @@
 #include "editor/control/controllerframe.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/documentmanager.h"
-#include "editor/control/hexcommands.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/programevents.h"
 #include "editor/control/settingsdialogs.h"
@@ -282,12 +281,7 @@ void CController::DoUICommand(int id)
         moLog("DoUICommand(26992): reselecting entries is not available yet");
 }
 
-// ---- hex command lists, searches and tools -------------------------------------------------------
-
-int CController::DoHexCommands(const std::wstring& hex, const zHexCommandFilter& filter)
-{
-    return zRunHexCommands(hex, filter);
-}
+// ---- searches and tools -------------------------------------------------------
 
 void CController::DoF3Search(const std::wstring& text)
 {

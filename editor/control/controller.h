@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "editor/control/hexcommands.h"
 #include "editor/control/tagcommands.h"
 #include "quendle/runtime/interface.h"
 
@@ -94,8 +93,6 @@ public:
     /// Applies the tree-view settings to every section window.
     void ApplyTreeViewSettings();
 
-    /// Runs a hexadecimal command list (see hexcommands.h); returns how many commands ran.
-    int DoHexCommands(const std::wstring& hex, const zHexCommandFilter& filter = {});
     /// The F3 search for the text in the selected section window.
     void DoF3Search(const std::wstring& text);
     /// The F6 corpus search for the text in the selected section window.

@@ -14,6 +14,7 @@
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/intl/languagedb.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -159,9 +160,25 @@ void CDocController::UpgradeXMLLang()
     zcAttribute* attr = zAddAttribute(m_pDoc, language, kXMLLang, ATTR_CDATA, ATTRDEF_IMPLIED, L"");
     if (!attr)
         return;
-    // The sections' codes would come from the language database, which this version lacks: the
-    // attribute stays empty until the user fills it in.
-    moLog("xml:lang upgrade: the language database is not available; section codes stay empty");
+    // Each section's code from its name through the language database; a name the database does
+    // not know (or a database that was not loaded) leaves the section's code empty.
+    const zcLanguageDatabase& languages = zGetLanguageDatabase();
+    int filled = 0, sections = 0;
+    if (zcDictionary* dict = m_pDoc->GetDictionary())
+        for (int i = 0; i < dict->GetNumLanguages(); ++i) {
+            zcLanguage* section = dict->GetLanguage(i);
+            if (!section)
+                continue;
+            ++sections;
+            const wchar_t* name = section->GetName();
+            const std::wstring code = name && *name ? languages.GetLanguageCode(name, L"", L"", L"") : std::wstring();
+            if (!code.empty() && section->SetAttributeDisplayByString(attr, code.c_str()))
+                ++filled;
+        }
+    if (languages.IsEmpty())
+        moLog("xml:lang upgrade: the language database is not loaded; section codes stay empty");
+    else
+        moLog("xml:lang upgrade: %d of %d section codes found in the language database", filled, sections);
     m_pDoc->SetDirty();
     moLogVisibleWarning(
         "This dictionary's language sections were given an \"xml:lang\" attribute (language code). The dictionary "

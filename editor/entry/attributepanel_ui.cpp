@@ -605,11 +605,11 @@ void CAttributes1::OnBrowse(wxCommandEvent& event)
     case zeMediaPlace::InFolder:
         break;
     case zeMediaPlace::NoFolder:
-        zMessageBox(wxString::Format(wxString(zTranslate("ATTRIBUTES_MEDIA_NO_FOLDER")), wxString(chosen)), wxString(),
+        zMessageBox(wxString(zTranslateWith("ATTRIBUTES_MEDIA_NO_FOLDER", chosen)), wxString(),
                     wxOK | wxICON_INFORMATION | wxCENTRE, this);
         break;
     case zeMediaPlace::OutsideFolder:
-        if (zMessageBox(wxString::Format(wxString(zTranslate("ATTRIBUTES_MEDIA_COPY_ASK")), wxString(folder)),
+        if (zMessageBox(wxString(zTranslateWith("ATTRIBUTES_MEDIA_COPY_ASK", folder)),
                         wxString(), wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES) {
             std::wstring error;
             if (!zCopyMediaIntoFolder(chosen, folder, error)) {
@@ -618,7 +618,7 @@ void CAttributes1::OnBrowse(wxCommandEvent& event)
                 return;
             }
         } else {
-            zMessageBox(wxString::Format(wxString(zTranslate("ATTRIBUTES_MEDIA_NOT_FOUND")), wxString(folder)),
+            zMessageBox(wxString(zTranslateWith("ATTRIBUTES_MEDIA_NOT_FOUND", folder)),
                         wxString(), wxOK | wxICON_INFORMATION | wxCENTRE, this);
         }
         break;

@@ -17,7 +17,6 @@
 #include "quendle/model/numbering.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
-#include "quendle/text/format.h"
 
 using namespace zdnodeedit;
 
@@ -47,7 +46,7 @@ bool AskDelete(const std::wstring& kind)
     zcOptions* options = zGetOptions();
     if (options)
         options->AddProperty(0, kDeleteWarningPath, kDeleteWarningKey, L"0", L"Don't show warning every time");
-    const std::wstring text = zStrFormat(zTranslate("TREEVIEW_DELETE_ARE_YOU_SURE").c_str(), kind.c_str());
+    const std::wstring text = zTranslateWith("TREEVIEW_DELETE_ARE_YOU_SURE", kind);
     return zMessageBoxDontShowAgain(options, kDeleteWarningPath, kDeleteWarningKey, text,
                                     zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) ==
            wxYES;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Shared/messages/applink.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/text/strings.h"
@@ -107,6 +108,24 @@ std::wstring zLinkTokenSuffix(const std::string& token)
     return kTokenMark + zFromUTF8(token);
 }
 
+namespace
+{
+/// A relative reference with a fragment ("#sense2", "page.html#e12"): no scheme (no ":" before
+/// the "#"), no absolute path, no blanks or controls, which browsers would strip from a scheme.
+bool IsPageAnchor(const std::wstring& link)
+{
+    const size_t hash = link.find(L'#');
+    if (hash == std::wstring::npos)
+        return false;
+    if (!link.empty() && (link[0] == L'/' || link[0] == L'\\'))
+        return false;
+    for (size_t i = 0; i < hash; ++i)
+        if (link[i] == L':' || link[i] <= 32 || link[i] == 127)
+            return false;
+    return true;
+}
+} // namespace
+
 zsSectionLink zParseSectionLink(const std::wstring& url)
 {
     zsSectionLink link;
@@ -138,14 +157,19 @@ zsSectionLink zParseSectionLink(const std::wstring& url)
             return link;
         }
     }
+    // The scheme decides before a "#" does: "file://...#x" and "javascript:...#" are no anchors.
+    std::wstring lower = copy.substr(0, 9);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return std::towlower(c); });
     if (zIsMediaLinkText(copy))
         link.eCommand = SLINK_MEDIA;
-    else if (copy.find(L'#') != std::wstring::npos)
-        link.eCommand = SLINK_ANCHOR;
-    else if (StartsWith(copy, L"file://"))
+    else if (!link.bScheme && StartsWith(lower, L"file:"))
         link.eCommand = SLINK_FILE;
+    else if (link.bScheme && StartsWith(copy, L"openlink:"))
+        link.eCommand = SLINK_OPENLINK;
     else if (link.bScheme)
         link.eCommand = SLINK_SWALLOW;
+    else if (IsPageAnchor(copy))
+        link.eCommand = SLINK_ANCHOR;
     else
         link.eCommand = SLINK_EXTERNAL;
     return link;
@@ -245,6 +269,9 @@ zeLinkVerdict zCheckSectionLink(const zsSectionLink& link, const std::vector<std
         return zIsOpenableWebAddress(link.sReceived) ? LINKVERDICT_OPEN_EXTERNAL : LINKVERDICT_REFUSED;
     case SLINK_FILE:
         return LINKVERDICT_REFUSED;
+    case SLINK_OPENLINK:
+        return zIsOpenableWebAddress(zAppLinkWebAddress(link.sReceived)) ? LINKVERDICT_OPEN_EXTERNAL
+                                                                         : LINKVERDICT_REFUSED;
     case SLINK_ANCHOR:
         return LINKVERDICT_FOLLOW;
     default:

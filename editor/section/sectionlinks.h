@@ -67,9 +67,10 @@ enum zeSectionLink
     SLINK_COMMAND_PREVIEW_AREA,
     // No command word matched:
     SLINK_MEDIA,     ///< an audio or video file name
-    SLINK_ANCHOR,    ///< contains "#": the view follows it in the page
-    SLINK_FILE,      ///< "file://": the view follows it
+    SLINK_FILE,      ///< "file:" in any letter case: refused
+    SLINK_OPENLINK,  ///< "zedra://openlink:<address>": a web address for the desktop's browser
     SLINK_SWALLOW,   ///< the program's scheme with no known command: handled, nothing done
+    SLINK_ANCHOR,    ///< a relative reference with "#" and no scheme: the view follows it
     SLINK_EXTERNAL,  ///< anything else: a candidate for the desktop's handler
 };
 
@@ -164,7 +165,7 @@ enum zeLinkVerdict
     LINKVERDICT_UNTRUSTED,      ///< Lua from a document that is not trusted: refused
     LINKVERDICT_OPEN_EXTERNAL,  ///< a validated web or mail address: open with the desktop handler
     LINKVERDICT_REFUSED,        ///< a target the program does not open (scheme, path, bad address)
-    LINKVERDICT_FOLLOW,         ///< the view follows the link itself (anchor, file://)
+    LINKVERDICT_FOLLOW,         ///< the view follows the link itself (an anchor of the page)
 };
 
 /// Decides what may happen with a read link. `pageTokens` are the tokens of the pages currently

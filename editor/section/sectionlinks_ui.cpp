@@ -18,7 +18,6 @@
 #include "Shared/messages/messagebox.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
-#include "editor/control/linkallowlist.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
@@ -115,8 +114,7 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
 {
     zcDebugInfo scope("CSection::OnLinkClicked");
     moLog(L"CSection::OnLinkClicked%ls: %ls", programMade ? L" (program)" : L"", url.c_str());
-    if (zHandleAppLink(url))
-        return true;
+    // The policy decides every link first, the program's own "openlink" links included.
     const zsSectionLink link = zParseSectionLink(url);
     std::vector<std::string> tokens;
     if (m_pPreviewArea)
@@ -125,11 +123,14 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
     switch (verdict) {
     case LINKVERDICT_RUN: break;
     case LINKVERDICT_FOLLOW: return false;
-    case LINKVERDICT_OPEN_EXTERNAL:
-        moLog(L"Opening link with the desktop: %ls", link.sReceived.c_str());
-        if (!zShellExecuteW(link.sReceived))
+    case LINKVERDICT_OPEN_EXTERNAL: {
+        const std::wstring target =
+            link.eCommand == SLINK_OPENLINK ? zAppLinkWebAddress(link.sReceived) : link.sReceived;
+        moLog(L"Opening link with the desktop: %ls", target.c_str());
+        if (!zShellExecuteW(target))
             moLogError("The desktop's link opener could not be started");
         return true;
+    }
     case LINKVERDICT_FORGED:
     case LINKVERDICT_UNTRUSTED:
         // Forged command links are logged only: a page cannot make the user answer boxes.
@@ -610,6 +611,7 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             moLogError("The desktop's media opener could not be started");
         return true;
     }
+    case SLINK_OPENLINK:
     case SLINK_SWALLOW:
         return true;
     case SLINK_ANCHOR:

@@ -27,6 +27,19 @@ void zPrepareExportOptions(SExportOptions& options, zcDocument* doc, bool showAl
             options.pAttrSortOverride = entry->FindAttributeByName(L"_SortKeyOverride");
 }
 
+void zApplyStoredExportOptions(SExportOptions& options, const zcProperties& settings)
+{
+    const std::wstring data = L"/Exporters/DataOptions", format = L"/Exporters/FormatOptions";
+    options.bUseFilter = settings.GetBool(data, L"UseFilters", false);
+    options.bIncludeIncomplete = settings.GetBool(data, L"IncludeIncomplete", false);
+    options.bIncompleteMarker = settings.GetBool(format, L"IncompleteMarker", options.bIncompleteMarker);
+    options.bExpandTildes = settings.GetBool(format, L"ExpandTildes", options.bExpandTildes);
+    options.bTimestamps = settings.GetBool(format, L"Timestamps", options.bTimestamps);
+    options.bUsernames = settings.GetBool(format, L"UserNames", options.bUsernames);
+    options.bNotes = settings.GetBool(format, L"Notes", options.bNotes);
+    options.bOutputEntryID = settings.GetBool(L"/Exporters/Options", L"OutputEntryID", false);
+}
+
 std::wstring zExportNote(const std::wstring& tag)
 {
     const wchar_t* sep = L"\r\n\r\n";

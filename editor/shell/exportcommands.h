@@ -22,6 +22,12 @@ struct SExportOptions;
 /// view provider as given; the sort-key override attribute of the entry element when it has one.
 void zPrepareExportOptions(SExportOptions& options, zcDocument* doc, bool showAll, int htmlProvider);
 
+/// The export options the user stored: "/Exporters/DataOptions" "UseFilters" and
+/// "IncludeIncomplete" (false when unset), "/Exporters/FormatOptions" "IncompleteMarker",
+/// "ExpandTildes", "Timestamps", "UserNames" and "Notes" (the record's value when unset), and
+/// "/Exporters/Options" "OutputEntryID" (false when unset).
+void zApplyStoredExportOptions(SExportOptions& options, const zcProperties& settings);
+
 /// The note shown by the export dialog for the exporter with this tag: the XML note for "xml"
 /// and "exportxmlf", the HTML note for "html" and "online", else empty.
 std::wstring zExportNote(const std::wstring& tag);

@@ -9,11 +9,13 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/exportcommands.h"
+#include "editor/shell/formattedexports.h"
 #include "editor/shell/frameinterface.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/assert.h"
@@ -37,6 +39,23 @@ bool ConfirmExportOptions(wxWindow* parent, const std::wstring& name, const std:
 {
     return zMessageBox(note.empty() ? wxString(name) : wxString(name + L"\n\n" + note), zTranslate("MESSAGETITLE_CONFIRM"),
                        wxOK | wxCANCEL | wxCENTRE, parent) == wxOK;
+}
+
+/// The file dialog asked about the target only: the other files of a split export that exist
+/// are replaced only when the user says so.
+bool ConfirmReplacingParts(wxWindow* parent, const std::vector<std::wstring>& parts)
+{
+    std::wstring existing;
+    int count = 0;
+    for (const std::wstring& p : parts)
+        if (zFileExists(p) && ++count <= 10)
+            existing += L"\n" + p;
+    if (count == 0)
+        return true;
+    if (count > 10)
+        existing += L"\n...";
+    return zMessageBox(zTranslate("EXPORT_REPLACE_FILES") + existing, zTranslate("MESSAGETITLE_CONFIRM"),
+                       wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE, parent) == wxYES;
 }
 
 }  // namespace
@@ -68,6 +87,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     SExportOptions options;
     zPrepareExportOptions(options, g_pDoc, g_Options.m_bShowAll,
                           g_pnUseHtmlProviderTempWorkaround ? *g_pnUseHtmlProviderTempWorkaround : 2);
+    zApplyStoredExportOptions(options, *zGetOptions());
     if (!singleEntry && !zNoUserInteraction() && !ConfirmExportOptions(this, name, zExportNote(tag)))
         return false;
     moLog("EXPORT: USE FILTER: %s", options.bUseFilter ? "ON" : "OFF");
@@ -98,6 +118,8 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
         }
     }
     if (target.empty())
+        return false;
+    if (!zNoUserInteraction() && !ConfirmReplacingParts(this, zExportPartFiles(g_pDoc, tag, target, options)))
         return false;
 
     int result = -1;

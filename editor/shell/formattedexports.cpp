@@ -1,5 +1,6 @@
 #include "editor/shell/formattedexports.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Shared/options/options.h"
@@ -83,6 +84,18 @@ int zExportRTFWithSettings(zcDocument* doc, const SExportOptions& options, void*
     bool ok = zExportRTFFile(doc, *path, options, zRTFOptionsFromSettings(*zGetOptions()), options.pProgress, &errors);
     LogErrors("Export_RTF", errors);
     return ok ? 0 : -1;
+}
+
+std::vector<std::wstring> zExportPartFiles(zcDocument* doc, const std::wstring& tag, const std::wstring& target,
+                                           const SExportOptions& options)
+{
+    std::vector<std::wstring> files;
+    if (tag == L"html")
+        files = zHTMLExportFiles(doc, target, options, zHTMLOptionsFromSettings(*zGetOptions()));
+    else if (tag == L"rtf")
+        files = zRTFExportFiles(doc, target, options, zRTFOptionsFromSettings(*zGetOptions()));
+    files.erase(std::remove(files.begin(), files.end(), target), files.end());
+    return files;
 }
 
 zcExportFormatted* zNewTermbaseExporter(const zcProperties& settings)

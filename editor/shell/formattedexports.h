@@ -3,6 +3,7 @@
 // settings (until the export option pages exist, File > Export uses these), the export
 // procedures it registers for them, and the three formatted export engines.
 #include <string>
+#include <vector>
 
 #include "quendle/export/exportrecords.h"
 
@@ -22,6 +23,11 @@ zsRTFOptions zRTFOptionsFromSettings(zcProperties& settings);
 /// exporters with the records above taken from the options store.
 int zExportHTMLWithSettings(zcDocument* doc, const SExportOptions& options, void* extra);
 int zExportRTFWithSettings(zcDocument* doc, const SExportOptions& options, void* extra);
+
+/// The files besides `target` that the exporter with this tag ("html", "rtf") would write with
+/// the stored settings (the parts of a split export); empty for every other exporter.
+std::vector<std::wstring> zExportPartFiles(zcDocument* doc, const std::wstring& tag, const std::wstring& target,
+                                           const SExportOptions& options);
 
 /// Registers the default, terminology multiple-columns and termbase engines (0, 1, 2) in the
 /// formatted-exporter registry; ids already registered are kept.

@@ -14,11 +14,19 @@
 #include "quendle/text/format.h"
 #include "quendle/text/path.h"
 #include "quendle/text/stream.h"
+#include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
 namespace {
 
 const char* const kContentMarker = "<!--ZEDRA_CONTENT-->";
+
+/// A file name (UTF-8) as a relative link: percent-encoded, so "#", "?", "%" and blanks of
+/// headwords stay part of the name.
+std::string FileHref(const std::string& file)
+{
+    return zURLEscape8(file);
+}
 
 struct zsHTMLPlan
 {
@@ -60,7 +68,7 @@ struct zsHTMLPlan
             if (it == files.end())
                 return std::string();
             std::string anchor = zStrFormat8("#e%u", (unsigned)target->GetID());
-            return it->second == currentFile ? anchor : prefix + it->second + anchor;
+            return it->second == currentFile ? anchor : prefix + FileHref(it->second) + anchor;
         };
     }
 };
@@ -70,10 +78,7 @@ std::wstring Initial(zcEntry* entry)
     std::wstring lemma = entry->GetLemmaSignL();
     if (lemma.empty())
         return L"#";
-    wchar_t c = lemma[0];
-    if (c >= L'a' && c <= L'z')
-        c = wchar_t(c - L'a' + L'A');
-    return std::wstring(1, c);
+    return std::wstring(1, zToUpper(lemma[0]));
 }
 
 std::wstring SectionName(zcLanguage* section, int index)
@@ -166,12 +171,96 @@ std::string FileName(std::wstring name, std::set<std::string>& used, unsigned id
     std::string file = zToUTF8(name) + ".html";
     if (!used.insert(file).second) {
         file = zToUTF8(name) + zStrFormat8("_%u.html", id);
-        used.insert(file);
+        for (unsigned n = 2; !used.insert(file).second; ++n)
+            file = zToUTF8(name) + zStrFormat8("_%u_%u.html", id, n);
     }
     return file;
 }
 
+struct Letter
+{
+    std::wstring letter;
+    std::string file;
+    std::vector<zcEntry*> entries;
+};
+
+// File per letter: per section, one file per initial, in the order the initials first occur
+// (an initial that returns after another in the section's order joins its first file).
+std::vector<std::vector<Letter>> PlanLetters(zsHTMLPlan& plan, const std::vector<std::vector<zcEntry*>>& included,
+                                             const std::wstring& base)
+{
+    zcDictionary* dict = plan.doc->GetDictionary();
+    std::set<std::string> used;
+    std::vector<std::vector<Letter>> letters(included.size());
+    for (size_t s = 0; s < included.size(); ++s) {
+        std::wstring sectionName = SectionName(dict->GetLanguage((int)s), (int)s);
+        std::map<std::wstring, size_t> index;
+        for (zcEntry* e : included[s]) {
+            const std::wstring letter = Initial(e);
+            auto [it, added] = index.try_emplace(letter, letters[s].size());
+            if (added) {
+                Letter l;
+                l.letter = letter;
+                l.file = FileName(base + L"_" + sectionName + L"_" + letter, used, (unsigned)letters[s].size());
+                letters[s].push_back(l);
+            }
+            letters[s][it->second].entries.push_back(e);
+            plan.files[e] = letters[s][it->second].file;
+        }
+    }
+    return letters;
+}
+
+// File per entry: "<headword>[_<homonym>].html", a clash adds the entry's ID.
+void PlanEntryFiles(zsHTMLPlan& plan, const std::vector<std::vector<zcEntry*>>& included)
+{
+    std::set<std::string> used;
+    for (const auto& entries : included)
+        for (zcEntry* e : entries) {
+            std::wstring name = e->GetLemmaSignL();
+            if (e->HasHomNumAttribute() && e->GetHomNum() > 0)
+                name += L"_" + std::to_wstring(e->GetHomNum());
+            plan.files[e] = FileName(name, used, (unsigned)e->GetID());
+        }
+}
+
+int OutputForm(const zsHTMLExportOptions& html)
+{
+    int form = html.eOutputAs;
+    return form < zHTML_ONE_FILE || form > zHTML_FILE_PER_ENTRY ? (int)zHTML_ONE_FILE : form;
+}
+
 }  // namespace
+
+std::vector<std::wstring> zHTMLExportFiles(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
+                                           const zsHTMLExportOptions& html)
+{
+    std::vector<std::wstring> out;
+    if (!doc || !doc->GetDictionary() || path.empty())
+        return out;
+    zcDocumentReadLock lock(doc);
+    zsHTMLPlan plan;
+    plan.doc = doc;
+    auto included = zGetIncludedEntries(doc, options);
+    const std::wstring folder = zFilenameGetPath(path);
+    const std::wstring base = zFilenameGetNameWithoutExt(path);
+    const int form = OutputForm(html);
+    if (form == zHTML_FILE_PER_LETTER) {
+        for (const auto& section : PlanLetters(plan, included, base))
+            for (const Letter& l : section)
+                out.push_back(zPathCombine(folder, zFromUTF8(l.file)));
+    } else if (form == zHTML_FILE_PER_ENTRY) {
+        PlanEntryFiles(plan, included);
+        const std::wstring subFolder = zPathCombine(folder, base + L"_files");
+        for (const auto& entries : included)
+            for (zcEntry* e : entries)
+                out.push_back(zPathCombine(subFolder, zFromUTF8(plan.files[e])));
+        if (!html.bGenerateIndex)
+            return out;
+    }
+    out.push_back(path);
+    return out;
+}
 
 bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
                      const zsHTMLExportOptions& html, zcProgress* progress, std::vector<std::wstring>* errors)
@@ -208,9 +297,7 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
     const std::wstring folder = zFilenameGetPath(path);
     const std::wstring base = zFilenameGetNameWithoutExt(path);
 
-    int form = html.eOutputAs;
-    if (form < zHTML_ONE_FILE || form > zHTML_FILE_PER_ENTRY)
-        form = zHTML_ONE_FILE;
+    const int form = OutputForm(html);
 
     if (form == zHTML_ONE_FILE) {
         std::vector<std::pair<zcLanguage*, std::vector<zcEntry*>>> parts;
@@ -224,22 +311,7 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
 
     if (form == zHTML_FILE_PER_LETTER) {
         std::set<std::string> used;
-        struct Letter { std::wstring letter; std::string file; std::vector<zcEntry*> entries; };
-        std::vector<std::vector<Letter>> letters(included.size());
-        for (size_t s = 0; s < included.size(); ++s) {
-            std::wstring sectionName = SectionName(dict->GetLanguage((int)s), (int)s);
-            for (zcEntry* e : included[s]) {
-                std::wstring letter = Initial(e);
-                if (letters[s].empty() || letters[s].back().letter != letter) {
-                    Letter l;
-                    l.letter = letter;
-                    l.file = FileName(base + L"_" + sectionName + L"_" + letter, used, (unsigned)letters[s].size());
-                    letters[s].push_back(l);
-                }
-                letters[s].back().entries.push_back(e);
-                plan.files[e] = letters[s].back().file;
-            }
-        }
+        std::vector<std::vector<Letter>> letters = PlanLetters(plan, included, base);
         std::vector<std::pair<std::wstring, std::vector<zsIndexLink>>> groups;
         for (size_t s = 0; s < letters.size(); ++s) {
             zcLanguage* section = dict->GetLanguage((int)s);
@@ -248,7 +320,7 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
                 if (!WritePage(plan, zPathCombine(folder, zFromUTF8(l.file)), title + L" - " + l.letter, l.file, "",
                                {{section, l.entries}}, false))
                     return false;
-                groups.back().second.push_back({l.letter, l.file});
+                groups.back().second.push_back({l.letter, FileHref(l.file)});
             }
         }
         return WriteIndexPage(plan, path, title, groups);
@@ -261,30 +333,24 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
         plan.Error(L"Cannot create " + subFolder);
         return false;
     }
-    std::set<std::string> used;
-    for (const auto& entries : included)
-        for (zcEntry* e : entries) {
-            std::wstring name = e->GetLemmaSignL();
-            if (e->HasHomNumAttribute() && e->GetHomNum() > 0)
-                name += L"_" + std::to_wstring(e->GetHomNum());
-            plan.files[e] = FileName(name, used, (unsigned)e->GetID());
-        }
+    PlanEntryFiles(plan, included);
     std::vector<std::pair<std::wstring, std::vector<zsIndexLink>>> groups;
-    const std::string prefix = zToUTF8(subName) + "/";
+    const std::string prefix = FileHref(zToUTF8(subName)) + "/";
     for (size_t s = 0; s < included.size(); ++s) {
         zcLanguage* section = dict->GetLanguage((int)s);
         std::wstring sectionName = SectionName(section, (int)s);
-        std::wstring letter;
+        // One index group per initial, in the order the initials first occur.
+        std::map<std::wstring, size_t> groupOfLetter;
         for (zcEntry* e : included[s]) {
             const std::string& file = plan.files[e];
             if (!WritePage(plan, zPathCombine(subFolder, zFromUTF8(file)), e->GetLemmaSignL(), file, "",
                            {{section, {e}}}, false))
                 return false;
-            if (Initial(e) != letter || groups.empty()) {
-                letter = Initial(e);
+            const std::wstring letter = Initial(e);
+            auto [it, added] = groupOfLetter.try_emplace(letter, groups.size());
+            if (added)
                 groups.push_back({sectionName + L" - " + letter, {}});
-            }
-            groups.back().second.push_back({e->GetLemmaSignL(), prefix + file});
+            groups[it->second].second.push_back({e->GetLemmaSignL(), prefix + FileHref(file)});
         }
     }
     if (!html.bGenerateIndex)

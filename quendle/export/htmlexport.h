@@ -3,11 +3,14 @@
 // one of three forms (zsHTMLExportOptions::eOutputAs):
 // - one file: every section at the target path;
 // - one file per alphabetic section: the target path is an index page linking to one file per
-//   section and initial letter, "<name>_<section>_<letter>.html" beside it;
+//   section and initial letter, "<name>_<section>_<letter>.html" beside it (an initial that
+//   returns after another in the section's order joins its first file);
 // - one file per entry: "<name>_files/<headword>[_<homonym>].html" (a clash adds "_<id>"),
-//   with the alphabetic index at the target path when bGenerateIndex is set.
+//   with the alphabetic index at the target path when bGenerateIndex is set (one group per
+//   section and initial).
 // Cross-references link to their target's file and anchor ("#e<id>"); a target that is not
-// exported gets no link. Every file is written atomically.
+// exported gets no link. File names go into links percent-encoded, so headwords with "#", "?"
+// or "%" link to their own file. Every file is written atomically.
 //
 // A template file (sTemplateFile) gives the page around the content: the text before and after
 // its "<!--ZEDRA_CONTENT-->" marker; a template without the marker is refused.
@@ -30,5 +33,9 @@ int Export_HTML(zcDocument* doc, const SExportOptions& options, void* extra);
 bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
                      const zsHTMLExportOptions& html, zcProgress* progress = nullptr,
                      std::vector<std::wstring>* errors = nullptr);
+/// The files zExportHTMLFile would write, the target path last when it is written (for the
+/// caller's overwrite question).
+std::vector<std::wstring> zHTMLExportFiles(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
+                                           const zsHTMLExportOptions& html);
 /// One section into one file with default options.
 bool Test_ExportHTML(zcDocument* doc, zcLanguage* section, const std::wstring& path);

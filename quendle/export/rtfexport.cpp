@@ -1,13 +1,17 @@
 #include "quendle/export/rtfexport.h"
 
+#include <map>
 #include <memory>
+#include <set>
 
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/rtfgenerator.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/text/escape.h"
 #include "quendle/text/path.h"
+#include "quendle/text/strings.h"
 
 namespace {
 
@@ -30,18 +34,25 @@ std::wstring Initial(zcEntry* entry)
     std::wstring lemma = entry->GetLemmaSignL();
     if (lemma.empty())
         return L"_";
-    wchar_t c = lemma[0];
-    if (c >= L'a' && c <= L'z')
-        c = wchar_t(c - L'a' + L'A');
-    return std::wstring(1, c);
+    return std::wstring(1, zToUpper(lemma[0]));
 }
 
+// `fileOf` gives every exported entry's file, so that cross-references between the files of a
+// split export name the target's file.
 bool WritePart(zcDocument* doc, const zsRTFPart& part, const SExportOptions& options, const zsRTFOptions& rtf,
-               zcProgress* progress, bool headings, std::vector<std::wstring>* errors)
+               zcProgress* progress, bool headings, const std::map<const zcEntry*, std::wstring>& fileOf,
+               std::vector<std::wstring>* errors)
 {
     zcRTFGenerator gen(rtf);
     gen.SetDoc(doc);
     gen.SetStyles(doc->GetCurrentStyles());
+    gen.SetEntryLinker([&](zcEntry* target, std::string& file) {
+        auto it = fileOf.find(target);
+        if (it == fileOf.end())
+            return false;
+        file = it->second == part.path ? std::string() : zURLEscape(zFilenameGetNameWithoutPath(it->second));
+        return true;
+    });
     zcExportFormatted walk;
     walk.SetTitle(part.title);
     walk.SetProgress(progress);
@@ -74,16 +85,20 @@ bool WritePart(zcDocument* doc, const zsRTFPart& part, const SExportOptions& opt
 
 }  // namespace
 
-bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
-                    const zsRTFOptions& rtf, zcProgress* progress, std::vector<std::wstring>* errors,
-                    std::vector<std::wstring>* written)
+namespace {
+
+struct zsRTFPlan
 {
-    if (!doc || !doc->GetDictionary() || path.empty()) {
-        if (errors)
-            errors->push_back(L"Nothing to export, or no target");
-        return false;
-    }
-    zcDocumentReadLock lock(doc);
+    std::vector<zsRTFPart> parts;
+    bool headings = false;
+};
+
+// The files of an export and the entries of each. Split by initial, every initial has one file
+// however often it returns in a section's order (A, \u00C4, A), and two initials whose file names
+// come out alike get distinct files.
+zsRTFPlan PlanParts(zcDocument* doc, const std::wstring& path, const SExportOptions& options, const zsRTFOptions& rtf)
+{
+    zsRTFPlan plan;
     zcDictionary* dict = doc->GetDictionary();
     const std::wstring title = dict->GetDatabaseName() ? dict->GetDatabaseName() : L"";
 
@@ -95,12 +110,16 @@ bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOpti
 
     const std::wstring folder = zFilenameGetPath(path);
     const std::wstring base = zFilenameGetNameWithoutExt(path);
+    std::set<std::wstring> used{path};
     auto partPath = [&](const std::wstring& suffix) {
         std::wstring name = base + L"_" + suffix;
         zMakeValidFilename(name);
-        return zPathCombine(folder, name + L".rtf");
+        std::wstring p = zPathCombine(folder, name + L".rtf");
+        for (int n = 2; !used.insert(p).second; ++n)
+            p = zPathCombine(folder, name + L"_" + std::to_wstring(n) + L".rtf");
+        return p;
     };
-    std::vector<zsRTFPart> parts;
+    std::vector<zsRTFPart>& parts = plan.parts;
     size_t total = 0;
     for (const auto& s : all)
         total += s.second.size();
@@ -111,20 +130,23 @@ bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOpti
         perFile = (size_t)rtf.nSplitIntoFilesOfNEntries;
 
     if (rtf.bSplitAlphabet) {
-        for (const auto& [section, entries] : all)
+        for (const auto& [section, entries] : all) {
+            const std::wstring prefix =
+                dict->GetNumLanguages() > 1 ? std::wstring(section->GetName() ? section->GetName() : L"") + L"_" : L"";
+            std::map<std::wstring, size_t> partOfLetter;
             for (zcEntry* e : entries) {
-                std::wstring letter = Initial(e);
-                std::wstring p = partPath((dict->GetNumLanguages() > 1 ? std::wstring(section->GetName() ? section->GetName() : L"") + L"_" : L"") + letter);
-                if (parts.empty() || parts.back().path != p) {
+                const std::wstring letter = Initial(e);
+                auto [it, added] = partOfLetter.try_emplace(letter, parts.size());
+                if (added) {
                     zsRTFPart part;
-                    part.path = p;
+                    part.path = partPath(prefix + letter);
                     part.title = title + L" - " + letter;
+                    part.sections.push_back({section, {}});
                     parts.push_back(part);
                 }
-                if (parts.back().sections.empty() || parts.back().sections.back().first != section)
-                    parts.back().sections.push_back({section, {}});
-                parts.back().sections.back().second.push_back(e);
+                parts[it->second].sections.back().second.push_back(e);
             }
+        }
     } else if (perFile > 0) {
         for (const auto& [section, entries] : all)
             for (zcEntry* e : entries) {
@@ -145,9 +167,42 @@ bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOpti
         part.sections = all;
         parts.push_back(part);
     }
-    const bool headings = dict->GetNumLanguages() > 1 && !rtf.bSplitAlphabet;
-    for (const zsRTFPart& part : parts) {
-        if (!WritePart(doc, part, options, rtf, progress, headings, errors))
+    plan.headings = dict->GetNumLanguages() > 1 && !rtf.bSplitAlphabet;
+    return plan;
+}
+
+}  // namespace
+
+std::vector<std::wstring> zRTFExportFiles(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
+                                          const zsRTFOptions& rtf)
+{
+    std::vector<std::wstring> files;
+    if (!doc || !doc->GetDictionary() || path.empty())
+        return files;
+    zcDocumentReadLock lock(doc);
+    for (const zsRTFPart& part : PlanParts(doc, path, options, rtf).parts)
+        files.push_back(part.path);
+    return files;
+}
+
+bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOptions& options,
+                    const zsRTFOptions& rtf, zcProgress* progress, std::vector<std::wstring>* errors,
+                    std::vector<std::wstring>* written)
+{
+    if (!doc || !doc->GetDictionary() || path.empty()) {
+        if (errors)
+            errors->push_back(L"Nothing to export, or no target");
+        return false;
+    }
+    zcDocumentReadLock lock(doc);
+    const zsRTFPlan plan = PlanParts(doc, path, options, rtf);
+    std::map<const zcEntry*, std::wstring> fileOf;
+    for (const zsRTFPart& part : plan.parts)
+        for (const auto& section : part.sections)
+            for (const zcEntry* e : section.second)
+                fileOf[e] = part.path;
+    for (const zsRTFPart& part : plan.parts) {
+        if (!WritePart(doc, part, options, rtf, progress, plan.headings, fileOf, errors))
             return false;
         if (written)
             written->push_back(part.path);

@@ -372,8 +372,14 @@ void zcRTFGenerator::EndHyperlinkAttr(zcNode* node, const zcAttribute* attr)
 void zcRTFGenerator::BeginHyperlink(zcEntry* target, bool clickable, zcReferences* refs)
 {
     bool open = target && clickable;
-    if (open)
+    std::string file;
+    if (open && m_fnLinker)
+        open = m_fnLinker(target, file);
+    if (open && file.empty())
         OutStrA(zStrFormat8("{\\field{\\*\\fldinst HYPERLINK \\\\l \"e%u\"}{\\fldrslt ", (unsigned)target->GetID()));
+    else if (open)
+        OutStrA("{\\field{\\*\\fldinst HYPERLINK \"" + FieldTarget(zFromUTF8(file)) +
+                zStrFormat8("\" \\\\l \"e%u\"}{\\fldrslt ", (unsigned)target->GetID()));
     m_abLinkOpen.push_back(open);
 }
 

@@ -10,6 +10,7 @@
 // The running header shows the first and last headword of each page through STYLEREF fields
 // on the character style "Headword", which the headword field (element and attribute ID of the
 // options) carries.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ public:
 
     /// The style set whose fonts and colours the header declares.
     void SetStyles(const zcStyles* styles);
+    /// Where a link to an entry goes when the export is split into several files: false when the
+    /// target is not in the output (no link); otherwise `file` is the relative address of the
+    /// target's file ("" = this file). Default: every target is in this file.
+    void SetEntryLinker(std::function<bool(zcEntry*, std::string& file)> linker) { m_fnLinker = std::move(linker); }
     /// A heading paragraph (a section's name).
     void WriteHeading(const std::wstring& text);
     /// Text escaped as RTF (see the contract above).
@@ -71,5 +76,6 @@ private:
     std::map<const zcStyle*, int> m_mapParaStyles;  ///< paragraph style -> \s index
     std::vector<const zcStyle*> m_apParagraphs;     ///< open paragraph styles
     std::vector<bool> m_abLinkOpen;
+    std::function<bool(zcEntry*, std::string&)> m_fnLinker;
     bool m_bParaHasContent = false;
 };

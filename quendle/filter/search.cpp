@@ -127,11 +127,19 @@ private:
 };
 }  // namespace
 
+namespace {
+unsigned Switches(const zsSearchContext& ctx) {
+  return (ctx.bRegEx ? 1u : 0u) | (ctx.bCaseSensitive ? 2u : 0u) | (ctx.bWholeWord ? 4u : 0u) |
+         (ctx.bIgnoreDiacritics ? 8u : 0u);
+}
+}  // namespace
+
 bool zPrepareSearch(const std::wstring& text, zsSearchContext& ctx) {
   delete ctx.pRegEx;
   ctx.pRegEx = nullptr;
   ctx.sError.clear();
   ctx.bPrepared = true;
+  ctx.nPreparedSwitches = Switches(ctx);
   if (text.empty()) {
     ctx.sPreparedFor.clear();
     ctx.sError = L"Empty search text";
@@ -156,7 +164,7 @@ bool zPrepareSearch(const std::wstring& text, zsSearchContext& ctx) {
 
 bool zSearch(const std::wstring& text, zcNode* entry, std::vector<zsSearchResult>& results, zsSearchContext& ctx) {
   std::wstring want = ctx.bRegEx ? text : Fold(text, ctx);
-  if (!ctx.bPrepared || want != ctx.sPreparedFor) {
+  if (!ctx.bPrepared || want != ctx.sPreparedFor || Switches(ctx) != ctx.nPreparedSwitches) {
     if (!zPrepareSearch(text, ctx)) return false;
   } else if (!ctx.sError.empty()) {
     return false;

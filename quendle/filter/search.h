@@ -48,9 +48,11 @@ struct zsSearchContext {
   bool bCollectMatchedTexts = false;
   std::vector<zcNodeCondition*> conditions;  // every one must hold for a node to be searched
 
-  // Set by preparation: the text it was prepared for, the expression, the error ("" when none).
+  // Set by preparation: the text it was prepared for, the switches it was prepared with (regular
+  // expression, case, whole word, diacritics), the expression, the error ("" when none).
   std::wstring sPreparedFor;
   bool bPrepared = false;
+  unsigned nPreparedSwitches = 0;
   zcRegEx* pRegEx = nullptr;
   std::wstring sError;
 };
@@ -59,7 +61,7 @@ struct zsSearchContext {
 // folded plain text. False with ctx.sError set when the pattern is invalid or the text is empty.
 bool zPrepareSearch(const std::wstring& text, zsSearchContext& ctx);
 // Appends the places in one entry where text occurs; true when at least one was found. Prepares
-// the context when it was prepared for another text.
+// the context again when it was prepared for another text or with other switches.
 bool zSearch(const std::wstring& text, zcNode* entry, std::vector<zsSearchResult>& results, zsSearchContext& ctx);
 // True when the occurrence of findText at `occurrence` (a pointer into scanStart) has no letter,
 // digit or underscore right before or after it.

@@ -132,10 +132,35 @@ bool zIsXMLChar(uint32_t c) {
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+bool zIsHTMLChar(uint32_t c) {
+  if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xC || c == 0xD;
+  if (c >= 0x7F && c <= 0x9F) return false;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  if (c >= 0xFDD0 && c <= 0xFDEF) return false;
+  if ((c & 0xFFFE) == 0xFFFE) return false;
+  return c <= 0x10FFFF;
+}
+
 std::wstring zEscapeHTMLChars(std::wstring_view text) {
   std::wstring out;
   out.reserve(text.size() + text.size() / 8);
-  for (wchar_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    wchar_t c = text[i];
+    const uint32_t u = static_cast<uint32_t>(c);
+    if (zIsSurrogateHi(u) && i + 1 < text.size() && zIsSurrogateLo(static_cast<uint32_t>(text[i + 1]))) {
+      const uint32_t full = zSurrogatePairToChar(u, static_cast<uint32_t>(text[i + 1]));
+      if (zIsHTMLChar(full)) {
+        out.push_back(c);
+        out.push_back(text[i + 1]);
+      }
+      ++i;
+      continue;
+    }
+    if (!zIsHTMLChar(u)) {
+      // A vertical tab is the line break of word processors: keep the words apart.
+      if (c == L'\v') out.push_back(L' ');
+      continue;
+    }
     switch (c) {
       case L'&': out += L"&amp;"; break;
       case L'<': out += L"&lt;"; break;
@@ -274,10 +299,7 @@ std::wstring zEscapeJSString(std::wstring_view text) {
       case L'\t': out += L"\\t"; break;
       case L'\u2028': out += L"\\u2028"; break;
       case L'\u2029': out += L"\\u2029"; break;
-      case L'/':
-        if (i > 0 && text[i - 1] == L'<') out += L"\\/";
-        else out.push_back(c);
-        break;
+      case L'<': out += L"\\u003c"; break;
       default:
         if (static_cast<uint32_t>(c) < 0x20) {
           static const wchar_t kHex[] = L"0123456789abcdef";

@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 
-// & < > " ' become &amp; &lt; &gt; &quot; &#39;.
+// & < > " ' become &amp; &lt; &gt; &quot; &#39;. Characters an HTML document may not contain
+// (controls other than tab, line feed, form feed and carriage return, U+007F..U+009F, lone
+// surrogates, the non-characters U+FDD0..U+FDEF and U+xFFFE/U+xFFFF) are dropped; a vertical tab,
+// the line break word processors paste, becomes a space.
 std::wstring zEscapeHTMLChars(std::wstring_view text);
+// True for the characters zEscapeHTMLChars keeps.
+bool zIsHTMLChar(uint32_t c);
 std::string zEscapeHTMLChars8(std::string_view text);
 // Decodes &amp; &lt; &gt; &quot; &apos; &nbsp; and &#NNN; / &#xHHHH; references; unknown or malformed
 // references are left as written. References to 0, surrogates or values above U+10FFFF give U+FFFD.
@@ -67,8 +72,9 @@ bool zIsSafeLinkURL(std::wstring_view url);
 // or control characters anywhere: the only addresses the programs open in a browser.
 bool zIsWebAddress(std::wstring_view url);
 
-// A string literal body for JavaScript or JSON: \ " ' and controls escaped, U+2028/U+2029 and "</"
-// escaped so the text is safe inside a <script> element.
+// A string literal body for JavaScript or JSON: \ " ' and controls escaped, U+2028/U+2029 and every
+// "<" escaped (\u003c), so neither "</script", "<!--" nor "<script" can change how a <script>
+// element around the text is parsed.
 std::wstring zEscapeJSString(std::wstring_view text);
 
 // The body of a CSS quoted string (for font names and the like in a style sheet): every character

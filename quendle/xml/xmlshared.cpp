@@ -72,6 +72,11 @@ const std::wstring kAttrAliasPrefix = L"zedralex__attr__";
 }  // namespace
 
 std::wstring AttrXMLName(const std::wstring& name) {
+  // "xml:" is the one prefix every XML reader knows without a declaration: "xml:lang" stays
+  // itself, so that XML tools see the language.
+  const bool xmlPrefix = name.compare(0, 4, L"xml:") == 0 && name.size() > 4 &&
+                         name.find(L':', 4) == std::wstring::npos && zIsValidXMLName(name.substr(4)) == 0;
+  if (xmlPrefix) return name;
   bool plain = !name.empty() && zIsValidXMLName(name) == 0 && name.find(L':') == std::wstring::npos &&
                name.compare(0, 5, L"xmlns") != 0 && name != L"id" &&
                name.compare(0, kAttrAliasPrefix.size(), kAttrAliasPrefix) != 0;

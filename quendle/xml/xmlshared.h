@@ -22,8 +22,9 @@ std::wstring UnescapeStyleText(const std::wstring& text);
 // Attribute types whose name cannot be an XML attribute name here (not an XML name, a name with
 // a namespace colon or beginning with "xmlns", "id", which carries node IDs, or a name that
 // itself begins with the alias prefix) are declared and written under the alias
-// "zedralex__attr__" + the upper-case hex of the name's UTF-8 bytes. Other names are returned
-// unchanged.
+// "zedralex__attr__" + the upper-case hex of the name's UTF-8 bytes. Other names, and names
+// with the predeclared "xml:" prefix ("xml:lang"), are returned unchanged; files that carry
+// such a name as an alias still read.
 std::wstring AttrXMLName(const std::wstring& name);
 // The attribute name an XML attribute name stands for: the decoded name of an alias, otherwise
 // the name itself. `aliased` (when given) tells which.

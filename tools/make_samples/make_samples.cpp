@@ -247,7 +247,7 @@ int Fixture(int entries, const std::string& base) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--large") return Large(argv[2], std::atoi(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "--fixture") return Fixture(std::max(1, std::atoi(argv[2])), argv[3]);
-  if (argc != 2) {
+  if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
                  "usage: zd_make_samples <data folder>\n       zd_make_samples --fixture <entries> <file base>\n"
                  "       zd_make_samples --large <file.zddict> <count>\n");

@@ -94,7 +94,7 @@ protected:
     void TearDown() override { zClearEditEvents(); }
 };
 
-TEST_F(EditQueue, TicksCarryOutOneDueEventEach)
+TEST_F(EditQueue, TicksCarryOutEveryDueEvent)
 {
     // Each step: events added (node, number of definitions, delay), then one 100 ms tick and
     // the edits done by then ("A:n" = node A now has n children).
@@ -124,10 +124,12 @@ TEST_F(EditQueue, TicksCarryOutOneDueEventEach)
          {{{{'A', 1, 100}}, {}, 1}, {{{'A', 2, 100}}, {}, 1}, {{}, {"A:2"}, 0}}},
         {"A (100) then B (20): B first, A at the next tick",
          {{{{'A', 1, 100}, {'B', 2, 20}}, {"B:2"}, 1}, {{}, {"B:2", "A:1"}, 0}}},
-        {"two events of delay 20: one per tick, in queue order",
-         {{{{'A', 1, 20}, {'B', 2, 20}}, {"A:1"}, 1}, {{}, {"A:1", "B:2"}, 0}}},
+        {"two events of delay 20: both at the first tick, in queue order",
+         {{{{'A', 1, 20}, {'B', 2, 20}}, {"A:1", "B:2"}, 0}}},
         {"a replaced event keeps its place before a newer node's event",
-         {{{{'A', 1, 20}, {'B', 2, 20}, {'A', 4, 20}}, {"A:4"}, 1}, {{}, {"A:4", "B:2"}, 0}}},
+         {{{{'A', 1, 20}, {'B', 2, 20}, {'A', 4, 20}}, {"A:4", "B:2"}, 0}}},
+        {"a due event behind one still waiting runs, the waiting one later",
+         {{{{'A', 1, 150}, {'B', 2, 20}}, {"B:2"}, 1}, {{}, {"B:2", "A:1"}, 0}}},
     };
     for (const auto& c : cases) {
         EditDoc d;

@@ -88,7 +88,7 @@ TEST(PageHelpers, ElementContentScriptEncodesEverything)
 {
     EXPECT_EQ(zMakeSetElementContentScript(L"ri1", "it's \\ \"q\"\r\n</script>\xE2\x80\xA8"),
               "(function(){var x=document.getElementById(\"ri1\");if(x)x.innerHTML="
-              "\"it\\'s \\\\ \\\"q\\\"\\r\\n<\\/script>\\u2028\";})();");
+              "\"it\\'s \\\\ \\\"q\\\"\\r\\n\\u003c/script>\\u2028\";})();");
     EXPECT_EQ(zMakeSetElementContentScript(L"ri1'); alert(1); ('", "x"), "") << "an invalid id gives no script";
     EXPECT_EQ(zJSONString(L"\x01"), "\"\\u0001\"");
 }

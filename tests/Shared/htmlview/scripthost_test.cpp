@@ -38,7 +38,7 @@ TEST(ScriptHost, AnswersAreSafeScriptStrings)
 {
     EXPECT_EQ(zMakePageAnswerScript(7, L""), "if(window.wxWebKitHost)window.wxWebKitHost.__answer(7,\"\");");
     const std::string script = zMakePageAnswerScript(3, L"a\"b\\c</script>\u2028'\n");
-    EXPECT_EQ(script, "if(window.wxWebKitHost)window.wxWebKitHost.__answer(3,\"a\\\"b\\\\c<\\/script>\\u2028\\'\\n\");");
+    EXPECT_EQ(script, "if(window.wxWebKitHost)window.wxWebKitHost.__answer(3,\"a\\\"b\\\\c\\u003c/script>\\u2028\\'\\n\");");
 }
 
 TEST(ScriptHost, TheUserScriptPostsToTheHandler)

@@ -10,6 +10,9 @@
 //   menu-item builders (Key, Check and the relabel table's key) and the keys of a table whose
 //   entries are looked up with "2" appended.
 // The catalogue is read with the programs' own loader.
+// A catalogue text is never the format of a formatting call (a translation could hand the
+// formatter conversions it has no arguments for): the scan also fails on a lookup passed straight
+// as the first argument of a printf-style formatter.
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 
@@ -25,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -84,6 +88,35 @@ const std::regex kOneWordLookup(R"re(\b(?:FindTranslation|HasKey|zTranslate|Tr|T
 const std::regex kMenuBuilder(R"re(\b(?:Key|Check|key)\([^;"]*"([A-Z][A-Z0-9_]*)")re");
 const std::regex kHelpOfTable(R"re(std::string\((\w+)\[\w+\](?:\.\w+)?\)\s*\+\s*"2")re");
 
+const std::regex kLookupAsFormat(
+    R"re(\b(?:zStrFormat\w*|Format|Printf|\w*printf|moLog\w*|Log\w*)\s*\(\s*(?:(?:wxString|std::wstring|std::string)\s*\(\s*)?(?:zTranslate|FindTranslation|g_LocEngine\.FindTranslation|wxGetTranslation|Tr|T|Caption|_)\s*\()re");
+
+// Where the file passes a catalogue text as a format.
+std::vector<Use> FormatsFromCatalogue(const fs::path& path)
+{
+    const std::string text = WithoutComments(ReadAll(path));
+    const std::string name = fs::relative(path, kSourceRoot).string();
+    std::vector<Use> uses;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kLookupAsFormat); it != std::sregex_iterator(); ++it)
+        uses.push_back({name, LineAt(text, static_cast<size_t>(it->position(0)))});
+    return uses;
+}
+
+std::vector<fs::path> SourcesOfThePrograms()
+{
+    std::vector<fs::path> files;
+    for (const char* folder : kProgramFolders) {
+        if (!fs::is_directory(kSourceRoot / folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+                files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
 bool NamesEnvironmentVariable(const std::string& callee, const std::string& key)
 {
     std::string lower = callee;
@@ -127,15 +160,8 @@ void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
 std::multimap<std::string, Use> KeysOfThePrograms()
 {
     std::multimap<std::string, Use> keys;
-    for (const char* folder : kProgramFolders) {
-        if (!fs::is_directory(kSourceRoot / folder))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-                ScanFile(entry.path(), keys);
-        }
-    }
+    for (const fs::path& file : SourcesOfThePrograms())
+        ScanFile(file, keys);
     return keys;
 }
 
@@ -171,6 +197,39 @@ TEST(CatalogueKeys, ScannerFindsKeysInLookupsTablesAndMenuHelp)
     EXPECT_EQ(found,
               (std::set<std::string>{"TABLE_ONE", "TABLE_TWO", "DIRECT_LOOKUP", "WIDE_KEY", "MENU_X_ITEM",
                                      "MENU_X_ITEM2", "UNRELATED_ROW", "HELP_ROW", "HELP_ROW2", "TEXTNODE", "TITLE"}));
+}
+
+TEST(CatalogueKeys, ScannerFindsCatalogueTextsUsedAsFormats)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zdformats" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "sample.cpp") << R"(
+        auto a = zStrFormat(zTranslate("KEY_ONE").c_str(), x);
+        auto b = wxString::Format(wxString(zTranslate("KEY_TWO")), y);
+        auto c = wxString::Format(
+            zTranslate("KEY_THREE"), z);
+        moLog(g_LocEngine.FindTranslation("KEY_FOUR").c_str(), 1);
+        // zStrFormat(zTranslate("IN_A_COMMENT"), x);
+        auto fine = zTranslateWith("KEY_FIVE", x);
+        auto also = wxString::Format("%s: %d", zTranslate("KEY_SIX"), 3);
+        auto plain = zStrFormat(L"%ls", zTranslate("KEY_SEVEN").c_str());
+    )";
+    const std::vector<Use> uses = FormatsFromCatalogue(folder / "sample.cpp");
+    fs::remove_all(folder);
+    std::vector<int> lines;
+    for (const Use& u : uses)
+        lines.push_back(u.line);
+    EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 6}));
+}
+
+TEST(CatalogueKeys, NoCatalogueTextIsUsedAsAFormat)
+{
+    std::string found;
+    for (const fs::path& file : SourcesOfThePrograms())
+        for (const Use& u : FormatsFromCatalogue(file))
+            found += "  " + u.file + ":" + std::to_string(u.line) + "\n";
+    EXPECT_TRUE(found.empty()) << "catalogue texts used as formats (replace \"%s\" with zTranslateWith instead):\n"
+                               << found;
 }
 
 TEST(CatalogueKeys, EveryKeyTheProgramsLookUpHasAnEnglishText)

@@ -15,9 +15,14 @@ TEST(AppLink, OpenLinksGiveTheWebAddress)
         {L"zedra://openlink:http://dl.example/", L"http://dl.example/"},
         {L"zedra://openlink:HTTPS://dl.example/", L"HTTPS://dl.example/"},
         {L"zedra://openlink:www.example.org/download", L"http://www.example.org/download"},
-        // Whatever follows the prefix stays inside a web address: no other scheme, no option.
-        {L"zedra://openlink:file:///etc/passwd", L"http://file:///etc/passwd"},
-        {L"zedra://openlink:--help", L"http://--help"},
+        // Only a web address comes out: another scheme, an option or a host that is not a
+        // plain host name gives nothing to open.
+        {L"zedra://openlink:file:///etc/passwd", L""},
+        {L"zedra://openlink:javascript:alert(1)//#", L""},
+        {L"zedra://openlink:--help", L""},
+        {L"zedra://openlink:http://", L""},
+        {L"zedra://openlink:https://dl.example/a b", L""},
+        {L"zedra://openlink:user@evil.example/x", L""},
         {L"zedra://openlink:", L""},
         {L"ZEDRA://OPENLINK:www.example.org/", L""},
         {L"https://www.example.org/", L""},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quendle/text/utf.h"
+
 namespace {
 
 zcProperties Set()
@@ -99,12 +101,39 @@ TEST(PropertyRows, EditorKindAndTexts)
 TEST(PropertyRows, IntegerEditsLoseTheirSeparators)
 {
     zcProperties p = Set();
-    zApplyPropertyEdit(p, 1, L"1,234 567\t\r\n");
+    EXPECT_TRUE(zApplyPropertyEdit(p, 1, L"1,234 567\t\r\n"));
     EXPECT_EQ(p.GetPropertyValue(1), L"1234567");
     EXPECT_EQ(p.GetInt(L"/Exporters", L"Count", 0), 1234567);
-    const zcVar var = zApplyPropertyEdit(p, 2, L"a, b\n");
+    EXPECT_TRUE(zApplyPropertyEdit(p, 2, L"a, b\n"));
     EXPECT_EQ(p.GetPropertyValue(2), L"a, b\n");  // strings stored as typed
-    EXPECT_EQ(var.GetName(), L"Name");
+}
+
+TEST(PropertyRows, IntegerRowsRefuseWhatIsNotAnIntegerInRange)
+{
+    struct Case {
+        const wchar_t* typed;
+        bool stored;
+        const wchar_t* value;
+    } cases[] = {
+        {L"-17", true, L"-17"},          {L"+05", true, L"5"},
+        {L"2147483647", true, L"2147483647"}, {L"-2,147,483,648", true, L"-2147483648"},
+        {L"abc", false, nullptr},        {L"12abc", false, nullptr},
+        {L"4294967295", false, nullptr}, {L"2147483648", false, nullptr},
+        {L"-2147483649", false, nullptr}, {L"", false, nullptr},
+        {L"-", false, nullptr},          {L"1.5", false, nullptr},
+        {L"99999999999999999999999", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        zcProperties p = Set();
+        const std::wstring before = p.GetPropertyValue(1);
+        std::wstring error;
+        EXPECT_EQ(zApplyPropertyEdit(p, 1, c.typed, &error), c.stored) << zToUTF8(c.typed);
+        EXPECT_EQ(p.GetPropertyValue(1), c.stored ? std::wstring(c.value) : before) << zToUTF8(c.typed);
+        EXPECT_EQ(error.empty(), c.stored) << zToUTF8(c.typed);
+        if (!c.stored) {
+            EXPECT_NE(error.find(L"Count"), std::wstring::npos) << zToUTF8(error);
+        }
+    }
 }
 
 TEST(PropertyRows, ValueColumnFitsAQuarterOfTheWidthButNotBelowFifty)

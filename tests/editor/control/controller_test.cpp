@@ -16,7 +16,9 @@
 #include "editor/control/documentmanager.h"
 #include "editor/control/programevents.h"
 #include "quendle/base/log.h"
+#include "quendle/intl/languagedb.h"
 #include "quendle/model/checkout.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/documentwork.h"
 #include "quendle/model/dtd.h"
@@ -358,6 +360,32 @@ TEST(DocController, StylesDialogSizeFollowsTheFrameWithAMinimum)
     CDocController::GetStylesDialogSize(699, 497, w, h);
     EXPECT_EQ(w, 621);
     EXPECT_EQ(h, 441);
+}
+
+TEST(DocController, XmlLangUpgradeTakesTheSectionCodesFromTheLanguageDatabase)
+{
+    zcLanguageDatabase& db = zGetLanguageDatabase();
+    const zcLanguageDatabase saved = db;
+    db.Clear();
+    db.AddLanguage({L"German", L"de", L"", L"", {}});
+    db.AddLanguage({L"English", L"en", L"", L"", {}});
+    SController c;
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"Zedra");
+    doc->CreateDefaultZedraDTD();
+    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->Create(L"Upgrade", L"German", 0, L"english", 0, L"", L"tests");
+    for (const wchar_t* name : {L"Lorvan", L""})
+        dict->AddLanguage(name, 0);
+    c.controller.GetDocController(doc)->OnDocumentLoaded();
+    std::vector<std::wstring> codes;
+    for (int i = 0; i < dict->GetNumLanguages(); ++i) {
+        const wchar_t* code = dict->GetLanguage(i)->GetAttributeSByName(L"xml:lang");
+        codes.push_back(code ? code : L"");
+    }
+    EXPECT_EQ(codes, (std::vector<std::wstring>{L"de", L"en", L"", L""}));
+    c.Manager().DeleteDocument(doc);
+    db = saved;
 }
 
 TEST(DocController, OldDictionariesGetXmlLangOnceMarkedDirtyAndTheUserIsTold)

@@ -52,6 +52,20 @@ const LinkCase kCases[] = {
     {L"http://example.org", SLINK_EXTERNAL, LINKVERDICT_OPEN_EXTERNAL},
     {L"mailto:someone@example.org", SLINK_EXTERNAL, LINKVERDICT_OPEN_EXTERNAL},
     {L"page.html#sense2", SLINK_ANCHOR, LINKVERDICT_FOLLOW},
+    {L"#e12", SLINK_ANCHOR, LINKVERDICT_FOLLOW},
+    // The scheme decides before a "#": no file, script or absolute path reaches the view.
+    {L"file:///etc/passwd#x", SLINK_FILE, LINKVERDICT_REFUSED},
+    {L"FILE:///etc/passwd", SLINK_FILE, LINKVERDICT_REFUSED},
+    {L"javascript:alert(1)//#", SLINK_EXTERNAL, LINKVERDICT_REFUSED},
+    {L"java\tscript:alert(1)#x", SLINK_EXTERNAL, LINKVERDICT_REFUSED},
+    {L"/etc/passwd#x", SLINK_EXTERNAL, LINKVERDICT_REFUSED},
+    {L"https://example.org/a#b", SLINK_EXTERNAL, LINKVERDICT_OPEN_EXTERNAL},
+    // The program's own open links: only a web address is opened.
+    {L"zedra://openlink:https://example.org/new", SLINK_OPENLINK, LINKVERDICT_OPEN_EXTERNAL},
+    {L"zedra://openlink:www.example.org/x#y", SLINK_OPENLINK, LINKVERDICT_OPEN_EXTERNAL},
+    {L"zedra://openlink:javascript:alert(1)", SLINK_OPENLINK, LINKVERDICT_REFUSED},
+    {L"zedra://openlink:file:///etc/passwd#x", SLINK_OPENLINK, LINKVERDICT_REFUSED},
+    {L"zedra://openlink:", SLINK_OPENLINK, LINKVERDICT_REFUSED},
     // Forged: privileged commands without the current page's token (entry text, old pages).
     {L"zedra://UI_CMD:26116/", SLINK_UI_CMD, LINKVERDICT_FORGED},
     {L"zedra://UI_CMD:26116/?zt=ffffffffffffffff", SLINK_UI_CMD, LINKVERDICT_FORGED},

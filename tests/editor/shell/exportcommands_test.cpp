@@ -2,7 +2,9 @@
 // online-publishing profile choice and running an export.
 #include <gtest/gtest.h>
 
+#include "Shared/options/options.h"
 #include "editor/shell/exportcommands.h"
+#include "editor/shell/formattedexports.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/xml/nativexml.h"
@@ -29,6 +31,58 @@ TEST(ExportOptions, FixedFieldsAndSortOverride) {
   EXPECT_TRUE(o.bShowAll);
   EXPECT_EQ(o.nHTMLProvider, 0);
   EXPECT_EQ(o.pAttrSortOverride, nullptr);
+}
+
+TEST(ExportOptions, StoredDataAndFormatOptionsApply) {
+  SExportOptions o;
+  o.bIncompleteMarker = true;
+  o.bUseFilter = true;
+  {
+    zcProperties unset;  // data options fall back to off, format options keep the record's value
+    SExportOptions u = o;
+    zApplyStoredExportOptions(u, unset);
+    EXPECT_FALSE(u.bUseFilter);
+    EXPECT_TRUE(u.bIncompleteMarker);
+    EXPECT_FALSE(u.bExpandTildes);
+  }
+  struct Case {
+    const wchar_t* group;
+    const wchar_t* key;
+    bool SExportOptions::*member;
+  } cases[] = {
+      {L"/Exporters/DataOptions", L"UseFilters", &SExportOptions::bUseFilter},
+      {L"/Exporters/DataOptions", L"IncludeIncomplete", &SExportOptions::bIncludeIncomplete},
+      {L"/Exporters/FormatOptions", L"IncompleteMarker", &SExportOptions::bIncompleteMarker},
+      {L"/Exporters/FormatOptions", L"ExpandTildes", &SExportOptions::bExpandTildes},
+      {L"/Exporters/FormatOptions", L"Timestamps", &SExportOptions::bTimestamps},
+      {L"/Exporters/FormatOptions", L"UserNames", &SExportOptions::bUsernames},
+      {L"/Exporters/FormatOptions", L"Notes", &SExportOptions::bNotes},
+      {L"/Exporters/Options", L"OutputEntryID", &SExportOptions::bOutputEntryID},
+  };
+  for (bool value : {true, false})
+    for (const Case& c : cases) {
+      zcProperties p;
+      p.SetBool(c.group, c.key, value);
+      SExportOptions r = o;
+      r.*c.member = !value;
+      zApplyStoredExportOptions(r, p);
+      EXPECT_EQ(r.*c.member, value) << zToUTF8(c.key);
+    }
+}
+
+TEST(ExportOptions, SplitRTFExportNamesItsPartFilesForTheOverwriteQuestion) {
+  zsSampleDoc s(0);
+  for (const wchar_t* lemma : {L"apple", L"bread", L"apricot"}) s.AddEntry(0, lemma);
+  zcOptions* settings = zGetOptions();
+  const bool split = settings->GetBool(L"/Exporters/RTF", L"SplitAlphabet", false);
+  const std::wstring target = L"/tmp/out/d.rtf";
+  settings->SetBool(L"/Exporters/RTF", L"SplitAlphabet", false);
+  EXPECT_TRUE(zExportPartFiles(s.doc.get(), L"rtf", target, SExportOptions{}).empty());
+  settings->SetBool(L"/Exporters/RTF", L"SplitAlphabet", true);
+  EXPECT_EQ(zExportPartFiles(s.doc.get(), L"rtf", target, SExportOptions{}),
+            (std::vector<std::wstring>{L"/tmp/out/d_English_A.rtf", L"/tmp/out/d_English_B.rtf"}));
+  EXPECT_TRUE(zExportPartFiles(s.doc.get(), L"xml", target, SExportOptions{}).empty());
+  settings->SetBool(L"/Exporters/RTF", L"SplitAlphabet", split);
 }
 
 TEST(ExportNote, ByTag) {

@@ -74,7 +74,7 @@ struct RawCounts
 std::vector<RawCounts> CountRawXML(const std::string& xml)
 {
     std::set<std::string> integerAttrs, listAttrs;
-    std::regex attdata(R"re(<!-- ATTDATA ([A-Z]+),[^>]*-->\s*<!ATTLIST (\w+) (\w+) )re");
+    std::regex attdata(R"re(<!-- ATTDATA ([A-Z]+),[^>]*-->\s*<!ATTLIST (\w+) ([\w:]+) )re");
     for (std::sregex_iterator it(xml.begin(), xml.end(), attdata), end; it != end; ++it)
     {
         const std::string type = (*it)[1], key = (*it)[2].str() + "::" + (*it)[3].str();
@@ -96,7 +96,7 @@ std::vector<RawCounts> CountRawXML(const std::string& xml)
     const size_t start = xml.find("<Database ");
     const size_t stop = xml.find("</Database>");
     std::vector<std::string> open;
-    std::regex attr(R"re((\w+)="([^"]*)")re");
+    std::regex attr(R"re(([\w:]+)="([^"]*)")re");  // names may carry the "xml:" prefix
     size_t pos = start;
     auto add = [&](bool text, const std::string& key, uint64_t w, bool isElement) {
         auto bump = [&](RawCounts& rc) {

@@ -274,7 +274,7 @@ TEST_F(FilterTable, TreeTextsAreEscapedForJavaScript) {
   f.GenerateHTMLTree(html, 0, counter);
   EXPECT_EQ(counter, 3);
   EXPECT_EQ(html.find(L"</script>"), std::wstring::npos) << zToUTF8(html);
-  EXPECT_NE(html.find(L"a\\\"b\\\\c<\\/script>\\n"), std::wstring::npos) << zToUTF8(html);
+  EXPECT_NE(html.find(L"a\\\"b\\\\c\\u003c/script>\\n"), std::wstring::npos) << zToUTF8(html);
   EXPECT_NE(html.find(L"t.add(1, 0, \"AND\");"), std::wstring::npos) << zToUTF8(html);
   // Every statement is one line: the newline in the text was escaped.
   EXPECT_EQ(std::count(html.begin(), html.end(), L'\n'), 3);

@@ -73,6 +73,34 @@ TEST_F(Search, OptionsTable) {
   }
 }
 
+TEST_F(Search, AContextSearchesAnewWhenItsSwitchesChange) {
+  // One context kept by a search window while the user flips its switches.
+  auto count = [&](zsSearchContext& ctx, const wchar_t* text) {
+    size_t n = 0;
+    for (const auto& r : Run(text, ctx))
+      if (r.attr && std::wstring(r.attr->GetName()) == L"Sentence") ++n;
+    return n;
+  };
+  zsSearchContext ctx;
+  ctx.bAllMatches = true;
+  EXPECT_EQ(count(ctx, L"t.lk"), 0u);
+  ctx.bRegEx = true;
+  EXPECT_EQ(count(ctx, L"t.lk"), 1u);
+  EXPECT_EQ(count(ctx, L"[a-z]lk"), 1u);  // inside "talked"
+  ctx.bWholeWord = true;
+  EXPECT_EQ(count(ctx, L"[a-z]lk"), 0u);
+  EXPECT_EQ(count(ctx, L"t[a-z]+"), 3u);
+  ctx.bCaseSensitive = true;
+  EXPECT_EQ(count(ctx, L"T[a-z]+"), 0u);
+  ctx.bCaseSensitive = false;
+  EXPECT_EQ(count(ctx, L"T[a-z]+"), 3u);
+  ctx.bRegEx = false;
+  ctx.bWholeWord = false;
+  EXPECT_EQ(count(ctx, L"t\u00E1lked"), 0u);
+  ctx.bIgnoreDiacritics = true;
+  EXPECT_EQ(count(ctx, L"t\u00E1lked"), 1u);
+}
+
 TEST_F(Search, DiacriticsFoldBothWays) {
   zcNode* te = Find("apple")->GetChild(0)->GetChild(0);
   static_cast<zcText*>(te->GetChild(0))->SetText(std::wstring(L"Café crème"));

@@ -17,6 +17,23 @@ TEST(Escape, HtmlAndXmlRoundTrip) {
   EXPECT_EQ(zEscapeHTMLChars8("<\xC3\xA9&>"), "&lt;\xC3\xA9&amp;&gt;");
 }
 
+TEST(Escape, HtmlDropsCharactersHtmlForbids) {
+  // Entry text pasted from word processors carries vertical tabs; imports carry stray controls and
+  // non-characters. None of them may reach an HTML page.
+  struct Case {
+    std::wstring text, html;
+  } cases[] = {
+      {{L'a', wchar_t(0x0B), L'b'}, L"a b"},
+      {{L'a', wchar_t(0x01), wchar_t(0x1F), wchar_t(0x7F), wchar_t(0x85), L'b'}, L"ab"},
+      {{L'a', wchar_t(0xFFFE), wchar_t(0xFFFF), wchar_t(0xFDD0), wchar_t(0x1FFFE), L'b'}, L"ab"},
+      {{L'a', wchar_t(0xD800), L'b'}, L"ab"},
+      {{L'a', L'\t', L'\n', wchar_t(0x0C), L'\r', L'b'}, {L'a', L'\t', L'\n', wchar_t(0x0C), L'\r', L'b'}},
+      {{wchar_t(0xD83D), wchar_t(0xDE00)}, {wchar_t(0xD83D), wchar_t(0xDE00)}},
+      {L"\uFDCF\uFFFD\U0001F600", L"\uFDCF\uFFFD\U0001F600"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zEscapeHTMLChars(c.text), c.html) << zToUTF8(c.html);
+}
+
 TEST(Escape, XmlDropsCharactersXmlForbids) {
   std::wstring bad = {L'a', wchar_t(1), L'\t', wchar_t(0xFFFE), wchar_t(0xD800), L'b'};
   EXPECT_EQ(zEscapeXMLCharacters(bad), L"a\tb");
@@ -72,7 +89,11 @@ TEST(Escape, UrlEscapingUsesUtf8AndKeepsOnlyUnreserved) {
 }
 
 TEST(Escape, ScriptStringsCannotBreakOut) {
-  EXPECT_EQ(zEscapeJSString(L"a'b\"c\\d\ne</script>\u2028"), L"a\\'b\\\"c\\\\d\\ne<\\/script>\\u2028");
+  EXPECT_EQ(zEscapeJSString(L"a'b\"c\\d\ne</script>\u2028"), L"a\\'b\\\"c\\\\d\\ne\\u003c/script>\\u2028");
+  // Every "<" is escaped: an HTML comment opener or a script start tag inside a script element
+  // changes how the rest of the element is parsed, not only "</script".
+  for (const wchar_t* text : {L"<!-- x", L"<script>", L"a<b", L"<\u00E9"})
+    EXPECT_EQ(zEscapeJSString(text).find(L'<'), std::wstring::npos) << zToUTF8(text);
   EXPECT_EQ(zEscapeJSString(std::wstring(1, wchar_t(1))), L"\\u0001");
 }
 

@@ -192,6 +192,26 @@ TEST(NativeXMLBadInput, AttributeAliasesAreDecodedOrRefusedWithAMessage) {
       << r.text;
 }
 
+// "xml:lang" written as an alias by earlier versions reads as "xml:lang", and is written back
+// under its own name, which XML tools and style sheets understand.
+TEST(NativeXMLBadInput, XmlPrefixedNamesAreWrittenAsTheyAre) {
+  for (const char* form : {"zedralex__attr__786D6C3A6C616E67", "xml:lang"}) {
+    std::string xml = Minimal("", "t");
+    const std::string lemma = "<Lemma LemmaSign=\"a\"";
+    xml.replace(xml.find(lemma), lemma.size(), lemma + " " + form + "=\"en\" zedralex__attr__786D6C3A7370616365=\"preserve\"");
+    Result r = Load(xml);
+    ASSERT_EQ(r.rc, 0) << r.all;
+    zcEntry* e = r.doc->GetDictionary()->GetLanguage(0)->GetEntry(0);
+    zcAttribute* lang = e->GetElement()->FindAttributeByName(L"xml:lang");
+    ASSERT_TRUE(lang) << form << "\n" << r.all;
+    EXPECT_STREQ(e->GetAttributeS(lang), L"en");
+    EXPECT_NE(r.text.find(" xml:lang=\"en\""), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find(" xml:space=\"preserve\""), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("<!ATTLIST Lemma xml:lang "), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find("786D6C3A"), std::string::npos) << r.text;
+  }
+}
+
 TEST(NativeXMLBadInput, RandomBytesNeverCrash) {
   std::mt19937 rng(12345);
   zsXMLDoc d;

@@ -265,7 +265,7 @@ const Case kCases[] = {
        // Not names at all, names the parser would take as namespaces or node IDs, and a name that
        // looks like the written form of another.
        const wchar_t* texts[] = {L"part of speech", L"1st", L"a:b", L"id", L"xmlns", L"a\u00D7b",
-                                 L"zedralex__attr__41", L"\"<&>\""};
+                                 L"zedralex__attr__41", L"\"<&>\"", L"xml:lang", L"xml:a:b", L"xml:"};
        std::vector<zcAttribute*> made;
        for (const wchar_t* name : texts) made.push_back(zsXMLDoc::Attr(el, name, ATTR_CDATA, ATTRDEF_IMPLIED, L"", 0));
        zcAttribute* counted = zsXMLDoc::Attr(el, L"how many", ATTR_NDATA, ATTRDEF_VALUE, L"3", 0);
