@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import subprocess
+import urllib.parse
 import sys
 import unicodedata
 
@@ -129,7 +130,9 @@ def main():
     index = parse(per)
     check_inert(index, per)
     links = [a.get("href") for a in index.iter(NS + "a")]
-    assert len(links) == len(files) and all(os.path.exists(os.path.join(work, "entry", h)) for h in links)
+    # Hrefs are percent-encoded file names: a browser decodes them to find the file.
+    assert len(links) == len(files) and all(
+        os.path.exists(os.path.join(work, "entry", urllib.parse.unquote(h))) for h in links)
     for f in files:
         check_inert(parse(f), f)
     print(f"ok: {len(entries)} sample entries, {len(pages)} letter pages, {len(files)} entry pages")
