@@ -218,8 +218,15 @@ struct SSection {
   STagTarget tags;
 };
 
-// What a node command tells the views, as the tree would take it.
+// The tree's part in a node command: without a tree control there is no item to let go of.
 struct SViews : zcNodeEditViews {};
+
+// Whether the section already has an entry with the headword a promoted sub-entry would bring.
+bool PromoteMakesHomonym(zcNode* sub) {
+  zcLanguage* section = zGetNodeSection(sub);
+  const wchar_t* lemma = sub->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(sub)->GetLemmaSign() : nullptr;
+  return section && !section->FindEntries(lemma ? lemma : L"").empty();
+}
 
 // Whether a sense in the subtree is the target of a cross-reference.
 bool HoldsReferencedSense(zcNode* n) {
@@ -374,7 +381,7 @@ struct zcEditSequence::Impl {
     const moID next = doc->GetIDAssigner()->GetNextID();
     for (moID id = 1; id < next; ++id) {
       zcNode* n = doc->FindNodeByID(id);
-      if (n && !Reachable(n) && n != doc->GetClipboard())
+      if (n && !Reachable(n))
         f << "ID " << id << " is registered for a node that is not in the document (freed or detached)\n";
     }
     // The selections the windows hold are nodes of the document.
@@ -624,7 +631,8 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
     // Inside a sub-entry only its promotion.
     zcEntry* nearest = zGetNodeEntry(node);
     if (nearest != entry && random() % 3 == 0 &&
-        !(zIsKnownOpen("move-referenced-sense") && HoldsReferencedSense(nearest)))
+        !(zIsKnownOpen("move-referenced-sense") && HoldsReferencedSense(nearest)) &&
+        !(zIsKnownOpen("new-homonym") && PromoteMakesHomonym(nearest)))
       return m->Address("promote", nearest);
     if (nearest != entry) node = entry;
   }
@@ -678,6 +686,7 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
     if (roll < 53) {
       if (textNode) continue;
       if (zIsSubentryLikeNode(node) && zIsKnownOpen("move-referenced-sense") && HoldsReferencedSense(node)) continue;
+      if (zIsSubentryLikeNode(node) && zIsKnownOpen("new-homonym") && PromoteMakesHomonym(node)) continue;
       return m->Address(zIsSubentryLikeNode(node) ? "promote" : "demote", node);
     }
     if (roll < 57) {

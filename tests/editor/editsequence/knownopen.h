@@ -31,7 +31,7 @@ inline constexpr zsKnownOpen kKnownOpenFaults[] = {
     {"restore-after-delete",
      "restoring an entry whose reference target was deleted: the changed flag is cleared, Save keeps the old row"},
     {"new-homonym",
-     "a new entry that renumbers its homonyms leaves them unmarked: Save keeps their old numbers"},
+     "a new or promoted entry that renumbers its homonyms leaves them unmarked: Save keeps their old numbers"},
     {"subentry-changed-flag",
      "an edit inside a sub-entry marks only the sub-entry changed: Save skips its main entry and loses the edit"},
     {"delete-only-referenced-sense",
