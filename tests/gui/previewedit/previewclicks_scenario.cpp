@@ -7,7 +7,7 @@
 // - the page looks like the normal page (entry text is not turned bold by the edit markers);
 // - a real click on a cross-reference the generator wrote selects the entry it names;
 // - the About box shows no broken image.
-// Screenshots of the sample's preview and of the About box go to the folder ZD_PREVIEW_SHOTS.
+// A screenshot of the sample's preview goes to the folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -178,8 +178,6 @@ void About(CFrameWindow* frame)
     const size_t img = page.find("<img");
     Check(img == std::string::npos || page.find("About/Header.png", img) != std::string::npos,
           "the About page names no image that is not installed");
-    Settle(100);
-    ShotOfWindow(dialog, wxGetenv("ZD_PREVIEW_SHOTS"), "about.png");
     dialog->Destroy();
     Settle(10);
     Check(true, "the About box was shown");
