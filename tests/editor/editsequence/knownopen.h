@@ -16,20 +16,8 @@ struct zsKnownOpen {
 };
 
 inline constexpr zsKnownOpen kKnownOpenFaults[] = {
-    {"paste-cut-text",
-     "cutting a text node and pasting it: zNodePaste re-reads the target entry and returns a freed node to select"},
     {"move-past-error",
      "moving a node past an error node: zNodeMove re-reads the parent and frees the moved node"},
-    {"replace-with",
-     "Replace with: the replaced node is freed while the selection still holds it"},
-    {"merge",
-     "Merge with next/previous: deletes without check-out (an entry held by another user changes)"},
-    {"rename-resort",
-     "renaming a headword in the attribute panel: the section is not re-sorted nor renumbered"},
-    {"move-referenced-sense",
-     "moving a referenced sense to another entry (cut and paste, promote): the references keep naming the old entry"},
-    {"restore-after-delete",
-     "restoring an entry whose reference target was deleted: the changed flag is cleared, Save keeps the old row"},
     {"new-homonym",
      "a new or promoted entry that renumbers its homonyms leaves them unmarked: Save keeps their old numbers"},
     {"subentry-changed-flag",
@@ -38,8 +26,6 @@ inline constexpr zsKnownOpen kKnownOpenFaults[] = {
      "\"Delete node only\" on a referenced sense: the references to the sense stay"},
     {"replace-referenced-sense",
      "Replace with on a referenced sense: the sense goes, the references to it stay"},
-    {"unparsable-text",
-     "typed text that does not parse: the native file keeps only the error node's type, Save loses the text"},
 };
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
