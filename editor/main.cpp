@@ -1,6 +1,8 @@
 // Entry point of the dictionary editor: hands the script bindings to start-up, then runs the
 // application.
 #include "editor/shell/scriptbindinghook.h"
+#include "editor/shell/stresstesthook.h"
+#include "editor/stresstest/monkey_ui.h"
 #include "editor/shell/zedraapp_ui.h"
 #include "scripting/app/zedrapackage_ui.h"
 
@@ -10,5 +12,8 @@ int main(int argc, char** argv)
 {
     wxDISABLE_DEBUG_SUPPORT();
     zSetScriptBindingRegistrar(&zRegisterLuaBindings);
+#ifndef ZD_READER
+    zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+#endif
     return wxEntry(argc, argv);
 }

@@ -7,8 +7,6 @@
 #include <system_error>
 
 #include "Shared/messages/applink.h"
-#include "quendle/model/document.h"
-#include "quendle/model/dtd.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
@@ -240,25 +238,6 @@ zsElementOrderArg zLinkElementOrderArg(const std::wstring& args)
     out.nAfter = zLinkID(zLinkBeforeFirst(zLinkAfterFirst(args, L'-'), L','));
     out.nMove = zLinkID(zLinkAfterFirst(args, L','));
     return out;
-}
-
-bool zDTDFixAddChildRelation(zcDocument* doc, zcElement* parent, zcElement* child)
-{
-    if (!parent || !child || parent->FindChildByID(child->GetID()))
-        return false;
-    zcDocumentWriteLock lock(doc);
-    parent->AddChildElement(child, CHILD_ZEROORMORE, 0);
-    return true;
-}
-
-bool zDTDFixMoveChildRelation(zcDocument* doc, zcElement* parent, int current, int other)
-{
-    if (!parent || current < 0 || current >= other || other >= static_cast<int>(parent->GetNumChildren()))
-        return false;
-    zcDocumentWriteLock lock(doc);
-    for (int i = current; i < other; ++i)
-        parent->SwopChildElements(i, i + 1);
-    return true;
 }
 
 zeLinkVerdict zCheckSectionLink(const zsSectionLink& link, const std::vector<std::string>& pageTokens,

@@ -22,6 +22,7 @@
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
+#include "editor/section/dtdfix.h"
 #include "editor/section/sectionlinks.h"
 #include "editor/section/searchpanel_ui.h"
 #include "editor/shell/frameaccess_ui.h"

@@ -33,7 +33,7 @@
 #include "quendle/model/styles.h"
 #include "Shared/editing/editgate.h"
 #include "editor/shell/placeholders.h"
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/guid.h"

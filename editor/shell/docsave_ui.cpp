@@ -28,7 +28,7 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/placeholders.h"
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/recoverycopy.h"
 #include "editor/shell/registration.h"

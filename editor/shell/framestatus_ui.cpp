@@ -11,7 +11,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framestatus.h"
 #include "editor/shell/placeholders.h"
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 #include "platform/power.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/io.h"

@@ -16,8 +16,8 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frametimers.h"
 #include "editor/shell/placeholders.h"
-#include "editor/stresstest/monkey_ui.h"
-#include "editor/stresstest/stresstests.h"
+#include "editor/shell/stresstesthook.h"
+#include "Shared/stresstest/stresstests.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -93,9 +93,7 @@ void CFrameWindow::FrmTimer(wxTimerEvent&)
         UpdateTitle();
 
     // 2. Stress test: one action per tick while a run lasts; the title carries its status.
-#ifndef ZD_READER
-    StressTestTick();
-#endif
+    zStressTestWindowTick();
     if (zStressTestsRunning())
         UpdateTitle();
 

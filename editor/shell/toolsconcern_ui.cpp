@@ -7,7 +7,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/watchfolders.h"
-#include "editor/stresstest/monkey_ui.h"
+#include "editor/shell/stresstesthook.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -23,9 +23,7 @@ void CFrameWindow::InitToolsConcern()
     Evt_PluginUnregistered.AddHandler(this, plugins);
     if (!zIsReader())
     {
-#ifndef ZD_READER
-        zRegisterStressTestTools();
-#endif
+        zStressTestWindowRegisterTools();
         zsWatchFolderHooks& hooks = zGetWatchFolderManager()->m_Hooks;
         hooks.fnMerge = [this](const std::wstring& path) {
             return MergeDatasource(path, zStringToGUID(XMLIMPORTER_GUID), true);
@@ -49,9 +47,7 @@ void CFrameWindow::DoneToolsConcern()
     Evt_PluginUnregistered.RemoveHandler(this);
     if (!zIsReader())
         zGetWatchFolderManager()->m_Hooks = zsWatchFolderHooks();
-#ifndef ZD_READER
-    zUnregisterStressTestTools();
-#endif
+    zStressTestWindowUnregisterTools();
     CloseToolsWindows();
 }
 

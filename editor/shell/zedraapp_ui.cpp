@@ -50,7 +50,7 @@
 #include "editor/shell/keyshortcuts.h"
 #include "editor/shell/scriptbindinghook.h"
 #include "editor/shell/placeholders.h"
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 #include "Shared/spelling/checkermanager.h"
 #include "editor/shell/powermode.h"
 #include "editor/shell/programinfo.h"

@@ -35,7 +35,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 #include "platform/shellopen.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"

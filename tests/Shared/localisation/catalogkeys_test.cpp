@@ -157,11 +157,17 @@ void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
     }
 }
 
+// Files whose upper-case literals are names of their own, never looked up in a catalogue.
+const std::set<std::string> kFilesOfNames = {
+    "Shared/stresstest/actions.cpp",  // the stress tester's action names, as "Monkey.txt" writes them
+};
+
 std::multimap<std::string, Use> KeysOfThePrograms()
 {
     std::multimap<std::string, Use> keys;
     for (const fs::path& file : SourcesOfThePrograms())
-        ScanFile(file, keys);
+        if (!kFilesOfNames.count(fs::relative(file, kSourceRoot).string()))
+            ScanFile(file, keys);
     return keys;
 }
 

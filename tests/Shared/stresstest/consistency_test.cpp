@@ -118,10 +118,22 @@ TEST_F(StressConsistency, AReferenceToADeletedEntryIsReported)
 
 TEST_F(StressConsistency, AnUnmarkedChangeAndAnUnsortedLemmaSignAreReported)
 {
-    zcEntry* e = Section()->GetEntry(0);
+    // Homonym numbers written directly (no re-sort, nothing marked) put a pair out of order in a
+    // section that still counts as sorted.
+    zcEntry* first = Section()->GetEntry(0);
+    zcEntry* second = Section()->GetEntry(1);
+    second->SetLemmaSign(first->GetLemmaSign());
+    ASSERT_TRUE(Section()->IsSorted());
+    first->SetHomNum(2);
+    second->SetHomNum(1);
+    EXPECT_TRUE(Mentions(Check(), "SORTORDER: section 0: entry 0")) << All(Check());
+    Section()->ResortEntries(false, false, false);
+    for (zcEntry* pair : {first, second})
+        pair->SetChanged(true, false);
+
+    zcEntry* e = Section()->GetEntry(2);
     e->SetLemmaSign(L"\u05ea\u05ea\u05ea zzz");  // text only: neither re-sorted nor marked
     zsConsistencyReport report = Check();
-    EXPECT_TRUE(Mentions(report, "SORTORDER: section 0: entry 0")) << All(report);
     EXPECT_TRUE(Mentions(report, "CHANGEDFLAG: entry " + std::to_string(e->GetID()))) << All(report);
 
     // The editor's way: re-sort, renumber, mark.

@@ -2,7 +2,7 @@
 // background reader (a server request, an export) holding the read lock never sees half of one.
 // Each change runs while a reader thread holds the read lock; it must wait for the reader.
 #include "editor/section/sectionentries.h"
-#include "editor/section/sectionlinks.h"
+#include "editor/section/dtdfix.h"
 
 #include <gtest/gtest.h>
 

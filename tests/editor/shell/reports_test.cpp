@@ -1,5 +1,5 @@
 #include "editor/shell/placeholders.h"
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 #include "editor/shell/reports.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 
 #include <gtest/gtest.h>
 

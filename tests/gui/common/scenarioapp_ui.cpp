@@ -2,6 +2,10 @@
 
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/scriptbindinghook.h"
+#include "editor/shell/stresstesthook.h"
+#ifndef ZD_READER
+#include "editor/stresstest/monkey_ui.h"
+#endif
 #include "scripting/app/zedrapackage_ui.h"
 #include "tests/gui/common/check.h"
 
@@ -10,6 +14,9 @@ namespace zdgui
 bool CScenarioApp::OnInit()
 {
     zSetScriptBindingRegistrar(&zRegisterLuaBindings);
+#ifndef ZD_READER
+    zSetStressTestWindowSide({&StressTestTick, &zRegisterStressTestTools, &zUnregisterStressTestTools});
+#endif
     if (!ZedraApp::OnInit())
         return false;
     Started();

@@ -15,7 +15,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/stresstest/monkey_ui.h"
-#include "editor/stresstest/stresstests.h"
+#include "Shared/stresstest/stresstests.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"

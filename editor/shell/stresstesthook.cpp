@@ -1,0 +1,28 @@
+#include "editor/shell/stresstesthook.h"
+
+namespace {
+zsStressTestWindowSide s_Side;
+}
+
+void zSetStressTestWindowSide(const zsStressTestWindowSide& side)
+{
+    s_Side = side;
+}
+
+void zStressTestWindowTick()
+{
+    if (s_Side.fnTick)
+        s_Side.fnTick();
+}
+
+void zStressTestWindowRegisterTools()
+{
+    if (s_Side.fnRegisterTools)
+        s_Side.fnRegisterTools();
+}
+
+void zStressTestWindowUnregisterTools()
+{
+    if (s_Side.fnUnregisterTools)
+        s_Side.fnUnregisterTools();
+}
