@@ -492,6 +492,30 @@ TEST_F(NodeEditTest, DeleteThisOnlyCleansReferencesToTheSenseAfterItsQuestion)
   EXPECT_TRUE(out.bRefCacheStale);
 }
 
+TEST_F(NodeEditTest, AChangeInsideASubEntryMarksItsTopLevelEntryToo)
+{
+  // Save writes the top-level entries marked changed: marking the sub-entry alone loses the edit.
+  askBox.answer = wxYES;
+  const struct {
+    const char* what;
+    zsNodeEditOutcome (*edit)(zcNode*, zcNodeEditViews*);
+  } cases[] = {{"delete", zNodeDelete}, {"delete this only", zNodeDeleteThisOnly}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zcEntry* host = Sample(L"host");
+    auto* sub = static_cast<zcEntry*>(Child(Sense(host, 0), ELEMID_SUBENTRY));
+    zcNode* def = Child(Child(sub, ELEMID_SENSE), ELEMID_DEFINITION);
+    Text(def, L"inside");
+    host->SetChanged(false, false);
+    sub->SetChanged(false, false);
+    const zsNodeEditOutcome out = c.edit(def, nullptr);
+    ASSERT_TRUE(out.bChanged);
+    EXPECT_TRUE(sub->HasChanged());
+    EXPECT_TRUE(host->HasChanged());
+    EXPECT_NE(std::find(out.aChanged.begin(), out.aChanged.end(), host), out.aChanged.end()) << "announced";
+  }
+}
+
 TEST_F(NodeEditTest, MenuItemsAndTheirEnabling)
 {
   zcEntry* e = Sample(L"menu");
