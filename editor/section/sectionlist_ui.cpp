@@ -17,6 +17,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/placeholders.h"
+#include "editor/stresstest/stresstests.h"
 #include "platform/configstore.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"

@@ -319,8 +319,12 @@ void zcMonkey::Begin()
     m_pDialogHook->Register();
     m_pPreviousAssertHandler = zcErrorHandlers::GetAssertHandler();
     zcErrorHandlers::RegisterAssertHandler(&m_AssertHandler);
-    if (!PrepareRunFolder())
-        moLogError("StressTests: no folder for the run; it works on no document");
+    // The run never works on what the user had open: it closes that and opens its own copy.
+    if (!PrepareRunFolder() || !OpenRunDocument()) {
+        moLogError("StressTests: the run's document could not be prepared; the run stops");
+        zStressTestsStop();
+        End();
+    }
 }
 
 void zcMonkey::End()
@@ -336,6 +340,8 @@ void zcMonkey::End()
     m_pPreviousAssertHandler = nullptr;
     m_Snapshot.Clear();
     moLog(L"StressTests: run folder %ls", m_sFolder.c_str());
+    if (CFrameWindow* frame = zGetFrame())
+        frame->UpdateTitle();
 }
 
 void zcMonkey::Fail(const std::string& reason, const std::vector<std::string>& failures)
@@ -849,8 +855,10 @@ void StressTestTick()
             g_Monkey.End();
         return;
     }
-    if (!g_Monkey.IsActive())
+    if (!g_Monkey.IsActive()) {
         g_Monkey.Begin();
+        return;
+    }
     g_Monkey.RunTick();
 }
 

@@ -315,7 +315,9 @@ void zcHTMLGenerator::EndValue()
 void zcHTMLGenerator::ArticleBegin(zcEntry* entry)
 {
     m_pArticle = entry;
-    if (entry)
+    // Anchors serve the "#e<id>" links; pages of the program's own views link by entry links and
+    // may show an entry more than once, so they carry none (element ids stay unique there).
+    if (entry && !m_bInternalLinks)
         OutStrA(zStrFormat8("<div class=\"zEntry\" id=\"e%u\">", (unsigned)entry->GetID()));
     else
         OutStrA("<div class=\"zEntry\">");
@@ -330,7 +332,7 @@ void zcHTMLGenerator::ArticleEnd(zcEntry* entry)
 void zcHTMLGenerator::WriteAnchorPoint(zcNode* node)
 {
     // The article's own anchor is its div; nested entries get one of their own.
-    if (node && node != m_pArticle)
+    if (node && node != m_pArticle && !m_bInternalLinks)
         OutStrA(zStrFormat8("<a id=\"e%u\"></a>", (unsigned)node->GetID()));
 }
 

@@ -80,7 +80,8 @@ public:
     /// The href of a link to an entry; "" means the target is not in the output (no link).
     /// Default: "#e<id>" (or the entry link of entrylinks.h with internal links).
     void SetEntryLinker(std::function<std::string(zcEntry*)> linker) { m_fnLinker = std::move(linker); }
-    /// Links to entries as the program's command links, for its own views.
+    /// Links to entries as the program's command links, for its own views (whose pages then carry
+    /// no "e<id>" anchors: an entry may be shown more than once on them).
     void SetInternalLinks(bool on) { m_bInternalLinks = on; }
     /// Whole pages (doctype, head with CSS, body); off: the body's content only.
     void SetFullPage(bool on) { m_bFullPage = on; }

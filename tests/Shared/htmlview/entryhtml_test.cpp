@@ -35,7 +35,9 @@ TEST_F(Entry2HTMLTest, AnEntryIsRenderedWithItsStyles)
     ASSERT_NE(entry, nullptr);
     const std::string html = Render(entry);
     EXPECT_EQ(html.find("<!DOCTYPE"), std::string::npos) << "only the entry, no page of its own";
-    EXPECT_NE(html.find("<div class=\"zEntry\" id=\"e"), std::string::npos);
+    EXPECT_NE(html.find("<div class=\"zEntry\">"), std::string::npos);
+    EXPECT_EQ(html.find(" id=\"e" + std::to_string(entry->GetID()) + "\""), std::string::npos)
+        << "no anchor: the program's pages may show an entry twice, element ids stay unique";
     EXPECT_NE(html.find("color:#000080"), std::string::npos) << "the headword's style, inline";
     EXPECT_NE(html.find(">always<"), std::string::npos);
     EXPECT_NE(html.find("torqua"), std::string::npos);

@@ -35,8 +35,8 @@ TEST(StressRandomText, ShortTextIsOnlyAppendedTo)
 TEST(StressThreadExercises, OneThreadFindsNoDisagreement)
 {
     zcStressRandom random(3);
-    EXPECT_EQ(zStresstestThreadsafeness_Enc(random, 20), 0);
-    EXPECT_EQ(zStresstestThreadsafeness_StrHelpers(random, 20), 0);
+    EXPECT_EQ(zStresstestThreadsafeness_Enc(random, 20, 200000), 0);
+    EXPECT_EQ(zStresstestThreadsafeness_StrHelpers(random, 20, 200000), 0);
     zStresstestThreadsafeness_Stream(random, 10);
     zStresstestThreadsafeness_Log(random, 1);
     EXPECT_EQ(zStresstestThreadsafeness_StrHelpers(random, 0), 0);

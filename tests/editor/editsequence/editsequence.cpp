@@ -846,21 +846,28 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
                                                                      ? L"zcNodeActionMergeNext"
                                                                      : L"zcNodeActionMergePrev"});
   } else if (step.sKind == "rename" || step.sKind == "setattr") {
-    // The attribute panel's write, then what the section window does after a panel edit.
+    // The attribute panel's write, then the section's post-edit sequence, as after a panel edit.
     const moID attr = step.sKind == "rename" ? ATTRID_ENTRY_LEMMASIGN : static_cast<moID>(step.nArg);
     bool edited = false;
     {
       zcEditSenderScope sender(section);
       edited = zEditAttributeText(node, attr, step.sText);
     }
-    if (edited && section && entry) section->entries->UpdateLemmaListOnEntryChange(entry);
+    if (edited && section && entry) {
+      zcElement* elem = node->GetElement();
+      section->entries->OnAttributeWritten(entry, node, elem ? elem->FindAttributeByID(attr) : nullptr);
+    }
   } else if (step.sKind == "setlist") {
     bool edited = false;
     {
       zcEditSenderScope sender(section);
       edited = zEditSingleListItem(node, static_cast<moID>(step.nArg), std::atoi(zToUTF8(step.sText).c_str()));
     }
-    if (edited && section && entry) section->entries->UpdateLemmaListOnEntryChange(entry);
+    if (edited && section && entry) {
+      zcElement* elem = node->GetElement();
+      section->entries->OnAttributeWritten(entry, node,
+                                           elem ? elem->FindAttributeByID(static_cast<moID>(step.nArg)) : nullptr);
+    }
   } else if (step.sKind == "type") {
     // Typing into the node's text row: the row asks for the check-out at the first key, then
     // the edit queue carries the typed text out.

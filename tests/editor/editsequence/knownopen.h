@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 struct zsKnownOpen {
@@ -15,20 +16,8 @@ struct zsKnownOpen {
   const char* sFault;
 };
 
-inline constexpr zsKnownOpen kKnownOpenFaults[] = {
-    {"paste-cut-text",
-     "cutting a text node and pasting it: zNodePaste re-reads the target entry and returns a freed node to select"},
-    {"merge",
-     "Merge with next/previous: deletes without check-out (an entry held by another user changes)"},
-    {"rename-resort",
-     "renaming a headword in the attribute panel: the section is not re-sorted nor renumbered"},
-    {"move-referenced-sense",
-     "moving a referenced sense to another entry (cut and paste, promote): the references keep naming the old entry"},
-    {"restore-after-delete",
-     "restoring an entry whose reference target was deleted: the changed flag is cleared, Save keeps the old row"},
-    {"unparsable-text",
-     "typed text that does not parse: the native file keeps only the error node's type, Save loses the text"},
-};
+// Empty while no fault is known open; add a line as {"name", "what goes wrong"}.
+inline constexpr std::initializer_list<zsKnownOpen> kKnownOpenFaults = {};
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
 inline bool zIsKnownOpen(const char* name) {

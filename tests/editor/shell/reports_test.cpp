@@ -163,7 +163,7 @@ TEST_F(AssertHandler, OffTheGUIThreadTheReportIsQueued)
     EXPECT_EQ(r.opened.size(), 1u);
 }
 
-TEST(StressTestPlaceholder, StartsOnlyWhenEnabledAndCountsStarts)
+TEST(StressTestSystem, StartsOnlyWhenEnabledAndCountsStarts)
 {
     const bool quiet = zApp()->GetNoUserInteraction();
     InitStressTestSystem(L"/nonexistent/Monkey.txt", false);

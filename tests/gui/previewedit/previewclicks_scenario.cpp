@@ -7,7 +7,7 @@
 // - the page looks like the normal page (entry text is not turned bold by the edit markers);
 // - a real click on a cross-reference the generator wrote selects the entry it names;
 // - the About box shows no broken image.
-// Screenshots of the sample's preview and of the About box go to the folder ZD_PREVIEW_SHOTS.
+// A screenshot of the sample's preview goes to the folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -18,6 +18,7 @@
 #include "Shared/about/about_ui.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/shell/commandids.h"
+#include "editor/control/controller.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/currentdoc.h"
@@ -89,6 +90,24 @@ void Run(CFrameWindow* frame)
         Script(view, "(function(){var c=document.querySelector('td.Entry');var w=document.createTreeWalker(c,"
                      "NodeFilter.SHOW_TEXT);var n;while((n=w.nextNode())){if(n.data.indexOf('laven')>=0)"
                      "return getComputedStyle(n.parentNode).fontWeight;}return '';})()");
+    // A real click on a cross-reference the generator wrote selects the entry it names.
+    const wxString href = Script(view, "(function(){var a=document.querySelector('td.Entry a[href^=\"zedra://L\"]');"
+                                       "return a?a.getAttribute('href'):'';})()");
+    if (Check(!href.empty(), "apple's page has a cross-reference link (" + href.ToStdString() + ")")) {
+        Check(ClickPagePoint(view, PointOf("td.Entry a[href^=\"zedra://L\"]")), "the cross-reference is clicked");
+        zcEntry* target = nullptr;
+        WaitFor([&] {
+            target = s->GetSelectedEntry();
+            return target && target != apple;
+        });
+        Check(target && target != apple && ("zedra://L:" + std::to_string(target->GetID()) + "/") == href.ToStdString(),
+              "the click selects the referenced entry (" + (target ? zToUTF8(target->GetLemmaSignL()) : std::string("none")) +
+                  ", link " + href.ToStdString() + ")");
+    }
+    // Back to apple for the edit page.
+    const size_t before = area->GetNumPagesLoaded();
+    s->SetSelectedEntry(apple, true);
+    WaitFor([&] { return area->GetNumPagesLoaded() > before && !s->IsPreviewRefreshPending(); });
     zcInterface* controller = zcInterfaceRegistry::FindNamedInterface("controller");
     Check(controller && controller->ICallMethod("ToggleEditPreview", {}) && g_bEditInPreview,
           "edit in preview is switched on");
@@ -98,9 +117,9 @@ void Run(CFrameWindow* frame)
     // One editable rendering, ids unique, and the page's look kept.
     Check(Script(view, "String(document.querySelectorAll('td.Entry').length>=2)") == "true",
           "apple is shown in each style set and with the entries under it");
-    Check(Script(view, "(function(){var seen={},d=0;document.querySelectorAll('[id]').forEach(function(e){"
-                       "if(seen[e.id])d++;seen[e.id]=1;});return String(d);})()") == "0",
-          "every element id is unique on the page");
+    const wxString repeated = Script(view, "(function(){var seen={},d=[];document.querySelectorAll('[id]').forEach("
+                                           "function(e){if(seen[e.id])d.push(e.id);seen[e.id]=1;});return d.join(' ');})()");
+    Check(repeated.empty(), "every element id is unique on the page [" + repeated.ToStdString() + "]");
     const wxString editableCells =
         Script(view, "(function(){var n=0;document.querySelectorAll('td.Entry').forEach(function(c){"
                      "if(c.querySelector('[contenteditable=\"true\"]'))n++;});return String(n);})()");
@@ -139,20 +158,6 @@ void Run(CFrameWindow* frame)
     }
     ShotOfWindow(frame, wxGetenv("ZD_PREVIEW_SHOTS"), "preview-sample.png");
 
-    // A real click on a cross-reference the generator wrote selects the entry it names.
-    const wxString href = Script(view, "(function(){var a=document.querySelector('td.Entry a[href^=\"zedra://L\"]');"
-                                       "return a?a.getAttribute('href'):'';})()");
-    if (Check(!href.empty(), "apple's page has a cross-reference link (" + href.ToStdString() + ")")) {
-        Check(ClickPagePoint(view, PointOf("td.Entry a[href^=\"zedra://L\"]")), "the cross-reference is clicked");
-        zcEntry* target = nullptr;
-        WaitFor([&] {
-            target = s->GetSelectedEntry();
-            return target && target != apple;
-        });
-        Check(target && target != apple && ("zedra://L:" + std::to_string(target->GetID()) + "/") == href.ToStdString(),
-              "the click selects the referenced entry (" + (target ? zToUTF8(target->GetLemmaSignL()) : std::string("none")) +
-                  ", link " + href.ToStdString() + ")");
-    }
 }
 
 void About(CFrameWindow* frame)
@@ -173,8 +178,6 @@ void About(CFrameWindow* frame)
     const size_t img = page.find("<img");
     Check(img == std::string::npos || page.find("About/Header.png", img) != std::string::npos,
           "the About page names no image that is not installed");
-    Settle(100);
-    ShotOfWindow(dialog, wxGetenv("ZD_PREVIEW_SHOTS"), "about.png");
     dialog->Destroy();
     Settle(10);
     Check(true, "the About box was shown");

@@ -226,8 +226,21 @@ void CheckLarge(CFrameWindow* frame)
     // A headword two thirds down: the first row with exactly that text is the one selected.
     const std::wstring target = language->GetEntry(language->GetNumEntries() * 2 / 3)->GetLemmaSignL();
     FocusByClick(s->GetQuickSearch());
-    // xdotool maps each Greek letter to a spare key while it types it.
-    Check(XdoType(zToUTF8(target), 120, 40), "xdotool typed " + zToUTF8(target));
+    // xdotool maps each Greek letter to a spare key while it types it; a key the program reads
+    // only after the mapping was undone (a busy machine) is lost. So each letter is typed until the
+    // box shows it, a bounded number of times.
+    std::wstring typed;
+    bool allTyped = true;
+    for (const wchar_t letter : target) {
+        typed += letter;
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt)
+            shown = XdoType(zToUTF8(std::wstring(1, letter)), 300, 5) &&
+                    WaitFor([&] { return s->GetQuickSearchText() == typed; }, 400);
+        allTyped = allTyped && shown;
+    }
+    Check(allTyped, "xdotool typed " + zToUTF8(target));
+    Settle(40);
     Check(s->GetQuickSearchText() == target, "the box holds the Greek text: " + zToUTF8(s->GetQuickSearchText()));
     Check(s->GetSelectedEntry() && s->GetSelectedEntry()->GetLemmaSignL() == target,
           "typing a Greek headword selects it: " + Selected(s));

@@ -92,6 +92,8 @@ void ToolsRun(CFrameWindow* frame)
     Check(WaitFor([] { return Actions() >= kActions; }, 6000), "the second run ran 40 actions");
     const std::vector<std::string> second = FirstActions(kActions);
     Choose(frame, "Stop Million-monkey");
+    // The run's copy is saved, so that closing the editor asks nothing.
+    Check(frame->Save(), "the run's copy of the document saves after the stop");
     Check(first.size() == kActions && first == second, "the same seed gave the same 40 actions");
     for (size_t i = 0; i < first.size() && i < second.size(); ++i)
         if (first[i] != second[i]) {

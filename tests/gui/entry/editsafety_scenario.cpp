@@ -1,0 +1,304 @@
+// Edits that must neither misplace nor lose data, made in the real editor under the virtual
+// display, chosen by ZD_EDITSAFETY_SCENARIO (the sample comes from the command line):
+// - "edit": the headword "cloud" renamed to "bank" in its F1 text row with real key presses (it
+//   becomes the third "bank", numbered 3, in its sorted place, and quick search finds the
+//   entries); the entry "and" deleted with Entry > Delete, then "between", which referred to it,
+//   restored with Edit > Restore (its stored reference to the deleted entry goes and it stays
+//   changed); text that is not valid markup typed into the XML row of a translation of "always";
+//   then File > Save through its menu command;
+// - "verify": the reopened document shows the three outcomes; and the file named by
+//   ZD_EDITSAFETY_ORIGINAL, read fresh, with the same edits made in the data model, gives the
+//   same native XML as a copy of the saved file (ZD_EDITSAFETY_SAVED) read fresh.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/app.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/editqueue/editqueue.h"
+#include "Shared/xmledit/xmledit_ui.h"
+#include "editor/entry/attributepanel_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/docstorage.h"
+#include "editor/shell/framewindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/references.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+const wchar_t* const kUnparsable = L"tor<qua";
+
+void FocusByClick(wxWindow* w)
+{
+    zdgui::FocusByClick(w, wxPoint(w->GetSize().x - 8, w->GetSize().y / 2));
+}
+
+std::vector<zcEntry*> Entries(zcLanguage* section, const wchar_t* lemma)
+{
+    std::vector<zcEntry*> out;
+    for (int i = 0; section && i < section->GetNumEntries(); ++i)
+        if (section->GetEntry(i)->GetLemmaSignL() == lemma)
+            out.push_back(section->GetEntry(i));
+    return out;
+}
+
+zcEntry* Lemma(zcLanguage* section, const wchar_t* lemma)
+{
+    const std::vector<zcEntry*> found = Entries(section, lemma);
+    return found.empty() ? nullptr : found.front();
+}
+
+zcNode* FirstTE(zcDocument* doc, zcEntry* entry)
+{
+    return entry->GetChild(0)->GetNthChildOfElementType(doc->GetDTD()->FindElementByName(L"TE")->GetID(), 0);
+}
+
+bool RefersTo(zcEntry* holder, moID id)
+{
+    std::vector<zcNode*> containers;
+    if (holder)
+        holder->FindDescendantsOfClassType(NODE_REFERENCES, containers);
+    for (zcNode* refs : containers)
+        if (static_cast<zcReferences*>(refs)->HasRefEntry(id))
+            return true;
+    return false;
+}
+
+/// Every entry in section order, with its homonym number: "bank#3".
+std::vector<std::wstring> Order(zcLanguage* section)
+{
+    std::vector<std::wstring> out;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        zcEntry* e = section->GetEntry(i);
+        out.push_back(e->GetLemmaSignL() + (e->GetHomNum() ? L"#" + std::to_wstring(e->GetHomNum()) : L""));
+    }
+    return out;
+}
+
+bool InOrder(zcLanguage* section)
+{
+    for (int i = 1; i < section->GetNumEntries(); ++i)
+        if (section->CmpLemmaSignsAndHomNum(section->GetEntry(i - 1), section->GetEntry(i)) > 0)
+            return false;
+    return true;
+}
+
+std::string FullXML(zcDocument* doc)
+{
+    zsNativeXMLWriteOptions o;
+    o.bUsersAndSorting = true;
+    std::string xml;
+    zWriteNativeXML(doc, xml, o);
+    return xml;
+}
+
+void Menu(CFrameWindow* frame, int id)
+{
+    MenuCommand(frame, id);
+    Settle(5);
+}
+
+/// "cloud" becomes the third "bank", typed into its headword row.
+void RenameHeadword(CSection* s)
+{
+    auto* lang = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcEntry* cloud = Lemma(lang, L"cloud");
+    if (!Check(cloud && Entries(lang, L"bank").size() == 2, "the sample has \"cloud\" and two entries \"bank\""))
+        return;
+    s->SetSelectedEntry(cloud, true);
+    s->SetSelectedTab(s->GetTabPage(0), false);
+    Settle();
+    auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    const int row = f1 ? f1->FindRow(cloud, zeF1RowKind::Text, ATTRID_ENTRY_LEMMASIGN) : -1;
+    auto* field = row >= 0 ? dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(row))) : nullptr;
+    if (!Check(field && field->GetValue() == "cloud", "the headword has its F1 text row"))
+        return;
+    FocusByClick(field);
+    wxUIActionSimulator sim;
+    sim.Char('A', wxMOD_CONTROL);
+    Settle();
+    sim.Text("bank");
+    Settle();
+    Check(cloud->GetLemmaSignL() == L"bank", "typing renamed the entry to \"bank\"");
+    const std::vector<zcEntry*> banks = Entries(lang, L"bank");
+    Check(banks.size() == 3 && banks[0]->GetHomNum() == 1 && banks[1]->GetHomNum() == 2 && banks[2] == cloud &&
+              cloud->GetHomNum() == 3,
+          "the renamed entry is the third \"bank\", numbered 3, after the other two");
+    Check(InOrder(lang) && lang->IsSorted(), "the section is in order");
+    zcSectionEntries* entries = s->GetEntries();
+    const int banksRow = entries->GetModel().FindFirstRow(banks[1]);
+    Check(banksRow >= 0 && entries->GetModel().GetEntry(banksRow + 1) == cloud,
+          "its list row moved after \"bank\" [2]");
+    for (const wchar_t* wanted : {L"cold", L"close", L"bank", L"dark"}) {
+        entries->SelectBySearchString(wanted);
+        Settle();
+        Check(s->GetSelectedEntry() && s->GetSelectedEntry()->GetLemmaSignL() == wanted,
+              "quick search for \"" + zToUTF8(wanted) + "\" selects it");
+    }
+    Check(cloud->HasChanged() && s->GetDocument()->IsDirty(), "the entry is marked changed and the document unsaved");
+}
+
+/// "and" deleted; "between", which referred to it, restored from the file.
+void DeleteThenRestore(CFrameWindow* frame, CSection* s)
+{
+    auto* lang = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcEntry* gone = Lemma(lang, L"and");
+    zcEntry* between = Lemma(lang, L"between");
+    if (!Check(gone && between && RefersTo(between, gone->GetID()), "\"between\" refers to \"and\""))
+        return;
+    const moID goneID = gone->GetID();
+    const moID betweenID = between->GetID();
+    s->SetSelectedEntry(gone, true);
+    Settle();
+    Menu(frame, ID_ENTRY_DELETE);
+    Check(lang->FindEntryByID(goneID) == nullptr, "Entry > Delete deleted \"and\"");
+    between = lang->FindEntryByID(betweenID);
+    Check(between && !RefersTo(between, goneID) && between->HasChanged(),
+          "the reference of \"between\" to it went, and \"between\" is changed");
+    s->SetSelectedEntry(between, true);
+    Settle();
+    Menu(frame, ID_EDIT_RESTORE);
+    between = lang->FindEntryByID(betweenID);
+    Check(between && !RefersTo(between, goneID), "restored, \"between\" does not refer to the deleted entry");
+    Check(between && between->HasChanged(), "and stays changed: its stored row still refers to it");
+}
+
+/// Text that is not valid markup, typed into the XML row of a translation.
+void TypeUnparsable(CSection* s)
+{
+    zcDocument* doc = s->GetDocument();
+    zcEntry* always = Lemma(static_cast<zcLanguage*>(s->GetSectionNode()), L"always");
+    if (!Check(always != nullptr, "the sample has \"always\""))
+        return;
+    s->SetSelectedEntry(always, true);
+    s->SetSelectedTab(s->GetTabPage(0), false);
+    Settle();
+    auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    zcNode* te = FirstTE(doc, always);
+    const int row = f1 && te ? f1->FindRow(te, zeF1RowKind::Xml) : -1;
+    auto* xml = row >= 0 ? dynamic_cast<ZDXMLEditor*>(f1->GetRowControl(static_cast<size_t>(row))) : nullptr;
+    if (!Check(xml && xml->GetText() == "torqua", "the translation \"torqua\" has its XML row"))
+        return;
+    FocusByClick(xml);
+    wxUIActionSimulator sim;
+    sim.Char('A', wxMOD_CONTROL);
+    Settle();
+    sim.Text("tor<qua");
+    Settle();
+    const bool written = SettleUntil([&] {
+        return g_EditController.GetEvents().empty() && te->GetNumChildren() == 1 &&
+               te->GetChild(0)->IsClass(NODE_ERROR);
+    });
+    Check(written && static_cast<zcErrorNode*>(te->GetChild(0))->GetErrorText() == kUnparsable,
+          "the typed text that does not parse is held as typed");
+}
+
+void Edit(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    if (!Check(s != nullptr, "the first section window is open"))
+        return;
+    frame->Raise();
+    Settle();
+    RenameHeadword(s);
+    DeleteThenRestore(frame, s);
+    TypeUnparsable(s);
+    Menu(frame, ID_FILE_SAVE);
+    Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
+}
+
+void Verify()
+{
+    {
+        zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
+        const std::vector<zcEntry*> banks = Entries(lang, L"bank");
+        Check(banks.size() == 3 && banks[2]->GetHomNum() == 3 && InOrder(lang),
+              "reopened: three entries \"bank\" numbered 1 to 3, in order");
+        Check(Lemma(lang, L"and") == nullptr && Lemma(lang, L"between") &&
+                  !RefersTo(Lemma(lang, L"between"), 871),
+              "reopened: \"and\" is gone and nothing refers to it");
+        zcNode* te = FirstTE(g_pDoc, Lemma(lang, L"always"));
+        Check(te->GetNumChildren() == 1 && te->GetChild(0)->IsClass(NODE_ERROR) &&
+                  static_cast<zcErrorNode*>(te->GetChild(0))->GetErrorText() == kUnparsable,
+              "reopened: the text that did not parse is there as typed");
+    }
+    zsReadFile saved(zFromUTF8(Env("ZD_EDITSAFETY_SAVED")));
+    auto original = std::make_unique<zsReadFile>(zFromUTF8(Env("ZD_EDITSAFETY_ORIGINAL")));
+    if (!Check(original->ok && saved.ok, "the original and the saved file read"))
+        return;
+    zcDocument* doc = original->doc.get();
+    zAddFixedDocumentAdditions(doc);
+    const std::string unchanged = FullXML(doc);
+    zcLanguage* lang = doc->GetDictionary()->GetLanguage(0);
+    {
+        zcDocumentWriteLock lock(doc);
+        zcEntry* cloud = Lemma(lang, L"cloud");
+        cloud->SetLemmaSign(L"bank");
+        std::vector<zcEntry*> affected;
+        lang->OnLemmaSignChanged(cloud, affected);
+        zcEntry* gone = Lemma(lang, L"and");
+        std::vector<zcNode*> containers;
+        Lemma(lang, L"between")->FindDescendantsOfClassType(NODE_REFERENCES, containers);
+        for (zcNode* refs : containers)
+            static_cast<zcReferences*>(refs)->RemoveRefEntry(gone->GetID());
+        doc->DeleteTreeFromDoc(gone);
+        doc->DeleteTreeFromMem(gone);
+        zcNode* te = FirstTE(doc, Lemma(lang, L"always"));
+        te->DeleteAllChildren();
+        zcErrorNode* broken = doc->AllocateErrorNode();
+        broken->SetErrorText(kUnparsable);
+        te->AddChildLast(broken);
+    }
+    const std::string expected = FullXML(doc);
+    const std::string reopened = FullXML(saved.doc.get());
+    Check(expected != unchanged, "the expected edits change the native XML");
+    if (reopened != expected) {
+        size_t at = 0;
+        while (at < reopened.size() && at < expected.size() && reopened[at] == expected[at])
+            ++at;
+        const size_t from = at > 200 ? at - 200 : 0;
+        std::fprintf(stderr, "DIFF reopened: %s\nDIFF expected: %s\n", reopened.substr(from, 500).c_str(),
+                     expected.substr(from, 500).c_str());
+    }
+    Check(reopened == expected, "the saved file is the original with exactly these edits");
+}
+
+class CEditSafetyScenarioApp : public CScenarioApp
+{
+    void RunSteps(CFrameWindow* frame) override
+    {
+        if (!Check(frame && g_pDoc, "the sample is open"))
+            return;
+        Settle();
+        const std::string scenario = Env("ZD_EDITSAFETY_SCENARIO");
+        if (scenario == "edit")
+            Edit(frame);
+        else if (scenario == "verify")
+            Verify();
+        else
+            Check(false, "a known scenario was named");
+    }
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(CEditSafetyScenarioApp)
