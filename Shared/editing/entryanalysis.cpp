@@ -326,6 +326,9 @@ void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty)
         if (zcDocument* doc = zApp()->GetCurrentDoc()) doc->SetDirty();
     std::vector<zcEntry*> changed;
     if (zcLanguage* section = entry->GetLanguage()) section->FixHomonymNumbers(entry, changed);
+    // A renumbered homonym is saved with its new number.
+    for (zcEntry* e : changed)
+        if (e != entry) e->SetChanged(true, false);
     Evt_LemmaInserted.Trigger(nullptr, entry);
     for (zcEntry* e : changed) Evt_LemmaHomNumChanged.Trigger(nullptr, e);
 }

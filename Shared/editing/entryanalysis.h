@@ -84,8 +84,8 @@ void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affe
 /// place or number changed, and the flag. Null: nobody.
 using zLemmaSignChangedListener = void (*)(zcEntry* entry, const std::vector<zcEntry*>& affected, bool flag);
 void zSetLemmaSignChangedListener(zLemmaSignChangedListener listener);
-/// After a new lemma was inserted: dirty flag (setDirty), homonym numbers, Evt_LemmaInserted and
-/// Evt_LemmaHomNumChanged for each renumbered entry.
+/// After a new lemma was inserted: dirty flag (setDirty), homonym numbers (a renumbered homonym is
+/// marked changed), Evt_LemmaInserted and Evt_LemmaHomNumChanged for each renumbered entry.
 void Helper_OnInsertNewLemma(zcEntry* entry, bool setDirty);
 /// True for an entry node and the lemma-sign attribute (ID 1).
 bool zIsHeadword(zcNode* node, zcAttribute* attr);

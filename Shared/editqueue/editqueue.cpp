@@ -148,7 +148,10 @@ CEditController::Result CEditController::DoEdit(const zsEditEvent& event)
     {
         zcDebugInfo tmt0("TMT-0");
         if (zcEntry* entry = zGetNodeEntry(node)) {
+            // Save writes top-level entries: an edit inside a sub-entry marks its entry too.
             entry->SetChanged(true, true);
+            if (zcEntry* top = zGetNodeEntry(node, true); top != entry)
+                top->SetChanged(true, true);
             inDoc->SetDirty();
             if (m_pView)
                 m_pView->EntryChanged(entry);

@@ -260,7 +260,9 @@ bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node,
         moLog("NodeAction: refused, the action deletes an entry and the user may not delete entries");
         return false;
     }
-    for (zcNode* touched : {node, reach.pKept, deleted}) {
+    std::vector<zcNode*> touchedNodes = {node, reach.pKept, deleted};
+    touchedNodes.insert(touchedNodes.end(), reach.aReferring.begin(), reach.aReferring.end());
+    for (zcNode* touched : touchedNodes) {
         if (!touched)
             continue;
         zeChangedStatus status = CHANGEDSTATUS_NONE;
@@ -288,6 +290,10 @@ bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node,
     if (changed && reach.pKept)
         for (zcEntry* entry : {zGetNodeEntry(reach.pKept), zGetNodeEntry(reach.pKept, true)})
             if (entry)
+                entry->SetChanged(true, true);
+    if (changed)
+        for (zcEntry* referring : reach.aReferring)
+            for (zcEntry* entry : {referring, zGetNodeEntry(referring, true)})
                 entry->SetChanged(true, true);
     return changed;
 }

@@ -128,7 +128,8 @@ std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorN
 /// zRequestModify; deleting a top-level entry needs the right to delete entries and the check-out
 /// of the entries its deletion changes (references to it, its homonyms); a node outside entries
 /// needs the right to edit the structure. `beforeChange` runs once all is granted, before the
-/// change (the windows let go of the node that goes). The kept node's entry is marked changed
-/// only when the action reports a change. True when it changed.
+/// change (the windows let go of the node that goes). The kept node's entry and the entries whose
+/// references the action rewrote are marked changed only when the action reports a change. True
+/// when it changed.
 bool zApplyNodeActionChecked(zcNodeAction& action, zcNode* node,
                              const std::function<void(const zsNodeActionReach&)>& beforeChange = {});

@@ -6,6 +6,7 @@
 #include "quendle/model/announce.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
 
 namespace
 {
@@ -17,6 +18,14 @@ void MoveChildren(zcNode* from, zcNode* to)
         from->RemoveChild(child);
         to->AddChildLast(child);
     }
+}
+
+/// The references to the node (by its ID, as a sense of an entry).
+std::vector<zcReferences*> ReferencesTo(zcNode* node)
+{
+    std::vector<zcReferences*> refs;
+    SenseFindReferrers(node, refs);
+    return refs;
 }
 
 void DeleteNode(zcDocument* doc, zcNode* node)
@@ -47,6 +56,9 @@ zsNodeActionReach zNodeActionReach(zcNodeAction& action, zcNode* node)
     } else if (dynamic_cast<zcNodeActionReplaceWith*>(&action)) {
         reach.pKept = node->GetParent();
         reach.pDeleted = node;
+        for (zcReferences* refs : ReferencesTo(node))
+            if (zcEntry* entry = zGetNodeEntry(refs))
+                reach.aReferring.push_back(entry);
     }
     return reach;
 }
@@ -96,9 +108,29 @@ bool zcNodeActionReplaceWith::CanApply(zcDocument* doc, zcNode*, zcNode* node)
 
 bool zcNodeActionReplaceWith::DoApply(zcDocument* doc, zcNode* node)
 {
+    const moID oldID = node->GetID();
+    const std::vector<zcReferences*> referrers = ReferencesTo(node);
     m_pNewNode = zDoReplaceNode(doc, node, m_pTarget);
     if (!m_pNewNode)
         return false;
+    const bool sense = m_pNewNode->GetElement() && m_pNewNode->GetElement()->GetClass() == NODE_SENSE;
+    for (zcReferences* refs : referrers) {
+        const moID entryID = refs->GetRefEntryIDFromSenseID(oldID);
+        if (!entryID)
+            continue;
+        if (sense) {
+            for (int i = 0; i < refs->GetNumRefSenses(entryID); ++i)
+                if (refs->GetRefSenseID(entryID, i) == oldID)
+                    refs->SetRefSenseID(entryID, i, m_pNewNode->GetID());
+        } else {
+            refs->RemoveRefSense(oldID);
+            if (refs->GetNumRefSenses(entryID) == 0)
+                refs->RemoveRefEntry(entryID);
+        }
+        zNodeModified(doc, refs, true, true);
+    }
+    if (!referrers.empty())
+        doc->MarkReferencesStale();
     doc->SetDirty();
     return true;
 }

@@ -7,7 +7,10 @@
 // the references to it, its homonyms' numbers) and waits for the next save.
 #include "quendle/filter/nodeaction.h"
 
+#include <vector>
+
 class zcElement;
+class zcEntry;
 
 /// What an action will change when applied to a node, known before it runs: the node that stays
 /// and takes the change, and the node it deletes (null when none). Actions of other kinds change
@@ -16,6 +19,8 @@ struct zsNodeActionReach
 {
     zcNode* pKept = nullptr;
     zcNode* pDeleted = nullptr;
+    /// The entries holding references to the deleted node, which the action rewrites.
+    std::vector<zcEntry*> aReferring;
 };
 zsNodeActionReach zNodeActionReach(zcNodeAction& action, zcNode* node);
 
@@ -42,7 +47,8 @@ protected:
 };
 
 /// Replaces the node by a new node of the target element in its place, carrying over the
-/// same-named attributes and the children (zDoReplaceNode). Needs a node with a parent.
+/// same-named attributes and the children (zDoReplaceNode). Needs a node with a parent. References
+/// to the node follow to the new node when it is a sense, otherwise they are removed.
 class zcNodeActionReplaceWith : public zcNodeAction
 {
 public:

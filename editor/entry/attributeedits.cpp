@@ -44,7 +44,10 @@ bool MayChange(zcNode* node, moID elemID, moID attrID)
 void Announce(zcDocument* doc, zcNode* node)
 {
     if (zcEntry* entry = zGetNodeEntry(node)) {
+        // Save writes top-level entries: a change inside a sub-entry marks its entry too.
         entry->SetChanged(true, true);
+        if (zcEntry* top = zGetNodeEntry(node, true); top != entry)
+            top->SetChanged(true, true);
         doc->SetDirty();
         zNodeModified(doc, node, true, true);
         Evt_EntryChanged.Trigger(g_pEditSender, entry);

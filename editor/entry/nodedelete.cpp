@@ -52,6 +52,64 @@ bool AskDelete(const std::wstring& kind)
            wxYES;
 }
 
+using SenseLinks = std::vector<std::pair<zcReferences*, zcNode*>>;
+
+/// The references from outside `node` to the given senses.
+SenseLinks LinksFromOutside(zcNode* node, const std::vector<zcNode*>& senses)
+{
+    SenseLinks links;
+    for (zcNode* sense : senses) {
+        std::vector<zcReferences*> referrers;
+        SenseFindReferrers(sense, referrers);
+        for (zcReferences* r : referrers)
+            if (!r->IsDescendantOf(node))
+                links.emplace_back(r, sense);
+    }
+    return links;
+}
+
+/// Shows the entries holding the links and asks whether to go on (unattended: yes), then checks
+/// them out. False when the user says no or a check-out is refused.
+bool ConfirmLinkRemoval(const SenseLinks& links)
+{
+    std::wstring text = zTranslate("TREEVIEW_DELETE_REFCHECK");
+    std::set<zcEntry*> holders;
+    for (const auto& [refs, sense] : links)
+        if (zcEntry* e = zGetNodeEntry(refs); e && holders.insert(e).second)
+            text += L"\n" + std::wstring(e->GetLemmaSign() ? e->GetLemmaSign() : L"");
+    text += L"\n\n" + zTranslate("TREEVIEW_DELETE_REFCHECK_ARE_YOU_SURE");
+    if (!zApp()->GetNoUserInteraction() &&
+        zMessageBox(text, zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
+        return false;
+    for (zcEntry* e : holders) {
+        zeChangedStatus status = CHANGEDSTATUS_NONE;
+        if (!zRequestModify(e, status, g_Options.m_bAutoCheckout)) {
+            zMessageBox(L"Could not check out or modify all required entries.", zTranslate("MESSAGETITLE_ERROR"),
+                        wxOK | wxICON_ERROR);
+            moLog("DEL: Checkout Entries: Some Failed");
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Removes the links from their holders (marked changed). Under the document's write lock.
+void RemoveLinks(const SenseLinks& links, zsNodeEditOutcome& out)
+{
+    for (const auto& [refs, sense] : links) {
+        zcEntry* target = zGetNodeEntry(sense);
+        const moID entryID = target ? target->GetID() : 0;
+        if (!refs->HasRefSense(entryID, sense->GetID()))
+            continue;
+        refs->RemoveRefSense(sense->GetID());
+        if (refs->GetNumRefSenses(entryID) == 0)
+            refs->RemoveRefEntry(entryID);
+        Touch(refs, out);
+    }
+    if (!links.empty())
+        out.bRefCacheStale = true;
+}
+
 } // namespace
 
 bool zMayNotDelete(const zcNode* node)
@@ -80,36 +138,13 @@ zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)
     if (IsSense(node))
         senses.push_back(node);
     node->FindDescendantsOfElementType(ELEMID_SENSE, senses);
-    std::vector<std::pair<zcReferences*, zcNode*>> links;
-    for (zcNode* sense : senses) {
-        std::vector<zcReferences*> referrers;
-        SenseFindReferrers(sense, referrers);
-        for (zcReferences* r : referrers)
-            if (!r->IsDescendantOf(node))
-                links.emplace_back(r, sense);
-    }
+    const SenseLinks links = LinksFromOutside(node, senses);
     moLog("EDIT:");
     moLog("Node_Delete:Referrers:%d", (int)links.size());
     bool asked = false;
     if (!links.empty()) {
-        std::wstring text = zTranslate("TREEVIEW_DELETE_REFCHECK");
-        std::set<zcEntry*> holders;
-        for (const auto& [refs, sense] : links)
-            if (zcEntry* e = zGetNodeEntry(refs); e && holders.insert(e).second)
-                text += L"\n" + std::wstring(e->GetLemmaSign() ? e->GetLemmaSign() : L"");
-        text += L"\n\n" + zTranslate("TREEVIEW_DELETE_REFCHECK_ARE_YOU_SURE");
-        if (!zApp()->GetNoUserInteraction() &&
-            zMessageBox(text, zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
+        if (!ConfirmLinkRemoval(links))
             return out;
-        for (zcEntry* e : holders) {
-            zeChangedStatus status = CHANGEDSTATUS_NONE;
-            if (!zRequestModify(e, status, g_Options.m_bAutoCheckout)) {
-                zMessageBox(L"Could not check out or modify all required entries.", zTranslate("MESSAGETITLE_ERROR"),
-                            wxOK | wxICON_ERROR);
-                moLog("DEL: Checkout Entries: Some Failed");
-                return out;
-            }
-        }
         asked = true;
     }
     if (node->GetNumChildren() > 0 || !NodeIsEmpty(node))
@@ -125,18 +160,7 @@ zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views)
         views->NodeLeaving(node, parent);
     {
         zcDocumentWriteLock lock(doc);
-        for (const auto& [refs, sense] : links) {
-            zcEntry* target = zGetNodeEntry(sense);
-            const moID entryID = target ? target->GetID() : 0;
-            if (!refs->HasRefSense(entryID, sense->GetID()))
-                continue;
-            refs->RemoveRefSense(sense->GetID());
-            if (refs->GetNumRefSenses(entryID) == 0)
-                refs->RemoveRefEntry(entryID);
-            Touch(refs, out);
-        }
-        if (!links.empty())
-            out.bRefCacheStale = true;
+        RemoveLinks(links, out);
         if (node->IsKindOfClass(NODE_REFERENCES) || node->HasDescendantsOfClassKind(NODE_REFERENCES)) {
             if (zcLanguage* s = zGetNodeSection(parent))
                 s->m_bRebuildRefCache = true;
@@ -161,8 +185,12 @@ zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views)
     zsNodeEditOutcome out;
     if (!node || !MayEdit(node) || zIsEntryNode(node) || zMayNotDelete(node) || !CheckOut(node, out))
         return out;
-    // Unattended, nothing is deleted without its question.
-    if (zApp()->GetNoUserInteraction() || !AskDelete(NodeKindName(node, false)))
+    // Unattended, nothing is deleted without its question. The node's children stay; references
+    // to the node itself (a sense) are asked about and removed like those of a deleted subtree.
+    if (zApp()->GetNoUserInteraction())
+        return out;
+    const SenseLinks links = IsSense(node) ? LinksFromOutside(node, {node}) : SenseLinks();
+    if (links.empty() ? !AskDelete(NodeKindName(node, false)) : !ConfirmLinkRemoval(links))
         return out;
     zcNode* parent = node->GetParent();
     zcNode* first = node->GetChild(0);
@@ -171,6 +199,7 @@ zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views)
     zcDocument* doc = DocOf(node);
     {
         zcDocumentWriteLock lock(doc);
+        RemoveLinks(links, out);
         int at = parent->FindIndex(node) + 1;
         while (node->GetNumChildren() > 0) {
             zcNode* child = node->GetChild(0);

@@ -22,7 +22,8 @@ bool zMayNotDelete(const zcNode* node);
 /// node. Selects the parent.
 zsNodeEditOutcome zNodeDelete(zcNode* node, zcNodeEditViews* views = nullptr);
 /// Deletes the node alone, its children taking its place, after the same question (unattended it
-/// does nothing: the question is never skipped).
+/// does nothing: the question is never skipped). References to the node when it is a sense are
+/// shown in that question and removed as zNodeDelete removes them.
 zsNodeEditOutcome zNodeDeleteThisOnly(zcNode* node, zcNodeEditViews* views = nullptr);
 /// Deletes the node's first child when it is text (cdata false) or CDATA (cdata true).
 zsNodeEditOutcome zNodeDeleteTextChild(zcNode* node, bool cdata, zcNodeEditViews* views = nullptr);

@@ -64,10 +64,12 @@ void Touch(zcNode* node, zsNodeEditOutcome& out)
 {
     zcDocument* doc = DocOf(node);
     zNodeModified(doc, node, true, true);
-    if (zcEntry* entry = zGetNodeEntry(node)) {
-        entry->SetChanged(true, true);
-        NoteChanged(out, entry);
-    }
+    // Save writes top-level entries: a change inside a sub-entry marks its entry too.
+    for (zcEntry* entry : {zGetNodeEntry(node), zGetNodeEntry(node, true)})
+        if (entry) {
+            entry->SetChanged(true, true);
+            NoteChanged(out, entry);
+        }
     if (doc)
         doc->SetDirty();
     out.bChanged = true;

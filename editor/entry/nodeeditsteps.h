@@ -20,7 +20,8 @@ bool MayEdit(const zcNode* node);
 /// Asks for the check-out of the node's entry; a refusal is recorded in the outcome.
 bool CheckOut(zcNode* node, zsNodeEditOutcome& out);
 void NoteChanged(zsNodeEditOutcome& out, zcEntry* entry);
-/// The node changed: stamped, its entry marked changed, the document dirty.
+/// The node changed: stamped, its entry and (inside a sub-entry) its top-level entry marked
+/// changed, the document dirty.
 void Touch(zcNode* node, zsNodeEditOutcome& out);
 /// Evt_EntryChanged for every entry the command changed (after the write lock is released).
 void Announce(const zsNodeEditOutcome& out);

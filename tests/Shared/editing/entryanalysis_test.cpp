@@ -220,11 +220,13 @@ TEST_F(EntryAnalysisTest, NewLemmaGetsHomonymNumbersAndEvents) {
   Evt_LemmaInserted.AddHandler(&token, [&](zcEvent*, void*, void*) { ++inserted; });
   Evt_LemmaHomNumChanged.AddHandler(&token, [&](zcEvent*, void*, void*) { ++renumbered; });
   doc->ClearDirty();
+  first->SetChanged(false, false);
   Helper_OnInsertNewLemma(second, true);
   EXPECT_TRUE(doc->IsDirty());
   EXPECT_EQ(inserted, 1);
   EXPECT_GE(renumbered, 1);
   EXPECT_NE(first->GetHomNum(), second->GetHomNum());
+  EXPECT_TRUE(first->HasChanged()) << "a renumbered homonym is saved with its new number";
   Evt_LemmaInserted.RemoveHandler(&token);
   Evt_LemmaHomNumChanged.RemoveHandler(&token);
 }

@@ -2,6 +2,7 @@
 
 #include "editing_fixture.h"
 #include "quendle/model/references.h"
+#include "quendle/runtime/coreevents.h"
 
 namespace {
 
@@ -31,6 +32,21 @@ TEST_F(NodeSetupTest, ReplaceCopiesByNameThenByPositionAndKeepsChildren) {
   EXPECT_EQ(m->GetAttributeDisplayAsString(to->FindAttributeByName(L"Comment")), L"nt");
   EXPECT_EQ(kid->GetParent(), m);
   EXPECT_EQ(zDoReplaceNode(doc.get(), nullptr, to), nullptr);
+}
+
+// Windows that select the replaced node let go of it on the removal event, before it is freed.
+TEST_F(NodeSetupTest, ReplaceAnnouncesTheRemovalOfTheOldNode) {
+  zcEntry* e = Entry(en, L"a");
+  zcNode* s = Child(e, ELEMID_SENSE);
+  zcNode* def = Child(s, ELEMID_DEFINITION);
+  std::vector<std::pair<void*, void*>> removed;
+  int token = 0;
+  Evt_NodeRemoved.AddHandler(&token, [&](zcEvent*, void* a, void* b) { removed.emplace_back(a, b); });
+  ASSERT_TRUE(zDoReplaceNode(doc.get(), def, Elem(L"Example")));
+  Evt_NodeRemoved.RemoveHandler(&token);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0].first, s);
+  EXPECT_EQ(removed[0].second, def);
 }
 
 // A value left over by name goes by position only into an attribute of its own kind: a sense's

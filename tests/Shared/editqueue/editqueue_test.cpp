@@ -157,6 +157,25 @@ TEST_F(EditQueue, AnEditParsesTheTextAndMarksEntryAndDocument)
     EXPECT_TRUE(d.doc->IsDirty());
 }
 
+TEST_F(EditQueue, AnEditInsideASubEntryMarksItsTopLevelEntryToo)
+{
+    // Save writes the top-level entries marked changed: marking the sub-entry alone loses the edit.
+    EditDoc d;
+    auto* sub = static_cast<zcEntry*>(d.doc->AllocateElementByID(ELEMID_SUBENTRY));
+    d.senseA->AddChildOrdered(sub);
+    zcNode* subSense = d.doc->AllocateElementByID(ELEMID_SENSE);
+    sub->AddChildOrdered(subSense);
+    d.entry->SetChanged(false, false);
+    sub->SetChanged(false, false);
+    ASSERT_EQ(zGetNodeEntry(subSense), sub);
+    ASSERT_EQ(zGetNodeEntry(subSense, true), d.entry);
+    g_EditController.AddEditEvent(d.Event(subSense, L"<Definition>a short run</Definition>"), 20);
+    zProcessEditEvents(100);
+    ASSERT_EQ(subSense->GetNumChildren(), 1);
+    EXPECT_TRUE(sub->HasChanged());
+    EXPECT_TRUE(d.entry->HasChanged());
+}
+
 TEST_F(EditQueue, SingleLineTextKeepsLineBreaksAsMarkup)
 {
     EditDoc d;

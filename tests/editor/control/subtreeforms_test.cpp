@@ -11,6 +11,7 @@
 #include "quendle/filter/combine.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/privilege.h"
+#include "quendle/model/references.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -266,6 +267,59 @@ TEST_F(SubtreeForms, ReplaceWithPutsANodeOfTheTargetElementInItsPlace)
     EXPECT_EQ(made->GetParent(), sense);
     EXPECT_EQ(made->GetNumChildren(), 1);  // the text came along
     EXPECT_FALSE(replace.Apply(doc.get(), bare->GetParent() ? nullptr : bare).GetBool());
+}
+
+// References to a replaced sense follow it when the new node is a sense, otherwise they go; either
+// way the referring entry is checked out first and marked changed, and a refused check-out changes
+// nothing.
+TEST_F(SubtreeForms, ReplacingAReferencedSenseRewritesTheReferencesToIt)
+{
+    UseDriver(true);
+    zcElement* otherSense = NewElem(L"OtherSense");
+    otherSense->SetClass(NODE_SENSE);
+    const struct
+    {
+        const char* what;
+        zcElement* target;
+        bool refused;
+        bool follows;
+    } cases[] = {
+        {"a sense takes the references over", otherSense, false, true},
+        {"a sub-entry cannot be referred to: the references go", doc->GetDTD()->GetElementByID(ELEMID_SUBENTRY), false,
+         false},
+        {"the referring entry is held elsewhere", otherSense, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.target, nullptr);
+        zcEntry* held = Entry(en, L"held");
+        zcNode* sense = Sense(held, 1);
+        zcEntry* referring = Entry(en, L"referring");
+        auto* refs = static_cast<zcReferences*>(Child(referring, ELEMID_REFERENCES));
+        refs->AddRefSense(held->GetID(), sense->GetID(), 0);
+        const moID oldID = sense->GetID();
+        referring->SetChanged(false, false);
+        gate.asked.clear();
+        gate.refused.clear();
+        if (c.refused)
+            gate.refused.insert(referring);
+        zcNodeActionReplaceWith replace(c.target);
+        EXPECT_EQ(zApplyNodeActionChecked(replace, sense), !c.refused);
+        EXPECT_TRUE(gate.asked.count(referring)) << "the referring entry is checked out";
+        if (c.refused) {
+            EXPECT_EQ(held->GetChild(0), sense) << "nothing changes";
+            EXPECT_TRUE(refs->HasRefSense(held->GetID(), oldID));
+            EXPECT_FALSE(referring->HasChanged());
+        } else {
+            zcNode* made = replace.GetNewNode();
+            ASSERT_NE(made, nullptr);
+            EXPECT_FALSE(refs->HasRefSense(held->GetID(), oldID));
+            EXPECT_EQ(refs->HasRefSense(held->GetID(), made->GetID()), c.follows);
+            EXPECT_EQ(refs->HasRefEntry(held->GetID()), c.follows) << "no entry without senses is left";
+            EXPECT_TRUE(referring->HasChanged());
+        }
+        gate.refused.clear();
+    }
 }
 
 // Merging an entry with the next one deletes that entry: nothing changes unless the user may

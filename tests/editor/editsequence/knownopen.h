@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 struct zsKnownOpen {
@@ -15,18 +16,8 @@ struct zsKnownOpen {
   const char* sFault;
 };
 
-inline constexpr zsKnownOpen kKnownOpenFaults[] = {
-    {"move-past-error",
-     "moving a node past an error node: zNodeMove re-reads the parent and frees the moved node"},
-    {"new-homonym",
-     "a new or promoted entry that renumbers its homonyms leaves them unmarked: Save keeps their old numbers"},
-    {"subentry-changed-flag",
-     "an edit inside a sub-entry marks only the sub-entry changed: Save skips its main entry and loses the edit"},
-    {"delete-only-referenced-sense",
-     "\"Delete node only\" on a referenced sense: the references to the sense stay"},
-    {"replace-referenced-sense",
-     "Replace with on a referenced sense: the sense goes, the references to it stay"},
-};
+// Empty while no fault is known open; add a line as {"name", "what goes wrong"}.
+inline constexpr std::initializer_list<zsKnownOpen> kKnownOpenFaults = {};
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
 inline bool zIsKnownOpen(const char* name) {

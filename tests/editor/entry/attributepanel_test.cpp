@@ -212,6 +212,24 @@ TEST_F(Edits, TextEditMarksTheEntryAndTheDocument)
   EXPECT_EQ(gate.requests, 1);
 }
 
+TEST_F(Edits, AnEditInsideASubEntryMarksItsTopLevelEntryToo)
+{
+  // Save writes the top-level entries marked changed: marking the sub-entry alone loses the edit.
+  zcEntry* always = Lemma(0, L"always");
+  zcNode* sense = always->GetChild(0);
+  zcNode* example = sense->GetNthChildOfElementType(Elem(L"Example")->GetID(), 0);
+  ASSERT_TRUE(example);
+  auto* sub = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_SUBENTRY));
+  ASSERT_TRUE(sub);
+  sense->AddChildLast(sub);
+  example->RemoveNode();
+  sub->AddChildLast(example);
+  always->SetChanged(false, false);
+  ASSERT_TRUE(zEditAttributeText(example, Attr(L"Example", L"Source")->GetID(), L"Corpus"));
+  EXPECT_TRUE(sub->HasChanged());
+  EXPECT_TRUE(always->HasChanged());
+}
+
 TEST_F(Edits, EntryChangeIsAnnouncedFromTheScopesSender)
 {
   // The window whose panel edits names itself, so it can tell its own edits from others'.

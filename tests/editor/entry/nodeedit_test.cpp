@@ -466,6 +466,56 @@ TEST_F(NodeEditTest, DeleteThisOnlyKeepsTheChildrenInItsPlace)
   EXPECT_EQ(e->GetChild(0)->GetElementTypeID(), (moID)ELEMID_DEFINITION);
 }
 
+TEST_F(NodeEditTest, DeleteThisOnlyCleansReferencesToTheSenseAfterItsQuestion)
+{
+  // The sense goes, its children stay: references to the sense must not outlive it.
+  zcEntry* a = Sample(L"alpha");
+  zcEntry* b = Sample(L"beta");
+  zcNode* sense = Sense(a, 1);
+  auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+  b->AddChildOrdered(refs);
+  refs->AddRefSense(a->GetID(), sense->GetID(), 0);
+  b->SetChanged(false, false);
+
+  askBox.answer = wxNO;
+  EXPECT_FALSE(zNodeDeleteThisOnly(sense).bChanged);
+  EXPECT_TRUE(refs->HasRefSense(a->GetID(), sense->GetID())) << "No keeps the sense and its references";
+  EXPECT_NE(askBox.messages.back().find(L"beta"), std::wstring::npos) << "the question names the referring entry";
+
+  askBox.answer = wxYES;
+  const moID senseID = sense->GetID();
+  const zsNodeEditOutcome out = zNodeDeleteThisOnly(sense);
+  EXPECT_TRUE(out.bChanged);
+  EXPECT_FALSE(refs->HasRefSense(a->GetID(), senseID));
+  EXPECT_FALSE(refs->HasRefEntry(a->GetID())) << "the reference to the only referred sense goes with it";
+  EXPECT_TRUE(b->HasChanged()) << "the referring entry is marked changed";
+  EXPECT_TRUE(out.bRefCacheStale);
+}
+
+TEST_F(NodeEditTest, AChangeInsideASubEntryMarksItsTopLevelEntryToo)
+{
+  // Save writes the top-level entries marked changed: marking the sub-entry alone loses the edit.
+  askBox.answer = wxYES;
+  const struct {
+    const char* what;
+    zsNodeEditOutcome (*edit)(zcNode*, zcNodeEditViews*);
+  } cases[] = {{"delete", zNodeDelete}, {"delete this only", zNodeDeleteThisOnly}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zcEntry* host = Sample(L"host");
+    auto* sub = static_cast<zcEntry*>(Child(Sense(host, 0), ELEMID_SUBENTRY));
+    zcNode* def = Child(Child(sub, ELEMID_SENSE), ELEMID_DEFINITION);
+    Text(def, L"inside");
+    host->SetChanged(false, false);
+    sub->SetChanged(false, false);
+    const zsNodeEditOutcome out = c.edit(def, nullptr);
+    ASSERT_TRUE(out.bChanged);
+    EXPECT_TRUE(sub->HasChanged());
+    EXPECT_TRUE(host->HasChanged());
+    EXPECT_NE(std::find(out.aChanged.begin(), out.aChanged.end(), host), out.aChanged.end()) << "announced";
+  }
+}
+
 TEST_F(NodeEditTest, MenuItemsAndTheirEnabling)
 {
   zcEntry* e = Sample(L"menu");
