@@ -724,7 +724,12 @@ void zcSectionEntries::LemmaSignHasChanged(zcEntry* entry)
     {
         zcDocumentWriteLock lock(m_pDoc);
         static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, !refused);
+        // Renumbered homonyms are saved with their new numbers.
+        for (zcEntry* e : changed)
+            e->SetChanged(true, true);
     }
+    if (!changed.empty())
+        m_pDoc->SetDirty();
     if (refused) {
         if (!NoUserInteraction() && m_pView)
             m_pView->ShowMessage(kCheckoutFailed, L"", true);

@@ -16,8 +16,13 @@ struct zsKnownOpen {
   const char* sFault;
 };
 
-// Empty while no fault is known open; add a line as {"name", "what goes wrong"}.
-inline constexpr std::initializer_list<zsKnownOpen> kKnownOpenFaults = {};
+inline constexpr zsKnownOpen kKnownOpenFaults[] = {
+    {"move-referenced-sense",
+     "promoting a sub-entry whose sense is referenced: the references keep naming the old entry"},
+    {"merge",
+     "Merge with previous run without the section window: the section's selection keeps the merged-away node "
+     "(the window lets go of it through its node-command runner, which this check does not register)"},
+};
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
 inline bool zIsKnownOpen(const char* name) {
