@@ -196,7 +196,9 @@ void CFrameWindow::Delete_Doc(zcDocument* doc)
             SetStatusText(wxString(), 1);
         zZedraApp()->SetIndexByAttribute(nullptr);
     }
-    if (!m_bClosing)
+    // A document that replaces this one is its own page: the start page is made only when the
+    // frame is left without a document (LoadDatasource shows it when its open fails).
+    if (!m_bClosing && !m_bLoadingDatasource)
         ShowStartPage();
 }
 
@@ -321,6 +323,15 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
     zcBackgroundProcessingLocker locker;
     zcDebugInfo scope("LoadDatasource");
     wxBusyCursor busy;
+    struct zsStartPageWhenEmpty
+    {
+        CFrameWindow* frame;
+        ~zsStartPageWhenEmpty()
+        {
+            if (!frame->m_bClosing && !g_pDoc)
+                frame->ShowStartPage();
+        }
+    } startPageWhenEmpty{this};
     const std::wstring ioName = g_pIORegistry ? g_pIORegistry->GetIOName(guid) : std::wstring();
     moLog("%s", std::string(59, '=').c_str());
     moLog(L"Frm: LoadDatasource: %ls,%ls", ioName.c_str(), SafeName(datasource).c_str());
