@@ -160,6 +160,7 @@ void ScanFile(const fs::path& path, std::multimap<std::string, Use>& keys)
 // Files whose upper-case literals are names of their own, never looked up in a catalogue.
 const std::set<std::string> kFilesOfNames = {
     "Shared/stresstest/actions.cpp",  // the stress tester's action names, as "Monkey.txt" writes them
+    "editor/stresstest/monkey_ui.cpp",  // the stress tester's names of the menu commands it posts
 };
 
 std::multimap<std::string, Use> KeysOfThePrograms()
