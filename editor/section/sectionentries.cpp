@@ -721,14 +721,18 @@ void zcSectionEntries::LemmaSignHasChanged(zcEntry* entry)
             refused = true;
     }
     std::vector<zcEntry*> changed;
+    bool renumbered = false;
     {
         zcDocumentWriteLock lock(m_pDoc);
         static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, !refused);
-        // Renumbered homonyms are saved with their new numbers.
+        // Renumbered homonyms are saved with their new numbers; the entry itself is its caller's.
         for (zcEntry* e : changed)
-            e->SetChanged(true, true);
+            if (e != entry) {
+                e->SetChanged(true, true);
+                renumbered = true;
+            }
     }
-    if (!changed.empty())
+    if (renumbered)
         m_pDoc->SetDirty();
     if (refused) {
         if (!NoUserInteraction() && m_pView)
