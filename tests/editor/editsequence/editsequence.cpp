@@ -269,6 +269,9 @@ struct zcEditSequence::Impl {
   // What the checks remember between steps.
   std::unordered_set<const zcNode*> reachable;
   std::map<moID, std::wstring> before;  // each main entry's XML before the step
+  // Entries a restore put back to their saved rows in this step: unmarked by right, and the
+  // Save-and-reopen comparison checks what they hold.
+  std::set<moID> restored;
   std::set<std::string> danglingAtStart;
 
   ~Impl() {
@@ -431,7 +434,7 @@ struct zcEditSequence::Impl {
           seen.insert(e->GetID());
           auto it = before.find(e->GetID());
           const bool changed = it == before.end() || it->second != e->GenerateXML(true, true);
-          if (changed && !e->HasChanged() && !e->IsNew())
+          if (changed && !e->HasChanged() && !e->IsNew() && !restored.count(e->GetID()))
             f << "entry \"" << Lemma8(e) << "\" (" << e->GetID() << ") changed but is not marked changed\n";
           if (changed && gate.refused.count(e->GetID()))
             f << "entry \"" << Lemma8(e) << "\" (" << e->GetID() << ") changed although another user holds it\n";
@@ -888,8 +891,11 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
   } else if (step.sKind == "delentry") {
     if (section && entry) zDeleteEntry(*section->entries, entry, false);
   } else if (step.sKind == "restore") {
-    if (section && entry && zCanRestoreEntry(entry, &m->io)) zRestoreEntry(*section->entries, entry, &m->io);
+    if (section && entry && zCanRestoreEntry(entry, &m->io) && zRestoreEntry(*section->entries, entry, &m->io))
+      m->restored.insert(entry->GetID());
   }
   (void)handled;
-  return m->CheckAll(name, failure);
+  const bool ok = m->CheckAll(name, failure);
+  m->restored.clear();
+  return ok;
 }
