@@ -46,7 +46,7 @@ endfunction()
 
 # A shared library compiles exactly as its static form would (no <target>_EXPORTS definition), so
 # that both builds share the compiler cache.
-function(zd_library_type target)
+function(zd_no_export_define target)
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
 endfunction()
 
