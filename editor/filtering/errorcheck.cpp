@@ -56,11 +56,6 @@ void ScanEntities(zcDTD* dtd, zcNode* node, const std::wstring& text, std::vecto
     }
 }
 
-zcEntry* TopEntry(zcNode* node)
-{
-    return zGetNodeEntry(node, true);
-}
-
 // Progress and cancel of one check: updates fold into the cancel flag, which nothing clears.
 class zcCheckProgress
 {
@@ -85,6 +80,17 @@ public:
             m_bCancelled = true;
     }
     bool Cancelled() const { return m_bCancelled; }
+    /// Before a scan that a cancel skips: logs its line and shows its step (pos 0: none); false
+    /// when the user has cancelled, before or at this step.
+    bool Begin(const char* logLine, int pos, const char* key)
+    {
+        if (m_bCancelled)
+            return false;
+        moLog("%s", logLine);
+        if (pos)
+            Step(pos, key);
+        return !m_bCancelled;
+    }
 
 private:
     zcProgress* m_pProgress;
@@ -223,9 +229,7 @@ void zRunErrorCheck(zcLanguage* section, zcProgress* progress, zsErrorCheckResul
     check.Step(20, "ERRORCHECK_MISSINGREQUIRED");
     section->ForAllNodes(zDTDValidate_MissingRequired, &r.aRequired);
 
-    if (!check.Cancelled()) {
-        Log("ErrCheck:NODE_ERROR");
-        check.Step(25, nullptr);
+    if (check.Begin("ErrCheck:NODE_ERROR", 25, nullptr)) {
         std::vector<zcNode*> errors;
         for (int i = 0; i < section->GetNumEntries(); ++i) {
             zcEntry* entry = section->GetEntry(i);
@@ -237,26 +241,20 @@ void zRunErrorCheck(zcLanguage* section, zcProgress* progress, zsErrorCheckResul
             }
         }
     }
-    if (!check.Cancelled()) {
-        Log("ErrCheck:ENTITIES");
+    if (check.Begin("ErrCheck:ENTITIES", 0, nullptr)) {
         zFindUndefinedEntities(section, r.aEntities);
     }
-    if (!check.Cancelled()) {
-        Log("ErrCheck:INLINEREFS");
+    if (check.Begin("ErrCheck:INLINEREFS", 0, nullptr)) {
         zFindInvalidInlineRefs(section, r.aInlineRefs);
     }
 #ifndef ZD_READER
-    if (!check.Cancelled()) {
-        Log("ErrCheck:EMPTY_REFERENCES");
-        check.Step(25, "ERRORCHECK_EMPTY_REFERENCES");
+    if (check.Begin("ErrCheck:EMPTY_REFERENCES", 25, "ERRORCHECK_EMPTY_REFERENCES")) {
         ForEachNode(section, [&](zcNode* node) {
             if (node->IsKindOfClass(NODE_REFERENCES) && static_cast<zcReferences*>(node)->GetNumRefEntries() == 0)
                 r.aEmptyReferences.push_back(node);
         });
     }
-    if (!check.Cancelled()) {
-        Log("ErrCheck:REFERENCES_TO_SELF");
-        check.Step(30, "ERRORCHECK_REFERENCES_TO_SELF");
+    if (check.Begin("ErrCheck:REFERENCES_TO_SELF", 30, "ERRORCHECK_REFERENCES_TO_SELF")) {
         ForEachNode(section, [&](zcNode* node) {
             if (!node->IsKindOfClass(NODE_REFERENCES))
                 return;
@@ -269,18 +267,14 @@ void zRunErrorCheck(zcLanguage* section, zcProgress* progress, zsErrorCheckResul
                 }
         });
     }
-    if (!check.Cancelled()) {
-        Log("ErrCheck:EMPTY_SENSES");
-        check.Step(35, "ERRORCHECK_EMPTY_SENSES");
+    if (check.Begin("ErrCheck:EMPTY_SENSES", 35, "ERRORCHECK_EMPTY_SENSES")) {
         ForEachNode(section, [&](zcNode* node) {
             if (node->GetElement() && node->GetElementTypeID() == ELEMID_SENSE && NodeIsEmpty(node))
                 r.aEmptySenses.push_back(node);
         });
     }
 #endif
-    if (!check.Cancelled()) {
-        Log("ErrCheck:EMPTY_DEFINITIONS");
-        check.Step(40, "ERRORCHECK_EMPTY_DEFINITIONS");
+    if (check.Begin("ErrCheck:EMPTY_DEFINITIONS", 40, "ERRORCHECK_EMPTY_DEFINITIONS")) {
         ForEachNode(section, [&](zcNode* node) {
             if (!node->GetElement() || node->GetElementTypeID() != ELEMID_DEFINITION ||
                 !node->GetElement()->FindAttributeByID(1))
@@ -290,17 +284,13 @@ void zRunErrorCheck(zcLanguage* section, zcProgress* progress, zsErrorCheckResul
                 r.aEmptyDefinitions.push_back(node);
         });
     }
-    if (!check.Cancelled()) {
-        Log("ErrCheck:EMPTY_ENTRIES");
-        check.Step(50, "ERRORCHECK_EMPTY_ENTRIES");
+    if (check.Begin("ErrCheck:EMPTY_ENTRIES", 50, "ERRORCHECK_EMPTY_ENTRIES")) {
         ForEachNode(section, [&](zcNode* node) {
             if (node->IsKindOfClass(NODE_ENTRY) && NodeIsEmpty(node))
                 r.aEmptyEntries.push_back(node);
         });
     }
-    if (!check.Cancelled()) {
-        Log("ErrCheck:NESTING");
-        check.Step(60, "ERRORCHECK_NESTING");
+    if (check.Begin("ErrCheck:NESTING", 60, "ERRORCHECK_NESTING")) {
         section->ForAllNodes(zCollectMarkupErrors, &r.aMarkup);
     }
     if (!check.Cancelled()) {
@@ -348,13 +338,11 @@ void zRunErrorCheck(zcLanguage* section, zcProgress* progress, zsErrorCheckResul
         }
     }
 #ifndef ZD_READER
-    if (!check.Cancelled()) {
-        Log("ErrCheck:COMBINATIONS");
-        check.Step(80, "ERRORCHECK_COMBINATIONS");
+    if (check.Begin("ErrCheck:COMBINATIONS", 80, "ERRORCHECK_COMBINATIONS")) {
         ForEachNode(section, [&](zcNode* node) {
             if (!node->IsKindOfClass(NODE_SUBENTRY) || node->GetNumDescendantsOfClassKind(NODE_SUBENTRY) <= 1)
                 return;
-            zcEntry* entry = TopEntry(node);
+            zcEntry* entry = zGetNodeEntry(node, true);
             if (entry && std::find(r.aCombinations.begin(), r.aCombinations.end(), entry) == r.aCombinations.end())
                 r.aCombinations.push_back(entry);
         });
@@ -384,7 +372,7 @@ void zDoErrorCheck(zcErrorCheckWindow& window)
     options.format = window.GetErrorReportFormat();
     options.format.bHyperlink = true;
     options.bClickToSelect = window.GetErrorReportClickToSelect();
-    options.bFixLinks = zErrorReportMayFixStructure(window.GetErrorCheckDocument());
+    options.bFixLinks = window.MayFixStructureFromReport();
     options.bWhitespaceFixLinks = zErrorReportMayFixEntries(window.GetErrorCheckDocument());
     std::string page = zGenerateErrorReport(result, window.GetErrorCheckDocument(), options);
     Log("ErrCheck:GenerateHTML:SetPage");

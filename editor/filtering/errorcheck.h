@@ -113,6 +113,8 @@ public:
     /// A copy of the window's format settings for the report's renderings.
     virtual zsFormatSettings GetErrorReportFormat() const = 0;
     virtual bool GetErrorReportClickToSelect() const = 0;
+    /// Whether the report may offer structure fixes (the structure editor's gate).
+    virtual bool MayFixStructureFromReport() const = 0;
     /// Shows the report page (UTF-8) in the search tab's result view; false without one.
     virtual bool ShowErrorReport(const std::string& page) = 0;
 };

@@ -9,18 +9,15 @@
 #include "Shared/htmlview/pagehead.h"
 #include "Shared/localisation/translate.h"
 #include "editor/filtering/errorcheck.h"
-#include "editor/shell/dictionarymenu.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
-#include "quendle/io/io.h"
 #include "quendle/model/border.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/styles.h"
-#include "quendle/runtime/appcontext.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/format.h"
 #include "quendle/text/utf.h"
@@ -314,25 +311,6 @@ private:
 };
 
 }  // namespace
-
-bool zErrorReportMayFixStructure(zcDocument* doc)
-{
-#ifdef ZD_READER
-    (void)doc;
-    return false;
-#else
-    if (!doc || zIsEditGateClosed() || !zUserHasPrivilege(100, doc))
-        return false;
-    zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
-    if (io && (GetIOFlags(io) & IOFLAG_NETWORK))
-        return false;
-    zsStructureEditState state;
-    state.nUnsavedDeletions = doc->GetNumDeleted();
-    state.bHasDriver = io != nullptr;
-    state.bDriverHoldsLock = io ? io->CheckDocLock() : true;
-    return zStructureEditRefusal(state) == zeStructureEditRefusal::None;
-#endif
-}
 
 bool zErrorReportMayFixEntries(zcDocument* doc)
 {

@@ -24,10 +24,6 @@ struct zsErrorReportOptions
     bool bWhitespaceFixLinks = false;
 };
 
-/// Whether the report may offer structure fixes for the document: the user holds privilege 100,
-/// the current data source is not a network one, and the structure-editing gate lets edits start
-/// (no unsaved deletions, the lock held where the driver needs one). Never in the reader.
-bool zErrorReportMayFixStructure(zcDocument* doc);
 /// Whether the report may offer whitespace repairs: the user may edit entries (zUserCanEditEntries).
 bool zErrorReportMayFixEntries(zcDocument* doc);
 

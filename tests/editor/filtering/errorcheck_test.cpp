@@ -73,17 +73,30 @@ TEST(ErrorCheck, EmptySectionReportsNothing) {
   EXPECT_EQ(r.Total(), 0);
 }
 
-TEST(ErrorCheck, CancelAtTheFirstStepKeepsTheStructureCategories) {
+TEST(ErrorCheck, CancelBeforeTheParseScanKeepsOnlyTheStructureCategories) {
+  // Whether the user's cancel reaches the check at its first update or at the parse-error step,
+  // the three structure scans run in full and nothing after them.
+  for (int at : {1, 10, 20, 25}) {
+    zsFaultDoc f;
+    f.AddOneFaultEach();
+    zsErrorCheckResult r;
+    zcFakeProgress progress(at);
+    zRunErrorCheck(f.section, &progress, r);
+    EXPECT_TRUE(r.bCancelled) << at;
+    EXPECT_EQ(r.Count(ERRCAT_CHILDRELATION), 1) << at;
+    EXPECT_EQ(r.Count(ERRCAT_ORDER), 1) << at;
+    EXPECT_EQ(r.Count(ERRCAT_MISSINGREQUIRED), 1) << at;
+    EXPECT_EQ(r.Total(), 3) << at;
+  }
+  // A cancel at the markup step keeps what came before it.
   zsFaultDoc f;
   f.AddOneFaultEach();
   zsErrorCheckResult r;
-  zcFakeProgress progress(10);
+  zcFakeProgress progress(60);
   zRunErrorCheck(f.section, &progress, r);
-  EXPECT_TRUE(r.bCancelled);
-  EXPECT_EQ(r.Count(ERRCAT_CHILDRELATION), 1);
-  EXPECT_EQ(r.Count(ERRCAT_ORDER), 1);
-  EXPECT_EQ(r.Count(ERRCAT_MISSINGREQUIRED), 1);
-  EXPECT_EQ(r.Total(), 3);
+  EXPECT_EQ(r.Count(ERRCAT_EMPTYENTRIES), 1);
+  EXPECT_EQ(r.Count(ERRCAT_NESTING), 0);
+  EXPECT_EQ(r.Count(ERRCAT_WHITESPACE), 0);
 }
 
 TEST(ErrorCheck, PerEntryLoopPollsEveryHundredEntries) {

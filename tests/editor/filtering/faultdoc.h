@@ -100,7 +100,8 @@ struct zsFaultDoc {
     Clean(L"f03required", &s);
     Node(ELEMID_EXAMPLE, s)->SetAttributeSByID(2, L"a translation");
     Clean(L"f04parse", &s);
-    s->AddChildLast(new zcErrorNode(PARSEERROR_UNMATCHEDTAG, L"<b>broken", L""));
+    // Under a translation, whose text content may hold it.
+    s->GetChild(0)->AddChildLast(new zcErrorNode(PARSEERROR_UNMATCHEDTAG, L"<b>broken", L""));
     zcEntry* e = Entry(L"f05entity");
     TE(Node(ELEMID_SENSE, e), L"caf&eacute;");
     Clean(L"f06inlineref", &s);
