@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/filtering/errorcheck.h"
+#include "Shared/editing/editgate.h"
 #include "faultdoc.h"
 
 namespace {
@@ -96,4 +97,15 @@ TEST(ErrorReport, CancelledCheckSaysSo) {
   r.bCancelled = true;
   std::string page = zGenerateErrorReport(r, f.doc.get(), {});
   EXPECT_NE(page.find("ERRORCHECK_CANCELLED"), std::string::npos);
+}
+
+TEST(ErrorReport, WhitespaceRepairsNeedTheRightToEditEntries) {
+  // The reader closes the edit gate for the whole process: no repair links, and the handler that
+  // asks the same question refuses forged ones.
+  zsFaultDoc f;
+  EXPECT_TRUE(zErrorReportMayFixEntries(f.doc.get()));
+  zSetEditGateClosed(true);
+  EXPECT_FALSE(zErrorReportMayFixEntries(f.doc.get()));
+  zSetEditGateClosed(false);
+  EXPECT_FALSE(zErrorReportMayFixEntries(nullptr));
 }
