@@ -65,10 +65,16 @@ bool CSection::MayFixStructureFromReport() const
 
 bool CSection::ShowErrorReport(const std::string& page)
 {
-    if (!m_pSearchPanel || !m_pSearchPanel->GetResultsView())
-        return false;
-    m_pSearchPanel->GetResultsView()->SetPage8(page);
-    return true;
+    if (m_pSearchPanel && m_pSearchPanel->GetResultsView()) {
+        m_pSearchPanel->GetResultsView()->SetPage8(page);
+        return true;
+    }
+    // The reader has no search tab: its preview shows the report until the next refresh.
+    if (m_pPreview) {
+        m_pPreview->SetPage8(page);
+        return true;
+    }
+    return false;
 }
 
 void CSection::FixRedundantWhitespace(const std::wstring& which)

@@ -103,6 +103,7 @@ void ClickWindow(wxWindow* w)
     Settle(10);
 }
 
+#ifndef ZD_READER
 /// The lemma signs of the entry list's rows, in order.
 std::vector<std::string> Rows(CSection* s)
 {
@@ -382,6 +383,8 @@ void Run(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
+#endif
+
 /// Watches for the error check's progress dialog and keeps its title.
 class CProgressWatcher : public wxEventFilter
 {
@@ -420,9 +423,15 @@ int SummaryCount(const wxString& text, const wxString& category)
 }
 
 /// Runs Dictionary > Error check as the menu does; the report page's text once it shows.
+/// The view the report shows in: the search tab's results, or the preview in the reader.
+CHtmlProvider* ReportView(CSection* s)
+{
+    return s->GetSearchPanel() ? s->GetSearchPanel()->GetResultsView() : s->GetPreviewView();
+}
+
 wxString RunErrorCheck(CFrameWindow* frame, CSection* s, CProgressWatcher& watcher)
 {
-    CHtmlProvider* results = s->GetSearchPanel()->GetResultsView();
+    CHtmlProvider* results = ReportView(s);
     Script(results, "document.body.innerHTML='';'ok'");
     MenuCommand(frame, ID_DICT_ERRORCHECK);
     Settle(20);
@@ -471,6 +480,50 @@ zsStray AddStrayChild(zcLanguage* language)
     return out;
 }
 
+#ifdef ZD_READER
+/// The reader's check (through the command id posted to its frame, as it has no Dictionary
+/// menu): eleven categories, no fix links, and a forged whitespace repair link changes nothing.
+void RunErrorCheckSteps(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    std::vector<zcEntry*> seeded;
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < language->GetNumEntries() && seeded.size() < 3; i += 7) {
+        zcEntry* e = language->GetEntry(i);
+        std::vector<zcNode*> nodes;
+        e->FindDescendantsOfClassType(NODE_TEXTNODE, nodes);
+        if (nodes.empty() || zCheckRedundantWhitespace(g_pDoc, e, false))
+            continue;
+        auto* t = static_cast<zcText*>(nodes.front());
+        zcDocumentWriteLock lock(g_pDoc);
+        t->SetText(t->GetText() + L"  and  more");
+        seeded.push_back(e);
+        texts.push_back(t->GetText());
+    }
+    Check(seeded.size() == 3, "three entries of the sample got double spaces");
+    CProgressWatcher watcher;
+    const wxString text = RunErrorCheck(frame, s, watcher);
+    Check(SummaryCount(text, "Redundant whitespace") == 3, "the reader's report counts the entries with redundant whitespace");
+    Check(s->GetSearchPanel() == nullptr, "the reader has no search tab: the report shows in the preview");
+    const wxString html = Script(ReportView(s), "document.documentElement.outerHTML");
+    int lines = 0;
+    for (size_t at = html.find("#B0B0B0"); at != wxString::npos; at = html.find("#B0B0B0", at + 1))
+        ++lines;
+    Check(lines == 11, "the reader's report has eleven summary lines: " + std::to_string(lines));
+    Check(!html.Contains("FIX_") && !html.Contains("[FIX"), "and no fix links");
+    s->OnLinkClicked(L"zedra://FIX_REDUNDANTWHITESPACE:ALL/");
+    Settle(10);
+    bool untouched = true;
+    for (size_t i = 0; i < seeded.size(); ++i) {
+        std::vector<zcNode*> nodes;
+        seeded[i]->FindDescendantsOfClassType(NODE_TEXTNODE, nodes);
+        untouched = untouched && !seeded[i]->HasChanged() && static_cast<zcText*>(nodes.front())->GetText() == texts[i];
+    }
+    Check(untouched, "a forged FIX_REDUNDANTWHITESPACE:ALL link changes nothing in the reader");
+    Check(true, "the error checks ran to their end");
+}
+#else
 void RunErrorCheckSteps(CFrameWindow* frame)
 {
     CSection* s = Section(0);
@@ -567,6 +620,8 @@ void RunErrorCheckSteps(CFrameWindow* frame)
     Check(true, "the error checks ran to their end");
 }
 
+#endif
+
 class CLinksScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -579,8 +634,13 @@ class CLinksScenarioApp : public CScenarioApp
                 // The edited document is not kept.
                 if (g_pDoc)
                     g_pDoc->ClearDirty();
-            } else
+            } else {
+#ifdef ZD_READER
+                Check(false, "the reader runs the error-check scenario only");
+#else
                 Run(frame);
+#endif
+            }
         }
     }
 };
