@@ -20,11 +20,13 @@
 #include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
+#include "editor/filtering/errorcheck.h"
 #include "editor/section/sectionsearch.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/modeldefs.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "platform/progressdialog_ui.h"
 
 class zcDocument;
 class zcEntry;
@@ -69,7 +71,7 @@ class ZDXMLEditor;
 struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
-                 public zcTaggedEntriesSource
+                 public zcTaggedEntriesSource, public zcErrorCheckWindow
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -332,6 +334,24 @@ public:
     /// The document information page in the preview, after every entry was loaded.
     void ShowStatistics(bool full) override;
 
+    // ---- the error check (sectionerrorcheck_ui.cpp)
+    /// Runs the check of the window's language section (every entry loaded first) with a
+    /// progress dialog and shows the report in the search tab.
+    void DoErrorCheck() override;
+    zcDocument* GetErrorCheckDocument() const override { return m_pDoc; }
+    zcNode* GetErrorCheckNode() const override { return m_pLanguage; }
+    bool LoadAllForErrorCheck() override;
+    zcProgress* BeginErrorCheck() override;
+    void EndErrorCheck() override;
+    zsFormatSettings GetErrorReportFormat() const override { return GetFormatSettings(); }
+    bool GetErrorReportClickToSelect() const override;
+    bool MayFixStructureFromReport() const override;
+    bool ShowErrorReport(const std::string& page) override;
+    /// The "[FIX]" / "[FIX ALL]" links: repairs the redundant whitespace of one entry (its node
+    /// ID) or of every entry ("ALL"), each checked out first and marked changed; entries the user
+    /// may not change stay as they are and are counted to the user.
+    void FixRedundantWhitespace(const std::wstring& which);
+
     // ---- the section's current filter (the least the filter panel builds on)
     /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes
     /// the preview and shows the filter in the status bar.
@@ -557,6 +577,7 @@ private:
     CFormat* m_pFormatPanel = nullptr;
     CFilter* m_pFilterPanel = nullptr;
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
+    std::unique_ptr<zcProgressDialog> m_pErrorCheckProgress;  ///< while an error check runs
     ZDXMLEditor* m_pXMLEditor = nullptr;
 
     wxSashWindow* m_pSashPreview = nullptr;

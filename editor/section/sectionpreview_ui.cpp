@@ -36,6 +36,8 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameinterface.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/text/utf.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/base/debug.h"
@@ -237,6 +239,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.nMaxPreviewEntries = options->GetInt(kPreview, L"MaxPreviewEntries", 20);
     o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
     o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
+    o.bRealTimeErrorChecks = options->GetBool(kPreview, L"RealTimeErrorChecks", true);
     o.bPreviewSelectedOnly = g_Options.m_bPreviewSelectedOnly;
     o.bPreviewSelectedSubtree = g_Options.m_bPreviewSelectedSubtree;
     o.bShowAll = g_Options.m_bShowAll;
@@ -426,6 +429,15 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
             continue;
         if (call.sInterface == "section" && PreviewSectionCommand(call.sMethod))
             continue;
+        if (call.sInterface == "controller") {
+            // The page's allow-list holds exactly the controller calls it wrote.
+            zcInterface* controller = zcInterfaceRegistry::FindNamedInterface("controller");
+            std::vector<std::wstring> args;
+            for (const std::string& a : call.aArgs)
+                args.push_back(zFromUTF8(a));
+            if (controller && controller->ICallMethod(call.sMethod.c_str(), args))
+                continue;
+        }
         // A command of the page the program has no handler for: the user is told, not just the log.
         if (CFrameWindow* frame = zGetFrame())
             frame->SayNotAvailable(wxString::FromUTF8(call.sInterface + "." + call.sMethod));
@@ -462,6 +474,7 @@ bool CSection::PreviewSectionCommand(const std::string& method)
     zcOptions* options = zGetOptions();
     if (method == "TogglePreviewXML") {
         m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
+    } else if (method == "RefreshPreview") {
     } else if (method == "ToggleNoPreviewHighlights") {
         options->SetBool(kPreview, L"NoPreviewHighlights", !options->GetBool(kPreview, L"NoPreviewHighlights", false));
         SoftHighlightNode(nullptr);

@@ -85,7 +85,9 @@ void CFrameWindow::ErrorCheck()
     zcDebugInfo scope("ErrorCheck");
     if (!LoadAll())
         return;
-    SayNotAvailable(zTranslate("MENU_DATABASE_ERRORCHECK"));
+    for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
+        if (auto* section = dynamic_cast<CSectionWindow*>(window))
+            section->DoErrorCheck();
 }
 
 void CFrameWindow::ShowStatistics(bool full)

@@ -108,6 +108,8 @@ public:
     virtual void AddTaggedIDsToSet(std::set<uint32_t>& ids) const { (void)ids; }
     /// Shows the document's statistics page in the preview (`full`: every section's counts).
     virtual void ShowStatistics(bool full) { (void)full; }
+    /// Checks the section's entries for errors and shows the report in the search tab.
+    virtual void DoErrorCheck() {}
     /// Shows the preview's default page again (after the document was saved under a new name).
     virtual void ShowDefaultPreviewPage() {}
 };

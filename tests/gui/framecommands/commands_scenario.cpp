@@ -462,7 +462,7 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         NotAvail(ID_DICT_RULER, "Dictionary > Ruler tool"),
         Asks(ID_DICT_RULERSAVE, "Dictionary > Save ruler data"),
         NotAvail(ID_DICT_USERSTATISTICS, "Dictionary > User statistics"),
-        NotAvail(ID_DICT_ERRORCHECK, "Dictionary > Error check"),
+        Job(ID_DICT_ERRORCHECK, "Dictionary > Error check: the report in every section window", LogShows("ErrCheck:DONE")),
         Asks(ID_DICT_FULLREVERSAL, "Dictionary > Full reversal: asks first (answered No)"),
         // Format
         NotAvail(ID_FORMAT_STYLES, "Format > Styles"),
