@@ -9,7 +9,8 @@
 // - the About box shows no broken image;
 // - a document holding only a preview toolbar script, only a click script or only a search script
 //   runs none of them in this unattended run until the user's trust of exactly those scripts is on
-//   record (as a yes given earlier leaves it); a changed script is not trusted again.
+//   record (as a yes given earlier leaves it); a changed script is not trusted again;
+// - View > Toggle XML view and Format > Preview selected subtree change what the preview shows.
 // Screenshots of the sample's preview (as opened and while edited) and of the About box go to the
 // folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
@@ -24,6 +25,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/control/controller.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/currentdoc.h"
@@ -282,6 +284,61 @@ void ScriptsWaitForTrust(CFrameWindow* frame)
     Check(frame->IsShown(), "the scripts' checks ran");
 }
 
+/// The text of the selected entry as the page's first entry cell shows it (without the original
+/// snapshot shown under it).
+wxString FirstEntryText(CHtmlProvider* view)
+{
+    return Script(view, "(function(){var c=document.querySelector('td.Entry .zEntry');return c?c.innerText:'';})()");
+}
+
+/// Chooses the menu command `id` and waits for the preview's next page.
+void MenuAndPage(CFrameWindow* frame, CSection* s, int id)
+{
+    CPreviewAreaController* area = s->GetPreviewAreaController();
+    const size_t pages = area->GetNumPagesLoaded();
+    MenuCommand(frame, id);
+    WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+}
+
+/// View > Toggle XML view and Format > Preview selected subtree, chosen from the menu, change what
+/// the preview shows.
+void PreviewViews(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* language = s ? static_cast<zcLanguage*>(s->GetSectionNode()) : nullptr;
+    zcEntry* apple = language ? language->FindEntryByID(4) : nullptr;
+    zcNode* second = apple && apple->GetNumChildren() > 1 ? apple->GetChild(1) : nullptr;
+    if (!Check(second && second->IsClass(NODE_SENSE) && s->GetTree(), "apple's second sense is in the tree"))
+        return;
+    CHtmlProvider* view = s->GetPreviewView();
+    ShowEntry(s, apple);
+    Check(!s->GetPreviewPage().empty() && s->GetPreviewPage().find("Close XML View") == std::string::npos,
+          "the preview shows no XML view at first");
+    MenuAndPage(frame, s, ID_VIEW_XMLVIEW);
+    Check(s->GetPreviewPage().find("Close XML View") != std::string::npos &&
+              Script(view, "String(document.body.innerText.indexOf('LemmaSign')>=0)") == "true",
+          "View > Toggle XML view shows the selected entry's XML in the preview");
+    MenuAndPage(frame, s, ID_VIEW_XMLVIEW);
+    Check(s->GetPreviewPage().find("Close XML View") == std::string::npos, "choosing it again closes the XML view");
+
+    // The second sense selected in the tree: with Preview selected subtree on, the first sense is
+    // folded (its example is not shown) and the second is shown whole.
+    CLemmaTree* tree = s->GetTree();
+    tree->SelectItem(tree->FindItemForNode(second));
+    WaitFor([&] { return s->GetSelectedNode() == second && !s->IsPreviewRefreshPending(); });
+    Check(WaitFor([&] { return FirstEntryText(view).Contains("We talked about the apple"); }),
+          "apple's first sense shows its example");
+    MenuAndPage(frame, s, ID_FORMAT_PREVIEWSELECTEDSUBTREE);
+    wxString folded;
+    WaitFor([&] { return (folded = FirstEntryText(view)).Contains("vadaenor"); });
+    Check(!folded.Contains("We talked about the apple") && folded.Contains("vadaenor") &&
+              folded.Contains(wxString::FromUTF8("\u2026")),
+          "Format > Preview selected subtree folds the senses off the selected node's path: " + folded.utf8_string());
+    MenuAndPage(frame, s, ID_FORMAT_PREVIEWSELECTEDSUBTREE);
+    Check(WaitFor([&] { return FirstEntryText(view).Contains("We talked about the apple"); }),
+          "choosing it again shows the whole entry");
+}
+
 class CPreviewClicksScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -290,6 +347,7 @@ class CPreviewClicksScenarioApp : public CScenarioApp
             Run(frame);
             About(frame);
             ScriptsWaitForTrust(frame);
+            PreviewViews(frame);
         }
     }
 };
