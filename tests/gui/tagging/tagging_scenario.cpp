@@ -110,6 +110,19 @@ void CheckSample(CFrameWindow* frame)
     Check(rows, "Filter tagged (current section): the list shows exactly the three: " +
                     std::to_string(list->GetItemCount()) + " rows, first " + Row(s, 0));
     Check(s->GetCurrentFilter() == s->GetTagging()->GetTaggedFilter(), "the section's current filter is the tagged filter");
+    // The preview's rows under the selected entry are the filtered list's next rows.
+    {
+        CPreviewAreaController* area = s->GetPreviewAreaController();
+        const size_t pages = area->GetNumPagesLoaded();
+        s->SetSelectedEntry(language->FindEntries(L"bread").at(0), true);
+        WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+        const wxString following = Script(
+            s->GetPreviewView(),
+            "(function(){var r=[];document.querySelectorAll('td.Entry .zEntry').forEach(function(c){"
+            "r.push(c.innerText.trim().split(/\\s/)[0]);});return r.slice(1).join(' ');})()");
+        Check(following.EndsWith("bridge stone") && !following.Contains("bright"),
+              "with the list filtered, the preview shows only the filtered entries under bread: " + following.utf8_string());
+    }
 
     Menu(frame, ID_EDIT_VIEW_TAGGED);
     const std::string page = s->GetPreviewPage();
