@@ -10,7 +10,9 @@
 // - a document holding only a preview toolbar script, only a click script or only a search script
 //   runs none of them in this unattended run until the user's trust of exactly those scripts is on
 //   record (as a yes given earlier leaves it); a changed script is not trusted again;
-// - View > Toggle XML view and Format > Preview selected subtree change what the preview shows.
+// - View > Toggle XML view and Format > Preview selected subtree change what the preview shows;
+// - the original and its snapshot bar are shown only under an entry with a snapshot, and a snapshot
+//   link this version lacks says so.
 // Screenshots of the sample's preview (as opened and while edited) and of the About box go to the
 // folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
@@ -33,6 +35,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/properties.h"
@@ -339,6 +342,38 @@ void PreviewViews(CFrameWindow* frame)
           "choosing it again shows the whole entry");
 }
 
+/// A script giving the point of the snapshot bar's link named `text`, as PointOf does.
+wxString SnapshotLinkPoint(const wxString& text)
+{
+    return "(function(){var l=document.querySelectorAll('.waypoint-toolbar a');for(var i=0;i<l.length;i++){"
+           "if(l[i].textContent=='" + text + "'){l[i].scrollIntoView({block:'center'});var b=l[i].getBoundingClientRect();"
+           "return Math.round(b.left+b.width/2)+','+Math.round(b.top+b.height/2);}}return '';})()";
+}
+
+/// The original and its snapshot bar only under an entry that has a snapshot; a link of the bar this
+/// version lacks, clicked for real, says so to the user.
+void SnapshotBar(CSection* s)
+{
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcEntry* apple = language->FindEntryByID(4);
+    zcEntry* bread = language->FindEntries(L"bread").front();
+    CHtmlProvider* view = s->GetPreviewView();
+    const auto originalShown = [&] { return Script(view, "String(!!document.querySelector('.waypoint-main'))") == "true"; };
+    ShowEntry(s, bread);
+    Check(!originalShown(), "an entry without a snapshot shows no original and no snapshot bar of its own");
+    if (!Check(apple->HasChanged(), "apple was changed (it has its original snapshot)"))
+        return;
+    ShowEntry(s, apple);
+    Check(originalShown(), "apple's page shows its original with the snapshot bar");
+    const size_t said = zcLog::GetRecentLines(2000).find("QuickFilterSnapshots: not available in this version");
+    Check(said == std::string::npos, "nothing was said about the snapshot filter yet");
+    Check(ClickPagePoint(view, SnapshotLinkPoint("Show all")), "the snapshot bar's \"Show all\" is clicked");
+    Check(SettleUntil([&] {
+              return zcLog::GetRecentLines(2000).find("QuickFilterSnapshots: not available in this version") != std::string::npos;
+          }, 300),
+          "a snapshot command this version lacks says so to the user");
+}
+
 class CPreviewClicksScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -348,6 +383,7 @@ class CPreviewClicksScenarioApp : public CScenarioApp
             About(frame);
             ScriptsWaitForTrust(frame);
             PreviewViews(frame);
+            SnapshotBar(Section(0));
         }
     }
 };
