@@ -126,7 +126,6 @@ public:
     CSection* m_pSection;
     zsFormatSettings m_Format;
     bool m_bShowMasked = true;
-    bool m_bXMLView = false;
     wxTimer m_StatusTimer;
     /// The saved originals of the window's entries (filled by snapshot creation on first edit).
     zcSnapshots m_Snapshots;
@@ -262,7 +261,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
     o.bStandAlone = !state.bTwoSectionView;
     if (m_pPreviewHost) {
-        o.bXMLView = m_pPreviewHost->m_bXMLView;
+        o.bXMLView = g_bPreviewXML;
         state.pSnapshots = &m_pPreviewHost->m_Snapshots;
         CSectionPreviewHost* host = m_pPreviewHost;
         state.fnAddHighlights = [host](zcEntry* entry, std::vector<zsHighlight>& out) { host->AddHighlights(entry, out); };
@@ -473,7 +472,8 @@ bool CSection::PreviewSectionCommand(const std::string& method)
         return false;
     zcOptions* options = zGetOptions();
     if (method == "TogglePreviewXML") {
-        m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
+        // The switch is the program's (View > Toggle XML view flips the same); this window refreshes.
+        g_bPreviewXML = !g_bPreviewXML;
     } else if (method == "RefreshPreview") {
     } else if (method == "ToggleNoPreviewHighlights") {
         options->SetBool(kPreview, L"NoPreviewHighlights", !options->GetBool(kPreview, L"NoPreviewHighlights", false));
@@ -520,7 +520,7 @@ const zsFormatSettings& CSection::PreviewFormat() const
 
 bool CSection::PreviewXMLViewShown() const
 {
-    return m_pPreviewHost && m_pPreviewHost->m_bXMLView;
+    return m_pPreviewHost && g_bPreviewXML;
 }
 
 zsFormatSettings* CSection::EditFormatSettings()
