@@ -244,9 +244,7 @@ zcNode*& zcDocument::IndexSlot(moID id) {
 
 void zcDocument::ReserveNodeIDs(moID maxID) {
   size_t want = std::min<size_t>((size_t)maxID + 1, size_t(1) << 26);
-  if (want <= m_apByID.size()) return;
-  m_apByID.reserve(want);
-  m_apByID.resize(want, nullptr);
+  if (want > m_apByID.capacity()) m_apByID.reserve(want);
 }
 
 zcNode* zcDocument::FindNodeByID(moID id) const {

@@ -151,8 +151,9 @@ public:
   // Nodes whose ID was already taken when they were attached (kept out of the index).
   void FindDuplicateIDs(std::vector<zcNode*>& out) const;
   size_t GetNumIndexedNodes() const { return m_nIndexed; }
-  // Makes room in the ID index for IDs up to maxID at once (a loader that knows how many IDs come
-  // spares the index growing step by step). Changes nothing that FindNodeByID answers.
+  // Makes room in the ID index for IDs up to maxID at once (a loader that knows or estimates how
+  // many IDs come spares the index moving as it grows). Only the room is taken: the index uses
+  // its memory as the IDs arrive. Changes nothing that FindNodeByID answers.
   void ReserveNodeIDs(moID maxID);
 
   // ---- entry journal (off until started; freeing the tree or CreateDoc stops it)

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "quendle/base/log.h"
+#include "quendle/base/memory.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
@@ -773,6 +774,13 @@ struct zcZedraFile::Impl {
     RememberEntries(doc);
   }
 
+  // What the load held only while it ran (the database's page cache, the decoding threads' freed
+  // buffers) goes back to the system: the open file needs none of it.
+  void ReleaseLoadMemory() {
+    sqlite3_db_release_memory(db);
+    zReleaseFreedMemory();
+  }
+
   // The file now holds every entry of the document as it is: the journal starts afresh.
   void RememberEntries(zcDocument* doc) {
     doc->StartEntryJournal();
@@ -862,6 +870,7 @@ int zcZedraFile::LoadDictionary(int& progress, std::wstring& status) {
     m_pDoc->m_bReferencesChanged = false;
     m_pDoc->ClearDirty();
     m_pImpl->RememberParts(m_pDoc);
+    m_pImpl->ReleaseLoadMemory();
     progress = 100;
     status.clear();
     return 0;

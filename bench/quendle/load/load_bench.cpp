@@ -5,7 +5,9 @@
 // fresh child processes and prints, per load, the best time, its ratio to the best of
 // `xmllint --stream --noout` over the same XML measured in the same run (also in CPU time, which
 // a busy machine disturbs less; a parallel load uses more CPU than wall time), the child's peak resident
-// size (getrusage) beside the XML's size, and the heap bytes per node the loaded tree holds.
+// size (getrusage) beside the XML's size, its anonymous resident size after the load (the memory
+// the load holds, without the pages of the program and its libraries) beside the XML's size, and
+// the heap bytes per node the loaded tree holds.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,9 +43,11 @@ double CpuSeconds() {
   return (double)ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+// The general allocator's bytes in use and the node pool's blocks (which come from chunks of
+// their own, outside the allocator).
 size_t HeapInUse() {
   struct mallinfo2 mi = mallinfo2();
-  return mi.uordblks + mi.hblkhd;
+  return mi.uordblks + mi.hblkhd + zdmodel::PoolBytesReserved();
 }
 
 size_t CountNodes(zcNode* n) {
@@ -95,6 +99,18 @@ struct Census {
   }
 };
 
+// Anonymous resident memory of this process (RssAnon: what it allocated, without the pages of
+// the program and its libraries), in KB; 0 when unknown.
+long AnonResidentKB() {
+  FILE* f = fopen("/proc/self/status", "r");
+  char line[256];
+  long kb = 0;
+  while (f && fgets(line, sizeof line, f))
+    if (!strncmp(line, "RssAnon:", 8)) kb = atol(line + 8);
+  if (f) fclose(f);
+  return kb;
+}
+
 // Child side: builds the fixture of the shape into <base>.xml and <base>.zddict, prints
 // "entries nodes xml_bytes seconds".
 int Make(int entries, const std::string& base, const std::string& shapeName) {
@@ -108,7 +124,7 @@ int Make(int entries, const std::string& base, const std::string& shapeName) {
   std::_Exit(0);
 }
 
-// Child side: loads the file, prints "seconds nodes heap_bytes cpu_seconds" on stdout.
+// Child side: loads the file, prints "seconds nodes heap_bytes cpu_seconds anon_resident_kb" on stdout.
 int Child(const std::string& mode, const std::string& path) {
   size_t heap0 = HeapInUse();
   zcDocument doc;
@@ -134,12 +150,12 @@ int Child(const std::string& mode, const std::string& path) {
   double cpu = CpuSeconds() - cpu0;
   size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
   size_t heap = HeapInUse() - heap0;
-  std::printf("%.6f %zu %zu %.6f\n", secs, nodes, heap, cpu);
+  std::printf("%.6f %zu %zu %.6f %ld\n", secs, nodes, heap, cpu, AnonResidentKB());
   if (getenv("ZD_BENCH_STATUS")) {
     FILE* f = fopen("/proc/self/status", "r");
     char line[256];
     while (f && fgets(line, sizeof line, f))
-      if (!strncmp(line, "VmRSS", 5) || !strncmp(line, "VmHWM", 5)) fprintf(stderr, "%s", line);
+      if (!strncmp(line, "VmRSS", 5) || !strncmp(line, "VmHWM", 5) || !strncmp(line, "Rss", 3)) fprintf(stderr, "%s", line);
     if (f) fclose(f);
   }
   if (mode == "open" && doc.GetDictionary()) {
@@ -156,7 +172,7 @@ struct Result {
   bool ok = false;
   double secs = 0, cpu = 0;
   size_t nodes = 0, heap = 0;
-  long maxRssKB = 0;
+  long maxRssKB = 0, anonKB = 0;
   std::string out;
 };
 
@@ -186,7 +202,7 @@ Result RunChild(const char* self, const char* mode, const std::string& path, con
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
   r.out = out;
-  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf", &r.secs, &r.nodes, &r.heap, &r.cpu) == 4;
+  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf %ld", &r.secs, &r.nodes, &r.heap, &r.cpu, &r.anonKB) == 5;
   r.maxRssKB = ru.ru_maxrss;
   return r;
 }
@@ -248,8 +264,8 @@ bool RunShape(const char* self, zeFixtureShape shape, int entries, int runs) {
   double lint = lintTimes.secs;
   std::printf("xmllint --stream --noout: %.3f s (CPU %.3f s)\n", lint, lintTimes.cpu);
   Result idle = Best(self, "idle", filePath, 1);
-  std::printf("%-22s %9s %8s %9s %10s %12s %10s %12s\n", "load", "seconds", "ratio", "CPU s", "CPU ratio",
-              "peak RSS MB", "RSS/XML", "heap B/node");
+  std::printf("%-22s %9s %8s %9s %10s %12s %10s %13s %11s %12s\n", "load", "seconds", "ratio", "CPU s", "CPU ratio",
+              "peak RSS MB", "RSS/XML", "anon RSS MB", "anon/XML", "heap B/node");
   struct Row {
     const char* mode;
     const char* label;
@@ -263,13 +279,16 @@ bool RunShape(const char* self, zeFixtureShape shape, int entries, int runs) {
       ok = false;
       continue;
     }
-    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %12.1f\n", row.label, r.secs,
-                lint > 0 ? r.secs / lint : 0.0, r.cpu, lintTimes.cpu > 0 ? r.cpu / lintTimes.cpu : 0.0, r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
+    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %13.1f %11.2f %12.1f\n", row.label, r.secs,
+                lint > 0 ? r.secs / lint : 0.0, r.cpu, lintTimes.cpu > 0 ? r.cpu / lintTimes.cpu : 0.0,
+                r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, r.anonKB / 1024.0,
+                r.anonKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
     size_t eol = r.out.find('\n');
     if (eol != std::string::npos && eol + 1 < r.out.size()) std::printf("%s", r.out.c_str() + eol + 1);
   }
-  std::printf("(peak RSS of an idle child: %.1f MB; fixture nodes below the dictionary: %zu; %ld cores)\n",
-              idle.maxRssKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("(peak RSS of an idle child: %.1f MB, %.1f MB of it anonymous; fixture nodes below the dictionary: %zu; "
+              "%ld cores)\n",
+              idle.maxRssKB / 1024.0, idle.anonKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
   std::remove(xmlPath.c_str());
   std::remove(filePath.c_str());
   return ok;
