@@ -3,8 +3,9 @@
 // creates <data>/Templates/Monolingual.zddtd, <data>/Templates/Bilingual.zddtd and
 // <data>/samples/sample.xml and sample.zddict (an English - Lorvan dictionary; Lorvan is made up
 // here). With --fixture it writes a large realistic dictionary for benchmarks and load tests:
-//   zd_make_samples --fixture <entries> <file base>
-// creates <file base>.xml (native XML) and <file base>.zddict from Shared/testdata/fixture.h.
+//   zd_make_samples --fixture <entries> <file base> [rich|short]
+// creates <file base>.xml (native XML) and <file base>.zddict from Shared/testdata/fixture.h, in the
+// rich shape (the default) or the short-entry bilingual shape.
 // With --large it writes a monolingual dictionary of Greek headwords only, for the entry list:
 //   zd_make_samples --large <file.zddict> <number of entries>
 #include <algorithm>
@@ -301,9 +302,9 @@ int Large(const std::string& file, int count) {
 
 }  // namespace
 
-int Fixture(int entries, const std::string& base) {
+int Fixture(int entries, const std::string& base, zeFixtureShape shape) {
   zsFixtureStats st;
-  if (!zWriteFixtureFiles(entries, base, &st)) {
+  if (!zWriteFixtureFiles(entries, base, &st, nullptr, 1, shape)) {
     std::fprintf(stderr, "could not write %s.xml and %s.zddict\n", base.c_str(), base.c_str());
     return 1;
   }
@@ -313,10 +314,13 @@ int Fixture(int entries, const std::string& base) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--large") return Large(argv[2], std::atoi(argv[3]));
-  if (argc == 4 && std::string(argv[1]) == "--fixture") return Fixture(std::max(1, std::atoi(argv[2])), argv[3]);
+  zeFixtureShape shape = zeFixtureShape::Rich;
+  if ((argc == 4 || (argc == 5 && zParseFixtureShape(argv[4], shape))) && std::string(argv[1]) == "--fixture")
+    return Fixture(std::max(1, std::atoi(argv[2])), argv[3], shape);
   if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
-                 "usage: zd_make_samples <data folder>\n       zd_make_samples --fixture <entries> <file base>\n"
+                 "usage: zd_make_samples <data folder>\n"
+                 "       zd_make_samples --fixture <entries> <file base> [rich|short]\n"
                  "       zd_make_samples --large <file.zddict> <count>\n");
     return 2;
   }
