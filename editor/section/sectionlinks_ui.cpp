@@ -480,8 +480,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
     case SLINK_FILTER_CLASS:
     case SLINK_FIX_REDUNDANTWHITESPACE:
         // Structure validation, the sibling-pattern statistics and the whitespace and markup
-        // checks belong to the checking and statistics parts, which are not built yet.
-        moLog(L"CSection::OnLinkClicked: not available yet (%ls)", copy.c_str());
+        // checks belong to the checking and statistics parts of a later version.
+        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
+        NotInThisVersion("This check");
         return true;
     case SLINK_FIX_MISSINGCHILDRELATIONINDTD:
     case SLINK_FIX_ELEMENTORDERINDTD: {
@@ -581,8 +582,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
     case SLINK_STATS_SAVE:
     case SLINK_STATS_EXTENDED:
     case SLINK_STATS:
-        // The statistics view belongs to the statistics part, which is not built yet.
-        moLog(L"CSection::OnLinkClicked: not available yet (%ls)", copy.c_str());
+        // The statistics view belongs to the statistics part of a later version.
+        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
+        NotInThisVersion("Statistics");
         return true;
     case SLINK_COMMANDS_HEX:
     case SLINK_COMMAND_LAYOUT:
@@ -594,7 +596,8 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             return true;
         }
         if (link.eCommand == SLINK_COMMAND_LAYOUT) {
-            moLog(L"CSection::GenericCommandExperimentDo_Layout: not available yet (%ls)", copy.c_str());
+            moLog(L"CSection::GenericCommandExperimentDo_Layout: %ls", copy.c_str());
+            NotInThisVersion("The layout command");
             return true;
         }
         OnPreviewLinkClicked(link.sReceived);

@@ -58,7 +58,7 @@ public:
         else if (name == "CreateSnapshotNow")
             m_pSection->CreateSnapshotOfEntry(m_pSection->GetSelectedEntry());
         else if (name == "ShowHiddenAttributes")
-            moLog("CSection::%s: not available yet", name.c_str());
+            m_pSection->NotInThisVersion("Showing hidden attributes in F1");
         else
             return false;
         return true;
@@ -253,6 +253,20 @@ void CSection::MiniConfig_TreeView()
     root.AddChild(L"Cancel").m_sMethod = "nil";
 #endif
     zcMenuHelper::PopupMenuHelper(this, root.m_aChildren, wxEmptyString);
+}
+
+void CSection::AddSettingsSubmenus(std::vector<zsCommandNode>& menu)
+{
+    zsCommandNode tree;
+    tree.m_sLabel = L"Tree View";
+    PopulateMenuMiniConfigTreeView(tree, m_pTree, this);
+    menu.push_back(std::move(tree));
+#ifndef ZD_READER
+    zsCommandNode attributes;
+    attributes.m_sLabel = L"Attributes and Tools";
+    AddAttributesMenuItems(attributes, this);
+    menu.push_back(std::move(attributes));
+#endif
 }
 
 void PopulateMenuMiniConfigTreeView(zsCommandNode& menu, zcInterface* tree, CSection* section)
