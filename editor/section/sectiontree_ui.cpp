@@ -318,7 +318,7 @@ void PopulateMenuMiniConfigTreeView(zsCommandNode& menu, zcInterface* tree, CSec
     };
     fontItem(L"Tree View font size: Decrease -", zcVariant(static_cast<double>(std::max(size - 1.0f, 1.0f))));
     fontItem(L"Tree View font size: Increase +", zcVariant(static_cast<double>(size + 1.0f)));
-    fontItem(L"Tree View font size: Default (inherit)", zcVariant(-1));
+    fontItem(L"Tree View font size: Default (inherit)", zcVariant(-1.0));
 }
 
 void AddAttributesMenuItems(zsCommandNode& menu, CSection* section)
