@@ -155,6 +155,8 @@ public:
     void ReinitializePreviewArea();
     /// Builds the page for the current selection now and shows it.
     void ShowDefaultPreviewPage() override;
+    bool PreviewViewCommand(const std::string& command) override;
+    void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
     /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
     /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
     /// other methods.
@@ -473,10 +475,19 @@ public:
     void OnEntryListRightClick(wxListEvent& event);
     void OnNotebookRightClick(wxMouseEvent& event);
     /// Runs a batch action ("ApplyActionToEntries") on a scope: "selected", "tagged", "filtered",
-    /// "all" or "allsections:all". Returns the number of entries it acted on.
+    /// "all" or "allsections:all". Returns the number of entries it acted on; -1 for an unknown
+    /// scope or an action this version does not have (the user is told).
     int ApplyActionToEntries(const std::wstring& action, const std::wstring& scope);
+    /// Checks out the selected entry and says in the status bar whether it was; false without a
+    /// selected entry or when the check-out was refused.
+    bool CheckOutSelectedEntry();
+    /// Loads every entry of the document (or of this section) through the data source and says
+    /// in the status bar how it went; true when everything is loaded.
+    bool LoadAllEntries(bool thisSectionOnly);
     /// The section command interface the entry-list menu calls.
     zcInterface* GetSectionCommands();
+    /// Tells the user that `what` is not available in this version (the frame's message).
+    void NotInThisVersion(const wxString& what) const;
 
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
@@ -523,8 +534,6 @@ private:
     void OnEntryLua(wxCommandEvent& event);
     /// The window's new-definition and new-equivalent keys.
     void OnInsertField(wxCommandEvent& event);
-    /// Says that a command's target is not part of this version (log and status bar).
-    void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();

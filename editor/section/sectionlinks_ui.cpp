@@ -499,8 +499,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         return true;
     case SLINK_FILTER_SIBLING_PATTERN_ADJACENT:
     case SLINK_FILTER_SIBLING_PATTERN:
-        // The sibling-pattern statistics belong to the statistics part, which is not built yet.
-        moLog(L"CSection::OnLinkClicked: not available yet (%ls)", copy.c_str());
+        // The sibling-pattern statistics belong to the statistics part of a later version.
+        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
+        NotInThisVersion("This check");
         return true;
     case SLINK_FIX_MISSINGCHILDRELATIONINDTD:
     case SLINK_FIX_ELEMENTORDERINDTD: {
@@ -604,8 +605,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
     case SLINK_STATS_SAVE:
     case SLINK_STATS_EXTENDED:
     case SLINK_STATS:
-        // The statistics view belongs to the statistics part, which is not built yet.
-        moLog(L"CSection::OnLinkClicked: not available yet (%ls)", copy.c_str());
+        // The statistics view belongs to the statistics part of a later version.
+        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
+        NotInThisVersion("Statistics");
         return true;
     case SLINK_COMMANDS_HEX:
     case SLINK_COMMAND_LAYOUT:
@@ -617,7 +619,8 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             return true;
         }
         if (link.eCommand == SLINK_COMMAND_LAYOUT) {
-            moLog(L"CSection::GenericCommandExperimentDo_Layout: not available yet (%ls)", copy.c_str());
+            moLog(L"CSection::GenericCommandExperimentDo_Layout: %ls", copy.c_str());
+            NotInThisVersion("The layout command");
             return true;
         }
         OnPreviewLinkClicked(link.sReceived);

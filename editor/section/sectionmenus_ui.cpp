@@ -7,6 +7,10 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 
+#include <map>
+#include <set>
+
+#include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/menus/menus_ui.h"
 #include "Shared/usagelog/usagelog.h"
@@ -16,6 +20,8 @@
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectiontagging.h"
 #include "editor/section/sectiontree_ui.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -46,17 +52,45 @@ class CSectionCommands : public zcInterface
 {
 public:
     explicit CSectionCommands(CSection* section) : m_pSection(section) {}
+    /// True only for a call that did what it names.
     bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override
     {
         const std::string m = method ? method : "";
-        if (m == "ApplyActionToEntries" && args.size() >= 2) {
-            m_pSection->ApplyActionToEntries(args.front(), args.back());
+        moLog("zcInterfaceSection::%s", m.c_str());
+        if (m == "ApplyActionToEntries")
+            return args.size() >= 2 && m_pSection->ApplyActionToEntries(args.front(), args.back()) >= 0;
+        if (m == "TagRangeAndFilterTagged") {
+            if (!m_pSection->TagRangeToSelectedEntry())
+                return false;
+            m_pSection->FilterTagged();
             return true;
         }
-        // Loading, snapshots, check-out, quick filters on entry states and the export settings
-        // belong to parts not built yet.
-        moLog("zcInterfaceSection::%s: not available yet", m.c_str());
-        return true;
+        if (m == "CheckoutSelectedEntry")
+            return m_pSection->CheckOutSelectedEntry();
+        if (m == "CreateSnapshotNow") {
+            if (!m_pSection->GetSelectedEntry())
+                return false;
+            m_pSection->CreateSnapshotOfEntry(m_pSection->GetSelectedEntry());
+            return true;
+        }
+        if (m == "LoadAll" || m == "LoadAllForSection")
+            return m_pSection->LoadAllEntries(m == "LoadAllForSection");
+        // Tag sets and snapshots in files, the quick filters on entry states and the export
+        // settings come with later versions.
+        static const std::map<std::string, const char*> later = {
+            {"LoadTagset", "Loading an entry-tag set from a file"},
+            {"LoadSnapshots", "Loading HTML snapshots from a file"},
+            {"QuickFilterCheckedOutToSelf", "Quick-filter: my checked-out entries"},
+            {"QuickFilterNew", "Quick-filter: new entries"},
+            {"QuickFilterModified", "Quick-filter: modified entries"},
+            {"QuickFilterNewOrModified", "Quick-filter: new or modified entries"},
+            {"QuickFilterTextDiffs", "Quick-filter: entries that differ from their snapshots"},
+            {"QuickFilterSnapshots", "Quick-filter: entries with snapshots"},
+            {"ExportSettings", "The export settings of instant snapshots"},
+        };
+        if (const auto it = later.find(m); it != later.end())
+            m_pSection->NotInThisVersion(it->second);
+        return false;
     }
 
 private:
@@ -108,7 +142,7 @@ int CSection::ApplyActionToEntries(const std::wstring& action, const std::wstrin
             addLanguage(dict->GetLanguage(i));
     } else {
         moLog(L"ApplyActionToEntries: unknown scope %ls", scope.c_str());
-        return 0;
+        return -1;
     }
     moLog(L"ApplyActionToEntries: %ls on %ls (%d)", action.c_str(), scope.c_str(), static_cast<int>(entries.size()));
     if (action == L"Tag" || action == L"Untag") {
@@ -123,10 +157,43 @@ int CSection::ApplyActionToEntries(const std::wstring& action, const std::wstrin
         RefreshSearchResultsHTML();
         return static_cast<int>(entries.size());
     }
-    // Scripts, conversions, snapshots, exports and moves between sections belong to parts not
-    // built yet.
-    moLog(L"ApplyActionToEntries(%ls): not available yet", action.c_str());
-    return 0;
+    // Scripts, conversions, snapshots, exports and moves between sections come with the batch
+    // actions of a later version.
+    NotInThisVersion(wxString::Format("Batch action \"%s\"", wxString(action)));
+    return -1;
+}
+
+bool CSection::CheckOutSelectedEntry()
+{
+    zcEntry* entry = m_pSelectedEntry;
+    if (!entry)
+        return false;
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    const bool ok = zRequestModify(entry, status, false, this);
+    const wxString lemma(entry->GetLemmaSignL());
+    if (CFrameWindow* frame = zGetFrame())
+        frame->SetStatusNotice(ok ? wxString::Format("Checked out: %s", lemma)
+                                  : wxString::Format("%s could not be checked out", lemma),
+                               3000);
+    RefreshControls(true, false, false, false);
+    return ok;
+}
+
+bool CSection::LoadAllEntries(bool thisSectionOnly)
+{
+    zcLanguage* language = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
+    if (thisSectionOnly && !language)
+        return false;
+    const int result = zRequestLoadAll(thisSectionOnly ? language : nullptr, true, m_pSelectedEntry, nullptr);
+    const wxString what = thisSectionOnly ? wxString("this section's entries") : wxString("the document's entries");
+    const wxString text = result > 0    ? "Loaded " + what
+                          : result == 0 ? "Loading " + what + " was abandoned"
+                                        : "Loading " + what + " failed";
+    if (CFrameWindow* frame = zGetFrame())
+        frame->SetStatusNotice(text, 3000);
+    moLog(L"%ls", text.wc_str());
+    m_bRefreshListRows = true;
+    return result > 0;
 }
 
 void CSection::OnEntryListRightClick(wxListEvent& event)

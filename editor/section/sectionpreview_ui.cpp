@@ -342,6 +342,29 @@ void CSection::Preview_Print()
                             "'View/Select HTML provider' menu");
 }
 
+bool CSection::PreviewViewCommand(const std::string& command)
+{
+    if (!m_pPreview)
+        return false;
+    if (command == "print") {
+        if (!m_pPreview->SupportsScripts())
+            return false;
+        Preview_Print();
+        return true;
+    }
+    if (command == "copy") {
+        if (!m_pPreview->SupportsScripts())
+            return false;
+        if (!m_pPreview->CopySelection())
+            if (CFrameWindow* frame = zGetFrame())
+                frame->SetStatusNotice("Preview Area copy: nothing is selected in the preview", 3000);
+        return true;
+    }
+    if (command == "source")
+        return m_pPreview->ShowPageSource();
+    return false;
+}
+
 bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args)
 {
     (void)args;

@@ -10,6 +10,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/settingsdialogs_ui.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
@@ -49,6 +50,24 @@ void CFrameWindow::SayNotAvailable(const wxString& what)
     const wxString text = wxString::Format("%s: not available in this version.", name);
     moLog(L"%ls", text.wc_str());
     zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
+}
+
+bool CFrameWindow::PreviewViewCommand(const std::string& command)
+{
+    CSectionWindow* window = GetSelectedSectionWindow();
+    return window && window->PreviewViewCommand(command);
+}
+
+void CFrameWindow::AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu)
+{
+    if (CSectionWindow* window = GetSelectedSectionWindow())
+        window->AddSettingsSubmenus(menu);
+}
+
+bool CFrameWindow::OpenSettingsDialog(zeSettingsGroup group)
+{
+    zRunSettingsDialog(group, this);
+    return true;
 }
 
 void CFrameWindow::DoFileCompare(bool formatted)

@@ -15,6 +15,7 @@
 class zcDocument;
 class zcEntry;
 class zcNode;
+struct zsCommandNode;
 
 /// Also a target of the settings dialogs: each window applies a changed settings group.
 class CSectionWindow : public CZDWindow, public zcSectionSettingsTarget
@@ -112,6 +113,15 @@ public:
     virtual void DoErrorCheck() {}
     /// Shows the preview's default page again (after the document was saved under a new name).
     virtual void ShowDefaultPreviewPage() {}
+    /// Appends the window's tree-view and attributes settings submenus (the quick-settings menu).
+    virtual void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) { (void)menu; }
+    /// A command of the preview's view: "print", "copy" (its selection) or "source" (the page's
+    /// source); false when the window's view cannot do it.
+    virtual bool PreviewViewCommand(const std::string& command)
+    {
+        (void)command;
+        return false;
+    }
 };
 
 /// What the section windows give the frame.
