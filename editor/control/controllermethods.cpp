@@ -161,8 +161,9 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         if (!frame || !frame->GetSelectedSectionWindow())
             return true;
         std::unique_ptr<zcFilterParser> filter = zRunParserRuleSearch(args[0], zArgDocument(args, 1), zArgNode(args, 2), option);
-        if (filter)
-            moLog("controller/FilterParserMatches: adding the filter to the section window is not available yet");
+        // The section window adopts the filter as a user filter and applies it.
+        if (zcSectionFilterTarget* target = zSelectedSectionFilterTarget(frame); filter && target)
+            target->AddTemporaryUserFilter(std::move(filter));
         return true;
     }
     if (name == "PostUICommand") {

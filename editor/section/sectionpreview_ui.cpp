@@ -38,6 +38,10 @@
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "editor/filtering/filterconditions.h"
+#include "editor/section/sectionfilters.h"
+#include "quendle/model/border.h"
+#include "quendle/model/highlight.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -83,11 +87,46 @@ public:
             AddHighlights_Spellcheck(m_pSection->GetDocument(),
                                      m_pSection->IsLanguageSection() ? entry->GetLanguage() : nullptr, entry,
                                      highlights, g_CheckerManager);
-#else
-        (void)entry;
-        (void)highlights;
 #endif
+        // Matches of the section's current filter, drawn as the filter styles them.
+        if (zcFilter* filter = m_pSection->GetCurrentFilter())
+            filter->Pass(entry, &highlights);
+        if (!entry || entry != m_pSection->GetSelectedEntry())
+            return;
+        // Adjacent text nodes of the selected entry: dashed lines above and below.
+        std::unique_ptr<zcFilter> adjacent(zNewFilterAdjacentTextNodes());
+        std::vector<zsHighlight> found;
+        adjacent->Pass(entry, &found);
+        for (zsHighlight& h : found) {
+            if (!h.node)
+                continue;
+            h.style.BorderB.SetColour(L"B03030");
+            h.style.BorderB.SetBorderStyle(BORDER_DASHED);
+            h.style.BorderB.SetWidth(1);
+            h.style.BorderT = h.style.BorderB;
+            highlights.push_back(h);
+        }
+        // The real-time check: the ticked conditions' matches in the selected entry.
+        if (m_pSection->GetRealtimeFilterCheck())
+            m_pSection->GetFilters()->WithSelectionFilter([&](zcFilter* filter) {
+                std::vector<zsHighlight> matches;
+                if (!filter->Pass(entry, &matches))
+                    return;
+                if (matches.empty())
+                    matches.emplace_back(entry, nullptr);
+                for (zsHighlight& h : matches) {
+                    for (zcBorder* b : {&h.style.BorderT, &h.style.BorderR, &h.style.BorderB, &h.style.BorderL}) {
+                        b->SetColour(kAutoCheckColour);
+                        b->SetBorderStyle(BORDER_DASHED);
+                        b->SetWidth(2);
+                    }
+                    highlights.push_back(h);
+                }
+            });
     }
+    /// The border colour of the real-time filter check's matches ("Filter auto-check condition
+    /// match").
+    static constexpr const wchar_t* kAutoCheckColour = L"C04040";
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
         return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
