@@ -41,6 +41,7 @@
 #include "editor/filtering/filterconditions.h"
 #include "editor/section/sectionfilters.h"
 #include "quendle/model/border.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/highlight.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -114,13 +115,28 @@ public:
                     return;
                 if (matches.empty())
                     matches.emplace_back(entry, nullptr);
-                for (zsHighlight& h : matches) {
+                auto mark = [&](zsHighlight h) {
                     for (zcBorder* b : {&h.style.BorderT, &h.style.BorderR, &h.style.BorderB, &h.style.BorderL}) {
                         b->SetColour(kAutoCheckColour);
                         b->SetBorderStyle(BORDER_DASHED);
                         b->SetWidth(2);
                     }
                     highlights.push_back(h);
+                };
+                for (const zsHighlight& h : matches) {
+                    mark(h);
+                    // The preview draws marks on text: a matching element is marked on its
+                    // attribute values and the texts below it.
+                    zcElement* element = h.node && !h.attr ? h.node->GetElement() : nullptr;
+                    if (!element)
+                        continue;
+                    for (unsigned a = 0; a < element->GetNumAttributes(); ++a)
+                        mark(zsHighlight(h.node, element->GetAttribute(a)));
+                    std::vector<zcNode*> below;
+                    h.node->GetAllDescendants(below);
+                    for (zcNode* n : below)
+                        if (n->IsKindOfClass(NODE_TEXTNODE))
+                            mark(zsHighlight(n, nullptr));
                 }
             });
     }
