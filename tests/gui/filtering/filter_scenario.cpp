@@ -6,12 +6,15 @@
 //   next walks the matches; Auto-check marks the match in the preview; a structure change is
 //   listed after the next idle pass;
 // - "lists": with "TreeSelectionList" off the panel shows two check lists, level-1 conditions
-//   indented, and a ticked item filters.
+//   indented, and a ticked item filters;
+// - "large": a generated dictionary of 100,000 entries and a slow user filter: the progress
+//   dialog appears, Cancel is clicked halfway, the previous filter stays.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
 
@@ -32,6 +35,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "../messages/dialogdriver.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -228,7 +232,7 @@ void CheckTrees(CFrameWindow* frame)
     Check(s->GetRealtimeFilterCheck() && panel->GetAutoCheck()->GetValue(), "a click on Auto-check switches it on");
     CHtmlProvider* view = s->GetPreviewView();
     const wxString marked = "String(document.querySelectorAll(\"span.zdhl[style*='C04040']\").length)";
-    Check(view && WaitFor([&] { return !s->IsPreviewRefreshPending() && Script(view, marked) != "0"; }, 600),
+    Check(view && WaitFor([&] { return !s->IsPreviewRefreshPending() && std::atoi(Script(view, marked).c_str()) > 0; }, 600),
           "Auto-check marks the match in the preview");
     Click(panel->GetAutoCheck());
     Check(WaitFor([&] { return !s->IsPreviewRefreshPending() && Script(view, marked) == "0"; }, 600),
@@ -285,6 +289,58 @@ void CheckLists(CFrameWindow* frame)
     Check(Rows(s) == EnvCount("ZD_COUNT_REFS"), "a ticked list item filters like its tree row");
 }
 
+/// A user filter that takes its time (about 30 microseconds an entry) and passes every second
+/// entry; once `at` entries were looked at it clicks Cancel of the progress dialog shown then.
+class CSlowFilter : public zcFilter
+{
+public:
+    explicit CSlowFilter(int at) : m_nAt(at) {}
+    const zGUID& GetGUID() const override
+    {
+        static const zGUID g = zStringToGUID(L"{0F1E2D3C-4B5A-4968-8776-A5B4C3D2E1F0}");
+        return g;
+    }
+    bool Pass(zcNode*, std::vector<zsHighlight>*) override
+    {
+        ++m_nSeen;
+        wxMicroSleep(30);
+        if (m_nClickedAt < 0 && m_nSeen >= m_nAt)
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dialog = wxDynamicCast(w, wxGenericProgressDialog); dialog && dialog->IsShownOnScreen())
+                    if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) {
+                        m_nClickedAt = m_nSeen;
+                        ClickWindow(cancel);
+                    }
+        return m_nSeen % 2 == 0;
+    }
+    std::wstring GetFilterString() override { return L"[slow test filter]"; }
+    bool RequiresLoadedEntries() override { return false; }
+    int m_nSeen = 0;
+    int m_nClickedAt = -1;
+
+private:
+    int m_nAt;
+};
+
+void CheckLarge(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    const int total = static_cast<zcLanguage*>(s->GetSectionNode())->GetNumEntries();
+    if (!Check(total >= 100000 && Rows(s) == total, "the generated section lists its entries: " + std::to_string(total)))
+        return;
+    CFilter* panel = ShowPanel(frame, s);
+    auto owned = std::make_unique<CSlowFilter>(total / 2);
+    CSlowFilter* slow = owned.get();
+    s->AddTemporaryUserFilter(std::move(owned));
+    Settle(10);
+    std::fprintf(stderr, "INFO: Cancel clicked after %d of %d entries\n", slow->m_nClickedAt, total);
+    Check(slow->m_nClickedAt == total / 2, "the progress dialog was shown and Cancel clicked halfway");
+    Check(slow->m_nSeen < total, "the work stopped after Cancel: " + std::to_string(slow->m_nSeen) + " entries looked at");
+    Check(!s->GetCurrentFilter() && Rows(s) == total, "the previous filter (none) stays and every entry is listed");
+    Check(panel && panel->GetTreeI() && Row(panel->GetTreeI(), "[slow test filter]").IsOk(),
+          "the filter is listed under \"User filters:\"");
+}
+
 class CFilterScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -298,6 +354,8 @@ class CFilterScenarioApp : public CScenarioApp
             CheckTrees(frame);
         else if (scenario == "lists")
             CheckLists(frame);
+        else if (scenario == "large")
+            CheckLarge(frame);
         else
             Check(false, "a known scenario was named");
         if (g_pDoc)
