@@ -639,6 +639,10 @@ void CSection::RefreshEverything()
 void CSection::SectOnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // A progress dialog of a filter being applied lets events through: the list is half built
+    // and the conditions are in use until the work ends.
+    if (m_bFilterWorkRunning)
+        return;
     zcDebugInfo scope("SectOnIdle");
     ++m_nDebugInOnIdle;
     if (m_pEntryToReselect) {

@@ -623,6 +623,8 @@ private:
     std::unique_ptr<zcSectionFilters> m_pFilters;
     /// Structure or user changes came: the next idle pass rebuilds the catalogue once.
     bool m_bRecreateFilterPending = false;
+    /// A filter is being applied (its progress dialog may run the idle pass).
+    bool m_bFilterWorkRunning = false;
 
     wxDECLARE_EVENT_TABLE();
 };

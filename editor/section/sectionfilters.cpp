@@ -59,7 +59,7 @@ bool zcSectionFilters::ApplyFilter(const std::function<bool(int done, int total)
     std::vector<zcFilter*> built;
     zcFilter* filter = BuildFilterTree(m_Tool, built);
     if (NeedsLoad(filter)) {
-        moLogVisibleWarning("ApplyFilter: the entries could not be loaded; the previous filter stays");
+        moLog("ApplyFilter: the entries could not be loaded; the previous filter stays");
         zDeleteBuiltFilters(built);
         return false;
     }

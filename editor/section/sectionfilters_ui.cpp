@@ -71,7 +71,9 @@ bool CSection::RunFilterWork(const std::function<bool(const std::function<bool(i
         return progress->Update(done, std::to_wstring(done) + L"/" + std::to_wstring(total));
     };
     SetSelectedEntry(nullptr, false);
+    m_bFilterWorkRunning = true;
     const bool applied = work(keepGoing);
+    m_bFilterWorkRunning = false;
     const bool cancelled = progress && progress->WasCancelled();
     progress.reset();
     m_bRefreshPreview = true;
