@@ -170,7 +170,8 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         }
         std::unique_ptr<zcFilterParser> filter = zRunParserRuleSearch(args[0], zArgDocument(args, 1), zArgNode(args, 2), option);
         // The analyzer-only load and a search whose rules did not load (errors already shown,
-        // or the file question cancelled) have no filter to show.
+        // or the file question cancelled) have no filter to show; the section window adopts the
+        // filter as a user filter and applies it.
         if (filter)
             target->AddTemporaryUserFilter(std::move(filter));
         return true;

@@ -11,12 +11,14 @@
 #include <wx/timer.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Shared/fieldlist/fieldlist.h"
 #include "Shared/options/options.h"
+#include "editor/filtering/filterpanel_ui.h"
 #include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
@@ -71,7 +73,7 @@ class ZDXMLEditor;
 struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
-                 public zcTaggedEntriesSource, public zcErrorCheckWindow
+                 public zcTaggedEntriesSource, public zcErrorCheckWindow, public zcFilterPanelHost
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -354,14 +356,38 @@ public:
     /// may not change stay as they are and are counted to the user.
     void FixRedundantWhitespace(const std::wstring& which);
 
-    // ---- the section's current filter (the least the filter panel builds on)
-    /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes
-    /// the preview and shows the filter in the status bar.
+    // ---- the section's filters (sectionfilters_ui.cpp; the logic is zcSectionFilters)
+    /// Makes a catalogue condition the whole selection and applies it; null: nothing.
     void ApplySpecialFilter(zcFilter* filter);
-    /// The window takes the filter and applies it.
+    /// The catalogue adopts the filter under "User filters:" (also in the F5 views) and it is
+    /// applied; a filter the catalogue refuses is deleted and nothing changes.
     void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) override;
-    void RemoveCurrentFilter();
-    zcFilter* GetCurrentFilter() const;
+    /// Applies the ticked conditions: busy cursor, and a progress dialog with Cancel once the
+    /// work takes long (Cancel keeps the previous filter); the selected entry stays selected
+    /// when it passes.
+    void ApplyFilter() override;
+    /// No current filter; the list is rebuilt, the selected entry selected again, the window
+    /// takes the focus. The ticks stay.
+    void RemoveCurrentFilter() override;
+    zcFilter* GetCurrentFilter() const override;
+    /// Creates the filter logic (after the tagging: its filter is the first condition).
+    void CreateFilters();
+    /// Runs an apply (`work` gets the stop callback) with the busy cursor and, once it takes
+    /// long, a progress dialog with Cancel; then the selection, the panel and the status bar
+    /// follow. False when nothing was applied.
+    bool RunFilterWork(const std::function<bool(const std::function<bool(int, int)>&)>& work);
+    /// Drops the current filter and the ticks and rebuilds the catalogue and the F5 views.
+    void RecreateFilter();
+    /// The catalogue is built again and the F5 views refilled (the ticks must be empty).
+    void RebuildAllFilters();
+    void Filter_Goto() override;
+    void DoResetFilter() override;
+    bool GetRealtimeFilterCheck() const override;
+    void SetRealtimeFilterCheck(bool on, bool fromControl) override;
+    const zcFilterCatalogue& GetFilterCatalogue() const override;
+    void ReportNotAvailable(const char* method) override;
+    zcSectionFilters* GetFilters() const { return m_pFilters.get(); }
+    CFilter* GetFilterPanel() const { return m_pFilterPanel; }
 
     // ---- entry creation, deletion and restore (sectionentrycmds_ui.cpp)
     /// Asks for the text of new entries (the text-input dialog; `text` is its initial value, and
@@ -625,6 +651,10 @@ private:
     std::unique_ptr<zcSectionEntries> m_pEntries;  ///< destroyed before the view it reports to
     std::unique_ptr<zcSectionTagging> m_pTagging;  ///< destroyed before the entries it reads
     std::unique_ptr<zcSectionFilters> m_pFilters;
+    /// Structure or user changes came: the next idle pass rebuilds the catalogue once.
+    bool m_bRecreateFilterPending = false;
+    /// A filter is being applied (its progress dialog may run the idle pass).
+    bool m_bFilterWorkRunning = false;
 
     wxDECLARE_EVENT_TABLE();
 };

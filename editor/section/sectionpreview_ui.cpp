@@ -40,6 +40,11 @@
 #include "quendle/text/utf.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "editor/filtering/filterconditions.h"
+#include "editor/section/sectionfilters.h"
+#include "quendle/model/border.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/highlight.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -85,11 +90,61 @@ public:
             AddHighlights_Spellcheck(m_pSection->GetDocument(),
                                      m_pSection->IsLanguageSection() ? entry->GetLanguage() : nullptr, entry,
                                      highlights, g_CheckerManager);
-#else
-        (void)entry;
-        (void)highlights;
 #endif
+        // Matches of the section's current filter, drawn as the filter styles them.
+        if (zcFilter* filter = m_pSection->GetCurrentFilter())
+            filter->Pass(entry, &highlights);
+        if (!entry || entry != m_pSection->GetSelectedEntry())
+            return;
+        // Adjacent text nodes of the selected entry: dashed lines above and below.
+        std::unique_ptr<zcFilter> adjacent(zNewFilterAdjacentTextNodes());
+        std::vector<zsHighlight> found;
+        adjacent->Pass(entry, &found);
+        for (zsHighlight& h : found) {
+            if (!h.node)
+                continue;
+            h.style.BorderB.SetColour(L"B03030");
+            h.style.BorderB.SetBorderStyle(BORDER_DASHED);
+            h.style.BorderB.SetWidth(1);
+            h.style.BorderT = h.style.BorderB;
+            highlights.push_back(h);
+        }
+        // The real-time check: the ticked conditions' matches in the selected entry.
+        if (m_pSection->GetRealtimeFilterCheck())
+            m_pSection->GetFilters()->WithSelectionFilter([&](zcFilter* filter) {
+                std::vector<zsHighlight> matches;
+                if (!filter->Pass(entry, &matches))
+                    return;
+                if (matches.empty())
+                    matches.emplace_back(entry, nullptr);
+                auto mark = [&](zsHighlight h) {
+                    for (zcBorder* b : {&h.style.BorderT, &h.style.BorderR, &h.style.BorderB, &h.style.BorderL}) {
+                        b->SetColour(kAutoCheckColour);
+                        b->SetBorderStyle(BORDER_DASHED);
+                        b->SetWidth(2);
+                    }
+                    highlights.push_back(h);
+                };
+                for (const zsHighlight& h : matches) {
+                    mark(h);
+                    // The preview draws marks on text: a matching element is marked on its
+                    // attribute values and the texts below it.
+                    zcElement* element = h.node && !h.attr ? h.node->GetElement() : nullptr;
+                    if (!element)
+                        continue;
+                    for (unsigned a = 0; a < element->GetNumAttributes(); ++a)
+                        mark(zsHighlight(h.node, element->GetAttribute(a)));
+                    std::vector<zcNode*> below;
+                    h.node->GetAllDescendants(below);
+                    for (zcNode* n : below)
+                        if (n->IsKindOfClass(NODE_TEXTNODE))
+                            mark(zsHighlight(n, nullptr));
+                }
+            });
     }
+    /// The border colour of the real-time filter check's matches ("Filter auto-check condition
+    /// match").
+    static constexpr const wchar_t* kAutoCheckColour = L"C04040";
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
         return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
