@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
@@ -62,6 +63,16 @@ wxString T(const char* key)
     return zTranslate(key);
 }
 
+/// An image of the program's data folder; an empty one (and no log window) when it is missing.
+wxImage zLoadDataImage(const char* relative)
+{
+    const std::filesystem::path path = std::filesystem::path(g_sDataPath) / relative;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return wxImage();
+    return wxImage(path.string(), wxBITMAP_TYPE_PNG);
+}
+
 bool IsDatabaseDocument(zcDocument* doc)
 {
     zcIO* io = doc == zApp()->GetCurrentDoc() ? zApp()->GetCurrentIO() : nullptr;
@@ -109,7 +120,7 @@ CDlgDocumentProperties::CDlgDocumentProperties(zcDictionary* dict, const wxStrin
     m_pNotebook = new wxNotebook(this, ID_NOTEBOOK);
     if (!dict) {
         auto* images = new wxImageList(16, 16);
-        wxImage icon((std::filesystem::path(g_sDataPath) / "Images/Menu/NewDocument.png").string(), wxBITMAP_TYPE_PNG);
+        wxImage icon = zLoadDataImage("Images/Menu/NewDocument.png");
         if (icon.IsOk())
             images->Add(wxBitmap(icon.Rescale(16, 16)));
         m_pNotebook->AssignImageList(images);
@@ -160,7 +171,7 @@ wxWindow* CDlgDocumentProperties::BuildGeneralPage()
         m_nAddLanguagesId = add->GetId();
         add->Enable(!m_bReadOnly && zUserHasPrivilege(100, m_pDoc) && zUserCanEditEntries(m_pDoc) &&
                     !IsDatabaseDocument(m_pDoc));
-        wxImage image((std::filesystem::path(g_sDataPath) / "Images/Menu/NewEntry.png").string(), wxBITMAP_TYPE_PNG);
+        wxImage image = zLoadDataImage("Images/Menu/NewEntry.png");
         if (image.IsOk())
             add->SetBitmap(wxBitmap(image));
         zAddHandler3(zGetApplicationInterface(), m_nAddLanguagesId, "termbase:add_languages", {});
@@ -237,7 +248,9 @@ wxSizer* CDlgDocumentProperties::BuildLanguageBox(wxWindow* parent, int side)
     auto* boxSizer =
         new wxStaticBoxSizer(wxVERTICAL, parent, T(side == 0 ? "PROPERTIES_PRIMARYLANGUAGE" : "PROPERTIES_TARGETLANGUAGE"));
     c.pBox = boxSizer->GetStaticBox();
-    wxWindow* box = c.pBox;
+    // The fields are the page's children beside the box: the overlays of the text fields place
+    // themselves in their parent's coordinates.
+    wxWindow* box = parent;
     auto* grid = new wxFlexGridSizer(5, 2, 3, 3);
     grid->AddGrowableCol(1);
     grid->AddGrowableRow(1);

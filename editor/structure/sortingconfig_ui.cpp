@@ -450,7 +450,11 @@ CDlgConfigureSorting::CDlgConfigureSorting(wxWindow* parent, zcDocument* doc, co
     : wxDialog(parent, wxID_ANY, T("SORTING_TITLE"), wxDefaultPosition, size,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX)
 {
-    wxImage icon((std::filesystem::path(g_sDataPath) / "Images/Menu/Sort.png").string(), wxBITMAP_TYPE_PNG);
+    const std::filesystem::path iconPath = std::filesystem::path(g_sDataPath) / "Images/Menu/Sort.png";
+    std::error_code ec;
+    wxImage icon;
+    if (std::filesystem::exists(iconPath, ec))
+        icon.LoadFile(iconPath.string(), wxBITMAP_TYPE_PNG);
     if (icon.IsOk()) {
         wxIcon i;
         i.CopyFromBitmap(wxBitmap(icon));
