@@ -227,7 +227,7 @@ public:
     /// The structure definition changed: the filter conditions are built again.
     void OnDTDChanged();
     /// The document properties were edited: tree, linked view, preview and rows follow.
-    void OnPropertiesEdited();
+    void OnPropertiesEdited() override;
 
     // ---- notebook
     /// Selects the notebook page whose window is `page` (nothing when none is); `focus` then

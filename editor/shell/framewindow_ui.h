@@ -473,6 +473,7 @@ private:
     void OnDictionaryFullReversal(wxCommandEvent& event);
     /// Dictionary-menu commands whose dialogs belong to areas not built yet, after their guards.
     void OnDictionaryDialogCommand(wxCommandEvent& event);
+    void OnDictionaryConfigureSorting();
     /// Shows a report in a message box, or logs it as a visible warning when unattended.
     void ShowDocumentMessage(const wxString& text, const wxString& titleKey, long icon);
 

@@ -72,6 +72,8 @@ public:
     virtual void EntryWebSearch() {}
     virtual void EntryWebImageSearch() {}
     virtual void RecreateBilingualRefs() {}
+    /// The document's properties were edited (names, quick links, scripts).
+    virtual void OnPropertiesEdited() {}
     virtual void AddExampleFromXML(const std::wstring& text) { (void)text; }
     /// Bold, italics and underline markup around the selection of the focused text field, as
     /// Ctrl+B, Ctrl+I and Ctrl+U there would.
