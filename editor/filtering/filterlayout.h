@@ -4,7 +4,7 @@
 // rest at the bottom), the two mode choices side by side at the top, and the include and exclude
 // condition views below them. Window-free; a panel narrower than its button column gives the
 // choices and views a width of 0 or less (they are placed, not hidden).
-#include "editor/shell/framelayout.h"
+#include "platform/windowrect.h"
 
 struct zsFilterPanelLayout
 {

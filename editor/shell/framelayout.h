@@ -7,17 +7,9 @@
 #include <string>
 #include <vector>
 
-class wxConfigBase;
+#include "platform/windowrect.h"
 
-/// A window rectangle in pixels.
-struct zsWindowRect
-{
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const zsWindowRect&) const = default;
-};
+class wxConfigBase;
 
 /// Tabbed when the document has three or more sections, or exactly two and the tabbed-view
 /// preference is on.
