@@ -424,8 +424,13 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     for (const zsPageCallLink& call : calls) {
         if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
             continue;
-        if (call.sInterface == "section" && PreviewSectionCommand(call.sMethod))
-            continue;
+        if (call.sInterface == "section") {
+            std::vector<std::wstring> args;
+            for (const auto& a : call.aArgs)
+                args.push_back(zFromUTF8(a));
+            if (SectionCommand(call.sMethod, args))
+                continue;
+        }
         // A command of the page the program has no handler for: the user is told, not just the log.
         if (CFrameWindow* frame = zGetFrame())
             frame->SayNotAvailable(wxString::FromUTF8(call.sInterface + "." + call.sMethod));
@@ -436,6 +441,14 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
 const zcSnapshots* CSection::GetSnapshots() const
 {
     return m_pPreviewHost ? &m_pPreviewHost->m_Snapshots : nullptr;
+}
+
+std::string CSection::GenerateNodeHTML(zcNode* node)
+{
+    zcEntry* entry = !node ? nullptr : node->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(node) : zGetNodeEntry(node);
+    if (!entry || !m_pPreviewHost)
+        return std::string();
+    return m_pPreviewHost->GetEntryContentHTML(entry, m_pDoc ? m_pDoc->GetCurrentStyles() : nullptr);
 }
 
 void CSection::CreateSnapshotOfEntry(zcNode* node)
@@ -486,11 +499,6 @@ bool CSection::PreviewSectionCommand(const std::string& method)
                 return true;
             }
         m_pPreviewHost->ShowStatus("No further entry with a snapshot");
-        return true;
-    } else if (method == "QuickFilterSnapshots" || method == "QuickFilterTextDiffs" || method == "DiffOriginal" ||
-               method == "SnapshotSettings" || method == "TogglePreviewXMLTree") {
-        if (CFrameWindow* frame = zGetFrame())
-            frame->SayNotAvailable(wxString::FromUTF8(method));
         return true;
     } else {
         return false;
