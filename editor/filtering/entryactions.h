@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/filtering/entryfiles.h"
 #include "quendle/filter/actionentries.h"
 #include "quendle/model/modeldefs.h"
 
@@ -169,20 +170,6 @@ protected:
 private:
     std::wstring m_sPattern, m_sReplacement;
 };
-
-/// The IDs of a tag-set text: per line, leading blanks dropped, the text before the first TAB,
-/// when it reads as a non-zero ID.
-std::set<moID> zParseTagset(const std::wstring& text);
-/// The same read from a file; false when it cannot be read.
-bool zReadTagsetFile(const std::wstring& path, std::set<moID>& ids);
-
-/// One line of a snapshot file: the entry ID, a TAB, the entry's HTML. False for an empty line,
-/// a missing TAB or an ID that does not read as a non-zero ID.
-bool zParseSnapshotLine(const std::wstring& line, moID& id, std::wstring& html);
-/// The HTML with nothing active left: script and style elements, comments, declarations, event
-/// attributes and links or sources with a "javascript:", "vbscript:", "data:" or "zedra:" address
-/// are removed; every kept tag is written again with its attribute values quoted and escaped.
-std::wstring zMakeHTMLInert(const std::wstring& html);
 
 struct zsSnapshotLoadResult
 {
