@@ -183,10 +183,10 @@ std::wstring zMakeHTMLInert(const std::wstring& html)
             attrs.emplace_back(an, value);
         }
         p = q < n ? q + 1 : n;
-        if (name == L"script" || name == L"style" || name == L"iframe" || name == L"object" || name == L"embed" ||
-            name == L"base" || name == L"meta" || name == L"link") {
-            if (!closing && !selfClosing && (name == L"script" || name == L"style" || name == L"iframe" ||
-                                             name == L"object")) {
+        static const std::set<std::wstring> kDropWhole = {L"script", L"style", L"iframe", L"object",
+                                                          L"noscript", L"template", L"textarea", L"title"};
+        if (kDropWhole.count(name)) {
+            if (!closing && !selfClosing) {
                 // Everything up to the matching end tag goes too.
                 const std::wstring lower = Lower(html.substr(p));
                 const size_t end = lower.find(L"</" + name);
@@ -199,6 +199,16 @@ std::wstring zMakeHTMLInert(const std::wstring& html)
             }
             continue;
         }
+        // Only the elements that rendered entries are made of are kept; others lose their tags.
+        static const std::set<std::wstring> kKept = {
+            L"a",    L"abbr", L"b",     L"big",   L"blockquote", L"br",  L"caption", L"center", L"code", L"col",
+            L"dd",   L"del",  L"div",   L"dl",    L"dt",         L"em",  L"font",    L"h1",     L"h2",   L"h3",
+            L"h4",   L"h5",   L"h6",    L"hr",    L"i",          L"img", L"ins",     L"kbd",    L"li",   L"mark",
+            L"ol",   L"p",    L"pre",   L"q",     L"rp",         L"rt",  L"ruby",    L"s",      L"small",
+            L"span", L"strike", L"strong", L"sub", L"sup",       L"table", L"tbody", L"td",     L"tfoot", L"th",
+            L"thead", L"tr",  L"tt",    L"u",     L"ul",         L"wbr"};
+        if (!kKept.count(name))
+            continue;
         out += closing ? L"</" : L"<";
         out += name;
         if (!closing) {

@@ -333,6 +333,9 @@ TEST(SnapshotLines, MadeInert)
     for (const wchar_t* kept : {L"<b>bold</b>", L"href=\"http://ok/\"", L"class=\"e\"", L" 1 &lt; 2", L">z</a>"})
         EXPECT_NE(inert.find(kept), std::wstring::npos) << zToUTF8(kept) << " in " << zToUTF8(inert);
     EXPECT_EQ(zMakeHTMLInert(L"<scr<script>ipt>x</script>").find(L"script"), std::wstring::npos);
+    // Elements that entries are not rendered with lose their tags (found by the fuzz target: a
+    // tag whose name only began with "script").
+    EXPECT_EQ(zMakeHTMLInert(L"<script6ipt>alert(q)</scr><svg onload=x><b>k</b></svg>"), L"alert(q)<b>k</b>");
 }
 
 TEST(SnapshotLines, PausedStoreStaysPaused)
