@@ -10,6 +10,17 @@
 #
 # With ZD_LOGIC_ONLY the window-free libraries are left out of the default build: the sanitizer
 # build makes the tests and only the libraries they link.
+#
+# The libraries are shared (ZD_LIBRARY_TYPE) unless ZD_SHARED_LIBS is off: every program and test
+# then holds only its own code, not a copy of the editor with its debug information. Programs
+# find the libraries in the build folder's lib/ through their run path. The window-free builds
+# (sanitizers, fuzz targets) keep static libraries.
+
+if(ZD_SHARED_LIBS)
+  set(ZD_LIBRARY_TYPE SHARED)
+else()
+  set(ZD_LIBRARY_TYPE STATIC)
+endif()
 
 set(ZD_SANITIZE_FLAGS "")
 if(ZD_SANITIZE)
@@ -33,6 +44,12 @@ function(zd_pch_launcher target)
   endif()
 endfunction()
 
+# A shared library compiles exactly as its static form would (no <target>_EXPORTS definition), so
+# that both builds share the compiler cache.
+function(zd_no_export_define target)
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+endfunction()
+
 function(zd_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
@@ -51,7 +68,8 @@ function(zd_logic_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${_src})
+  add_library(${name} ${ZD_LIBRARY_TYPE} ${_src})
+  zd_no_export_define(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   zd_warnings(${name})
@@ -72,7 +90,8 @@ function(zd_ui_library name)
     target_link_libraries(${name} INTERFACE zd_wx_gui ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${_src})
+  add_library(${name} ${ZD_LIBRARY_TYPE} ${_src})
+  zd_no_export_define(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC zd_wx_gui ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_precompile_headers(${name} REUSE_FROM zd_wx_pch)

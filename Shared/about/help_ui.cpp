@@ -87,6 +87,9 @@ bool CDlgHelp::OnLink(void* owner, const wchar_t* url)
 
 void CDlgHelp::SetHtml(const std::string& html)
 {
+    // A page given as text has no folder of help pages beside it: the folder of a page loaded
+    // before no longer opens inside.
+    m_sHelpFolder.clear();
     m_sHtml = html;
     m_pView->SetPage8(html);
 }

@@ -22,7 +22,7 @@ public:
     void LoadPage(const wchar_t* address);
     /// Makes the dialog a browser window (zDecideNavigationBeforeCallback).
     void SetBrowserWindow(bool browser);
-    /// Shows a complete page given as UTF-8.
+    /// Shows a complete page given as UTF-8; no link of it opens inside the dialog.
     void SetHtml(const std::string& html);
     /// The page set last with SetHtml.
     const std::string& GetHtml() const { return m_sHtml; }

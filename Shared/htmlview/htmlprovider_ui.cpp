@@ -66,6 +66,16 @@ bool CHtmlProvider::SupportsScripts() const
     return false;
 }
 
+bool CHtmlProvider::CopySelection()
+{
+    return false;
+}
+
+bool CHtmlProvider::ShowPageSource()
+{
+    return false;
+}
+
 bool CHtmlProvider::FindInPage(const wxString&, bool, bool, bool, bool)
 {
     return false;

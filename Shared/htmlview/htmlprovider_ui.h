@@ -53,6 +53,11 @@ public:
     virtual void RunScript(const wxString& script, const wxString& label);
     /// True when RunScript reaches the page (the web view).
     virtual bool SupportsScripts() const;
+    /// Copies the page's selection to the clipboard; false when nothing was selected or the kind
+    /// cannot copy.
+    virtual bool CopySelection();
+    /// Shows the page's source in the source dialog; false when the kind cannot.
+    virtual bool ShowPageSource();
     /// No kind searches its page yet: false.
     virtual bool FindInPage(const wxString& text, bool forward, bool matchCase, bool wholeWord, bool highlight);
     /// Registers the receiver of the page's calls of wxWebKitHost.<name>(...); false when the kind

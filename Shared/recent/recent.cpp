@@ -6,12 +6,16 @@
 #include "quendle/io/io.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/text/digest.h"
 #include "quendle/text/format.h"
+#include "quendle/text/utf.h"
+#include "platform/configstore.h"
 
 #include <wx/confbase.h>
 #include <wx/log.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -75,14 +79,73 @@ std::wstring CMRU::GetFile(int index) const
     return {};
 }
 
-std::wstring zPerDatasourceSettingsPath(const std::wstring& datasourceName, long long sectionID)
+namespace {
+
+/// The group every data source had before names were told apart by their hash: the name alone,
+/// each character outside A-Z, a-z and 0-9 as "_".
+std::wstring SharedGroupPath(const std::wstring& strippedName)
 {
     std::wstring path = L"/PerDatasource/";
-    // A password must never become part of a settings key (nor change it).
-    for (wchar_t c : zStripDatasourcePassword(datasourceName)) {
+    for (wchar_t c : strippedName) {
         const bool keep = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
         path += keep ? c : L'_';
     }
+    return path;
+}
+
+/// Copies every entry under `from` that `to` lacks, subgroups included.
+void CopyMissingEntries(wxConfigBase* config, const wxString& from, const wxString& to)
+{
+    config->SetPath(from);
+    std::vector<wxString> entries, groups;
+    wxString name;
+    long cookie = 0;
+    for (bool more = config->GetFirstEntry(name, cookie); more; more = config->GetNextEntry(name, cookie))
+        entries.push_back(name);
+    for (bool more = config->GetFirstGroup(name, cookie); more; more = config->GetNextGroup(name, cookie))
+        groups.push_back(name);
+    config->SetPath("/");
+    for (const wxString& entry : entries)
+        if (!config->HasEntry(to + "/" + entry))
+            config->Write(to + "/" + entry, config->Read(from + "/" + entry, wxString()));
+    for (const wxString& group : groups)
+        CopyMissingEntries(config, from + "/" + group, to + "/" + group);
+}
+
+/// A data source whose group holds nothing yet of its own (its sections' groups aside) takes over
+/// what its name's shared group holds, which the old group keeps for any other name sharing it.
+void TakeOverSharedGroup(const std::wstring& strippedName, const std::wstring& group)
+{
+    wxConfigBase* config = g_pConfig;
+    const wxString shared = SharedGroupPath(strippedName);
+    if (!config || !config->HasGroup(shared))
+        return;
+    const wxString oldPath = config->GetPath();
+    bool ownEntries = false;
+    if (config->HasGroup(group)) {
+        config->SetPath(group);
+        wxString name;
+        long cookie = 0;
+        ownEntries = config->GetNumberOfEntries(false) > 0;
+        for (bool more = config->GetFirstGroup(name, cookie); more && !ownEntries; more = config->GetNextGroup(name, cookie))
+            ownEntries = !name.StartsWith("SectionID");
+    }
+    if (!ownEntries) {
+        wxLogNull quiet;
+        CopyMissingEntries(config, shared, group);
+        config->Flush();
+        moLog("PerDatasource: settings taken over from the group the name shared");
+    }
+    config->SetPath(oldPath);
+}
+
+} // namespace
+
+std::wstring zPerDatasourceSettingsPath(const std::wstring& datasourceName, long long sectionID)
+{
+    // A password must never become part of a settings key (nor change it).
+    const std::wstring name = zStripDatasourcePassword(datasourceName);
+    std::wstring path = SharedGroupPath(name) + L"_" + zFromUTF8(zSHA256Hex(zToUTF8(name)).substr(0, 8));
     if (sectionID >= 0)
         path += zStrFormat(L"/SectionID%lld", sectionID);
     return path;
@@ -96,6 +159,7 @@ bool zGetPerDatasourceSettingsPath(std::wstring& out, const zcNode* section)
     const std::wstring name = io->GetDatasource();
     if (name.empty())
         return false;
+    TakeOverSharedGroup(zStripDatasourcePassword(name), zPerDatasourceSettingsPath(name));
     out = zPerDatasourceSettingsPath(name, section ? static_cast<long long>(section->GetID()) : -1);
     return true;
 }

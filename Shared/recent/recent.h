@@ -32,11 +32,14 @@ public:
 
 /// The configuration group of the settings that belong to a data source: "/PerDatasource/" and
 /// the name, its password stripped (zStripDatasourcePassword, as for the recent list), with every
-/// character outside A-Z, a-z and 0-9 replaced by "_", then "/SectionID<n>" when a section node
-/// ID is given (sectionID >= 0).
+/// character outside A-Z, a-z and 0-9 replaced by "_", then "_" and 8 hex digits of the SHA-256
+/// of that name (so names that differ only in punctuation or in other letters get groups of their
+/// own), then "/SectionID<n>" when a section node ID is given (sectionID >= 0).
 std::wstring zPerDatasourceSettingsPath(const std::wstring& datasourceName, long long sectionID = -1);
 
 /// The group of the application's current data source (and of one of its language sections when
 /// given). False, leaving `out` as it was, when there is no current data source or its name is
-/// empty.
+/// empty. Settings stored before the hash was part of the group are kept: while the data source's
+/// group holds nothing of its own (its sections' groups aside), the entries of the group its name
+/// had without the hash are copied into it; that older group stays for other names that shared it.
 bool zGetPerDatasourceSettingsPath(std::wstring& out, const zcNode* section = nullptr);

@@ -46,7 +46,7 @@ class zcFixtureBuilder
 public:
     explicit zcFixtureBuilder(zcDocument& doc) : m_Doc(doc) {}
 
-    zsFixtureStats Build(int entries)
+    zsFixtureStats Build(int entries, zeFixtureShape shape)
     {
         m_Doc.CreateDoc(L"Zedra");
         m_Doc.CreateDefaultZedraDTD();
@@ -65,6 +65,8 @@ public:
         dict->Create(L"Fixture dictionary", L"Lorvan", 0, L"English", 0, L"Generated for benchmarks", L"Zedra tests");
         if (entries < 1)
             entries = 1;
+        if (shape == zeFixtureShape::Short)
+            return BuildShort(dict, entries);
         std::vector<zcEntry*> all;
         all.reserve((size_t)entries);
         for (int i = 0; i < entries; ++i) {
@@ -104,6 +106,41 @@ public:
     }
 
 private:
+    // Short entries only, three in five in the first section; no cross-references.
+    zsFixtureStats BuildShort(zcDictionary* dict, int entries)
+    {
+        for (int i = 0; i < entries; ++i) {
+            const int section = Percent() < 60 ? 0 : 1;
+            zcEntry* e = ShortEntry(section == 0 ? HeadwordScript() : L"", section == 0 ? L"" : HeadwordScript());
+            dict->GetLanguage(section)->AddChildLast(e);
+            if (Percent() < 4 && i + 1 < entries) {
+                zcEntry* h = ShortEntry(L"", section == 0 ? L"" : HeadwordScript());
+                h->SetLemmaSign(e->GetLemmaSign());
+                dict->GetLanguage(section)->AddChildLast(h);
+                ++i;
+            }
+        }
+        for (int s = 0; s < dict->GetNumLanguages(); ++s)
+            dict->GetLanguage(s)->ResortEntries(true, false, true);
+        m_Stats.nEntries = (size_t)entries;
+        return m_Stats;
+    }
+
+    zcEntry* ShortEntry(const wchar_t* script, const wchar_t* translationScript)
+    {
+        auto* e = static_cast<zcEntry*>(Elem(ELEMID_ENTRY));
+        e->SetLemmaSign(zGenFakeSentence(1, Percent() < 92 ? 1 : 2, false, script).c_str());
+        e->SetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION, (L"/" + zGenFakeWord(L"") + L"/").c_str());
+        zcNode* s = Elem(ELEMID_SENSE);
+        static const wchar_t* const pos[] = {L"noun", L"noun", L"noun", L"verb", L"verb", L"adjective", L"adverb"};
+        s->SetAttributeDeprecatedByString(m_pPOS, pos[Percent() % 7], false);
+        const int tes = SmallCount(3);
+        for (int t = 0; t < tes; ++t)
+            s->AddChildLast(TextElem(ELEMID_TE, zGenFakeSentence(1, 2, false, translationScript)));
+        e->AddChildLast(s);
+        return e;
+    }
+
     zcNode* Elem(moID id)
     {
         ++m_Stats.nNodes;
@@ -179,16 +216,29 @@ private:
 
 }  // namespace
 
-zsFixtureStats zBuildFixtureDictionary(zcDocument& doc, int entries, unsigned seed)
+zsFixtureStats zBuildFixtureDictionary(zcDocument& doc, int entries, unsigned seed, zeFixtureShape shape)
 {
     zSeedTestData(seed);
-    return zcFixtureBuilder(doc).Build(entries);
+    return zcFixtureBuilder(doc).Build(entries, shape);
 }
 
-bool zWriteFixtureFiles(int entries, const std::string& base, zsFixtureStats* stats, size_t* xmlBytes, unsigned seed)
+bool zParseFixtureShape(const std::string& name, zeFixtureShape& shape)
+{
+    for (zeFixtureShape s : {zeFixtureShape::Rich, zeFixtureShape::Short})
+        if (name == zFixtureShapeName(s)) {
+            shape = s;
+            return true;
+        }
+    return false;
+}
+
+const char* zFixtureShapeName(zeFixtureShape shape) { return shape == zeFixtureShape::Short ? "short" : "rich"; }
+
+bool zWriteFixtureFiles(int entries, const std::string& base, zsFixtureStats* stats, size_t* xmlBytes, unsigned seed,
+                        zeFixtureShape shape)
 {
     zcDocument doc;
-    const zsFixtureStats st = zBuildFixtureDictionary(doc, entries, seed);
+    const zsFixtureStats st = zBuildFixtureDictionary(doc, entries, seed, shape);
     if (stats)
         *stats = st;
     std::string xml;

@@ -139,12 +139,18 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
     nodes.push_back(zsCommandNode());
     nodes.push_back(Item(L"Refresh all Preview Area windows", refreshPreviews));
     if (hasSection) {
-        // The preview's HTML view commands arrive with the section window's preview.
-        for (const wchar_t* label :
-             {L"Preview Area print", L"Preview Area copy", L"Preview Area view source HTML", L"Preview Area dev tools"}) {
+        // The selected section window's preview view; the developer tools stay off in this version.
+        const std::pair<const wchar_t*, const char*> viewCommands[] = {{L"Preview Area print", "print"},
+                                                                       {L"Preview Area copy", "copy"},
+                                                                       {L"Preview Area view source HTML", "source"},
+                                                                       {L"Preview Area dev tools", ""}};
+        for (const auto& [label, command] : viewCommands) {
             const std::wstring text = label;
-            nodes.push_back(
-                Item(text, [text] { moLogVisibleWarning(L"%ls: not available in this version", text.c_str()); }));
+            const std::string what = command;
+            nodes.push_back(Item(text, [frame, text, what] {
+                if (frame && (what.empty() || !frame->PreviewViewCommand(what)))
+                    frame->SayNotAvailable(text);
+            }));
         }
     }
     nodes.push_back(zsCommandNode());
@@ -174,7 +180,12 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
                                          [] { zOpenBrowser("https://chatgpt.com/"); })}));
 #ifndef ZD_READER
     // The program's server is not part of this version; when it is, Quick-Start binds to loopback.
-    auto noServer = [] { moLogVisibleWarning("The integrated server is not available in this version"); };
+    auto noServer = [frame] {
+        if (frame)
+            frame->SayNotAvailable(L"The integrated server");
+        else
+            moLogVisibleWarning("The integrated server: not available in this version.");
+    };
     nodes.push_back(Submenu(L"[Advanced] Integrated Server",
                             {Check(L"Start server", false, noServer), Check(L"Quick-Start server", false, noServer),
                              Item(L"Stop server", noServer)}));
@@ -191,7 +202,9 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
     nodes.push_back(Check(L"All section windows mode", zcSettings::bAllSections,
                           [] { zcSettings::bAllSections = !zcSettings::bAllSections; },
                           L"Try apply commands like stats filters to all section windows if applicable"));
-    if (hasSection)
-        moLog("HamburgerMenu: no tree-view and attributes submenus in this version");
+    if (hasSection) {
+        nodes.push_back(zsCommandNode());
+        frame->AddSectionSettingsSubmenus(nodes);
+    }
     return nodes;
 }

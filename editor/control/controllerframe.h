@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/string.h>
+
 #include "editor/control/settingsdialogs.h"
 
 class CSectionWindow;
@@ -14,6 +16,7 @@ class wxWindow;
 class zcDocument;
 class zcTaggedEntriesSource;
 class zcNode;
+struct zsCommandNode;
 
 class zcControllerFrame : public zcSectionWindowSource
 {
@@ -56,6 +59,28 @@ public:
     {
         (void)focus;
         moLogVisibleWarning("The multi-document manager is not available in this version");
+    }
+    /// Tells the user plainly that `what` is not available in this version; a frame without its
+    /// own message says it as a visible warning.
+    virtual void SayNotAvailable(const wxString& what)
+    {
+        moLogVisibleWarning(L"%ls: not available in this version.", what.wc_str());
+    }
+    /// A command of the selected section window's preview view: "print", "copy" (the view's
+    /// selection) or "source" (the page's source); false when there is no such window or its view
+    /// cannot (the caller then says so).
+    virtual bool PreviewViewCommand(const std::string& command)
+    {
+        (void)command;
+        return false;
+    }
+    /// Appends the selected section window's tree-view and attributes settings submenus.
+    virtual void AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu) { (void)menu; }
+    /// Opens the settings dialog of a group (settingsdialogs.h); false when the frame has none.
+    virtual bool OpenSettingsDialog(zeSettingsGroup group)
+    {
+        (void)group;
+        return false;
     }
     virtual bool IsLowPowerMode() const = 0;
     virtual void ToggleLowPowerMode() = 0;

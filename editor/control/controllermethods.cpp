@@ -136,7 +136,12 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             zLogRefusedCall(kIface, method, "the argument is not a document");
             return false;
         }
-        zReloadParserAnalyzerRules(zArgDocument(args, 0));
+        if (!zGetParserAnalyzer()) {
+            zMessageBox(L"No real-time parser analyzer is loaded yet: load one from a node's menu first.");
+            return false;
+        }
+        if (!zReloadParserAnalyzerRules(zArgDocument(args, 0)))
+            zMessageBox(L"The parser analyzer's rules could not be loaded again.");
         return true;
     }
     if (name == "ShowTextCommandsMenu") {
@@ -158,11 +163,17 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             zLogRefusedCall(kIface, method, "a rules path is not taken from a call");
             return false;
         }
-        if (!frame || !frame->GetSelectedSectionWindow())
-            return true;
+        zcSectionFilterTarget* target = frame ? zSelectedSectionFilterTarget(frame) : nullptr;
+        if (!target) {
+            zLogRefusedCall(kIface, method, "no section window to filter");
+            return false;
+        }
         std::unique_ptr<zcFilterParser> filter = zRunParserRuleSearch(args[0], zArgDocument(args, 1), zArgNode(args, 2), option);
+        // The analyzer-only load and a search whose rules did not load (errors already shown,
+        // or the file question cancelled) have no filter to show; the section window adopts the
+        // filter as a user filter and applies it.
         if (filter)
-            moLog("controller/FilterParserMatches: adding the filter to the section window is not available yet");
+            target->AddTemporaryUserFilter(std::move(filter));
         return true;
     }
     if (name == "PostUICommand") {
@@ -242,7 +253,10 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         return true;
     }
     if (name == "TreeViewSettingsDialog") {
-        moLog("controller/TreeViewSettingsDialog: not available yet");
+        if (!frame || !frame->OpenSettingsDialog(zSETTINGS_TREE_VIEW)) {
+            zLogRefusedCall(kIface, method, "no frame with the settings dialogs");
+            return false;
+        }
         return true;
     }
     if (name == "ToggleBenchmarkInfo") {
@@ -287,8 +301,11 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
         } else {
             options->SetInt(group, args[1], value);
         }
-        if (group == L"/AttrWindow" || group == L"/TreeView")
-            moLog(L"controller/%hs: applying %ls to the section windows is not available yet", method, group.c_str());
+        // The section windows apply the changed group as after its settings dialog.
+        if (group == L"/AttrWindow")
+            zApplySettingsToSections(frame, zSETTINGS_ATTRIBUTES_WINDOW);
+        else if (group == L"/TreeView")
+            zApplySettingsToSections(frame, zSETTINGS_TREE_VIEW);
         return true;
     }
     if (name == "termbase:add_languages") {

@@ -18,6 +18,7 @@
 #include "editor/control/controllerframe.h"
 #include "editor/control/entrydelete.h"
 #include "editor/control/nodecommands.h"
+#include "editor/control/subentries.h"
 #include "platform/shellopen.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/nodeaction.h"
@@ -28,6 +29,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/escape.h"
+#include "quendle/text/format.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
@@ -138,8 +140,22 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
 #endif
         if (sub == "LoadTagged") {
             moLog("LoadTagged");
-            moLog("TmpWasFrm section/LoadTagged: not available yet");
-            return true;
+            zcControllerFrame* frame = m_pController ? m_pController->GetFrame() : nullptr;
+            CSectionWindow* window = frame ? frame->GetSelectedSectionWindow() : nullptr;
+            const zcTaggedEntriesSource* tagged = window ? frame->GetTaggedEntriesSource(window) : nullptr;
+            if (!tagged) {
+                zLogRefusedCall(iface, method, "no section window with tags");
+                return false;
+            }
+            // Each entry loaded in place (the driver may not replace it under the window's tags).
+            int loaded = 0, failed = 0;
+            for (zcEntry* entry : tagged->GetTaggedEntries())
+                ++(zRequestLoadSafe(entry) ? loaded : failed);
+            const std::wstring text = failed ? zStrFormat(L"Tagged entries loaded: %d; %d could not be loaded", loaded, failed)
+                                             : zStrFormat(L"Tagged entries loaded: %d", loaded);
+            moLog(L"%ls", text.c_str());
+            zcInterfaceRegistry::ICallMethodInNamedInterface("frame", "SetStatusText", {text});
+            return failed == 0;
         }
         return true;
     }
@@ -521,10 +537,13 @@ bool zcInterfaceElementCommand::ICallMethod(const char* method, const std::vecto
         zLogRefusedCall("ElementCommand", method, "the first argument is not an element reference");
         return false;
     }
+    // The element statistics come with the statistics part of a later version.
     CController* controller = zGetController();
     zcControllerFrame* frame = controller ? controller->GetFrame() : nullptr;
-    if (frame && frame->GetSelectedSectionWindow())
-        moLog("ElementCommand/%s: not available yet", name.c_str());
+    if (frame)
+        frame->SayNotAvailable(name == "ChildValuesFiltered" ? L"Statistics: child values" : L"Statistics: element details");
+    else
+        NotInThisVersion("Element statistics");
     return true;
 }
 

@@ -113,6 +113,7 @@ bool zcNodeActionReplaceWith::DoApply(zcDocument* doc, zcNode* node)
     m_pNewNode = zDoReplaceNode(doc, node, m_pTarget);
     if (!m_pNewNode)
         return false;
+    zNodeModified(doc, m_pNewNode, true, true);
     const bool sense = m_pNewNode->GetElement() && m_pNewNode->GetElement()->GetClass() == NODE_SENSE;
     for (zcReferences* refs : referrers) {
         const moID entryID = refs->GetRefEntryIDFromSenseID(oldID);

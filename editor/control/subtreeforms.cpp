@@ -132,11 +132,7 @@ bool zcFilterSimilar::Pass(zcNode* node, std::vector<zsHighlight>* highlights)
     if (Match(node, m_Form)) {
         if (highlights) {
             zsHighlight mark(node, nullptr);
-            for (zcBorder* border : {&mark.style.BorderT, &mark.style.BorderB, &mark.style.BorderL, &mark.style.BorderR}) {
-                border->SetWidth(2.0f);
-                border->SetColour(L"404090");
-                border->SetBorderStyle(BORDER_DOUBLE);
-            }
+            mark.SetBorder(2.0f, L"404090", BORDER_DOUBLE);
             highlights->push_back(mark);
         }
         return true;

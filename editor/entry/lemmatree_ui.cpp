@@ -14,6 +14,7 @@
 #include "Shared/menus/commandnode.h"
 #include "Shared/menus/menus_ui.h"
 #include "Shared/messages/dontshowagain.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "editor/entry/edit_ui.h"
@@ -603,7 +604,9 @@ bool CLemmaTree::ICallMethod(const char* method, const std::vector<std::wstring>
     }
     else if (name == "TagAllChildren")
     {
-        if (node)
+        if (node && node->GetNumChildren() == 0)
+            zMessageBox(L"This node has no child nodes to tag.");
+        else if (node)
             for (zcNode* child : std::vector<zcNode*>(node->GetChildren().begin(), node->GetChildren().end()))
                 TagNode(child);
     }
@@ -615,7 +618,11 @@ bool CLemmaTree::ICallMethod(const char* method, const std::vector<std::wstring>
     else if (name == "MoveTaggedAsChildren" || name == "MoveTaggedAfter")
     {
         const bool clear = !args.empty() && zStrIsTrueHelper(std::wstring_view(args[0]));
-        m_Tags.Compact();
+        if (m_Tags.Compact().empty())
+        {
+            zMessageBox(L"No nodes are tagged: tag the nodes to move first (\"Tag node ...\").");
+            return true;
+        }
         if (node && MayEdit())
         {
             // Check-outs are asked before the document is locked: a question never waits under it.

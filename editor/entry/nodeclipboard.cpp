@@ -4,6 +4,7 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structure.h"
+#include "Shared/messages/messagebox.h"
 #include "editor/entry/nodeeditsteps.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -142,6 +143,8 @@ zsNodeEditOutcome zNodePaste(zcNode* node, bool after, zcNodeEditViews* views)
     if (!parent) {
         moLog(after ? "CEdit: OnPasteAfter: Unhandled pasteafter (nID=%d)" : "CEdit: OnPaste: Unhandled paste (nID=%d)",
               after ? (int)Node_PasteAfter : (int)Node_Paste);
+        zMessageBox(std::wstring(L"The clipboard's ") + clip->GetElementName() + L" cannot be pasted " +
+                    (after ? L"after" : L"into") + L" this " + node->GetElementName() + L".");
         return out;
     }
     if (!CheckOut(parent, out))

@@ -550,7 +550,8 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
     menu.push_back(Item(Node_Cut, zTranslate("TREEVIEW_MENU_CUT"), L"Cut.png", zMayCut(node)));
     menu.push_back(Item(Node_Copy, zTranslate("TREEVIEW_MENU_COPY"), L"Copy.png", zMayCopy(node)));
     menu.push_back(Item(Node_Paste, zTranslate("TREEVIEW_MENU_PASTE"), L"Paste.png", zMayPaste(node)));
-    menu.push_back(Item(Node_PasteAfter, L"Paste [after]", L"Paste.png", edit));
+    // After an entry nothing can be pasted in its tree; elsewhere only what the clipboard holds.
+    menu.push_back(Item(Node_PasteAfter, L"Paste [after]", L"Paste.png", edit && !entry && doc && doc->GetClipboard()));
     if (settings.bWithDelete && !entry)
         menu.push_back(Item(Node_Delete, zTranslate("TREEVIEW_MENU_DELETE"), L"Dustbin.png",
                             edit && !zMayNotDelete(node)));

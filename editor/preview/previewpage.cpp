@@ -9,6 +9,7 @@
 #include "Shared/htmlview/pagehead.h"
 #include "Shared/htmlview/pagehelpers.h"
 #include "Shared/localisation/translate.h"
+#include "editor/filtering/entryerrors.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/filter/snapshots.h"
@@ -100,6 +101,11 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
         out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 1em; border-top: 1px solid #303030\"><b>" +
                Esc(current ? current->GetName() : nullptr) + ":</b></td></tr>";
     zOutputEntryRow(out, state, tools, state.pSelectedEntry, false);
+    if (state.options.bRealTimeErrorChecks && state.pSelectedEntry && tools.pLinks) {
+        std::vector<zcError> errors;
+        GetEntryErrors(state.pSelectedEntry, errors);
+        zAppendErrorBoxRow(out, state, *tools.pLinks, errors);
+    }
     if (allSets && !state.options.bMultipleStyleSetsColumnView) {
         const int index = doc->GetStyleSetIndex(current);
         for (unsigned k = 1; k < numSets; ++k) {
@@ -595,4 +601,49 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
         AppendEntryTable(page, state, tools, watch);
     page += "</body></html>";
     return page;
+}
+
+void zAppendErrorBoxRow(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links,
+                        const std::vector<zcError>& errors)
+{
+    if (errors.empty())
+        return;
+    const char* margin = "<td width=8>&nbsp;</td><td width=8>&nbsp;</td>";
+    out += "<tr>";
+    if (!state.bRTL)
+        out += margin;
+    out += "<td style=\"margin:0;padding:0\">";
+    out += "<div style=\"margin:2px 4px 4px 4px;padding:2px;border:1px solid #C04040;font-size:0.9em;color:#B01010;"
+           "background-color:#FCFCFC;\">";
+    const std::string hide = links.MakeLink({{"controller", "ToggleUserSetting", {"/Preview", "RealTimeErrorChecks"}},
+                                             {"section", "RefreshPreview", {}}});
+    out += "<a href=\"" + hide +
+           "\" title=\"Click here to hide real-time error checks (you can use the Options/Preferences dialog to "
+           "re-enable this)\">Hide real-time error checks</a><br>";
+    out += "<font color=\"#B01010\">";
+    bool first = true;
+    for (const zcError& e : errors) {
+        if (!first)
+            out += "<br>";
+        first = false;
+        out += "&nbsp;&bull; ";
+        const char* colour = " style=\"color:#B01010\"";
+        if (e.pNode) {
+            if (e.pAttribute) {
+                zcEntry* entry = zGetNodeEntry(e.pNode, true);
+                out += "<a href=\"zedra://ATTR/" + std::to_string(entry ? entry->GetID() : 0) + "." +
+                       std::to_string(e.pNode->GetID()) + "," + std::to_string(e.pAttribute->GetID()) + "/\"" + colour + ">";
+            } else {
+                out += "<a href=\"zedra://ELEMENT:" + std::to_string(e.pNode->GetID()) + "/\"" + colour + ">";
+            }
+        }
+        out += zToUTF8(zEscapeHTMLChars(e.sText));
+        if (e.pNode)
+            out += "</a>";
+        out += "&nbsp;";
+    }
+    out += "</font></div></td>";
+    if (state.bRTL)
+        out += margin;
+    out += "</tr>";
 }

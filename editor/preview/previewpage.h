@@ -23,6 +23,7 @@
 
 class zcDocument;
 class zcEntry;
+struct zcError;
 class zcNode;
 class zcStyles;
 class zcSnapshots;
@@ -34,6 +35,7 @@ struct zsPreviewOptions
     int nMaxRefreshTime = 1000;          ///< "/Preview" "MaxRefreshTime" in ms
     int nMaxPreviewEntries = 20;         ///< "/Preview" "MaxPreviewEntries": rows after the selected one
     bool bMultipleStyleSetsColumnView = false;
+    bool bRealTimeErrorChecks = true;    ///< "/Preview" "RealTimeErrorChecks": the selected entry's error box
     bool bShowOriginalSnapshot = true;
     bool bShowMaskedEntries = true;
     bool bPreviewSelectedOnly = false;   ///< "/UserInterface" "PreviewSelectedOnly"
@@ -125,6 +127,12 @@ void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPrev
 
 /// Appends the snapshot toolbar (nothing with "Snapshots" 1; two links with 3).
 void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption);
+
+/// Appends the selected entry's error box (nothing when the list is empty): a hide link that turns
+/// "/Preview" "RealTimeErrorChecks" off, then one line per error, linked to its node (and attribute)
+/// when it has one; messages are escaped.
+void zAppendErrorBoxRow(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links,
+                        const std::vector<zcError>& errors);
 
 /// Appends the header: snapshot toolbar, generic toolbar, header table, dashboard.
 void zAppendPreviewHeader(std::string& out, const zsPreviewPageState& state, zcPageCallLinks& links);

@@ -1,7 +1,11 @@
 #include "editor/section/dtdfix.h"
 
+#include "Shared/editing/editgate.h"
+#include "editor/shell/dictionarymenu.h"
+#include "quendle/io/io.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/runtime/appcontext.h"
 
 bool zDTDFixAddChildRelation(zcDocument* doc, zcElement* parent, zcElement* child)
 {
@@ -20,4 +24,23 @@ bool zDTDFixMoveChildRelation(zcDocument* doc, zcElement* parent, int current, i
     for (int i = current; i < other; ++i)
         parent->SwopChildElements(i, i + 1);
     return true;
+}
+
+bool zMayFixStructureFromLinks(zcDocument* doc)
+{
+#ifdef ZD_READER
+    (void)doc;
+    return false;
+#else
+    if (!doc || zIsEditGateClosed() || !zUserHasPrivilege(100, doc))
+        return false;
+    zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
+    if (io && (GetIOFlags(io) & IOFLAG_NETWORK))
+        return false;
+    zsStructureEditState state;
+    state.nUnsavedDeletions = doc->GetNumDeleted();
+    state.bHasDriver = io != nullptr;
+    state.bDriverHoldsLock = io ? io->CheckDocLock() : true;
+    return zStructureEditRefusal(state) == zeStructureEditRefusal::None;
+#endif
 }

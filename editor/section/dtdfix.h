@@ -4,6 +4,11 @@
 
 class zcDocument;
 class zcElement;
+/// The gate of the structure fixes that error pages offer, checked when a page writes the links
+/// and again when one is followed: the user holds privilege 100, the current data source is not a
+/// network one, and the structure editor's gate lets edits start (no unsaved deletions, the lock
+/// held where the driver needs one). Never in the reader.
+bool zMayFixStructureFromLinks(zcDocument* doc);
 /// The change of "FIX_MISSINGCHILDRELATIONINDTD", under the document's write lock: `parent`
 /// gets the child relation "zero or more" to `child`. False (nothing changed) when it has one.
 /// The caller asks first and announces the change afterwards.

@@ -156,8 +156,10 @@ zsEntryListBuild zcEntryListModel::BuildSection(zcLanguage* language, zcAttribut
     const int count = language->GetNumEntries();
     m_apRows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        if (progress && i % 1000 == 999)
-            progress(i + 1, count);
+        if (progress && i % 1000 == 999 && !progress(i + 1, count)) {
+            result.bStopped = true;
+            break;
+        }
         zcEntry* entry = language->GetEntry(i);
         if (!entry)
             continue;

@@ -48,6 +48,7 @@ struct zsEntryListBuild
 {
     int nPassed = 0;    ///< entries that passed the filter (all without a filter)
     int nMatches = 0;   ///< filter matches counted (0 when not counted)
+    bool bStopped = false;  ///< the progress callback stopped the build
 };
 
 class zcEntryListModel
@@ -57,7 +58,8 @@ public:
     /// `matches` when that is not null.
     using zFilterPass = std::function<bool(zcEntry* entry, int* matches)>;
     /// Told after every 1000 entries (index + 1, entry count).
-    using zProgress = std::function<void(int done, int total)>;
+    /// Called after every 1000 entries; false stops the build (the rows so far stay).
+    using zProgress = std::function<bool(int done, int total)>;
 
     zcEntryListModel() = default;
     ~zcEntryListModel();

@@ -209,6 +209,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
     TreeCreate();
     CreateEditNotebook();
 #endif
+    RebuildAllFilters();
     zcLog::LogStr("<CreatePreviewWindow>");
     CreatePreviewArea();
 #ifndef ZD_READER
@@ -359,7 +360,8 @@ void CSection::CreateEditNotebook()
         [this](zcEntry* entry, int status) { UpdateSectionUIIfEntryChanged(entry, status); });
     m_pSearchPanel = new CSearch(this, m_pNotebook);
     m_pFormatPanel = new CFormat(this, m_pNotebook);
-    m_pFilterPanel = new CFilter(m_pNotebook);
+    m_pFilterPanel = new CFilter(this, &m_pFilters->GetFilterTool(), m_pNotebook);
+    m_pFilterPanel->Init();
     m_pCorpusSearch = new CDlgCorpSearch(m_pNotebook, this);
     m_apTabPages = {m_pAttributes1, m_pAttributes2, m_pSearchPanel, m_pFormatPanel,
                     m_pFilterPanel, m_pCorpusSearch, nullptr};
@@ -399,7 +401,8 @@ void CSection::Subscribe()
 {
     auto handler = [this](zcEvent* evt, void*, void* b) { OnEvent(evt, b); };
     for (zcEvent* evt : {&Evt_DeleteIO, &Evt_OptionsLayoutChanged, &Evt_OptionsFontsChanged, &Evt_InterfaceLanguageChanged,
-                         &Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged, &Evt_UserManagementStatusChanged})
+                         &Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged, &Evt_UserManagementStatusChanged,
+                         &Evt_DTDStructureHasChanged, &Evt_UserAdded})
         evt->AddHandler(this, zEventFunction(handler));
 }
 
@@ -407,7 +410,7 @@ void CSection::Unsubscribe()
 {
     for (zcEvent* evt : {&Evt_DeleteIO, &Evt_OptionsLayoutChanged, &Evt_OptionsFontsChanged,
                          &Evt_InterfaceLanguageChanged, &Evt_UserLogon, &Evt_UserLogoff, &Evt_PrivilegesChanged,
-                         &Evt_UserManagementStatusChanged})
+                         &Evt_UserManagementStatusChanged, &Evt_DTDStructureHasChanged, &Evt_UserAdded})
         evt->RemoveHandler(this);
 }
 
@@ -423,7 +426,13 @@ void CSection::OnEvent(zcEvent* evt, void* b)
         OnFontsChanged();
     else if (evt == &Evt_InterfaceLanguageChanged)
         OnInterfaceLanguageChanged();
-    else
+    else if (evt == &Evt_DTDStructureHasChanged) {
+        if (m_pDoc && b == m_pDoc->GetDTD())
+            OnDTDChanged();
+    } else if (evt == &Evt_UserAdded) {
+        // The per-user conditions follow on the next idle pass.
+        m_bRecreateFilterPending = true;
+    } else
         OnPrivilegesChanged();
 }
 
@@ -623,11 +632,17 @@ void CSection::RefreshEverything()
     moLog("Section:RebuildRefCache: %d ms [Load time]", static_cast<int>(watch.GetTime()));
     m_bRefreshPreview = true;
     m_bRefreshListRows = true;
+    if (m_pFilterPanel)
+        m_pFilterPanel->UpdateFilterControls();
 }
 
 void CSection::SectOnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // A progress dialog of a filter being applied lets events through: the list is half built
+    // and the conditions are in use until the work ends.
+    if (m_bFilterWorkRunning)
+        return;
     zcDebugInfo scope("SectOnIdle");
     ++m_nDebugInOnIdle;
     if (m_pEntryToReselect) {
@@ -636,6 +651,10 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         m_pEntryToReselect = nullptr;
     }
     m_pEntries->HandlePendingSave();
+    if (m_bRecreateFilterPending) {
+        m_bRecreateFilterPending = false;
+        RecreateFilter();
+    }
     if (m_bAsyncRebuildAttributes) {
         zcLog::LogStr("DoAsyncRebuildAttributes");
         m_bAsyncRebuildAttributes = false;
@@ -846,7 +865,8 @@ void CSection::UpdateEntryButtons()
 void CSection::OnDTDChanged()
 {
     zcLog::LogStr("CSection::OnDTDChanged");
-    NotAvailable("CSection::RecreateFilter");
+    // Some structure fields announce a change per keystroke: one rebuild on the next idle pass.
+    m_bRecreateFilterPending = true;
 }
 
 void CSection::OnPropertiesEdited()

@@ -11,20 +11,24 @@
 #include <wx/timer.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Shared/fieldlist/fieldlist.h"
 #include "Shared/options/options.h"
+#include "editor/filtering/filterpanel_ui.h"
 #include "editor/control/subentries.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/control/tagcommands.h"
+#include "editor/filtering/errorcheck.h"
 #include "editor/section/sectionsearch.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/modeldefs.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "platform/progressdialog_ui.h"
 
 class zcDocument;
 class zcEntry;
@@ -69,7 +73,7 @@ class ZDXMLEditor;
 struct zsFormatSettings;
 
 class CSection : public CSectionWindow, public zcLemmaTreeHost, public zcTagCommandTarget, public zcSectionFilterTarget,
-                 public zcTaggedEntriesSource
+                 public zcTaggedEntriesSource, public zcErrorCheckWindow, public zcFilterPanelHost
 {
 public:
     /// Builds the section window of `section` (a section node of `doc`, or its document root)
@@ -153,6 +157,8 @@ public:
     void ReinitializePreviewArea();
     /// Builds the page for the current selection now and shows it.
     void ShowDefaultPreviewPage() override;
+    bool PreviewViewCommand(const std::string& command) override;
+    void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
     /// The preview switches and snapshot walks of the section command interface
     /// ("TogglePreviewXML", "ToggleNoPreviewHighlights", "ToggleShowSnapshots",
     /// "TogglePauseSnapshots", "FirstSnapshot", "NextSnapshot"); false for other methods.
@@ -221,7 +227,7 @@ public:
     /// The structure definition changed: the filter conditions are built again.
     void OnDTDChanged();
     /// The document properties were edited: tree, linked view, preview and rows follow.
-    void OnPropertiesEdited();
+    void OnPropertiesEdited() override;
 
     // ---- notebook
     /// Selects the notebook page whose window is `page` (nothing when none is); `focus` then
@@ -331,14 +337,56 @@ public:
     /// The document information page in the preview, after every entry was loaded.
     void ShowStatistics(bool full) override;
 
-    // ---- the section's current filter (the least the filter panel builds on)
-    /// Makes the filter (not owned) the section's current filter, rebuilds the list, refreshes
-    /// the preview and shows the filter in the status bar.
+    // ---- the error check (sectionerrorcheck_ui.cpp)
+    /// Runs the check of the window's language section (every entry loaded first) with a
+    /// progress dialog and shows the report in the search tab.
+    void DoErrorCheck() override;
+    zcDocument* GetErrorCheckDocument() const override { return m_pDoc; }
+    zcNode* GetErrorCheckNode() const override { return m_pLanguage; }
+    bool LoadAllForErrorCheck() override;
+    zcProgress* BeginErrorCheck() override;
+    void EndErrorCheck() override;
+    zsFormatSettings GetErrorReportFormat() const override { return GetFormatSettings(); }
+    bool GetErrorReportClickToSelect() const override;
+    bool MayFixStructureFromReport() const override;
+    bool ShowErrorReport(const std::string& page) override;
+    /// The "[FIX]" / "[FIX ALL]" links: repairs the redundant whitespace of one entry (its node
+    /// ID) or of every entry ("ALL"), each checked out first and marked changed; entries the user
+    /// may not change stay as they are and are counted to the user.
+    void FixRedundantWhitespace(const std::wstring& which);
+
+    // ---- the section's filters (sectionfilters_ui.cpp; the logic is zcSectionFilters)
+    /// Makes a catalogue condition the whole selection and applies it; null: nothing.
     void ApplySpecialFilter(zcFilter* filter);
-    /// The window takes the filter and applies it.
+    /// The catalogue adopts the filter under "User filters:" (also in the F5 views) and it is
+    /// applied; a filter the catalogue refuses is deleted and nothing changes.
     void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) override;
-    void RemoveCurrentFilter();
-    zcFilter* GetCurrentFilter() const;
+    /// Applies the ticked conditions: busy cursor, and a progress dialog with Cancel once the
+    /// work takes long (Cancel keeps the previous filter); the selected entry stays selected
+    /// when it passes.
+    void ApplyFilter() override;
+    /// No current filter; the list is rebuilt, the selected entry selected again, the window
+    /// takes the focus. The ticks stay.
+    void RemoveCurrentFilter() override;
+    zcFilter* GetCurrentFilter() const override;
+    /// Creates the filter logic (after the tagging: its filter is the first condition).
+    void CreateFilters();
+    /// Runs an apply (`work` gets the stop callback) with the busy cursor and, once it takes
+    /// long, a progress dialog with Cancel; then the selection, the panel and the status bar
+    /// follow. False when nothing was applied.
+    bool RunFilterWork(const std::function<bool(const std::function<bool(int, int)>&)>& work);
+    /// Drops the current filter and the ticks and rebuilds the catalogue and the F5 views.
+    void RecreateFilter();
+    /// The catalogue is built again and the F5 views refilled (the ticks must be empty).
+    void RebuildAllFilters();
+    void Filter_Goto() override;
+    void DoResetFilter() override;
+    bool GetRealtimeFilterCheck() const override;
+    void SetRealtimeFilterCheck(bool on, bool fromControl) override;
+    const zcFilterCatalogue& GetFilterCatalogue() const override;
+    void ReportNotAvailable(const char* method) override;
+    zcSectionFilters* GetFilters() const { return m_pFilters.get(); }
+    CFilter* GetFilterPanel() const { return m_pFilterPanel; }
 
     // ---- entry creation, deletion and restore (sectionentrycmds_ui.cpp)
     /// Asks for the text of new entries (the text-input dialog; `text` is its initial value, and
@@ -455,16 +503,17 @@ public:
     /// The section command interface (zcInterfaceSection) the section's menus, tree menus,
     /// buttons and checked page links call. One object per window.
     zcInterface* GetSectionCommands();
-    /// Runs a named section command; false for a name it does not know (and for
-    /// "ShowHiddenAttributes"). The reader lacks the snapshot commands.
+    /// Runs a named section command; false only for a name it does not know (the caller tells
+    /// the user). A command this version (or the reader) lacks tells the user so.
     bool SectionCommand(const std::string& method, const std::vector<std::wstring>& args);
     /// "ApplyActionToEntries": arguments are the action name, for "ExportInstaSnapshots" a
     /// comma-separated format list ("xml,text,html"), and last the scope ("selected", "tagged",
-    /// "filtered", "all", optionally after "allsections:"). A refused scope is logged and nothing
-    /// runs. Each section builds, configures (its dialogs) and runs its own action over its
-    /// entries with a progress dialog and Cancel.
-    bool ApplyActionToEntries(const std::vector<std::wstring>& args);
-    /// The same for an action without formats; 1 when the scope was accepted.
+    /// "filtered", "all", optionally after "allsections:"). Each section builds, configures (its
+    /// dialogs) and runs its own action over its entries with a progress dialog and Cancel.
+    /// Returns the number of entries the action was run on; -1 for a refused scope (logged,
+    /// nothing runs) and for an action this version does not have (the user is told).
+    int ApplyActionToEntries(const std::vector<std::wstring>& args);
+    /// The same for an action without formats.
     int ApplyActionToEntries(const std::wstring& action, const std::wstring& scope);
     /// The section's entries of a scope (zeActionScope as int), in list order.
     std::vector<zcEntry*> CollectEntries(int scope) const;
@@ -480,6 +529,14 @@ public:
     std::string GenerateNodeHTML(zcNode* node);
     /// Asks the next idle pass to redraw every entry-list row.
     void RequestRowsRedraw();
+    /// Checks out the selected entry and says in the status bar whether it was; false without a
+    /// selected entry or when the check-out was refused.
+    bool CheckOutSelectedEntry();
+    /// Loads every entry of the document (or of this section) through the data source and says
+    /// in the status bar how it went; true when everything is loaded.
+    bool LoadAllEntries(bool thisSectionOnly);
+    /// Tells the user that `what` is not available in this version (the frame's message).
+    void NotInThisVersion(const wxString& what) const;
 
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);
@@ -526,8 +583,6 @@ private:
     void OnEntryLua(wxCommandEvent& event);
     /// The window's new-definition and new-equivalent keys.
     void OnInsertField(wxCommandEvent& event);
-    /// Says that a command's target is not part of this version (log and status bar).
-    void NotInThisVersion(const char* what) const;
     /// Logs "<method>: not available yet" for an operation of a part not built yet.
     void NotAvailable(const char* method) const;
     void BuildPreviewPage();
@@ -579,6 +634,7 @@ private:
     CFormat* m_pFormatPanel = nullptr;
     CFilter* m_pFilterPanel = nullptr;
     CDlgCorpSearch* m_pCorpusSearch = nullptr;
+    std::unique_ptr<zcProgressDialog> m_pErrorCheckProgress;  ///< while an error check runs
     ZDXMLEditor* m_pXMLEditor = nullptr;
 
     wxSashWindow* m_pSashPreview = nullptr;
@@ -617,6 +673,10 @@ private:
     std::unique_ptr<zcSectionEntries> m_pEntries;  ///< destroyed before the view it reports to
     std::unique_ptr<zcSectionTagging> m_pTagging;  ///< destroyed before the entries it reads
     std::unique_ptr<zcSectionFilters> m_pFilters;
+    /// Structure or user changes came: the next idle pass rebuilds the catalogue once.
+    bool m_bRecreateFilterPending = false;
+    /// A filter is being applied (its progress dialog may run the idle pass).
+    bool m_bFilterWorkRunning = false;
 
     wxDECLARE_EVENT_TABLE();
 };

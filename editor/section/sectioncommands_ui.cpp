@@ -45,11 +45,12 @@ void CSection::OnCommand(wxCommandEvent& event)
     DoCommand2(static_cast<unsigned>(event.GetId()));
 }
 
-void CSection::NotInThisVersion(const char* what) const
+void CSection::NotInThisVersion(const wxString& what) const
 {
-    moLog("%s: not available in this version", what);
     if (CFrameWindow* frame = zGetFrame())
-        frame->SetStatusNotice(wxString::Format("%s: not available in this version", what), 3000);
+        frame->SayNotAvailable(what);
+    else
+        moLog(L"%ls: not available in this version", what.wc_str());
 }
 
 void CSection::DoCommand1(int kind)
@@ -103,7 +104,8 @@ void CSection::DoCommand2(unsigned id)
     };
     if (id >= 12265 && id <= 12285)
     {
-        NotInThisVersion("CSection::DoQuickFilter");
+        // The quick filters on entry states come with the filter work of a later version.
+        NotInThisVersion("Quick-filter");
         return;
     }
     switch (id)

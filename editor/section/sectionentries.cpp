@@ -448,8 +448,9 @@ void zcSectionEntries::RefreshAll()
         m_pView->RefreshRows(0, static_cast<long>(m_Model.GetCount()) - 1);
 }
 
-void zcSectionEntries::RebuildLemmaList()
+bool zcSectionEntries::RebuildLemmaList(const std::function<bool(int done, int total)>& keepGoing)
 {
+    bool stopped = false;
     zcStopWatch watch;
     if (m_bLanguageSection) {
         zcFilter* filter = GetFilter();
@@ -467,13 +468,17 @@ void zcSectionEntries::RebuildLemmaList()
         // Every filtered rebuild counts its matches.
         zcEntryListModel::zProgress progress;
         if (m_pView)
-            progress = [this, &watch](int done, int total) {
+            progress = [this, &watch, &keepGoing](int done, int total) {
                 m_pView->ShowProgress(done, total, static_cast<int>(watch.GetTime()));
+                return !keepGoing || keepGoing(done, total);
             };
+        else if (keepGoing)
+            progress = keepGoing;
         const zsEntryListBuild built = m_Model.BuildSection(static_cast<zcLanguage*>(m_pSection), m_pSortBy, pass,
                                                             filter != nullptr, progress);
         m_nPassed = built.nPassed;
         m_nMatches = built.nMatches;
+        stopped = built.bStopped;
     } else {
         if (m_fnIndexByLanguage)
             m_sIndexByLanguage = m_fnIndexByLanguage();
@@ -488,6 +493,7 @@ void zcSectionEntries::RebuildLemmaList()
     if (hadSelection && m_pView)
         m_pView->SelectionChanged(false);
     moLog("SECTION: RebuildEntryList(): %d ms [Load time]", static_cast<int>(watch.GetTime()));
+    return !stopped;
 }
 
 std::vector<zcSortedEntry*> zcSectionEntries::MakeDocumentRows()

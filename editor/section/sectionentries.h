@@ -123,7 +123,9 @@ public:
 
     // ---- the list
     /// Rebuilds all rows for the section and the sort-by attribute; clears the selection.
-    void RebuildLemmaList();
+    /// `keepGoing` (after every 1000 entries of a language section) may stop the rebuild: the
+    /// list then holds the rows so far and the answer is false.
+    bool RebuildLemmaList(const std::function<bool(int done, int total)>& keepGoing = {});
     /// Inserts the entry's rows at their sorted places; the first new row's index.
     int AddEntryToLemmaList(zcEntry* entry);
     void EnsureEntryInLemmaList(zcEntry* entry);

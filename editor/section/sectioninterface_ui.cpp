@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
+#include <map>
 #include <set>
 
 #include "Shared/dialogs/textinput_ui.h"
@@ -132,52 +133,53 @@ zcInterface* CSection::GetTreeCommands()
 bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstring>& args)
 {
     zcDebugInfo scope("zcInterfaceSection::ICallMethod");
-    if (ReaderLacks(m))
-        return false;
-    if (m == "RefreshPreview") {
+    moLog("zcInterfaceSection::%s", m.c_str());
+    // Commands this version lacks: the user is told.
+    static const std::map<std::string, const char*> later = {
+        {"QuickFilterCheckedOutToSelf", "Quick-filter: my checked-out entries"},
+        {"QuickFilterNew", "Quick-filter: new entries"},
+        {"QuickFilterModified", "Quick-filter: modified entries"},
+        {"QuickFilterNewOrModified", "Quick-filter: new or modified entries"},
+        {"QuickFilterTextDiffs", "Quick-filter: entries that differ from their snapshots"},
+        {"QuickFilterSnapshots", "Quick-filter: entries with snapshots"},
+        {"SnapshotSettings", "The snapshot settings"},
+        {"XSLTConfigure", "The XSLT configuration"},
+        {"TogglePreviewXMLTree", "The preview's tree-XML view"},
+        {"ExportSettings", "The export settings of instant snapshots"},
+        {"ShowHiddenAttributes", "Showing hidden attributes in F1"},
+    };
+    if (const auto it = later.find(m); it != later.end()) {
+        NotInThisVersion(it->second);
+    } else if (ReaderLacks(m)) {
+        NotInThisVersion(wxString::FromUTF8(m));
+    } else if (m == "RefreshPreview") {
         RefreshPreview();
-    } else if (m == "LoadAll") {
-        zRequestLoadAll(nullptr, false, nullptr, nullptr);
-    } else if (m == "LoadAllForSection") {
-        if (m_bLanguageSection)
-            zRequestLoadAll(static_cast<zcLanguage*>(m_pLanguage), false, nullptr, nullptr);
+    } else if (m == "LoadAll" || m == "LoadAllForSection") {
+        LoadAllEntries(m == "LoadAllForSection");
     } else if (m == "TagRangeAndFilterTagged") {
-        if (CController* controller = zGetController()) {
-            controller->DoSectionCommand(this, 1);
-            controller->DoSectionCommand(this, 4);
-        }
-    } else if (m == "QuickFilterCheckedOutToSelf" || m == "QuickFilterNew" || m == "QuickFilterModified" ||
-               m == "QuickFilterNewOrModified" || m == "QuickFilterSnapshots" || m == "QuickFilterTextDiffs" ||
-               m == "SnapshotSettings" || m == "XSLTConfigure" || m == "ExportSettings" ||
-               m == "MiniConfig_QuickSearch" || m == "MiniConfig_EntryList" || m == "TogglePreviewXMLTree") {
-        if (m == "MiniConfig_QuickSearch" || m == "MiniConfig_EntryList")
-            MiniConfig_TreeView();
-        else
-            NotInThisVersion(m.c_str());
-    } else if (m == "TogglePreviewXML" || m == "ToggleNoPreviewHighlights" || m == "ToggleShowSnapshots" ||
-               m == "TogglePauseSnapshots" || m == "FirstSnapshot" || m == "NextSnapshot") {
+        if (TagRangeToSelectedEntry())
+            FilterTagged();
+    } else if (m == "MiniConfig_QuickSearch" || m == "MiniConfig_EntryList" || m == "MiniConfig_TreeView") {
+        MiniConfig_TreeView();
+    } else if (m == "TogglePreviewXML" || m == "ToggleNoPreviewHighlights" ||
+               m == "ToggleShowSnapshots" || m == "TogglePauseSnapshots" || m == "FirstSnapshot" ||
+               m == "NextSnapshot") {
         PreviewSectionCommand(m);
     } else if (m == "DiffOriginal") {
         DiffOriginal();
     } else if (m == "CheckoutSelectedEntry") {
-        if (m_pSelectedEntry)
-            zRequestModify(m_pSelectedEntry, true);
+        CheckOutSelectedEntry();
     } else if (m == "CreateSnapshotNow") {
         if (m_pSelectedEntry)
             CreateSnapshotOfEntry(m_pSelectedEntry);
     } else if (m == "RebuildTree") {
         RecreateLemmaTree();
-    } else if (m == "MiniConfig_TreeView") {
-        MiniConfig_TreeView();
     } else if (m == "LoadSnapshots") {
         LoadSnapshots();
     } else if (m == "LoadTagset") {
         LoadTagset();
     } else if (m == "ApplyActionToEntries") {
-        return ApplyActionToEntries(args);
-    } else if (m == "ShowHiddenAttributes") {
-        NotInThisVersion(m.c_str());
-        return false;
+        ApplyActionToEntries(args);
     } else {
         return false;
     }
@@ -226,17 +228,18 @@ std::vector<zcEntry*> CSection::CollectEntries(int scope) const
 
 int CSection::ApplyActionToEntries(const std::wstring& action, const std::wstring& scope)
 {
-    return ApplyActionToEntries({action, scope}) ? 1 : 0;
+    return ApplyActionToEntries(std::vector<std::wstring>{action, scope});
 }
 
-bool CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
+int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
 {
     zcDebugInfo scope_("CSection::ApplyActionToEntries");
     const std::wstring name = args.empty() ? std::wstring() : args.front();
     const zsActionScope scope = zParseActionScope(args.size() >= 2 ? args.back() : std::wstring(L"-"));
     if (scope.eScope == zeActionScope::None)
-        return true;
+        return -1;
     zLogUsage(("func,ApplyActionToEntries," + zToUTF8(name)).c_str());
+    int count = 0;
     std::vector<CSection*> sections = {this};
     if (scope.bAllSections) {
         sections.clear();
@@ -275,16 +278,15 @@ bool CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
         } else if (name == L"XMLRegexReplace") {
             action = std::make_unique<zcActionEntriesXMLRegexReplace>(&host);
             rewrites = true;
-        } else if (name == L"MoveToSection" || name == L"XMLtoXMLMultipass" || name == L"LuaEntry" ||
-                   name == L"LuaEntryStr" || name == L"ParserApplyActions") {
-            s->NotInThisVersion(zToUTF8(name).c_str());
-            return true;
         } else {
-            moLog(L"ApplyActionToEntries: unknown action \"%ls\"", name.c_str());
-            continue;
+            // Scripts, conversions, parser actions and moves between sections come with a later
+            // version.
+            s->NotInThisVersion(wxString::Format("Batch action \"%s\"", wxString(name)));
+            return -1;
         }
         if (!action->InitialConfigure(s->m_pDoc, zGetOptions()))
             continue;
+        count += static_cast<int>(entries.size());
         {
             zcProgressDialog progress(s, std::wstring(), std::wstring(), 0);
             zDoStuff_Generic(s->m_pDoc, entries, action.get(), s->m_pSelectedEntry, &progress);
@@ -301,7 +303,7 @@ bool CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
         s->RefreshPreview();
         s->RefreshSearchResultsHTML();
     }
-    return true;
+    return count;
 }
 
 void CSection::LoadTagset()

@@ -86,6 +86,8 @@ const std::vector<zsSectionLinkWord>& zSectionLinkTable()
         {LR"(STATS_SAVE)", SLINK_STATS_SAVE, LINKMATCH_START, false},
         {LR"(STATS_EXTENDED)", SLINK_STATS_EXTENDED, LINKMATCH_START, false},
         {LR"(STATS)", SLINK_STATS, LINKMATCH_START, false},
+        // The element statistics of the tree's node menu (details, sibling patterns, child values).
+        {LR"(SHOW_)", SLINK_STATS, LINKMATCH_START, false},
         {LR"(COMMANDS_HEX/)", SLINK_COMMANDS_HEX, LINKMATCH_START, true},
         {LR"(COMMAND/layout/)", SLINK_COMMAND_LAYOUT, LINKMATCH_START, true},
         {LR"(COMMAND/preview_area/)", SLINK_COMMAND_PREVIEW_AREA, LINKMATCH_START, true},

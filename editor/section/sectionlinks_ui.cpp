@@ -19,6 +19,7 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/subtreeforms.h"
+#include "editor/filtering/markupcheck.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -32,6 +33,7 @@
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/dtdvalidate.h"
 #include "quendle/filter/elementfilters.h"
 #include "quendle/filter/patternfilters.h"
 #include "quendle/filter/reffilters.h"
@@ -474,19 +476,41 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             applyBuilt(w, std::make_unique<zcFilterAttribute>(element, attribute));
         return true;
     }
-    case SLINK_FILTER_PARSEERRORTYPE:
+    case SLINK_FILTER_PARSEERRORTYPE: {
+        const unsigned type = zLinkID(zLinkAfterFirst(copy, L':'));
+        for (CSection* w : TargetWindows(this))
+            applyBuilt(w, std::make_unique<zcFilterDTDValidate>(DTDVALIDATE_PARSEERRORS, type));
+        return true;
+    }
+    case SLINK_FILTER_CLASS: {
+        zcDebugInfo filterScope("FILTER");
+        const std::wstring name = zLinkBeforeFirst(zLinkAfterFirst(copy, L'/'), L'/');
+        for (CSection* w : TargetWindows(this)) {
+            std::unique_ptr<zcFilter> filter(zCreateErrorCheckFilter(name));
+            if (!filter)
+                return true;
+            moLog("Apply filter");
+            applyBuilt(w, std::move(filter));
+        }
+        return true;
+    }
+    case SLINK_FIX_REDUNDANTWHITESPACE:
+        FixRedundantWhitespace(zLinkBeforeFirst(zLinkAfterFirst(copy, L':'), L'/'));
+        return true;
     case SLINK_FILTER_SIBLING_PATTERN_ADJACENT:
     case SLINK_FILTER_SIBLING_PATTERN:
-    case SLINK_FILTER_CLASS:
-    case SLINK_FIX_REDUNDANTWHITESPACE:
-        // Structure validation, the sibling-pattern statistics and the whitespace and markup
-        // checks belong to the checking and statistics parts, which are not built yet.
-        moLog(L"CSection::OnLinkClicked: not available yet (%ls)", copy.c_str());
+        // The sibling-pattern statistics belong to the statistics part of a later version.
+        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
+        NotInThisVersion("This check");
         return true;
     case SLINK_FIX_MISSINGCHILDRELATIONINDTD:
     case SLINK_FIX_ELEMENTORDERINDTD: {
-        if (!dtd || !zUserHasPrivilege(100, m_pDoc))
+        // The gate of the structure editor: privilege 100, no network source, no unsaved
+        // deletions, the lock held where the driver needs it (a stale or forged link is refused).
+        if (!dtd || !zMayFixStructureFromLinks(m_pDoc)) {
+            moLog(L"CSection::OnLinkClicked: structure change refused (%ls)", copy.c_str());
             return true;
+        }
         const std::wstring args = zLinkAfterFirst(copy, L':');
         const bool order = link.eCommand == SLINK_FIX_ELEMENTORDERINDTD;
         if (!order) {
@@ -581,8 +605,9 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
     case SLINK_STATS_SAVE:
     case SLINK_STATS_EXTENDED:
     case SLINK_STATS:
-        // The statistics view belongs to the statistics part, which is not built yet.
-        moLog(L"CSection::OnLinkClicked: not available yet (%ls)", copy.c_str());
+        // The statistics view belongs to the statistics part of a later version.
+        moLog(L"CSection::OnLinkClicked: %ls", copy.c_str());
+        NotInThisVersion("Statistics");
         return true;
     case SLINK_COMMANDS_HEX:
     case SLINK_COMMAND_LAYOUT:
@@ -594,7 +619,8 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
             return true;
         }
         if (link.eCommand == SLINK_COMMAND_LAYOUT) {
-            moLog(L"CSection::GenericCommandExperimentDo_Layout: not available yet (%ls)", copy.c_str());
+            moLog(L"CSection::GenericCommandExperimentDo_Layout: %ls", copy.c_str());
+            NotInThisVersion("The layout command");
             return true;
         }
         OnPreviewLinkClicked(link.sReceived);

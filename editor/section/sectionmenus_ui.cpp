@@ -7,6 +7,10 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 
+#include <map>
+#include <set>
+
+#include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/menus/menus_ui.h"
 #include "Shared/usagelog/usagelog.h"
@@ -16,6 +20,8 @@
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectiontagging.h"
 #include "editor/section/sectiontree_ui.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -50,6 +56,39 @@ zsCommandNode Node(zcInterface* target, const char* method, const wchar_t* label
     return node;
 }
 } // namespace
+
+bool CSection::CheckOutSelectedEntry()
+{
+    zcEntry* entry = m_pSelectedEntry;
+    if (!entry)
+        return false;
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    const bool ok = zRequestModify(entry, status, false, this);
+    const wxString lemma(entry->GetLemmaSignL());
+    if (CFrameWindow* frame = zGetFrame())
+        frame->SetStatusNotice(ok ? wxString::Format("Checked out: %s", lemma)
+                                  : wxString::Format("%s could not be checked out", lemma),
+                               3000);
+    RefreshControls(true, false, false, false);
+    return ok;
+}
+
+bool CSection::LoadAllEntries(bool thisSectionOnly)
+{
+    zcLanguage* language = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
+    if (thisSectionOnly && !language)
+        return false;
+    const int result = zRequestLoadAll(thisSectionOnly ? language : nullptr, true, m_pSelectedEntry, nullptr);
+    const wxString what = thisSectionOnly ? wxString("this section's entries") : wxString("the document's entries");
+    const wxString text = result > 0    ? "Loaded " + what
+                          : result == 0 ? "Loading " + what + " was abandoned"
+                                        : "Loading " + what + " failed";
+    if (CFrameWindow* frame = zGetFrame())
+        frame->SetStatusNotice(text, 3000);
+    moLog(L"%ls", text.wc_str());
+    m_bRefreshListRows = true;
+    return result > 0;
+}
 
 void CSection::OnEntryListRightClick(wxListEvent& event)
 {

@@ -11,11 +11,6 @@ CUnavailablePane::CUnavailablePane(wxWindow* parent, const wxString& what)
     SetSizer(sizer);
 }
 
-CFilter::CFilter(wxWindow* parent)
-    : CUnavailablePane(parent, "Filters")
-{
-}
-
 CDlgCorpSearch::CDlgCorpSearch(wxWindow* parent, CSection*)
     : CUnavailablePane(parent, "Corpus search")
 {

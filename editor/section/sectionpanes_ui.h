@@ -1,8 +1,9 @@
 #pragma once
 // The panes a section window hosts, by the names their owners give them. The entry list, the
 // entry tree and the F1 to F4 panels are filled by their own work; until then each
-// is an empty pane. The F5 filter and F6 corpus panels belong to subsystems not built yet and say
-// so. The quick-search box and the F7 XML editor are the shared text field and XML edit control.
+// is an empty pane. The F5 filter panel is the filtering area's (editor/filtering); the F6 corpus
+// panel belongs to a subsystem not built yet and says so. The quick-search box and the F7 XML
+// editor are the shared text field and XML edit control.
 // GUI thread only.
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -18,6 +19,8 @@
 // F3 and F4: the section search and the section's display settings.
 #include "editor/section/formatpanel_ui.h"
 #include "editor/section/searchpanel_ui.h"
+// F5: the section's filters.
+#include "editor/filtering/filterpanel_ui.h"
 
 class CSection;
 class wxStaticText;
@@ -27,13 +30,6 @@ class CUnavailablePane : public wxPanel
 {
 public:
     CUnavailablePane(wxWindow* parent, const wxString& what);
-};
-
-/// F5: the section's filters (filtering subsystem, not built yet).
-class CFilter : public CUnavailablePane
-{
-public:
-    explicit CFilter(wxWindow* parent);
 };
 
 /// F6: the corpus search (corpus subsystem, not built yet).

@@ -36,8 +36,15 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/frameinterface.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/text/utf.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "editor/filtering/filterconditions.h"
+#include "editor/section/sectionfilters.h"
+#include "quendle/model/border.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/highlight.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -83,11 +90,61 @@ public:
             AddHighlights_Spellcheck(m_pSection->GetDocument(),
                                      m_pSection->IsLanguageSection() ? entry->GetLanguage() : nullptr, entry,
                                      highlights, g_CheckerManager);
-#else
-        (void)entry;
-        (void)highlights;
 #endif
+        // Matches of the section's current filter, drawn as the filter styles them.
+        if (zcFilter* filter = m_pSection->GetCurrentFilter())
+            filter->Pass(entry, &highlights);
+        if (!entry || entry != m_pSection->GetSelectedEntry())
+            return;
+        // Adjacent text nodes of the selected entry: dashed lines above and below.
+        std::unique_ptr<zcFilter> adjacent(zNewFilterAdjacentTextNodes());
+        std::vector<zsHighlight> found;
+        adjacent->Pass(entry, &found);
+        for (zsHighlight& h : found) {
+            if (!h.node)
+                continue;
+            h.style.BorderB.SetColour(L"B03030");
+            h.style.BorderB.SetBorderStyle(BORDER_DASHED);
+            h.style.BorderB.SetWidth(1);
+            h.style.BorderT = h.style.BorderB;
+            highlights.push_back(h);
+        }
+        // The real-time check: the ticked conditions' matches in the selected entry.
+        if (m_pSection->GetRealtimeFilterCheck())
+            m_pSection->GetFilters()->WithSelectionFilter([&](zcFilter* filter) {
+                std::vector<zsHighlight> matches;
+                if (!filter->Pass(entry, &matches))
+                    return;
+                if (matches.empty())
+                    matches.emplace_back(entry, nullptr);
+                auto mark = [&](zsHighlight h) {
+                    for (zcBorder* b : {&h.style.BorderT, &h.style.BorderR, &h.style.BorderB, &h.style.BorderL}) {
+                        b->SetColour(kAutoCheckColour);
+                        b->SetBorderStyle(BORDER_DASHED);
+                        b->SetWidth(2);
+                    }
+                    highlights.push_back(h);
+                };
+                for (const zsHighlight& h : matches) {
+                    mark(h);
+                    // The preview draws marks on text: a matching element is marked on its
+                    // attribute values and the texts below it.
+                    zcElement* element = h.node && !h.attr ? h.node->GetElement() : nullptr;
+                    if (!element)
+                        continue;
+                    for (unsigned a = 0; a < element->GetNumAttributes(); ++a)
+                        mark(zsHighlight(h.node, element->GetAttribute(a)));
+                    std::vector<zcNode*> below;
+                    h.node->GetAllDescendants(below);
+                    for (zcNode* n : below)
+                        if (n->IsKindOfClass(NODE_TEXTNODE))
+                            mark(zsHighlight(n, nullptr));
+                }
+            });
     }
+    /// The border colour of the real-time filter check's matches ("Filter auto-check condition
+    /// match").
+    static constexpr const wchar_t* kAutoCheckColour = L"C04040";
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
         return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
@@ -124,7 +181,6 @@ public:
     CSection* m_pSection;
     zsFormatSettings m_Format;
     bool m_bShowMasked = true;
-    bool m_bXMLView = false;
     wxTimer m_StatusTimer;
     /// The saved originals of the window's entries (filled by snapshot creation on first edit).
     zcSnapshots m_Snapshots;
@@ -237,6 +293,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.nMaxPreviewEntries = options->GetInt(kPreview, L"MaxPreviewEntries", 20);
     o.bMultipleStyleSetsColumnView = options->GetBool(kPreview, L"MultipleStyleSetsColumnView", false);
     o.bShowOriginalSnapshot = options->GetBool(kPreview, L"ShowOriginalSnapshot", true);
+    o.bRealTimeErrorChecks = options->GetBool(kPreview, L"RealTimeErrorChecks", true);
     o.bPreviewSelectedOnly = g_Options.m_bPreviewSelectedOnly;
     o.bPreviewSelectedSubtree = g_Options.m_bPreviewSelectedSubtree;
     o.bShowAll = g_Options.m_bShowAll;
@@ -259,7 +316,7 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     state.bTwoSectionView = zGetNumWindows() == 2 && !(frame && frame->HasTabs());
     o.bStandAlone = !state.bTwoSectionView;
     if (m_pPreviewHost) {
-        o.bXMLView = m_pPreviewHost->m_bXMLView;
+        o.bXMLView = g_bPreviewXML;
         state.pSnapshots = &m_pPreviewHost->m_Snapshots;
         CSectionPreviewHost* host = m_pPreviewHost;
         state.fnAddHighlights = [host](zcEntry* entry, std::vector<zsHighlight>& out) { host->AddHighlights(entry, out); };
@@ -338,6 +395,29 @@ void CSection::Preview_Print()
     else
         moLogVisibleWarning("The Preview Area print command requires the web view: please select it in the "
                             "'View/Select HTML provider' menu");
+}
+
+bool CSection::PreviewViewCommand(const std::string& command)
+{
+    if (!m_pPreview)
+        return false;
+    if (command == "print") {
+        if (!m_pPreview->SupportsScripts())
+            return false;
+        Preview_Print();
+        return true;
+    }
+    if (command == "copy") {
+        if (!m_pPreview->SupportsScripts())
+            return false;
+        if (!m_pPreview->CopySelection())
+            if (CFrameWindow* frame = zGetFrame())
+                frame->SetStatusNotice("Preview Area copy: nothing is selected in the preview", 3000);
+        return true;
+    }
+    if (command == "source")
+        return m_pPreview->ShowPageSource();
+    return false;
 }
 
 bool CSection::ICallMethod_Preview(const std::string& method, const std::vector<std::string>& args)
@@ -424,11 +504,16 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     for (const zsPageCallLink& call : calls) {
         if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
             continue;
-        if (call.sInterface == "section") {
+        if (call.sInterface == "section" || call.sInterface == "controller") {
             std::vector<std::wstring> args;
-            for (const auto& a : call.aArgs)
+            for (const std::string& a : call.aArgs)
                 args.push_back(zFromUTF8(a));
-            if (SectionCommand(call.sMethod, args))
+            if (call.sInterface == "section" && SectionCommand(call.sMethod, args))
+                continue;
+            // The page's allow-list holds exactly the controller calls it wrote.
+            zcInterface* controller =
+                call.sInterface == "controller" ? zcInterfaceRegistry::FindNamedInterface("controller") : nullptr;
+            if (controller && controller->ICallMethod(call.sMethod.c_str(), args))
                 continue;
         }
         // A command of the page the program has no handler for: the user is told, not just the log.
@@ -474,7 +559,9 @@ bool CSection::PreviewSectionCommand(const std::string& method)
         return false;
     zcOptions* options = zGetOptions();
     if (method == "TogglePreviewXML") {
-        m_pPreviewHost->m_bXMLView = !m_pPreviewHost->m_bXMLView;
+        // The switch is the program's (View > Toggle XML view flips the same); this window refreshes.
+        g_bPreviewXML = !g_bPreviewXML;
+    } else if (method == "RefreshPreview") {
     } else if (method == "ToggleNoPreviewHighlights") {
         options->SetBool(kPreview, L"NoPreviewHighlights", !options->GetBool(kPreview, L"NoPreviewHighlights", false));
         SoftHighlightNode(nullptr);
@@ -515,7 +602,7 @@ const zsFormatSettings& CSection::PreviewFormat() const
 
 bool CSection::PreviewXMLViewShown() const
 {
-    return m_pPreviewHost && m_pPreviewHost->m_bXMLView;
+    return m_pPreviewHost && g_bPreviewXML;
 }
 
 zsFormatSettings* CSection::EditFormatSettings()

@@ -6,7 +6,6 @@
 
 #include "Shared/recent/datasourcetext.h"
 #include "Shared/recent/recent.h"
-#include "editor/shell/doctrust.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/io/io.h"
@@ -15,9 +14,7 @@
 
 std::wstring zSectionSettingsPath(const std::wstring& datasourceName, long long sectionID)
 {
-    const std::string hash = zSHA256Hex(zToUTF8(zStripDatasourcePassword(datasourceName)));
-    return zPerDatasourceSettingsPath(datasourceName) + L"_" + zFromUTF8(hash.substr(0, 8)) + L"/SectionID" +
-           std::to_wstring(sectionID);
+    return zPerDatasourceSettingsPath(datasourceName, sectionID);
 }
 
 bool zGetSectionSettingsPath(std::wstring& out, const zcNode* section)

@@ -10,10 +10,8 @@
 class wxConfigBase;
 class zcNode;
 
-/// The group of one section of a data source: the data source's group ("/PerDatasource/" and the
-/// name without password, characters outside A-Z, a-z and 0-9 replaced by "_"), followed by "_"
-/// and 8 hex digits of the SHA-256 of that name without password (so two names that differ only
-/// in punctuation get different groups), then "/SectionID<id>".
+/// The group of one section of a data source: the data source's group (zPerDatasourceSettingsPath,
+/// whose hash tells apart names that differ only in punctuation), then "/SectionID<id>".
 std::wstring zSectionSettingsPath(const std::wstring& datasourceName, long long sectionID);
 
 /// The group of `section` in the application's current data source. False, leaving `out` as it

@@ -1,5 +1,5 @@
-// The section window's tagging commands and its current filter: the window's ends of
-// zcSectionTagging and zcSectionFilters (refreshes, the status bar, the progress dialog).
+// The section window's tagging commands: the window's end of zcSectionTagging (refreshes, the
+// status bar, the progress dialog).
 #include <wx/utils.h>
 
 #include "Shared/htmlview/entryhtml.h"
@@ -20,7 +20,7 @@
 void CSection::CreateTagging()
 {
     m_pTagging = std::make_unique<zcSectionTagging>(m_pDoc, m_pLanguage, m_pEntries.get());
-    m_pFilters = std::make_unique<zcSectionFilters>(m_pDoc, m_pLanguage, m_pEntries.get());
+    CreateFilters();
 }
 
 bool CSection::Tag(zcNode* node)
@@ -131,31 +131,3 @@ void CSection::EndDeletionRun()
     m_pEntries->EndRemovalRun();
 }
 
-void CSection::ApplySpecialFilter(zcFilter* filter)
-{
-    m_pFilters->ApplySpecialFilter(filter);
-    RefreshPreview();
-    m_bRefreshListRows = true;
-    if (CFrameWindow* frame = zGetFrame()) {
-        const wxString text = filter ? wxString::Format(L"Filter: %ls (%d entries)", filter->GetFilterString().c_str(),
-                                                        m_pEntries->GetEntriesPassed())
-                                     : wxString(L"Filter: none");
-        frame->SetStatusNotice(text, 5000);
-    }
-}
-
-void CSection::AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter)
-{
-    if (zcFilter* raw = m_pFilters->KeepTemporaryFilter(std::move(filter)))
-        ApplySpecialFilter(raw);
-}
-
-void CSection::RemoveCurrentFilter()
-{
-    ApplySpecialFilter(nullptr);
-}
-
-zcFilter* CSection::GetCurrentFilter() const
-{
-    return m_pFilters->GetCurrentFilter();
-}

@@ -223,6 +223,20 @@ void CSection::MiniConfig_TreeView()
     zcMenuHelper::PopupMenuHelper(this, root.m_aChildren, wxEmptyString);
 }
 
+void CSection::AddSettingsSubmenus(std::vector<zsCommandNode>& menu)
+{
+    zsCommandNode tree;
+    tree.m_sLabel = L"Tree View";
+    PopulateMenuMiniConfigTreeView(tree, m_pTree, this);
+    menu.push_back(std::move(tree));
+#ifndef ZD_READER
+    zsCommandNode attributes;
+    attributes.m_sLabel = L"Attributes and Tools";
+    AddAttributesMenuItems(attributes, this);
+    menu.push_back(std::move(attributes));
+#endif
+}
+
 void PopulateMenuMiniConfigTreeView(zsCommandNode& menu, zcInterface* tree, CSection* section)
 {
     moLog("PopulateMenuMiniConfigTreeView");
@@ -272,7 +286,7 @@ void PopulateMenuMiniConfigTreeView(zsCommandNode& menu, zcInterface* tree, CSec
     };
     fontItem(L"Tree View font size: Decrease -", zcVariant(static_cast<double>(std::max(size - 1.0f, 1.0f))));
     fontItem(L"Tree View font size: Increase +", zcVariant(static_cast<double>(size + 1.0f)));
-    fontItem(L"Tree View font size: Default (inherit)", zcVariant(-1));
+    fontItem(L"Tree View font size: Default (inherit)", zcVariant(-1.0));
 }
 
 void AddAttributesMenuItems(zsCommandNode& menu, CSection* section)

@@ -4,6 +4,8 @@
 #include "editor/shell/framewindow_ui.h"
 
 #include <wx/filedlg.h>
+
+#include <algorithm>
 #include <wx/menu.h>
 
 #include "Shared/editing/editgate.h"
@@ -17,6 +19,10 @@
 #include "editor/shell/dictionarymenu.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/structure/docproperties_ui.h"
+#include "editor/structure/reftypes_ui.h"
+#include "editor/structure/sortingconfig_ui.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -25,6 +31,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/model/dtd.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -46,14 +53,41 @@ std::wstring AskOutputFile(wxWindow* parent, const std::wstring& defaultName, co
 
 }  // namespace
 
-void CFrameWindow::OnDictionaryProperties(wxCommandEvent& event)
+void CFrameWindow::OnDictionaryProperties(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnDictionaryProperties");
     zcDebugInfo trace("Prop");
     if (!g_pDoc)
         return;
     CloseOpenDialogs();
-    OnCommandNotAvailable(event);
+    zcDocument* doc = g_pDoc;
+    zcDictionary* dict = doc->GetDictionary();
+    if (!dict || zNoUserInteraction())
+        return;
+    // Without the structure right (or in the reader, whose edit gate is closed) the values show
+    // read-only and OK applies nothing.
+    const bool mayEdit = zUserHasPrivilege(100, doc) && !zIsEditGateClosed();
+    CDlgDocumentProperties dlg(dict, zTranslate("PROPERTIES_TITLE"), this, !mayEdit);
+    if (dlg.ShowModal() != wxID_OK || !mayEdit || g_pDoc != doc)
+        return;
+    const zsDocumentProperties& values = dlg.GetValues();
+    bool convert = false;
+    if (zWouldConvertToBilingual(dict, values))
+        convert = zMessageBox("Are you absolutely sure that you want to convert this to a bilingual database? (This "
+                              "cannot easily be undone - make sure you back up your data first.)",
+                              zTranslate("MESSAGETITLE_CONFIRM"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                              this) == wxYES;
+    const bool sectionAdded = zApplyDocumentProperties(doc, values, convert);
+    if (zcProperties* edited = dlg.GetEditedProperties(); edited && doc->GetProperties()) {
+        zcDocumentWriteLock lock(doc);
+        *doc->GetProperties() = *edited;
+        doc->PropertiesModified();
+    }
+    if (sectionAdded)
+        OnSectionsChanged();
+    UpdateTabTitles();
+    for (CSectionWindow* window : GetSectionWindowList())
+        window->OnPropertiesEdited();
 }
 
 void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
@@ -96,6 +130,13 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
 void CFrameWindow::OnDictionaryRefTypes(wxCommandEvent& event)
 {
     zLogUsage("ui,CFrameWindow::OnDictionaryRefTypes");
+#ifdef ZD_READER
+    // The reader changes no structure: it has no cross-reference types window.
+    OnCommandNotAvailable(event);
+    return;
+#else
+    (void)event;
+#endif
     if (ZASSERT(g_pDoc))
         return;
     zcIO* io = zApp()->GetCurrentIO();
@@ -106,7 +147,18 @@ void CFrameWindow::OnDictionaryRefTypes(wxCommandEvent& event)
     }
     if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
         return;
-    OnCommandNotAvailable(event);
+    if (!zUserHasPrivilege(100, g_pDoc) || zIsEditGateClosed()) {
+        zMessageBox(zTranslate("STRUCTURE_NO_PRIVILEGE"), zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION,
+                    this);
+        return;
+    }
+    if (!m_pXRefTypesWindow) {
+        const wxSize frame = GetSize();
+        m_pXRefTypesWindow = new CDlgRefTypes(g_pDoc, this, wxSize(std::max(700, frame.x * 2 / 3),
+                                                                   std::max(440, frame.y * 2 / 3)));
+    }
+    m_pXRefTypesWindow->Show();
+    m_pXRefTypesWindow->Raise();
 }
 
 void CFrameWindow::OnDictionarySaveDTD(wxCommandEvent&)
@@ -206,6 +258,22 @@ void CFrameWindow::OnDictionaryFullReversal(wxCommandEvent& event)
     OnCommandNotAvailable(event);
 }
 
+void CFrameWindow::OnDictionaryConfigureSorting()
+{
+    if (ZASSERT(g_pDoc))
+        return;
+    if (!zUserHasPrivilege(100, g_pDoc) || zIsEditGateClosed()) {
+        zMessageBox(zTranslate("STRUCTURE_NO_PRIVILEGE"), zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION,
+                    this);
+        return;
+    }
+    if (zNoUserInteraction())
+        return;
+    const wxSize frame = GetSize();
+    CDlgConfigureSorting dlg(this, g_pDoc, wxSize(std::max(620, frame.x * 5 / 6), std::max(440, frame.y * 5 / 6)));
+    dlg.ShowModal();
+}
+
 void CFrameWindow::OnDictionaryDialogCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
@@ -214,7 +282,8 @@ void CFrameWindow::OnDictionaryDialogCommand(wxCommandEvent& event)
         break;
     case ID_DICT_SORTING:
         zLogUsage("ui,CFrameWindow::OnDictionaryConfigureSorting");
-        break;
+        OnDictionaryConfigureSorting();
+        return;
     case ID_DICT_USERSTATISTICS:
         zLogUsage("ui,CFrameWindow::OnDictionaryUserStats");
         if (g_pDoc && zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)

@@ -95,9 +95,14 @@ std::vector<std::wstring> zRepairTermbaseSpecials(zcDocument* doc)
     const bool newTerm = doc->FindSpecial(SPECIAL_TERM_TERM, false) == nullptr;
     if (!newLang && !newTerm)
         return warnings;
-    // Both are created before either is used: creating one may move the other in memory.
+    // Both are created before either is used: creating one may move the other in memory. What is
+    // supplied here stays in memory: the user's file gets it only once the user changes it.
     doc->FindSpecial(SPECIAL_TERM_LANGUAGE, true);
     doc->FindSpecial(SPECIAL_TERM_TERM, true);
+    if (newLang)
+        doc->FindSpecial(SPECIAL_TERM_LANGUAGE, false)->bInMemoryOnly = true;
+    if (newTerm)
+        doc->FindSpecial(SPECIAL_TERM_TERM, false)->bInMemoryOnly = true;
     zcDTD* dtd = doc->GetDTD();
     for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
         zcElement* elem = dtd->GetElement(i);

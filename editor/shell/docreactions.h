@@ -17,7 +17,9 @@ std::wstring zSettledDocumentType(zcDocument* doc);
 
 /// For a termbase: creates the special types 100 and 101 when missing and gives the new ones
 /// every element (and, for 101, its attribute "Term") of the definition that has an attribute
-/// named "Term". Returns one warning line per element added; nothing when both existed.
+/// named "Term". Returns one warning line per element added; nothing when both existed. The types
+/// it supplies stay in memory: a save does not write them into the user's file unless the user
+/// changes them.
 std::vector<std::wstring> zRepairTermbaseSpecials(zcDocument* doc);
 
 /// Declares the document properties the editor relies on. `dictionary`: also those of

@@ -1,6 +1,5 @@
 #include "editor/shell/doctrust.h"
 
-#include <openssl/evp.h>
 #include <wx/config.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "quendle/sort/sortmethod.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/text/digest.h"
 #include "quendle/text/utf.h"
 
 namespace {
@@ -88,21 +88,6 @@ std::wstring zDocumentScriptsText(zcDocument* doc)
     for (const zsDocumentScript& script : zDocumentScripts(doc))
         text += script.sWhere + L"=" + script.sScript + L"\n";
     return text;
-}
-
-std::string zSHA256Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1)
-        return std::string();
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
 }
 
 std::string zDocumentScriptsHash(zcDocument* doc)

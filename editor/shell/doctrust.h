@@ -31,7 +31,6 @@ std::vector<zsDocumentScript> zDocumentScripts(zcDocument* doc);
 std::wstring zDocumentScriptsText(zcDocument* doc);
 /// Lower-case hex SHA-256 of the UTF-8 scripts text.
 std::string zDocumentScriptsHash(zcDocument* doc);
-std::string zSHA256Hex(const std::string& bytes);
 
 /// The records of trusted documents, kept in the configuration group "/TrustedDocuments".
 class zcDocumentTrust

@@ -157,9 +157,23 @@ void CFrameWindow::CreateSectionWindows(zcDocument* doc)
         CreateTabs(selected);
     }
 
-    // Until the section windows list their entries, the entry counts go to the status bar.
+    ShowEntryCounts();
+}
+
+std::vector<int> CFrameWindow::EntryCounts() const
+{
+    std::vector<int> counts;
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (CSectionWindow* s = AsSection(zGetWindow(i)))
+            counts.push_back(s->GetNumEntries());
+    return counts;
+}
+
+void CFrameWindow::ShowEntryCounts()
+{
+    m_anShownEntryCounts = EntryCounts();
     wxString counts;
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = 0; i < zGetNumWindows(); ++i) {
         if (CSectionWindow* s = AsSection(zGetWindow(i))) {
             if (!counts.empty())
                 counts += " | ";
@@ -172,8 +186,11 @@ void CFrameWindow::CreateSectionWindows(zcDocument* doc)
 void CFrameWindow::DeleteSectionWindows()
 {
     DeleteTabs();
+    const bool hadWindows = zGetNumWindows() > 0;
     while (CZDWindow* w = zGetWindow(0))
         CloseChildWindow(w);
+    if (hadWindows)
+        ShowEntryCounts();
 }
 
 void CFrameWindow::OnSectionsChanged()

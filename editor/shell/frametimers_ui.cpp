@@ -128,7 +128,12 @@ void CFrameWindow::FrmTimer(wxTimerEvent&)
         UpdateTitle();
     }
 
-    // 7. Word count of the selected entry, and field 2 at least once a second.
+    // 7. The entry counts follow entries made and deleted (field 0 shows them again when they
+    // changed; section windows come and go through CreateSectionWindows and DeleteSectionWindows).
+    if (!m_bLoadingDatasource && !m_anShownEntryCounts.empty() && EntryCounts() != m_anShownEntryCounts)
+        ShowEntryCounts();
+
+    // 8. Word count of the selected entry, and field 2 at least once a second.
     CSectionWindow* selected = GetSelectedSectionWindow();
     const std::wstring words = zWordCountText(g_Options.m_bShowWordCount, g_pDoc != nullptr, selected != nullptr,
                                               selected ? selected->GetSelectedEntryWordCount() : -1);

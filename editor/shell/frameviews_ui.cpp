@@ -10,6 +10,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/settingsdialogs_ui.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
@@ -51,6 +52,24 @@ void CFrameWindow::SayNotAvailable(const wxString& what)
     zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, this);
 }
 
+bool CFrameWindow::PreviewViewCommand(const std::string& command)
+{
+    CSectionWindow* window = GetSelectedSectionWindow();
+    return window && window->PreviewViewCommand(command);
+}
+
+void CFrameWindow::AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu)
+{
+    if (CSectionWindow* window = GetSelectedSectionWindow())
+        window->AddSettingsSubmenus(menu);
+}
+
+bool CFrameWindow::OpenSettingsDialog(zeSettingsGroup group)
+{
+    zRunSettingsDialog(group, this);
+    return true;
+}
+
 void CFrameWindow::DoFileCompare(bool formatted)
 {
     zLogUsage("ui,CFrameWindow::DoFileCompare");
@@ -85,7 +104,9 @@ void CFrameWindow::ErrorCheck()
     zcDebugInfo scope("ErrorCheck");
     if (!LoadAll())
         return;
-    SayNotAvailable(zTranslate("MENU_DATABASE_ERRORCHECK"));
+    for (unsigned n = 0; CZDWindow* window = zGetWindowOfKind(n, 0); ++n)
+        if (auto* section = dynamic_cast<CSectionWindow*>(window))
+            section->DoErrorCheck();
 }
 
 void CFrameWindow::ShowStatistics(bool full)

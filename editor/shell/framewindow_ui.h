@@ -49,8 +49,13 @@ public:
     /// when it has no sections or is a TMX or XLIFF document), selects the stored section and
     /// applies the tabbed view. Nothing for null.
     void CreateSectionWindows(zcDocument* doc);
-    /// Closes, unregisters and destroys every window of the window list, and the tab strip.
+    /// Closes, unregisters and destroys every window of the window list, and the tab strip; the
+    /// entry counts leave the status bar with them.
     void DeleteSectionWindows();
+    /// Status-bar field 0: each section window's title and number of entries ("" without windows).
+    void ShowEntryCounts();
+    /// The section windows' numbers of entries, in window-list order.
+    std::vector<int> EntryCounts() const;
     /// Rebuilds every section window after the document's sections changed.
     void OnSectionsChanged();
     void CreateTabs(int selected);
@@ -269,6 +274,7 @@ public:
     int m_nDocumentBusy = 0;
     /// From Create_Doc until the loaded-document reaction or Delete_Doc.
     bool m_bDocumentBeingCreated = false;
+    std::vector<int> m_anShownEntryCounts;  ///< the section windows' entry counts field 0 shows
     /// Set once the window starts closing.
     bool m_bClosing = false;
     /// True while LoadDatasource runs.
@@ -341,7 +347,10 @@ public:
     void OpenMultiDocumentManager(bool focus) override;
     /// Tells the user plainly that `what` is not available in this version (a message box; the
     /// log only when unattended).
-    void SayNotAvailable(const wxString& what);
+    void SayNotAvailable(const wxString& what) override;
+    bool PreviewViewCommand(const std::string& command) override;
+    void AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
+    bool OpenSettingsDialog(zeSettingsGroup group) override;
 
 private:
     // ---- construction, child windows, section layout, status bar and title, timers, interface
@@ -464,6 +473,7 @@ private:
     void OnDictionaryFullReversal(wxCommandEvent& event);
     /// Dictionary-menu commands whose dialogs belong to areas not built yet, after their guards.
     void OnDictionaryDialogCommand(wxCommandEvent& event);
+    void OnDictionaryConfigureSorting();
     /// Shows a report in a message box, or logs it as a visible warning when unattended.
     void ShowDocumentMessage(const wxString& text, const wxString& titleKey, long icon);
 

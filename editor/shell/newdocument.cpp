@@ -1,5 +1,7 @@
 #include "editor/shell/newdocument.h"
 
+#include "editor/structure/docproperties.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -46,11 +48,40 @@ namespace {
 
 void SetCode(zcLanguage* lang, const std::wstring& code)
 {
-    if (lang && !code.empty() && lang->GetLanguageCode() != code)
+    if (!lang || code.empty())
+        return;
+    if (lang->GetLanguageCode() != code)
         lang->SetLanguageCode(code.c_str());
+    if (zGetXMLLang(lang) != code)
+        zSetXMLLang(lang, code);
+}
+
+zsNewLanguageSettings LanguageFrom(const zsLanguageProperties& l)
+{
+    zsNewLanguageSettings s;
+    s.sName = l.sName;
+    s.nOptions = l.nOptions;
+    s.sQuicklinks = l.sQuicklinks;
+    s.sCode = l.sCode;
+    return s;
 }
 
 }  // namespace
+
+zsNewDocumentSettings zNewDocumentSettingsFrom(const zsDocumentProperties& values)
+{
+    zsNewDocumentSettings s;
+    s.sName = values.sName;
+    s.sDescription = values.sDescription;
+    s.sCopyright = values.sCopyright;
+    s.sURL = values.sURL;
+    s.sSoundPath = values.sSoundPath;
+    s.bBilingual = values.nBilingual == 1;
+    s.sTemplatePath = values.sTemplatePath;
+    s.primary = LanguageFrom(values.primary);
+    s.target = LanguageFrom(values.target);
+    return s;
+}
 
 bool zBuildNewDocument(zcDocument* doc, const zsNewDocumentSettings& s, const std::wstring& appName,
                        std::wstring& error)

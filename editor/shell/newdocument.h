@@ -6,13 +6,14 @@
 #include <vector>
 
 class zcDocument;
+struct zsDocumentProperties;
 
 struct zsNewLanguageSettings
 {
     std::wstring sName;
     int nOptions = 0;          ///< LANG_* bits; LANG_NOUNCLASSES (2) asks for a noun-class list
     std::wstring sQuicklinks;  ///< alphabet quick links
-    std::wstring sCode;        ///< language code (BCP 47); empty keeps the structure's own
+    std::wstring sCode;        ///< language code (BCP 47), also the section's xml:lang; empty keeps the structure's own
 };
 
 struct zsNewDocumentSettings
@@ -35,6 +36,9 @@ std::vector<std::wstring> zListStructureTemplates(const std::wstring& folder);
 /// with sections "Language 1" and "Language 2", made from the template "Bilingual.zddtd" of
 /// `templateFolder` when it is there.
 zsNewDocumentSettings zDefaultNewDocumentSettings(const std::wstring& templateFolder);
+
+/// The settings the document-properties dialog describes for a new document.
+zsNewDocumentSettings zNewDocumentSettingsFrom(const zsDocumentProperties& values);
 
 /// Fills `doc`, a document just started with CreateDoc("Zedra"), from the settings. False, with
 /// the reason in `error`, when the template cannot be read (the caller destroys the document).

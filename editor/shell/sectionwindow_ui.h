@@ -15,6 +15,7 @@
 class zcDocument;
 class zcEntry;
 class zcNode;
+struct zsCommandNode;
 
 /// Also a target of the settings dialogs: each window applies a changed settings group.
 class CSectionWindow : public CZDWindow, public zcSectionSettingsTarget
@@ -71,6 +72,8 @@ public:
     virtual void EntryWebSearch() {}
     virtual void EntryWebImageSearch() {}
     virtual void RecreateBilingualRefs() {}
+    /// The document's properties were edited (names, quick links, scripts).
+    virtual void OnPropertiesEdited() {}
     virtual void AddExampleFromXML(const std::wstring& text) { (void)text; }
     /// Bold, italics and underline markup around the selection of the focused text field, as
     /// Ctrl+B, Ctrl+I and Ctrl+U there would.
@@ -108,8 +111,19 @@ public:
     virtual void AddTaggedIDsToSet(std::set<uint32_t>& ids) const { (void)ids; }
     /// Shows the document's statistics page in the preview (`full`: every section's counts).
     virtual void ShowStatistics(bool full) { (void)full; }
+    /// Checks the section's entries for errors and shows the report in the search tab.
+    virtual void DoErrorCheck() {}
     /// Shows the preview's default page again (after the document was saved under a new name).
     virtual void ShowDefaultPreviewPage() {}
+    /// Appends the window's tree-view and attributes settings submenus (the quick-settings menu).
+    virtual void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) { (void)menu; }
+    /// A command of the preview's view: "print", "copy" (its selection) or "source" (the page's
+    /// source); false when the window's view cannot do it.
+    virtual bool PreviewViewCommand(const std::string& command)
+    {
+        (void)command;
+        return false;
+    }
 };
 
 /// What the section windows give the frame.

@@ -33,6 +33,7 @@
 #include "Shared/plugins/plugins.h"
 #include "Shared/rayt/rayt.h"
 #include "Shared/sorts/luasort.h"
+#include "Shared/sorts/localesortconfig_ui.h"
 #include "Shared/sorts/luasortscript_ui.h"
 #include "Shared/sorts/welshsort.h"
 #include "Shared/updatecheck/updatecheck.h"
@@ -515,6 +516,7 @@ void ZedraApp::Startup::Registrations()
     zIORegistriesInit();
     zRegisterWelshSort();
     zRegisterLocaleSort();
+    zInstallLocaleSortConfigurer();
     zInstallLuaSortScriptEditor();
     zRegisterLuaSort();
     zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter});

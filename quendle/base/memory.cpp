@@ -1,6 +1,9 @@
 #include "quendle/base/memory.h"
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -47,4 +50,11 @@ bool zcProcessMemoryInfo::GetMemUsageInfo()
     std::stringstream text;
     text << in.rdbuf();
     return ParseStatus(text.str().c_str());
+}
+
+void zReleaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

@@ -1,5 +1,9 @@
 #pragma once
-// The process's memory figures from /proc/self/status.
+// The process's memory figures from /proc/self/status, and handing freed memory back.
+
+/// Hands the memory the allocator holds free back to the system (after a load whose temporary
+/// buffers are gone). Nothing where the allocator has no such call.
+void zReleaseFreedMemory();
 
 /// Memory figures of this process, in bytes, as of the last GetMemUsageInfo.
 class zcProcessMemoryInfo

@@ -804,6 +804,12 @@ void zcExportFormatted::OutsHighlighted(const zcNode* node, const zcAttribute* a
     zWriteMarkedUpText(*m_pGen, text, marks);
 }
 
+void zcError::SetNode(zcNode* node)
+{
+    pNode = node;
+    nNodeID = node ? node->GetID() : 0;
+}
+
 void zcExportFormatted::AddError(zcNode* node, const std::wstring& text)
 {
     if (m_pErrors)

@@ -43,11 +43,20 @@ class zcProgress;
 class zcSortedEntry;
 class zcOutputGenerator;
 
-/// A problem met during a walk (an entry that could not be written, a file not written).
+/// A problem met during a walk (an entry that could not be written, a file not written), or one
+/// error of an entry's error list: its text, and the node and attribute it lies on (either may be
+/// null; the node pointer is valid while the tree is unchanged).
 struct zcError
 {
     moID nNodeID = 0;
     std::wstring sText;
+    zcNode* pNode = nullptr;
+    zcAttribute* pAttribute = nullptr;
+
+    void SetError(const std::wstring& text) { sText = text; }
+    /// Also keeps the node's ID (0 for null).
+    void SetNode(zcNode* node);
+    void SetAttribute(zcAttribute* attr) { pAttribute = attr; }
 };
 
 

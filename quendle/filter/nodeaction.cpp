@@ -87,3 +87,17 @@ bool zcNodeActionInsertParent::DoApply(zcDocument* doc, zcNode* node) {
   zNodeModified(doc, parent, true, true);
   return true;
 }
+
+zcNode* zPullRug(zcDocument* doc, zcNode* node) {
+  zcNode* parent = node ? node->GetParent() : nullptr;
+  if (!doc || !parent) return nullptr;
+  const int at = node->FindOurIndex();
+  while (node->GetNumChildren()) {
+    zcNode* c = node->GetChild(node->GetNumChildren() - 1);
+    node->RemoveChild(c);
+    parent->InsertChild(at + 1, c);
+  }
+  doc->DeleteTreeFromDoc(node);
+  zNodeModified(doc, parent, true, true);
+  return node;
+}

@@ -26,6 +26,12 @@ protected:
 // (announced, forgotten by the ID index and the clipboard). Returns how many were freed.
 int zJoinAdjacentTextNodes(zcDocument* doc, zcNode* parent, zcNode* keep = nullptr);
 
+// Unwraps `node`: its children take its place among its parent's children (in order) and the
+// node leaves the document (DeleteTreeFromDoc; the parent is announced as modified). Returns the
+// detached node, which the caller frees with DeleteTreeFromMem; null (nothing changed) for a null
+// node or one without a parent.
+zcNode* zPullRug(zcDocument* doc, zcNode* node);
+
 // Joins runs of adjacent text nodes among the node's children into their first node.
 class zcNodeActionCombineAdjacentTextNodes : public zcNodeAction {
 public:

@@ -406,14 +406,10 @@ public:
     auto param = [&](size_t i) { return i < p.size() ? p[i] : std::wstring(); };
     if (a.sName == L"Discard") return parent && Remove(node, parent);
     if (a.sName == L"PullRug") {
-      if (!parent) return false;
-      int at = node->FindOurIndex();
-      while (node->GetNumChildren()) {
-        zcNode* c = node->GetChild(node->GetNumChildren() - 1);
-        node->RemoveChild(c);
-        parent->InsertChild(at + 1, c);
-      }
-      return Remove(node, parent);
+      // Freed with the other removed nodes once the run ends (later matches may name it).
+      if (!zPullRug(m_pDoc, node)) return false;
+      m_Removed.push_back(node);
+      return true;
     }
     if (a.sName == L"InsertParent") {
       zcNodeActionInsertParent act(Elem(param(0)));

@@ -3,6 +3,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/nodeutil.h"
+#include "quendle/model/numbering.h"
 #include "quendle/runtime/coreevents.h"
 
 void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool bUpdateModifiedBy)
@@ -12,6 +13,8 @@ void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool b
   if (!node) return;
   if (zcEntry* entry = zGetNodeEntry(node))
     zdmodel::StampChanged(entry, doc, bUpdateTimestamps, bUpdateModifiedBy);
+  // Numbers kept in nodes follow the change, as a reopened file numbers them.
+  if (zcEntry* top = zGetNodeEntry(node, true)) CalculateAutoNumbering(top);
   Evt_NodeModified.Trigger(node, node);
 }
 

@@ -13,8 +13,9 @@ class zcDTD;
 // stamps the node's entry (the nearest entry at or above it): with bUpdateTimestamps its
 // date-changed attributes get the current time, with bUpdateModifiedBy its user-changed
 // attributes get the ID of the user acting on this thread (left alone when nobody is logged
-// on); neither stamp is written while g_bAdminNoUpdateTimestamps is set. Then triggers
-// Evt_NodeModified (node, node). A node outside any entry is announced without stamps.
+// on); neither stamp is written while g_bAdminNoUpdateTimestamps is set. The automatic numbers
+// of its top-level entry are renumbered. Then triggers Evt_NodeModified (node, node). A node
+// outside any entry is announced without stamps.
 void zNodeModified(zcDocument* doc, zcNode* node, bool bUpdateTimestamps, bool bUpdateModifiedBy);
 
 // The structure definition changed. Sets m_bDTDChanged, marks the document dirty, marks the

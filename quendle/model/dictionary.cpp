@@ -45,6 +45,10 @@ void zcEntry::SetFrequency(int n) {
   if (zcNode* f = GetNthDescendantOfElementType(l->m_FreqDesc.elemID, 0)) f->SetAttributeIByID(l->m_FreqDesc.attrID, n);
 }
 
+void zcEntry::Flagged() {
+  if (zcDocument* d = zGetNodeDoc(this)) d->EntryFlagged(this);
+}
+
 void zcEntry::Stamp() { zdmodel::StampChanged(this, zGetNodeDoc(this), true, true); }
 
 void zdmodel::StampChanged(zcNode* entry, zcDocument* doc, bool bDate, bool bUser) {

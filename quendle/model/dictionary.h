@@ -60,12 +60,18 @@ public:
   void SetNew(bool isNew, bool bStamp);
   void ClearEditedFlags() { SetEditFlags(0); }
   unsigned GetEditFlags() const { return m_nNodeFlags >> kEditFlagsShift; }
-  void SetEditFlags(unsigned f) { m_nNodeFlags = (uint8_t)((m_nNodeFlags & 0x0F) | ((f & 0x0F) << kEditFlagsShift)); }
+  // Turning the changed or new flag on tells the entry journal of the entry's document.
+  void SetEditFlags(unsigned f) {
+    const unsigned added = f & ~GetEditFlags() & (ENTRYFLAG_CHANGED | ENTRYFLAG_NEW);
+    m_nNodeFlags = (uint8_t)((m_nNodeFlags & 0x0F) | ((f & 0x0F) << kEditFlagsShift));
+    if (added) Flagged();
+  }
 
   zcLanguage* GetLanguage() const;
 
 private:
   void Stamp();
+  void Flagged();
   static constexpr unsigned kEditFlagsShift = 4;
 };
 

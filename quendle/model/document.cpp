@@ -83,6 +83,7 @@ void zcDocument::FreeRoot() {
   }
   m_pRoot = nullptr;
   m_pDictionary = nullptr;
+  m_pEntryJournal.reset();
   root->m_nNodeFlags &= (uint8_t)~zcNode::NF_DOCROOT;
   m_apByID.clear();
   m_mapSparse.clear();
@@ -243,9 +244,7 @@ zcNode*& zcDocument::IndexSlot(moID id) {
 
 void zcDocument::ReserveNodeIDs(moID maxID) {
   size_t want = std::min<size_t>((size_t)maxID + 1, size_t(1) << 26);
-  if (want <= m_apByID.size()) return;
-  m_apByID.reserve(want);
-  m_apByID.resize(want, nullptr);
+  if (want > m_apByID.capacity()) m_apByID.reserve(want);
 }
 
 zcNode* zcDocument::FindNodeByID(moID id) const {
@@ -265,6 +264,7 @@ void zcDocument::RegisterNode(zcNode* n) {
     if (zcLanguage* l = zGetNodeSection(n)) l->m_bRebuildRefCache = true;
   }
   moID id = n->m_nID;
+  if (m_pEntryJournal && n->GetClassType() == NODE_ENTRY) m_pEntryJournal->entries.insert(static_cast<zcEntry*>(n));
   if (!id) return;
   m_pIDAssigner->EnsureAbove(id);
   zcNode*& slot = IndexSlot(id);
@@ -283,6 +283,10 @@ void zcDocument::UnregisterNode(zcNode* n) {
     if (zcLanguage* l = zGetNodeSection(n)) l->m_bRebuildRefCache = true;
   }
   moID id = n->m_nID;
+  if (m_pEntryJournal && n->GetClassType() == NODE_ENTRY) {
+    m_pEntryJournal->entries.erase(static_cast<zcEntry*>(n));
+    if (id) m_pEntryJournal->leftIDs.insert(id);
+  }
   if (!id) return;
   auto dup = std::find(m_apDuplicates.begin(), m_apDuplicates.end(), n);
   if (dup != m_apDuplicates.end()) {
@@ -324,6 +328,7 @@ void zcDocument::UnregisterSubtree(zcNode* node) {
     zcNode* n = stack.back();
     stack.pop_back();
     UnregisterNode(n);
+    if (m_pEntryJournal && n->GetClassType() == NODE_ENTRY) m_pEntryJournal->formerIDs.erase(static_cast<zcEntry*>(n));
     if (n == m_pClipboard) m_pClipboard = nullptr;
     stack.insert(stack.end(), n->m_apChildren.begin(), n->m_apChildren.end());
   }
@@ -335,6 +340,20 @@ void zcDocument::NodeIDChanged(zcNode* node, moID oldID) {
   UnregisterNode(node);
   node->m_nID = newID;
   RegisterNode(node);
+  if (m_pEntryJournal && node->GetClassType() == NODE_ENTRY)
+    m_pEntryJournal->formerIDs.emplace(static_cast<zcEntry*>(node), oldID);  // keeps the first
+}
+
+void zcDocument::StartEntryJournal() {
+  static std::atomic<uint64_t> s_nGenerations{0};
+  m_pEntryJournal = std::make_unique<zsEntryJournal>();
+  m_pEntryJournal->generation = ++s_nGenerations;
+}
+
+void zcDocument::StopEntryJournal() { m_pEntryJournal.reset(); }
+
+void zcDocument::EntryFlagged(zcEntry* entry) {
+  if (m_pEntryJournal && entry && entry->GetClassType() == NODE_ENTRY) m_pEntryJournal->entries.insert(entry);
 }
 
 // ---------------------------------------------------------------- deletion

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "quendle/base/datetime.h"
@@ -80,6 +81,22 @@ protected:
   moID m_nNextID = 1;
 };
 
+// What happened to the document's entries (elements of class entry) since a saver started the
+// journal: a saver that keeps one record per entry rewrites and removes those records alone
+// instead of walking every entry.
+struct zsEntryJournal {
+  // Entries attached, given another ID, or marked changed or new while attached. Only attached
+  // entries are held: detaching an entry takes it out.
+  std::unordered_set<zcEntry*> entries;
+  // IDs that entries gave up, by detaching or by taking another ID.
+  std::unordered_set<moID> leftIDs;
+  // The ID each attached entry that took another ID had when the journal started.
+  std::unordered_map<const zcEntry*, moID> formerIDs;
+  // Unique in the process for each start: a saver tells its own journal from one another saver
+  // started since.
+  uint64_t generation = 0;
+};
+
 class zcDocumentBase {
 public:
   virtual ~zcDocumentBase() = default;
@@ -134,9 +151,19 @@ public:
   // Nodes whose ID was already taken when they were attached (kept out of the index).
   void FindDuplicateIDs(std::vector<zcNode*>& out) const;
   size_t GetNumIndexedNodes() const { return m_nIndexed; }
-  // Makes room in the ID index for IDs up to maxID at once (a loader that knows how many IDs come
-  // spares the index growing step by step). Changes nothing that FindNodeByID answers.
+  // Makes room in the ID index for IDs up to maxID at once (a loader that knows or estimates how
+  // many IDs come spares the index moving as it grows). Only the room is taken: the index uses
+  // its memory as the IDs arrive. Changes nothing that FindNodeByID answers.
   void ReserveNodeIDs(moID maxID);
+
+  // ---- entry journal (off until started; freeing the tree or CreateDoc stops it)
+  // Empties the journal and turns it on.
+  void StartEntryJournal();
+  void StopEntryJournal();
+  // Null while the journal is off.
+  const zsEntryJournal* GetEntryJournal() const { return m_pEntryJournal.get(); }
+  // Called by an entry whose changed or new flag was turned on.
+  void EntryFlagged(zcEntry* entry);
 
   // ---- deletion
   // Detaches the subtree, records deleted entries in m_apDeleted, forgets the subtree in the ID
@@ -272,6 +299,7 @@ private:
   std::unordered_map<moID, zcNode*> m_mapSparse;
   std::vector<zcNode*> m_apDuplicates;
   size_t m_nIndexed = 0;
+  std::unique_ptr<zsEntryJournal> m_pEntryJournal;
   std::vector<zcFilter*> m_apFilters;
   zcNode* m_pClipboard = nullptr;
   int m_nClipType = CLIP_COPY;

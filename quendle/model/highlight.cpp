@@ -19,3 +19,12 @@ bool zsHighlight::IsOn(const zcNode* n, const zcAttribute* a) const
     // Within one element an attribute is known by its ID, whichever descriptor object names it.
     return attr == a || attr->GetID() == a->GetID();
 }
+
+void zsHighlight::SetBorder(float width, const std::wstring& colour, int borderStyle)
+{
+    for (zcBorder* border : {&style.BorderT, &style.BorderB, &style.BorderL, &style.BorderR}) {
+        border->SetWidth(width);
+        border->SetColour(colour);
+        border->SetBorderStyle(borderStyle);
+    }
+}

@@ -34,6 +34,8 @@ struct zsHighlight {
   int kind = 0;
   std::wstring sMarkerColour;  // "RRGGBB" or empty
 
+  // Gives all four sides one border (width in points, colour "RRGGBB", BORDER_ style).
+  void SetBorder(float width, const std::wstring& colour, int borderStyle);
   // True when the style carries something to draw (a colour, an inside text or a visible border).
   bool HasStyle() const;
   // True when the highlight lies on this node's text (attribute null) or on this attribute.

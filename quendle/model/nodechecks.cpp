@@ -77,3 +77,10 @@ bool zMayAddMoreChildren(const zcNode* node, moID childElemID)
     return !node->HaveChildrenOfElementType(childElemID);
   return true;
 }
+
+const wchar_t* GetDefDefinition(const zcNode* node)
+{
+  zcElement* elem = node ? node->GetElement() : nullptr;
+  zcAttribute* attr = elem ? elem->FindAttributeByID(1) : nullptr;
+  return attr ? node->GetAttributeS(attr) : nullptr;
+}

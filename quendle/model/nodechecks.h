@@ -26,6 +26,10 @@ bool zAttributeHasValue(const zcNode* node, const zcAttribute* attr, bool bIgnor
 //   date-created/-changed attributes.
 bool NodeIsEmpty(const zcNode* node);
 
+// The definition text of a definition node: the value of its element's attribute 1, or null when
+// the node has no element type or its element has no attribute 1.
+const wchar_t* GetDefDefinition(const zcNode* node);
+
 // True when the node's element type permits a child of the element type and its count limit
 // leaves room for one more: "one" and "zero or one" relations only while the node has no child
 // of that type. No such relation, or a node without element type: false.

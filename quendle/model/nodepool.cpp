@@ -1,5 +1,8 @@
 #include "quendle/model/nodepool.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -33,10 +36,37 @@ struct SharedClass {
   FreeItem* free = nullptr;
 };
 
+// Blocks are carved from chunks of this size, aligned to it and marked for huge pages where the
+// system offers them: building a large tree then takes a page fault per chunk, not per page.
+constexpr size_t kChunk = 2 * 1024 * 1024;
+static_assert(kChunk % kBlock == 0, "a chunk holds whole blocks");
+
 struct Pool {
   SharedClass classes[kClasses];
   std::mutex blocksMutex;
   size_t reserved = 0;
+  char* chunkCursor = nullptr;
+  char* chunkEnd = nullptr;
+
+  // A new block; blocksMutex held.
+  char* NewBlock() {
+    if (chunkCursor == chunkEnd) {
+      void* p = mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return static_cast<char*>(std::malloc(kBlock));
+      const auto start = reinterpret_cast<uintptr_t>(p);
+      const uintptr_t aligned = (start + kChunk - 1) & ~(uintptr_t)(kChunk - 1);
+      if (aligned > start) munmap(p, aligned - start);
+      if (start + 2 * kChunk > aligned + kChunk)
+        munmap(reinterpret_cast<void*>(aligned + kChunk), start + 2 * kChunk - (aligned + kChunk));
+      madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
+      chunkCursor = reinterpret_cast<char*>(aligned);
+      chunkEnd = chunkCursor + kChunk;
+    }
+    char* block = chunkCursor;
+    chunkCursor += kBlock;
+    reserved += kBlock;
+    return block;
+  }
 };
 
 Pool& ThePool() {
@@ -151,7 +181,12 @@ void* PoolAlloc(size_t size) {
     return it;
   }
   if (lc.cursor == nullptr || lc.cursor + rounded > lc.end) {
-    char* block = static_cast<char*>(std::malloc(kBlock));
+    char* block = nullptr;
+    {
+      Pool& pool = ThePool();
+      std::lock_guard<std::mutex> b(pool.blocksMutex);
+      block = pool.NewBlock();
+    }
     if (!block) throw std::bad_alloc();
     // The rest of the old block is kept as free items.
     while (lc.cursor && lc.cursor + rounded <= lc.end) {
@@ -163,9 +198,6 @@ void* PoolAlloc(size_t size) {
     }
     lc.cursor = block;
     lc.end = block + kBlock;
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> b(pool.blocksMutex);
-    pool.reserved += kBlock;
   }
   void* p = lc.cursor;
   lc.cursor += rounded;

@@ -1,5 +1,6 @@
-// A small-object pool for tree nodes: per-size free lists carved from 16 KiB blocks, so that a
-// node costs its own size without the general allocator's per-block overhead. Memory freed by
+// A small-object pool for tree nodes: per-size free lists carved from 16 KiB blocks (taken from
+// 2 MiB chunks that may be backed by huge pages), so that a node costs its own size without the
+// general allocator's per-block overhead. Memory freed by
 // nodes is kept for later nodes of the same size class. Thread-safe: each thread allocates from
 // and frees to lists of its own without a lock and trades with shared lists in bunches, so that
 // threads decoding entries side by side do not wait for each other.

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "quendle/base/log.h"
+#include "quendle/base/memory.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
@@ -394,9 +395,10 @@ struct zcZedraFile::Impl {
   sqlite3* db = nullptr;
   bool haveParts = false;
   Parts saved;  // what the open file holds
-  // The row ID under which each entry of the document is stored in the open file. An entry whose
-  // ID changed since is written under its new ID and its old row removed.
-  std::unordered_map<moID, const zcEntry*> storedEntries;
+  // The generation of the document's entry journal this driver started when the file and the
+  // document last matched (0: none): the journal names the entries whose rows are out of date
+  // and the rows of entries that left or took another ID.
+  uint64_t journal = 0;
 
   ~Impl() { CloseDb(); }
 
@@ -404,7 +406,13 @@ struct zcZedraFile::Impl {
     if (db) sqlite3_close_v2(db);
     db = nullptr;
     haveParts = false;
-    storedEntries.clear();
+    journal = 0;
+  }
+
+  // The document's entry journal when it is the one this driver started, else null.
+  const zsEntryJournal* OwnJournal(const zcDocument* doc) const {
+    const zsEntryJournal* j = doc->GetEntryJournal();
+    return haveParts && j && journal && j->generation == journal ? j : nullptr;
   }
 
   std::wstring WPath() const { return zFromUTF8(path); }
@@ -766,11 +774,27 @@ struct zcZedraFile::Impl {
     RememberEntries(doc);
   }
 
+  // What the load held only while it ran (the database's page cache, the decoding threads' freed
+  // buffers) goes back to the system: the open file needs none of it.
+  void ReleaseLoadMemory() {
+    sqlite3_db_release_memory(db);
+    zReleaseFreedMemory();
+  }
+
+  // The file now holds every entry of the document as it is: the journal starts afresh.
   void RememberEntries(zcDocument* doc) {
-    storedEntries.clear();
-    ForEachEntry(doc, [&](zcEntry* e, int) { storedEntries[e->GetID()] = e; });
+    doc->StartEntryJournal();
+    journal = doc->GetEntryJournal()->generation;
   }
 };
+
+// The index of the section that holds the entry at the top level, or -1.
+int TopLevelSection(zcDocument* doc, const zcEntry* e) {
+  zcNode* parent = e->GetParent();
+  zcDictionary* dict = doc->GetDictionary();
+  if (!parent || !dict || parent->GetParent() != dict || !parent->IsClass(NODE_SECTION)) return -1;
+  return dict->FindIndex(parent);
+}
 
 zcZedraFile::zcZedraFile() : m_pImpl(new Impl(*this)) { SetDatasourceType(zZedraFileGUID()); }
 
@@ -846,6 +870,7 @@ int zcZedraFile::LoadDictionary(int& progress, std::wstring& status) {
     m_pDoc->m_bReferencesChanged = false;
     m_pDoc->ClearDirty();
     m_pImpl->RememberParts(m_pDoc);
+    m_pImpl->ReleaseLoadMemory();
     progress = 100;
     status.clear();
     return 0;
@@ -928,24 +953,42 @@ int zcZedraFile::Save(std::vector<zcEntry*>& entries) {
       AddSaveErrorW(err.c_str());
       return -1;
     }
-    // When sections were added, removed or reordered every entry's section index may have moved.
-    bool allEntries = !d.haveParts || now.sectionIDs != d.saved.sectionIDs;
-    std::unordered_set<zcEntry*> wanted;
-    for (zcEntry* e : entries)
-      if (zcEntry* top = e ? zGetNodeEntry(e, true) : nullptr) wanted.insert(top);
+    // The entries to write come from the journal: those attached, marked changed or new, or given
+    // another ID since the file last matched the document. Without the journal (the file was not
+    // loaded or saved by this driver, or another saver restarted it) and when sections were
+    // added, removed or reordered (every entry's section index may have moved) all are written.
+    const zsEntryJournal* journal = d.OwnJournal(m_pDoc);
+    const bool allEntries = !journal || now.sectionIDs != d.saved.sectionIDs;
     std::vector<std::pair<zcEntry*, int>> toWrite;
-    std::unordered_set<moID> current;
-    ForEachEntry(m_pDoc, [&](zcEntry* e, int s) {
-      current.insert(e->GetID());
-      auto stored = d.storedEntries.find(e->GetID());
-      bool storedAsIs = stored != d.storedEntries.end() && stored->second == e;
-      if (allEntries || !storedAsIs || e->HasChanged() || e->IsNew() || wanted.count(e)) toWrite.emplace_back(e, s);
-    });
-    // Rows of entries that are gone or now carry another ID. Rows the load could not read are
-    // not among them and stay in the file.
+    std::unordered_set<zcEntry*> listed;
+    auto add = [&](zcEntry* e, int s) {
+      if (s >= 0 && listed.insert(e).second) toWrite.emplace_back(e, s);
+    };
+    for (zcEntry* e : entries)
+      if (zcEntry* top = e ? zGetNodeEntry(e, true) : nullptr) add(top, TopLevelSection(m_pDoc, top));
+    if (allEntries) {
+      ForEachEntry(m_pDoc, [&](zcEntry* e, int s) { add(e, s); });
+    } else {
+      for (zcEntry* e : journal->entries) add(e, TopLevelSection(m_pDoc, e));
+    }
+    // Rows of entries that are gone or now carry another ID: IDs entries gave up that no entry of
+    // a section holds now. Rows the load could not read are not among them and stay in the file.
     std::vector<moID> stale;
-    for (auto& [id, e] : d.storedEntries)
-      if (!current.count(id)) stale.push_back(id);
+    auto heldByEntry = [&](moID id) {
+      zcNode* n = m_pDoc->FindNodeByID(id);
+      return n && n->GetClassType() == NODE_ENTRY && TopLevelSection(m_pDoc, static_cast<zcEntry*>(n)) >= 0;
+    };
+    if (journal)
+      for (moID id : journal->leftIDs)
+        if (!heldByEntry(id)) stale.push_back(id);
+    if (!journal && d.haveParts) {
+      // Another saver restarted the journal: rows no entry of the document holds are removed.
+      Stmt q(d.db, "SELECT id FROM entries");
+      while (q.Ok() && q.Step() == SQLITE_ROW) {
+        moID id = (moID)sqlite3_column_int64(*q, 0);
+        if (!heldByEntry(id)) stale.push_back(id);
+      }
+    }
     int before = sqlite3_total_changes(d.db);
     if (!Exec(d.db, "BEGIN IMMEDIATE", &err)) {
       AddSaveErrorW((L"The file could not be written: " + err).c_str());
@@ -1092,25 +1135,16 @@ bool zcZedraFile::CanRestore() { return IsOpen(); }
 zcEntry* zcZedraFile::Restore(zcEntry* entry) {
   Impl& d = *m_pImpl;
   if (!d.db || !m_pDoc || !entry || zGetNodeDoc(entry) != m_pDoc) return nullptr;
-  // The row the entry was loaded from or last saved to.
-  bool found = false;
-  moID row = 0;
-  auto it = d.storedEntries.find(entry->GetID());
-  if (it != d.storedEntries.end() && it->second == entry) {
-    found = true;
-    row = entry->GetID();
-  } else {
-    for (const auto& [id, e] : d.storedEntries)
-      if (e == entry) {
-        found = true;
-        row = id;
-        break;
-      }
-  }
-  if (!found) {
+  // The row the entry was loaded from or last saved to: under its ID then, which the journal
+  // remembers for an entry that took another ID since.
+  const zsEntryJournal* journal = d.OwnJournal(m_pDoc);
+  if (!journal) {
     moLog("Restore: entry %u has no stored row", entry->GetID());
     return nullptr;
   }
+  moID row = entry->GetID();
+  auto former = journal->formerIDs.find(entry);
+  if (former != journal->formerIDs.end()) row = former->second;
   std::string bytes;
   {
     Stmt q(d.db, "SELECT data FROM entries WHERE id = ?");

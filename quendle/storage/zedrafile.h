@@ -13,7 +13,11 @@
 // - Save writes, in one transaction, the entries marked changed or new (plus those passed in),
 //   removes the deleted entries of the document, and rewrites each other part only when its
 //   content differs from what the file holds. Any failure rolls the transaction back, adds a
-//   save error and returns < 0; the file then holds the previous state.
+//   save error and returns < 0; the file then holds the previous state. The entries to write and
+//   the rows to remove come from the document's entry journal, which a load or save starts, so
+//   a save costs what changed, not the size of the document. When the journal is not this
+//   driver's (another saver restarted it) every entry is written and rows that no entry of the
+//   document holds are removed.
 // - SaveAs and ExportDictionary write a complete file aside in the target folder, sync it and
 //   rename it into place: a crash leaves either the old or the new file, never a mixture.
 //   SaveAs makes the driver use the new file; ExportDictionary leaves the driver as it was.

@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "quendle/base/memory.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
@@ -270,6 +271,8 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
     }
     m_pDoc->CreateEmptyZedraDTD();
     m_pDoc->GetDTD()->SetNextListID(1);
+    // Native XML spends some 35 to 55 bytes a node: room in the ID index for what the text can hold.
+    if (totalBytes > 0) m_pDoc->ReserveNodeIDs((moID)std::min<int64_t>(totalBytes / 40, UINT32_MAX - 1));
     while (m_pDoc->GetNumStyleSets() > 0) m_pDoc->DeleteStyleSet(0);
     auto* defaults = new zcStyles(L"Default");
     m_pDoc->AddStyleSet(defaults);
@@ -458,6 +461,8 @@ int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring
     request.pErrors->push_back(L"Fatal error while reading " + path);
     return -1;
   }
+  // The parser's buffers and the reader's tables are gone: their memory goes back.
+  zReleaseFreedMemory();
   if (failed) {
     request.pErrors->push_back(L"Could not read the file " + path);
     return -1;

@@ -73,6 +73,13 @@ int LuaRecreateBilingualRefs(lua_State* L)
     return 0;
 }
 
+/// DoErrorCheck(): checks the section's entries and shows the report in its search tab.
+int LuaDoErrorCheck(lua_State* L)
+{
+    CheckSection(L)->DoErrorCheck();
+    return 0;
+}
+
 int LuaGetSelectedSectionWindow(lua_State* L)
 {
     auto* frame = static_cast<CFrameWindow*>(zGetLuaFrame());
@@ -92,6 +99,7 @@ int LuaGetSelectedSectionWindow(lua_State* L)
             {"EntryWebSearch", LuaEntryWebSearch},
             {"EntryWebImageSearch", LuaEntryWebImageSearch},
             {"RecreateBilingualRefs", LuaRecreateBilingualRefs},
+            {"DoErrorCheck", LuaDoErrorCheck},
             {nullptr, nullptr},
         };
         lua_newtable(L);

@@ -3,8 +3,9 @@
 // creates <data>/Templates/Monolingual.zddtd, <data>/Templates/Bilingual.zddtd and
 // <data>/samples/sample.xml and sample.zddict (an English - Lorvan dictionary; Lorvan is made up
 // here). With --fixture it writes a large realistic dictionary for benchmarks and load tests:
-//   zd_make_samples --fixture <entries> <file base>
-// creates <file base>.xml (native XML) and <file base>.zddict from Shared/testdata/fixture.h.
+//   zd_make_samples --fixture <entries> <file base> [rich|short]
+// creates <file base>.xml (native XML) and <file base>.zddict from Shared/testdata/fixture.h, in the
+// rich shape (the default) or the short-entry bilingual shape.
 // With --large it writes a monolingual dictionary of Greek headwords only, for the entry list:
 //   zd_make_samples --large <file.zddict> <number of entries>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "Shared/testdata/fixture.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "quendle/storage/zedrafile.h"
@@ -24,6 +26,62 @@
 #include "quendle/xml/nativexml.h"
 
 namespace {
+
+// Dictionary typography from the style set alone: the headword bold, the part of speech in
+// italics, senses numbered when an entry has more than one, translations separated by commas, examples after a colon with their sentence in italics and
+// their translation after a dash, cross-references after an arrow, sub-entries after a lozenge.
+void DictionaryStyles(zcDTD* dtd, zcStyles* set) {
+  auto element = [&](moID id) { return set->FindElementStyle(dtd->GetElementByID(id)); };
+  auto attribute = [&](moID id, const wchar_t* name) {
+    zcElement* e = dtd->GetElementByID(id);
+    return e ? set->FindAttributeStyle(e, e->FindAttributeByName(name)) : nullptr;
+  };
+  if (zcStyleAttribute* s = attribute(ELEMID_ENTRY, L"Etymology")) {
+    s->SetBeforeO(L" (");
+    s->SetAfterO(L")");
+    s->SetItalics(STYLE_ON);
+  }
+  if (zcStyleElement* s = element(ELEMID_SENSE)) s->SetBeforeO(L" ");
+  if (zcStyleAttribute* s = attribute(ELEMID_SENSE, L"Number")) {
+    s->SetBold(STYLE_ON);
+    s->SetAfterI(L".");
+    s->SetAfterO(L" ");
+    zcAutoNumber whenSeveral;
+    whenSeveral.bAlways = false;
+    whenSeveral.bBreadth = true;
+    s->aAutoNumber = {whenSeveral};
+  }
+  if (zcStyleAttribute* s = attribute(ELEMID_SENSE, L"POS")) {
+    s->SetItalics(STYLE_ON);
+    s->SetAfterO(L" ");
+  }
+  if (zcStyleAttribute* s = attribute(ELEMID_SENSE, L"Usage")) {
+    s->SetItalics(STYLE_ON);
+    s->SetBeforeO(L"(");
+    s->SetAfterO(L") ");
+  }
+  if (zcStyleElement* s = element(ELEMID_DEFINITION)) s->SetAfterG(L" ");
+  if (zcStyleElement* s = element(ELEMID_TE)) s->SetBetween(L", ");
+  if (zcStyleElement* s = element(ELEMID_EXAMPLE)) {
+    s->SetBeforeG(L": ");
+    s->SetBetween(L"; ");
+  }
+  if (zcStyleAttribute* s = attribute(ELEMID_EXAMPLE, L"Sentence")) s->SetItalics(STYLE_ON);
+  if (zcStyleAttribute* s = attribute(ELEMID_EXAMPLE, L"Translation")) s->SetBeforeO(L" \u2013 ");
+  if (zcStyleAttribute* s = attribute(ELEMID_EXAMPLE, L"Source")) {
+    s->SetBeforeO(L" (");
+    s->SetAfterO(L")");
+  }
+  if (zcStyleElement* s = element(ELEMID_REFERENCES)) s->SetBeforeO(L" \u2192 ");
+  if (zcStyleElement* s = element(ELEMID_SUBENTRY)) s->SetBeforeO(L" \u25CA ");
+  if (zcStyleAttribute* s = attribute(ELEMID_SUBENTRY, L"LemmaSign")) s->SetBold(STYLE_ON);
+  // The sense number comes first, before the part of speech.
+  if (zcElementOrderItems* items = set->GetOrder()->GetOrderElement(dtd->GetElementByID(ELEMID_SENSE))) {
+    zcAttribute* number = dtd->GetElementByID(ELEMID_SENSE)->FindAttributeByName(L"Number");
+    for (int at = number ? items->FindIndexAttribute(number->GetID()) : -1; at > 0; --at)
+      items->SwopItems(unsigned(at), unsigned(at - 1));
+  }
+}
 
 void BaseStructure(zcDocument& doc, bool bilingual) {
   doc.CreateDoc(L"Zedra");
@@ -46,9 +104,18 @@ void BaseStructure(zcDocument& doc, bool bilingual) {
   } else if (zcSpecialType* te = doc.FindSpecial(SPECIAL_TE, true)) {
     te->aDesc.push_back(zcAttributeDesc(ELEMID_TE, 0));
   }
+  // Senses carry their number (kept by the core's numbering, shown by the style set).
+  auto* number = new zcAttribute(sense);
+  number->SetName(L"Number");
+  number->SetID(dtd->AssignTypeID());
+  number->SetType(ATTR_NDATA);
+  number->SetDefaultType(ATTRDEF_AUTONUMBER);
+  number->SetFlags(ATTRFLAG_NOF1);
+  sense->AddAttribute(number);
   auto* print = new zcStyles(L"Default");
   doc.AddStyleSet(print);
   zCreateDefaultStyles(&doc, print);
+  DictionaryStyles(dtd, print);
 }
 
 // Deterministic made-up words: syllables chosen by a small linear congruential generator.
@@ -162,6 +229,7 @@ int Sample(const std::wstring& dataDir) {
     lv->InsertEntry(l);
     lvs.push_back(l);
   }
+  zFixAutoNumbering(dict);
   for (zcLanguage* l : {en, lv}) {
     std::vector<zcEntry*> changed;
     for (int i = 0; i < l->GetNumEntries(); ++i) l->FixHomonymNumbers(l->GetEntry(i), changed);
@@ -234,9 +302,9 @@ int Large(const std::string& file, int count) {
 
 }  // namespace
 
-int Fixture(int entries, const std::string& base) {
+int Fixture(int entries, const std::string& base, zeFixtureShape shape) {
   zsFixtureStats st;
-  if (!zWriteFixtureFiles(entries, base, &st)) {
+  if (!zWriteFixtureFiles(entries, base, &st, nullptr, 1, shape)) {
     std::fprintf(stderr, "could not write %s.xml and %s.zddict\n", base.c_str(), base.c_str());
     return 1;
   }
@@ -246,10 +314,13 @@ int Fixture(int entries, const std::string& base) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--large") return Large(argv[2], std::atoi(argv[3]));
-  if (argc == 4 && std::string(argv[1]) == "--fixture") return Fixture(std::max(1, std::atoi(argv[2])), argv[3]);
+  zeFixtureShape shape = zeFixtureShape::Rich;
+  if ((argc == 4 || (argc == 5 && zParseFixtureShape(argv[4], shape))) && std::string(argv[1]) == "--fixture")
+    return Fixture(std::max(1, std::atoi(argv[2])), argv[3], shape);
   if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr,
-                 "usage: zd_make_samples <data folder>\n       zd_make_samples --fixture <entries> <file base>\n"
+                 "usage: zd_make_samples <data folder>\n"
+                 "       zd_make_samples --fixture <entries> <file base> [rich|short]\n"
                  "       zd_make_samples --large <file.zddict> <count>\n");
     return 2;
   }

@@ -396,10 +396,25 @@ void CHtmlWXWebkit::ViewSource()
         });
 }
 
-void CHtmlWXWebkit::Copy()
+bool CHtmlWXWebkit::Copy()
 {
-    if (m_pWebView && m_pWebView->CanCopy())
-        m_pWebView->Copy();
+    if (!m_pWebView || !m_pWebView->CanCopy())
+        return false;
+    m_pWebView->Copy();
+    return true;
+}
+
+bool CHtmlProviderWXWebkit::CopySelection()
+{
+    return m_pWindow && m_pWindow->Copy();
+}
+
+bool CHtmlProviderWXWebkit::ShowPageSource()
+{
+    if (!m_pWindow || !m_pWindow->GetWebView())
+        return false;
+    m_pWindow->ViewSource();
+    return true;
 }
 
 CHtmlProviderWXWebkit::CHtmlProviderWXWebkit(wxWindow* parent, wxWindow* owner, zHtmlLinkCallback callback,

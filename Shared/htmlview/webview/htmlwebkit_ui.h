@@ -38,7 +38,8 @@ public:
     void OnShowContextMenu();
     void Print();
     void ViewSource();
-    void Copy();
+    /// Copies the selection; false when there is none.
+    bool Copy();
     /// The address the view's own page has (pages handed over in memory get the private folder's).
     const std::wstring& GetOwnPageURL() const { return m_sOwnPage; }
     /// The provider is going: links from now on are refused, page calls answered empty.
@@ -90,6 +91,8 @@ public:
     void RunScriptWithResult(const wxString& script, zfnScriptDone done) override;
     void RunScript(const wxString& script, const wxString& label) override;
     bool SupportsScripts() const override { return true; }
+    bool CopySelection() override;
+    bool ShowPageSource() override;
     bool RegisterPageCallback(const wxString& name, void* context, zfnPageCallback callback) override;
     bool RegisterPageCallbackWithResult(const wxString& name, void* context,
                                         zfnPageCallbackWithResult callback) override;

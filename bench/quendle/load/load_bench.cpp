@@ -1,10 +1,13 @@
-// Open and import speed and memory on a realistic dictionary:
-//   bench_quendle_load [entries (default 100000)] [runs (default 3)]
-// builds the fixture dictionary, writes it as native XML and as a native file, then loads each in
+// Open and import speed and memory on realistic dictionaries of both fixture shapes:
+//   bench_quendle_load [rich entries (default 100000)] [runs (default 3)] [short entries (default 117000)]
+// (0 entries leaves a shape out). For each shape it builds the fixture dictionary, writes it as
+// native XML and as a native file, then loads each in
 // fresh child processes and prints, per load, the best time, its ratio to the best of
 // `xmllint --stream --noout` over the same XML measured in the same run (also in CPU time, which
 // a busy machine disturbs less; a parallel load uses more CPU than wall time), the child's peak resident
-// size (getrusage) beside the XML's size, and the heap bytes per node the loaded tree holds.
+// size (getrusage) beside the XML's size, its anonymous resident size after the load (the memory
+// the load holds, without the pages of the program and its libraries) beside the XML's size, and
+// the heap bytes per node the loaded tree holds.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,9 +43,11 @@ double CpuSeconds() {
   return (double)ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+// The general allocator's bytes in use and the node pool's blocks (which come from chunks of
+// their own, outside the allocator).
 size_t HeapInUse() {
   struct mallinfo2 mi = mallinfo2();
-  return mi.uordblks + mi.hblkhd;
+  return mi.uordblks + mi.hblkhd + zdmodel::PoolBytesReserved();
 }
 
 size_t CountNodes(zcNode* n) {
@@ -94,19 +99,32 @@ struct Census {
   }
 };
 
-// Child side: builds the fixture into <base>.xml and <base>.zddict, prints
+// Anonymous resident memory of this process (RssAnon: what it allocated, without the pages of
+// the program and its libraries), in KB; 0 when unknown.
+long AnonResidentKB() {
+  FILE* f = fopen("/proc/self/status", "r");
+  char line[256];
+  long kb = 0;
+  while (f && fgets(line, sizeof line, f))
+    if (!strncmp(line, "RssAnon:", 8)) kb = atol(line + 8);
+  if (f) fclose(f);
+  return kb;
+}
+
+// Child side: builds the fixture of the shape into <base>.xml and <base>.zddict, prints
 // "entries nodes xml_bytes seconds".
-int Make(int entries, const std::string& base) {
+int Make(int entries, const std::string& base, const std::string& shapeName) {
   auto t0 = Clock::now();
   zsFixtureStats st;
   size_t xmlBytes = 0;
-  if (!zWriteFixtureFiles(entries, base, &st, &xmlBytes)) return 2;
+  zeFixtureShape shape;
+  if (!zParseFixtureShape(shapeName, shape) || !zWriteFixtureFiles(entries, base, &st, &xmlBytes, 1, shape)) return 2;
   std::printf("%zu %zu %zu %.3f\n", st.nEntries, st.nNodes, xmlBytes, Seconds(t0));
   std::fflush(stdout);
   std::_Exit(0);
 }
 
-// Child side: loads the file, prints "seconds nodes heap_bytes cpu_seconds" on stdout.
+// Child side: loads the file, prints "seconds nodes heap_bytes cpu_seconds anon_resident_kb" on stdout.
 int Child(const std::string& mode, const std::string& path) {
   size_t heap0 = HeapInUse();
   zcDocument doc;
@@ -132,12 +150,12 @@ int Child(const std::string& mode, const std::string& path) {
   double cpu = CpuSeconds() - cpu0;
   size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
   size_t heap = HeapInUse() - heap0;
-  std::printf("%.6f %zu %zu %.6f\n", secs, nodes, heap, cpu);
+  std::printf("%.6f %zu %zu %.6f %ld\n", secs, nodes, heap, cpu, AnonResidentKB());
   if (getenv("ZD_BENCH_STATUS")) {
     FILE* f = fopen("/proc/self/status", "r");
     char line[256];
     while (f && fgets(line, sizeof line, f))
-      if (!strncmp(line, "VmRSS", 5) || !strncmp(line, "VmHWM", 5)) fprintf(stderr, "%s", line);
+      if (!strncmp(line, "VmRSS", 5) || !strncmp(line, "VmHWM", 5) || !strncmp(line, "Rss", 3)) fprintf(stderr, "%s", line);
     if (f) fclose(f);
   }
   if (mode == "open" && doc.GetDictionary()) {
@@ -154,13 +172,14 @@ struct Result {
   bool ok = false;
   double secs = 0, cpu = 0;
   size_t nodes = 0, heap = 0;
-  long maxRssKB = 0;
+  long maxRssKB = 0, anonKB = 0;
   std::string out;
 };
 
 // Runs this program again with the arguments; the parent stays small so that a child's peak
 // resident size (which counts the pages it shares with its parent before exec) is its own.
 Result RunChild(const char* self, const char* mode, const std::string& path, const char* extra = nullptr) {
+  // With `extra` (the entry count) the child makes the fixture of the shape `mode` names.
   Result r;
   int fds[2];
   if (pipe(fds) != 0) return r;
@@ -169,7 +188,7 @@ Result RunChild(const char* self, const char* mode, const std::string& path, con
     dup2(fds[1], 1);
     close(fds[0]);
     close(fds[1]);
-    if (extra) execl(self, self, "--make", extra, path.c_str(), (char*)nullptr);
+    if (extra) execl(self, self, "--make", extra, path.c_str(), mode, (char*)nullptr);
     else execl(self, self, "--child", mode, path.c_str(), (char*)nullptr);
     _exit(127);
   }
@@ -183,7 +202,7 @@ Result RunChild(const char* self, const char* mode, const std::string& path, con
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
   r.out = out;
-  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf", &r.secs, &r.nodes, &r.heap, &r.cpu) == 4;
+  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf %ld", &r.secs, &r.nodes, &r.heap, &r.cpu, &r.anonKB) == 5;
   r.maxRssKB = ru.ru_maxrss;
   return r;
 }
@@ -225,58 +244,70 @@ LintTimes XmllintTimes(const std::string& path, int runs) {
   return best;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], argv[3]);
-  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) return Make(std::atoi(argv[2]), argv[3]);
-  const int entries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return 1;
-  self[n] = 0;
-
-  const std::string base = "/tmp/zdbench-load-" + std::to_string(getpid());
+// Makes the fixture of the shape and prints its loads beside xmllint; false when something failed.
+bool RunShape(const char* self, zeFixtureShape shape, int entries, int runs) {
+  const std::string base = "/tmp/zdbench-load-" + std::to_string(getpid()) + "-" + zFixtureShapeName(shape);
   const std::string xmlPath = base + ".xml", filePath = base + ".zddict";
   size_t xmlBytes = 0, fixtureNodes = 0, fixtureEntries = 0;
   double makeSecs = 0;
   {
-    Result made = RunChild(self, "", base, std::to_string(entries).c_str());
+    Result made = RunChild(self, zFixtureShapeName(shape), base, std::to_string(entries).c_str());
     if (std::sscanf(made.out.c_str(), "%zu %zu %zu %lf", &fixtureEntries, &fixtureNodes, &xmlBytes, &makeSecs) != 4) {
-      std::printf("the fixture could not be made\n");
-      return 1;
+      std::printf("the %s fixture could not be made\n", zFixtureShapeName(shape));
+      return false;
     }
-    std::printf("fixture: %zu entries, %zu nodes, native XML %.1f MB (built and written in %.1f s)\n",
-                fixtureEntries, fixtureNodes, xmlBytes / 1e6, makeSecs);
+    std::printf("\n%s fixture: %zu entries, %zu nodes (%.1f per entry), native XML %.1f MB (built and written in %.1f s)\n",
+                zFixtureShapeName(shape), fixtureEntries, fixtureNodes, (double)fixtureNodes / (double)fixtureEntries,
+                xmlBytes / 1e6, makeSecs);
   }
   LintTimes lintTimes = XmllintTimes(xmlPath, runs);
   double lint = lintTimes.secs;
   std::printf("xmllint --stream --noout: %.3f s (CPU %.3f s)\n", lint, lintTimes.cpu);
   Result idle = Best(self, "idle", filePath, 1);
-  std::printf("%-22s %9s %8s %9s %10s %12s %10s %12s\n", "load", "seconds", "ratio", "CPU s", "CPU ratio",
-              "peak RSS MB", "RSS/XML", "heap B/node");
+  std::printf("%-22s %9s %8s %9s %10s %12s %10s %13s %11s %12s\n", "load", "seconds", "ratio", "CPU s", "CPU ratio",
+              "peak RSS MB", "RSS/XML", "anon RSS MB", "anon/XML", "heap B/node");
   struct Row {
     const char* mode;
     const char* label;
     const std::string& path;
   } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath}};
-  int rc = 0;
+  bool ok = true;
   for (const Row& row : rows) {
     Result r = Best(self, row.mode, row.path, runs);
     if (!r.ok || r.nodes == 0) {
       std::printf("%-22s failed\n", row.label);
-      rc = 1;
+      ok = false;
       continue;
     }
-    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %12.1f\n", row.label, r.secs,
-                lint > 0 ? r.secs / lint : 0.0, r.cpu, lintTimes.cpu > 0 ? r.cpu / lintTimes.cpu : 0.0, r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
+    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %13.1f %11.2f %12.1f\n", row.label, r.secs,
+                lint > 0 ? r.secs / lint : 0.0, r.cpu, lintTimes.cpu > 0 ? r.cpu / lintTimes.cpu : 0.0,
+                r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, r.anonKB / 1024.0,
+                r.anonKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
     size_t eol = r.out.find('\n');
     if (eol != std::string::npos && eol + 1 < r.out.size()) std::printf("%s", r.out.c_str() + eol + 1);
   }
-  std::printf("(peak RSS of an idle child: %.1f MB; fixture nodes below the dictionary: %zu; %ld cores)\n",
-              idle.maxRssKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("(peak RSS of an idle child: %.1f MB, %.1f MB of it anonymous; fixture nodes below the dictionary: %zu; "
+              "%ld cores)\n",
+              idle.maxRssKB / 1024.0, idle.anonKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
   std::remove(xmlPath.c_str());
   std::remove(filePath.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], argv[3]);
+  if (argc == 5 && std::strcmp(argv[1], "--make") == 0) return Make(std::atoi(argv[2]), argv[3], argv[4]);
+  const int richEntries = argc > 1 ? std::max(0, std::atoi(argv[1])) : 100000;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int shortEntries = argc > 3 ? std::max(0, std::atoi(argv[3])) : 117000;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = 0;
+  int rc = 0;
+  if (richEntries > 0 && !RunShape(self, zeFixtureShape::Rich, richEntries, runs)) rc = 1;
+  if (shortEntries > 0 && !RunShape(self, zeFixtureShape::Short, shortEntries, runs)) rc = 1;
   return rc;
 }

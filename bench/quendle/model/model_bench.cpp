@@ -9,6 +9,7 @@
 
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/nodepool.h"
 #include "quendle/model/references.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortwindows.h"
@@ -82,10 +83,11 @@ void BM_BuildAndSort(benchmark::State& state) {
   double bytesPerNode = 0;
   for (auto _ : state) {
     malloc_trim(0);
-    size_t before = mallinfo2().uordblks;
+    // The node pool's blocks come from chunks of their own, outside the allocator.
+    size_t before = mallinfo2().uordblks + zdmodel::PoolBytesReserved();
     Built b;
     Build(b, n, true);
-    bytesPerNode = double(mallinfo2().uordblks - before) / double(b.nodes);
+    bytesPerNode = double(mallinfo2().uordblks + zdmodel::PoolBytesReserved() - before) / double(b.nodes);
     state.PauseTiming();
     b.doc.reset();
     state.ResumeTiming();

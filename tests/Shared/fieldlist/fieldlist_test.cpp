@@ -52,7 +52,7 @@ TEST_F(SampleStructure, RowsOfTheSampleStructure)
     EXPECT_EQ(Labels(attributesOnly),
               (std::vector<std::wstring>{L"Lemma::LemmaSign", L"Lemma::HomNum", L"Lemma::Incomplete",
                                          L"Lemma::Pronunciation", L"Lemma::Etymology", L"Sense::POS  [Part of speech]",
-                                         L"Sense::Usage  [Usage]", L"Subentry::LemmaSign", L"Example::Sentence",
+                                         L"Sense::Usage  [Usage]", L"Sense::Number", L"Subentry::LemmaSign", L"Example::Sentence",
                                          L"Example::Translation", L"Example::Source", L"Definition::Text"}));
 
     zsFieldListOptions search;  // the section window's search panel: text row, elements listed
@@ -62,7 +62,7 @@ TEST_F(SampleStructure, RowsOfTheSampleStructure)
               (std::vector<std::wstring>{L"[Text]", L"Lemma", L"  Lemma::LemmaSign", L"  Lemma::HomNum",
                                          L"  Lemma::Incomplete", L"  Lemma::Pronunciation", L"  Lemma::Etymology",
                                          L"Sense", L"  Sense::POS  [Part of speech]", L"  Sense::Usage  [Usage]",
-                                         L"References", L"Subentry", L"  Subentry::LemmaSign", L"TE", L"Example",
+                                         L"  Sense::Number", L"References", L"Subentry", L"  Subentry::LemmaSign", L"TE", L"Example",
                                          L"  Example::Sentence", L"  Example::Translation", L"  Example::Source",
                                          L"Definition", L"  Definition::Text"}));
 

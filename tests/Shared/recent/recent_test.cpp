@@ -1,6 +1,9 @@
 #include "Shared/recent/recent.h"
 
 #include <cwchar>
+#include <set>
+
+#include <wx/confbase.h>
 
 #include "quendle/io/io.h"
 #include "quendle/runtime/appcontext.h"
@@ -117,23 +120,98 @@ TEST_F(RecentTest, WhatLoadReadsFromAStoredGroup)
     EXPECT_TRUE(none.m_aFiles.empty());
 }
 
+// The group is the name with its punctuation as "_", then "_" and 8 hex digits of the name's
+// hash, then the section's ID when one is given.
 TEST_F(RecentTest, PerDatasourceGroupNames)
 {
     struct Case {
         const wchar_t* name;
         long long section;
-        const wchar_t* expect;
+        const wchar_t* readable;
+        const wchar_t* suffix;
     };
     const Case cases[] = {
-        {L"D:\\Dict\\my file.zddict", -1, L"/PerDatasource/D__Dict_my_file_zddict"},
-        {L"D:\\Dict\\my file.zddict", 5, L"/PerDatasource/D__Dict_my_file_zddict/SectionID5"},
-        {L"/home/u/w\u00f6rter.zddict", -1, L"/PerDatasource/_home_u_w_rter_zddict"},
-        {L"../..", 0, L"/PerDatasource/_____/SectionID0"},
+        {L"D:\\Dict\\my file.zddict", -1, L"/PerDatasource/D__Dict_my_file_zddict_", L""},
+        {L"D:\\Dict\\my file.zddict", 5, L"/PerDatasource/D__Dict_my_file_zddict_", L"/SectionID5"},
+        {L"/home/u/w\u00f6rter.zddict", -1, L"/PerDatasource/_home_u_w_rter_zddict_", L""},
+        {L"../..", 0, L"/PerDatasource/______", L"/SectionID0"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(zPerDatasourceSettingsPath(c.name, c.section), c.expect);
-    // Names that differ only in punctuation share one group.
-    EXPECT_EQ(zPerDatasourceSettingsPath(L"a-b.zddict"), zPerDatasourceSettingsPath(L"a_b zddict"));
+    for (const Case& c : cases) {
+        const std::wstring path = zPerDatasourceSettingsPath(c.name, c.section);
+        const std::wstring readable = c.readable, suffix = c.suffix;
+        ASSERT_EQ(path.size(), readable.size() + 8 + suffix.size()) << std::string(path.begin(), path.end());
+        EXPECT_EQ(path.substr(0, readable.size()), readable);
+        EXPECT_EQ(path.substr(readable.size(), 8).find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
+        EXPECT_EQ(path.substr(readable.size() + 8), suffix);
+        EXPECT_EQ(zPerDatasourceSettingsPath(c.name, c.section), path) << "the same name, the same group";
+    }
+}
+
+// Documents whose names differ only in punctuation or in letters outside A-Z have groups of
+// their own: no two names of the table share one.
+TEST_F(RecentTest, PerDatasourceGroupsOfDifferentNamesDoNotCollide)
+{
+    const wchar_t* const names[] = {
+        L"a-b.zddict",          L"a_b zddict",          L"a.b.zddict",
+        L"/d/x.zddict",         L"/d/x_zddict",         L"/d-x.zddict",
+        L"/w/\u03bb\u03cc\u03b3\u03bf\u03c2.zddict", L"/w/\u03bc\u03cd\u03b8\u03bf\u03c2.zddict",
+        L"/w/\u0441\u043b\u043e\u0432\u043e.zddict", L"/w/\u8bcd\u5178.zddict", L"/w/\u5b57\u5178.zddict",
+        L"/w/w\u00f6rter.zddict", L"/w/w\u00e4rter.zddict", L"/w/w_rter.zddict",
+        L"/data/dict.zddict",   L"/data/dict.zddict ",  L"/Data/dict.zddict",
+    };
+    std::set<std::wstring> groups;
+    for (const wchar_t* name : names)
+        EXPECT_TRUE(groups.insert(zPerDatasourceSettingsPath(name)).second)
+            << std::string(name, name + wcslen(name)) << " shares a group";
+    // Sections of different documents do not meet either.
+    EXPECT_NE(zPerDatasourceSettingsPath(L"a-b.zddict", 1), zPerDatasourceSettingsPath(L"a_b zddict", 1));
+}
+
+// Settings a data source stored in the group its name had before the hash are still found: the
+// first look-up copies them into its own group. The old group stays for any other name that
+// shared it, and a group with settings of its own takes nothing over.
+TEST_F(RecentTest, SettingsStoredUnderTheNameAloneAreStillFound)
+{
+    const wxString shared = "/PerDatasource/_data_my_dict_zddict";
+    g_pConfig->Write(shared + "/SelectedSection", 2L);
+    g_pConfig->Write(shared + "/User/Username", "anna");
+    g_pConfig->Write(shared + "/UserInterface/ExpandedView", true);
+    Restart();
+
+    NamedIO io(L"/data/my dict.zddict");
+    zApp()->AppSetIO(&io);
+    std::wstring path;
+    ASSERT_TRUE(zGetPerDatasourceSettingsPath(path));
+    EXPECT_NE(wxString(path), shared);
+    EXPECT_EQ(g_pConfig->ReadLong(wxString(path) + "/SelectedSection", -1), 2);
+    EXPECT_EQ(g_pConfig->Read(wxString(path) + "/User/Username", ""), "anna");
+    EXPECT_TRUE(g_pConfig->ReadBool(wxString(path) + "/UserInterface/ExpandedView", false));
+    EXPECT_TRUE(g_pConfig->HasEntry(shared + "/SelectedSection")) << "the shared group is kept";
+
+    // Its own settings win from then on.
+    g_pConfig->Write(wxString(path) + "/SelectedSection", 1L);
+    std::wstring again;
+    ASSERT_TRUE(zGetPerDatasourceSettingsPath(again));
+    EXPECT_EQ(g_pConfig->ReadLong(wxString(again) + "/SelectedSection", -1), 1);
+
+    // A name that only shared the old group takes it over as before; one with settings of its own
+    // keeps them.
+    NamedIO other(L"/data/my-dict.zddict");
+    zApp()->AppSetIO(&other);
+    std::wstring otherPath;
+    ASSERT_TRUE(zGetPerDatasourceSettingsPath(otherPath));
+    EXPECT_NE(otherPath, path);
+    EXPECT_EQ(g_pConfig->ReadLong(wxString(otherPath) + "/SelectedSection", -1), 2);
+
+    NamedIO third(L"/data/my.dict.zddict");
+    const std::wstring thirdPath = zPerDatasourceSettingsPath(L"/data/my.dict.zddict");
+    g_pConfig->Write(wxString(thirdPath) + "/SelectedSection", 0L);
+    zApp()->AppSetIO(&third);
+    std::wstring found;
+    ASSERT_TRUE(zGetPerDatasourceSettingsPath(found));
+    EXPECT_EQ(g_pConfig->ReadLong(wxString(found) + "/SelectedSection", -1), 0);
+    EXPECT_FALSE(g_pConfig->HasEntry(wxString(found) + "/User/Username"));
+    zApp()->AppSetIO(nullptr);
 }
 
 // A password in the data-source text never reaches the settings key, and changing it keeps the
@@ -160,7 +238,8 @@ TEST_F(RecentTest, PerDatasourceGroupNamesCarryNoPassword)
     zApp()->AppSetIO(&io);
     std::wstring path;
     ASSERT_TRUE(zGetPerDatasourceSettingsPath(path));
-    EXPECT_EQ(path, L"/PerDatasource/anna__data_my_dict_zddict");
+    EXPECT_EQ(path, zPerDatasourceSettingsPath(L"anna?/data/my dict.zddict"));
+    EXPECT_EQ(path.rfind(L"/PerDatasource/anna__data_my_dict_zddict_", 0), 0u);
     zApp()->AppSetIO(nullptr);
 }
 
@@ -179,7 +258,7 @@ TEST_F(RecentTest, CurrentDatasourceValuesAreStoredAndFoundAgain)
     NamedIO io(L"/data/my dict.zddict");
     zApp()->AppSetIO(&io);
     ASSERT_TRUE(zGetPerDatasourceSettingsPath(path));
-    EXPECT_EQ(path, L"/PerDatasource/_data_my_dict_zddict");
+    EXPECT_EQ(path, zPerDatasourceSettingsPath(L"/data/my dict.zddict"));
     g_pConfig->Write(wxString(path.c_str()) + "/SelectedSection", 2L);
     zApp()->AppSetIO(nullptr);
     Restart();

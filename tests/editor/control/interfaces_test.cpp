@@ -78,7 +78,7 @@ TEST(NamedInterfaces, StringCallsWithGoodAndBadArguments)
         {"TmpWasFrm", "character_info", {L"\u00e9"}, true},
         {"TmpWasFrm", "section/new_entry", {}, false},
         {"TmpWasFrm", "section/new_entry", {L"pear"}, true},
-        {"TmpWasFrm", "section/LoadTagged", {}, true},
+        {"TmpWasFrm", "section/LoadTagged", {}, false},  // no section window whose tags it could load
         {"TmpWasFrm", "excel/inserttext", {}, false},
         {"TmpWasFrm", "word/inserttext", {L"x"}, true},
         {"TmpWasFrm", "linkedmode_corpus/search", {}, false},

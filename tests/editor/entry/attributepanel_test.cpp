@@ -90,14 +90,15 @@ TEST_F(RowPlan, EntryRowsOfTheSample)
   zcF1Config config;
   zLoadF1Settings(config, doc.get());
   const zsF1Plan plan = zPlanAttributeRows(always, always, config, true);
-  // HomNum is hidden from the panel by its flag; TE has text only, so no heading of its own;
-  // the multiple-choice Usage becomes an F2 column per sense.
+  // HomNum and the sense number are hidden from the panel by their flag (the number heads its
+  // sense); TE has text only, so no heading of its own; the multiple-choice Usage becomes an F2
+  // column per sense, named with the sense's number.
   EXPECT_EQ(Kinds(plan),
             "H(Lemma: ) T(LemmaSign) T(Incomplete) T(Pronunciation) T(Etymology) "
-            "H(Sense: ) Ch(POS) " + TEBox() + "X(TE) H(Example: ) T(Sentence) T(Translation) T(Source) "
-            "H(Sense: ) Ch(POS) " + TEBox() + "X(TE) ");
+            "H(Sense: 1) Ch(POS) " + TEBox() + "X(TE) H(Example: ) T(Sentence) T(Translation) T(Source) "
+            "H(Sense: 2) Ch(POS) " + TEBox() + "X(TE) ");
   ASSERT_EQ(plan.m_aColumns.size(), 2u);
-  EXPECT_EQ(plan.m_aColumns[0].m_sCaption, L"Sense:Usage");
+  EXPECT_EQ(plan.m_aColumns[0].m_sCaption, L"Sense[1]:Usage");
   EXPECT_EQ(plan.m_aColumns[0].m_pNode, always->GetChild(0));
 }
 
@@ -106,7 +107,7 @@ TEST_F(RowPlan, NodeBelowTheEntryShowsTheEntryHeadingAndLemmaFirst)
   zcEntry* always = Lemma(0, L"always");
   zcF1Config config;
   const zsF1Plan plan = zPlanAttributeRows(always->GetChild(1), always, config, true);
-  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign) H(Sense: ) Ch(POS) " + TEBox() + "X(TE) ");
+  EXPECT_EQ(Kinds(plan), "H(Lemma:) T(LemmaSign) H(Sense: 2) Ch(POS) " + TEBox() + "X(TE) ");
   EXPECT_EQ(plan.m_aRows[5].m_pNode, always->GetChild(1)->GetChild(0));
 }
 
@@ -174,7 +175,7 @@ TEST_F(RowPlan, TimeLimitEndsThePlanAtTheNextChild)
   ASSERT_FALSE(plan.m_aRows.empty());
   EXPECT_EQ(plan.m_aRows.back().m_sLabel,
             L"Attr MaxRebuildTime hit 250milliseconds, if this is too low, increase in Attributes F1 Settings");
-  EXPECT_EQ(Kinds(plan), "H(Lemma: ) T(LemmaSign)ro T(Incomplete)ro T(Pronunciation)ro T(Etymology)ro H(Sense: ) Ch(POS)ro "
+  EXPECT_EQ(Kinds(plan), "H(Lemma: ) T(LemmaSign)ro T(Incomplete)ro T(Pronunciation)ro T(Etymology)ro H(Sense: 1) Ch(POS)ro "
                          "X(TE)ro H(" +
                              zToUTF8(plan.m_aRows.back().m_sLabel) + ") ");
 }

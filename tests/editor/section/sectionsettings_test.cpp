@@ -20,8 +20,11 @@ TEST(SectionSettings, GroupNamesTheDataSourceAndTheSection)
 {
     const std::wstring path = zSectionSettingsPath(L"D:\\Dict\\my file.zddict", 5);
     const std::wstring base = zPerDatasourceSettingsPath(L"D:\\Dict\\my file.zddict");
-    ASSERT_EQ(path.rfind(base + L"_", 0), 0u) << "begins with the data source's group";
-    const std::wstring rest = path.substr(base.size() + 1);
+    EXPECT_EQ(path, base + L"/SectionID5") << "inside the data source's group";
+    // The form sections have stored their settings under: the readable name, "_" and 8 hex digits.
+    const std::wstring readable = L"/PerDatasource/D__Dict_my_file_zddict_";
+    ASSERT_EQ(path.rfind(readable, 0), 0u);
+    const std::wstring rest = path.substr(readable.size());
     ASSERT_EQ(rest.size(), 8u + std::wstring(L"/SectionID5").size());
     EXPECT_EQ(rest.substr(8), L"/SectionID5");
     EXPECT_EQ(rest.substr(0, 8).find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
@@ -33,8 +36,6 @@ TEST(SectionSettings, GroupNamesTheDataSourceAndTheSection)
 
 TEST(SectionSettings, NamesDifferingOnlyInPunctuationGetTheirOwnGroups)
 {
-    // The data sources' own groups coincide; the section groups do not.
-    ASSERT_EQ(zPerDatasourceSettingsPath(L"a-b.zddict"), zPerDatasourceSettingsPath(L"a_b zddict"));
     EXPECT_NE(zSectionSettingsPath(L"a-b.zddict", 1), zSectionSettingsPath(L"a_b zddict", 1));
     EXPECT_NE(zSectionSettingsPath(L"/d/x.zddict", 1), zSectionSettingsPath(L"/d/x_zddict", 1));
 }

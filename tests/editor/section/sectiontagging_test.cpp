@@ -153,7 +153,7 @@ TEST_F(SectionTagging, TemporaryFiltersStayOwnedByTheWindowUntilItGoes)
         }
         std::wstring GetFilterString() override { return L"apple"; }
     };
-    filters->AddTemporaryUserFilter(std::make_unique<OnlyApple>());
+    filters->ApplySpecialFilter(filters->AddTemporaryUserFilter(std::make_unique<OnlyApple>()));
     EXPECT_EQ(view.rows, 1u);
     EXPECT_EQ(filters->GetNumTemporaryFilters(), 1u);
     filters.reset();  // the window goes: the document forgets the filter it owned

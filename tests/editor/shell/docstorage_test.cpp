@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "docfixture.h"
+#include "editor/shell/docreactions.h"
 #include "editor/shell/docstorage.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
@@ -260,6 +261,65 @@ TEST(FixedAdditions, ASaveOfAnotherChangeLeavesTheLemmaSignOutOfTheFile)
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->IsSelected(ELEMID_ENTRY, ATTRID_ENTRY_LEMMASIGN));
     fs::remove_all(sample.parent_path());
+}
+
+TEST(FixedAdditions, TermTypesTheTermbaseRepairSuppliesStayOutOfTheFile)
+{
+    // A termbase file without the term special types: opening supplies them, and a save with
+    // nothing else changed must write nothing.
+    const fs::path file = docstest::CopySample("zd_term_repair_save");
+    {
+        auto doc = docstest::LoadNative(file);
+        ASSERT_TRUE(doc);
+        zcDTD* dtd = doc->GetDTD();
+        zcElement* te = dtd->GetElementByID(ELEMID_TE);
+        auto* term = new zcAttribute(te);
+        term->SetID(dtd->AssignTypeID());
+        term->SetName(L"Term");
+        te->AddAttribute(term);
+        zcZedraFile out;
+        out.SetDoc(doc.get());
+        ASSERT_GE(out.SaveAs(file.wstring()), 0);
+        out.SetDoc(nullptr);
+    }
+    auto specialsInFile = [&](zeSpecialType type) {
+        auto reread = docstest::LoadNative(file);
+        return reread && reread->FindSpecial(type, false) != nullptr;
+    };
+    ASSERT_FALSE(specialsInFile(SPECIAL_TERM_TERM));
+    zcDocument doc;
+    doc.CreateDoc(L"");
+    std::vector<zcEntry*> none;
+    {
+        zcZedraFile io;
+        io.AttachDoc(&doc);
+        ASSERT_GT(io.OpenDatasource(file.wstring()), 0);
+        int progress = 0;
+        std::wstring status;
+        ASSERT_EQ(io.LoadDictionary(progress, status), 0);
+        ASSERT_EQ(zRepairTermbaseSpecials(&doc).size(), 2u);
+        ASSERT_EQ(io.Save(none), 0);
+        EXPECT_EQ(io.GetLastSaveRowCount(), 0) << "nothing the user changed";
+        io.DetachDoc();
+    }
+    EXPECT_FALSE(specialsInFile(SPECIAL_TERM_LANGUAGE));
+    EXPECT_FALSE(specialsInFile(SPECIAL_TERM_TERM));
+
+    // Once the user changes the term type it is the user's, and the next save writes it.
+    {
+        zcZedraFile io;
+        io.AttachDoc(&doc);
+        ASSERT_GT(io.OpenDatasource(file.wstring()), 0);
+        zcAttribute* term = doc.GetDTD()->GetElementByID(ELEMID_TE)->FindAttributeByName(L"Term");
+        zcSpecialType* type = doc.FindSpecial(SPECIAL_TERM_TERM, false);
+        type->Unselect(term);
+        type->Select(term);
+        ASSERT_EQ(io.Save(none), 0);
+        io.DetachDoc();
+    }
+    EXPECT_TRUE(specialsInFile(SPECIAL_TERM_TERM));
+    EXPECT_FALSE(specialsInFile(SPECIAL_TERM_LANGUAGE));
+    fs::remove_all(file.parent_path());
 }
 
 struct AuthCase

@@ -252,9 +252,4 @@ TEST(DocumentTrust, EveryDocumentScriptTheProgramRunsIsGated)
         EXPECT_TRUE(found.count(rel)) << rel << " is listed but runs no document script";
 }
 
-TEST(DocumentTrust, Sha256OfKnownText)
-{
-    EXPECT_EQ(zSHA256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-}
-
 }  // namespace

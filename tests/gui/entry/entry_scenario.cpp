@@ -235,7 +235,7 @@ void EditListColumn(CSection* s, zcEntry* always)
     auto* f2 = dynamic_cast<CAttributes2*>(s->GetTabPage(1));
     if (!Check(f2 && f2->GetNumColumns() == 2, "the list panel has a usage column per sense"))
         return;
-    Check(f2->GetCaption(0)->GetLabel() == "Sense:Usage", "the column caption names element and attribute");
+    Check(f2->GetCaption(0)->GetLabel() == "Sense[1]:Usage", "the column caption names element (with its number) and attribute");
     wxCheckListBox* list = f2->GetCheckList(0);
     bool none = true;
     for (unsigned i = 0; i < list->GetCount(); ++i)

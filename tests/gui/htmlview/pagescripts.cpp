@@ -4,7 +4,10 @@
 // made-up "user clicked" report and then navigates opens nothing; a link the user really clicks
 // still reaches the owner. A browser window (served by a small local web server here) follows its
 // links inside, loads an address written without its trailing "/" and follows redirects; its
-// remote pages get no page host and reach no program link.
+// remote pages get no page host and reach no program link. The help dialog loads another page of
+// its help inside itself; every other link follows the views' rules (web addresses to the desktop's
+// browser, local files elsewhere refused), and a page given as text follows no link inside.
+#include "Shared/about/help_ui.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/scripthost.h"
@@ -14,6 +17,7 @@
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/checkprogram_ui.h"
+#include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 
@@ -28,6 +32,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +143,63 @@ private:
     std::thread m_Thread;
 };
 
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+/// The help dialog follows no link inside itself except to another page of its help: a web link
+/// opens in the desktop's browser, a local page outside the help's folder and any link of a page
+/// given as text load nothing.
+void CheckHelpLinks(wxFrame* frame)
+{
+    char pattern[] = "/tmp/zdhelpXXXXXX";
+    const std::filesystem::path root = mkdtemp(pattern);
+    std::filesystem::create_directory(root / "help");
+    WriteFile(root / "help" / "index.html",
+              "<html><body style='font-size:18px'><div id='done'>help index</div>"
+              "<p><a id='web' href='https://help.example.org/page'>on the web</a></p>"
+              "<p><a id='outside' href='../outside.html'>a local page outside the help</a></p>"
+              "<p><a id='inside' href='second.html'>another help page</a></p></body></html>");
+    WriteFile(root / "help" / "second.html", "<html><body><div id='second'>second page</div></body></html>");
+    WriteFile(root / "outside.html", "<html><body><div id='outside-page'>outside</div></body></html>");
+    auto* help = new CDlgHelp(frame, L"Help", 20, 20, 600, 500);
+    help->Show();
+    CHtmlProvider* view = help->GetView();
+    const auto showing = [&](const char* id) {
+        return Script(view, wxString("String(!!document.getElementById('") + id + "'))") == "true";
+    };
+    help->LoadPage((root / "help" / "index.html").wstring().c_str());
+    if (Check(WaitFor([&] { return showing("done"); }), "the help dialog shows its local page")) {
+        CFakeOpener opener;
+        Check(ClickPagePoint(view, PointOf("#web")), "the web link of the help page is clicked");
+        Check(WaitFor([&] { return !opener.Opened().empty(); }, 500) &&
+                  opener.Opened() == std::vector<std::string>{"https://help.example.org/page"},
+              "a web link opens in the desktop's browser");
+        Check(showing("done"), "and the help dialog keeps its page");
+        Check(ClickPagePoint(view, PointOf("#outside")), "the link to a local page outside the help is clicked");
+        Settle(50);
+        Check(showing("done") && !showing("outside-page"), "a local page outside the help is not loaded");
+        Check(opener.Opened().size() == 1, "nor opened elsewhere");
+        Check(ClickPagePoint(view, PointOf("#inside")), "the link to another help page is clicked");
+        Check(WaitFor([&] { return showing("second"); }), "another page of the help opens inside the dialog");
+        Check(opener.Opened().size() == 1, "and nothing opens outside");
+    }
+    help->SetHtml("<html><body style='font-size:18px'><div id='done'>text page</div>"
+                  "<p><a id='inside' href='file://" + (root / "help" / "second.html").string() +
+                  "'>a help page</a></p></body></html>");
+    if (Check(WaitFor([&] { return showing("done") && !showing("second"); }), "the dialog shows a page given as text")) {
+        CFakeOpener opener;
+        Check(ClickPagePoint(view, PointOf("#inside")), "its link to a local page is clicked");
+        Settle(50);
+        Check(showing("done") && !showing("second"), "a page given as text follows no link inside the dialog");
+        Check(opener.Opened().empty(), "and its link to a local page opens nothing");
+    }
+    help->Destroy();
+    Settle(10);
+    std::filesystem::remove_all(root);
+}
+
 class CheckApp : public wxApp
 {
 public:
@@ -227,6 +290,9 @@ public:
             Check(Alive(browser), "the browser window runs on");
             DeleteHTMLWindow(&browser);
         }
+
+        // 5. The help dialog with a local help page, its links clicked for real.
+        CheckHelpLinks(frame);
 
         frame->Destroy();
         Settle(10);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The section preview's in-process checks with the two-section sample, then the printed PDF read
-# back with pdftotext.
+# back with pdftotext (the entry's text printed, the page's toolbars not).
 # usage: check.sh <zd_preview_scenario> <sample.zddict> <screenshot folder>
 check=preview
 screen=1280x1024x24
@@ -18,4 +18,7 @@ head -c 5 "$pdf" | grep -q '%PDF-' || fail "the printed file is not a PDF"
 pdftotext "$pdf" "$tmp/printed.txt" || fail "pdftotext cannot read the printed PDF"
 grep -q -F "$lemma" "$tmp/printed.txt" || fail "the printed PDF lacks the entry's text '$lemma'"
 echo "PASS: the printed PDF holds '$lemma'" >&2
+# The page's header (its section title "English", style-set and snapshot toolbars) is not printed.
+! grep -q -F "English" "$tmp/printed.txt" || fail "the printed PDF holds the preview's header toolbar"
+echo "PASS: the printed PDF leaves out the preview's toolbars" >&2
 exit 0

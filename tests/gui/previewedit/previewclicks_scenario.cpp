@@ -6,8 +6,15 @@
 // - the entries under apple and the reference rows are not editable: typing there changes none;
 // - the page looks like the normal page (entry text is not turned bold by the edit markers);
 // - a real click on a cross-reference the generator wrote selects the entry it names;
-// - the About box shows no broken image.
-// A screenshot of the sample's preview goes to the folder ZD_PREVIEW_SHOTS.
+// - the About box shows no broken image;
+// - a document holding only a preview toolbar script, only a click script or only a search script
+//   runs none of them in this unattended run until the user's trust of exactly those scripts is on
+//   record (as a yes given earlier leaves it); a changed script is not trusted again;
+// - View > Toggle XML view and Format > Preview selected subtree change what the preview shows;
+// - the original and its snapshot bar are shown only under an entry with a snapshot, and a snapshot
+//   link this version lacks says so.
+// Screenshots of the sample's preview (as opened and while edited) and of the About box go to the
+// folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -16,19 +23,27 @@
 #include <string>
 
 #include "Shared/about/about_ui.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/control/controller.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/currentdoc.h"
+#include "editor/shell/doctrust.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/base/log.h"
+#include "quendle/io/io.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -71,6 +86,9 @@ bool EditPageReady(CSection* s)
 
 void Run(CFrameWindow* frame)
 {
+    // Room for the preview beside the entry list and the tree, as on a usual screen.
+    frame->SetSize(1200, 820);
+    Settle();
     CSection* s = Section(0);
     if (!Check(s && s->GetPreviewView() && s->GetPreviewView()->SupportsScripts(), "the preview is a web view"))
         return;
@@ -86,6 +104,7 @@ void Run(CFrameWindow* frame)
     const size_t pages = area->GetNumPagesLoaded();
     s->SetSelectedEntry(apple, true);
     WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+    ShotOfWindow(frame, wxGetenv("ZD_PREVIEW_SHOTS"), "preview-sample.png");
     const wxString normalWeight =
         Script(view, "(function(){var c=document.querySelector('td.Entry');var w=document.createTreeWalker(c,"
                      "NodeFilter.SHOW_TEXT);var n;while((n=w.nextNode())){if(n.data.indexOf('laven')>=0)"
@@ -156,8 +175,7 @@ void Run(CFrameWindow* frame)
         Check(clicked && next->GetLemmaSignL() == lemma && !next->HasChanged(),
               "typing into the entry under apple changes nothing (" + zToUTF8(next->GetLemmaSignL()) + ")");
     }
-    ShotOfWindow(frame, wxGetenv("ZD_PREVIEW_SHOTS"), "preview-sample.png");
-
+    ShotOfWindow(frame, wxGetenv("ZD_PREVIEW_SHOTS"), "preview-sample-edit.png");
 }
 
 void About(CFrameWindow* frame)
@@ -173,6 +191,7 @@ void About(CFrameWindow* frame)
     });
     if (!Check(dialog != nullptr, "Help > About shows the About box"))
         return;
+    Check(ShotOfDisplay(dialog, wxGetenv("ZD_PREVIEW_SHOTS"), "about.png"), "the About box is photographed");
     // The header is drawn or an installed image; never an image that cannot load.
     const std::string& page = dialog->GetPage();
     const size_t img = page.find("<img");
@@ -183,6 +202,178 @@ void About(CFrameWindow* frame)
     Check(true, "the About box was shown");
 }
 
+/// Shows `entry` in the preview and waits for its page.
+void ShowEntry(CSection* s, zcEntry* entry)
+{
+    CPreviewAreaController* area = s->GetPreviewAreaController();
+    const size_t pages = area->GetNumPagesLoaded();
+    s->SetSelectedEntry(entry, true);
+    WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+}
+
+/// Puts on record the user's trust of the document's scripts as they are now.
+void TrustScriptsAsTheyAre(zcDocument* doc)
+{
+    zGetDocumentTrust().Trust(zApp()->GetCurrentIO()->GetDatasource(), zDocumentScriptsHash(doc));
+}
+
+/// Clicks apple's cross-reference to bread for real; true when bread was selected.
+bool CrossReferenceFollowed(CSection* s, zcEntry* apple)
+{
+    ShowEntry(s, apple);
+    if (!ClickPagePoint(s->GetPreviewView(), PointOf("td.Entry a[href^=\"zedra://L\"]")))
+        return false;
+    return SettleUntil([&] { return s->GetSelectedEntry() && s->GetSelectedEntry() != apple; }, 300);
+}
+
+/// Types `text` into the cleared quick-search box with real keys; true when it selected `target`.
+bool QuickSearchSelects(CSection* s, const wxString& text, zcEntry* target)
+{
+    s->GetQuickSearch()->Clear();
+    FocusByClick(s->GetQuickSearch(), wxPoint(s->GetQuickSearch()->GetSize().x / 2, 6));
+    wxUIActionSimulator().Text(text.utf8_str());
+    return SettleUntil([&] { return s->GetSelectedEntry() == target; }, 300);
+}
+
+void ScriptsWaitForTrust(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    zcDocument* doc = s ? s->GetDocument() : nullptr;
+    auto* language = s ? static_cast<zcLanguage*>(s->GetSectionNode()) : nullptr;
+    zcEntry* apple = language ? language->FindEntryByID(4) : nullptr;
+    zcEntry* bread = language && !language->FindEntries(L"bread").empty() ? language->FindEntries(L"bread").front() : nullptr;
+    if (!Check(doc && apple && bread && zApp()->GetCurrentIO() && zDocumentScripts(doc).empty(),
+               "the sample carries no script"))
+        return;
+    if (g_bEditInPreview)
+        zcInterfaceRegistry::FindNamedInterface("controller")->ICallMethod("ToggleEditPreview", {});
+    CHtmlProvider* view = s->GetPreviewView();
+    const auto toolbarShown = [&] {
+        ShowEntry(s, bread);
+        ShowEntry(s, apple);
+        return Script(view, "String(document.body.innerText.indexOf('toolbar script ran')>=0)") == "true";
+    };
+
+    // Only a preview toolbar script.
+    doc->GetProperties()->SetString(L"Preview", L"CustomPreviewToolbar", L"function main() return 'toolbar script ran' end");
+    Check(!toolbarShown(), "a document holding only a toolbar script does not run it unasked");
+    TrustScriptsAsTheyAre(doc);
+    Check(toolbarShown(), "once its scripts are trusted, the toolbar script runs");
+    doc->GetProperties()->SetString(L"Preview", L"CustomPreviewToolbar", L"function main() return 'toolbar script ran again' end");
+    Check(!toolbarShown(), "a changed toolbar script is not run on the earlier trust");
+    doc->GetProperties()->SetString(L"Preview", L"CustomPreviewToolbar", L"");
+
+    // Only a click script (it refuses every link when it runs).
+    language->SetClickScript(L"function main(section, url) return 'false' end");
+    Check(zDocumentScripts(doc).size() == 1, "the document holds only its click script");
+    Check(CrossReferenceFollowed(s, apple), "a document holding only a click script does not run it unasked "
+                                            "(the clicked cross-reference is followed as usual)");
+    TrustScriptsAsTheyAre(doc);
+    Check(!CrossReferenceFollowed(s, apple), "once its scripts are trusted, the click script decides (it refused)");
+    language->SetClickScript(L"");
+
+    // Only a search script (it takes the search over and selects nothing when it runs).
+    language->SetSearchScript(L"function main() return '' end");
+    Check(zDocumentScripts(doc).size() == 1, "the document holds only its search script");
+    ShowEntry(s, apple);
+    Check(QuickSearchSelects(s, "bread", bread), "a document holding only a search script does not run it unasked "
+                                                  "(typing a headword selects it as usual)");
+    ShowEntry(s, apple);
+    TrustScriptsAsTheyAre(doc);
+    Check(!QuickSearchSelects(s, "bread", bread), "once its scripts are trusted, the search script takes the search over");
+    language->SetSearchScript(L"");
+    s->GetQuickSearch()->Clear();
+    Settle();
+    Check(frame->IsShown(), "the scripts' checks ran");
+}
+
+/// The text of the selected entry as the page's first entry cell shows it (without the original
+/// snapshot shown under it).
+wxString FirstEntryText(CHtmlProvider* view)
+{
+    return Script(view, "(function(){var c=document.querySelector('td.Entry .zEntry');return c?c.innerText:'';})()");
+}
+
+/// Chooses the menu command `id` and waits for the preview's next page.
+void MenuAndPage(CFrameWindow* frame, CSection* s, int id)
+{
+    CPreviewAreaController* area = s->GetPreviewAreaController();
+    const size_t pages = area->GetNumPagesLoaded();
+    MenuCommand(frame, id);
+    WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+}
+
+/// View > Toggle XML view and Format > Preview selected subtree, chosen from the menu, change what
+/// the preview shows.
+void PreviewViews(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* language = s ? static_cast<zcLanguage*>(s->GetSectionNode()) : nullptr;
+    zcEntry* apple = language ? language->FindEntryByID(4) : nullptr;
+    zcNode* second = apple && apple->GetNumChildren() > 1 ? apple->GetChild(1) : nullptr;
+    if (!Check(second && second->IsClass(NODE_SENSE) && s->GetTree(), "apple's second sense is in the tree"))
+        return;
+    CHtmlProvider* view = s->GetPreviewView();
+    ShowEntry(s, apple);
+    Check(!s->GetPreviewPage().empty() && s->GetPreviewPage().find("Close XML View") == std::string::npos,
+          "the preview shows no XML view at first");
+    MenuAndPage(frame, s, ID_VIEW_XMLVIEW);
+    Check(s->GetPreviewPage().find("Close XML View") != std::string::npos &&
+              Script(view, "String(document.body.innerText.indexOf('LemmaSign')>=0)") == "true",
+          "View > Toggle XML view shows the selected entry's XML in the preview");
+    MenuAndPage(frame, s, ID_VIEW_XMLVIEW);
+    Check(s->GetPreviewPage().find("Close XML View") == std::string::npos, "choosing it again closes the XML view");
+
+    // The second sense selected in the tree: with Preview selected subtree on, the first sense is
+    // folded (its example is not shown) and the second is shown whole.
+    CLemmaTree* tree = s->GetTree();
+    tree->SelectItem(tree->FindItemForNode(second));
+    WaitFor([&] { return s->GetSelectedNode() == second && !s->IsPreviewRefreshPending(); });
+    Check(WaitFor([&] { return FirstEntryText(view).Contains("We talked about the apple"); }),
+          "apple's first sense shows its example");
+    MenuAndPage(frame, s, ID_FORMAT_PREVIEWSELECTEDSUBTREE);
+    wxString folded;
+    WaitFor([&] { return (folded = FirstEntryText(view)).Contains("vadaenor"); });
+    Check(!folded.Contains("We talked about the apple") && folded.Contains("vadaenor") &&
+              folded.Contains(wxString::FromUTF8("\u2026")),
+          "Format > Preview selected subtree folds the senses off the selected node's path: " + folded.utf8_string());
+    MenuAndPage(frame, s, ID_FORMAT_PREVIEWSELECTEDSUBTREE);
+    Check(WaitFor([&] { return FirstEntryText(view).Contains("We talked about the apple"); }),
+          "choosing it again shows the whole entry");
+}
+
+/// A script giving the point of the snapshot bar's link named `text`, as PointOf does.
+wxString SnapshotLinkPoint(const wxString& text)
+{
+    return "(function(){var l=document.querySelectorAll('.waypoint-toolbar a');for(var i=0;i<l.length;i++){"
+           "if(l[i].textContent=='" + text + "'){l[i].scrollIntoView({block:'center'});var b=l[i].getBoundingClientRect();"
+           "return Math.round(b.left+b.width/2)+','+Math.round(b.top+b.height/2);}}return '';})()";
+}
+
+/// The original and its snapshot bar only under an entry that has a snapshot; a link of the bar this
+/// version lacks, clicked for real, says so to the user.
+void SnapshotBar(CSection* s)
+{
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcEntry* apple = language->FindEntryByID(4);
+    zcEntry* bread = language->FindEntries(L"bread").front();
+    CHtmlProvider* view = s->GetPreviewView();
+    const auto originalShown = [&] { return Script(view, "String(!!document.querySelector('.waypoint-main'))") == "true"; };
+    ShowEntry(s, bread);
+    Check(!originalShown(), "an entry without a snapshot shows no original and no snapshot bar of its own");
+    if (!Check(apple->HasChanged(), "apple was changed (it has its original snapshot)"))
+        return;
+    ShowEntry(s, apple);
+    Check(originalShown(), "apple's page shows its original with the snapshot bar");
+    const size_t said = zcLog::GetRecentLines(2000).find("QuickFilterSnapshots: not available in this version");
+    Check(said == std::string::npos, "nothing was said about the snapshot filter yet");
+    Check(ClickPagePoint(view, SnapshotLinkPoint("Show all")), "the snapshot bar's \"Show all\" is clicked");
+    Check(SettleUntil([&] {
+              return zcLog::GetRecentLines(2000).find("QuickFilterSnapshots: not available in this version") != std::string::npos;
+          }, 300),
+          "a snapshot command this version lacks says so to the user");
+}
+
 class CPreviewClicksScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -190,6 +381,9 @@ class CPreviewClicksScenarioApp : public CScenarioApp
         if (Check(frame && g_pDoc && zGetNumWindows() >= 1, "the sample is open")) {
             Run(frame);
             About(frame);
+            ScriptsWaitForTrust(frame);
+            PreviewViews(frame);
+            SnapshotBar(Section(0));
         }
     }
 };

@@ -13,6 +13,7 @@
 #include <wx/dialog.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
+#include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -68,6 +69,17 @@ void Menu(CFrameWindow* frame, int id)
 {
     MenuCommand(frame, id);
     Settle(5);
+}
+
+/// The entry counts the status bar shows for a section: "<title>: <n> entries".
+wxString CountText(CSection* s, int entries)
+{
+    return wxString::Format("%s: %d entries", wxString(s->GetSectionTitle()), entries);
+}
+wxString StatusField0(CFrameWindow* frame)
+{
+    wxStatusBar* bar = frame->GetStatusBar();
+    return bar && bar->GetFieldsCount() > 0 ? bar->GetStatusText(0) : wxString("<none>");
 }
 
 /// The XML text of an entry's subtree with node IDs, attributes and references, the form the
@@ -171,6 +183,9 @@ void RunEdit(CFrameWindow* frame, const std::string& statePath)
     Check(made.size() == 1 && language->GetNumEntries() == before + 1, "the typed headword became one new entry");
     Check(!made.empty() && s->GetSelectedEntry() == made[0], "and it is selected");
     Check(!made.empty() && made[0]->IsNew(), "and marked new");
+    SettleUntil([&] { return StatusField0(frame).Contains(CountText(s, before + 1)); }, 200);
+    Check(StatusField0(frame).Contains(CountText(s, before + 1)),
+          "the status bar counts the new entry: " + StatusField0(frame).ToStdString(wxConvUTF8));
     {
         DialogDriver driver([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_CANCEL)); });
         Menu(frame, ID_ENTRY_NEW);
@@ -208,6 +223,9 @@ void RunEdit(CFrameWindow* frame, const std::string& statePath)
         Menu(frame, ID_ENTRY_DELETE);
         Check(driver.m_aSeen.size() == 1, "asked again");
         Check(language->FindEntryByID(victimID) == nullptr, "Yes deletes " + victimLemma);
+        SettleUntil([&] { return StatusField0(frame).Contains(CountText(s, before)); }, 200);
+        Check(StatusField0(frame).Contains(CountText(s, before)),
+              "the status bar counts the deletion: " + StatusField0(frame).ToStdString(wxConvUTF8));
         Check(s->GetSelectedEntry() != nullptr, "and the entry that took its row is selected");
     }
 
@@ -530,7 +548,7 @@ void RunTermbase(CFrameWindow* frame)
     Settle();
 }
 
-void RunReopen(const std::string& statePath)
+void RunReopen(CFrameWindow* frame, const std::string& statePath)
 {
     std::map<std::string, std::string> state;
     std::ifstream in(statePath);
@@ -553,6 +571,13 @@ void RunReopen(const std::string& statePath)
     Check(restored && Referrers(restored) == state["restoredReferrers"], "and every reference into it");
     zcEntry* typed = language->FindEntryByID(static_cast<moID>(std::stoul(state["typed"])));
     Check(typed && TreeXML(typed) == state["typedXML"], "the XML editor's edit was saved");
+
+    // File > Close takes the closed document's entry counts off the status bar.
+    Check(StatusField0(frame).Contains(CountText(Section(0), language->GetNumEntries())),
+          "the status bar shows the reopened document's counts: " + StatusField0(frame).ToStdString(wxConvUTF8));
+    Menu(frame, ID_FILE_CLOSE);
+    Check(g_pDoc == nullptr && !StatusField0(frame).Contains("entries"),
+          "File > Close leaves no entry counts in the status bar: " + StatusField0(frame).ToStdString(wxConvUTF8));
 }
 
 class CEntryScenarioApp : public CScenarioApp
@@ -571,7 +596,7 @@ class CEntryScenarioApp : public CScenarioApp
             RunTermbase(frame);
         }
         else if (scenario == "reopen")
-            RunReopen(Env("ZD_ENTRY_STATE"));
+            RunReopen(frame, Env("ZD_ENTRY_STATE"));
         else
             Check(false, "a known scenario was named");
         zApp()->SetNoUserInteraction(true);

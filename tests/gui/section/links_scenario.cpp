@@ -11,6 +11,14 @@
 //   item restores the order;
 // - a real right click on a row opens the entry-list menu; its batch item "Untag" under the
 //   "tagged" scope untags exactly the tagged entries, and under "selected" only the selected one.
+// With ZD_LINKS_SCENARIO=errorcheck (an attended run, so the progress dialog shows) the error check
+// instead, on the sample with double spaces seeded into three entries:
+// - Dictionary > Error check through the frame's menu command: the real progress dialog shows, the
+//   report fills the search tab (a screenshot is kept in ZD_ERRORCHECK_SHOTS, the page in
+//   ZD_ERRORCHECK_PAGE); a real click on "[FIX ALL]" repairs the entries and marks them changed,
+//   and a second check reports no redundant whitespace;
+// - with real-time checks on, an entry given a child its element does not permit shows
+//   "CHILD RELATION: parent->child" in the preview's error box (screenshot).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -18,10 +26,12 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -30,7 +40,10 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/options/options.h"
 #include "editor/preview/previewareactrl_ui.h"
+#include "editor/filtering/errorcheck.h"
+#include "editor/filtering/errorreport.h"
 #include "editor/section/entrylist_ui.h"
+#include "editor/shell/commandids.h"
 #include "editor/section/formatpanel_ui.h"
 #include "editor/section/searchpanel_ui.h"
 #include "editor/section/section_ui.h"
@@ -46,6 +59,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
@@ -89,6 +103,7 @@ void ClickWindow(wxWindow* w)
     Settle(10);
 }
 
+#ifndef ZD_READER
 /// The lemma signs of the entry list's rows, in order.
 std::vector<std::string> Rows(CSection* s)
 {
@@ -368,6 +383,245 @@ void Run(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
+#endif
+
+/// Watches for the error check's progress dialog and keeps its title.
+class CProgressWatcher : public wxEventFilter
+{
+public:
+    CProgressWatcher() { wxEvtHandler::AddFilter(this); }
+    ~CProgressWatcher() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        auto* dialog = wxDynamicCast(event.GetEventObject(), wxGenericProgressDialog);
+        if (!dialog || !dialog->IsShown())
+            return Event_Skip;
+        if (m_sTitle.empty())
+            m_sTitle = dialog->GetTitle().ToStdString();
+        return Event_Skip;
+    }
+    std::string m_sTitle;
+};
+
+wxString PageText(CHtmlProvider* view)
+{
+    return Script(view, "document.body ? document.body.innerText : ''");
+}
+
+/// The count a category's summary line shows ("<text>: <n>"), or -1 when the page has no such line.
+int SummaryCount(const wxString& text, const wxString& category)
+{
+    const int at = text.Find(category + ": ");
+    if (at == wxNOT_FOUND)
+        return -1;
+    const wxString rest = text.Mid(at + category.length() + 2);
+    size_t digits = 0;
+    while (digits < rest.length() && wxIsdigit(rest[digits]))
+        ++digits;
+    long n = -1;
+    return digits && rest.Left(digits).ToLong(&n) ? static_cast<int>(n) : -1;
+}
+
+/// Runs Dictionary > Error check as the menu does; the report page's text once it shows.
+/// The view the report shows in: the search tab's results, or the preview in the reader.
+CHtmlProvider* ReportView(CSection* s)
+{
+    return s->GetSearchPanel() ? s->GetSearchPanel()->GetResultsView() : s->GetPreviewView();
+}
+
+wxString RunErrorCheck(CFrameWindow* frame, CSection* s, CProgressWatcher& watcher)
+{
+    CHtmlProvider* results = ReportView(s);
+    Script(results, "document.body.innerHTML='';'ok'");
+    MenuCommand(frame, ID_DICT_ERRORCHECK);
+    Settle(20);
+    wxString text;
+    WaitFor([&] {
+        text = PageText(results);
+        return SummaryCount(text, "Errors found") >= 0;
+    });
+    return text;
+}
+
+struct zsStray
+{
+    zcEntry* pEntry = nullptr;
+    zcNode* pNode = nullptr;
+    wxString sExpected;  ///< the error box's line for it
+};
+
+/// Gives a node of an entry in the middle of the section a child of an element type the node's
+/// element does not permit (an ordinary one, not an entry or section).
+zsStray AddStrayChild(zcLanguage* language)
+{
+    zsStray out;
+    zcEntry* entry = language->GetEntry(language->GetNumEntries() / 2);
+    zcDTD* dtd = g_pDoc->GetDTD();
+    std::vector<zcNode*> nodes;
+    entry->GetAllDescendants(nodes);
+    for (zcNode* parent : nodes) {
+        zcElement* pe = parent->GetElement();
+        if (!pe || parent->IsKindOfClass(NODE_REFERENCES))
+            continue;
+        for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
+            zcElement* e = dtd->GetElement(i);
+            const int cls = e->GetClass();
+            if (zIsSpecialElement(e->GetID()) || cls == NODE_ENTRY || cls == NODE_SUBENTRY || cls == NODE_REFERENCES ||
+                pe->FindChildByID(e->GetID()))
+                continue;
+            zcDocumentWriteLock lock(g_pDoc);
+            out.pNode = g_pDoc->AllocateElementByID(e->GetID());
+            parent->AddChildLast(out.pNode);
+            out.pEntry = entry;
+            out.sExpected = wxString("CHILD RELATION: ") + pe->GetName() + "->" + e->GetName();
+            return out;
+        }
+    }
+    return out;
+}
+
+#ifdef ZD_READER
+/// The reader's check (through the command id posted to its frame, as it has no Dictionary
+/// menu): eleven categories, no fix links, and a forged whitespace repair link changes nothing.
+void RunErrorCheckSteps(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    std::vector<zcEntry*> seeded;
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < language->GetNumEntries() && seeded.size() < 3; i += 7) {
+        zcEntry* e = language->GetEntry(i);
+        std::vector<zcNode*> nodes;
+        e->FindDescendantsOfClassType(NODE_TEXTNODE, nodes);
+        if (nodes.empty() || zCheckRedundantWhitespace(g_pDoc, e, false))
+            continue;
+        auto* t = static_cast<zcText*>(nodes.front());
+        zcDocumentWriteLock lock(g_pDoc);
+        t->SetText(t->GetText() + L"  and  more");
+        seeded.push_back(e);
+        texts.push_back(t->GetText());
+    }
+    Check(seeded.size() == 3, "three entries of the sample got double spaces");
+    CProgressWatcher watcher;
+    const wxString text = RunErrorCheck(frame, s, watcher);
+    Check(SummaryCount(text, "Redundant whitespace") == 3, "the reader's report counts the entries with redundant whitespace");
+    Check(s->GetSearchPanel() == nullptr, "the reader has no search tab: the report shows in the preview");
+    const wxString html = Script(ReportView(s), "document.documentElement.outerHTML");
+    int lines = 0;
+    for (size_t at = html.find("#B0B0B0"); at != wxString::npos; at = html.find("#B0B0B0", at + 1))
+        ++lines;
+    Check(lines == 11, "the reader's report has eleven summary lines: " + std::to_string(lines));
+    Check(!html.Contains("FIX_") && !html.Contains("[FIX"), "and no fix links");
+    s->OnLinkClicked(L"zedra://FIX_REDUNDANTWHITESPACE:ALL/");
+    Settle(10);
+    bool untouched = true;
+    for (size_t i = 0; i < seeded.size(); ++i) {
+        std::vector<zcNode*> nodes;
+        seeded[i]->FindDescendantsOfClassType(NODE_TEXTNODE, nodes);
+        untouched = untouched && !seeded[i]->HasChanged() && static_cast<zcText*>(nodes.front())->GetText() == texts[i];
+    }
+    Check(untouched, "a forged FIX_REDUNDANTWHITESPACE:ALL link changes nothing in the reader");
+    Check(true, "the error checks ran to their end");
+}
+#else
+void RunErrorCheckSteps(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const wxString shots = wxGetenv("ZD_ERRORCHECK_SHOTS");
+    const wxString pageFile = wxGetenv("ZD_ERRORCHECK_PAGE");
+
+    // Three entries get double spaces in a text, as a user typing them would leave them.
+    std::vector<zcEntry*> seeded;
+    for (int i = 0; i < language->GetNumEntries() && seeded.size() < 3; i += 7) {
+        zcEntry* e = language->GetEntry(i);
+        std::vector<zcNode*> texts;
+        e->FindDescendantsOfClassType(NODE_TEXTNODE, texts);
+        if (texts.empty() || e->HasChanged() || zCheckRedundantWhitespace(g_pDoc, e, false))
+            continue;
+        auto* t = static_cast<zcText*>(texts.front());
+        zcDocumentWriteLock lock(g_pDoc);
+        t->SetText(t->GetText() + L"  and  more");
+        seeded.push_back(e);
+    }
+    Check(seeded.size() == 3, "three entries of the sample got double spaces");
+    // One entry gets a child its element does not permit, another an unclosed bold run.
+    const zsStray stray = AddStrayChild(language);
+    Check(stray.pNode != nullptr, "an entry of the sample got a child its element does not permit");
+    {
+        zcEntry* e = language->GetEntry(language->GetNumEntries() - 1);
+        std::vector<zcNode*> texts;
+        e->FindDescendantsOfClassType(NODE_TEXTNODE, texts);
+        if (Check(!texts.empty(), "the last entry has a text for a markup error")) {
+            zcDocumentWriteLock lock(g_pDoc);
+            auto* t = static_cast<zcText*>(texts.front());
+            t->SetText(L"%b" + t->GetText());
+        }
+    }
+    zsErrorCheckResult before;
+    zRunErrorCheck(language, nullptr, before);
+
+    // The check through the menu command: its progress dialog, its report in the search tab.
+    wxString text;
+    {
+        CProgressWatcher watcher;
+        text = RunErrorCheck(frame, s, watcher);
+        Check(!watcher.m_sTitle.empty(), "the error check showed its progress dialog (\"" + watcher.m_sTitle + "\")");
+    }
+    Check(s->GetNotebook()->GetCurrentPage() == s->GetSearchPanel(), "the report is in the search tab, which is in front");
+    Check(SummaryCount(text, "Errors found") == before.Total(),
+          "the report's total is the check's: " + std::to_string(before.Total()));
+    const int whitespace = SummaryCount(text, "Redundant whitespace");
+    Check(whitespace == before.Count(ERRCAT_WHITESPACE) && whitespace >= 3,
+          "the summary counts the entries with redundant whitespace: " + std::to_string(whitespace));
+    CHtmlProvider* results = s->GetSearchPanel()->GetResultsView();
+    if (!pageFile.empty()) {
+        // The page as the program writes it, for the HTML parser of the calling script.
+        zsErrorReportOptions options;
+        options.format = s->GetErrorReportFormat();
+        options.format.bHyperlink = true;
+        options.bFixLinks = s->MayFixStructureFromReport();
+        options.bWhitespaceFixLinks = true;
+        std::ofstream(pageFile.ToStdString()) << zGenerateErrorReport(before, g_pDoc, options);
+    }
+    ShotOfDisplay(frame, shots, "errorcheck-report.png");
+
+    // A real click on [FIX ALL] in the page.
+    const wxString fixAll = "a[href=\"zedra://FIX_REDUNDANTWHITESPACE:ALL/\"]";
+    Script(results, "var a=document.querySelector('" + fixAll + "');if(a)a.scrollIntoView();'ok'");
+    Settle(10);
+    Check(ClickElement(results, fixAll), "[FIX ALL] was clicked in the report");
+    Settle(20);
+    bool changed = true;
+    for (zcEntry* e : seeded)
+        changed = changed && e->HasChanged() && !zCheckRedundantWhitespace(g_pDoc, e, false);
+    Check(changed, "the seeded entries are repaired and marked changed");
+    Check(g_pDoc->IsDirty(), "the document is dirty");
+    {
+        CProgressWatcher watcher;
+        text = RunErrorCheck(frame, s, watcher);
+    }
+    Check(SummaryCount(text, "Redundant whitespace") == 0, "a second check reports 0 entries with redundant whitespace");
+
+    zsErrorCheckResult full;
+    zRunErrorCheck(language, nullptr, full);
+    Check(full.Count(ERRCAT_CHILDRELATION) >= 1 && full.Count(ERRCAT_NESTING) >= 1 &&
+              SummaryCount(text, "Invalid child relations") == full.Count(ERRCAT_CHILDRELATION) &&
+              SummaryCount(text, "Markup or bracket errors") == full.Count(ERRCAT_NESTING),
+          "the report counts the seeded child and markup faults");
+
+    // The preview's error box, with real-time checks on (their default).
+    if (stray.pNode) {
+        s->SetSelectedEntry(stray.pEntry, true);
+        Check(WaitFor([&] { return PageText(s->GetPreviewView()).Contains(stray.sExpected); }),
+              "the preview's error box shows \"" + stray.sExpected.ToStdString() + "\"");
+        ShotOfDisplay(frame, shots, "errorcheck-preview-errorbox.png");
+    }
+    Check(true, "the error checks ran to their end");
+}
+
+#endif
+
 class CLinksScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -375,7 +629,18 @@ class CLinksScenarioApp : public CScenarioApp
         if (Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
             frame->Raise();
             Settle(30);
-            Run(frame);
+            if (wxString(wxGetenv("ZD_LINKS_SCENARIO")) == "errorcheck") {
+                RunErrorCheckSteps(frame);
+                // The edited document is not kept.
+                if (g_pDoc)
+                    g_pDoc->ClearDirty();
+            } else {
+#ifdef ZD_READER
+                Check(false, "the reader runs the error-check scenario only");
+#else
+                Run(frame);
+#endif
+            }
         }
     }
 };

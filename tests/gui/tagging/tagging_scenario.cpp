@@ -2,8 +2,9 @@
 // commands after the start-up (the document comes from the command line), chosen by
 // ZD_TAG_SCENARIO:
 // - "sample": three entries of the sample are tagged with Edit > Tag, then filtered by tagged
-//   (current section): the list shows exactly them, marked; View tagged shows them in the
-//   preview; untagging one and clearing all follow;
+//   (current section): the list and the preview mark them (and only them), the filtered list
+//   shows exactly them; View tagged shows them in the preview; untagging one and clearing all
+//   follow;
 // - "delete-cancel": every entry of a generated dictionary is tagged (Tag all, current section)
 //   and Entry > Delete tagged entries runs attended: the question is answered Yes by a click,
 //   Cancel of the progress dialog is clicked once half the entries are gone, the report is
@@ -22,6 +23,7 @@
 #include "../messages/dialogdriver.h"
 #include "editor/control/controller.h"
 #include "editor/control/subtreeforms.h"
+#include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -41,6 +43,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -77,6 +80,28 @@ void CheckSample(CFrameWindow* frame)
     Check(!marker.empty() && Row(s, breadRow).find(marker) != std::string::npos,
           "a tagged entry's row shows the tag marker: " + Row(s, breadRow));
 
+    // The preview marks the tagged entries' rows with the tag image (loaded, not broken), and only them.
+    {
+        CPreviewAreaController* area = s->GetPreviewAreaController();
+        const size_t pages = area->GetNumPagesLoaded();
+        s->SetSelectedEntry(language->FindEntries(L"bread").at(0), true);
+        WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+        const wxString rowsScript =
+            "(function(){var r=[];document.querySelectorAll('td.Entry').forEach(function(c){"
+            "var img=c.parentNode.querySelector('td.EntryStatus img[src*=\"Tag.png\"]');"
+            "r.push(c.innerText.trim().split(/\\s/)[0]+':'+(img?(img.complete&&img.naturalWidth>0?'tag':'broken'):'-'));});"
+            "return ' '+r.join(' ')+' ';})()";
+        wxString rows;
+        WaitFor([&] {
+            rows = Script(s->GetPreviewView(), rowsScript);
+            return rows.Contains(" bread:tag ") && rows.Contains(" bridge:tag ");
+        });
+        Check(rows.Contains(" bread:tag ") && rows.Contains(" bridge:tag ") && !rows.Contains(" bread:-") &&
+                  !rows.Contains("broken"),
+              "the preview shows the tag marker on the tagged entries' rows:" + rows.ToStdString());
+        Check(rows.Contains(" bright:- "), "and none on an untagged entry's row");
+    }
+
     Menu(frame, ID_EDIT_TAGS_FILTER_CURRENT);
     CZDListCtrl* list = s->GetEntryList();
     bool rows = list->GetItemCount() == 3;
@@ -85,6 +110,19 @@ void CheckSample(CFrameWindow* frame)
     Check(rows, "Filter tagged (current section): the list shows exactly the three: " +
                     std::to_string(list->GetItemCount()) + " rows, first " + Row(s, 0));
     Check(s->GetCurrentFilter() == s->GetTagging()->GetTaggedFilter(), "the section's current filter is the tagged filter");
+    // The preview's rows under the selected entry are the filtered list's next rows.
+    {
+        CPreviewAreaController* area = s->GetPreviewAreaController();
+        const size_t pages = area->GetNumPagesLoaded();
+        s->SetSelectedEntry(language->FindEntries(L"bread").at(0), true);
+        WaitFor([&] { return area->GetNumPagesLoaded() > pages && !s->IsPreviewRefreshPending(); });
+        const wxString following = Script(
+            s->GetPreviewView(),
+            "(function(){var r=[];document.querySelectorAll('td.Entry .zEntry').forEach(function(c){"
+            "r.push(c.innerText.trim().split(/\\s/)[0]);});return r.slice(1).join(' ');})()");
+        Check(following.EndsWith("bridge stone") && !following.Contains("bright"),
+              "with the list filtered, the preview shows only the filtered entries under bread: " + following.utf8_string());
+    }
 
     Menu(frame, ID_EDIT_VIEW_TAGGED);
     const std::string page = s->GetPreviewPage();

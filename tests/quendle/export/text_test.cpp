@@ -110,6 +110,25 @@ TEST_F(TextExport, TextHasOneLinePerEntryLedByItsHeadword)
     }
 }
 
+// The sample's style set separates the fields as a printed dictionary does: senses numbered, the
+// example after a colon and its translation after a dash, the cross-reference after an arrow;
+// an entry with one sense has no number.
+TEST_F(TextExport, TheSampleReadsLikeADictionary)
+{
+    std::wstring path = Path("text.txt");
+    ASSERT_EQ(Export_Text(doc.get(), SExportOptions{}, &path), 0);
+    const std::vector<std::string> lines = zTestLines(zTestReadFile(path));
+    const auto line = [&](const std::string& lead) {
+        for (const auto& l : lines)
+            if (l.rfind(lead, 0) == 0)
+                return l;
+        return std::string();
+    };
+    EXPECT_EQ(line("apple "), "apple 1. noun laven: We talked about the apple for a long time. \u2013 Ve dorla laven "
+                              "kosallin. 2. noun vadaenor \u2192 compare bread");
+    EXPECT_EQ(line("laven "), "laven noun apple \u2192 see apple");
+}
+
 TEST_F(TextExport, IndexSortedByAttributeHasARowPerValue)
 {
     zcElement* example = doc->GetDTD()->GetElementByID(ELEMID_EXAMPLE);

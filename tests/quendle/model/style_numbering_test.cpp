@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "quendle/model/announce.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
@@ -74,6 +75,20 @@ TEST_F(NumberingFixture, RenumberingStoresPositionsPerParent)
     EXPECT_EQ(s13->GetAttributeI(num), 2);
     EXPECT_EQ(s12->GetAttributeI(num), 2);
     EXPECT_FALSE(CalculateAutoNumbering(nullptr));
+}
+
+// Every edit announces its change: the announcement renumbers the entry, so the numbers in
+// memory are the ones a reopened file gets.
+TEST_F(NumberingFixture, AnAnnouncedChangeRenumbersItsEntry)
+{
+    zFixAutoNumbering(entry);
+    s1->RemoveChild(s12);
+    zNodeModified(&doc, s1, false, false);
+    EXPECT_EQ(s13->GetAttributeI(num), 2) << "the sense after a removed one moves up";
+    s21->AddChildLast(s12);
+    zNodeModified(&doc, s12, false, false);
+    EXPECT_EQ(s12->GetAttributeI(num), 2) << "a sense added after another takes the next number";
+    EXPECT_EQ(s211->GetAttributeI(num), 1);
 }
 
 TEST_F(NumberingFixture, TextFollowsTheRuleOfEachDepth)

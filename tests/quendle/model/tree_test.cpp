@@ -135,6 +135,57 @@ TEST(ModelTree, SetIDKeepsTheIndexAndReportsDuplicates) {
   delete next;
 }
 
+// The entry journal holds what a saver must look at, and nothing while it is off.
+TEST(ModelTree, EntryJournalHoldsAttachedFlaggedRenumberedAndLeftEntries) {
+  zsBilingual b;
+  zcEntry* kept = b.Add(b.en, L"kept");
+  zcEntry* flagged = b.Add(b.en, L"flagged");
+  zcEntry* renumbered = b.Add(b.en, L"renumbered");
+  zcEntry* gone = b.Add(b.en, L"gone");
+  for (zcEntry* e : {kept, flagged, renumbered, gone}) e->ClearEditedFlags();
+  EXPECT_EQ(b.doc->GetEntryJournal(), nullptr);
+  flagged->SetChanged(true, false);  // before the start: not journaled
+  b.doc->StartEntryJournal();
+  const zsEntryJournal* j = b.doc->GetEntryJournal();
+  ASSERT_NE(j, nullptr);
+  EXPECT_TRUE(j->entries.empty());
+
+  flagged->SetChanged(true, false);  // already on: the flag did not turn on
+  EXPECT_TRUE(j->entries.empty());
+  flagged->ClearEditedFlags();
+  flagged->SetNew(true, false);
+  // Changes below an entry are the flags' business, not the journal's.
+  kept->GetChild(0)->AddChildLast(b.doc->AllocateElementByID(ELEMID_TE));
+  const moID oldID = renumbered->GetID();
+  renumbered->SetID(b.doc->GetIDAssigner()->AssignID());
+  renumbered->SetID(b.doc->GetIDAssigner()->AssignID());
+  const moID goneID = gone->GetID();
+  b.doc->DeleteTreeFromDoc(gone);
+  zcEntry* added = b.Add(b.af, L"added");
+  zcEntry* detached = b.NewEntry(L"detached");
+  detached->SetChanged(true, false);  // not in the document: nothing to save
+
+  EXPECT_EQ(j->entries, (std::unordered_set<zcEntry*>{flagged, renumbered, added}));
+  EXPECT_TRUE(j->leftIDs.count(oldID));
+  EXPECT_TRUE(j->leftIDs.count(goneID));
+  EXPECT_EQ(j->leftIDs.size(), 3u) << "both IDs the renumbered entry gave up, and the deleted entry's";
+  ASSERT_EQ(j->formerIDs.count(renumbered), 1u);
+  EXPECT_EQ(j->formerIDs.at(renumbered), oldID) << "the ID it had when the journal started";
+
+  // Detaching takes an entry out; a new start empties the journal; freeing the tree stops it.
+  renumbered->RemoveNode();
+  EXPECT_FALSE(j->entries.count(renumbered));
+  EXPECT_FALSE(j->formerIDs.count(renumbered));
+  b.doc->StartEntryJournal();
+  EXPECT_TRUE(b.doc->GetEntryJournal()->entries.empty());
+  EXPECT_TRUE(b.doc->GetEntryJournal()->leftIDs.empty());
+  delete renumbered;
+  delete detached;
+  b.doc->ClearDeleted();
+  b.doc->SetDictionary(nullptr);
+  EXPECT_EQ(b.doc->GetEntryJournal(), nullptr);
+}
+
 TEST(ModelTree, RefusesCyclesAndDoubleParents) {
   zsBilingual b;
   zcEntry* e = b.Add(b.en, L"loop");

@@ -386,6 +386,70 @@ TEST(ZedraFile, AnEntryWhoseIDChangedIsStoredOnceUnderItsNewID) {
   std::remove(path.c_str());
 }
 
+// What a save writes comes from what happened to entries since the last load or save, not from
+// their flags alone: an entry moved to another section is stored there although nobody marked
+// it, an entry given another ID is restored from the row it was saved to, and a save after
+// another driver restarted the document's journal still drops the rows of entries that are gone.
+TEST(ZedraFile, SavesFollowEntriesMovedRenumberedOrDeletedSinceTheLastSave) {
+  std::string path = TempPath("journal.zddict");
+  {
+    auto d = ManyEntries(4);
+    ASSERT_TRUE(SaveAsFile(d->doc.get(), path));
+  }
+  std::vector<zcEntry*> none;
+  moID moved = 0, renumbered = 0, gone = 0;
+  {
+    auto l = Open(path);
+    ASSERT_EQ(l->rc, 0) << l->errors;
+    zcDictionary* dict = l->doc->GetDictionary();
+    zcLanguage* en = dict->GetLanguage(0);
+    zcEntry* m = en->GetEntry(0);
+    moved = m->GetID();
+    en->RemoveChild(m);
+    dict->GetLanguage(1)->InsertEntry(m);
+    ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+    EXPECT_EQ(l->io->GetLastSaveRowCount(), 1);
+
+    // Renumbered and edited, then restored: the row it was saved under brings its text back.
+    zcEntry* r = en->GetEntry(0);
+    renumbered = r->GetID();
+    r->SetID(l->doc->GetIDAssigner()->AssignID());
+    SetTEText(r, L"edited");
+    ASSERT_EQ(l->io->Restore(r), r);
+    EXPECT_EQ(TEText(r), L"g0");
+    EXPECT_FALSE(r->HasChanged());
+    renumbered = r->GetID();
+
+    // A second driver saves the document elsewhere, which restarts the journal; the first one
+    // must still remove the deleted entry's row.
+    {
+      zcZedraFile other;
+      other.SetDoc(l->doc.get());
+      ASSERT_GE(other.SaveAs(zFromUTF8(path + ".copy")), 0) << Errors(other);
+      other.Close();
+      other.SetDoc(nullptr);
+    }
+    zcEntry* g = en->GetEntry(1);
+    gone = g->GetID();
+    l->doc->DeleteTreeFromDoc(g);
+    l->doc->ClearDeleted();
+    ASSERT_EQ(l->io->Save(none), 0) << Errors(*l->io);
+  }
+  auto again = Open(path);
+  ASSERT_EQ(again->rc, 0) << again->errors;
+  zcDictionary* dict = again->doc->GetDictionary();
+  EXPECT_EQ(dict->GetLanguage(0)->GetNumEntries(), 2);
+  EXPECT_EQ(dict->GetLanguage(1)->GetNumEntries(), 1);
+  zcNode* m = again->doc->FindNodeByID(moved);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->GetParent(), dict->GetLanguage(1)) << "the moved entry is stored in its new section";
+  EXPECT_TRUE(again->doc->FindNodeByID(renumbered)) << "the renumbered entry is stored under its new ID";
+  EXPECT_FALSE(again->doc->FindNodeByID(gone)) << "the deleted entry's row is gone";
+  again.reset();
+  std::remove(path.c_str());
+  std::remove((path + ".copy").c_str());
+}
+
 TEST(ZedraFile, AFailedSaveRollsBackAndReportsAnError) {
   std::string path = TempPath("rollback.zddict");
   {

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The F5 filter panel with the sample: F5 pressed, conditions ticked by a click on the tick box
+# and by Space, Apply compared with xmllint's count over the sample's native XML, an exclusion,
+# Unapply, Go to next, Auto-check in the preview, and a structure change listed after the next
+# idle pass; then the flat check lists with "TreeSelectionList" off.
+# usage: panel.sh <zd_filter_scenario> <sample.zddict> <sample.xml> <screenshot folder>
+check=filtering-panel
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1 sample=$2 xml=$3 shots=$4
+cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
+count() { xmllint --xpath "$1" "$xml" 2>/dev/null || fail "xmllint could not count $1"; }
+# The first section window shows the sample's first section.
+export ZD_COUNT_ALL=$(count 'count(//Section[1]/Lemma)')
+export ZD_COUNT_ANY=$(count 'count(//Section[1]/Lemma[.//References or .//Example])')
+export ZD_COUNT_REFS=$(count 'count(//Section[1]/Lemma[.//References])')
+export ZD_COUNT_NOREFS=$(count 'count(//Section[1]/Lemma[not(.//References)])')
+export ZD_SHOTS=$shots
+# A large main window, so that the panel's button column has room.
+printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
+ZD_FILTER_SCENARIO=trees timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+checks_ran "$tmp/out" $? "a structure change lists its new condition after the next idle pass" "trees"
+
+# The option in the store the first run wrote (one [Filter] group: a second group of the same
+# name makes the program hang at its exit).
+if grep -q '^\[Filter\]' "$conf"; then
+  awk '/^\[/ {g = $0} g == "[Filter]" && index($0, "TreeSelectionList=") == 1 {print "TreeSelectionList=0"; next} {print}' \
+    "$conf" >"$conf.new" && mv "$conf.new" "$conf"
+else
+  printf '[Filter]\nTreeSelectionList=0\n' >>"$conf"
+fi
+grep -qx 'TreeSelectionList=0' "$conf" || fail "the option could not be set"
+ZD_FILTER_SCENARIO=lists timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+rc=$?; [ $rc -eq 0 ] || tail -40 "$log" >&2; checks_ran "$tmp/out2" $rc "a ticked list item filters like its tree row" "lists"
+exit 0
