@@ -159,9 +159,9 @@ public:
     void ShowDefaultPreviewPage() override;
     bool PreviewViewCommand(const std::string& command) override;
     void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
-    /// The section interface's preview switches ("TogglePreviewXML", "TogglePreviewXMLTree",
-    /// "ToggleNoPreviewHighlights", "ToggleShowSnapshots", "TogglePauseSnapshots"); false for
-    /// other methods.
+    /// The preview switches and snapshot walks of the section command interface
+    /// ("TogglePreviewXML", "ToggleNoPreviewHighlights", "ToggleShowSnapshots",
+    /// "TogglePauseSnapshots", "FirstSnapshot", "NextSnapshot"); false for other methods.
     bool PreviewSectionCommand(const std::string& method);
     /// The preview's display settings and whether its XML view is shown.
     const zsFormatSettings& PreviewFormat() const;
@@ -293,8 +293,7 @@ public:
     /// Pops up the tree-view configuration menu at the mouse.
     void MiniConfig_TreeView();
     wxPanel* GetTreeTitlePanel() const { return m_pTreeTitlePanel; }
-    /// The command interface the section's tree menus call ("MiniConfig_TreeView", "RebuildTree",
-    /// "CreateSnapshotNow", "ShowHiddenAttributes").
+    /// The command interface the section's tree menus call: the section command interface.
     zcInterface* GetTreeCommands();
 
     // ---- command dispatchers
@@ -500,18 +499,42 @@ public:
     // ---- context menus (sectionmenus_ui.cpp)
     void OnEntryListRightClick(wxListEvent& event);
     void OnNotebookRightClick(wxMouseEvent& event);
-    /// Runs a batch action ("ApplyActionToEntries") on a scope: "selected", "tagged", "filtered",
-    /// "all" or "allsections:all". Returns the number of entries it acted on; -1 for an unknown
-    /// scope or an action this version does not have (the user is told).
+    // ---- section command interface and batch actions (sectioninterface_ui.cpp)
+    /// The section command interface (zcInterfaceSection) the section's menus, tree menus,
+    /// buttons and checked page links call. One object per window.
+    zcInterface* GetSectionCommands();
+    /// Runs a named section command; false only for a name it does not know (the caller tells
+    /// the user). A command this version (or the reader) lacks tells the user so.
+    bool SectionCommand(const std::string& method, const std::vector<std::wstring>& args);
+    /// "ApplyActionToEntries": arguments are the action name, for "ExportInstaSnapshots" a
+    /// comma-separated format list ("xml,text,html"), and last the scope ("selected", "tagged",
+    /// "filtered", "all", optionally after "allsections:"). Each section builds, configures (its
+    /// dialogs) and runs its own action over its entries with a progress dialog and Cancel.
+    /// Returns the number of entries the action was run on; -1 for a refused scope (logged,
+    /// nothing runs) and for an action this version does not have (the user is told).
+    int ApplyActionToEntries(const std::vector<std::wstring>& args);
+    /// The same for an action without formats.
     int ApplyActionToEntries(const std::wstring& action, const std::wstring& scope);
+    /// The section's entries of a scope (zeActionScope as int), in list order.
+    std::vector<zcEntry*> CollectEntries(int scope) const;
+    /// Tags the entries listed in a tag-set file the user picks (nothing is untagged).
+    void LoadTagset();
+    /// Loads snapshots from a file of "ID TAB HTML" lines the user picks (made inert).
+    void LoadSnapshots();
+    /// The selected entry beside its snapshot in the difference popup.
+    void DiffOriginal();
+    /// The window's snapshot store, for changes; null without a preview area.
+    zcSnapshots* GetSnapshotStore();
+    /// The entry as the preview renders it (UTF-8 HTML).
+    std::string GenerateNodeHTML(zcNode* node);
+    /// Asks the next idle pass to redraw every entry-list row.
+    void RequestRowsRedraw();
     /// Checks out the selected entry and says in the status bar whether it was; false without a
     /// selected entry or when the check-out was refused.
     bool CheckOutSelectedEntry();
     /// Loads every entry of the document (or of this section) through the data source and says
     /// in the status bar how it went; true when everything is loaded.
     bool LoadAllEntries(bool thisSectionOnly);
-    /// The section command interface the entry-list menu calls.
-    zcInterface* GetSectionCommands();
     /// Tells the user that `what` is not available in this version (the frame's message).
     void NotInThisVersion(const wxString& what) const;
 
@@ -600,7 +623,6 @@ private:
     CLemmaTree* m_pTree = nullptr;
     wxPanel* m_pTreeTitlePanel = nullptr;
     wxStaticText* m_pTreeTitle = nullptr;
-    std::unique_ptr<zcInterface> m_pTreeCommands;  ///< the section's commands its tree menus call
 
     wxSashWindow* m_pSashEditPanels = nullptr;
     double m_dEditPanelsHeight = 0.5;

@@ -135,7 +135,7 @@ void CSection::Preview_ConfigMenu()
         } else {
             const std::string method = i.sMethod;
             node.m_pfnCallback = [this, method] {
-                if (!PreviewSectionCommand(method))
+                if (!SectionCommand(method, {}))
                     if (CFrameWindow* frame = zGetFrame())
                         frame->SayNotAvailable(wxString::FromUTF8(method));
             };

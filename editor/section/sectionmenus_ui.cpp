@@ -47,56 +47,6 @@ std::wstring MenuIcon(const wchar_t* name)
     return zPathCombineW(zPathCombineW(g_sDataPath, L"Images/Menu"), name);
 }
 
-/// The section's command interface: the calls the entry-list menu's items make.
-class CSectionCommands : public zcInterface
-{
-public:
-    explicit CSectionCommands(CSection* section) : m_pSection(section) {}
-    /// True only for a call that did what it names.
-    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override
-    {
-        const std::string m = method ? method : "";
-        moLog("zcInterfaceSection::%s", m.c_str());
-        if (m == "ApplyActionToEntries")
-            return args.size() >= 2 && m_pSection->ApplyActionToEntries(args.front(), args.back()) >= 0;
-        if (m == "TagRangeAndFilterTagged") {
-            if (!m_pSection->TagRangeToSelectedEntry())
-                return false;
-            m_pSection->FilterTagged();
-            return true;
-        }
-        if (m == "CheckoutSelectedEntry")
-            return m_pSection->CheckOutSelectedEntry();
-        if (m == "CreateSnapshotNow") {
-            if (!m_pSection->GetSelectedEntry())
-                return false;
-            m_pSection->CreateSnapshotOfEntry(m_pSection->GetSelectedEntry());
-            return true;
-        }
-        if (m == "LoadAll" || m == "LoadAllForSection")
-            return m_pSection->LoadAllEntries(m == "LoadAllForSection");
-        // Tag sets and snapshots in files, the quick filters on entry states and the export
-        // settings come with later versions.
-        static const std::map<std::string, const char*> later = {
-            {"LoadTagset", "Loading an entry-tag set from a file"},
-            {"LoadSnapshots", "Loading HTML snapshots from a file"},
-            {"QuickFilterCheckedOutToSelf", "Quick-filter: my checked-out entries"},
-            {"QuickFilterNew", "Quick-filter: new entries"},
-            {"QuickFilterModified", "Quick-filter: modified entries"},
-            {"QuickFilterNewOrModified", "Quick-filter: new or modified entries"},
-            {"QuickFilterTextDiffs", "Quick-filter: entries that differ from their snapshots"},
-            {"QuickFilterSnapshots", "Quick-filter: entries with snapshots"},
-            {"ExportSettings", "The export settings of instant snapshots"},
-        };
-        if (const auto it = later.find(m); it != later.end())
-            m_pSection->NotInThisVersion(it->second);
-        return false;
-    }
-
-private:
-    CSection* m_pSection;
-};
-
 zsCommandNode Node(zcInterface* target, const char* method, const wchar_t* label, const wchar_t* icon = nullptr,
                    std::vector<std::wstring> args = {})
 {
@@ -106,62 +56,6 @@ zsCommandNode Node(zcInterface* target, const char* method, const wchar_t* label
     return node;
 }
 } // namespace
-
-zcInterface* CSection::GetSectionCommands()
-{
-    if (!m_pSectionCommands)
-        m_pSectionCommands = std::make_unique<CSectionCommands>(this);
-    return m_pSectionCommands.get();
-}
-
-int CSection::ApplyActionToEntries(const std::wstring& action, const std::wstring& scope)
-{
-    zcDebugInfo scope_("CSection::ApplyActionToEntries");
-    std::vector<zcEntry*> entries;
-    auto addLanguage = [&entries](zcLanguage* language) {
-        for (int i = 0; language && i < language->GetNumEntries(); ++i)
-            entries.push_back(language->GetEntry(i));
-    };
-    zcLanguage* language = m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage) : nullptr;
-    if (scope == L"selected") {
-        if (m_pSelectedEntry)
-            entries.push_back(m_pSelectedEntry);
-    } else if (scope == L"tagged") {
-        GetTaggedEntries(entries);
-    } else if (scope == L"filtered") {
-        const zcEntryListModel& model = m_pEntries->GetModel();
-        std::set<zcEntry*> seen;
-        for (size_t i = 0; i < model.GetCount(); ++i)
-            if (zcEntry* e = model.GetEntry(static_cast<long>(i)); e && seen.insert(e).second)
-                entries.push_back(e);
-    } else if (scope == L"all") {
-        addLanguage(language);
-    } else if (scope == L"allsections:all") {
-        zcDictionary* dict = m_pDoc ? m_pDoc->GetDictionary() : nullptr;
-        for (int i = 0; dict && i < dict->GetNumLanguages(); ++i)
-            addLanguage(dict->GetLanguage(i));
-    } else {
-        moLog(L"ApplyActionToEntries: unknown scope %ls", scope.c_str());
-        return -1;
-    }
-    moLog(L"ApplyActionToEntries: %ls on %ls (%d)", action.c_str(), scope.c_str(), static_cast<int>(entries.size()));
-    if (action == L"Tag" || action == L"Untag") {
-        for (zcEntry* entry : entries) {
-            if (action == L"Tag")
-                Tag(entry);
-            else
-                Untag(entry);
-        }
-        m_bRefreshListRows = true;
-        RefreshPreview();
-        RefreshSearchResultsHTML();
-        return static_cast<int>(entries.size());
-    }
-    // Scripts, conversions, snapshots, exports and moves between sections come with the batch
-    // actions of a later version.
-    NotInThisVersion(wxString::Format("Batch action \"%s\"", wxString(action)));
-    return -1;
-}
 
 bool CSection::CheckOutSelectedEntry()
 {

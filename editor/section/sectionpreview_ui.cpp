@@ -504,14 +504,15 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
     for (const zsPageCallLink& call : calls) {
         if (call.sInterface == "preview_area" && ICallMethod_Preview(call.sMethod, call.aArgs))
             continue;
-        if (call.sInterface == "section" && PreviewSectionCommand(call.sMethod))
-            continue;
-        if (call.sInterface == "controller") {
-            // The page's allow-list holds exactly the controller calls it wrote.
-            zcInterface* controller = zcInterfaceRegistry::FindNamedInterface("controller");
+        if (call.sInterface == "section" || call.sInterface == "controller") {
             std::vector<std::wstring> args;
             for (const std::string& a : call.aArgs)
                 args.push_back(zFromUTF8(a));
+            if (call.sInterface == "section" && SectionCommand(call.sMethod, args))
+                continue;
+            // The page's allow-list holds exactly the controller calls it wrote.
+            zcInterface* controller =
+                call.sInterface == "controller" ? zcInterfaceRegistry::FindNamedInterface("controller") : nullptr;
             if (controller && controller->ICallMethod(call.sMethod.c_str(), args))
                 continue;
         }
@@ -525,6 +526,14 @@ bool CSection::OnPreviewLinkClicked(const std::wstring& url)
 const zcSnapshots* CSection::GetSnapshots() const
 {
     return m_pPreviewHost ? &m_pPreviewHost->m_Snapshots : nullptr;
+}
+
+std::string CSection::GenerateNodeHTML(zcNode* node)
+{
+    zcEntry* entry = !node ? nullptr : node->IsKindOfClass(NODE_ENTRY) ? static_cast<zcEntry*>(node) : zGetNodeEntry(node);
+    if (!entry || !m_pPreviewHost)
+        return std::string();
+    return m_pPreviewHost->GetEntryContentHTML(entry, m_pDoc ? m_pDoc->GetCurrentStyles() : nullptr);
 }
 
 void CSection::CreateSnapshotOfEntry(zcNode* node)
@@ -577,11 +586,6 @@ bool CSection::PreviewSectionCommand(const std::string& method)
                 return true;
             }
         m_pPreviewHost->ShowStatus("No further entry with a snapshot");
-        return true;
-    } else if (method == "QuickFilterSnapshots" || method == "QuickFilterTextDiffs" || method == "DiffOriginal" ||
-               method == "SnapshotSettings" || method == "TogglePreviewXMLTree") {
-        if (CFrameWindow* frame = zGetFrame())
-            frame->SayNotAvailable(wxString::FromUTF8(method));
         return true;
     } else {
         return false;

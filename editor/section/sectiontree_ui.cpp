@@ -43,31 +43,6 @@ namespace
 {
 const wchar_t* const kTreeTitle = L"Tree View: Entry Structure (Right-click to Edit): (Focus: Ctrl+1)";
 
-/// The section's commands that its tree menus and title button call by name.
-class CSectionTreeCommands : public zcInterface
-{
-public:
-    explicit CSectionTreeCommands(CSection* section) : m_pSection(section) {}
-    bool ICallMethod(const char* method, const std::vector<std::wstring>&) override
-    {
-        const std::string name = method ? method : "";
-        if (name == "MiniConfig_TreeView")
-            m_pSection->MiniConfig_TreeView();
-        else if (name == "RebuildTree")
-            m_pSection->RecreateLemmaTree();
-        else if (name == "CreateSnapshotNow")
-            m_pSection->CreateSnapshotOfEntry(m_pSection->GetSelectedEntry());
-        else if (name == "ShowHiddenAttributes")
-            m_pSection->NotInThisVersion("Showing hidden attributes in F1");
-        else
-            return false;
-        return true;
-    }
-
-private:
-    CSection* m_pSection;
-};
-
 zcInterface* Controller()
 {
     return zcInterfaceRegistry::FindNamedInterface("controller");
@@ -89,13 +64,6 @@ wxColour BackgroundColour(zcDocument* doc)
     return wxColour(rgb.r, rgb.g, rgb.b);
 }
 }  // namespace
-
-zcInterface* CSection::GetTreeCommands()
-{
-    if (!m_pTreeCommands)
-        m_pTreeCommands = std::make_unique<CSectionTreeCommands>(this);
-    return m_pTreeCommands.get();
-}
 
 void CSection::TreeCreate()
 {

@@ -25,6 +25,8 @@
 #include "editor/control/tagcommands.h"
 #include "editor/entry/attributeedits.h"
 #include "editor/entry/nodeedit.h"
+#include "editor/filtering/batchdriver.h"
+#include "editor/filtering/entryactions.h"
 #include "editor/section/entrycreation.h"
 #include "editor/section/entrydeletion.h"
 #include "editor/section/entryrestore.h"
@@ -152,6 +154,31 @@ const wchar_t* const kTypedTexts[] = {L"plain words", L"fish &amp; chips", L"\u0
 constexpr int kParsingTexts = 3;
 constexpr int kTypedTextCount = static_cast<int>(sizeof kTypedTexts / sizeof kTypedTexts[0]);
 const wchar_t* const kWords[] = {L"bank", L"and", L"zebra", L"alpha", L"omega", L"bank"};
+// Regular-expression replacements over an entry's XML: (pattern, replacement); the last ones make
+// XML that does not parse, which must leave the entry as it was.
+const std::pair<const wchar_t*, const wchar_t*> kRegexReplacements[] = {
+    {L"([aeiou])([a-z])", L"\\2\\1"}, {L"bank", L"river bank"}, {L">([^<]+)<", L">[\\1]<"},
+    {L"</", L"<"}, {L"<([A-Za-z])", L"<\\1 x=\"1\""}};
+constexpr int kRegexCount = static_cast<int>(sizeof kRegexReplacements / sizeof kRegexReplacements[0]);
+
+// The section window's side of a batch action, as far as re-parse and replace need one.
+struct SBatchHost : zcBatchActionHost {
+  bool Tag(zcNode*) override { return true; }
+  bool Untag(zcNode*) override { return true; }
+  zcSnapshots* GetSnapshotStore() override { return nullptr; }
+  void CreateSnapshotOfEntry(zcNode*) override {}
+  std::string GenerateNodeHTML(zcNode*) override { return std::string(); }
+  std::wstring GetEntryText(zcEntry*) override { return std::wstring(); }
+  zcNode* GetSelectedNode() const override { return nullptr; }
+  void RefreshPreview() override {}
+  void RequestRowsRedraw() override {}
+  std::wstring AskSavePath(const std::wstring&, const std::wstring&) override { return std::wstring(); }
+  bool AskTexts(const std::wstring&, const std::wstring&, std::vector<std::pair<std::wstring, std::wstring>>&) override {
+    return false;
+  }
+  bool Confirm(const std::wstring&, const std::wstring&) override { return true; }
+  void Tell(const std::wstring&) override {}
+};
 
 // Answers every question Yes and records it.
 struct SYesBox : zcMessageBoxPresenter {
@@ -766,6 +793,11 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       if (zIsKnownOpen("restore-after-delete")) continue;
       return m->Address("restore", entry);
     }
+    if (roll < 95) {  // a batch action rewriting the entry's XML: re-parse, or a regex replace
+      zsEditStep s = m->Address(random() % 3 ? "regex" : "reparse", entry);
+      s.nArg = static_cast<int>(pick(kRegexCount));
+      return s;
+    }
     zsEditStep s = m->Address("new", entry);
     s.sText = random() % 2 ? zFromUTF8(Lemma8(all[pick(all.size())])) : kWords[pick(std::size(kWords))];
     if (zIsKnownOpen("new-homonym") && !m->Section(0)->FindEntries(s.sText.c_str()).empty()) continue;
@@ -890,6 +922,21 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     if (section && entry) section->tags.tagged.insert(entry->GetID());
   } else if (step.sKind == "delentry") {
     if (section && entry) zDeleteEntry(*section->entries, entry, false);
+  } else if (step.sKind == "regex" || step.sKind == "reparse") {
+    // The batch action through its driver, as the section command runs it.
+    SBatchHost host;
+    std::unique_ptr<zcActionEntries> action;
+    if (step.sKind == "regex") {
+      auto replace = std::make_unique<zcActionEntriesXMLRegexReplace>(&host);
+      const int k = step.nArg >= 0 && step.nArg < kRegexCount ? step.nArg : 0;
+      replace->SetPattern(kRegexReplacements[k].first, kRegexReplacements[k].second);
+      action = std::move(replace);
+    } else {
+      action = std::make_unique<zcActionEntriesReparseXML>(&host);
+    }
+    if (entry) zDoStuff_Generic(doc, {entry}, action.get(), nullptr, nullptr);
+    // The entry's nodes were built again: the window lets go of the old ones, as the section does.
+    if (section && entry) section->entries->SetSelectedNode(entry, false);
   } else if (step.sKind == "restore") {
     if (section && entry && zCanRestoreEntry(entry, &m->io) && zRestoreEntry(*section->entries, entry, &m->io))
       m->restored.insert(entry->GetID());

@@ -540,6 +540,52 @@ zPrepare TaggedChanges()
         return [before] { return Tagged() != before; };
     };
 }
+/// The entry the running batch item acts on: the tagged "stone" for the tagged scope, else the
+/// selected entry (every other scope holds it).
+zcEntry* ActionTarget()
+{
+    if (g_sRunningPath.find("Apply action to tagged") != std::string::npos)
+    {
+        zcLanguage* english = English();
+        return english && !english->FindEntries(L"stone").empty() ? english->FindEntries(L"stone").at(0) : nullptr;
+    }
+    return Selected();
+}
+/// The batch item makes (`present`) or removes the snapshot of the entry it acts on, which had
+/// none (or one) before.
+zPrepare SnapshotBecomes(bool present)
+{
+    return [present] {
+        zcEntry* entry = ActionTarget();
+        zcSnapshots* store = Win() ? Win()->GetSnapshotStore() : nullptr;
+        if (entry && store)
+        {
+            if (present)
+                store->ClearSnapshot(entry->GetID());
+            else
+                store->CreateSnapshot(entry->GetID(), "<p>before</p>");
+        }
+        return [present, entry] {
+            const zcSnapshots* s = Win() ? Win()->GetSnapshots() : nullptr;
+            return entry && s && s->HaveSnapshot(entry->GetID()) == present;
+        };
+    };
+}
+/// The untagged selected entry has a snapshot that differs from it: the item tags it.
+zPrepare DifferenceTagged()
+{
+    return [] {
+        zcEntry* entry = Selected();
+        zcSnapshots* store = Win() ? Win()->GetSnapshotStore() : nullptr;
+        if (entry && store)
+        {
+            Win()->Untag(entry);
+            store->CreateSnapshot(entry->GetID(), "<p>an older text of the entry</p>");
+        }
+        Settle(2);
+        return [entry] { return entry && Win()->GetTagging()->IsTagged(entry); };
+    };
+}
 zPrepare Snapshot()
 {
     return [] {
@@ -830,8 +876,8 @@ std::vector<zsRow> Table()
         Job("entry list", "Tag", TaggedChanges()),
         Job("entry list", "Tag range", TaggedChanges()),
         Job("entry list", "Tag range (to selected entry), then quick-filter tagged entries", FilterSet()),
-        NotAvail("entry list", "Load entry-tag set from file"),
-        NotAvail("entry list", "Load HTML snapshots from file"),
+        Asks("entry list", "Load entry-tag set from file", "[file dialog]"),
+        Asks("entry list", "Load HTML snapshots from file", "[file dialog]"),
         NotAvail("entry list", "Quick-filter: *"),
         Job("entry list", "Checkout selected entry", Notice("Checked out: ")),
         Job("entry list", "Create local entry snapshot now", Snapshot()),
@@ -843,6 +889,19 @@ std::vector<zsRow> Table()
         Job("entry list", "Apply action to * > Untag entry/entries", TaggedChanges()),
         Job("entry list", "[All sections] Apply action to all entries > Tag entry/entries", TaggedChanges()),
         Job("entry list", "[All sections] Apply action to all entries > Untag entry/entries", TaggedChanges()),
+        Asks("entry list", "*Apply action to * > Save tagset to file", "[file dialog]"),
+        Asks("entry list", "*Apply action to * > Export snapshots (*)", "[file dialog]"),
+        Job("entry list", "*Apply action to * > Manually create temporary local 'original snapshot'*",
+            SnapshotBecomes(true)),
+        Job("entry list", "*Apply action to * > Clear local 'original snapshot'*", SnapshotBecomes(false)),
+        // Over the tagged entries only tagged entries are looked at: the tags stay as they were.
+        Job("entry list", "Apply action to tagged entries* > Tag entries where there are edits*",
+            Always([] { return Tagged() == 1; })),
+        Job("entry list", "*Apply action to * > Tag entries where there are edits*", DifferenceTagged()),
+        Asks("entry list", "*Apply action to * > Create instant full snapshot backup*", "descriptive label"),
+        Asks("entry list", "*Apply action to * > [advanced][testing] Re-parse entry's XML", "cannot be undone"),
+        Asks("entry list", "*Apply action to * > [advanced] Regular expression search and replace*",
+             "Enter options"),
         NotAvail("entry list", "Apply action to *"),
         NotAvail("entry list", "[All sections] Apply action to all entries > *"),
         Job("entry list", "Load all entries (all sections in document)", Notice("Loaded the document's entries")),

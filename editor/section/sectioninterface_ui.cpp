@@ -1,0 +1,377 @@
+// The section command interface (zcInterfaceSection): every command the section's menus, tree
+// menus, buttons and checked page links call by name, and the batch actions of
+// "ApplyActionToEntries" with the window's side of them (CSectionBatchHost).
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+
+#include <map>
+#include <set>
+
+#include "Shared/dialogs/textinput_ui.h"
+#include "Shared/editing/editgate.h"
+#include "Shared/messages/messagebox.h"
+#include "Shared/messages/popup_ui.h"
+#include "Shared/options/options.h"
+#include "Shared/usagelog/usagelog.h"
+#include "editor/control/controller.h"
+#include "editor/filtering/batchdriver.h"
+#include "editor/filtering/entryactions.h"
+#include "editor/filtering/exportactions.h"
+#include "editor/filtering/snapshotdiff.h"
+#include "editor/section/entrylistmodel.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
+#include "editor/section/sectiontagging.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "platform/progressdialog_ui.h"
+#include "quendle/base/debug.h"
+#include "quendle/base/log.h"
+#include "quendle/filter/snapshots.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/text/path.h"
+#include "quendle/text/textfile.h"
+#include "quendle/text/utf.h"
+
+namespace
+{
+bool NoUserInteraction()
+{
+    return zApp()->GetNoUserInteraction();
+}
+
+/// The section window's side of the batch actions.
+class CSectionBatchHost : public zcBatchActionHost
+{
+public:
+    explicit CSectionBatchHost(CSection* section) : m_pSection(section) {}
+    bool Tag(zcNode* node) override { return m_pSection->Tag(node); }
+    bool Untag(zcNode* node) override { return m_pSection->Untag(node); }
+    zcSnapshots* GetSnapshotStore() override { return m_pSection->GetSnapshotStore(); }
+    void CreateSnapshotOfEntry(zcNode* node) override { m_pSection->CreateSnapshotOfEntry(node); }
+    std::string GenerateNodeHTML(zcNode* node) override { return m_pSection->GenerateNodeHTML(node); }
+    std::wstring GetEntryText(zcEntry* entry) override { return m_pSection->GetEntryAsText(entry); }
+    zcNode* GetSelectedNode() const override { return m_pSection->GetSelectedEntry(); }
+    void RefreshPreview() override { m_pSection->RefreshPreview(); }
+    void RequestRowsRedraw() override { m_pSection->RequestRowsRedraw(); }
+    std::wstring AskSavePath(const std::wstring& pattern, const std::wstring& defaultName) override
+    {
+        if (NoUserInteraction())
+            return std::wstring();
+        wxFileDialog dlg(m_pSection, "Save as", wxString(), defaultName,
+                         wxString(pattern) + "|" + wxString(pattern) + "|*.*|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        return dlg.ShowModal() == wxID_OK ? dlg.GetPath().ToStdWstring() : std::wstring();
+    }
+    bool AskTexts(const std::wstring& message, const std::wstring& caption,
+                  std::vector<std::pair<std::wstring, std::wstring>>& fields) override
+    {
+        std::vector<zsTextInputField> rows;
+        for (const auto& [label, value] : fields)
+            rows.emplace_back(label, value);
+        if (!zGetTextInputValuesFromUser(nullptr, rows, message.c_str(), caption.c_str()))
+            return false;
+        for (size_t i = 0; i < rows.size(); ++i)
+            fields[i].second = rows[i].m_strResult;
+        return true;
+    }
+    bool Confirm(const std::wstring& text, const std::wstring& title) override
+    {
+        if (NoUserInteraction())
+            return true;
+        return zMessageBox(text, title, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, m_pSection) == wxYES;
+    }
+    void Tell(const std::wstring& text) override { zMessageBox(text, wxString(), wxOK | wxICON_WARNING, m_pSection); }
+
+private:
+    CSection* m_pSection;
+};
+
+/// The methods the reader does not answer.
+bool ReaderLacks(const std::string& m)
+{
+#ifdef ZD_READER
+    static const std::set<std::string> lacking = {"QuickFilterSnapshots", "QuickFilterTextDiffs", "FirstSnapshot",
+                                                  "NextSnapshot", "TogglePauseSnapshots", "SnapshotSettings",
+                                                  "ToggleShowSnapshots", "DiffOriginal", "ShowHiddenAttributes"};
+    return lacking.count(m) != 0;
+#else
+    (void)m;
+    return false;
+#endif
+}
+} // namespace
+
+/// The section's named commands; see CSection::SectionCommand.
+class zcInterfaceSection : public zcInterface
+{
+public:
+    explicit zcInterfaceSection(CSection* section) : m_pSection(section) {}
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override
+    {
+        return m_pSection->SectionCommand(method ? method : "", args);
+    }
+
+private:
+    CSection* m_pSection;
+};
+
+zcInterface* CSection::GetSectionCommands()
+{
+    if (!m_pSectionCommands)
+        m_pSectionCommands = std::make_unique<zcInterfaceSection>(this);
+    return m_pSectionCommands.get();
+}
+
+zcInterface* CSection::GetTreeCommands()
+{
+    return GetSectionCommands();
+}
+
+bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstring>& args)
+{
+    zcDebugInfo scope("zcInterfaceSection::ICallMethod");
+    moLog("zcInterfaceSection::%s", m.c_str());
+    // Commands this version lacks: the user is told.
+    static const std::map<std::string, const char*> later = {
+        {"QuickFilterCheckedOutToSelf", "Quick-filter: my checked-out entries"},
+        {"QuickFilterNew", "Quick-filter: new entries"},
+        {"QuickFilterModified", "Quick-filter: modified entries"},
+        {"QuickFilterNewOrModified", "Quick-filter: new or modified entries"},
+        {"QuickFilterTextDiffs", "Quick-filter: entries that differ from their snapshots"},
+        {"QuickFilterSnapshots", "Quick-filter: entries with snapshots"},
+        {"SnapshotSettings", "The snapshot settings"},
+        {"XSLTConfigure", "The XSLT configuration"},
+        {"TogglePreviewXMLTree", "The preview's tree-XML view"},
+        {"ExportSettings", "The export settings of instant snapshots"},
+        {"ShowHiddenAttributes", "Showing hidden attributes in F1"},
+    };
+    if (const auto it = later.find(m); it != later.end()) {
+        NotInThisVersion(it->second);
+    } else if (ReaderLacks(m)) {
+        NotInThisVersion(wxString::FromUTF8(m));
+    } else if (m == "RefreshPreview") {
+        RefreshPreview();
+    } else if (m == "LoadAll" || m == "LoadAllForSection") {
+        LoadAllEntries(m == "LoadAllForSection");
+    } else if (m == "TagRangeAndFilterTagged") {
+        if (TagRangeToSelectedEntry())
+            FilterTagged();
+    } else if (m == "MiniConfig_QuickSearch" || m == "MiniConfig_EntryList" || m == "MiniConfig_TreeView") {
+        MiniConfig_TreeView();
+    } else if (m == "TogglePreviewXML" || m == "ToggleNoPreviewHighlights" ||
+               m == "ToggleShowSnapshots" || m == "TogglePauseSnapshots" || m == "FirstSnapshot" ||
+               m == "NextSnapshot") {
+        PreviewSectionCommand(m);
+    } else if (m == "DiffOriginal") {
+        DiffOriginal();
+    } else if (m == "CheckoutSelectedEntry") {
+        CheckOutSelectedEntry();
+    } else if (m == "CreateSnapshotNow") {
+        if (m_pSelectedEntry)
+            CreateSnapshotOfEntry(m_pSelectedEntry);
+    } else if (m == "RebuildTree") {
+        RecreateLemmaTree();
+    } else if (m == "LoadSnapshots") {
+        LoadSnapshots();
+    } else if (m == "LoadTagset") {
+        LoadTagset();
+    } else if (m == "ApplyActionToEntries") {
+        ApplyActionToEntries(args);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+zcSnapshots* CSection::GetSnapshotStore()
+{
+    return const_cast<zcSnapshots*>(GetSnapshots());
+}
+
+void CSection::RequestRowsRedraw()
+{
+    m_bRefreshListRows = true;
+}
+
+std::vector<zcEntry*> CSection::CollectEntries(int scope) const
+{
+    std::vector<zcEntry*> entries;
+    switch (static_cast<zeActionScope>(scope)) {
+    case zeActionScope::Selected:
+        if (m_pSelectedEntry)
+            entries.push_back(m_pSelectedEntry);
+        break;
+    case zeActionScope::Tagged:
+        GetTaggedEntries(entries);
+        break;
+    case zeActionScope::Filtered: {
+        const zcEntryListModel& model = m_pEntries->GetModel();
+        std::set<zcEntry*> seen;
+        for (size_t i = 0; i < model.GetCount(); ++i)
+            if (zcEntry* e = model.GetEntry(static_cast<long>(i)); e && seen.insert(e).second)
+                entries.push_back(e);
+        break;
+    }
+    case zeActionScope::All:
+        if (m_bLanguageSection)
+            for (int i = 0; i < static_cast<zcLanguage*>(m_pLanguage)->GetNumEntries(); ++i)
+                entries.push_back(static_cast<zcLanguage*>(m_pLanguage)->GetEntry(i));
+        break;
+    case zeActionScope::None:
+        break;
+    }
+    return entries;
+}
+
+int CSection::ApplyActionToEntries(const std::wstring& action, const std::wstring& scope)
+{
+    return ApplyActionToEntries(std::vector<std::wstring>{action, scope});
+}
+
+int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
+{
+    zcDebugInfo scope_("CSection::ApplyActionToEntries");
+    const std::wstring name = args.empty() ? std::wstring() : args.front();
+    const zsActionScope scope = zParseActionScope(args.size() >= 2 ? args.back() : std::wstring(L"-"));
+    if (scope.eScope == zeActionScope::None)
+        return -1;
+    zLogUsage(("func,ApplyActionToEntries," + zToUTF8(name)).c_str());
+    int count = 0;
+    std::vector<CSection*> sections = {this};
+    if (scope.bAllSections) {
+        sections.clear();
+        for (unsigned i = 0; i < zCountWindowsOfKind(0); ++i)
+            if (auto* s = dynamic_cast<CSection*>(zGetWindowOfKind(i, 0)); s && s->GetDocument() == m_pDoc)
+                sections.push_back(s);
+    }
+    for (CSection* s : sections) {
+        const std::vector<zcEntry*> entries = s->CollectEntries(static_cast<int>(scope.eScope));
+        CSectionBatchHost host(s);
+        std::unique_ptr<zcActionEntries> action;
+        bool rewrites = false;
+        const bool outputID = zGetOptions()->GetBool(L"/Exporters/Options", L"OutputEntryID", false);
+        if (name == L"ExportSnapshots" || name == L"ExportSnapshotsHTML") {
+            action = std::make_unique<zcEntryListActionExport>(&host, name == L"ExportSnapshots" ? zEXPORT_TEXT
+                                                                                                  : zEXPORT_HTML,
+                                                               outputID);
+        } else if (name == L"ExportInstaSnapshots" || name == L"ExportInstaSnapshotsTxt") {
+            auto insta = std::make_unique<zcEntryListActionExportInsta>(&host);
+            if (name == L"ExportInstaSnapshotsTxt")
+                insta->SetFormats(true, false, false);
+            else if (args.size() >= 3 && !args[1].empty())
+                insta->SetFormats(args[1]);
+            action = std::move(insta);
+        } else if (name == L"Tag" || name == L"Untag") {
+            action = std::make_unique<zcActionEntriesTag>(&host, name == L"Untag");
+        } else if (name == L"SaveTagset") {
+            action = std::make_unique<zcActionEntriesSaveTagset>(&host);
+        } else if (name == L"CreateSnapshotNow" || name == L"ClearSnapshot") {
+            action = std::make_unique<zcActionEntriesCreateSnapshot>(&host, name == L"ClearSnapshot");
+        } else if (name == L"TagHaveDifferencesTxt") {
+            action = std::make_unique<zcEntryListActionTagHaveDifferencesTxt>(&host);
+        } else if (name == L"ReparseXML") {
+            action = std::make_unique<zcActionEntriesReparseXML>(&host);
+            rewrites = true;
+        } else if (name == L"XMLRegexReplace") {
+            action = std::make_unique<zcActionEntriesXMLRegexReplace>(&host);
+            rewrites = true;
+        } else {
+            // Scripts, conversions, parser actions and moves between sections come with a later
+            // version.
+            s->NotInThisVersion(wxString::Format("Batch action \"%s\"", wxString(name)));
+            return -1;
+        }
+        if (!action->InitialConfigure(s->m_pDoc, zGetOptions()))
+            continue;
+        count += static_cast<int>(entries.size());
+        {
+            zcProgressDialog progress(s, std::wstring(), std::wstring(), 0);
+            zDoStuff_Generic(s->m_pDoc, entries, action.get(), s->m_pSelectedEntry, &progress);
+        }
+        action.reset();
+        if (rewrites) {
+            // The entries' nodes were built again: the window lets go of the old ones.
+            if (s->m_pSelectedEntry)
+                s->SetSelectedEntry(s->m_pSelectedEntry, true);
+            s->RecreateLemmaTree();
+            s->RebuildAttributes(false);
+        }
+        s->m_bRefreshListRows = true;
+        s->RefreshPreview();
+        s->RefreshSearchResultsHTML();
+    }
+    return count;
+}
+
+void CSection::LoadTagset()
+{
+    if (!m_bLanguageSection)
+        return;
+    wxString path;
+    if (!NoUserInteraction()) {
+        wxFileDialog dlg(this, "Load entry-tag set", wxString(), wxString(), "*.txt|*.txt|*.*|*.*",
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dlg.ShowModal() != wxID_OK)
+            return;
+        path = dlg.GetPath();
+    }
+    std::set<moID> ids;
+    if (path.empty() || !zReadTagsetFile(path.ToStdWstring(), ids))
+        return;
+    auto* language = static_cast<zcLanguage*>(m_pLanguage);
+    for (int i = 0; i < language->GetNumEntries(); ++i) {
+        zcEntry* entry = language->GetEntry(i);
+        if (entry && ids.count(entry->GetID())) {
+            Tag(entry);
+            if (entry == m_pSelectedEntry)
+                RefreshPreview();
+        }
+    }
+    m_bRefreshListRows = true;
+}
+
+void CSection::LoadSnapshots()
+{
+    zcSnapshots* store = GetSnapshotStore();
+    if (!m_bLanguageSection || !store || NoUserInteraction())
+        return;
+    wxFileDialog dlg(this, "Load HTML snapshots", wxString(), wxString(), "*.html|*.html|*.*|*.*",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    std::wstring text;
+    if (!zLoadFileIntoString(dlg.GetPath().ToStdWstring(), text))
+        return;
+    const zsSnapshotLoadResult r = zLoadSnapshotLines(text, static_cast<zcLanguage*>(m_pLanguage), *store);
+    moLog("LoadSnapshots: %d loaded, %d lines skipped", r.nLoaded, r.nSkipped);
+    if (r.nSkipped)
+        zMessageBox(wxString::Format("%d snapshots loaded; %d lines were skipped (no entry of this section, or not "
+                                     "an entry ID, a TAB and HTML).",
+                                     r.nLoaded, r.nSkipped));
+    RefreshPreview();
+    m_bRefreshListRows = true;
+}
+
+void CSection::DiffOriginal()
+{
+    zcSnapshots* store = GetSnapshotStore();
+    if (!m_pSelectedEntry || !store)
+        return;
+    if (!store->HaveSnapshot(m_pSelectedEntry->GetID())) {
+        zMessageBox("No 'original version' snapshot to compare to (this feature highlights the differences when you "
+                    "have local unsaved changes)");
+        return;
+    }
+    const bool strip = zGetOptions()->GetBool(L"/Snapshots", L"DiffStripPunctation", false);
+    const zsDiffPage page = zBuildDiffPage(store->GetSnapshot(m_pSelectedEntry->GetID()),
+                                           GenerateNodeHTML(m_pSelectedEntry), strip, zGetDiffViewerFolder());
+    zcDebugInfo scope("ShowDiffsPopup");
+    zcLog::LogStr("ShowDiffs popup");
+    const int w = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    const int h = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+    zShowPopupHTML(nullptr, page.bIdentical ? "IDENTICAL" : "Differences", zFromUTF8(page.sPage), 0, h / 2,
+                   3 * w / 5, h / 2 - 30);
+}
