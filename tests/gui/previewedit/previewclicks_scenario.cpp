@@ -365,11 +365,11 @@ void SnapshotBar(CSection* s)
         return;
     ShowEntry(s, apple);
     Check(originalShown(), "apple's page shows its original with the snapshot bar");
-    const size_t said = zcLog::GetRecentLines(2000).find("QuickFilterSnapshots: not available in this version");
+    const size_t said = zcLog::GetRecentLines(2000).find("Quick-filter: entries with snapshots: not available in this version");
     Check(said == std::string::npos, "nothing was said about the snapshot filter yet");
     Check(ClickPagePoint(view, SnapshotLinkPoint("Show all")), "the snapshot bar's \"Show all\" is clicked");
     Check(SettleUntil([&] {
-              return zcLog::GetRecentLines(2000).find("QuickFilterSnapshots: not available in this version") != std::string::npos;
+              return zcLog::GetRecentLines(2000).find("Quick-filter: entries with snapshots: not available in this version") != std::string::npos;
           }, 300),
           "a snapshot command this version lacks says so to the user");
 }
