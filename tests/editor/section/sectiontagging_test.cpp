@@ -13,25 +13,10 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/progress.h"
 #include "tests/Shared/editing/editing_fixture.h"
+#include "tests/editor/section/listview_fake.h"
 
 namespace
 {
-struct ListView : zcSectionEntriesView
-{
-    zcSectionEntries* logic = nullptr;
-    size_t rows = 0;
-    long selected = -1;
-    void SetRowCount(size_t count) override { rows = count; }
-    void RefreshRows(long, long) override {}
-    long GetSelectedRow() const override { return selected; }
-    void SelectRow(long row) override
-    {
-        selected = row;
-        if (logic && row >= 0)
-            logic->OnListSelection(row);
-    }
-};
-
 int g_owner;
 
 class SectionTagging : public EditingTest
