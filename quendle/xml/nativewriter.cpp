@@ -68,6 +68,7 @@ private:
     out += L"<!ELEMENT zedralexicon (dtd?,styleset*,users?,sortmethods?," + dict + L")>\n";
     out += L"<!ATTLIST zedralexicon xml:space (default|preserve) #IMPLIED>\n";
     for (unsigned i = 0; i < dtd->GetNumElements(); ++i) ElementDecl(dtd->GetElement(i));
+    ReferenceDecls();
     for (unsigned i = 0; i < dtd->GetNumEntities(); ++i) {
       zcEntity* en = dtd->GetEntity(i);
       std::wstring name = en->GetEntity();
@@ -125,6 +126,23 @@ private:
       if (*at->GetDefault()) out += L"\"" + Esc(at->GetDefault(), true) + L"\">\n";
       else out += L"#IMPLIED>\n";
     }
+    // The node IDs (no attribute of the structure is written as "id"; readers skip this one).
+    if (opt.bIDs) out += L"<!ATTLIST " + name + L" id CDATA #IMPLIED>\n";
+  }
+
+  // The vocabulary inside references nodes: reflemma and refsense as written here, reftypegroup
+  // and reference as imported files carry them. Readers skip these declarations; a name that an
+  // element of the structure has is declared by that element alone.
+  void ReferenceDecls() {
+    static const wchar_t* const kDecls[][2] = {
+        {L"reftypegroup", L"<!ELEMENT reftypegroup (reference*)>\n<!ATTLIST reftypegroup reftype CDATA #REQUIRED>\n"},
+        {L"reference", L"<!ELEMENT reference EMPTY>\n<!ATTLIST reference target CDATA #REQUIRED homonym CDATA #IMPLIED "
+                       L"senses CDATA #IMPLIED>\n"},
+        {L"reflemma", L"<!ELEMENT reflemma (refsense*)>\n<!ATTLIST reflemma lemmaid CDATA #REQUIRED type CDATA #REQUIRED>\n"},
+        {L"refsense", L"<!ELEMENT refsense EMPTY>\n<!ATTLIST refsense senseid CDATA #REQUIRED>\n"},
+    };
+    for (const auto& [name, decl] : kDecls)
+      if (!dtd->FindElementByName(name)) out += decl;
   }
 
   // ---- dtd block
