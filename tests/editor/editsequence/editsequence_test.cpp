@@ -123,7 +123,7 @@ const SFaultCase kFaultCases[] = {
     {"rename-resort", zeEditFixture::Sample, "rename:1277:-1:0:bank;save:0:-1:0:"},
     // The sense of "bank" 2 that "bank" 1 and "unqua" refer to, moved into "bank" 1.
     {"move-referenced-sense", zeEditFixture::Sample, "cut:768:-1:0:;paste:756:-1:0:;save:0:-1:0:"},
-    {"move-referenced-sense", zeEditFixture::Sample, "demote:661:-1:0:;promote:1337:-1:0:"},
+    {"move-referenced-sense", zeEditFixture::Sample, "demote:661:-1:0:;promote:1337:-1:0:;save:0:-1:0:"},
     // "unqua" refers to "bank" 2, which is deleted; "unqua" is restored.
     {"restore-after-delete", zeEditFixture::Sample, "delentry:767:-1:0:;restore:771:-1:0:;save:0:-1:0:"},
     {"unparsable-text", zeEditFixture::Sample, "type:758:-1:3:;save:0:-1:0:"},
