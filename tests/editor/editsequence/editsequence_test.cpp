@@ -130,6 +130,10 @@ const SFaultCase kFaultCases[] = {
     {"new-homonym", zeEditFixture::Sample, "new:477:-1:0:laedae;save:0:-1:0:"},
     {"subentry-changed-flag", zeEditFixture::Sample, "demote:756:-1:0:;save:0:-1:0:;type:758:-1:0:;save:0:-1:0:"},
     {"delete-only-referenced-sense", zeEditFixture::Sample, "deletethis:872:-1:0:;save:0:-1:0:"},
+    // A rename into a group another user holds ("bank"): the group the entry left is renumbered.
+    {"rename-held-homonym", zeEditFixture::Sample, "refuse:756:-1:0:;rename:835:-1:0:bank;save:0:-1:0:"},
+    // A rename out of a group another user holds: the group the entry joins is numbered.
+    {"rename-held-homonym", zeEditFixture::Generated, "refuse:140:-1:0:;rename:136:-1:0:da;save:0:-1:0:"},
 };
 
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
