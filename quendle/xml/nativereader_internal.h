@@ -30,6 +30,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/xml/saxsetup.h"
 
 class zcReferences;
 class zcLanguage;
@@ -39,7 +40,7 @@ class zcDictionary;
 namespace zdxml {
 
 // Caps that keep hostile files from exhausting memory or the stack.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
+constexpr XMLSize_t kEntityExpansionLimit = ZD_XML_ENTITY_EXPANSION_LIMIT;
 constexpr size_t kMaxNodeDepth = 256;
 
 // Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
