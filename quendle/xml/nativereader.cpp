@@ -48,8 +48,10 @@ bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
 }
 
 zcNativeXMLReader::zcNativeXMLReader(const zsNativeXMLReadRequest& r)
-    : m_pDoc(r.pDoc), m_Mode(r.eMode), m_Settings(r.settings), m_pProgress(r.pProgress), m_pErrors(r.pErrors) {
+    : m_pDoc(r.pDoc), m_Mode(r.eMode), m_Root(r.eRoot), m_Settings(r.settings), m_pProgress(r.pProgress), m_pErrors(r.pErrors) {
   m_bFullLoad = m_Mode != zeNativeXMLMode::Merge;
+  // Translation files carry "id" as data of their own.
+  if (m_Root != zeXMLRootKind::Native) m_sIDAttributeName.clear();
 }
 
 void zcNativeXMLReader::Report(const wchar_t* kind, const SAXParseException& e) {
@@ -150,7 +152,9 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   }
   switch (m_nParseLevel) {
     case 0:
-      if (name == L"zedralexicon") {
+      if ((m_Root == zeXMLRootKind::TMX && name == L"tmx") || (m_Root == zeXMLRootKind::XLIFF && name == L"xliff")) {
+        TranslationRoot(a);
+      } else if (name == L"zedralexicon") {
         m_bRootSeen = true;
         // The writer marks its files xml:space="preserve": tabs and line breaks in their texts are
         // content. Files without it keep the older reading, which drops them.
@@ -287,7 +291,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   if (!m_aReflist.empty()) endDocument();
   if (!m_aTypeInfos.empty() && m_bFullLoad) ApplyTypeInfos();
   ResolveDocSpecials();
-  for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
+  // Translation files keep the file order of their entries.
+  if (m_Root == zeXMLRootKind::Native)
+    for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
   m_pDoc->GetDTD()->CalculateNextListID();
   m_pDoc->GetDTD()->CalculateNextTypeID();
   m_pDoc->MarkReferencesStale();

@@ -223,6 +223,8 @@ private:
 
   // entries (nativereader_entries.cpp)
   void DictionaryElement(const std::wstring& name, const AttrPairs& a);
+  // The root of a translation file (TMX or XLIFF): dictionary, section and, for TMX, the entry.
+  void TranslationRoot(const AttrPairs& a);
   void SectionElement(const std::wstring& name, const AttrPairs& a);
   void EntryElement(const std::wstring& name, const AttrPairs& a);
   void NodeElement(const std::wstring& name, const AttrPairs& a);
@@ -239,6 +241,7 @@ private:
 
   zcDocument* m_pDoc;
   zeNativeXMLMode m_Mode;
+  zeXMLRootKind m_Root;
   zsXMLImportSettings m_Settings;
   zcProgress* m_pProgress;
   std::vector<std::wstring>* m_pErrors;
