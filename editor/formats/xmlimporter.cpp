@@ -53,13 +53,14 @@ int CXMLImporter::LoadMerge(int& progress, std::wstring& status) {
   zsNativeXMLReadRequest req;
   req.pDoc = m_pDoc;
   req.eMode = m_bLoad ? zeNativeXMLMode::Load : zeNativeXMLMode::Merge;
+  req.eRoot = m_eRoot;
   req.settings = m_Settings;
   req.pProgress = GetInterfaceProgress() ? &prog : nullptr;
   req.pErrors = &errors;
   int rc;
   {
     zcDocumentWriteLock lock(m_pDoc);
-    if (m_bLoad && m_pDoc->GetDocumentType().empty()) m_pDoc->CreateDoc(L"Zedra");
+    if (m_bLoad && m_pDoc->GetDocumentType().empty()) m_pDoc->CreateDoc(m_sDocumentType);
     rc = zReadNativeXMLFile(req, m_sFilename);
   }
   for (const std::wstring& e : errors) AddLoadErrorW(e.c_str());

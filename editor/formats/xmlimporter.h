@@ -28,9 +28,12 @@ public:
   // Reader options ("/Importers/XML"); the caller fills them before loading.
   zsXMLImportSettings m_Settings;
 
-private:
+protected:
   std::wstring m_sFilename;
   bool m_bLoad = false;
+  // The root the reader expects and the type a load gives the new document.
+  zeXMLRootKind m_eRoot = zeXMLRootKind::Native;
+  std::wstring m_sDocumentType = L"Zedra";
 };
 
 // The importer's registration: GUID {794103D5-7166-4158-8BA6-3526FA38508C}, tag "XMLImporter",

@@ -14,6 +14,14 @@
 struct zsDataSourceSelectors
 {
     IO_SELECTDATASOURCE pXMLImporter = nullptr;  ///< file dialog of the native XML importer
+    IO_SELECTDATASOURCE pXLIFFImporter = nullptr;  ///< file dialog of the XLIFF driver
+    IO_SELECTDATASOURCE pTMXImporter = nullptr;    ///< file dialog of the TMX driver
+    IO_SELECTDATASOURCE pTBXImporter = nullptr;    ///< file dialogs of the two TBX drivers
+    IO_SELECTDATASOURCE pTBXImporterIATE = nullptr;
+    /// Factories of the two TBX drivers that show the import options first; without them the
+    /// drivers are made directly with the stored settings.
+    IO_ALLOCATER pTBXFactory = nullptr;
+    IO_ALLOCATER pTBXFactoryIATE = nullptr;
 };
 
 /// Registers the three formatted export engines and the locale-based sort ("Windows built-in")

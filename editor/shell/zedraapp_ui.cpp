@@ -40,6 +40,7 @@
 #include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/formats/tbximporter_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -519,7 +520,15 @@ void ZedraApp::Startup::Registrations()
     zInstallLocaleSortConfigurer();
     zInstallLuaSortScriptEditor();
     zRegisterLuaSort();
-    zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter});
+    zsDataSourceSelectors selectors;
+    selectors.pXMLImporter = &SelectDataSource_XMLImporter;
+    selectors.pXLIFFImporter = &SelectDataSource_XLIFFImporter;
+    selectors.pTMXImporter = &SelectDataSource_TMXImporter;
+    selectors.pTBXImporter = &SelectDataSource_TBXImporter;
+    selectors.pTBXImporterIATE = &SelectDataSource_TBXImporter_IATE;
+    selectors.pTBXFactory = &AllocateIO_TBXImporter;
+    selectors.pTBXFactoryIATE = &AllocateIO_TBXImporter_IATE;
+    zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
 }
 

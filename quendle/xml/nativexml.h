@@ -52,9 +52,24 @@ enum class zeNativeXMLMode {
   StructureOnly,  // structure, styles, special types, users and sort methods; no dictionary needed
 };
 
+// The root a load expects. Translation files are read through the general element path, with
+// "id" an ordinary attribute, CDATA sections kept as CDATA nodes and text of only white space
+// between elements dropped (unless under xml:space="preserve"). A file whose root is not the
+// expected one is read by the general path as it is.
+enum class zeXMLRootKind {
+  Native,
+  // Root "tmx": dictionary "xml", one unnamed section "tmxdoc", one entry "tmx" carrying the
+  // root's attributes and holding everything below it.
+  TMX,
+  // Root "xliff": dictionary "xml", one unnamed section "xliff" carrying the root's attributes,
+  // one entry per child of the root.
+  XLIFF,
+};
+
 struct zsNativeXMLReadRequest {
   zcDocument* pDoc = nullptr;
   zeNativeXMLMode eMode = zeNativeXMLMode::Load;
+  zeXMLRootKind eRoot = zeXMLRootKind::Native;
   zsXMLImportSettings settings;
   // Told at most every 100 ms; returning false from Update stops the read (a load error).
   zcProgress* pProgress = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/formats/tbximporter.h"
+#include "editor/formats/translationimporters.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/registration.h"
 #include "editor/shell/formattedexports.h"
@@ -27,8 +29,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 8);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 8u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 12);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 12u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -38,6 +40,23 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
     EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
+
+    // The translation files and the two termbase drivers follow the XML importer.
+    struct Source { const wchar_t* guid; const wchar_t* tag; int flags; };
+    const Source sources[] = {
+        {XLIFFIMPORTER_GUID, L"XLIFFImporter", 0x10}, {TMXIMPORTER_GUID, L"TMXImporter", 0x15},
+        {TBXIMPORTER_GUID, L"TBXImporter", 0x70},     {TBXIMPORTER_IATE_GUID, L"TBXImpIATE", 0x70},
+    };
+    for (unsigned i = 0; i < 4; ++i) {
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 2);
+        EXPECT_EQ(g, zStringToGUID(sources[i].guid)) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOTag(g), sources[i].tag) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), sources[i].flags) << i;
+    }
+    // The driver a termbase's tag names loads one.
+    zcIO* tbx = g_pIORegistry->AllocateIO(zStringToGUID(TBXIMPORTER_IATE_GUID));
+    EXPECT_NE(dynamic_cast<CTBXImporter*>(tbx), nullptr);
+    delete tbx;
 
     const zGUID exporter = zStringToGUID(XMLEXPORTER_GUID_TEXT);
     EXPECT_TRUE(g_pIORegistry->IsProcExporter(exporter));
@@ -52,7 +71,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
     };
     for (unsigned i = 0; i < 6; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 2);
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 6);
         EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
         EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
@@ -67,12 +86,13 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     std::unique_ptr<zcExportFormatted> columns(g_FormattedExporterRegistry.AllocateExporter(1));
     EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
-    // The Open menu lists the sources with the open bit: only the native file in this build.
+    // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX and the two
+    // TBX drivers in this build.
     int open = 0;
     for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
         if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
             ++open;
-    EXPECT_EQ(open, 1);
+    EXPECT_EQ(open, 5);
 
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);
@@ -107,7 +127,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 8u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 12u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
