@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Shared/localisation/translate.h"
+#include "editor/formats/csvexport.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -78,6 +79,9 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Source(added, ZEDRAFILE_GUID_TEXT,
            [] { return zRegisterZedraFile(g_pIORegistry, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, zTranslate("DATASOURCE_ZEDRAFILE")); });
 #ifndef ZD_READER
+    // The CSV export of the selected section.
+    Source(added, CSVEXPORTER_GUID,
+           [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID,
            [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });

@@ -14,6 +14,7 @@
 struct zsDataSourceSelectors
 {
     IO_SELECTDATASOURCE pXMLImporter = nullptr;  ///< file dialog of the native XML importer
+    IO_SELECTDATASOURCE pExportCSV = nullptr;    ///< save dialog of the CSV export
 };
 
 /// Registers the three formatted export engines and the locale-based sort ("Windows built-in")
