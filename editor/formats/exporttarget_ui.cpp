@@ -8,7 +8,7 @@ bool zChooseExportFolder(std::wstring& folder)
 {
     if (zApp()->GetNoUserInteraction())
         return false;
-    wxDirDialog dialog(nullptr, "Choose target directory", wxString(), wxDD_DEFAULT_STYLE | wxDD_RESIZE_BORDER);
+    wxDirDialog dialog(nullptr, "Choose target directory", wxString(), wxDD_DEFAULT_STYLE | wxRESIZE_BORDER);
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return false;
     folder = dialog.GetPath().ToStdWstring();
