@@ -6,6 +6,7 @@
 #include "Shared/options/options.h"
 #include "editor/formats/tbximporter.h"
 #include "editor/formats/translationimporters.h"
+#include "editor/formats/csvexport.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -106,6 +107,9 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
 #ifdef ZD_READER
     TranslationSources(added, selectors);
 #else
+    // The CSV export of the selected section.
+    Source(added, CSVEXPORTER_GUID,
+           [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID,
            [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });
@@ -118,7 +122,7 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
              zExportRTFWithSettings);
     Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", zTranslate("DATASOURCE_XML"), Export_XML);
     Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", zTranslate("DATASOURCE_TEXT"),
-             Export_Text);
+             zExportTextWithSettings);
     Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", zTranslate("DATASOURCE_EXPORT_HEADWORDS"),
              Export_LemmaSigns);
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",

@@ -22,6 +22,7 @@ struct zsDataSourceSelectors
     /// drivers are made directly with the stored settings.
     IO_ALLOCATER pTBXFactory = nullptr;
     IO_ALLOCATER pTBXFactoryIATE = nullptr;
+    IO_SELECTDATASOURCE pExportCSV = nullptr;    ///< save dialog of the CSV export
 };
 
 /// Registers the three formatted export engines and the locale-based sort ("Windows built-in")

@@ -41,6 +41,7 @@
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/formats/tbximporter_ui.h"
+#include "editor/formats/csvexport_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -528,6 +529,7 @@ void ZedraApp::Startup::Registrations()
     selectors.pTBXImporterIATE = &SelectDataSource_TBXImporter_IATE;
     selectors.pTBXFactory = &AllocateIO_TBXImporter;
     selectors.pTBXFactoryIATE = &AllocateIO_TBXImporter_IATE;
+    selectors.pExportCSV = &SelectDataSource_ExportCSV;
     zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quendle/export/xmlexportoptions.h"
+
 class zcDocument;
 class zcProgress;
 class zcInStream;
@@ -27,6 +29,10 @@ struct zsNativeXMLWriteOptions {
   bool bIDs = true;             // id="n" on the dictionary, sections, entries and nodes
   bool bUsersAndSorting = false;  // the accounts block (password hashes) and the sort methods
   bool bIncludeIncomplete = true;  // entries marked incomplete
+  // List values and cross-references by text, hidden characters around texts, empty attributes
+  // and the style-sheet instruction (the exporter's options page).
+  zsXMLExportOptions xml;
+  std::wstring sStyleSheet;  // the "xml-stylesheet" href when xml.bXSLStylesheet is set
 };
 
 // The document as native XML, UTF-8. False (and `out` empty) when the document has no
@@ -34,8 +40,10 @@ struct zsNativeXMLWriteOptions {
 // escaped text, so that nothing typed is lost.
 bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOptions& options = {});
 
-// Exporter entry point: `extra` points to a std::wstring holding the target path. The file is
-// written aside and renamed into place. 0 on success, -1 on failure.
+// Exporter entry point: `extra` points to a zsExportRequest with the target path and, optionally,
+// a zsXMLExportOptions record (all flags off without one); with the style-sheet flag the
+// instruction names the target's name with ".xsl". The file is written aside and renamed into
+// place. 0 on success, -1 on failure.
 int Export_XML(zcDocument* doc, const SExportOptions& options, void* extra);
 
 // Options of the reader, as the importer's settings group holds them.
