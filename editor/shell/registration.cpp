@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Shared/localisation/translate.h"
+#include "editor/formats/cedictimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -79,8 +80,14 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
            [] { return zRegisterZedraFile(g_pIORegistry, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, zTranslate("DATASOURCE_ZEDRAFILE")); });
 #ifndef ZD_READER
     // The native XML importer (merge and import).
-    Source(added, XMLIMPORTER_GUID,
-           [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });
+    Source(added, XMLIMPORTER_GUID, [&] {
+        return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter,
+                                    selectors.pXMLImportOptions);
+    });
+    // Any XML file as a new document whose structure grows from the file.
+    Source(added, XMLIMPORTER_GENERIC_GUID, [&] {
+        return zRegisterGenericXMLImporter(g_pIORegistry, selectors.pXMLImporter, selectors.pXMLImportOptions);
+    });
     // The core library's HTML and RTF exporters (with the stored settings), its native XML
     // exporter, then its text, headword and index exporters.
     Exporter(added, HTMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"html", zTranslate("DATASOURCE_HTML"),
@@ -95,6 +102,8 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
              Export_Index);
 #endif
+    // The CEDICT line format (the reader has it too), last.
+    Source(added, CEDICTIMPORTER_GUID, [&] { return zRegisterCEDICTImporter(g_pIORegistry, selectors.pCEDICT); });
     moLog("Registered data sources and exporters: %d", added);
     return added;
 }

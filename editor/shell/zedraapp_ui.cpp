@@ -40,6 +40,7 @@
 #include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/formats/cedictimporter_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -519,7 +520,7 @@ void ZedraApp::Startup::Registrations()
     zInstallLocaleSortConfigurer();
     zInstallLuaSortScriptEditor();
     zRegisterLuaSort();
-    zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter});
+    zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter, &SelectDataSource_CEDICT, &XMLImportOptions});
     zInstallDocumentTrust();
 }
 
