@@ -7,6 +7,7 @@
 #include "editor/formats/tbximporter.h"
 #include "editor/formats/translationimporters.h"
 #include "editor/formats/csvexport.h"
+#include "editor/formats/cedictimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -111,8 +112,14 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Source(added, CSVEXPORTER_GUID,
            [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });
     // The native XML importer (merge and import).
-    Source(added, XMLIMPORTER_GUID,
-           [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });
+    Source(added, XMLIMPORTER_GUID, [&] {
+        return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter,
+                                    selectors.pXMLImportOptions);
+    });
+    // Any XML file as a new document whose structure grows from the file.
+    Source(added, XMLIMPORTER_GENERIC_GUID, [&] {
+        return zRegisterGenericXMLImporter(g_pIORegistry, selectors.pXMLImporter, selectors.pXMLImportOptions);
+    });
     TranslationSources(added, selectors);
     // The core library's HTML and RTF exporters (with the stored settings), its native XML
     // exporter, then its text, headword and index exporters.
@@ -128,6 +135,8 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
              Export_Index);
 #endif
+    // The CEDICT line format (the reader has it too), last.
+    Source(added, CEDICTIMPORTER_GUID, [&] { return zRegisterCEDICTImporter(g_pIORegistry, selectors.pCEDICT); });
     moLog("Registered data sources and exporters: %d", added);
     return added;
 }

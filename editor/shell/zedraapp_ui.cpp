@@ -42,6 +42,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/formats/tbximporter_ui.h"
 #include "editor/formats/csvexport_ui.h"
+#include "editor/formats/cedictimporter_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -530,6 +531,8 @@ void ZedraApp::Startup::Registrations()
     selectors.pTBXFactory = &AllocateIO_TBXImporter;
     selectors.pTBXFactoryIATE = &AllocateIO_TBXImporter_IATE;
     selectors.pExportCSV = &SelectDataSource_ExportCSV;
+    selectors.pCEDICT = &SelectDataSource_CEDICT;
+    selectors.pXMLImportOptions = &XMLImportOptions;
     zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
 }

@@ -52,12 +52,23 @@ struct zsXMLImportSettings {
   bool AutoSort = true;
   bool PreferPCDATAToSecondChild = false;
   bool VisibleLogging = false;
+  // Preprocessing options of the settings group; no reader step acts on them.
+  bool RemoveLeadingWhitespace = false;
+  bool CombineEntryLines = false;
+  bool StripEntryTags = false;
 };
 
 enum class zeNativeXMLMode {
   Load,           // into an empty document (no dictionary yet): structure, styles and entries
   Merge,          // into the open document: declarations and entries, blocks of styles skipped
   StructureOnly,  // structure, styles, special types, users and sort methods; no dictionary needed
+  // Any XML file into a document without a dictionary: every element becomes a node (the root
+  // element the dictionary node), every element name an element type and every attribute an
+  // attribute type (text, implied), the structure growing as the file is read; its DTD's element
+  // and attribute declarations are read too. Attributes are set in name order, "id" is an
+  // ordinary attribute, text outside the root element is dropped. The document's property
+  // "Document"/"Type" becomes "XML"; its structure definition is kept, not replaced.
+  Generic,
 };
 
 // The root a load expects. Translation files are read through the general element path, with

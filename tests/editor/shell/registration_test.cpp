@@ -33,8 +33,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 13);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 13u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 15);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 15u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -60,7 +60,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         {TBXIMPORTER_GUID, L"TBXImporter", 0x70},     {TBXIMPORTER_IATE_GUID, L"TBXImpIATE", 0x70},
     };
     for (unsigned i = 0; i < 4; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 3);
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 4);
         EXPECT_EQ(g, zStringToGUID(sources[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), sources[i].tag) << i;
         EXPECT_EQ(g_pIORegistry->GetIOFlags(g), sources[i].flags) << i;
@@ -83,7 +83,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
     };
     for (unsigned i = 0; i < 6; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 7);
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 8);
         EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
         EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
@@ -147,7 +147,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 13u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 15u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
