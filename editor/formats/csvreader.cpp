@@ -135,7 +135,7 @@ bool CSVRecordReader::ReadPhysicalLine(std::wstring& line)
     while (m_Reader.ReadLineIntoBuf(m_Buf.data(), m_Buf.size())) {
         any = true;
         if (line.size() < kMaxRecordChars)
-            line += m_Buf.data();
+            line.append(m_Buf.data(), m_Reader.GetLastLength());
         else
             m_bLineTooLong = true;
         if (!m_Reader.LastLineWasCut())
