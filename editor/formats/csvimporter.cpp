@@ -33,17 +33,18 @@ CSVImportUIFactory& Factory()
     return factory;
 }
 
-/// The translation with its "%d" and "%s" places filled in order (the catalogue's texts are ours,
-/// but a translation is never used as a format).
+/// The translation with its "%d" and "%s" places filled in order (a translation is never used as
+/// a format); values without a place are appended, so none is lost to a short translation.
 std::wstring FillIn(std::wstring text, const std::vector<std::wstring>& args)
 {
     size_t from = 0;
     for (const std::wstring& a : args) {
-        size_t d = text.find(L"%d", from);
-        size_t s = text.find(L"%s", from);
-        size_t at = std::min(d, s);
-        if (at == std::wstring::npos)
-            break;
+        const size_t at = std::min(text.find(L"%d", from), text.find(L"%s", from));
+        if (at == std::wstring::npos) {
+            text += L" " + a;
+            from = text.size();
+            continue;
+        }
         text.replace(at, 2, a);
         from = at + a.size();
     }
