@@ -128,6 +128,7 @@ zsMergeOutcome zMergeIntoDocument(const zsMergeRequest& request)
         out.sDatasource = io->GetDatasource();
         out.nResult = result < 0 ? result : 1;
     }
+    out.bWrote = wrote;
     if (wrote)
         io->FinishLoad();
     {

@@ -45,6 +45,8 @@ struct zsMergeOutcome
     int nResult = 0;
     bool bCancelled = false;
     bool bSectionsChanged = false;
+    /// The driver started writing into the document (it may have changed it even when it failed).
+    bool bWrote = false;
     zsDocumentCounts before;
     zsDocumentCounts after;
     /// The driver's load errors (warnings on success), in order.

@@ -14,6 +14,8 @@
 struct zsDataSourceSelectors
 {
     IO_SELECTDATASOURCE pXMLImporter = nullptr;  ///< file dialog of the native XML importer
+    IO_SELECTDATASOURCE pCSVImporter = nullptr;  ///< file dialog of the CSV and text import
+    IO_SELECTDATASOURCE pExcelImporter = nullptr;  ///< file dialog of the workbook import
 };
 
 /// Registers the three formatted export engines and the locale-based sort ("Windows built-in")

@@ -40,6 +40,7 @@
 #include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/formats/csvimporter_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -519,7 +520,14 @@ void ZedraApp::Startup::Registrations()
     zInstallLocaleSortConfigurer();
     zInstallLuaSortScriptEditor();
     zRegisterLuaSort();
-    zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter});
+    zsDataSourceSelectors selectors;
+    selectors.pXMLImporter = &SelectDataSource_XMLImporter;
+#ifndef ZD_READER
+    selectors.pCSVImporter = &SelectDataSource_CSV;
+    selectors.pExcelImporter = &SelectDataSource_Excel;
+    zInstallCSVImportWindows();
+#endif
+    zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
 }
 
