@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/formats/csvimporter.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/registration.h"
 #include "editor/shell/formattedexports.h"
@@ -27,8 +29,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 8);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 8u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 10);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 10u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -38,6 +40,16 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
     EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
+    // CSV and workbooks: import only (a new document first when none is open), recent list.
+    struct Import { const wchar_t* guid; const wchar_t* tag; };
+    const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
+    for (unsigned i = 0; i < 2; ++i) {
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 2);
+        EXPECT_EQ(g, zStringToGUID(imports[i].guid)) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOTag(g), imports[i].tag) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), 2208) << i;
+    }
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(EXCELIMPORTER_GUID)), L"Excel file [beta]");
 
     const zGUID exporter = zStringToGUID(XMLEXPORTER_GUID_TEXT);
     EXPECT_TRUE(g_pIORegistry->IsProcExporter(exporter));
@@ -52,7 +64,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
     };
     for (unsigned i = 0; i < 6; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 2);
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 4);
         EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
         EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
@@ -107,7 +119,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 8u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 10u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
