@@ -8,6 +8,8 @@
 #include "editor/formats/translationimporters.h"
 #include "editor/formats/csvexport.h"
 #include "editor/formats/cedictimporter.h"
+#include "editor/formats/csvimporter.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -121,6 +123,11 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
         return zRegisterGenericXMLImporter(g_pIORegistry, selectors.pXMLImporter, selectors.pXMLImportOptions);
     });
     TranslationSources(added, selectors);
+    // CSV and text files into the selected section (import only, into a new or the open document).
+    Source(added, CSVIMPORTER_GUID,
+           [&] { return zRegisterCSVImporter(g_pIORegistry, zTranslate("DATASOURCE_CSV"), selectors.pCSVImporter); });
+    // Spreadsheet workbooks, through a temporary CSV file.
+    Source(added, EXCELIMPORTER_GUID, [&] { return zRegisterExcelImporter(g_pIORegistry, selectors.pExcelImporter); });
     // The core library's HTML and RTF exporters (with the stored settings), its native XML
     // exporter, then its text, headword and index exporters.
     Exporter(added, HTMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"html", zTranslate("DATASOURCE_HTML"),

@@ -27,6 +27,8 @@ struct zsDataSourceSelectors
     IO_SELECTDATASOURCE pCEDICT = nullptr;       ///< file dialog of the CEDICT importer
     /// The XML importers' options dialog, shown by their factories before each import.
     XML_IMPORT_OPTIONS pXMLImportOptions = nullptr;
+    IO_SELECTDATASOURCE pCSVImporter = nullptr;  ///< file dialog of the CSV and text import
+    IO_SELECTDATASOURCE pExcelImporter = nullptr;  ///< file dialog of the workbook import
 };
 
 /// Registers the three formatted export engines and the locale-based sort ("Windows built-in")

@@ -43,6 +43,7 @@
 #include "editor/formats/tbximporter_ui.h"
 #include "editor/formats/csvexport_ui.h"
 #include "editor/formats/cedictimporter_ui.h"
+#include "editor/formats/csvimporter_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -533,6 +534,11 @@ void ZedraApp::Startup::Registrations()
     selectors.pExportCSV = &SelectDataSource_ExportCSV;
     selectors.pCEDICT = &SelectDataSource_CEDICT;
     selectors.pXMLImportOptions = &XMLImportOptions;
+#ifndef ZD_READER
+    selectors.pCSVImporter = &SelectDataSource_CSV;
+    selectors.pExcelImporter = &SelectDataSource_Excel;
+    zInstallCSVImportWindows();
+#endif
     zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
 }

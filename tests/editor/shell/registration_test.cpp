@@ -2,6 +2,8 @@
 
 #include "editor/formats/tbximporter.h"
 #include "editor/formats/translationimporters.h"
+#include "editor/formats/csvimporter.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/formats/csvexport.h"
 #include "editor/shell/registration.h"
@@ -33,8 +35,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 15);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 15u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 17);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 17u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -52,6 +54,16 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
     EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
+    // CSV and workbooks after the termbases: import only (a new document first when none is open), recent list.
+    struct Import { const wchar_t* guid; const wchar_t* tag; };
+    const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
+    for (unsigned i = 0; i < 2; ++i) {
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 8);
+        EXPECT_EQ(g, zStringToGUID(imports[i].guid)) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOTag(g), imports[i].tag) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), 2208) << i;
+    }
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(EXCELIMPORTER_GUID)), L"Excel file [beta]");
 
     // The translation files and the two termbase drivers follow the XML importer.
     struct Source { const wchar_t* guid; const wchar_t* tag; int flags; };
@@ -83,7 +95,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
     };
     for (unsigned i = 0; i < 6; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 8);
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 10);
         EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
         EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
@@ -147,7 +159,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 15u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 17u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
