@@ -11,6 +11,7 @@
 #include "quendle/model/filter.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/path.h"
 
@@ -19,6 +20,33 @@ namespace
 bool IsEntryNode(const zcNode* node)
 {
     return node->IsKindOfClass(NODE_ENTRY);
+}
+
+/// True when a sense that goes with the node (itself; with `subtree` also those inside it) is
+/// named by a reference outside it: removing it would leave that reference dangling.
+bool HoldsReferencedSense(zcNode* node, bool subtree)
+{
+    std::vector<zcNode*> senses;
+    if (node->GetElementTypeID() == ELEMID_SENSE)
+        senses.push_back(node);
+    if (subtree)
+        node->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    for (zcNode* sense : senses) {
+        std::vector<zcReferences*> referrers;
+        SenseFindReferrers(sense, referrers);
+        for (zcReferences* r : referrers)
+            if (!r->IsDescendantOf(node))
+                return true;
+    }
+    return false;
+}
+
+/// Tells how many nodes were left because other places refer to their senses.
+void TellKept(zcFilterNodeActionHost& host, int kept)
+{
+    if (kept > 0)
+        host.Warn(std::to_wstring(kept) +
+                  L" matching node(s) were left in place: cross-references elsewhere point to senses in them");
 }
 
 /// Marks the entry changed and the document dirty; the caller holds the write lock.
@@ -39,7 +67,7 @@ void PreOrder(zcNode* node, const std::set<zcNode*>& wanted, std::vector<zcNode*
 
 int DeleteList(zcDocument* doc, std::vector<zcNode*>& nodes, zcFilterNodeActionHost& host)
 {
-    int changed = 0;
+    int changed = 0, kept = 0;
     for (size_t p = 0; p < nodes.size(); ++p) {
         zcNode* node = nodes[p];
         if (!node || IsEntryNode(node))
@@ -52,6 +80,10 @@ int DeleteList(zcDocument* doc, std::vector<zcNode*>& nodes, zcFilterNodeActionH
         for (size_t q = p + 1; q < nodes.size(); ++q)
             if (inside.count(nodes[q]))
                 nodes[q] = nullptr;
+        if (HoldsReferencedSense(node, true)) {
+            ++kept;
+            continue;
+        }
         if (entry && !host.RequestModify(doc, entry))
             continue;
         {
@@ -65,15 +97,24 @@ int DeleteList(zcDocument* doc, std::vector<zcNode*>& nodes, zcFilterNodeActionH
             host.EntryChanged(entry);
     }
     nodes.clear();
+    TellKept(host, kept);
     return changed;
 }
 
-int Generic(zcDocument* doc, std::vector<zcNode*>& nodes, zcNodeAction& action, zcFilterNodeActionHost& host)
+/// `unwraps`: the action takes the node itself out (its children stay).
+int Generic(zcDocument* doc, std::vector<zcNode*>& nodes, zcNodeAction& action, zcFilterNodeActionHost& host,
+            bool unwraps)
 {
-    int changed = 0;
+    int changed = 0, kept = 0;
     for (zcNode* node : nodes) {
         zcEntry* entry = node ? zGetNodeEntry(node) : nullptr;
-        if (!entry || !action.CanApply(doc, entry, node) || !host.RequestModify(doc, entry))
+        if (!entry || !action.CanApply(doc, entry, node))
+            continue;
+        if (unwraps && HoldsReferencedSense(node, false)) {
+            ++kept;
+            continue;
+        }
+        if (!host.RequestModify(doc, entry))
             continue;
         {
             zcDocumentWriteLock lock(doc);
@@ -84,6 +125,7 @@ int Generic(zcDocument* doc, std::vector<zcNode*>& nodes, zcNodeAction& action, 
         host.EntryChanged(entry);
     }
     nodes.clear();
+    TellKept(host, kept);
     return changed;
 }
 
@@ -217,11 +259,11 @@ int zRunFilterNodeAction(zeFilterNodeAction action, zcDocument* doc, std::vector
     case zeFilterNodeAction::Delete: return DeleteList(doc, nodes, host);
     case zeFilterNodeAction::DeleteKeepChildren: {
         zcNodeActionPullRug pull;
-        return Generic(doc, nodes, pull, host);
+        return Generic(doc, nodes, pull, host, true);
     }
     case zeFilterNodeAction::CombineAdjacentTexts: {
         zcNodeActionCombineAdjacentTextNodes combine;
-        return Generic(doc, nodes, combine, host);
+        return Generic(doc, nodes, combine, host, false);
     }
     case zeFilterNodeAction::DeleteTextChildren: return DeleteTextChildren(doc, nodes, host);
     case zeFilterNodeAction::RunLuaScript: return RunLuaScript(nodes, host);

@@ -7,7 +7,9 @@
 // Every change checks its entry out first (outside the document's write lock, which may wait for
 // the user or a server), holds the write lock only for the change, marks the entry changed, the
 // document dirty and announces the entry. Nodes keep their IDs (moves detach and re-attach the
-// same node). Entry nodes are never deleted, unwrapped or moved. Window-free; GUI thread.
+// same node). Entry nodes are never deleted, unwrapped or moved, and a node is not deleted or
+// unwrapped while a cross-reference elsewhere names a sense that would go with it (the count of
+// such nodes is told through the host). Window-free; GUI thread.
 #include <functional>
 #include <map>
 #include <string>

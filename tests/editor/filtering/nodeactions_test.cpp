@@ -9,6 +9,7 @@
 #include "quendle/filter/combine.h"
 #include "quendle/filter/elementfilters.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/references.h"
 #include "quendle/text/path.h"
 #include "tests/Shared/editing/editing_fixture.h"
 
@@ -185,4 +186,36 @@ TEST_F(NodeActions, StatisticsPages)
     EXPECT_NE(page.find(L"<tr><td>-</td><td>1</td></tr>"), std::wstring::npos);  // the text node
     EXPECT_NE(page.find(L"<tr><td>TE</td><td>1</td></tr>"), std::wstring::npos);
     EXPECT_NE(page.find(L"<tr><td>zcText</td><td>1</td></tr>"), std::wstring::npos);
+}
+
+TEST_F(NodeActions, SensesNamedByCrossReferencesElsewhereAreNotDeletedOrUnwrapped)
+{
+    zcEntry* target = EntryWithTEs(en, L"bank", {L"oewer"});
+    zcEntry* other = EntryWithTEs(en, L"river", {L"rivier"});
+    zcEntry* self = EntryWithTEs(en, L"shore", {L"strand"});
+    zcNode* sense = target->GetChild(0);
+    auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+    other->AddChildOrdered(refs);
+    refs->AddRefSense(target->GetID(), sense->GetID(), 1);
+    // A reference inside the deleted subtree itself goes with it and keeps nothing.
+    zcNode* selfSense = self->GetChild(0);
+    auto* inner = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+    selfSense->AddChildLast(inner);
+    inner->AddRefSense(self->GetID(), selfSense->GetID(), 1);
+
+    EXPECT_EQ(Run(zeFilterNodeAction::Delete, {sense, selfSense}), 1);
+    EXPECT_EQ(target->GetChild(0), sense);  // kept: "river" points at it
+    EXPECT_FALSE(target->HasChanged());
+    EXPECT_EQ(self->GetNumChildren(), 0);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].find(L"1 matching node(s) were left in place"), 0u);
+
+    // Unwrapping takes the sense itself away: kept too; an unreferenced sense is unwrapped.
+    host.warnings.clear();
+    zcNode* otherSense = other->GetChild(0);
+    EXPECT_EQ(Run(zeFilterNodeAction::DeleteKeepChildren, {sense, otherSense}), 1);
+    EXPECT_EQ(target->GetChild(0), sense);
+    EXPECT_EQ(other->GetChild(0)->GetElementTypeID(), static_cast<moID>(ELEMID_TE));
+    EXPECT_EQ(host.warnings.size(), 1u);
+    EXPECT_TRUE(refs->HasRefSense(target->GetID(), sense->GetID()));
 }
