@@ -14,7 +14,10 @@
 //   entries", "Save filter condition selection" named by typing into the real dialog, "Load
 //   saved filter" re-ticking it, the visualization page's boxes; Advanced, "Filter element
 //   actions", "Delete ALL matching nodes" answered No, then Yes, then File > Save;
-// - "reopened": the saved file opened again has none of the deleted nodes.
+// - "reopened": the saved file opened again has none of the deleted nodes;
+// - "reader" (the reader build): no filter panel, the entry list's "Current entry" quick filter
+//   and the entry-set quick filters work, the snapshot one is not offered, a node action changes
+//   nothing.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -39,6 +42,7 @@
 #include "editor/shell/commandids.h"
 #include "quendle/filter/nodeset.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/interface.h"
 #include "quendle/text/path.h"
 #include "quendle/text/textfile.h"
 #include "editor/section/entrylist_ui.h"
@@ -377,6 +381,18 @@ void CheckLarge(CFrameWindow* frame)
           "the entries tagged before Cancel stay tagged, no more: " + std::to_string(tagged.size()));
 }
 
+/// The entry list's "Quick-filter: Current entry" (a command of the section window's menus) lists
+/// the selected entry alone.
+void CheckCurrentEntryQuickFilter(CSection* s, zcEntry* entry)
+{
+    s->SetSelectedEntry(entry, true);
+    Settle(5);
+    CommandFrom(s, 12268);
+    Settle(5);
+    Check(Rows(s) == 1 && s->GetCurrentFilter() && s->GetCurrentFilter()->Pass(entry, nullptr),
+          "the entry list's \"Current entry\" quick filter lists the selected entry alone");
+}
+
 /// Walks the pop-up menu a click opens with the keys, as a person does: Down until the panel is
 /// told the wanted item is highlighted, Right into a submenu, Return on the last item of `path`
 /// (-1: the first item highlighted). Nothing is pressed before the menu is open: the key
@@ -500,6 +516,7 @@ void CheckMenus(CFrameWindow* frame)
           "the quick filter lists exactly the two incomplete entries: " + std::to_string(Rows(s)));
     Check(tool.m_apFilterConditionsI.size() == 1 && tool.m_apFilterConditionsI[0] == s->GetCurrentFilter(),
           "the quick filter is the only ticked condition");
+    CheckCurrentEntryQuickFilter(s, section->GetEntry(5));
     first->SetIncomplete(false);
     second->SetIncomplete(false);
 
@@ -605,6 +622,37 @@ void CheckMenus(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(true);
 }
 
+void CheckReader()
+{
+    CSection* s = Section(0);
+    auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
+    Check(!s->GetFilterPanel(), "the reader has no filter panel, so no F5 menus");
+    CheckCurrentEntryQuickFilter(s, section->GetEntry(2));
+    section->GetEntry(4)->SetChanged(true, false);
+    zcInterface* commands = s->GetSectionCommands();
+    commands->ICallMethod("QuickFilterModified", {});
+    Settle(5);
+    Check(Rows(s) == 1 && s->GetCurrentFilter()->Pass(section->GetEntry(4), nullptr),
+          "the reader's \"QuickFilterModified\" lists the one changed entry");
+    const wxString before = s->GetCurrentFilter()->GetFilterString();
+    commands->ICallMethod("QuickFilterSnapshots", {});
+    Settle(5);
+    Check(s->GetCurrentFilter() && s->GetCurrentFilter()->GetFilterString() == before,
+          "the snapshot quick filter does not exist in the reader");
+    const int examples = CountElement(section, L"Example");
+    zcFilterTool& tool = s->GetFilters()->GetFilterTool();
+    tool.Clear();
+    for (size_t i = 0; i < s->GetFilterCatalogue().GetNumConditions(); ++i)
+        if (s->GetFilterCatalogue().GetFilter(i)->GetFilterString() == L"Element: Example")
+            tool.SelectFilterConditionI(s->GetFilterCatalogue().GetFilter(i), true);
+    s->Do_Filter_Action(0);
+    Settle(5);
+    Check(tool.m_apFilterConditionsI.size() == 1 && examples > 0 && CountElement(section, L"Example") == examples &&
+              !g_pDoc->IsDirty(),
+          "a node action changes nothing in the reader");
+    section->GetEntry(4)->SetChanged(false, false);
+}
+
 void CheckReopened()
 {
     CSection* s = Section(0);
@@ -632,6 +680,8 @@ class CFilterScenarioApp : public CScenarioApp
             CheckMenus(frame);
         else if (scenario == "reopened")
             CheckReopened();
+        else if (scenario == "reader")
+            CheckReader();
         else
             Check(false, "a known scenario was named");
         if (g_pDoc)
