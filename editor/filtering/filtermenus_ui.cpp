@@ -23,9 +23,6 @@
 
 namespace
 {
-/// The most saved filters the load submenu lists.
-constexpr size_t kMaxSavedFiltersListed = 100;
-
 /// The special filters of "More filters": their names; none can run in this version yet.
 const wchar_t* const kMoreFilters[] = {
     L"[Depth Filter] Generate a filter that matches nodes at depth N. (You will be prompted for the value of N)",
@@ -53,9 +50,9 @@ wxMenu* CFilter::BuildQuickFiltersMenu()
     zAppendMenuItemWithBitmap(menu, ID_SAVE_FILTER, "Save filter condition selection",
                               "Save current filter conditions", wxString());
     auto* saved = new wxMenu;
-    for (size_t i = 0; i < m_asSavedFilterPaths.size() && i < kMaxSavedFiltersListed; ++i)
-        zAppendMenuItemWithBitmap(saved, ID_SAVED_FILTER + static_cast<int>(i),
-                                  wxStripMenuCodes(zSavedFilterMenuLabel(m_asSavedFilterPaths[i])), wxString(),
+    const std::vector<std::wstring> labels = zSavedFilterMenuLabels(m_asSavedFilterPaths);
+    for (size_t i = 0; i < labels.size(); ++i)
+        zAppendMenuItemWithBitmap(saved, ID_SAVED_FILTER + static_cast<int>(i), wxStripMenuCodes(labels[i]), wxString(),
                                   wxString());
     menu->Append(ID_LOAD_FILTER_MENU, "Load saved filter", saved)->Enable(!m_asSavedFilterPaths.empty());
     menu->AppendSeparator();

@@ -195,6 +195,15 @@ std::wstring zSavedFilterMenuLabel(const std::wstring& path)
     return name;
 }
 
+std::vector<std::wstring> zSavedFilterMenuLabels(const std::vector<std::wstring>& paths)
+{
+    constexpr size_t kMaxListed = 100;
+    std::vector<std::wstring> labels;
+    for (size_t i = 0; i < paths.size() && i < kMaxListed; ++i)
+        labels.push_back(zSavedFilterMenuLabel(paths[i]));
+    return labels;
+}
+
 std::vector<std::wstring> zListSavedFilters(const std::wstring& folder)
 {
     std::vector<std::wstring> paths;

@@ -49,6 +49,9 @@ zeSavedFilterLoad zLoadSavedFilterSelection(const std::map<std::wstring, std::ws
 /// to 100 characters plus "..." when longer; mnemonics are the window's job.
 std::wstring zSavedFilterMenuLabel(const std::wstring& path);
 
+/// The labels of the load menu: those of the first 100 paths, in order.
+std::vector<std::wstring> zSavedFilterMenuLabels(const std::vector<std::wstring>& paths);
+
 /// The full paths of the "*.txt" files in `folder`, sorted by name; empty when there is none.
 std::vector<std::wstring> zListSavedFilters(const std::wstring& folder);
 

@@ -25,7 +25,6 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/elementfilters.h"
-#include "quendle/filter/searchshortcut.h"
 #include "quendle/filter/snapshots.h"
 #include "quendle/io/io.h"
 #include "quendle/lua/luaglobals.h"
@@ -135,14 +134,9 @@ void CSection::DoQuickFilter_SearchQuickset(int index)
     moLogN("FILTER:");
     moLog("QuickFilter_SearchQuickset(%d)", index);
     std::wstring text;
-    int regex = 0, wholeWord = 0, caseSensitive = 0;
-    if (!zGetSearchShortcut(index, text, regex, wholeWord, caseSensitive))
-        return;
     zsSectionSearchOptions options;
-    options.bRegEx = regex > 0;
-    options.bWholeWord = wholeWord > 0;
-    options.bCaseSensitive = caseSensitive > 0;
-    options.bSearchLists = true;
+    if (!zSearchQuicksetFilterSettings(index, text, options))
+        return;
     const zsSearchFields fields = m_pSearchPanel ? m_pSearchPanel->GetFields() : zsSearchFields();
     ApplySearchFilter(text, options, fields, true);
 }

@@ -229,6 +229,16 @@ TEST_F(SavedFilter, MenuLabels)
     };
     for (const auto& c : cases)
         EXPECT_EQ(zSavedFilterMenuLabel(c.path), c.label);
+
+    // At most 100 are listed, the first of the list.
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 150; ++i)
+        paths.push_back(L"/d/SavedFilters/f" + std::to_wstring(i) + L".txt");
+    const std::vector<std::wstring> labels = zSavedFilterMenuLabels(paths);
+    ASSERT_EQ(labels.size(), 100u);
+    EXPECT_EQ(labels.front(), L"f0");
+    EXPECT_EQ(labels.back(), L"f99");
+    EXPECT_TRUE(zSavedFilterMenuLabels({}).empty());
 }
 
 TEST_F(SavedFilter, WritesAtomicallyIntoTheFolderAndListsTextFilesOnly)
