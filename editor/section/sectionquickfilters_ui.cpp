@@ -166,12 +166,14 @@ bool CSection::QuickFilterCommand(const std::string& m)
                                 GetSnapshots() ? zNewSnapshotsFilter(*GetSnapshots())
                                                : std::make_unique<zcFilterEntrySetID>(std::set<moID>()));
     } else if (m == "QuickFilterTextDiffs") {
-        if (section && GetSnapshots()) {
+        // Without a snapshot store no entry differs from its snapshot: the filter shows none.
+        if (section) {
             wxBusyCursor busy;
             QuickFilterEntrySet("QuickFilterTextDiffs",
-                                zNewTextDiffsFilter(section, *GetSnapshots(),
-                                                    [this](zcEntry* e) { return GenerateNodeHTML(e); },
-                                                    g_bDiffStripPunctation));
+                                GetSnapshots() ? zNewTextDiffsFilter(section, *GetSnapshots(),
+                                                                     [this](zcEntry* e) { return GenerateNodeHTML(e); },
+                                                                     g_bDiffStripPunctation)
+                                               : std::make_unique<zcFilterEntrySetID>(std::set<moID>()));
         }
     } else {
         return false;
