@@ -808,7 +808,6 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
         continue;
       // An odd number adds a second value that no field takes (rescued into a new attribute).
       s.nArg = static_cast<int>(pick(1000));
-      if (zIsKnownOpen("csv-rescue-structure")) s.nArg &= ~1;
       return s;
     }
     zsEditStep s = m->Address("new", entry);

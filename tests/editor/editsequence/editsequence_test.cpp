@@ -130,8 +130,6 @@ const SFaultCase kFaultCases[] = {
     {"new-homonym", zeEditFixture::Sample, "new:477:-1:0:laedae;save:0:-1:0:"},
     {"subentry-changed-flag", zeEditFixture::Sample, "demote:756:-1:0:;save:0:-1:0:;type:758:-1:0:;save:0:-1:0:"},
     {"delete-only-referenced-sense", zeEditFixture::Sample, "deletethis:872:-1:0:;save:0:-1:0:"},
-    // "atybe" is held by another user; a CSV row for a new headword rescues its second value.
-    {"csv-rescue-structure", zeEditFixture::Generated, "refuse:125:-1:0:;csvrow:0:-1:701:mojefe"},
 };
 
 // A CSV row whose rescued value adds an attribute to the entry element, then a save: every entry

@@ -17,9 +17,6 @@ struct zsKnownOpen {
 };
 
 inline constexpr zsKnownOpen kKnownOpenFaults[] = {
-    {"csv-rescue-structure",
-     "a CSV row whose extra value is rescued into a new attribute of the entry element: adding the attribute type "
-     "gives every entry's nodes the new value without marking them changed, also entries another user holds"},
     {"move-referenced-sense",
      "promoting a sub-entry whose sense is referenced: the references keep naming the old entry"},
     {"merge",
