@@ -1,9 +1,14 @@
 #include "platform/spreadsheet.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -663,7 +668,7 @@ bool ConvertXLSX(Zip& zip, std::string& csv, std::wstring& error)
     return true;
 }
 
-bool ConvertXLS(const std::wstring& path, std::string& csv, std::wstring& error)
+bool ConvertXLSHere(const std::wstring& path, std::string& csv, std::wstring& error)
 {
     const void* handle = nullptr;
     if (freexl_open(zToUTF8(path).c_str(), &handle) != FREEXL_OK || !handle) {
@@ -718,6 +723,77 @@ bool ConvertXLS(const std::wstring& path, std::string& csv, std::wstring& error)
         if (!WriteRange(cells, csv, error, sheetName))
             return false;
     }
+    return true;
+}
+
+/// FreeXL reads damaged .xls files out of bounds (found by fuzzing FreeXL 1.0.6), so it runs in a
+/// child process: a fault there ends the child, and the workbook is refused.
+bool ConvertXLS(const std::wstring& path, std::string& csv, std::wstring& error)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = L"the .xls reader could not start";
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        error = L"the .xls reader could not start";
+        return false;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        std::wstring why;
+        const bool ok = ConvertXLSHere(path, out, why);
+        std::string message = ok ? "1" + out : "0" + zToUTF8(why);
+        const char* p = message.data();
+        size_t left = message.size();
+        while (left) {
+            const ssize_t n = ::write(fds[1], p, left);
+            if (n <= 0)
+                break;
+            p += n;
+            left -= (size_t)n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string message;
+    char buf[65536];
+    bool tooLarge = false;
+    while (true) {
+        const ssize_t n = ::read(fds[0], buf, sizeof(buf));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (message.size() + (size_t)n > zcControlExcel::kMaxPartBytes * 4) {
+            tooLarge = true;
+            break;
+        }
+        message.append(buf, (size_t)n);
+    }
+    ::close(fds[0]);
+    if (tooLarge)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (tooLarge) {
+        error = L"the workbook's text is larger than the limit";
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.empty()) {
+        error = L"the .xls reader failed on this file (damaged workbook)";
+        return false;
+    }
+    if (message[0] != '1') {
+        error = zFromUTF8(message.substr(1));
+        return false;
+    }
+    csv = message.substr(1);
     return true;
 }
 

@@ -7,7 +7,9 @@
 // workbook, a truncated container, malformed XML, a shared string index that does not exist, a
 // part larger than kMaxPartBytes uncompressed or a used range of more than kMaxCells cells gives
 // false with the reason, and the output then holds nothing of it. No external entity, DTD or
-// network resource is ever loaded. Nothing here throws or shows a window.
+// network resource is ever loaded. The .xls reader (FreeXL, which reads damaged files out of
+// bounds) runs in a child process, so its faults refuse the workbook instead of ending the
+// program. Nothing here throws or shows a window.
 //
 // Output: every sheet in workbook order, each row of its used range (from its first used row
 // and column to its last) one CSV record, the sheets one after the other with nothing between;

@@ -75,8 +75,16 @@ bool zSetNotes(zcEntry* entry, zcLanguage* section, const std::wstring& text)
     return true;
 }
 
-void zFixLangHomonymNumbers(zcLanguage* section, bool notify)
+void zFixLangHomonymNumbers(zcLanguage* section, const std::vector<zcEntry*>& entries)
 {
-    if (section)
-        section->ResortEntries(true, notify, true);
+    if (!section)
+        return;
+    if (!section->IsSorted())
+        section->ResortEntries(false, false, true);
+    std::vector<zcEntry*> changed;
+    for (zcEntry* e : entries)
+        if (e && e->GetParent() == section)
+            section->FixHomonymNumbers(e, changed);
+    for (zcEntry* e : changed)
+        e->SetChanged(true, true);
 }

@@ -3,6 +3,7 @@
 // element or a cross-reference type by name, setting an entry's notes and repairing a section's
 // homonym numbers after a bulk insert.
 #include <string>
+#include <vector>
 
 #include "quendle/model/modeldefs.h"
 
@@ -33,6 +34,7 @@ unsigned zCreateCrossRefType(zcDocument* doc, const std::wstring& name);
 /// structure permits it). False when the section has no notes field or it cannot be placed.
 bool zSetNotes(zcEntry* entry, zcLanguage* section, const std::wstring& text);
 
-/// Puts the section back in sort order and renumbers the homonyms of every lemma group 1..n (0
-/// for a lemma sign that is alone). With `notify` the core's resort event is triggered.
-void zFixLangHomonymNumbers(zcLanguage* section, bool notify);
+/// Puts the section back in sort order when it is not, then renumbers the homonyms of the lemma
+/// groups of `entries` 1..n (0 for a lemma sign that is alone); every entry whose number changed
+/// is marked changed. Other lemma groups are left as they are.
+void zFixLangHomonymNumbers(zcLanguage* section, const std::vector<zcEntry*>& entries);

@@ -266,7 +266,7 @@ int CImporterCSV::LoadMerge(int& progress, std::wstring&)
         prog->Update(100, std::wstring(18, L' '));
     if (m_Row.nEntryCounter > 0) {
         m_pDoc->SetDirty();
-        zFixLangHomonymNumbers(m_pLanguage, false);
+        zFixLangHomonymNumbers(m_pLanguage, m_Row.apTouched);
     }
     return 0;
 }

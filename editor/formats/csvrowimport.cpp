@@ -237,6 +237,7 @@ void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::ws
         if (!s.sNotes.empty())
             zSetNotes(entry, lang, s.sNotes);
         lang->InsertEntry(entry);
+        ctx.apTouched.push_back(entry);
         ++ctx.nEntryCounter;
         return;
     }
@@ -371,6 +372,8 @@ void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::ws
         }
         if (incomplete && s.bMarkIncomplete)
             E->SetIncomplete(true);
+        if (changed)
+            ctx.apTouched.push_back(E);
     }
     if (refused) {
         ctx.nRefusedEntries += refused;

@@ -81,6 +81,8 @@ struct CSVRowContext
     CSVImportWarnings Warnings;
     /// Asks to modify an existing entry; null: the current driver's check-out.
     std::function<bool(zcEntry*)> Checkout;
+    /// Entries rows created or changed, for the homonym repair after the last row.
+    std::vector<zcEntry*> apTouched;
     /// Field names already reported as unresolvable (each is reported once per run).
     std::set<std::wstring> asReportedFields;
 };

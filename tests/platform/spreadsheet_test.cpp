@@ -86,7 +86,9 @@ TEST(Spreadsheet, DamagedWorkbooksAreRefusedWhole)
     for (const Bad& b : {Bad{"damaged_truncated.xlsx", "zip container"}, Bad{"damaged_sheetxml.xlsx", "malformed XML"},
                          Bad{"damaged_sharedstring.xlsx", "shared string 994 does not exist"},
                          Bad{"damaged_bomb.xlsx", "larger than the limit"}, Bad{"damaged_text.xlsx", "not a workbook"},
-                         Bad{"no such file.xlsx", "cannot be read"}}) {
+                         Bad{"no such file.xlsx", "cannot be read"},
+                         // An .xls the fuzz target found, on which FreeXL reads out of bounds.
+                         Bad{"damaged_freexl_crash.xls", "workbook"}}) {
         std::string csv = "left over";
         std::wstring error;
         EXPECT_FALSE(zcControlExcel::ConvertToCSV(Data(b.name), csv, error)) << b.name;

@@ -19,7 +19,9 @@
 #include "Shared/editqueue/editqueue.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/testdata/fixture.h"
+#include "Shared/editing/importhelpers.h"
 #include "editor/control/doccontroller.h"
+#include "editor/formats/csvrowimport.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/subentries.h"
 #include "editor/control/tagcommands.h"
@@ -100,7 +102,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "deletethis", "cut",     "copy",
                               "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
-                              "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction"};
+                              "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow"};
 
 }  // namespace
 
@@ -819,6 +821,16 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       s.nArg = static_cast<int>(pick(kRegexCount));
       return s;
     }
+    if (roll < 97) {  // a CSV import row: an entry's headword (updated) or a new one, and a value rescued
+      zsEditStep s;
+      s.sKind = "csvrow";
+      s.sText = random() % 2 ? zFromUTF8(Lemma8(all[pick(all.size())])) : kWords[pick(std::size(kWords))];
+      if (zIsKnownOpen("new-homonym") && m->NumSections() > 1 && !m->Section(1)->FindEntries(s.sText.c_str()).empty())
+        continue;
+      // An odd number adds a second value that no field takes (rescued into a new attribute).
+      s.nArg = static_cast<int>(pick(1000));
+      return s;
+    }
     zsEditStep s = m->Address("new", entry);
     s.sText = random() % 2 ? zFromUTF8(Lemma8(all[pick(all.size())])) : kWords[pick(std::size(kWords))];
     if (zIsKnownOpen("new-homonym") && !m->Section(0)->FindEntries(s.sText.c_str()).empty()) continue;
@@ -847,6 +859,32 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     for (auto& s : m->sections) targets.push_back(&s->tags);
     zDeleteTaggedEntries(doc, targets, nullptr);
     for (auto& s : m->sections) s->tags.tagged.clear();
+    return m->CheckAll(name, failure);
+  }
+  if (step.sKind == "csvrow") {
+    // One row of File > Import > CSV into the first section: the lemma column and, for an odd
+    // number, a second value no field takes (rescued into an attribute of the entry), as the
+    // import's run does it.
+    zcLanguage* lang = m->NumSections() ? m->Section(0) : nullptr;
+    zcElement* entryElem = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* lemma = entryElem ? entryElem->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN) : nullptr;
+    if (lang && lemma) {
+      CSVImportSettings settings;
+      settings.bColumnMode = true;
+      settings.aFields = {{std::wstring(entryElem->GetName()) + L"::" + lemma->GetName(), 0}};
+      CSVRowContext row;
+      row.pLanguage = lang;
+      row.pSettings = &settings;
+      row.nLemmaColumn = csvFindLemmaColumn(doc->GetDTD(), settings);
+      CSVImportState state;
+      std::vector<std::wstring> values{step.sText};
+      if (step.nArg % 2) values.push_back(L"csv " + std::to_wstring(step.nArg));
+      csvProcessLine(state, 1, values, row);
+      if (row.nEntryCounter > 0) {
+        doc->SetDirty();
+        zFixLangHomonymNumbers(lang, row.apTouched);
+      }
+    }
     return m->CheckAll(name, failure);
   }
   zcNode* node = m->Resolve(step);

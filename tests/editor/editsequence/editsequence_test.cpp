@@ -136,6 +136,16 @@ const SFaultCase kFaultCases[] = {
     {"rename-held-homonym", zeEditFixture::Generated, "refuse:140:-1:0:;rename:136:-1:0:da;save:0:-1:0:"},
 };
 
+// A CSV row whose rescued value adds an attribute to the entry element, then a save: every entry
+// must read back (rows coded before the structure changed used to be left as they were, and the
+// entries of those rows were lost on reopening).
+TEST(EditSequenceFixed, AStructureChangeRewritesEveryEntryOnSave) {
+  std::vector<zsEditStep> steps;
+  std::string error;
+  ASSERT_TRUE(zParseSteps("csvrow:0:-1:751:jeratetaji;save:0:-1:0:", steps, error)) << error;
+  EXPECT_EQ(RunSteps(zeEditFixture::Generated, steps, "fixed"), "");
+}
+
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {

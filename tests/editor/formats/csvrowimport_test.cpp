@@ -58,7 +58,7 @@ TEST_P(CSVRows, LeaveTheSectionAsExpected)
     uint64_t K = 0;
     for (const auto& row : c.rows)
         csvProcessLine(state, ++K, row, ctx);
-    zFixLangHomonymNumbers(t.section, false);
+    zFixLangHomonymNumbers(t.section, ctx.apTouched);
     EXPECT_EQ(t.Dump(), c.expected);
     EXPECT_EQ(ctx.nEntryCounter, c.counter);
     EXPECT_EQ(ctx.Warnings.GetCount(), c.warnings);
@@ -206,7 +206,7 @@ TEST(CSVRowImport, AnIDRowUpdatesThatEntryWhateverTheLemmaColumnSays)
     const std::wstring id = std::to_wstring(cat->GetID());
     // The first value is never stored; an ID no entry has makes a new entry.
     run.Rows({{id, L"dog", L"kat"}, {L"999999", L"emu", L"ee"}, {L"", L"owl", L"ow"}});
-    zFixLangHomonymNumbers(t.section, false);
+    zFixLangHomonymNumbers(t.section, run.ctx.apTouched);
     EXPECT_EQ(t.Dump(), L"dog#1{Pronunciation=kat} | dog#2 | emu{Pronunciation=ee} | owl{Pronunciation=ow}");
     EXPECT_EQ(run.ctx.nEntryCounter, 3);
 }

@@ -3,7 +3,8 @@
 # csvimport_scenario.cpp, which drives the CSV import dialog and answers the question boxes), the
 # file dialog answered here by typing the path the scenario asks for into the toolkit's file
 # chooser, as a user would.
-# usage: csvimport.sh <scenario program> <data/samples>
+# Then a workbook (written by openpyxl) through File > Import > Excel.
+# usage: csvimport.sh <scenario program> <data/samples> <words.xlsx>
 check=csvimport
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
@@ -13,6 +14,7 @@ samples=$2
 work=$tmp/work
 mkdir -p "$work"
 cp "$samples/sample.zddict" "$work/sample.zddict"
+cp "$3" "$work/words.xlsx"
 # The program's visible top-level window that is a file chooser: the dialogs of Open and Import
 # carry no title of their own, while the main window and the question boxes have one.
 file_chooser() {
@@ -54,8 +56,8 @@ grep -E "^(PASS|FAIL|ANSWER):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
 grep -q "^DONE" "$tmp/out" || fail "the scenario did not run to its end"
-# The CSV import, and the second one whose dialog is cancelled.
-expected=2
+# The CSV import, the second one whose dialog is cancelled, and the workbook.
+expected=3
 [ "$answered" -eq "$expected" ] || fail "$answered file dialogs answered, expected $expected"
 [ -f "$work/shots/csv-column-mode-off.png" ] || fail "no screenshot of the dialog with column mode off"
 echo "csv import: File > Import > CSV through its dialogs ($answered file dialogs), saved and read back"

@@ -31,6 +31,7 @@
 
 #include "editor/formats/csvimporter.h"
 #include "editor/formats/csvimporter_ui.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -90,6 +91,7 @@ struct DialogPlan
     std::wstring lemmaField;
     std::wstring secondField;
     bool cancel = false;  ///< only look at the pre-filled list, then Cancel
+    bool accept = false;  ///< take the pre-filled list as it is: OK
     std::wstring shots;
     // Seen while driving:
     long prefilled = -1;
@@ -180,6 +182,11 @@ private:
         switch (m_nStep) {
         case 0:
             plan.prefilled = fields->GetItemCount();
+            if (plan.accept) {
+                Stop();
+                Click(Centre(d->FindWindow(wxID_OK)));
+                return;
+            }
             if (plan.cancel) {
                 Stop();
                 Click(Centre(d->FindWindow(wxID_CANCEL)));
@@ -341,6 +348,23 @@ bool RunScenario(CFrameWindow* frame, CAnswerer& answerer)
     MenuCommand(frame, importId);
     ok &= Check(plan.prefilled == 2, "the next import's dialog starts with the two saved fields");
     ok &= Check(answerer.m_nYes == yes + 1 && !g_pDoc->IsDirty(), "cancelling that dialog changes nothing");
+
+    // A workbook: both sheets' rows go through the same dialog (its fields as saved) and run.
+    plan.cancel = false;
+    plan.accept = true;
+    answer(work / "words.xlsx");
+    const int okBoxes = answerer.m_nOK;
+    ok &= Check(MenuCommand(frame, SourceCommand(ID_IO_IMPORT_FIRST, zStringToGUID(EXCELIMPORTER_GUID))),
+                "File > Import > Excel is a command of the menu bar");
+    ok &= Check(answerer.m_nOK == okBoxes + 1, "the workbook import ended with its summary");
+    zcEntry* fromSheet1 = Find(section, L"cat");
+    zcEntry* fromSheet2 = Find(section, L"emu");
+    ok &= Check(fromSheet1 && fromSheet1->GetAttributeDisplayAsString(second) == L"7",
+                "the first sheet's row: 7 arrives as \"7\"");
+    ok &= Check(fromSheet2 && fromSheet2->GetAttributeDisplayAsString(second) == L"line one\nline two",
+                "the second sheet's row follows with its line break");
+    ok &= Check(zFindAllFiles(zGetPrivateTempFolder(), L"*zdExcl*", false).empty(),
+                "the temporary CSV file is gone after the import");
     zApp()->SetNoUserInteraction(true);
     ok &= Check(frame->TryCloseCurrentDocument(), "close unattended");
     std::fprintf(stderr, "DONE\n");
