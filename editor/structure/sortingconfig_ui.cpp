@@ -15,6 +15,7 @@
 
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/menus/menuimage_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/structure/sortmethods.h"
@@ -450,14 +451,9 @@ CDlgConfigureSorting::CDlgConfigureSorting(wxWindow* parent, zcDocument* doc, co
     : wxDialog(parent, wxID_ANY, T("SORTING_TITLE"), wxDefaultPosition, size,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX)
 {
-    const std::filesystem::path iconPath = std::filesystem::path(g_sDataPath) / "Images/Menu/Sort.png";
-    std::error_code ec;
-    wxImage icon;
-    if (std::filesystem::exists(iconPath, ec))
-        icon.LoadFile(iconPath.string(), wxBITMAP_TYPE_PNG);
-    if (icon.IsOk()) {
+    if (const wxBitmap icon = zLoadNamedImage(L"Sort.png", 16); icon.IsOk()) {
         wxIcon i;
-        i.CopyFromBitmap(wxBitmap(icon));
+        i.CopyFromBitmap(icon);
         SetIcon(i);
     }
     zDebugContextEnter(L"DlgConfigureSorting");

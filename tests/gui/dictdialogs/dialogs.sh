@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The structure area's dictionary dialogs in the real editor (dictdialogs_scenario.cpp): the file
+# chooser of File > New's template button is answered here by typing the path the scenario asks
+# for, as a user would; the new document's native XML must carry the chosen language code
+# (xmllint), the section's order must be the one ICU's Swedish collator gives the same headwords
+# (python3-icu), and a second, unattended start must find everything in the saved file.
+# usage: dialogs.sh <zd_dictdialogs_scenario> <data folder>
+check=dictdialogs
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1
+data=$2
+command -v xmllint >/dev/null || fail "xmllint is not installed (scripts/install-deps)"
+/usr/bin/python3 -c 'import icu' 2>/dev/null || fail "python3-icu is not installed (scripts/install-deps)"
+preseed_attended fonts
+work=$tmp/work
+mkdir -p "$work"
+
+# The program's visible top-level window that is a file chooser (no title of its own).
+file_chooser() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
+    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
+    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
+    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
+    echo "$w"
+    return 0
+  done
+  return 1
+}
+
+ZD_SCENARIO_WORK=$work timeout 170 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+pid=$!
+answered=0
+while kill -0 "$pid" 2>/dev/null; do
+  if [ -f "$work/answer" ] && win=$(file_chooser "$pid"); then
+    path=$(cat "$work/answer")
+    rm -f "$work/answer"
+    {
+      xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
+      sleep 0.5
+      xdotool key ctrl+l
+      sleep 0.3
+      xdotool type --delay 10 "$path"
+      sleep 0.3
+      xdotool key Return
+    } 2>/dev/null
+    answered=$((answered + 1))
+  fi
+  sleep 0.2
+done
+wait "$pid"
+checks_ran "$tmp/out" $? "Save As keeps it all" "dialogs run"
+[ "$answered" -eq 1 ] || fail "$answered file choosers answered, expected 1"
+[ -f "$work/properties.png" ] && mkdir -p "${ZD_SHOTS:-$tmp}" && cp "$work/properties.png" "${ZD_SHOTS:-$tmp}/" 2>/dev/null
+
+# The codes in the native XML of the new document.
+code=$(xmllint --xpath 'string(//Section[1]/@*[local-name()="lang"])' "$work/new.xml") || fail "xmllint could not read the export"
+[ "$code" = sv ] || fail "the first section's xml:lang is '$code', expected sv"
+
+# ICU's Swedish order of the same headwords.
+/usr/bin/python3 - "$work/words.txt" "$work/sorted.txt" <<'PY' || fail "the section's order differs from ICU's Swedish collation"
+import icu, sys
+words = open(sys.argv[1], encoding="utf-8").read().split()
+got = open(sys.argv[2], encoding="utf-8").read().split()
+c = icu.Collator.createInstance(icu.Locale("sv"))
+want = sorted(words, key=c.getSortKey)
+print("ICU sv: " + " ".join(want))
+print("editor: " + " ".join(got))
+sys.exit(0 if want == got else 1)
+PY
+
+ZD_STRUCTURE_SCENARIO=verify ZD_SCENARIO_WORK=$work timeout 150 "$prog" --nouserinteraction "$work/new.zddict" \
+  >"$tmp/verify.out" 2>&1
+checks_ran "$tmp/verify.out" $? "the references that used it are type 0 after reopening" "verify run"
+echo "dictionary dialogs: File > New, Properties, Sorting and Cross-reference types held after reopening"
+exit 0
