@@ -465,6 +465,12 @@ CDlgConfigureSorting::CDlgConfigureSorting(wxWindow* parent, zcDocument* doc, co
     sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 5);
     sizer->Add(new wxButton(this, wxID_OK, T("DIALOG_CLOSE")), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(sizer);
+    // The size asked for may be smaller than the buttons need (a small main window): never less.
+    const wxSize least = sizer->GetMinSize() + (GetSize() - GetClientSize());
+    SetMinSize(least);
+    wxSize grown = GetSize();
+    grown.IncTo(least);
+    SetSize(grown);
     Layout();
     Centre();
 }

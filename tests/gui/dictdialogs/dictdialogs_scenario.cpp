@@ -1,20 +1,24 @@
-// The editor started for real with a scenario that drives the structure area's dictionary dialogs
-// through the menu commands, with user interaction on: File > New (names typed, a language chosen
-// in the chooser by keys, the template picked in the browse button's file chooser, which
-// dialogs.sh answers from outside), Dictionary > Properties (values shown back, Cancel, an edit,
-// converting a monolingual dictionary), Dictionary > Sorting (a locale method added, configured and
-// given to a section; "No auto-sorting") and Dictionary > Cross-reference types (types added,
-// renamed, moved, a used one removed; label sets added, cloned, renamed, removed; a label typed).
-// The document is saved; ZD_STRUCTURE_SCENARIO=verify checks the saved file in a second start.
-// Files for dialogs.sh go to ZD_SCENARIO_WORK: "answer" (the path the file chooser must take),
-// "new.xml" (the native XML of the new document), "words.txt" and "sorted.txt" (the headwords
-// and the order the section took).
+// The editor started for real with a scenario that drives the dictionary dialogs through the menu
+// commands, with user interaction on: File > New (names typed, a language chosen in the chooser by
+// keys, the template picked in the browse button's file chooser, which dialogs.sh answers from
+// outside), Dictionary > Properties (values shown back, Cancel, an edit with new alphabet quick
+// links that the section window takes), Dictionary > Sorting (a locale method added, configured,
+// given to a section and saved as ".zdsort" through the save dialog; "No auto-sorting") and
+// Dictionary > Cross-reference types (types added, renamed, moved, a used one removed; label sets
+// added, cloned, renamed, removed; a label typed). The document is saved; then a second,
+// monolingual document loads the ".zdsort" file, sorts the same words with it, deletes it (the
+// section moves to the first usable method) and is converted to bilingual with Yes to the question.
+// ZD_STRUCTURE_SCENARIO=verify checks the saved file in a second start.
+// Files for dialogs.sh go to ZD_SCENARIO_WORK: "answer" (the file chooser to answer), "new.xml"
+// (the native XML of the new document), "words.txt" and "sorted.txt" (the headwords and the order
+// the section took), "properties.png" (the properties dialog showing the values back).
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -34,10 +38,13 @@
 #include "Shared/language/langpanel_ui.h"
 #include "Shared/messages/dontshowagain_ui.h"
 #include "Shared/messages/messagebox_ui.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/sourceview/widgetdialog_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/preview/previewareactrl_ui.h"
 #include "editor/structure/docproperties.h"
 #include "editor/structure/docproperties_ui.h"
 #include "editor/structure/reftypes_ui.h"
@@ -64,6 +71,7 @@ namespace {
 using namespace zdgui;
 
 fs::path g_Work;
+std::vector<std::wstring> g_aSorted;  ///< the test headwords in the order the locale method gave
 
 /// Runs its steps one after the other from a timer while a command's modal dialogs are up: a
 /// step returns true when done, false to be called again on the next tick (bounded).
@@ -117,12 +125,30 @@ bool TypeInto(wxWindow* field, const std::string& text)
     return XdoType(text, 20, 10);
 }
 
-/// A step that waits for the top modal dialog of type T and runs `act` on it once.
+/// Replaces a field's text as a user would: a click into it, Ctrl+A, then the keys.
+bool TypeOver(wxWindow* field, const std::string& text)
+{
+    FocusByClick(field, wxPoint(5, field->GetSize().y / 2));
+    Key('A', wxMOD_CONTROL);
+    return XdoType(text, 20, 10);
+}
+
+/// The modal dialog shown last (the one a user sees on top); null when none is.
+wxDialog* TopModal()
+{
+    wxDialog* top = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->IsShown())
+            top = d;
+    return top;
+}
+
+/// A step that waits until the dialog on top is of type T and runs `act` on it once.
 template <typename T>
 CStepDriver::Step On(std::function<bool(T*)> act)
 {
     return [act] {
-        T* d = ModalOfType<T>();
+        T* d = dynamic_cast<T*>(TopModal());
         return d && d->IsShownOnScreen() && act(d);
     };
 }
@@ -170,6 +196,26 @@ void Write(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+/// Asks dialogs.sh to answer the next file chooser titled `title` ("" for none) by typing `path`
+/// ("open": into the location field, "save": over the proposed name).
+void AskChooser(const std::string& title, const std::string& mode, const std::string& path)
+{
+    Write(g_Work / "answer.tmp", title + "\n" + mode + "\n" + path + "\n");
+    fs::rename(g_Work / "answer.tmp", g_Work / "answer");
+}
+
+/// Selects item `item` of the radio box by clicking its button: the toolkit does not say where
+/// the buttons are, so the click goes down the box's left edge until the selection is the item.
+bool ClickRadioItem(wxRadioBox* box, int item)
+{
+    const int step = std::max(3, box->GetCharHeight() / 3);
+    for (int y = step; y < box->GetSize().y && box->GetSelection() != item; y += step) {
+        ClickAt(box->GetScreenPosition() + wxPoint(12, y));
+        Settle(2);
+    }
+    return box->GetSelection() == item;
+}
+
 std::vector<std::wstring> Headwords(zcLanguage* lang)
 {
     std::vector<std::wstring> out;
@@ -190,10 +236,13 @@ std::string Lines(const std::vector<std::wstring>& words)
 
 void NewDocument(CFrameWindow* frame)
 {
-    Write(g_Work / "answer", (fs::path(g_sDataPath) / "Templates" / "Bilingual.zddtd").string());
+    AskChooser("", "open", (fs::path(g_sDataPath) / "Templates" / "Bilingual.zddtd").string());
     Drive(frame, ID_FILE_NEW,
           {On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
                Check(d->GetTypeChoice()->GetSelection() == 1, "File > New: Bilingual is selected");
+               wxImageList* images = d->GetNotebook()->GetImageList();
+               Check(images && images->GetImageCount() == 1 && images->GetBitmap(0).IsOk(),
+                     "File > New: its page shows the new-document image");
                Check(d->GetLanguageNameField(1)->IsEnabled(), "File > New: the target box is enabled");
                return TypeInto(d->GetNameField(), "Ordbok");
            }),
@@ -227,7 +276,11 @@ void NewDocument(CFrameWindow* frame)
                return false;
            }),
            On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
-               Check(d->GetLanguageNameField(0)->GetValue() == "Swedish", "the chooser filled the primary name");
+               // The chooser's answer reaches the field once its ShowModal has returned.
+               if (d->GetLanguageNameField(0)->IsEmpty() || d->GetLanguageNameField(0)->GetValue() == "Language 1")
+                   return false;
+               Check(d->GetLanguageNameField(0)->GetValue() == "Swedish",
+                     "the chooser filled the primary name: " + d->GetLanguageNameField(0)->GetValue().ToStdString());
                ClickCentreNoWait(d->FindWindow(wxID_OK));
                return true;
            })});
@@ -278,10 +331,24 @@ void Properties(CFrameWindow* frame)
                return true;
            }),
            On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
+               return TypeOver(d->GetQuicklinksField(0), "Ab=a|Cd=c|Ef=e");
+           }),
+           On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
                ClickCentreNoWait(d->FindWindow(wxID_OK));
                return true;
            })});
     zcLanguage* target = g_pDoc->GetDictionary()->GetLanguage(1);
+    CSection* first = SectionShowing(0);
+    const std::vector<std::wstring> labels = {L"Ab", L"Cd", L"Ef"};
+    const wchar_t* stored = g_pDoc->GetDictionary()->GetLanguage(0)->GetAlphabetQuicklinks();
+    Check(stored && std::wstring(stored) == L"Ab=a|Cd=c|Ef=e",
+          "OK stored the typed alphabet quick links: " + zToUTF8(stored ? stored : L"(none)"));
+    Check(first && first->GetPreviewAreaController() &&
+              first->GetPreviewAreaController()->GetQuickLinks().aLabels == labels,
+          "the section window's preview took them: " +
+              std::to_string(first && first->GetPreviewAreaController()
+                                 ? first->GetPreviewAreaController()->GetQuickLinks().aLabels.size()
+                                 : 999));
     Check(std::wstring(target->GetName()) == L"Deutsch (de)", "OK applied the typed section name");
     Check((target->GetOptions() & kLangOptionNounClasses) != 0, "OK applied the ticked option");
     Check(g_pDoc->IsDirty(), "the edit marked the document changed");
@@ -302,6 +369,8 @@ void Sorting(CFrameWindow* frame)
     const unsigned methods = g_pDoc->GetNumSortMethods();
     Drive(frame, ID_DICT_SORTING,
           {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               Check(d->GetIcons().GetIconCount() == 1 && d->GetIcons().GetIconByIndex(0).IsOk(),
+                     "Sorting: the dialog shows its sort image");
                ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_ADD));
                return true;
            }),
@@ -350,6 +419,33 @@ void Sorting(CFrameWindow* frame)
         if (std::find(words.begin(), words.end(), w) != words.end())
             sorted.push_back(w);
     Write(g_Work / "sorted.txt", Lines(sorted));
+    g_aSorted = sorted;
+
+    // The method saved as a ".zdsort" file through the real save dialog.
+    const fs::path zdsort = g_Work / "svenska.zdsort";
+    Drive(frame, ID_DICT_SORTING,
+          {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               wxListCtrl* methods = d->GetPanel()->GetMethodsList();
+               ClickRow(methods, methods->GetItemCount() - 1);
+               Settle(5);
+               wxButton* save = d->GetPanel()->GetButton(CSortingConfig::ID_SAVE);
+               Check(save->GetSize().y >= save->GetBestSize().y && d->GetClientRect().Contains(
+                         d->ScreenToClient(save->GetScreenRect().GetBottomRight())),
+                     "Sorting: its Save button is whole inside the dialog");
+               return save->IsEnabled();
+           }),
+           On<CDlgConfigureSorting>([zdsort](CDlgConfigureSorting* d) {
+               AskChooser(zToUTF8(zTranslate("DLG_FILE_SELECTOUTPUTFILE")), "save", zdsort.string());
+               ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_SAVE));
+               return true;
+           }),
+           On<CDlgConfigureSorting>([zdsort](CDlgConfigureSorting* d) {
+               if (!fs::exists(zdsort) || fs::exists(g_Work / "answer"))
+                   return false;
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           })});
+    Check(fs::exists(zdsort) && fs::file_size(zdsort) > 0, "Save wrote the method into the file named in the save dialog");
 
     // No auto-sorting on the second section asks; Yes keeps its order.
     const std::vector<std::wstring> before = Headwords(g_pDoc->GetDictionary()->GetLanguage(1));
@@ -451,6 +547,111 @@ void RefTypes(CFrameWindow* frame)
     d->Close();
 }
 
+// ---- A second, monolingual document ------------------------------------------------------------
+
+void SecondDocument(CFrameWindow* frame)
+{
+    Drive(frame, ID_FILE_NEW,
+          {On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
+               return Check(ClickRadioItem(d->GetTypeChoice(), 0), "File > New: Monolingual clicked") &&
+                      Check(!d->GetLanguageNameField(1)->IsEnabled(), "a monolingual dictionary has no target box");
+           }),
+           On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
+               return TypeOver(d->GetNameField(), "Einsprachig");
+           }),
+           On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           })});
+    zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+    if (!Check(dict && dict->GetNumLanguages() == 1 && std::wstring(dict->GetDatabaseName()) == L"Einsprachig",
+               "File > New made the typed monolingual dictionary"))
+        return;
+    zcLanguage* lang = dict->GetLanguage(0);
+    for (const std::wstring& w : g_aSorted) {
+        auto* e = static_cast<zcEntry*>(g_pDoc->AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(w.c_str());
+        lang->InsertEntry(e);
+    }
+
+    // The ".zdsort" file loaded through the real open dialog comes last and, given to the section,
+    // sorts the words as it did in the first document.
+    const unsigned methods = g_pDoc->GetNumSortMethods();
+    const fs::path zdsort = g_Work / "svenska.zdsort";
+    Drive(frame, ID_DICT_SORTING,
+          {On<CDlgConfigureSorting>([zdsort](CDlgConfigureSorting* d) {
+               AskChooser("", "open", zdsort.string());
+               ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_LOAD));
+               return true;
+           }),
+           On<CDlgConfigureSorting>([methods](CDlgConfigureSorting* d) {
+               return d->GetPanel()->GetMethodsList()->GetItemCount() == (int)methods + 1;
+           }),
+           On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               ClickRow(d->GetPanel()->GetLanguagesList(), 0);
+               Settle(5);
+               ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_SELECT));
+               return true;
+           }),
+           On<CDlgSelectSortMethod>([](CDlgSelectSortMethod* d) {
+               ClickRow(d->GetList(), d->GetList()->GetItemCount() - 1);
+               Settle(5);
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           })});
+    Check(g_pDoc->GetNumSortMethods() == methods + 1 &&
+              std::wstring(g_pDoc->GetSortMethod(methods)->GetName()) == L"Svenska",
+          "the loaded method came last");
+    Check(lang->GetSectionSortMethod() == g_pDoc->GetSortMethod(methods), "the section sorts with it");
+    Check(Headwords(lang) == g_aSorted, "it sorts the words as in the first document");
+
+    // Deleting it (Yes to the real question) moves the section to the first usable method.
+    Drive(frame, ID_DICT_SORTING,
+          {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               wxListCtrl* list = d->GetPanel()->GetMethodsList();
+               ClickRow(list, list->GetItemCount() - 1);
+               Settle(5);
+               ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_DELETE));
+               return true;
+           }),
+           Answer(wxID_YES),
+           On<CDlgConfigureSorting>([methods](CDlgConfigureSorting* d) {
+               if (d->GetPanel()->GetMethodsList()->GetItemCount() != (int)methods)
+                   return false;
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           })});
+    zcSortMethod* firstUsable = nullptr;
+    for (unsigned i = 0; i < g_pDoc->GetNumSortMethods() && !firstUsable; ++i)
+        if (g_pDoc->GetSortMethod(i)->GetSort())
+            firstUsable = g_pDoc->GetSortMethod(i);
+    Check(g_pDoc->GetNumSortMethods() == methods && firstUsable && lang->GetSectionSortMethod() == firstUsable,
+          "deleting the method moved the section to the first usable method");
+
+    // Converting to bilingual asks; Yes adds the second section.
+    const std::vector<std::wstring> before = Headwords(lang);
+    Drive(frame, ID_DICT_PROPERTIES,
+          {On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
+               return Check(ClickRadioItem(d->GetTypeChoice(), 1), "Properties: Bilingual clicked") &&
+                      d->GetLanguageNameField(1)->IsEnabled();
+           }),
+           On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
+               return TypeOver(d->GetLanguageNameField(1), "Zweite");
+           }),
+           On<CDlgDocumentProperties>([](CDlgDocumentProperties* d) {
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           Answer(wxID_YES)});
+    Check(dict->GetNumLanguages() == 2 && std::wstring(dict->GetLanguage(1)->GetName()) == L"Zweite",
+          "Yes to the question converted the dictionary to bilingual with the typed section");
+    Check(Headwords(dict->GetLanguage(0)) == before, "the first section kept its entries");
+}
+
 class CStructureScenarioApp : public CScenarioApp
 {
 protected:
@@ -473,8 +674,11 @@ protected:
         const fs::path saved = g_Work / "new.zddict";
         Check(frame->DoSaveAs(saved.wstring()) && fs::exists(saved) && !g_pDoc->IsDirty(), "Save As keeps it all");
         g_pDoc->ClearDirty();
+        SecondDocument(frame);
+        if (g_pDoc)
+            g_pDoc->ClearDirty();
         zApp()->SetNoUserInteraction(true);
-        std::printf("DONE\n");
+        Check(true, "the second document's dialogs ran");
     }
 
     /// The saved dictionary, opened in a second start.
