@@ -80,6 +80,6 @@ PY
 
 ZD_STRUCTURE_SCENARIO=verify ZD_SCENARIO_WORK=$work timeout 150 "$prog" --nouserinteraction "$work/new.zddict" \
   >"$tmp/verify.out" 2>&1
-checks_ran "$tmp/verify.out" $? "the references that used it are type 0 after reopening" "verify run"
+checks_ran "$tmp/verify.out" $? "type 0 shows as a reference without a type, not as an invalid type" "verify run"
 echo "dictionary dialogs: File > New, Properties, Sorting and Cross-reference types held after reopening"
 exit 0

@@ -40,6 +40,7 @@
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/sourceview/widgetdialog_ui.h"
+#include "editor/entry/treelabels.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -698,12 +699,20 @@ protected:
             variant |= std::wstring(dtd->GetCrossRefTypeByIndex((unsigned)i)->GetName()) == L"Variante";
         Check(!variant, "the removed type stayed removed");
         int zero = 0;
+        bool labelledAsError = false;
+        zsTreeLabelContext labels;
+        labels.pDoc = g_pDoc;
         for (int e = 0; e < 2; ++e)
             if (auto* refs = static_cast<zcReferences*>(
-                    dict->GetLanguage(0)->GetEntry(e)->GetNthDescendantOfClassType(NODE_REFERENCES, 0)))
+                    dict->GetLanguage(0)->GetEntry(e)->GetNthDescendantOfClassType(NODE_REFERENCES, 0))) {
                 for (int k = 0; k < refs->GetNumRefEntries(); ++k)
                     zero += refs->GetRefType(k) == 0;
+                std::wstring label;
+                zAppendTreeLabel(labels, refs, label);
+                labelledAsError |= label.find(L"Invalid cross-reference type") != std::wstring::npos;
+            }
         Check(zero == 4, "the references that used it are type 0 after reopening");
+        Check(!labelledAsError, "type 0 shows as a reference without a type, not as an invalid type");
         std::printf("DONE\n");
     }
 };
