@@ -19,6 +19,7 @@
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/xmledit/xmledit_ui.h"
+#include "editor/preview/previewareactrl_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectionfilters.h"
@@ -871,7 +872,8 @@ void CSection::OnDTDChanged()
 
 void CSection::OnPropertiesEdited()
 {
-    NotAvailable("CPreviewAreaController::ReadQuickLinks");
+    if (m_pPreviewArea)
+        m_pPreviewArea->ParseAlphabetQuicklinks();
     RefreshControls(true, true, false, true);
     ShowDefaultPreviewPage();
 }

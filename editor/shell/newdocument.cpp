@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Shared/editing/structure.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/document.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/model/styles.h"
@@ -107,6 +109,11 @@ bool zBuildNewDocument(zcDocument* doc, const zsNewDocumentSettings& s, const st
         doc->AddStyleSet(set);
         zCreateDefaultStyles(doc, set);
     }
+    // Sections carry their language code as xml:lang; a structure without the attribute gets it
+    // here, before any section exists.
+    if (zcElement* section = doc->GetDTD()->GetElementByID(ELEMID_SECTION);
+        section && !section->FindAttributeByName(L"xml:lang"))
+        zAddAttribute(doc, section, L"xml:lang", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
 
     auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY, true, false));
     if (!dict) {

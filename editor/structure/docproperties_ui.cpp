@@ -19,6 +19,7 @@
 #include "Shared/language/langpanel_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/menus/commandtable.h"
+#include "Shared/menus/menuimage_ui.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "Shared/sourceview/widgetdialog_ui.h"
 #include "Shared/text/windowtext_ui.h"
@@ -61,16 +62,6 @@ enum
 wxString T(const char* key)
 {
     return zTranslate(key);
-}
-
-/// An image of the program's data folder; an empty one (and no log window) when it is missing.
-wxImage zLoadDataImage(const char* relative)
-{
-    const std::filesystem::path path = std::filesystem::path(g_sDataPath) / relative;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return wxImage();
-    return wxImage(path.string(), wxBITMAP_TYPE_PNG);
 }
 
 bool IsDatabaseDocument(zcDocument* doc)
@@ -120,9 +111,9 @@ CDlgDocumentProperties::CDlgDocumentProperties(zcDictionary* dict, const wxStrin
     m_pNotebook = new wxNotebook(this, ID_NOTEBOOK);
     if (!dict) {
         auto* images = new wxImageList(16, 16);
-        wxImage icon = zLoadDataImage("Images/Menu/NewDocument.png");
+        const wxBitmap icon = zLoadNamedImage(L"NewDocument.png", 16);
         if (icon.IsOk())
-            images->Add(wxBitmap(icon.Rescale(16, 16)));
+            images->Add(icon);
         m_pNotebook->AssignImageList(images);
     }
     if (!(m_pDoc && zIsTMXOrXLIFFOrXMLDocument(m_pDoc))) {
@@ -171,9 +162,9 @@ wxWindow* CDlgDocumentProperties::BuildGeneralPage()
         m_nAddLanguagesId = add->GetId();
         add->Enable(!m_bReadOnly && zUserHasPrivilege(100, m_pDoc) && zUserCanEditEntries(m_pDoc) &&
                     !IsDatabaseDocument(m_pDoc));
-        wxImage image = zLoadDataImage("Images/Menu/NewEntry.png");
+        const wxBitmap image = zLoadNamedImage(L"NewEntry.png", 16);
         if (image.IsOk())
-            add->SetBitmap(wxBitmap(image));
+            add->SetBitmap(image);
         zAddHandler3(zGetApplicationInterface(), m_nAddLanguagesId, "termbase:add_languages", {});
         Bind(wxEVT_BUTTON, &CDlgDocumentProperties::OnAddLanguages, this, m_nAddLanguagesId);
         sizer->Add(add, 0, wxALL, 5);

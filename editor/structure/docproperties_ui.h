@@ -43,6 +43,7 @@ public:
     CTextCtrl* GetLanguageNameField(int side) const { return m_aLang[side].pName; }
     wxCheckListBox* GetOptionsList(int side) const { return m_aLang[side].pOptions; }
     wxButton* GetLanguageButton(int side) const { return m_aLang[side].pSelect; }
+    CTextCtrl* GetQuicklinksField(int side) const { return m_aLang[side].pQuicklinks; }
     wxButton* GetBrowseButton() const { return m_pBrowse; }
     wxTextCtrl* GetTemplateField() const { return m_pTemplate; }
 

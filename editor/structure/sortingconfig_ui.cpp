@@ -15,6 +15,7 @@
 
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/menus/menuimage_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/structure/sortmethods.h"
@@ -450,14 +451,9 @@ CDlgConfigureSorting::CDlgConfigureSorting(wxWindow* parent, zcDocument* doc, co
     : wxDialog(parent, wxID_ANY, T("SORTING_TITLE"), wxDefaultPosition, size,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX)
 {
-    const std::filesystem::path iconPath = std::filesystem::path(g_sDataPath) / "Images/Menu/Sort.png";
-    std::error_code ec;
-    wxImage icon;
-    if (std::filesystem::exists(iconPath, ec))
-        icon.LoadFile(iconPath.string(), wxBITMAP_TYPE_PNG);
-    if (icon.IsOk()) {
+    if (const wxBitmap icon = zLoadNamedImage(L"Sort.png", 16); icon.IsOk()) {
         wxIcon i;
-        i.CopyFromBitmap(wxBitmap(icon));
+        i.CopyFromBitmap(icon);
         SetIcon(i);
     }
     zDebugContextEnter(L"DlgConfigureSorting");
@@ -469,6 +465,12 @@ CDlgConfigureSorting::CDlgConfigureSorting(wxWindow* parent, zcDocument* doc, co
     sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 5);
     sizer->Add(new wxButton(this, wxID_OK, T("DIALOG_CLOSE")), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(sizer);
+    // The size asked for may be smaller than the buttons need (a small main window): never less.
+    const wxSize least = sizer->GetMinSize() + (GetSize() - GetClientSize());
+    SetMinSize(least);
+    wxSize grown = GetSize();
+    grown.IncTo(least);
+    SetSize(grown);
     Layout();
     Centre();
 }

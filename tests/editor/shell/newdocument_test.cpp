@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "editor/shell/newdocument.h"
+#include "editor/structure/docproperties.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/modeldefs.h"
@@ -75,10 +76,14 @@ TEST_P(NewDocumentBuild, MakesTheAskedSections)
     EXPECT_STREQ(dict->GetCopyright(), L"(c)");
     ASSERT_EQ(dict->GetNumLanguages(), c.bilingual ? 2 : 1);
     EXPECT_EQ(dict->GetLanguage(0)->GetLanguageCode(), L"en");
+    // The chosen code is the section's xml:lang from the start, with the default structure too
+    // (otherwise the open-time upgrade adds it and tells the user about a document just made).
+    EXPECT_EQ(zGetXMLLang(dict->GetLanguage(0)), L"en");
     EXPECT_STREQ(dict->GetLanguage(0)->GetAlphabetQuicklinks(), L"abc");
     if (c.bilingual) {
         EXPECT_STREQ(dict->GetLanguage(1)->GetName(), L"Lorvan");
         EXPECT_EQ(dict->GetLanguage(1)->GetLanguageCode(), L"lv");
+        EXPECT_EQ(zGetXMLLang(dict->GetLanguage(1)), L"lv");
     }
     EXPECT_GT(doc.GetNumStyleSets(), 0u);
     EXPECT_FALSE(doc.IsDirty());

@@ -24,6 +24,14 @@ void ClickCentre(wxWindow* window)
     ClickAt(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
 }
 
+void ClickCentreNoWait(wxWindow* window)
+{
+    const wxRect r = window->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    sim.MouseClick();
+}
+
 void FocusByClick(wxWindow* window, const wxPoint& inside)
 {
     ClickAt(window->GetScreenPosition() + inside);

@@ -16,6 +16,11 @@ void ClickAt(const wxPoint& where);
 /// Clicks the middle of the window (a button, a field).
 void ClickCentre(wxWindow* window);
 
+/// Clicks the middle of the window and returns at once, before the click is handled: for a
+/// click that opens or closes a modal dialog from a step that runs inside a timer (a modal loop
+/// started while the timer's handler waits would never let that timer fire again).
+void ClickCentreNoWait(wxWindow* window);
+
 /// Clicks the window at `inside` (window coordinates), so that the display gives it the keys,
 /// then gives it the focus.
 void FocusByClick(wxWindow* window, const wxPoint& inside);
