@@ -112,6 +112,9 @@ public:
   // Entries whose lemma sign equals the text ignoring case and surrounding blanks, or starts with it.
   void FindEntriesInexact(const wchar_t* text, std::vector<zcEntry*>& out);
   void FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out);
+  // The other entries of the numbered homonym group the entry stands in by its place, while its
+  // lemma sign may already be another: the group of its neighbour numbered one below or above.
+  void FindHomonymGroupByPlace(zcEntry* entry, std::vector<zcEntry*>& out);
   unsigned GetNumExactHomonyms(zcEntry* entry);
   zcEntry* FindEntryByID(moID id);
 
