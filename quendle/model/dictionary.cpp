@@ -231,19 +231,36 @@ void zcLanguage::FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out
 }
 
 void zcLanguage::FindHomonymGroupByPlace(zcEntry* entry, std::vector<zcEntry*>& out) {
-  const int number = entry ? entry->GetHomNum() : 0;
   const int index = entry ? FindIndex(entry) : -1;
-  if (number <= 0 || index < 0) return;
+  if (index < 0) return;
+  const int number = entry->GetHomNum();
   zcEntry* before = GetEntry(index - 1);
   zcEntry* after = GetEntry(index + 1);
   zcEntry* member = before && number > 1 && before->GetHomNum() == number - 1 ? before
-                    : after && after->GetHomNum() == number + 1          ? after
-                                                                         : nullptr;
-  if (!member) return;
+                    : after && number > 0 && after->GetHomNum() == number + 1 ? after
+                                                                              : nullptr;
   std::vector<zcEntry*> group;
-  FindAllExactHomonyms(member, group);
-  for (zcEntry* e : group)
-    if (e != entry) out.push_back(e);
+  const auto othersOf = [&](zcEntry* m) {
+    group.clear();
+    FindAllExactHomonyms(m, group);
+    group.erase(std::remove(group.begin(), group.end(), entry), group.end());
+  };
+  const auto needsNumbers = [&]() {
+    for (size_t k = 0; k < group.size(); ++k)
+      if (group[k]->GetHomNum() != (group.size() == 1 ? 0 : (int)k + 1)) return true;
+    return false;
+  };
+  if (member) {
+    othersOf(member);
+  } else {
+    for (zcEntry* nb : {before, after}) {
+      if (!nb || nb->GetHomNum() == 0 || wcscmp(LemmaOf(nb), LemmaOf(entry)) == 0) continue;
+      othersOf(nb);
+      if (needsNumbers()) break;
+      group.clear();
+    }
+  }
+  out.insert(out.end(), group.begin(), group.end());
 }
 
 unsigned zcLanguage::GetNumExactHomonyms(zcEntry* entry) {

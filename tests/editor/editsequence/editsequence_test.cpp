@@ -134,6 +134,9 @@ const SFaultCase kFaultCases[] = {
     {"delete-only-referenced-sense", zeEditFixture::Sample, "deletethis:872:-1:0:;save:0:-1:0:"},
     // A rename into a group another user holds ("bank"): the group the entry left is renumbered.
     {"rename-held-homonym", zeEditFixture::Sample, "refuse:756:-1:0:;rename:835:-1:0:bank;save:0:-1:0:"},
+    // A restore takes an entry's saved headword and number back: the group it leaves (in the
+    // second section) is renumbered.
+    {"restore-renumber", zeEditFixture::Sample, "new:499:-1:0:bank;rename:37:-1:0:bank;restore:37:-1:0:;save:0:-1:0:"},
     // A rename out of a group another user holds: the group the entry joins is numbered.
     {"rename-held-homonym", zeEditFixture::Generated, "refuse:140:-1:0:;rename:136:-1:0:da;save:0:-1:0:"},
 };
