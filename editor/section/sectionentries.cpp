@@ -713,17 +713,7 @@ void zcSectionEntries::HomonymGroupsToRenumber(zcEntry* entry, std::vector<zcEnt
     language->FindAllExactHomonyms(entry, found);
     joined = others(found);
     found.clear();
-    const int number = entry->GetHomNum();
-    const int index = language->FindLemmaIndex(entry);
-    if (number > 0 && index >= 0) {
-        zcEntry* before = language->GetEntry(index - 1);
-        zcEntry* after = language->GetEntry(index + 1);
-        zcEntry* old = before && number > 1 && before->GetHomNum() == number - 1 ? before
-                       : after && after->GetHomNum() == number + 1          ? after
-                                                                              : nullptr;
-        if (old)
-            language->FindAllExactHomonyms(old, found);
-    }
+    language->FindHomonymGroupByPlace(entry, found);
     left = others(found);
 }
 

@@ -230,6 +230,39 @@ void zcLanguage::FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out
   if (entry) FindEntries(LemmaOf(entry), out);
 }
 
+void zcLanguage::FindHomonymGroupByPlace(zcEntry* entry, std::vector<zcEntry*>& out) {
+  const int index = entry ? FindIndex(entry) : -1;
+  if (index < 0) return;
+  const int number = entry->GetHomNum();
+  zcEntry* before = GetEntry(index - 1);
+  zcEntry* after = GetEntry(index + 1);
+  zcEntry* member = before && number > 1 && before->GetHomNum() == number - 1 ? before
+                    : after && number > 0 && after->GetHomNum() == number + 1 ? after
+                                                                              : nullptr;
+  std::vector<zcEntry*> group;
+  const auto othersOf = [&](zcEntry* m) {
+    group.clear();
+    FindAllExactHomonyms(m, group);
+    group.erase(std::remove(group.begin(), group.end(), entry), group.end());
+  };
+  const auto needsNumbers = [&]() {
+    for (size_t k = 0; k < group.size(); ++k)
+      if (group[k]->GetHomNum() != (group.size() == 1 ? 0 : (int)k + 1)) return true;
+    return false;
+  };
+  if (member) {
+    othersOf(member);
+  } else {
+    for (zcEntry* nb : {before, after}) {
+      if (!nb || nb->GetHomNum() == 0 || wcscmp(LemmaOf(nb), LemmaOf(entry)) == 0) continue;
+      othersOf(nb);
+      if (needsNumbers()) break;
+      group.clear();
+    }
+  }
+  out.insert(out.end(), group.begin(), group.end());
+}
+
 unsigned zcLanguage::GetNumExactHomonyms(zcEntry* entry) {
   std::vector<zcEntry*> v;
   FindAllExactHomonyms(entry, v);
@@ -281,14 +314,11 @@ void zcLanguage::FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& change
 void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFixNew, bool bFixOld) {
   if (!entry || entry->GetParent() != this) return;
   affected.push_back(entry);
-  // The entry's old neighbours with the same old lemma are the old homonym group.
-  int i = FindIndex(entry);
+  // The group the entry leaves: found by its place, before it moves.
   std::vector<zcEntry*> oldGroup;
-  for (int k : {i - 1, i + 1}) {
-    zcEntry* nb = GetEntry(k);
-    if (nb && nb->GetHomNum() != 0 && wcscmp(LemmaOf(nb), LemmaOf(entry)) != 0) oldGroup.push_back(nb);
-  }
-  m_apChildren.erase(m_apChildren.begin() + i);
+  FindHomonymGroupByPlace(entry, oldGroup);
+  if (!oldGroup.empty() && wcscmp(LemmaOf(oldGroup[0]), LemmaOf(entry)) == 0) oldGroup.clear();  // it stays in it
+  m_apChildren.erase(m_apChildren.begin() + FindIndex(entry));
   // A lemma sign written directly may have left another entry out of place: the others are put
   // in order before the entry's place is searched.
   if (!m_bSorted) ResortEntries(false, false, false);
@@ -302,8 +332,7 @@ void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affec
   m_apChildren.insert(m_apChildren.begin() + lo, entry);
   std::vector<zcEntry*> changed;
   if (bFixNew) FixHomonymNumbers(entry, changed);
-  if (bFixOld)
-    for (zcEntry* o : oldGroup) FixHomonymNumbers(o, changed);
+  if (bFixOld && !oldGroup.empty()) FixHomonymNumbers(oldGroup[0], changed);
   for (zcEntry* c : changed)
     if (std::find(affected.begin(), affected.end(), c) == affected.end()) affected.push_back(c);
 }

@@ -112,6 +112,11 @@ public:
   // Entries whose lemma sign equals the text ignoring case and surrounding blanks, or starts with it.
   void FindEntriesInexact(const wchar_t* text, std::vector<zcEntry*>& out);
   void FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out);
+  // The other entries of the numbered homonym group the entry stands in by its place, while its
+  // lemma sign (and, after a restore, its number) may already be another: the group of its
+  // neighbour numbered one below or above; when its number names none, the group of a numbered
+  // neighbour of another lemma sign whose numbers are not 1..n (0 alone).
+  void FindHomonymGroupByPlace(zcEntry* entry, std::vector<zcEntry*>& out);
   unsigned GetNumExactHomonyms(zcEntry* entry);
   zcEntry* FindEntryByID(moID id);
 

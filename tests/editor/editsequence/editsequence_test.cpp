@@ -120,6 +120,8 @@ const SFaultCase kFaultCases[] = {
     {"replace-referenced-sense", zeEditFixture::Sample, "replace:122:-1:7:"},
     // "bank" 2 is held by another user; "bank" 1 merges with it.
     {"merge", zeEditFixture::Sample, "refuse:767:-1:0:;mergenext:756:-1:0:"},
+    // The selected node merged into the one before it (the window is not told).
+    {"merge", zeEditFixture::Sample, "add:1173:-1:0:;mergeprev:119:-1:0:;save:0:-1:0:"},
     {"rename-resort", zeEditFixture::Sample, "rename:1277:-1:0:bank;save:0:-1:0:"},
     // The sense of "bank" 2 that "bank" 1 and "unqua" refer to, moved into "bank" 1.
     {"move-referenced-sense", zeEditFixture::Sample, "cut:768:-1:0:;paste:756:-1:0:;save:0:-1:0:"},
@@ -132,6 +134,9 @@ const SFaultCase kFaultCases[] = {
     {"delete-only-referenced-sense", zeEditFixture::Sample, "deletethis:872:-1:0:;save:0:-1:0:"},
     // A rename into a group another user holds ("bank"): the group the entry left is renumbered.
     {"rename-held-homonym", zeEditFixture::Sample, "refuse:756:-1:0:;rename:835:-1:0:bank;save:0:-1:0:"},
+    // A restore takes an entry's saved headword and number back: the group it leaves (in the
+    // second section) is renumbered.
+    {"restore-renumber", zeEditFixture::Sample, "new:499:-1:0:bank;rename:37:-1:0:bank;restore:37:-1:0:;save:0:-1:0:"},
     // A rename out of a group another user holds: the group the entry joins is numbered.
     {"rename-held-homonym", zeEditFixture::Generated, "refuse:140:-1:0:;rename:136:-1:0:da;save:0:-1:0:"},
 };

@@ -17,9 +17,6 @@ struct zsKnownOpen {
 };
 
 inline constexpr zsKnownOpen kKnownOpenFaults[] = {
-    {"merge",
-     "Merge with previous run without the section window: the section's selection keeps the merged-away node "
-     "(the window lets go of it through its node-command runner, which this check does not register)"},
 };
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
