@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Shared/controls/windowposition_ui.h"
@@ -98,7 +99,7 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
         SetIcon(i);
     }
 
-    m_pList = new wxListCtrl(this, ID_ELEMENT_LIST, wxDefaultPosition, wxSize(300, -1), wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pList = new wxListCtrl(this, ID_ELEMENT_LIST, wxDefaultPosition, wxSize(270, -1), wxLC_REPORT | wxLC_SINGLE_SEL);
     m_pList->InsertColumn(0, T("DTD_ELEMENT_ELEMENTS"), wxLIST_FORMAT_LEFT, 120);
     m_pList->InsertColumn(1, T("DTD_ELEMENT_TYPE"), wxLIST_FORMAT_LEFT, 80);
     m_pList->InsertColumn(2, T("DTD_ELEMENT_INTERNAL_ID"), wxLIST_FORMAT_LEFT, 90);
@@ -142,7 +143,13 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
     auto* images = new wxImageList(16, 16);
     for (const wchar_t* name : {L"Images/DtdStructure.png", L"Images/Styles.png"}) {
         wxImage image = DataImage(name);
-        images->Add(image.IsOk() ? wxBitmap(image.Rescale(16, 16)) : wxBitmap(16, 16));
+        if (!image.IsOk()) {
+            // A missing picture leaves the tab without one rather than with a black square.
+            image.Create(16, 16);
+            image.InitAlpha();
+            std::fill_n(image.GetAlpha(), 16 * 16, static_cast<unsigned char>(0));
+        }
+        images->Add(wxBitmap(image.Rescale(16, 16)));
     }
     m_pNotebook->AssignImageList(images);
     if (IsStructureMode()) {

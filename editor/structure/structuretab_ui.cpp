@@ -11,6 +11,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+#include <wx/wrapsizer.h>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
@@ -47,7 +48,7 @@ const int kDefaultTypeOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 8, 9, 10, 11};
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(CStructure, wxPanel)
+wxBEGIN_EVENT_TABLE(CStructure, wxScrolled<wxPanel>)
     EVT_BUTTON(CStructure::ID_CHILD_ADD, CStructure::OnAddChild)
     EVT_BUTTON(CStructure::ID_CHILD_REMOVE, CStructure::OnRemChild)
     EVT_BUTTON(CStructure::ID_CHILD_MOVEUP, CStructure::OnElementMoveUp)
@@ -64,8 +65,10 @@ wxBEGIN_EVENT_TABLE(CStructure, wxPanel)
     EVT_MENU_RANGE(CStructure::ID_MENU_COPY_CHILDREN, CStructure::ID_MENU_SYNC_ORDER_ALL, CStructure::OnAttrCommand)
 wxEND_EVENT_TABLE()
 
-CStructure::CStructure(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
+CStructure::CStructure(wxWindow* parent)
+    : wxScrolled<wxPanel>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL)
 {
+    SetScrollRate(8, 8);
 }
 
 CStructure::~CStructure() = default;
@@ -89,6 +92,8 @@ void CStructure::Init(zcDocument* doc)
     m_pAllElements = new wxListCtrl(m_pChildBox, ID_ALL_ELEMENTS, wxDefaultPosition, wxDefaultSize,
                                     wxLC_REPORT | wxLC_SINGLE_SEL);
     m_pAllElements->InsertColumn(0, T("DTD_CHILD_HEADING_ELEMENTS"), wxLIST_FORMAT_LEFT, 180);
+    m_pChildList->SetMinSize(wxSize(200, 130));
+    m_pAllElements->SetMinSize(wxSize(160, 130));
     auto* lists = new wxBoxSizer(wxHORIZONTAL);
     lists->Add(m_pChildList, 1, wxEXPAND | wxALL, 3);
     auto* addRemove = new wxBoxSizer(wxVERTICAL);
@@ -117,12 +122,14 @@ void CStructure::Init(zcDocument* doc)
     controls->Add(m_pChildUp, 0, wxALL, 3);
     controls->Add(m_pChildDown, 0, wxALL, 3);
     controls->Add(m_pMoveInDocument, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    controls->Add(new wxStaticText(m_pChildBox, wxID_ANY, T("DTD_CHILD_CONSTRAINT")), 0,
-                  wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
-    controls->Add(m_pConstraint, 0, wxALL, 3);
-    controls->Add(m_pAllowText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    controls->Add(m_pDirection, 0, wxALL, 3);
+    auto* properties = new wxBoxSizer(wxHORIZONTAL);
+    properties->Add(new wxStaticText(m_pChildBox, wxID_ANY, T("DTD_CHILD_CONSTRAINT")), 0,
+                    wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
+    properties->Add(m_pConstraint, 0, wxALL, 3);
+    properties->Add(m_pAllowText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    properties->Add(m_pDirection, 0, wxALL, 3);
     childBox->Add(controls, 0, wxEXPAND);
+    childBox->Add(properties, 0, wxEXPAND);
 
     // The attribute box: built here, enabled once attribute editing arrives.
     auto* attrStatic = new wxStaticBox(this, wxID_ANY, T("DTD_ATTRIBUTES"));
@@ -138,6 +145,7 @@ void CStructure::Init(zcDocument* doc)
     m_pAttributes->InsertColumn(5, T("DTD_ATTRIBUTE_HEADING_INTERNAL_ID"));
     m_pAttributes->InsertColumn(6, T("Flags"));
     auto* attrButtons = new wxBoxSizer(wxVERTICAL);
+    auto* attrButtonGrid = new wxGridSizer(2, 2, 2);
     std::vector<wxWindow*> attrControls;
     const std::pair<int, wxString> buttons[] = {
         {ID_ATTR_ADD, T("DTD_ATTRIBUTE_ADD")},          {ID_ATTR_DELETE, T("DTD_ATTRIBUTE_DELETE")},
@@ -149,9 +157,10 @@ void CStructure::Init(zcDocument* doc)
     };
     for (const auto& [id, label] : buttons) {
         auto* b = new wxButton(attrStatic, id, label);
-        attrButtons->Add(b, 0, wxEXPAND | wxBOTTOM, 2);
+        attrButtonGrid->Add(b, 0, wxEXPAND);
         attrControls.push_back(b);
     }
+    attrButtons->Add(attrButtonGrid, 0, wxEXPAND);
     attrButtons->Add(new wxStaticText(attrStatic, wxID_ANY, "Attr. Direction:"), 0, wxTOP, 4);
     auto* attrDirection = new wxChoice(attrStatic, ID_ATTR_DIRECTION);
     attrDirection->Append("Inherit");
@@ -181,16 +190,17 @@ void CStructure::Init(zcDocument* doc)
     for (int type : kDefaultTypeOrder)
         defaultType->Append(wxString(zGetAttrDefaultTypeString(type)));
     auto* defaultValue = new CTextCtrl(attrStatic, ID_ATTR_DEFAULT, false);
-    auto* typeRow = new wxBoxSizer(wxHORIZONTAL);
+    m_pAttributes->SetMinSize(wxSize(200, 100));
+    auto* typeRow = new wxWrapSizer(wxHORIZONTAL);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_DATATYPE")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    typeRow->Add(dataType, 1, wxALL, 3);
+    typeRow->Add(dataType, 0, wxALL, 3);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_TYPE")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
                  3);
-    typeRow->Add(defaultType, 1, wxALL, 3);
+    typeRow->Add(defaultType, 0, wxALL, 3);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_DEFAULT")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    typeRow->Add(defaultValue, 1, wxALL, 3);
+    typeRow->Add(defaultValue, 0, wxALL, 3);
     attrBox->Add(typeRow, 0, wxEXPAND);
     attrControls.push_back(dataType);
     attrControls.push_back(defaultType);
@@ -202,6 +212,7 @@ void CStructure::Init(zcDocument* doc)
     top->Add(childBox, 1, wxEXPAND | wxALL, 3);
     top->Add(attrBox, 1, wxEXPAND | wxALL, 3);
     SetSizer(top);
+    FitInside();
 
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_pChildAdd, m_pChildRemove, m_pChildUp, m_pChildDown,
                                                         m_pConstraint, m_pAllowText})

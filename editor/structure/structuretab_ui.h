@@ -5,6 +5,7 @@
 // attribute editing arrives). The element operations behind the dialog's buttons live here too,
 // because they keep this tab's lists in step.
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <map>
 #include <string>
@@ -23,7 +24,8 @@ class zcDocument;
 class zcDTD;
 class zcElement;
 
-class CStructure : public wxPanel
+/// Scrolls when the dialog is smaller than its controls need.
+class CStructure : public wxScrolled<wxPanel>
 {
 public:
     enum

@@ -14,7 +14,7 @@ ZD_STRUCTURE_SCENARIO=edit ZD_STRUCTURE_EXPORT="$tmp/export.xml" ZD_STRUCTURE_SH
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "first run"
 count() { xmllint --xpath "$1" "$tmp/export.xml" 2>/dev/null || fail "xmllint could not count $1"; }
 [ "$(count 'count(//X)')" = 0 ] || fail "X is left in the export"
-[ "$(count 'count(//Definition[contains(., "a<bc")])')" = 3 ] || fail "the texts around X were not joined as text"
+[ "$(count 'count(//TE[contains(., "a<b")][count(text()) = 1])')" = 3 ] || fail "the texts around X were not joined as text"
 [ "$(count 'count(//Sense)')" -gt 0 ] || fail "the export has no sense"
 [ "$(count 'count(//Sense[not(us_age)])')" = 0 ] || fail "a sense lacks the required us_age"
 # Moved up with "Move in document": us_age precedes every TE; moved down unticked: still so.

@@ -1,7 +1,7 @@
 // The structure dialog in the real editor (or, built with ZD_READER, the reader) under the virtual
 // display, opened through the frame's commands and driven by real clicks, keys and answers to the
 // real questions. ZD_STRUCTURE_SCENARIO names the run (the document comes from the command line):
-// - "edit": a fixture element X occurs three times between texts (one of them "a<b"); through
+// - "edit": a fixture element X occurs three times between texts (the second "a<b"); through
 //   Dictionary > Customise DTD (its warning answered Yes) the run adds "us age" (warned, repaired
 //   to "us_age"), makes it a child of Sense, changes its constraint to one accepting the offer to
 //   add it everywhere, moves it up past TE with "Move in document" ticked and down again unticked,
@@ -188,24 +188,25 @@ std::wstring Relations(const zcElement* elem)
 }
 
 #ifndef ZD_READER
-/// The fixture: an element X, permitted under Definition, in the first three definitions of the
-/// document, each time between the texts "a<b" and "c".
+/// The fixture: an element X, permitted under TE, in the first three translations of the
+/// document, each time between the translation's own text and a text "a<b".
 bool AddX()
 {
     zcDocumentWriteLock lock(g_pDoc);
     zcElement* x = zAddElement(g_pDoc, L"X", true);
-    zcElement* definition = g_pDoc->GetDTD()->GetElementByID(ELEMID_DEFINITION);
-    if (!x || !definition)
+    zcElement* te = g_pDoc->GetDTD()->GetElementByID(ELEMID_TE);
+    if (!x || !te)
         return false;
-    definition->AddChildElement(x, CHILD_ZEROORMORE, 0);
-    std::vector<zcNode*> definitions;
-    g_pDoc->GetDocumentRoot()->FindDescendantsOfElementType(ELEMID_DEFINITION, definitions);
-    if (definitions.size() < 3)
+    te->AddChildElement(x, CHILD_ZEROORMORE, 0);
+    std::vector<zcNode*> translations;
+    g_pDoc->GetDocumentRoot()->FindDescendantsOfElementType(ELEMID_TE, translations);
+    if (translations.size() < 3)
         return false;
     for (int i = 0; i < 3; ++i) {
-        definitions[i]->AddChildLast(g_pDoc->AllocateTextNodeWithValue(L"a<b"));
-        definitions[i]->AddChildLast(g_pDoc->AllocateElement(x));
-        definitions[i]->AddChildLast(g_pDoc->AllocateTextNodeWithValue(L"c"));
+        if (translations[i]->GetNumChildren() != 1 || !translations[i]->GetChild(0)->IsKindOfClass(NODE_TEXTNODE))
+            return false;
+        translations[i]->AddChildLast(g_pDoc->AllocateElement(x));
+        translations[i]->AddChildLast(g_pDoc->AllocateTextNodeWithValue(L"a<b"));
     }
     return true;
 }
@@ -318,7 +319,7 @@ void EditSteps(CDlgDTD* dlg)
 
 void Edit(CFrameWindow* frame)
 {
-    if (!Check(AddX(), "the fixture puts X into three definitions"))
+    if (!Check(AddX(), "the fixture puts X into three translations"))
         return;
     zApp()->SetNoUserInteraction(false);
     {
