@@ -1,11 +1,11 @@
 // The structure dialog as the frame opens it, for Dictionary > Customise DTD and the document
 // controller's styles command: registered as the controller's opener when the window layer loads.
-#include <wx/app.h>
-
 #include <memory>
 
 #include "editor/control/doccontroller.h"
 #include "editor/control/structureopener.h"
+#include "editor/shell/frameaccess_ui.h"
+#include "editor/shell/framewindow_ui.h"
 #include "editor/structure/dtddialog_ui.h"
 #ifndef ZD_READER
 #include "Shared/stresstest/stresstests.h"
@@ -18,7 +18,7 @@ namespace {
 /// dialog's own tester acts in it instead of the driver (not in the reader).
 void OpenStructureDialog(zcDocument* doc, unsigned initialTab, zcElement* element)
 {
-    wxWindow* frame = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxWindow* frame = zGetFrame();
     if (!doc || !frame)
         return;
     int frameWidth = 0, frameHeight = 0, width = 0, height = 0;

@@ -129,6 +129,7 @@ public:
             return;
         Stop();
         m_bDone = true;
+        dlg->Raise();
         Settle(20);
         m_fnSteps(dlg);
     }
@@ -153,15 +154,20 @@ void WaitAnswered(CAnswerer& answerer, int count)
     Settle(5);
 }
 
-/// Clicks the row of a report list (a real click in its middle).
+/// Clicks the row of a report list (a real click in its middle); a click the display took only
+/// to focus the window is given again, at most three times in all.
 void ClickRow(wxListCtrl* list, long row)
 {
     list->EnsureVisible(row);
     Settle(3);
-    wxRect r;
-    list->GetItemRect(row, r);
-    ClickAt(list->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 40), r.y + r.height / 2)));
-    Settle(5);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wxRect r;
+        list->GetItemRect(row, r);
+        ClickAt(list->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 40), r.y + r.height / 2)));
+        Settle(5);
+        if (list->GetItemState(row, wxLIST_STATE_SELECTED))
+            return;
+    }
 }
 
 long RowOf(wxListCtrl* list, const wchar_t* text)
@@ -413,7 +419,12 @@ void Reader(CFrameWindow* frame)
     CInsideDialog steps([&answerer](CDlgDTD* dlg) {
         Check(dlg->IsStructureMode() && !dlg->MayEdit(), "the posted Customise DTD command opens the dialog read-only");
         Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_ADD)->IsEnabled(), "Add is disabled");
+        // Without a window manager the reader's section window can stay above the dialog's
+        // middle; the dialog is moved clear of it so the clicks reach the dialog.
+        dlg->Move(580, 480);
+        Settle(20);
         ClickRow(dlg->GetElementList(), 4);
+        ShotOfWindow(dlg, kShots, "reader.png");
         Check(dlg->GetSelectedElement() != nullptr, "a row can still be selected");
         Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_RENAME)->IsEnabled() &&
                   !dlg->FindWindow(CDlgDTD::ID_ELEMENT_REMOVE)->IsEnabled(),
