@@ -12,11 +12,11 @@
 #include <wx/statline.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "Shared/controls/windowposition_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/menus/menuimage_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/clipboard.h"
@@ -29,7 +29,6 @@
 #include "editor/structure/structuretab_ui.h"
 #include "editor/structure/styles_ui.h"
 #include "quendle/base/debug.h"
-#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -44,15 +43,11 @@ wxString T(const char* key)
     return wxString(zTranslate(key));
 }
 
-/// An image of the data folder, or an invalid one when it is missing.
-wxImage DataImage(const wchar_t* name)
+/// An image of the program's image table, or an invalid one when none loads.
+wxImage NamedImage(const wchar_t* name, int size)
 {
-    const std::filesystem::path path = std::filesystem::path(g_sDataPath) / name;
-    std::error_code ec;
-    wxImage image;
-    if (std::filesystem::exists(path, ec))
-        image.LoadFile(path.string(), wxBITMAP_TYPE_PNG);
-    return image;
+    const wxBitmap bitmap = zLoadNamedImage(name, size);
+    return bitmap.IsOk() ? bitmap.ConvertToImage() : wxImage();
 }
 
 /// The usage-log line and the application-log line of a handler.
@@ -92,7 +87,7 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
 {
     zLogUsage("func,CDlgDTD::CDlgDTD");
     zDebugContextEnter(L"DlgDTD");
-    if (wxImage icon = DataImage(IsStructureMode() ? L"Images/Menu/EditDtd.png" : L"Images/Menu/Styles.png");
+    if (wxImage icon = NamedImage(IsStructureMode() ? L"EditDtd.png" : L"Styles.png", 32);
         icon.IsOk()) {
         wxIcon i;
         i.CopyFromBitmap(wxBitmap(icon));
@@ -141,8 +136,8 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
 
     m_pNotebook = new wxNotebook(this, ID_NOTEBOOK);
     auto* images = new wxImageList(16, 16);
-    for (const wchar_t* name : {L"Images/DtdStructure.png", L"Images/Styles.png"}) {
-        wxImage image = DataImage(name);
+    for (const wchar_t* name : {L"DtdStructure.png", L"Styles.png"}) {
+        wxImage image = NamedImage(name, 16);
         if (!image.IsOk()) {
             // A missing picture leaves the tab without one rather than with a black square.
             image.Create(16, 16);
