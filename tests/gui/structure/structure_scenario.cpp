@@ -154,6 +154,14 @@ void WaitAnswered(CAnswerer& answerer, int count)
     Settle(5);
 }
 
+/// A screenshot of the dialog as the display shows it (read from the root window: the toolkit's
+/// own copy of the screen can lag behind inside nested modal loops).
+void Shot(wxWindow* dlg, const wxString& name)
+{
+    dlg->Update();
+    ShotOfDisplay(dlg, kShots, name);
+}
+
 /// Clicks the row of a report list (a real click in its middle); a click the display took only
 /// to focus the window is given again, at most three times in all.
 void ClickRow(wxListCtrl* list, long row)
@@ -269,7 +277,7 @@ void EditSteps(CDlgDTD* dlg)
     const long childRow = RowOf(tab->GetChildList(), L"us_age");
     Check(childRow >= 0 && tab->GetChildList()->GetItemText(childRow, 1) == wxString(zTranslate("DTD_CHILD_ZEROORMORE")),
           "as zero or more");
-    ShotOfWindow(dlg, kShots, "structure-sense.png");
+    Shot(dlg, "structure-sense.png");
 
     // Zero or more to one: the offer to add it everywhere is accepted with a real click.
     {
@@ -304,7 +312,7 @@ void EditSteps(CDlgDTD* dlg)
     ClickId(tab, CStructure::ID_CHILD_MOVEDOWN);
     Check(Relations(Elem(L"Sense")).find(L"us_age") > Relations(Elem(L"Sense")).find(L"TE"),
           "Move down puts us_age after TE in the structure");
-    ShotOfWindow(dlg, kShots, "structure-moved.png");
+    Shot(dlg, "structure-moved.png");
 
     // Remove X, which occurs three times, answering the real warning.
     ClickRow(elements, RowOf(elements, L"X"));
@@ -348,7 +356,7 @@ void Edit(CFrameWindow* frame)
             Check(dlg->GetSelectedElement() && dlg->GetSelectedElement()->GetID() == ELEMID_ENTRY,
                   "the entry element is selected");
             Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_ADD) && !dlg->GetStructurePanel(), "no element buttons");
-            ShotOfWindow(dlg, kShots, "styles-mode.png");
+            Shot(dlg, "styles-mode.png");
             ClickWindow(dlg->FindWindow(wxID_OK));
         });
         MenuCommand(frame, ID_FORMAT_STYLES);
@@ -424,7 +432,7 @@ void Reader(CFrameWindow* frame)
         dlg->Move(580, 480);
         Settle(20);
         ClickRow(dlg->GetElementList(), 4);
-        ShotOfWindow(dlg, kShots, "reader.png");
+        Shot(dlg, "reader.png");
         Check(dlg->GetSelectedElement() != nullptr, "a row can still be selected");
         Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_RENAME)->IsEnabled() &&
                   !dlg->FindWindow(CDlgDTD::ID_ELEMENT_REMOVE)->IsEnabled(),
