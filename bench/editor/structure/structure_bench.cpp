@@ -58,10 +58,11 @@ void BM_RemoveElementEverywhere(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         const zsElementRemoval removal = zDTDRemoveElement(&doc, x, nullptr);
         edit += Seconds(t0);
-        benchmark::DoNotOptimize(removal.nOccurrences);
+        state.counters["occurrences"] = removal.nOccurrences;
     }
     if (writer > 0)
         state.counters["writer_ratio"] = edit / writer;
+    state.counters["writer_ms"] = writer * 1000;
 }
 BENCHMARK(BM_RemoveElementEverywhere)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -82,10 +83,11 @@ void BM_MoveChildInDocument(benchmark::State& state)
         const zsChildMove move =
             zMoveChildRelation(&doc, entry, static_cast<int>(entry->GetNumChildren()) - 1, true, true, nullptr);
         edit += Seconds(t0);
-        benchmark::DoNotOptimize(move.nRow);
+        state.counters["entries_reordered"] = static_cast<double>(move.aChanged.size());
     }
     if (writer > 0)
         state.counters["writer_ratio"] = edit / writer;
+    state.counters["writer_ms"] = writer * 1000;
 }
 BENCHMARK(BM_MoveChildInDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
