@@ -226,7 +226,7 @@ zcElement* zDTDAddElement(zcDocument* doc, const std::wstring& name)
     return elem;
 }
 
-bool zDTDRenameElement(zcDocument* doc, zcElement* elem, const std::wstring& name)
+bool zDTDRenameElement(zcDocument* doc, zcElement* elem, const std::wstring& name, void* sender)
 {
     zcDTD* dtd = DTD(doc);
     if (!dtd || !elem || name.empty() || !zMayEditStructure(doc))
@@ -239,7 +239,7 @@ bool zDTDRenameElement(zcDocument* doc, zcElement* elem, const std::wstring& nam
         elem->SetName(name.c_str());
         zDTDStructureHasChanged(doc, true, nullptr);
     }
-    Evt_ElementRenamed.Trigger(nullptr, elem);
+    Evt_ElementRenamed.Trigger(sender, elem);
     return true;
 }
 

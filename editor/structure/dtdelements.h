@@ -62,8 +62,9 @@ std::wstring zInvalidElementNameWarning(size_t position, const std::wstring& ent
 /// No child relation and no output-order item. Null when refused.
 zcElement* zDTDAddElement(zcDocument* doc, const std::wstring& name);
 
-/// Renames the element (the name already checked). False when refused.
-bool zDTDRenameElement(zcDocument* doc, zcElement* elem, const std::wstring& name);
+/// Renames the element (the name already checked); Evt_ElementRenamed. Nodes keep their type: they
+/// refer to it, not to its name. False when refused or when another element has the name.
+bool zDTDRenameElement(zcDocument* doc, zcElement* elem, const std::wstring& name, void* sender);
 
 /// Occurrences of the element type in the document.
 int zCountElementOccurrences(zcDocument* doc, const zcElement* elem);

@@ -625,7 +625,7 @@ void CStructure::DoElementRename(wxCommandEvent&)
         zMessageBox(T("DTD_MESSAGE_NAME_IN_USE"), T("MESSAGETITLE_ERROR"), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
-    if (!zDTDRenameElement(m_pDoc, m_pElement, check.sName))
+    if (!zDTDRenameElement(m_pDoc, m_pElement, check.sName, this))
         return;
     m_pElementList->SetItemText(m_nElement, wxString(check.sName));
     m_pAllElements->SetItemText(m_nElement, wxString(check.sName));

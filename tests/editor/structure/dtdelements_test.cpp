@@ -175,7 +175,7 @@ TEST(StructureElements, NothingChangesWithoutTheRightOrWithTheGateClosed)
     zSetEditGateClosed(true);
     EXPECT_EQ(zDTDAddElement(m.doc.get(), L"other"), nullptr);
     EXPECT_FALSE(zDTDRemoveElement(m.doc.get(), m.x, nullptr).bRemoved);
-    EXPECT_FALSE(zDTDRenameElement(m.doc.get(), m.x, L"Y"));
+    EXPECT_FALSE(zDTDRenameElement(m.doc.get(), m.x, L"Y", nullptr));
     EXPECT_EQ(zDTDMoveElement(m.doc.get(), 3, false, nullptr), -1);
     zSetEditGateClosed(false);
     EXPECT_NE(Elem(m.doc.get(), L"X"), nullptr);
@@ -237,6 +237,21 @@ TEST(StructureElements, AnOccurrenceHoldingAnErrorNodeOrBesideAnElementJoinsNoth
     ASSERT_TRUE(zDTDRemoveElement(doc, m.x, nullptr).bRemoved);
     EXPECT_EQ(Texts(d), L"[a][b]");
     EXPECT_EQ(Texts(d2), L"[a]");
+}
+
+TEST(StructureElements, RenamingKeepsTheNodesAndRefusesANameInUse)
+{
+    auto m = WithX();
+    zcNode* node = m.doc->AllocateElement(m.x);
+    m.definitions[0]->AddChildLast(node);
+    EventCount renamed(Evt_ElementRenamed);
+    EXPECT_TRUE(zDTDRenameElement(m.doc.get(), m.x, L"Mark", nullptr));
+    EXPECT_EQ(Elem(m.doc.get(), L"Mark"), m.x);
+    EXPECT_EQ(node->GetElementName(), L"Mark");
+    EXPECT_EQ(renamed.n, 1);
+    EXPECT_FALSE(zDTDRenameElement(m.doc.get(), m.x, L"Sense", nullptr));
+    EXPECT_EQ(std::wstring(m.x->GetName()), L"Mark");
+    EXPECT_EQ(renamed.n, 1);
 }
 
 TEST(StructureElements, ANoDeleteElementIsNotRemoved)
