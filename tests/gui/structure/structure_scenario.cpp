@@ -14,6 +14,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -240,6 +242,31 @@ void EditSteps(CDlgDTD* dlg)
     Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_RENAME)->IsEnabled() &&
               dlg->FindWindow(CDlgDTD::ID_ELEMENT_ADD)->IsEnabled(),
           "nothing selected: Add enabled, Rename disabled");
+
+    // Rows 0 and 1 never move; row 2 only down.
+    ClickRow(elements, 2);
+    Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_MOVEUP)->IsEnabled() &&
+              dlg->FindWindow(CDlgDTD::ID_ELEMENT_MOVEDOWN)->IsEnabled(),
+          "on row 2 Move up is disabled and Move down enabled");
+    ClickRow(elements, 1);
+    Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_MOVEUP)->IsEnabled() &&
+              !dlg->FindWindow(CDlgDTD::ID_ELEMENT_MOVEDOWN)->IsEnabled() &&
+              !dlg->FindWindow(CDlgDTD::ID_ELEMENT_REMOVE)->IsEnabled(),
+          "row 1 (no delete) neither moves nor can be removed");
+
+    // Copy (Full) puts the names with their attributes on the clipboard.
+    ClickId(dlg, CDlgDTD::ID_ELEMENTS_COPY_FULL);
+    {
+        wxString copied;
+        if (wxTheClipboard->Open()) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data))
+                copied = data.GetText();
+            wxTheClipboard->Close();
+        }
+        Check(copied.Contains("Lemma\n\tLemmaSign\n") && copied.Contains("\nSense\n"),
+              "Copy (Full) puts the element and attribute names on the clipboard");
+    }
 
     // Add "us age": the name is warned about and repaired.
     {
