@@ -15,7 +15,9 @@
 
 #include "Shared/controls/windowposition_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
+#include "Shared/fonts/uiconfig.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
@@ -64,6 +66,14 @@ bool Greyed(const zcElement* elem)
 
 }  // namespace
 
+wxFont zStructureListFont()
+{
+    const SUIConfigItem item = g_Options.GetUIConfig(UI_ID_DEFAULT);
+    if (item.sFont.empty() || item.fSize <= 0)
+        return wxNORMAL_FONT ? *wxNORMAL_FONT : wxFont();
+    return wxFont(wxFontInfo(static_cast<double>(item.fSize)).FaceName(item.sFont).Family(wxFONTFAMILY_DEFAULT));
+}
+
 wxBEGIN_EVENT_TABLE(CDlgDTD, wxDialog)
     EVT_BUTTON(CDlgDTD::ID_ELEMENT_ADD, CDlgDTD::OnElementAdd)
     EVT_BUTTON(CDlgDTD::ID_ELEMENT_RENAME, CDlgDTD::OnElementRename)
@@ -95,6 +105,7 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
     }
 
     m_pList = new wxListCtrl(this, ID_ELEMENT_LIST, wxDefaultPosition, wxSize(270, -1), wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pList->SetFont(zStructureListFont());
     m_pList->InsertColumn(0, T("DTD_ELEMENT_ELEMENTS"), wxLIST_FORMAT_LEFT, 120);
     m_pList->InsertColumn(1, T("DTD_ELEMENT_TYPE"), wxLIST_FORMAT_LEFT, 80);
     m_pList->InsertColumn(2, T("DTD_ELEMENT_INTERNAL_ID"), wxLIST_FORMAT_LEFT, 90);

@@ -8,6 +8,7 @@
 // reader) it shows everything and changes nothing: its changing controls stay disabled and its
 // commands are refused.
 #include <wx/dialog.h>
+#include <wx/font.h>
 
 #include <map>
 #include <string>
@@ -28,6 +29,10 @@ class wxNotebook;
 class zcDocument;
 class zcDTD;
 class zcElement;
+
+/// The font of the default user-interface item (its face and point size) for the dialog's lists;
+/// the toolkit's default font while the item names none.
+wxFont zStructureListFont();
 
 class CDlgDTD : public wxDialog
 {

@@ -92,6 +92,8 @@ void CStructure::Init(zcDocument* doc)
     m_pAllElements = new wxListCtrl(m_pChildBox, ID_ALL_ELEMENTS, wxDefaultPosition, wxDefaultSize,
                                     wxLC_REPORT | wxLC_SINGLE_SEL);
     m_pAllElements->InsertColumn(0, T("DTD_CHILD_HEADING_ELEMENTS"), wxLIST_FORMAT_LEFT, 180);
+    m_pChildList->SetFont(zStructureListFont());
+    m_pAllElements->SetFont(zStructureListFont());
     m_pChildList->SetMinSize(wxSize(200, 130));
     m_pAllElements->SetMinSize(wxSize(160, 130));
     auto* lists = new wxBoxSizer(wxHORIZONTAL);
@@ -190,6 +192,7 @@ void CStructure::Init(zcDocument* doc)
     for (int type : kDefaultTypeOrder)
         defaultType->Append(wxString(zGetAttrDefaultTypeString(type)));
     auto* defaultValue = new CTextCtrl(attrStatic, ID_ATTR_DEFAULT, false);
+    m_pAttributes->SetFont(zStructureListFont());
     m_pAttributes->SetMinSize(wxSize(200, 100));
     auto* typeRow = new wxWrapSizer(wxHORIZONTAL);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_DATATYPE")), 0,
