@@ -24,7 +24,7 @@ void zcStressTest_DlgDTD::InitTester()
 
 void zcStressTest_DlgDTD::InitTester_Styles()
 {
-    moLog("zcStressTest_DlgDTD::InitTester_Styles: not available yet");
+    moLog("zcStressTest_DlgDTD::InitTester_Styles: not available in this version");
 }
 
 int zcStressTest_DlgDTD::Tick()

@@ -13,7 +13,7 @@ public:
     zcStressTest_DlgDTD(CDlgDTD* dlg, int unused);
     /// Registers the two actions, only while the list is empty.
     void InitTester();
-    /// The actions of the style tabs (not available yet).
+    /// The actions of the style tabs (not available in this version).
     void InitTester_Styles();
     /// One step: 0, or the action's result; after the dialog was ended, 0 and nothing else.
     int Tick() override;

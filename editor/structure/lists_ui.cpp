@@ -8,12 +8,12 @@
 CLists::CLists(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, "Lists: not available yet"), 0, wxALL, 10);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Lists: not available in this version"), 0, wxALL, 10);
     SetSizer(sizer);
 }
 
 void CLists::Init(zcDocument*)
 {
-    moLog("CLists::Init: not available yet");
+    moLog("CLists::Init: not available in this version");
 }
 

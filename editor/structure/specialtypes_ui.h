@@ -1,6 +1,6 @@
 #pragma once
 // The structure dialog's Special types tab. Not available in this version: the tab says so, and the
-// calls the dialog makes on it are logged as not available yet.
+// calls the dialog makes on it are logged as not available in this version.
 #include <wx/panel.h>
 
 class zcDocument;

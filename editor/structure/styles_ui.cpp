@@ -8,16 +8,16 @@
 CStyles::CStyles(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, "Styles: not available yet"), 0, wxALL, 10);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Styles: not available in this version"), 0, wxALL, 10);
     SetSizer(sizer);
 }
 
 void CStyles::Init(zcDocument*)
 {
-    moLog("CStyles::Init: not available yet");
+    moLog("CStyles::Init: not available in this version");
 }
 
 void CStyles::SelectElement(zcElement*)
 {
-    moLog("CStyles::SelectElement: not available yet");
+    moLog("CStyles::SelectElement: not available in this version");
 }
