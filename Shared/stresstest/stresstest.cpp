@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quendle/base/assert.h"
+
 void zcStressTestStack::Pop(zcStressTest* tester)
 {
     auto it = std::find_if(m_aStack.begin(), m_aStack.end(),
@@ -15,7 +17,9 @@ bool zcStressTestStack::TickTop()
     zcStressTest* top = Top();
     if (!top)
         return false;
-    if (top->Tick() == -1)
+    if (top->Tick() == -1) {
+        ZSOFTASSERT(m_aStack.size() <= 1, "g_StackModalSubStressTests.size()<=1");
         Pop(top);
+    }
     return true;
 }

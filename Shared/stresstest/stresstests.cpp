@@ -1,5 +1,7 @@
 #include "Shared/stresstest/stresstests.h"
 
+#include <cstdlib>
+
 #include <thread>
 
 #include "Shared/options/options.h"
@@ -158,6 +160,8 @@ void zStressTestsStart()
                           : s.nRuns == 0    ? s.Random.GetSeed()
                                             : zStressSeedFromClock();
     s.Random.Seed(seed);
+    // Dialog testers draw with rand: seeded alike, a run replays from its seed.
+    std::srand(seed);
     moLog("StressTests: seed %u", seed);
     s.Record.Begin(seed, L"");
     s.nTicks = 0;

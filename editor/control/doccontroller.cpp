@@ -1,5 +1,7 @@
 #include "editor/control/doccontroller.h"
 
+#include "editor/control/structureopener.h"
+
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
@@ -326,12 +328,8 @@ void CDocController::OpenStylesDialog(zcElement* element)
         return;
     if (!element && m_pDoc->GetDTD())
         element = m_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY);
-    int w = 0, h = 0, width = 0, height = 0;
-    m_pFrame->GetControllerFrameSize(w, h);
-    GetStylesDialogSize(w, h, width, height);
-    // The structure and styles editor is not part of this version.
-    moLogVisibleWarning(L"The styles dialog (%dx%d, element %ls) is not available in this version", width, height,
-                        element ? element->GetName() : L"");
+    if (!zOpenStructureDialog(m_pDoc, 1, element))
+        m_pFrame->SayNotAvailable("The styles dialog");
 }
 
 void CDocController::ToggleDuplicateFinder()

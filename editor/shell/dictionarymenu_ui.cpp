@@ -14,6 +14,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/structureopener.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/dictionarymenu.h"
@@ -21,6 +22,7 @@
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/structure/docproperties_ui.h"
+#include "editor/structure/dtdelements.h"
 #include "editor/structure/reftypes_ui.h"
 #include "editor/structure/sortingconfig_ui.h"
 #include "quendle/base/assert.h"
@@ -96,6 +98,10 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
     zcDebugInfo trace("CustDTD");
     if (ZSOFTASSERT(g_pDoc != nullptr, "GetDoc()!=NULL"))
         return;
+    if (!zUserCanEditDTD(g_pDoc)) {
+        ShowDocumentMessage(zTranslate("STRUCTURE_NO_PRIVILEGE"), "MESSAGETITLE_INFO", wxICON_INFORMATION);
+        return;
+    }
     zcIO* io = zApp()->GetCurrentIO();
     zsStructureEditState state;
     state.nUnsavedDeletions = g_pDoc->GetNumDeleted();
@@ -106,7 +112,8 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
         ShowDocumentMessage(zStructureEditRefusalText(refusal), "MESSAGETITLE_INFO", wxICON_INFORMATION);
         return;
     }
-    if (!zNoUserInteraction()) {
+    // The reader's dialog changes nothing: there is nothing to warn about.
+    if (!zNoUserInteraction() && zMayEditStructure(g_pDoc)) {
         zcOptions* options = zGetOptions();
         if (options)
             options->AddProperty(0, L"/UserInterface", L"DontShowDTDEditorOpenWarning", L"0",
@@ -124,7 +131,8 @@ void CFrameWindow::OnDictionaryCustomiseDTD(wxCommandEvent& event)
         zMessageBox(zStructureEditRefusalText(refusal), zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
         return;
     }
-    OnCommandNotAvailable(event);
+    if (!zOpenStructureDialog(g_pDoc, 0, nullptr))
+        OnCommandNotAvailable(event);
 }
 
 void CFrameWindow::OnDictionaryRefTypes(wxCommandEvent& event)

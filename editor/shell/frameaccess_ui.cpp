@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 
+#include "Shared/controls/windowposition_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -151,11 +152,3 @@ void zWriteWindowPosition(wxConfigBase* config, wxWindow* window)
     zWriteWindowRect(config, {p.x, p.y, s.GetWidth(), s.GetHeight()});
 }
 
-void zEnsureWindowPositionPositive(wxWindow* window)
-{
-    if (!window)
-        return;
-    wxPoint p = window->GetPosition();
-    if (zMakePositionPositive(p.x, p.y))
-        window->Move(p, 0);
-}

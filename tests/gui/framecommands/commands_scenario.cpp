@@ -467,7 +467,7 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_DICT_ERRORCHECK, "Dictionary > Error check: the report in every section window", LogShows("ErrCheck:DONE")),
         Asks(ID_DICT_FULLREVERSAL, "Dictionary > Full reversal: asks first (answered No)"),
         // Format
-        NotAvail(ID_FORMAT_STYLES, "Format > Styles"),
+        Asks(ID_FORMAT_STYLES, "Format > Styles: the styles dialog", wxString(zTranslate("STYLES_TITLE"))),
         Job(ID_FORMAT_SHOWWHITESPACE, "toolbar Show whitespace", FlipsStored(L"/Preview", L"ShowWhitespace")),
         Asks(ID_FORMAT_LOADCOLOURSCHEME, "Format > Load colour scheme: Yes clicked, then the file is asked for",
              "[file dialog]", wxID_YES),

@@ -1,0 +1,17 @@
+#pragma once
+// The structure dialog's Lists tab. Not available in this version: the tab says so, and the
+// calls the dialog makes on it are logged as not available in this version.
+#include <wx/panel.h>
+
+class zcDocument;
+class zcElement;
+
+class CLists : public wxPanel
+{
+public:
+    /// A page of the notebook `parent`.
+    explicit CLists(wxWindow* parent);
+    /// Takes the document the dialog edits.
+    void Init(zcDocument* doc);
+
+};

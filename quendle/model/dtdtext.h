@@ -1,0 +1,11 @@
+// Plain-text listings of a structure definition (what the structure dialog's copy buttons put
+// on the clipboard).
+#pragma once
+
+#include <string>
+
+class zcDTD;
+
+// The element type names in definition order, one a line; with bAttributes each name is followed
+// by its attribute type names, one a line, each after a tab. Empty for a null definition.
+std::wstring zElementListText(zcDTD* dtd, bool bAttributes);
