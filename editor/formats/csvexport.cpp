@@ -28,10 +28,25 @@ void CCSVGenerator::ParagraphBegin(const zcStyle*)
 void CCSVGenerator::ParagraphEnd(const zcStyle*)
 {
     OutStrA("\n");
+    m_bRowOpen = false;
+}
+
+void CCSVGenerator::ArticleBegin(zcEntry*)
+{
+    if (m_bRowOpen)
+        ParagraphEnd(nullptr);
+    m_nFieldCount = 0;
+}
+
+void CCSVGenerator::ArticleEnd(zcEntry*)
+{
+    if (m_bRowOpen)
+        ParagraphEnd(nullptr);
 }
 
 void CCSVGenerator::WriteStr(std::wstring_view text)
 {
+    m_bRowOpen = true;
     if (++m_nFieldCount >= 2)
         OutStrA(",");
     if (!text.empty())

@@ -1,6 +1,7 @@
 // The CSV export driver ("exportcsv"): the selected language section written as one
 // comma-separated UTF-8 file by the formatted walk. A paragraph of the formatted output is a
-// row, every text the walk writes is a field.
+// row, and so is an entry whose style set gives it no paragraph; every text the walk writes is
+// a field.
 //
 // Contract: no byte-order mark, no header row, a line feed after every row. Each field goes
 // through zEscapeCSVString: a value holding a comma, a double quote, a line break or leading or
@@ -37,10 +38,15 @@ public:
     void WriteHyperlink(const std::wstring& text) override { WriteStr(text); }
     void ParagraphBegin(const zcStyle* style) override;
     void ParagraphEnd(const zcStyle* style) override;
+    /// An entry starts a row and ends the row it left open: a style set without paragraphs
+    /// still gives a row per entry.
+    void ArticleBegin(zcEntry* entry) override;
+    void ArticleEnd(zcEntry* entry) override;
     void WriteStr(std::wstring_view text) override;
 
 private:
     int m_nFieldCount = 0;
+    bool m_bRowOpen = false;  ///< a field was written since the last line feed
 };
 
 /// The formatted walk with group and style decorations silenced and empty values kept as fields.

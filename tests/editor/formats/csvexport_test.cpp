@@ -101,6 +101,26 @@ TEST(CSVGenerator, RowsFieldsAndWhatWritesNothing)
     EXPECT_EQ(out.GetString(), "x,,link,y\nsecond\n") << "media write no field; the empty value keeps its place";
 }
 
+TEST(CSVGenerator, AnEntryWithoutParagraphsIsARowOfItsOwn)
+{
+    zcMemoryOutStream out;
+    CCSVGenerator gen;
+    gen.InitGenerator(&out);
+    gen.ArticleBegin(nullptr);
+    gen.WriteStr(L"cat");
+    gen.WriteStr(L"Katze");
+    gen.ArticleEnd(nullptr);
+    gen.ArticleBegin(nullptr);
+    gen.ParagraphBegin(nullptr);
+    gen.WriteStr(L"dog");
+    gen.ParagraphEnd(nullptr);
+    gen.ArticleEnd(nullptr);  // the paragraph ended the row already
+    gen.ArticleBegin(nullptr);
+    gen.WriteStr(L"eel");
+    gen.ArticleEnd(nullptr);
+    EXPECT_EQ(out.GetString(), "cat,Katze\ndog\neel\n");
+}
+
 // Python's csv module reads the file; each field comes back as the hex of its UTF-8 bytes, a
 // row per line (so that the comparison sees every byte). Empty when Python is missing.
 std::vector<std::vector<std::string>> ReadWithPython(const fs::path& csv, const fs::path& dir)
@@ -203,7 +223,10 @@ std::string ReadBytes(const fs::path& p)
 
 TEST(CSVExporter, TheSelectedSectionARowPerEntryReadBackBySpreadsheets)
 {
+    for (bool paragraph : {true, false}) {
+    SCOPED_TRACE(paragraph ? "entries are paragraphs" : "no paragraphs");
     CSVDoc d;
+    d.doc->GetStyleSet(0)->FindElementStyleByID(ELEMID_ENTRY)->bParagraph = paragraph;
     TempDir dir;
     const fs::path file = dir.path / "pets.csv";
     ASSERT_TRUE(zExportSectionCSV(d.doc.get(), d.dict->GetLanguage(0), file.wstring(), SExportOptions{}));
@@ -224,6 +247,7 @@ TEST(CSVExporter, TheSelectedSectionARowPerEntryReadBackBySpreadsheets)
     };
     EXPECT_TRUE(has(rows[0], "cat") && has(rows[0], "Katze, die")) << text;
     EXPECT_TRUE(has(rows[1], "dog") && has(rows[1], "Hund \"Rex\"")) << text;
+    }
 }
 
 TEST(CSVExporter, TheDriverWritesTheSectionAndRemembersThePath)

@@ -12,9 +12,9 @@ pressed=0
 confirmed=0
 while kill -0 "$pid" 2>/dev/null; do
   if grep -q "^EXPORTING" "$tmp/out" 2>/dev/null; then
-    # The export's confirmation first: Return takes its default, OK.
+    # The export options dialog first: Return takes its default button, OK.
     if [ "$confirmed" -eq 0 ]; then
-      for w in $(xdotool search --name '^Confirm$' 2>/dev/null); do
+      for w in $(xdotool search --name "^Export options" 2>/dev/null); do
         xdotool windowfocus --sync "$w" key Return 2>/dev/null && confirmed=1
       done
     fi
@@ -27,7 +27,7 @@ done
 wait "$pid"
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out" >&2
-[ "$confirmed" -eq 1 ] || fail "the export's confirmation never appeared"
+[ "$confirmed" -eq 1 ] || fail "the export options dialog never appeared"
 [ "$pressed" -eq 1 ] || fail "the progress dialog never appeared"
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"

@@ -130,6 +130,18 @@ bool RunUnattended(CFrameWindow* frame, const fs::path& work)
                         Lines(Read(target)) >= Entries(),
                     p.step);
     }
+    // Unattended, the export options dialog is built but not shown, and its choices are saved
+    // as on OK: an export by tag rewrites choices stored in another spelling.
+    zGetOptions()->SetString(L"/Exporters/DataOptions", L"UseFilters", L"OFF");
+    zGetOptions()->SetString(L"/Exporters/FormatOptions", L"Notes", L"OFF");
+    {
+        fs::path target = work / "bytag.txt";
+        ok &= Check(frame->DoExportByIOTag(L"text", target.wstring()) && Lines(Read(target)) >= Entries(),
+                    "an unattended export by tag writes without a dialog");
+        ok &= Check(zGetOptions()->GetString(L"/Exporters/DataOptions", L"UseFilters", L"") == L"false" &&
+                        zGetOptions()->GetString(L"/Exporters/FormatOptions", L"Notes", L"") == L"false",
+                    "and saves the dialog's choices as OK does");
+    }
     // The two "hw" exporters are reached by their index: a menu command each.
     CommandFrom(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{8F462C0A-6A12-428C-B550-1E8D551A44DA}"));
     CommandFrom(frame, ID_IO_EXPORT_FIRST + IndexOfGUID(L"{AE05EB97-7180-4C18-A007-807728FA1059}"));
