@@ -2,6 +2,7 @@
 
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/document.h"
+#include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/guid.h"
 
@@ -62,6 +63,10 @@ int CXMLImporter::LoadMerge(int& progress, std::wstring& status) {
     zcDocumentWriteLock lock(m_pDoc);
     if (m_bLoad && m_pDoc->GetDocumentType().empty()) m_pDoc->CreateDoc(m_sDocumentType);
     rc = zReadNativeXMLFile(req, m_sFilename);
+    // Translation files bring their element and attribute types as they come: each gets the
+    // default style the document's style sets lack.
+    if (m_eRoot != zeXMLRootKind::Native)
+      for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) zCreateDefaultStyles(m_pDoc, m_pDoc->GetStyleSet(i));
   }
   for (const std::wstring& e : errors) AddLoadErrorW(e.c_str());
   progress = 100;
