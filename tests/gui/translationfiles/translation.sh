@@ -40,16 +40,18 @@ csv2tbx "$work/terms.csv" "$work/terms.tbx" >/dev/null 2>&1 || fail "csv2tbx fai
 po2tmx -l de "$work/strings.po" "$work/memory.tmx" >/dev/null 2>&1 || fail "po2tmx failed"
 po2xliff "$work/strings.po" "$work/strings.xlf" >/dev/null 2>&1 || fail "po2xliff failed"
 
+# The program's newest visible top-level window without a title: the file chooser of Open
+# carries none, while the main window and the message boxes have one (the start page, shown when
+# a document closes, is older than the chooser).
 file_chooser() {
-  local w
+  local w found=
   for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
     xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
     [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
     [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
-    echo "$w"
-    return 0
+    found=$w
   done
-  return 1
+  [ -n "$found" ] && echo "$found"
 }
 
 mkdir -p "$shots"

@@ -7,8 +7,9 @@
 // toggle; a double click on "LoadLanguageList", the subset typed into its field and Enter; a
 // click on OK. Message boxes are answered with a click on OK.
 // Editor: TBX (language subset) -> termbase; TMX -> listed by units, a segment changed through
-// the core, File > Save; XLIFF -> its document. Reader: TBX and TMX open; File > Save writes
-// nothing. Each step prints one line; the exit status is 0 when every step held.
+// the core, File > Save; XLIFF -> its document. Reader: TBX and TMX open; it has no File > Save
+// and its Save refuses, the memory stays as it was. Each step prints one line; the exit status
+// is 0 when every step held.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -256,14 +257,17 @@ bool RunScenario(CFrameWindow* frame, Answers& answerer)
         const auto before = fs::last_write_time(work / "memory.tmx");
         std::ifstream in(work / "memory.tmx");
         const std::string textBefore((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const int boxes = answerer.nBoxes;
-        ok &= Check(SendMenuCommand(frame, ID_FILE_SAVE), "File > Save is a command of the menu bar");
+        if (reader) {
+            ok &= Check(!frame->GetMenuBar()->FindItem(ID_FILE_SAVE), "the reader's File menu has no Save");
+            ok &= Check(!frame->Save(), "the reader's Save refuses the memory (its driver could write it)");
+        } else {
+            ok &= Check(SendMenuCommand(frame, ID_FILE_SAVE), "File > Save is a command of the menu bar");
+        }
         std::ifstream again(work / "memory.tmx");
         const std::string textAfter((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
         if (reader) {
             ok &= Check(textAfter == textBefore && fs::last_write_time(work / "memory.tmx") == before,
-                        "the reader's File > Save writes nothing");
-            ok &= Check(answerer.nBoxes == boxes + 1, "the reader says Save is not available");
+                        "the reader writes nothing to the memory");
         } else {
             ok &= Check(textAfter.find("בית חדש") != std::string::npos, "File > Save writes the changed segment to the TMX");
             ok &= Check(!g_pDoc->IsDirty(), "the saved memory is no longer marked changed");
