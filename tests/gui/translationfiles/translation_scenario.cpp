@@ -240,7 +240,10 @@ bool RunScenario(CFrameWindow* frame, Answers& answerer)
                 "File > Open (TMX) is a command of the menu bar");
     ok &= Check(g_pDoc && g_pDoc->DocumentTypeIs(L"TMX"), "File > Open (TMX) opens a translation memory");
     ok &= Check(answerer.nBoxes == boxes, "the memory opens without a warning");
-    Settle(30);
+    // The shot once the frame names the memory and the section window has drawn its units.
+    WaitFor([&] { return frame->GetDatasourceName() == (work / "memory.tmx").wstring(); });
+    frame->Refresh();
+    Settle(60);
     ShotOfWindow(frame, shots, reader ? "reader-tmx.png" : "tmx.png");
     if (g_pDoc) {
         // A segment changed through the core (the editor keeps TMX read-only material).
