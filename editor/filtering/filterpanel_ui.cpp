@@ -83,6 +83,7 @@ wxBEGIN_EVENT_TABLE(CFilter, wxPanel)
     EVT_CHECKLISTBOX(CFilter::ID_LIST_E, CFilter::OnFieldsE)
     EVT_TREE_STATE_IMAGE_CLICK(CFilter::ID_TREE_I, CFilter::OnItemStateClick)
     EVT_TREE_STATE_IMAGE_CLICK(CFilter::ID_TREE_E, CFilter::OnItemStateClick)
+    EVT_MENU_RANGE(CFilter::ID_FILTER_ACTION, CFilter::ID_SEARCH_QUICKSET_LAST, CFilter::OnMenuCommand)
 wxEND_EVENT_TABLE()
 
 CFilter::CFilter(zcFilterPanelHost* section, zcFilterTool* tool, wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -270,15 +271,15 @@ void CFilter::OnReset(wxCommandEvent&)
 void CFilter::OnCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
-    case ID_ADVANCED: m_pSection->ReportNotAvailable("CFilter::ShowAdvancedMenu"); break;
-    case ID_QUICKFILTER: m_pSection->ReportNotAvailable("CFilter::ShowQuickFiltersMenu"); break;
+    case ID_ADVANCED: ShowAdvancedMenu(); break;
+    case ID_QUICKFILTER: ShowQuickFiltersMenu(); break;
     case ID_AUTOCHECK:
         moLog("CSection::SetRealtimeFilterCheck");
         m_pSection->SetRealtimeFilterCheck(m_pAutoCheck->GetValue(), true);
         break;
     case ID_GOTO: m_pSection->Filter_Goto(); break;
-    case ID_TAG: m_pSection->ReportNotAvailable("CSection::Filter_Tag"); break;
-    case ID_UNTAG: m_pSection->ReportNotAvailable("CSection::Filter_Untag"); break;
+    case ID_TAG: m_pSection->Filter_Tag(false); break;
+    case ID_UNTAG: m_pSection->Filter_Tag(true); break;
     default: break;
     }
 }

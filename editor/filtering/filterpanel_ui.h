@@ -17,7 +17,9 @@ class wxButton;
 class wxCheckBox;
 class wxCheckListBox;
 class wxCommandEvent;
+class wxMenu;
 class wxRadioBox;
+class zcDocument;
 class zcFilter;
 class zcFilterCatalogue;
 class zcFilterTool;
@@ -43,6 +45,18 @@ public:
     virtual void SetRealtimeFilterCheck(bool on, bool fromControl) = 0;
     /// Logs "<method>: not available yet" and tells the user it is not available in this version.
     virtual void ReportNotAvailable(const char* method) = 0;
+    /// The section's document: the menus ask for its structure and the user's privileges.
+    virtual zcDocument* GetFilterDocument() const = 0;
+    /// Quick filter 0..4 (4: the visualization page).
+    virtual void DoQuickFilter(int number) = 0;
+    /// Search quick-set `index` (as FillInSearchQuicksets numbers them) applied as a filter.
+    virtual void DoQuickFilter_SearchQuickset(int index) = 0;
+    /// Appends the search quick-set items with ids from `firstID`.
+    virtual void FillInSearchQuicksets(wxMenu* menu, int firstID) = 0;
+    /// Tags (or untags) every entry the ticked conditions pass.
+    virtual void Filter_Tag(bool untag) = 0;
+    /// Runs node action `index` of zGetFilterNodeActions on the ticked conditions' matches.
+    virtual void Do_Filter_Action(unsigned index) = 0;
 };
 
 /// The catalogue item a tree row shows (not owned).
@@ -79,6 +93,24 @@ public:
     /// For the row and every row below it: ticked exactly when its filter is in `set`.
     void UpdateTreeItemStates(wxTreeCtrl* tree, const wxTreeItemId& row, const std::vector<zcFilter*>& set);
 
+    // ---- the quick-filters and advanced menus, saved selections (filtermenus_ui.cpp)
+    /// Pops up the quick-filters menu at the mouse (nothing without user interaction).
+    void ShowQuickFiltersMenu();
+    /// Pops up the advanced menu: node actions, more filters, Lua filter installation.
+    void ShowAdvancedMenu();
+    /// The two menus built for a pop-up (the caller deletes them); exposed for checks.
+    wxMenu* BuildQuickFiltersMenu();
+    wxMenu* BuildAdvancedMenu();
+    /// Asks for a name and saves the ticked conditions in the saved-filters folder.
+    void Filter_Save();
+    /// Replaces the ticks with those of a saved file (not applied); tells the user what failed.
+    void LoadSavedFilter(const std::wstring& path);
+    /// Reads the saved-filters folder's file list again.
+    void RefreshSavedFiltersList();
+    const std::vector<std::wstring>& GetSavedFilterPaths() const { return m_asSavedFilterPaths; }
+    /// The folder saved selections go to: "SavedFilters" below the application's documents folder.
+    static std::wstring GetSavedFiltersFolder();
+
     wxTreeCtrl* GetTreeI() const { return m_pFilterTreeI; }
     wxTreeCtrl* GetTreeE() const { return m_pFilterTreeE; }
     wxCheckListBox* GetListI() const { return m_pFilterFieldsI; }
@@ -106,6 +138,24 @@ public:
         ID_LIST_E = 12393,
         ID_TREE_I = 12394,
         ID_TREE_E = 12395,
+        // Menu ids: node actions, more filters, Lua filter installation, saving, saved filters,
+        // quick filters, search quick-sets, Cancel.
+        ID_FILTER_ACTION = 11948,
+        ID_FILTER_ACTION_LAST = 12098,
+        ID_MORE_FILTERS = 12099,
+        ID_MORE_FILTERS_LAST = 12149,
+        ID_LUA_FILTER = 12151,
+        ID_LUA_FILTER_LAST = 12161,
+        ID_SAVE_FILTER = 12162,
+        ID_LOAD_FILTER_MENU = 12163,
+        ID_SAVED_FILTER = 12164,
+        ID_SAVED_FILTER_LAST = 12264,
+        ID_QUICK = 12265,
+        ID_QUICK_LAST = 12285,
+        ID_SEARCH_QUICKSETS_MENU = 12286,
+        ID_SEARCH_QUICKSET = 12287,
+        ID_SEARCH_QUICKSET_LAST = 12387,
+        ID_MENU_CANCEL = 5101,
     };
 
 private:
@@ -122,6 +172,7 @@ private:
     void TreeOnChar(wxKeyEvent& event);
     void TreeOnMouseDoubleClick(wxMouseEvent& event);
     void OnFields(wxCommandEvent& event, bool include);
+    void OnMenuCommand(wxCommandEvent& event);
     /// The mode switches from 0 to 1 once a set is not empty.
     void FollowMode(bool include);
     void ExpandFilterTreeItems(wxTreeCtrl* tree, const wxTreeItemId& row);
@@ -149,6 +200,7 @@ private:
     wxTreeCtrl* m_pFilterTreeE = nullptr;
     wxTreeItemId m_idParentI;
     wxTreeItemId m_idParentE;
+    std::vector<std::wstring> m_asSavedFilterPaths;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -23,9 +23,14 @@ void zStripDiffPunctuation(std::wstring& text)
     zStrReplaceW(text, L"  ", L" ");
 }
 
-bool zSnapshotTextsDiffer(const std::string& snapshotHtml, const std::string& currentHtml)
+bool zSnapshotTextsDiffer(const std::string& snapshotHtml, const std::string& currentHtml, bool stripPunctuation)
 {
-    return zSnapshotPlainText(snapshotHtml) != zSnapshotPlainText(currentHtml);
+    std::wstring before = zSnapshotPlainText(snapshotHtml), after = zSnapshotPlainText(currentHtml);
+    if (stripPunctuation) {
+        zStripDiffPunctuation(before);
+        zStripDiffPunctuation(after);
+    }
+    return before != after;
 }
 
 std::wstring zGetDiffViewerFolder()

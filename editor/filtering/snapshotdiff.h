@@ -8,8 +8,10 @@
 std::wstring zSnapshotPlainText(const std::string& utf8Html);
 /// Removes ".", ",", ":", ";" and U+2248, then makes double blanks single (one pass).
 void zStripDiffPunctuation(std::wstring& text);
-/// True when the two renderings' plain texts differ (no punctuation stripped).
-bool zSnapshotTextsDiffer(const std::string& snapshotHtml, const std::string& currentHtml);
+/// True when the two renderings' plain texts differ (exact comparison), punctuation stripped from
+/// both first when `stripPunctuation`.
+bool zSnapshotTextsDiffer(const std::string& snapshotHtml, const std::string& currentHtml,
+                          bool stripPunctuation = false);
 
 /// The viewer folder: the library data's "Mergely", else "../LibraryData/Mergely" beside the
 /// program when only that exists.

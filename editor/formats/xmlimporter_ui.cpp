@@ -1,24 +1,24 @@
 #include "editor/formats/xmlimporter_ui.h"
 
-#include <wx/app.h>
-#include <wx/filedlg.h>
-
+#include "Shared/options/options.h"
+#include "Shared/properties/propertiespanel_ui.h"
+#include "editor/formats/importfile_ui.h"
+#include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
-#include "quendle/runtime/appcontext.h"
 
 bool SelectDataSource_XMLImporter(std::wstring& path)
 {
-    if (zApp()->GetNoUserInteraction()) {
-        moLog("SelectDataSource_XMLImporter: no file dialog without user interaction");
-        return false;
-    }
     const wxString filter = g_LocEngine.FindTranslation("FILETYPE_XML") + " (*.xml)|*.xml|" +
                             g_LocEngine.FindTranslation("FILETYPE_ALL") + " (*.*)|*.*";
-    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), wxString(), wxString(), filter,
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
-        return false;
-    path = dialog.GetPath().ToStdWstring();
-    return true;
+    return zAskFileToImport(filter, path, "SelectDataSource_XMLImporter");
+}
+
+void XMLImportOptions(bool generic)
+{
+    zcDebugInfo scope(generic ? "XMLImportGenericOptions" : "XMLImportOptions");
+    moLog("%s", generic ? "XMLImportGenericOptions" : "XMLImportOptions");
+    auto* dialog = new CDlgProperties(nullptr, zGetOptions(), L"XML Import Options", L"/Importers/XML", L"", L"");
+    dialog->ShowModal();
+    dialog->Destroy();
 }

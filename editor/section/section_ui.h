@@ -386,6 +386,24 @@ public:
     const zcFilterCatalogue& GetFilterCatalogue() const override;
     void ReportNotAvailable(const char* method) override;
     zcSectionFilters* GetFilters() const { return m_pFilters.get(); }
+
+    // ---- quick filters, tagging by filter, node actions (sectionquickfilters_ui.cpp)
+    zcDocument* GetFilterDocument() const override;
+    /// Quick filter 0..3 replaces the current filter and the ticks; 4 shows the visualization
+    /// page; other numbers and filters that do not apply change nothing.
+    void DoQuickFilter(int number) override;
+    /// The page of the ticked conditions' combination in the shared pop-up.
+    void DoFilterGraph();
+    /// Applies search quick-set `index` as a filter keeping the matches (the F3 panel's fields).
+    void DoQuickFilter_SearchQuickset(int index) override;
+    void FillInSearchQuicksets(wxMenu* menu, int firstID) override;
+    /// The entry-set quick filters by command name; false for other names.
+    bool QuickFilterCommand(const std::string& m);
+    /// Tags (untags) every entry the ticked conditions pass, with a progress dialog and Cancel.
+    void Filter_Tag(bool untag) override;
+    /// Runs a filter node action: privilege and data-source checks, matching, confirmation, the
+    /// action, the statistics page.
+    void Do_Filter_Action(unsigned index) override;
     CFilter* GetFilterPanel() const { return m_pFilterPanel; }
 
     // ---- entry creation, deletion and restore (sectionentrycmds_ui.cpp)
@@ -537,6 +555,7 @@ public:
     bool LoadAllEntries(bool thisSectionOnly);
     /// Tells the user that `what` is not available in this version (the frame's message).
     void NotInThisVersion(const wxString& what) const;
+    void QuickFilterEntrySet(const char* name, std::unique_ptr<zcFilter> filter);
 
 private:
     CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* section);

@@ -104,8 +104,7 @@ void CSection::DoCommand2(unsigned id)
     };
     if (id >= 12265 && id <= 12285)
     {
-        // The quick filters on entry states come with the filter work of a later version.
-        NotInThisVersion("Quick-filter");
+        DoQuickFilter(static_cast<int>(id) - 12265);
         return;
     }
     switch (id)

@@ -136,12 +136,6 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
     moLog("zcInterfaceSection::%s", m.c_str());
     // Commands this version lacks: the user is told.
     static const std::map<std::string, const char*> later = {
-        {"QuickFilterCheckedOutToSelf", "Quick-filter: my checked-out entries"},
-        {"QuickFilterNew", "Quick-filter: new entries"},
-        {"QuickFilterModified", "Quick-filter: modified entries"},
-        {"QuickFilterNewOrModified", "Quick-filter: new or modified entries"},
-        {"QuickFilterTextDiffs", "Quick-filter: entries that differ from their snapshots"},
-        {"QuickFilterSnapshots", "Quick-filter: entries with snapshots"},
         {"SnapshotSettings", "The snapshot settings"},
         {"XSLTConfigure", "The XSLT configuration"},
         {"TogglePreviewXMLTree", "The preview's tree-XML view"},
@@ -152,6 +146,7 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
         NotInThisVersion(it->second);
     } else if (ReaderLacks(m)) {
         NotInThisVersion(wxString::FromUTF8(m));
+    } else if (QuickFilterCommand(m)) {
     } else if (m == "RefreshPreview") {
         RefreshPreview();
     } else if (m == "LoadAll" || m == "LoadAllForSection") {

@@ -10,6 +10,7 @@
 #include "quendle/export/entrylinks.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/search.h"
+#include "quendle/filter/searchshortcut.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/highlight.h"
@@ -329,4 +330,19 @@ std::string zBuildSearchResultsPage(const zsResultsPageInput& input)
     zAppendResultsPageNav(out, input.nStart, P, E, input.sDataFolder);
     out += "</body></html>";
     return out;
+}
+
+bool zSearchQuicksetFilterSettings(int index, std::wstring& text, zsSectionSearchOptions& options)
+{
+    std::wstring found;
+    int regex = 0, wholeWord = 0, caseSensitive = 0;
+    if (!zGetSearchShortcut(index, found, regex, wholeWord, caseSensitive) || found.empty() ||
+        found == zSEARCH_SHORTCUT_LEAVE_UNCHANGED)
+        return false;
+    text = found;
+    options.bRegEx = regex > 0;
+    options.bWholeWord = wholeWord > 0;
+    options.bCaseSensitive = caseSensitive > 0;
+    options.bSearchLists = true;
+    return true;
 }

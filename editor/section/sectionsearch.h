@@ -55,6 +55,12 @@ struct zsSectionSearchOptions
     bool bRegEx = false;
 };
 
+/// The text and options of search quick-set `index` as a filter uses them: each switch on exactly
+/// when the quick-set's value for it is positive (negative off, 0 no preference: off), lists
+/// searched. False (nothing set) when the quick-set gives nothing to search for ("Clear
+/// settings", an index out of range).
+bool zSearchQuicksetFilterSettings(int index, std::wstring& text, zsSectionSearchOptions& options);
+
 /// Which fields a search looks at, read from the search-field list.
 struct zsSearchFields
 {

@@ -58,6 +58,11 @@ void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
     }
     if (!g_pIORegistry)
         return;
+    // The reader changes no document: an import into the open one is refused before any question.
+    if (g_pDoc && zIsEditGateClosed()) {
+        ShowDocumentMessage(zTranslate("DOC_IMPORT_NOT_IN_READER"), "MESSAGETITLE_INFO", wxICON_INFORMATION);
+        return;
+    }
     const zGUID guid = g_pIORegistry->GetIOType(event.GetId() - ID_IO_IMPORT_FIRST);
     const bool mergeOnly = IsMergeOnlyImport(g_pIORegistry->GetIOTag(guid));
     bool justCreated = false;
@@ -104,6 +109,11 @@ int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& g
     moLog(L"MergeDatasource: %ls,%ls", driverName.c_str(), safeName.c_str());
     if (!g_pDoc)
         return 0;
+    if (zIsEditGateClosed()) {
+        moLog("MergeDatasource: refused, documents are read-only here");
+        ShowDocumentMessage(zTranslate("DOC_IMPORT_NOT_IN_READER"), "MESSAGETITLE_INFO", wxICON_INFORMATION);
+        return 0;
+    }
 
     zsMergeOutcome out;
     {
@@ -119,7 +129,7 @@ int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& g
     if (!out.asErrors.empty() || out.nResult < 0) {
         moLog("Errors on load: %d", (int)out.asErrors.size());
         std::wstring text = zFormatLoadErrorReport(out.nResult, out.asErrors);
-        if (out.nResult < 0)
+        if (out.nResult < 0 && out.bWrote)
             text += L"\n\nAdded to the document before the failure: " + zMergeAddedText(out.before, out.after) +
                     L". The document is marked as changed; close it without saving to drop these changes.";
         // The merge's report is shown whatever the quiet state: an unattended import must not

@@ -6,6 +6,10 @@
 #include "Shared/options/options.h"
 #include "editor/formats/tbximporter.h"
 #include "editor/formats/translationimporters.h"
+#include "editor/formats/csvexport.h"
+#include "editor/formats/cedictimporter.h"
+#include "editor/formats/csvimporter.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -106,10 +110,24 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
 #ifdef ZD_READER
     TranslationSources(added, selectors);
 #else
+    // The CSV export of the selected section.
+    Source(added, CSVEXPORTER_GUID,
+           [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });
     // The native XML importer (merge and import).
-    Source(added, XMLIMPORTER_GUID,
-           [&] { return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter); });
+    Source(added, XMLIMPORTER_GUID, [&] {
+        return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter,
+                                    selectors.pXMLImportOptions);
+    });
+    // Any XML file as a new document whose structure grows from the file.
+    Source(added, XMLIMPORTER_GENERIC_GUID, [&] {
+        return zRegisterGenericXMLImporter(g_pIORegistry, selectors.pXMLImporter, selectors.pXMLImportOptions);
+    });
     TranslationSources(added, selectors);
+    // CSV and text files into the selected section (import only, into a new or the open document).
+    Source(added, CSVIMPORTER_GUID,
+           [&] { return zRegisterCSVImporter(g_pIORegistry, zTranslate("DATASOURCE_CSV"), selectors.pCSVImporter); });
+    // Spreadsheet workbooks, through a temporary CSV file.
+    Source(added, EXCELIMPORTER_GUID, [&] { return zRegisterExcelImporter(g_pIORegistry, selectors.pExcelImporter); });
     // The core library's HTML and RTF exporters (with the stored settings), its native XML
     // exporter, then its text, headword and index exporters.
     Exporter(added, HTMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"html", zTranslate("DATASOURCE_HTML"),
@@ -118,12 +136,14 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
              zExportRTFWithSettings);
     Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", zTranslate("DATASOURCE_XML"), Export_XML);
     Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", zTranslate("DATASOURCE_TEXT"),
-             Export_Text);
+             zExportTextWithSettings);
     Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", zTranslate("DATASOURCE_EXPORT_HEADWORDS"),
              Export_LemmaSigns);
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
              Export_Index);
 #endif
+    // The CEDICT line format (the reader has it too), last.
+    Source(added, CEDICTIMPORTER_GUID, [&] { return zRegisterCEDICTImporter(g_pIORegistry, selectors.pCEDICT); });
     moLog("Registered data sources and exporters: %d", added);
     return added;
 }

@@ -26,6 +26,8 @@ void CFrameWindow::InitToolsConcern()
         zStressTestWindowRegisterTools();
         zsWatchFolderHooks& hooks = zGetWatchFolderManager()->m_Hooks;
         hooks.fnMerge = [this](const std::wstring& path) {
+            // Nobody is there to answer the options dialog at every scan: the stored settings.
+            zcUnattendedXMLImport unattended;
             return MergeDatasource(path, zStringToGUID(XMLIMPORTER_GUID), true);
         };
         hooks.fnSave = [this] { return Save(); };

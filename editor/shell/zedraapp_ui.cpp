@@ -41,6 +41,9 @@
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/formats/tbximporter_ui.h"
+#include "editor/formats/csvexport_ui.h"
+#include "editor/formats/cedictimporter_ui.h"
+#include "editor/formats/csvimporter_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -528,6 +531,14 @@ void ZedraApp::Startup::Registrations()
     selectors.pTBXImporterIATE = &SelectDataSource_TBXImporter_IATE;
     selectors.pTBXFactory = &AllocateIO_TBXImporter;
     selectors.pTBXFactoryIATE = &AllocateIO_TBXImporter_IATE;
+    selectors.pExportCSV = &SelectDataSource_ExportCSV;
+    selectors.pCEDICT = &SelectDataSource_CEDICT;
+    selectors.pXMLImportOptions = &XMLImportOptions;
+#ifndef ZD_READER
+    selectors.pCSVImporter = &SelectDataSource_CSV;
+    selectors.pExcelImporter = &SelectDataSource_Excel;
+    zInstallCSVImportWindows();
+#endif
     zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
 }

@@ -38,8 +38,9 @@ void Flatten(T& self) {
 
 void TreeWithOperands(std::wstring& html, int depth, int& counter, const std::wstring& label,
                       const std::vector<zcFilter*>& ops) {
-  zAddFilterHTMLTreeLine(html, depth, counter, label);
-  for (zcFilter* f : ops) f->GenerateHTMLTree(html, depth + 1, counter);
+  // The operands' boxes hang below this one.
+  const int id = zAddFilterHTMLTreeLine(html, depth, counter, label);
+  for (zcFilter* f : ops) f->GenerateHTMLTree(html, id, counter);
 }
 }  // namespace
 

@@ -74,6 +74,7 @@ private:
   zcNodeCondition* m_pCondition;
 };
 
-// Appends one drawing statement "t.add(id, depth, "text");" with the text escaped for a
-// JavaScript string; returns the new box's number.
+// Appends one drawing statement "t.add(id, parent, "text");" (`depth` is the parent box's
+// number) with the text escaped for a JavaScript string; returns the new box's number, which a
+// combination passes on to its operands as their parent.
 int zAddFilterHTMLTreeLine(std::wstring& html, int depth, int& counter, const std::wstring& text);

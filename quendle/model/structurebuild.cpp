@@ -1,7 +1,9 @@
 #include "quendle/model/structurebuild.h"
 
 #include <string>
+#include <vector>
 
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/outputorder.h"
@@ -50,4 +52,65 @@ zcAttribute* AddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t
     for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i)
       if (zcOrder* order = doc->GetOrderByIndex(i)) order->AddElementOrderAttribute(elem, attr, bVisible);
   return attr;
+}
+
+zcElement* zFindOrAddElement(zcDocument* doc, const std::wstring& name, const std::wstring& between, moID id,
+                             int nodeClass, bool* created)
+{
+  if (created) *created = false;
+  zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+  if (!dtd || name.empty()) return nullptr;
+  if (zcElement* e = dtd->FindElementByName(name.c_str())) return e;
+  if (!zIsXMLName(name)) return nullptr;
+  if (id && dtd->GetElementByID(id)) id = 0;
+  if (dtd->GetNumElements() == 0) {
+    if (!id) dtd->AssignTypeID();
+    id = ELEMID_DICTIONARY;
+    nodeClass = NODE_DICTIONARY;
+  } else if (!id) {
+    id = dtd->AssignTypeID();
+    while (dtd->GetElementByID(id)) id = dtd->AssignTypeID();
+  }
+  auto* e = new zcElement(dtd);
+  e->SetID(id);
+  e->SetName(name.c_str());
+  e->SetClass(nodeClass);
+  if (!dtd->AddElementLoad(e)) return nullptr;
+  zAddStyleElement(doc, e, L"", -1.0f, -1, -1, -1, -1, -1, L"", L"", L"", L"", L"", L"", L"", L"", between.c_str());
+  if (created) *created = true;
+  return e;
+}
+
+zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defType,
+                              zeType type)
+{
+  zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+  if (!dtd || !elem || name.empty()) return nullptr;
+  if (zcAttribute* a = elem->FindAttributeByName(name.c_str())) return a;
+  for (wchar_t c : name)
+    if ((unsigned)c < 0x20) return nullptr;
+  auto* a = new zcAttribute(elem);
+  moID id = dtd->AssignTypeID();
+  while (elem->FindAttributeByID(id)) id = dtd->AssignTypeID();
+  a->SetID(id);
+  a->SetName(name.c_str());
+  a->SetType(type);
+  a->SetDefaultType(defType);
+  elem->AddAttribute(a);
+  if (zcDictionary* d = doc->GetDictionary()) {
+    std::vector<zcNode*> nodes;
+    if (d->GetElement() == elem) nodes.push_back(d);
+    d->FindDescendantsOfElementType(elem->GetID(), nodes);
+    for (zcNode* n : nodes) n->AttributeAdded(a);
+  }
+  return a;
+}
+
+void zEnsureElementAllowsPCDATA(zcDocument* doc, zcElement* elem)
+{
+  if (!elem || elem->AllowsPCDATA()) return;
+  elem->SetAllowPCDATA(true);
+  if (!doc) return;
+  for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i)
+    if (zcOrder* o = doc->GetStyleSet(i)->GetOrder()) o->AddElementOrderPCDATA(elem, true);
 }

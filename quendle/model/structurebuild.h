@@ -12,6 +12,8 @@
 // - Callers hold the document's write lock.
 #pragma once
 
+#include <string>
+
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
@@ -33,3 +35,24 @@ zcElement* AddElement(zcDocument* doc, const wchar_t* name, int nodeClass, int i
 zcAttribute* AddElementAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType type,
                                  zeDefaultType defType, const wchar_t* defValue, int id, int flags,
                                  bool bOrder = true, bool bVisible = true);
+
+// ---- helpers of the importers (structure grown from a file as it is read)
+
+// The element type named `name`, made when missing. The first type of an empty definition
+// becomes the dictionary type (ID ELEMID_DICTIONARY, class NODE_DICTIONARY); another new type
+// takes `id` when that is non-zero and free, else the next free ID, and class `nodeClass`. A new
+// type gets a default style in every style set with `between` as its "between" text. Null when
+// the name is not an XML name. `created` (when given) tells whether the type is new.
+zcElement* zFindOrAddElement(zcDocument* doc, const std::wstring& name, const std::wstring& between, moID id = 0,
+                             int nodeClass = NODE_NODE, bool* created = nullptr);
+
+// The attribute type `name` of the element type, made when missing (data type, default type,
+// no flags, the next free ID; nodes of that element type already in the document get a value
+// slot). An existing attribute of that name is returned unchanged. Null for an empty name or one
+// with control characters; names need not be XML names (the native writer aliases them).
+zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defType,
+                              zeType type);
+
+// Lets the element type hold text: sets ELEMENTFLAG_PCDATA and gives every style set's output
+// order a text item for it. Nothing when it already allows text.
+void zEnsureElementAllowsPCDATA(zcDocument* doc, zcElement* elem);

@@ -955,10 +955,12 @@ int zcZedraFile::Save(std::vector<zcEntry*>& entries) {
     }
     // The entries to write come from the journal: those attached, marked changed or new, or given
     // another ID since the file last matched the document. Without the journal (the file was not
-    // loaded or saved by this driver, or another saver restarted it) and when sections were
-    // added, removed or reordered (every entry's section index may have moved) all are written.
+    // loaded or saved by this driver, or another saver restarted it), when sections were
+    // added, removed or reordered (every entry's section index may have moved) and when the
+    // structure changed (entry rows are coded against it, so rows written before an attribute
+    // was added no longer read back) all are written.
     const zsEntryJournal* journal = d.OwnJournal(m_pDoc);
-    const bool allEntries = !journal || now.sectionIDs != d.saved.sectionIDs;
+    const bool allEntries = !journal || now.sectionIDs != d.saved.sectionIDs || m_pDoc->m_bDTDChanged;
     std::vector<std::pair<zcEntry*, int>> toWrite;
     std::unordered_set<zcEntry*> listed;
     auto add = [&](zcEntry* e, int s) {

@@ -52,6 +52,7 @@ zcNativeXMLReader::zcNativeXMLReader(const zsNativeXMLReadRequest& r)
   m_bFullLoad = m_Mode != zeNativeXMLMode::Merge;
   // Translation files carry "id" as data of their own.
   if (m_Root != zeXMLRootKind::Native) m_sIDAttributeName.clear();
+  m_bGeneric = m_Mode == zeNativeXMLMode::Generic;
 }
 
 void zcNativeXMLReader::Report(const wchar_t* kind, const SAXParseException& e) {
@@ -103,7 +104,7 @@ void zcNativeXMLReader::CheckProgress() {
     XMLFilePos pos = m_pReader->getSrcOffset();
     pct = (int)std::min<int64_t>(100, (int64_t)pos * 100 / m_nTotalBytes);
   }
-  if (!m_pProgress->Update(pct, std::to_wstring(m_nEntries) + L" entries")) {
+  if (!m_pProgress->Update(pct, std::to_wstring(m_nEntries) + (m_bGeneric ? L" elements" : L" entries"))) {
     Err(L"Import cancelled by the user");
     throw Cancelled();
   }
@@ -124,6 +125,10 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
     AssignWide(a[i].first, attrs.getQName(i));
     AssignWide(a[i].second, attrs.getValue(i));
+  }
+  if (m_bGeneric) {
+    GenericStartElement(name, a);
+    return;
   }
 
   if (m_bInStyleSet) {
@@ -194,6 +199,11 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
     m_aPreserveDepth.pop_back();
     m_abPreserveSpace.pop_back();
   }
+  if (m_bGeneric) {
+    GenericEndElement();
+    --m_nDepth;
+    return;
+  }
   --m_nDepth;
   if (name == L"specialtypes") m_bInSpecialTypes = false;
   if (name == L"elementtypes" && m_bInDTD) {
@@ -238,7 +248,20 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   m_nTotalBytes = totalBytes;
   if (m_Mode == zeNativeXMLMode::Merge)
     for (unsigned i = 0; i < DTD()->GetNumElements(); ++i) m_setDocumentTypes.insert(DTD()->GetElement(i));
-  if (m_Mode != zeNativeXMLMode::Merge) {
+  if (m_bGeneric) {
+    // The structure grows from the file: the document's definition is kept (empty for a new
+    // document); element styles go to a default style set.
+    if (m_pDoc->GetDictionary()) {
+      Err(L"The document already holds a dictionary; a generic XML file can only become a new document");
+      return -1;
+    }
+    if (totalBytes > 0) m_pDoc->ReserveNodeIDs((moID)std::min<int64_t>(totalBytes / 40, UINT32_MAX - 1));
+    if (m_pDoc->GetNumStyleSets() == 0) {
+      auto* defaults = new zcStyles(L"Default");
+      m_pDoc->AddStyleSet(defaults);
+      zCreateDefaultStyles(m_pDoc, defaults);
+    }
+  } else if (m_Mode != zeNativeXMLMode::Merge) {
     if (m_pDoc->GetDictionary()) {
       Err(L"The document already holds a dictionary; load into an empty document or merge");
       return -1;

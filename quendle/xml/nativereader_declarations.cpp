@@ -2,6 +2,7 @@
 // elements and give every other element type its children; the ATTDATA comment before an
 // attribute declaration gives the attribute's data type, list, default kind and direction; the
 // internal entities become the document's entities.
+#include "quendle/model/structurebuild.h"
 #include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
@@ -36,7 +37,7 @@ std::vector<std::wstring> ATTDATAFields(const std::wstring& s) {
 }  // namespace
 
 void zcNativeXMLReader::startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const systemId) {
-  if (Wide(name) == L"zedralexicon") m_bNative = true;
+  if (Wide(name) == L"zedralexicon" && !m_bGeneric) m_bNative = true;
   // Translation files name their format's published DTD: it is not read, and that is no news.
   if (systemId && *systemId && m_Root == zeXMLRootKind::Native) Err(L"External DTD refused (not read): " + Wide(systemId));
 }
@@ -100,7 +101,30 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
 void zcNativeXMLReader::elementDecl(const XMLCh* const nameX, const XMLCh* const modelX) {
   std::wstring name = Wide(nameX), model = Wide(modelX);
   zcDTD* dtd = DTD();
-  if (!m_bNative) return;  // only the native vocabulary is read here
+  if (m_bGeneric) {
+    NonNativeElementDecl(name, model);
+    return;
+  }
+  if (!m_bNative) {
+    // Another vocabulary: its first two declarations name the dictionary and section elements
+    // (a merge keeps the document's names and reads the file's under them).
+    if (m_nNonNativeDecls < 2) {
+      bool dictionary = m_nNonNativeDecls++ == 0;
+      if (!zIsXMLName(name)) return;
+      (dictionary ? m_psDictionaryName : m_psSectionName) = std::make_unique<std::wstring>(name);
+      zcElement* e = dtd->GetElementByID(dictionary ? ELEMID_DICTIONARY : ELEMID_SECTION);
+      zcElement* other = dtd->FindElementByName(name.c_str());
+      if (!e || !m_bFullLoad || other == e) return;
+      if (other)
+        Err(L"The element '" + name + L"' of the file has the name of another element type; it is read as the " +
+            (dictionary ? L"dictionary" : L"section") + L" element '" + e->GetName() + L"'");
+      else
+        e->SetName(name.c_str());
+      return;
+    }
+    NonNativeElementDecl(name, model);
+    return;
+  }
   if (name == L"zedralexicon") {
     std::vector<std::wstring> f = zcStrTok::StrTokFast(model, L",");
     std::wstring dn = f.back();
@@ -193,7 +217,6 @@ void zcNativeXMLReader::elementDecl(const XMLCh* const nameX, const XMLCh* const
 void zcNativeXMLReader::attributeDecl(const XMLCh* const eNameX, const XMLCh* const aNameX, const XMLCh* const typeX,
                            const XMLCh* const modeX, const XMLCh* const valueX) {
   std::wstring eName = Wide(eNameX), aName = zdxml::AttrNameFromXML(Wide(aNameX)), mode = Wide(modeX), value = Wide(valueX);
-  (void)typeX;
   zcDTD* dtd = DTD();
   bool isEntry = (m_psEntryName && eName == *m_psEntryName) || (!m_psEntryName && eName == L"Lemma");
   auto fixedIDs = [&](zcAttribute* a) {
@@ -236,7 +259,11 @@ void zcNativeXMLReader::attributeDecl(const XMLCh* const eNameX, const XMLCh* co
     if (m_bPendingRTL) a->EnableFlags(ATTRFLAG_RTL);
     return;
   }
-  if (!m_bNative || aName == m_sIDAttributeName) return;
+  if (!m_bNative) {
+    fixedIDs(NonNativeAttributeDecl(eName, aName, Wide(typeX), modeType, value));
+    return;
+  }
+  if (aName == m_sIDAttributeName) return;
   if (m_bAwaitDictionaryAttributes) {
     if (!m_psDictionaryName || eName != *m_psDictionaryName) return;
     m_bAwaitDictionaryAttributes = false;

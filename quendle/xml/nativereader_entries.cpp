@@ -4,6 +4,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
@@ -518,14 +519,21 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
     Err(L"Fatal error: the text expands far beyond the file's size (entity expansion), the file is refused");
     throw Cancelled();
   }
-  if (m_nParseLevel != 3 && m_nParseLevel != 4) return;
   if (m_bAbandoned) return;
-  zcNode* parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
+  zcNode* parent;
+  if (m_bGeneric) {
+    // Text outside the root element is dropped.
+    if (m_NodeStack.empty() || m_NodeStack.back().nDepth != m_nDepth) return;
+    parent = m_NodeStack.back().pNode;
+  } else {
+    if (m_nParseLevel != 3 && m_nParseLevel != 4) return;
+    parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
+  }
   if (!parent) return;
   // The parser's UTF-16 piece becomes wide text in one conversion; it is filtered in place and
   // handed on without another copy.
   std::wstring t = Wide(chars, length);
-  if (m_bInCDATA) {
+  if (m_bInCDATA && !m_bGeneric) {
     FlushText();
     zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
     if (last && last->GetClassType() == NODE_CDATA && m_bCDATAContinues) {
@@ -541,7 +549,7 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   m_bCDATAContinues = false;
   if (m_abPreserveSpace.empty() || !m_abPreserveSpace.back())
     std::erase_if(t, [](wchar_t c) { return c == L'\n' || c == L'\t'; });
-  if (m_bZeroWidthSpaces) {
+  if (m_bZeroWidthSpaces && !m_bGeneric) {
     if (!t.empty() && t.front() == 0x200B) t.erase(0, 1);
     if (!t.empty() && t.back() == 0x200B) t.pop_back();
   }
@@ -585,7 +593,8 @@ void zcNativeXMLReader::FlushText() {
     parent->AddChildLast(tn);
   }
   m_sPendingText.clear();
-  if (parent->GetElement()) parent->GetElement()->SetAllowPCDATA(true);
+  if (m_bGeneric) zEnsureElementAllowsPCDATA(m_pDoc, parent->GetElement());
+  else if (parent->GetElement()) parent->GetElement()->SetAllowPCDATA(true);
 }
 
 }  // namespace zdxml

@@ -60,7 +60,18 @@ class Cancelled {};
 struct OpenNode {
   zcNode* pNode;
   std::wstring sElementName;
+  int nDepth = 0;          // the element depth of its start tag (generic mode)
+  unsigned nOrderPos = 0;  // the child relation its last element child matched (generic mode)
 };
+
+// The texts of a DTD content model's innermost groups, left to right: "(a,(b|c)*,d)" gives
+// "a,", "b|c" and "*,d". An occurrence sign standing alone after a group is dropped; nesting
+// deeper than a fixed limit is kept as text.
+std::vector<std::wstring> ParseContentModel(const std::wstring& model);
+// The children a declaration of a file outside the native vocabulary gives its element, with
+// their occurrence; `pcdata` is set when the model lets the element hold text (#PCDATA, or a
+// choice group).
+std::vector<std::pair<std::wstring, zeChildRelationConstraint>> DeclaredChildren(const std::wstring& model, bool& pcdata);
 // A cross-reference as read, resolved at the end of the file.
 struct RefTarget {
   long nSenseID = -1;
@@ -202,7 +213,7 @@ private:
 
   // element and attribute types (nativereader_types.cpp)
   zcElement* AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
-                                    zeChildRelationConstraint c);
+                                    zeChildRelationConstraint c, unsigned* orderPos = nullptr);
   zcAttribute* CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type);
   void AppendToOrders(zcElement* parent, zcElement* child);
   // An element of the dtd block's element types or special types; false when it is not one.
@@ -228,6 +239,13 @@ private:
   void SectionElement(const std::wstring& name, const AttrPairs& a);
   void EntryElement(const std::wstring& name, const AttrPairs& a);
   void NodeElement(const std::wstring& name, const AttrPairs& a);
+  // generic mode (nativereader_generic.cpp): every element a node, the root the dictionary
+  void GenericStartElement(const std::wstring& name, const AttrPairs& a);
+  void GenericEndElement();
+  // declarations of files outside the native vocabulary (both modes)
+  void NonNativeElementDecl(const std::wstring& name, const std::wstring& model);
+  zcAttribute* NonNativeAttributeDecl(const std::wstring& eName, const std::wstring& aName, const std::wstring& type,
+                              zeDefaultType mode, const std::wstring& value);
   void SetAttributeFromText(zcNode* node, const std::wstring& name, const std::wstring& value);
   void SetAttributeFromText(zcNode* node, zcAttribute* attr, const std::wstring& value);
   moID TakeID(long fileID);
@@ -253,6 +271,8 @@ private:
   XMLSize_t m_nExpansions = 0;
 
   bool m_bFullLoad;
+  bool m_bGeneric = false;
+  int m_nNonNativeDecls = 0;  // element declarations of a file outside the native vocabulary
   bool m_bNative = false;
   int m_nParseLevel = 0;
   bool m_bRootSeen = false, m_bInDTD = false, m_bInStyleSet = false, m_bInSpecialTypes = false;

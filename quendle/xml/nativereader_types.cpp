@@ -2,6 +2,7 @@
 // first use by an instance, and the dtd block's element-types and special-types elements, which
 // give the types their identities (IDs, classes, flags) once the block is read.
 #include "quendle/model/dictionary.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/styles.h"
 #include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
@@ -24,33 +25,19 @@ moID FixedElementID(const std::wstring& n) {
 // ---------------------------------------------------------------- structure helpers
 
 zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
-                                          zeChildRelationConstraint c) {
+                                          zeChildRelationConstraint c, unsigned* orderPos) {
   if (child.empty()) return nullptr;
   zcDTD* dtd = DTD();
   zcElement* e = dtd->FindElementByName(child.c_str());
   if (!e) {
-    if (!zIsXMLName(child)) return nullptr;
     moID id = FixedElementID(child);
-    int cls = id == ELEMID_SUBENTRY ? NODE_SUBENTRY : NODE_NODE;
-    if (id && dtd->GetElementByID(id)) id = 0;
-    if (dtd->GetNumElements() == 0) {
-      if (!id) dtd->AssignTypeID();
-      id = ELEMID_DICTIONARY;
-      cls = NODE_DICTIONARY;
-    } else if (!id) {
-      id = dtd->AssignTypeID();
-      while (dtd->GetElementByID(id)) id = dtd->AssignTypeID();
-    }
-    if (m_Settings.VisibleLogging)
+    bool created = false;
+    e = zFindOrAddElement(m_pDoc, child, m_Settings.StyleBetween, id,
+                          id == ELEMID_SUBENTRY ? NODE_SUBENTRY : NODE_NODE, &created);
+    if (!e) return nullptr;
+    if (created && m_Settings.VisibleLogging)
       Err((instance ? L"Adding new element to the DTD (from encountering an instance): " : L"Adding new element to the DTD: ") +
           child);
-    e = new zcElement(dtd);
-    e->SetID(id);
-    e->SetName(child.c_str());
-    e->SetClass(cls);
-    if (!dtd->AddElementLoad(e)) return nullptr;
-    zAddStyleElement(m_pDoc, e, L"", -1.0f, -1, -1, -1, -1, -1, L"", L"", L"", L"", L"", L"", L"", L"",
-                     m_Settings.StyleBetween.c_str());
   }
   if (!parent) return e;
   if (!instance) {
@@ -60,18 +47,25 @@ zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, 
     AppendToOrders(parent, e);
     return e;
   }
+  // The instance's element children must follow the parent's child relations in order; the new
+  // child must come at or after the relation the last of them matched. With orderPos the caller
+  // keeps that relation's index from child to child instead of walking the children again.
   bool accepted = false;
+  unsigned pos = 0, n = parent->GetNumChildren();
   if (parent->AllowsPCDATA()) {
     accepted = parent->FindChildByID(e->GetID()) != nullptr;
   } else {
-    unsigned pos = 0, n = parent->GetNumChildren();
     bool ok = true;
-    for (zcNode* ch : instance->GetChildren()) {
-      if (!ch->GetElement()) continue;
-      while (pos < n && parent->GetChild(pos).pElement != ch->GetElement()) ++pos;
-      if (pos >= n) {
-        ok = false;
-        break;
+    if (orderPos) {
+      pos = *orderPos;
+    } else {
+      for (zcNode* ch : instance->GetChildren()) {
+        if (!ch->GetElement()) continue;
+        while (pos < n && parent->GetChild(pos).pElement != ch->GetElement()) ++pos;
+        if (pos >= n) {
+          ok = false;
+          break;
+        }
       }
     }
     if (ok) {
@@ -80,14 +74,17 @@ zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, 
     }
   }
   if (!accepted && m_Settings.PreferPCDATAToSecondChild && parent->FindChildByID(e->GetID()) && !parent->AllowsPCDATA()) {
-    parent->SetAllowPCDATA(true);
-    for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i)
-      if (zcOrder* o = m_pDoc->GetStyleSet(i)->GetOrder()) o->AddElementOrderPCDATA(parent, true);
+    zEnsureElementAllowsPCDATA(m_pDoc, parent);
     accepted = true;
   }
-  if (accepted) return e;
+  if (accepted) {
+    if (orderPos && !parent->AllowsPCDATA()) *orderPos = pos;
+    return e;
+  }
   parent->AddChildElement(e, c, 0);
+  if (m_Settings.VisibleLogging) Err(std::wstring(L"Adding a child relation: ") + parent->GetName() + L"->" + child + L" [-]");
   AppendToOrders(parent, e);
+  if (orderPos) *orderPos = parent->GetNumChildren() - 1;
   return e;
 }
 
@@ -99,30 +96,12 @@ void zcNativeXMLReader::AppendToOrders(zcElement* parent, zcElement* child) {
 
 zcAttribute* zcNativeXMLReader::CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type) {
   if (!e || name.empty()) return nullptr;
-  if (zcAttribute* a = e->FindAttributeByName(name.c_str())) return a;
+  zcAttribute* a = zCreateAttribute(m_pDoc, e, name, def, type);
   // Names are not limited to XML names (those travel under an alias), but control characters
   // never belong in one.
-  for (wchar_t c : name)
-    if ((unsigned)c < 0x20) {
-      Err(L"An attribute name with control characters cannot be used; the attribute of element (" +
-          std::wstring(e->GetName()) + L") was not added");
-      return nullptr;
-    }
-  zcAttribute* a = new zcAttribute(e);
-  moID id = DTD()->AssignTypeID();
-  while (e->FindAttributeByID(id)) id = DTD()->AssignTypeID();
-  a->SetID(id);
-  a->SetName(name.c_str());
-  a->SetType(type);
-  a->SetDefaultType(def);
-  e->AddAttribute(a);
-  // Nodes of this type already in the document get a value slot for it.
-  if (zcDictionary* d = m_pDoc->GetDictionary()) {
-    std::vector<zcNode*> nodes;
-    if (d->GetElement() == e) nodes.push_back(d);
-    d->FindDescendantsOfElementType(e->GetID(), nodes);
-    for (zcNode* n : nodes) n->AttributeAdded(a);
-  }
+  if (!a)
+    Err(L"An attribute name with control characters cannot be used; the attribute of element (" +
+        std::wstring(e->GetName()) + L") was not added");
   return a;
 }
 

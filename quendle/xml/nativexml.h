@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quendle/export/xmlexportoptions.h"
+
 class zcDocument;
 class zcProgress;
 class zcInStream;
@@ -27,6 +29,10 @@ struct zsNativeXMLWriteOptions {
   bool bIDs = true;             // id="n" on the dictionary, sections, entries and nodes
   bool bUsersAndSorting = false;  // the accounts block (password hashes) and the sort methods
   bool bIncludeIncomplete = true;  // entries marked incomplete
+  // List values and cross-references by text, hidden characters around texts, empty attributes
+  // and the style-sheet instruction (the exporter's options page).
+  zsXMLExportOptions xml;
+  std::wstring sStyleSheet;  // the "xml-stylesheet" href when xml.bXSLStylesheet is set
 };
 
 // The document as native XML, UTF-8. False (and `out` empty) when the document has no
@@ -34,8 +40,10 @@ struct zsNativeXMLWriteOptions {
 // escaped text, so that nothing typed is lost.
 bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOptions& options = {});
 
-// Exporter entry point: `extra` points to a std::wstring holding the target path. The file is
-// written aside and renamed into place. 0 on success, -1 on failure.
+// Exporter entry point: `extra` points to a zsExportRequest with the target path and, optionally,
+// a zsXMLExportOptions record (all flags off without one); with the style-sheet flag the
+// instruction names the target's name with ".xsl". The file is written aside and renamed into
+// place. 0 on success, -1 on failure.
 int Export_XML(zcDocument* doc, const SExportOptions& options, void* extra);
 
 // Options of the reader, as the importer's settings group holds them.
@@ -44,12 +52,23 @@ struct zsXMLImportSettings {
   bool AutoSort = true;
   bool PreferPCDATAToSecondChild = false;
   bool VisibleLogging = false;
+  // Preprocessing options of the settings group; no reader step acts on them.
+  bool RemoveLeadingWhitespace = false;
+  bool CombineEntryLines = false;
+  bool StripEntryTags = false;
 };
 
 enum class zeNativeXMLMode {
   Load,           // into an empty document (no dictionary yet): structure, styles and entries
   Merge,          // into the open document: declarations and entries, blocks of styles skipped
   StructureOnly,  // structure, styles, special types, users and sort methods; no dictionary needed
+  // Any XML file into a document without a dictionary: every element becomes a node (the root
+  // element the dictionary node), every element name an element type and every attribute an
+  // attribute type (text, implied), the structure growing as the file is read; its DTD's element
+  // and attribute declarations are read too. Attributes are set in name order, "id" is an
+  // ordinary attribute, text outside the root element is dropped. The document's property
+  // "Document"/"Type" becomes "XML"; its structure definition is kept, not replaced.
+  Generic,
 };
 
 // The root a load expects. Translation files are read through the general element path, with

@@ -19,7 +19,9 @@
 #include "Shared/editqueue/editqueue.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/testdata/fixture.h"
+#include "Shared/editing/importhelpers.h"
 #include "editor/control/doccontroller.h"
+#include "editor/formats/csvrowimport.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/subentries.h"
 #include "editor/control/tagcommands.h"
@@ -27,6 +29,8 @@
 #include "editor/entry/nodeedit.h"
 #include "editor/filtering/batchdriver.h"
 #include "editor/filtering/entryactions.h"
+#include "editor/filtering/nodeactions.h"
+#include "quendle/runtime/coreevents.h"
 #include "editor/section/entrycreation.h"
 #include "editor/section/entrydeletion.h"
 #include "editor/section/entryrestore.h"
@@ -98,7 +102,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "deletethis", "cut",     "copy",
                               "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
-                              "delentry", "restore", "new",     "save"};
+                              "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow"};
 
 }  // namespace
 
@@ -178,6 +182,19 @@ struct SBatchHost : zcBatchActionHost {
   }
   bool Confirm(const std::wstring&, const std::wstring&) override { return true; }
   void Tell(const std::wstring&) override {}
+};
+
+// The node actions' side of the program: check-out through the document's controller (the
+// "refuse" steps' entries are refused), the entry announced; no scripts, no pages.
+struct SNodeActionHost : zcFilterNodeActionHost {
+  bool RequestModify(zcDocument* doc, zcEntry* entry) override {
+    return zUserCanEditEntries(doc) && doc->RequestModify3(entry, true, nullptr);
+  }
+  void EntryChanged(zcEntry* entry) override { Evt_EntryChanged.Trigger(nullptr, entry); }
+  std::wstring AskScriptFile() override { return std::wstring(); }
+  bool RunScriptOnNode(const std::wstring&, zcNode*, zcEntry*, std::wstring&) override { return false; }
+  void ShowPage(const std::wstring&, const std::wstring&) override {}
+  void Warn(const std::wstring&) override {}
 };
 
 // Answers every question Yes and records it.
@@ -793,9 +810,25 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       if (zIsKnownOpen("restore-after-delete")) continue;
       return m->Address("restore", entry);
     }
+    if (roll < 95 && random() % 4 == 0) {  // a filter node action on the node (those that change entries)
+      static const int kNodeActions[] = {0, 1, 2, 3, 7};
+      zsEditStep s = m->Address("nodeaction", node);
+      s.nArg = kNodeActions[pick(std::size(kNodeActions))];
+      return s;
+    }
     if (roll < 95) {  // a batch action rewriting the entry's XML: re-parse, or a regex replace
       zsEditStep s = m->Address(random() % 3 ? "regex" : "reparse", entry);
       s.nArg = static_cast<int>(pick(kRegexCount));
+      return s;
+    }
+    if (roll < 97) {  // a CSV import row: an entry's headword (updated) or a new one, and a value rescued
+      zsEditStep s;
+      s.sKind = "csvrow";
+      s.sText = random() % 2 ? zFromUTF8(Lemma8(all[pick(all.size())])) : kWords[pick(std::size(kWords))];
+      if (zIsKnownOpen("new-homonym") && m->NumSections() > 1 && !m->Section(1)->FindEntries(s.sText.c_str()).empty())
+        continue;
+      // An odd number adds a second value that no field takes (rescued into a new attribute).
+      s.nArg = static_cast<int>(pick(1000));
       return s;
     }
     zsEditStep s = m->Address("new", entry);
@@ -826,6 +859,32 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     for (auto& s : m->sections) targets.push_back(&s->tags);
     zDeleteTaggedEntries(doc, targets, nullptr);
     for (auto& s : m->sections) s->tags.tagged.clear();
+    return m->CheckAll(name, failure);
+  }
+  if (step.sKind == "csvrow") {
+    // One row of File > Import > CSV into the first section: the lemma column and, for an odd
+    // number, a second value no field takes (rescued into an attribute of the entry), as the
+    // import's run does it.
+    zcLanguage* lang = m->NumSections() ? m->Section(0) : nullptr;
+    zcElement* entryElem = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* lemma = entryElem ? entryElem->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN) : nullptr;
+    if (lang && lemma) {
+      CSVImportSettings settings;
+      settings.bColumnMode = true;
+      settings.aFields = {{std::wstring(entryElem->GetName()) + L"::" + lemma->GetName(), 0}};
+      CSVRowContext row;
+      row.pLanguage = lang;
+      row.pSettings = &settings;
+      row.nLemmaColumn = csvFindLemmaColumn(doc->GetDTD(), settings);
+      CSVImportState state;
+      std::vector<std::wstring> values{step.sText};
+      if (step.nArg % 2) values.push_back(L"csv " + std::to_wstring(step.nArg));
+      csvProcessLine(state, 1, values, row);
+      if (row.nEntryCounter > 0) {
+        doc->SetDirty();
+        zFixLangHomonymNumbers(lang, row.apTouched);
+      }
+    }
     return m->CheckAll(name, failure);
   }
   zcNode* node = m->Resolve(step);
@@ -937,6 +996,18 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     if (entry) zDoStuff_Generic(doc, {entry}, action.get(), nullptr, nullptr);
     // The entry's nodes were built again: the window lets go of the old ones, as the section does.
     if (section && entry) section->entries->SetSelectedNode(entry, false);
+  } else if (step.sKind == "nodeaction") {
+    // A filter node action on this one node, as the F5 panel's advanced menu runs it; the window
+    // lets go of the entry's nodes first.
+    const auto& actions = zGetFilterNodeActions();
+    if (step.nArg >= 0 && static_cast<size_t>(step.nArg) < actions.size() && actions[step.nArg].nPrivilege == 301) {
+      if (section) section->entries->SetSelectedNode(nullptr, false);
+      SNodeActionHost host;
+      zsFilterNodeStats stats;
+      std::vector<zcNode*> nodes = {node};
+      zRunFilterNodeAction(actions[step.nArg].eAction, doc, nodes, host, stats);
+      if (section && entry) section->entries->SetSelectedNode(entry, false);
+    }
   } else if (step.sKind == "restore") {
     if (section && entry && zCanRestoreEntry(entry, &m->io) && zRestoreEntry(*section->entries, entry, &m->io))
       m->restored.insert(entry->GetID());

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
+#include "Shared/options/options.h"
 #include "editor/formats/xmlimporter.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -107,6 +111,103 @@ TEST(XMLImporter, RegistersUnderItsGUID) {
   ASSERT_TRUE(io);
   EXPECT_TRUE(dynamic_cast<CXMLImporter*>(io));
   delete io;
+}
+
+// Both factories show the options dialog before each import, unless nobody is there to answer
+// it; the settings are read from the options store after the dialog.
+int g_nOptionsShown = 0;
+bool g_bLastGeneric = false;
+void CountingOptions(bool generic) {
+  ++g_nOptionsShown;
+  g_bLastGeneric = generic;
+  // The user changes a setting in the dialog; the import that opened it uses it.
+  zGetOptions()->SetString(L"/Importers/XML", L"StyleBetween", L" | ");
+}
+
+TEST(XMLImporter, FactoriesShowTheOptionsThenReadTheSettings) {
+  zcIORegistry reg;
+  ASSERT_TRUE(zRegisterXMLImporter(&reg, L"XML", nullptr, &CountingOptions));
+  ASSERT_TRUE(zRegisterGenericXMLImporter(&reg, nullptr, &CountingOptions));
+  zGUID native = zStringToGUID(XMLIMPORTER_GUID), generic = zStringToGUID(XMLIMPORTER_GENERIC_GUID);
+  EXPECT_EQ(reg.GetIOFlags(generic), 0x60);
+  zGUID byTag;
+  ASSERT_TRUE(reg.GetIOTypeFromTag(L"xmlgeneric", byTag));
+  EXPECT_EQ(byTag, generic);
+  EXPECT_EQ(reg.GetIOName(generic), L"Generic XML-mode XML importer [beta]");
+  const bool wasQuiet = zApp()->GetNoUserInteraction();
+  zGetOptions()->SetString(L"/Importers/XML", L"StyleBetween", L",");
+
+  zApp()->SetNoUserInteraction(false);
+  g_nOptionsShown = 0;
+  std::unique_ptr<zcIO> a(reg.AllocateIO(generic));
+  ASSERT_TRUE(dynamic_cast<CGenericXMLImporterTest*>(a.get()));
+  EXPECT_EQ(g_nOptionsShown, 1);
+  EXPECT_TRUE(g_bLastGeneric);
+  EXPECT_EQ(static_cast<CXMLImporter*>(a.get())->m_Settings.StyleBetween, L" | ");
+  std::unique_ptr<zcIO> b(reg.AllocateIO(native));
+  EXPECT_EQ(g_nOptionsShown, 2);
+  EXPECT_FALSE(g_bLastGeneric);
+
+  // Unattended imports (watched folders) and the no-user-interaction mode show nothing and use
+  // the stored settings.
+  zGetOptions()->SetString(L"/Importers/XML", L"StyleBetween", L";");
+  {
+    zcUnattendedXMLImport unattended;
+    std::unique_ptr<zcIO> c(reg.AllocateIO(native));
+    EXPECT_EQ(g_nOptionsShown, 2);
+    EXPECT_EQ(static_cast<CXMLImporter*>(c.get())->m_Settings.StyleBetween, L";");
+  }
+  zApp()->SetNoUserInteraction(true);
+  std::unique_ptr<zcIO> d(reg.AllocateIO(generic));
+  EXPECT_EQ(g_nOptionsShown, 2);
+  zApp()->SetNoUserInteraction(wasQuiet);
+  zGetOptions()->SetString(L"/Importers/XML", L"StyleBetween", L",");
+}
+
+TEST(XMLImporter, ReadSettingsFillsAllSevenKeys) {
+  zcProperties props;
+  CXMLImporter io;
+  io.ReadSettings(&props);
+  EXPECT_TRUE(io.m_Settings.AutoSort);
+  EXPECT_EQ(io.m_Settings.StyleBetween, L",");
+  const wchar_t* g = L"/Importers/XML";
+  props.SetString(g, L"AutoSort", L"false");
+  props.SetString(g, L"StyleBetween", L" / ");
+  for (const wchar_t* k : {L"PreferPCDATAToSecondChild", L"VisibleLogging", L"RemoveLeadingWhitespace",
+                           L"CombineEntryLines", L"StripEntryTags"})
+    props.SetString(g, k, L"true");
+  io.ReadSettings(&props);
+  EXPECT_FALSE(io.m_Settings.AutoSort);
+  EXPECT_EQ(io.m_Settings.StyleBetween, L" / ");
+  EXPECT_TRUE(io.m_Settings.PreferPCDATAToSecondChild && io.m_Settings.VisibleLogging &&
+              io.m_Settings.RemoveLeadingWhitespace && io.m_Settings.CombineEntryLines && io.m_Settings.StripEntryTags);
+}
+
+TEST(GenericXMLImporter, AnyFileBecomesADocumentOfTypeXML) {
+  std::string path = testing::TempDir() + "generic.xml";
+  std::ofstream(path, std::ios::binary) << "<?xml version='1.0'?><glossary><term id='t1'>cat</term></glossary>";
+  zcDocument doc;
+  doc.CreateDoc(L"");
+  CGenericXMLImporterTest io;
+  io.SetDoc(&doc);
+  io.OpenDatasource(std::wstring(path.begin(), path.end()));
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(io.LoadDictionary(progress, status), 0) << (io.GetNumLoadErrors() ? io.GetLoadError(0) : L"");
+  EXPECT_TRUE(doc.DocumentTypeIs(L"XML"));
+  ASSERT_TRUE(doc.GetDictionary());
+  EXPECT_STREQ(doc.GetDictionary()->GetElement()->GetName(), L"glossary");
+  EXPECT_TRUE(doc.GetDTD()->FindElementByName(L"term")->FindAttributeByName(L"id"));
+
+  // Importing again with the document open is refused; nothing changes.
+  CGenericXMLImporterTest again;
+  again.SetDoc(&doc);
+  again.OpenDatasource(std::wstring(path.begin(), path.end()));
+  zcNode* root = doc.GetDictionary();
+  EXPECT_EQ(again.LoadMerge(progress, status), -1);
+  EXPECT_EQ(doc.GetDictionary(), root);
+  EXPECT_EQ(root->GetNumChildren(), 1);
+  ASSERT_GT(again.GetNumLoadErrors(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "Shared/htmlview/entryhtml.h"
 #include "editor/shell/formattedexports.h"
+#include "quendle/filter/searchshortcut.h"
 #include "quendle/model/dtd.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -258,3 +259,36 @@ TEST_F(SectionSearch, ResultsPageWithoutKeptPlacesShowsTheEntryUnmarked)
 }
 
 } // namespace
+
+TEST(SearchQuicksetFilter, SwitchesAreOnOnlyForPositiveValuesAndClearSettingsSearchesNothing)
+{
+    for (int index = 0; index < zSEARCH_SHORTCUT_CLEAR_MAX; ++index) {
+        SCOPED_TRACE(index);
+        std::wstring expectedText;
+        int regex = 0, wholeWord = 0, caseSensitive = 0;
+        ASSERT_TRUE(zGetSearchShortcut(index, expectedText, regex, wholeWord, caseSensitive));
+        zsSectionSearchOptions options;
+        options.bRegEx = options.bWholeWord = options.bCaseSensitive = true;
+        options.bSearchLists = false;
+        std::wstring text = L"before";
+        const bool applies = zSearchQuicksetFilterSettings(index, text, options);
+        if (index == zSEARCH_SHORTCUT_CLEAR_SETTINGS) {
+            EXPECT_FALSE(applies);
+            EXPECT_EQ(text, L"before");
+            continue;
+        }
+        ASSERT_TRUE(applies);
+        EXPECT_EQ(text, expectedText);
+        EXPECT_EQ(options.bRegEx, regex > 0);
+        EXPECT_EQ(options.bWholeWord, wholeWord > 0);
+        EXPECT_EQ(options.bCaseSensitive, caseSensitive > 0);
+        EXPECT_TRUE(options.bSearchLists);
+        // Every quick-set says no to whole words (a negative value): the switch ends off.
+        EXPECT_LT(wholeWord, 0);
+        EXPECT_FALSE(options.bWholeWord);
+    }
+    std::wstring text;
+    zsSectionSearchOptions options;
+    EXPECT_FALSE(zSearchQuicksetFilterSettings(-1, text, options));
+    EXPECT_FALSE(zSearchQuicksetFilterSettings(zSEARCH_SHORTCUT_CLEAR_MAX, text, options));
+}

@@ -878,7 +878,7 @@ std::vector<zsRow> Table()
         Job("entry list", "Tag range (to selected entry), then quick-filter tagged entries", FilterSet()),
         Asks("entry list", "Load entry-tag set from file", "[file dialog]"),
         Asks("entry list", "Load HTML snapshots from file", "[file dialog]"),
-        NotAvail("entry list", "Quick-filter: *"),
+        Job("entry list", "Quick-filter: *", FilterSet()),
         Job("entry list", "Checkout selected entry", Notice("Checked out: ")),
         Job("entry list", "Create local entry snapshot now", Snapshot()),
         Asks("entry list", "Node Info"),

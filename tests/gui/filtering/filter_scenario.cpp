@@ -8,11 +8,24 @@
 // - "lists": with "TreeSelectionList" off the panel shows two check lists, level-1 conditions
 //   indented, and a ticked item filters;
 // - "large": a generated dictionary of 100,000 entries and a slow user filter: the progress
-//   dialog appears, Cancel is clicked halfway, the previous filter stays.
+//   dialog appears, Cancel is clicked halfway, the previous filter stays; Tag matches with that
+//   filter ticked is cancelled by a real click on its progress dialog;
+// - "menus": attended; the Quick-filter button's menu walked with the arrow keys: "'Incomplete'
+//   entries", "Save filter condition selection" named by typing into the real dialog, "Load
+//   saved filter" re-ticking it, the visualization page's boxes; Advanced, "Filter element
+//   actions", "Delete ALL matching nodes" answered No, then Yes, then File > Save;
+// - "reopened": the saved file opened again has none of the deleted nodes;
+// - "reader" (the reader build): no filter panel, the entry list's "Current entry" quick filter
+//   and the entry-set quick filters work, the snapshot one is not offered, a node action changes
+//   nothing.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/radiobox.h>
@@ -25,6 +38,13 @@
 #include "editor/filtering/filtercatalogue.h"
 #include "editor/filtering/filterpanel_ui.h"
 #include "editor/filtering/filtertool.h"
+#include "Shared/messages/popup_ui.h"
+#include "editor/shell/commandids.h"
+#include "quendle/filter/nodeset.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/text/path.h"
+#include "quendle/text/textfile.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -339,6 +359,306 @@ void CheckLarge(CFrameWindow* frame)
     Check(!s->GetCurrentFilter() && Rows(s) == total, "the previous filter (none) stays and every entry is listed");
     Check(panel && panel->GetTreeI() && Row(panel->GetTreeI(), "[slow test filter]").IsOk(),
           "the filter is listed under \"User filters:\"");
+
+    // Tag matches with the slow filter ticked: Cancel clicked halfway keeps what was tagged.
+    if (!panel)
+        return;
+    auto tagging = std::make_unique<CSlowFilter>(total / 2);
+    CSlowFilter* tagger = tagging.get();
+    s->GetFilters()->AddTemporaryUserFilter(std::move(tagging));
+    zcFilterTool& tool = s->GetFilters()->GetFilterTool();
+    tool.Clear();
+    tool.SelectFilterConditionI(tagger, true);
+    panel->UpdateFilterControls();
+    Click(panel->GetButton(CFilter::ID_TAG));
+    std::vector<zcEntry*> tagged;
+    s->GetTaggedEntries(tagged);
+    std::fprintf(stderr, "INFO: Tag matches cancelled after %d entries, %d tagged\n", tagger->m_nClickedAt,
+                 static_cast<int>(tagged.size()));
+    Check(tagger->m_nClickedAt == total / 2 && tagger->m_nSeen < total,
+          "Tag matches shows its progress dialog and a real click on Cancel stops it");
+    Check(!tagged.empty() && static_cast<int>(tagged.size()) <= tagger->m_nSeen / 2,
+          "the entries tagged before Cancel stay tagged, no more: " + std::to_string(tagged.size()));
+}
+
+/// The entry list's "Quick-filter: Current entry" (a command of the section window's menus) lists
+/// the selected entry alone.
+void CheckCurrentEntryQuickFilter(CSection* s, zcEntry* entry)
+{
+    s->SetSelectedEntry(entry, true);
+    Settle(5);
+    CommandFrom(s, 12268);
+    Settle(5);
+    Check(Rows(s) == 1 && s->GetCurrentFilter() && s->GetCurrentFilter()->Pass(entry, nullptr),
+          "the entry list's \"Current entry\" quick filter lists the selected entry alone");
+}
+
+/// Walks the pop-up menu a click opens with the keys, as a person does: Down until the panel is
+/// told the wanted item is highlighted, Right into a submenu, Return on the last item of `path`
+/// (-1: the first item highlighted). Nothing is pressed before the menu is open: the key
+/// simulator lets pending events run, and the click opening the menu inside this timer's own
+/// call would leave the timer unable to fire in the menu's loop.
+class CMenuWalker : public wxTimer
+{
+public:
+    CMenuWalker(wxWindow* owner, std::vector<int> path) : m_pOwner(owner), m_aPath(std::move(path))
+    {
+        m_pOwner->Bind(wxEVT_MENU_HIGHLIGHT, &CMenuWalker::OnHighlight, this);
+        m_pOwner->Bind(wxEVT_MENU_OPEN, &CMenuWalker::OnOpen, this);
+        Start(150);
+    }
+    ~CMenuWalker() override
+    {
+        Stop();
+        m_pOwner->Unbind(wxEVT_MENU_HIGHLIGHT, &CMenuWalker::OnHighlight, this);
+        m_pOwner->Unbind(wxEVT_MENU_OPEN, &CMenuWalker::OnOpen, this);
+    }
+    void Notify() override
+    {
+        if (m_bDone || !m_bOpen || ++m_nTicks > 80)
+            return;
+        wxUIActionSimulator sim;
+        const int want = m_aPath[m_nStep];
+        if (m_nHighlighted != 0 && (want == -1 || m_nHighlighted == want)) {
+            m_nHighlighted = 0;
+            if (++m_nStep == m_aPath.size()) {
+                m_bDone = true;
+                sim.Char(WXK_RETURN);
+            } else {
+                sim.Char(WXK_RIGHT);
+            }
+            return;
+        }
+        sim.Char(WXK_DOWN);
+    }
+    bool m_bDone = false;
+
+private:
+    void OnHighlight(wxMenuEvent& event)
+    {
+        if (event.GetMenuId() != wxID_NONE)  // wxID_NONE: nothing highlighted any more
+            m_nHighlighted = event.GetMenuId();
+        event.Skip();
+    }
+    void OnOpen(wxMenuEvent& event)
+    {
+        m_bOpen = true;
+        event.Skip();
+    }
+    bool m_bOpen = false;
+    wxWindow* m_pOwner;
+    std::vector<int> m_aPath;
+    size_t m_nStep = 0;
+    int m_nHighlighted = 0;
+    int m_nTicks = 0;
+};
+
+/// Clicks the button and walks its pop-up menu; true when the item was chosen.
+bool ChooseFromButtonMenu(CFilter* panel, int button, std::vector<int> path)
+{
+    CMenuWalker walker(panel, std::move(path));
+    ClickCentre(panel->GetButton(button));
+    for (int i = 0; i < 400 && !walker.m_bDone; ++i)
+        Settle(1);
+    Settle(10);
+    return walker.m_bDone;
+}
+
+void WaitForAnswer(DialogDriver& driver)
+{
+    for (int i = 0; i < 300 && driver.m_aSeen.empty(); ++i)
+        Settle(1);
+    for (int i = 0; i < 300; ++i) {
+        bool open = false;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsModal())
+                open = true;
+        if (!open)
+            break;
+        Settle(1);
+    }
+    Settle(5);
+}
+
+int CountElement(zcLanguage* section, const wchar_t* name)
+{
+    int n = 0;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        std::vector<zcNode*> all;
+        section->GetEntry(i)->GetAllDescendants(all);
+        for (zcNode* node : all)
+            if (node->GetElement() && std::wstring(node->GetElement()->GetName()) == name)
+                ++n;
+    }
+    return n;
+}
+
+void CheckMenus(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
+    CFilter* panel = ShowPanel(frame, s);
+    if (!panel || !panel->GetTreeI())
+        return;
+    zApp()->SetNoUserInteraction(false);
+    zcFilterTool& tool = s->GetFilters()->GetFilterTool();
+    wxTreeCtrl* include = panel->GetTreeI();
+
+    // "'Incomplete' entries" by the keys: the two entries marked incomplete are listed.
+    zcEntry* first = section->GetEntry(1);
+    zcEntry* second = section->GetEntry(3);
+    first->SetIncomplete(true);
+    second->SetIncomplete(true);
+    Check(ChooseFromButtonMenu(panel, CFilter::ID_QUICKFILTER, {CFilter::ID_QUICK + 0}),
+          "a real click on Quick-filter opens its menu and the keys choose \"'Incomplete' entries\"");
+    Check(Rows(s) == 2 && s->GetEntryList()->GetItemCount() == 2 && s->GetCurrentFilter() &&
+              s->GetCurrentFilter()->Pass(first, nullptr) && s->GetCurrentFilter()->Pass(second, nullptr),
+          "the quick filter lists exactly the two incomplete entries: " + std::to_string(Rows(s)));
+    Check(tool.m_apFilterConditionsI.size() == 1 && tool.m_apFilterConditionsI[0] == s->GetCurrentFilter(),
+          "the quick filter is the only ticked condition");
+    CheckCurrentEntryQuickFilter(s, section->GetEntry(5));
+    first->SetIncomplete(false);
+    second->SetIncomplete(false);
+
+    // Save the ticks under a typed name.
+    Click(panel->GetButton(CFilter::ID_RESET));
+    Click(panel->GetButton(CFilter::ID_UNAPPLY));
+    const wxTreeItemId example = Row(include, "Element: Example");
+    Check(example.IsOk() && ClickTickBox(include, example) && tool.m_apFilterConditionsI.size() == 1,
+          "\"Element: Example\" is ticked by a click");
+    zcFilter* exampleFilter = tool.m_apFilterConditionsI.empty() ? nullptr : tool.m_apFilterConditionsI[0];
+    {
+        DialogDriver driver([](wxDialog* d) {
+            wxTextCtrl* text = nullptr;
+            for (wxWindow* w : d->GetChildren())
+                if (!text)
+                    text = wxDynamicCast(w, wxTextCtrl);
+            if (!text) {
+                for (wxWindowList::compatibility_iterator n = d->GetChildren().GetFirst(); n; n = n->GetNext())
+                    for (wxWindow* c : n->GetData()->GetChildren())
+                        if (!text)
+                            text = wxDynamicCast(c, wxTextCtrl);
+            }
+            if (text && text->GetValue() != "Examples & more") {
+                FocusByClick(text, wxPoint(5, 5));
+                text->SelectAll();
+                Key(WXK_DELETE);
+                XdoType("Examples & more", 20, 10);
+                return;
+            }
+            ClickWindow(ButtonOf(d, wxID_OK));
+        });
+        Check(ChooseFromButtonMenu(panel, CFilter::ID_QUICKFILTER, {CFilter::ID_SAVE_FILTER}),
+              "the keys choose \"Save filter condition selection\"");
+        WaitForAnswer(driver);
+        Check(!driver.m_aTexts.empty() && driver.m_aTexts[0].Contains("Enter name for saved set of filter conditions"),
+              "the real name dialog asks for the name");
+    }
+    const std::wstring saved = zPathCombineW(CFilter::GetSavedFiltersFolder(), L"Examples & more.txt");
+    std::wstring text;
+    Check(zLoadFileIntoString(saved, text) && text.find(L"FilterConditionsI[0]:Root/") != std::wstring::npos &&
+              text.find(L"/Element: Example\n") != std::wstring::npos,
+          "the typed name is the saved file's name and it names the ticked condition");
+
+    // Load it back after a reset.
+    Click(panel->GetButton(CFilter::ID_RESET));
+    Check(tool.m_apFilterConditionsI.empty(), "Reset clears the ticks");
+    Check(ChooseFromButtonMenu(panel, CFilter::ID_QUICKFILTER, {CFilter::ID_LOAD_FILTER_MENU, CFilter::ID_SAVED_FILTER}),
+          "\"Load saved filter\" lists the saved selection and the keys choose it");
+    {
+        std::unique_ptr<wxMenu> menu(panel->BuildQuickFiltersMenu());
+        wxMenuItem* item = menu->FindItem(CFilter::ID_SAVED_FILTER);
+        Check(item && item->GetItemLabelText() == "Examples  more", "the listed name has its mnemonic marker removed: " +
+                                                                      (item ? item->GetItemLabelText().utf8_string() : std::string()));
+    }
+    Check(tool.m_apFilterConditionsI == std::vector<zcFilter*>{exampleFilter} && include->GetItemState(example) == 1 &&
+              !s->GetCurrentFilter(),
+          "loading ticks \"Element: Example\" again, not applied");
+
+    // The visualization page: one box for the one ticked condition.
+    Check(ChooseFromButtonMenu(panel, CFilter::ID_QUICKFILTER, {CFilter::ID_QUICK + 4}),
+          "the keys choose \"Filter visualization (beta)\"");
+    CHtmlProvider* page = g_pPopupHtml;
+    const wxString boxes = "String(document.querySelectorAll('.htreenode').length)";
+    Check(page && WaitFor([&] { return Script(page, boxes) == "1"; }, 600),
+          "the visualization page shows one box per filter node: " + (page ? Script(page, boxes).utf8_string() : "-"));
+    if (page && g_pPopup)
+        ShotOfWindow(g_pPopup, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-visualization.png");
+    zClosePopup();
+    Settle(5);
+
+    // Delete every Example node: No leaves them, Yes deletes them and marks their entries.
+    const int examples = CountElement(section, L"Example");
+    std::vector<zcEntry*> holders;
+    for (int i = 0; i < section->GetNumEntries(); ++i)
+        if (exampleFilter->Pass(section->GetEntry(i), nullptr))
+            holders.push_back(section->GetEntry(i));
+    Check(examples > 0 && !holders.empty(), "the sample has examples: " + std::to_string(examples));
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_NO)); });
+        Check(ChooseFromButtonMenu(panel, CFilter::ID_ADVANCED, {-1, CFilter::ID_FILTER_ACTION}),
+              "a click on Advanced and the keys choose \"Delete ALL matching nodes\"");
+        WaitForAnswer(driver);
+        Check(driver.m_aSeen.size() == 1 && driver.m_aSeen[0].Contains("[No*]") && !driver.m_aTexts.empty() &&
+                  driver.m_aTexts[0].Contains("Number of matching elements: " + std::to_string(examples)),
+              "the action asks first, No the default, with the number of matches");
+    }
+    Check(CountElement(section, L"Example") == examples && !holders.front()->HasChanged(), "answered No, nothing changed");
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_YES)); });
+        ChooseFromButtonMenu(panel, CFilter::ID_ADVANCED, {-1, CFilter::ID_FILTER_ACTION});
+        WaitForAnswer(driver);
+    }
+    bool allChanged = true;
+    for (zcEntry* e : holders)
+        allChanged &= e->HasChanged();
+    Check(CountElement(section, L"Example") == 0 && allChanged && g_pDoc->IsDirty(),
+          "answered Yes, every example is gone and its entry marked changed");
+    wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+    save.SetEventObject(frame);
+    frame->ProcessWindowEvent(save);
+    Settle(20);
+    Check(g_pDoc && !g_pDoc->IsDirty(), "File > Save saves the document");
+    zApp()->SetNoUserInteraction(true);
+}
+
+void CheckReader()
+{
+    CSection* s = Section(0);
+    auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
+    Check(!s->GetFilterPanel(), "the reader has no filter panel, so no F5 menus");
+    CheckCurrentEntryQuickFilter(s, section->GetEntry(2));
+    section->GetEntry(4)->SetChanged(true, false);
+    zcInterface* commands = s->GetSectionCommands();
+    commands->ICallMethod("QuickFilterModified", {});
+    Settle(5);
+    Check(Rows(s) == 1 && s->GetCurrentFilter()->Pass(section->GetEntry(4), nullptr),
+          "the reader's \"QuickFilterModified\" lists the one changed entry");
+    const wxString before = s->GetCurrentFilter()->GetFilterString();
+    commands->ICallMethod("QuickFilterSnapshots", {});
+    Settle(5);
+    Check(s->GetCurrentFilter() && s->GetCurrentFilter()->GetFilterString() == before,
+          "the snapshot quick filter does not exist in the reader");
+    const int examples = CountElement(section, L"Example");
+    zcFilterTool& tool = s->GetFilters()->GetFilterTool();
+    tool.Clear();
+    for (size_t i = 0; i < s->GetFilterCatalogue().GetNumConditions(); ++i)
+        if (s->GetFilterCatalogue().GetFilter(i)->GetFilterString() == L"Element: Example")
+            tool.SelectFilterConditionI(s->GetFilterCatalogue().GetFilter(i), true);
+    s->Do_Filter_Action(0);
+    Settle(5);
+    Check(tool.m_apFilterConditionsI.size() == 1 && examples > 0 && CountElement(section, L"Example") == examples &&
+              !g_pDoc->IsDirty(),
+          "a node action changes nothing in the reader");
+    section->GetEntry(4)->SetChanged(false, false);
+}
+
+void CheckReopened()
+{
+    CSection* s = Section(0);
+    auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
+    Check(section->GetNumEntries() > 0 && CountElement(section, L"Example") == 0,
+          "opened again, the saved document has no example left");
 }
 
 class CFilterScenarioApp : public CScenarioApp
@@ -356,6 +676,12 @@ class CFilterScenarioApp : public CScenarioApp
             CheckLists(frame);
         else if (scenario == "large")
             CheckLarge(frame);
+        else if (scenario == "menus")
+            CheckMenus(frame);
+        else if (scenario == "reopened")
+            CheckReopened();
+        else if (scenario == "reader")
+            CheckReader();
         else
             Check(false, "a known scenario was named");
         if (g_pDoc)

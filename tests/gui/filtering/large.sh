@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A generated dictionary of 100,000 entries and a slow filter: applying it shows a progress
-# dialog whose Cancel (clicked halfway) keeps the previous filter.
+# dialog whose Cancel (clicked halfway) keeps the previous filter; Tag matches cancelled the same
+# way keeps the entries tagged so far.
 # usage: large.sh <zd_filter_scenario> <zd_make_samples>
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
 check=filtering-large
@@ -12,5 +13,5 @@ prog=$1 make=$2
 preseed_attended
 printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
 ZD_FILTER_SCENARIO=large timeout 300 "$prog" "$tmp/large.zddict" >"$tmp/out" 2>&1
-checks_ran "$tmp/out" $? "the filter is listed under \"User filters:\"" "run"
+checks_ran "$tmp/out" $? "the entries tagged before Cancel stay tagged, no more" "run"
 exit 0

@@ -10,5 +10,5 @@ prog=$1 sample=$2 shots=$3
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 ZD_PREVIEW_SHOTS=$shots timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
-checks_ran "$tmp/out" $? "a snapshot command this version lacks says so to the user" "run"
+checks_ran "$tmp/out" $? "\"Show all\" filters the entries with snapshots: apple, not bread" "run"
 echo "preview clicks: as a user meets them"

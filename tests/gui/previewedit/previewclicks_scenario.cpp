@@ -11,8 +11,8 @@
 //   runs none of them in this unattended run until the user's trust of exactly those scripts is on
 //   record (as a yes given earlier leaves it); a changed script is not trusted again;
 // - View > Toggle XML view and Format > Preview selected subtree change what the preview shows;
-// - the original and its snapshot bar are shown only under an entry with a snapshot, and a snapshot
-//   link this version lacks says so.
+// - the original and its snapshot bar are shown only under an entry with a snapshot, and the
+//   bar's "Show all" filters the entries that have one.
 // Screenshots of the sample's preview (as opened and while edited) and of the About box go to the
 // folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
@@ -350,8 +350,8 @@ wxString SnapshotLinkPoint(const wxString& text)
            "return Math.round(b.left+b.width/2)+','+Math.round(b.top+b.height/2);}}return '';})()";
 }
 
-/// The original and its snapshot bar only under an entry that has a snapshot; a link of the bar this
-/// version lacks, clicked for real, says so to the user.
+/// The original and its snapshot bar only under an entry that has a snapshot; the bar's "Show all",
+/// clicked for real, filters the entries with snapshots.
 void SnapshotBar(CSection* s)
 {
     auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
@@ -365,13 +365,13 @@ void SnapshotBar(CSection* s)
         return;
     ShowEntry(s, apple);
     Check(originalShown(), "apple's page shows its original with the snapshot bar");
-    const size_t said = zcLog::GetRecentLines(2000).find("Quick-filter: entries with snapshots: not available in this version");
-    Check(said == std::string::npos, "nothing was said about the snapshot filter yet");
+    if (s->GetCurrentFilter())
+        s->RemoveCurrentFilter();
     Check(ClickPagePoint(view, SnapshotLinkPoint("Show all")), "the snapshot bar's \"Show all\" is clicked");
-    Check(SettleUntil([&] {
-              return zcLog::GetRecentLines(2000).find("Quick-filter: entries with snapshots: not available in this version") != std::string::npos;
-          }, 300),
-          "a snapshot command this version lacks says so to the user");
+    Check(SettleUntil([&] { return s->GetCurrentFilter() != nullptr; }, 300) && s->GetCurrentFilter()->Pass(apple, nullptr) &&
+              !s->GetCurrentFilter()->Pass(bread, nullptr),
+          "\"Show all\" filters the entries with snapshots: apple, not bread");
+    s->RemoveCurrentFilter();
 }
 
 class CPreviewClicksScenarioApp : public CScenarioApp
