@@ -304,6 +304,8 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
     moLog("TBX-IMPORT: Took %lld ms [Core load time including end-processing]", (long long)m_LoadTimer.GetTime());
   }
   if (!m_bLoadAllLanguages) m_bPartial = true;
+  // Attribute types came with the file: each gets the default style the style sets lack.
+  for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) zCreateDefaultStyles(m_pDoc, m_pDoc->GetStyleSet(i));
   src.reset();
   zReleaseFreedMemory();
   if (!m_pDoc->GetDictionary()) {

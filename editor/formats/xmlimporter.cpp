@@ -3,6 +3,7 @@
 #include "Shared/options/options.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/document.h"
+#include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
@@ -101,6 +102,10 @@ int CXMLImporter::Read(zeNativeXMLMode mode) {
     if (mode != zeNativeXMLMode::Merge && m_pDoc->GetDocumentType().empty())
       m_pDoc->CreateDoc(mode == zeNativeXMLMode::Generic ? L"XML" : m_sDocumentType);
     rc = zReadNativeXMLFile(req, m_sFilename);
+    // Translation files bring their element and attribute types as they come: each gets the
+    // default style the document's style sets lack.
+    if (m_eRoot != zeXMLRootKind::Native)
+      for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) zCreateDefaultStyles(m_pDoc, m_pDoc->GetStyleSet(i));
   }
   for (const std::wstring& e : errors) AddLoadErrorW(e.c_str());
   return rc == 0 ? 0 : -1;

@@ -38,7 +38,8 @@ std::vector<std::wstring> ATTDATAFields(const std::wstring& s) {
 
 void zcNativeXMLReader::startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const systemId) {
   if (Wide(name) == L"zedralexicon" && !m_bGeneric) m_bNative = true;
-  if (systemId && *systemId) Err(L"External DTD refused (not read): " + Wide(systemId));
+  // Translation files name their format's published DTD: it is not read, and that is no news.
+  if (systemId && *systemId && m_Root == zeXMLRootKind::Native) Err(L"External DTD refused (not read): " + Wide(systemId));
 }
 
 void zcNativeXMLReader::skippedEntity(const XMLCh* const name) {

@@ -2,7 +2,8 @@
 // into an open dictionary that has the shipped sample's structure (its element types, lists,
 // reference types and style sets) and a few entries of each kind of node the sample holds.
 // After the merge every node of the document is visited through its type and the document is
-// written back, so a type freed under the document's nodes shows up at once.
+// written back, so a type freed under the document's nodes shows up at once. The same bytes are
+// then read as a TMX and as an XLIFF file and written back by their writers.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,12 @@
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
 #include "quendle/text/utf.h"
+#include "quendle/export/xmlexportoptions.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/xml/translationxml.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VisitEveryNode(&doc);
     std::string back;
     zWriteNativeXML(&doc, back);
+  }
+  static const std::wstring out = L"/tmp/zd_fuzz_xml_" + std::to_wstring(getpid()) + L".out";
+  for (zeXMLRootKind root : {zeXMLRootKind::TMX, zeXMLRootKind::XLIFF}) {
+    zcDocument doc;
+    doc.CreateDoc(root == zeXMLRootKind::TMX ? L"TMX" : L"XLIFF");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest r;
+    r.pDoc = &doc;
+    r.eRoot = root;
+    r.pErrors = &errors;
+    if (zReadNativeXMLText(r, input) != 0) continue;
+    VisitEveryNode(&doc);
+    if (root == zeXMLRootKind::TMX) OutputTMX(&doc, doc.GetDictionary(), out, SExportOptions{}, zsXMLExportOptions{});
+    else OutputXLIFF(&doc, doc.GetDictionary(), out, SExportOptions{}, zsXMLExportOptions{});
   }
   return 0;
 }

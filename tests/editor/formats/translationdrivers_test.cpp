@@ -128,6 +128,8 @@ TEST(TBXImporter, HeaderEntryAndOneTermLinePerTerm) {
   Open(l, TBX(), Write("three.tbx", TBXFile(kThreeTigs)));
   ASSERT_EQ(l.rc, 0) << l.AllErrors();
   EXPECT_TRUE(zIsTermDocument(&l.doc));
+  // Every type the file brought has its styles: the editor finds nothing to repair.
+  EXPECT_FALSE(zCheckStyles(&l.doc, false));
   zcLanguage* s = Section(l);
   ASSERT_TRUE(s);
   EXPECT_STREQ(s->GetElement()->GetName(), L"Section");
@@ -490,6 +492,8 @@ TEST_F(ToolkitFiles, TMXChangedAndSavedReadsBackInTheToolkit) {
   Open(l, new CTMXImporter, tmx);
   ASSERT_EQ(l.rc, 0) << l.AllErrors();
   EXPECT_TRUE(l.doc.DocumentTypeIs(L"TMX"));
+  EXPECT_TRUE(l.errors.empty()) << l.AllErrors();  // the format's published DTD is no news
+  EXPECT_FALSE(zCheckStyles(&l.doc, false));
   // Change the German segment of the first unit through the core.
   zcNode* root = Section(l)->GetEntry(0);
   std::vector<zcNode*> segs;
@@ -520,6 +524,7 @@ TEST_F(ToolkitFiles, XLIFFOpensAndWritesBackForTheToolkit) {
   Open(l, new CXLIFFImporter, xlf);
   ASSERT_EQ(l.rc, 0) << l.AllErrors();
   EXPECT_TRUE(l.doc.DocumentTypeIs(L"XLIFF"));
+  EXPECT_FALSE(zCheckStyles(&l.doc, false));
   EXPECT_EQ(Section(l)->GetNumEntries(), 1);
   const std::string out = Dir() + "written.xlf";
   ASSERT_EQ(l.io->SaveAs(zFromUTF8(out)), 0);

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# A termbase, a translation memory and a localisation file written by translate-toolkit (with
+# Hebrew, Arabic and Cyrillic text) opened through File > Open in the real editor or reader (the
+# scenario program translation_scenario.cpp), each file dialog answered here by typing the path
+# the scenario asks for into the toolkit's file chooser, as a user would. The TMX the editor saved
+# through File > Save is then read by translate-toolkit's own TMX class.
+# usage: translation.sh <scenario program> <editor|reader> <folder for the screenshots>
+check=translation-$2
+screen=1280x1024x24
+[ "$2" = reader ] && app=zdReader
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1
+kind=$2
+shots=$3
+preseed_attended fonts
+for tool in csv2tbx po2tmx po2xliff xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps)"
+done
+
+work=$tmp/work
+mkdir -p "$work"
+cat >"$work/terms.csv" <<'CSV'
+"source","target"
+"house","בית"
+"dog","كلب"
+"cat","Кошка"
+CSV
+cat >"$work/strings.po" <<'PO'
+msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\n"
+
+msgid "house"
+msgstr "בית"
+
+msgid "Open <b>file</b> & go"
+msgstr "Öffnen"
+PO
+csv2tbx "$work/terms.csv" "$work/terms.tbx" >/dev/null 2>&1 || fail "csv2tbx failed"
+po2tmx -l de "$work/strings.po" "$work/memory.tmx" >/dev/null 2>&1 || fail "po2tmx failed"
+po2xliff "$work/strings.po" "$work/strings.xlf" >/dev/null 2>&1 || fail "po2xliff failed"
+
+# The program's newest visible top-level window without a title: the file chooser of Open
+# carries none, while the main window and the message boxes have one (the start page, shown when
+# a document closes, is older than the chooser).
+file_chooser() {
+  local w found=
+  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
+    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
+    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
+    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
+    found=$w
+  done
+  [ -n "$found" ] && echo "$found"
+}
+
+mkdir -p "$shots"
+ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$shots timeout -k 5 ${ZD_SCENARIO_TIMEOUT:-170} "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+pid=$!
+answered=0
+while kill -0 "$pid" 2>/dev/null; do
+  if [ -f "$work/answer" ] && win=$(file_chooser "$pid"); then
+    path=$(cat "$work/answer")
+    rm -f "$work/answer"
+    {
+      xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
+      sleep 0.5
+      xdotool key ctrl+l
+      sleep 0.3
+      xdotool type --delay 10 "$path"
+      sleep 0.3
+      xdotool key Return
+    } 2>/dev/null
+    answered=$((answered + 1))
+  fi
+  sleep 0.2
+done
+wait "$pid"
+rc=$?
+grep -E "^(PASS|FAIL|ANSWER):" "$tmp/out" >&2
+[ "$rc" -eq 0 ] || { grep -v "Gtk-\|dconf" "$tmp/out" | tail -30 >&2; fail "scenario exit status $rc"; }
+grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
+grep -q "^DONE" "$tmp/out" || fail "the scenario did not run to its end"
+expected=3
+[ "$kind" = reader ] && expected=2
+[ "$answered" -eq "$expected" ] || fail "$answered file dialogs answered, expected $expected"
+
+if [ "$kind" = editor ]; then
+  units=$(/usr/bin/python3 - "$work/memory.tmx" <<'PY'
+import sys
+from translate.storage import tmx
+for u in tmx.tmxfile.parsefile(sys.argv[1]).units:
+    print(u.source + "=" + u.target)
+PY
+) || fail "translate-toolkit could not read the saved TMX"
+  echo "$units" | grep -qx "house=בית חדש" || fail "the saved TMX lacks the changed segment: $units"
+  echo "$units" | grep -qxF "Open <b>file</b> & go=Öffnen" || fail "the saved TMX lost a unit: $units"
+fi
+echo "translation files ($kind): TBX, TMX$([ "$kind" = editor ] && echo ", XLIFF") opened through File > Open ($answered dialogs answered)"
+exit 0
