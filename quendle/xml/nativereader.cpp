@@ -359,6 +359,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   if (!m_aTypeInfos.empty() && m_bFullLoad) ApplyTypeInfos();
   ResolveDocSpecials();
   for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
+  // Attribute types made from the file get their default styles and order items.
+  if (m_bGeneric)
+    for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) zCreateDefaultStyles(m_pDoc, m_pDoc->GetStyleSet(i));
   m_pDoc->GetDTD()->CalculateNextListID();
   m_pDoc->GetDTD()->CalculateNextTypeID();
   m_pDoc->MarkReferencesStale();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/formats/cedictimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/registration.h"
 #include "editor/shell/formattedexports.h"
@@ -27,8 +28,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 8);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 8u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 10);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 10u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -38,6 +39,14 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
     EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
+    // The generic XML importer right after it, the CEDICT importer last.
+    EXPECT_EQ(g_pIORegistry->GetIOType(1), importer);
+    EXPECT_EQ(g_pIORegistry->GetIOType(2), zStringToGUID(XMLIMPORTER_GENERIC_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(g_pIORegistry->GetIOType(2)), L"xmlgeneric");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(2)), 0x60);
+    EXPECT_EQ(g_pIORegistry->GetIOType(9), zStringToGUID(CEDICTIMPORTER_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(g_pIORegistry->GetIOType(9)), L"cedict");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(9)), 0x60);
 
     const zGUID exporter = zStringToGUID(XMLEXPORTER_GUID_TEXT);
     EXPECT_TRUE(g_pIORegistry->IsProcExporter(exporter));
@@ -52,7 +61,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
     };
     for (unsigned i = 0; i < 6; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 2);
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 3);
         EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
         EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
@@ -73,6 +82,12 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
             ++open;
     EXPECT_EQ(open, 1);
+    // The Import menu: the XML, generic XML and CEDICT importers.
+    int import = 0;
+    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
+        if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_IMPORT)
+            ++import;
+    EXPECT_EQ(import, 3);
 
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);
@@ -93,12 +108,15 @@ bool PickImportFile(std::wstring& path)
 
 TEST_F(Registration, TheXMLImporterTakesTheSelectorGiven)
 {
-    zRegisterDataSourcesAndExporters({&PickImportFile});
-    zGUID importer;
-    ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
+    zRegisterDataSourcesAndExporters({&PickImportFile, &PickImportFile});
+    for (const wchar_t* tag : {L"XMLImporter", L"xmlgeneric", L"cedict"}) {
+        zGUID importer;
+        ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(tag, importer)) << tag;
+        std::wstring path;
+        ASSERT_TRUE(g_pIORegistry->SelectDatasource(importer, path)) << tag;
+        EXPECT_EQ(path, L"/tmp/picked.xml");
+    }
     std::wstring path;
-    ASSERT_TRUE(g_pIORegistry->SelectDatasource(importer, path));
-    EXPECT_EQ(path, L"/tmp/picked.xml");
     // The native file is opened through the frame's own dialog, not a selector.
     EXPECT_FALSE(g_pIORegistry->SelectDatasource(zStringToGUID(ZEDRAFILE_GUID_TEXT), path));
 }
@@ -107,7 +125,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 8u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 10u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
