@@ -58,7 +58,8 @@ iconv -f UTF-8 -t UTF-8 "$work/cedict.u8" >/dev/null || fail "the CEDICT fixture
 export ZD_CEDICT_ENTRIES=6
 # A binary file under the CEDICT extension: the start of the program itself.
 head -c 20000 "$zedra" >"$work/binary.u8"
-export ZD_SHOTS=${ZD_SHOTS:-$tmp/shots}
+# The screenshot of the generic document goes beside the other window checks' pictures.
+export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
 
 # The program's visible top-level window that is a file chooser: the dialogs of Open and Import
 # carry no title of their own, while the main window and the question boxes have one.
