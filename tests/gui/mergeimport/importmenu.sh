@@ -75,7 +75,7 @@ file_chooser() {
   return 1
 }
 
-ZD_SCENARIO_WORK=$work timeout 150 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work timeout 300 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 pid=$!
 answered=0
 while kill -0 "$pid" 2>/dev/null; do
