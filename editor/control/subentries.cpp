@@ -708,6 +708,39 @@ zcEntry* CDocController::DoPromoteToEntry(zcNode* node, bool copy)
             copy = true;
         }
     }
+    // A move takes the referenced senses (and the sub-entry, when references name it) into the
+    // new entry: the entries whose references follow them are checked out too; one that cannot be
+    // turns the move into a copy.
+    std::vector<zcReferences*> referrers;
+    std::vector<zcEntry*> referringEntries;
+    if (!copy) {
+        SubtreeFindReferrers(node, referrers);
+        if (node->IsKindOfClass(NODE_ENTRY)) {
+            std::vector<zcReferences*> toSub;
+            LemmaFindReferrers(static_cast<zcEntry*>(node), toSub);
+            for (zcReferences* r : toSub)
+                if (std::find(referrers.begin(), referrers.end(), r) == referrers.end())
+                    referrers.push_back(r);
+        }
+        zcNodeSet referrerSet;
+        for (zcReferences* r : referrers)
+            if (zcEntry* e = zGetNodeEntry(r, true); e && e != entry)
+                referrerSet.AddNode(e);
+        for (zcNode* held : referrerSet.Snapshot()) {
+            auto* referrer = static_cast<zcEntry*>(held);
+            zeChangedStatus status = CHANGEDSTATUS_NONE;
+            if (!referrerSet.NodeInSet(referrer) || !zRequestModify(referrer, status, true, nullptr) ||
+                !referrerSet.NodeInSet(referrer)) {
+                moLogVisibleWarning("An entry that refers to the sub-entry could not be checked out, so the sub-entry "
+                                    "was copied instead of moved.");
+                copy = true;
+                referringEntries.clear();
+                break;
+            }
+            if (std::find(referringEntries.begin(), referringEntries.end(), referrer) == referringEntries.end())
+                referringEntries.push_back(referrer);
+        }
+    }
     if (copy && set.NodeInSet(entry) && !zRequestLoad(entry)) {
         moLogVisibleWarning("Failed to load source entry. This might be a temporary error.");
         return nullptr;
@@ -748,6 +781,14 @@ zcEntry* CDocController::DoPromoteToEntry(zcNode* node, bool copy)
     fresh->SetNew(true, false);
     m_pDoc->SetDirty();
     if (!copy) {
+        // The references follow: to the sub-entry itself they name the new entry, to its senses
+        // the entry they lie in now.
+        for (zcReferences* refs : referrers)
+            RedirectReference(refs, node->GetID(), fresh->GetID());
+        zReferencesFollowMovedNode(fresh);
+        m_pDoc->MarkReferencesStale();
+        for (zcEntry* referrer : referringEntries)
+            Helper_EntryModified(m_pDoc, referrer);
         moLog("DelOrig");
         // Windows that show or select the node let go of it before it is freed.
         zcNode* parent = node->GetParent();

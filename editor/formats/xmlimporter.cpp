@@ -91,6 +91,7 @@ int CXMLImporter::Read(zeNativeXMLMode mode) {
   zsNativeXMLReadRequest req;
   req.pDoc = m_pDoc;
   req.eMode = mode;
+  req.eRoot = m_eRoot;
   req.settings = m_Settings;
   req.pProgress = GetInterfaceProgress() ? &prog : nullptr;
   req.pErrors = &errors;
@@ -98,7 +99,7 @@ int CXMLImporter::Read(zeNativeXMLMode mode) {
   {
     zcDocumentWriteLock lock(m_pDoc);
     if (mode != zeNativeXMLMode::Merge && m_pDoc->GetDocumentType().empty())
-      m_pDoc->CreateDoc(mode == zeNativeXMLMode::Generic ? L"XML" : L"Zedra");
+      m_pDoc->CreateDoc(mode == zeNativeXMLMode::Generic ? L"XML" : m_sDocumentType);
     rc = zReadNativeXMLFile(req, m_sFilename);
   }
   for (const std::wstring& e : errors) AddLoadErrorW(e.c_str());

@@ -42,6 +42,9 @@ protected:
 
   std::wstring m_sFilename;
   bool m_bLoad = false;
+  // The root the reader expects and the type a load gives the new document.
+  zeXMLRootKind m_eRoot = zeXMLRootKind::Native;
+  std::wstring m_sDocumentType = L"Zedra";
 };
 
 // Any XML file into a new document of type "XML" (see zeNativeXMLMode::Generic). An import into

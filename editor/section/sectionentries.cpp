@@ -690,47 +690,68 @@ void zcSectionEntries::CheckIfShouldAutoSortElement(zcNode* node)
 
 std::vector<zcEntry*> zcSectionEntries::HomonymsToRenumber(zcEntry* entry) const
 {
+    std::vector<zcEntry*> out, left;
+    HomonymGroupsToRenumber(entry, out, left);
+    for (zcEntry* e : left)
+        if (std::find(out.begin(), out.end(), e) == out.end())
+            out.push_back(e);
+    return out;
+}
+
+void zcSectionEntries::HomonymGroupsToRenumber(zcEntry* entry, std::vector<zcEntry*>& joined,
+                                               std::vector<zcEntry*>& left) const
+{
     auto* language = static_cast<zcLanguage*>(m_pSection);
+    const auto others = [entry](const std::vector<zcEntry*>& found) {
+        std::vector<zcEntry*> out;
+        for (zcEntry* e : found)
+            if (e != entry && std::find(out.begin(), out.end(), e) == out.end())
+                out.push_back(e);
+        return out;
+    };
     std::vector<zcEntry*> found;
-    // The entries that share its lemma sign now...
     language->FindAllExactHomonyms(entry, found);
-    // ...and, when it was numbered, those of the group it leaves: its numbered neighbours in the
-    // section, where it still stands.
+    joined = others(found);
+    found.clear();
     const int number = entry->GetHomNum();
     const int index = language->FindLemmaIndex(entry);
     if (number > 0 && index >= 0) {
-        zcEntry* left = language->GetEntry(index - 1);
-        zcEntry* right = language->GetEntry(index + 1);
-        zcEntry* old = left && number > 1 && left->GetHomNum() == number - 1 ? left
-                       : right && right->GetHomNum() == number + 1 ? right
-                                                                   : nullptr;
+        zcEntry* before = language->GetEntry(index - 1);
+        zcEntry* after = language->GetEntry(index + 1);
+        zcEntry* old = before && number > 1 && before->GetHomNum() == number - 1 ? before
+                       : after && after->GetHomNum() == number + 1          ? after
+                                                                              : nullptr;
         if (old)
             language->FindAllExactHomonyms(old, found);
     }
-    std::vector<zcEntry*> out;
-    for (zcEntry* e : found)
-        if (e != entry && std::find(out.begin(), out.end(), e) == out.end())
-            out.push_back(e);
-    return out;
+    left = others(found);
 }
 
 void zcSectionEntries::LemmaSignHasChanged(zcEntry* entry)
 {
     if (!entry || !m_bLanguageSection)
         return;
-    // The homonyms the re-sort renumbers are checked out before anything changes; when one is
-    // refused the entry moves to its place and nobody is renumbered.
-    bool refused = false;
-    for (zcEntry* e : HomonymsToRenumber(entry)) {
-        zeChangedStatus status = CHANGEDSTATUS_NONE;
-        if (!zRequestModify(e, status, true))
-            refused = true;
-    }
+    // The homonyms the re-sort renumbers are checked out before anything changes, group by group:
+    // a group with an entry another user holds keeps its numbers, the other group is renumbered.
+    std::vector<zcEntry*> joined, left;
+    HomonymGroupsToRenumber(entry, joined, left);
+    const auto obtain = [](const std::vector<zcEntry*>& group) {
+        bool all = true;
+        for (zcEntry* e : group) {
+            zeChangedStatus status = CHANGEDSTATUS_NONE;
+            if (!zRequestModify(e, status, true))
+                all = false;
+        }
+        return all;
+    };
+    const bool fixJoined = obtain(joined);
+    const bool fixLeft = obtain(left);
+    const bool refused = !fixJoined || !fixLeft;
     std::vector<zcEntry*> changed;
     bool renumbered = false;
     {
         zcDocumentWriteLock lock(m_pDoc);
-        static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, !refused);
+        static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, fixJoined, fixLeft);
         // Renumbered homonyms are saved with their new numbers; the entry itself is its caller's.
         for (zcEntry* e : changed)
             if (e != entry) {

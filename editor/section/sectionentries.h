@@ -252,6 +252,9 @@ private:
     /// The other entries whose homonym numbers change when `entry` takes its place by its
     /// current lemma sign.
     std::vector<zcEntry*> HomonymsToRenumber(zcEntry* entry) const;
+    /// The same as two groups: the entries that share its lemma sign now, and the numbered group
+    /// it leaves (its numbered neighbours in the section, where it still stands).
+    void HomonymGroupsToRenumber(zcEntry* entry, std::vector<zcEntry*>& joined, std::vector<zcEntry*>& left) const;
     void RefreshAll();
     void WriteRecord();
     void TouchRecentLabel(const zcEntry* entry);

@@ -161,6 +161,10 @@ void CFrameWindow::OnFileSave(wxCommandEvent&)
     zLogUsage("ui,CFrameWindow::OnFileSave");
     zcDebugInfo scope("FileSave");
     moLog("FRM: OnFileSave");
+    if (zIsReader()) {
+        SayNotAvailable(wxString("Save"));
+        return;
+    }
     ++g_nCommandDepth;
     Save();
     --g_nCommandDepth;
@@ -180,9 +184,12 @@ bool CFrameWindow::Save()
         moLogError("Save: GetDoc()!=NULL");
         return false;
     }
+    // The reader writes no document back, whatever its source could do.
+    if (zIsReader())
+        return false;
     zcIO* io = zApp()->GetCurrentIO();
     if (io && !(g_pIORegistry->GetIOFlags(io) & IOFLAG_SAVE))
-        return zIsReader() ? false : SaveAs(NativeGUID(), std::wstring());
+        return SaveAs(NativeGUID(), std::wstring());
     if (m_nDocumentBusy >= 1) {
         BusyMessage();
         return false;

@@ -164,8 +164,8 @@ int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors)
     SExportOptions defaults;
     const SExportOptions& options = run.pOptions ? *run.pOptions : defaults;
     if (registry->IsProcExporter(run.guid)) {
-        std::wstring target = run.sTarget;
-        int result = registry->Export(run.guid, run.pDoc, options, &target);
+        zsExportRequest request{run.sTarget, run.pRecord};
+        int result = registry->Export(run.guid, run.pDoc, options, &request);
         if (result < 0 && errors)
             errors->push_back(L"The exporter failed to write " + run.sTarget);
         return result;

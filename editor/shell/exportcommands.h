@@ -61,8 +61,9 @@ struct zsExportRun
     zcIO* pCurrentIO = nullptr;         ///< the document's own driver, or null
     std::wstring sTarget;               ///< the output file or data source
     const SExportOptions* pOptions = nullptr;
+    void* pRecord = nullptr;            ///< the exporter's own options record, or null
 };
-/// Runs the export: an export procedure receives the target path (a std::wstring) as its
-/// record; any other source exports through a new driver of its type (the current driver lets
+/// Runs the export: an export procedure receives the target path and the exporter's record (a
+/// zsExportRequest); any other source exports through a new driver of its type (the current driver lets
 /// go of the document meanwhile). < 0 on failure, with the driver's messages in `errors`.
 int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors = nullptr);

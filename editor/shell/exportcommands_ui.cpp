@@ -3,6 +3,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 
 #include <memory>
 
@@ -12,16 +13,25 @@
 #include "Shared/options/options.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/usagelog/usagelog.h"
+#include "Shared/text/windowtext_ui.h"
+#include "Shared/fieldlist/fieldlist_ui.h"
+#include "editor/formats/exportdialogsettings.h"
+#include "editor/formats/exportoptionsdialog_ui.h"
+#include "editor/formats/exportpanels_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/exportcommands.h"
 #include "editor/shell/formattedexports.h"
+#include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/registration.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/export/exportrecords.h"
+#include "quendle/export/xmlexportoptions.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
@@ -32,14 +42,6 @@
 #include "quendle/text/path.h"
 
 namespace {
-
-/// The export options dialog stands here until the import and export formats bring theirs: it
-/// names the exporter, shows the note and lets the user go on or cancel.
-bool ConfirmExportOptions(wxWindow* parent, const std::wstring& name, const std::wstring& note)
-{
-    return zMessageBox(note.empty() ? wxString(name) : wxString(name + L"\n\n" + note), zTranslate("MESSAGETITLE_CONFIRM"),
-                       wxOK | wxCANCEL | wxCENTRE, parent) == wxOK;
-}
 
 /// The file dialog asked about the target only: the other files of a split export that exist
 /// are replaced only when the user says so.
@@ -87,9 +89,51 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     SExportOptions options;
     zPrepareExportOptions(options, g_pDoc, g_Options.m_bShowAll,
                           g_pnUseHtmlProviderTempWorkaround ? *g_pnUseHtmlProviderTempWorkaround : 2);
-    zApplyStoredExportOptions(options, *zGetOptions());
-    if (!singleEntry && !zNoUserInteraction() && !ConfirmExportOptions(this, name, zExportNote(tag)))
-        return false;
+    // The exporter's own record, edited by its page of the options dialog.
+    std::unique_ptr<zsHTMLExportOptions> html;
+    std::unique_ptr<zsRTFOptions> rtf;
+    std::unique_ptr<zsXMLExportOptions> xml;
+    std::unique_ptr<zsTextExportOptions> text;
+    void* record = nullptr;
+    if (singleEntry) {
+        zApplyStoredExportOptions(options, *zGetOptions());
+    } else {
+        const int height = zDefaultWindowHeight(0.76, 450);
+        CDlgExportOptions dialog(&options, g_pDoc, guid, this, wxSize(zDefaultWindowWidth(0.76, 450, 1.4333333333333333), height),
+                                 name, zExportNote(tag));
+        zEnsureWindowPositionPositive(&dialog);
+        std::vector<CExportPanel*> pages;
+        if (guid == zStringToGUID(HTMLEXPORTER_GUID_TEXT)) {
+            html = std::make_unique<zsHTMLExportOptions>(zHTMLExportRecord(*zGetOptions()));
+            pages.push_back(new CHTMLOptions(dialog.m_pNotebook, html.get()));
+            dialog.AddPage(pages.back(), zTranslate("EXPORTHTML_OPTIONS_TAB"));
+            record = html.get();
+        } else if (guid == zStringToGUID(RTFEXPORTER_GUID_TEXT)) {
+            auto* context = dynamic_cast<zcZedraAppContext*>(zApp());
+            rtf = std::make_unique<zsRTFOptions>(
+                zRTFExportRecord(g_pDoc, *zGetOptions(), context ? context->GetIndexByAttribute() : nullptr));
+            pages.push_back(new CRTFOptions(dialog.m_pNotebook, rtf.get()));
+            dialog.AddPage(pages.back(), zTranslate("EXPORTRTF_OPTIONS_TAB"));
+            record = rtf.get();
+        } else if (guid == zStringToGUID(XMLEXPORTER_GUID_TEXT)) {
+            xml = std::make_unique<zsXMLExportOptions>();
+            pages.push_back(new CXMLOptions(dialog.m_pNotebook, xml.get()));
+            dialog.AddPage(pages.back(), zTranslate("EXPORTXML_OPTIONS_TAB"));
+            record = xml.get();
+        }
+        if (!zNoUserInteraction() && dialog.ShowModal() != CDlgExportOptions::ID_OK)
+            return false;
+        dialog.SaveOptions();
+        for (CExportPanel* page : pages)
+            page->OnOK();
+        if (guid == zStringToGUID(TEXTEXPORTER_GUID_TEXT)) {
+            text = std::make_unique<zsTextExportOptions>();
+            text->bAllStyleSets = zGetOptions()->GetBool(L"/Exporters/Options", L"ExportAllStyleSets", false);
+            record = text.get();
+        }
+        options = dialog.m_ExportOptions;
+        zExcludesFromFieldRows(dialog.m_pFieldList->m_Items, options);
+    }
     moLog("EXPORT: USE FILTER: %s", options.bUseFilter ? "ON" : "OFF");
     if (!singleEntry && zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
         return false;
@@ -119,7 +163,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     }
     if (target.empty())
         return false;
-    if (!zNoUserInteraction() && !ConfirmReplacingParts(this, zExportPartFiles(g_pDoc, tag, target, options)))
+    if (!zNoUserInteraction() && !ConfirmReplacingParts(this, zExportPartFiles(g_pDoc, tag, target, options, record)))
         return false;
 
     int result = -1;
@@ -129,7 +173,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     zcProgressDialog progress(this, zTranslate("DOC_SAVING"), zTranslate("EXPORT_EXPORTING"),
                               zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
     options.pProgress = &progress;
-    result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options}, &errors);
+    result = zRunExport({g_pIORegistry, guid, g_pDoc, zApp()->GetCurrentIO(), target, &options, record}, &errors);
     options.pProgress = nullptr;
     progress.Done();
     for (const std::wstring& e : errors)

@@ -81,11 +81,12 @@ zsMergeOutcome zMergeIntoDocument(const zsMergeRequest& request)
         return out;
     }
     bool wrote = false;
+    int result = 0;
     {
         moLog("MergeDatasource:Lock");
         zcDocumentWriteLock lock(doc);
         moLog("MergeDatasource:Locked");
-        int result = io->OpenDatasource(request.sDatasource);
+        result = io->OpenDatasource(request.sDatasource);
         if (result == 0) {
             moLog("MergeDatasource: Cancelled");
             out.bCancelled = true;
@@ -93,6 +94,21 @@ zsMergeOutcome zMergeIntoDocument(const zsMergeRequest& request)
             return out;
         }
         io->AttachDoc(doc);
+    }
+    // The driver's questions come with the lock free.
+    if (result > 0) {
+        result = io->PrepareLoad(true);
+        if (result == 0) {
+            moLog("MergeDatasource: Cancelled by the driver");
+            zcDocumentWriteLock lock(doc);
+            io->DetachDoc();
+            out.bCancelled = true;
+            out.after = out.before;
+            return out;
+        }
+    }
+    {
+        zcDocumentWriteLock lock(doc);
         if (result > 0) {
             zcStopWatch watch;
             int progress = 0;
@@ -110,8 +126,14 @@ zsMergeOutcome zMergeIntoDocument(const zsMergeRequest& request)
             out.asErrors.push_back(e ? e : L"");
         }
         out.sDatasource = io->GetDatasource();
-        io->DetachDoc();
         out.nResult = result < 0 ? result : 1;
+    }
+    out.bWrote = wrote;
+    if (wrote)
+        io->FinishLoad();
+    {
+        zcDocumentWriteLock lock(doc);
+        io->DetachDoc();
     }
     out.after = zCountDocument(doc);
     out.bSectionsChanged = out.after.GetNumSections() != out.before.GetNumSections();

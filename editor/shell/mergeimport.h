@@ -3,7 +3,9 @@
 // merge added, and the decision what to do with files dropped on the main window.
 //
 // Contract: window-free and exception-free. The merge holds the document's write lock while the
-// driver writes; the document's own driver is never touched. A merge that wrote anything leaves
+// driver opens its source and while it writes, but not while the driver prepares (PrepareLoad,
+// where it may ask the user) nor while it reports (FinishLoad); the document's own driver is
+// never touched. A merge that wrote anything leaves
 // the document dirty, also when the driver failed half-way (nothing is rolled back, so the user
 // must see that the document changed).
 #include <string>
@@ -43,6 +45,8 @@ struct zsMergeOutcome
     int nResult = 0;
     bool bCancelled = false;
     bool bSectionsChanged = false;
+    /// The driver started writing into the document (it may have changed it even when it failed).
+    bool bWrote = false;
     zsDocumentCounts before;
     zsDocumentCounts after;
     /// The driver's load errors (warnings on success), in order.

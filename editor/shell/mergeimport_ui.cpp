@@ -135,7 +135,7 @@ int CFrameWindow::MergeDatasource(const std::wstring& datasource, const zGUID& g
     if (!out.asErrors.empty() || out.nResult < 0) {
         moLog("Errors on load: %d", (int)out.asErrors.size());
         std::wstring text = zFormatLoadErrorReport(out.nResult, out.asErrors);
-        if (out.nResult < 0)
+        if (out.nResult < 0 && out.bWrote)
             text += L"\n\nAdded to the document before the failure: " + zMergeAddedText(out.before, out.after) +
                     L". The document is marked as changed; close it without saving to drop these changes.";
         // The merge's report is shown whatever the quiet state: an unattended import must not

@@ -3,7 +3,13 @@
 #include <vector>
 
 #include "Shared/localisation/translate.h"
+#include "Shared/options/options.h"
+#include "editor/formats/tbximporter.h"
+#include "editor/formats/translationimporters.h"
+#include "editor/formats/csvexport.h"
 #include "editor/formats/cedictimporter.h"
+#include "editor/formats/csvimporter.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -17,6 +23,7 @@
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/guid.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/xml/translationxml.h"
 
 const wchar_t* const ZEDRAFILE_GUID_TEXT = L"{3BF80A66-0B16-4A46-863F-57502EFE16F7}";
 const wchar_t* const ZEDRAFILE_TAG = L"zddict";
@@ -63,6 +70,28 @@ void Exporter(int& added, const wchar_t* guid, int flags, const wchar_t* tag, co
     }
 }
 
+zcIO* NewTBXImporter() { return new CTBXImporter; }
+
+/// The translation-file and termbase drivers, in menu order: XLIFF, TMX, then the TBX pair
+/// after the TBX element classes are prepared.
+void TranslationSources(int& added, const zsDataSourceSelectors& selectors)
+{
+    Source(added, XLIFFIMPORTER_GUID, [&] { return Init_XLIFFImporter(g_pIORegistry, selectors.pXLIFFImporter); });
+    Source(added, TMXIMPORTER_GUID, [&] { return Init_TMXImporter(g_pIORegistry, selectors.pTMXImporter); });
+    InitTBXTokens();
+    const zGUID tbx = zStringToGUID(TBXIMPORTER_GUID);
+    const zGUID iate = zStringToGUID(TBXIMPORTER_IATE_GUID);
+    if (g_pIORegistry->IsRegistered(tbx) || g_pIORegistry->IsRegistered(iate))
+        return;
+    if (Init_TBXImporter(g_pIORegistry, zGetOptions(), selectors.pTBXFactory ? selectors.pTBXFactory : &NewTBXImporter,
+                         selectors.pTBXFactoryIATE ? selectors.pTBXFactoryIATE : &NewTBXImporter, selectors.pTBXImporter,
+                         selectors.pTBXImporterIATE)) {
+        Added().push_back(tbx);
+        Added().push_back(iate);
+        added += 2;
+    }
+}
+
 }  // namespace
 
 int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
@@ -78,7 +107,12 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     // The native dictionary file.
     Source(added, ZEDRAFILE_GUID_TEXT,
            [] { return zRegisterZedraFile(g_pIORegistry, ZEDRAFILE_FLAGS, ZEDRAFILE_TAG, zTranslate("DATASOURCE_ZEDRAFILE")); });
-#ifndef ZD_READER
+#ifdef ZD_READER
+    TranslationSources(added, selectors);
+#else
+    // The CSV export of the selected section.
+    Source(added, CSVEXPORTER_GUID,
+           [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });
     // The native XML importer (merge and import).
     Source(added, XMLIMPORTER_GUID, [&] {
         return zRegisterXMLImporter(g_pIORegistry, zTranslate("DATASOURCE_XML"), selectors.pXMLImporter,
@@ -88,6 +122,12 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Source(added, XMLIMPORTER_GENERIC_GUID, [&] {
         return zRegisterGenericXMLImporter(g_pIORegistry, selectors.pXMLImporter, selectors.pXMLImportOptions);
     });
+    TranslationSources(added, selectors);
+    // CSV and text files into the selected section (import only, into a new or the open document).
+    Source(added, CSVIMPORTER_GUID,
+           [&] { return zRegisterCSVImporter(g_pIORegistry, zTranslate("DATASOURCE_CSV"), selectors.pCSVImporter); });
+    // Spreadsheet workbooks, through a temporary CSV file.
+    Source(added, EXCELIMPORTER_GUID, [&] { return zRegisterExcelImporter(g_pIORegistry, selectors.pExcelImporter); });
     // The core library's HTML and RTF exporters (with the stored settings), its native XML
     // exporter, then its text, headword and index exporters.
     Exporter(added, HTMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"html", zTranslate("DATASOURCE_HTML"),
@@ -96,7 +136,7 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
              zExportRTFWithSettings);
     Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", zTranslate("DATASOURCE_XML"), Export_XML);
     Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", zTranslate("DATASOURCE_TEXT"),
-             Export_Text);
+             zExportTextWithSettings);
     Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", zTranslate("DATASOURCE_EXPORT_HEADWORDS"),
              Export_LemmaSigns);
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",

@@ -15,9 +15,20 @@
 struct zsDataSourceSelectors
 {
     IO_SELECTDATASOURCE pXMLImporter = nullptr;  ///< file dialog of both XML importers
+    IO_SELECTDATASOURCE pXLIFFImporter = nullptr;  ///< file dialog of the XLIFF driver
+    IO_SELECTDATASOURCE pTMXImporter = nullptr;    ///< file dialog of the TMX driver
+    IO_SELECTDATASOURCE pTBXImporter = nullptr;    ///< file dialogs of the two TBX drivers
+    IO_SELECTDATASOURCE pTBXImporterIATE = nullptr;
+    /// Factories of the two TBX drivers that show the import options first; without them the
+    /// drivers are made directly with the stored settings.
+    IO_ALLOCATER pTBXFactory = nullptr;
+    IO_ALLOCATER pTBXFactoryIATE = nullptr;
+    IO_SELECTDATASOURCE pExportCSV = nullptr;    ///< save dialog of the CSV export
     IO_SELECTDATASOURCE pCEDICT = nullptr;       ///< file dialog of the CEDICT importer
     /// The XML importers' options dialog, shown by their factories before each import.
     XML_IMPORT_OPTIONS pXMLImportOptions = nullptr;
+    IO_SELECTDATASOURCE pCSVImporter = nullptr;  ///< file dialog of the CSV and text import
+    IO_SELECTDATASOURCE pExcelImporter = nullptr;  ///< file dialog of the workbook import
 };
 
 /// Registers the three formatted export engines and the locale-based sort ("Windows built-in")

@@ -40,7 +40,10 @@
 #include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/formats/tbximporter_ui.h"
+#include "editor/formats/csvexport_ui.h"
 #include "editor/formats/cedictimporter_ui.h"
+#include "editor/formats/csvimporter_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -520,7 +523,23 @@ void ZedraApp::Startup::Registrations()
     zInstallLocaleSortConfigurer();
     zInstallLuaSortScriptEditor();
     zRegisterLuaSort();
-    zRegisterDataSourcesAndExporters({&SelectDataSource_XMLImporter, &SelectDataSource_CEDICT, &XMLImportOptions});
+    zsDataSourceSelectors selectors;
+    selectors.pXMLImporter = &SelectDataSource_XMLImporter;
+    selectors.pXLIFFImporter = &SelectDataSource_XLIFFImporter;
+    selectors.pTMXImporter = &SelectDataSource_TMXImporter;
+    selectors.pTBXImporter = &SelectDataSource_TBXImporter;
+    selectors.pTBXImporterIATE = &SelectDataSource_TBXImporter_IATE;
+    selectors.pTBXFactory = &AllocateIO_TBXImporter;
+    selectors.pTBXFactoryIATE = &AllocateIO_TBXImporter_IATE;
+    selectors.pExportCSV = &SelectDataSource_ExportCSV;
+    selectors.pCEDICT = &SelectDataSource_CEDICT;
+    selectors.pXMLImportOptions = &XMLImportOptions;
+#ifndef ZD_READER
+    selectors.pCSVImporter = &SelectDataSource_CSV;
+    selectors.pExcelImporter = &SelectDataSource_Excel;
+    zInstallCSVImportWindows();
+#endif
+    zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
 }
 

@@ -50,6 +50,7 @@ struct zsRTFOptions
 struct zsTextExportOptions
 {
     bool bByteOrderMark = false;  ///< start the file with the UTF-8 byte order mark
+    bool bAllStyleSets = false;   ///< for the caller: a file per style set
 };
 
 struct zsIndexExportOptions

@@ -25,6 +25,8 @@ zcIO::~zcIO()
 }
 
 int zcIO::OpenDatasource(const std::wstring&) { return -1; }
+int zcIO::PrepareLoad(bool) { return 1; }
+void zcIO::FinishLoad() {}
 std::wstring zcIO::GetDatasource() const { return {}; }
 std::wstring zcIO::GetRelativeRoot() { return {}; }
 int zcIO::LoadMerge(int& progress, std::wstring&)

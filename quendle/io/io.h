@@ -60,6 +60,14 @@ public:
     virtual std::wstring GetRelativeRoot();
     /// Merges the opened source into the attached document; called while it returns > 0.
     virtual int LoadMerge(int& progress, std::wstring& status);
+    /// Called after OpenDatasource and AttachDoc, before the caller takes the document's write lock
+    /// for LoadMerge (merge true) or LoadDictionary: the one place where a driver may ask the user
+    /// (a dialog never shows under the lock). 0 cancelled, < 0 failed (load errors say why), > 0
+    /// go on. Default: 1.
+    virtual int PrepareLoad(bool merge);
+    /// Called once the load has ended and the write lock is given back: where a driver shows its
+    /// own report. Default: nothing.
+    virtual void FinishLoad();
     virtual bool CanRestore();
     /// Returns the stored version of an entry (own), or null.
     virtual zcEntry* Restore(zcEntry* entry);

@@ -10,8 +10,8 @@
 
 const std::wstring* zExportTargetPath(void* extra)
 {
-    auto* path = static_cast<const std::wstring*>(extra);
-    return path && !path->empty() ? path : nullptr;
+    auto* request = static_cast<const zsExportRequest*>(extra);
+    return request && !request->sPath.empty() ? &request->sPath : nullptr;
 }
 
 zcIORegistry* g_pIORegistry = nullptr;

@@ -15,11 +15,24 @@ struct SExportOptions;
 
 /// Creates a new driver owned by the caller.
 typedef zcIO* (*IO_ALLOCATER)();
-/// Performs one export; < 0 on failure.
+/// Performs one export; < 0 on failure. `extra` points to a zsExportRequest.
 typedef int (*IO_EXPORTPROC)(zcDocument* doc, const SExportOptions& options, void* extra);
-/// The target an export procedure receives in `extra` (a std::wstring path), or null when there
-/// is none or it is empty.
+/// What an export procedure receives in `extra`: the target path and, when the export command
+/// built one, the exporter's own options record (its type is the exporter's: zsHTMLExportOptions
+/// for "html", zsRTFOptions for "rtf", zsXMLExportOptions for "xml"); not owned.
+struct zsExportRequest
+{
+    std::wstring sPath;
+    void* pRecord = nullptr;
+};
+/// The target path of the request in `extra`, or null when there is none or it is empty.
 const std::wstring* zExportTargetPath(void* extra);
+/// The exporter's options record of the request in `extra`, or null when none was given.
+template <class T>
+T* zExportRecord(void* extra)
+{
+    return extra ? static_cast<T*>(static_cast<zsExportRequest*>(extra)->pRecord) : nullptr;
+}
 /// Lets the user choose or describe a data source; false when cancelled.
 typedef bool (*IO_SELECTDATASOURCE)(std::wstring& datasource);
 

@@ -278,7 +278,7 @@ void zcLanguage::FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& change
   }
 }
 
-void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFix) {
+void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFixNew, bool bFixOld) {
   if (!entry || entry->GetParent() != this) return;
   affected.push_back(entry);
   // The entry's old neighbours with the same old lemma are the old homonym group.
@@ -293,17 +293,17 @@ void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affec
   // in order before the entry's place is searched.
   if (!m_bSorted) ResortEntries(false, false, false);
   int lo = 0, hi = GetNumChildren();
-  if (bFix && entry->HasHomNumAttribute()) entry->SetHomNum(0);  // joins its new group at the end
+  if (bFixNew && entry->HasHomNumAttribute()) entry->SetHomNum(0);  // joins its new group at the end
   while (lo < hi) {
     int mid = (lo + hi) / 2;
     if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[mid]), entry) <= 0) lo = mid + 1;
     else hi = mid;
   }
   m_apChildren.insert(m_apChildren.begin() + lo, entry);
-  if (!bFix) return;
   std::vector<zcEntry*> changed;
-  FixHomonymNumbers(entry, changed);
-  for (zcEntry* o : oldGroup) FixHomonymNumbers(o, changed);
+  if (bFixNew) FixHomonymNumbers(entry, changed);
+  if (bFixOld)
+    for (zcEntry* o : oldGroup) FixHomonymNumbers(o, changed);
   for (zcEntry* c : changed)
     if (std::find(affected.begin(), affected.end(), c) == affected.end()) affected.push_back(c);
 }

@@ -119,7 +119,12 @@ public:
   // Moves the entry to its sorted place; with bFix the homonym numbers of its old and new
   // lemma groups are repaired. `affected` receives the entry and every entry whose homonym
   // number changed.
-  void OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFix = true);
+  void OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFix = true) {
+    OnLemmaSignChanged(entry, affected, bFix, bFix);
+  }
+  // The same with each group on its own: bFixNew numbers the group the entry joins (the entry
+  // with it; else the entry keeps its number), bFixOld the group it left.
+  void OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFixNew, bool bFixOld);
   // Numbers the exact homonyms of the entry 1..n in section order (0 when alone);
   // `changed` receives the entries whose number changed.
   void FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& changed);

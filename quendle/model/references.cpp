@@ -278,13 +278,18 @@ std::vector<zcReferences*> zReferencesFollowMovedNode(zcNode* node) {
   node->GetAllDescendants(nodes);
   for (zcNode* n : nodes) {
     if (!n->GetElement() || !n->GetID()) continue;
-    zcEntry* entry = zGetNodeEntry(n);
+    zcEntry* entry = zGetNodeEntry(n, true);
     if (!entry || entry == n) continue;
     std::vector<zcReferences*> found;
     SenseFindReferrers(n, found);
-    for (zcReferences* r : found)
+    for (zcReferences* r : found) {
+      // A sense still inside the entry its reference names (a sub-entry's sense named by its
+      // main entry, or the other way round) stays as it is.
+      zcNode* named = zGetNodeDoc(n) ? zGetNodeDoc(n)->FindNodeByID(r->GetRefEntryIDFromSenseID(n->GetID())) : nullptr;
+      if (named && named->IsKindOfClass(NODE_ENTRY) && n->IsDescendantOf(named)) continue;
       if (r->MoveRefSense(n->GetID(), entry->GetID()) && std::find(changed.begin(), changed.end(), r) == changed.end())
         changed.push_back(r);
+    }
   }
   return changed;
 }

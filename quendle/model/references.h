@@ -93,8 +93,9 @@ void SenseFindReferrers(zcNode* sense, std::vector<zcReferences*>& out);
 // The references nodes that refer to the node or to a node of its subtree as a sense (each once).
 void SubtreeFindReferrers(zcNode* node, std::vector<zcReferences*>& out);
 // After the node moved (with its subtree) into another entry: every reference to it or a node of
-// its subtree as a sense names the entry that node is in now (MoveRefSense). Returns the
-// references nodes that changed, each once; their sections rebuild their reference caches.
+// its subtree as a sense that no longer lies in the entry it names, names the main entry that
+// node is in now (MoveRefSense). Returns the references nodes that changed, each once; their
+// sections rebuild their reference caches.
 std::vector<zcReferences*> zReferencesFollowMovedNode(zcNode* node);
 // The entries the entry refers to (targets present in the document), in reference order.
 void zEntryFindReferred(zcEntry* entry, std::vector<zcEntry*>& out);

@@ -177,6 +177,7 @@ bool zcTextFileLineReader::ReadLineIntoStr(std::wstring& line) {
 }
 
 bool zcTextFileLineReader::ReadLineIntoBuf(wchar_t* buf, size_t size) {
+  m_nLastLength = 0;
   if (!buf || size < 2) return false;
   buf[0] = L'\0';
   m_bCut = false;
@@ -202,6 +203,7 @@ bool zcTextFileLineReader::ReadLineIntoBuf(wchar_t* buf, size_t size) {
     buf[n++] = static_cast<wchar_t>(c);
   }
   buf[n] = L'\0';
+  m_nLastLength = n;
   return true;
 }
 

@@ -64,6 +64,9 @@ public:
   // The next line into a growable buffer (grown as needed, never cut).
   bool ReadLineIntoBuf(zcStrBufManager& buf);
   bool LastLineWasCut() const { return m_bCut; }
+  // Characters the last ReadLineIntoBuf(buf, size) delivered (a piece holding a NUL character is
+  // longer than its terminated text).
+  size_t GetLastLength() const { return m_nLastLength; }
   bool IsEOF() const { return m_bEOF; }
 
 private:
@@ -73,6 +76,7 @@ private:
   int32_t m_nPending = -1;
   bool m_bEOF = false;
   bool m_bCut = false;
+  size_t m_nLastLength = 0;
 };
 
 // Reads lines of text from a byte stream. bomKind −1 detects a byte-order mark at the stream's

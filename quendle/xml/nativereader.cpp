@@ -3,20 +3,12 @@
 // cross-references once the whole file is read. This part sets the parser up (no external
 // entities, a cap on entity expansion), hands each element to the part that reads its block and
 // reports errors and progress.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/util/BinInputStream.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
 #include <cwchar>
-#include <mutex>
 
 #include "quendle/base/memory.h"
 #include "quendle/model/dictionary.h"
@@ -26,6 +18,7 @@
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/xml/saxsetup.h"
 
 using namespace xercesc;
 
@@ -54,32 +47,11 @@ bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
   return false;
 }
 
-namespace {
-
-std::once_flag g_XercesInit;
-bool g_bXercesOk = false;
-std::wstring g_sXercesError;
-
-// An entity resolver that opens nothing: every external entity or DTD becomes empty text and a
-// load error.
-class RefusingResolver : public EntityResolver {
-public:
-  explicit RefusingResolver(std::vector<std::wstring>* errors) : m_pErrors(errors) {}
-  InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
-    m_pErrors->push_back(L"External entity or DTD refused (not read): " + Wide(systemId));
-    static const XMLByte empty[1] = {0};
-    return new MemBufInputSource(empty, 0, "refused", false);
-  }
-
-private:
-  std::vector<std::wstring>* m_pErrors;
-};
-
-}  // namespace
-
 zcNativeXMLReader::zcNativeXMLReader(const zsNativeXMLReadRequest& r)
-    : m_pDoc(r.pDoc), m_Mode(r.eMode), m_Settings(r.settings), m_pProgress(r.pProgress), m_pErrors(r.pErrors) {
+    : m_pDoc(r.pDoc), m_Mode(r.eMode), m_Root(r.eRoot), m_Settings(r.settings), m_pProgress(r.pProgress), m_pErrors(r.pErrors) {
   m_bFullLoad = m_Mode != zeNativeXMLMode::Merge;
+  // Translation files carry "id" as data of their own.
+  if (m_Root != zeXMLRootKind::Native) m_sIDAttributeName.clear();
   m_bGeneric = m_Mode == zeNativeXMLMode::Generic;
 }
 
@@ -185,7 +157,9 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   }
   switch (m_nParseLevel) {
     case 0:
-      if (name == L"zedralexicon") {
+      if ((m_Root == zeXMLRootKind::TMX && name == L"tmx") || (m_Root == zeXMLRootKind::XLIFF && name == L"xliff")) {
+        TranslationRoot(a);
+      } else if (name == L"zedralexicon") {
         m_bRootSeen = true;
         // The writer marks its files xml:space="preserve": tabs and line breaks in their texts are
         // content. Files without it keep the older reading, which drops them.
@@ -305,27 +279,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
       m_pDoc->m_aSpecial.clear();
     }
   }
-  std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-  RefusingResolver resolver(m_pErrors);
-  SecurityManager security;
-  security.setEntityExpansionLimit(kEntityExpansionLimit);
-  reader->setEntityResolver(&resolver);
-  reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
-  reader->setFeature(XMLUni::fgSAX2CoreNameSpacePrefixes, true);
-  reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
-  reader->setFeature(XMLUni::fgXercesSchema, false);
-  reader->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
-  reader->setFeature(XMLUni::fgXercesIdentityConstraintChecking, false);
-  reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
-  reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  reader->setFeature(XMLUni::fgXercesCalculateSrcOfs, true);
-  reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
-  reader->setContentHandler(this);
-  reader->setErrorHandler(this);
-  reader->setDTDHandler(this);
-  reader->setLexicalHandler(this);
-  reader->setDeclarationHandler(this);
-  m_pReader = reader.get();
+  zcGuardedSAXReader guarded(this, m_pErrors);
+  SAX2XMLReader* reader = guarded.Get();
+  m_pReader = reader;
   try {
     XMLPScanToken token;
     if (reader->parseFirst(src, token)) {
@@ -358,7 +314,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   if (!m_aReflist.empty()) endDocument();
   if (!m_aTypeInfos.empty() && m_bFullLoad) ApplyTypeInfos();
   ResolveDocSpecials();
-  for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
+  // Translation files keep the file order of their entries.
+  if (m_Root == zeXMLRootKind::Native)
+    for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
   // Attribute types made from the file get their default styles and order items.
   if (m_bGeneric)
     for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) zCreateDefaultStyles(m_pDoc, m_pDoc->GetStyleSet(i));
@@ -376,73 +334,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
 
 namespace {
 
-bool EnsureXerces(std::vector<std::wstring>* errors) {
-  std::call_once(g_XercesInit, [] {
-    try {
-      XMLPlatformUtils::Initialize();
-      g_bXercesOk = true;
-    } catch (const XMLException& e) {
-      g_sXercesError = Wide(e.getMessage());
-    } catch (...) {
-      g_sXercesError = L"unknown failure";
-    }
-  });
-  if (!g_bXercesOk && errors)
-    errors->push_back(L"Error during initialization! : Exception message is: " + g_sXercesError);
-  return g_bXercesOk;
-}
-
-// Reads the bytes where they are (the parser copies nothing up front).
-// A file read through its descriptor in the parser's own chunks, so that its text is never held
-// whole beside the tree being built.
-class FileStream : public BinInputStream {
-public:
-  FileStream(int fd, bool* failed) : m_nFd(fd), m_pbFailed(failed) {}
-  ~FileStream() override { ::close(m_nFd); }
-  XMLFilePos curPos() const override { return m_nPos; }
-  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
-    for (;;) {
-      ssize_t n = ::read(m_nFd, toFill, maxToRead);
-      if (n >= 0) {
-        m_nPos += (XMLFilePos)n;
-        return (XMLSize_t)n;
-      }
-      if (errno != EINTR) {
-        *m_pbFailed = true;  // the parser sees the end of the text and reports it
-        return 0;
-      }
-    }
-  }
-  const XMLCh* getContentType() const override { return nullptr; }
-
-private:
-  int m_nFd;
-  bool* m_pbFailed;
-  XMLFilePos m_nPos = 0;
-};
-
-class FileSource : public InputSource {
-public:
-  FileSource(int fd, const XMLCh* sysId, bool* failed) : InputSource(sysId), m_nFd(fd), m_pbFailed(failed) {}
-  ~FileSource() override {
-    if (m_nFd >= 0) ::close(m_nFd);
-  }
-  // The parser asks once; the stream takes the descriptor.
-  BinInputStream* makeStream() const override {
-    if (m_nFd < 0) return nullptr;
-    auto* stream = new FileStream(m_nFd, m_pbFailed);
-    m_nFd = -1;
-    return stream;
-  }
-
-private:
-  mutable int m_nFd;
-  bool* m_pbFailed;
-};
-
 int ReadFrom(const zsNativeXMLReadRequest& req, std::string_view bytes, const std::wstring& sysId) {
   if (!req.pDoc || !req.pErrors || !req.pDoc->GetDTD()) return -1;
-  if (!EnsureXerces(req.pErrors)) return -1;
+  if (!zEnsureXMLLibrary(req.pErrors)) return -1;
   try {
     std::u16string id = moWStringToUTF16(sysId);
     MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data() ? bytes.data() : ""), bytes.size(),
@@ -465,24 +359,19 @@ int zReadNativeXMLText(const zsNativeXMLReadRequest& request, std::string_view u
 
 int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring& path) {
   if (!request.pErrors) return -1;
-  int fd = ::open(zToUTF8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
+  if (!request.pDoc || !request.pDoc->GetDTD()) {
     request.pErrors->push_back(L"Could not read the file " + path);
     return -1;
   }
-  if (!request.pDoc || !request.pDoc->GetDTD() || !zdxml::EnsureXerces(request.pErrors)) {
-    ::close(fd);
-    return -1;
-  }
+  if (!zEnsureXMLLibrary(request.pErrors)) return -1;
   bool failed = false;
   int rc = -1;
   try {
-    std::u16string id = moWStringToUTF16(path);
-    zdxml::FileSource src(fd, reinterpret_cast<const XMLCh*>(id.c_str()), &failed);
+    int64_t size = 0;
+    std::unique_ptr<InputSource> src = zOpenXMLFileSource(path, size, &failed, request.pErrors);
+    if (!src) return -1;
     zdxml::zcNativeXMLReader r(request);
-    rc = r.Run(src, (int64_t)st.st_size);
+    rc = r.Run(*src, size);
   } catch (...) {
     request.pErrors->push_back(L"Fatal error while reading " + path);
     return -1;

@@ -3,6 +3,7 @@
 // data is gathered per parent and becomes one text node.
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/text/strings.h"
 #include "quendle/xml/nativereader_internal.h"
@@ -185,6 +186,72 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPa
     else if (k == L"SoundPath") m_pDictionary->SetSoundPath(t);
   }
   for (auto& [k, v] : other) SetAttributeFromText(m_pDictionary, zdxml::AttrNameFromXML(k), v);
+}
+
+void zcNativeXMLReader::TranslationRoot(const AttrPairs& a) {
+  const bool tmx = m_Root == zeXMLRootKind::TMX;
+  zcElement* de = DTD()->GetElementByID(ELEMID_DICTIONARY);
+  zcElement* se = DTD()->GetElementByID(ELEMID_SECTION);
+  zcElement* ee = DTD()->GetElementByID(ELEMID_ENTRY);
+  if (!m_bFullLoad || m_pDoc->GetDictionary() || !de || !se || !ee) {
+    Err(L"A translation file can only be opened as a document of its own, parsing abandoned");
+    m_bAbandoned = true;
+    return;
+  }
+  m_bRootSeen = true;
+  de->SetName(L"xml");
+  m_psDictionaryName = std::make_unique<std::wstring>(L"xml");
+  const wchar_t* sectionName = tmx ? L"tmxdoc" : L"xliff";
+  se->SetName(sectionName);
+  m_psSectionName = std::make_unique<std::wstring>(sectionName);
+  if (tmx) {
+    ee->SetName(L"tmx");
+    m_psEntryName = std::make_unique<std::wstring>(L"tmx");
+  }
+  if (zcProperties* props = m_pDoc->GetProperties()) props->SetString(L"Document", L"Type", tmx ? L"TMX" : L"XLIFF");
+  auto* d = static_cast<zcDictionary*>(m_pDoc->AllocateElement(de, false, true));
+  if (!d || !d->IsKindOfClass(NODE_DICTIONARY)) {
+    zDeleteTree(d);
+    Err(L"Fatal internal error, the dictionary element is not of the dictionary class, parsing abandoned");
+    m_bAbandoned = true;
+    return;
+  }
+  d->SetID(TakeID(0));
+  m_pDoc->SetupDefaultSorting();
+  m_pDoc->SetDictionary(d);
+  d->SetDoc(m_pDoc);
+  m_pDictionary = d;
+  m_pCurrentlanguage = d->AddLanguage(L"", 0);
+  if (!m_pCurrentlanguage) {
+    Err(L"Fatal internal error, no section could be added, parsing abandoned");
+    m_bAbandoned = true;
+    return;
+  }
+  if (!m_Settings.AutoSort) m_pCurrentlanguage->SetSortMethod(nullptr);
+  zcNode* holder = m_pCurrentlanguage;
+  if (tmx) {
+    auto* entry = static_cast<zcEntry*>(m_pDoc->AllocateElement(ee, false, true));
+    if (!entry) {
+      Err(L"Fatal internal error, unable to allocate an entry, parsing abandoned");
+      m_bAbandoned = true;
+      return;
+    }
+    PlaceNode(entry, 0, false);
+    m_pCurrentlanguage->AddChildLast(entry);
+    m_setTouched.insert(m_pCurrentlanguage);
+    m_pCurrentEntry = entry;
+    ++m_nEntries;
+    holder = entry;
+  }
+  zcElement* he = holder->GetElement();
+  for (auto& [k, v] : a) {
+    if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
+      m_abPreserveSpace.push_back(v == L"preserve");
+      m_aPreserveDepth.push_back((size_t)m_nDepth);
+    }
+    if (zcAttribute* at = CreateAttribute(he, k, ATTRDEF_IMPLIED, ATTR_CDATA)) SetAttributeFromText(holder, at, v);
+  }
+  m_nParseLevel = tmx ? 3 : 2;
 }
 
 void zcNativeXMLReader::SectionElement(const std::wstring& name, const AttrPairs& a) {
@@ -503,6 +570,12 @@ void zcNativeXMLReader::FlushText() {
   }
   // The buffer is cleared, not given away, so that it keeps its room for the next text.
   const std::wstring& t = m_sPendingText;
+  // Layout between the elements of a translation file is no content.
+  if (m_Root != zeXMLRootKind::Native && (m_abPreserveSpace.empty() || !m_abPreserveSpace.back()) &&
+      t.find_first_not_of(L" \r\n\t") == std::wstring::npos) {
+    m_sPendingText.clear();
+    return;
+  }
   if (parent->IsKindOfClass(NODE_REFERENCES) && t.find_first_not_of(L' ') == std::wstring::npos) {
     m_sPendingText.clear();
     return;

@@ -30,6 +30,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/xml/saxsetup.h"
 
 class zcReferences;
 class zcLanguage;
@@ -39,7 +40,7 @@ class zcDictionary;
 namespace zdxml {
 
 // Caps that keep hostile files from exhausting memory or the stack.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
+constexpr XMLSize_t kEntityExpansionLimit = ZD_XML_ENTITY_EXPANSION_LIMIT;
 constexpr size_t kMaxNodeDepth = 256;
 
 // Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
@@ -233,6 +234,8 @@ private:
 
   // entries (nativereader_entries.cpp)
   void DictionaryElement(const std::wstring& name, const AttrPairs& a);
+  // The root of a translation file (TMX or XLIFF): dictionary, section and, for TMX, the entry.
+  void TranslationRoot(const AttrPairs& a);
   void SectionElement(const std::wstring& name, const AttrPairs& a);
   void EntryElement(const std::wstring& name, const AttrPairs& a);
   void NodeElement(const std::wstring& name, const AttrPairs& a);
@@ -256,6 +259,7 @@ private:
 
   zcDocument* m_pDoc;
   zeNativeXMLMode m_Mode;
+  zeXMLRootKind m_Root;
   zsXMLImportSettings m_Settings;
   zcProgress* m_pProgress;
   std::vector<std::wstring>* m_pErrors;

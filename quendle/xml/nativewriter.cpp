@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "quendle/io/exportoptions.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -39,6 +40,8 @@ public:
   void Run() {
     out.reserve(1 << 16);
     out += L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (opt.xml.bXSLStylesheet)
+      out += L"<?xml-stylesheet type=\"text/xsl\" href=\"" + Esc(opt.sStyleSheet, true) + L"\"?>\n";
     Declarations();
     // Tabs and line breaks in texts are content; the reader drops them unless told so.
     out += L"<zedralexicon xml:space=\"preserve\">\n";
@@ -68,6 +71,7 @@ private:
     out += L"<!ELEMENT zedralexicon (dtd?,styleset*,users?,sortmethods?," + dict + L")>\n";
     out += L"<!ATTLIST zedralexicon xml:space (default|preserve) #IMPLIED>\n";
     for (unsigned i = 0; i < dtd->GetNumElements(); ++i) ElementDecl(dtd->GetElement(i));
+    ReferenceDecls();
     for (unsigned i = 0; i < dtd->GetNumEntities(); ++i) {
       zcEntity* en = dtd->GetEntity(i);
       std::wstring name = en->GetEntity();
@@ -76,7 +80,10 @@ private:
       out += L"<!ENTITY " + name + L" \"" + zdxml::EscEntityValue(en->GetValue()) + L"\">\n";
     }
     out += L"]>\n";
-    out += L"<!-- ExportListValuesByText: OFF -->\n";
+    out += opt.xml.bListAttributesAsText ? L"<!-- ExportListValuesByText: ON -->\n"
+                                         : L"<!-- ExportListValuesByText: OFF -->\n";
+    if (opt.xml.bUseHiddenCharactersForPCDATA)
+      out += L"<!-- UseZeroWidthSpacesToPreventConversionOfPCDataToElements: ON -->\n";
   }
 
   void ElementDecl(zcElement* e) {
@@ -125,6 +132,23 @@ private:
       if (*at->GetDefault()) out += L"\"" + Esc(at->GetDefault(), true) + L"\">\n";
       else out += L"#IMPLIED>\n";
     }
+    // The node IDs (no attribute of the structure is written as "id"; readers skip this one).
+    if (opt.bIDs) out += L"<!ATTLIST " + name + L" id CDATA #IMPLIED>\n";
+  }
+
+  // The vocabulary inside references nodes: reflemma and refsense as written here, reftypegroup
+  // and reference as imported files carry them. Readers skip these declarations; a name that an
+  // element of the structure has is declared by that element alone.
+  void ReferenceDecls() {
+    static const wchar_t* const kDecls[][2] = {
+        {L"reftypegroup", L"<!ELEMENT reftypegroup (reference*)>\n<!ATTLIST reftypegroup reftype CDATA #REQUIRED>\n"},
+        {L"reference", L"<!ELEMENT reference EMPTY>\n<!ATTLIST reference target CDATA #REQUIRED homonym CDATA #IMPLIED "
+                       L"senses CDATA #IMPLIED>\n"},
+        {L"reflemma", L"<!ELEMENT reflemma (refsense*)>\n<!ATTLIST reflemma lemmaid CDATA #REQUIRED type CDATA #REQUIRED>\n"},
+        {L"refsense", L"<!ELEMENT refsense EMPTY>\n<!ATTLIST refsense senseid CDATA #REQUIRED>\n"},
+    };
+    for (const auto& [name, decl] : kDecls)
+      if (!dtd->FindElementByName(name)) out += decl;
   }
 
   // ---- dtd block
@@ -317,8 +341,10 @@ private:
       const std::wstring an = zdxml::AttrXMLName(a->GetName());
       const zcAttrValue* slot = n->GetValueSlot(i);
       if (slot && slot->Kind() == zcAttrValue::EMPTY) {
-        // An unset value is written only where reading would otherwise give the default.
-        if (*a->GetDefault()) out += L" " + an + L"=\"\"";
+        // An unset value is written only where reading would otherwise give the default, or
+        // when empty attributes are asked for (a number has no empty form: it stays out).
+        if (*a->GetDefault() || (opt.xml.bExportEmptyAttributes && a->GetType() != ATTR_NDATA))
+          out += L" " + an + L"=\"\"";
         continue;
       }
       std::wstring v;
@@ -326,7 +352,7 @@ private:
         case ATTR_NDATA: v = std::to_wstring(n->GetAttributeI(a)); break;
         case ATTR_LIST: {
           unsigned id = n->GetAttributeListID(a);
-          if (id) v = std::to_wstring(id);
+          if (id) v = ListValue(a, (int)id);
           break;
         }
         case ATTR_LISTN:
@@ -334,16 +360,52 @@ private:
           const std::vector<int>& ids = n->GetAttributeListN(a);
           for (size_t k = 0; k < ids.size(); ++k) {
             if (k) v += L"&amp;zedralex__list__seperator;";
-            v += std::to_wstring(ids[k]);
+            v += Esc(ListValue(a, ids[k]), true);
           }
           out += L" " + an + L"=\"" + v + L"\"";
           continue;
         }
         default: v = n->GetAttributeDeprecatedAsString(a); break;
       }
-      if (v.empty() && !*a->GetDefault()) continue;
+      if (v.empty() && !*a->GetDefault() && !opt.xml.bExportEmptyAttributes) continue;
       out += L" " + an + L"=\"" + Esc(v, true) + L"\"";
     }
+  }
+
+  // A list item by its text when list values go by text, else by its ID.
+  std::wstring ListValue(const zcAttribute* a, int id) {
+    if (opt.xml.bListAttributesAsText && a->GetList())
+      if (const wchar_t* text = a->GetList()->GetTextFromID(id)) return text;
+    return std::to_wstring(id);
+  }
+
+  // A reference as the reader resolves it by text: the type's singular label, the target's
+  // headword and homonym number, and the referred senses by their numbers. False (the ID form
+  // is written instead) when the type has no label or the target is not an entry.
+  bool ReferenceByText(zcReferences* r, int i) {
+    moID id = r->GetRefEntryID(i);
+    zcNode* node = doc->FindNodeByID(id);
+    if (!node || !node->IsKindOfClass(NODE_ENTRY) || dtd->GetNumRefLabelSets() < 1) return false;
+    const wchar_t* label = dtd->GetRefLabelSet(0)->GetLabelS(r->GetRefType(i));
+    if (!label || !*label) return false;
+    auto* target = static_cast<zcEntry*>(node);
+    out += L"<reftypegroup reftype=\"" + Esc(label, true) + L"\"><reference target=\"" +
+           Esc(target->GetLemmaSignL(), true) + L"\"";
+    if (target->HasHomNumAttribute()) out += L" homonym=\"" + std::to_wstring(target->GetHomNum()) + L"\"";
+    std::wstring senses;
+    zcNode* first = target->GetNthDescendantOfElementType(ELEMID_SENSE, 0);
+    zcNode* parent = first ? first->GetParent() : nullptr;
+    for (int k = 0; parent && k < r->GetNumRefSenses(id); ++k) {
+      moID sid = r->GetRefSenseID(id, k);
+      for (int n = 0; zcNode* s = parent->GetNthChildOfElementType(ELEMID_SENSE, n); ++n)
+        if (s->GetID() == sid) {
+          senses += (senses.empty() ? L"" : L",") + std::to_wstring(n + 1);
+          break;
+        }
+    }
+    if (!senses.empty()) out += L" senses=\"" + senses + L"\"";
+    out += L"/></reftypegroup>";
+    return true;
   }
 
   void Open(zcNode* n) {
@@ -359,7 +421,9 @@ private:
       return;
     }
     if (cls == NODE_TEXTNODE) {
+      if (opt.xml.bUseHiddenCharactersForPCDATA) out += L"\u200B";
       out += Esc(static_cast<zcText*>(n)->GetText(), false);
+      if (opt.xml.bUseHiddenCharactersForPCDATA) out += L"\u200B";
       return;
     }
     if (cls == NODE_ERROR) {
@@ -377,6 +441,7 @@ private:
     if (cls == NODE_REFERENCES) {
       auto* r = static_cast<zcReferences*>(n);
       for (int i = 0; i < r->GetNumRefEntries(); ++i) {
+        if (opt.xml.bCrossReferencesAsText && ReferenceByText(r, i)) continue;
         moID e = r->GetRefEntryID(i);
         out += L"<reflemma lemmaid=\"" + std::to_wstring(e) + L"\" type=\"" + std::to_wstring(r->GetRefType(i)) + L"\">";
         for (int k = 0; k < r->GetNumRefSenses(e); ++k)
@@ -427,10 +492,14 @@ bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOp
 
 int Export_XML(zcDocument* doc, const SExportOptions& options, void* extra) {
   if (!doc || !extra) return -1;
-  const std::wstring& path = *static_cast<const std::wstring*>(extra);
+  const std::wstring* target = zExportTargetPath(extra);
+  if (!target) return -1;
+  const std::wstring& path = *target;
   zsNativeXMLWriteOptions o;
   o.bIDs = !options.bNoIdExport;
   o.bIncludeIncomplete = options.bIncludeIncomplete;
+  if (const zsXMLExportOptions* xml = zExportRecord<zsXMLExportOptions>(extra)) o.xml = *xml;
+  if (o.xml.bXSLStylesheet) o.sStyleSheet = zFilenameGetNameWithoutExt(path) + L".xsl";
   std::string text;
   zcDocumentReadLock lock(doc);
   if (!zWriteNativeXML(doc, text, o)) return -1;

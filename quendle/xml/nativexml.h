@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quendle/export/xmlexportoptions.h"
+
 class zcDocument;
 class zcProgress;
 class zcInStream;
@@ -27,6 +29,10 @@ struct zsNativeXMLWriteOptions {
   bool bIDs = true;             // id="n" on the dictionary, sections, entries and nodes
   bool bUsersAndSorting = false;  // the accounts block (password hashes) and the sort methods
   bool bIncludeIncomplete = true;  // entries marked incomplete
+  // List values and cross-references by text, hidden characters around texts, empty attributes
+  // and the style-sheet instruction (the exporter's options page).
+  zsXMLExportOptions xml;
+  std::wstring sStyleSheet;  // the "xml-stylesheet" href when xml.bXSLStylesheet is set
 };
 
 // The document as native XML, UTF-8. False (and `out` empty) when the document has no
@@ -34,8 +40,10 @@ struct zsNativeXMLWriteOptions {
 // escaped text, so that nothing typed is lost.
 bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOptions& options = {});
 
-// Exporter entry point: `extra` points to a std::wstring holding the target path. The file is
-// written aside and renamed into place. 0 on success, -1 on failure.
+// Exporter entry point: `extra` points to a zsExportRequest with the target path and, optionally,
+// a zsXMLExportOptions record (all flags off without one); with the style-sheet flag the
+// instruction names the target's name with ".xsl". The file is written aside and renamed into
+// place. 0 on success, -1 on failure.
 int Export_XML(zcDocument* doc, const SExportOptions& options, void* extra);
 
 // Options of the reader, as the importer's settings group holds them.
@@ -63,9 +71,24 @@ enum class zeNativeXMLMode {
   Generic,
 };
 
+// The root a load expects. Translation files are read through the general element path, with
+// "id" an ordinary attribute, CDATA sections kept as CDATA nodes and text of only white space
+// between elements dropped (unless under xml:space="preserve"). A file whose root is not the
+// expected one is read by the general path as it is.
+enum class zeXMLRootKind {
+  Native,
+  // Root "tmx": dictionary "xml", one unnamed section "tmxdoc", one entry "tmx" carrying the
+  // root's attributes and holding everything below it.
+  TMX,
+  // Root "xliff": dictionary "xml", one unnamed section "xliff" carrying the root's attributes,
+  // one entry per child of the root.
+  XLIFF,
+};
+
 struct zsNativeXMLReadRequest {
   zcDocument* pDoc = nullptr;
   zeNativeXMLMode eMode = zeNativeXMLMode::Load;
+  zeXMLRootKind eRoot = zeXMLRootKind::Native;
   zsXMLImportSettings settings;
   // Told at most every 100 ms; returning false from Update stops the read (a load error).
   zcProgress* pProgress = nullptr;

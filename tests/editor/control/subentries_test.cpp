@@ -332,9 +332,9 @@ TEST_F(Subentries, TheClosedEditGateRefusesEveryOperation)
     EXPECT_FALSE(env.doc.IsDirty());
 }
 
-// A cross-reference into a sense of a sub-entry: promote by move keeps the sense (and its ID),
-// so the reference still reaches it, also after Save As and reopen; a copy gives the copied
-// senses IDs of their own and leaves the referenced sense where it was.
+// A cross-reference into a sense of a sub-entry: promote by move keeps the sense (and its ID)
+// and the reference follows it into the new entry, also after Save As and reopen; a copy gives
+// the copied senses IDs of their own and leaves the referenced sense where it was.
 TEST_F(Subentries, PromoteByMoveKeepsTheIDsThatReferencesReachAcrossSaveAndReopen)
 {
     zApp()->SetNoUserInteraction(true);
@@ -366,7 +366,11 @@ TEST_F(Subentries, PromoteByMoveKeepsTheIDsThatReferencesReachAcrossSaveAndReope
     ASSERT_EQ(fresh->GetNumChildren(), 2);
     EXPECT_EQ(fresh->GetChild(1)->GetID(), movedSense) << "the moved sense keeps its ID";
     EXPECT_EQ(env.doc.FindNodeByID(movedSense), fresh->GetChild(1));
-    EXPECT_EQ(refs->GetRefSense(env.entry->GetID(), 1), fresh->GetChild(1)) << "the reference reaches the moved sense";
+    EXPECT_EQ(refs->GetRefSense(fresh->GetID(), 0), fresh->GetChild(1))
+        << "the reference follows the moved sense into the new entry";
+    ASSERT_EQ(refs->GetNumRefSenses(env.entry->GetID()), 1);
+    EXPECT_EQ(refs->GetRefSenseID(env.entry->GetID(), 0), copiedSense) << "the copied sub-entry's sense stays named";
+    EXPECT_TRUE(pear->HasChanged()) << "the referring entry is saved with its new reference";
     std::vector<zcNode*> duplicates;
     env.doc.FindDuplicateIDs(duplicates);
     EXPECT_TRUE(duplicates.empty());
@@ -395,9 +399,63 @@ TEST_F(Subentries, PromoteByMoveKeepsTheIDsThatReferencesReachAcrossSaveAndReope
             if (l->GetEntry(i)->GetLemmaSignL() == L"pear")
                 readRefs = l->GetEntry(i)->GetNthChildOfClassType(NODE_REFERENCES, 0);
     ASSERT_TRUE(readRefs);
-    EXPECT_EQ(static_cast<zcReferences*>(readRefs)->GetRefSense(env.entry->GetID(), 1), sense);
+    EXPECT_EQ(static_cast<zcReferences*>(readRefs)->GetRefSense(freshID, 0), sense);
     io.Close();
     std::remove(path.c_str());
+}
+
+// References that name the promoted sub-entry itself, or its senses, name the new entry; when an
+// entry holding such references cannot be checked out, the promote copies and changes nothing
+// another user holds.
+TEST_F(Subentries, PromoteByMoveTakesTheReferencesAlongOrCopiesWhenAReferrerIsHeld)
+{
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "referrer held by another user" : "referrers free");
+        zcNode* sub = env.doc.AllocateElementByID(ELEMID_SUBENTRY);
+        sub->SetAttributeSByID(ATTRID_ENTRY_LEMMASIGN, held ? L"apple jam" : L"apple pie");
+        zcNode* sense = env.doc.AllocateElementByID(ELEMID_SENSE);
+        sub->AddChildLast(sense);
+        env.entry->AddChildOrdered(sub);
+        zcEntry* pear = Add(held ? L"pear2" : L"pear");
+        zcEntry* plum = Add(held ? L"plum2" : L"plum");
+        auto* toSense = static_cast<zcReferences*>(env.doc.AllocateElementByID(ELEMID_REFERENCES));
+        toSense->AddRefSense(env.entry->GetID(), sense->GetID(), 1);
+        pear->AddChildOrdered(toSense);
+        auto* toSub = static_cast<zcReferences*>(env.doc.AllocateElementByID(ELEMID_REFERENCES));
+        toSub->AddRefEntry(sub->GetID(), 2);
+        plum->AddChildOrdered(toSub);
+        env.doc.MarkReferencesStale();
+        pear->SetChanged(false, false);
+        plum->SetChanged(false, false);
+        const moID subID = sub->GetID();
+
+        SSharedDriver driver;
+        zcCheckoutControllerIO gate(&env.doc, &driver);
+        if (held)
+            driver.refused = {pear};
+        Share(driver, gate);
+        warnings.clear();
+        zcEntry* fresh = dc.PromoteToEntry(sub, false);
+        Unshare();
+        ASSERT_TRUE(fresh);
+        if (held) {
+            EXPECT_TRUE(Warned(L"copied instead of moved"));
+            EXPECT_TRUE(env.entry->FindDescendant(sense)) << "the sub-entry stays where it was";
+            EXPECT_EQ(toSense->GetRefSense(env.entry->GetID(), 0), sense);
+            EXPECT_EQ(toSub->GetRefEntryID(0), subID);
+            EXPECT_FALSE(pear->HasChanged());
+            EXPECT_FALSE(plum->HasChanged());
+            continue;
+        }
+        EXPECT_TRUE(warnings.empty());
+        EXPECT_TRUE(sense->IsDescendantOf(fresh));
+        EXPECT_FALSE(toSense->HasRefEntry(env.entry->GetID())) << "the old entry is no longer named";
+        EXPECT_EQ(toSense->GetRefSense(fresh->GetID(), 0), sense);
+        EXPECT_EQ(toSub->GetRefEntryID(0), fresh->GetID()) << "the reference to the sub-entry names the new entry";
+        EXPECT_EQ(toSub->GetRefType(0), 2u);
+        EXPECT_TRUE(pear->HasChanged());
+        EXPECT_TRUE(plum->HasChanged());
+    }
 }
 
 TEST_F(Subentries, PromotedSubentriesExpandTheTildeOfTheirLemmaSign)

@@ -98,7 +98,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "deletethis", "cut",     "copy",
                               "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
-                              "delentry", "restore", "new",     "save"};
+                              "delentry", "restore", "new",     "regex",    "reparse",    "save"};
 
 }  // namespace
 

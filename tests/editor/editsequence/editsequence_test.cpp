@@ -123,13 +123,17 @@ const SFaultCase kFaultCases[] = {
     {"rename-resort", zeEditFixture::Sample, "rename:1277:-1:0:bank;save:0:-1:0:"},
     // The sense of "bank" 2 that "bank" 1 and "unqua" refer to, moved into "bank" 1.
     {"move-referenced-sense", zeEditFixture::Sample, "cut:768:-1:0:;paste:756:-1:0:;save:0:-1:0:"},
-    {"move-referenced-sense", zeEditFixture::Sample, "demote:661:-1:0:;promote:1337:-1:0:"},
+    {"move-referenced-sense", zeEditFixture::Sample, "demote:661:-1:0:;promote:1337:-1:0:;save:0:-1:0:"},
     // "unqua" refers to "bank" 2, which is deleted; "unqua" is restored.
     {"restore-after-delete", zeEditFixture::Sample, "delentry:767:-1:0:;restore:771:-1:0:;save:0:-1:0:"},
     {"unparsable-text", zeEditFixture::Sample, "type:758:-1:3:;save:0:-1:0:"},
     {"new-homonym", zeEditFixture::Sample, "new:477:-1:0:laedae;save:0:-1:0:"},
     {"subentry-changed-flag", zeEditFixture::Sample, "demote:756:-1:0:;save:0:-1:0:;type:758:-1:0:;save:0:-1:0:"},
     {"delete-only-referenced-sense", zeEditFixture::Sample, "deletethis:872:-1:0:;save:0:-1:0:"},
+    // A rename into a group another user holds ("bank"): the group the entry left is renumbered.
+    {"rename-held-homonym", zeEditFixture::Sample, "refuse:756:-1:0:;rename:835:-1:0:bank;save:0:-1:0:"},
+    // A rename out of a group another user holds: the group the entry joins is numbered.
+    {"rename-held-homonym", zeEditFixture::Generated, "refuse:140:-1:0:;rename:136:-1:0:da;save:0:-1:0:"},
 };
 
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};

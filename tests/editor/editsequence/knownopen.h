@@ -17,8 +17,6 @@ struct zsKnownOpen {
 };
 
 inline constexpr zsKnownOpen kKnownOpenFaults[] = {
-    {"move-referenced-sense",
-     "promoting a sub-entry whose sense is referenced: the references keep naming the old entry"},
     {"merge",
      "Merge with previous run without the section window: the section's selection keeps the merged-away node "
      "(the window lets go of it through its node-command runner, which this check does not register)"},

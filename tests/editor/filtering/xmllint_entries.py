@@ -14,14 +14,6 @@ raw = open(path, encoding="utf-8").read()
 start = raw.index("<!DOCTYPE")
 end = raw.index("]>", start) + 2
 doctype = raw[start:end]
-# The writer's declaration gives references nodes the model (reftypegroup*,reflemma*) but does not
-# declare the reference vocabulary itself; it is added here so that only the dictionary's own
-# structure decides validity.
-if "<!ELEMENT reflemma" not in doctype:
-    doctype = doctype[:-2] + (
-        "<!ELEMENT reftypegroup ANY>\n<!ATTLIST reftypegroup reftype CDATA #IMPLIED>\n"
-        "<!ELEMENT reflemma (refsense*)>\n<!ATTLIST reflemma lemmaid CDATA #REQUIRED type CDATA #IMPLIED>\n"
-        "<!ELEMENT refsense EMPTY>\n<!ATTLIST refsense senseid CDATA #REQUIRED>\n]>")
 parser = etree.XMLParser(load_dtd=False, no_network=True, resolve_entities=False, remove_comments=False)
 
 

@@ -465,15 +465,20 @@ TEST_F(SectionEntries, ARenameChecksOutTheHomonymsItRenumbersFirst)
     zcElement* entryE = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
     zcAttribute* sign = entryE->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
 
-    // Refused: "apple" would become apple [1]; the renamed entry moves, nobody is renumbered.
+    // Refused: "apple" would become apple [1]; the renamed entry moves and the group it joins
+    // keeps its numbers, while the group it left, which nobody holds, is renumbered (the one
+    // "bank" left is unnumbered) and saved so.
     gate.refused.insert(apple);
     gate.asked.clear();
+    bank1->SetChanged(false, false);
     bank2->SetLemmaSign(L"apple");
     logic->OnAttributeEdited(bank2, bank2, sign);
     EXPECT_TRUE(gate.asked.count(apple));
     EXPECT_TRUE(gate.asked.count(bank1));  // the group it left
     EXPECT_EQ(apple->GetHomNum(), 0);
-    EXPECT_EQ(bank1->GetHomNum(), 1);
+    EXPECT_EQ(bank2->GetHomNum(), 2) << "the held group is numbered once its holder lets go";
+    EXPECT_EQ(bank1->GetHomNum(), 0);
+    EXPECT_TRUE(bank1->HasChanged());
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0], L"Could not check out or modify all required entries.");
     // Beside the other apple, before it (an unnumbered homonym comes last), then the banks.

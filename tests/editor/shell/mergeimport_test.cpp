@@ -164,3 +164,45 @@ TEST(Merge, NoDocumentOrUnknownDriver) {
 }
 
 }  // namespace
+
+// A driver that asks before loading and reports after, recording whether the document's write
+// lock was held at each step: questions and reports must come with the lock free.
+struct zsAskingIO : zcIO {
+  static inline bool s_bDecline = false;
+  static inline std::vector<std::string> s_Steps;
+  int OpenDatasource(const std::wstring&) override { return 1; }
+  void Step(const char* name) { s_Steps.push_back(std::string(name) + (GetDoc()->LockedForWriting() ? "+lock" : "")); }
+  int PrepareLoad(bool merge) override {
+    Step(merge ? "prepare-merge" : "prepare");
+    return s_bDecline ? 0 : 1;
+  }
+  int LoadMerge(int&, std::wstring&) override {
+    Step("load");
+    return 0;
+  }
+  void FinishLoad() override { Step("finish"); }
+};
+zcIO* NewAsking() { return new zsAskingIO; }
+
+TEST(Merge, TheDriverAsksAndReportsWithTheLockFree) {
+  zcIORegistry reg;
+  const zGUID guid = zStringToGUID(L"{0A1B2C3D-0000-4000-8000-00000000D0C4}");
+  ASSERT_TRUE(reg.RegisterIO(guid, 0xA0, L"asking", L"Asking", NewAsking));
+  zsSampleDoc s(1);
+  s.doc->ClearDirty();
+  zsAskingIO::s_Steps.clear();
+  zsAskingIO::s_bDecline = false;
+  zsMergeOutcome out = zMergeIntoDocument({&reg, guid, s.doc.get(), L"x"});
+  EXPECT_EQ(out.nResult, 1);
+  EXPECT_EQ(zsAskingIO::s_Steps, (std::vector<std::string>{"prepare-merge", "load+lock", "finish"}));
+  // Declined while preparing: cancelled, nothing loaded, the document untouched.
+  zsAskingIO::s_Steps.clear();
+  zsAskingIO::s_bDecline = true;
+  s.doc->ClearDirty();
+  out = zMergeIntoDocument({&reg, guid, s.doc.get(), L"x"});
+  EXPECT_EQ(out.nResult, 0);
+  EXPECT_TRUE(out.bCancelled);
+  EXPECT_EQ(zsAskingIO::s_Steps, (std::vector<std::string>{"prepare-merge"}));
+  EXPECT_FALSE(s.doc->IsDirty());
+  EXPECT_FALSE(s.doc->LockedForWriting());
+}

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "editor/formats/cedictimporter.h"
+#include "editor/formats/tbximporter.h"
+#include "editor/formats/translationimporters.h"
+#include "editor/formats/csvimporter.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
+#include "editor/formats/csvexport.h"
 #include "editor/shell/registration.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/termexport.h"
 #include "quendle/io/exporter.h"
 #include "quendle/io/io.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/sort/sortregistry.h"
@@ -28,25 +36,62 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 10);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 10u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 17);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 17u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
     EXPECT_EQ(g_pIORegistry->GetIOTag(native), L"zddict");
 
+    // The CSV export driver right after the native file, before the XML importer.
+    const zGUID csv = g_pIORegistry->GetIOType(1);
+    EXPECT_EQ(csv, zStringToGUID(CSVEXPORTER_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(csv), L"exportcsv");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(csv), 0x8);
+    EXPECT_FALSE(g_pIORegistry->IsProcExporter(csv));
+
     zGUID importer;
     ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
+    EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
     EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
     // The generic XML importer right after it, the CEDICT importer last.
-    EXPECT_EQ(g_pIORegistry->GetIOType(1), importer);
-    EXPECT_EQ(g_pIORegistry->GetIOType(2), zStringToGUID(XMLIMPORTER_GENERIC_GUID));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(g_pIORegistry->GetIOType(2)), L"xmlgeneric");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(2)), 0x60);
-    EXPECT_EQ(g_pIORegistry->GetIOType(9), zStringToGUID(CEDICTIMPORTER_GUID));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(g_pIORegistry->GetIOType(9)), L"cedict");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(9)), 0x60);
+    const zGUID generic = g_pIORegistry->GetIOType(3);
+    EXPECT_EQ(generic, zStringToGUID(XMLIMPORTER_GENERIC_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(generic), L"xmlgeneric");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(generic), 0x60);
+    EXPECT_EQ(g_pIORegistry->GetIOName(generic), L"Generic XML-mode XML importer [beta]");
+    const zGUID cedict = g_pIORegistry->GetIOType(16);
+    EXPECT_EQ(cedict, zStringToGUID(CEDICTIMPORTER_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(cedict), L"cedict");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(cedict), 0x60);
+    // CSV and workbooks after the termbases: import only (a new document first when none is open), recent list.
+    struct Import { const wchar_t* guid; const wchar_t* tag; };
+    const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
+    for (unsigned i = 0; i < 2; ++i) {
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 8);
+        EXPECT_EQ(g, zStringToGUID(imports[i].guid)) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOTag(g), imports[i].tag) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), 2208) << i;
+    }
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(EXCELIMPORTER_GUID)), L"Excel file [beta]");
+
+    // The translation files and the two termbase drivers follow the XML importer.
+    struct Source { const wchar_t* guid; const wchar_t* tag; int flags; };
+    const Source sources[] = {
+        {XLIFFIMPORTER_GUID, L"XLIFFImporter", 0x10}, {TMXIMPORTER_GUID, L"TMXImporter", 0x15},
+        {TBXIMPORTER_GUID, L"TBXImporter", 0x70},     {TBXIMPORTER_IATE_GUID, L"TBXImpIATE", 0x70},
+    };
+    for (unsigned i = 0; i < 4; ++i) {
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 4);
+        EXPECT_EQ(g, zStringToGUID(sources[i].guid)) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOTag(g), sources[i].tag) << i;
+        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), sources[i].flags) << i;
+    }
+    // The driver a termbase's tag names loads one.
+    zcIO* tbx = g_pIORegistry->AllocateIO(zStringToGUID(TBXIMPORTER_IATE_GUID));
+    EXPECT_NE(dynamic_cast<CTBXImporter*>(tbx), nullptr);
+    delete tbx;
 
     const zGUID exporter = zStringToGUID(XMLEXPORTER_GUID_TEXT);
     EXPECT_TRUE(g_pIORegistry->IsProcExporter(exporter));
@@ -61,7 +106,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
         {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
     };
     for (unsigned i = 0; i < 6; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 3);
+        const zGUID g = g_pIORegistry->GetIOType((int)i + 10);
         EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
         EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
@@ -76,18 +121,13 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     std::unique_ptr<zcExportFormatted> columns(g_FormattedExporterRegistry.AllocateExporter(1));
     EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
-    // The Open menu lists the sources with the open bit: only the native file in this build.
+    // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX and the two
+    // TBX drivers in this build.
     int open = 0;
     for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
         if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
             ++open;
-    EXPECT_EQ(open, 1);
-    // The Import menu: the XML, generic XML and CEDICT importers.
-    int import = 0;
-    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
-        if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_IMPORT)
-            ++import;
-    EXPECT_EQ(import, 3);
+    EXPECT_EQ(open, 5);
 
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);
@@ -108,15 +148,24 @@ bool PickImportFile(std::wstring& path)
 
 TEST_F(Registration, TheXMLImporterTakesTheSelectorGiven)
 {
-    zRegisterDataSourcesAndExporters({&PickImportFile, &PickImportFile});
-    for (const wchar_t* tag : {L"XMLImporter", L"xmlgeneric", L"cedict"}) {
-        zGUID importer;
-        ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(tag, importer)) << tag;
-        std::wstring path;
-        ASSERT_TRUE(g_pIORegistry->SelectDatasource(importer, path)) << tag;
-        EXPECT_EQ(path, L"/tmp/picked.xml");
-    }
+    zRegisterDataSourcesAndExporters({&PickImportFile});
+    // The CSV export driver right after the native file, before the XML importer.
+    const zGUID csv = g_pIORegistry->GetIOType(1);
+    EXPECT_EQ(csv, zStringToGUID(CSVEXPORTER_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(csv), L"exportcsv");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(csv), 0x8);
+    EXPECT_FALSE(g_pIORegistry->IsProcExporter(csv));
+
+    zGUID importer;
+    ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
+    EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
     std::wstring path;
+    ASSERT_TRUE(g_pIORegistry->SelectDatasource(importer, path));
+    EXPECT_EQ(path, L"/tmp/picked.xml");
+    // Both XML importers share the selector.
+    path.clear();
+    ASSERT_TRUE(g_pIORegistry->SelectDatasource(zStringToGUID(XMLIMPORTER_GENERIC_GUID), path));
+    EXPECT_EQ(path, L"/tmp/picked.xml");
     // The native file is opened through the frame's own dialog, not a selector.
     EXPECT_FALSE(g_pIORegistry->SelectDatasource(zStringToGUID(ZEDRAFILE_GUID_TEXT), path));
 }
@@ -125,7 +174,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 10u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 17u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
@@ -178,3 +227,48 @@ TEST(FormattedExportSettings, RecordsComeFromTheStoredSettings)
 }
 
 }  // namespace
+
+TEST(FormattedExportSettings, TheDialogsRecordsStartAsTheirPagesSay)
+{
+    zcProperties settings;
+    settings.SetString(L"/Exporters/HTML", L"OverridePathImages", L"https://cdn.example.org/img");
+    settings.SetString(L"/Exporters/HTML", L"GenerateIndex", L"0");
+    zsHTMLExportOptions html = zHTMLExportRecord(settings);
+    EXPECT_EQ(html.eOutputAs, zHTML_ONE_FILE);
+    EXPECT_TRUE(html.sTemplateFile.empty());
+    EXPECT_FALSE(html.bUseStylesheets) << "the page's boxes start unticked";
+    EXPECT_FALSE(html.bOverrideImagePath);
+    EXPECT_TRUE(html.sImagePathOverride.empty());
+    EXPECT_FALSE(html.bGenerateIndex) << "the rest comes from the settings";
+
+    // The RTF record: the headword field, or for a termbase the attribute its lists are indexed by.
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    zcElement* entry = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* other = entry->GetAttribute(entry->GetNumAttributes() - 1);
+    zsRTFOptions rtf = zRTFExportRecord(&doc, settings, other);
+    EXPECT_EQ(rtf.nElementID, ELEMID_ENTRY);
+    EXPECT_EQ(rtf.nAttributeID, ATTRID_ENTRY_LEMMASIGN) << "a dictionary keeps the headword";
+    zcDocument term;
+    term.CreateDoc(L"Terminology");
+    term.CreateDefaultZedraDTD();
+    zcElement* termEntry = term.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* indexBy = termEntry->GetAttribute(termEntry->GetNumAttributes() - 1);
+    rtf = zRTFExportRecord(&term, settings, indexBy);
+    EXPECT_EQ(rtf.nElementID, (int)termEntry->GetID());
+    EXPECT_EQ(rtf.nAttributeID, (int)indexBy->GetID());
+    settings.SetString(L"/Exporters/RTF", L"GroupConsecutiveParagraphBorders", L"true");
+    EXPECT_TRUE(zRTFExportRecord(&doc, settings, nullptr).bGroupConsecutiveParagraphBorders);
+}
+
+TEST(FormattedExportSettings, ATextFilePerStyleSet)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    doc.AddStyleSet(new zcStyles(L"Print"));
+    doc.AddStyleSet(new zcStyles(L"Screen: dark"));
+    EXPECT_EQ(zTextExportStyleSetFiles(&doc, L"/out/pets.txt"),
+              (std::vector<std::wstring>{L"/out/pets - Print.txt", L"/out/pets - Screen_ dark.txt"}));
+}

@@ -4,6 +4,7 @@
 
 #include "export_fixture.h"
 #include "quendle/export/textexport.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/filter.h"
 #include "quendle/runtime/progress.h"
 
@@ -30,6 +31,14 @@ struct zcInitialFilter : zcFilter
     wchar_t m_c;
 };
 
+// An export procedure's request for the path.
+zsExportRequest* Request(const std::wstring& path)
+{
+    static zsExportRequest request;
+    request = {path, nullptr};
+    return &request;
+}
+
 struct zcCancelAfter : zcProgress
 {
     int n;
@@ -44,7 +53,7 @@ using TextExport = ExportSampleTest;
 TEST_F(TextExport, HeadwordsAreTheSampleFilesCompleteEntries)
 {
     std::wstring path = Path("hw.txt");
-    ASSERT_EQ(Export_LemmaSigns(doc.get(), SExportOptions{}, &path), 0);
+    ASSERT_EQ(Export_LemmaSigns(doc.get(), SExportOptions{}, Request(path)), 0);
     std::vector<std::string> expected;
     for (const auto& e : sample)
         if (!e.bIncomplete)
@@ -59,20 +68,20 @@ TEST_F(TextExport, IncompleteEntriesOnlyWhenAskedAndFilterApplies)
     apple->SetIncomplete(true);
     std::wstring path = Path("hw.txt");
     SExportOptions options;
-    ASSERT_EQ(Export_LemmaSigns(doc.get(), options, &path), 0);
+    ASSERT_EQ(Export_LemmaSigns(doc.get(), options, Request(path)), 0);
     auto lines = zTestLines(zTestReadFile(path));
     EXPECT_EQ(lines.size(), sample.size() - 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "apple"), 0);
 
     options.bIncludeIncomplete = true;
-    ASSERT_EQ(Export_LemmaSigns(doc.get(), options, &path), 0);
+    ASSERT_EQ(Export_LemmaSigns(doc.get(), options, Request(path)), 0);
     EXPECT_EQ(zTestLines(zTestReadFile(path)).size(), sample.size());
 
     // The section's current filter: only with bUseFilter.
     zcInitialFilter filter(L'b');
     doc->SetFilter(0, &filter);
     options.bUseFilter = true;
-    ASSERT_EQ(Export_LemmaSigns(doc.get(), options, &path), 0);
+    ASSERT_EQ(Export_LemmaSigns(doc.get(), options, Request(path)), 0);
     size_t expected = 0;
     for (const auto& e : sample)
         if (e.nSection != 0 || e.sLemma.rfind("b", 0) == 0)
@@ -84,7 +93,7 @@ TEST_F(TextExport, IncompleteEntriesOnlyWhenAskedAndFilterApplies)
 TEST_F(TextExport, TextHasOneLinePerEntryLedByItsHeadword)
 {
     std::wstring path = Path("text.txt");
-    ASSERT_EQ(Export_Text(doc.get(), SExportOptions{}, &path), 0);
+    ASSERT_EQ(Export_Text(doc.get(), SExportOptions{}, Request(path)), 0);
     std::vector<std::string> lines;
     for (const auto& l : zTestLines(zTestReadFile(path)))
         if (!l.empty())
@@ -116,7 +125,7 @@ TEST_F(TextExport, TextHasOneLinePerEntryLedByItsHeadword)
 TEST_F(TextExport, TheSampleReadsLikeADictionary)
 {
     std::wstring path = Path("text.txt");
-    ASSERT_EQ(Export_Text(doc.get(), SExportOptions{}, &path), 0);
+    ASSERT_EQ(Export_Text(doc.get(), SExportOptions{}, Request(path)), 0);
     const std::vector<std::string> lines = zTestLines(zTestReadFile(path));
     const auto line = [&](const std::string& lead) {
         for (const auto& l : lines)
@@ -137,7 +146,7 @@ TEST_F(TextExport, IndexSortedByAttributeHasARowPerValue)
     options.pAttrSortBy = example->FindAttributeByName(L"Sentence");
     ASSERT_TRUE(options.pAttrSortBy);
     std::wstring path = Path("index.txt");
-    ASSERT_EQ(Export_Index(doc.get(), options, &path), 0);
+    ASSERT_EQ(Export_Index(doc.get(), options, Request(path)), 0);
     size_t expected = 0, values = 0;
     std::regex sentence("<Example [^>]*Sentence=\"[^\"]+\"");
     for (const auto& e : sample) {
@@ -155,7 +164,7 @@ TEST_F(TextExport, IndexSortedByAttributeHasARowPerValue)
     EXPECT_GT(values, 50u);
 
     // Without a sort-by: the headwords.
-    ASSERT_EQ(Export_Index(doc.get(), SExportOptions{}, &path), 0);
+    ASSERT_EQ(Export_Index(doc.get(), SExportOptions{}, Request(path)), 0);
     EXPECT_EQ(zTestLines(zTestReadFile(path)).size(), sample.size());
 }
 
@@ -164,8 +173,8 @@ TEST_F(TextExport, FailedOrCancelledExportLeavesTheOldFile)
     std::wstring path = Path("keep.txt");
     { std::ofstream(std::filesystem::path(path)) << "old"; }
     std::wstring bad = Path("no/such/folder/x.txt");
-    EXPECT_EQ(Export_Text(doc.get(), SExportOptions{}, &bad), -1);
-    EXPECT_EQ(Export_Text(nullptr, SExportOptions{}, &path), -1);
+    EXPECT_EQ(Export_Text(doc.get(), SExportOptions{}, Request(bad)), -1);
+    EXPECT_EQ(Export_Text(nullptr, SExportOptions{}, Request(path)), -1);
     EXPECT_EQ(Export_Text(doc.get(), SExportOptions{}, nullptr), -1);
     zcCancelAfter cancel(3);
     EXPECT_FALSE(zExportTextFile(doc.get(), path, nullptr, SExportOptions{}, {}, &cancel));

@@ -1,0 +1,82 @@
+#include "Shared/editing/importhelpers.h"
+
+#include <vector>
+
+#include "Shared/editing/structure.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/announce.h"
+
+zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defaultType,
+                              zeType type)
+{
+    if (!doc || !elem || name.empty())
+        return nullptr;
+    if (zcAttribute* existing = elem->FindAttributeByName(name.c_str()))
+        return existing;
+    return zAddAttribute(doc, elem, name.c_str(), type, defaultType, L"");
+}
+
+zcElement* zEnsureElementExists(zcDocument* doc, const std::wstring& name, zcElement* parent, bool notify)
+{
+    if (!doc || name.empty())
+        return nullptr;
+    zcElement* elem = zAddElement(doc, name.c_str(), notify);
+    if (elem && parent && !parent->FindChildByID(elem->GetID())) {
+        parent->AddChildElement(elem, CHILD_ZEROORMORE, 0);
+        zDTDStructureHasChanged(doc, notify);
+    }
+    return elem;
+}
+
+unsigned zCreateCrossRefType(zcDocument* doc, const std::wstring& name)
+{
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (!dtd)
+        return 0;
+    if (zcRefType* type = dtd->GetCrossRefTypeByName(name.c_str()))
+        return type->GetID();
+    const unsigned id = dtd->AddNewRefType(name.c_str());
+    doc->m_bReferencesChanged = true;
+    return id;
+}
+
+bool zSetNotes(zcEntry* entry, zcLanguage* section, const std::wstring& text)
+{
+    if (!entry || !section || section->m_aNotesDesc.empty())
+        return false;
+    zcDocument* doc = zGetNodeDoc(section);
+    zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
+    if (!dtd)
+        return false;
+    const zcAttributeDesc desc = section->m_aNotesDesc.front();
+    zcElement* elem = dtd->GetElementByID(desc.elemID);
+    zcAttribute* attr = elem ? elem->FindAttributeByID(desc.attrID) : nullptr;
+    if (!attr)
+        return false;
+    zcNode* holder = nullptr;
+    if (entry->GetElementTypeID() == desc.elemID) {
+        holder = entry;
+    } else {
+        std::vector<zcNode*> found;
+        entry->FindDescendantsOfElementType(desc.elemID, found);
+        holder = found.empty() ? nullptr : found.front();
+    }
+    if (!holder) {
+        if (!entry->GetElement() || !entry->GetElement()->FindChildByID(desc.elemID))
+            return false;
+        holder = AllocateElementHelper(elem, doc);
+        if (!holder)
+            return false;
+        entry->AddChildOrdered(holder);
+    }
+    holder->SetAttributeS(attr, text.c_str());
+    return true;
+}
+
+void zFixLangHomonymNumbers(zcLanguage* section, bool notify)
+{
+    if (section)
+        section->ResortEntries(true, notify, true);
+}

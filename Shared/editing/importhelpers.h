@@ -1,0 +1,38 @@
+#pragma once
+// Structure and entry operations that importers share: getting or creating an attribute, a child
+// element or a cross-reference type by name, setting an entry's notes and repairing a section's
+// homonym numbers after a bulk insert.
+#include <string>
+
+#include "quendle/model/modeldefs.h"
+
+class zcDocument;
+class zcElement;
+class zcAttribute;
+class zcEntry;
+class zcLanguage;
+
+/// The attribute of that name on the element, added (with styles in every style set, see
+/// zAddAttribute) with the default type and data type given when missing (default: an implied
+/// text attribute). Null without document, element or name, or when a check-out needed to add it
+/// was refused.
+zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name,
+                              zeDefaultType defaultType = ATTRDEF_IMPLIED, zeType type = ATTR_CDATA);
+
+/// The element of that name, created when the structure lacks it, and made a permitted child
+/// (zero or more) of `parent` when it is not one yet (no parent: no relation). Null without
+/// document or name.
+zcElement* zEnsureElementExists(zcDocument* doc, const std::wstring& name, zcElement* parent, bool notify);
+
+/// The ID of the cross-reference type of that name (names compared exactly), added when missing.
+/// 0 without document or structure.
+unsigned zCreateCrossRefType(zcDocument* doc, const std::wstring& name);
+
+/// Writes the text into the entry's notes field: the section's first notes special field, on the
+/// entry itself or on its first node of that element (one is added when the entry has none and the
+/// structure permits it). False when the section has no notes field or it cannot be placed.
+bool zSetNotes(zcEntry* entry, zcLanguage* section, const std::wstring& text);
+
+/// Puts the section back in sort order and renumbers the homonyms of every lemma group 1..n (0
+/// for a lemma sign that is alone). With `notify` the core's resort event is triggered.
+void zFixLangHomonymNumbers(zcLanguage* section, bool notify);

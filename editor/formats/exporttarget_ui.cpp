@@ -1,0 +1,16 @@
+#include "editor/formats/exporttarget_ui.h"
+
+#include <wx/dirdlg.h>
+
+#include "quendle/runtime/appcontext.h"
+
+bool zChooseExportFolder(std::wstring& folder)
+{
+    if (zApp()->GetNoUserInteraction())
+        return false;
+    wxDirDialog dialog(nullptr, "Choose target directory", wxString(), wxDD_DEFAULT_STYLE | wxRESIZE_BORDER);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+        return false;
+    folder = dialog.GetPath().ToStdWstring();
+    return true;
+}

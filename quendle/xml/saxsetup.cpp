@@ -1,0 +1,152 @@
+// The guarded SAX2 reader set-up and the chunked file source.
+#include "quendle/xml/saxsetup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cerrno>
+#include <mutex>
+
+#include "quendle/text/utf.h"
+
+using namespace xercesc;
+
+namespace {
+
+std::once_flag g_XercesInit;
+bool g_bXercesOk = false;
+std::wstring g_sXercesError;
+
+std::wstring WideText(const XMLCh* text) {
+  return text ? moUTF16ToWString(std::u16string_view(text)) : std::wstring();
+}
+
+// An entity resolver that opens nothing: every external entity or DTD becomes empty text and a
+// message.
+class RefusingResolver : public EntityResolver {
+public:
+  explicit RefusingResolver(std::vector<std::wstring>* errors) : m_pErrors(errors) {}
+  InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
+    if (m_pErrors) m_pErrors->push_back(L"External entity or DTD refused (not read): " + WideText(systemId));
+    static const XMLByte empty[1] = {0};
+    return new MemBufInputSource(empty, 0, "refused", false);
+  }
+
+private:
+  std::vector<std::wstring>* m_pErrors;
+};
+
+class FileStream : public BinInputStream {
+public:
+  FileStream(int fd, bool* failed) : m_nFd(fd), m_pbFailed(failed) {}
+  ~FileStream() override { ::close(m_nFd); }
+  XMLFilePos curPos() const override { return m_nPos; }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    for (;;) {
+      ssize_t n = ::read(m_nFd, toFill, maxToRead);
+      if (n >= 0) {
+        m_nPos += (XMLFilePos)n;
+        return (XMLSize_t)n;
+      }
+      if (errno != EINTR) {
+        if (m_pbFailed) *m_pbFailed = true;  // the parser sees the end of the text and reports it
+        return 0;
+      }
+    }
+  }
+  const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+  int m_nFd;
+  bool* m_pbFailed;
+  XMLFilePos m_nPos = 0;
+};
+
+class FileSource : public InputSource {
+public:
+  FileSource(int fd, const XMLCh* sysId, bool* failed) : InputSource(sysId), m_nFd(fd), m_pbFailed(failed) {}
+  ~FileSource() override {
+    if (m_nFd >= 0) ::close(m_nFd);
+  }
+  // The parser asks once; the stream takes the descriptor.
+  BinInputStream* makeStream() const override {
+    if (m_nFd < 0) return nullptr;
+    auto* stream = new FileStream(m_nFd, m_pbFailed);
+    m_nFd = -1;
+    return stream;
+  }
+
+private:
+  mutable int m_nFd;
+  bool* m_pbFailed;
+};
+
+}  // namespace
+
+bool zEnsureXMLLibrary(std::vector<std::wstring>* errors) {
+  std::call_once(g_XercesInit, [] {
+    try {
+      XMLPlatformUtils::Initialize();
+      g_bXercesOk = true;
+    } catch (const XMLException& e) {
+      g_sXercesError = WideText(e.getMessage());
+    } catch (...) {
+      g_sXercesError = L"unknown failure";
+    }
+  });
+  if (!g_bXercesOk && errors)
+    errors->push_back(L"Error during initialization! : Exception message is: " + g_sXercesError);
+  return g_bXercesOk;
+}
+
+zcGuardedSAXReader::zcGuardedSAXReader(DefaultHandler* handler, std::vector<std::wstring>* errors)
+    : m_pResolver(std::make_unique<RefusingResolver>(errors)), m_pSecurity(std::make_unique<SecurityManager>()) {
+  m_pSecurity->setEntityExpansionLimit(ZD_XML_ENTITY_EXPANSION_LIMIT);
+  m_pReader.reset(XMLReaderFactory::createXMLReader());
+  SAX2XMLReader* r = m_pReader.get();
+  r->setEntityResolver(m_pResolver.get());
+  r->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+  r->setFeature(XMLUni::fgSAX2CoreNameSpacePrefixes, true);
+  r->setFeature(XMLUni::fgSAX2CoreValidation, false);
+  r->setFeature(XMLUni::fgXercesSchema, false);
+  r->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
+  r->setFeature(XMLUni::fgXercesIdentityConstraintChecking, false);
+  r->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+  r->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  r->setFeature(XMLUni::fgXercesCalculateSrcOfs, true);
+  r->setProperty(XMLUni::fgXercesSecurityManager, m_pSecurity.get());
+  if (handler) {
+    r->setContentHandler(handler);
+    r->setErrorHandler(handler);
+    r->setDTDHandler(handler);
+    r->setLexicalHandler(handler);
+    r->setDeclarationHandler(handler);
+  }
+}
+
+zcGuardedSAXReader::~zcGuardedSAXReader() {
+  // The reader refers to the resolver and the security manager: it goes first.
+  m_pReader.reset();
+}
+
+std::unique_ptr<InputSource> zOpenXMLFileSource(const std::wstring& path, int64_t& size, bool* failed,
+                                                std::vector<std::wstring>* errors) {
+  size = 0;
+  int fd = ::open(zToUTF8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    if (errors) errors->push_back(L"Could not read the file " + path);
+    return nullptr;
+  }
+  size = (int64_t)st.st_size;
+  std::u16string id = moWStringToUTF16(path);
+  return std::make_unique<FileSource>(fd, reinterpret_cast<const XMLCh*>(id.c_str()), failed);
+}

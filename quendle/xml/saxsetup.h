@@ -1,0 +1,46 @@
+// The one set-up of the SAX2 reader for files from outside, shared by every XML reader of the core
+// and the importers built on it: no external entities, DTDs or URLs are opened (each becomes empty
+// text and a message), entity expansion is capped, no validation, namespaces and their prefixes
+// reported, source offsets counted. Files are read in the parser's own chunks, never held whole.
+//
+// Contract: nothing here throws. Messages go to the caller's list, which must outlive the reader.
+#pragma once
+
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Entity expansions a file may make before it is refused.
+constexpr XMLSize_t ZD_XML_ENTITY_EXPANSION_LIMIT = 10000;
+
+// Initialises the XML library once per process. False (with the message "Error during
+// initialization! : Exception message is: ..." added when `errors` is given) when it failed.
+bool zEnsureXMLLibrary(std::vector<std::wstring>* errors);
+
+// A reader with the guarded set-up, the handler installed as content, error, DTD, lexical and
+// declaration handler. Refused entities are reported into `errors`.
+class zcGuardedSAXReader {
+public:
+  zcGuardedSAXReader(xercesc::DefaultHandler* handler, std::vector<std::wstring>* errors);
+  ~zcGuardedSAXReader();
+  zcGuardedSAXReader(const zcGuardedSAXReader&) = delete;
+  zcGuardedSAXReader& operator=(const zcGuardedSAXReader&) = delete;
+  xercesc::SAX2XMLReader* Get() const { return m_pReader.get(); }
+
+private:
+  std::unique_ptr<xercesc::EntityResolver> m_pResolver;
+  std::unique_ptr<xercesc::SecurityManager> m_pSecurity;
+  std::unique_ptr<xercesc::SAX2XMLReader> m_pReader;
+};
+
+// A regular file as the parser's input, read through its descriptor. Null with the message
+// "Could not read the file <path>" when it cannot be opened or is not a regular file. `size`
+// receives its length; `*failed` turns true when a read fails during the parse.
+std::unique_ptr<xercesc::InputSource> zOpenXMLFileSource(const std::wstring& path, int64_t& size, bool* failed,
+                                                         std::vector<std::wstring>* errors);
