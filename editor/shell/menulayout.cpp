@@ -145,6 +145,26 @@ std::vector<SourceInfo> ReadSources(const zcIORegistry* registry)
     return sources;
 }
 
+/// The Import submenu: every source with the import bit.
+void AddImportMenu(std::vector<zsMenuItemSpec>& items, const std::vector<SourceInfo>& sources, zsMenuLayout& layout)
+{
+    zsMenuItemSpec import = Submenu(ID_FILE_IMPORT_MENU, zTranslate("MENU_FILE_IMPORT"), L"", SUBMENU_IMPORT);
+    for (const SourceInfo& source : sources)
+    {
+        moLog(L"Importer: %ls", source.sName.c_str());
+        if (!(source.nFlags & IOFLAG_IMPORT))
+            continue;
+        zcLog::LogStr("Adding to import menu");
+        const int id = ID_IO_IMPORT_FIRST + source.nIndex;
+        const std::wstring name = zEscapeMenuAmpersands(source.sName);
+        import.aChildren.push_back(Text(id, name, name));
+        layout.aImportIDs.push_back(id);
+        layout.mapMergeOnlyImport[source.sTag] = (source.nFlags & IOFLAG_MERGEONLY) != 0;
+    }
+    import.bEnabled = !import.aChildren.empty();
+    items.push_back(std::move(import));
+}
+
 void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
                  const std::vector<SourceInfo>& sources, zeMenuBuild build)
 {
@@ -175,6 +195,8 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
     items.push_back(Key(ID_FILE_CLOSE, "MENU_FILE_CLOSE"));
     if (build == BUILD_READER)
     {
+        // The reader imports a file as a new document (an import into an open one is refused).
+        AddImportMenu(items, sources, layout);
         items.push_back(Key(ID_FILE_EXIT, "MENU_FILE_EXIT", L"Exit.png"));
         layout.aMenus.push_back(std::move(menu));
         return;
@@ -206,21 +228,7 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
     items.push_back(std::move(saveCopy));
     items.push_back(Separator());
 
-    zsMenuItemSpec import = Submenu(ID_FILE_IMPORT_MENU, zTranslate("MENU_FILE_IMPORT"), L"", SUBMENU_IMPORT);
-    for (const SourceInfo& source : sources)
-    {
-        moLog(L"Importer: %ls", source.sName.c_str());
-        if (!(source.nFlags & IOFLAG_IMPORT))
-            continue;
-        zcLog::LogStr("Adding to import menu");
-        const int id = ID_IO_IMPORT_FIRST + source.nIndex;
-        const std::wstring name = zEscapeMenuAmpersands(source.sName);
-        import.aChildren.push_back(Text(id, name, name));
-        layout.aImportIDs.push_back(id);
-        layout.mapMergeOnlyImport[source.sTag] = (source.nFlags & IOFLAG_MERGEONLY) != 0;
-    }
-    import.bEnabled = !import.aChildren.empty();
-    items.push_back(std::move(import));
+    AddImportMenu(items, sources, layout);
 
     zsMenuItemSpec exports = Submenu(ID_FILE_EXPORT_MENU, zTranslate("MENU_FILE_EXPORT"), L"", SUBMENU_EXPORT);
     for (const SourceInfo& source : sources)

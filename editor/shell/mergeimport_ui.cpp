@@ -8,6 +8,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/formats/xmlimporter.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/datasourcetext.h"
@@ -64,6 +65,11 @@ void CFrameWindow::OnFileIO_Import(wxCommandEvent& event)
         return;
     }
     const zGUID guid = g_pIORegistry->GetIOType(event.GetId() - ID_IO_IMPORT_FIRST);
+    // The generic XML importer makes the file's root the dictionary: only a new document.
+    if (g_pDoc && guid == zStringToGUID(XMLIMPORTER_GENERIC_GUID)) {
+        ShowDocumentMessage(zTranslate("DOC_IMPORT_NEW_DOCUMENT_ONLY"), "MESSAGETITLE_INFO", wxICON_INFORMATION);
+        return;
+    }
     const bool mergeOnly = IsMergeOnlyImport(g_pIORegistry->GetIOTag(guid));
     bool justCreated = false;
     if (mergeOnly && !g_pDoc) {

@@ -317,6 +317,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
   // Translation files keep the file order of their entries.
   if (m_Root == zeXMLRootKind::Native)
     for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
+  // Attribute types made from the file get their default styles and order items.
+  if (m_bGeneric)
+    for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) zCreateDefaultStyles(m_pDoc, m_pDoc->GetStyleSet(i));
   m_pDoc->GetDTD()->CalculateNextListID();
   m_pDoc->GetDTD()->CalculateNextTypeID();
   m_pDoc->MarkReferencesStale();

@@ -124,10 +124,12 @@ zcAttribute* zcNativeXMLReader::NonNativeAttributeDecl(const std::wstring& eName
     Err(L"Could not add attribute [" + aName + L"] as element [" + eName + L"] does not exist");
     return nullptr;
   }
+  // An attribute type the document has already keeps its data type (its values are stored so).
+  const bool existed = e->FindAttributeByName(aName.c_str()) != nullptr;
   zcAttribute* a = CreateAttribute(e, aName, mode, ATTR_CDATA);
   if (!a) return nullptr;
   // An enumeration, "(a|b)": the attribute picks one item of the list named element_attribute.
-  if (type.size() >= 2 && type.front() == L'(' && type.back() == L')' && a->GetType() == ATTR_CDATA) {
+  if (!existed && type.size() >= 2 && type.front() == L'(' && type.back() == L')') {
     std::wstring listName = eName + L"_" + aName;
     zcAttrList* l = dtd->FindListByName(listName.c_str());
     if (!l) {

@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes as a native XML file, loaded into an empty document and merged
+// libFuzzer target: arbitrary bytes as an XML file, read in generic mode (any vocabulary, its DTD
+// read too) into a new document, loaded as native XML into an empty document and merged
 // into an open dictionary that has the shipped sample's structure (its element types, lists,
 // reference types and style sets) and a few entries of each kind of node the sample holds.
 // After the merge every node of the document is visited through its type and the document is
@@ -93,6 +94,19 @@ void VisitEveryNode(zcDocument* doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  {
+    zcDocument doc;
+    doc.CreateDoc(L"XML");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest r;
+    r.pDoc = &doc;
+    r.pErrors = &errors;
+    r.eMode = zeNativeXMLMode::Generic;
+    zReadNativeXMLText(r, input);
+    VisitEveryNode(&doc);
+    std::string back;
+    zWriteNativeXML(&doc, back);
+  }
   {
     zcDocument doc;
     doc.CreateDoc(L"Zedra");

@@ -1,5 +1,7 @@
-// Native XML import speed in entries per second, beside `xmllint --stream --noout` on the same
-// file (counter "xmllint_ratio": our time divided by xmllint's).
+// Native XML import speed in entries per second, and the generic import of record-style XML
+// (non-Latin text, about 1 KB a record) in records per second, each beside
+// `xmllint --stream --noout` on the same file (counter "xmllint_ratio": our time divided by
+// xmllint's). The generic sizes 50,000 and 100,000 show whether the time grows linearly.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -71,5 +73,58 @@ void BM_NativeXMLImport(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_NativeXMLImport)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Record-style XML outside the native vocabulary: a root with `records` children of mixed
+// Greek, Cyrillic and CJK text and attributes.
+std::string MakeRecords(int records) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<corpus lang=\"el ru zh\">\n";
+  out.reserve((size_t)records * 1100);
+  const std::string greek = "\xCE\xBB\xCE\xB5\xCE\xBE\xCE\xB9\xCE\xBA\xCF\x8C ";          // λεξικό
+  const std::string russian = "\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8C ";  // словарь
+  const std::string chinese = "\xE8\xAF\x8D\xE5\x85\xB8 ";                                          // 词典
+  for (int i = 0; i < records; ++i) {
+    out += "<record n=\"" + std::to_string(i) + "\" kind=\"" + (i % 3 ? "noun" : "verb") + "\">";
+    out += "<head>" + greek + std::to_string(i) + "</head>";
+    for (int k = 0; k < 4; ++k) {
+      out += "<sense id=\"s" + std::to_string(k) + "\"><gloss>";
+      for (int w = 0; w < 6; ++w) out += russian;
+      out += "</gloss><example>";
+      for (int w = 0; w < 8; ++w) out += chinese;
+      out += "</example></sense>";
+    }
+    out += "</record>\n";
+  }
+  out += "</corpus>\n";
+  return out;
+}
+
+void BM_GenericXMLImport(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  const std::string path = "/tmp/bench_generic_xml_" + std::to_string(n) + ".xml";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << MakeRecords(n);
+  }
+  double ours = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    zcDocument doc;
+    doc.CreateDoc(L"XML");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest r;
+    r.pDoc = &doc;
+    r.pErrors = &errors;
+    r.eMode = zeNativeXMLMode::Generic;
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(zReadNativeXMLFile(r, std::wstring(path.begin(), path.end())));
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++runs;
+  }
+  state.counters["records_per_s"] = benchmark::Counter((double)n * runs, benchmark::Counter::kIsRate);
+  double lint = XmllintSeconds(path);
+  if (lint > 0 && runs) state.counters["xmllint_ratio"] = (ours / runs) / lint;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_GenericXMLImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -330,10 +330,12 @@ TEST_F(MenuLayoutTest, ReaderHasNoEditorOnlyCommands)
     const std::vector<int> ids = zLayoutCommandIDs(Build(BUILD_READER));
     const std::set<int> set(ids.begin(), ids.end());
     for (int id : {int(ID_FILE_NEW), int(ID_FILE_SAVE), int(ID_IO_SAVEAS_FIRST),
-                   int(ID_FILE_IMPORT_MENU), int(ID_DICT_PROPERTIES), int(ID_TOOLS_OPTIONS),
+                   int(ID_DICT_PROPERTIES), int(ID_TOOLS_OPTIONS),
                    int(ID_ENTRY_NEW), int(ID_HELP_USERGUIDE)})
         EXPECT_EQ(set.count(id), 0u) << id;
+    // The reader imports files as new documents (CEDICT): its File menu has the Import submenu.
     for (int id : {int(ID_IO_OPEN_FIRST), int(ID_FILE_CLOSE), int(ID_FILE_EXIT), int(ID_EDIT_FIND),
+                   int(ID_FILE_IMPORT_MENU), int(ID_IO_IMPORT_FIRST),
                    int(ID_VIEW_FANOUTS), int(ID_ENTRY_WEBSEARCH), int(ID_FORMAT_STYLESET),
                    int(ID_WINDOW_ALWAYSONTOP), int(ID_HELP_WEBSITE), int(ID_HELP_ABOUT)})
         EXPECT_EQ(set.count(id), 1u) << id;

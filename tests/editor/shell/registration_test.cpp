@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/formats/cedictimporter.h"
 #include "editor/formats/tbximporter.h"
 #include "editor/formats/translationimporters.h"
 #include "editor/formats/csvimporter.h"
@@ -54,6 +55,16 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
     EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
+    // The generic XML importer right after it, the CEDICT importer last.
+    const zGUID generic = g_pIORegistry->GetIOType(3);
+    EXPECT_EQ(generic, zStringToGUID(XMLIMPORTER_GENERIC_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(generic), L"xmlgeneric");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(generic), 0x60);
+    EXPECT_EQ(g_pIORegistry->GetIOName(generic), L"Generic XML-mode XML importer [beta]");
+    const zGUID cedict = g_pIORegistry->GetIOType(16);
+    EXPECT_EQ(cedict, zStringToGUID(CEDICTIMPORTER_GUID));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(cedict), L"cedict");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(cedict), 0x60);
     // CSV and workbooks after the termbases: import only (a new document first when none is open), recent list.
     struct Import { const wchar_t* guid; const wchar_t* tag; };
     const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
@@ -150,6 +161,10 @@ TEST_F(Registration, TheXMLImporterTakesTheSelectorGiven)
     EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
     std::wstring path;
     ASSERT_TRUE(g_pIORegistry->SelectDatasource(importer, path));
+    EXPECT_EQ(path, L"/tmp/picked.xml");
+    // Both XML importers share the selector.
+    path.clear();
+    ASSERT_TRUE(g_pIORegistry->SelectDatasource(zStringToGUID(XMLIMPORTER_GENERIC_GUID), path));
     EXPECT_EQ(path, L"/tmp/picked.xml");
     // The native file is opened through the frame's own dialog, not a selector.
     EXPECT_FALSE(g_pIORegistry->SelectDatasource(zStringToGUID(ZEDRAFILE_GUID_TEXT), path));

@@ -337,4 +337,32 @@ TEST(NonNativeDeclarations, FirstTwoNameTheDictionaryAndSection) {
   EXPECT_EQ(r.doc->GetDictionary()->GetLanguage(0)->GetNumEntries(), 2);
 }
 
+// A merge maps the file's declarations onto the document's types: an attribute the document
+// already has keeps its data type, even when the file enumerates its values.
+TEST(NonNativeDeclarations, AMergeKeepsTheDataTypeOfAnExistingAttribute) {
+  const std::string first =
+      "<!DOCTYPE lexicon [<!ELEMENT lexicon (part+)><!ELEMENT part (item*)><!ELEMENT item EMPTY>"
+      "<!ATTLIST item note CDATA #IMPLIED>]>"
+      "<lexicon><part><item LemmaSign='a' note='free text'/></part></lexicon>";
+  Result r = Read(first, zeNativeXMLMode::Load);
+  ASSERT_EQ(r.rc, 0) << r.all;
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest req;
+  req.pDoc = r.doc.get();
+  req.pErrors = &errors;
+  req.eMode = zeNativeXMLMode::Merge;
+  const std::string second =
+      "<!DOCTYPE lexicon [<!ELEMENT lexicon (part+)><!ELEMENT part (item*)><!ELEMENT item EMPTY>"
+      "<!ATTLIST item note (x|y) #IMPLIED>]>"
+      "<lexicon><part><item LemmaSign='b' note='x'/></part></lexicon>";
+  EXPECT_EQ(zReadNativeXMLText(req, second), 0);
+  zcAttribute* note = r.DTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"note");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->GetType(), ATTR_CDATA);
+  zcLanguage* section = r.doc->GetDictionary()->GetLanguage(0);
+  ASSERT_EQ(section->GetNumEntries(), 2);
+  EXPECT_STREQ(section->GetEntry(0)->GetAttributeS(note), L"free text");
+  EXPECT_STREQ(section->GetEntry(1)->GetAttributeS(note), L"x");
+}
+
 }  // namespace
