@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "Shared/fonts/uiconfig.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "editor/control/controller.h"
@@ -826,7 +827,7 @@ std::vector<zsRow> Table()
         Job("tree node", "*Add: *", DocumentChanges()),
         Job("tree node", "[beta] Add new child (rug-style insert under existing children)* > *", DocumentChanges()),
         Job("tree node", "NODE COMMANDS, STATS ETC.* > Statistics: occurring parent/child element types in *", PreviewChanges()),
-        NotAvail("tree node", "Element/Node* > Styles: Edit style"),
+        Asks("tree node", "Element/Node* > Styles: Edit style", wxString(zTranslate("STYLES_TITLE"))),
         Job("tree node", "Element/Node* > Styles: Toggle visible in output", DocumentChanges()),
         NotAvail("tree node", "Element/Node* > Statistics: *"),
         Asks("tree node", "Element/Node* > Node Info", "ID"),
