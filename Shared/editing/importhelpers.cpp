@@ -8,7 +8,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/announce.h"
 
-zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defaultType,
+zcAttribute* zEnsureAttributeExists(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defaultType,
                               zeType type)
 {
     if (!doc || !elem || name.empty())

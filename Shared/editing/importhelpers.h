@@ -17,7 +17,7 @@ class zcLanguage;
 /// zAddAttribute) with the default type and data type given when missing (default: an implied
 /// text attribute). Null without document, element or name, or when a check-out needed to add it
 /// was refused.
-zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name,
+zcAttribute* zEnsureAttributeExists(zcDocument* doc, zcElement* elem, const std::wstring& name,
                               zeDefaultType defaultType = ATTRDEF_IMPLIED, zeType type = ATTR_CDATA);
 
 /// The element of that name, created when the structure lacks it, and made a permitted child

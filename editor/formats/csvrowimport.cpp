@@ -68,7 +68,7 @@ zcAttribute* RescueElement(zcDocument* doc, zcEntry* entry, const std::wstring& 
     elem = zEnsureElementExists(doc, name, entry->GetElement(), false);
     if (!elem)
         return nullptr;
-    zcAttribute* attr = zCreateAttribute(doc, elem, name);
+    zcAttribute* attr = zEnsureAttributeExists(doc, elem, name);
     zcDTD* dtd = doc->GetDTD();
     for (unsigned i = 0; i < dtd->GetNumElements(); ++i) {
         zcElement* e = dtd->GetElement(i);
@@ -99,7 +99,7 @@ void RescueIntoElement(zcDocument* doc, zcEntry* entry, const std::wstring& name
 void RescueIntoAttribute(zcDocument* doc, zcEntry* entry, uint64_t K, size_t column, const std::wstring& name,
                          const std::wstring& value, CSVRowContext& ctx)
 {
-    zcAttribute* attr = zCreateAttribute(doc, entry->GetElement(), name);
+    zcAttribute* attr = zEnsureAttributeExists(doc, entry->GetElement(), name);
     if (!attr) {
         ctx.Warnings.Add(L"Error creating attribute " + name);
         return;
@@ -417,7 +417,7 @@ int csvResolveCrossRefs(zcDocument* doc, zcLanguage* section, const CSVCrossRefL
                 continue;
             ++unresolved;
             zcElement* elem = node->GetElement();
-            zcAttribute* err = zCreateAttribute(doc, elem, L"Error");
+            zcAttribute* err = zEnsureAttributeExists(doc, elem, L"Error");
             if (!err)
                 continue;
             for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i)
