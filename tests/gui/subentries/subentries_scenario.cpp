@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "quendle/text/utf.h"
 #include "../messages/dialogdriver.h"
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
@@ -390,6 +391,7 @@ void DupFinder(CFrameWindow* frame)
 void CheckOthersUnchanged(zcLanguage* original, zcLanguage* reopened, const std::vector<std::wstring>& skip)
 {
     int differing = 0, missing = 0;
+    std::wstring names;
     for (int i = 0; i < original->GetNumEntries(); ++i) {
         zcEntry* e = original->GetEntry(i);
         if (std::find(skip.begin(), skip.end(), e->GetLemmaSignL()) != skip.end())
@@ -397,12 +399,14 @@ void CheckOthersUnchanged(zcLanguage* original, zcLanguage* reopened, const std:
         zcEntry* r = reopened->FindEntryByID(e->GetID());
         if (!r)
             ++missing;
-        else if (r->GenerateXML(true, true, true) != e->GenerateXML(true, true, true))
+        else if (r->GenerateXML(true, true, true) != e->GenerateXML(true, true, true)) {
             ++differing;
+            names += L" " + e->GetLemmaSignL();
+        }
     }
     Check(missing == 0 && differing == 0,
           "every other entry is there unchanged (missing " + std::to_string(missing) + ", changed " +
-              std::to_string(differing) + ")");
+              std::to_string(differing) + zToUTF8(names) + ")");
 }
 
 void Verify(bool demote)
@@ -430,7 +434,13 @@ void Verify(bool demote)
                   zToUTF8(midSub->GenerateXMLChildren(false, true)) == content.str() &&
                   mid->GetNumEntries() == before->GetNumEntries(),
               "the file saved after the demote holds \"bread\" with its content in one sub-entry");
-        CheckOthersUnchanged(before, lang, {L"bread"});
+        // "apple" refers to a sense of "bread": the reference follows the sense into the promoted entry.
+        zcEntry* apple = Lemma(lang, L"apple");
+        const std::string appleXML = apple ? zToUTF8(apple->GenerateXML(true, true, true)) : std::string();
+        Check(other && appleXML.find("entry=\"" + std::to_string(other->GetID()) + "\"") != std::string::npos &&
+                  appleXML.find("entry=\"" + std::to_string(bread ? bread->GetID() : 0) + "\"") == std::string::npos,
+              "reopened: \"apple\"'s reference names the promoted \"bread\" that now holds its sense");
+        CheckOthersUnchanged(before, lang, {L"bread", L"apple"});
     } else {
         Check(!Lemma(lang, L"cloud") && !Lemma(lang, L"fire"), "reopened: the entries the other user deleted are gone");
         Check(lang->GetNumEntries() == before->GetNumEntries() - 2, "reopened: two entries fewer");
