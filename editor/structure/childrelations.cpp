@@ -1,7 +1,6 @@
 #include "editor/structure/childrelations.h"
 
 #include <set>
-#include <unordered_set>
 
 #include "Shared/editing/structure.h"
 #include "editor/structure/dtdelements.h"
@@ -25,33 +24,6 @@ bool ValidRow(const zcElement* elem, int row)
 bool ReadOnly(const zcElement* elem, int row)
 {
     return (elem->GetChildFlags(static_cast<unsigned>(row)) & CHILDFLAG_READONLY) != 0;
-}
-
-std::vector<zcNode*> NodesOf(zcDocument* doc, const zcElement* elem)
-{
-    std::vector<zcNode*> nodes;
-    if (zcNode* root = doc->GetDocumentRoot())
-        root->FindDescendantsOfElementType(elem->GetID(), nodes);
-    return nodes;
-}
-
-std::vector<zcEntry*> EntriesOf(const std::vector<zcNode*>& nodes)
-{
-    std::vector<zcEntry*> entries;
-    std::unordered_set<zcEntry*> seen;
-    for (zcNode* node : nodes)
-        if (zcEntry* entry = zGetNodeEntry(node); entry && seen.insert(entry).second)
-            entries.push_back(entry);
-    return entries;
-}
-
-std::vector<zcEntry*> CheckOut(const std::vector<zcEntry*>& entries)
-{
-    std::vector<zcEntry*> refused;
-    for (zcEntry* entry : entries)
-        if (!zRequestModify(entry, true))
-            refused.push_back(entry);
-    return refused;
 }
 
 }  // namespace
@@ -128,10 +100,10 @@ zsChildMove zMoveChildRelation(zcDocument* doc, zcElement* elem, int row, bool u
     if (moveInDocument) {
         {
             zcDocumentReadLock lock(doc);
-            nodes = NodesOf(doc, elem);
-            result.aChanged = EntriesOf(nodes);
+            nodes = zElementOccurrences(doc, elem->GetID());
+            result.aChanged = zEntriesOfNodes(nodes);
         }
-        result.aRefused = CheckOut(result.aChanged);
+        result.aRefused = zCheckOutEntries(result.aChanged);
         if (!result.aRefused.empty()) {
             result.aChanged.clear();
             return result;
@@ -141,7 +113,7 @@ zsChildMove zMoveChildRelation(zcDocument* doc, zcElement* elem, int row, bool u
         zcDocumentWriteLock lock(doc);
         elem->SwopChildElements(row, to);
         if (moveInDocument) {
-            for (zcNode* node : NodesOf(doc, elem))
+            for (zcNode* node : zElementOccurrences(doc, elem->GetID()))
                 node->ReorderChildren();
             for (zcEntry* entry : result.aChanged)
                 entry->SetChanged(true, false);
@@ -185,15 +157,15 @@ zsAutoAdd zAutoAddRequiredChild(zcDocument* doc, zcElement* elem, zcElement* chi
     std::vector<zcNode*> lacking;
     {
         zcDocumentReadLock lock(doc);
-        for (zcNode* node : NodesOf(doc, elem))
+        for (zcNode* node : zElementOccurrences(doc, elem->GetID()))
             if (!node->HaveChildrenOfElementType(child->GetID()))
                 lacking.push_back(node);
     }
-    result.aRefused = CheckOut(EntriesOf(lacking));
+    result.aRefused = zCheckOutEntries(zEntriesOfNodes(lacking));
     if (!result.aRefused.empty())
         return result;
     zcDocumentWriteLock lock(doc);
-    for (zcNode* node : NodesOf(doc, elem)) {
+    for (zcNode* node : zElementOccurrences(doc, elem->GetID())) {
         const int before = node->GetNumChildrenOfElementType(child->GetID());
         AutoAddRequiredChild(node, child, true, doc);
         if (node->GetNumChildrenOfElementType(child->GetID()) > before)

@@ -55,36 +55,6 @@ zcDTD* DTD(zcDocument* doc)
     return doc ? doc->GetDTD() : nullptr;
 }
 
-/// The occurrences of the element type, in document order.
-std::vector<zcNode*> Occurrences(zcDocument* doc, moID elemID)
-{
-    std::vector<zcNode*> nodes;
-    if (zcNode* root = doc ? doc->GetDocumentRoot() : nullptr)
-        root->FindDescendantsOfElementType(elemID, nodes);
-    return nodes;
-}
-
-/// The distinct entries holding the nodes, in order.
-std::vector<zcEntry*> EntriesOf(const std::vector<zcNode*>& nodes)
-{
-    std::vector<zcEntry*> entries;
-    std::unordered_set<zcEntry*> seen;
-    for (zcNode* node : nodes)
-        if (zcEntry* entry = zGetNodeEntry(node); entry && seen.insert(entry).second)
-            entries.push_back(entry);
-    return entries;
-}
-
-/// Checks every entry out; the refused ones.
-std::vector<zcEntry*> CheckOut(const std::vector<zcEntry*>& entries)
-{
-    std::vector<zcEntry*> refused;
-    for (zcEntry* entry : entries)
-        if (!zRequestModify(entry, true))
-            refused.push_back(entry);
-    return refused;
-}
-
 bool IsChildlessText(const zcNode* node)
 {
     return node && node->IsKindOfClass(NODE_TEXTNODE) && node->GetNumChildren() == 0;
@@ -260,11 +230,11 @@ zsElementRemoval zDTDRemoveElement(zcDocument* doc, zcElement* elem, void* sende
     std::vector<zcNode*> nodes;
     {
         zcDocumentReadLock lock(doc);
-        nodes = Occurrences(doc, elem->GetID());
-        result.aChanged = EntriesOf(nodes);
+        nodes = zElementOccurrences(doc, elem->GetID());
+        result.aChanged = zEntriesOfNodes(nodes);
     }
     result.nOccurrences = static_cast<int>(nodes.size());
-    result.aRefused = CheckOut(result.aChanged);
+    result.aRefused = zCheckOutEntries(result.aChanged);
     if (!result.aRefused.empty()) {
         result.aChanged.clear();
         return result;
@@ -272,7 +242,7 @@ zsElementRemoval zDTDRemoveElement(zcDocument* doc, zcElement* elem, void* sende
     {
         zcDocumentWriteLock lock(doc);
         // The walk is read again under the lock: the tree may have changed during the check-out.
-        nodes = Occurrences(doc, elem->GetID());
+        nodes = zElementOccurrences(doc, elem->GetID());
         for (zcEntry* entry : result.aChanged)
             entry->SetChanged(true, false);
         // From the last to the first: an occurrence nested in another is removed (with the texts
@@ -395,9 +365,9 @@ bool ChangeElementID(zcDocument* doc, zcElement* elem, moID id)
     std::vector<zcEntry*> entries;
     {
         zcDocumentReadLock lock(doc);
-        entries = EntriesOf(Occurrences(doc, elem->GetID()));
+        entries = zEntriesOfNodes(zElementOccurrences(doc, elem->GetID()));
     }
-    if (!CheckOut(entries).empty())
+    if (!zCheckOutEntries(entries).empty())
         return false;
     {
         zcDocumentWriteLock lock(doc);
@@ -441,4 +411,31 @@ moID zDTDGenerateElementID(zcDocument* doc, zcElement* elem)
         while (dtd->GetElementByID(id) || zIsBuiltInElementID(id));
     }
     return ChangeElementID(doc, elem, id) ? id : 0;
+}
+
+std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID)
+{
+    std::vector<zcNode*> nodes;
+    if (zcNode* root = doc ? doc->GetDocumentRoot() : nullptr)
+        root->FindDescendantsOfElementType(elemID, nodes);
+    return nodes;
+}
+
+std::vector<zcEntry*> zEntriesOfNodes(const std::vector<zcNode*>& nodes)
+{
+    std::vector<zcEntry*> entries;
+    std::unordered_set<zcEntry*> seen;
+    for (zcNode* node : nodes)
+        if (zcEntry* entry = zGetNodeEntry(node); entry && seen.insert(entry).second)
+            entries.push_back(entry);
+    return entries;
+}
+
+std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries)
+{
+    std::vector<zcEntry*> refused;
+    for (zcEntry* entry : entries)
+        if (!zRequestModify(entry, true))
+            refused.push_back(entry);
+    return refused;
 }
