@@ -11,6 +11,7 @@ mode=${4:-editor}
 check=mergeimport-$mode
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
 prog=$1
 samples=$2
 zedra=$3
@@ -61,43 +62,8 @@ head -c 20000 "$zedra" >"$work/binary.u8"
 # The screenshot of the generic document goes beside the other window checks' pictures.
 export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
 
-# The program's visible top-level window that is a file chooser: the dialogs of Open and Import
-# carry no title of their own, while the main window and the question boxes have one.
-file_chooser() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
-    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
-    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
-    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
-    echo "$w"
-    return 0
-  done
-  return 1
-}
-
 ZD_SCENARIO_WORK=$work timeout 300 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
-pid=$!
-answered=0
-while kill -0 "$pid" 2>/dev/null; do
-  if [ -f "$work/answer" ] && win=$(file_chooser "$pid"); then
-    path=$(cat "$work/answer")
-    rm -f "$work/answer"
-    # Focus the chooser, open its location field and type the path, as a user would.
-    {
-      xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
-      sleep 0.5
-      xdotool key ctrl+l
-      sleep 0.3
-      xdotool type --delay 10 "$path"
-      sleep 0.3
-      xdotool key Return
-    } 2>/dev/null
-    answered=$((answered + 1))
-  fi
-  sleep 0.2
-done
-wait "$pid"
-rc=$?
+answer_file_dialogs "$work" "$!"
 grep -E "^(PASS|FAIL|ANSWER):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"

@@ -9,6 +9,7 @@ check=translation-$2
 screen=1280x1024x24
 [ "$2" = reader ] && app=zdReader
 . "$(dirname "$0")/../checkenv.sh"
+. "$(dirname "$0")/../common/filedialogs.sh"
 prog=$1
 kind=$2
 shots=$3
@@ -40,43 +41,9 @@ csv2tbx "$work/terms.csv" "$work/terms.tbx" >/dev/null 2>&1 || fail "csv2tbx fai
 po2tmx -l de "$work/strings.po" "$work/memory.tmx" >/dev/null 2>&1 || fail "po2tmx failed"
 po2xliff "$work/strings.po" "$work/strings.xlf" >/dev/null 2>&1 || fail "po2xliff failed"
 
-# The program's newest visible top-level window without a title: the file chooser of Open
-# carries none, while the main window and the message boxes have one (the start page, shown when
-# a document closes, is older than the chooser).
-file_chooser() {
-  local w found=
-  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
-    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
-    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
-    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
-    found=$w
-  done
-  [ -n "$found" ] && echo "$found"
-}
-
 mkdir -p "$shots"
 ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$shots timeout -k 5 ${ZD_SCENARIO_TIMEOUT:-170} "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
-pid=$!
-answered=0
-while kill -0 "$pid" 2>/dev/null; do
-  if [ -f "$work/answer" ] && win=$(file_chooser "$pid"); then
-    path=$(cat "$work/answer")
-    rm -f "$work/answer"
-    {
-      xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
-      sleep 0.5
-      xdotool key ctrl+l
-      sleep 0.3
-      xdotool type --delay 10 "$path"
-      sleep 0.3
-      xdotool key Return
-    } 2>/dev/null
-    answered=$((answered + 1))
-  fi
-  sleep 0.2
-done
-wait "$pid"
-rc=$?
+answer_file_dialogs "$work" "$!"
 grep -E "^(PASS|FAIL|ANSWER):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || { grep -v "Gtk-\|dconf" "$tmp/out" | tail -30 >&2; fail "scenario exit status $rc"; }
 grep -q "^FAIL:" "$tmp/out" && fail "a step failed"

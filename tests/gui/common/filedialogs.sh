@@ -1,0 +1,43 @@
+# Answers a program's file dialogs from outside, as a user would. Sourced by the window checks'
+# shell drivers; needs xdotool and xwininfo on the check's display.
+
+# The program's newest visible top-level window without a title: the file chooser of Open and
+# Import carries none, while the main window and the message boxes have one (the start page, shown
+# when a document closes, is older than the chooser).
+file_chooser() {
+  local w found=
+  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
+    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
+    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
+    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
+    found=$w
+  done
+  [ -n "$found" ] && echo "$found"
+}
+
+# answer_file_dialogs WORK PID: while PID runs, each path the scenario writes into WORK/answer is
+# typed into the program's file chooser once it shows: focus, Ctrl+L, the path, Return. Then waits
+# for PID; sets `answered` (dialogs answered) and `rc` (PID's exit status).
+answer_file_dialogs() {
+  local work=$1 pid=$2 win path
+  answered=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -f "$work/answer" ] && win=$(file_chooser "$pid"); then
+      path=$(cat "$work/answer")
+      rm -f "$work/answer"
+      {
+        xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
+        sleep 0.5
+        xdotool key ctrl+l
+        sleep 0.3
+        xdotool type --delay 10 "$path"
+        sleep 0.3
+        xdotool key Return
+      } 2>/dev/null
+      answered=$((answered + 1))
+    fi
+    sleep 0.2
+  done
+  rc=0
+  wait "$pid" || rc=$?
+}
