@@ -56,6 +56,8 @@ std::vector<zsDocumentScript> zDocumentScripts(zcDocument* doc)
         for (const auto& [key, value] : hooks)
             add(L"Lua/" + key, value);
         add(L"Preview/CustomPreviewToolbar", props->GetString(L"Preview", L"CustomPreviewToolbar", L""));
+        add(L"Exporters/RawXML/OutputFolderStructureLua",
+            props->GetString(L"/Exporters/RawXML", L"OutputFolderStructureLua", L""));
     }
     if (zcDictionary* dict = doc->GetDictionary()) {
         for (int i = 0; i < dict->GetNumLanguages(); ++i) {

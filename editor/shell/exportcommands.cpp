@@ -109,6 +109,11 @@ bool zFindIOByTag(const zcIORegistry& registry, const std::wstring& tag, zGUID& 
     return FindIO(registry, tag, true, guid, anyFlags);
 }
 
+bool zExporterChoosesItsFiles(const std::wstring& tag)
+{
+    return tag == L"exportxmlf" || tag == L"xml_tree" || tag == L"xml_tree_entry" || tag == L"xml_tree_file";
+}
+
 int zExportIOFlags()
 {
     return IOFLAG_SAVEACOPY | IOFLAG_EXPORT | IOFLAG_EXPORTENTRY;
@@ -156,7 +161,7 @@ int zChooseOnlineProfile(const zcProperties& props, const std::wstring& styleSet
 int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors)
 {
     zcIORegistry* registry = run.pRegistry ? run.pRegistry : g_pIORegistry;
-    if (!registry || !run.pDoc || run.sTarget.empty()) {
+    if (!registry || !run.pDoc || (run.sTarget.empty() && !zExporterChoosesItsFiles(registry->GetIOTag(run.guid)))) {
         if (errors)
             errors->push_back(L"Nothing to export, or no target");
         return -1;
@@ -164,9 +169,12 @@ int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors)
     SExportOptions defaults;
     const SExportOptions& options = run.pOptions ? *run.pOptions : defaults;
     if (registry->IsProcExporter(run.guid)) {
-        zsExportRequest request{run.sTarget, run.pRecord};
+        std::vector<std::wstring> told;
+        zsExportRequest request{run.sTarget, run.pRecord, &told};
         int result = registry->Export(run.guid, run.pDoc, options, &request);
-        if (result < 0 && errors)
+        if (errors)
+            errors->insert(errors->end(), told.begin(), told.end());
+        if (result < 0 && errors && told.empty())
             errors->push_back(L"The exporter failed to write " + run.sTarget);
         return result;
     }

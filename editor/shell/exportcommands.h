@@ -41,6 +41,10 @@ bool zFindIOByTag(const zcIORegistry& registry, const std::wstring& tag, zGUID& 
 /// The flags of every source an export can go through (export target, exporter, entry exporter).
 int zExportIOFlags();
 
+/// The exporters that ask for their own files and folders when attended (no target given) and
+/// answer 1 done, 0 cancelled, -1 failed: formatted XML and the three raw XML exports.
+bool zExporterChoosesItsFiles(const std::wstring& tag);
+
 /// The file extension (with the dot) of an export through the exporter with this tag.
 std::wstring zExportFileExtension(const std::wstring& tag);
 /// "<folder>/<title><extension>" with the title made a valid file name ("Unnamed" when empty).

@@ -533,12 +533,12 @@ void zcHTMLGenerator::EndHighlight(const zsHighlight& h, bool last)
 
 void zcHTMLGenerator::BeginInline(zeInlineFormat format)
 {
-    static const char* tags[] = {"<b>", "<i>", "<u>", "<s>", "<sup>", "<sub>"};
+    static const char* tags[] = {"<b>", "<i>", "<u>", "<s>", "<sup>", "<sub>", "<i>", "<b>"};
     OutStrA(tags[format]);
 }
 
 void zcHTMLGenerator::EndInline(zeInlineFormat format)
 {
-    static const char* tags[] = {"</b>", "</i>", "</u>", "</s>", "</sup>", "</sub>"};
+    static const char* tags[] = {"</b>", "</i>", "</u>", "</s>", "</sup>", "</sub>", "</i>", "</b>"};
     OutStrA(tags[format]);
 }

@@ -40,6 +40,8 @@ int InlineCode(wchar_t c)
     case L'k': return zINLINE_STRIKE;
     case L'r': return zINLINE_SUPERSCRIPT;
     case L'l': return zINLINE_SUBSCRIPT;
+    case L'I': return zINLINE_ALWAYS_ITALIC;
+    case L'B': return zINLINE_ALWAYS_BOLD;
     default: return -1;
     }
 }

@@ -23,9 +23,12 @@ class zcReferences;
 struct zsHighlight;
 
 /// Inline formatting of field values ("%b" bold, "%i" italic, "%u" underline, "%k"
-/// strike-through, "%r" superscript, "%l" subscript).
+/// strike-through, "%r" superscript, "%l" subscript, "%I" always-italic, "%B" always-bold).
+/// The always- forms are italic and bold that a format may keep apart from the plain ones;
+/// generators without that distinction show them as italic and bold.
 enum zeInlineFormat { zINLINE_BOLD = 0, zINLINE_ITALIC, zINLINE_UNDERLINE, zINLINE_STRIKE,
-                      zINLINE_SUPERSCRIPT, zINLINE_SUBSCRIPT, zINLINE_COUNT };
+                      zINLINE_SUPERSCRIPT, zINLINE_SUBSCRIPT, zINLINE_ALWAYS_ITALIC, zINLINE_ALWAYS_BOLD,
+                      zINLINE_COUNT };
 
 class zcOutputGenerator
 {
@@ -139,7 +142,7 @@ protected:
     zcOutStream* m_pOut = nullptr;
 };
 
-/// Writes a value with inline markup through the generator: "%b" "%i" "%u" "%k" "%r" "%l"
+/// Writes a value with inline markup through the generator: "%b" "%i" "%u" "%k" "%r" "%l" "%I" "%B"
 /// switch their format on and off (each run is closed at the end of the value), "%n" is a
 /// paragraph break, "%%" a percent sign; a "%" before any other character stays as written.
 void zWriteMarkedUpText(zcOutputGenerator& gen, std::wstring_view text);

@@ -415,7 +415,7 @@ void zcRTFGenerator::WriteStr(std::wstring_view text)
 
 void zcRTFGenerator::BeginInline(zeInlineFormat format)
 {
-    static const char* codes[] = {"{\\b ", "{\\i ", "{\\ul ", "{\\strike ", "{\\super ", "{\\sub "};
+    static const char* codes[] = {"{\\b ", "{\\i ", "{\\ul ", "{\\strike ", "{\\super ", "{\\sub ", "{\\i ", "{\\b "};
     OutStrA(codes[format]);
 }
 

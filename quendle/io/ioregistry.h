@@ -6,6 +6,7 @@
 // registration of a GUID is refused); tags need not be (two exporters share "hw"), and a lookup
 // by tag gives the first match. Lookups are thread-safe; registration happens at start-up.
 #include <string>
+#include <vector>
 
 #include "quendle/text/guid.h"
 
@@ -24,6 +25,8 @@ struct zsExportRequest
 {
     std::wstring sPath;
     void* pRecord = nullptr;
+    /// Where the exporter says what failed (which path, why); null: not asked.
+    std::vector<std::wstring>* pErrors = nullptr;
 };
 /// The target path of the request in `extra`, or null when there is none or it is empty.
 const std::wstring* zExportTargetPath(void* extra);

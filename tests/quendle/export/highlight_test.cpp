@@ -56,6 +56,15 @@ TEST(Highlight, RangesOfAValueBecomeSpansWithTheirBorder)
         EXPECT_EQ(Draw(c.text, c.highlights), c.expected) << testing::PrintToString(c.text);
 }
 
+// The always-italic and always-bold markers are formats, shown by HTML as italic and bold; a
+// doubled percent sign keeps them as text.
+TEST(Highlight, AlwaysItalicAndAlwaysBoldAreFormats)
+{
+    EXPECT_EQ(Draw(L"%Iword%I and %Bstrong%B, %%I", {}), "<i>word</i> and <b>strong</b>, %I");
+    EXPECT_EQ(Draw(L"open %I", {}), "open <i></i>");
+    EXPECT_EQ(zStripInlineMarkup(L"%Ia%I %Bb%B"), L"a b");
+}
+
 TEST(Highlight, OverlapsNestAndStylesAreChecked)
 {
     zsHighlight whole;  // -1, -1: the whole value
