@@ -139,7 +139,15 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
         return false;
 
     std::wstring target = givenTarget;
-    if (target.empty()) {
+    // Formatted and raw XML ask for their own files and folders when attended.
+    const bool choosesItsFiles = zExporterChoosesItsFiles(tag);
+    if (target.empty() && choosesItsFiles && zNoUserInteraction()) {
+        zcDictionary* dict = g_pDoc->GetDictionary();
+        const std::wstring title = dict && dict->GetDatabaseName() ? dict->GetDatabaseName() : L"";
+        const bool folder = tag == L"xml_tree" || tag == L"xml_tree_entry";
+        target = zDefaultExportTarget(GetDefaultAppDocumentsFolder(), title, folder ? L"" : zExportFileExtension(tag));
+    }
+    if (target.empty() && !choosesItsFiles) {
         const bool procedure = g_pIORegistry->IsProcExporter(guid);
         if (procedure || guid == zZedraFileGUID()) {
             const std::wstring ext = zExportFileExtension(tag);
@@ -161,7 +169,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
             return false;
         }
     }
-    if (target.empty())
+    if (target.empty() && !choosesItsFiles)
         return false;
     if (!zNoUserInteraction() && !ConfirmReplacingParts(this, zExportPartFiles(g_pDoc, tag, target, options, record)))
         return false;
@@ -178,7 +186,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     progress.Done();
     for (const std::wstring& e : errors)
         moLog(L"Export: %ls", e.c_str());
-    if (progress.WasCancelled()) {
+    if (progress.WasCancelled() || (choosesItsFiles && result == 0)) {
         moLog(L"Export cancelled: %ls", target.c_str());
         return false;
     }

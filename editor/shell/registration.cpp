@@ -10,6 +10,8 @@
 #include "editor/formats/cedictimporter.h"
 #include "editor/formats/csvimporter.h"
 #include "editor/formats/excelimporter.h"
+#include "editor/formats/rawxmlexport.h"
+#include "editor/formats/xmlfexport.h"
 #include "editor/formats/xmlimporter.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -135,6 +137,14 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Exporter(added, RTFEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"rtf", zTranslate("DATASOURCE_RTF"),
              zExportRTFWithSettings);
     Exporter(added, XMLEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"xml", zTranslate("DATASOURCE_XML"), Export_XML);
+    // Formatted XML, then the raw XML of the document, of the selected entry and in one file.
+    Exporter(added, XMLFEXPORTER_GUID, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"exportxmlf",
+             zTranslate("DATASOURCE_EXPORT_XMLF"), Export_XMLF);
+    Exporter(added, RAWXMLEXPORTER_GUID, IOFLAG_EXPORT, L"xml_tree", L"XML (tree / raw)", zExport_RawXML);
+    Exporter(added, RAWXMLENTRYEXPORTER_GUID, IOFLAG_EXPORTENTRY, L"xml_tree_entry", L"XML (tree / raw)",
+             zExport_RawXMLEntry);
+    Exporter(added, RAWXMLFILEEXPORTER_GUID, IOFLAG_EXPORT, L"xml_tree_file", L"XML (tree / raw) as one file",
+             zExport_RawXMLAsOneFile);
     Exporter(added, TEXTEXPORTER_GUID_TEXT, IOFLAG_EXPORT | IOFLAG_FORMATTED, L"text", zTranslate("DATASOURCE_TEXT"),
              zExportTextWithSettings);
     Exporter(added, HEADWORDEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", zTranslate("DATASOURCE_EXPORT_HEADWORDS"),

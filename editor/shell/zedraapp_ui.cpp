@@ -44,6 +44,7 @@
 #include "editor/formats/csvexport_ui.h"
 #include "editor/formats/cedictimporter_ui.h"
 #include "editor/formats/csvimporter_ui.h"
+#include "editor/formats/xmlexportdialogs_ui.h"
 #include "editor/formats/xmlimporter_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerwindows_ui.h"
@@ -538,6 +539,7 @@ void ZedraApp::Startup::Registrations()
     selectors.pCSVImporter = &SelectDataSource_CSV;
     selectors.pExcelImporter = &SelectDataSource_Excel;
     zInstallCSVImportWindows();
+    zInstallXMLExportWindows();
 #endif
     zRegisterDataSourcesAndExporters(selectors);
     zInstallDocumentTrust();
