@@ -146,6 +146,10 @@ const std::vector<ScriptPlace>& ScriptPlaces()
         {"reversal hook", [](zcDocument* d, const std::wstring& s) { d->GetProperties()->SetString(L"Lua", L"OnReverse", s); }},
         {"preview toolbar",
          [](zcDocument* d, const std::wstring& s) { d->GetProperties()->SetString(L"Preview", L"CustomPreviewToolbar", s); }},
+        {"raw XML naming script",
+         [](zcDocument* d, const std::wstring& s) {
+             d->GetProperties()->SetString(L"/Exporters/RawXML", L"OutputFolderStructureLua", s);
+         }},
         {"click script", [](zcDocument* d, const std::wstring& s) { FirstSection(d)->SetClickScript(s); }},
         {"search script", [](zcDocument* d, const std::wstring& s) { FirstSection(d)->SetSearchScript(s); }},
         {"style script",
@@ -218,6 +222,7 @@ TEST(DocumentTrust, EveryDocumentScriptTheProgramRunsIsGated)
         {"editor/section/sectionlinks_ui.cpp", "click script"},  // and the page's trusted Lua links
         {"editor/section/sectionentries.cpp", "search script"},
         {"quendle/export/exportformatted.cpp", "style script"},
+        {"editor/formats/rawxmlexport.cpp", "raw XML naming script"},
         {"Shared/sorts/luasort.cpp", "sort script"},
         {"quendle/filter/parser.cpp", ""},  // rules the user loads; their Lua actions ask trust too
     };

@@ -17,6 +17,8 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
+#include "editor/formats/rawxmlexport.h"
+#include "editor/formats/xmlfexport.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/sort/sortregistry.h"
 #include "quendle/sort/sortwindows.h"
@@ -36,8 +38,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 17);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 17u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 21);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 21u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -61,7 +63,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(g_pIORegistry->GetIOTag(generic), L"xmlgeneric");
     EXPECT_EQ(g_pIORegistry->GetIOFlags(generic), 0x60);
     EXPECT_EQ(g_pIORegistry->GetIOName(generic), L"Generic XML-mode XML importer [beta]");
-    const zGUID cedict = g_pIORegistry->GetIOType(16);
+    const zGUID cedict = g_pIORegistry->GetIOType(20);
     EXPECT_EQ(cedict, zStringToGUID(CEDICTIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOTag(cedict), L"cedict");
     EXPECT_EQ(g_pIORegistry->GetIOFlags(cedict), 0x60);
@@ -98,14 +100,17 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(g_pIORegistry->GetIOTag(exporter), L"xml");
 
     // The exporters in menu order with their tags and flags; the two "hw" exporters are told
-    // apart by GUID.
+    // apart by GUID. Formatted XML and the raw XML exports (the entry one under Export Entry
+    // only) follow the native XML exporter.
     struct Row { const wchar_t* guid; const wchar_t* tag; int flags; };
     const Row rows[] = {
-        {HTMLEXPORTER_GUID_TEXT, L"html", 0x208}, {RTFEXPORTER_GUID_TEXT, L"rtf", 0x208},
-        {XMLEXPORTER_GUID_TEXT, L"xml", 0x8},     {TEXTEXPORTER_GUID_TEXT, L"text", 0x208},
-        {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8}, {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
+        {HTMLEXPORTER_GUID_TEXT, L"html", 0x208},     {RTFEXPORTER_GUID_TEXT, L"rtf", 0x208},
+        {XMLEXPORTER_GUID_TEXT, L"xml", 0x8},         {XMLFEXPORTER_GUID, L"exportxmlf", 0x208},
+        {RAWXMLEXPORTER_GUID, L"xml_tree", 0x8},      {RAWXMLENTRYEXPORTER_GUID, L"xml_tree_entry", 0x400},
+        {RAWXMLFILEEXPORTER_GUID, L"xml_tree_file", 0x8}, {TEXTEXPORTER_GUID_TEXT, L"text", 0x208},
+        {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8},     {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
     };
-    for (unsigned i = 0; i < 6; ++i) {
+    for (unsigned i = 0; i < 10; ++i) {
         const zGUID g = g_pIORegistry->GetIOType((int)i + 10);
         EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
         EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
@@ -174,7 +179,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 17u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 21u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
