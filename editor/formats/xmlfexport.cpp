@@ -216,7 +216,7 @@ void CXMLF::BeginElement(zcNode* node, const zcStyle* style)
     else if (!m_Settings.sReferenceTargetAttribute.empty() && node && node->GetClassType() == NODE_REFERENCES &&
              GetCurrentReferenceTarget())
         Gen().OpenTag(name, m_Settings.sReferenceTargetAttribute,
-                      (unsigned long)reinterpret_cast<zcNode*>(GetCurrentReferenceTarget())->GetID());
+                      (unsigned long)GetCurrentReferenceTarget()->GetID());
     else
         Gen().OpenTag(name);
     if (style)
