@@ -35,6 +35,15 @@ public:
 
 void Tell(const std::wstring& message) { zMessageBox(message, wxString(), wxOK); }
 
+// Shows the window where it was put: the toolkit may place a window by its own rules when it
+// first shows it while still believing it where it was put, and then skips a move to that place.
+void ShowInPlace(wxWindow* w) {
+  const wxPoint at = w->GetPosition();
+  w->Show();
+  w->Move(at.x + 1, at.y);
+  w->Move(at);
+}
+
 }  // namespace
 
 zcXpressiveImporter::zcXpressiveImporter()
@@ -97,8 +106,8 @@ zcXpressiveImporter::zcXpressiveImporter()
   m_pSegmentDlg = new zcSTCDialog("Entry segment rules", right.GetPosition(), right.GetSize());
   m_pParseDlg = new zcSTCDialog("Entry parse rules", right.GetPosition(), right.GetSize());
   m_pRegexTester = new zcRegexTester("Test regular expressions", right.GetPosition(), right.GetSize());
-  m_pPreProcessDlg->Show();
-  m_pSegmentDlg->Show();
+  ShowInPlace(m_pPreProcessDlg);
+  ShowInPlace(m_pSegmentDlg);
 }
 
 zcXpressiveImporter::~zcXpressiveImporter() {
@@ -111,7 +120,7 @@ zcXpressiveImporter::~zcXpressiveImporter() {
 }
 
 void zcXpressiveImporter::OnRegexTester(wxCommandEvent&) {
-  m_pRegexTester->Show();
+  ShowInPlace(m_pRegexTester);
   m_pRegexTester->Raise();
 }
 
@@ -164,7 +173,7 @@ void zcXpressiveImporter::Bring(zcSTCDialog* shown, std::initializer_list<zcSTCD
     const wxRect frame = top->GetRect();
     shown->Move(GetSize().x, frame.y + frame.height);
   }
-  shown->Show();
+  ShowInPlace(shown);
   shown->Raise();
   shown->SetFocus();
 }
@@ -214,7 +223,10 @@ void zcXpressiveImporter::OnDoPrevMark(wxCommandEvent&) {
 }
 
 void Init_Xpressive() {
-  if (!g_pXpressiveImporter) g_pXpressiveImporter = new zcXpressiveImporter();
+  if (!g_pXpressiveImporter) {
+    g_pXpressiveImporter = new zcXpressiveImporter();
+    ShowInPlace(g_pXpressiveImporter);
+  }
   g_pXpressiveImporter->Show();
   g_pXpressiveImporter->Raise();
 }
