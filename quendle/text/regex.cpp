@@ -206,17 +206,20 @@ namespace {
 size_t ReplaceImpl(const boost::u32regex& re, const std::wstring& text, const std::wstring& repl, std::wstring& out) {
   size_t count = 0;
   std::wstring result;
-  auto last = text.begin();
+  // Appended by position and length: an iterator range would be copied into a temporary first.
+  result.reserve(text.size());
+  size_t last = 0;
   auto it = boost::make_u32regex_iterator(text, re);
   decltype(it) end;
   for (; it != end; ++it) {
     const boost::wsmatch& m = *it;
-    result.append(last, m[0].first);
+    const size_t from = size_t(m[0].first - text.begin());
+    result.append(text, last, from - last);
     result += Expand(m, repl);
-    last = m[0].second;
+    last = size_t(m[0].second - text.begin());
     ++count;
   }
-  result.append(last, text.end());
+  result.append(text, last, std::wstring::npos);
   out.swap(result);
   return count;
 }

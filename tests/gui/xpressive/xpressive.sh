@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The rule-based importer in the real editor (xpressive_scenario.cpp) with "/App" "Experimental"
 # on: the folder chooser of "Input files" is answered here by typing the folder the scenario asks
-# for, as a user would. Then a start with the option off, whose Tools menu has no such entry.
-# usage: xpressive.sh <scenario program> <data/samples>
+# for, as a user would. Then a start with the option off, and the reader with it on, whose Tools
+# menus have no such entry.
+# usage: xpressive.sh <scenario program> <data/samples> <reader scenario program>
 check=xpressive
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
@@ -67,5 +68,12 @@ rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
 [ "$rc" -eq 0 ] || fail "option-off run: exit status $rc"
 grep -q "^DONE" "$tmp/out2" || fail "option-off run did not run to its end"
+# The reader, with the option on in its own settings: no entry.
+printf '[App]\nExperimental=1\n' >>"$XDG_CONFIG_HOME/Brenlow/zdReader.conf"
+ZD_XPRESSIVE_EXPECT_ENTRY=0 timeout 120 "$3" --nouserinteraction >"$tmp/out3" 2>&1
+rc=$?
+grep -E "^(PASS|FAIL):" "$tmp/out3" >&2
+[ "$rc" -eq 0 ] || fail "reader run: exit status $rc"
+grep -q "^DONE" "$tmp/out3" || fail "reader run did not run to its end"
 echo "xpressive: the importer through the Tools menu, rules typed, files pre-processed and segmented, saved and reopened"
 exit 0
