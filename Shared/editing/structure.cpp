@@ -145,7 +145,11 @@ zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name
     if (!doc || !elem || !doc->GetDTD()) return nullptr;
     // Every entry holding a node of the element must be checked out before the type changes.
     std::vector<zcNode*> nodes;
-    if (zcNode* root = doc->GetDocumentRoot()) root->FindDescendantsOfElementType(elem->GetID(), nodes);
+    if (zcNode* root = doc->GetDocumentRoot()) {
+        // The root (the dictionary node) is a node of its element too, and needs its value slot.
+        if (root->GetElement() == elem) nodes.push_back(root);
+        root->FindDescendantsOfElementType(elem->GetID(), nodes);
+    }
     if (zcIO* io = zApp()->GetCurrentIO()) {
         std::vector<zcEntry*> asked;
         for (zcNode* n : nodes) {

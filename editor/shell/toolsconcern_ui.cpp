@@ -3,11 +3,13 @@
 
 #include "Shared/messages/messagebox.h"
 #include "editor/formats/xmlimporter.h"
+#include "editor/formats/xpressiveimporter_ui.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/programinfo.h"
 #include "editor/shell/watchfolders.h"
 #include "editor/shell/stresstesthook.h"
+#include "editor/shell/toolplugins_ui.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -23,6 +25,7 @@ void CFrameWindow::InitToolsConcern()
     Evt_PluginUnregistered.AddHandler(this, plugins);
     if (!zIsReader())
     {
+        zRegisterToolPlugins();
         zStressTestWindowRegisterTools();
         zsWatchFolderHooks& hooks = zGetWatchFolderManager()->m_Hooks;
         hooks.fnMerge = [this](const std::wstring& path) {
@@ -50,11 +53,14 @@ void CFrameWindow::DoneToolsConcern()
     if (!zIsReader())
         zGetWatchFolderManager()->m_Hooks = zsWatchFolderHooks();
     zStressTestWindowUnregisterTools();
+    zUnregisterToolPlugins();
     CloseToolsWindows();
 }
 
 void CFrameWindow::CloseToolsWindows()
 {
+    // The importer's window is a child of the frame: it goes before the frame does.
+    Done_Xpressive();
     for (wxWindow** slot : {&m_pAboutWindow, &m_pHelpWindow, &m_pWordPanel})
         if (wxWindow* w = *slot)
         {

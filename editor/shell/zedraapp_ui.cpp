@@ -40,6 +40,7 @@
 #include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/formats/xpressiveimporter_ui.h"
 #include "editor/formats/tbximporter_ui.h"
 #include "editor/formats/csvexport_ui.h"
 #include "editor/formats/cedictimporter_ui.h"
@@ -822,6 +823,7 @@ int ZedraApp::OnExit()
     m_pQuitWatch.reset();
     if (!zIsReader()) {
         g_CheckerManager.DestroyCheckers();
+        Done_Xpressive();
         Plugins_Unload();
     }
     return wxApp::OnExit();

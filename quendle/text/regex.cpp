@@ -151,6 +151,37 @@ bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start) con
   }
 }
 
+bool zcRegEx::SearchAsStart(const std::wstring& text, zcMatch& match, size_t start, std::wstring& error) const {
+  match = zcMatch();
+  error.clear();
+  if (!IsValid()) {
+    error = m_sError;
+    return false;
+  }
+  if (start > text.size()) return false;
+  try {
+    boost::wsmatch m;
+    if (!boost::u32regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, boost::match_default))
+      return false;
+    match.aGroups.resize(m.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+      zcMatch::Group& g = match.aGroups[i];
+      g.bMatched = m[i].matched;
+      if (g.bMatched) {
+        g.nPos = size_t(m[i].first - text.begin());
+        g.nLength = size_t(m[i].length());
+        g.sText = m[i].str();
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    error = zFromUTF8(e.what());
+    match = zcMatch();
+    return false;
+  }
+}
+
 bool zcRegEx::Contains(const std::wstring& text) const {
   if (!IsValid()) return false;
   try {
@@ -175,17 +206,20 @@ namespace {
 size_t ReplaceImpl(const boost::u32regex& re, const std::wstring& text, const std::wstring& repl, std::wstring& out) {
   size_t count = 0;
   std::wstring result;
-  auto last = text.begin();
+  // Appended by position and length: an iterator range would be copied into a temporary first.
+  result.reserve(text.size());
+  size_t last = 0;
   auto it = boost::make_u32regex_iterator(text, re);
   decltype(it) end;
   for (; it != end; ++it) {
     const boost::wsmatch& m = *it;
-    result.append(last, m[0].first);
+    const size_t from = size_t(m[0].first - text.begin());
+    result.append(text, last, from - last);
     result += Expand(m, repl);
-    last = m[0].second;
+    last = size_t(m[0].second - text.begin());
     ++count;
   }
-  result.append(last, text.end());
+  result.append(text, last, std::wstring::npos);
   out.swap(result);
   return count;
 }
@@ -200,6 +234,24 @@ std::wstring zcRegEx::Replace(const std::wstring& text, const std::wstring& repl
   } catch (const std::exception& e) {
     m_pImpl->SetRunError(e);
     return text;
+  }
+}
+
+bool zcRegEx::Replace(const std::wstring& text, const std::wstring& repl, std::wstring& out, std::wstring& error) const {
+  error.clear();
+  if (!IsValid()) {
+    error = m_sError;
+    return false;
+  }
+  try {
+    std::wstring result;
+    ReplaceImpl(m_pImpl->re, text, repl, result);
+    out.swap(result);
+    return true;
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    error = zFromUTF8(e.what());
+    return false;
   }
 }
 

@@ -48,10 +48,17 @@ public:
   std::vector<zcMatch> SearchAll(const std::wstring& text) const;
   // The first match at or after start; false when none (or on error).
   bool Search(const std::wstring& text, zcMatch& match, size_t start = 0) const;
+  // The first match at or after start with the text before start out of sight: start counts as
+  // the beginning of the text ("^" and "\A" match there). False when none; when the engine gave
+  // up on the search (too complex) `error` says why, else it is emptied.
+  bool SearchAsStart(const std::wstring& text, zcMatch& match, size_t start, std::wstring& error) const;
   bool Contains(const std::wstring& text) const;
   bool Match(const std::wstring& text) const;  // the whole text
   // Every match replaced; "$1" or "\1" in repl stand for groups, "$&" / "\0" for the match.
   std::wstring Replace(const std::wstring& text, const std::wstring& repl) const;
+  // Replace into out; false (out untouched) when the pattern is invalid or the engine gave up on
+  // the search, with `error` saying why.
+  bool Replace(const std::wstring& text, const std::wstring& repl, std::wstring& out, std::wstring& error) const;
   // The error of the last failed search or replace ("" when none).
   std::wstring GetLastRunError() const;
 

@@ -100,4 +100,40 @@ TEST(Regex, SearchFromAPosition) {
   EXPECT_FALSE(re.Search(L"ab", m, 5));
 }
 
+TEST(Regex, SearchAsStartSeesNothingBeforeTheStart) {
+  zcRegEx re(L"^\\w+");
+  zcMatch m;
+  std::wstring error;
+  // "^" matches at the start even in the middle of a line; the plain search does not.
+  ASSERT_TRUE(re.SearchAsStart(L"ab cd", m, 3, error));
+  EXPECT_EQ(m.GetPos(), 3u);
+  EXPECT_EQ(m.GetText(), L"cd");
+  EXPECT_TRUE(error.empty());
+  EXPECT_FALSE(re.Search(L"ab cd", m, 3) && m.GetPos() == 3u);
+  EXPECT_FALSE(re.SearchAsStart(L"ab", m, 2, error));
+  EXPECT_TRUE(error.empty()) << "no match is not a failure";
+  zcRegEx hard(L"(a+)+c");
+  std::wstring text(40, L'a');
+  text += L'b';
+  EXPECT_FALSE(hard.SearchAsStart(text, m, 0, error));
+  EXPECT_FALSE(error.empty()) << "the engine's complexity limit is a failure with its reason";
+}
+
+TEST(Regex, CheckedReplaceTellsAFailureFromNoMatch) {
+  std::wstring out = L"untouched", error;
+  EXPECT_TRUE(zcRegEx(L"x").Replace(L"abc", L"y", out, error));
+  EXPECT_EQ(out, L"abc");
+  EXPECT_TRUE(error.empty());
+  EXPECT_TRUE(zcRegEx(L"(b)").Replace(L"abc", L"[$1]", out, error));
+  EXPECT_EQ(out, L"a[b]c");
+  out = L"untouched";
+  std::wstring text(40, L'a');
+  text += L'b';
+  EXPECT_FALSE(zcRegEx(L"(a+)+c").Replace(text, L"x", out, error));
+  EXPECT_EQ(out, L"untouched");
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(zcRegEx(L"(").Replace(L"abc", L"x", out, error));
+  EXPECT_FALSE(error.empty());
+}
+
 }  // namespace

@@ -1,0 +1,139 @@
+// The rule-based importer's stages on large input. Pre-processing: 100 MB of text through ten
+// replacement rules, beside `perl -0pe` with the same rules on the same file in the same run
+// (counter "perl_ratio": our time divided by perl's; target within 3). Segmentation: a file cut
+// into 100,000 entries and one twice as large (counter "growth": the larger run's time divided by
+// the smaller's; target within 2.2, i.e. no worse than linear with some slack).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "editor/formats/importerdialogue.h"
+#include "editor/formats/preprocessing.h"
+#include "editor/formats/segmentation.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CYes : public zcImporterDialogue {
+public:
+  bool Ask(const std::wstring&) override { return true; }
+  void Tell(const std::wstring& m) override { std::fprintf(stderr, "told: %ls\n", m.c_str()); }
+  void Warn(const std::wstring& m) override { std::fprintf(stderr, "warned: %ls\n", m.c_str()); }
+};
+
+fs::path Scratch(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("zd-bench-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+const std::vector<std::pair<std::string, std::string>> kRules = {
+    {"colou?r", "hue"}, {"\\d+", "#"}, {"[ \\t]+", " "}, {"\\bthe\\b", "THE"}, {"(\\w+)@(\\w+)", "$2 at $1"},
+    {"qu", "kw"}, {"ph", "f"}, {"([aeiou])\\1", "$1"}, {"[A-Z]{3,}", "CAPS"}, {"x+y", "xy"},
+};
+
+void BM_PreprocessBesidePerl(benchmark::State& state) {
+  const size_t bytes = size_t(state.range(0)) << 20;
+  const fs::path dir = Scratch("pre");
+  {
+    const char* lines[] = {"the colour of the sea is 42 and the color of the sky is 7\n",
+                           "mail   anna@example or bob@host\tphone quick queen\n",
+                           "NASA and the UN meet in xxxy at 1200 hours, good food\n",
+                           "a plain line of dictionary text with phrases and words\n"};
+    std::ofstream out(dir / "input.txt", std::ios::binary);
+    size_t n = 0;
+    for (size_t i = 0; n < bytes; ++i) {
+      const std::string line = lines[i % 4];
+      out << line;
+      n += line.size();
+    }
+  }
+  std::wstring ruleText;
+  std::string perl;
+  for (auto& r : kRules) {
+    ruleText += std::wstring(r.first.begin(), r.first.end()) + L"->" + std::wstring(r.second.begin(), r.second.end()) + L"\n";
+    perl += "s/" + r.first + "/" + r.second + "/g; ";
+  }
+  double ours = 0;
+  for (auto _ : state) {
+    CYes yes;
+    const auto t0 = std::chrono::steady_clock::now();
+    const zsPreprocessResult r = zRunPreprocessing(ruleText, dir.wstring() + L"/*.txt", yes, nullptr);
+    ours = Seconds(t0);
+    if (r.aWritten.size() != 1) state.SkipWithError("the file was not pre-processed");
+  }
+  const std::string script = (dir / "rules.pl").string();
+  std::ofstream(script) << perl;
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string cmd = "perl -0pe \"$(cat '" + script + "')\" '" + (dir / "input.txt").string() + "' > '" +
+                          (dir / "perl.out").string() + "'";
+  const int rc = std::system(cmd.c_str());
+  const double theirs = Seconds(t0);
+  state.counters["MB"] = double(bytes >> 20);
+  state.counters["ours_s"] = ours;
+  if (rc == 0 && theirs > 0) {
+    state.counters["perl_s"] = theirs;
+    state.counters["perl_ratio"] = ours / theirs;
+    std::ifstream a(dir / "input.txt.preprocessed", std::ios::binary), b(dir / "perl.out", std::ios::binary);
+    const bool same = std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {});
+    state.counters["same_as_perl"] = same ? 1 : 0;
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PreprocessBesidePerl)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
+
+double SegmentSeconds(const fs::path& dir, int entries) {
+  {
+    std::ofstream out(dir / "a.txt.preprocessed", std::ios::binary);
+    for (int i = 0; i < entries; ++i) out << "headword" << i << " (n.) a sense of entry " << i << "\n";
+  }
+  zcDocument doc;
+  doc.CreateDoc(L"Zedra");
+  doc.CreateDefaultZedraDTD();
+  doc.SetupDefaultSorting();
+  auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+  doc.SetDictionary(dict);
+  dict->SetDoc(&doc);
+  dict->Create(L"Bench", L"English", 0, L"French", 0, L"", L"");
+  CYes yes;
+  const auto t0 = std::chrono::steady_clock::now();
+  const zsSegmentResult r = zRunSegmentation(&doc, false, 0, L"[^\\n]*\\n", dir.wstring() + L"/*.txt", yes);
+  const double s = Seconds(t0);
+  return r.nEntries == entries ? s : -1;
+}
+
+void BM_SegmentGrowth(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  const fs::path dir = Scratch("seg");
+  double small = 0, large = 0;
+  for (auto _ : state) {
+    small = SegmentSeconds(dir, n);
+    large = SegmentSeconds(dir, 2 * n);
+  }
+  if (small <= 0 || large <= 0) state.SkipWithError("the segmentation did not make every entry");
+  state.counters["entries_per_s"] = n / small;
+  state.counters["small_s"] = small;
+  state.counters["large_s"] = large;
+  state.counters["growth"] = large / small;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_SegmentGrowth)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

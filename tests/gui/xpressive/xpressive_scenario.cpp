@@ -1,0 +1,314 @@
+// The rule-based importer in the real editor with the option "Experimental" on, driven as a user
+// would: Tools > "[Experimental] Xpressive importer" chosen from the menu bar's Tools menu, the
+// windows checked against the layout (screenshot), "Load" on a document without rules, rules
+// typed into the rule windows with real key presses, "Input files" answered from outside by
+// xpressive.sh typing the folder into the folder chooser, "Save", "Preprocess now" and "Segment
+// now" with their questions answered, the section list checked, File > Save and the document
+// opened again. Message boxes are answered here with real clicks (Yes / OK) and their texts kept.
+// With ZD_XPRESSIVE_EXPECT_ENTRY=0 the run only checks that the Tools menu has no such entry.
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/formats/ruletextwindows_ui.h"
+#include "editor/formats/xpressiveimporter.h"
+#include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+using namespace zdgui;
+
+const char* const kEntryLabel = "[Experimental] Xpressive importer";
+
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+/// Answers every modal box but the folder chooser with a real click on Yes or OK, keeping its text.
+class CAnswerer : public wxModalDialogHook, public wxTimer {
+public:
+  std::vector<std::string> m_asTexts;
+
+protected:
+  int Enter(wxDialog* dialog) override {
+    if (dialog->GetTitle() == "Choose input directory") return wxID_NONE;
+    m_pDialog = dialog;
+    Start(150);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog == m_pDialog) {
+      Stop();
+      m_pDialog = nullptr;
+    }
+  }
+  void Notify() override {
+    if (!m_pDialog || !m_pDialog->IsShownOnScreen()) return;
+    wxWindow* button = m_pDialog->FindWindow(wxID_YES);
+    if (!button) button = m_pDialog->FindWindow(wxID_OK);
+    if (!button) return;
+    Stop();
+    std::string text;
+    for (wxWindow* w : m_pDialog->GetChildren()) Collect(w, text);
+    m_asTexts.push_back(text);
+    std::fprintf(stderr, "ANSWER: %s with %s\n", text.c_str(), button->GetId() == wxID_YES ? "Yes" : "OK");
+    const wxRect r = button->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    sim.MouseClick();
+  }
+
+private:
+  static void Collect(wxWindow* w, std::string& text) {
+    if (auto* label = dynamic_cast<wxStaticText*>(w)) text += U(label->GetLabel());
+    for (wxWindow* c : w->GetChildren()) Collect(c, text);
+  }
+  wxDialog* m_pDialog = nullptr;
+};
+
+/// The Tools menu's item with the label (tool plug-ins are numbered: "1. <label>"), or null.
+wxMenuItem* ToolsItem(CFrameWindow* frame, const wxString& label) {
+  wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+  for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+    if (bar->GetMenuLabelText(i) != "Tools") continue;
+    for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
+      if (item->GetItemLabelText() == label || item->GetItemLabelText().EndsWith(". " + label)) return item;
+  }
+  return nullptr;
+}
+
+/// Chooses the Tools menu's entry as the menu does: its command from the frame's menu bar.
+bool ChooseToolsEntry(CFrameWindow* frame) {
+  wxMenuItem* item = ToolsItem(frame, kEntryLabel);
+  if (!item) return false;
+  wxCommandEvent event(wxEVT_MENU, item->GetId());
+  event.SetEventObject(frame);
+  return frame->ProcessWindowEvent(event);
+}
+
+wxButton* Button(wxWindow* dialog, const wxString& label) {
+  for (wxWindow* w : dialog->GetChildren())
+    if (auto* b = dynamic_cast<wxButton*>(w); b && b->GetLabel() == label) return b;
+  return nullptr;
+}
+
+bool Click(zcXpressiveImporter* importer, const char* label) {
+  wxButton* b = Button(importer, label);
+  if (!b) return false;
+  ClickCentre(b);
+  Settle(10);
+  return true;
+}
+
+bool TypeInto(wxStyledTextCtrl* stc, const std::string& text) {
+  FocusByClick(stc, wxPoint(20, 10));
+  return XdoType(text, 15, 30);
+}
+
+bool RectIs(wxWindow* w, const zsScreenRect& r) {
+  const wxRect got = w->GetScreenRect();
+  const bool ok = got.x == r.x && got.y == r.y && got.width == r.width && got.height == r.height;
+  if (!ok)
+    std::fprintf(stderr, "NOTE: %s at %d,%d %dx%d, expected %d,%d %dx%d\n", U(w->GetLabel()).c_str(), got.x, got.y,
+                 got.width, got.height, r.x, r.y, r.width, r.height);
+  return ok;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
+  if (std::string(Env("ZD_XPRESSIVE_EXPECT_ENTRY")) == "0") {
+    Check(frame && !ToolsItem(frame, kEntryLabel), "the Tools menu has no importer entry");
+    std::fprintf(stderr, "DONE\n");
+    return;
+  }
+  const fs::path work = Env("ZD_SCENARIO_WORK");
+  const std::string shots = Env("ZD_SCENARIO_SHOTS");
+  const fs::path doc = work / "sample.zddict", src = work / "src";
+  auto answer = [&](const fs::path& path) {
+    std::ofstream(work / "answer.new") << path.string();
+    fs::rename(work / "answer.new", work / "answer");
+  };
+  if (!Check(frame && frame->OpenDocument(doc.wstring(), false, true) && g_pDoc, "open the sample")) return;
+  zApp()->SetNoUserInteraction(false);
+
+  // The Tools entry, through the menu bar.
+  if (!Check(ToolsItem(frame, kEntryLabel) != nullptr, "the Tools menu has \"[Experimental] Xpressive importer\"")) {
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+      for (wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
+        std::fprintf(stderr, "NOTE: menu %s: %s\n", U(bar->GetMenuLabelText(i)).c_str(), U(item->GetItemLabelText()).c_str());
+    return;
+  }
+  Check(ChooseToolsEntry(frame), "choosing the entry runs its command");
+  Settle(30);
+  zcXpressiveImporter* importer = g_pXpressiveImporter;
+  if (!Check(importer && importer->IsShown(), "the importer window is shown")) return;
+  Check(importer->GetTitle() == "Generic Xpressive based importer", "its title");
+  Check(importer->GetPreProcessDlg()->IsShown() && importer->GetSegmentDlg()->IsShown(),
+        "the pre-process and segment rule windows are shown");
+  Check(!importer->GetPostProcessDlg()->IsShown() && !importer->GetPostProcessLuaDlg()->IsShown() &&
+            !importer->GetParseDlg()->IsShown() && !importer->GetRegexTester()->IsShown(),
+        "the other rule windows and the tester stay hidden");
+  const wxRect work0 = wxDisplay(0u).GetClientArea();
+  const zsXpressiveLayout layout =
+      zXpressiveLayout(importer->GetSize().x, importer->GetSize().y, work0.GetRight() + 1, work0.GetBottom() + 1);
+  Check(RectIs(importer, layout.importer), "the importer at the top left");
+  Check(RectIs(frame, layout.mainFrame), "the main frame right of it, above the lowest 400 pixels");
+  Check(RectIs(importer->GetPreProcessDlg(), layout.belowImporter), "the pre-process window below the importer");
+  Check(RectIs(importer->GetSegmentDlg(), layout.belowMainFrame), "the segment window below the main frame");
+  ShotOfDisplay(importer, shots, "xpressive-layout.png");
+
+  // "Load" on a document without rules: the message, nothing changed.
+  importer->GetPreProcessDlg()->SetText("untouched");
+  size_t told = answerer.m_asTexts.size();
+  Check(Click(importer, "Load"), "click Load");
+  Check(answerer.m_asTexts.size() == told + 1 &&
+            answerer.m_asTexts.back() == "Document does not contain any pre-process rules",
+        "Load without rules says the document has no pre-process rules");
+  Check(importer->GetPreProcessDlg()->GetText() == "untouched" && !g_pDoc->IsDirty(), "and changes nothing");
+  importer->GetPreProcessDlg()->SetText("");
+
+  // A button of the parse stage, which is not there yet.
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Parse now"), "click Parse now");
+  Check(answerer.m_asTexts.size() == told + 1 && answerer.m_asTexts.back().find("not available in this version") !=
+                                                     std::string::npos,
+        "Parse now says it is not available in this version");
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Mark as target"), "click Mark as target");
+  Check(answerer.m_asTexts.size() == told + 1 && answerer.m_asTexts.back().find("not available in this version") !=
+                                                     std::string::npos,
+        "Mark as target says it is not available in this version");
+
+  // Rules typed with real keys.
+  Check(TypeInto(importer->GetPreProcessDlg()->GetSTC(), "colou?r->hue\n\\d+->#\n"), "type the pre-process rules");
+  Check(importer->GetPreProcessDlg()->GetText() == "colou?r->hue\n\\d+->#\n",
+        "the pre-process window holds the typed rules: " + U(importer->GetPreProcessDlg()->GetText()));
+  Check(TypeInto(importer->GetSegmentDlg()->GetSTC(), "[^\\n]*\\n"), "type the segment rule");
+  Check(importer->GetSegmentDlg()->GetText() == "[^\\n]*\\n", "the segment window holds the typed rule");
+  Check(Click(importer, "Segment rules") && !importer->GetParseDlg()->IsShown(), "Segment rules keeps parse hidden");
+  Check(Click(importer, "Regex tester") && importer->GetRegexTester()->IsShown(), "Regex tester shows the tester");
+  {
+    zcRegexTester* tester = importer->GetRegexTester();
+    TypeInto(tester->GetUpper(), "b+");
+    TypeInto(tester->GetLower(), "abbcb");
+    const auto marked = tester->GetMarked();
+    Check(marked == (std::vector<std::pair<int, int>>{{1, 2}, {4, 1}}), "the tester marks the matches in the text");
+  }
+
+  // Input files through the folder chooser, answered from outside.
+  answer(src);
+  Check(Click(importer, "Input files"), "click Input files");
+  const std::string pattern = src.string() + "/*.*";
+  Check(U(importer->GetInputFilesText()->GetValue()) == pattern,
+        "the field shows the folder with /*.*: " + U(importer->GetInputFilesText()->GetValue()));
+
+  // Save: the texts go into the document, which is marked changed.
+  Check(Click(importer, "Save"), "click Save");
+  Check(g_pDoc->IsDirty(), "Save marks the document changed");
+  Check(importer->GetTexts().sPreProcessRules == L"colou?r->hue\n\\d+->#\n" &&
+            importer->GetTexts().sInputFiles == std::wstring(pattern.begin(), pattern.end()),
+        "Save took the windows' texts");
+
+  // Pre-processing, with its question answered.
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Preprocess now"), "click Preprocess now");
+  Check(answerer.m_asTexts.size() == told + 1 && answerer.m_asTexts.back().find("2 files") != std::string::npos,
+        "Preprocess now asked with the number of files");
+  Check(ReadFile(src / "a.txt.preprocessed") == "the hue\nblue hue #\n",
+        "a.txt.preprocessed: " + ReadFile(src / "a.txt.preprocessed"));
+  Check(ReadFile(src / "b.txt.preprocessed") == "w\xC3\xB6rd #\n", "b.txt.preprocessed from UTF-16 is UTF-8");
+
+  // Segmentation into the first section, after its entries' deletion was confirmed.
+  zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
+  const int before = section->GetNumEntries();
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Segment now"), "click Segment now");
+  if (before > 0)
+    Check(answerer.m_asTexts.size() >= told + 1 && answerer.m_asTexts[told].find(std::to_string(before) + " entries") !=
+                                                       std::string::npos,
+          "Segment now asked before deleting the section's " + std::to_string(before) + " entries");
+  Check(section->GetNumEntries() == 3, "three entries made: " + std::to_string(section->GetNumEntries()));
+  CSection* view = SectionShowing(0);
+  Settle(20);
+  Check(view && view->GetEntryList() && view->GetEntryList()->GetItemCount() == 3,
+        "the section list shows the three new entries");
+  ShotOfDisplay(importer, shots, "xpressive-segmented.png");
+
+  // File > Save, then the document opened again.
+  zApp()->SetNoUserInteraction(true);
+  wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+  save.SetEventObject(frame);
+  frame->ProcessWindowEvent(save);
+  Check(!g_pDoc->IsDirty(), "File > Save wrote the document");
+  Check(frame->TryCloseCurrentDocument(), "close the document");
+  Check(frame->OpenDocument(doc.wstring(), false, true) && g_pDoc, "open it again");
+  zcLanguage* again = g_pDoc ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
+  zcAttribute* input = g_pDoc ? g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"SourceInput") : nullptr;
+  Check(again && input && again->GetNumEntries() == 3 &&
+            again->GetEntry(0)->GetAttributeDisplayAsString(input) == L"the hue\n",
+        "the reopened document keeps the entries with their source text");
+  zsXpressiveTexts texts;
+  std::wstring message;
+  Check(zLoadXpressiveTexts(g_pDoc, texts, message) && texts.sSegmentRules == L"[^\\n]*\\n" &&
+            texts.sInputFiles == std::wstring(pattern.begin(), pattern.end()),
+        "the reopened document keeps the six texts");
+  zApp()->SetNoUserInteraction(false);
+  importer->GetSegmentDlg()->SetText("");
+  Check(Click(importer, "Load") && importer->GetSegmentDlg()->GetText() == "[^\\n]*\\n", "Load puts them back");
+
+  // Closing the window and choosing the entry again brings the same window back.
+  importer->Close();
+  Settle(10);
+  Check(!importer->IsShown(), "closing the importer hides it");
+  Check(ChooseToolsEntry(frame) && g_pXpressiveImporter == importer && importer->IsShown(),
+        "choosing the entry again shows the same window");
+  zApp()->SetNoUserInteraction(true);
+  std::fprintf(stderr, "DONE\n");
+}
+
+class CXpressiveScenarioApp : public CScenarioApp {
+  void RunSteps(CFrameWindow* frame) override {
+    m_Answerer.Register();
+    RunScenario(frame, m_Answerer);
+    m_Answerer.Unregister();
+  }
+  CAnswerer m_Answerer;
+};
+}  // namespace
+
+ZD_SCENARIO_PROGRAM(CXpressiveScenarioApp)
