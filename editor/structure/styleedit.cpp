@@ -7,6 +7,7 @@
 #include "quendle/model/announce.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
@@ -425,4 +426,44 @@ bool zToggleOrderItem(zcDocument* doc, zcElementOrderItems* items, int index, vo
     Evt_OutputOrderChanged.Trigger(sender, nullptr);
     zStyleSetsChanged(doc, true, false);
     return item->IsVisible();
+}
+
+std::wstring zNumberingSchemeDescription(int scheme)
+{
+    static const wchar_t* const descriptions[AUTONUMBER_MAX] = {
+        L"(Hide numbers)",
+        L"Numerical digits",
+        L"Latin - lowercase",
+        L"Latin - uppercase",
+        L"Roman numerals - lowercase",
+        L"Roman numerals - uppercase",
+        L"Circled digit",
+        L"Parenthesized digit",
+        L"Digit full stop",
+        L"Parenthesized Latin",
+        L"Circled Latin - lowercase",
+        L"Circled Latin - uppercase",
+        L"Double circled digit",
+        L"Negative circled digit",
+        L"Circled Sans Serif digit",
+        L"Negative circled Sans Serif digit",
+        L"Lowercase Greek alphabetic letters, e.g. alpha, beta, gamma",
+    };
+    return scheme >= 0 && scheme < AUTONUMBER_MAX ? descriptions[scheme] : L"";
+}
+
+std::wstring zNumberingSample(int scheme)
+{
+    if (scheme <= AUTONUMBER_HIDE || scheme >= AUTONUMBER_MAX)
+        return std::wstring();
+    return AutoNumberHelper_GetString(1, scheme) + L" " + AutoNumberHelper_GetString(2, scheme) + L" " +
+           AutoNumberHelper_GetString(3, scheme);
+}
+
+const std::vector<const char*>& zBorderStyleKeys()
+{
+    static const std::vector<const char*> keys{"BORDER_NONE",   "BORDER_HIDDEN", "BORDER_DOTTED", "BORDER_DASHED",
+                                               "BORDER_SOLID",  "BORDER_DOUBLE", "BORDER_GROOVE", "BORDER_RIDGE",
+                                               "BORDER_INSET",  "BORDER_OUTSET"};
+    return keys;
 }

@@ -152,3 +152,12 @@ zcElementOrderItems* zOrderItemsOf(const zcStyles* set, const zcElement* elem);
 int zMoveOrderItem(zcDocument* doc, zcElementOrderItems* items, int index, bool up, void* sender);
 /// Inverts item `index`'s shown flag; the new flag (false also when refused: check `done`).
 bool zToggleOrderItem(zcDocument* doc, zcElementOrderItems* items, int index, void* sender, bool& done);
+
+/// The numbering dialog's scheme list: the description of scheme `scheme` (0 .. AUTONUMBER_MAX-1;
+/// empty otherwise) and its sample, the numbers 1, 2 and 3 in the scheme joined by blanks (empty
+/// for the hiding scheme).
+std::wstring zNumberingSchemeDescription(int scheme);
+std::wstring zNumberingSample(int scheme);
+
+/// The border styles in list order, as catalogue keys ("BORDER_NONE" ... "BORDER_OUTSET").
+const std::vector<const char*>& zBorderStyleKeys();
