@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "Shared/editing/editgate.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/text/utf.h"
 #include "structurefixture.h"
 
 using namespace structuretest;
@@ -456,5 +462,36 @@ TEST(StyleEdit, OutputOrderRowsMovesAndVisibility)
         zToggleOrderItem(doc.get(), items, 0, nullptr, done);
         EXPECT_FALSE(done);
         EXPECT_EQ(second->IsVisible(), was);
+    }
+}
+
+TEST(StyleEdit, NumberingSchemesHaveDescriptionsAndSamples)
+{
+    // The first sample character of each scheme (the hiding scheme has none).
+    const wchar_t first[AUTONUMBER_MAX] = {0,      L'1',    L'a',    L'A',    L'i',    L'I',
+                                           0x2460, 0x2474, 0x2488, 0x249C, 0x24D0, 0x24B6,
+                                           0x24F5, 0x2776, 0x2780, 0x278A, 0x03B1};
+    for (int scheme = 0; scheme < AUTONUMBER_MAX; ++scheme) {
+        EXPECT_FALSE(zNumberingSchemeDescription(scheme).empty()) << scheme;
+        const std::wstring sample = zNumberingSample(scheme);
+        if (scheme == AUTONUMBER_HIDE) {
+            EXPECT_TRUE(sample.empty());
+            continue;
+        }
+        ASSERT_FALSE(sample.empty()) << scheme;
+        EXPECT_EQ(sample[0], first[scheme]) << scheme;
+        EXPECT_EQ(std::count(sample.begin(), sample.end(), L' '), 2) << scheme;
+    }
+    EXPECT_EQ(zNumberingSample(AUTONUMBER_NUMBERS), L"1 2 3");
+    EXPECT_EQ(zNumberingSample(AUTONUMBER_ROMANL), L"i ii iii");
+    EXPECT_TRUE(zNumberingSample(AUTONUMBER_MAX).empty());
+    EXPECT_TRUE(zNumberingSchemeDescription(-1).empty());
+    // For the check of the samples' character names: one line per scheme, "number<TAB>sample".
+    if (const char* out = std::getenv("ZD_NUMBERING_SAMPLES")) {
+        std::FILE* file = std::fopen(out, "wb");
+        ASSERT_NE(file, nullptr);
+        for (int scheme = 0; scheme < AUTONUMBER_MAX; ++scheme)
+            std::fprintf(file, "%d\t%s\n", scheme, zToUTF8(zNumberingSample(scheme)).c_str());
+        std::fclose(file);
     }
 }
