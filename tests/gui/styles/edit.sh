@@ -22,7 +22,8 @@ py=/usr/bin/python3
 import re, sys, html5lib
 with open(sys.argv[1], "rb") as f:
     tree = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(f.read())
-css = "".join(s.text or "" for s in tree.iter("style"))
+# The style sheet, or the inline style attributes when the export writes its CSS inline.
+css = "".join(s.text or "" for s in tree.iter("style")) + ";".join(e.get("style", "") for e in tree.iter())
 sys.exit(0 if re.search(r"color:\s*#ff0000", css, re.I) else 1)
 PY
 echo "PASS: the HTML export parses with html5lib and carries #FF0000 in its CSS"

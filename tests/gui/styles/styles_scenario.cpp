@@ -44,6 +44,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/structure/dtddialog_ui.h"
+#include "editor/structure/numberingstyle_ui.h"
 #include "editor/structure/outputorder_ui.h"
 #include "editor/structure/styles_ui.h"
 #include "editor/structure/stylesborders_ui.h"
@@ -57,6 +58,7 @@
 #include "quendle/text/guid.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
@@ -468,6 +470,93 @@ void EditSteps(CDlgDTD* dlg, CFrameWindow* frame)
         ShowPage(book, book->GetPage(0));
     }
 
+    // Numbering of the senses: a level added and cancelled changes nothing; then the levels
+    // "a,b,c ... z" and "1,2,3 ..." taken with OK number the preview's senses a, b.
+    const long numberRow = RowOf(styles, "    Number");
+    auto* numberStyle = static_cast<zcStyleAttribute*>(
+        g_pDoc->GetStyleSet(0)->FindAttributeStyle(Elem(L"Sense"), Elem(L"Sense")->FindAttributeByName(L"Number")));
+    if (Check(numberRow > 0 && numberStyle, "the styles list has Sense::Number")) {
+        ClickRow(styles, numberRow);
+        const std::vector<zcAutoNumber> before = numberStyle->aAutoNumber;
+        for (const bool ok : {false, true}) {
+            bool done = false;
+            CAnswerer answerer([ok, &done](wxDialog* d) {
+                auto* numbering = dynamic_cast<CDlgNumberingStyle*>(d);
+                if (!numbering || done)
+                    return;
+                wxListCtrl* levels = numbering->GetLevelList();
+                while (levels->GetItemCount() > 0) {
+                    ClickRow(levels, 0);
+                    ClickWindow(d->FindWindow(CDlgNumberingStyle::ID_REMOVE));
+                    Settle(5);
+                }
+                for (int scheme : {AUTONUMBER_ALPHABETL, AUTONUMBER_NUMBERS}) {
+                    ClickRow(numbering->GetSchemeList(), scheme);
+                    ClickWindow(d->FindWindow(CDlgNumberingStyle::ID_ADD));
+                    Settle(5);
+                }
+                done = true;
+                ClickCentreNoWait(d->FindWindow(ok ? wxID_OK : wxID_CANCEL));
+            });
+            ClickCentreNoWait(page->FindWindow(CStyles::ID_NUMBERING));
+            SettleUntil([&] { return done; }, 3000);
+            SettleUntil([] { return !ModalOfType<CDlgNumberingStyle>(); }, 600);
+            Settle(20);
+            if (!ok)
+                Check(numberStyle->aAutoNumber == before, "Cancel discards the numbering levels");
+        }
+        Check(numberStyle->aAutoNumber.size() == 2 && numberStyle->aAutoNumber[0].eStyle == AUTONUMBER_ALPHABETL &&
+                  numberStyle->aAutoNumber[1].eStyle == AUTONUMBER_NUMBERS,
+              "OK keeps the levels a,b,c ... z and 1,2,3 ...");
+        const wxString senses = "(function(){var t=document.body.textContent;var i=t.indexOf('always');"
+                                "return i<0?'':t.substr(i,120);})()";
+        const bool lettered = view && WaitFor(
+                                          [&] {
+                                              const wxString t = Script(view, senses);
+                                              return t.Contains("a.") && t.Contains("b.") && !t.Contains("1.");
+                                          },
+                                          1500);
+        if (!lettered && view)
+            std::fprintf(stderr, "PREVIEW %s\n", Script(view, senses).utf8_str().data());
+        Check(lettered, "the preview numbers the senses a, b");
+    }
+
+    // Output order of Sense: TE moved below Example, POS hidden; the preview follows.
+    if (COutputOrder* order = OrderPage(dlg)) {
+        ShowPage(dlg->GetNotebook(), order);
+        ClickRow(dlg->GetElementList(), RowOf(dlg->GetElementList(), "Sense"));
+        Settle(20);
+        wxListCtrl* children = order->GetChildList();
+        zcElementOrderItems* items = g_pDoc->GetStyleSet(0)->GetOrder()->GetOrderElement(Elem(L"Sense"));
+        Check(items && children->GetItemCount() == static_cast<int>(items->GetNumOrderItems()),
+              "the output order lists the Sense's items");
+        for (int i = 0; i < 8 && RowOf(children, "TE") >= 0 && RowOf(children, "TE") < RowOf(children, "Example"); ++i) {
+            ClickRow(children, RowOf(children, "TE"));
+            ClickWindow(order->FindWindow(COutputOrder::ID_MOVEDOWN));
+            Settle(10);
+        }
+        Check(RowOf(children, "TE") > RowOf(children, "Example"), "Move down puts TE after Example");
+        ClickRow(children, RowOf(children, "POS"));
+        auto* visible = wxDynamicCast(order->FindWindow(COutputOrder::ID_VISIBLE), wxCheckBox);
+        ClickWindow(visible, 8);
+        Settle(10);
+        Check(!visible->IsChecked() && children->GetItemText(RowOf(children, "POS"), 1).empty(),
+              "a click on Visible hides POS");
+        // Where the preview shows every style set, the Default column is read (up to the next).
+        const wxString orderScript =
+            "(function(){var t=document.body.textContent;var a=t.indexOf('Default:');"
+            "if(a>=0){var b=t.indexOf('Screen:',a);t=b>a?t.substring(a,b):t.substring(a);}"
+            "var i=t.indexOf('always');if(i>=0)t=t.substring(i);"
+            "var e=t.indexOf('We talked about the always');var te=t.indexOf('torqua');"
+            "return (t.indexOf('adverb')<0&&e>=0&&te>e)?'yes':t.substr(0,200);})()";
+        const bool followed = view && WaitFor([&] { return Script(view, orderScript) == "yes"; }, 1500);
+        if (!followed && view)
+            std::fprintf(stderr, "PREVIEW %s\n", Script(view, orderScript).utf8_str().data());
+        Check(followed, "the preview follows: no part of speech, the example before the translation");
+        ShotOfDisplay(dlg, kShots, "output-order.png");
+        ShowPage(dlg->GetNotebook(), page);
+    }
+
     // Clone "Default" as "Print", typing the name into the real question.
     {
         int phase = 0;
@@ -505,17 +594,6 @@ void EditSteps(CDlgDTD* dlg, CFrameWindow* frame)
     Check(HeadwordStyle(print) && HeadwordStyle(print)->sColourF == L"FF0000", "Print has the red headword too");
     ShotOfDisplay(dlg, kShots, "styles-general.png");
 
-    // Output order: the Lemma's first item hidden.
-    if (COutputOrder* order = OrderPage(dlg)) {
-        ShowPage(dlg->GetNotebook(), order);
-        ClickRow(dlg->GetElementList(), RowOf(dlg->GetElementList(), "Lemma"));
-        Settle(20);
-        zcElementOrderItems* items = g_pDoc->GetStyleSet(0)->GetOrder()->GetOrderElement(Elem(L"Lemma"));
-        wxListCtrl* children = order->GetChildList();
-        Check(items && children->GetItemCount() == static_cast<int>(items->GetNumOrderItems()),
-              "the output order lists the Lemma's items");
-        Check(children->GetItemText(0, 0) == "LemmaSign" || items->GetNumOrderItems() > 0, "its first row");
-    }
     ClickWindow(dlg->FindWindow(wxID_OK));
     (void)frame;
 }
@@ -614,7 +692,13 @@ void Saved(CFrameWindow* frame)
     Check(style && style->sColourB.empty(), "the mistyped background colour was not stored");
     Check(style && style->BorderT.style == BORDER_DOTTED && style->BorderR.style == BORDER_DOTTED,
           "the dotted borders are kept");
-    // The formatted HTML export with the kept styles, for the driver's parse.
+    // The formatted HTML export with the kept styles (Default made current through the Format
+    // menu's style-set switch), for the driver's parse.
+    for (unsigned i = 0; i < g_pDoc->GetNumStyleSets() && g_pDoc->GetCurrentStyleSet() != 0; ++i) {
+        MenuCommand(frame, ID_FORMAT_STYLESET);
+        Settle(10);
+    }
+    Check(g_pDoc->GetCurrentStyleSet() == 0, "Default is the current style set");
     int html = -1;
     for (unsigned i = 0; g_pIORegistry && i < g_pIORegistry->GetNumIO(); ++i)
         if (g_pIORegistry->GetIOType(static_cast<int>(i)) == zStringToGUID(L"{F1D658B7-990E-4644-85E8-77FDC3C201CC}"))
