@@ -14,6 +14,7 @@
 #include "editor/structure/styleedit.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlgenerator.h"
+#include "quendle/io/exporter.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
