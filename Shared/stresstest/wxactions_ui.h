@@ -1,6 +1,9 @@
 #pragma once
 // Stress-test actions on a dialog's controls, found by window id under a parent window when they
 // run (a control that is gone, hidden or empty is skipped). Choices use rand, like the testers.
+#include <string>
+#include <utility>
+
 #include "Shared/stresstest/actionlist.h"
 
 class wxWindow;
@@ -29,4 +32,35 @@ private:
     wxWindow* m_pParent;
     int m_nID;
     int m_nPage;
+};
+
+/// Enters a random text of `minLength` to `maxLength` characters drawn from `characters` into the
+/// text field with the id (raising its text event); a disabled field is skipped.
+class zcActionRandomText : public zcAction
+{
+public:
+    zcActionRandomText(wxWindow* parent, int id, int minLength, int maxLength, std::wstring characters)
+        : m_pParent(parent), m_nID(id), m_nMin(minLength), m_nMax(maxLength), m_sCharacters(std::move(characters))
+    {
+    }
+    int Do() override;
+
+private:
+    wxWindow* m_pParent;
+    int m_nID;
+    int m_nMin, m_nMax;
+    std::wstring m_sCharacters;
+};
+
+/// Selects a random item of the choice with the id and raises its choice event, as a user's pick
+/// does; a disabled choice is skipped.
+class zcActionRandomChoiceSelect : public zcAction
+{
+public:
+    zcActionRandomChoiceSelect(wxWindow* parent, int id) : m_pParent(parent), m_nID(id) {}
+    int Do() override;
+
+private:
+    wxWindow* m_pParent;
+    int m_nID;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The structure dialog's tester for stress-test runs: while the modal dialog is open the driver
 // ticks it instead of its own actions. It selects random element rows (five times as often) and
-// tabs, and with one chance in a hundred per tick ends the dialog with OK. Not in the reader.
+// tabs, works the style tabs' lists, texts and choices, and with one chance in a hundred per tick
+// ends the dialog with OK. Not in the reader.
 #include "Shared/stresstest/actionlist.h"
 
 class CDlgDTD;
@@ -13,7 +14,7 @@ public:
     zcStressTest_DlgDTD(CDlgDTD* dlg, int unused);
     /// Registers the two actions, only while the list is empty.
     void InitTester();
-    /// The actions of the style tabs (not available in this version).
+    /// The 29 actions of the style tabs (lists, texts, choices), each of weight 1.
     void InitTester_Styles();
     /// One step: 0, or the action's result; after the dialog was ended, 0 and nothing else.
     int Tick() override;

@@ -8,6 +8,7 @@
 class zcDocument;
 class zcNode;
 class zcDTD;
+class zcStyle;
 
 // A node was changed. Marks the document dirty (the node's own document when doc is null);
 // stamps the node's entry (the nearest entry at or above it): with bUpdateTimestamps its
@@ -29,3 +30,8 @@ void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd = nullptr
 // index is then brought back into range. With bNotify, triggers Evt_StylesChanged (null, the
 // current style set). Nothing for a null document.
 void zStyleSetsChanged(zcDocument* doc, bool bNotify, bool bSetListChanged);
+
+// One style of a set changed (an edit of the styles page). Sets m_bStylesChanged and marks the
+// document dirty; with bNotify, triggers Evt_StylesChanged (the style, the current style set),
+// which the previews follow. Nothing for a null document.
+void zStyleChanged(zcDocument* doc, zcStyle* style, bool bNotify);

@@ -423,8 +423,8 @@ void Tester(CFrameWindow* frame)
         zcStressTest_DlgDTD tester(dlg, 1);
         zcStressTest_DlgDTD again(dlg, 1);
         again.InitTester();
-        Check(tester.Actions().GetNumActions() == 2 && again.Actions().GetNumActions() == 2,
-              "the tester registers its two actions once");
+        Check(tester.Actions().GetNumActions() == 31 && again.Actions().GetNumActions() == 31,
+              "the tester registers its two actions once, then the 29 of the style tabs");
         std::set<int> rows, pages;
         int ticks = 0;
         for (; ticks < 3000 && tester.GetDialog(); ++ticks) {

@@ -147,6 +147,27 @@ TEST(ModelAnnounce, StyleSetsChangedFlagsAndKeepsTheCurrentSetValid) {
   EXPECT_EQ(evt.seen.size(), 1u);
 }
 
+TEST(ModelAnnounce, StyleChangedFlagsDirtiesAndNotifiesOnlyWhenAsked) {
+  zsBilingual b;
+  auto* set = new zcStyles(L"One");
+  b.doc->AddStyleSet(set);
+  b.doc->SetCurrentStyleSet(0);
+  zcStyle* style = set->AddStyle(new zcStyleElement(b.doc->GetDTD()->GetElementByID(ELEMID_ENTRY)));
+  b.doc->ClearDirty();
+  b.doc->m_bStylesChanged = false;
+  zsTriggers evt(Evt_StylesChanged);
+  zStyleChanged(b.doc.get(), style, false);
+  EXPECT_TRUE(b.doc->m_bStylesChanged);
+  EXPECT_TRUE(b.doc->IsDirty());
+  EXPECT_TRUE(evt.seen.empty());
+  zStyleChanged(b.doc.get(), style, true);
+  ASSERT_EQ(evt.seen.size(), 1u);
+  EXPECT_EQ(evt.seen[0].first, style);
+  EXPECT_EQ(evt.seen[0].second, set);
+  zStyleChanged(nullptr, style, true);
+  EXPECT_EQ(evt.seen.size(), 1u);
+}
+
 TEST(ModelDocument, TermDocumentIsTheTerminologyType) {
   struct Case {
     const wchar_t* type;
