@@ -185,7 +185,7 @@ struct SBatchHost : zcBatchActionHost {
 };
 
 // The node actions' side of the program: check-out through the document's controller (the
-// "refuse" steps' entries are refused), the entry announced; no scripts, no pages.
+// "refuse" steps' entries are refused), the entry announced; no script files, no pages.
 struct SNodeActionHost : zcFilterNodeActionHost {
   bool RequestModify(zcDocument* doc, zcEntry* entry) override {
     return zUserCanEditEntries(doc) && doc->RequestModify3(entry, true, nullptr);
@@ -193,6 +193,10 @@ struct SNodeActionHost : zcFilterNodeActionHost {
   void EntryChanged(zcEntry* entry) override { Evt_EntryChanged.Trigger(nullptr, entry); }
   std::wstring AskScriptFile() override { return std::wstring(); }
   bool RunScriptOnNode(const std::wstring&, zcNode*, zcEntry*, std::wstring&) override { return false; }
+  // The typed-script action runs through the batch driver (loads, suppressed events); the script
+  // itself changes nothing here.
+  std::wstring AskScriptText() override { return L"-- nothing"; }
+  bool RunScriptTextOnNode(const std::wstring&, zcNode*, zcEntry*, std::wstring&) override { return true; }
   void ShowPage(const std::wstring&, const std::wstring&) override {}
   void Warn(const std::wstring&) override {}
 };
@@ -811,7 +815,7 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       return m->Address("restore", entry);
     }
     if (roll < 95 && random() % 4 == 0) {  // a filter node action on the node (those that change entries)
-      static const int kNodeActions[] = {0, 1, 2, 3, 7};
+      static const int kNodeActions[] = {0, 1, 2, 3, 6, 7};
       zsEditStep s = m->Address("nodeaction", node);
       s.nArg = kNodeActions[pick(std::size(kNodeActions))];
       return s;
