@@ -13,6 +13,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/text/regex.h"
@@ -409,6 +410,21 @@ struct SQuietMoves {
 };
 
 bool IsText(const zcNode* n) { return n && n->IsKindOfClass(NODE_TEXTNODE); }
+
+// True when a sense that goes with the node (itself; with `subtree` also those inside it) is
+// named by a reference outside it: removing it would leave that reference dangling.
+bool HoldsReferencedSense(zcNode* node, bool subtree) {
+  std::vector<zcNode*> senses;
+  if (node->GetElementTypeID() == ELEMID_SENSE) senses.push_back(node);
+  if (subtree) node->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+  for (zcNode* sense : senses) {
+    std::vector<zcReferences*> referrers;
+    SenseFindReferrers(sense, referrers);
+    for (zcReferences* r : referrers)
+      if (!r->IsDescendantOf(node)) return true;
+  }
+  return false;
+}
 std::wstring TextOf(zcNode* n) { return static_cast<zcText*>(n)->GetText(); }
 void SetTextOf(zcNode* n, const std::wstring& s) { static_cast<zcText*>(n)->SetText(s); }
 
@@ -428,6 +444,12 @@ bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, c
   zcDTD* dtd = doc->GetDTD();
   auto element = [&](const std::wstring& e) { return dtd && !e.empty() ? dtd->FindElementByName(e.c_str()) : nullptr; };
   auto permitted = [&] { return !entry || doc->RequestModify3(entry, true, nullptr); };
+  // A node whose going would leave a cross-reference elsewhere dangling stays.
+  auto referenced = [&](bool subtree) {
+    if (!HoldsReferencedSense(n, subtree)) return false;
+    if (error) *error = L"Action " + actionName + L": a cross-reference elsewhere points to a sense that would go";
+    return true;
+  };
   auto mark = [&] {
     if (entry) entry->SetChanged(true, false);
     doc->SetDirty();
@@ -539,7 +561,8 @@ bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, c
   if (name == L"insertbefore" || name == L"insertafter" || name == L"replacewith" ||
       name == L"replacewithandreorder") {
     zcElement* e = element(p0);
-    if (count < 1 || !e || isEntry || !permitted()) return false;
+    const bool replaces = name == L"replacewith" || name == L"replacewithandreorder";
+    if (count < 1 || !e || isEntry || (replaces && referenced(false)) || !permitted()) return false;
     zcNode* made = doc->AllocateElement(e, true, false);
     if (!made) return false;
     if (name == L"replacewithandreorder")
@@ -599,7 +622,7 @@ bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, c
   }
   if (name == L"mergeprev") {
     zcNode* prev = n->GetPrevious();
-    if (isEntry || !prev || !prev->GetElement() || !permitted()) return false;
+    if (isEntry || !prev || !prev->GetElement() || referenced(false) || !permitted()) return false;
     {
       SQuietMoves quiet;
       while (n->GetNumChildren()) {
@@ -664,7 +687,7 @@ bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, c
     return r >= 0 && mark();
   }
   if (name == L"pullrug") {
-    if (isEntry || !permitted()) return false;
+    if (isEntry || referenced(false) || !permitted()) return false;
     {
       SQuietMoves quiet;
       if (!zPullRug(doc, n)) return false;
@@ -684,7 +707,7 @@ bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, c
   }
   if (name == L"discard" || name == L"delete") {
     if (!IsText(n) || match.nOffset < 0) {
-      if (isEntry || !permitted()) return false;
+      if (isEntry || referenced(true) || !permitted()) return false;
       remove(n);
       return mark();
     }

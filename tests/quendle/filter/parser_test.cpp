@@ -4,6 +4,7 @@
 #include "quendle/filter/parserfilter.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/checkout.h"
+#include "quendle/model/references.h"
 
 namespace {
 
@@ -287,6 +288,21 @@ TEST_F(ParserRules, ActionEdgeCases) {
   // Nor does a child leave the entry by moving after its parent.
   EXPECT_FALSE(run(sense, L"moveafterparent", {}));
   EXPECT_EQ(sense->GetParent(), e);
+
+  // A sense named by a cross-reference elsewhere is not deleted, merged, unwrapped or replaced.
+  zcNode* third = e->GetChild(2);
+  auto* refs = static_cast<zcReferences*>(doc.AllocateElementByID(ELEMID_REFERENCES));
+  entries[0]->AddChildOrdered(refs);
+  refs->AddRefSense(e->GetID(), third->GetID(), 1);
+  std::wstring why;
+  for (const wchar_t* a : {L"discard", L"mergeprev", L"pullrug", L"replacewith"}) {
+    zsMatch m;
+    m.node = third;
+    EXPECT_FALSE(zApplyParserAction(&doc, e, m, a, {L"Sense"}, &why)) << zToUTF8(a);
+    EXPECT_EQ(third->GetParent(), e) << zToUTF8(a);
+  }
+  EXPECT_NE(why.find(L"cross-reference"), std::wstring::npos);
+  EXPECT_TRUE(refs->HasRefSense(e->GetID(), third->GetID()));
 
   // A refused check-out changes nothing; a granted change marks the entry and the document.
   gate.refuse = true;
