@@ -6,9 +6,13 @@
 #include <wx/mstream.h>
 #include <wx/string.h>
 
+#include "quendle/text/path.h"
+
 #include <sys/stat.h>
 
+#include <map>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +37,40 @@ bool EnsurePrivateFolder(const fs::path& folder)
     return fs::is_directory(folder, ec);
 }
 
+// A group header's name ("[a/b]" gives "a/b"), as the store's reader finds it: the text after the
+// first "[" of a line (after blanks) up to the first "]" that no backslash escapes. False for
+// other lines.
+bool GroupName(const std::string& line, std::string& name)
+{
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '[')
+        return false;
+    for (size_t j = i + 1; j < line.size(); ++j) {
+        if (line[j] == '\\') {
+            ++j;
+            continue;
+        }
+        if (line[j] == ']') {
+            name = line.substr(i + 1, j - i - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// An entry line's key (the text before "=", blanks trimmed); empty for other lines.
+std::string EntryKey(const std::string& line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#' || line[first] == ';')
+        return {};
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return {};
+    const size_t last = line.find_last_not_of(" \t", eq == 0 ? 0 : eq - 1);
+    return last == std::string::npos || last < first ? std::string() : line.substr(first, last - first + 1);
+}
+
 } // namespace
 
 fs::path zGetConfigStoreFile(const std::wstring& vendor, const std::wstring& application)
@@ -44,12 +82,78 @@ fs::path zGetConfigStoreFile(const std::wstring& vendor, const std::wstring& app
     return base / fs::path(v.utf8_string()) / fs::path((a + ".conf").utf8_string());
 }
 
+std::string zJoinRepeatedConfigGroups(const std::string& text)
+{
+    struct SGroup
+    {
+        std::string sHeader;
+        std::vector<std::string> asLines;
+    };
+    std::vector<std::string> lead;  // lines before the first group
+    std::vector<SGroup> groups;     // in order of first appearance
+    std::map<std::string, size_t> index;
+    bool repeated = false;
+    SGroup* current = nullptr;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, next - at);
+        at = next;
+        std::string name;
+        if (GroupName(line, name)) {
+            auto [it, fresh] = index.emplace(name, groups.size());
+            if (fresh)
+                groups.push_back({line, {}});
+            else
+                repeated = true;
+            current = &groups[it->second];
+            continue;
+        }
+        (current ? current->asLines : lead).push_back(std::move(line));
+    }
+    if (!repeated)
+        return text;
+    std::string out;
+    for (const std::string& line : lead)
+        out += line;
+    for (SGroup& group : groups) {
+        if (!out.empty() && out.back() != '\n')
+            out += '\n';
+        out += group.sHeader;
+        // A repeated key keeps its last line.
+        std::map<std::string, size_t> lastOf;
+        for (size_t i = 0; i < group.asLines.size(); ++i)
+            if (std::string key = EntryKey(group.asLines[i]); !key.empty())
+                lastOf[key] = i;
+        for (size_t i = 0; i < group.asLines.size(); ++i) {
+            const std::string key = EntryKey(group.asLines[i]);
+            if (!key.empty() && lastOf[key] != i)
+                continue;
+            if (!out.empty() && out.back() != '\n')
+                out += '\n';
+            out += group.asLines[i];
+        }
+    }
+    return out;
+}
+
 std::unique_ptr<wxConfigBase> zOpenConfigStore(const std::wstring& vendor, const std::wstring& application)
 {
     fs::path file = zGetConfigStoreFile(vendor, application);
     bool onDisk = !file.empty() && EnsurePrivateFolder(file.parent_path());
     std::unique_ptr<wxFileConfig> cfg;
     if (onDisk) {
+        // A group written twice (by hand, or by joining two files) is joined first.
+        std::string text;
+        if (zReadFileBytes(file.wstring(), text)) {
+            const std::string joined = zJoinRepeatedConfigGroups(text);
+            if (joined != text) {
+                const mode_t mask = ::umask(0077);
+                zWriteFileAtomic(file.wstring(), joined);
+                ::umask(mask);
+            }
+        }
         cfg = std::make_unique<wxFileConfig>(ToWx(application), ToWx(vendor),
                                              wxString::FromUTF8(file.c_str()), wxString(),
                                              wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);

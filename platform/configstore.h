@@ -25,6 +25,13 @@ std::filesystem::path zGetConfigStoreFile(const std::wstring& vendor, const std:
 /// writes nothing.
 std::unique_ptr<wxConfigBase> zOpenConfigStore(const std::wstring& vendor, const std::wstring& application);
 
+/// The text of a store file with every group that appears more than once joined into its first
+/// place (the store's reader would otherwise keep two places for one group and could loop when it
+/// writes that group). A key repeated within a joined group keeps its last value, at its last
+/// place, as the reader takes it. Lines before the first group, comments and blank lines stay.
+/// Returns the text unchanged when no group repeats.
+std::string zJoinRepeatedConfigGroups(const std::string& text);
+
 /// Creates g_pConfig for the program (replacing any previous one, which is flushed first).
 void zConfigInit(const std::wstring& vendor, const std::wstring& application);
 

@@ -39,7 +39,9 @@ void AppendNodeItem(wxMenu* menu, const zsCommandNode& node, zcMenuHelper* helpe
     const zsCommandItemLook look = zGetCommandItemLook(node);
     wxMenuItem* item = new wxMenuItem(menu, wxID_ANY, look.sLabel, look.sHelp,
                                       look.bCheckItem ? wxITEM_CHECK : wxITEM_NORMAL);
-    const std::wstring icon = node.GetProperty(L"icon");
+    // The toolkit draws images on normal items only (a check item's image is refused with a
+    // warning): a check item shows its check mark instead.
+    const std::wstring icon = look.bCheckItem ? std::wstring() : node.GetProperty(L"icon");
     if (!icon.empty())
     {
         if (zFindImageSource(icon) || zFileExists(icon))
@@ -114,9 +116,10 @@ wxMenuItem* zAppendMenuItemWithBitmap(wxMenu* menu, int id, const wxString& labe
         return nullptr;
     wxMenuItem* item =
         new wxMenuItem(menu, id, ProcessMenuString(label.ToStdWstring()), help, kind);
-    if (!image.empty())
+    // The toolkit draws images on normal items only (a check or radio item's image is refused
+    // with a warning): those show their mark instead.
+    if (!image.empty() && kind == wxITEM_NORMAL)
     {
-        // This toolkit draws one image per item, so a check item keeps its unchecked image.
         const wxBitmap bitmap = zLoadNamedImage(image.ToStdWstring(), kMenuImageSize);
         if (bitmap.IsOk())
             item->SetBitmap(bitmap);

@@ -26,9 +26,9 @@ wxMenu* zCreateCommandSubmenu(wxMenu* parent, const wxString& title,
 /// (zLoadNamedImage). The label passes through ProcessMenuString.
 wxMenuItem* zAppendMenuItem(wxMenu* menu, int id, const std::wstring& label,
                             const std::wstring& help, const std::wstring& imagePath);
-/// Appends an item of the given kind whose image is looked up by name (zLoadNamedImage). A
-/// check or radio item with a checked-state image shows that image while checked where the
-/// toolkit supports two images; elsewhere it shows the unchecked image. The label passes through
+/// Appends an item of the given kind whose image is looked up by name (zLoadNamedImage). Only
+/// normal items show an image: this toolkit draws check and radio items with their mark alone,
+/// so their images (and the checked-state image) are not used. The label passes through
 /// ProcessMenuString.
 wxMenuItem* zAppendMenuItemWithBitmap(wxMenu* menu, int id, const wxString& label,
                                       const wxString& help, const wxString& image,

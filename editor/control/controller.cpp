@@ -290,8 +290,7 @@ void CController::DoF3Search(const std::wstring& text)
     if (!m_pFrame || !m_pFrame->GetSelectedSectionWindow())
         return;
     moLog(L"Controller::DoF3Search(%ls)", text.c_str());
-    // The F3 search panel comes with the section window.
-    moLog("CController::DoF3Search: not available yet");
+    m_pFrame->SayNotAvailable("The F3 search of a text handed over by a command");
 }
 
 void CController::DoF6Search(const std::wstring& text)
@@ -320,7 +319,10 @@ void CController::OpenCharacterTool(const std::wstring& text)
     int fw = 0, fh = 0, width = 0, height = 0;
     m_pFrame->GetControllerFrameSize(fw, fh);
     GetCharacterToolSize(fw, width, height);
-    moLog(L"CController::OpenCharacterTool(%dx%d, %ls): not available yet", width, height, text.c_str());
+    moLog(L"CController::OpenCharacterTool(%dx%d, %ls)", width, height, text.c_str());
+    // The frame's character tool (Tools > Character information); it opens without the text.
+    constexpr int kToolsCharacterInformation = 26117;
+    m_pFrame->PostMenuCommand(kToolsCharacterInformation);
 }
 
 void CController::OpenMultiDocumentManager(int flag)

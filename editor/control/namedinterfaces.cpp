@@ -134,7 +134,7 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
                 zLogRefusedCall(iface, method, "no entry text");
                 return false;
             }
-            moLog("TmpWasFrm section/new_entry: not available yet");
+            NotInThisVersion("Creating an entry from a command's text");
             return true;
         }
 #endif

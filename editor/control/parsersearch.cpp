@@ -46,8 +46,11 @@ const wchar_t* const kScriptHelp =
     L"(surround a rule that contains a comma with quote characters)\r\n"
     L"Actions: action:Sense=InsertParent,Subentry  action:Definition=discard  action:Sense=ReplaceWith,Subentry  "
     L"action:Definition=cliptext\r\n"
-    L"The available actions include: ReplaceWith Discard PullRug InsertParent SetAttribute MoveToGrandparent "
-    L"AddChildToPrev MoveUp MoveDown MergePrev InsertBefore InsertTextBefore InsertTextAfter ClipText Lua\r\n"
+    L"The available actions are: SetAttribute SplitText ClipText PrependTextChild AppendTextChild InsertTextAfter "
+    L"InsertTextBefore InsertBefore InsertAfter ReplaceWith ReplaceWithAndReorder AddChildToPrev AddChildToNext "
+    L"MoveToNext MoveAfterGrandparent MoveAfterParent MergePrev Lua InsertParent InsertChild MoveUp MoveDown "
+    L"PullRug MoveToGrandparent Discard Delete (run them with \"Apply parser-match 'actions'\" on the entry "
+    L"list; Lua actions run only for documents you trust)\r\n"
     L"Special rules include: text-final text-before text-endswith text-beforeendswith text-startswith "
     L"text-notcontains attr-matchstr attr-matchregex nil anynode anynodeexcept anyelem _hasparent hasparent\r\n"
     L"Searches are open-ended unless ended with the nil rule: root=Sense,Subentry,nil\r\n"
@@ -119,6 +122,11 @@ std::wstring zGetParserRulesFolder()
 zcFilterParser* zGetParserAnalyzer()
 {
     return Analyzer().get();
+}
+
+void zReleaseParserAnalyzer()
+{
+    Analyzer().reset();
 }
 
 void zSaveRuleLog(const zcParserRulesLoader& loader)

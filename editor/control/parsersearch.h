@@ -30,5 +30,7 @@ std::unique_ptr<zcFilterParser> zRunParserRuleSearch(const std::wstring& mode, z
 bool zReloadParserAnalyzerRules(zcDocument* doc);
 /// The analyzer of the last search, or null.
 zcFilterParser* zGetParserAnalyzer();
+/// Deletes the analyzer (a closing section window: its rules may name the document's elements).
+void zReleaseParserAnalyzer();
 /// Appends the loader's rule lines to "zdFilterScriptLog.txt" in the application documents folder.
 void zSaveRuleLog(const zcParserRulesLoader& loader);

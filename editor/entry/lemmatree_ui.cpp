@@ -586,21 +586,16 @@ bool CLemmaTree::ICallMethod(const char* method, const std::vector<std::wstring>
     }
     else if (name == "TagToEndOfRow" || name == "TagToHere" || name == "TagAllSiblings")
     {
-        zcNode* parent = node ? node->GetParent() : nullptr;
-        if (name == "TagToEndOfRow" && node)
-        {
-            for (zcNode* n = node; n; n = n->GetNext())
-                TagNode(n);
-        }
-        else if (parent)
-        {
-            for (zcNode* child : std::vector<zcNode*>(parent->GetChildren().begin(), parent->GetChildren().end()))
-            {
-                TagNode(child);
-                if (name == "TagToHere" && child == node)
-                    break;
-            }
-        }
+        // Siblings as the tree shows them: an entry at the root has none here.
+        const zcNode* root = GetRootItem().IsOk() ? GetItemNode(GetRootItem()) : nullptr;
+        const zeSiblingTag how = name == "TagToEndOfRow" ? zeSiblingTag::ToEndOfRow
+                                 : name == "TagToHere"   ? zeSiblingTag::ToHere
+                                                         : zeSiblingTag::All;
+        const std::vector<zcNode*> nodes = zSiblingsToTag(node, root, how);
+        if (node && nodes.empty())
+            zMessageBox(L"This node is the top of the tree: it has no siblings here to tag.");
+        for (zcNode* n : nodes)
+            TagNode(n);
     }
     else if (name == "TagAllChildren")
     {

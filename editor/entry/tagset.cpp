@@ -69,6 +69,26 @@ std::vector<zcNode*> zcTagSet::Clear()
     return was;
 }
 
+std::vector<zcNode*> zSiblingsToTag(zcNode* node, const zcNode* root, zeSiblingTag how)
+{
+    std::vector<zcNode*> out;
+    zcNode* parent = node ? node->GetParent() : nullptr;
+    if (!node || node == root || !parent) {
+        if (node && how != zeSiblingTag::ToHere)
+            out.push_back(node);
+        return out;
+    }
+    bool reached = false;
+    for (zcNode* child : parent->GetChildren()) {
+        reached = reached || child == node;
+        if (how == zeSiblingTag::All || (how == zeSiblingTag::ToHere) != reached || child == node)
+            out.push_back(child);
+        if (how == zeSiblingTag::ToHere && child == node)
+            break;
+    }
+    return out;
+}
+
 std::vector<zcEntry*> zTaggedMoveEntries(zcTagSet& tags, zcNode* context)
 {
     std::vector<zcEntry*> entries;

@@ -35,6 +35,15 @@ private:
     std::unique_ptr<zcNodeSet> m_pSet;
 };
 
+/// The entry tree's sibling-tag commands: the context node and its following siblings, its
+/// siblings from the first up to it, or all of them.
+enum class zeSiblingTag { ToEndOfRow, ToHere, All };
+/// The nodes a sibling-tag command tags for `node` in a tree whose root item shows `root`, in
+/// sibling order: only siblings the tree shows. The root item has none there (an entry's
+/// neighbours in its section are not in its tree): ToEndOfRow and All give the root alone, ToHere
+/// nothing. Empty for a null node.
+std::vector<zcNode*> zSiblingsToTag(zcNode* node, const zcNode* root, zeSiblingTag how);
+
 class zcEntry;
 
 /// What a move of tagged nodes did.

@@ -8,10 +8,13 @@
 #include "editor/filtering/snapshotdiff.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/nodeset.h"
+#include "quendle/filter/parserfilter.h"
 #include "quendle/filter/snapshots.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/highlight.h"
 #include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
@@ -117,6 +120,54 @@ void zcActionEntriesXMLRewrite::DoStuffPostAll(zcDocument*)
         ids += L", ...";
     m_pHost->Tell(GetActionName() + L": " + std::to_wstring(m_aFailed.size()) +
                   L" entries were left as they were (refused, or their new XML did not parse). Entry IDs: " + ids);
+}
+
+bool zcActionEntriesParserApplyActions::InitialConfigure(zcDocument*, zcProperties*)
+{
+    if (!m_pAnalyzer) {
+        m_pHost->Tell(L"There are no parser rules loaded: run a parser search first.");
+        return false;
+    }
+    std::wstring text = zTranslate("GENERIC_CONFIRM_DANGEROUS") + L"\r\n\r\nApply parser-match-actions (if any)?";
+    std::wstring scripts;
+    for (const auto& [key, actions] : m_pAnalyzer->m_Actions)
+        for (const zsParserAction& a : actions)
+            if (zStrToLower(a.sName) == L"lua")
+                scripts += L"\r\n" + key + L": " + (a.asParams.empty() ? std::wstring() : a.asParams[0]);
+    if (!scripts.empty())
+        text += L"\r\n\r\nThe rules run these Lua scripts (only when you trust this document):" + scripts;
+    return m_pHost->Confirm(text, zTranslate("MESSAGETITLE_WARNING"));
+}
+
+void zcActionEntriesParserApplyActions::DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned)
+{
+    m_nLastPasses = 0;
+    if (!m_pAnalyzer || !entry || zIsEditGateClosed())
+        return;
+    std::vector<zsHighlight> highlights;
+    if (!m_pAnalyzer->Pass(entry, &highlights))
+        return;
+    int passes = 0;
+    while (passes < kMaxPasses) {
+        ++passes;
+        // Nodes an action deletes drop out of the set before their turn comes.
+        zcNodeSet starts;
+        for (const zsHighlight& h : highlights)
+            starts.AddNode(h.node);
+        for (zcNode* node : starts.Snapshot()) {
+            if (starts.NodeNotInSet(node))
+                continue;
+            zsParseMatchInfo info;
+            if (m_pAnalyzer->Parse(node, L"root", info))
+                m_nChanged += m_pAnalyzer->ApplyActions(doc, info);
+        }
+        highlights.clear();
+        if (!m_pAnalyzer->Pass(entry, &highlights))
+            break;
+    }
+    m_nLastPasses = passes;
+    if (passes > 20)
+        moLogVisibleWarning("info: graph recursion-repeat safetycount:%d", passes);
 }
 
 bool zcActionEntriesReparseXML::InitialConfigure(zcDocument*, zcProperties*)

@@ -16,6 +16,7 @@
 #include "quendle/model/modeldefs.h"
 
 class zcEntry;
+class zcFilterParser;
 class zcLanguage;
 class zcNode;
 class zcSnapshots;
@@ -110,6 +111,35 @@ public:
 
 private:
     zcBatchActionHost* m_pHost;
+};
+
+/// Applies the parser rules' actions to each entry the analyzer (the rules of the last parser
+/// search) passes: every node where the rules start matching is parsed again from "root" and the
+/// actions run on the matches (zcParser::ApplyActions); then the entry is matched again and the
+/// passes go on while it still passes, at most kMaxPasses times (above 20 passes a warning tells
+/// the count). Asks once before the run, listing the rules' Lua actions (those run only for a
+/// trusted document). Nothing changes when the edit gate is closed (the reader).
+class zcActionEntriesParserApplyActions : public zcActionEntries
+{
+public:
+    static constexpr int kMaxPasses = 1000;
+    zcActionEntriesParserApplyActions(zcBatchActionHost* host, zcFilterParser* analyzer)
+        : m_pHost(host), m_pAnalyzer(analyzer)
+    {
+    }
+    std::wstring GetActionName() override { return L"ParserApplyActions"; }
+    /// False without an analyzer (told) or when the question is answered No.
+    bool InitialConfigure(zcDocument* doc, zcProperties* props) override;
+    void DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned pass) override;
+    int GetNumChanged() const { return m_nChanged; }
+    /// The passes of the last entry.
+    int GetLastPasses() const { return m_nLastPasses; }
+
+private:
+    zcBatchActionHost* m_pHost;
+    zcFilterParser* m_pAnalyzer;
+    int m_nChanged = 0;
+    int m_nLastPasses = 0;
 };
 
 /// Base of the actions that rewrite an entry's content as native XML: each entry's children are

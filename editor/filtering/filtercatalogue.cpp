@@ -87,6 +87,24 @@ std::vector<zsLuaFilterScript> zFindLuaFilterScripts(const std::wstring& appPath
     return out;
 }
 
+std::wstring zLuaFilterInstallFolder(const std::wstring& userDocuments, const std::wstring& appName,
+                                     zeLuaFilterKind kind)
+{
+    if (userDocuments.empty() || !zFolderExists(userDocuments))
+        return {};
+    const std::wstring plugins = zPathCombineW(zPathCombineW(userDocuments, appName), L"Plugins");
+    return zPathCombineW(plugins, kind == zeLuaFilterKind::ElementQuery ? L"ElementQueries" : L"Filters");
+}
+
+std::wstring zInstallLuaFilter(const std::wstring& script, const std::wstring& folder)
+{
+    const std::wstring name = zFilenameGetNameWithoutPath(script);
+    if (folder.empty() || name.empty() || !zEnsureFolderTreeExists(folder))
+        return {};
+    const std::wstring target = zPathCombineW(folder, name);
+    return zCopyFile(script, target) ? target : std::wstring();
+}
+
 void zcFilterCatalogue::Delete()
 {
     delete m_pRootItem;

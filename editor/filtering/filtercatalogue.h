@@ -32,6 +32,17 @@ struct zsLuaFilterScript
 std::vector<zsLuaFilterScript> zFindLuaFilterScripts(const std::wstring& appPath, const std::wstring& userDocuments,
                                                      const std::wstring& appName);
 
+/// Which Lua filter an installation is for: a filter, or an element query.
+enum class zeLuaFilterKind { Filter, ElementQuery };
+/// The folder a user's Lua filters of that kind are installed into:
+/// <documents>/<application>/Plugins/Filters or .../ElementQueries (the folders the catalogue
+/// reads). Empty when the documents folder is empty or missing.
+std::wstring zLuaFilterInstallFolder(const std::wstring& userDocuments, const std::wstring& appName,
+                                     zeLuaFilterKind kind);
+/// Copies the script into the folder (created when missing) under its own file name, replacing
+/// an earlier copy. The installed path, or empty when the folder is empty or the copy failed.
+std::wstring zInstallLuaFilter(const std::wstring& script, const std::wstring& folder);
+
 /// The most conditions the catalogue holds; a temporary user filter beyond it first makes room by
 /// dropping the oldest user filter nobody uses.
 constexpr size_t kMaxFilterConditions = 10000;

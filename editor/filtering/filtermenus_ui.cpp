@@ -1,6 +1,7 @@
 // The F5 panel's two pop-up menus (quick filters with saved selections; node actions, more
 // filters and Lua filter installation) and saving and loading filter selections.
 #include <wx/menu.h>
+#include <wx/numdlg.h>
 #include <wx/utils.h>
 
 #include "Shared/dialogs/textinput_ui.h"
@@ -14,22 +15,48 @@
 #include "editor/filtering/nodeactions.h"
 #include "editor/filtering/quickfilters.h"
 #include "editor/filtering/savedfilter.h"
+#include "platform/filedialogs_ui.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/elementfilters.h"
+#include "quendle/io/io.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/path.h"
 #include "quendle/text/textfile.h"
 
 namespace
 {
-/// The special filters of "More filters": their names; none can run in this version yet.
-const wchar_t* const kMoreFilters[] = {
-    L"[Depth Filter] Generate a filter that matches nodes at depth N. (You will be prompted for the value of N)",
-    L"[Nested Depth Filter] Generate a filter that matches nodes at nested depth N e.g. "
-    L"Sense->Sense->Sense->Sense is nested 3 levels deep. (You will be prompted for the value of N)",
-};
+/// Asks for the depth of a depth filter; -1 when cancelled (or without user interaction).
+int AskDepth()
+{
+    if (zApp()->GetNoUserInteraction())
+        return -1;
+    return static_cast<int>(
+        wxGetNumberFromUser(wxString(), "Enter the depth for the new filter.", "Select depth for filter.", 1, 0, 100));
+}
+
+template <class FILTER>
+void DepthFilterPlugin(zcDocument* doc, zcFilterPanelHost* section)
+{
+    const int depth = AskDepth();
+    if (depth < 0 || !section)
+        return;
+    section->AddTemporaryUserFilter(std::make_unique<FILTER>(doc, depth));
+}
 } // namespace
+
+const std::vector<zsSpecialFilter>& zGetSpecialFilters()
+{
+    static const std::vector<zsSpecialFilter> filters = {
+        {L"[Depth Filter] Generate a filter that matches nodes at depth N. (You will be prompted for the value of N)",
+         &DepthFilterPlugin<zcFilterNodeDepth>},
+        {L"[Nested Depth Filter] Generate a filter that matches nodes at nested depth N e.g. "
+         L"Sense->Sense->Sense->Sense is nested 3 levels deep. (You will be prompted for the value of N)",
+         &DepthFilterPlugin<zcFilterNodeNestedDepth>},
+    };
+    return filters;
+}
 
 std::wstring CFilter::GetSavedFiltersFolder()
 {
@@ -89,6 +116,8 @@ void CFilter::ShowQuickFiltersMenu()
 wxMenu* CFilter::BuildAdvancedMenu()
 {
     zcDocument* doc = m_pSection->GetFilterDocument();
+    zcIO* io = zApp()->GetCurrentIO();
+    const bool network = io && (GetIOFlags(io) & IOFLAG_NETWORK);
     auto* menu = new wxMenu;
     auto* actions = new wxMenu;
     const auto& registry = zGetFilterNodeActions();
@@ -96,14 +125,17 @@ wxMenu* CFilter::BuildAdvancedMenu()
         const zsFilterNodeAction& a = registry[i];
         wxMenuItem* item = zAppendMenuItemWithBitmap(actions, ID_FILTER_ACTION + static_cast<int>(i), a.sName,
                                                      wxString(), wxString());
-        item->Enable(a.nPrivilege == 0 || zUserHasPrivilege(a.nPrivilege, doc));
+        // Actions that are not safe on a database or server are greyed there.
+        item->Enable((a.nPrivilege == 0 || zUserHasPrivilege(a.nPrivilege, doc)) &&
+                     !(a.bNotNetworkReady && network));
     }
     menu->AppendSubMenu(actions, "Filter element actions [Advanced]",
                         "Apply selected action to ALL elements matching the filter query");
     auto* more = new wxMenu;
-    for (size_t j = 0; j < std::size(kMoreFilters); ++j)
-        zAppendMenuItemWithBitmap(more, ID_MORE_FILTERS + static_cast<int>(j), kMoreFilters[j], wxString(), wxString());
-    menu->AppendSubMenu(more, "More filters", "More filters");
+    const auto& special = zGetSpecialFilters();
+    for (size_t j = 0; j < special.size() && j <= ID_MORE_FILTERS_LAST - ID_MORE_FILTERS; ++j)
+        zAppendMenuItemWithBitmap(more, ID_MORE_FILTERS + static_cast<int>(j), special[j].sName, wxString(), wxString());
+    menu->Append(ID_MORE_FILTERS_MENU, "More filters", more, "More filters");
     menu->AppendSeparator();
     zAppendMenuItemWithBitmap(menu, ID_LUA_FILTER, "Install custom user Lua filter", wxString(), wxString());
     zAppendMenuItemWithBitmap(menu, ID_LUA_FILTER + 1, "Install custom user Lua element filter", wxString(),
@@ -132,10 +164,16 @@ void CFilter::OnMenuCommand(wxCommandEvent& event)
     } else if (id >= ID_MORE_FILTERS && id <= ID_MORE_FILTERS_LAST) {
         moLogN("FILTER:");
         moLog("OnMoreFilters:%d", id - ID_MORE_FILTERS);
-        if (static_cast<size_t>(id - ID_MORE_FILTERS) < std::size(kMoreFilters))
-            m_pSection->ReportNotAvailable("CSection::CallSpecialFilterPlugin");
+        const auto& special = zGetSpecialFilters();
+        const size_t index = static_cast<size_t>(id - ID_MORE_FILTERS);
+        if (index < special.size()) {
+            moLog("CSection::CallSpecialFilterPlugin");
+            moLogN("FILTER:");
+            moLog(L"SpecialFilter:%ls", special[index].sName);
+            special[index].fnRun(m_pSection->GetFilterDocument(), m_pSection);
+        }
     } else if (id >= ID_LUA_FILTER && id <= ID_LUA_FILTER_LAST) {
-        m_pSection->ReportNotAvailable("CFilter::OnFilterCommand");
+        OnFilterCommand(id);
     } else if (id == ID_SAVE_FILTER) {
         Filter_Save();
     } else if (id >= ID_SAVED_FILTER && id <= ID_SAVED_FILTER_LAST) {
@@ -150,6 +188,28 @@ void CFilter::OnMenuCommand(wxCommandEvent& event)
     } else if (id >= ID_SEARCH_QUICKSET && id <= ID_SEARCH_QUICKSET_LAST) {
         m_pSection->DoQuickFilter_SearchQuickset(id - ID_SEARCH_QUICKSET);
     }
+}
+
+void CFilter::OnFilterCommand(int id)
+{
+    moLog("CFilter::OnFilterCommand");
+    moLog("OnFilterCommand:%d", id - ID_LUA_FILTER);
+    if (id != ID_LUA_FILTER && id != ID_LUA_FILTER + 1)
+        return;
+    const std::wstring script = zDlgFileOpen(L"Lua files (*.lua)|*.lua", {}, {}, {}, true, this);
+    if (script.empty())
+        return;
+    const std::wstring folder =
+        zLuaFilterInstallFolder(zGetUserDocumentsFolder(), zApp()->GetAppName(),
+                                id == ID_LUA_FILTER ? zeLuaFilterKind::Filter : zeLuaFilterKind::ElementQuery);
+    if (folder.empty())
+        return;
+    if (zInstallLuaFilter(script, folder).empty()) {
+        moLogVisibleWarning(L"Sorry, failed to copy file [%ls] into folder [%ls]", script.c_str(), folder.c_str());
+        return;
+    }
+    // The rebuilt catalogue lists the new script under "Lua script filters:".
+    m_pSection->RecreateFilter();
 }
 
 void CFilter::Filter_Save()

@@ -5,6 +5,7 @@
 // matches and Untag matches. It edits the section's zcFilterTool and calls the section's filter
 // operations through zcFilterPanelHost. zdReader creates no panel. GUI thread only.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,22 @@ public:
     virtual void Filter_Tag(bool untag) = 0;
     /// Runs node action `index` of zGetFilterNodeActions on the ticked conditions' matches.
     virtual void Do_Filter_Action(unsigned index) = 0;
+    /// The catalogue adopts the filter under "User filters:" and it is applied.
+    virtual void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) = 0;
+    /// Drops the current filter and the ticks and rebuilds the catalogue and the F5 views.
+    virtual void RecreateFilter() = 0;
 };
+
+/// One entry of "More filters": its label and what it does for the panel's section.
+struct zsSpecialFilter
+{
+    const wchar_t* sName;
+    void (*fnRun)(zcDocument* doc, zcFilterPanelHost* section);
+};
+/// The special filters in menu order: the depth filter and the nested-depth filter, each asking
+/// for its depth (0 to 100) and applying the new filter as a user filter.
+const std::vector<zsSpecialFilter>& zGetSpecialFilters();
+
 
 /// The catalogue item a tree row shows (not owned).
 class zcTreeItemData : public wxTreeItemData
@@ -156,6 +172,7 @@ public:
         ID_SEARCH_QUICKSET = 12287,
         ID_SEARCH_QUICKSET_LAST = 12387,
         ID_MENU_CANCEL = 5101,
+        ID_MORE_FILTERS_MENU = 12400,
     };
 
 private:
@@ -173,6 +190,9 @@ private:
     void TreeOnMouseDoubleClick(wxMouseEvent& event);
     void OnFields(wxCommandEvent& event, bool include);
     void OnMenuCommand(wxCommandEvent& event);
+    /// Installs a Lua filter (id ID_LUA_FILTER) or element filter (the next id) chosen in the
+    /// file dialog, then rebuilds the catalogue.
+    void OnFilterCommand(int id);
     /// The mode switches from 0 to 1 once a set is not empty.
     void FollowMode(bool include);
     void ExpandFilterTreeItems(wxTreeCtrl* tree, const wxTreeItemId& row);

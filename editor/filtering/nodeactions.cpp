@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "editor/filtering/batchdriver.h"
 #include "editor/filtering/filterconditions.h"
+#include "quendle/base/log.h"
 #include "quendle/filter/nodeaction.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -208,6 +210,50 @@ void Row(std::wstring& page, const std::wstring& key, int count)
 }
 } // namespace
 
+std::vector<zcEntry*> zcActionEntriesLuaNode::SetNodes(const std::vector<zcNode*>& nodes)
+{
+    std::vector<zcEntry*> entries;
+    m_mapNodes.clear();
+    for (zcNode* node : nodes) {
+        zcEntry* entry = node ? zGetNodeEntry(node) : nullptr;
+        if (!entry)
+            continue;
+        auto [it, fresh] = m_mapNodes.try_emplace(entry);
+        if (fresh)
+            entries.push_back(entry);
+        it->second.push_back(node);
+    }
+    return entries;
+}
+
+bool zcActionEntriesLuaNode::InitialConfigure(zcDocument*, zcProperties*)
+{
+    m_sScript = m_bText ? m_Host.AskScriptText() : m_Host.AskScriptFile();
+    if (m_sScript.empty() || (!m_bText && !zFileExists(m_sScript)))
+        return false;
+    moLogN("FILTER:");
+    moLog(L"RunLuaScript:%ls{", m_bText ? L"(text)" : m_sScript.c_str());
+    return true;
+}
+
+void zcActionEntriesLuaNode::DoStuffToEntry(zcDocument*, zcEntry* entry, unsigned)
+{
+    const auto it = m_mapNodes.find(entry);
+    if (m_bFailed || it == m_mapNodes.end())
+        return;
+    for (zcNode* node : it->second) {
+        std::wstring error;
+        const bool ok = m_bText ? m_Host.RunScriptTextOnNode(m_sScript, node, entry, error)
+                                : m_Host.RunScriptOnNode(m_sScript, node, entry, error);
+        if (!ok) {
+            m_bFailed = true;
+            m_Host.Warn(L"Script error, stopping action on remaining nodes in list");
+            return;
+        }
+        ++m_nDone;
+    }
+}
+
 const std::vector<zsFilterNodeAction>& zGetFilterNodeActions()
 {
     using A = zeFilterNodeAction;
@@ -284,7 +330,15 @@ int zRunFilterNodeAction(zeFilterNodeAction action, zcDocument* doc, std::vector
         }
         return static_cast<int>(nodes.size());
     case zeFilterNodeAction::RunLuaScriptFiles:
-    case zeFilterNodeAction::RunLuaScriptText: return 0;
+    case zeFilterNodeAction::RunLuaScriptText: {
+        zcActionEntriesLuaNode lua(host, action == zeFilterNodeAction::RunLuaScriptText);
+        const std::vector<zcEntry*> entries = lua.SetNodes(nodes);
+        nodes.clear();
+        if (entries.empty() || !lua.InitialConfigure(doc, nullptr))
+            return 0;
+        zDoStuff_Generic(doc, entries, &lua, nullptr, nullptr);
+        return lua.GetDone();
+    }
     }
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "quendle/filter/actionentries.h"
+
 class zcDocument;
 class zcElement;
 class zcEntry;
@@ -35,6 +37,10 @@ public:
     virtual std::wstring AskScriptFile() = 0;
     /// Runs the script file with the node and its entry as the current ones; false with `error`.
     virtual bool RunScriptOnNode(const std::wstring& path, zcNode* node, zcEntry* entry, std::wstring& error) = 0;
+    /// The script text the user types for the Lua text action; empty: none.
+    virtual std::wstring AskScriptText() = 0;
+    /// Runs the script text as RunScriptOnNode runs a file.
+    virtual bool RunScriptTextOnNode(const std::wstring& script, zcNode* node, zcEntry* entry, std::wstring& error) = 0;
     virtual void ShowPage(const std::wstring& title, const std::wstring& html) = 0;
     virtual void Warn(const std::wstring& text) = 0;
 };
@@ -86,6 +92,34 @@ struct zsFilterNodeStats
 /// actions' counts. Returns the number of nodes changed (counted for the statistics).
 int zRunFilterNodeAction(zeFilterNodeAction action, zcDocument* doc, std::vector<zcNode*>& nodes,
                          zcFilterNodeActionHost& host, zsFilterNodeStats& stats);
+
+/// The Lua actions that run over entries (a script file, or script text the user types): the
+/// batch driver (zDoStuff_Generic) takes the matched nodes' entries one by one, loading each, and
+/// the script runs once per matched node of the entry with gCurrentEntry and gCurrentNode set
+/// (both cleared after every run). The script asks for its own check-outs, so the action suits
+/// data sources on a server. The first failing run stops the rest, with a warning.
+class zcActionEntriesLuaNode : public zcActionEntries
+{
+public:
+    /// `text`: the script is typed by the user; otherwise it is a file.
+    zcActionEntriesLuaNode(zcFilterNodeActionHost& host, bool text) : m_Host(host), m_bText(text) {}
+    std::wstring GetActionName() override { return L"Lua script on matching nodes"; }
+    /// Groups the nodes by entry; returns the distinct entries in order of first appearance.
+    std::vector<zcEntry*> SetNodes(const std::vector<zcNode*>& nodes);
+    /// Asks for the script; false when none was given (or the file does not exist).
+    bool InitialConfigure(zcDocument* doc, zcProperties* props) override;
+    void DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned pass) override;
+    /// The nodes the script ran on without failing.
+    int GetDone() const { return m_nDone; }
+
+private:
+    zcFilterNodeActionHost& m_Host;
+    bool m_bText;
+    bool m_bFailed = false;
+    int m_nDone = 0;
+    std::wstring m_sScript;
+    std::map<zcEntry*, std::vector<zcNode*>> m_mapNodes;
+};
 
 /// The statistics pages (HTML), every text escaped.
 std::wstring zChildValuesPage(const zsFilterNodeStats& stats);

@@ -19,6 +19,7 @@
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/xmledit/xmledit_ui.h"
+#include "editor/control/parsersearch.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
 #include "editor/section/sectionentries.h"
@@ -244,6 +245,7 @@ CSection::CSection(wxWindow* parent, wxWindowID id, zcDocument* doc, zcNode* sec
 CSection::~CSection()
 {
     ZSOFTASSERT(m_nDebugInOnIdle == 0, "a section window destroyed during its idle pass");
+    zReleaseParserAnalyzer();
     DestroyPreviewArea();
     if (m_hOptionsHook)
         zGetOptions()->RemoveChangeCallback(m_hOptionsHook.get());

@@ -376,7 +376,7 @@ public:
     /// follow. False when nothing was applied.
     bool RunFilterWork(const std::function<bool(const std::function<bool(int, int)>&)>& work);
     /// Drops the current filter and the ticks and rebuilds the catalogue and the F5 views.
-    void RecreateFilter();
+    void RecreateFilter() override;
     /// The catalogue is built again and the F5 views refilled (the ticks must be empty).
     void RebuildAllFilters();
     void Filter_Goto() override;

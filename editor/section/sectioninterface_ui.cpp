@@ -1,7 +1,6 @@
 // The section command interface (zcInterfaceSection): every command the section's menus, tree
 // menus, buttons and checked page links call by name, and the batch actions of
 // "ApplyActionToEntries" with the window's side of them (CSectionBatchHost).
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
@@ -15,6 +14,7 @@
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
+#include "editor/control/parsersearch.h"
 #include "editor/filtering/batchdriver.h"
 #include "editor/filtering/entryactions.h"
 #include "editor/filtering/exportactions.h"
@@ -24,6 +24,7 @@
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectiontagging.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -59,11 +60,7 @@ public:
     void RequestRowsRedraw() override { m_pSection->RequestRowsRedraw(); }
     std::wstring AskSavePath(const std::wstring& pattern, const std::wstring& defaultName) override
     {
-        if (NoUserInteraction())
-            return std::wstring();
-        wxFileDialog dlg(m_pSection, "Save as", wxString(), defaultName,
-                         wxString(pattern) + "|" + wxString(pattern) + "|*.*|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        return dlg.ShowModal() == wxID_OK ? dlg.GetPath().ToStdWstring() : std::wstring();
+        return zDlgFileSave(pattern + L"|" + pattern + L"|*.*|*.*", {}, defaultName, L"Save as", m_pSection);
     }
     bool AskTexts(const std::wstring& message, const std::wstring& caption,
                   std::vector<std::pair<std::wstring, std::wstring>>& fields) override
@@ -273,8 +270,11 @@ int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
         } else if (name == L"XMLRegexReplace") {
             action = std::make_unique<zcActionEntriesXMLRegexReplace>(&host);
             rewrites = true;
+        } else if (name == L"ParserApplyActions") {
+            action = std::make_unique<zcActionEntriesParserApplyActions>(&host, zGetParserAnalyzer());
+            rewrites = true;
         } else {
-            // Scripts, conversions, parser actions and moves between sections come with a later
+            // Scripts, conversions and moves between sections come with a later
             // version.
             s->NotInThisVersion(wxString::Format("Batch action \"%s\"", wxString(name)));
             return -1;
@@ -305,16 +305,9 @@ void CSection::LoadTagset()
 {
     if (!m_bLanguageSection)
         return;
-    wxString path;
-    if (!NoUserInteraction()) {
-        wxFileDialog dlg(this, "Load entry-tag set", wxString(), wxString(), "*.txt|*.txt|*.*|*.*",
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (dlg.ShowModal() != wxID_OK)
-            return;
-        path = dlg.GetPath();
-    }
+    const std::wstring path = zDlgFileOpen(L"*.txt|*.txt|*.*|*.*", {}, {}, L"Load entry-tag set", true, this);
     std::set<moID> ids;
-    if (path.empty() || !zReadTagsetFile(path.ToStdWstring(), ids))
+    if (path.empty() || !zReadTagsetFile(path, ids))
         return;
     auto* language = static_cast<zcLanguage*>(m_pLanguage);
     for (int i = 0; i < language->GetNumEntries(); ++i) {
@@ -331,14 +324,11 @@ void CSection::LoadTagset()
 void CSection::LoadSnapshots()
 {
     zcSnapshots* store = GetSnapshotStore();
-    if (!m_bLanguageSection || !store || NoUserInteraction())
+    if (!m_bLanguageSection || !store)
         return;
-    wxFileDialog dlg(this, "Load HTML snapshots", wxString(), wxString(), "*.html|*.html|*.*|*.*",
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK)
-        return;
+    const std::wstring path = zDlgFileOpen(L"*.html|*.html|*.*|*.*", {}, {}, L"Load HTML snapshots", true, this);
     std::wstring text;
-    if (!zLoadFileIntoString(dlg.GetPath().ToStdWstring(), text))
+    if (path.empty() || !zLoadFileIntoString(path, text))
         return;
     const zsSnapshotLoadResult r = zLoadSnapshotLines(text, static_cast<zcLanguage*>(m_pLanguage), *store);
     moLog("LoadSnapshots: %d loaded, %d lines skipped", r.nLoaded, r.nSkipped);

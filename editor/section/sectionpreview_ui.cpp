@@ -91,9 +91,20 @@ public:
                                      m_pSection->IsLanguageSection() ? entry->GetLanguage() : nullptr, entry,
                                      highlights, g_CheckerManager);
 #endif
-        // Matches of the section's current filter, drawn as the filter styles them.
-        if (zcFilter* filter = m_pSection->GetCurrentFilter())
-            filter->Pass(entry, &highlights);
+        // Matches of the section's current filter, drawn as the filter styles them; a match the
+        // filter leaves unstyled gets the filter-match border.
+        if (zcFilter* filter = m_pSection->GetCurrentFilter()) {
+            std::vector<zsHighlight> matches;
+            filter->Pass(entry, &matches);
+            for (zsHighlight& h : matches) {
+                if (h.HasStyle()) {
+                    highlights.push_back(h);
+                    continue;
+                }
+                h.SetBorder(1, kFilterMatchColour, BORDER_SOLID);
+                MarkOnText(h, highlights);
+            }
+        }
         if (!entry || entry != m_pSection->GetSelectedEntry())
             return;
         // Adjacent text nodes of the selected entry: dashed lines above and below.
@@ -117,31 +128,36 @@ public:
                     return;
                 if (matches.empty())
                     matches.emplace_back(entry, nullptr);
-                auto mark = [&](zsHighlight h) {
-                    for (zcBorder* b : {&h.style.BorderT, &h.style.BorderR, &h.style.BorderB, &h.style.BorderL}) {
-                        b->SetColour(kAutoCheckColour);
-                        b->SetBorderStyle(BORDER_DASHED);
-                        b->SetWidth(2);
-                    }
-                    highlights.push_back(h);
-                };
-                for (const zsHighlight& h : matches) {
-                    mark(h);
-                    // The preview draws marks on text: a matching element is marked on its
-                    // attribute values and the texts below it.
-                    zcElement* element = h.node && !h.attr ? h.node->GetElement() : nullptr;
-                    if (!element)
-                        continue;
-                    for (unsigned a = 0; a < element->GetNumAttributes(); ++a)
-                        mark(zsHighlight(h.node, element->GetAttribute(a)));
-                    std::vector<zcNode*> below;
-                    h.node->GetAllDescendants(below);
-                    for (zcNode* n : below)
-                        if (n->IsKindOfClass(NODE_TEXTNODE))
-                            mark(zsHighlight(n, nullptr));
+                for (zsHighlight& h : matches) {
+                    h.SetBorder(2, kAutoCheckColour, BORDER_DASHED);
+                    MarkOnText(h, highlights);
                 }
             });
     }
+    /// Adds the highlight, and as the preview draws marks on text, a highlight on a whole element
+    /// is repeated with the same style on its attribute values and on the texts below it.
+    static void MarkOnText(const zsHighlight& h, std::vector<zsHighlight>& highlights)
+    {
+        highlights.push_back(h);
+        zcElement* element = h.node && !h.attr ? h.node->GetElement() : nullptr;
+        if (!element)
+            return;
+        auto copy = [&](zcNode* node, zcAttribute* attr) {
+            zsHighlight on(node, attr);
+            on.style = h.style;
+            on.kind = h.kind;
+            highlights.push_back(on);
+        };
+        for (unsigned a = 0; a < element->GetNumAttributes(); ++a)
+            copy(h.node, element->GetAttribute(a));
+        std::vector<zcNode*> below;
+        h.node->GetAllDescendants(below);
+        for (zcNode* n : below)
+            if (n->IsKindOfClass(NODE_TEXTNODE))
+                copy(n, nullptr);
+    }
+    /// The border colour of the current filter's matches that the filter leaves unstyled.
+    static constexpr const wchar_t* kFilterMatchColour = L"2F6FD0";
     /// The border colour of the real-time filter check's matches ("Filter auto-check condition
     /// match").
     static constexpr const wchar_t* kAutoCheckColour = L"C04040";

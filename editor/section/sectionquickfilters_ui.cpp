@@ -1,11 +1,11 @@
 // The section window's quick filters (the F5 quick-filters menu, the entry list and the section
 // commands), the filter-visualization page, tagging by the ticked conditions and the filter node
 // actions on every node they match.
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include "Shared/dialogs/textinput_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
@@ -20,6 +20,7 @@
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectionfilters.h"
 #include "editor/section/sectionsearch.h"
+#include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -57,18 +58,32 @@ public:
     void EntryChanged(zcEntry* entry) override { Evt_EntryChanged.Trigger(nullptr, entry); }
     std::wstring AskScriptFile() override
     {
-        if (NoUserInteraction())
-            return std::wstring();
-        wxFileDialog dlg(m_pWindow, "Open", wxString(), wxString(),
-                         "Lua Scripts (*.lua)|*.lua|Text files (*.txt)|*.txt|All files (*.*)|*.*",
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        return dlg.ShowModal() == wxID_OK ? dlg.GetPath().ToStdWstring() : std::wstring();
+        return zDlgFileOpen(L"Lua Scripts (*.lua)|*.lua|Text files (*.txt)|*.txt|All files (*.*)|*.*", {}, {}, {},
+                            true, m_pWindow);
     }
     bool RunScriptOnNode(const std::wstring& path, zcNode* node, zcEntry* entry, std::wstring& error) override
     {
         gCurrentNode = node;
         gCurrentEntry = entry;
         const int result = zLuaExecuteScriptFromFile(path, error, "main", 0);
+        gCurrentEntry = nullptr;
+        gCurrentNode = nullptr;
+        return result == 0;
+    }
+    std::wstring AskScriptText() override
+    {
+        if (NoUserInteraction())
+            return std::wstring();
+        std::vector<zsTextInputField> fields{zsTextInputField(L"Script", L"", false, true)};
+        if (!zGetTextInputValuesFromUser(m_pWindow, fields, L"Enter data", L"Enter Lua script content"))
+            return std::wstring();
+        return fields[0].m_strResult;
+    }
+    bool RunScriptTextOnNode(const std::wstring& script, zcNode* node, zcEntry* entry, std::wstring& error) override
+    {
+        gCurrentNode = node;
+        gCurrentEntry = entry;
+        const int result = zLuaExecuteScriptFromString(script, error, "main", 0);
         gCurrentEntry = nullptr;
         gCurrentNode = nullptr;
         return result == 0;
@@ -230,10 +245,6 @@ void CSection::Do_Filter_Action(unsigned index)
             moLogVisibleWarning(L"%ls", text);
         else
             zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_EXCLAMATION, this);
-        return;
-    }
-    if (action.eAction == zeFilterNodeAction::RunLuaScriptFiles || action.eAction == zeFilterNodeAction::RunLuaScriptText) {
-        NotInThisVersion("Running Lua script files or script text on matching nodes");
         return;
     }
     zcIO* io = zApp()->GetCurrentIO();

@@ -1,14 +1,21 @@
 #include "quendle/filter/parser.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
 #include "quendle/filter/nodeaction.h"
+#include "quendle/filter/nodeset.h"
+#include "quendle/lua/luaglobals.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/announce.h"
+#include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
+#include "quendle/model/references.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/textfile.h"
@@ -310,10 +317,13 @@ const std::vector<zsMatch>& NoMatches() {
   return none;
 }
 
-const wchar_t* const kActionNames[] = {L"ReplaceWith",      L"Discard",        L"PullRug",     L"InsertParent",
-                                       L"SetAttribute",     L"MoveToGrandparent", L"AddChildToPrev", L"MoveUp",
-                                       L"MoveDown",         L"MergePrev",      L"InsertBefore", L"InsertTextBefore",
-                                       L"InsertTextAfter",  L"ClipText",       L"Lua"};
+const wchar_t* const kActionNames[] = {
+    L"SetAttribute",     L"SplitText",        L"ClipText",       L"PrependTextChild",     L"AppendTextChild",
+    L"InsertTextAfter",  L"InsertTextBefore", L"InsertBefore",   L"InsertAfter",          L"ReplaceWith",
+    L"ReplaceWithAndReorder", L"AddChildToPrev", L"AddChildToNext", L"MoveToNext",       L"MoveAfterGrandparent",
+    L"MoveAfterParent",  L"MergePrev",        L"Lua",            L"InsertParent",         L"InsertChild",
+    L"MoveUp",           L"MoveDown",         L"PullRug",        L"MoveToGrandparent",    L"Discard",
+    L"Delete"};
 
 // The action's canonical name ("discard" -> "Discard"), or "" when unknown.
 std::wstring CanonicalAction(const std::wstring& name) {
@@ -391,140 +401,350 @@ bool zcParser::Parse(zcNode* node, const std::wstring& rule, zsParseMatchInfo& i
 
 namespace {
 
-class ActionRunner {
-public:
-  ActionRunner(zcDocument* doc, std::vector<std::wstring>* errors) : m_pDoc(doc), m_pErrors(errors) {}
-  ~ActionRunner() {
-    for (zcNode* n : m_Removed) m_pDoc->DeleteTreeFromMem(n);
-  }
-
-  bool Run(const zsParserAction& a, const zsMatch& m) {
-    zcNode* node = m.node;
-    if (!node || Gone(node)) return false;
-    const auto& p = a.asParams;
-    zcNode* parent = node->GetParent();
-    auto param = [&](size_t i) { return i < p.size() ? p[i] : std::wstring(); };
-    if (a.sName == L"Discard") return parent && Remove(node, parent);
-    if (a.sName == L"PullRug") {
-      // Freed with the other removed nodes once the run ends (later matches may name it).
-      if (!zPullRug(m_pDoc, node)) return false;
-      m_Removed.push_back(node);
-      return true;
-    }
-    if (a.sName == L"InsertParent") {
-      zcNodeActionInsertParent act(Elem(param(0)));
-      return act.Apply(m_pDoc, node).GetBool();
-    }
-    if (a.sName == L"ReplaceWith" || a.sName == L"InsertBefore") {
-      zcNode* made = parent ? m_pDoc->AllocateElement(Elem(param(0))) : nullptr;
-      if (!made) return false;
-      parent->InsertChild(node->FindOurIndex(), made);
-      if (a.sName == L"ReplaceWith") {
-        while (node->GetNumChildren()) {
-          zcNode* c = node->GetChild(0);
-          node->RemoveChild(c);
-          made->AddChildLast(c);
-        }
-        return Remove(node, parent);
-      }
-      return Modified(parent);
-    }
-    if (a.sName == L"SetAttribute") {
-      zcElement* e = node->GetElement();
-      zcAttribute* attr = e ? e->FindAttributeByName(param(0).c_str()) : nullptr;
-      if (!attr) return Fail(L"SetAttribute: no attribute '" + param(0) + L"'");
-      node->SetAttributeDisplayByString(attr, param(1).c_str());
-      return Modified(node);
-    }
-    if (a.sName == L"MoveToGrandparent") {
-      zcNode* grand = parent ? parent->GetParent() : nullptr;
-      if (!grand || parent->IsKindOfClass(NODE_ENTRY)) return false;
-      parent->RemoveChild(node);
-      grand->InsertChild(parent->FindOurIndex() + 1, node);
-      Modified(parent);
-      return Modified(grand);
-    }
-    if (a.sName == L"AddChildToPrev" || a.sName == L"MergePrev") {
-      zcNode* prev = node->GetPrevious();
-      if (!prev || !prev->IsElementNode()) return false;
-      if (a.sName == L"AddChildToPrev") {
-        parent->RemoveChild(node);
-        prev->AddChildLast(node);
-        Modified(prev);
-        return Modified(parent);
-      }
-      if (prev->GetElement() != node->GetElement()) return false;
-      while (node->GetNumChildren()) {
-        zcNode* c = node->GetChild(0);
-        node->RemoveChild(c);
-        prev->AddChildLast(c);
-      }
-      Modified(prev);
-      return Remove(node, parent);
-    }
-    if (a.sName == L"MoveUp") return node->MoveNodeUp() >= 0 && Modified(parent);
-    if (a.sName == L"MoveDown") return node->MoveNodeDown() >= 0 && Modified(parent);
-    if (a.sName == L"InsertTextBefore" || a.sName == L"InsertTextAfter" || a.sName == L"ClipText") {
-      if (!node->IsClass(NODE_TEXTNODE)) return false;
-      auto* t = static_cast<zcText*>(node);
-      std::wstring s = t->GetText();
-      size_t off = m.nOffset < 0 ? 0 : std::min((size_t)m.nOffset, s.size());
-      size_t len = m.nOffset < 0 ? s.size() : std::min((size_t)m.nLength, s.size() - off);
-      if (a.sName == L"ClipText") s.erase(off, len);
-      else if (a.sName == L"InsertTextBefore") s.insert(off, param(0));
-      else s.insert(off + len, param(0));
-      t->SetText(s);
-      return Modified(t);
-    }
-    if (a.sName == L"Lua") {
-      // A document's own script: it runs only when the user trusts the document.
-      std::wstring result;
-      int rc = zLuaRunDocumentScript(m_pDoc, param(0), result, "main", {zsLuaArg::Object("zcNode", node)});
-      if (rc != 0) return Fail(L"Lua action: " + result);
-      return true;
-    }
-    return Fail(L"Unknown action " + a.sName);
-  }
-
-private:
-  zcElement* Elem(const std::wstring& name) {
-    return m_pDoc && m_pDoc->GetDTD() ? m_pDoc->GetDTD()->FindElementByName(name.c_str()) : nullptr;
-  }
-  bool Gone(zcNode* n) const {
-    for (zcNode* r : m_Removed)
-      if (n == r || n->IsDescendantOf(r)) return true;
-    return false;
-  }
-  bool Remove(zcNode* node, zcNode* parent) {
-    m_pDoc->DeleteTreeFromDoc(node);
-    m_Removed.push_back(node);
-    return Modified(parent);
-  }
-  bool Modified(zcNode* n) {
-    zNodeModified(m_pDoc, n, true, true);
-    return true;
-  }
-  bool Fail(const std::wstring& text) {
-    if (m_pErrors) m_pErrors->push_back(text);
-    return false;
-  }
-  zcDocument* m_pDoc;
-  std::vector<std::wstring>* m_pErrors;
-  std::vector<zcNode*> m_Removed;
+// Node removal and insertion go unannounced while a structural action runs: views follow once
+// the entry is announced as changed.
+struct SQuietMoves {
+  zcEventSuppressor removed{&Evt_NodeRemoved};
+  zcEventSuppressor inserted{&Evt_NodeInserted};
+  zcEventSuppressor postRemove{&Evt_NodePostRemove};
 };
 
+bool IsText(const zcNode* n) { return n && n->IsKindOfClass(NODE_TEXTNODE); }
+
+// True when a sense that goes with the node (itself; with `subtree` also those inside it) is
+// named by a reference outside it: removing it would leave that reference dangling.
+bool HoldsReferencedSense(zcNode* node, bool subtree) {
+  std::vector<zcNode*> senses;
+  if (node->GetElementTypeID() == ELEMID_SENSE) senses.push_back(node);
+  if (subtree) node->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+  for (zcNode* sense : senses) {
+    std::vector<zcReferences*> referrers;
+    SenseFindReferrers(sense, referrers);
+    for (zcReferences* r : referrers)
+      if (!r->IsDescendantOf(node)) return true;
+  }
+  return false;
+}
+std::wstring TextOf(zcNode* n) { return static_cast<zcText*>(n)->GetText(); }
+void SetTextOf(zcNode* n, const std::wstring& s) { static_cast<zcText*>(n)->SetText(s); }
+
 }  // namespace
+
+bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, const std::wstring& actionName,
+                        const std::vector<std::wstring>& params, std::wstring* error) {
+  zcNode* n = match.node;
+  if (!doc || !n || actionName.empty()) return false;
+  const std::wstring name = zStrToLower(actionName);
+  const size_t count = params.size();
+  const std::wstring p0 = count > 0 ? params[0] : std::wstring();
+  const std::wstring p1 = count > 1 ? params[1] : std::wstring();
+  zcNode* parent = n->GetParent();
+  // The entry node itself is never deleted, detached or moved, nor given siblings.
+  const bool isEntry = n == entry || !parent || n->IsKindOfClass(NODE_ENTRY);
+  zcDTD* dtd = doc->GetDTD();
+  auto element = [&](const std::wstring& e) { return dtd && !e.empty() ? dtd->FindElementByName(e.c_str()) : nullptr; };
+  auto permitted = [&] { return !entry || doc->RequestModify3(entry, true, nullptr); };
+  // A node whose going would leave a cross-reference elsewhere dangling stays.
+  auto referenced = [&](bool subtree) {
+    if (!HoldsReferencedSense(n, subtree)) return false;
+    if (error) *error = L"Action " + actionName + L": a cross-reference elsewhere points to a sense that would go";
+    return true;
+  };
+  auto mark = [&] {
+    if (entry) entry->SetChanged(true, false);
+    doc->SetDirty();
+    return true;
+  };
+  auto remove = [&](zcNode* node) {
+    doc->DeleteTreeFromDoc(node);
+    doc->DeleteTreeFromMem(node);
+  };
+  auto newText = [&](const std::wstring& text) -> zcNode* { return doc->AllocateTextNodeWithValue(text); };
+  auto textPart = [&](size_t& off, size_t& len) {
+    const std::wstring t = TextOf(n);
+    off = std::min(static_cast<size_t>(std::max(match.nOffset, 0)), t.size());
+    len = std::min(static_cast<size_t>(std::max(match.nLength, 0)), t.size() - off);
+    return t;
+  };
+  // A node moved under `target` (a sibling of n): a text joins the target's last text child.
+  auto addChildTo = [&](zcNode* target) {
+    SQuietMoves quiet;
+    n->RemoveNode();
+    zcNode* last = target->GetNumChildren() ? target->GetChild(target->GetNumChildren() - 1) : nullptr;
+    if (IsText(n) && IsText(last)) {
+      SetTextOf(last, TextOf(last) + TextOf(n));
+      doc->DeleteTreeFromMem(n);
+    } else {
+      target->AddChildLast(n);
+    }
+    return mark();
+  };
+
+  if (name == L"lua") {
+    if (count < 1 || !permitted()) return false;
+    // A document's own script: it runs only when the user trusts the document.
+    zcNode* oldNode = gCurrentNode;
+    zcEntry* oldEntry = gCurrentEntry;
+    gCurrentNode = n;
+    gCurrentEntry = entry;
+    std::wstring result;
+    const int rc = zLuaRunDocumentScript(doc, p0, result, "main", {zsLuaArg::Object("zcNode", n)});
+    gCurrentNode = oldNode;
+    gCurrentEntry = oldEntry;
+    if (rc != 0) {
+      if (error) *error = L"Lua action: " + result;
+      return false;
+    }
+    return mark();
+  }
+  if (name == L"setattribute") {
+    zcElement* e = n->GetElement();
+    zcAttribute* attr = e && count >= 2 ? e->FindAttributeByName(p0.c_str()) : nullptr;
+    if (!attr) {
+      if (error && e && count >= 2) *error = L"SetAttribute: no attribute '" + p0 + L"'";
+      return false;
+    }
+    if (!permitted()) return false;
+    n->SetAttributeDisplayByString(attr, p1.c_str(), true, L",");
+    return mark();
+  }
+  if (name == L"splittext" || name == L"cliptext") {
+    if (!IsText(n) || match.nOffset < 0 || !permitted()) return false;
+    size_t off = 0, len = 0;
+    const std::wstring t = textPart(off, len);
+    if (name == L"cliptext") {
+      const std::wstring rest = t.substr(0, off) + t.substr(off + len);
+      if (rest.empty()) {
+        if (isEntry) return false;
+        remove(n);
+      } else {
+        SetTextOf(n, rest);
+      }
+      return mark();
+    }
+    if (isEntry) return false;
+    const std::wstring before = t.substr(0, off), after = t.substr(off + len);
+    SetTextOf(n, t.substr(off, len));
+    if (!after.empty()) parent->InsertChild(n->FindOurIndex() + 1, newText(after));
+    if (!before.empty()) parent->InsertChild(n->FindOurIndex(), newText(before));
+    if (len == 0) {
+      SQuietMoves quiet;
+      n->RemoveNode();
+      doc->DeleteTreeFromMem(n);
+    }
+    return mark();
+  }
+  if (name == L"prependtextchild" || name == L"appendtextchild") {
+    if (count < 1 || IsText(n) || !permitted()) return false;
+    const bool first = name == L"prependtextchild";
+    zcNode* child = n->GetNumChildren() ? n->GetChild(first ? 0 : n->GetNumChildren() - 1) : nullptr;
+    if (IsText(child))
+      SetTextOf(child, first ? p0 + TextOf(child) : TextOf(child) + p0);
+    else if (first)
+      n->InsertChild(0, newText(p0));
+    else
+      n->AddChildLast(newText(p0));
+    return mark();
+  }
+  if (name == L"inserttextafter" || name == L"inserttextbefore") {
+    const bool after = name == L"inserttextafter";
+    if (count < 1 || (!IsText(n) && isEntry) || !permitted()) return false;
+    zcNode* beside = after ? n->GetNext() : n->GetPrevious();
+    if (IsText(n))
+      SetTextOf(n, after ? TextOf(n) + p0 : p0 + TextOf(n));
+    else if (IsText(beside))
+      SetTextOf(beside, after ? p0 + TextOf(beside) : TextOf(beside) + p0);
+    else
+      parent->InsertChild(n->FindOurIndex() + (after ? 1 : 0), newText(p0));
+    return mark();
+  }
+  if (name == L"insertbefore" || name == L"insertafter" || name == L"replacewith" ||
+      name == L"replacewithandreorder") {
+    zcElement* e = element(p0);
+    const bool replaces = name == L"replacewith" || name == L"replacewithandreorder";
+    if (count < 1 || !e || isEntry || (replaces && referenced(false)) || !permitted()) return false;
+    zcNode* made = doc->AllocateElement(e, true, false);
+    if (!made) return false;
+    if (name == L"replacewithandreorder")
+      parent->AddChildOrdered(made);
+    else
+      parent->InsertChild(n->FindOurIndex() + (name == L"insertafter" ? 1 : 0), made);
+    if (name == L"insertbefore" || name == L"insertafter") return mark();
+    if (zcElement* old = n->GetElement()) {
+      for (unsigned a = 0; a < old->GetNumAttributes(); ++a) {
+        zcAttribute* from = old->GetAttribute(a);
+        zcAttribute* to = from ? e->FindAttributeByName(from->GetName()) : nullptr;
+        const std::wstring value = to ? n->GetAttributeRawAsString(from, L",") : std::wstring();
+        if (!value.empty()) made->SetAttributeRawByString(to, value.c_str(), false, L",");
+      }
+    }
+    SQuietMoves quiet;
+    while (n->GetNumChildren()) {
+      zcNode* c = n->GetChild(0);
+      n->RemoveChild(c);
+      made->AddChildLast(c);
+    }
+    mark();
+    n->RemoveNode();
+    doc->DeleteTreeFromMem(n);
+    return true;
+  }
+  if (name == L"addchildtoprev" || name == L"addchildtonext") {
+    zcNode* target = name == L"addchildtoprev" ? n->GetPrevious() : n->GetNext();
+    if (isEntry || !target || !target->GetElement() || !permitted()) return false;
+    return addChildTo(target);
+  }
+  if (name == L"movetonext") {
+    zcNode* next = n->GetNext();
+    if (isEntry || !next || !next->GetElement() || !permitted()) return false;
+    SQuietMoves quiet;
+    n->RemoveNode();
+    if (count >= 1)
+      next->InsertChild(std::clamp(zStringToInt(p0), 0, next->GetNumChildren()), n);
+    else
+      next->AddChildLast(n);
+    return mark();
+  }
+  if (name == L"moveaftergrandparent" || name == L"moveafterparent") {
+    const bool grand = name == L"moveaftergrandparent";
+    zcNode* after = grand ? (parent ? parent->GetParent() : nullptr) : parent;  // the node to follow
+    zcNode* into = after ? after->GetParent() : nullptr;
+    // Never out of the entry: what it follows must lie inside the entry.
+    if (isEntry || !into || after == entry || after->IsKindOfClass(NODE_ENTRY) || !permitted()) return false;
+    SQuietMoves quiet;
+    const int index = after->FindOurIndex() + 1;
+    n->RemoveNode();
+    if (index > 0)
+      into->InsertChild(index, n);
+    else
+      into->AddChildLast(n);
+    return mark();
+  }
+  if (name == L"mergeprev") {
+    zcNode* prev = n->GetPrevious();
+    if (isEntry || !prev || !prev->GetElement() || referenced(false) || !permitted()) return false;
+    {
+      SQuietMoves quiet;
+      while (n->GetNumChildren()) {
+        zcNode* c = n->GetChild(0);
+        n->RemoveChild(c);
+        prev->AddChildLast(c);
+      }
+    }
+    remove(n);
+    return mark();
+  }
+  if (name == L"insertparent") {
+    if (count < 1 || isEntry || !permitted()) return false;
+    zcElement* e = element(p0);
+    if (!e) {
+      doc->SetDirty();
+      return false;
+    }
+    std::wstring before, after;
+    if (IsText(n) && match.nOffset >= 0) {
+      size_t off = 0, len = 0;
+      const std::wstring t = textPart(off, len);
+      if (off > 0 || len < t.size()) {
+        if (zStrToLower(p1) == L"splittext") {
+          before = t.substr(0, off);
+          after = t.substr(off + len);
+        }
+        if (len == 0) {
+          remove(n);
+          return mark();
+        }
+        SetTextOf(n, t.substr(off, len));
+      }
+    }
+    zcNode* made = doc->AllocateElement(e, true, false);
+    if (!made) return false;
+    {
+      SQuietMoves quiet;
+      parent->InsertChild(n->FindOurIndex(), made);
+      n->RemoveNode();
+      made->AddChildLast(n);
+      if (!after.empty()) parent->InsertChild(made->FindOurIndex() + 1, newText(after));
+      if (!before.empty()) parent->InsertChild(made->FindOurIndex(), newText(before));
+    }
+    return mark();
+  }
+  if (name == L"insertchild") {
+    if (count < 2 || !n->GetElement() || !permitted()) return false;
+    zcElement* e = element(p1);
+    if (!e) {
+      doc->SetDirty();
+      return false;
+    }
+    zcNode* made = doc->AllocateElement(e, true, false);
+    if (!made) return false;
+    n->InsertChild(std::clamp(zStringToInt(p0), 0, n->GetNumChildren()), made);
+    return mark();
+  }
+  if (name == L"moveup" || name == L"movedown") {
+    if (isEntry || !permitted()) return false;
+    const int r = name == L"moveup" ? n->MoveNodeUp() : n->MoveNodeDown();
+    return r >= 0 && mark();
+  }
+  if (name == L"pullrug") {
+    if (isEntry || referenced(false) || !permitted()) return false;
+    {
+      SQuietMoves quiet;
+      if (!zPullRug(doc, n)) return false;
+    }
+    return mark();
+  }
+  if (name == L"movetograndparent") {
+    zcNode* grand = parent ? parent->GetParent() : nullptr;
+    if (isEntry || !grand || parent == entry || parent->IsKindOfClass(NODE_ENTRY) || !permitted()) return false;
+    SQuietMoves quiet;
+    n->RemoveNode();
+    if (count < 1 || zStrIsTrueHelper(std::wstring_view(p0)))
+      grand->AddChildLast(n);
+    else
+      grand->AddChildOrdered(n);
+    return mark();
+  }
+  if (name == L"discard" || name == L"delete") {
+    if (!IsText(n) || match.nOffset < 0) {
+      if (isEntry || referenced(true) || !permitted()) return false;
+      remove(n);
+      return mark();
+    }
+    if (!permitted()) return false;
+    size_t off = 0, len = 0;
+    const std::wstring t = textPart(off, len);
+    if (off == 0 && len >= t.size()) {
+      if (isEntry) return false;
+      remove(n);
+    } else {
+      SetTextOf(n, t.substr(0, off) + t.substr(off + len));
+    }
+    return mark();
+  }
+  return false;
+}
 
 int zcParser::ApplyActions(zcDocument* doc, const zsParseMatchInfo& info, std::vector<std::wstring>* errors) {
   if (!doc) return 0;
   int changed = 0;
-  ActionRunner run(doc, errors);
-  const auto& matches = info.TopOfStack();
-  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-    auto acts = m_Actions.find(it->sRuleItem);
-    if (acts == m_Actions.end()) continue;
-    for (const zsParserAction& a : acts->second)
-      if (run.Run(a, *it)) ++changed;
+  const std::vector<zsMatch> matches = info.TopOfStack();
+  // Matches whose node an earlier action deleted drop out of the set and are skipped.
+  zcNodeSet alive;
+  for (const zsMatch& m : matches) alive.AddNode(m.node);
+  for (const zsMatch& m : matches) {
+    if (!m.node || alive.NodeNotInSet(m.node) || m.IsChain()) continue;
+    for (const auto& [key, actions] : m_Actions) {
+      if (key != m.sRuleItem && !zRegMatch(m.sRuleItem, key, true)) continue;
+      for (const zsParserAction& a : actions) {
+        if (alive.NodeNotInSet(m.node)) break;
+        std::wstring error;
+        if (zApplyParserAction(doc, zGetNodeEntry(m.node), m, a.sName, a.asParams, &error))
+          ++changed;
+        else if (!error.empty() && errors)
+          errors->push_back(error);
+      }
+    }
   }
   return changed;
 }

@@ -18,8 +18,7 @@
 //   hasparent:Name         (takes no node) the children's parent is of the element
 //   _hasparent:Name        (takes no node) an ancestor of the children is of the element
 // "action:Key=Action,param,..." attaches an action to what the item named Key (an element or a rule
-// name) matched. Actions: ReplaceWith Discard PullRug InsertParent SetAttribute MoveToGrandparent
-// AddChildToPrev MoveUp MoveDown MergePrev InsertBefore InsertTextBefore InsertTextAfter ClipText Lua.
+// name, or a pattern for them) matched; zApplyParserAction lists the actions.
 //
 // Matching backtracks; one parse gives up after a fixed number of steps (reported as an error),
 // so no rules text can make it run away.
@@ -77,8 +76,10 @@ public:
   // info.sError set, when the rules are not prepared or the parse gave up.
   bool Parse(zcNode* node, const std::wstring& rule, zsParseMatchInfo& info);
   bool ParseAt(zcNode* node, const std::wstring& rule, int start, zsParseMatchInfo& info);
-  // Runs the actions attached to the matches (last match first). Lua actions run only for
-  // trusted documents. Returns the number of actions that changed the tree; errors are appended.
+  // Runs the actions attached to the matches, in match order, through zApplyParserAction: for
+  // each match that is not a chain, the action lists whose key is its rule item or a pattern
+  // matching it. A match whose node an earlier action deleted is skipped. Returns the number of
+  // actions that changed the entry; errors (a Lua script's, an unknown attribute) are appended.
   int ApplyActions(zcDocument* doc, const zsParseMatchInfo& info, std::vector<std::wstring>* errors = nullptr);
 
   void ClearRules();
@@ -93,6 +94,43 @@ protected:
   bool m_bPrepared = false;
   std::map<std::wstring, std::shared_ptr<zdparse::Expr>> m_Graph;
 };
+
+class zcEntry;
+
+// Carries out one action on one match within `entry` (the match's entry; may be null for nodes
+// outside entries). The action name is taken in any letter case; names of no action, failed
+// conditions and a refused permission (zcDocument::RequestModify3, asked before any change)
+// change nothing. N is the match's node, P its parent, p0 and p1 the first parameters:
+//   SetAttribute A,V          N's attribute A shown as V (lists by their texts, "," between)
+//   SplitText / ClipText      on a text match: N keeps only the matched part, the rest becomes
+//                             text nodes before and after / the matched part is cut out (an
+//                             emptied text node goes)
+//   PrependTextChild T, AppendTextChild T     T at the start / end of N's text (first / last
+//                             text child, or a new one)
+//   InsertTextBefore T, InsertTextAfter T     T just before / after N (joined to a text)
+//   InsertBefore E, InsertAfter E             a new E beside N
+//   ReplaceWith E, ReplaceWithAndReorder E    a new E takes N's place (at N's index / where the
+//                             structure orders it), with N's children and the attribute values
+//                             E's element also has
+//   AddChildToPrev, AddChildToNext            N moves to the end of its previous / next sibling
+//                             (a text joins its last text child)
+//   MoveToNext [pos]          N moves into its next sibling (at pos, clamped; else last)
+//   MoveAfterParent, MoveAfterGrandparent     N moves to just after P / P's parent
+//   MergePrev                 N's children move to its previous sibling and N goes
+//   InsertParent E [splittext]                a new E wraps N (on a text match only the matched
+//                             part; with splittext the rest stays beside it as text)
+//   InsertChild pos,E         a new E inside N at pos (clamped)
+//   MoveUp, MoveDown, PullRug (N's children take its place), MoveToGrandparent [ordered=false]
+//   Discard, Delete           N goes (on a text match only the matched part)
+//   Lua script                the script's main runs with gCurrentEntry and gCurrentNode set (and
+//                             N as argument), only for a document the user trusts, restricted
+// A changing action marks the entry changed and the document dirty. The entry node itself is
+// never deleted, detached or moved, nor given siblings, and a sense named by a cross-reference
+// elsewhere is not deleted, replaced, merged or unwrapped. An element name the structure does not
+// know changes nothing. True when something changed; `error` gets a Lua error or an unknown
+// attribute.
+bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, const std::wstring& name,
+                        const std::vector<std::wstring>& params, std::wstring* error = nullptr);
 
 // Reads rules texts into a parser; keeps the rule lines for the log and the error texts.
 class zcParserRulesLoader {

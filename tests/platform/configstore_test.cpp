@@ -115,3 +115,69 @@ TEST_F(ConfigStoreTest, DamagedFileKeepsWhatCanBeRead)
     zConfigInit(L"Brenlow", L"Zedra");
     EXPECT_EQ(g_pConfig->ReadLong("/Keyboard/Entries", 0), 2);
 }
+
+TEST_F(ConfigStoreTest, RepeatedGroupsAreJoinedAndTheStoreStillSaves)
+{
+    // A file edited by hand (or joined from two machines) can hold a group twice; writing to
+    // that group and saving must neither hang nor lose a key, and the file comes back with one.
+    fs::create_directories(m_tmp.Path() / "cfg/Brenlow");
+    std::ofstream(m_tmp.Path() / "cfg/Brenlow/Zedra.conf")
+        << "[Filter]\nTreeSelectionList=0\nDepth=2\n[UserInterface]\nZoom=2\n"
+           "[Filter]\nDepth=5\nShown=1\n[Filter/Saved]\nName=x\n[Filter]\nLast=7\n";
+    wxLogNull quiet;
+    // The store's reader asserts on a repeated group (in the program: a dialog nobody answers).
+    static int asserts = 0;
+    asserts = 0;
+    const wxAssertHandler_t previous =
+        wxSetAssertHandler([](const wxString& file, int, const wxString&, const wxString&, const wxString&) {
+            asserts += file.Contains("fileconf");
+        });
+    zConfigInit(L"Brenlow", L"Zedra");
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(asserts, 0);
+    ASSERT_NE(g_pConfig, nullptr);
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/TreeSelectionList", -1), 0);
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/Depth", -1), 5) << "the later value of a repeated key wins";
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/Shown", -1), 1);
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/Last", -1), 7);
+    EXPECT_EQ(g_pConfig->Read("/Filter/Saved/Name", ""), "x");
+    EXPECT_EQ(g_pConfig->ReadLong("/UserInterface/Zoom", -1), 2);
+    g_pConfig->Write("/Filter/TreeSelectionList", 1L);
+    g_pConfig->Write("/Filter/Added", 3L);
+    g_pConfig->DeleteEntry("/Filter/Shown");
+    zConfigDone();
+
+    const std::string text = FileText();
+    size_t groups = 0;
+    for (size_t at = text.find("[Filter]"); at != std::string::npos; at = text.find("[Filter]", at + 1))
+        ++groups;
+    EXPECT_EQ(groups, 1u) << text;
+    zConfigInit(L"Brenlow", L"Zedra");
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/TreeSelectionList", -1), 1);
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/Added", -1), 3);
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/Depth", -1), 5);
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/Shown", -1), -1);
+    EXPECT_EQ(g_pConfig->ReadLong("/Filter/Last", -1), 7);
+    EXPECT_EQ(g_pConfig->Read("/Filter/Saved/Name", ""), "x");
+    EXPECT_EQ(g_pConfig->ReadLong("/UserInterface/Zoom", -1), 2);
+}
+
+TEST(ConfigStoreJoin, RepeatedGroupsJoinAtTheirFirstPlace)
+{
+    struct Case
+    {
+        const char* what;
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"no repeat: unchanged, byte for byte", "top=1\n[A]\n k = 1\n\n[B]\nx=2", "top=1\n[A]\n k = 1\n\n[B]\nx=2"},
+        {"a repeat joins, the last value of a key wins, comments stay",
+         "top=1\n[A]\nk=1\n# note\n[B]\nx=2\n[A]\nk=3\nj=4\n", "top=1\n[A]\n# note\nk=3\nj=4\n[B]\nx=2\n"},
+        {"a sub-group is another group", "[A]\nk=1\n[A/B]\nk=2\n[A]\nm=3", "[A]\nk=1\nm=3\n[A/B]\nk=2\n"},
+        {"an escaped bracket belongs to the name", "[a\\]b]\nk=1\n[a]\nk=2\n[a\\]b]\nk=3\n",
+         "[a\\]b]\nk=3\n[a]\nk=2\n"},
+        {"the last group without a line end", "[A]\nk=1\n[A]\nk=2", "[A]\nk=2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zJoinRepeatedConfigGroups(c.in), c.out) << c.what;
+}

@@ -141,7 +141,8 @@ TEST(NamedInterfaces, StringCallsWithGoodAndBadArguments)
         EXPECT_EQ(iface->ICallMethod(c.sMethod, c.aArgs), c.bExpected) << Describe(c);
     }
     // What the accepted calls did.
-    EXPECT_EQ(s.frame.posted, std::vector<int>{26059});
+    // The character tool's call opens the frame's tool (Tools > Character information).
+    EXPECT_EQ(s.frame.posted, (std::vector<int>{26117, 26059}));
     EXPECT_EQ(s.frame.help, std::vector<std::wstring>{L"index.html"});
     EXPECT_TRUE(zGetOptions()->GetBool(L"/TreeView", L"ShowIcons", false));
     EXPECT_EQ(zGetOptions()->GetInt(L"/AttrWindow", L"Columns", 0), 3);

@@ -39,6 +39,7 @@
 #include "editor/shell/registration.h"
 #include "knownopen.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/parserfilter.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -102,7 +103,8 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "deletethis", "cut",     "copy",
                               "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
-                              "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow"};
+                              "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
+                              "parser"};
 
 }  // namespace
 
@@ -164,6 +166,18 @@ const std::pair<const wchar_t*, const wchar_t*> kRegexReplacements[] = {
     {L"([aeiou])([a-z])", L"\\2\\1"}, {L"bank", L"river bank"}, {L">([^<]+)<", L">[\\1]<"},
     {L"</", L"<"}, {L"<([A-Za-z])", L"<\\1 x=\"1\""}};
 constexpr int kRegexCount = static_cast<int>(sizeof kRegexReplacements / sizeof kRegexReplacements[0]);
+// Parser rules with actions that keep the structure valid, by element IDs (translation, example,
+// sense): examples after a translation discarded; senses merged into their previous sense.
+constexpr int kParserRuleCount = 2;
+std::wstring ParserRules(zcDocument* doc, int k) {
+  auto name = [&](moID id) {
+    zcElement* e = doc->GetDTD() ? doc->GetDTD()->GetElementByID(id) : nullptr;
+    return e ? std::wstring(e->GetName()) : std::wstring(L"-");
+  };
+  const std::wstring te = name(ELEMID_TE), example = name(ELEMID_EXAMPLE), sense = name(ELEMID_SENSE);
+  if (k == 0) return L"root=" + te + L"," + example + L"\naction:" + example + L"=discard";
+  return L"root=" + sense + L"," + sense + L"\naction:" + sense + L"=MergePrev";
+}
 
 // The section window's side of a batch action, as far as re-parse and replace need one.
 struct SBatchHost : zcBatchActionHost {
@@ -185,7 +199,7 @@ struct SBatchHost : zcBatchActionHost {
 };
 
 // The node actions' side of the program: check-out through the document's controller (the
-// "refuse" steps' entries are refused), the entry announced; no scripts, no pages.
+// "refuse" steps' entries are refused), the entry announced; no script files, no pages.
 struct SNodeActionHost : zcFilterNodeActionHost {
   bool RequestModify(zcDocument* doc, zcEntry* entry) override {
     return zUserCanEditEntries(doc) && doc->RequestModify3(entry, true, nullptr);
@@ -193,6 +207,10 @@ struct SNodeActionHost : zcFilterNodeActionHost {
   void EntryChanged(zcEntry* entry) override { Evt_EntryChanged.Trigger(nullptr, entry); }
   std::wstring AskScriptFile() override { return std::wstring(); }
   bool RunScriptOnNode(const std::wstring&, zcNode*, zcEntry*, std::wstring&) override { return false; }
+  // The typed-script action runs through the batch driver (loads, suppressed events); the script
+  // itself changes nothing here.
+  std::wstring AskScriptText() override { return L"-- nothing"; }
+  bool RunScriptTextOnNode(const std::wstring&, zcNode*, zcEntry*, std::wstring&) override { return true; }
   void ShowPage(const std::wstring&, const std::wstring&) override {}
   void Warn(const std::wstring&) override {}
 };
@@ -811,9 +829,14 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       return m->Address("restore", entry);
     }
     if (roll < 95 && random() % 4 == 0) {  // a filter node action on the node (those that change entries)
-      static const int kNodeActions[] = {0, 1, 2, 3, 7};
+      static const int kNodeActions[] = {0, 1, 2, 3, 6, 7};
       zsEditStep s = m->Address("nodeaction", node);
       s.nArg = kNodeActions[pick(std::size(kNodeActions))];
+      return s;
+    }
+    if (roll < 95 && random() % 4 == 0) {  // parser-match actions on the entry
+      zsEditStep s = m->Address("parser", entry);
+      s.nArg = static_cast<int>(pick(kParserRuleCount));
       return s;
     }
     if (roll < 95) {  // a batch action rewriting the entry's XML: re-parse, or a regex replace
@@ -996,6 +1019,19 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     if (entry) zDoStuff_Generic(doc, {entry}, action.get(), nullptr, nullptr);
     // The entry's nodes were built again: the window lets go of the old ones, as the section does.
     if (section && entry) section->entries->SetSelectedNode(entry, false);
+  } else if (step.sKind == "parser") {
+    // Parser-match actions through the batch driver, as the entry list's command runs them; the
+    // window lets go of the entry's nodes first.
+    zcFilterParser analyzer;
+    zcParserRulesLoader loader(&analyzer);
+    loader.LoadRulesFromMultiLineString(ParserRules(doc, step.nArg), doc);
+    if (entry && loader.GetErrors().empty() && analyzer.PrepParseGraph()) {
+      if (section) section->entries->SetSelectedNode(nullptr, false);
+      SBatchHost host;
+      zcActionEntriesParserApplyActions action(&host, &analyzer);
+      zDoStuff_Generic(doc, {entry}, &action, nullptr, nullptr);
+      if (section) section->entries->SetSelectedNode(entry, false);
+    }
   } else if (step.sKind == "nodeaction") {
     // A filter node action on this one node, as the F5 panel's advanced menu runs it; the window
     // lets go of the entry's nodes first.

@@ -175,4 +175,39 @@ TEST_F(TreeMoveTest, TaggedMoveCountsRefusedEntriesAndNamesTheChangedOnes)
     EXPECT_EQ(none.nRefused, 1);
     EXPECT_TRUE(none.aChanged.empty());
 }
+TEST_F(TreeMoveTest, SiblingTagsStayWithinTheTree)
+{
+    // Three entries in one section: the middle one is the tree's root.
+    Entry(en, L"a");
+    zcEntry* e = Entry(en, L"b");
+    Entry(en, L"c");
+    zcNode* s1 = Child(e, ELEMID_SENSE);
+    zcNode* s2 = Child(e, ELEMID_SENSE);
+    zcNode* s3 = Child(e, ELEMID_SENSE);
+    using V = std::vector<zcNode*>;
+    struct Case
+    {
+        const char* what;
+        zcNode* node;
+        zeSiblingTag how;
+        V want;
+    };
+    const Case cases[] = {
+        {"root, plus all siblings: the root alone", e, zeSiblingTag::All, {e}},
+        {"root, to end of row: the root alone", e, zeSiblingTag::ToEndOfRow, {e}},
+        {"root, from first sibling: nothing", e, zeSiblingTag::ToHere, {}},
+        {"middle sense, from first sibling", s2, zeSiblingTag::ToHere, {s1, s2}},
+        {"third sense, from first sibling", s3, zeSiblingTag::ToHere, {s1, s2, s3}},
+        {"first sense, from first sibling", s1, zeSiblingTag::ToHere, {s1}},
+        {"middle sense, to end of row", s2, zeSiblingTag::ToEndOfRow, {s2, s3}},
+        {"last sense, to end of row", s3, zeSiblingTag::ToEndOfRow, {s3}},
+        {"middle sense, all siblings", s2, zeSiblingTag::All, {s1, s2, s3}},
+        {"no node", nullptr, zeSiblingTag::All, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zSiblingsToTag(c.node, e, c.how), c.want) << c.what;
+    // A tree rooted at a sense: its own siblings are outside too.
+    EXPECT_EQ(zSiblingsToTag(s2, s2, zeSiblingTag::All), V{s2});
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "editor/filtering/batchdriver.h"
 #include "editor/filtering/exportactions.h"
 #include "editor/filtering/snapshotdiff.h"
+#include "quendle/filter/parserfilter.h"
 #include "quendle/filter/snapshots.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/model/node.h"
@@ -206,6 +207,59 @@ TEST_F(EntryActions, RegexReplaceRefusals)
     host.answerTexts = false;
     zcActionEntriesXMLRegexReplace cancelled(&host);
     EXPECT_FALSE(cancelled.InitialConfigure(doc.get(), nullptr));
+}
+
+TEST_F(EntryActions, ParserActionsRunUntilTheEntryNoLongerMatches)
+{
+    auto name = [&](moID id) { return std::wstring(doc->GetDTD()->GetElementByID(id)->GetName()); };
+    const std::wstring te = name(ELEMID_TE), example = name(ELEMID_EXAMPLE);
+    Child(entries[0]->GetChild(0), ELEMID_EXAMPLE);  // apple: TE TE Example
+    Child(entries[2]->GetChild(0), ELEMID_EXAMPLE);  // cheese: TE TE Example; bread: TE
+    auto load = [&](zcFilterParser& p, const std::wstring& rules) {
+        zcParserRulesLoader loader(&p);
+        loader.LoadRulesFromMultiLineString(rules, doc.get());
+        return loader.GetErrors().empty() && p.PrepParseGraph();
+    };
+    // Without rules loaded there is nothing to apply, and the user is told.
+    zcActionEntriesParserApplyActions none(&host, nullptr);
+    EXPECT_FALSE(none.InitialConfigure(doc.get(), nullptr));
+    EXPECT_EQ(host.told.size(), 1u);
+
+    zcFilterParser analyzer;
+    ASSERT_TRUE(load(analyzer, L"root=" + te + L"," + example + L"\naction:" + example + L"=discard"));
+    host.confirm = false;
+    zcActionEntriesParserApplyActions refused(&host, &analyzer);
+    EXPECT_FALSE(Run(refused, entries)) << "answered No: nothing runs";
+    host.confirm = true;
+    zcActionEntriesParserApplyActions discard(&host, &analyzer);
+    ASSERT_TRUE(Run(discard, entries));
+    for (zcEntry* e : entries)
+        for (zcNode* c : e->GetChild(0)->GetChildren())
+            EXPECT_NE(c->GetElementTypeID(), static_cast<moID>(ELEMID_EXAMPLE)) << zToUTF8(e->GetLemmaSignL());
+    EXPECT_TRUE(entries[0]->HasChanged() && entries[2]->HasChanged());
+    EXPECT_FALSE(entries[1]->HasChanged()) << "an entry the rules do not match is left alone";
+    EXPECT_EQ(discard.GetLastPasses(), 1) << "one pass: the entry no longer matches";
+    EXPECT_EQ(discard.GetNumChanged(), 2);
+
+    // Rules whose action keeps the entry matching stop at the pass limit.
+    zcNode* kept = Child(entries[1]->GetChild(0), ELEMID_EXAMPLE);
+    zcFilterParser again;
+    ASSERT_TRUE(load(again, L"root=" + example + L"\naction:" + example + L"=AppendTextChild,x"));
+    zcActionEntriesParserApplyActions loop(&host, &again);
+    ASSERT_TRUE(Run(loop, {entries[1]}));
+    EXPECT_EQ(loop.GetLastPasses(), zcActionEntriesParserApplyActions::kMaxPasses);
+    ASSERT_EQ(kept->GetNumChildren(), 1);
+    EXPECT_EQ(kept->GetChild(0)->GenerateXML(false, false, false).size(),
+              static_cast<size_t>(zcActionEntriesParserApplyActions::kMaxPasses));
+
+    // The reader's closed edit gate: nothing changes.
+    zSetEditGateClosed(true);
+    Child(entries[0]->GetChild(0), ELEMID_EXAMPLE);
+    entries[0]->SetChanged(false, false);
+    zcActionEntriesParserApplyActions gated(&host, &analyzer);
+    ASSERT_TRUE(Run(gated, entries));
+    EXPECT_FALSE(entries[0]->HasChanged());
+    EXPECT_EQ(entries[0]->GetChild(0)->GetNumChildren(), 3);
 }
 
 TEST_F(EntryActions, ClosedEditGateChangesNothing)

@@ -228,6 +228,38 @@ TEST_F(FilterCatalogue, LuaScriptsOfBothFoldersAreListed)
     std::filesystem::remove_all(zToUTF8(base), ec);
 }
 
+TEST_F(FilterCatalogue, InstalledLuaFiltersAreListedByTheNextRebuild)
+{
+    const std::wstring base = zPathCombineW(std::filesystem::temp_directory_path().wstring(),
+                                          L"zd-filter-install-" + std::to_wstring(::getpid()));
+    const std::wstring docs = zPathCombineW(base, L"docs");
+    ASSERT_TRUE(zEnsureFolderTreeExists(docs));
+    const std::wstring script = zPathCombineW(base, L"long entries.lua");
+    std::ofstream(zToUTF8(script)) << "function main(n) return true end\n";
+
+    // No documents folder: nowhere to install.
+    EXPECT_EQ(zLuaFilterInstallFolder(L"", L"Zedra", zeLuaFilterKind::Filter), L"");
+    EXPECT_EQ(zLuaFilterInstallFolder(zPathCombineW(base, L"missing"), L"Zedra", zeLuaFilterKind::Filter), L"");
+    EXPECT_EQ(zInstallLuaFilter(script, L""), L"");
+
+    const std::wstring queries = zLuaFilterInstallFolder(docs, L"Zedra", zeLuaFilterKind::ElementQuery);
+    const std::wstring filters = zLuaFilterInstallFolder(docs, L"Zedra", zeLuaFilterKind::Filter);
+    const std::wstring installed = zInstallLuaFilter(script, queries);
+    EXPECT_EQ(installed, zPathCombineW(queries, L"long entries.lua"));
+    EXPECT_NE(zInstallLuaFilter(script, filters), L"");
+    // Installing again replaces the copy; a missing script installs nothing.
+    EXPECT_EQ(zInstallLuaFilter(script, queries), installed);
+    EXPECT_EQ(zInstallLuaFilter(zPathCombineW(base, L"none.lua"), filters), L"");
+
+    const std::vector<zsLuaFilterScript> scripts = zFindLuaFilterScripts(zPathCombineW(base, L"prog"), docs, L"Zedra");
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_FALSE(scripts[0].bElementQuery);
+    EXPECT_TRUE(scripts[1].bElementQuery);
+    EXPECT_EQ(scripts[1].sPath, installed);
+    std::error_code ec;
+    std::filesystem::remove_all(zToUTF8(base), ec);
+}
+
 TEST_F(FilterCatalogue, UserFiltersMakeRoomByDroppingTheOldestUnused)
 {
     zcFilterCatalogue c;

@@ -35,8 +35,17 @@ struct RecordingHost : zcFilterNodeActionHost
         scripted.push_back(node);
         return true;
     }
+    std::wstring AskScriptText() override { return scriptText; }
+    bool RunScriptTextOnNode(const std::wstring& text, zcNode* node, zcEntry* entry, std::wstring& error) override
+    {
+        ranText = text;
+        entries.push_back(entry);
+        return RunScriptOnNode(text, node, entry, error);
+    }
     void ShowPage(const std::wstring&, const std::wstring&) override {}
     void Warn(const std::wstring& text) override { warnings.push_back(text); }
+    std::wstring scriptText, ranText;
+    std::vector<zcEntry*> entries;
 };
 
 class NodeActions : public EditingTest
@@ -167,6 +176,31 @@ TEST_F(NodeActions, LuaActionStopsAtTheFirstFailureAndNeedsAnExistingFile)
     host.failAt = 2;
     EXPECT_EQ(Run(zeFilterNodeAction::RunLuaScript, nodes), 2);
     EXPECT_EQ(host.scripted, (std::vector<zcNode*>{nodes[0], nodes[1]}));
+    EXPECT_EQ(host.warnings, std::vector<std::wstring>{L"Script error, stopping action on remaining nodes in list"});
+}
+
+TEST_F(NodeActions, LuaOverEntriesRunsPerMatchedNodeAndStopsAtTheFirstFailure)
+{
+    zcEntry* a = EntryWithTEs(en, L"a", {L"1", L"2"});
+    zcEntry* b = EntryWithTEs(en, L"b", {L"3"});
+    // Matches of two entries, interleaved: grouped by entry in order of first appearance.
+    std::vector<zcNode*> nodes = {a->GetChild(0)->GetChild(0), b->GetChild(0)->GetChild(0), a->GetChild(0)->GetChild(1)};
+    EXPECT_EQ(Run(zeFilterNodeAction::RunLuaScriptText, nodes), 0) << "no script typed: nothing runs";
+    EXPECT_TRUE(host.scripted.empty());
+    host.scriptText = L"function main() return 1 end";
+    EXPECT_EQ(Run(zeFilterNodeAction::RunLuaScriptText, nodes), 3);
+    EXPECT_EQ(host.ranText, host.scriptText);
+    EXPECT_EQ(host.scripted, (std::vector<zcNode*>{nodes[0], nodes[2], nodes[1]}));
+    EXPECT_EQ(host.entries, (std::vector<zcEntry*>{a, a, b}));
+
+    host.scripted.clear();
+    EXPECT_EQ(Run(zeFilterNodeAction::RunLuaScriptFiles, nodes), 0) << "no file chosen";
+    host.script = L"/no/such/script.lua";
+    EXPECT_EQ(Run(zeFilterNodeAction::RunLuaScriptFiles, nodes), 0);
+    host.script = zCreateTempFile(L".lua");
+    host.failAt = 1;
+    EXPECT_EQ(Run(zeFilterNodeAction::RunLuaScriptFiles, nodes), 1);
+    EXPECT_EQ(host.scripted, (std::vector<zcNode*>{nodes[0]})) << "the failure stops the other entries too";
     EXPECT_EQ(host.warnings, std::vector<std::wstring>{L"Script error, stopping action on remaining nodes in list"});
 }
 

@@ -24,4 +24,6 @@ rc=$?
 last="every context menu was checked"
 grep -q "^PASS: $last" "$tmp/out" || tail -n 30 "$tmp/out" >&2
 checks_ran "$tmp/out" $rc "$last" "run"
+# The toolkit refuses an image on a check item, with a warning on the program's error output.
+grep -q "gtk_image_menu_item_set_image" "$tmp/out" && fail "a check menu item was given an image"
 exit 0

@@ -903,6 +903,8 @@ std::vector<zsRow> Table()
         Asks("entry list", "*Apply action to * > [advanced][testing] Re-parse entry's XML", "cannot be undone"),
         Asks("entry list", "*Apply action to * > [advanced] Regular expression search and replace*",
              "Enter options"),
+        // No parser search has run: there are no rules whose actions could be applied.
+        Asks("entry list", "*Apply action to * > [advanced][beta] Apply parser-match 'actions'*", "no parser rules loaded"),
         NotAvail("entry list", "Apply action to *"),
         NotAvail("entry list", "[All sections] Apply action to all entries > *"),
         Job("entry list", "Load all entries (all sections in document)", Notice("Loaded the document's entries")),

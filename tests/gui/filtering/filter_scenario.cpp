@@ -29,22 +29,30 @@
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/radiobox.h>
+#include <wx/spinctrl.h>
 #include <wx/treectrl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/options/appoptions.h"
 #include "editor/filtering/filtercatalogue.h"
 #include "editor/filtering/filterpanel_ui.h"
 #include "editor/filtering/filtertool.h"
 #include "Shared/messages/popup_ui.h"
 #include "editor/shell/commandids.h"
 #include "quendle/filter/nodeset.h"
+#include "quendle/filter/elementfilters.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/path.h"
 #include "quendle/text/textfile.h"
+#include "quendle/text/utf.h"
+#include "editor/control/parsersearch.h"
+#include "quendle/model/noderef.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -155,6 +163,8 @@ void ChooseMode(wxRadioBox* radio, int choice)
     Settle(3);
 }
 
+int CountElement(zcLanguage* section, const wchar_t* name);
+
 CFilter* ShowPanel(CFrameWindow* frame, CSection* s)
 {
     frame->Raise();
@@ -203,6 +213,15 @@ void CheckTrees(CFrameWindow* frame)
     Click(panel->GetButton(CFilter::ID_APPLY));
     Check(Rows(s) == EnvCount("ZD_COUNT_ANY"),
           "Apply with any of the two shows xmllint's count: " + std::to_string(Rows(s)));
+    {
+        // The applied filter's matches are marked in the preview (the examples' values).
+        CHtmlProvider* view = s->GetPreviewView();
+        const wxString marks = "String(document.querySelectorAll(\"span.zdhl[style*='2F6FD0']\").length)";
+        Check(view && WaitFor([&] { return !s->IsPreviewRefreshPending() && std::atoi(Script(view, marks).c_str()) > 0; },
+                              600),
+              "the applied filter's matches are marked in the preview");
+        ShotOfWindow(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-matches-marked.png");
+    }
     ClickRowText(include, example);
     Key(WXK_SPACE);
     Settle(5);
@@ -257,6 +276,39 @@ void CheckTrees(CFrameWindow* frame)
     Click(panel->GetAutoCheck());
     Check(WaitFor([&] { return !s->IsPreviewRefreshPending() && Script(view, marked) == "0"; }, 600),
           "Auto-check off removes the marks");
+
+    // Parser-match actions: a rules file of the user's rules folder searched through the
+    // controller (its filter is applied), then the entry list's "Apply parser-match 'actions'" on
+    // the filtered entries deletes every cross-reference list that follows a sense.
+    {
+        auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
+        const std::wstring rulesFolder = zGetParserRulesFolder();
+        zEnsureFolderTreeExists(rulesFolder);
+        std::ofstream(zToUTF8(zPathCombineW(rulesFolder, L"discard-references.txt")))
+            << "root=Sense,References\naction:References=discard\n";
+        Check(zcInterfaceRegistry::ICallMethodInNamedInterface(
+                  "controller", "FilterParserMatches",
+                  {L"FindAllMatching", zDocumentToHandleText(g_pDoc), L"", L"discard-references.txt"}),
+              "the controller runs the parser search of a rules file");
+        zcFilter* rules = s->GetCurrentFilter();
+        const int matched = Rows(s);
+        std::vector<zcEntry*> listed;
+        for (int i = 0; i < section->GetNumEntries(); ++i)
+            if (rules && rules->Pass(section->GetEntry(i), nullptr))
+                listed.push_back(section->GetEntry(i));
+        Check(rules && matched > 0 && matched == static_cast<int>(listed.size()) && matched < all,
+              "its filter lists the entries with references after a sense: " + std::to_string(matched));
+        const int references = CountElement(section, L"References");
+        s->GetSectionCommands()->ICallMethod("ApplyActionToEntries", {L"ParserApplyActions", L"filtered"});
+        Settle(5);
+        bool changed = true;
+        for (zcEntry* e : listed)
+            changed &= e->HasChanged() && !rules->Pass(e, nullptr);
+        Check(changed && CountElement(section, L"References") + matched <= references && g_pDoc->IsDirty(),
+              "the actions delete those references and mark the entries changed: " +
+                  std::to_string(references - CountElement(section, L"References")) + " deleted");
+        Click(panel->GetButton(CFilter::ID_UNAPPLY));
+    }
 
     // A structure change: the new child-count condition is listed after the next idle pass.
     zcDTD* dtd = g_pDoc->GetDTD();
@@ -587,11 +639,80 @@ void CheckMenus(CFrameWindow* frame)
     zClosePopup();
     Settle(5);
 
+    // "More filters", the depth filter: the depth typed into the real number dialog; the new user
+    // filter is applied and lists the entries with a node that deep (none in the sample, while
+    // the default depth 1 would list them all).
+    {
+        DialogDriver driver([](wxDialog* d) {
+            wxSpinCtrl* spin = nullptr;
+            for (wxWindow* w : d->GetChildren())
+                if (!spin)
+                    spin = wxDynamicCast(w, wxSpinCtrl);
+            if (spin && spin->GetValue() != 4) {
+                FocusByClick(spin, wxPoint(5, 5));
+                Key('A', wxMOD_CONTROL);
+                XdoType("4", 20, 10);
+                Key(WXK_TAB);
+                return;
+            }
+            ClickWindow(ButtonOf(d, wxID_OK));
+        });
+        Check(ChooseFromButtonMenu(panel, CFilter::ID_ADVANCED, {CFilter::ID_MORE_FILTERS_MENU, CFilter::ID_MORE_FILTERS}),
+              "a click on Advanced and the keys choose \"More filters\", the depth filter");
+        WaitForAnswer(driver);
+        zcFilterNodeDepth deep(g_pDoc, 4);
+        int want = 0;
+        for (int i = 0; i < section->GetNumEntries(); ++i)
+            want += deep.Pass(section->GetEntry(i), nullptr);
+        zcFilter* applied = s->GetCurrentFilter();
+        Check(driver.m_aSeen.size() == 1 && applied && applied->GetFilterString() == deep.GetFilterString() &&
+                  Rows(s) == want && want < section->GetNumEntries(),
+              "the depth typed in the dialog filters the entries with a node that deep: " + std::to_string(Rows(s)) +
+                  " of " + std::to_string(want));
+        const zcTreeItem* users = s->GetFilterCatalogue().GetUserFiltersCategory();
+        Check(users && users->GetNumChildren() > 0, "the depth filter is listed under \"User filters:\"");
+        Click(panel->GetButton(CFilter::ID_UNAPPLY));
+        Click(panel->GetButton(CFilter::ID_RESET));
+    }
+
+    // "Install custom user Lua element filter": the script chosen in the real file chooser (the
+    // shell driver types the path) is copied into the user's element-query folder and listed by
+    // the rebuilt catalogue.
+    {
+        const std::string work = Env("ZD_FILTER_WORK");
+        const std::string script = work + "/long-senses.lua";
+        std::ofstream(script) << "function main(node) return false end\n";
+        auto luaRows = [&] {
+            const wxTreeItemId category = Row(include, "Lua script filters:");
+            return category.IsOk() ? include->GetChildrenCount(category, false) : 0;
+        };
+        const size_t before = luaRows();
+        std::ofstream(work + "/answer.new") << script;
+        std::rename((work + "/answer.new").c_str(), (work + "/answer").c_str());
+        Check(ChooseFromButtonMenu(panel, CFilter::ID_ADVANCED, {CFilter::ID_LUA_FILTER + 1}),
+              "a click on Advanced and the keys choose \"Install custom user Lua element filter\"");
+        auto listed = [&] {
+            const zcFilterCatalogue& c = s->GetFilterCatalogue();
+            for (size_t i = 0; i < c.GetNumConditions(); ++i)
+                if (c.GetFilter(i) && c.GetFilter(i)->GetFilterString() == L"long-senses")
+                    return true;
+            return false;
+        };
+        const std::wstring installed = zPathCombineW(
+            zLuaFilterInstallFolder(zGetUserDocumentsFolder(), zApp()->GetAppName(), zeLuaFilterKind::ElementQuery),
+            L"long-senses.lua");
+        Check(WaitFor(listed, 600) && zFileExists(installed) && luaRows() == before + 1,
+              "the chosen script is copied into the element-query folder and listed in F5");
+        // The rebuilt catalogue holds new conditions: tick "Element: Example" again.
+        ClickTickBox(include, Row(include, "Element: Example"));
+        exampleFilter = tool.m_apFilterConditionsI.empty() ? nullptr : tool.m_apFilterConditionsI[0];
+    }
+
     // Delete every Example node: No leaves them, Yes deletes them and marks their entries.
     const int examples = CountElement(section, L"Example");
     std::vector<zcEntry*> holders;
     for (int i = 0; i < section->GetNumEntries(); ++i)
-        if (exampleFilter->Pass(section->GetEntry(i), nullptr))
+        if (exampleFilter && exampleFilter->Pass(section->GetEntry(i), nullptr))
             holders.push_back(section->GetEntry(i));
     Check(examples > 0 && !holders.empty(), "the sample has examples: " + std::to_string(examples));
     {

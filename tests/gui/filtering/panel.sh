@@ -21,15 +21,13 @@ printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
 ZD_FILTER_SCENARIO=trees timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "a structure change lists its new condition after the next idle pass" "trees"
 
-# The option in the store the first run wrote (one [Filter] group: a second group of the same
-# name makes the program hang at its exit).
-if grep -q '^\[Filter\]' "$conf"; then
-  awk '/^\[/ {g = $0} g == "[Filter]" && index($0, "TreeSelectionList=") == 1 {print "TreeSelectionList=0"; next} {print}' \
-    "$conf" >"$conf.new" && mv "$conf.new" "$conf"
-else
-  printf '[Filter]\nTreeSelectionList=0\n' >>"$conf"
-fi
+# The option set by hand as a second [Filter] group after the one the first run wrote: the store
+# joins the two, so the program neither hangs at its exit nor loses the option.
+grep -q '^\[Filter\]' "$conf" || fail "the first run wrote no [Filter] group"
+printf '[Filter]\nTreeSelectionList=0\n' >>"$conf"
 grep -qx 'TreeSelectionList=0' "$conf" || fail "the option could not be set"
 ZD_FILTER_SCENARIO=lists timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 rc=$?; [ $rc -eq 0 ] || tail -40 "$log" >&2; checks_ran "$tmp/out2" $rc "a ticked list item filters like its tree row" "lists"
+[ "$(grep -c '^\[Filter\]' "$conf")" -eq 1 ] || fail "the store kept two [Filter] groups"
+grep -qx 'TreeSelectionList=0' "$conf" || fail "the joined [Filter] group lost the option"
 exit 0

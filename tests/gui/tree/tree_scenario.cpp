@@ -213,6 +213,46 @@ void Edit(CFrameWindow* frame)
     Check(entry->FindIndex(now[0]) == entry->FindIndex(now.back()) + 1, "a tagged sense moves after the context sense");
     Check(!tree->GetTags().IsTagged(now[0]), "and its tag is cleared");
 
+    // The sibling-tag commands stay within what the tree shows: on the entry at its root they
+    // never reach the other entries of the section.
+    {
+        zcTagSet& tags = const_cast<zcTagSet&>(tree->GetTags());
+        auto taggedOutside = [&] {
+            size_t n = 0;
+            for (zcNode* t : tags.Compact())
+                n += t != entry && !entry->FindDescendantByMemoryAddress(reinterpret_cast<intptr_t>(t));
+            return n;
+        };
+        tree->SetContextItem(tree->GetRootItem());
+        tree->ICallMethod("TagAllSiblings", {});
+        Check(tags.Compact().size() == 1 && tags.IsTagged(entry),
+              "\"Tag node plus all siblings\" on the entry tags the entry alone: " + std::to_string(tags.Compact().size()));
+        tree->ICallMethod("TagToEndOfRow", {});
+        Check(tags.Compact().size() == 1 && taggedOutside() == 0, "\"to end of row\" on the entry tags no other entry");
+        tree->ICallMethod("ClearNodeTags", {});
+        tree->ICallMethod("TagToHere", {});
+        Check(tags.Compact().empty(), "\"from first sibling\" on the entry tags nothing");
+        const auto senses3 = Senses(entry);
+        if (senses3.size() >= 2) {
+            tree->SetContextItem(tree->FindItemForNode(senses3[1]));
+            tree->ICallMethod("TagToHere", {});
+            size_t firstTwo = 0;
+            for (zcNode* c : entry->GetChildren()) {
+                if (tags.IsTagged(c))
+                    ++firstTwo;
+                if (c == senses3[1])
+                    break;
+            }
+            Check(tags.IsTagged(senses3[1]) && firstTwo == tags.Compact().size() &&
+                      firstTwo == static_cast<size_t>(entry->FindIndex(senses3[1]) + 1),
+                  "\"from first sibling\" on the second sense tags the entry's children up to it");
+            tree->ICallMethod("TagAllSiblings", {});
+            Check(tags.Compact().size() == entry->GetNumChildren() && taggedOutside() == 0,
+                  "\"plus all siblings\" on a sense tags the entry's children only");
+        }
+        tree->ICallMethod("ClearNodeTags", {});
+    }
+
     // Ctrl+Shift+Right expands the selected item and its direct children.
     tree->SelectNodeItem(entry);
     tree->ThawNow();

@@ -3,6 +3,8 @@
 #include "sample_fixture.h"
 #include "quendle/filter/parserfilter.h"
 #include "quendle/lua/luastate.h"
+#include "quendle/model/checkout.h"
+#include "quendle/model/references.h"
 
 namespace {
 
@@ -194,6 +196,124 @@ TEST_F(ParserRules, ActionsRestructureWhatMatched) {
   ASSERT_TRUE(up.Parse(e, L"root", ui));
   EXPECT_EQ(up.ApplyActions(&doc, ui), 2);  // the last merges into the middle one, then that into the first
   EXPECT_EQ(e->GetNumChildren(), senses - 2);
+}
+
+// One action on one hand-made match: (keyword as written, parameters, the match's offset and
+// length on a text) and what the entry's first sense then holds.
+TEST_F(ParserRules, ActionEdgeCases) {
+  struct Gate : zcCheckoutController {
+    bool refuse = false;
+    bool RequestModify(zcNode*, zeChangedStatus&, bool, void*, void*) override { return !refuse; }
+  } gate;
+  g_CheckoutControllers.Set(&doc, &gate);
+  zcEntry* e = entries[2];  // three senses, the first with a TE and an example
+  zcNode* sense = e->GetChild(0);
+  // The sense's children by element name (text nodes as "'<text>'").
+  auto shape = [](zcNode* n) {
+    std::wstring out;
+    for (zcNode* c : n->GetChildren()) {
+      if (!out.empty()) out += L" ";
+      out += c->IsKindOfClass(NODE_TEXTNODE) ? L"'" + static_cast<zcText*>(c)->GetText() + L"'"
+                                              : std::wstring(c->GetElement()->GetName());
+    }
+    return out;
+  };
+  auto text = [&](const wchar_t* t) {
+    zcText* node = doc.AllocateTextNodeWithValue(t);
+    sense->AddChildLast(node);
+    return node;
+  };
+  auto run = [&](zcNode* node, const wchar_t* name, std::vector<std::wstring> params, int off = -1, int len = 0) {
+    zsMatch m;
+    m.node = node;
+    m.nOffset = off;
+    m.nLength = len;
+    return zApplyParserAction(&doc, e, m, name, params);
+  };
+  const std::wstring before = shape(sense);
+  ASSERT_EQ(before, L"TE Example");
+
+  // "splittext" in the middle of a text: three texts in their former order.
+  zcText* t = text(L"abcdef");
+  EXPECT_TRUE(run(t, L"SplitText", {}, 2, 2));
+  EXPECT_EQ(shape(sense), L"TE Example 'ab' 'cd' 'ef'");
+  // "cliptext" over a whole text node deletes it; over a part cuts the part out.
+  EXPECT_TRUE(run(t, L"cliptext", {}, 0, 2));
+  EXPECT_EQ(shape(sense), L"TE Example 'ab' 'ef'");
+  zcNode* ab = sense->GetChild(2);
+  EXPECT_TRUE(run(ab, L"ClipText", {}, 1, 1));
+  EXPECT_EQ(shape(sense), L"TE Example 'a' 'ef'");
+  // "discard" on a text: the matched characters only, the whole node when it is all matched.
+  EXPECT_TRUE(run(sense->GetChild(3), L"DISCARD", {}, 0, 1));
+  EXPECT_EQ(shape(sense), L"TE Example 'a' 'f'");
+  EXPECT_TRUE(run(sense->GetChild(3), L"delete", {}));
+  EXPECT_TRUE(run(sense->GetChild(2), L"delete", {}, 0, 1));
+  EXPECT_EQ(shape(sense), before);
+
+  // "movetonext" clamps its position: beyond the end appends, a negative one inserts first.
+  zcNode* te = sense->GetChild(0);
+  zcNode* example = sense->GetChild(1);
+  const int kids = example->GetNumChildren();
+  EXPECT_TRUE(run(te, L"MoveToNext", {L"99"}));
+  EXPECT_EQ(example->GetChild(kids), te);
+  te->RemoveNode();
+  sense->InsertChild(0, te);
+  EXPECT_TRUE(run(te, L"movetonext", {L"-3"}));
+  EXPECT_EQ(example->GetChild(0), te);
+  te->RemoveNode();
+  sense->InsertChild(0, te);
+  EXPECT_EQ(shape(sense), before);
+
+  // Capitals work like the keyword; element names the structure lacks change nothing.
+  EXPECT_TRUE(run(example, L"InsertAfter", {L"References"}));
+  EXPECT_EQ(shape(sense), L"TE Example References");
+  EXPECT_TRUE(run(sense->GetChild(2), L"delete", {}));
+  EXPECT_FALSE(run(example, L"insertafter", {L"NoSuchElement"}));
+  // "setattribute" with one parameter, an unknown keyword, and no name: nothing.
+  const std::wstring pos = sense->GetAttributeRawAsString(sense->GetElement()->FindAttributeByName(L"POS"), L",");
+  EXPECT_FALSE(run(sense, L"setattribute", {L"POS"}));
+  EXPECT_EQ(sense->GetAttributeRawAsString(sense->GetElement()->FindAttributeByName(L"POS"), L","), pos);
+  EXPECT_FALSE(run(sense, L"explode", {}));
+  EXPECT_FALSE(run(sense, L"", {}));
+  EXPECT_EQ(shape(sense), before);
+
+  // The entry node itself is never deleted, detached, moved or given siblings.
+  zcNode* section = e->GetParent();
+  const int entriesBefore = section->GetNumChildren();
+  for (const wchar_t* a : {L"discard", L"pullrug", L"moveup", L"movedown", L"insertbefore", L"replacewith",
+                           L"movetograndparent", L"insertparent", L"addchildtoprev", L"mergeprev"})
+    EXPECT_FALSE(run(e, a, {L"Sense"})) << zToUTF8(a);
+  EXPECT_EQ(section->GetNumChildren(), entriesBefore);
+  EXPECT_EQ(e->GetParent(), section);
+  // Nor does a child leave the entry by moving after its parent.
+  EXPECT_FALSE(run(sense, L"moveafterparent", {}));
+  EXPECT_EQ(sense->GetParent(), e);
+
+  // A sense named by a cross-reference elsewhere is not deleted, merged, unwrapped or replaced.
+  zcNode* third = e->GetChild(2);
+  auto* refs = static_cast<zcReferences*>(doc.AllocateElementByID(ELEMID_REFERENCES));
+  entries[0]->AddChildOrdered(refs);
+  refs->AddRefSense(e->GetID(), third->GetID(), 1);
+  std::wstring why;
+  for (const wchar_t* a : {L"discard", L"mergeprev", L"pullrug", L"replacewith"}) {
+    zsMatch m;
+    m.node = third;
+    EXPECT_FALSE(zApplyParserAction(&doc, e, m, a, {L"Sense"}, &why)) << zToUTF8(a);
+    EXPECT_EQ(third->GetParent(), e) << zToUTF8(a);
+  }
+  EXPECT_NE(why.find(L"cross-reference"), std::wstring::npos);
+  EXPECT_TRUE(refs->HasRefSense(e->GetID(), third->GetID()));
+
+  // A refused check-out changes nothing; a granted change marks the entry and the document.
+  gate.refuse = true;
+  EXPECT_FALSE(run(te, L"appendtextchild", {L"!"}));
+  EXPECT_EQ(shape(sense), before);
+  gate.refuse = false;
+  e->SetChanged(false, false);
+  EXPECT_TRUE(run(te, L"AppendTextChild", {L"!"}));
+  EXPECT_TRUE(e->HasChanged());
+  EXPECT_TRUE(doc.IsDirty());
+  g_CheckoutControllers.Remove(&doc);
 }
 
 TEST_F(ParserRules, LuaActionsRunOnlyForTrustedDocuments) {
