@@ -11,6 +11,7 @@
 #include "editor/formats/csvimporter.h"
 #include "editor/formats/excelimporter.h"
 #include "editor/formats/xmlimporter.h"
+#include "editor/database/odbc.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
 #include "quendle/export/textexport.h"
@@ -110,6 +111,11 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
 #ifdef ZD_READER
     TranslationSources(added, selectors);
 #else
+    // Dictionaries in SQL databases (an SQLite file, or any ODBC data source).
+    Source(added, ODBC_GUID_TEXT, [&] {
+        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, ODBC_TAG,
+                                         zTranslate("DATASOURCE_ODBC").c_str(), &zcODBC_Create, selectors.pODBC);
+    });
     // The CSV export of the selected section.
     Source(added, CSVEXPORTER_GUID,
            [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });

@@ -1,8 +1,14 @@
 #include "platform/odbc/dbpool.h"
 
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -83,4 +89,23 @@ void zDbCloseConnections()
     for (size_t i = pool.size(); i-- > 0;)
         if (!pool[i].inUse)
             pool.erase(pool.begin() + static_cast<long>(i));
+}
+
+std::vector<std::wstring> zDbListDataSources()
+{
+    std::vector<std::wstring> names;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return names;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLWCHAR name[256];
+    SQLWCHAR description[512];
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDataSourcesW(env, direction, name, 256, &nameLength, description, 512, &descriptionLength))) {
+        names.push_back(moUTF16ToWString(std::u16string_view(reinterpret_cast<char16_t*>(name))));
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return names;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The process's pool of connections: a freed connection is kept open and handed out again to the
 // next request with the same connect info, so a reconnect or a second document reuses it.
+#include <string>
+#include <vector>
+
 #include "platform/odbc/dbconnection.h"
 
 /// An open connection for `info` (a free one from the pool, else a new one); null when the
@@ -13,3 +16,5 @@ void zDbFreeConnection(zcDbConnection* connection);
 int zDbConnectionsInUse();
 /// Closes every free connection of the pool.
 void zDbCloseConnections();
+/// The names of the data sources the driver manager knows (the user's and the system's).
+std::vector<std::wstring> zDbListDataSources();
