@@ -25,11 +25,10 @@
 
 const wchar_t* const ODBC_GUID_TEXT = L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}";
 const wchar_t* const ODBC_TAG = L"odbc";
+const wchar_t* const ODBC_CACHED_GUID_TEXT = L"{58459134-0213-4978-8AF3-B9D06BAEF904}";
 const int ODBC_FLAGS = 287;
 
 namespace {
-
-const wchar_t* const kCachedGUIDText = L"{58459134-0213-4978-8AF3-B9D06BAEF904}";
 
 zODBCCredentialsPrompt g_pCredentialsPrompt = nullptr;
 zODBCAccountsDialog g_pAccountsDialog = nullptr;
@@ -43,7 +42,7 @@ zcIO* zcODBC_Create() { return new zcODBC; }
 
 bool zIsDatabaseDriverType(const zGUID& type)
 {
-    return type == zStringToGUID(ODBC_GUID_TEXT) || type == zStringToGUID(kCachedGUIDText);
+    return type == zStringToGUID(ODBC_GUID_TEXT) || type == zStringToGUID(ODBC_CACHED_GUID_TEXT);
 }
 
 bool zIsDatabaseDocument(const zcDocument* doc, const zcIO* docIO)
@@ -83,9 +82,7 @@ void zcODBC::AddSaveErrorText(const std::wstring& text)
 
 std::wstring zcODBC::GetDatasource() const
 {
-    return m_strTablePrefix.empty() && m_strDatasource.find(L'|') == std::wstring::npos
-               ? m_strDatasource + L"|"
-               : m_strDatasource + L"|" + m_strTablePrefix;
+    return m_strDatasource + L"|" + m_strTablePrefix;
 }
 
 int zcODBC::OpenDatasource(const std::wstring& datasource)
@@ -184,9 +181,9 @@ int zcODBC::ExportDictionary(const std::wstring& datasource, const SExportOption
     ODBC_Destroy();
     if (!SetDatasource(datasource))
         return -1;
-    const int connected = Connect(false);
-    if (connected <= 0)
-        return connected == 0 ? -1 : -1;
+    // Cancelled or failed, nothing was written.
+    if (Connect(false) <= 0)
+        return -1;
     if (progress)
         progress->Update(0, L"Creating Tables");
     const int created = OpenD(false);

@@ -23,6 +23,8 @@ struct zsDbConnectInfo;
 
 /// GUID, tag and flags of the driver in the I/O registry.
 extern const wchar_t* const ODBC_GUID_TEXT;
+/// The cached database driver's GUID (its driver comes later).
+extern const wchar_t* const ODBC_CACHED_GUID_TEXT;
 extern const wchar_t* const ODBC_TAG;
 extern const int ODBC_FLAGS;
 

@@ -3,6 +3,7 @@
 #include "editor/database/odbc.h"
 
 #include "Shared/database/dbtable.h"
+#include "Shared/stresstest/stresstests.h"
 #include "editor/database/versions.h"
 #include "platform/odbc/dbconnection.h"
 #include "quendle/base/log.h"
@@ -161,6 +162,9 @@ bool zcODBC::SetupTables()
     }
     m_aTables.clear();
     m_pNextIDTable = nullptr;
+    // Stress runs log every statement; the users table's values (password hashes) stay out.
+    if (zStressTestsRunning())
+        m_pConnection->SetSqlLog(L"sqllog.txt", {m_strTablePrefix + L"users"});
     std::vector<std::pair<std::wstring, std::unique_ptr<zcDbTable>>> made;
     for (const TableDef& def : BaseSchema()) {
         std::unique_ptr<zcDbTable> table(NewTable(def.name, static_cast<int>(def.columns.size())));

@@ -111,11 +111,6 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
 #ifdef ZD_READER
     TranslationSources(added, selectors);
 #else
-    // Dictionaries in SQL databases (an SQLite file, or any ODBC data source).
-    Source(added, ODBC_GUID_TEXT, [&] {
-        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, ODBC_TAG,
-                                         zTranslate("DATASOURCE_ODBC").c_str(), &zcODBC_Create, selectors.pODBC);
-    });
     // The CSV export of the selected section.
     Source(added, CSVEXPORTER_GUID,
            [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });
@@ -148,8 +143,15 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
              Export_Index);
 #endif
-    // The CEDICT line format (the reader has it too), last.
+    // The CEDICT line format (the reader has it too).
     Source(added, CEDICTIMPORTER_GUID, [&] { return zRegisterCEDICTImporter(g_pIORegistry, selectors.pCEDICT); });
+#ifndef ZD_READER
+    // Dictionaries in SQL databases (an SQLite file, or any ODBC data source); the reader has none.
+    Source(added, ODBC_GUID_TEXT, [&] {
+        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, ODBC_TAG,
+                                         zTranslate("DATASOURCE_ODBC").c_str(), &zcODBC_Create, selectors.pODBC);
+    });
+#endif
     moLog("Registered data sources and exporters: %d", added);
     return added;
 }

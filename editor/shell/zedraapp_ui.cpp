@@ -85,6 +85,7 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/sort/sortwindows.h"

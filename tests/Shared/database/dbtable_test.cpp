@@ -294,6 +294,27 @@ TEST_P(DbTableTest, AFailedStatementOnALiveServerIsNotALostConnection)
     EXPECT_FALSE(m_Db.IsConnectionLost());
 }
 
+TEST_P(DbTableTest, TheStatementLogLeavesOutTheValuesOfRedactedTables)
+{
+    const std::filesystem::path log = m_Dir.path / "sqllog.txt";
+    m_Db.SetSqlLog(log.wstring(), {L"zd_users"});
+    zcDbTable users(L"zd_users", 2, &m_Db);
+    users.AddColumn(L"user_id", zDBCOL_INTEGER, zDBIDX_KEY);
+    users.AddColumn(L"pass", zDBCOL_VARCHAR, zDBIDX_NONE);
+    ASSERT_TRUE(users.Create());
+    ASSERT_TRUE(users.InsertRow("??", {int32_t(1), std::wstring(L"$pbkdf2-sha256$secret-hash")}));
+    auto other = MakeTable(L"zd_other", m_Db);
+    ASSERT_TRUE(other->Create());
+    ASSERT_TRUE(other->InsertRow("??", {int32_t(1), std::wstring(L"visible-value")}));
+    m_Db.SetSqlLog(L"");
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("secret-hash"), std::string::npos) << text;
+    EXPECT_NE(text.find("visible-value"), std::string::npos) << text;
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::none);
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, DbTableTest, testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
 
 // ---- PostgreSQL only ------------------------------------------------------------------------
