@@ -99,6 +99,12 @@ int zcODBC::Save(std::vector<zcEntry*>& entries)
     return -1;
 }
 
+bool zcODBC::RequestDocLock()
+{
+    moLog("zcODBC::RequestDocLock: not available yet");
+    return false;
+}
+
 bool zcODBC::SetDatasource(const std::wstring& datasource)
 {
     const zsODBCDatasource parts = zSplitODBCDatasource(datasource);

@@ -66,6 +66,10 @@ public:
     void AttachDoc(zcDocument* doc) override;
     void DetachDoc() override;
     bool IsNodeLoaded(uint32_t nodeID) override;
+    /// The document maintenance lock comes later: this driver never holds it.
+    bool CheckDocLock() override { return false; }
+    /// Not in this version: refused (logged), so the caller tells the user it could not lock.
+    bool RequestDocLock() override;
 
     // ---- connection and tables ----------------------------------------------------------------
     /// Splits the data-source text; false (with a save error) for a prefix that is not an

@@ -53,10 +53,13 @@ struct Sample
 {
     std::unique_ptr<zcDocument> doc{new zcDocument};
     zcZedraFile io;
-    bool Load()
+    /// Loads a copy of the sample made in `folder` (tests run side by side).
+    bool Load(const std::filesystem::path& folder)
     {
+        const std::filesystem::path copy = folder / "sample.zddict";
+        std::filesystem::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", copy);
         io.AttachDoc(doc.get());
-        if (io.OpenDatasource(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict")) < 0)
+        if (io.OpenDatasource(zFromUTF8(copy.string())) < 0)
             return false;
         int progress = 0, rc;
         std::wstring status;
@@ -128,7 +131,7 @@ protected:
             m_sDsn = L"zdpg";
             m_sPrefixBase = L"t" + std::to_wstring(getpid()) + L"_" + std::to_wstring(s_nCounter++) + L"_";
         }
-        ASSERT_TRUE(m_Sample.Load());
+        ASSERT_TRUE(m_Sample.Load(m_Dir.path));
     }
 
     std::wstring Prefix(const std::wstring& name) const { return m_sPrefixBase + name; }

@@ -126,13 +126,13 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     std::unique_ptr<zcExportFormatted> columns(g_FormattedExporterRegistry.AllocateExporter(1));
     EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
-    // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX and the two
-    // TBX drivers in this build.
+    // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX, the two
+    // TBX drivers and the database driver in this build.
     int open = 0;
     for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
         if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
             ++open;
-    EXPECT_EQ(open, 5);
+    EXPECT_EQ(open, 6);
 
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);

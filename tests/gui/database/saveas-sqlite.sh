@@ -66,7 +66,7 @@ run() {
   cat "$tmp/prog.err" >>"$tmp/prog.out"
 }
 
-file=$tmp/out/sample dict.sqlite
+file="$tmp/out/sample dict.sqlite"
 run "$file" "zd_" saved
 checks_ran "$tmp/prog.out" $rc "the first account is logged on" "save as"
 entries=$(sed -n 's/^NOTE: entries //p' "$tmp/prog.out")
