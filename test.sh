@@ -15,6 +15,7 @@ if [ "${1:-}" = "--sanitizers" ]; then
   cmake --build build-asan -j "$jobs"
   cd build-asan
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$PWD/../tests/lsan-odbc.supp \
     ctest --output-on-failure -L logic -j "$jobs"
   exit 0
 fi

@@ -126,7 +126,7 @@ if(ZD_BUILD_TESTS)
 endif()
 
 function(zd_gtest name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PGSERVER" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -136,8 +136,19 @@ function(zd_gtest name)
   zd_warnings(${name})
   zd_apply_sanitizers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS logic DISCOVERY_TIMEOUT 60)
+  if(ARG_PGSERVER)
+    # Every test waits for the run's PostgreSQL server and sees its odbc.ini (see below).
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS logic FIXTURES_REQUIRED zd_pgserver ENVIRONMENT ODBCINI=${ZD_PGTEST_STATE}/odbc.ini)
+  else()
+    gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS logic DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
+
+# The throwaway PostgreSQL server of a test run (tests/Shared/database/pgserver.sh, fixture
+# zd_pgserver, registered in tests/Shared/database): one cluster in a temporary folder on a free
+# loopback port, with a private odbc.ini ("zdpg" and "zdsqlite") in this folder.
+set(ZD_PGTEST_STATE ${CMAKE_BINARY_DIR}/pgtest)
 
 # wxWidgets as two interface targets: zd_wx_base (strings, files, configuration, threads; allowed
 # in window-free libraries outside the core) and zd_wx_gui (everything that draws).
@@ -167,3 +178,4 @@ macro(zd_find_wx)
     zd_pch_launcher(zd_wx_pch)
   endif()
 endmacro()
+

@@ -1,5 +1,6 @@
 #include "editor/shell/framestatus.h"
 
+#include "editor/database/odbc.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/strings.h"
 
@@ -8,13 +9,13 @@ namespace {
 // Type ids of the two database sources (registered by their drivers).
 const zGUID& CachedDatabaseType()
 {
-    static const zGUID g = zStringToGUID(L"{58459134-0213-4978-8AF3-B9D06BAEF904}");
+    static const zGUID g = zStringToGUID(ODBC_CACHED_GUID_TEXT);
     return g;
 }
 
 const zGUID& UncachedDatabaseType()
 {
-    static const zGUID g = zStringToGUID(L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}");
+    static const zGUID g = zStringToGUID(ODBC_GUID_TEXT);
     return g;
 }
 

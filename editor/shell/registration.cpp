@@ -13,6 +13,7 @@
 #include "editor/formats/rawxmlexport.h"
 #include "editor/formats/xmlfexport.h"
 #include "editor/formats/xmlimporter.h"
+#include "editor/database/odbc.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
 #include "quendle/export/textexport.h"
@@ -152,8 +153,15 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
              Export_Index);
 #endif
-    // The CEDICT line format (the reader has it too), last.
+    // The CEDICT line format (the reader has it too).
     Source(added, CEDICTIMPORTER_GUID, [&] { return zRegisterCEDICTImporter(g_pIORegistry, selectors.pCEDICT); });
+#ifndef ZD_READER
+    // Dictionaries in SQL databases (an SQLite file, or any ODBC data source); the reader has none.
+    Source(added, ODBC_GUID_TEXT, [&] {
+        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, ODBC_TAG,
+                                         zTranslate("DATASOURCE_ODBC").c_str(), &zcODBC_Create, selectors.pODBC);
+    });
+#endif
     moLog("Registered data sources and exporters: %d", added);
     return added;
 }

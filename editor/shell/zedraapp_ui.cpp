@@ -40,6 +40,9 @@
 #include "Shared/updatecheck/updatecheck_ui.h"
 #include "Shared/usagelog/consent_ui.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/database/datasource.h"
+#include "editor/database/odbc.h"
+#include "editor/database/odbcprompt_ui.h"
 #include "editor/formats/xpressiveimporter_ui.h"
 #include "editor/formats/tbximporter_ui.h"
 #include "editor/formats/csvexport_ui.h"
@@ -84,6 +87,8 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/sort/sortwindows.h"
 #include "quendle/runtime/coreevents.h"
@@ -104,6 +109,19 @@ wxBEGIN_EVENT_TABLE(ZedraApp, wxApp)
 wxEND_EVENT_TABLE()
 
 namespace {
+
+/// The database prompt, offering an SQLite file beside the open document's file.
+bool SelectDataSource_ODBC(std::wstring& datasource)
+{
+    std::wstring documentPath, title;
+    if (zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr)
+        if (io->GetDatasourceType() == zZedraFileGUID())
+            documentPath = io->GetDatasource();
+    if (g_pDoc && g_pDoc->GetDictionary() && g_pDoc->GetDictionary()->GetDatabaseName())
+        title = g_pDoc->GetDictionary()->GetDatabaseName();
+    return zAskODBCDatasource(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                              zDefaultSQLiteFile(documentPath, GetDefaultAppDocumentsFolder(), title), datasource);
+}
 
 std::wstring PathJoin(const std::wstring& a, const std::wstring& b)
 {
@@ -539,6 +557,8 @@ void ZedraApp::Startup::Registrations()
 #ifndef ZD_READER
     selectors.pCSVImporter = &SelectDataSource_CSV;
     selectors.pExcelImporter = &SelectDataSource_Excel;
+    selectors.pODBC = &SelectDataSource_ODBC;
+    zSetODBCCredentialsPrompt(&zAskODBCCredentials);
     zInstallCSVImportWindows();
     zInstallXMLExportWindows();
 #endif

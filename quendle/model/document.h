@@ -69,7 +69,8 @@ public:
   // 0 means failure: the node creation fails.
   virtual moID AssignID();
   virtual void UnassignID(moID id) {}
-  moID RetrieveNextID() { return m_nNextID; }
+  // The next ID, reloaded from the shared store by assigners that have one.
+  virtual moID RetrieveNextID() { return m_nNextID; }
   moID GetNextID() const { return m_nNextID; }
   // Never lowers the counter.
   void EnsureAbove(moID id) {

@@ -38,8 +38,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 21);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 21u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 22);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 22u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -57,7 +57,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
     EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
-    // The generic XML importer right after it, the CEDICT importer last.
+    // The generic XML importer right after it, the CEDICT importer before the database driver.
     const zGUID generic = g_pIORegistry->GetIOType(3);
     EXPECT_EQ(generic, zStringToGUID(XMLIMPORTER_GENERIC_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOTag(generic), L"xmlgeneric");
@@ -67,6 +67,11 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(cedict, zStringToGUID(CEDICTIMPORTER_GUID));
     EXPECT_EQ(g_pIORegistry->GetIOTag(cedict), L"cedict");
     EXPECT_EQ(g_pIORegistry->GetIOFlags(cedict), 0x60);
+    // Databases (ODBC), last.
+    const zGUID odbc = g_pIORegistry->GetIOType(21);
+    EXPECT_EQ(odbc, zStringToGUID(L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}"));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(odbc), L"odbc");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(odbc), 287);
     // CSV and workbooks after the termbases: import only (a new document first when none is open), recent list.
     struct Import { const wchar_t* guid; const wchar_t* tag; };
     const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
@@ -126,13 +131,13 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     std::unique_ptr<zcExportFormatted> columns(g_FormattedExporterRegistry.AllocateExporter(1));
     EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
-    // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX and the two
-    // TBX drivers in this build.
+    // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX, the two
+    // TBX drivers and the database driver in this build.
     int open = 0;
     for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
         if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
             ++open;
-    EXPECT_EQ(open, 5);
+    EXPECT_EQ(open, 6);
 
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);
@@ -179,7 +184,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 21u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 22u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);

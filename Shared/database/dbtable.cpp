@@ -1,0 +1,852 @@
+#include "Shared/database/dbtable.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cwctype>
+#include <mutex>
+#include <thread>
+
+#include "platform/odbc/dbconnection.h"
+#include "platform/odbc/dbstatement.h"
+#include "quendle/base/log.h"
+
+namespace {
+
+// Per connection: the tables with an open atomic transaction, in start order, and whether one of
+// them ended with a rollback while others were still open.
+std::mutex g_mutexTransactions;
+// Keyed by the connection's serial, so a new connection at an old address starts afresh.
+std::map<uint64_t, std::vector<std::wstring>> g_OpenTransactions;
+std::map<uint64_t, bool> g_TransactionFailed;
+
+// The counters' own connections, one per main connection; every counter statement runs under
+// this lock.
+std::mutex g_mutexCounter;
+std::map<uint64_t, std::unique_ptr<zcDbConnection>> g_CounterConnections;
+
+constexpr int kReadRetries = 50;
+constexpr int kReadRetryPauseMs = 100;
+
+void Log(const std::wstring& text) { moLog(L"DB:%ls", text.c_str()); }
+
+std::wstring Upper(std::wstring s)
+{
+    for (wchar_t& c : s)
+        c = static_cast<wchar_t>(std::towupper(c));
+    return s;
+}
+
+std::wstring Trim(const std::wstring& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::iswspace(s[a]))
+        ++a;
+    while (b > a && std::iswspace(s[b - 1]))
+        --b;
+    return s.substr(a, b - a);
+}
+
+/// A failure that retrying cannot mend: a statement the server refuses (SQLSTATE class 42, 22, 23)
+/// or a spoilt transaction (25).
+bool IsPermanent(const std::wstring& error)
+{
+    return error.size() >= 2 && (error.compare(0, 2, L"42") == 0 || error.compare(0, 2, L"22") == 0 ||
+                                 error.compare(0, 2, L"23") == 0 || error.compare(0, 2, L"25") == 0 ||
+                                 error.compare(0, 2, L"HY") == 0);
+}
+
+}  // namespace
+
+zsDbTimestamp zDateTimeToTimestamp(const zcDateTime& when)
+{
+    zsDbTimestamp t;
+    zcDateTime::Fields f{};
+    if (!when.GetFields(f, false))
+        return t;
+    t.year = static_cast<int16_t>(f.year);
+    t.month = static_cast<uint16_t>(f.month);
+    t.day = static_cast<uint16_t>(f.day);
+    t.hour = static_cast<uint16_t>(f.hour);
+    t.minute = static_cast<uint16_t>(f.minute);
+    t.second = static_cast<uint16_t>(f.second);
+    t.fraction = static_cast<uint32_t>(f.ms) * 1000000u;
+    return t;
+}
+
+zcDateTime zTimestampToDateTime(const zsDbTimestamp& t)
+{
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 60)
+        return zcDateTime();
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&tm);
+    if (seconds == static_cast<std::time_t>(-1) && !(t.year == 1969 && t.month == 12 && t.day == 31))
+        return zcDateTime();
+    return zcDateTime::FromUnixMs(static_cast<int64_t>(seconds) * 1000 + t.fraction / 1000000u);
+}
+
+bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    wchar_t rest[32] = {};
+    const int n = std::swscanf(text.c_str(), L"%d-%d-%d%*[ T]%d:%d:%d%31ls", &y, &mo, &d, &h, &mi, &s, rest);
+    if (n < 6)
+        return false;
+    out = zsDbTimestamp{};
+    out.year = static_cast<int16_t>(y);
+    out.month = static_cast<uint16_t>(mo);
+    out.day = static_cast<uint16_t>(d);
+    out.hour = static_cast<uint16_t>(h);
+    out.minute = static_cast<uint16_t>(mi);
+    out.second = static_cast<uint16_t>(s);
+    if (n == 7 && rest[0] == L'.') {
+        uint32_t ns = 0;
+        int digits = 0;
+        for (int i = 1; rest[i] && std::iswdigit(rest[i]) && digits < 9; ++i, ++digits)
+            ns = ns * 10 + static_cast<uint32_t>(rest[i] - L'0');
+        for (; digits < 9; ++digits)
+            ns *= 10;
+        out.fraction = ns;
+    }
+    return zTimestampToDateTime(out).IsValid();
+}
+
+zcDbTable::zcDbTable(const std::wstring& name, int numColumns, zcDbConnection* connection) : m_pDb(connection)
+{
+    Init(name, numColumns);
+    if (!m_pDb) {
+        Log(L"m_pDb is null for table " + name);
+        return;
+    }
+    m_Variant = zSqlVariantFor(m_pDb->Dbms(), m_pDb->GetServerMajor(), m_pDb->GetTypeInfVarchar(),
+                               m_pDb->GetTypeInfMemo(), m_pDb->CanSelectForUpdate());
+    std::lock_guard<std::mutex> lock(g_mutexTransactions);
+    g_TransactionFailed[m_pDb->GetSerial()] = false;
+    g_OpenTransactions[m_pDb->GetSerial()];
+}
+
+zcDbTable::zcDbTable(const std::wstring& name, int numColumns, const zsSqlVariant& variant) : m_Variant(variant)
+{
+    Init(name, numColumns);
+}
+
+void zcDbTable::Init(const std::wstring& name, int numColumns)
+{
+    m_TableName = name;
+    m_nDeclaredColumns = numColumns;
+    m_Columns.reserve(static_cast<size_t>(std::max(0, numColumns)));
+}
+
+zcDbTable::~zcDbTable()
+{
+    m_pQuery.reset();
+    m_pInsert.reset();
+}
+
+std::wstring zcDbTable::Q(const std::wstring& name) const { return zSqlName(m_Variant, name); }
+
+int zcDbTable::FindColumn(const std::wstring& name) const
+{
+    for (size_t i = 0; i < m_Columns.size(); ++i)
+        if (m_Columns[i].sName == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void zcDbTable::AddColumn(const std::wstring& name, int type, int indexKind)
+{
+    Log(L"Adding column:" + name + L" to table :" + m_TableName + L"  type:" + std::to_wstring(type));
+    if (m_bOpen || static_cast<int>(m_Columns.size()) >= m_nDeclaredColumns || type < 1 || type > 6) {
+        Log(L"Column refused: " + name);
+        return;
+    }
+    m_Columns.push_back({name, type, indexKind});
+}
+
+bool zcDbTable::IsTextIndexedOnPostgres(int column) const
+{
+    if (m_Variant.eDbms != zeDbms::PostgreSQL || column < 0)
+        return false;
+    const Column& c = m_Columns[static_cast<size_t>(column)];
+    const bool text = c.nType == zDBCOL_VARCHAR || c.nType == zDBCOL_MEMO;
+    return text && (c.nIndex == zDBIDX_INDEX || c.nIndex == zDBIDX_UNIQUE);
+}
+
+std::wstring zcDbTable::CreateStatement() const
+{
+    std::wstring sql = L"CREATE TABLE " + Q(m_TableName) + L" (";
+    std::wstring keys;
+    for (size_t i = 0; i < m_Columns.size(); ++i) {
+        const Column& c = m_Columns[i];
+        sql += (i ? L", " : L"") + Q(c.sName) + L" " + zSqlColumnType(m_Variant, c.nType);
+        if (c.nIndex == zDBIDX_KEY) {
+            sql += L" NOT NULL";
+            keys += (keys.empty() ? L"" : L", ") + Q(c.sName);
+        }
+    }
+    if (!keys.empty())
+        sql += L", PRIMARY KEY (" + keys + L")";
+    return sql + L")";
+}
+
+std::vector<std::wstring> zcDbTable::IndexStatements() const
+{
+    std::vector<std::wstring> out;
+    for (int unique = 0; unique < 2; ++unique) {
+        const int kind = unique ? zDBIDX_UNIQUE : zDBIDX_INDEX;
+        const std::wstring name = unique ? L"idxu_" : L"idx_";
+        int n = 0;
+        for (const Column& c : m_Columns) {
+            if (c.nIndex != kind)
+                continue;
+            ++n;
+            const bool varchar = c.nType == zDBCOL_VARCHAR, memo = c.nType == zDBCOL_MEMO;
+            std::wstring column = Q(c.sName);
+            if (m_Variant.bIndexPrefixes && (unique ? memo : (varchar || memo)))
+                column += L"(" + std::to_wstring(unique ? m_Variant.nMemoCapacity / 2 : m_Variant.nIndexPrefixLength) + L")";
+            const std::wstring indexName = Q(name + m_TableName + L"_" + std::to_wstring(n));
+            if ((varchar || memo) && m_Variant.eDbms == zeDbms::PostgreSQL) {
+                out.push_back(std::wstring(unique ? L"CREATE UNIQUE INDEX " : L"CREATE INDEX ") + indexName + L" ON " +
+                              Q(m_TableName) + L" ((substr(" + column + L",1,500)))");
+                continue;
+            }
+            if ((varchar && !m_Variant.bIndexVarchar) || (memo && !m_Variant.bIndexMemo))
+                continue;
+            out.push_back(L"CREATE INDEX " + indexName + L" ON " + Q(m_TableName) + L" (" + column + L")");
+        }
+    }
+    return out;
+}
+
+bool zcDbTable::RunFailed(const std::wstring& sql, const std::vector<zcDbValue>& values)
+{
+    m_sLastError = m_pDb ? m_pDb->GetLastError() : L"no connection";
+    m_sLastFailed = sql;
+    if (!values.empty()) {
+        m_sLastFailed += L" -- ";
+        for (size_t i = 0; i < values.size(); ++i)
+            m_sLastFailed += (i ? L", " : L"") + zDbValueLogText(values[i]);
+    }
+    return false;
+}
+
+bool zcDbTable::Create()
+{
+    Log(L"Creating Table: " + m_TableName);
+    if (m_bOpen)
+        return true;
+    if (!m_pDb)
+        return false;
+    const std::wstring create = CreateStatement();
+    if (!m_pDb->ExecSql(create)) {
+        Log(L"Failed To Create Table: " + m_TableName);
+        return RunFailed(create, {});
+    }
+    m_bOpen = true;
+    for (const std::wstring& index : IndexStatements())
+        if (!m_pDb->ExecSql(index)) {
+            Log(L"Could not create index on table: " + m_TableName);
+            return RunFailed(index, {});
+        }
+    return m_pDb->CommitTrans();
+}
+
+bool zcDbTable::Open(bool checkExists)
+{
+    Log(L"Opening Table: " + m_TableName);
+    if (!m_pDb)
+        return false;
+    if (checkExists && !m_pDb->TableExists(m_TableName)) {
+        Log(L"Failed To Open table: [" + m_TableName + L"]");
+        m_bOpen = false;
+        return false;
+    }
+    m_bOpen = true;
+    return true;
+}
+
+bool zcDbTable::UpdateStatistics()
+{
+    if (m_Variant.sStatisticsStatement.empty())
+        return true;
+    if (!m_pDb)
+        return false;
+    const std::wstring sql = zSqlPattern(m_Variant.sStatisticsStatement, Q(m_TableName));
+    if (!m_pDb->ExecSql(sql))
+        return RunFailed(sql, {});
+    return m_pDb->CommitTrans();
+}
+
+bool zcDbTable::StartAtomicTransaction()
+{
+    Log(L"Start Atomic Transaction [" + m_TableName + L"]");
+    m_pNow.reset();
+    if (!m_pDb)
+        return false;
+    std::lock_guard<std::mutex> lock(g_mutexTransactions);
+    std::vector<std::wstring>& open = g_OpenTransactions[m_pDb->GetSerial()];
+    for (const std::wstring& name : open)
+        if (name == m_TableName) {
+            Log(L"ERROR!!! Cannot begin atomic transaction for table [" + m_TableName +
+                L"] as we already have an unclosed transaction for this table");
+            return false;
+        }
+    open.push_back(m_TableName);
+    Log(L"Succeeded Begin transaction: [" + m_TableName + L"]");
+    m_bInTransaction = true;
+    return true;
+}
+
+bool zcDbTable::EndConnectionTransaction(bool commit)
+{
+    const bool ok = commit ? m_pDb->CommitTrans() : m_pDb->RollbackTrans();
+    if (ok) {
+        m_bInTransaction = false;
+        return true;
+    }
+    const bool lost = m_pDb->IsConnectionLost();
+    if (commit)
+        Log((lost ? L"Connection fail while committing changes [" : L"Unknown error committing changes [") +
+            m_TableName + L"]");
+    else
+        Log((lost ? L"Connection fail while rolling back changes [" : L"Unknown error rolling back changes [") +
+            m_TableName + L"]");
+    return false;
+}
+
+bool zcDbTable::EndAtomicTransaction(bool commit)
+{
+    if (!m_pDb)
+        return false;
+    if (m_bLocked) {
+        m_bLocked = false;
+        Log(L"Unlock table [" + m_TableName + L"]");
+        if (!m_Variant.sUnlockStatement.empty()) {
+            const std::wstring sql = zSqlPattern(m_Variant.sUnlockStatement, m_TableName);
+            if (!m_pDb->ExecSql(sql)) {
+                Log(L"Error Unlocking table [" + m_TableName + L"]");
+                return RunFailed(sql, {});
+            }
+        }
+    }
+    bool failed = false, othersOpen = false, found = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutexTransactions);
+        failed = g_TransactionFailed[m_pDb->GetSerial()];
+        std::vector<std::wstring>& open = g_OpenTransactions[m_pDb->GetSerial()];
+        for (size_t i = 0; i < open.size(); ++i)
+            if (open[i] == m_TableName) {
+                open.erase(open.begin() + static_cast<long>(i));
+                found = true;
+                break;
+            }
+        othersOpen = !open.empty();
+        if (!commit || failed) {
+            if (failed)
+                Log(L"Other tables have failed so this table will also be rolled back.");
+            else
+                g_TransactionFailed[m_pDb->GetSerial()] = true;
+            if (!othersOpen)
+                g_TransactionFailed[m_pDb->GetSerial()] = false;
+        }
+    }
+    if (!found) {
+        Log(L"Ending a transaction that was never started [" + m_TableName + L"]");
+        return false;
+    }
+    if (commit && !failed) {
+        Log(L"Committing Changes [" + m_TableName + L"]");
+        if (othersOpen) {
+            Log(L"Delaying commit until all other open transactions are also closed");
+            return true;
+        }
+        return EndConnectionTransaction(true);
+    }
+    Log(L"Not Committing Changes " + m_TableName);
+    if (othersOpen) {
+        Log(L"Delaying rollback until all other open transactions are also closed");
+        return true;
+    }
+    return EndConnectionTransaction(false);
+}
+
+bool zcDbTable::LockTableForExclusiveWrite()
+{
+    if (!m_pDb)
+        return false;
+    if (!m_bInTransaction)
+        Log(L"Locking table [" + m_TableName + L"] without first starting a transaction");
+    const std::wstring sql = zSqlPattern(m_Variant.sLockStatement, m_Variant.eDbms == zeDbms::MySQL ? m_TableName : Q(m_TableName));
+    zcDbStatement statement(*m_pDb);
+    if (!statement.Execute(sql))
+        return RunFailed(sql, {});
+    // A lock function answers 1 when it got the lock (0 after its time-out, NULL on error).
+    if (Upper(sql).rfind(L"SELECT", 0) == 0) {
+        if (!statement.Fetch())
+            return RunFailed(sql, {});
+        const zcDbValue got = statement.GetValue(0, zcDbStatement::kInteger);
+        if (!std::holds_alternative<int32_t>(got) || std::get<int32_t>(got) != 1) {
+            m_sLastError = L"the table lock was not granted in time";
+            m_sLastFailed = sql;
+            return false;
+        }
+    }
+    m_bLocked = true;
+    return true;
+}
+
+bool zcDbTable::ConditionText(const zsDbCondition& condition, std::wstring& text,
+                              std::vector<zcDbValue>& values) const
+{
+    text.clear();
+    for (const zsDbCondition::Term& term : condition.aTerms) {
+        const int column = FindColumn(term.sColumn);
+        if (column < 0)
+            return false;
+        text += text.empty() ? L" WHERE " : L" AND ";
+        const std::wstring name = Q(term.sColumn);
+        if (term.eOperator == zsDbCondition::IN) {
+            if (term.aValues.empty()) {
+                text += L"1=0";
+                continue;
+            }
+            std::wstring marks;
+            for (size_t i = 0; i < term.aValues.size(); ++i)
+                marks += i ? L",?" : L"?";
+            if (IsTextIndexedOnPostgres(column)) {
+                // The index is on the first 500 characters: compare those (the index serves
+                // them), then the whole value.
+                text += L"substr(" + name + L",1,500) IN (" + marks + L") AND ";
+                for (const zcDbValue& v : term.aValues) {
+                    const std::wstring* s = std::get_if<std::wstring>(&v);
+                    values.push_back(s ? zcDbValue(s->substr(0, 500)) : v);
+                }
+            }
+            text += name + L" IN (" + marks + L")";
+            values.insert(values.end(), term.aValues.begin(), term.aValues.end());
+            continue;
+        }
+        static const wchar_t* const kOps[] = {L" = ", L" <> ", L" < ", L" <= ", L" > ", L" >= "};
+        const zcDbValue& v = term.aValues.empty() ? zcDbValue() : term.aValues.front();
+        if (term.eOperator == zsDbCondition::EQ && IsTextIndexedOnPostgres(column)) {
+            const std::wstring* s = std::get_if<std::wstring>(&v);
+            text += L"substr(" + name + L",1,500) = ? AND ";
+            values.push_back(s ? zcDbValue(s->substr(0, 500)) : v);
+        }
+        text += name + kOps[term.eOperator] + L"?";
+        values.push_back(v);
+    }
+    return true;
+}
+
+bool zcDbTable::StartRead(const std::wstring& order, const zsDbCondition& condition)
+{
+    if (!m_pDb)
+        return false;
+    std::wstring sql = L"SELECT ";
+    for (size_t i = 0; i < m_Columns.size(); ++i)
+        sql += (i ? L"," : L"") + Q(m_Columns[i].sName);
+    sql += L" FROM " + Q(m_TableName);
+    std::wstring where;
+    std::vector<zcDbValue> values;
+    if (!ConditionText(condition, where, values)) {
+        m_sLastError = L"unknown column in the condition of " + m_TableName;
+        return false;
+    }
+    sql += where;
+    if (!Trim(order).empty()) {
+        std::wstring orderText;
+        size_t start = 0;
+        while (start <= order.size()) {
+            size_t comma = order.find(L',', start);
+            if (comma == std::wstring::npos)
+                comma = order.size();
+            std::wstring item = Trim(order.substr(start, comma - start));
+            std::wstring direction;
+            const size_t blank = item.find(L' ');
+            if (blank != std::wstring::npos) {
+                direction = Upper(Trim(item.substr(blank + 1)));
+                item = item.substr(0, blank);
+                if (direction != L"ASC" && direction != L"DESC") {
+                    m_sLastError = L"bad sort order for " + m_TableName;
+                    return false;
+                }
+            }
+            if (FindColumn(item) < 0) {
+                m_sLastError = L"unknown column in the sort order of " + m_TableName;
+                return false;
+            }
+            orderText += (orderText.empty() ? L"" : L",") + Q(item) + (direction.empty() ? L"" : L" " + direction);
+            start = comma + 1;
+        }
+        sql += L" ORDER BY " + orderText;
+    }
+    m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
+    for (int attempt = 0;; ++attempt) {
+        if (m_pQuery->Execute(sql, values))
+            break;
+        if (attempt >= kReadRetries || IsPermanent(m_pDb->GetLastError()) || m_pDb->IsConnectionLost()) {
+            Log(L"Read failed: " + sql);
+            m_pQuery.reset();
+            return RunFailed(sql, values);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReadRetryPauseMs));
+    }
+    m_bReading = true;
+    return true;
+}
+
+bool zcDbTable::SelectNext()
+{
+    if (!m_pQuery || !m_pQuery->Fetch()) {
+        if (m_pQuery && m_pQuery->HasFailed())
+            m_sLastError = m_pDb->GetLastError();
+        return false;
+    }
+    m_aRow.assign(m_Columns.size(), zcDbValue());
+    for (size_t i = 0; i < m_Columns.size(); ++i) {
+        int kind = zcDbStatement::kText;
+        switch (m_Columns[i].nType) {
+        case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
+        case zDBCOL_FLOAT: kind = zcDbStatement::kDouble; break;
+        case zDBCOL_DATE: kind = zcDbStatement::kText; break;
+        default: break;
+        }
+        zcDbValue v = m_pQuery->GetValue(static_cast<int>(i), kind);
+        if (m_Columns[i].nType == zDBCOL_DATE) {
+            // Times come as text: every driver gives its own timestamps that way.
+            zsDbTimestamp t;
+            const std::wstring* s = std::get_if<std::wstring>(&v);
+            v = s && zParseDbTimestamp(*s, t) ? zcDbValue(t) : zcDbValue();
+        }
+        m_aRow[i] = std::move(v);
+    }
+    return true;
+}
+
+bool zcDbTable::EndRead()
+{
+    m_pQuery.reset();
+    m_aRow.clear();
+    m_bReading = false;
+    // A read outside every atomic transaction ends its own: no snapshot is kept and no
+    // transaction stays open on the server.
+    if (m_pDb && OpenTransactionCount(m_pDb) == 0)
+        m_pDb->CommitTrans();
+    return true;
+}
+
+bool zcDbTable::IsNull(int column) const
+{
+    return column < 0 || static_cast<size_t>(column) >= m_aRow.size() ||
+           std::holds_alternative<std::monostate>(m_aRow[static_cast<size_t>(column)]);
+}
+
+std::wstring zcDbTable::GetString(int column) const
+{
+    if (IsNull(column))
+        return {};
+    const zcDbValue& v = m_aRow[static_cast<size_t>(column)];
+    if (const std::wstring* s = std::get_if<std::wstring>(&v))
+        return *s;
+    if (const int32_t* i = std::get_if<int32_t>(&v))
+        return std::to_wstring(*i);
+    return zDbValueLogText(v);
+}
+
+int32_t zcDbTable::GetInt(int column) const
+{
+    if (IsNull(column))
+        return 0;
+    const zcDbValue& v = m_aRow[static_cast<size_t>(column)];
+    if (const int32_t* i = std::get_if<int32_t>(&v))
+        return *i;
+    if (const double* d = std::get_if<double>(&v))
+        return static_cast<int32_t>(*d);
+    return 0;
+}
+
+float zcDbTable::GetFloat(int column) const
+{
+    if (IsNull(column))
+        return 0;
+    const zcDbValue& v = m_aRow[static_cast<size_t>(column)];
+    if (const double* d = std::get_if<double>(&v))
+        return static_cast<float>(*d);
+    if (const int32_t* i = std::get_if<int32_t>(&v))
+        return static_cast<float>(*i);
+    return 0;
+}
+
+zsDbTimestamp zcDbTable::GetTimestamp(int column) const
+{
+    if (IsNull(column))
+        return {};
+    const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&m_aRow[static_cast<size_t>(column)]);
+    return t ? *t : zsDbTimestamp{};
+}
+
+zcDateTime zcDbTable::GetDateTime(int column) const { return zTimestampToDateTime(GetTimestamp(column)); }
+
+bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& values)
+{
+    if (!m_pDb || !format)
+        return false;
+    const std::string fmt = format;
+    if (fmt.size() != m_Columns.size()) {
+        m_sLastError = L"insert format of the wrong length for " + m_TableName;
+        Log(m_sLastError);
+        return false;
+    }
+    std::vector<zcDbValue> bound;
+    bound.reserve(values.size());
+    size_t next = 0;
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] == 'n')
+            continue;
+        if (fmt[i] != '?' || next >= values.size()) {
+            m_sLastError = L"insert format does not match the values for " + m_TableName;
+            Log(m_sLastError);
+            return false;
+        }
+        const Column& c = m_Columns[i];
+        const zcDbValue& v = values[next++];
+        if (const std::wstring* s = std::get_if<std::wstring>(&v)) {
+            const int capacity = c.nType == zDBCOL_MEMO ? m_Variant.nMemoCapacity : m_Variant.nVarcharCapacity;
+            if (static_cast<long>(s->size()) > capacity) {
+                m_sLastError = L"The value of column " + c.sName + L" of table " + m_TableName + L" (" +
+                               std::to_wstring(s->size()) + L" characters) exceeds its maximum length (" +
+                               std::to_wstring(capacity) + L")";
+                m_sLastFailed = m_sLastError;
+                Log(m_sLastError);
+                return false;
+            }
+        }
+        bound.push_back(v);
+    }
+    if (next != values.size()) {
+        m_sLastError = L"insert format does not match the values for " + m_TableName;
+        return false;
+    }
+    if (!m_pInsert || m_sInsertFormat != fmt) {
+        std::wstring sql = L"INSERT INTO " + Q(m_TableName) + L" (";
+        std::wstring marks;
+        for (size_t i = 0; i < m_Columns.size(); ++i) {
+            sql += (i ? L"," : L"") + Q(m_Columns[i].sName);
+            marks += (i ? L"," : L"") + (fmt[i] == 'n' ? m_Variant.sNowExpression : std::wstring(L"?"));
+        }
+        sql += L") VALUES (" + marks + L")";
+        m_pInsert = std::make_unique<zcDbStatement>(*m_pDb);
+        m_sInsertFormat = fmt;
+        if (!m_pInsert->Prepare(sql)) {
+            m_pInsert.reset();
+            return RunFailed(sql, bound);
+        }
+    }
+    if (!m_pInsert->ExecutePrepared(bound)) {
+        std::wstring sql = L"INSERT INTO " + Q(m_TableName);
+        m_pInsert.reset();
+        return RunFailed(sql, bound);
+    }
+    return true;
+}
+
+bool zcDbTable::QueryServerTime()
+{
+    zcDbStatement statement(*m_pDb);
+    if (!statement.Execute(m_Variant.sServerTimeQuery) || !statement.Fetch())
+        return false;
+    const zcDbValue v = statement.GetValue(0, zcDbStatement::kText);
+    zsDbTimestamp t;
+    const std::wstring* s = std::get_if<std::wstring>(&v);
+    if (!s || !zParseDbTimestamp(*s, t))
+        return false;
+    m_pNow = std::make_unique<zcDateTime>(zTimestampToDateTime(t));
+    return true;
+}
+
+bool zcDbTable::Update(const std::vector<zsDbAssignment>& set, const zsDbCondition& condition)
+{
+    if (!m_pDb || set.empty())
+        return false;
+    if (!m_bInTransaction)
+        Log(L"Update of [" + m_TableName + L"] without first starting a transaction");
+    std::wstring sql = L"UPDATE " + Q(m_TableName) + L" SET ";
+    std::vector<zcDbValue> values;
+    bool serverTime = false;
+    for (size_t i = 0; i < set.size(); ++i) {
+        const int column = FindColumn(set[i].sColumn);
+        if (column < 0) {
+            m_sLastError = L"unknown column " + set[i].sColumn + L" of " + m_TableName;
+            return false;
+        }
+        sql += (i ? L", " : L"") + Q(set[i].sColumn) + L" = ";
+        if (set[i].bServerTime) {
+            sql += m_Variant.sNowExpression;
+            serverTime = true;
+        } else {
+            sql += L"?";
+            values.push_back(set[i].value);
+        }
+    }
+    std::wstring where;
+    if (!ConditionText(condition, where, values)) {
+        m_sLastError = L"unknown column in the condition of " + m_TableName;
+        return false;
+    }
+    sql += where;
+    const bool returning = serverTime && m_Variant.bUseReturning && m_Variant.eDbms == zeDbms::PostgreSQL;
+    if (returning)
+        sql += L" RETURNING " + m_Variant.sNowExpression;
+    zcDbStatement statement(*m_pDb);
+    if (!statement.Execute(sql, values)) {
+        Log(sql);
+        return RunFailed(sql, values);
+    }
+    if (returning) {
+        if (statement.Fetch()) {
+            const zcDbValue v = statement.GetValue(0, zcDbStatement::kText);
+            zsDbTimestamp t;
+            if (const std::wstring* s = std::get_if<std::wstring>(&v); s && zParseDbTimestamp(*s, t))
+                m_pNow = std::make_unique<zcDateTime>(zTimestampToDateTime(t));
+        }
+        statement.CloseCursor();
+        if (!m_pNow)
+            QueryServerTime();
+    } else if (m_Variant.bQueryTimeAfterUpdate || serverTime) {
+        statement.CloseCursor();
+        QueryServerTime();
+    }
+    return true;
+}
+
+bool zcDbTable::Delete(const zsDbCondition& condition)
+{
+    if (!m_pDb)
+        return false;
+    if (!m_bInTransaction)
+        Log(L"Delete from [" + m_TableName + L"] without first starting a transaction");
+    std::wstring where;
+    std::vector<zcDbValue> values;
+    if (!ConditionText(condition, where, values)) {
+        m_sLastError = L"unknown column in the condition of " + m_TableName;
+        return false;
+    }
+    const std::wstring sql = L"DELETE FROM " + Q(m_TableName) + where;
+    if (!m_pDb->ExecSql(sql, values))
+        return RunFailed(sql, values);
+    return true;
+}
+
+void zcDbTable::IncrementStatements(const std::wstring& column, const std::wstring& where, std::wstring& update,
+                                    std::wstring& readBack) const
+{
+    const std::wstring c = Q(column);
+    readBack.clear();
+    if (m_Variant.bUseReturning && m_Variant.eDbms == zeDbms::MSSQLServer) {
+        update = L"UPDATE " + Q(m_TableName) + L" SET " + c + L" = (" + c + L"+?) " +
+                 zSqlPattern(m_Variant.sReturningClause, c) + where;
+        return;
+    }
+    update = L"UPDATE " + Q(m_TableName) + L" SET " + c + L" = (" + c + L"+?)" + where;
+    if (m_Variant.bUseReturning && !m_Variant.sReturningClause.empty())
+        update += L" " + zSqlPattern(m_Variant.sReturningClause, c);
+    else
+        readBack = L"SELECT " + c + L" FROM " + Q(m_TableName) + where;
+}
+
+int32_t zcDbTable::Increment(const std::wstring& column, const zsDbCondition& condition, int count)
+{
+    if (!m_pDb || count < 1 || FindColumn(column) < 0)
+        return 0;
+    if (m_bReading)
+        Log(L"Increment of [" + m_TableName + L"] during a read");
+    std::wstring where;
+    std::vector<zcDbValue> whereValues;
+    if (!ConditionText(condition, where, whereValues))
+        return 0;
+    std::wstring update, readBack;
+    IncrementStatements(column, where, update, readBack);
+    std::vector<zcDbValue> values{zcDbValue(int32_t(count))};
+    values.insert(values.end(), whereValues.begin(), whereValues.end());
+
+    std::lock_guard<std::mutex> lock(g_mutexCounter);
+    std::unique_ptr<zcDbConnection>& own = g_CounterConnections[m_pDb->GetSerial()];
+    if (!own || !own->IsOpen() || own->IsConnectionLost()) {
+        own = std::make_unique<zcDbConnection>();
+        if (!own->Open(m_pDb->GetConnectInfo())) {
+            m_sLastError = own->GetLastError();
+            own.reset();
+            return 0;
+        }
+    }
+    zcDbStatement statement(*own);
+    int64_t value = 0;
+    bool ok = statement.Execute(update, values);
+    if (ok && readBack.empty()) {
+        ok = statement.Fetch();
+    } else if (ok) {
+        ok = statement.GetRowCount() != 0;
+        statement.CloseCursor();
+        ok = ok && statement.Execute(readBack, whereValues) && statement.Fetch();
+    }
+    if (ok) {
+        const zcDbValue v = statement.GetValue(0, zcDbStatement::kInteger);
+        ok = std::holds_alternative<int32_t>(v);
+        if (ok)
+            value = std::get<int32_t>(v);
+    }
+    statement.CloseCursor();
+    if (!ok || !own->CommitTrans()) {
+        m_sLastError = own->GetLastError();
+        m_sLastFailed = update;
+        own->RollbackTrans();
+        return 0;
+    }
+    const int64_t previous = value - count;
+    if (previous + 1 <= 0 || previous + 1 > INT32_MAX)
+        return 0;
+    return static_cast<int32_t>(previous + 1);
+}
+
+zcDateTime zcDbTable::GetLastNow()
+{
+    if (m_pNow && m_pNow->IsValid()) {
+        const zcDateTime now = *m_pNow;
+        m_pNow.reset();
+        return now;
+    }
+    Log(m_pNow ? L"ERROR: m_pNow Not Valid" : L"ERROR: m_pNow NULL!!!!!!!!");
+    m_pNow.reset();
+    return zcDateTime::Now();
+}
+
+std::wstring zcDbTable::FormatDate(const zcDateTime& when) const
+{
+    return zSqlDateLiteral(m_Variant, zDateTimeToTimestamp(when));
+}
+
+void zcDbTable::ForgetConnection(zcDbConnection* connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutexTransactions);
+        g_OpenTransactions.erase(connection->GetSerial());
+        g_TransactionFailed.erase(connection->GetSerial());
+    }
+    std::lock_guard<std::mutex> lock(g_mutexCounter);
+    g_CounterConnections.erase(connection->GetSerial());
+}
+
+int zcDbTable::OpenTransactionCount(zcDbConnection* connection)
+{
+    std::lock_guard<std::mutex> lock(g_mutexTransactions);
+    const auto it = g_OpenTransactions.find(connection->GetSerial());
+    return it == g_OpenTransactions.end() ? 0 : static_cast<int>(it->second.size());
+}

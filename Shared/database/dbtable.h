@@ -1,0 +1,165 @@
+#pragma once
+// zcDbTable: one SQL table of a database-held document on one connection. Columns are declared
+// first (AddColumn), then the table is created or opened; then reads, bound writes, a counter,
+// table locks and transactions.
+//
+// Transactions belong to the connection: each table starts its own atomic transaction, the
+// connection commits only when the last open table of that connection ends, and when any of them
+// rolled back, all of them roll back. Every value is a bound parameter; only the server-time
+// expression is literal SQL. Reads that fail are retried (50 more times, 100 ms apart) unless the
+// failure cannot go away (a statement error, a lost link).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/database/dbcondition.h"
+#include "Shared/database/sqlvariant.h"
+#include "platform/odbc/dbvalue.h"
+#include "quendle/base/datetime.h"
+
+class zcDbConnection;
+class zcDbStatement;
+
+/// Index kinds of AddColumn.
+enum : int { zDBIDX_NONE = 0, zDBIDX_KEY = 1, zDBIDX_UNIQUE = 2, zDBIDX_INDEX = 3 };
+
+class zcDbTable
+{
+public:
+    /// A table on a connection (which must be open); the SQL variant comes from the connection.
+    zcDbTable(const std::wstring& name, int numColumns, zcDbConnection* connection);
+    /// A table without connection, for the statements of another system as text (CreateStatement,
+    /// IndexStatements, ...); it cannot run anything.
+    zcDbTable(const std::wstring& name, int numColumns, const zsSqlVariant& variant);
+    ~zcDbTable();
+    zcDbTable(const zcDbTable&) = delete;
+    zcDbTable& operator=(const zcDbTable&) = delete;
+
+    // ---- set-up ---------------------------------------------------------------------------
+    /// The next column (its index is the number of columns added before). Refused (logged) on an
+    /// open table or beyond the declared number of columns.
+    void AddColumn(const std::wstring& name, int type, int indexKind);
+    /// Creates the table and its indexes, then commits; true at once when already open.
+    bool Create();
+    /// Opens an existing table; with `checkExists` false when the table is not there.
+    bool Open(bool checkExists);
+    bool IsOpen() const { return m_bOpen; }
+    /// Runs the system's statistics statement (true when it has none).
+    bool UpdateStatistics();
+
+    // ---- transactions and locks -------------------------------------------------------------
+    /// False when this table already has an open transaction.
+    bool StartAtomicTransaction();
+    /// Commits or rolls back, or leaves it to the last open table of the connection.
+    bool EndAtomicTransaction(bool commit);
+    bool LockTableForExclusiveWrite();
+    bool IsInTransaction() const { return m_bInTransaction; }
+
+    // ---- reads ----------------------------------------------------------------------------
+    /// SELECT of every column; `order` is a comma-separated list of this table's columns, each
+    /// optionally followed by ASC or DESC. False when the query fails (after the retries) or
+    /// names an unknown column.
+    bool StartRead(const std::wstring& order = L"", const zsDbCondition& condition = {});
+    /// Fetches the next row into the row values; false after the last row or on failure.
+    bool SelectNext();
+    bool EndRead();
+    bool IsReading() const { return m_bReading; }
+    bool IsNull(int column) const;
+    std::wstring GetString(int column) const;
+    int32_t GetInt(int column) const;
+    float GetFloat(int column) const;
+    zsDbTimestamp GetTimestamp(int column) const;
+    zcDateTime GetDateTime(int column) const;
+
+    // ---- writes ---------------------------------------------------------------------------
+    /// One row; `format` has one character per column: '?' binds the next value, 'n' writes the
+    /// server's current time. A text longer than its column's capacity fails the insert with an
+    /// error naming the column (GetLastError).
+    bool InsertRow(const char* format, const std::vector<zcDbValue>& values);
+    /// Sets columns of the rows that meet the condition. A server-time column's value is kept for
+    /// GetLastNow.
+    bool Update(const std::vector<zsDbAssignment>& set, const zsDbCondition& condition);
+    bool Delete(const zsDbCondition& condition);
+    /// Reserves `count` numbers of an integer counter column in the row(s) meeting the condition
+    /// and returns the first (previous value + 1); 0 on failure. Runs on a connection of its own
+    /// under a process-wide lock and commits there, so it ends no transaction of the tables and
+    /// may run on any thread.
+    int32_t Increment(const std::wstring& column, const zsDbCondition& condition, int count);
+
+    // ---- times, limits ------------------------------------------------------------------------
+    /// The server time stored by the last Update with a server-time column, handed out once;
+    /// otherwise the local clock (logged).
+    zcDateTime GetLastNow();
+    std::wstring FormatDate(const zcDateTime& when) const;
+    int GetMaxVarcharChars() const { return m_Variant.nVarcharCapacity / 2; }
+    int GetMaxMemoChars() const { return m_Variant.nMemoCapacity / 2; }
+    const std::wstring& GetTextCastPrefix() const { return m_Variant.sTextCastPrefix; }
+    const std::wstring& GetTextCastSuffix() const { return m_Variant.sTextCastSuffix; }
+
+    // ---- identity and failures ---------------------------------------------------------------
+    const std::wstring& GetName() const { return m_TableName; }
+    zcDbConnection* GetConnection() const { return m_pDb; }
+    const zsSqlVariant& GetVariant() const { return m_Variant; }
+    int GetNumColumns() const { return static_cast<int>(m_Columns.size()); }
+    /// The driver's message of the last failure, or the table layer's own.
+    const std::wstring& GetLastError() const { return m_sLastError; }
+    /// The last statement that failed, with its values.
+    const std::wstring& GetLastFailedStatement() const { return m_sLastFailed; }
+
+    // ---- generated statements (also what the operations run) -------------------------------------
+    std::wstring CreateStatement() const;
+    std::vector<std::wstring> IndexStatements() const;
+    /// The WHERE clause (with a leading blank, or empty) and its values in order; false for an
+    /// unknown column.
+    bool ConditionText(const zsDbCondition& condition, std::wstring& text, std::vector<zcDbValue>& values) const;
+    /// The counter statements: the update, and the read-back when the system has no returning
+    /// clause (else empty).
+    void IncrementStatements(const std::wstring& column, const std::wstring& where, std::wstring& update,
+                             std::wstring& readBack) const;
+
+    /// Forgets the connection's transaction state and closes its counter connection (the driver
+    /// calls it before it frees or reconnects the connection).
+    static void ForgetConnection(zcDbConnection* connection);
+    /// Number of tables of the connection with an open atomic transaction.
+    static int OpenTransactionCount(zcDbConnection* connection);
+
+private:
+    struct Column
+    {
+        std::wstring sName;  ///< as declared
+        int nType = 0;
+        int nIndex = 0;
+    };
+    void Init(const std::wstring& name, int numColumns);
+    int FindColumn(const std::wstring& name) const;
+    std::wstring Q(const std::wstring& name) const;
+    bool IsTextIndexedOnPostgres(int column) const;
+    bool RunFailed(const std::wstring& sql, const std::vector<zcDbValue>& values);
+    bool QueryServerTime();
+    bool EndConnectionTransaction(bool commit);
+
+    zsSqlVariant m_Variant;
+    zcDbConnection* m_pDb = nullptr;
+    std::wstring m_TableName;
+    int m_nDeclaredColumns = 0;
+    std::vector<Column> m_Columns;
+    std::unique_ptr<zcDateTime> m_pNow;
+    bool m_bOpen = false;
+    bool m_bInTransaction = false;
+    bool m_bLocked = false;
+    bool m_bReading = false;
+    std::unique_ptr<zcDbStatement> m_pQuery;
+    std::vector<zcDbValue> m_aRow;
+    std::unique_ptr<zcDbStatement> m_pInsert;
+    std::string m_sInsertFormat;
+    std::wstring m_sLastError;
+    std::wstring m_sLastFailed;
+};
+
+/// The ODBC timestamp record (local time) of an instant, and back; invalid for an impossible date.
+zsDbTimestamp zDateTimeToTimestamp(const zcDateTime& when);
+zcDateTime zTimestampToDateTime(const zsDbTimestamp& stamp);
+/// Parses "YYYY-MM-DD HH:MM:SS[.fraction]" (the form servers give their time in); false otherwise.
+bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out);

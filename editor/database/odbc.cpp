@@ -1,0 +1,293 @@
+#include "editor/database/odbc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Shared/database/dbtable.h"
+#include "Shared/options/options.h"
+#include "Shared/recent/recent.h"
+#include "editor/database/datasource.h"
+#include "editor/database/dbcredentials.h"
+#include "editor/database/idassigner.h"
+#include "platform/odbc/dbconnection.h"
+#include "platform/odbc/dbpool.h"
+#include "quendle/base/log.h"
+#include "quendle/io/exportoptions.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/runtime/properties.h"
+#include "quendle/text/guid.h"
+
+const wchar_t* const ODBC_GUID_TEXT = L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}";
+const wchar_t* const ODBC_TAG = L"odbc";
+const wchar_t* const ODBC_CACHED_GUID_TEXT = L"{58459134-0213-4978-8AF3-B9D06BAEF904}";
+const int ODBC_FLAGS = 287;
+
+namespace {
+
+zODBCCredentialsPrompt g_pCredentialsPrompt = nullptr;
+zODBCAccountsDialog g_pAccountsDialog = nullptr;
+
+}  // namespace
+
+void zSetODBCCredentialsPrompt(zODBCCredentialsPrompt prompt) { g_pCredentialsPrompt = prompt; }
+void zSetODBCAccountsDialog(zODBCAccountsDialog dialog) { g_pAccountsDialog = dialog; }
+
+zcIO* zcODBC_Create() { return new zcODBC; }
+
+bool zIsDatabaseDriverType(const zGUID& type)
+{
+    return type == zStringToGUID(ODBC_GUID_TEXT) || type == zStringToGUID(ODBC_CACHED_GUID_TEXT);
+}
+
+bool zIsDatabaseDocument(const zcDocument* doc, const zcIO* docIO)
+{
+    return doc && docIO && docIO->GetDoc() == doc && zIsDatabaseDriverType(docIO->GetDatasourceType());
+}
+
+zcODBC::zcODBC()
+{
+    moLog("zcODBC: Instantiated");
+}
+
+zcODBC::~zcODBC()
+{
+    ODBC_Destroy();
+    moLog("zcODBC: Destroyed");
+}
+
+void zcODBC::ODBC_Destroy()
+{
+    m_pNextIDTable = nullptr;
+    m_aTables.clear();
+    if (m_pConnection) {
+        zcDbTable::ForgetConnection(m_pConnection);
+        zDbFreeConnection(m_pConnection);
+        m_pConnection = nullptr;
+    }
+    if (zDbConnectionsInUse() == 0)
+        zDbCloseConnections();
+}
+
+void zcODBC::AddSaveErrorText(const std::wstring& text)
+{
+    moLog(L"zcODBC: %ls", text.c_str());
+    AddSaveErrorW(text.c_str());
+}
+
+std::wstring zcODBC::GetDatasource() const
+{
+    return m_strDatasource + L"|" + m_strTablePrefix;
+}
+
+int zcODBC::OpenDatasource(const std::wstring& datasource)
+{
+    moLog("zcODBC::OpenDatasource: not available yet");
+    AddLoadError("Opening a dictionary from a database (ODBC) is not available in this version.");
+    return -1;
+}
+
+int zcODBC::Save(std::vector<zcEntry*>& entries)
+{
+    AddSaveErrorText(L"Saving changes into a database (ODBC) is not available in this version. Use File > Save As to "
+                     L"write the dictionary to a file or into a new database.");
+    return -1;
+}
+
+bool zcODBC::RequestDocLock()
+{
+    moLog("zcODBC::RequestDocLock: not available yet");
+    return false;
+}
+
+bool zcODBC::SetDatasource(const std::wstring& datasource)
+{
+    const zsODBCDatasource parts = zSplitODBCDatasource(datasource);
+    if (!parts.sPrefix.empty() && !zIsValidTablePrefix(parts.sPrefix)) {
+        AddSaveErrorText(L"The table prefix \"" + parts.sPrefix +
+                         L"\" is not allowed: use a letter or \"_\" followed by up to 30 letters, digits or \"_\".");
+        return false;
+    }
+    m_strDatasource = parts.sDsn;
+    m_strTablePrefix = parts.sPrefix;
+    return true;
+}
+
+int zcODBC::Connect(bool silent)
+{
+    moLog(L"Attempting to open ODBC Datasource:%ls", m_strDatasource.c_str());
+    zsDbConnectInfo info;
+    std::wstring error;
+    if (!zODBCConnectInfo(m_strDatasource, info, error)) {
+        AddSaveErrorText(error);
+        AddLoadErrorW(error.c_str());
+        return -1;
+    }
+    const bool sqlite = zIsSQLiteDatasource(m_strDatasource);
+    if (!sqlite)
+        zLoadODBCCredentials(m_strDatasource, info.sUser, info.sPassword);
+    m_pConnection = zDbGetConnection(info, &error);
+    if (!m_pConnection && !sqlite && !silent && g_pCredentialsPrompt) {
+        std::wstring user = info.sUser, password;
+        if (!g_pCredentialsPrompt(m_strDatasource, user, password))
+            return 0;
+        info.sUser = user;
+        info.sPassword = password;
+        m_pConnection = zDbGetConnection(info, &error);
+        if (m_pConnection && !zStoreODBCCredentials(m_strDatasource, user, password))
+            moLog("zcODBC: the database password could not be stored");
+        std::fill(password.begin(), password.end(), L'D');
+    }
+    std::fill(info.sPassword.begin(), info.sPassword.end(), L'D');
+    if (!m_pConnection) {
+        const std::wstring text =
+            L"Error: Could not access the ODBC data source " + m_strDatasource +
+            L", or incorrect Username or Password for it (the user name and password of the database, not of a "
+            L"dictionary user).\n" + error;
+        AddSaveErrorText(text);
+        AddLoadErrorW(text.c_str());
+        return -1;
+    }
+    return 1;
+}
+
+int zcODBC::OpenD(bool openMode)
+{
+    if (!SetupTables())
+        return -1;
+    if (openMode) {
+        AddLoadError("Opening a dictionary from a database (ODBC) is not available in this version.");
+        return -1;
+    }
+    if (OpenTables(true)) {
+        AddSaveErrorText(L"There is an existing database which cannot be overwritten.");
+        return -1;
+    }
+    if (!CreateTables()) {
+        AddSaveErrorText(L"The database tables could not be created in the ODBC data source " + m_strDatasource + L".");
+        return -1;
+    }
+    return 1;
+}
+
+int zcODBC::ExportDictionary(const std::wstring& datasource, const SExportOptions& options, zcProgress* progress)
+{
+    m_bExportIncludeIncomplete = options.bIncludeIncomplete;
+    m_bExportAllEntries = !options.bUseFilter;
+    moLog(L"Export Dictionary %ls", datasource.c_str());
+    if (!m_pDoc) {
+        AddSaveErrorText(L"There is no document to export.");
+        return -1;
+    }
+    ODBC_Destroy();
+    if (!SetDatasource(datasource))
+        return -1;
+    // Cancelled or failed, nothing was written.
+    if (Connect(false) <= 0)
+        return -1;
+    if (progress)
+        progress->Update(0, L"Creating Tables");
+    const int created = OpenD(false);
+    if (created != 1)
+        return created;
+    return WriteAll(progress) ? 1 : -1;
+}
+
+int zcODBC::SaveAs(const std::wstring& datasource, zcProgress* progress)
+{
+    moLog("ODBCSaveAs");
+    if (!m_pDoc) {
+        AddSaveErrorText(L"There is no document to save.");
+        return -1;
+    }
+    m_dtDocumentModified = zcDateTime::Now();
+    zcUserManager* users = m_pDoc->GetUserManager();
+    if (users && users->GetNumUsers() == 0) {
+        // The first account: name and password from the settings; the accounts dialog follows.
+        zcOptions* options = zGetOptions();
+        options->AddProperty(zTYPE_STRING, L"/ODBC", L"DefaultAdminName", L"Admin");
+        options->AddProperty(zTYPE_STRING, L"/ODBC", L"DefaultAdminPassword", L"Vortu", L"", zMETATYPE_PASSWORD);
+        const std::wstring name = options->GetString(L"/ODBC", L"DefaultAdminName", L"Admin");
+        std::wstring password = options->GetString(L"/ODBC", L"DefaultAdminPassword", L"Vortu");
+        if (!users->AddUser(name, password, name, name) || !users->Logon(name, password)) {
+            std::fill(password.begin(), password.end(), L'D');
+            AddSaveErrorText(L"The first user account \"" + name + L"\" could not be created.");
+            return -1;
+        }
+        std::fill(password.begin(), password.end(), L'D');
+        if (g_pAccountsDialog)
+            g_pAccountsDialog(m_pDoc);
+    }
+    if (users) {
+        users->SetEnabled(true);
+        users->SetAllowOpenWithoutLogon(false);
+    }
+    SExportOptions options;
+    const int result = ExportDictionary(datasource, options, progress);
+    if (result < 0)
+        return -1;
+    if (zcDictionary* dict = m_pDoc->GetDictionary())
+        for (int s = 0; s < dict->GetNumSections(); ++s) {
+            zcLanguage* section = dict->GetLanguage(s);
+            for (int e = 0; section && e < section->GetNumEntries(); ++e)
+                if (zcEntry* entry = section->GetEntry(e)) {
+                    MarkNodeAsLoaded(entry);
+                    entry->ClearEditedFlags();
+                }
+        }
+    return result;
+}
+
+bool zcODBC::MarkNodeAsLoaded(zcEntry* entry)
+{
+    if (!entry)
+        return false;
+    m_mapCheckedOut.erase(entry->GetID());
+    m_mapLoaded[entry->GetID()] = entry;
+    return true;
+}
+
+bool zcODBC::IsNodeLoaded(uint32_t nodeID)
+{
+    return m_mapLoaded.count(nodeID) > 0 || m_mapCheckedOut.count(nodeID) > 0;
+}
+
+void zcODBC::AttachDoc(zcDocument* doc)
+{
+    moLog("AttachDoc");
+    zcIO::AttachDoc(doc);
+    if (!doc)
+        return;
+    auto* assigner = new zcODBCwassigner(&m_pNextIDTable);
+    if (zcIDAssigner* old = doc->GetIDAssigner())
+        assigner->SetNextID(old->GetNextID());
+    doc->ReassignIDAssigner(assigner);
+}
+
+void zcODBC::DetachDoc()
+{
+    moLog("DetachDoc");
+    zcIO::DetachDoc();
+}
+
+bool zcODBC::OptimiseIndexes()
+{
+    bool ok = !m_aTables.empty();
+    for (auto& [name, table] : m_aTables)
+        if (table && !table->UpdateStatistics())
+            ok = false;
+    return ok;
+}
+
+zcDbTable* zcODBC::GetTable(const std::wstring& baseName) const
+{
+    for (const auto& [name, table] : m_aTables)
+        if (name == baseName)
+            return table.get();
+    return nullptr;
+}

@@ -1,0 +1,20 @@
+#include "editor/database/versions.h"
+
+#include <cmath>
+#include <cwchar>
+
+bool zVersionEqual(float a, float b) { return std::fabs(a - b) < 0.04f; }
+bool zVersionGreater(float a, float b) { return a - b > 0.04f; }
+bool zVersionLess(float a, float b) { return b - a > 0.04f; }
+
+std::wstring zFormatDuration(int seconds)
+{
+    wchar_t buffer[48];
+    if (seconds < 60)
+        std::swprintf(buffer, 48, L"%ds", seconds);
+    else if (seconds < 3600)
+        std::swprintf(buffer, 48, L"%02d:%02d", seconds / 60, seconds % 60);
+    else
+        std::swprintf(buffer, 48, L"%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return buffer;
+}

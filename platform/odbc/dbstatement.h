@@ -1,0 +1,57 @@
+#pragma once
+// A statement on a connection: run a query with bound parameters and read its rows column by
+// column. Long texts are fetched in pieces, so a large column costs only what the row holds.
+// A prepared statement can be run again with new values (bulk inserts).
+#include <string>
+#include <vector>
+
+#include "platform/odbc/dbvalue.h"
+
+class zcDbConnection;
+
+class zcDbStatement
+{
+public:
+    explicit zcDbStatement(zcDbConnection& connection);
+    ~zcDbStatement();
+    zcDbStatement(const zcDbStatement&) = delete;
+    zcDbStatement& operator=(const zcDbStatement&) = delete;
+
+    /// Runs the statement at once, each '?' bound to the next value; rows (if any) are then
+    /// read with Fetch. False on failure (the connection's GetLastError says why).
+    bool Execute(const std::wstring& sql, const std::vector<zcDbValue>& params = {});
+    /// Prepares once; ExecutePrepared then runs it with each new set of values.
+    bool Prepare(const std::wstring& sql);
+    bool ExecutePrepared(const std::vector<zcDbValue>& params);
+    /// Moves to the next row; false after the last row or on failure (HasFailed tells).
+    bool Fetch();
+    bool HasFailed() const { return m_bFailed; }
+    /// Number of result columns of the current query.
+    int GetNumColumns() const;
+    /// Reads column `column` (0-based) of the current row. Text comes back whole; an SQL NULL
+    /// gives std::monostate. Each column may be read once per row, in ascending order.
+    zcDbValue GetValue(int column, int kind);
+    /// Ends the current result set so the statement can run again.
+    void CloseCursor();
+    /// Rows changed by the last Execute; -1 when unknown.
+    long GetRowCount() const;
+
+    /// Kinds for GetValue.
+    enum { kText = 1, kInteger = 2, kDouble = 3, kTimestamp = 4 };
+
+private:
+    bool Bind(const std::vector<zcDbValue>& params);
+    bool Run(bool prepared, const std::wstring& sql, const std::vector<zcDbValue>& params);
+
+    zcDbConnection& m_Connection;
+    void* m_pStmt = nullptr;
+    std::wstring m_sPrepared;
+    bool m_bFailed = false;
+    bool m_bOpenCursor = false;
+    // Bound parameter storage; kept until the next run.
+    std::vector<std::u16string> m_aText;
+    std::vector<long> m_aLengths;
+    std::vector<int32_t> m_aInts;
+    std::vector<double> m_aDoubles;
+    std::vector<char> m_aTimestamps;
+};

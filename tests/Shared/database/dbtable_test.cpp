@@ -1,0 +1,469 @@
+// The table layer against real servers: SQLite through its ODBC driver and the run's
+// PostgreSQL test server.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "Shared/database/dbtable.h"
+#include "platform/odbc/dbconnection.h"
+#include "platform/odbc/dbstatement.h"
+#include "tests/Shared/database/dbtestenv.h"
+
+namespace {
+
+enum class Backend { SQLite, PostgreSQL };
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+class DbTableTest : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::SQLite) {
+            m_Info = zdtest::SqliteInfo(m_Dir.path / "t.sqlite");
+        } else {
+            std::string name;
+            ZD_PG_DATABASE_OR_SKIP(m_Info, name);
+        }
+        ASSERT_TRUE(m_Db.Open(m_Info)) << zToUTF8(m_Db.GetLastError());
+    }
+
+    /// A two-column table (id key, name text indexed) created on the connection.
+    std::unique_ptr<zcDbTable> MakeTable(const std::wstring& name, zcDbConnection& db)
+    {
+        auto t = std::make_unique<zcDbTable>(name, 2, &db);
+        t->AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+        t->AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_INDEX);
+        return t;
+    }
+
+    /// Rows of the table as a second connection sees them (committed rows only).
+    int CommittedRows(const std::wstring& table)
+    {
+        zcDbConnection other;
+        EXPECT_TRUE(other.Open(m_Info)) << zToUTF8(other.GetLastError());
+        zcDbStatement s(other);
+        if (!s.Execute(L"SELECT COUNT(*) FROM " + table) || !s.Fetch())
+            return -1;
+        const zcDbValue v = s.GetValue(0, zcDbStatement::kInteger);
+        return std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : -1;
+    }
+
+    zdtest::TempDir m_Dir;
+    zsDbConnectInfo m_Info;
+    zcDbConnection m_Db;
+};
+
+TEST_P(DbTableTest, ReportsItsSystem)
+{
+    EXPECT_EQ(m_Db.Dbms(), GetParam() == Backend::SQLite ? zeDbms::SQLite : zeDbms::PostgreSQL);
+    EXPECT_GT(m_Db.GetServerMajor(), 2);
+    zcDbTable t(L"x", 1, &m_Db);
+    EXPECT_EQ(t.GetMaxVarcharChars(), 200000);
+    EXPECT_EQ(t.GetMaxMemoChars(), 250000);
+}
+
+TEST_P(DbTableTest, CommitWaitsForTheLastTableOfTheConnection)
+{
+    auto a = MakeTable(L"ta", m_Db), b = MakeTable(L"tb", m_Db);
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(b->Create());
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(b->StartAtomicTransaction());
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(1), std::wstring(L"a")}));
+    ASSERT_TRUE(b->InsertRow("??", {int32_t(1), std::wstring(L"b")}));
+    ASSERT_TRUE(a->EndAtomicTransaction(true));
+    EXPECT_TRUE(a->IsInTransaction() || zcDbTable::OpenTransactionCount(&m_Db) == 1);
+    EXPECT_EQ(CommittedRows(L"ta"), 0) << "the commit must wait for tb";
+    ASSERT_TRUE(b->EndAtomicTransaction(true));
+    EXPECT_EQ(CommittedRows(L"ta"), 1);
+    EXPECT_EQ(CommittedRows(L"tb"), 1);
+}
+
+TEST_P(DbTableTest, OneRollbackRollsTheGroupBackAndTheNextGroupCommits)
+{
+    auto a = MakeTable(L"ta", m_Db), b = MakeTable(L"tb", m_Db);
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(b->Create());
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(b->StartAtomicTransaction());
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(1), std::wstring(L"a")}));
+    ASSERT_TRUE(b->InsertRow("??", {int32_t(1), std::wstring(L"b")}));
+    ASSERT_TRUE(a->EndAtomicTransaction(false));
+    ASSERT_TRUE(b->EndAtomicTransaction(true));  // asked to commit, rolled back with the group
+    EXPECT_EQ(CommittedRows(L"ta"), 0);
+    EXPECT_EQ(CommittedRows(L"tb"), 0);
+
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(b->StartAtomicTransaction());
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(2), std::wstring(L"a")}));
+    ASSERT_TRUE(b->InsertRow("??", {int32_t(2), std::wstring(L"b")}));
+    ASSERT_TRUE(a->EndAtomicTransaction(true));
+    ASSERT_TRUE(b->EndAtomicTransaction(true));
+    EXPECT_EQ(CommittedRows(L"ta"), 1);
+    EXPECT_EQ(CommittedRows(L"tb"), 1);
+}
+
+TEST_P(DbTableTest, SecondStartOfOneTableIsRefused)
+{
+    auto a = MakeTable(L"ta", m_Db);
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    EXPECT_FALSE(a->StartAtomicTransaction());
+    EXPECT_TRUE(a->EndAtomicTransaction(true));
+    EXPECT_FALSE(a->EndAtomicTransaction(true)) << "ending a transaction never started";
+}
+
+TEST_P(DbTableTest, CounterReservesABlockOnItsOwnConnection)
+{
+    zcDbTable counter(L"nextid", 1, &m_Db);
+    counter.AddColumn(L"nextnodeid", zDBCOL_INTEGER, zDBIDX_NONE);
+    ASSERT_TRUE(counter.Create());
+    ASSERT_TRUE(counter.InsertRow("?", {int32_t(1000)}));
+    ASSERT_TRUE(m_Db.CommitTrans());
+
+    EXPECT_EQ(counter.Increment(L"nextnodeid", {}, 201), 1001);
+    ASSERT_TRUE(counter.StartRead());
+    ASSERT_TRUE(counter.SelectNext());
+    EXPECT_EQ(counter.GetInt(0), 1201);
+    counter.EndRead();
+    EXPECT_EQ(counter.Increment(L"nextnodeid", {}, 1), 1202);
+
+    // Another table's open transaction on the main connection is left alone: on PostgreSQL the
+    // counter goes ahead; SQLite has one writer per file, so the counter gives up (0) rather than
+    // commit the pending rows.
+    auto a = MakeTable(L"ta", m_Db);
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(1), std::wstring(L"pending")}));
+    EXPECT_EQ(counter.Increment(L"nextnodeid", {}, 10), GetParam() == Backend::SQLite ? 0 : 1203);
+    ASSERT_TRUE(a->EndAtomicTransaction(false));
+    EXPECT_EQ(CommittedRows(L"ta"), 0) << "the counter committed another table's rows";
+}
+
+TEST_P(DbTableTest, CounterHonoursItsCondition)
+{
+    zcDbTable counter(L"counters", 2, &m_Db);
+    counter.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    counter.AddColumn(L"value", zDBCOL_INTEGER, zDBIDX_NONE);
+    ASSERT_TRUE(counter.Create());
+    ASSERT_TRUE(counter.InsertRow("??", {int32_t(1), int32_t(10)}));
+    ASSERT_TRUE(counter.InsertRow("??", {int32_t(2), int32_t(500)}));
+    ASSERT_TRUE(m_Db.CommitTrans());
+    EXPECT_EQ(counter.Increment(L"value", zsDbCondition(L"id", zsDbCondition::EQ, int32_t(2)), 5), 501);
+    ASSERT_TRUE(counter.StartRead(L"id"));
+    ASSERT_TRUE(counter.SelectNext());
+    EXPECT_EQ(counter.GetInt(1), 10) << "a row outside the condition was counted";
+    ASSERT_TRUE(counter.SelectNext());
+    EXPECT_EQ(counter.GetInt(1), 505);
+    counter.EndRead();
+    EXPECT_EQ(counter.Increment(L"value", zsDbCondition(L"id", zsDbCondition::EQ, int32_t(7)), 5), 0)
+        << "no row meets the condition";
+}
+
+TEST_P(DbTableTest, ValuesAreKeptAsWritten)
+{
+    auto a = MakeTable(L"ta", m_Db);
+    ASSERT_TRUE(a->Create());
+    const std::wstring tricky[] = {L"O'Brien", L"back\\slash \\\\ two", L"&tempapost_; marker'", L"'); DROP TABLE ta;--",
+                                   L"\u00e9\u4e2d\U0001F600", L""};
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    int id = 0;
+    for (const std::wstring& value : tricky)
+        ASSERT_TRUE(a->InsertRow("??", {int32_t(++id), value})) << zToUTF8(a->GetLastError());
+    // Update with the same kinds of text, and a condition on a text column.
+    ASSERT_TRUE(a->Update({{L"name", std::wstring(L"Mc'Donald \\n")}},
+                          zsDbCondition(L"name", zsDbCondition::EQ, std::wstring(L"O'Brien"))));
+    ASSERT_TRUE(a->EndAtomicTransaction(true));
+    ASSERT_TRUE(a->StartRead(L"id"));
+    std::vector<std::wstring> got;
+    while (a->SelectNext())
+        got.push_back(a->GetString(1));
+    a->EndRead();
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0], L"Mc'Donald \\n");
+    for (size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(got[i], tricky[i]) << i;
+    EXPECT_EQ(CommittedRows(L"ta"), 6) << "the injection text ran as SQL";
+}
+
+TEST_P(DbTableTest, LongTextsComeBackWholeAndTooLongOnesAreRefused)
+{
+    zcDbTable t(L"tm", 2, &m_Db);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"data", zDBCOL_MEMO, zDBIDX_INDEX);
+    ASSERT_TRUE(t.Create());
+    std::wstring big;
+    for (int i = 0; i < 120000; ++i)
+        big += static_cast<wchar_t>(L'a' + i % 26);
+    big += L"\U0001F600";
+    ASSERT_TRUE(t.InsertRow("??", {int32_t(1), big})) << zToUTF8(t.GetLastError());
+    const std::wstring tooLong(static_cast<size_t>(t.GetVariant().nMemoCapacity) + 1, L'x');
+    EXPECT_FALSE(t.InsertRow("??", {int32_t(2), tooLong}));
+    EXPECT_NE(t.GetLastError().find(L"data"), std::wstring::npos) << "the error names the column";
+    ASSERT_TRUE(m_Db.CommitTrans());
+    ASSERT_TRUE(t.StartRead(L"", zsDbCondition(L"id", zsDbCondition::GE, int32_t(0))));
+    ASSERT_TRUE(t.SelectNext());
+    EXPECT_EQ(t.GetString(1), big);
+    EXPECT_FALSE(t.SelectNext());
+    t.EndRead();
+}
+
+TEST_P(DbTableTest, ServerTimeOfAnUpdateIsHandedOutOnce)
+{
+    zcDbTable t(L"info", 2, &m_Db);
+    t.AddColumn(L"modified", zDBCOL_DATE, zDBIDX_NONE);
+    t.AddColumn(L"lock_user", zDBCOL_INTEGER, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    ASSERT_TRUE(t.InsertRow("n?", {int32_t(0)}));
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    ASSERT_TRUE(t.Update({{L"modified", {}, true}, {L"lock_user", int32_t(3)}}, {}));
+    const zcDateTime now = t.GetLastNow();
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+    EXPECT_LT(std::llabs(now.MsSince(zcDateTime::Now())), 120000) << "server time far from the clock";
+    ASSERT_TRUE(t.StartRead());
+    ASSERT_TRUE(t.SelectNext());
+    EXPECT_LE(std::llabs(t.GetDateTime(0).MsSince(now)), 1000) << "the stored time is the one handed out";
+    EXPECT_EQ(t.GetInt(1), 3);
+    t.EndRead();
+    EXPECT_TRUE(t.GetLastNow().IsValid()) << "falls back to the local clock";
+}
+
+TEST_P(DbTableTest, DeleteAndReadMeetTheirConditions)
+{
+    auto a = MakeTable(L"ta", m_Db);
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(a->InsertRow("??", {int32_t(i), std::to_wstring(i * 10)}));
+    ASSERT_TRUE(a->Delete(zsDbCondition().AndIn(L"name", {std::wstring(L"20"), std::wstring(L"40")})));
+    ASSERT_TRUE(a->Delete(zsDbCondition(L"id", zsDbCondition::EQ, int32_t(5))));
+    ASSERT_TRUE(a->EndAtomicTransaction(true));
+    ASSERT_TRUE(a->StartRead(L"id desc", zsDbCondition(L"id", zsDbCondition::LE, int32_t(3))));
+    std::vector<int> ids;
+    while (a->SelectNext())
+        ids.push_back(a->GetInt(0));
+    a->EndRead();
+    EXPECT_EQ(ids, (std::vector<int>{3, 1}));
+    EXPECT_FALSE(a->StartRead(L"", zsDbCondition(L"id;drop", zsDbCondition::EQ, int32_t(1))));
+    EXPECT_FALSE(a->StartRead(L"id; DROP TABLE ta"));
+    EXPECT_FALSE(a->Delete(zsDbCondition(L"nope", zsDbCondition::EQ, int32_t(1))));
+    EXPECT_EQ(CommittedRows(L"ta"), 2);
+}
+
+TEST_P(DbTableTest, ExistenceCheckFindsOnlyTheExactTable)
+{
+    auto a = MakeTable(L"zd_entries", m_Db);
+    ASSERT_TRUE(a->Create());
+    zcDbTable same(L"zd_entries", 2, &m_Db);
+    EXPECT_TRUE(same.Open(true));
+    zcDbTable lookalike(L"zdXentries", 2, &m_Db);
+    EXPECT_FALSE(lookalike.Open(true)) << "'_' in the name is not a wildcard";
+    zcDbTable other(L"zd_entrie", 2, &m_Db);
+    EXPECT_FALSE(other.Open(true));
+}
+
+TEST_P(DbTableTest, ExclusiveLockIsTakenAndEndsWithTheTransaction)
+{
+    auto a = MakeTable(L"ta", m_Db);
+    ASSERT_TRUE(a->Create());
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(a->LockTableForExclusiveWrite()) << zToUTF8(a->GetLastError());
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(1), std::wstring(L"x")}));
+    ASSERT_TRUE(a->EndAtomicTransaction(true));
+    EXPECT_EQ(CommittedRows(L"ta"), 1);
+    // The lock is gone: another connection writes at once.
+    zcDbConnection other;
+    ASSERT_TRUE(other.Open(m_Info));
+    EXPECT_TRUE(other.ExecSql(L"INSERT INTO ta (id, name) VALUES (?, ?)", {int32_t(2), std::wstring(L"y")}));
+    EXPECT_TRUE(other.CommitTrans());
+}
+
+TEST_P(DbTableTest, AFailedStatementOnALiveServerIsNotALostConnection)
+{
+    EXPECT_FALSE(m_Db.ExecSql(L"SELECT nothing FROM nowhere"));
+    EXPECT_FALSE(m_Db.GetLastError().empty());
+    EXPECT_FALSE(m_Db.IsConnectionLost());
+}
+
+TEST_P(DbTableTest, TheStatementLogLeavesOutTheValuesOfRedactedTables)
+{
+    const std::filesystem::path log = m_Dir.path / "sqllog.txt";
+    m_Db.SetSqlLog(log.wstring(), {L"zd_users"});
+    zcDbTable users(L"zd_users", 2, &m_Db);
+    users.AddColumn(L"user_id", zDBCOL_INTEGER, zDBIDX_KEY);
+    users.AddColumn(L"pass", zDBCOL_VARCHAR, zDBIDX_NONE);
+    ASSERT_TRUE(users.Create());
+    ASSERT_TRUE(users.InsertRow("??", {int32_t(1), std::wstring(L"$pbkdf2-sha256$secret-hash")}));
+    auto other = MakeTable(L"zd_other", m_Db);
+    ASSERT_TRUE(other->Create());
+    ASSERT_TRUE(other->InsertRow("??", {int32_t(1), std::wstring(L"visible-value")}));
+    m_Db.SetSqlLog(L"");
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("secret-hash"), std::string::npos) << text;
+    EXPECT_NE(text.find("visible-value"), std::string::npos) << text;
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, DbTableTest, testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+
+// ---- PostgreSQL only ------------------------------------------------------------------------
+
+class PgOnlyTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZD_PG_DATABASE_OR_SKIP(m_Info, m_Name);
+        ASSERT_TRUE(m_Db.Open(m_Info)) << zToUTF8(m_Db.GetLastError());
+    }
+    zsDbConnectInfo m_Info;
+    std::string m_Name;
+    zcDbConnection m_Db;
+};
+
+TEST_F(PgOnlyTest, ConnectsThroughTheDsnOfThePrivateOdbcIni)
+{
+    zsDbConnectInfo info;
+    info.sDsn = L"zdpg";
+    info.sUser = L"postgres";
+    zcDbConnection db;
+    ASSERT_TRUE(db.Open(info)) << zToUTF8(db.GetLastError());
+    EXPECT_EQ(db.Dbms(), zeDbms::PostgreSQL);
+    info.sDsn = L"zd_no_such_source";
+    zcDbConnection bad;
+    EXPECT_FALSE(bad.Open(info));
+    EXPECT_FALSE(bad.GetLastError().empty());
+}
+
+TEST_F(PgOnlyTest, EntryIdConditionsUseTheIndex)
+{
+    zcDbTable tree(L"zd_tree", 3, &m_Db);
+    tree.AddColumn(L"node_id", zDBCOL_INTEGER, zDBIDX_INDEX);
+    tree.AddColumn(L"entry_id", zDBCOL_VARCHAR, zDBIDX_INDEX);
+    tree.AddColumn(L"data", zDBCOL_MEMO, zDBIDX_INDEX);
+    ASSERT_TRUE(tree.Create());
+    ASSERT_TRUE(tree.StartAtomicTransaction());
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(tree.InsertRow("???", {int32_t(i), std::to_wstring(i / 3), std::wstring(L"d")}));
+    ASSERT_TRUE(tree.EndAtomicTransaction(true));
+    ASSERT_TRUE(tree.UpdateStatistics());
+    struct Case
+    {
+        const char* what;
+        zsDbCondition condition;
+        const wchar_t* verb;
+    };
+    const Case cases[] = {
+        {"load by one entry", zsDbCondition(L"entry_id", zsDbCondition::EQ, std::wstring(L"17")), L"SELECT * FROM"},
+        {"batch load", zsDbCondition().AndIn(L"entry_id", {std::wstring(L"1"), std::wstring(L"2"), std::wstring(L"3")}),
+         L"SELECT * FROM"},
+        {"per-entry delete", zsDbCondition(L"entry_id", zsDbCondition::EQ, std::wstring(L"17")), L"DELETE FROM"},
+    };
+    for (const Case& c : cases) {
+        std::wstring where;
+        std::vector<zcDbValue> values;
+        ASSERT_TRUE(tree.ConditionText(c.condition, where, values));
+        zcDbStatement s(m_Db);
+        ASSERT_TRUE(s.Execute(L"SET enable_seqscan = off"));
+        ASSERT_TRUE(s.Execute(std::wstring(L"EXPLAIN ") + c.verb + L" zd_tree" + where, values))
+            << zToUTF8(m_Db.GetLastError());
+        std::wstring plan;
+        while (s.Fetch())
+            plan += std::get<std::wstring>(s.GetValue(0, zcDbStatement::kText)) + L"\n";
+        EXPECT_NE(plan.find(L"idx_zd_tree_2"), std::wstring::npos) << c.what << ":\n" << zToUTF8(plan);
+    }
+    // The comparison stays exact beyond the indexed 500 characters.
+    const std::wstring longA = std::wstring(600, L'k') + L"A", longB = std::wstring(600, L'k') + L"B";
+    ASSERT_TRUE(tree.StartAtomicTransaction());
+    ASSERT_TRUE(tree.InsertRow("???", {int32_t(1000), longA, std::wstring(L"a")}));
+    ASSERT_TRUE(tree.InsertRow("???", {int32_t(1001), longB, std::wstring(L"b")}));
+    ASSERT_TRUE(tree.EndAtomicTransaction(true));
+    ASSERT_TRUE(tree.StartRead(L"", zsDbCondition(L"entry_id", zsDbCondition::EQ, longB)));
+    ASSERT_TRUE(tree.SelectNext());
+    EXPECT_EQ(tree.GetInt(0), 1001);
+    EXPECT_FALSE(tree.SelectNext());
+    tree.EndRead();
+}
+
+TEST_F(PgOnlyTest, ALostConnectionIsToldApartFromAFailedStatement)
+{
+    zcDbStatement pid(m_Db);
+    ASSERT_TRUE(pid.Execute(L"SELECT pg_backend_pid()"));
+    ASSERT_TRUE(pid.Fetch());
+    const int32_t backend = std::get<int32_t>(pid.GetValue(0, zcDbStatement::kInteger));
+    pid.CloseCursor();
+    ASSERT_TRUE(m_Db.CommitTrans());
+    bool ok = false;
+    zdtest::Psql("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ");", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(m_Db.ExecSql(L"SELECT 1"));
+    EXPECT_TRUE(m_Db.IsConnectionLost());
+}
+
+TEST_F(PgOnlyTest, FourProcessesShareOneCounter)
+{
+    {
+        zcDbTable counter(L"zd_nextid", 1, &m_Db);
+        counter.AddColumn(L"nextnodeid", zDBCOL_INTEGER, zDBIDX_NONE);
+        ASSERT_TRUE(counter.Create());
+        ASSERT_TRUE(counter.InsertRow("?", {int32_t(100)}));
+        ASSERT_TRUE(m_Db.CommitTrans());
+    }
+    constexpr int kProcesses = 4, kBlocks = 30, kCount = 201;
+    int pipes[kProcesses][2];
+    pid_t children[kProcesses];
+    for (int p = 0; p < kProcesses; ++p) {
+        ASSERT_EQ(pipe(pipes[p]), 0);
+        children[p] = fork();
+        ASSERT_GE(children[p], 0);
+        if (children[p] == 0) {
+            close(pipes[p][0]);
+            zcDbConnection db;
+            if (!db.Open(m_Info))
+                _exit(2);
+            zcDbTable counter(L"zd_nextid", 1, &db);
+            counter.AddColumn(L"nextnodeid", zDBCOL_INTEGER, zDBIDX_NONE);
+            for (int b = 0; b < kBlocks; ++b) {
+                const int32_t first = counter.Increment(L"nextnodeid", {}, kCount);
+                if (write(pipes[p][1], &first, sizeof(first)) != sizeof(first))
+                    _exit(3);
+            }
+            _exit(0);
+        }
+        close(pipes[p][1]);
+    }
+    std::vector<int32_t> firsts;
+    for (int p = 0; p < kProcesses; ++p) {
+        int32_t first;
+        while (read(pipes[p][0], &first, sizeof(first)) == sizeof(first))
+            firsts.push_back(first);
+        close(pipes[p][0]);
+        int status = 0;
+        waitpid(children[p], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(firsts.size(), size_t(kProcesses * kBlocks));
+    std::set<int32_t> ids;
+    for (int32_t first : firsts) {
+        ASSERT_GT(first, 100);
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_TRUE(ids.insert(first + i).second) << "ID " << first + i << " handed out twice";
+    }
+    zcDbStatement s(m_Db);
+    ASSERT_TRUE(s.Execute(L"SELECT nextnodeid FROM zd_nextid"));
+    ASSERT_TRUE(s.Fetch());
+    EXPECT_EQ(std::get<int32_t>(s.GetValue(0, zcDbStatement::kInteger)), 100 + kProcesses * kBlocks * kCount);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Starts or stops the throwaway PostgreSQL server of one test run, and writes the private ODBC
+# configuration the database tests use.
+#   pgserver.sh start <state folder>   -> <state folder>/env (PGTEST_PORT, PGTEST_DIR) and
+#                                         <state folder>/odbc.ini, or <state folder>/failed
+#   pgserver.sh stop <state folder>
+# A server that cannot start is not a failure of this script (the tests then skip and say why),
+# except under CI=true.
+set -u
+cmd=${1:-}
+state=${2:-}
+[ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|stop <state folder>" >&2; exit 2; }
+
+stop_server() {
+  if [ -f "$state/env" ]; then
+    # shellcheck disable=SC1091
+    . "$state/env"
+    if [ -n "${PGTEST_DIR:-}" ] && [ -d "$PGTEST_DIR" ]; then
+      as_owner "$PGTEST_BIN/pg_ctl" -D "$PGTEST_DIR/data" -m immediate -w stop >/dev/null 2>&1 || true
+      rm -rf "$PGTEST_DIR"
+    fi
+  fi
+  rm -f "$state/env" "$state/failed"
+}
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+fail() {
+  echo "$1" > "$state/failed"
+  echo "PostgreSQL test server could not start: $1"
+  if [ "${CI:-}" = "true" ]; then exit 1; fi
+  exit 0
+}
+
+bindir() {
+  local d
+  if command -v pg_config >/dev/null 2>&1; then
+    d=$(pg_config --bindir 2>/dev/null)
+    if [ -x "$d/initdb" ]; then echo "$d"; return; fi
+  fi
+  for d in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
+    if [ -x "$d/initdb" ]; then echo "$d"; return; fi
+  done
+}
+
+case "$cmd" in
+stop)
+  PGTEST_BIN=$(bindir)
+  stop_server
+  exit 0
+  ;;
+start)
+  mkdir -p "$state"
+  PGTEST_BIN=$(bindir)
+  stop_server
+  [ -n "$PGTEST_BIN" ] || fail "initdb was not found (pg_config --bindir, /usr/lib/postgresql/*/bin)"
+  if [ "$(id -u)" -eq 0 ] && ! id postgres >/dev/null 2>&1; then
+    fail "running as root and there is no postgres user to run the server as"
+  fi
+  dir=$(mktemp -d /tmp/zdpgtest.XXXXXX) || fail "no temporary folder"
+  chmod 700 "$dir"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  if ! as_owner "$PGTEST_BIN/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --no-sync \
+       > "$dir/initdb.log" 2>&1; then
+    reason=$(tail -n 1 "$dir/initdb.log")
+    rm -rf "$dir"
+    fail "initdb failed: $reason"
+  fi
+  # Small and quick: loopback only, socket in the cluster's folder, no durability needed.
+  opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off"
+  opts="$opts -c synchronous_commit=off -c full_page_writes=off -c shared_buffers=32MB -c max_connections=60"
+  if ! as_owner "$PGTEST_BIN/pg_ctl" -D "$dir/data" -o "$opts" -l "$dir/server.log" -w -t 30 start \
+       > /dev/null 2>&1; then
+    reason=$(tail -n 1 "$dir/server.log" 2>/dev/null)
+    rm -rf "$dir"
+    fail "pg_ctl start failed: $reason"
+  fi
+  {
+    echo "PGTEST_DIR=$dir"
+    echo "PGTEST_PORT=$port"
+    echo "PGTEST_BIN=$PGTEST_BIN"
+  } > "$state/env"
+  cat > "$state/odbc.ini" <<INI
+[zdpg]
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$port
+Database=postgres
+Username=postgres
+UseServerSidePrepare=1
+
+[zdsqlite]
+Driver=SQLite3
+Database=$state/dsn.sqlite
+Timeout=10000
+INI
+  echo "PostgreSQL test server on port $port ($dir)"
+  exit 0
+  ;;
+*)
+  echo "usage: $0 start|stop <state folder>" >&2
+  exit 2
+  ;;
+esac

@@ -1,0 +1,322 @@
+// Save As of the sample dictionary into a new SQLite file and into a PostgreSQL database, read
+// back with the systems' own command-line clients and compared with the document.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "editor/database/odbc.h"
+#include "quendle/io/exportoptions.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/model/references.h"
+#include "quendle/model/user.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/hex.h"
+#include "quendle/text/utf.h"
+#include "tests/Shared/database/dbtestenv.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows Split(const std::string& out)
+{
+    Rows rows;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(start, end - start);
+        std::vector<std::string> cells;
+        size_t c = 0;
+        for (;;) {
+            const size_t bar = line.find('|', c);
+            cells.push_back(line.substr(c, bar == std::string::npos ? std::string::npos : bar - c));
+            if (bar == std::string::npos)
+                break;
+            c = bar + 1;
+        }
+        rows.push_back(cells);
+        start = end + 1;
+    }
+    return rows;
+}
+
+/// The document read from the sample file, with one CDATA and one error node added to its first
+/// entry so that every kind of tree row is written.
+struct Sample
+{
+    std::unique_ptr<zcDocument> doc{new zcDocument};
+    zcZedraFile io;
+    /// Loads a copy of the sample made in `folder` (tests run side by side).
+    bool Load(const std::filesystem::path& folder)
+    {
+        const std::filesystem::path copy = folder / "sample.zddict";
+        std::filesystem::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", copy);
+        io.AttachDoc(doc.get());
+        if (io.OpenDatasource(zFromUTF8(copy.string())) < 0)
+            return false;
+        int progress = 0, rc;
+        std::wstring status;
+        while ((rc = io.LoadDictionary(progress, status)) > 0) {
+        }
+        if (rc < 0)
+            return false;
+        io.DetachDoc();
+        zcEntry* first = doc->GetDictionary()->GetLanguage(0)->GetEntry(0);
+        zcNode* parent = first->GetChild(0) ? first->GetChild(0) : first;
+        zcCDATA* cdata = doc->AllocateCDataNode();
+        cdata->SetText(L"<b>raw & 'quoted'</b>");
+        parent->AddChildLast(cdata);
+        parent->AddChildLast(doc->AllocateErrorNode());
+        return true;
+    }
+};
+
+/// Counts of what the tree table must hold for the document's entries.
+struct Expected
+{
+    long entries = 0, texts = 0, cdata = 0, errors = 0, refEntries = 0, refSenses = 0;
+    void Walk(zcNode* node)
+    {
+        for (int c = 0; c < node->GetNumChildren(); ++c) {
+            zcNode* child = node->GetChild(c);
+            if (child->IsClass(NODE_CDATA))
+                ++cdata;
+            else if (child->IsClass(NODE_TEXTNODE))
+                ++texts;
+            else if (child->IsClass(NODE_ERROR))
+                ++errors;
+            else {
+                if (auto* refs = dynamic_cast<zcReferences*>(child))
+                    for (int x = 0; x < refs->GetNumRefEntries(); ++x) {
+                        ++refEntries;
+                        refSenses += refs->GetNumRefSenses(refs->GetRefEntryID(x));
+                    }
+                Walk(child);
+            }
+        }
+    }
+    explicit Expected(zcDocument* doc)
+    {
+        zcDictionary* dict = doc->GetDictionary();
+        for (int s = 0; s < dict->GetNumSections(); ++s)
+            for (int e = 0; e < dict->GetLanguage(s)->GetNumEntries(); ++e) {
+                ++entries;
+                Walk(dict->GetLanguage(s)->GetEntry(e));
+            }
+    }
+};
+
+enum class Backend { SQLite, PostgreSQL };
+
+class ExportTest : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::SQLite) {
+            m_sDsn = zFromUTF8((m_Dir.path / "dict.sqlite").string());
+        } else {
+            std::string whyNot;
+            std::map<std::string, std::string> env;
+            if (!zdtest::PgServer(env, whyNot))
+                GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+            // One prefix per test in the server's database of the DSN.
+            m_sDsn = L"zdpg";
+            m_sPrefixBase = L"t" + std::to_wstring(getpid()) + L"_" + std::to_wstring(s_nCounter++) + L"_";
+        }
+        ASSERT_TRUE(m_Sample.Load(m_Dir.path));
+    }
+
+    std::wstring Prefix(const std::wstring& name) const { return m_sPrefixBase + name; }
+
+    Rows Query(const std::string& sql)
+    {
+        if (GetParam() == Backend::SQLite) {
+            const std::string command = "sqlite3 -batch -noheader " + (m_Dir.path / "dict.sqlite").string() + " \"" + sql + "\"";
+            std::string out;
+            if (FILE* p = popen(command.c_str(), "r")) {
+                char buffer[4096];
+                size_t n;
+                while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
+                    out.append(buffer, n);
+                pclose(p);
+            }
+            return Split(out);
+        }
+        return Split(zdtest::Psql("postgres", sql + ";"));
+    }
+
+    long Count(const std::string& sql) { Rows r = Query(sql); return r.empty() ? -1 : std::stol(r[0][0]); }
+
+    static inline int s_nCounter = 0;
+    zdtest::TempDir m_Dir;
+    std::wstring m_sDsn;
+    std::wstring m_sPrefixBase;
+    Sample m_Sample;
+};
+
+std::string Errors(zcIO& io)
+{
+    std::string s;
+    for (int i = 0; i < io.GetNumSaveErrors(); ++i)
+        s += zToUTF8(io.GetSaveError(i).first) + "\n";
+    return s;
+}
+
+TEST_P(ExportTest, SaveAsWritesTheWholeDocument)
+{
+    zcDocument* doc = m_Sample.doc.get();
+    const Expected expected(doc);
+    ASSERT_GT(expected.entries, 10);
+    ASSERT_EQ(doc->GetUserManager()->GetNumUsers(), 0u) << "the sample has no users";
+    const std::wstring prefix = Prefix(L"zd_");
+    const std::string p = zToUTF8(prefix);
+    zcODBC odbc;
+    odbc.SetDoc(doc);
+    ASSERT_EQ(odbc.SaveAs(m_sDsn + L"|" + prefix), 1) << Errors(odbc);
+    EXPECT_EQ(odbc.GetDatasource(), m_sDsn + L"|" + prefix);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "entries"), expected.entries);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "entries WHERE deleted <> 0"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "tree WHERE type_id = 13"), expected.texts);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "tree WHERE type_id = 15"), expected.cdata);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "tree WHERE type_id = 14"), expected.errors);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "tree WHERE type_id = -1"), expected.refSenses);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "tree WHERE sortorder > 0"), expected.refEntries + expected.refSenses);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "tree WHERE type_id = 15 AND data = '<b>raw & ''quoted''</b>'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "sections"), doc->GetDictionary()->GetNumSections());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "elements"), long(doc->GetDTD()->GetNumElements()));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "checkouts"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + p + "info WHERE database_lock_user_id = 0"), 1);
+    // Every lemma sign as the document has it.
+    std::multiset<std::string> stored, held;
+    for (const auto& row : Query("SELECT name FROM " + p + "entries"))
+        stored.insert(row[0]);
+    zcDictionary* dict = doc->GetDictionary();
+    for (int s = 0; s < dict->GetNumSections(); ++s)
+        for (int e = 0; e < dict->GetLanguage(s)->GetNumEntries(); ++e)
+            held.insert(zToUTF8(dict->GetLanguage(s)->GetEntry(e)->GetLemmaSign()));
+    EXPECT_EQ(stored, held);
+    // The schema version and the next node ID.
+    const Rows version = Query("SELECT schema_version FROM " + p + "document");
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_NEAR(std::stod(version[0][0]), 3.1, 0.001);
+    EXPECT_EQ(Count("SELECT nextnodeid FROM " + p + "nextid"), long(doc->GetIDAssigner()->GetNextID()));
+    // The first account, with a hash only.
+    const Rows users = Query("SELECT name, pass, loggedin FROM " + p + "users");
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0][0], "Admin");
+    EXPECT_EQ(users[0][1].rfind("$pbkdf2-sha256$", 0), 0u) << users[0][1];
+    EXPECT_EQ(users[0][1].find("Vortu"), std::string::npos);
+    EXPECT_EQ(users[0][2], "0");
+    // Data blocks, put together from their hexadecimal chunks.
+    std::map<std::string, std::string> hex;
+    for (const auto& row : Query("SELECT guid, data FROM " + p + "blocks ORDER BY sortorder, number"))
+        hex[row[0]] += row[1];
+    for (unsigned i = 0; i < doc->GetNumBlocks(); ++i) {
+        const zcBlock* block = doc->GetBlock(i);
+        const std::string guid = zToUTF8(zGUIDToString(block->GetID()));
+        if (guid == zToUTF8(zGUIDToString(zStringToGUID(L"{E33DA21E-E356-4194-891D-789CC4200CF1}"))))
+            continue;
+        ASSERT_TRUE(hex.count(guid)) << guid;
+        EXPECT_EQ(hex[guid], zBinToHexU(block->GetData(), block->GetSize())) << guid;
+    }
+    // Entries now count as stored and the document logged on as the first account.
+    zcEntry* first = dict->GetLanguage(0)->GetEntry(0);
+    EXPECT_FALSE(first->HasChanged());
+    EXPECT_TRUE(odbc.IsNodeLoaded(first->GetID()));
+    ASSERT_NE(doc->GetUserManager()->GetCurrentUser(), nullptr);
+    EXPECT_EQ(doc->GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
+}
+
+TEST_P(ExportTest, AnExistingDocumentIsNotOverwritten)
+{
+    zcDocument* doc = m_Sample.doc.get();
+    const std::wstring prefix = Prefix(L"zd_");
+    {
+        zcODBC first;
+        first.SetDoc(doc);
+        ASSERT_EQ(first.ExportDictionary(m_sDsn + L"|" + prefix, SExportOptions{}), 1) << Errors(first);
+    }
+    const long tables = Count(GetParam() == Backend::SQLite
+                                  ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                  : "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'");
+    const long entries = Count("SELECT COUNT(*) FROM " + zToUTF8(prefix) + "entries");
+    zcODBC second;
+    second.SetDoc(doc);
+    EXPECT_EQ(second.ExportDictionary(m_sDsn + L"|" + prefix, SExportOptions{}), -1);
+    EXPECT_NE(Errors(second).find("There is an existing database which cannot be overwritten."), std::string::npos)
+        << Errors(second);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + zToUTF8(prefix) + "entries"), entries);
+    // A refused prefix creates nothing either.
+    zcODBC third;
+    third.SetDoc(doc);
+    EXPECT_EQ(third.ExportDictionary(m_sDsn + L"|" + Prefix(L"zd x;"), SExportOptions{}), -1);
+    EXPECT_EQ(Count(GetParam() == Backend::SQLite ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                                  : "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"),
+              tables);
+    // Another prefix in the same database is a new document.
+    zcODBC fourth;
+    fourth.SetDoc(doc);
+    EXPECT_EQ(fourth.ExportDictionary(m_sDsn + L"|" + Prefix(L"other_"), SExportOptions{}), 1) << Errors(fourth);
+}
+
+TEST_P(ExportTest, IncompleteEntriesAreWrittenOnlyWhenAsked)
+{
+    zcDocument* doc = m_Sample.doc.get();
+    zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
+    section->GetEntry(0)->SetIncomplete(true);
+    section->GetEntry(1)->SetIncomplete(true);
+    const long all = Expected(doc).entries;
+    SExportOptions options;
+    options.bIncludeIncomplete = false;
+    zcODBC without;
+    without.SetDoc(doc);
+    ASSERT_EQ(without.ExportDictionary(m_sDsn + L"|" + Prefix(L"a_"), options), 1) << Errors(without);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + zToUTF8(Prefix(L"a_")) + "entries"), all - 2);
+    options.bIncludeIncomplete = true;
+    zcODBC with;
+    with.SetDoc(doc);
+    ASSERT_EQ(with.ExportDictionary(m_sDsn + L"|" + Prefix(L"b_"), options), 1) << Errors(with);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + zToUTF8(Prefix(L"b_")) + "entries"), all);
+}
+
+TEST_P(ExportTest, ATooLongValueFailsTheExportAndLeavesNoDictionaryRows)
+{
+    zcDocument* doc = m_Sample.doc.get();
+    zcEntry* entry = doc->GetDictionary()->GetLanguage(0)->GetEntry(3);
+    // A text attribute one character longer than the tree table takes.
+    zcElement* element = entry->GetElement();
+    int textAttr = -1;
+    for (unsigned a = 0; a < element->GetNumAttributes(); ++a)
+        if (element->GetAttribute(a)->GetType() == ATTR_CDATA && element->GetAttribute(a)->GetID() != ATTRID_ENTRY_LEMMASIGN) {
+            textAttr = static_cast<int>(a);
+            break;
+        }
+    ASSERT_GE(textAttr, 0);
+    entry->SetAttributeS(element->GetAttribute(static_cast<unsigned>(textAttr)), std::wstring(250001, L'x').c_str());
+    zcODBC odbc;
+    odbc.SetDoc(doc);
+    EXPECT_EQ(odbc.ExportDictionary(m_sDsn + L"|" + Prefix(L"zd_"), SExportOptions{}), -1);
+    const std::string errors = Errors(odbc);
+    EXPECT_NE(errors.find("exceeds the maximum length allowed in your database (250000)"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Error: Could not write database"), std::string::npos) << errors;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + zToUTF8(Prefix(L"zd_")) + "entries"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + zToUTF8(Prefix(L"zd_")) + "tree"), 0);
+}
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ExportTest, testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+
+}  // namespace

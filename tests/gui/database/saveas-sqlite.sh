@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# File > Save As > Database (ODBC) as a user does it: the prompt is answered by typing an SQLite
+# file and a table prefix, then the file is read back with sqlite3. A second run types a prefix
+# with a space: the prompt refuses it with a message, which is closed with a key, and nothing is
+# written.
+check=database
+screen=1280x1024x24
+. "$(dirname "$0")/../checkenv.sh"
+prog=$1
+samples=$2
+preseed_attended fonts
+# No configured data source: the private odbc.ini is empty.
+export ODBCINI=$tmp/odbc.ini
+: >"$ODBCINI"
+mkdir -p "$tmp/out"
+cp "$samples/sample.zddict" "$tmp/sample.zddict"
+
+# run <file> <prefix> <expect>: starts the editor, answers the prompt by keys.
+run() {
+  local file=$1 prefix=$2 expect=$3
+  export ZD_DATABASE_FILE=$file ZD_DATABASE_PREFIX=$prefix ZD_DATABASE_EXPECT=$expect
+  "$prog" "$tmp/sample.zddict" >"$tmp/prog.out" 2>"$tmp/prog.err" &
+  pid=$!
+  stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" "$tmp/prog.err" >&2; fail "$@"; }
+  for _ in $(seq 1 600); do
+    grep -q "^DIALOG:" "$tmp/prog.err" && break
+    kill -0 "$pid" 2>/dev/null || stop "the program ended before the menu command"
+    sleep 0.1
+  done
+  grep -q "^DIALOG:" "$tmp/prog.err" || stop "the menu command was not sent"
+  dialog=""
+  for _ in $(seq 1 300); do
+    dialog=$(xdotool search --onlyvisible --pid "$pid" --name "ODBC data source" 2>/dev/null | head -n 1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || stop "no database prompt appeared"
+  focus_window "$dialog"
+  # The first field has the focus: replace its text, then the prefix's.
+  xdotool key --delay 50 ctrl+a BackSpace
+  xdotool type --delay 20 "$file"
+  xdotool key --delay 50 Tab ctrl+a BackSpace
+  xdotool type --delay 20 "$prefix"
+  xdotool key --delay 100 Return
+  if [ "$expect" = refused ]; then
+    # The refusal's message box: the program's window that is neither the frame nor the prompt.
+    box=""
+    for _ in $(seq 1 300); do
+      for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        case "$(xdotool getwindowname "$w" 2>/dev/null)" in Zedra*|ODBC*) ;; *) box=$w;; esac
+      done
+      [ -n "$box" ] && break
+      sleep 0.1
+    done
+    [ -n "$box" ] || stop "the prefix with a space was not refused with a message"
+    focus_window "$box"
+    xdotool key --delay 100 Return
+  fi
+  for _ in $(seq 1 900); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && stop "the program did not end after the save"
+  wait "$pid"
+  rc=$?
+  cat "$tmp/prog.err" >>"$tmp/prog.out"
+}
+
+file="$tmp/out/sample dict.sqlite"
+run "$file" "zd_" saved
+checks_ran "$tmp/prog.out" $rc "the first account is logged on" "save as"
+entries=$(sed -n 's/^NOTE: entries //p' "$tmp/prog.out")
+q() { sqlite3 -batch -noheader "$file" "$1"; }
+[ "$(q 'SELECT COUNT(*) FROM zd_entries')" = "$entries" ] || fail "zd_entries does not hold the $entries entries"
+[ "$(q 'SELECT COUNT(*) FROM sqlite_master WHERE type = '"'table'"' AND name LIKE '"'zd%'"'')" = 27 ] ||
+  fail "the file does not hold the 27 tables"
+[ "$(q 'SELECT name FROM zd_users')" = Admin ] || fail "the first account is not in zd_users"
+q 'SELECT pass FROM zd_users' | grep -q '^\$pbkdf2-sha256\$' || fail "zd_users holds no password hash"
+[ "$(q 'SELECT COUNT(*) FROM zd_tree')" -gt "$entries" ] || fail "zd_tree holds no entry trees"
+[ "$(q 'SELECT COUNT(*) FROM zd_document')" = 1 ] || fail "zd_document does not hold one row"
+grep -q "Vortu" "$log" && fail "the first account's password was logged"
+
+run "$tmp/out/refused.sqlite" "zd x" refused
+checks_ran "$tmp/prog.out" $rc "the native file stays current" "refused prefix"
+exit 0
