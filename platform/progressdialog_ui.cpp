@@ -54,8 +54,9 @@ bool zcProgressDialog::Update(int pos, const std::wstring& text)
     if (!text.empty())
         m_sText = text;
     const int clamped = pos < 0 ? 0 : (pos > m_nMax ? m_nMax : pos);
-    // The toolkit's dialog closes itself at its maximum with auto-hide; stay one short until Done.
-    const int shown = clamped >= m_nMax && m_nMax > 1 ? m_nMax - 1 : clamped;
+    // At its maximum the toolkit's dialog closes itself (auto-hide) or turns modal and waits for
+    // a click (without): stay one short until Done, also when the maximum is 1.
+    const int shown = clamped >= m_nMax ? m_nMax - 1 : clamped;
     if (!m_pDialog->Update(shown, text.empty() ? wxString() : wxString(text)))
         m_bCancelled = true;
     return !m_bCancelled;

@@ -60,7 +60,7 @@ SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& s
 
 void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                 std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
-                zcExportFormatted* exporter, const zcStyles* styles)
+                zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors)
 {
     if (ZSOFTASSERT(entry != nullptr, "pEntry!=NULL"))
         return;
@@ -110,6 +110,8 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
             if (const wchar_t* sounds = dict->GetSoundPath())
                 generator.SetSoundPath(sounds);
     }
+    if (errors)
+        walk->SetErrorCatcher(errors);
     if (walk->Init(stream, options, &generator))
     {
         walk->SetLanguage(zGetNodeSection(entry));
@@ -122,6 +124,8 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
     }
     else
         moLogError("Entry2HTML: the formatted walk could not start");
+    if (errors)
+        walk->SetErrorCatcher(nullptr);
     if (walk != exporter)
         zDelExporter(walk);
 }

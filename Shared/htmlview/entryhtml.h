@@ -14,6 +14,7 @@ class zcDocument;
 class zcEntry;
 class zcExportFormatted;
 class zcStyles;
+struct zcError;
 struct zsHighlight;
 
 /// A section window's display settings as the renderings read them.
@@ -64,6 +65,8 @@ void zSetRemoteMediaAllowed(bool (*allowed)(zcDocument* doc));
 ///   200 characters, escaped) is written in bold with " (Memory limit reached)".
 /// - highlights: marked ranges, or null. exporter: the caller's formatted walk, or null for the
 ///   user's selected one. styles: the style set to render with; null for the document's current one.
+/// - errors: receives what the walk reports while writing the entry (a failing style script ...),
+///   or null.
 void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                 std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
-                zcExportFormatted* exporter, const zcStyles* styles = nullptr);
+                zcExportFormatted* exporter, const zcStyles* styles = nullptr, std::vector<zcError>* errors = nullptr);

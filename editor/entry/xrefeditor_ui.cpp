@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Shared/controls/textctrl_ui.h"
+#include "Shared/controls/windowposition_ui.h"
 #include "Shared/htmlview/entryhtml.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/pagehead.h"

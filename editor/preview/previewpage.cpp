@@ -100,10 +100,15 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
     if (allSets)
         out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td style=\"font-size: 1em; border-top: 1px solid #303030\"><b>" +
                Esc(current ? current->GetName() : nullptr) + ":</b></td></tr>";
+    // What the walk reports while writing the entry joins the entry's own errors in the box.
+    std::vector<zcError> renderErrors;
+    tools.pRenderErrors = &renderErrors;
     zOutputEntryRow(out, state, tools, state.pSelectedEntry, false);
+    tools.pRenderErrors = nullptr;
     if (state.options.bRealTimeErrorChecks && state.pSelectedEntry && tools.pLinks) {
         std::vector<zcError> errors;
         GetEntryErrors(state.pSelectedEntry, errors);
+        errors.insert(errors.end(), renderErrors.begin(), renderErrors.end());
         zAppendErrorBoxRow(out, state, *tools.pLinks, errors);
     }
     if (allSets && !state.options.bMultipleStyleSetsColumnView) {
@@ -142,7 +147,8 @@ int zPreviewTimeBudget(int stored)
 }
 
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
-                                      bool showMasked, bool showAll, std::vector<zsHighlight>* highlights)
+                                      bool showMasked, bool showAll, std::vector<zsHighlight>* highlights,
+                                      std::vector<zcError>* errors)
 {
     std::string out;
     if (!entry)
@@ -158,7 +164,7 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
         if (!showMasked)
             return out + "</div>";
     }
-    Entry2HTML(out, entry, format, highlights, false, showAll, false, nullptr, styles);
+    Entry2HTML(out, entry, format, highlights, false, showAll, false, nullptr, styles, errors);
     if (masked)
         out += "</div>";
     return out;
@@ -169,7 +175,7 @@ namespace {
 /// `editable`: the one rendering of the selected entry whose values may be edited in the page
 /// (on an edit page); every other rendering is written as on the normal page, without page IDs.
 std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const zcStyles* styles, bool showMasked,
-                         bool editable)
+                         bool editable, std::vector<zcError>* errors = nullptr)
 {
     std::vector<zsHighlight> highlights;
     if (state.fnAddHighlights && entry)
@@ -179,7 +185,7 @@ std::string EntryContent(const zsPreviewPageState& state, zcEntry* entry, const 
     if (state.options.bPreviewSelectedSubtree && entry && entry == state.pSelectedEntry)
         format.setCollapsed = zCollectSubtreeCollapseNodes(entry, state.pSelectedNode);
     return zGenerateEntryContentHTML(entry, format, styles, showMasked, state.options.bShowAll,
-                                     highlights.empty() ? nullptr : &highlights);
+                                     highlights.empty() ? nullptr : &highlights, errors);
 }
 }  // namespace
 
@@ -249,7 +255,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
     if (state.bRTL) {
         out += nested ? "<td dir=\"rtl\" style=\"padding-right:20px\" class=\"Entry\">" : "<td dir=\"rtl\" class=\"Entry\">";
         OpenWrapper(out, tools, entryID);
-        out += EntryContent(state, entry, styles, showMasked, editable);
+        out += EntryContent(state, entry, styles, showMasked, editable, editable ? tools.pRenderErrors : nullptr);
         CloseWrapper(out, tools);
         out += "</td>";
         statusCell("");
@@ -280,7 +286,7 @@ void zOutputEntryRow(std::string& out, const zsPreviewPageState& state, zsPrevie
         out += "</tr><tr><td style=\"vertical-align:top;\">";
     }
     OpenWrapper(out, tools, entryID);
-    out += EntryContent(state, entry, styles, showMasked, editable);
+    out += EntryContent(state, entry, styles, showMasked, editable, editable ? tools.pRenderErrors : nullptr);
     CloseWrapper(out, tools);
     if (columns) {
         out += "</td>";

@@ -89,6 +89,8 @@ struct zsPreviewPageTools
     CHTMLWidgetManager* pWidgets = nullptr;
     std::map<unsigned, std::vector<zcWidget*>>* pEntryWidgets = nullptr;
     IPreviewRowHost* pHost = nullptr;
+    /// While the selected entry's own row is written: receives what the walk reports.
+    std::vector<zcError>* pRenderErrors = nullptr;
 };
 
 /// Builds the page (starts new ids, a new token and an empty allow-list first).
@@ -98,9 +100,11 @@ std::string zCreatePreviewHtml(const zsPreviewPageState& state, zsPreviewPageToo
 /// set hides the entry (alone when masked entries are not shown), else the article (with hidden
 /// fields when `showAll`).
 /// `highlights`: ranges to mark in the entry (misspelt words ...), or null.
+/// `errors`: receives what the walk reports while writing the entry, or null.
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
                                       bool showMasked, bool showAll = false,
-                                      std::vector<zsHighlight>* highlights = nullptr);
+                                      std::vector<zsHighlight>* highlights = nullptr,
+                                      std::vector<zcError>* errors = nullptr);
 
 /// The nodes to write collapsed so that only the branch from `entry` down to `node` stays open:
 /// walking up from `node`, every sibling of each node on the way. Empty when `node` is not inside

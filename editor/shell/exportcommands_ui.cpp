@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "Shared/controls/windowposition_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"

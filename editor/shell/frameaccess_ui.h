@@ -27,5 +27,3 @@ void zReadWindowPosition(wxWindow* reference, wxConfigBase* config, int& x, int&
 /// negative value is not written (the earlier one stays).
 void zWriteWindowPosition(wxConfigBase* config, wxWindow* window);
 
-/// Moves the window so that its x and y are at least 1; a window already there does not move.
-void zEnsureWindowPositionPositive(wxWindow* window);

@@ -10,6 +10,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/format.h"
 #include "quendle/text/path.h"
@@ -309,8 +310,14 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
         return WritePage(plan, path, title, "", "", parts, dict->GetNumLanguages() > 1);
     }
 
+    // The files' walks report as one run over every included entry.
+    size_t total = 0;
+    for (const auto& entries : included)
+        total += entries.size();
+    zcProgressOfParts parts(progress, (int)total);
+    plan.progress = &parts;
+
     if (form == zHTML_FILE_PER_LETTER) {
-        std::set<std::string> used;
         std::vector<std::vector<Letter>> letters = PlanLetters(plan, included, base);
         std::vector<std::pair<std::wstring, std::vector<zsIndexLink>>> groups;
         for (size_t s = 0; s < letters.size(); ++s) {
@@ -320,6 +327,7 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
                 if (!WritePage(plan, zPathCombine(folder, zFromUTF8(l.file)), title + L" - " + l.letter, l.file, "",
                                {{section, l.entries}}, false))
                     return false;
+                parts.PartDone((int)l.entries.size());
                 groups.back().second.push_back({l.letter, FileHref(l.file)});
             }
         }
@@ -346,6 +354,7 @@ bool zExportHTMLFile(zcDocument* doc, const std::wstring& path, const SExportOpt
             if (!WritePage(plan, zPathCombine(subFolder, zFromUTF8(file)), e->GetLemmaSignL(), file, "",
                            {{section, {e}}}, false))
                 return false;
+            parts.PartDone(1);
             const std::wstring letter = Initial(e);
             auto [it, added] = groupOfLetter.try_emplace(letter, groups.size());
             if (added)

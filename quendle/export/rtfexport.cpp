@@ -9,6 +9,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/path.h"
 #include "quendle/text/strings.h"
@@ -201,9 +202,13 @@ bool zExportRTFFile(zcDocument* doc, const std::wstring& path, const SExportOpti
         for (const auto& section : part.sections)
             for (const zcEntry* e : section.second)
                 fileOf[e] = part.path;
+    // The parts' walks report as one run over every exported entry.
+    zcProgressOfParts parts(progress, (int)fileOf.size());
     for (const zsRTFPart& part : plan.parts) {
-        if (!WritePart(doc, part, options, rtf, progress, plan.headings, fileOf, errors))
+        if (!WritePart(doc, part, options, rtf, &parts, plan.headings, fileOf, errors))
             return false;
+        for (const auto& section : part.sections)
+            parts.PartDone((int)section.second.size());
         if (written)
             written->push_back(part.path);
     }

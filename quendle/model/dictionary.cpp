@@ -95,6 +95,17 @@ int SortHom(const zcNode* n) {
   const int h = HomOf(n);
   return h ? h : INT_MAX;
 }
+// Entries of the same headword and number (a pair left at 0 while another user holds the group,
+// say) stand in node ID order: the order a reopened file gives them.
+bool SameKey(const zcNode* a, const zcNode* b) {
+  return wcscmp(LemmaOf(a), LemmaOf(b)) == 0 && SortHom(a) == SortHom(b);
+}
+// `at` is the place after every entry that sorts equal to `entry`: moved back over the entries
+// of the same key with a higher ID.
+int PlaceByID(const zcChildArray& children, int at, const zcNode* entry) {
+  while (at > 0 && SameKey(children[at - 1], entry) && children[at - 1]->GetID() > entry->GetID()) --at;
+  return at;
+}
 }  // namespace
 
 zcSort* zcLanguage::GetSectionSort() const { return m_pSortMethod ? m_pSortMethod->GetSort() : nullptr; }
@@ -128,6 +139,7 @@ int zcLanguage::InsertEntry(zcEntry* entry) {
     if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m), entry) <= 0) lo = mid + 1;
     else hi = mid;
   }
+  lo = PlaceByID(m_apChildren, lo, entry);
   OnAttached(entry, LinkChild(lo, entry));
   return lo;
 }
@@ -329,6 +341,8 @@ void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affec
     if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[mid]), entry) <= 0) lo = mid + 1;
     else hi = mid;
   }
+  // Renumbered, the entry is the group's last; kept unnumbered, it stands among its equals by ID.
+  if (!bFixNew) lo = PlaceByID(m_apChildren, lo, entry);
   m_apChildren.insert(m_apChildren.begin() + lo, entry);
   std::vector<zcEntry*> changed;
   if (bFixNew) FixHomonymNumbers(entry, changed);
@@ -349,6 +363,14 @@ void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRef
     std::vector<zcNode*> sorted(n);
     for (size_t i = 0; i < n; ++i) sorted[i] = m_apChildren[items[i].nIndex];
     std::copy(sorted.begin(), sorted.end(), m_apChildren.begin());
+    for (size_t i = 0; i < n;) {
+      size_t end = i + 1;
+      while (end < n && SameKey(m_apChildren[i], m_apChildren[end])) ++end;
+      if (end - i > 1)
+        std::sort(m_apChildren.begin() + (long)i, m_apChildren.begin() + (long)end,
+                  [](const zcNode* a, const zcNode* b) { return a->GetID() < b->GetID(); });
+      i = end;
+    }
     m_bSorted = true;
   }
   if (bFixHomonyms) {

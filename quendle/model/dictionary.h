@@ -94,13 +94,15 @@ public:
   // ---- comparisons by the section's sort method (negative, zero, positive)
   int CmpLemmaSigns(const zcEntry* a, const zcEntry* b);
   // The section order: lemma sign, then homonym number, 0 counting as after every number.
+  // Entries of the identical lemma sign and number stand in node ID order.
   int CmpLemmaSignsAndHomNum(const zcEntry* a, const zcEntry* b);
   int CmpLemmaSignsSS(const wchar_t* a, const wchar_t* b);
 
   // ---- entries
   int GetNumEntries() const { return GetNumChildren(); }
   zcEntry* GetEntry(int index) const;
-  // Inserts at the sorted place, after equal entries; returns the index (-1 refused).
+  // Inserts at the sorted place, after equal entries (among those of the identical lemma sign
+  // and number by node ID); returns the index (-1 refused).
   int InsertEntry(zcEntry* entry);
   // Takes the entry out of the section (not freed).
   void RemoveLemma(zcEntry* entry);
@@ -128,12 +130,13 @@ public:
     OnLemmaSignChanged(entry, affected, bFix, bFix);
   }
   // The same with each group on its own: bFixNew numbers the group the entry joins (the entry
-  // with it; else the entry keeps its number), bFixOld the group it left.
+  // last; else the entry keeps its number and stands among its equals by node ID), bFixOld the
+  // group it left.
   void OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFixNew, bool bFixOld);
   // Numbers the exact homonyms of the entry 1..n in section order (0 when alone);
   // `changed` receives the entries whose number changed.
   void FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& changed);
-  // Sorts every entry (stable). bFixHomonyms: repair all homonym numbers; bNotify: trigger
+  // Sorts every entry (stable; entries of the identical lemma sign and number by node ID). bFixHomonyms: repair all homonym numbers; bNotify: trigger
   // Evt_LemmasResorted; bRebuildRefCache: rebuild the reference cache.
   void ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRefCache);
   bool IsSorted() const { return m_bSorted; }

@@ -9,3 +9,19 @@ bool zcProgress::ShouldUpdate()
     m_LastUpdate = now;
     return true;
 }
+
+zcProgressOfParts::zcProgressOfParts(zcProgress* outer, int total) : m_pOuter(outer)
+{
+    if (m_pOuter)
+        m_pOuter->Init(L"", L"", total, zPROGRESS_CAN_ABORT);
+}
+
+bool zcProgressOfParts::Update(int pos, const std::wstring& text)
+{
+    return !m_pOuter || m_pOuter->Update(m_nDone + pos, text);
+}
+
+bool zcProgressOfParts::ShouldUpdate()
+{
+    return m_pOuter && m_pOuter->ShouldUpdate();
+}

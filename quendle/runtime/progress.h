@@ -32,3 +32,21 @@ private:
     std::chrono::steady_clock::time_point m_LastUpdate{};
     bool m_bUpdatedOnce = false;
 };
+
+/// Walks written one after another (the files of a split export) reported as one run: the
+/// display is prepared once for the whole count, each walk's own Init is absorbed and its
+/// positions follow those of the walks before it. Without a display it reports nothing.
+class zcProgressOfParts : public zcProgress
+{
+public:
+    zcProgressOfParts(zcProgress* outer, int total);
+    void Init(const std::wstring& title, const std::wstring& text, int max, int flags) override {}
+    bool Update(int pos, const std::wstring& text) override;
+    bool ShouldUpdate() override;
+    /// The walk of a part ended after `count` entries: the next one counts on from there.
+    void PartDone(int count) { m_nDone += count; }
+
+private:
+    zcProgress* m_pOuter;
+    int m_nDone = 0;
+};

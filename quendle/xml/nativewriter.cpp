@@ -58,6 +58,7 @@ private:
   zcDocument* doc;
   zcDTD* dtd;
   zsNativeXMLWriteOptions opt;
+  std::vector<zcReferences*> referrers;
 
   std::wstring ElemName(moID id) {
     zcElement* e = dtd->GetElementByID(id);
@@ -133,7 +134,8 @@ private:
       else out += L"#IMPLIED>\n";
     }
     // The node IDs (no attribute of the structure is written as "id"; readers skip this one).
-    if (opt.bIDs) out += L"<!ATTLIST " + name + L" id CDATA #IMPLIED>\n";
+    // Declared also without IDs: the targets of references keep theirs.
+    out += L"<!ATTLIST " + name + L" id CDATA #IMPLIED>\n";
   }
 
   // The vocabulary inside references nodes: reflemma and refsense as written here, reftypegroup
@@ -408,9 +410,21 @@ private:
     return true;
   }
 
+  // Without IDs, an entry or sense that a reference names keeps its ID: the reference reaches
+  // its target through it when the file is read.
+  bool WritesID(zcNode* n) {
+    if (!n->GetID()) return false;
+    if (opt.bIDs) return true;
+    if (!n->IsKindOfClass(NODE_ENTRY) && n->GetClassType() != NODE_SENSE && n->GetElementTypeID() != ELEMID_SENSE)
+      return false;
+    referrers.clear();
+    doc->GetReferrers(n->GetID(), referrers);
+    return !referrers.empty();
+  }
+
   void Open(zcNode* n) {
     out += L"<" + std::wstring(n->GetElement()->GetName());
-    if (opt.bIDs && n->GetID()) out += L" id=\"" + std::to_wstring(n->GetID()) + L"\"";
+    if (WritesID(n)) out += L" id=\"" + std::to_wstring(n->GetID()) + L"\"";
     Attributes(n);
   }
 

@@ -26,7 +26,9 @@ struct SExportOptions;
 // What the writer includes.
 struct zsNativeXMLWriteOptions {
   bool bEntries = true;         // the dictionary element with every section and entry
-  bool bIDs = true;             // id="n" on the dictionary, sections, entries and nodes
+  // id="n" on the dictionary, sections, entries and nodes; when off, only on the entries and
+  // senses that references name, so that the references read back.
+  bool bIDs = true;
   bool bUsersAndSorting = false;  // the accounts block (password hashes) and the sort methods
   bool bIncludeIncomplete = true;  // entries marked incomplete
   // List values and cross-references by text, hidden characters around texts, empty attributes

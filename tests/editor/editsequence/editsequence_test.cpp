@@ -57,6 +57,29 @@ std::string RunSteps(zeEditFixture fixture, const std::vector<zsEditStep>& steps
   return std::string();
 }
 
+// One random sequence of `length` steps from `seed`; the failure text says how to replay it.
+std::string RunSeed(zeEditFixture fixture, unsigned seed, int length) {
+  std::mt19937 random(seed);
+  SFolder folder(std::string(zEditFixtureName(fixture)) + "-" + std::to_string(seed));
+  zcEditSequence seq(fixture, folder.path);
+  if (!seq.GetOpenError().empty()) return zToUTF8(seq.GetOpenError());
+  std::string failure;
+  if (!seq.Check(failure)) return "the fixture itself fails the checks: " + failure;
+  std::vector<zsEditStep> steps = seq.RandomRefusals(random);
+  for (const zsEditStep& s : steps)
+    if (!seq.Run(s, failure)) return failure;
+  for (int i = 0; i < length; ++i) {
+    steps.push_back(seq.RandomStep(random));
+    if (!seq.Run(steps.back(), failure))
+      return "fixture " + std::string(zEditFixtureName(fixture)) + ", seed " + std::to_string(seed) + ", step " +
+             std::to_string(steps.size()) + ": " + failure + "\nReplay with:\n  ZD_EDITSEQ_FIXTURE=" +
+             zEditFixtureName(fixture) + " ZD_EDITSEQ_REPLAY='" + zFormatSteps(steps) +
+             "' tests/test_editor_editsequence --gtest_filter='*Replay*'\n" + "or: ZD_EDITSEQ_SEED=" +
+             std::to_string(seed) + " ZD_EDITSEQ_SEQUENCES=1 ZD_EDITSEQ_STEPS=" + std::to_string(length);
+  }
+  return std::string();
+}
+
 class EditSequence : public ::testing::TestWithParam<zeEditFixture> {};
 
 TEST_P(EditSequence, RandomSequencesKeepTheDocumentConsistent) {
@@ -65,26 +88,9 @@ TEST_P(EditSequence, RandomSequencesKeepTheDocumentConsistent) {
   const int sequences = EnvInt("ZD_EDITSEQ_SEQUENCES", 6);
   const int length = EnvInt("ZD_EDITSEQ_STEPS", 40);
   for (int k = 0; k < sequences; ++k) {
-    const unsigned seed = static_cast<unsigned>(first + k);
-    std::mt19937 random(seed);
-    SFolder folder(std::string(zEditFixtureName(fixture)) + "-" + std::to_string(seed));
-    zcEditSequence seq(fixture, folder.path);
-    ASSERT_EQ(seq.GetOpenError(), L"");
-    std::string failure;
-    ASSERT_TRUE(seq.Check(failure)) << "the fixture itself fails the checks: " << failure;
-    std::vector<zsEditStep> steps = seq.RandomRefusals(random);
-    for (const zsEditStep& s : steps) ASSERT_TRUE(seq.Run(s, failure)) << failure;
-    bool ok = true;
-    for (int i = 0; i < length && ok; ++i) {
-      steps.push_back(seq.RandomStep(random));
-      ok = seq.Run(steps.back(), failure);
-    }
-    if (!ok) {
-      ADD_FAILURE() << "fixture " << zEditFixtureName(fixture) << ", seed " << seed << ", step " << steps.size()
-                    << ": " << failure << "\nReplay with:\n  ZD_EDITSEQ_FIXTURE=" << zEditFixtureName(fixture)
-                    << " ZD_EDITSEQ_REPLAY='" << zFormatSteps(steps)
-                    << "' tests/test_editor_editsequence --gtest_filter='*Replay*'\n"
-                    << "or: ZD_EDITSEQ_SEED=" << seed << " ZD_EDITSEQ_SEQUENCES=1 ZD_EDITSEQ_STEPS=" << length;
+    const std::string failure = RunSeed(fixture, static_cast<unsigned>(first + k), length);
+    if (!failure.empty()) {
+      ADD_FAILURE() << failure;
       return;
     }
   }
@@ -149,6 +155,22 @@ TEST(EditSequenceFixed, AStructureChangeRewritesEveryEntryOnSave) {
   std::string error;
   ASSERT_TRUE(zParseSteps("csvrow:0:-1:751:jeratetaji;save:0:-1:0:", steps, error)) << error;
   EXPECT_EQ(RunSteps(zeEditFixture::Generated, steps, "fixed"), "");
+}
+
+// Two entries of one headword both numbered 0 (the group is held by another user, so the one
+// joining it is not numbered) must come back from Save and reopen in the order they had.
+TEST(EditSequenceFixed, AnUnnumberedPairInAHeldGroupKeepsItsOrderThroughSaveAndReopen) {
+  std::vector<zsEditStep> steps;
+  std::string error;
+  ASSERT_TRUE(zParseSteps("refuse:871:-1:0:;rename:13:-1:0:and;save:0:-1:0:", steps, error)) << error;
+  EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "");
+}
+
+// Random runs that reached that order difference.
+TEST(EditSequenceFixed, SeedsThatReachedTheHeldGroupOrder) {
+  for (unsigned seed : {5140u, 7058u, 8001u, 7041u})
+    for (zeEditFixture fixture : {zeEditFixture::Sample, zeEditFixture::Generated})
+      EXPECT_EQ(RunSeed(fixture, seed, 80), "");
 }
 
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};

@@ -452,7 +452,6 @@ TEST(TBXImporter, PartialLoadRefusesSaveOverItsSourceSaveAsWorks) {
 }
 
 TEST(TranslationDrivers, SaveIntoAReadOnlyFolderFailsAndLeavesTheSourceIntact) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const std::string folder = Dir() + "ro/";
   mkdir(folder.c_str(), 0700);
   const std::string src = folder + "memory.tmx";
@@ -461,12 +460,30 @@ TEST(TranslationDrivers, SaveIntoAReadOnlyFolderFailsAndLeavesTheSourceIntact) {
   Load l;
   Open(l, new CTMXImporter, src);
   ASSERT_EQ(l.rc, 0);
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders (the next test holds for root)";
   chmod(folder.c_str(), 0500);
   std::vector<zcEntry*> none;
   const int rc = l.io->Save(none);
   chmod(folder.c_str(), 0700);
   EXPECT_LT(rc, 0);
   EXPECT_GT(l.io->GetNumSaveErrors(), 0);
+  EXPECT_EQ(ReadAll(src), before);
+}
+
+// A target no user can write, root included: its parent is a regular file. The save fails, says
+// so, and neither the source nor that file changes.
+TEST(TranslationDrivers, SaveWhereTheParentIsAFileFailsAndLeavesTheSourceIntact) {
+  const std::string src = Dir() + "memory-file-parent.tmx";
+  std::ofstream(src) << "<tmx version=\"1.4\"><header/><body><tu><tuv xml:lang=\"en\"><seg>one</seg></tuv></tu></body></tmx>";
+  const std::string before = ReadAll(src);
+  Load l;
+  Open(l, new CTMXImporter, src);
+  ASSERT_EQ(l.rc, 0);
+  const std::string file = Dir() + "not-a-folder";
+  std::ofstream(file) << "x";
+  EXPECT_LT(l.io->SaveAs(zFromUTF8(file + "/memory.tmx")), 0);
+  EXPECT_GT(l.io->GetNumSaveErrors(), 0);
+  EXPECT_EQ(ReadAll(file), "x");
   EXPECT_EQ(ReadAll(src), before);
 }
 

@@ -10,6 +10,7 @@
 #include "quendle/text/hex.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/io/exporter.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/filter/snapshots.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
@@ -439,6 +440,30 @@ TEST_F(PreviewPageTest, TheXMLViewOfAVeryLongEntryIsCut)
     std::string none;
     zGenerateEntryXMLView(none, nullptr);
     EXPECT_TRUE(none.empty());
+}
+
+// What the formatted walk reports while writing the selected entry (here a style script that
+// fails) shows in the entry's error box with the entry's own errors.
+TEST_F(PreviewPageTest, TheWalksErrorsOfTheSelectedEntryShowInItsErrorBox)
+{
+    zSetDocumentTrustCallback([](zcDocument*) { return true; });
+    Select(L"always", 1);
+    zcElement* entry = state.pSelectedEntry->GetElement();
+    zcStyle* headword = doc->GetCurrentStyles()->FindAttributeStyle(
+        entry, entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN));
+    ASSERT_NE(headword, nullptr);
+    headword->SetLuaModifier(L"error('no such colour')");
+    state.options.bRealTimeErrorChecks = true;
+    const std::string page = Build();
+    zSetDocumentTrustCallback(nullptr);
+    const size_t box = page.find("Hide real-time error checks</a>");
+    ASSERT_NE(box, std::string::npos) << "the selected entry has an error box";
+    EXPECT_NE(page.find("Style script failed", box), std::string::npos);
+    state.options.bRealTimeErrorChecks = false;
+    zSetDocumentTrustCallback([](zcDocument*) { return true; });
+    const std::string hidden = Build();
+    zSetDocumentTrustCallback(nullptr);
+    EXPECT_EQ(hidden.find("Style script failed"), std::string::npos) << "the box is off with real-time checks";
 }
 
 TEST_F(PreviewPageTest, NoticesForTheBackupsFolderAndMissingStyleSets)

@@ -258,8 +258,8 @@ class CDialogScenarioApp : public CScenarioApp
             if (ClickTab(d->m_pNotebook, 2)) {
                 auto* page = dynamic_cast<CHTMLOptions*>(d->m_pNotebook->GetPage(2));
                 disabledImagePath = page && !page->m_pImagePath->IsEnabled();
-                ClickRadio(page->m_pOutputAs, 1);
-                perEntry = page->m_pOutputAs->GetSelection() == 1;
+                ClickRadio(page->m_pOutputAs, 2);
+                perEntry = page->m_pOutputAs->GetSelection() == 2;
                 ShotOfWindow(d, shotFolder, "export-html-page.png");
             }
             ClickCentre(d->FindWindow(CDlgExportOptions::ID_OK));
@@ -272,15 +272,19 @@ class CDialogScenarioApp : public CScenarioApp
         ok &= Check(ticked, "a click ticks \"Use filters\"");
         ok &= Check(formatEnabled, "the HTML exporter's format boxes are enabled");
         ok &= Check(disabledImagePath, "the image path waits for its box");
-        ok &= Check(perEntry, "a click chooses one file per alphabetic section on the HTML page");
-        // One file per letter, and only letters of filtered entries: all of them "a".
+        ok &= Check(perEntry, "a click chooses one file per entry on the HTML page");
+        // One file per filtered entry (each an "a" headword), beside the index page.
         std::vector<std::string> parts;
         std::error_code ec;
-        for (fs::directory_iterator it(work / "html", ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".html" && it->path() != target)
+        for (fs::directory_iterator it(work / "html" / "pets_files", ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".html")
                 parts.push_back(it->path().filename().string());
-        ok &= Check(parts.size() == 1, "one section file, for the filtered entries' letter (" +
-                                           std::to_string(parts.size()) + " written)");
+        bool allA = !parts.empty();
+        for (const std::string& p : parts)
+            allA &= p.rfind('a', 0) == 0;
+        ok &= Check((int)parts.size() == filtered && allA, "one file per filtered entry (" +
+                                                              std::to_string(parts.size()) + " written, " +
+                                                              std::to_string(filtered) + " filtered)");
         ok &= Check(fs::exists(target), "and the index page");
         ok &= Check(zGetOptions()->GetBool(L"/Exporters/DataOptions", L"UseFilters", false), "OK stored the tick");
 

@@ -2,6 +2,7 @@
 // "frame" interface, the section windows of a two-section document in the tabbed, side-by-side
 // and expanded views, the status bar, posted commands and the dialog placement helpers.
 #include "editor/shell/commandids.h"
+#include "Shared/controls/windowposition_ui.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framelayout.h"

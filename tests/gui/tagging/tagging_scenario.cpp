@@ -9,6 +9,9 @@
 //   and Entry > Delete tagged entries runs attended: the question is answered Yes by a click,
 //   Cancel of the progress dialog is clicked once half the entries are gone, the report is
 //   answered OK.
+// - "batch": attended; five entries tagged, then the entry list's batch actions as its menu items
+//   call them: SaveTagset (tagged) into a file named in the real save dialog, Clear tags,
+//   LoadTagset from the real open dialog (both dialogs answered by typed keys from batch.sh).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "../messages/dialogdriver.h"
@@ -306,6 +311,65 @@ void CheckDeleteCancel(CFrameWindow* frame)
     Check(g_pDoc->IsDirty(), "the document is dirty");
 }
 
+/// Asks batch.sh to answer the next file dialog titled `title`: it types `path` there after
+/// `key` (the shared answerer, tests/gui/common/filedialogs.sh).
+void AnswerNextFileDialog(const std::string& folder, const std::string& path, const std::string& title,
+                          const std::string& key)
+{
+    std::ofstream(folder + "/answer.tmp") << path << "\n" << title << "\n" << key << "\n";
+    std::rename((folder + "/answer.tmp").c_str(), (folder + "/answer").c_str());
+}
+
+bool Answered(const std::string& folder)
+{
+    return !std::ifstream(folder + "/answer").good();
+}
+
+void CheckBatch(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const std::string folder = Env("ZD_TAG_DIR");
+    std::set<moID> tagged;
+    for (int i = 0; i < 5 && i * 3 < language->GetNumEntries(); ++i) {
+        zcEntry* entry = language->GetEntry(i * 3);
+        s->SetSelectedEntry(entry, false);
+        Settle(3);
+        Menu(frame, ID_EDIT_TAG);
+        tagged.insert(entry->GetID());
+    }
+    Check(s->GetTagging()->GetNumTagged() == 5, "five entries tagged");
+    zcInterface* commands = s->GetSectionCommands();
+
+    const std::string tagset = folder + "/tags.txt";
+    // The save dialog's name field holds the proposed name: Ctrl+A, then the path.
+    AnswerNextFileDialog(folder, tagset, "Save as", "ctrl+a");
+    commands->ICallMethod("ApplyActionToEntries", {L"SaveTagset", L"tagged"});
+    Check(Answered(folder), "the save dialog came and its file name was typed");
+    Settle(10);
+    std::set<moID> written;
+    {
+        std::ifstream in(tagset);
+        for (std::string line; std::getline(in, line);)
+            written.insert(static_cast<moID>(std::stoul(line)));
+    }
+    Check(written == tagged, "SaveTagset wrote exactly the tagged entries' IDs into the file typed in the save "
+                             "dialog: " + std::to_string(written.size()));
+
+    Menu(frame, ID_EDIT_TAGS_CLEAR);
+    Check(s->GetTagging()->GetNumTagged() == 0, "Clear tags untagged them");
+    AnswerNextFileDialog(folder, tagset, "Load entry-tag set", "ctrl+l");
+    commands->ICallMethod("LoadTagset", {});
+    Check(Answered(folder), "the open dialog came and the path was typed");
+    Settle(10);
+    std::set<moID> again;
+    for (int i = 0; i < language->GetNumEntries(); ++i)
+        if (s->IsTagged(language->GetEntry(i)))
+            again.insert(language->GetEntry(i)->GetID());
+    Check(again == tagged, "LoadTagset tagged the same entries again: " + std::to_string(again.size()));
+}
+
 class CTaggingScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -319,6 +383,8 @@ class CTaggingScenarioApp : public CScenarioApp
             CheckSample(frame);
             CheckSimilarSubtrees(frame);
         }
+        else if (scenario == "batch")
+            CheckBatch(frame);
         else if (scenario == "delete-cancel")
             CheckDeleteCancel(frame);
         else

@@ -5,7 +5,9 @@
 #include "quendle/export/exportformatted.h"
 #include "quendle/export/htmlexport.h"
 #include "quendle/export/htmlgenerator.h"
+#include "quendle/model/filter.h"
 #include "quendle/model/styles.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/text/stream.h"
 #include "sample_additions.h"
 
@@ -127,6 +129,112 @@ TEST_F(HTMLTest, FilePerEntryLinksCrossReferencesToTheTargetsFile)
     EXPECT_TRUE(std::filesystem::exists(dir / "d_files" / "bank_1.html"));
     EXPECT_TRUE(std::filesystem::exists(dir / "d_files" / "bank_2.html"));
 }
+
+// Passes the entries whose headword starts with "a".
+struct zcInitialAFilter : zcFilter
+{
+    const zGUID& GetGUID() const override
+    {
+        static zGUID g{};
+        return g;
+    }
+    bool Pass(zcNode* node, std::vector<zsHighlight>*) override
+    {
+        return static_cast<zcEntry*>(node)->GetLemmaSignL().rfind(L'a', 0) == 0;
+    }
+    std::wstring GetFilterString() override { return L"initial a"; }
+    bool RequiresLoadedEntries() override { return false; }
+};
+
+// What a progress display is told, checked as the program's dialog needs it: prepared once for
+// the whole export and never driven past its maximum (a display at its maximum waits for the
+// user to close it, so a file per entry restarting at 0 of 1 stalled the export).
+struct zcRecordingProgress : zcProgress
+{
+    int nInits = 0, nMax = 0, nLast = 0, nUpdates = 0;
+    bool bBackwards = false, bPastMax = false;
+    void Init(const std::wstring&, const std::wstring&, int max, int) override
+    {
+        ++nInits;
+        nMax = max;
+        nLast = 0;
+    }
+    bool Update(int pos, const std::wstring&) override
+    {
+        ++nUpdates;
+        bBackwards |= pos < nLast;
+        bPastMax |= pos > nMax;
+        nLast = pos;
+        return true;
+    }
+    bool ShouldUpdate() override { return true; }
+};
+
+struct zsSplitCase
+{
+    const char* name;
+    int nAdded;  ///< generated entries beside the sample's, every third starting with "a"
+    zeHTMLOutputAs eForm;
+};
+
+class HTMLSplitFiltered : public ExportSampleTest, public ::testing::WithParamInterface<zsSplitCase>
+{
+};
+
+TEST_P(HTMLSplitFiltered, FilteredEntriesGoOutInOneProgressRun)
+{
+    zcLanguage* first = Dict()->GetLanguage(0);
+    for (int i = 0; i < GetParam().nAdded; ++i)
+        zTestAddEntry(doc.get(), first, (i % 3 == 0 ? L"a" : L"m") + std::to_wstring(100000 + i), L"generated");
+    zcInitialAFilter filter;
+    for (int s = 0; s < Dict()->GetNumLanguages(); ++s)
+        doc->SetFilter((unsigned)s, &filter);
+    SExportOptions options;
+    options.bUseFilter = true;
+    size_t passing = 0, sectionsPassing = 0;
+    for (const auto& section : zGetIncludedEntries(doc.get(), options)) {
+        for (zcEntry* e : section) {
+            ASSERT_EQ(e->GetLemmaSignL().rfind(L'a', 0), 0u);
+            ++passing;
+        }
+        sectionsPassing += section.empty() ? 0 : 1;
+    }
+    ASSERT_GT(passing, (size_t)GetParam().nAdded / 3);
+
+    zsHTMLExportOptions html;
+    html.eOutputAs = GetParam().eForm;
+    const std::wstring out = Path("f.html");
+    zcRecordingProgress progress;
+    std::vector<std::wstring> errors;
+    ASSERT_TRUE(zExportHTMLFile(doc.get(), out, options, html, &progress, &errors))
+        << (errors.empty() ? "" : zToUTF8(errors[0]));
+    for (int s = 0; s < Dict()->GetNumLanguages(); ++s)
+        doc->SetFilter((unsigned)s, nullptr);
+
+    EXPECT_EQ(progress.nInits, 1);
+    EXPECT_EQ(progress.nMax, (int)passing);
+    EXPECT_EQ(progress.nLast, (int)passing) << "the last position is the whole count";
+    EXPECT_FALSE(progress.bBackwards);
+    EXPECT_FALSE(progress.bPastMax);
+    // The files written are the filtered entries' (one each) or their letters'.
+    size_t files = 0;
+    const std::filesystem::path folder = GetParam().eForm == zHTML_FILE_PER_ENTRY ? dir / "f_files" : dir;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        files += item.path().extension() == ".html" && item.path() != std::filesystem::path(out) ? 1 : 0;
+    if (GetParam().eForm == zHTML_FILE_PER_ENTRY)
+        EXPECT_EQ(files, passing);
+    else
+        EXPECT_EQ(files, sectionsPassing);  // per section the letter "a" alone
+}
+
+const zsSplitCase kSplitCases[] = {
+    {"SampleFilePerEntry", 0, zHTML_FILE_PER_ENTRY},
+    {"SampleFilePerLetter", 0, zHTML_FILE_PER_LETTER},
+    {"FiveThousandFilePerEntry", 5000, zHTML_FILE_PER_ENTRY},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, HTMLSplitFiltered, ::testing::ValuesIn(kSplitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

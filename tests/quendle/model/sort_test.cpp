@@ -47,22 +47,36 @@ TEST(ModelSorting, SectionsSortWithTheirLocale) {
   }
 }
 
-TEST(ModelSorting, EqualKeysKeepTheirOrder) {
+// Entries of the same headword and number (both unnumbered, say, while another user holds the
+// group) stand in node ID order: a reopened file reads them in that order, so the section must
+// not depend on the order they arrived in.
+TEST(ModelSorting, EqualKeysStandInNodeIDOrder) {
   zsBilingual b;
-  // Entries without homonym numbers that compare equal stay in insertion order.
   std::vector<zcEntry*> same;
-  for (int i = 0; i < 5; ++i) {
-    zcEntry* e = b.NewEntry(L"same");
-    b.en->AddChildLast(e);
-    same.push_back(e);
-  }
+  for (int i = 0; i < 5; ++i) same.push_back(b.NewEntry(L"same"));
+  for (int i = 4; i >= 0; --i) b.en->AddChildLast(same[i]);  // arrived last to first
   b.en->AddChildLast(b.NewEntry(L"a"));
   b.en->ResortEntries(false, false, false);
   ASSERT_EQ(b.en->GetNumEntries(), 6);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(b.en->GetEntry(i + 1), same[i]);
-  // InsertEntry puts an unnumbered newcomer after its equals.
+  // InsertEntry: a newcomer with a higher ID after its equals, one with a lower ID among them.
   zcEntry* late = b.NewEntry(L"same");
   EXPECT_EQ(b.en->InsertEntry(late), 6);
+  b.en->RemoveLemma(same[2]);
+  EXPECT_EQ(b.en->InsertEntry(same[2]), 3);
+  // A headword change that leaves the numbers alone puts the entry among its equals by ID; one
+  // that numbers the group puts it last and numbers it so.
+  zcEntry* other = b.en->GetEntry(0);  // "a", older than "late"
+  std::vector<zcEntry*> affected;
+  other->SetLemmaSign(L"same");
+  b.en->OnLemmaSignChanged(other, affected, false, false);
+  EXPECT_EQ(b.en->FindLemmaIndex(other), 5) << "between the five older equals and \"late\"";
+  other->SetLemmaSign(L"a");
+  b.en->OnLemmaSignChanged(other, affected, false, false);
+  other->SetLemmaSign(L"same");
+  b.en->OnLemmaSignChanged(other, affected, true, true);
+  EXPECT_EQ(b.en->FindLemmaIndex(other), 6);
+  EXPECT_EQ(other->GetHomNum(), 7);
 }
 
 // One order for inserting, checking and re-sorting: an unnumbered homonym after the numbered

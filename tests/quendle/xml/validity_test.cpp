@@ -78,6 +78,9 @@ class NativeXMLValidity : public ::testing::TestWithParam<SValidityCase> {};
 TEST_P(NativeXMLValidity, DictionaryWithReferencesIsValidAndReadsBackAsBefore) {
   if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
   zsXMLDoc d;
+  // The file's IDs lie above those a fresh document hands out, so that a reference can only
+  // reach its target through an ID the file carries.
+  d.doc->GetIDAssigner()->EnsureAbove(5000);
   BuildReferences(d, GetParam().ownReference);
   zsNativeXMLWriteOptions options;
   options.bIDs = GetParam().ids;
@@ -86,10 +89,12 @@ TEST_P(NativeXMLValidity, DictionaryWithReferencesIsValidAndReadsBackAsBefore) {
   const std::string part = DictionaryPart(xml);
   ASSERT_NE(part, xml) << "the structure blocks were found";
   EXPECT_EQ(Xmllint(part), "") << part.substr(0, 4000);
+  // Without IDs only the targets carry theirs ("zebra" and its sense), not "aardvark".
+  const zcEntry* aardvark = d.en->GetEntry(0);
+  EXPECT_EQ(xml.find(" id=\"" + std::to_string(aardvark->GetID()) + "\"") != std::string::npos, GetParam().ids);
 
-  // Read back: the declarations add no element type, and the references reach their targets
-  // (by node ID, so only from a file with IDs).
-  if (!GetParam().ids) return;
+  // Read back: the declarations add no element type, and the references reach their targets,
+  // also from a file written without node IDs (it keeps the IDs that references name).
   zcDocument back;
   back.CreateDoc(L"Zedra");
   std::vector<std::wstring> errors;
