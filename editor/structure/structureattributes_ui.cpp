@@ -217,7 +217,8 @@ void CStructure::OnAttrDel(wxCommandEvent&)
     LogHandler("CStructure::OnAttrDel");
     moLog("CDlgDTD::OnAttrDel(%d,%d)", m_nElement, m_nAttribute);
     zcAttribute* attr = GetSelectedAttribute();
-    if (!attr)
+    // A read-only attribute is never deleted (its button is disabled).
+    if (!attr || attr->TestFlag(ATTRFLAG_READONLY))
         return;
     if (!Confirm(T("DTD_ATTRIBUTE_DELETE_ARE_YOU_SURE"), this))
         return;
