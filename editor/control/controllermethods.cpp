@@ -326,6 +326,12 @@ zcVariant zcInterfaceController::ICallMethodNew(const char* method, const std::v
             zLogRefusedCall(kIface, method, "needs an attribute, a number and optionally a document");
             return zcVariant(false);
         }
+        // Flags are part of the structure: the structure right and an open edit gate, as for
+        // every structure command.
+        if (!zUserCanEditDTD(args.size() > 2 ? zVarDocument(args, 2) : nullptr) || zIsEditGateClosed()) {
+            zLogRefusedCall(kIface, method, "no right to change the structure");
+            return zcVariant(false);
+        }
         const unsigned flags = args.size() > 1 ? static_cast<unsigned>(args[1].GetInt()) : 0u;
         if (name == "AttributeSetFlags")
             attr->SetFlags(flags);

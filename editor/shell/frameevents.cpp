@@ -2,5 +2,4 @@
 
 zcEvent Evt_DeleteIO(L"Evt_DeleteIO", true);
 zcEvent Evt_OptionsLayoutChanged(L"Evt_OptionsLayoutChanged", true);
-zcEvent Evt_SpecialFieldsChanged(L"Evt_SpecialFieldsChanged", true);
 zcEvent Evt_IndexBy(L"Evt_IndexBy", true);

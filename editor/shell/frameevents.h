@@ -1,6 +1,7 @@
 #pragma once
 // The program's own document, view and toolbar events, announced beside the main frame. Each is
 // a process-wide program event named after itself.
+#include "Shared/editing/structureevents.h"
 #include "editor/control/programevents.h"
 #include "quendle/runtime/event.h"
 
@@ -8,7 +9,5 @@
 extern zcEvent Evt_DeleteIO;
 /// The section windows' tool panels must be laid out again.
 extern zcEvent Evt_OptionsLayoutChanged;
-/// The document's special fields changed: the main toolbar is rebuilt.
-extern zcEvent Evt_SpecialFieldsChanged;
 /// The main toolbar's index-by choice changed (sender: the toolbar; data: the attribute or null).
 extern zcEvent Evt_IndexBy;

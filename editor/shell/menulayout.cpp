@@ -662,18 +662,6 @@ void CollectIDs(const std::vector<zsMenuItemSpec>& items, std::vector<int>& ids)
 }
 }  // namespace
 
-std::wstring zEscapeMenuAmpersands(const std::wstring& text)
-{
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
-    {
-        out += c;
-        if (c == L'&')
-            out += L'&';
-    }
-    return out;
-}
 
 zsMenuLayout zBuildMenuLayout(const zsMenuLayoutInputs& in, zeMenuBuild build)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/shell/menustate.h"
+#include "quendle/text/escape.h"
 
 class zcIORegistry;
 
@@ -125,9 +126,6 @@ struct zsMenuLayout
 
 /// Builds the layout with the texts of the program's catalogue (g_LocEngine).
 zsMenuLayout zBuildMenuLayout(const zsMenuLayoutInputs& in, zeMenuBuild build = BUILD_EDITOR);
-
-/// Every "&" of a text doubled, so that a data source's name shows its ampersands.
-std::wstring zEscapeMenuAmpersands(const std::wstring& text);
 
 /// The identifiers of every item of the layout that carries a fixed identifier (submenu
 /// identifiers included), in menu order.

@@ -20,6 +20,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/structure/childrelations.h"
+#include "editor/structure/dtdattributes.h"
 #include "editor/structure/dtddialog_ui.h"
 #include "editor/structure/dtdelements.h"
 #include "editor/structure/outputorder_ui.h"
@@ -27,6 +28,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortplugin.h"
 #include "quendle/text/format.h"
@@ -44,7 +46,10 @@ void LogHandler(const char* name)
     zcLog::LogStr(name);
 }
 
-const int kDefaultTypeOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 8, 9, 10, 11};
+constexpr zcEvent* kDTDEvents[] = {&Evt_ElementAttributesChanged, &Evt_ElementAttributeDeleted,
+                                   &Evt_ElementAttributeRenamed,  &Evt_ElementAdded,
+                                   &Evt_ElementRenamed,           &Evt_ElementDeleted,
+                                   &Evt_ElementsReordered};
 
 }  // namespace
 
@@ -62,16 +67,38 @@ wxBEGIN_EVENT_TABLE(CStructure, wxScrolled<wxPanel>)
     EVT_LIST_ITEM_SELECTED(CStructure::ID_CHILD_LIST, CStructure::OnListChild)
     EVT_LIST_ITEM_SELECTED(CStructure::ID_ALL_ELEMENTS, CStructure::OnListAllElements)
     EVT_LIST_ITEM_RIGHT_CLICK(CStructure::ID_CHILD_LIST, CStructure::OnListRightClickChildRelations)
-    EVT_MENU_RANGE(CStructure::ID_MENU_COPY_CHILDREN, CStructure::ID_MENU_SYNC_ORDER_ALL, CStructure::OnAttrCommand)
+    EVT_MENU_RANGE(CStructure::ID_MENU_COPY_CHILDREN, CStructure::ID_MENU_ATTR_NEW_ID, CStructure::OnAttrCommand)
+    EVT_MENU(CStructure::ID_MENU_TOGGLE_READONLY, CStructure::OnAttrCommand)
+    EVT_LIST_ITEM_SELECTED(CStructure::ID_ATTR_LIST, CStructure::OnListAttr)
+    EVT_LIST_ITEM_RIGHT_CLICK(CStructure::ID_ATTR_LIST, CStructure::OnListAttrRightClick)
+    EVT_BUTTON(CStructure::ID_ATTR_ADD, CStructure::OnAttrAdd)
+    EVT_BUTTON(CStructure::ID_ATTR_DELETE, CStructure::OnAttrDel)
+    EVT_BUTTON(CStructure::ID_ATTR_RENAME, CStructure::OnAttrRename)
+    EVT_BUTTON(CStructure::ID_ATTR_MOVEUP, CStructure::OnAttrMoveUp)
+    EVT_BUTTON(CStructure::ID_ATTR_MOVEDOWN, CStructure::OnAttrMoveDn)
+#ifndef ZD_READER
+    EVT_BUTTON(CStructure::ID_ATTR_LIST_ATTACH, CStructure::OnAttrAttachList)
+    EVT_BUTTON(CStructure::ID_ATTR_LIST_DETACH, CStructure::OnAttrDetachList)
+#endif
+    EVT_CHOICE(CStructure::ID_ATTR_DIRECTION, CStructure::OnAttrDirection)
+    EVT_CHOICE(CStructure::ID_ATTR_TYPE, CStructure::OnAttrType)
+    EVT_CHOICE(CStructure::ID_ATTR_DEFAULT_TYPE, CStructure::OnAttrDefaultType)
+    EVT_TEXT(CStructure::ID_ATTR_DEFAULT, CStructure::OnAttrDefault)
 wxEND_EVENT_TABLE()
 
 CStructure::CStructure(wxWindow* parent)
     : wxScrolled<wxPanel>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL)
 {
     SetScrollRate(8, 8);
+    for (zcEvent* evt : kDTDEvents)
+        evt->AddHandler(this, &CStructure::OnDTDEvent);
 }
 
-CStructure::~CStructure() = default;
+CStructure::~CStructure()
+{
+    for (zcEvent* evt : kDTDEvents)
+        evt->RemoveHandler(this, &CStructure::OnDTDEvent);
+}
 
 void CStructure::Init(zcDocument* doc)
 {
@@ -133,8 +160,9 @@ void CStructure::Init(zcDocument* doc)
     childBox->Add(controls, 0, wxEXPAND);
     childBox->Add(properties, 0, wxEXPAND);
 
-    // The attribute box: built here, enabled once attribute editing arrives.
-    auto* attrStatic = new wxStaticBox(this, wxID_ANY, T("DTD_ATTRIBUTES"));
+    // The attribute box: every control starts disabled; selecting an attribute enables them.
+    m_pAttrBox = new wxStaticBox(this, wxID_ANY, T("DTD_ATTRIBUTES"));
+    auto* attrStatic = m_pAttrBox;
     m_Controls.Add(L"staticbox_attributes", attrStatic);
     auto* attrBox = new wxStaticBoxSizer(attrStatic, wxVERTICAL);
     m_pAttributes = new wxListCtrl(attrStatic, ID_ATTR_LIST, wxDefaultPosition, wxDefaultSize,
@@ -148,7 +176,6 @@ void CStructure::Init(zcDocument* doc)
     m_pAttributes->InsertColumn(6, T("Flags"));
     auto* attrButtons = new wxBoxSizer(wxVERTICAL);
     auto* attrButtonGrid = new wxGridSizer(2, 2, 2);
-    std::vector<wxWindow*> attrControls;
     const std::pair<int, wxString> buttons[] = {
         {ID_ATTR_ADD, T("DTD_ATTRIBUTE_ADD")},          {ID_ATTR_DELETE, T("DTD_ATTRIBUTE_DELETE")},
         {ID_ATTR_RENAME, T("DTD_ATTRIBUTE_RENAME")},    {ID_ATTR_MOVEUP, T("DTD_ATTRIBUTE_MOVE_UP")},
@@ -160,56 +187,47 @@ void CStructure::Init(zcDocument* doc)
     for (const auto& [id, label] : buttons) {
         auto* b = new wxButton(attrStatic, id, label);
         attrButtonGrid->Add(b, 0, wxEXPAND);
-        attrControls.push_back(b);
+        m_AttrButtons[id] = b;
     }
     attrButtons->Add(attrButtonGrid, 0, wxEXPAND);
     attrButtons->Add(new wxStaticText(attrStatic, wxID_ANY, "Attr. Direction:"), 0, wxTOP, 4);
-    auto* attrDirection = new wxChoice(attrStatic, ID_ATTR_DIRECTION);
-    attrDirection->Append("Inherit");
-    attrDirection->Append("Left-to-right");
-    attrDirection->Append("Right-to-left");
-    attrButtons->Add(attrDirection, 0, wxEXPAND);
-    attrControls.push_back(attrDirection);
+    m_pAttrDirection = new wxChoice(attrStatic, ID_ATTR_DIRECTION);
+    m_pAttrDirection->Append("Inherit");
+    m_pAttrDirection->Append("Left-to-right");
+    m_pAttrDirection->Append("Right-to-left");
+    attrButtons->Add(m_pAttrDirection, 0, wxEXPAND);
 #ifndef ZD_READER
     attrButtons->Add(new wxStaticLine(attrStatic), 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-    auto* xrefTarget = new wxCheckBox(attrStatic, ID_XREF_TARGET, "XRef target");
-    auto* xrefDisplay = new wxCheckBox(attrStatic, ID_XREF_DISPLAY, "XRef display");
-    attrButtons->Add(xrefTarget);
-    attrButtons->Add(xrefDisplay);
-    attrControls.push_back(xrefTarget);
-    attrControls.push_back(xrefDisplay);
+    m_pXrefTarget = new wxCheckBox(attrStatic, ID_XREF_TARGET, "XRef target");
+    m_pXrefDisplay = new wxCheckBox(attrStatic, ID_XREF_DISPLAY, "XRef display");
+    attrButtons->Add(m_pXrefTarget);
+    attrButtons->Add(m_pXrefDisplay);
 #endif
     auto* attrRow = new wxBoxSizer(wxHORIZONTAL);
     attrRow->Add(m_pAttributes, 1, wxEXPAND | wxALL, 3);
     attrRow->Add(attrButtons, 0, wxALL, 3);
     attrBox->Add(attrRow, 1, wxEXPAND);
-    auto* dataType = new wxChoice(attrStatic, ID_ATTR_TYPE);
-    for (const char* key : {"DTD_ATTRIBUTE_DATATYPE_CDATA", "DTD_ATTRIBUTE_DATATYPE_NDATA", "DTD_ATTRIBUTE_DATATYPE_LIST",
-                            "DTD_ATTRIBUTE_DATATYPE_LISTN", "DTD_ATTRIBUTE_DATATYPE_LISTNS",
-                            "DTD_ATTRIBUTE_DATATYPE_LUASCRIPT"})
-        dataType->Append(T(key));
-    auto* defaultType = new wxChoice(attrStatic, ID_ATTR_DEFAULT_TYPE);
-    for (int type : kDefaultTypeOrder)
-        defaultType->Append(wxString(zGetAttrDefaultTypeString(type)));
-    auto* defaultValue = new CTextCtrl(attrStatic, ID_ATTR_DEFAULT, false);
+    m_pDataType = new wxChoice(attrStatic, ID_ATTR_TYPE);
+    for (int type = ATTR_CDATA; type <= ATTR_LUASCRIPT; ++type)
+        m_pDataType->Append(wxString(zGetAttributeDataTypeName(type)));
+    m_pDefaultType = new wxChoice(attrStatic, ID_ATTR_DEFAULT_TYPE);
+    for (int type : zDefaultTypeOrder())
+        m_pDefaultType->Append(wxString(zGetAttrDefaultTypeString(type)));
+    m_pDefaultValue = new CTextCtrl(attrStatic, ID_ATTR_DEFAULT, false);
     m_pAttributes->SetFont(zStructureListFont());
     m_pAttributes->SetMinSize(wxSize(200, 100));
     auto* typeRow = new wxWrapSizer(wxHORIZONTAL);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_DATATYPE")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    typeRow->Add(dataType, 0, wxALL, 3);
+    typeRow->Add(m_pDataType, 0, wxALL, 3);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_TYPE")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
                  3);
-    typeRow->Add(defaultType, 0, wxALL, 3);
+    typeRow->Add(m_pDefaultType, 0, wxALL, 3);
     typeRow->Add(new wxStaticText(attrStatic, wxID_ANY, T("DTD_ATTRIBUTE_DEFAULT")), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    typeRow->Add(defaultValue, 0, wxALL, 3);
+    typeRow->Add(m_pDefaultValue, 0, wxALL, 3);
     attrBox->Add(typeRow, 0, wxEXPAND);
-    attrControls.push_back(dataType);
-    attrControls.push_back(defaultType);
-    attrControls.push_back(defaultValue);
-    for (wxWindow* w : attrControls)
-        w->Disable();
+    UpdateAttributeControls();
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(childBox, 1, wxEXPAND | wxALL, 3);
@@ -273,6 +291,7 @@ void CStructure::SelectElement(int row, zcElement* elem)
     if (elem && elem->GetNumChildren() > 0)
         m_pChildList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    RebuildAttributeList();
 }
 
 void CStructure::InsertChildRow(int row, int relation)
@@ -315,6 +334,7 @@ void CStructure::UpdateChildControls()
                                                          : nullptr;
     m_pChildAdd->Enable(shown && !(m_pElement->GetFlags() & ELEMENTFLAG_LOCKCHILDREN) && candidate &&
                         !(candidate->GetFlags() & ELEMENTFLAG_NOCHILD));
+    UpdateAttributeControls();
 }
 
 void CStructure::OnListChild(wxListEvent& event)
@@ -497,18 +517,6 @@ void CStructure::OnElemDirection(wxCommandEvent& event)
     zSetElementDirection(m_pDoc, m_pElement, event.GetSelection());
 }
 
-void CStructure::OnCheckRefTarget(wxCommandEvent&)
-{
-    LogHandler("CStructure::OnCheckRefTarget");
-    // The box names the selected attribute, which the attribute editing selects; until it
-    // arrives there is none, and the box stays disabled.
-}
-
-void CStructure::OnCheckRefDisplay(wxCommandEvent&)
-{
-    LogHandler("CStructure::OnCheckRefDisplay");
-}
-
 void CStructure::OnListRightClickChildRelations(wxListEvent&)
 {
     LogHandler("CStructure::OnListRightClickChildRelations");
@@ -527,13 +535,6 @@ void CStructure::OnListRightClickChildRelations(wxListEvent&)
     menu.Append(wxID_CANCEL, "Cancel");
     menu.Enable(ID_MENU_SYNC_ORDER, m_pElement->GetNumChildren() > 1);
     m_pChildList->PopupMenu(&menu);
-}
-
-void CStructure::OnAttrCommand(wxCommandEvent&)
-{
-    LogHandler("CStructure::OnAttrCommand");
-    zMessageBox("This command is not available in this version.", T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION,
-                this);
 }
 
 // ---- element operations ----------------------------------------------------------------------

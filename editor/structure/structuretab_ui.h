@@ -1,9 +1,9 @@
 #pragma once
 // The structure dialog's Structure tab: the selected element's permitted children beside the list
 // of all element types, the child buttons, "Move in document", the constraint, "Allow text
-// (PCDATA)" and the element's direction; below them the attribute box (built, disabled until the
-// attribute editing arrives). The element operations behind the dialog's buttons live here too,
-// because they keep this tab's lists in step.
+// (PCDATA)" and the element's direction; below them the attribute box, which edits the selected
+// element's attribute types, with its right-click menu of advanced commands. The element
+// operations behind the dialog's buttons live here too, because they keep this tab's lists in step.
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
@@ -20,6 +20,9 @@ class wxChoice;
 class wxListCtrl;
 class wxListEvent;
 class wxStaticBox;
+class wxTextCtrl;
+class zcAttribute;
+class zcEvent;
 class zcDocument;
 class zcDTD;
 class zcElement;
@@ -58,6 +61,10 @@ public:
         ID_MENU_REMOVE_DUPLICATES = 7083,
         ID_MENU_SYNC_ORDER = 7084,
         ID_MENU_SYNC_ORDER_ALL = 7085,
+        ID_MENU_COPY_ATTRIBUTES = 7086,
+        ID_MENU_ATTR_ID_FIRST = 7087,  ///< 7087 + n gives the attribute ID n (0 to 20)
+        ID_MENU_ATTR_NEW_ID = 7108,
+        ID_MENU_TOGGLE_READONLY = 7111,
     };
 
     explicit CStructure(wxWindow* parent);
@@ -84,6 +91,9 @@ public:
 
     void RefreshChildList();
     void UpdateChildControls();
+    /// The attribute selected in the attribute list, or null.
+    zcAttribute* GetSelectedAttribute() const;
+    wxListCtrl* GetAttributeList() const { return m_pAttributes; }
 
 private:
     void InsertChildRow(int row, int relation);
@@ -103,6 +113,32 @@ private:
     void OnCheckRefDisplay(wxCommandEvent& event);
     void OnListRightClickChildRelations(wxListEvent& event);
     void OnAttrCommand(wxCommandEvent& event);
+    void RunAttributeCommand(int id);
+
+    // The attribute half.
+    void RebuildAttributeList();
+    void InsertAttributeRow(int row, zcAttribute* attr);
+    void UpdateAttributeRow(int row, zcAttribute* attr);
+    void ShowSelectedAttribute();
+    void UpdateAttributeControls();
+    /// Asks (naming the values the new type drops), chooses a list when one is needed and changes
+    /// the type; true when the attribute has the new type afterwards.
+    bool ChangeAttributeTypeD(zcAttribute* attr, int type);
+    void OnListAttr(wxListEvent& event);
+    void OnListAttrRightClick(wxListEvent& event);
+    void OnAttrAdd(wxCommandEvent& event);
+    void OnAttrDel(wxCommandEvent& event);
+    void OnAttrRename(wxCommandEvent& event);
+    void OnAttrMoveUp(wxCommandEvent& event);
+    void OnAttrMoveDn(wxCommandEvent& event);
+    void MoveAttribute(bool up);
+    void OnAttrAttachList(wxCommandEvent& event);
+    void OnAttrDetachList(wxCommandEvent& event);
+    void OnAttrDirection(wxCommandEvent& event);
+    void OnAttrType(wxCommandEvent& event);
+    void OnAttrDefaultType(wxCommandEvent& event);
+    void OnAttrDefault(wxCommandEvent& event);
+    static void OnDTDEvent(zcEvent* evt, void* owner, void* sender, void* data);
     /// Tells the user that a change was refused (no right, a closed gate, a refused check-out).
     void SayRefused(const wxString& what);
 
@@ -131,6 +167,14 @@ private:
     wxCheckBox* m_pAllowText = nullptr;
     wxChoice* m_pDirection = nullptr;
     wxStaticBox* m_pChildBox = nullptr;
+    wxStaticBox* m_pAttrBox = nullptr;
+    std::map<int, wxButton*> m_AttrButtons;
+    wxChoice* m_pAttrDirection = nullptr;
+    wxCheckBox* m_pXrefTarget = nullptr;
+    wxCheckBox* m_pXrefDisplay = nullptr;
+    wxChoice* m_pDataType = nullptr;
+    wxChoice* m_pDefaultType = nullptr;
+    wxTextCtrl* m_pDefaultValue = nullptr;
     zcUIControlMap m_Controls;
     std::map<std::wstring, std::wstring> m_Tooltips;
 

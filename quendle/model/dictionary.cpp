@@ -493,3 +493,7 @@ void zcSortedEntry::SetValAttr(zcNode* node, zcAttribute* attr) {
   std::wstring v;
   if (node && attr) szCachedVal = node->GetAttributeDisplayAsString(attr, L",");
 }
+
+bool zIsFreqDesc(const zcLanguage* section, moID e, moID a) {
+  return section && e != 0 && section->m_FreqDesc.elemID == e && section->m_FreqDesc.attrID == a;
+}

@@ -260,3 +260,6 @@ public:
 private:
   zcEntry* m_pEntry = nullptr;
 };
+
+// True when the section's frequency field is (element e, attribute a); never for element 0.
+bool zIsFreqDesc(const zcLanguage* section, moID e, moID a);

@@ -574,6 +574,35 @@ void zcDocument::AddSpecialType(const zcSpecialType& special) {
   m_aSpecial.insert(pos, special);
 }
 
+namespace {
+bool NamesField(const zcDTD* dtd, const zcAttributeDesc& d) {
+  const zcElement* e = dtd ? dtd->GetElementByID(d.elemID) : nullptr;
+  return e && (d.attrID == 0 || e->FindAttributeByID(d.attrID));
+}
+
+void PruneDescs(const zcDTD* dtd, std::vector<zcAttributeDesc>& descs) {
+  std::vector<zcAttributeDesc> kept;
+  for (const zcAttributeDesc& d : descs)
+    if (NamesField(dtd, d) && std::find(kept.begin(), kept.end(), d) == kept.end()) kept.push_back(d);
+  descs.swap(kept);
+}
+}  // namespace
+
+void zcDocument::UpdateSpecialsBlock() {
+  const zcDTD* dtd = GetDTD();
+  for (zcSpecialType& s : m_aSpecial) PruneDescs(dtd, s.aDesc);
+  zcDictionary* dict = GetDictionary();
+  for (int i = 0; dict && i < dict->GetNumLanguages(); ++i) {
+    zcLanguage* l = dict->GetLanguage(i);
+    if (!l) continue;
+    PruneDescs(dtd, l->m_aTEDesc);
+    PruneDescs(dtd, l->m_aSenseDesc);
+    PruneDescs(dtd, l->m_aOutputLemmaSignDesc);
+    PruneDescs(dtd, l->m_aNotesDesc);
+    if (l->m_FreqDesc.elemID && !NamesField(dtd, l->m_FreqDesc)) l->m_FreqDesc = zcAttributeDesc();
+  }
+}
+
 // ---------------------------------------------------------------- check-out gate
 
 bool zcDocument::RequestModify3(zcEntry* entry, bool autoCheckout, void* ctx) {

@@ -237,6 +237,10 @@ public:
   // ---- special types (ascending code)
   zcSpecialType* FindSpecial(zeSpecialType type, bool bCreate);
   void AddSpecialType(const zcSpecialType& special);
+  // Brings the special fields up to what a save writes: drops from every section's field lists
+  // and every special type the fields that name no element or attribute of the DTD, and the
+  // repeats of a field. Call it under the write lock after changing special fields.
+  void UpdateSpecialsBlock();
 
   // ---- default content
   void CreateEmptyZedraDTD();

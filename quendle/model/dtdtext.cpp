@@ -17,3 +17,21 @@ std::wstring zElementListText(zcDTD* dtd, bool bAttributes) {
   }
   return text;
 }
+
+std::wstring zAttributeListText(const zcElement* elem) {
+  std::wstring text;
+  for (unsigned a = 0; elem && a < elem->GetNumAttributes(); ++a) {
+    text += elem->GetAttribute(a)->GetName();
+    text += L"\n";
+  }
+  return text;
+}
+
+std::wstring zAllowedChildElementsListText(const zcElement* elem) {
+  std::wstring text;
+  for (unsigned c = 0; elem && c < elem->GetNumChildren(); ++c) {
+    if (const zcElement* child = elem->GetChildElement(c)) text += child->GetName();
+    text += L"\n";
+  }
+  return text;
+}

@@ -1269,17 +1269,46 @@ void zcNode::AttributesSwopped(int a, int b) {
   v[b].TakeFrom(tmp);
 }
 
-void zcNode::ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText) {
+bool zcNode::ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText) {
   zcAttribute* attr = GetAttributeDescriptor(index);
-  if (!attr || index >= (int)m_nNumValues) return;
+  if (!attr || index >= (int)m_nNumValues) return true;
   // Read the value in its old form as texts, then store it in the new form.
   std::wstring text = ValueText(attr, Values()[index], L",", false);
   zeType oldType = attr->GetType();
   attr->SetType(newType);
   Values()[index].Clear();
+  bool kept = true;
   if (text.empty()) CreateDefaultAttrValue(index, newType, defType, defaultText, false);
-  else SetAttributeDeprecatedByString(attr, text.c_str(), newType != ATTR_NDATA, L",");
+  else kept = SetAttributeDeprecatedByString(attr, text.c_str(), false, L",");
   attr->SetType(oldType);  // the caller changes the attribute type itself
+  return kept;
+}
+
+bool zcNode::CanHoldAttributeValueAs(int index, zeType newType, const zcAttrList* list) const {
+  const zcAttribute* attr = GetAttributeDescriptor(index);
+  if (!attr || index >= (int)m_nNumValues) return true;
+  const std::wstring text = ValueText(attr, Values()[index], L",", false);
+  if (text.empty()) return true;
+  const auto isItem = [list](const std::wstring& t) {
+    return list && (list->FindByText(t.c_str()) != 0 || (list->GetIndexFromID(0) >= 0 && t == list->GetTextFromID(0)));
+  };
+  switch (newType) {
+    case ATTR_NDATA: {
+      int64_t n = 0;
+      return zParseInt64(text, n);
+    }
+    case ATTR_LIST:
+      return isItem(text);
+    case ATTR_LISTN:
+    case ATTR_LISTNS:
+      for (const std::wstring& p : zStrSplit(text, L",")) {
+        const std::wstring t = zStrTrimmed(p);
+        if (!t.empty() && !isItem(t)) return false;
+      }
+      return true;
+    default:
+      return true;
+  }
 }
 
 void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const wchar_t* defaultText, bool bLoading) {

@@ -323,8 +323,12 @@ public:
   void AttributeDeleted(int index);
   void AttributesSwopped(int a, int b);
   // Converts the stored value to the new data type. Call it while the attribute still has its
-  // old type (with the new list already set); the caller sets the new type afterwards.
-  void ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText);
+  // old type (with the new list already set); the caller sets the new type afterwards. What the
+  // new type cannot hold (a text that is no whole number, texts matching no list item) is
+  // dropped, never added to the list; false when something was dropped.
+  bool ChangeAttributeType(int index, zeType newType, int defType, const wchar_t* defaultText);
+  // Whether ChangeAttributeType to the type (with `list` for a list type) would keep the value.
+  bool CanHoldAttributeValueAs(int index, zeType newType, const zcAttrList* list) const;
   void CreateDefaultAttrValue(int index, zeType type, int defType, const wchar_t* defaultText,
                               bool bLoading = false);
 

@@ -391,3 +391,13 @@ bool zIsWebAddress(std::wstring_view url)
             return false;
     return true;
 }
+
+std::wstring zEscapeMenuAmpersands(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    out += c;
+    if (c == L'&') out += L'&';
+  }
+  return out;
+}

@@ -83,6 +83,9 @@ std::wstring zEscapeJSString(std::wstring_view text);
 // Controls (and U+0000) are dropped.
 std::wstring zEscapeCSSString(std::wstring_view text);
 
+// Every "&" doubled, so that a menu item or list label shows the ampersands of a name.
+std::wstring zEscapeMenuAmpersands(const std::wstring& text);
+
 // XML names (XML 1.0 fifth edition NameStartChar / NameChar).
 // 0 when text is a valid name, else the 1-based position of the first bad character (1 for "").
 size_t zIsValidXMLName(std::wstring_view text);

@@ -192,6 +192,29 @@ TEST(NamedInterfaces, NodeActionsChangeTheEntryOnlyWhenTheyChangeSomething)
     EXPECT_FALSE(s.entry->HasChanged());  // nothing left to combine
 }
 
+// The flag methods change the structure: like every structure command they need the structure
+// right and an open edit gate (the reader keeps it closed).
+TEST(NamedInterfaces, TheAttributeFlagMethodsRefuseWhileTheGateIsClosed)
+{
+    SInterfaces s;
+    zcInterface* controller = s.Find("controller");
+    zcAttribute* attr = s.doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetAttribute(0);
+    ASSERT_NE(attr, nullptr);
+    attr->SetFlags(ATTRFLAG_READONLY);
+    const std::wstring ref = zAttributeToReference(&s.doc, attr);
+    const std::wstring doc = zDocumentToHandleText(&s.doc);
+    s.doc.ClearDirty();
+    zSetEditGateClosed(true);
+    EXPECT_FALSE(controller->ICallMethodNew("AttributeSetFlags", {zcVariant(ref), zcVariant(0), zcVariant(doc)}).GetBool());
+    EXPECT_FALSE(controller->ICallMethodNew("AttributeToggleFlag", {zcVariant(ref), zcVariant(4), zcVariant(doc)}).GetBool());
+    zSetEditGateClosed(false);
+    EXPECT_EQ(attr->GetFlags(), static_cast<unsigned>(ATTRFLAG_READONLY));
+    EXPECT_FALSE(s.doc.IsDirty());
+    EXPECT_TRUE(controller->ICallMethodNew("AttributeSetFlags", {zcVariant(ref), zcVariant(0), zcVariant(doc)}).GetBool());
+    EXPECT_EQ(attr->GetFlags(), 0u);
+    EXPECT_TRUE(s.doc.IsDirty());
+}
+
 TEST(NamedInterfaces, VariantCallsCheckTheirArgumentTypes)
 {
     SInterfaces s;

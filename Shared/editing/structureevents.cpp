@@ -1,0 +1,3 @@
+#include "Shared/editing/structureevents.h"
+
+zcEvent Evt_SpecialFieldsChanged(L"Evt_SpecialFieldsChanged", true);
