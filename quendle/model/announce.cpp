@@ -42,3 +42,11 @@ void zStyleSetsChanged(zcDocument* doc, bool bNotify, bool bSetListChanged)
   }
   if (bNotify) Evt_StylesChanged.Trigger(nullptr, doc->GetCurrentStyles());
 }
+
+void zMasksChanged(zcDocument* doc, zcStyles* styles, bool bNotify)
+{
+  if (!doc) return;
+  doc->m_bStylesChanged = true;
+  doc->SetDirty();
+  if (bNotify) Evt_MasksChanged.Trigger(nullptr, styles);
+}

@@ -8,6 +8,7 @@
 class zcDocument;
 class zcNode;
 class zcDTD;
+class zcStyles;
 
 // A node was changed. Marks the document dirty (the node's own document when doc is null);
 // stamps the node's entry (the nearest entry at or above it): with bUpdateTimestamps its
@@ -29,3 +30,9 @@ void zDTDStructureHasChanged(zcDocument* doc, bool bNotify, zcDTD* dtd = nullptr
 // index is then brought back into range. With bNotify, triggers Evt_StylesChanged (null, the
 // current style set). Nothing for a null document.
 void zStyleSetsChanged(zcDocument* doc, bool bNotify, bool bSetListChanged);
+
+// The masks of a style set changed (masks added, deleted or their items ticked). Sets
+// m_bStylesChanged and marks the document dirty; with bNotify, triggers Evt_MasksChanged (null,
+// the style set), which the views follow to hide the newly masked values. Nothing for a null
+// document.
+void zMasksChanged(zcDocument* doc, zcStyles* styles, bool bNotify);
