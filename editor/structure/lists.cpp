@@ -524,13 +524,16 @@ zsListFileResult zListApplyItemRows(zcDocument* doc, zcAttrList* list, const std
             }
         }
         if (isNew) {
-            // Label sets without a field give the new item its text as label.
-            list->InsertListItem(at, id, text.c_str());
+            // Appended without an event (one follows for the whole file); label sets without a
+            // field give the new item its text as label.
+            list->AddListItem(id, text.c_str(), true);
             ++result.nNewItems;
         }
         ++result.nRows;
         result.nLastIndex = static_cast<int>(at);
     }
+    if (result.nNewItems)
+        Evt_ListChanged.Trigger(list, nullptr);
     if (result.nNewItems || result.nChanged || setsAdded)
         zDTDStructureHasChanged(doc, true, nullptr);
     return result;
