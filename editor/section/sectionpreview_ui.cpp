@@ -249,6 +249,8 @@ void CSection::CreatePreviewArea()
     Evt_PreviewOptionChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshOwnPreview(); });
     // The styles or the output order changed (the node menu's visibility toggle): the same.
     Evt_StylesChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshOwnPreview(); });
+    // A style set's masks changed (the masks page): what is hidden changed, so the same.
+    Evt_MasksChanged.AddHandler(m_pPreviewArea, [this](zcEvent*, void*, void*) { RefreshOwnPreview(); });
     Bind(wxEVT_IDLE, &CSection::PreviewOnIdle, this);
 }
 
@@ -259,6 +261,7 @@ void CSection::DestroyPreviewArea()
             evt->RemoveHandler(m_pPreviewArea);
         Evt_PreviewOptionChanged.RemoveHandler(m_pPreviewArea);
         Evt_StylesChanged.RemoveHandler(m_pPreviewArea);
+        Evt_MasksChanged.RemoveHandler(m_pPreviewArea);
     }
     delete m_pPreviewArea;
     m_pPreviewArea = nullptr;

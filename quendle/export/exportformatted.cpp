@@ -607,24 +607,8 @@ std::wstring zcExportFormatted::ExpandText(zcNode* node, const std::wstring& tex
                 expanded += c;
         out.swap(expanded);
     }
-    if (m_Options.bEntities && m_pDoc && m_pDoc->GetDTD() && out.find(L'&') != std::wstring::npos) {
-        std::wstring expanded;
-        for (size_t i = 0; i < out.size(); ++i) {
-            if (out[i] == L'&') {
-                size_t semi = out.find(L';', i + 1);
-                if (semi != std::wstring::npos && semi - i <= 64) {
-                    std::wstring name = out.substr(i + 1, semi - i - 1);
-                    if (const zcEntity* ent = m_pDoc->GetDTD()->GetEntityByName(name.c_str())) {
-                        expanded += ent->GetValue();
-                        i = semi;
-                        continue;
-                    }
-                }
-            }
-            expanded += out[i];
-        }
-        out.swap(expanded);
-    }
+    if (m_Options.bEntities && m_pDoc && m_pDoc->GetDTD())
+        out = zExpandEntities(m_pDoc->GetDTD(), out);
     return out;
 }
 

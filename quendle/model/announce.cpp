@@ -50,3 +50,11 @@ void zStyleChanged(zcDocument* doc, zcStyle* style, bool bNotify)
   doc->SetDirty();
   if (bNotify) Evt_StylesChanged.Trigger(style, doc->GetCurrentStyles());
 }
+
+void zMasksChanged(zcDocument* doc, zcStyles* styles, bool bNotify)
+{
+  if (!doc) return;
+  doc->m_bStylesChanged = true;
+  doc->SetDirty();
+  if (bNotify) Evt_MasksChanged.Trigger(nullptr, styles);
+}

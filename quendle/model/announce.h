@@ -9,6 +9,7 @@ class zcDocument;
 class zcNode;
 class zcDTD;
 class zcStyle;
+class zcStyles;
 
 // A node was changed. Marks the document dirty (the node's own document when doc is null);
 // stamps the node's entry (the nearest entry at or above it): with bUpdateTimestamps its
@@ -35,3 +36,8 @@ void zStyleSetsChanged(zcDocument* doc, bool bNotify, bool bSetListChanged);
 // document dirty; with bNotify, triggers Evt_StylesChanged (the style, the current style set),
 // which the previews follow. Nothing for a null document.
 void zStyleChanged(zcDocument* doc, zcStyle* style, bool bNotify);
+// The masks of a style set changed (masks added, deleted or their items ticked). Sets
+// m_bStylesChanged and marks the document dirty; with bNotify, triggers Evt_MasksChanged (null,
+// the style set), which the views follow to hide the newly masked values. Nothing for a null
+// document.
+void zMasksChanged(zcDocument* doc, zcStyles* styles, bool bNotify);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <cstdint>
+#include <unordered_map>
 
 #include "quendle/runtime/coreevents.h"
 
@@ -273,6 +275,16 @@ void zcLabelSet::RemoveLabel(unsigned id) {
 
 void zcLabelSet::SwopLabels(int a, int b) { SwapAt(m_aLabels, a, b); }
 
+void zcLabelSet::ReorderLabels(const std::vector<unsigned>& ids) {
+  std::unordered_map<unsigned, size_t> rank;
+  for (size_t k = 0; k < ids.size(); ++k) rank.emplace(ids[k], k);
+  std::stable_sort(m_aLabels.begin(), m_aLabels.end(), [&rank](const Label& a, const Label& b) {
+    auto ra = rank.find(a.id), rb = rank.find(b.id);
+    size_t ka = ra == rank.end() ? SIZE_MAX : ra->second, kb = rb == rank.end() ? SIZE_MAX : rb->second;
+    return ka < kb;
+  });
+}
+
 // ---------------------------------------------------------------- zcAttrList
 
 zcAttrList::zcAttrList(const wchar_t* name) : m_sName(name ? name : L"") {}
@@ -352,6 +364,26 @@ void zcAttrList::SwopListItems(int a, int b, bool quiet) {
   std::swap(m_aItems[a], m_aItems[b]);
   for (zcLabelSet* s : m_apLabelSets) s->SwopLabels(s->GetIndexFromID(ida), s->GetIndexFromID(idb));
   if (!quiet) Evt_ListChanged.Trigger(this, nullptr);
+}
+
+bool zcAttrList::ReorderItems(const std::vector<unsigned>& order) {
+  if (order.size() != m_aItems.size()) return false;
+  std::vector<bool> seen(order.size(), false);
+  for (unsigned k : order) {
+    if (k >= order.size() || seen[k]) return false;
+    seen[k] = true;
+  }
+  std::vector<Item> items;
+  items.reserve(order.size());
+  std::vector<unsigned> ids;
+  ids.reserve(order.size());
+  for (unsigned k : order) {
+    items.push_back(std::move(m_aItems[k]));
+    ids.push_back((unsigned)items.back().id);
+  }
+  m_aItems.swap(items);
+  for (zcLabelSet* s : m_apLabelSets) s->ReorderLabels(ids);
+  return true;
 }
 
 void zcAttrList::AddLabelSet(zcLabelSet* set) {
@@ -576,7 +608,7 @@ zcAttrList* zcDTD::FindListByID(moID id) const {
 }
 
 bool zcDTD::AddEntity(const wchar_t* name, const wchar_t* value) {
-  if (!name || !zIsXMLName(name) || GetEntityByName(name)) return false;
+  if (!name || !*name || GetEntityByName(name)) return false;
   zcEntity* e = new zcEntity(this);
   e->SetEntity(name);
   e->SetValue(value);
@@ -656,4 +688,25 @@ void zcDTD::DeleteRefLabelSet(int i) {
   if (i < 0 || i >= (int)m_apRefLabelSets.size()) return;
   delete m_apRefLabelSets[i];
   m_apRefLabelSets.erase(m_apRefLabelSets.begin() + i);
+}
+
+std::wstring zExpandEntities(const zcDTD* dtd, std::wstring_view text) {
+  if (!dtd || text.find(L'&') == std::wstring_view::npos) return std::wstring(text);
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&') {
+      size_t semi = text.find(L';', i + 1);
+      if (semi != std::wstring_view::npos && semi - i <= 64) {
+        std::wstring name(text.substr(i + 1, semi - i - 1));
+        if (const zcEntity* ent = dtd->GetEntityByName(name.c_str())) {
+          out += ent->GetValue();
+          i = semi;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -187,6 +188,8 @@ public:
   // Removes the label of the item ID.
   void RemoveLabel(unsigned id);
   void SwopLabels(int a, int b);
+  // Puts the labels in the order of the item IDs `ids`; labels of other IDs follow in their order.
+  void ReorderLabels(const std::vector<unsigned>& ids);
 
 private:
   struct Label {
@@ -225,6 +228,10 @@ public:
   void RenameListItem(unsigned i, const wchar_t* text);
   void RemoveListItem(unsigned i);
   void SwopListItems(int a, int b, bool quiet = false);
+  // Puts the items in a new order in one step, `order[k]` being the former index of item k, and
+  // every label set's labels after them. False (nothing changed) unless `order` is a permutation
+  // of the item indices. No event: the caller triggers Evt_ListChanged.
+  bool ReorderItems(const std::vector<unsigned>& order);
 
   unsigned GetNumLabelSets() const { return (unsigned)m_apLabelSets.size(); }
   zcLabelSet* GetLabelSet(unsigned i) { return i < m_apLabelSets.size() ? m_apLabelSets[i] : nullptr; }
@@ -367,7 +374,9 @@ public:
   zcAttrList* FindListByName(const wchar_t* name) const;
   zcAttrList* FindListByID(moID id) const;
 
-  // False when the name is in use or is not an XML name.
+  // Appends an entity (Evt_EntityChanged). False when the name is empty or in use. A name that is
+  // not an XML name (the editor's new "-", "-2", ...) is kept in memory and left out of what the
+  // native writer writes.
   bool AddEntity(const wchar_t* name, const wchar_t* value);
   void DeleteEntity(unsigned index);
   unsigned GetNumEntities() const { return (unsigned)m_apEntities.size(); }
@@ -405,3 +414,8 @@ private:
 bool zIsSpecialElement(moID elemID);
 // True for an XML name (letters, digits, '_', '-', '.', ':' ; not starting with a digit, '-' or '.').
 bool zIsXMLName(const std::wstring& name);
+
+// The text with every reference "&name;" to an entity of the definition (a name of at most 63
+// characters) replaced by the entity's value, once, from left to right: a value is not expanded
+// again, and references to unknown names stay as they are.
+std::wstring zExpandEntities(const zcDTD* dtd, std::wstring_view text);
