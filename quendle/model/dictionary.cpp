@@ -68,6 +68,17 @@ void zdmodel::StampChanged(zcNode* entry, zcDocument* doc, bool bDate, bool bUse
   }
 }
 
+zcDateTime zGetChangedTimestamp(const zcNode* entry) {
+  const zcElement* elem = entry ? entry->GetElement() : nullptr;
+  for (unsigned i = 0; elem && i < elem->GetNumAttributes(); ++i) {
+    const zcAttribute* a = elem->GetAttribute(i);
+    if (a->GetDefaultType() != ATTRDEF_DATECHANGED) continue;
+    const wchar_t* text = entry->GetAttributeS(a);
+    return text ? zStrToDateTime(text) : zcDateTime();
+  }
+  return zcDateTime();
+}
+
 void zcEntry::SetChanged(bool changed, bool bStamp) {
   SetEditFlags(changed ? GetEditFlags() | ENTRYFLAG_CHANGED : GetEditFlags() & ~ENTRYFLAG_CHANGED);
   if (changed && bStamp) Stamp();
