@@ -24,6 +24,7 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/document.h"

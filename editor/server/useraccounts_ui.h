@@ -12,6 +12,7 @@ class wxButton;
 class wxCheckBox;
 class wxCheckListBox;
 class wxListCtrl;
+class wxListEvent;
 class wxNotebook;
 class zcDocument;
 class zcUser;

@@ -8,6 +8,7 @@
 #include "quendle/base/datetime.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/tracking.h"
 #include "quendle/model/dtd.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"

@@ -14,6 +14,7 @@
 #include "Shared/menus/menuimage_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "quendle/base/datetime.h"
+#include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"

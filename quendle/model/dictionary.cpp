@@ -1,4 +1,5 @@
 #include "quendle/model/dictionary.h"
+#include "quendle/model/tracking.h"
 
 #include <algorithm>
 #include <climits>

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "quendle/base/datetime.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
 
@@ -258,8 +257,3 @@ public:
 private:
   zcEntry* m_pEntry = nullptr;
 };
-
-// When an entry was last changed: the text of its first date-changed attribute as zStrToDateTime
-// reads it (a stored wall-clock time without zone comes back in the UTC fields). Invalid when the
-// entry's element has no such attribute or its text is no date.
-zcDateTime zGetChangedTimestamp(const zcNode* entry);

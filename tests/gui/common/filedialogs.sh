@@ -1,14 +1,14 @@
 # Answers a program's file dialogs from outside, as a user would. Sourced by the window checks'
 # shell drivers; needs xdotool and xwininfo on the check's display.
 
-# The program's newest visible top-level window without a title: the file chooser of Open and
-# Import carries none, while the main window and the message boxes have one (the start page, shown
-# when a document closes, is older than the chooser).
+# The program's newest visible top-level window titled $2, by default without a title: the file
+# chooser of Open and Import carries none, while the main window and the message boxes have one
+# (the start page, shown when a document closes, is older than the chooser).
 file_chooser() {
   local w found=
   for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
     xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
-    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] || continue
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "${2:-}" ] || continue
     [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
     found=$w
   done
@@ -16,19 +16,25 @@ file_chooser() {
 }
 
 # answer_file_dialogs WORK PID: while PID runs, each path the scenario writes into WORK/answer is
-# typed into the program's file chooser once it shows: focus, Ctrl+L, the path, Return. Then waits
+# typed into the program's file chooser once it shows: focus, Ctrl+L, the path, Return. The
+# answer's optional second line names the dialog's title (default: none), its third the key
+# pressed before typing (default ctrl+l; a save dialog's name field takes ctrl+a). Then waits
 # for PID; sets `answered` (dialogs answered) and `rc` (PID's exit status).
 answer_file_dialogs() {
-  local work=$1 pid=$2 win path
+  local work=$1 pid=$2 win path key
   answered=0
   while kill -0 "$pid" 2>/dev/null; do
-    if [ -f "$work/answer" ] && win=$(file_chooser "$pid"); then
-      path=$(cat "$work/answer")
+    if [ -f "$work/answer" ] && win=$(file_chooser "$pid" "$(sed -n 2p "$work/answer")"); then
+      path=$(sed -n 1p "$work/answer")
+      key=$(sed -n 3p "$work/answer")
       rm -f "$work/answer"
       {
+        # Without a window manager keys can follow the pointer, which an earlier check on the
+        # same display may have left anywhere: it goes onto the chooser first.
+        xdotool mousemove --window "$win" 40 40
         xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
         sleep 0.5
-        xdotool key ctrl+l
+        xdotool key "${key:-ctrl+l}"
         sleep 0.3
         xdotool type --delay 10 "$path"
         sleep 0.3
