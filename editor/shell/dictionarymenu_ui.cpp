@@ -1,6 +1,7 @@
 // The main frame's Dictionary menu: document properties, structure editing and its gate, the
-// structure file, the document lock, alphabet ruler data and the full reversal. Dialogs that
-// belong to areas not built yet end in the frame's "not available" handler after their guards.
+// structure file, the document lock, user accounts and statistics, alphabet ruler data and the
+// full reversal. Dialogs that belong to areas not built yet end in the frame's "not available"
+// handler after their guards.
 #include "editor/shell/framewindow_ui.h"
 
 #include <wx/filedlg.h>
@@ -21,6 +22,8 @@
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/sectionwindow_ui.h"
+#include "editor/server/useraccounts_ui.h"
+#include "editor/server/userstats_ui.h"
 #include "editor/structure/docproperties_ui.h"
 #include "editor/structure/dtdelements.h"
 #include "editor/structure/reftypes_ui.h"
@@ -282,21 +285,41 @@ void CFrameWindow::OnDictionaryConfigureSorting()
     dlg.ShowModal();
 }
 
+void CFrameWindow::OnDictionaryUserManagement()
+{
+    if (ZASSERT(g_pDoc) || zNoUserInteraction())
+        return;
+    const wxSize frame = GetSize();
+    CDlgUsers dlg(g_pDoc, this, wxSize(std::max(620, frame.x * 5 / 6), std::max(440, frame.y * 5 / 6)));
+    dlg.ShowModal();
+}
+
+void CFrameWindow::OnDictionaryUserStats()
+{
+    if (ZASSERT(g_pDoc))
+        return;
+    if (zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1 || zNoUserInteraction())
+        return;
+    const wxSize frame = GetSize();
+    CDlgUserStats dlg(this, g_pDoc, wxSize(std::max(620, frame.x * 8 / 9), std::max(440, frame.y * 8 / 9)));
+    dlg.ShowModal();
+}
+
 void CFrameWindow::OnDictionaryDialogCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_DICT_USERMANAGEMENT:
         zLogUsage("ui,CFrameWindow::OnDictionaryUserManagement");
-        break;
+        OnDictionaryUserManagement();
+        return;
     case ID_DICT_SORTING:
         zLogUsage("ui,CFrameWindow::OnDictionaryConfigureSorting");
         OnDictionaryConfigureSorting();
         return;
     case ID_DICT_USERSTATISTICS:
         zLogUsage("ui,CFrameWindow::OnDictionaryUserStats");
-        if (g_pDoc && zRequestLoadAll(nullptr, true, nullptr, nullptr) != 1)
-            return;
-        break;
+        OnDictionaryUserStats();
+        return;
     default:
         break;
     }

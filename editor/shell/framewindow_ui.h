@@ -474,6 +474,8 @@ private:
     /// Dictionary-menu commands whose dialogs belong to areas not built yet, after their guards.
     void OnDictionaryDialogCommand(wxCommandEvent& event);
     void OnDictionaryConfigureSorting();
+    void OnDictionaryUserManagement();
+    void OnDictionaryUserStats();
     /// Shows a report in a message box, or logs it as a visible warning when unattended.
     void ShowDocumentMessage(const wxString& text, const wxString& titleKey, long icon);
 

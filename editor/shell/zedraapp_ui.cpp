@@ -1,5 +1,7 @@
 #include "editor/shell/zedraapp_ui.h"
 
+#include <algorithm>
+
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
@@ -44,6 +46,7 @@
 #include "editor/database/odbc.h"
 #include "editor/database/odbcprompt_ui.h"
 #include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/server/useraccounts_ui.h"
 #include "editor/formats/tbximporter_ui.h"
 #include "editor/formats/csvexport_ui.h"
 #include "editor/formats/cedictimporter_ui.h"
@@ -182,6 +185,23 @@ bool ReportConsent()
 {
     return zGetOptions()->GetBool(L"/App", L"SendErrorReports", false);
 }
+
+#ifndef ZD_READER
+/// After Save As into a new database made the first account: the accounts dialog with user
+/// management on, again until at least one account exists.
+void ShowAccountsForNewDatabase(zcDocument* doc)
+{
+    if (!doc || !doc->GetUserManager() || zApp()->GetNoUserInteraction())
+        return;
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    const wxSize frame = parent ? parent->GetSize() : wxSize(800, 600);
+    do {
+        CDlgUsers dlg(doc, parent, wxSize(std::max(620, frame.x * 5 / 6), std::max(440, frame.y * 5 / 6)));
+        dlg.ForceEnableUserManagement();
+        dlg.ShowModal();
+    } while (doc->GetUserManager()->GetNumUsers() == 0);
+}
+#endif
 
 }  // namespace
 
@@ -559,6 +579,7 @@ void ZedraApp::Startup::Registrations()
     selectors.pExcelImporter = &SelectDataSource_Excel;
     selectors.pODBC = &SelectDataSource_ODBC;
     zSetODBCCredentialsPrompt(&zAskODBCCredentials);
+    zSetODBCAccountsDialog(&ShowAccountsForNewDatabase);
     zInstallCSVImportWindows();
     zInstallXMLExportWindows();
 #endif

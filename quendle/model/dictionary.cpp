@@ -1,4 +1,5 @@
 #include "quendle/model/dictionary.h"
+#include "quendle/model/tracking.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,6 +67,17 @@ void zdmodel::StampChanged(zcNode* entry, zcDocument* doc, bool bDate, bool bUse
       entry->SetAttributeI(a, (int)user->GetID());
     }
   }
+}
+
+zcDateTime zGetChangedTimestamp(const zcNode* entry) {
+  const zcElement* elem = entry ? entry->GetElement() : nullptr;
+  for (unsigned i = 0; elem && i < elem->GetNumAttributes(); ++i) {
+    const zcAttribute* a = elem->GetAttribute(i);
+    if (a->GetDefaultType() != ATTRDEF_DATECHANGED) continue;
+    const wchar_t* text = entry->GetAttributeS(a);
+    return text ? zStrToDateTime(text) : zcDateTime();
+  }
+  return zcDateTime();
 }
 
 void zcEntry::SetChanged(bool changed, bool bStamp) {

@@ -64,6 +64,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace fs = std::filesystem;
@@ -73,86 +74,6 @@ using namespace zdgui;
 
 fs::path g_Work;
 std::vector<std::wstring> g_aSorted;  ///< the test headwords in the order the locale method gave
-
-/// Runs its steps one after the other from a timer while a command's modal dialogs are up: a
-/// step returns true when done, false to be called again on the next tick (bounded).
-class CStepDriver : public wxTimer
-{
-public:
-    using Step = std::function<bool()>;
-    explicit CStepDriver(std::vector<Step> steps) : m_aSteps(std::move(steps)) { Start(50); }
-    bool Finished() const { return m_nNext >= m_aSteps.size(); }
-    void Notify() override
-    {
-        if (Finished()) {
-            Stop();
-            return;
-        }
-        if (m_nWaits == 0)
-            std::fprintf(stderr, "INFO: step %zu\n", m_nNext + 1);
-        if (m_aSteps[m_nNext]()) {
-            ++m_nNext;
-            m_nWaits = 0;
-        } else if (++m_nWaits > 400) {
-            Check(false, "step " + std::to_string(m_nNext + 1) + " of a dialog did not finish");
-            Stop();
-            // Close whatever is modal so that the scenario goes on.
-            for (wxWindow* w : wxTopLevelWindows)
-                if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal())
-                    d->EndModal(wxID_CANCEL);
-        }
-    }
-
-private:
-    std::vector<Step> m_aSteps;
-    size_t m_nNext = 0;
-    int m_nWaits = 0;
-};
-
-/// Runs `command` on the frame (it returns when its dialogs have closed) with `steps` driving them.
-void Drive(CFrameWindow* frame, int command, std::vector<CStepDriver::Step> steps)
-{
-    CStepDriver driver(std::move(steps));
-    MenuCommand(frame, command);
-    SettleUntil([&] { return driver.Finished(); }, 200);
-    Check(driver.Finished(), "the dialogs of command " + std::to_string(command) + " ran all their steps");
-}
-
-/// Types into a field as a user would: a click into it, then the keys.
-bool TypeInto(wxWindow* field, const std::string& text)
-{
-    FocusByClick(field, wxPoint(5, field->GetSize().y / 2));
-    Settle(3);
-    return XdoType(text, 20, 10);
-}
-
-/// Replaces a field's text as a user would: a click into it, Ctrl+A, then the keys.
-bool TypeOver(wxWindow* field, const std::string& text)
-{
-    FocusByClick(field, wxPoint(5, field->GetSize().y / 2));
-    Key('A', wxMOD_CONTROL);
-    return XdoType(text, 20, 10);
-}
-
-/// The modal dialog shown last (the one a user sees on top); null when none is.
-wxDialog* TopModal()
-{
-    wxDialog* top = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->IsShown())
-            top = d;
-    return top;
-}
-
-/// A step that waits until the dialog on top is of type T and runs `act` on it once.
-template <typename T>
-CStepDriver::Step On(std::function<bool(T*)> act)
-{
-    return [act] {
-        T* d = dynamic_cast<T*>(TopModal());
-        return d && d->IsShownOnScreen() && act(d);
-    };
-}
 
 /// Answers the text prompt that is up with `text`, typed, and OK.
 CStepDriver::Step Prompt(const std::string& text)

@@ -1,0 +1,99 @@
+#pragma once
+// Driving a command's modal dialogs step by step, as a person answers them: a timer of the GUI
+// thread runs one step per tick while the command waits in its dialogs, and typing helpers give
+// fields their text through real clicks and keys.
+#include <wx/dialog.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+
+namespace zdgui
+{
+/// Runs its steps one after the other from a timer while a command's modal dialogs are up: a
+/// step returns true when done, false to be called again on the next tick (bounded).
+class CStepDriver : public wxTimer
+{
+public:
+    using Step = std::function<bool()>;
+    explicit CStepDriver(std::vector<Step> steps) : m_aSteps(std::move(steps)) { Start(50); }
+    bool Finished() const { return m_nNext >= m_aSteps.size(); }
+    void Notify() override
+    {
+        if (Finished()) {
+            Stop();
+            return;
+        }
+        if (m_nWaits == 0)
+            std::fprintf(stderr, "INFO: step %zu\n", m_nNext + 1);
+        if (m_aSteps[m_nNext]()) {
+            ++m_nNext;
+            m_nWaits = 0;
+        } else if (++m_nWaits > 400) {
+            Check(false, "step " + std::to_string(m_nNext + 1) + " of a dialog did not finish");
+            Stop();
+            // Close whatever is modal so that the scenario goes on.
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal())
+                    d->EndModal(wxID_CANCEL);
+        }
+    }
+
+private:
+    std::vector<Step> m_aSteps;
+    size_t m_nNext = 0;
+    int m_nWaits = 0;
+};
+
+/// Runs `command` on the frame (it returns when its dialogs have closed) with `steps` driving them.
+inline void Drive(wxWindow* frame, int command, std::vector<CStepDriver::Step> steps)
+{
+    CStepDriver driver(std::move(steps));
+    MenuCommand(frame, command);
+    SettleUntil([&] { return driver.Finished(); }, 200);
+    Check(driver.Finished(), "the dialogs of command " + std::to_string(command) + " ran all their steps");
+}
+
+/// Types into a field as a user would: a click into it, then the keys.
+inline bool TypeInto(wxWindow* field, const std::string& text)
+{
+    FocusByClick(field, wxPoint(5, field->GetSize().y / 2));
+    Settle(3);
+    return XdoType(text, 20, 10);
+}
+
+/// Replaces a field's text as a user would: a click into it, Ctrl+A, then the keys.
+inline bool TypeOver(wxWindow* field, const std::string& text)
+{
+    FocusByClick(field, wxPoint(5, field->GetSize().y / 2));
+    Key('A', wxMOD_CONTROL);
+    return XdoType(text, 20, 10);
+}
+
+/// The modal dialog shown last (the one a user sees on top); null when none is.
+inline wxDialog* TopModal()
+{
+    wxDialog* top = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->IsShown())
+            top = d;
+    return top;
+}
+
+/// A step that waits until the dialog on top is of type T and runs `act` on it once.
+template <typename T>
+CStepDriver::Step On(std::function<bool(T*)> act)
+{
+    return [act] {
+        T* d = dynamic_cast<T*>(TopModal());
+        return d && d->IsShownOnScreen() && act(d);
+    };
+}
+} // namespace zdgui
