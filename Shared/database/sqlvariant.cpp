@@ -26,8 +26,8 @@ zsSqlVariant zSqlVariantFor(zeDbms dbms, int serverMajor, int varcharPrecision, 
         v.nVarcharCapacity = 4000;
         break;
     case zeDbms::MSSQLServer:
-        v.sServerTimeQuery = L"SELECT CURRENT_TIMESTAMP AS Expr1";
-        v.sNowExpression = L"CURRENT_TIMESTAMP";
+        v.sServerTimeQuery = L"SELECT current_timestamp AS Expr1";
+        v.sNowExpression = L"current_timestamp";
         v.sLockStatement = L"exec sp_getapplock '%s','exclusive'";
         v.sSelectForUpdate = L"with (updlock,rowlock)";
         v.sUnicodePrefix = L"N";
@@ -104,7 +104,7 @@ std::wstring zSqlColumnType(const zsSqlVariant& v, int kind)
     case zDBCOL_INTEGER:
         return L"INTEGER";
     case zDBCOL_FLOAT:
-        return v.eDbms == zeDbms::Oracle ? L"BINARY_FLOAT" : L"REAL";
+        return v.eDbms == zeDbms::Oracle ? L"binary_float" : L"REAL";
     case zDBCOL_DATE:
         switch (v.eDbms) {
         case zeDbms::MSSQLServer:

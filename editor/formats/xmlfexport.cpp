@@ -344,8 +344,12 @@ int Export_XMLF(zcDocument* doc, const SExportOptions& options, void* extra)
             beside += L".xml";
             path = first ? *target : zPathCombine(zFilenameGetPath(*target), zMakeValidFilename(beside));
         } else {
-            const std::wstring title =
-                zStrFormat(zTranslate("EXPORT_CHOOSE_FILE").c_str(), section->GetName() ? section->GetName() : L"", s + 1, count);
+            // The catalogue text names the section ("%s") and its place ("%d of %d"); it is
+            // filled in, never used as a format.
+            std::wstring title = zTranslateWith("EXPORT_CHOOSE_FILE", section->GetName() ? section->GetName() : L"");
+            for (const int n : {int(s) + 1, int(count)})
+                if (const size_t at = title.find(L"%d"); at != std::wstring::npos)
+                    title.replace(at, 2, std::to_wstring(n));
             const zsXMLExportDialogs& dialogs = zGetXMLExportDialogs();
             if (!dialogs.pChooseSectionFile || !dialogs.pChooseSectionFile(title, zXMLFDefaultFileName(dict, section, s), path))
                 return 0;

@@ -91,6 +91,7 @@
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/user.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/sort/sortwindows.h"

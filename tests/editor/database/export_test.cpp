@@ -245,9 +245,14 @@ TEST_P(ExportTest, AnExistingDocumentIsNotOverwritten)
         first.SetDoc(doc);
         ASSERT_EQ(first.ExportDictionary(m_sDsn + L"|" + prefix, SExportOptions{}), 1) << Errors(first);
     }
-    const long tables = Count(GetParam() == Backend::SQLite
-                                  ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
-                                  : "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'");
+    // Tests run side by side in the server's database: only this test's tables are counted there.
+    const std::string base = zToUTF8(m_sPrefixBase);
+    const std::string tableCount =
+        GetParam() == Backend::SQLite
+            ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+            : "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public' AND left(tablename, " +
+                  std::to_string(base.size()) + ") = '" + base + "'";
+    const long tables = Count(tableCount);
     const long entries = Count("SELECT COUNT(*) FROM " + zToUTF8(prefix) + "entries");
     zcODBC second;
     second.SetDoc(doc);
@@ -259,9 +264,7 @@ TEST_P(ExportTest, AnExistingDocumentIsNotOverwritten)
     zcODBC third;
     third.SetDoc(doc);
     EXPECT_EQ(third.ExportDictionary(m_sDsn + L"|" + Prefix(L"zd x;"), SExportOptions{}), -1);
-    EXPECT_EQ(Count(GetParam() == Backend::SQLite ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
-                                                  : "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"),
-              tables);
+    EXPECT_EQ(Count(tableCount), tables);
     // Another prefix in the same database is a new document.
     zcODBC fourth;
     fourth.SetDoc(doc);
