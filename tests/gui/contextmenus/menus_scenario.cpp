@@ -845,6 +845,9 @@ std::vector<zsRow> Table()
         Job("tree node", "Expand all children", SubtreeExpanded(true)),
         Asks("tree node", "NodeTag Commands* > Paste tagged nodes*", "No nodes are tagged"),
         Asks("tree node zcReferences", "NodeTag Commands* > Tag all child nodes", "no child nodes"),
+        // The entry is the top of its tree: nothing comes before it to tag, and the user is told.
+        Asks("tree node zcEntry", "NodeTag Commands* > Tag nodes from first sibling until this node",
+             "no siblings here to tag"),
         Job("tree node", "NodeTag Commands* > Untag node", TagsFirst()),
         Job("tree node", "NodeTag Commands* > Clear tagged nodes", TagsFirst()),
         Job("tree node", "NodeTag Commands* > *", NodeTagsChange()),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # File > Save As > Database (ODBC) as a user does it: the prompt is answered by typing an SQLite
-# file and a table prefix, then the file is read back with sqlite3. A second run types a prefix
+# file and a table prefix, the accounts dialog that follows is closed, then the file is read back
+# with sqlite3. A second run types a prefix
 # with a space: the prompt refuses it with a message, which is closed with a key, and nothing is
 # written.
 check=database
@@ -42,6 +43,18 @@ run() {
   xdotool key --delay 50 Tab ctrl+a BackSpace
   xdotool type --delay 20 "$prefix"
   xdotool key --delay 100 Return
+  if [ "$expect" = saved ]; then
+    # The first account is made; the accounts dialog follows and is closed with its default button.
+    users=""
+    for _ in $(seq 1 300); do
+      users=$(xdotool search --onlyvisible --pid "$pid" --name "User management" 2>/dev/null | head -n 1)
+      [ -n "$users" ] && break
+      sleep 0.1
+    done
+    [ -n "$users" ] || stop "the accounts dialog did not follow Save As"
+    focus_window "$users"
+    xdotool key --delay 100 Return
+  fi
   if [ "$expect" = refused ]; then
     # The refusal's message box: the program's window that is neither the frame nor the prompt.
     box=""
