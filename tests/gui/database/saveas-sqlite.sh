@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # File > Save As > Database (ODBC) as a user does it: the prompt is answered by typing an SQLite
-# file and a table prefix, the accounts dialog that follows is closed, then the file is read back
+# file and a table prefix, the accounts dialog that follows is closed with Escape, then the file is read back
 # with sqlite3. A second run types a prefix
 # with a space: the prompt refuses it with a message, which is closed with a key, and nothing is
 # written.
@@ -31,7 +31,7 @@ run() {
   grep -q "^DIALOG:" "$tmp/prog.err" || stop "the menu command was not sent"
   dialog=""
   for _ in $(seq 1 300); do
-    dialog=$(xdotool search --onlyvisible --pid "$pid" --name "ODBC data source" 2>/dev/null | head -n 1)
+    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name "ODBC data source" 2>/dev/null | head -n 1)
     [ -n "$dialog" ] && break
     sleep 0.1
   done
@@ -47,19 +47,27 @@ run() {
     # The first account is made; the accounts dialog follows and is closed with its default button.
     users=""
     for _ in $(seq 1 300); do
-      users=$(xdotool search --onlyvisible --pid "$pid" --name "User management" 2>/dev/null | head -n 1)
+      users=$(xdotool search --all --onlyvisible --pid "$pid" --name "User management" 2>/dev/null | head -n 1)
       [ -n "$users" ] && break
       sleep 0.1
     done
     [ -n "$users" ] || stop "the accounts dialog did not follow Save As"
-    focus_window "$users"
-    xdotool key --delay 100 Return
+    # Escape closes it (its only button is Close). A key sent while the dialog is still taking
+    # the focus is lost, so it is sent again until the dialog is gone.
+    for _ in $(seq 1 20); do
+      focus_window "$users" 2>/dev/null
+      xdotool key Escape
+      for _ in $(seq 1 20); do
+        xdotool search --all --onlyvisible --pid "$pid" --name "User management" >/dev/null 2>&1 || break 2
+        sleep 0.1
+      done
+    done
   fi
   if [ "$expect" = refused ]; then
     # The refusal's message box: the program's window that is neither the frame nor the prompt.
     box=""
     for _ in $(seq 1 300); do
-      for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+      for w in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
         case "$(xdotool getwindowname "$w" 2>/dev/null)" in Zedra*|ODBC*) ;; *) box=$w;; esac
       done
       [ -n "$box" ] && break

@@ -20,12 +20,12 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 grep -q "^DIALOG:" "$tmp/prog.out" || stop "the browse button was not clicked"
-main=$(xdotool search --onlyvisible --pid "$pid" --name '^Zedra' 2>/dev/null | head -1)
+main=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Zedra' 2>/dev/null | head -1)
 # The next viewable window of the program that is not its main window.
 next_dialog() {
   local found=""
   for _ in $(seq 1 300); do
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    for w in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
       [ "$w" = "$main" ] || [ "$w" = "${1:-}" ] || found=$w
     done
     [ -n "$found" ] && break
@@ -43,7 +43,7 @@ xdotool key --delay 100 Delete Return
 question=""
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
-  xdotool getwindowname "$chooser" >/dev/null 2>&1 && xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$chooser" && { sleep 0.1; continue; }
+  xdotool getwindowname "$chooser" >/dev/null 2>&1 && xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$chooser" && { sleep 0.1; continue; }
   question=$(next_dialog "$chooser")
   break
 done

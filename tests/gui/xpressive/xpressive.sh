@@ -12,7 +12,7 @@ samples=$2
 
 # The folder chooser: the program's visible window titled "Choose input directory".
 folder_chooser() {
-  xdotool search --onlyvisible --pid "$1" --name '^Choose input directory$' 2>/dev/null | tail -n 1
+  xdotool search --all --onlyvisible --pid "$1" --name '^Choose input directory$' 2>/dev/null | tail -n 1
 }
 
 work=$tmp/work
