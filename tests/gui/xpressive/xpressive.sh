@@ -10,9 +10,10 @@ screen=1280x1024x24
 prog=$1
 samples=$2
 
-# The folder chooser: the program's visible window titled "Choose input directory".
+# The folder chooser: the program's last visible window (asked for only while the scenario waits
+# for an answer).
 folder_chooser() {
-  xdotool search --all --onlyvisible --pid "$1" --name '^Choose input directory$' 2>/dev/null | tail -n 1
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | tail -n 1
 }
 
 work=$tmp/work
