@@ -10,10 +10,10 @@ screen=1280x1024x24
 prog=$1
 samples=$2
 
-# The folder chooser: the program's last visible window (asked for only while the scenario waits
-# for an answer).
+# The folder chooser: the visible window titled "Choose input directory" (GTK's chooser does not
+# carry the program's pid, and the check's display holds no other program).
 folder_chooser() {
-  xdotool search --onlyvisible --pid "$1" 2>/dev/null | tail -n 1
+  xdotool search --onlyvisible --name '^Choose input directory$' 2>/dev/null | tail -n 1
 }
 
 work=$tmp/work
