@@ -272,6 +272,22 @@ bool zcDbTable::Open(bool checkExists)
     return true;
 }
 
+bool zcDbTable::HasDeclaredColumns()
+{
+    if (!m_pDb || m_Columns.empty())
+        return false;
+    std::wstring sql = L"SELECT ";
+    for (size_t i = 0; i < m_Columns.size(); ++i)
+        sql += (i ? L"," : L"") + Q(m_Columns[i].sName);
+    sql += L" FROM " + Q(m_TableName) + L" WHERE 1 = 0";
+    if (m_pDb->ExecSql(sql))
+        return true;
+    m_sLastError = m_pDb->GetLastError();
+    Log(L"The table " + m_TableName + L" lacks columns of its layout: " + m_sLastError);
+    m_pDb->RollbackTrans();
+    return false;
+}
+
 bool zcDbTable::UpdateStatistics()
 {
     if (m_Variant.sStatisticsStatement.empty())

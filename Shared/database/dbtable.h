@@ -46,6 +46,9 @@ public:
     /// Opens an existing table; with `checkExists` false when the table is not there.
     bool Open(bool checkExists);
     bool IsOpen() const { return m_bOpen; }
+    /// Whether the table in the database has every declared column: a query of those columns that
+    /// returns no row. A failure is rolled back on the connection, so the connection stays usable.
+    bool HasDeclaredColumns();
     /// Runs the system's statistics statement (true when it has none).
     bool UpdateStatistics();
 

@@ -8,6 +8,7 @@
 
 #include "Shared/database/dbtable.h"
 #include "Shared/options/options.h"
+#include "Shared/recent/datasourcetext.h"
 #include "Shared/recent/recent.h"
 #include "editor/database/datasource.h"
 #include "editor/database/dbcredentials.h"
@@ -19,6 +20,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/guid.h"
@@ -57,6 +59,7 @@ zcODBC::zcODBC()
 
 zcODBC::~zcODBC()
 {
+    ClearLoggedInMark();
     ODBC_Destroy();
     moLog("zcODBC: Destroyed");
 }
@@ -87,9 +90,29 @@ std::wstring zcODBC::GetDatasource() const
 
 int zcODBC::OpenDatasource(const std::wstring& datasource)
 {
-    moLog("zcODBC::OpenDatasource: not available yet");
-    AddLoadError("Opening a dictionary from a database (ODBC) is not available in this version.");
-    return -1;
+    moLog(L"Open Datasource %ls", zStripDatasourcePassword(datasource).c_str());
+    if (!m_pDoc || m_pDoc->GetDictionary()) {
+        AddLoadError("The database can only be opened into a new, empty document.");
+        return -1;
+    }
+    if (zcUserManager* users = m_pDoc->GetUserManager()) {
+        users->SetEnabled(true);
+        users->SetAllowOpenWithoutLogon(false);
+    }
+    ODBC_Destroy();
+    m_nLoadStep = -1;
+    m_nSkippedRows = 0;
+    if (!SetDatasource(datasource)) {
+        AddLoadErrorW((L"The table prefix of \"" + zSplitODBCDatasource(datasource).sPrefix + L"\" is not allowed.").c_str());
+        return -1;
+    }
+    const int connected = Connect(zApp() && zApp()->GetNoUserInteraction());
+    if (connected <= 0)
+        return connected;
+    const int opened = OpenD(true);
+    if (opened > 0)
+        m_nLoadStep = 0;
+    return opened;
 }
 
 int zcODBC::Save(std::vector<zcEntry*>& entries)
@@ -161,8 +184,11 @@ int zcODBC::OpenD(bool openMode)
     if (!SetupTables())
         return -1;
     if (openMode) {
-        AddLoadError("Opening a dictionary from a database (ODBC) is not available in this version.");
-        return -1;
+        if (!OpenTables(false)) {
+            AddOpenFailed();
+            return -1;
+        }
+        return Logon();
     }
     if (OpenTables(true)) {
         AddSaveErrorText(L"There is an existing database which cannot be overwritten.");
@@ -243,12 +269,26 @@ int zcODBC::SaveAs(const std::wstring& datasource, zcProgress* progress)
     return result;
 }
 
+bool zcODBC::LoadEntry(zcNode*, bool& invalidated, bool)
+{
+    invalidated = false;
+    moLog("zcODBC::LoadEntry: not available yet");
+    return false;
+}
+
+bool zcODBC::MarkNodeAsNotLoaded(zcEntry* entry)
+{
+    if (entry)
+        m_mapLoaded.erase(entry->GetID());
+    return true;
+}
+
 bool zcODBC::MarkNodeAsLoaded(zcEntry* entry)
 {
     if (!entry)
         return false;
-    m_mapCheckedOut.erase(entry->GetID());
-    m_mapLoaded[entry->GetID()] = entry;
+    if (!m_mapCheckedOut.count(entry->GetID()))
+        m_mapLoaded[entry->GetID()] = entry;
     return true;
 }
 
@@ -269,9 +309,25 @@ void zcODBC::AttachDoc(zcDocument* doc)
     doc->ReassignIDAssigner(assigner);
 }
 
+void zcODBC::ClearLoggedInMark()
+{
+    zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
+    const zcUser* user = manager ? manager->GetCurrentUser() : nullptr;
+    zcDbTable* users = GetTable(L"users");
+    if (!m_bLoggedOn || !user || !users)
+        return;
+    m_bLoggedOn = false;
+    if (!users->StartAtomicTransaction())
+        return;
+    const bool ok = users->Update({{L"loggedin", zcDbValue(int32_t(0))}},
+                                  zsDbCondition(L"user_id", zsDbCondition::EQ, zcDbValue(int32_t(user->GetID()))));
+    users->EndAtomicTransaction(ok);
+}
+
 void zcODBC::DetachDoc()
 {
     moLog("DetachDoc");
+    ClearLoggedInMark();
     zcIO::DetachDoc();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // zcODBC: the storage driver of a dictionary kept in an SQL database reached through ODBC (a
-// configured DSN, or an SQLite file). This version writes a document into a new database (Save As
-// and Export "Database (ODBC)"); opening a database and saving changes into one come later and
-// say so.
+// configured DSN, or an SQLite file). It writes a document into a new database (Save As and
+// Export "Database (ODBC)") and opens one: the dictionary user logs on, then the structure, the
+// sections and a shell of every entry (lemma sign and homonym number) are loaded. Entry trees,
+// check-outs and saving changes into the database come later and say so; until then an opened
+// database document is read-only.
 //
 // The data-source text is the DSN (or SQLite file) and the table prefix joined by "|"; every
 // table name is the prefix followed by its base name.
@@ -39,6 +41,11 @@ void zSetODBCCredentialsPrompt(zODBCCredentialsPrompt prompt);
 /// account. Set by the window layer; without it the default account stays as it is.
 using zODBCAccountsDialog = void (*)(zcDocument* doc);
 void zSetODBCAccountsDialog(zODBCAccountsDialog dialog);
+/// Asks for a dictionary user's name (pre-filled) and password when a database document is
+/// opened; false when cancelled, which cancels the open. Set by the window layer; without it
+/// only the credentials handed over with SetAuthCredentials can log on.
+using zODBCLogonPrompt = bool (*)(std::wstring& name, std::wstring& password);
+void zSetODBCLogonPrompt(zODBCLogonPrompt prompt);
 
 class zcODBC : public zcIO
 {
@@ -47,9 +54,15 @@ public:
     ~zcODBC() override;
 
     // ---- zcIO ------------------------------------------------------------------------------
-    /// Not in this version: logs "zcODBC::OpenDatasource: not available yet", adds a load error
-    /// telling the user, and fails.
+    /// Connects, opens and checks the tables and logs the dictionary user on: 1 ready to load,
+    /// 0 cancelled (credentials or log-on), -1 failed (load errors say why). Nothing is written
+    /// to the database except the user's logged-in mark.
     int OpenDatasource(const std::wstring& datasource) override;
+    /// One step of the load: 2 call again, 0 done, -1 failed (load errors say why).
+    int LoadDictionary(int& progress, std::wstring& status) override;
+    int LoadDictionaryPartial(int& progress, std::wstring& status) override;
+    /// Entry trees come later: logs "zcODBC::LoadEntry: not available yet" and answers false.
+    bool LoadEntry(zcNode* entry, bool& invalidated, bool allowReplace = true) override;
     std::wstring GetDatasource() const override;
     bool CanOptimiseIndexes() override { return true; }
     bool OptimiseIndexes() override;
@@ -81,13 +94,30 @@ public:
     /// Defines the table objects on the main connection; false for a refused system.
     bool SetupTables();
     /// With `check`: true when a document table exists (nothing else opened). Without: opens
-    /// every table.
+    /// every table and requires each to have the columns of its layout.
     bool OpenTables(bool check);
     bool CreateTables();
     /// Open (true) or create (false) mode: 1 ready, 0 cancelled, -1 failed.
     int OpenD(bool openMode);
     /// Releases the tables and the connection.
     void ODBC_Destroy();
+
+    // ---- loading (one step each of LoadDictionaryPartial) -----------------------------------------
+    bool LoadPlugins();
+    bool LoadSortOrders();
+    bool LoadDTD();
+    bool LoadCrossRefs();
+    bool LoadStyles();
+    bool LoadInfo();
+    bool LoadDocument();
+    bool LoadSpecialTypes();
+    /// The log-on phase of an open: 1 logged on and marked, 0 cancelled or refused, -1 failed.
+    int Logon();
+    /// Entries whose trees are in memory (not loaded ones are shells).
+    bool HasLoadedEntry(uint32_t id) const { return m_mapLoaded.count(id) > 0; }
+    virtual bool MarkNodeAsNotLoaded(zcEntry* entry);
+    /// The load step the next LoadDictionaryPartial runs (-1 before an open).
+    int GetLoadStep() const { return m_nLoadStep; }
 
     // ---- writing ---------------------------------------------------------------------------------
     bool WriteAll(zcProgress* progress);
@@ -126,6 +156,13 @@ private:
                       const std::wstring& name, const uint8_t* data, size_t size);
     zcDbTable* NewTable(const std::wstring& baseName, int columns);
     void AddSaveErrorText(const std::wstring& text);
+    /// A row that names a missing owner: logged, and counted for one load warning.
+    void SkipRow(const wchar_t* what, long long id);
+    void AddOpenFailed();
+    /// The session's logged-in mark goes with the document (detached or driver destroyed).
+    void ClearLoggedInMark();
+    int m_nSkippedRows = 0;
+    bool m_bLoggedOn = false;
 
     std::wstring m_strDatasource;
     std::wstring m_strTablePrefix;

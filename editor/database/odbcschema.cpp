@@ -3,6 +3,7 @@
 #include "editor/database/odbc.h"
 
 #include "Shared/database/dbtable.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/stresstest/stresstests.h"
 #include "editor/database/versions.h"
 #include "platform/odbc/dbconnection.h"
@@ -215,7 +216,36 @@ bool zcODBC::LoadSchema()
     if (!row)
         return false;
     moLog("Database schema version[%f]", static_cast<double>(m_fSchemaVersion));
-    return !zVersionGreater(m_fSchemaVersion, 3.96f);
+    switch (zJudgeSchemaVersion(m_fSchemaVersion, kODBCSchemaVersion)) {
+    case zeSchemaJudgement::Current:
+    case zeSchemaJudgement::Old2:
+        return true;
+    case zeSchemaJudgement::Deprecated:
+        zMessageBox("The database you are loading uses an old deprecated Schema [Schema 1.0] that is no longer "
+                    "supported. Please contact Brenlow support for assistance with upgrading.",
+                    "Warning", wxOK | wxICON_INFORMATION);
+        return false;
+    case zeSchemaJudgement::Older:
+        zMessageBox("The database you are loading uses an older schema.\nIt is recommended that you should update to "
+                    "the latest schema as soon as possible.\nYou can do this by saving this database to a new ODBC "
+                    "database with a different prefix, or by saving to file, erasing this database and then creating "
+                    "a new ODBC database in its place with the same prefix.\nContact the administrator or Brenlow "
+                    "support team for further information if necessary.",
+                    "Warning", wxOK | wxICON_INFORMATION);
+        return true;
+    case zeSchemaJudgement::Newer:
+        zMessageBox("The database is using a newer schema version than the schema this version of the software "
+                    "uses.\nYou will be able to load the database, but some features may be unavailable.\nYou should "
+                    "update to the most recent release of this application as soon as possible in order to make "
+                    "proper use of the new schema (use 'Help/Check for updates').",
+                    "Warning", wxOK | wxICON_INFORMATION);
+        return true;
+    case zeSchemaJudgement::TooNew:
+        AddLoadError("The schema of this database is newer than the schema this version of the software is capable "
+                     "of loading, you should update to the latest version (use 'Help/Check for updates').");
+        return false;
+    }
+    return false;
 }
 
 bool zcODBC::OpenTables(bool check)
@@ -224,17 +254,20 @@ bool zcODBC::OpenTables(bool check)
     zcDbTable* document = GetTable(L"document");
     if (!document)
         return false;
+    // Opening checks that the table is there first, so that no failed statement is needed.
     bool exists = false;
-    if (document->Open(check)) {
-        if (check) {
-            // A document table is there: whatever its version, it is not written over.
-            exists = true;
-            LoadSchema();
-        } else if (!LoadSchema()) {
+    if (document->Open(true)) {
+        if (!check && !document->HasDeclaredColumns()) {
+            AddLoadErrorW((L"The table " + document->GetName() + L" is not a dictionary table of this program.").c_str());
             return false;
         }
+        exists = true;
+        // An existing document is never written over, whatever its version.
+        if (!check && !LoadSchema())
+            return false;
     } else if (!check) {
         moLog("Failed to open Dictionary table");
+        AddLoadErrorW((L"The database holds no table " + document->GetName() + L".").c_str());
         return false;
     } else {
         m_fSchemaVersion = kODBCSchemaVersion;
@@ -243,9 +276,12 @@ bool zcODBC::OpenTables(bool check)
     if (check)
         return exists;
     moLog("Attempting to Open Tables");
+    // A table of another program under the same name lacks our columns: the open stops there,
+    // before anything is read or written.
     for (auto& [name, table] : m_aTables)
-        if (table.get() != document && !table->Open(false)) {
+        if (table.get() != document && (!table->Open(true) || !table->HasDeclaredColumns())) {
             moLog(L"Failed to open %ls table", name.c_str());
+            AddLoadErrorW((L"The table " + table->GetName() + L" is missing or is not a dictionary table of this program.").c_str());
             return false;
         }
     moLog("<~%s>", "OPENTABLES");

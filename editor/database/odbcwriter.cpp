@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Shared/database/dbtable.h"
+#include "editor/database/intlists.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -104,13 +105,7 @@ bool zcODBC::WriteUsers()
         const zcUser* user = manager->GetUser(u);
         if (!user)
             continue;
-        std::wstring denied;
-        for (unsigned p = 0; p < zcUserManager::GetNumPrivilegeTypes(); ++p) {
-            int id = 0;
-            std::wstring name;
-            if (zcUserManager::GetPrivilegeType(p, id, name) && !user->HasPrivilege(id))
-                denied += (denied.empty() ? L"" : L",") + std::to_wstring(id);
-        }
+        const std::wstring denied = zGetDeniedPrivilegesList(m_pDoc, user);
         // The pass column holds the account's hash, never a clear password.
         std::vector<zcDbValue> row = {I(user->GetID()),        S(user->GetName()),
                                       S(zFromUTF8(user->GetPassword())), S(user->GetFullname()),
@@ -353,17 +348,18 @@ bool zcODBC::WriteStyles()
                 const auto* as = static_cast<zcStyleAttribute*>(style);
                 element = as->pElement ? static_cast<int>(as->pElement->GetID()) : 0;
                 attribute = as->pAttribute ? static_cast<int>(as->pAttribute->GetID()) : 0;
-                for (const zcAutoNumber& rule : as->aAutoNumber) {
-                    const unsigned packed = rule.Pack();
-                    if (!numbering->InsertRow("???????", {I(s), I(attribute), I(element), I(packed & 0xFF),
-                                                          I((packed >> 8) & 0xFF), I((packed >> 16) & 0xFF),
+                for (const zcAutoNumber& rule : as->aAutoNumber)
+                    if (!numbering->InsertRow("???????", {I(s), I(attribute), I(element), I(rule.bAlways ? 1 : 0),
+                                                          I(rule.bBreadth ? 1 : 0), I(rule.bDepth ? 1 : 0),
                                                           I(rule.eStyle)}))
                         return false;
-                }
             }
             if (!styles->InsertRow("????", {I(element), I(attribute), I(s), S(style->GetStyleAsCSVString())}))
                 return false;
         }
+        // One running position per style set, so that reading by it gives back the elements'
+        // order as well as each element's items.
+        int position = 0;
         if (zcOrder* order = set->GetOrder())
             for (unsigned e = 0; e < order->GetNumElements(); ++e) {
                 const zcElementOrderItems* items = order->GetOrderElementByIndex(e);
@@ -382,7 +378,7 @@ bool zcODBC::WriteStyles()
                         id = a ? static_cast<int>(a->GetID()) : 0;
                     }
                     if (!orders->InsertRow("??????", {I(s), I(items->GetElement()->GetID()), I(item->GetType()), I(id),
-                                                      I(item->IsVisible() ? 1 : 0), I(j)}))
+                                                      I(item->IsVisible() ? 1 : 0), I(position++)}))
                         return false;
                 }
             }
@@ -391,10 +387,8 @@ bool zcODBC::WriteStyles()
                 const zcMask* mask = setMasks->GetMask(m);
                 if (!mask || !mask->pList)
                     continue;
-                std::wstring ids;
-                for (int id : mask->aMasked)
-                    ids += (ids.empty() ? L"" : L",") + std::to_wstring(id);
-                if (!masks->InsertRow("????", {I(s), I(mask->pList->GetID()), I(0), S(ids)}))
+                if (!masks->InsertRow("????", {I(s), I(mask->pList->GetID()), I(mask->bIncluded ? 1 : 0),
+                                               S(zFormatIntList(mask->aMasked))}))
                     return false;
             }
     }

@@ -18,3 +18,17 @@ std::wstring zFormatDuration(int seconds)
         std::swprintf(buffer, 48, L"%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return buffer;
 }
+
+zeSchemaJudgement zJudgeSchemaVersion(float v, float ours)
+{
+    if (zVersionEqual(v, ours))
+        return zeSchemaJudgement::Current;
+    if (zVersionLess(v, ours)) {
+        if (zVersionEqual(v, 1.0f) || zVersionEqual(v, 0.0f))
+            return zeSchemaJudgement::Deprecated;
+        if (zVersionEqual(v, 2.0f))
+            return zeSchemaJudgement::Old2;
+        return zeSchemaJudgement::Older;
+    }
+    return std::floor(v) == std::floor(ours) ? zeSchemaJudgement::Newer : zeSchemaJudgement::TooNew;
+}

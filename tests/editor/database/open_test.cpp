@@ -1,0 +1,440 @@
+// Opening a database-held dictionary written by Save As, on SQLite and on the run's PostgreSQL
+// test server: the dictionary user's log-on, the structure, the sections and the entry list
+// against the original, and databases the driver must refuse without writing to them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "editor/database/intlists.h"
+#include "editor/database/odbc.h"
+#include "editor/database/versions.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/mask.h"
+#include "quendle/model/node.h"
+#include "quendle/model/privilege.h"
+#include "quendle/model/styles.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/model/user.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "tests/Shared/database/dbtestenv.h"
+
+namespace {
+
+enum class Backend { SQLite, PostgreSQL };
+
+/// The sample dictionary, with a mask, an entity and a reference label set added so that every
+/// structure table holds rows.
+std::unique_ptr<zcDocument> LoadSample(const std::filesystem::path& folder)
+{
+    auto doc = std::make_unique<zcDocument>();
+    const std::filesystem::path copy = folder / "sample.zddict";
+    std::filesystem::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", copy);
+    zcZedraFile io;
+    io.AttachDoc(doc.get());
+    if (io.OpenDatasource(zFromUTF8(copy.string())) < 0)
+        return nullptr;
+    int progress = 0, rc;
+    std::wstring status;
+    while ((rc = io.LoadDictionary(progress, status)) > 0) {
+    }
+    io.DetachDoc();
+    if (rc < 0)
+        return nullptr;
+    zcDTD* dtd = doc->GetDTD();
+    dtd->AddEntity(L"zdamp", L"&#38;");
+    for (unsigned i = 0; i < dtd->GetNumLists(); ++i)
+        if (zcAttrList* list = dtd->GetAttrList(i); list && list->GetNumItems() > 1 && doc->GetNumStyleSets() > 0) {
+            auto* mask = new zcMask(list);
+            mask->bIncluded = true;
+            mask->AddMasked(list->GetItemID(1));
+            mask->AddMasked(list->GetItemID(0));
+            doc->GetStyleSet(0)->GetMasks()->AddMask(mask);
+            // Items out of the order of their IDs, and a label set (whose rows come back in ID order).
+            list->SwopListItems(0, 1, true);
+            auto* set = new zcLabelSet;
+            set->SetName(L"Short");
+            for (unsigned k = 0; k < list->GetNumItems(); ++k)
+                set->AddLabel(static_cast<unsigned>(list->GetItemID(k)), (L"L" + std::to_wstring(k)).c_str());
+            list->AddLabelSet(set);
+            break;
+        }
+    return doc;
+}
+
+/// The native structure text, without output orders of elements that have no order items: the
+/// order table holds items, so an element without any has no row to come back from.
+std::string StructureText(zcDocument* doc)
+{
+    std::string text = zWriteStructureXML(doc);
+    const std::regex empty("<order_element elementname=\"[^\"]*\"></order_element>");
+    return std::regex_replace(text, empty, "");
+}
+
+/// Texts compared line by line, so that a failure names the lines that differ.
+void ExpectSameLines(const std::string& got, const std::string& want)
+{
+    std::istringstream a(got), b(want);
+    std::string x, y;
+    int line = 0, reported = 0;
+    while (true) {
+        const bool more = static_cast<bool>(std::getline(a, x)), moreWanted = static_cast<bool>(std::getline(b, y));
+        ++line;
+        if (!more && !moreWanted)
+            break;
+        if (x != y && reported++ < 3)
+            ADD_FAILURE() << "line " << line << "\n got: " << x.substr(0, 600) << "\nwant: " << y.substr(0, 600);
+    }
+}
+
+struct Shell
+{
+    int section;
+    uint32_t id;
+    std::wstring lemma;
+    int homonym;
+    bool operator==(const Shell&) const = default;
+};
+
+std::vector<Shell> EntryList(zcDocument* doc)
+{
+    std::vector<Shell> out;
+    zcDictionary* dict = doc->GetDictionary();
+    for (int s = 0; dict && s < dict->GetNumSections(); ++s)
+        for (int e = 0; e < dict->GetLanguage(s)->GetNumEntries(); ++e) {
+            zcEntry* entry = dict->GetLanguage(s)->GetEntry(e);
+            out.push_back({s, entry->GetID(), entry->GetLemmaSign(), entry->GetAttributeIByID(ATTRID_ENTRY_HOMNUM)});
+        }
+    return out;
+}
+
+std::string Errors(zcIO& io)
+{
+    std::string s;
+    for (int i = 0; i < io.GetNumLoadErrors(); ++i)
+        s += zToUTF8(io.GetLoadError(i) ? io.GetLoadError(i) : L"") + "\n";
+    return s;
+}
+
+/// Opens and loads like the shell's open path: 1 loaded, 0 cancelled, -1 failed.
+int OpenAndLoad(zcODBC& odbc, const std::wstring& datasource)
+{
+    int result = odbc.OpenDatasource(datasource);
+    if (result <= 0)
+        return result;
+    int progress = 0;
+    std::wstring status;
+    while ((result = odbc.LoadDictionary(progress, status)) > 0) {
+    }
+    return result == 0 ? 1 : -1;
+}
+
+class OpenTest : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        // The load errors come from the catalogue.
+        ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"),
+                                               false, true));
+        if (GetParam() == Backend::SQLite) {
+            m_sDsn = zFromUTF8((m_Dir.path / "dict.sqlite").string());
+        } else {
+            std::string whyNot;
+            std::map<std::string, std::string> env;
+            if (!zdtest::PgServer(env, whyNot))
+                GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+            m_sDsn = L"zdpg";
+            m_sPrefix = L"o" + std::to_wstring(getpid()) + L"_" + std::to_wstring(s_nCounter++) + L"_";
+        }
+        m_pOriginal = LoadSample(m_Dir.path);
+        ASSERT_TRUE(m_pOriginal);
+    }
+
+    std::wstring Datasource() const { return m_sDsn + L"|" + m_sPrefix; }
+
+    void SaveOriginal()
+    {
+        zcODBC writer;
+        writer.SetDoc(m_pOriginal.get());
+        ASSERT_EQ(writer.SaveAs(Datasource()), 1);
+    }
+
+    /// Runs SQL on the test database (sqlite3 or psql).
+    std::string Sql(const std::string& sql)
+    {
+        if (GetParam() == Backend::PostgreSQL)
+            return zdtest::Psql("postgres", sql + ";");
+        const std::filesystem::path file = m_Dir.path / "statement.sql";
+        { std::ofstream(file) << sql << ";\n"; }
+        const std::string command = "sqlite3 -batch " + (m_Dir.path / "dict.sqlite").string() + " < " + file.string() + " 2>&1";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
+                out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    }
+    std::string P() const { return zToUTF8(m_sPrefix); }
+
+    static inline int s_nCounter = 0;
+    zdtest::TempDir m_Dir;
+    std::wstring m_sDsn;
+    std::wstring m_sPrefix = L"zd_";
+    std::unique_ptr<zcDocument> m_pOriginal;
+};
+
+TEST_P(OpenTest, WhatSaveAsWroteOpensWithTheSameStructureSectionsAndEntryList)
+{
+    SaveOriginal();
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+
+    // Structure, styles, masks, accounts and sort methods as the native structure text has them.
+    ExpectSameLines(StructureText(&opened), StructureText(m_pOriginal.get()));
+    // The sections with their settings, and the entry list.
+    zcDictionary* a = m_pOriginal->GetDictionary();
+    zcDictionary* b = opened.GetDictionary();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetID(), a->GetID());
+    EXPECT_STREQ(b->GetAttributeSByID(ATTRID_DICT_NAME), a->GetAttributeSByID(ATTRID_DICT_NAME));
+    ASSERT_EQ(b->GetNumSections(), a->GetNumSections());
+    for (int s = 0; s < a->GetNumSections(); ++s) {
+        zcLanguage* x = a->GetLanguage(s);
+        zcLanguage* y = b->GetLanguage(s);
+        EXPECT_EQ(y->GetID(), x->GetID());
+        EXPECT_STREQ(y->GetAttributeSByID(ATTRID_SECTION_NAME), x->GetAttributeSByID(ATTRID_SECTION_NAME));
+        EXPECT_EQ(y->GetOptions(), x->GetOptions());
+        EXPECT_EQ(opened.GetSortMethodIndex(y->GetSectionSortMethod()),
+                  m_pOriginal->GetSortMethodIndex(x->GetSectionSortMethod()));
+        EXPECT_EQ(y->m_aTEDesc, x->m_aTEDesc);
+        EXPECT_EQ(y->m_aSenseDesc, x->m_aSenseDesc);
+        EXPECT_EQ(y->m_FreqDesc, x->m_FreqDesc);
+    }
+    const std::vector<Shell> list = EntryList(&opened);
+    EXPECT_EQ(list, EntryList(m_pOriginal.get()));
+    ASSERT_FALSE(list.empty());
+    // Data blocks come back byte for byte.
+    for (unsigned i = 0; i < m_pOriginal->GetNumBlocks(); ++i) {
+        const zcBlock* block = m_pOriginal->GetBlock(i);
+        const zcBlock* back = opened.GetBlockByID(block->GetID(), block->GetBlockNum());
+        ASSERT_NE(back, nullptr) << zToUTF8(block->GetName());
+        ASSERT_EQ(back->GetSize(), block->GetSize());
+        EXPECT_EQ(0, memcmp(back->GetData(), block->GetData(), block->GetSize()));
+    }
+    // Shells only: no tree is in memory yet, and the user is logged on and marked.
+    EXPECT_FALSE(odbc.IsNodeLoaded(list[0].id));
+    EXPECT_FALSE(odbc.HasLoadedEntry(list[0].id));
+    ASSERT_NE(opened.GetUserManager()->GetCurrentUser(), nullptr);
+    EXPECT_EQ(opened.GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
+    EXPECT_NE(Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'").find('1'), std::string::npos);
+    bool invalidated = true;
+    EXPECT_FALSE(odbc.LoadEntry(opened.GetDictionary()->GetLanguage(0)->GetEntry(0), invalidated));
+    odbc.DetachDoc();
+}
+
+TEST_P(OpenTest, TheLogOnNeedsTheRightPasswordAndTheMarkGoesWithTheSession)
+{
+    SaveOriginal();
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"wrong");
+        // Unattended there is no prompt: a wrong password opens nothing.
+        EXPECT_EQ(odbc.OpenDatasource(Datasource()), 0);
+        EXPECT_EQ(opened.GetDictionary(), nullptr);
+        odbc.DetachDoc();
+    }
+    EXPECT_NE(Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'").find('0'), std::string::npos);
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+        odbc.DetachDoc();
+    }
+    // Closing the document clears the mark again.
+    EXPECT_NE(Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'").find('0'), std::string::npos);
+}
+
+TEST_P(OpenTest, AccountRightsComeFromThePermissionsColumnAndFailClosed)
+{
+    SaveOriginal();
+    // Admin lacks 100 and 200; a text that is not a list of numbers keeps the numbers in it.
+    Sql("UPDATE " + P() + "users SET permissions = '100,x,,200'");
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+        const zcUser* user = opened.GetUserManager()->GetCurrentUser();
+        ASSERT_NE(user, nullptr);
+        EXPECT_FALSE(user->HasPrivilege(100));
+        EXPECT_FALSE(user->HasPrivilege(200));
+        EXPECT_TRUE(user->HasPrivilege(PRIVILEGE_EDITENTRIES));
+        odbc.DetachDoc();
+    }
+    // NULL gives no rights at all.
+    Sql("UPDATE " + P() + "users SET permissions = NULL");
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    const zcUser* user = opened.GetUserManager()->GetCurrentUser();
+    ASSERT_NE(user, nullptr);
+    EXPECT_FALSE(user->HasPrivilege(PRIVILEGE_EDITENTRIES));
+    EXPECT_FALSE(user->HasPrivilege(100));
+    odbc.DetachDoc();
+}
+
+/// A database changed after Save As by `sql`, and what opening it must say.
+struct Damage
+{
+    const char* name;
+    const char* sql;  ///< "P" stands for the table prefix
+    int result;       ///< of the open and load
+    const char* error;
+};
+
+class DamagedOpenTest : public OpenTest
+{
+};
+
+TEST_P(DamagedOpenTest, DamagedOrForeignDatabasesFailWithALoadErrorAndNoCrash)
+{
+    const Damage cases[] = {
+        {"an entry naming no section", "UPDATE P_entries SET section_id = 999999 WHERE node_id = (SELECT MIN(node_id) FROM P_entries)",
+         -1, "The database is missing a section entry"},
+        {"no document row", "DELETE FROM P_document", -1, "could not be opened"},
+        {"an info table without its row", "DELETE FROM P_info", -1, "holds no row"},
+        {"list items of a missing list", "UPDATE P_listitems SET list_id = 999999", 1, "rows of the database name"},
+        {"labels of no label set", "UPDATE P_labels SET ls_index = 77", 1, "rows of the database name"},
+        {"attributes of a missing element", "UPDATE P_attributes SET element_id = 999999 WHERE id = 101", 1,
+         "rows of the database name"},
+        {"a table of another program", "DROP TABLE P_sections; CREATE TABLE P_sections (id INTEGER, title VARCHAR(20))", -1,
+         "is missing or is not a dictionary table"},
+        {"a missing table", "DROP TABLE P_checkouts", -1, "is missing or is not a dictionary table"},
+        {"a schema too new", "UPDATE P_document SET schema_version = 4.0", -1, "newer than the schema"},
+    };
+    int n = 0;
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sPrefix = (GetParam() == Backend::SQLite ? L"d" : L"d" + std::to_wstring(getpid()) + L"_") +
+                    std::to_wstring(n++) + L"_";
+        SaveOriginal();
+        std::string sql = c.sql;
+        for (size_t at; (at = sql.find("P_")) != std::string::npos;)
+            sql.replace(at, 2, P());
+        Sql(sql);
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(odbc, Datasource()), c.result) << Errors(odbc);
+        EXPECT_NE(Errors(odbc).find(c.error), std::string::npos) << Errors(odbc);
+        odbc.DetachDoc();
+    }
+}
+
+TEST_P(OpenTest, AnEmptyPrefixOrAPrefixWithoutTablesIsNotADictionaryAndStaysUntouched)
+{
+    SaveOriginal();
+    // Other tests share the PostgreSQL database: only tables these prefixes would name, and this
+    // test's own rows, are compared there.
+    const std::string state =
+        GetParam() == Backend::SQLite
+            ? ".dump"
+            : "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables WHERE schemaname = 'public' AND "
+              "(tablename LIKE 'nothing_here%' OR tablename IN ('document', 'users', 'info', 'entries', 'tree')) "
+              "UNION ALL SELECT string_agg(name || loggedin, ',') FROM " + P() + "users";
+    const std::string before = Sql(state);
+    for (const std::wstring& prefix : {std::wstring(L"nothing_here_"), std::wstring()}) {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(odbc.OpenDatasource(m_sDsn + L"|" + prefix), -1);
+        EXPECT_NE(Errors(odbc).find("holds no table"), std::string::npos) << Errors(odbc);
+        EXPECT_NE(Errors(odbc).find("could not be opened"), std::string::npos) << Errors(odbc);
+        odbc.DetachDoc();
+    }
+    EXPECT_EQ(Sql(state), before);
+}
+
+TEST_P(OpenTest, AMaintenanceLockOfAnotherLoggedOnUserRefusesTheOpen)
+{
+    SaveOriginal();
+    Sql("INSERT INTO " + P() + "users (user_id, name, pass, fullname, description, loggedin, permissions, "
+        "fieldpermissions, deleted) VALUES (77, 'other', 'x', '', '', 1, '', '', 0)");
+    Sql("UPDATE " + P() + "info SET database_lock_user_id = 77");
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(odbc, Datasource()), -1);
+        EXPECT_NE(Errors(odbc).find("locked for maintenance"), std::string::npos) << Errors(odbc);
+        odbc.DetachDoc();
+    }
+    // Held by someone who is no longer logged on: opens.
+    Sql("UPDATE " + P() + "users SET loggedin = 0 WHERE user_id = 77");
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    EXPECT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    odbc.DetachDoc();
+}
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, OpenTest, testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Systems, DamagedOpenTest, testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+
+TEST(SchemaJudgement, VersionsAsTheOpenTreatsThem)
+{
+    const struct
+    {
+        float version;
+        zeSchemaJudgement expected;
+    } cases[] = {
+        {0.0f, zeSchemaJudgement::Deprecated}, {1.0f, zeSchemaJudgement::Deprecated},
+        {2.0f, zeSchemaJudgement::Old2},       {2.02f, zeSchemaJudgement::Old2},
+        {2.5f, zeSchemaJudgement::Older},      {3.0f, zeSchemaJudgement::Older},
+        {3.09f, zeSchemaJudgement::Current},   {3.11f, zeSchemaJudgement::Current},
+        {3.2f, zeSchemaJudgement::Newer},      {4.0f, zeSchemaJudgement::TooNew},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zJudgeSchemaVersion(c.version, kODBCSchemaVersion), c.expected) << c.version;
+}
+
+TEST(IntLists, ParsedAndFormattedAsTheColumnsHoldThem)
+{
+    EXPECT_EQ(zParseIntList(L"3,,x,12"), (std::vector<int>{3, 12}));
+    EXPECT_EQ(zParseIntList(L""), std::vector<int>{});
+    EXPECT_EQ(zParseIntList(L"-4,7a,99999999999,5"), (std::vector<int>{-4, 5}));
+    EXPECT_EQ(zFormatIntList({3, 12}), L"3,12");
+    EXPECT_EQ(zFormatIntList({}), L"");
+}
+
+}  // namespace
