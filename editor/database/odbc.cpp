@@ -176,6 +176,12 @@ int zcODBC::Connect(bool silent)
         AddLoadErrorW(text.c_str());
         return -1;
     }
+    // The server's session list names this program's connections (and the process).
+    if (m_pConnection->Dbms() == zeDbms::PostgreSQL &&
+        (!m_pConnection->ExecSql(L"SELECT set_config('application_name', ?, false)",
+                                 {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
+         !m_pConnection->CommitTrans()))
+        moLog(L"zcODBC: the session could not be named: %ls", m_pConnection->GetLastError().c_str());
     return 1;
 }
 
@@ -267,6 +273,14 @@ int zcODBC::SaveAs(const std::wstring& datasource, zcProgress* progress)
                 }
         }
     return result;
+}
+
+bool zcODBC::RequestCheckout(zcNode*, zcCheckout*, zeChangedStatus* status)
+{
+    if (status)
+        *status = CHANGEDSTATUS_NONE;
+    moLog("zcODBC::RequestCheckout: not available yet");
+    return false;
 }
 
 bool zcODBC::LoadEntry(zcNode*, bool& invalidated, bool)

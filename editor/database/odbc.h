@@ -47,6 +47,17 @@ void zSetODBCAccountsDialog(zODBCAccountsDialog dialog);
 using zODBCLogonPrompt = bool (*)(std::wstring& name, std::wstring& password);
 void zSetODBCLogonPrompt(zODBCLogonPrompt prompt);
 
+/// The reconnect window: called about twice a second while the driver waits for the server again
+/// (`waited` seconds so far; -1 once when the wait is over); false when the user gives up. Set by
+/// the window layer; without it, and in unattended runs, the driver waits at most "/ODBC"
+/// "ReconnectTimeoutSeconds" (default 120).
+using zODBCReconnectWait = bool (*)(int waited);
+void zSetODBCReconnectWait(zODBCReconnectWait wait);
+/// What giving up the reconnect runs before the error log is saved: the frame's automatic backup
+/// and the end of the program. Set by the window layer.
+using zODBCGiveUp = void (*)();
+void zSetODBCGiveUp(zODBCGiveUp giveUp);
+
 class zcODBC : public zcIO
 {
 public:
@@ -61,6 +72,8 @@ public:
     /// One step of the load: 2 call again, 0 done, -1 failed (load errors say why).
     int LoadDictionary(int& progress, std::wstring& status) override;
     int LoadDictionaryPartial(int& progress, std::wstring& status) override;
+    /// Check-outs come later: refused (logged), so an opened database document stays read-only.
+    bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) override;
     /// Entry trees come later: logs "zcODBC::LoadEntry: not available yet" and answers false.
     bool LoadEntry(zcNode* entry, bool& invalidated, bool allowReplace = true) override;
     std::wstring GetDatasource() const override;
@@ -101,6 +114,13 @@ public:
     int OpenD(bool openMode);
     /// Releases the tables and the connection.
     void ODBC_Destroy();
+    /// After a failure on a lost connection: connects again (silently, with the stored
+    /// credentials) and reopens the tables, waiting behind the reconnect window. True: repeat
+    /// the failed operation from its start. False: given up (the give-up hook ran and the error
+    /// log was saved).
+    bool HandleReconnect(const char* where);
+    /// One attempt of HandleReconnect.
+    bool Reconnect();
 
     // ---- loading (one step each of LoadDictionaryPartial) -----------------------------------------
     bool LoadPlugins();
@@ -159,6 +179,8 @@ private:
     /// A row that names a missing owner: logged, and counted for one load warning.
     void SkipRow(const wchar_t* what, long long id);
     void AddOpenFailed();
+    /// Removes what a load step added, before it runs again after a reconnect.
+    void UndoLoadStep(int step);
     /// The session's logged-in mark goes with the document (detached or driver destroyed).
     void ClearLoggedInMark();
     int m_nSkippedRows = 0;

@@ -4,20 +4,24 @@
 #include "editor/database/odbc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include <wx/config.h>
 
 #include "Shared/database/dbtable.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
 #include "editor/database/intlists.h"
 #include "editor/database/versions.h"
 #include "platform/configstore.h"
 #include "platform/odbc/dbconnection.h"
+#include "platform/odbc/dbpool.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -30,6 +34,7 @@
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/hex.h"
@@ -39,6 +44,8 @@
 namespace {
 
 zODBCLogonPrompt g_pLogonPrompt = nullptr;
+zODBCReconnectWait g_pReconnectWait = nullptr;
+zODBCGiveUp g_pGiveUp = nullptr;
 
 void Wipe(std::wstring& text) { std::fill(text.begin(), text.end(), L'D'); }
 
@@ -84,6 +91,68 @@ std::wstring UserSettingsPath(const std::wstring& datasource)
 }  // namespace
 
 void zSetODBCLogonPrompt(zODBCLogonPrompt prompt) { g_pLogonPrompt = prompt; }
+void zSetODBCReconnectWait(zODBCReconnectWait wait) { g_pReconnectWait = wait; }
+void zSetODBCGiveUp(zODBCGiveUp giveUp) { g_pGiveUp = giveUp; }
+
+// ---- reconnect ----------------------------------------------------------------------------------------
+
+bool zcODBC::Reconnect()
+{
+    m_pNextIDTable = nullptr;
+    m_aTables.clear();
+    if (m_pConnection) {
+        zcDbTable::ForgetConnection(m_pConnection);
+        zDbFreeConnection(m_pConnection);
+        m_pConnection = nullptr;
+    }
+    // A failed attempt's reasons are not the document's errors: the lists are put back as they were.
+    std::vector<std::wstring> loadErrors, saveErrors;
+    for (int i = 0; i < GetNumLoadErrors(); ++i)
+        loadErrors.emplace_back(GetLoadError(i) ? GetLoadError(i) : L"");
+    for (int i = 0; i < GetNumSaveErrors(); ++i)
+        saveErrors.push_back(GetSaveError(i).first);
+    const bool ok = Connect(true) > 0 && SetupTables() && OpenTables(false);
+    ClearLoadErrors();
+    ClearSaveErrors();
+    for (const std::wstring& e : loadErrors)
+        AddLoadErrorW(e.c_str());
+    for (const std::wstring& e : saveErrors)
+        AddSaveErrorW(e.c_str());
+    return ok;
+}
+
+bool zcODBC::HandleReconnect(const char* where)
+{
+    moLogError("zcODBC: the connection to the database was lost (%s); reconnecting", where ? where : "");
+    zcOptions* options = zGetOptions();
+    options->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    const int limit = std::max(1, options->GetInt(L"/ODBC", L"ReconnectTimeoutSeconds", 120));
+    const auto start = std::chrono::steady_clock::now();
+    const bool window = g_pReconnectWait && !Unattended();
+    bool reconnected = false;
+    for (;;) {
+        if (Reconnect()) {
+            reconnected = true;
+            break;
+        }
+        const int waited = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+        if (window ? !g_pReconnectWait(waited) : waited >= limit)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    if (window)
+        g_pReconnectWait(-1);
+    if (reconnected) {
+        moLog("zcODBC: reconnected");
+        return true;
+    }
+    moLogError("zcODBC: reconnecting was given up (%s)", where ? where : "");
+    if (g_pGiveUp)
+        g_pGiveUp();
+    moSaveErrorLog(nullptr, "ODBC", nullptr);
+    return false;
+}
 
 void zcODBC::SkipRow(const wchar_t* what, long long id)
 {
@@ -266,9 +335,15 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
             continue;
         if (step.log)
             moLog("%s", step.log);
-        if (step.run && !(this->*step.run)()) {
-            AddLoadError(step.failure);
-            return -1;
+        const int skipped = m_nSkippedRows;
+        while (step.run && !(this->*step.run)()) {
+            // A lost connection repeats the step from its start; anything else fails the load.
+            if (!m_pConnection || !m_pConnection->IsConnectionLost() || !HandleReconnect(step.log)) {
+                AddLoadError(step.failure);
+                return -1;
+            }
+            UndoLoadStep(step.step);
+            m_nSkippedRows = skipped;
         }
         m_nLoadStep = step.next;
         progress = step.progress * 100 / 7;
@@ -300,6 +375,37 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
         moLogError("zcODBC::LoadDictionaryPartial: no load step %d (the data source is not open)", m_nLoadStep);
         AddLoadError("The database is not open.");
         return -1;
+    }
+}
+
+void zcODBC::UndoLoadStep(int step)
+{
+    zcDTD* dtd = m_pDoc->GetDTD();
+    switch (step) {
+    case 1:
+        while (m_pDoc->GetNumSortMethods() > 0)
+            m_pDoc->DeleteSortMethod(0);
+        break;
+    case 2:
+        dtd->Destroy();
+        break;
+    case 3:
+        while (dtd->GetNumCrossRefTypes() > 0)
+            dtd->DeleteCrossRefType(static_cast<unsigned>(dtd->GetCrossRefTypeByIndex(0)->GetID()));
+        while (dtd->GetNumRefLabelSets() > 0)
+            dtd->DeleteRefLabelSet(0);
+        break;
+    case 4:
+        while (m_pDoc->GetNumStyleSets() > 0)
+            m_pDoc->DeleteStyleSet(0);
+        break;
+    case 7:
+        m_mapLoaded.clear();
+        m_pDoc->SetDictionary(nullptr);
+        break;
+    default:
+        // Blocks are replaced by the next read; the info row changes nothing to undo.
+        break;
     }
 }
 

@@ -1,7 +1,11 @@
 #include "editor/database/odbcprompt_ui.h"
 
+#include <wx/progdlg.h>
 #include <wx/wx.h>
 
+#include <memory>
+
+#include "Shared/dialogs/logon_ui.h"
 #include "Shared/dialogs/textinput.h"
 #include "Shared/dialogs/textinput_ui.h"
 #include "Shared/localisation/translate.h"
@@ -66,4 +70,25 @@ bool zAskODBCCredentials(const std::wstring& dsn, std::wstring& user, std::wstri
     password = fields[1].m_strResult;
     std::fill(fields[1].m_strResult.begin(), fields[1].m_strResult.end(), L'D');
     return true;
+}
+
+bool zAskODBCLogon(std::wstring& name, std::wstring& password)
+{
+    return GetUserNameAndPassword(nullptr, name, password, zTranslate("LOGON_TITLE"));
+}
+
+bool zShowODBCReconnectWait(int waited)
+{
+    static std::unique_ptr<wxProgressDialog> dialog;
+    if (waited < 0) {
+        dialog.reset();
+        return true;
+    }
+    if (!dialog)
+        dialog = std::make_unique<wxProgressDialog>(
+            "Reconnecting to the database",
+            "The connection to the database was lost. Trying to connect again...\nAbort saves an automatic backup "
+            "of your work and closes the program.",
+            100, nullptr, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+    return dialog->Pulse();
 }

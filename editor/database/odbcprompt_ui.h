@@ -1,6 +1,6 @@
 #pragma once
 // The prompt for the data source and table prefix of a database-held dictionary, and the prompt
-// for a data source's database user name and password.
+// for a data source's database user name and password, and the dictionary user's log-on.
 #include <string>
 
 class wxWindow;
@@ -15,3 +15,12 @@ bool zAskODBCDatasource(wxWindow* parent, const std::wstring& defaultSQLiteFile,
 /// Asks for a database user name and password (the credentials prompt of zcODBC); false on
 /// Cancel.
 bool zAskODBCCredentials(const std::wstring& dsn, std::wstring& user, std::wstring& password);
+
+/// The dictionary user's log-on dialog of an opened database (the name pre-filled); false when
+/// cancelled. Installed with zSetODBCLogonPrompt.
+bool zAskODBCLogon(std::wstring& name, std::wstring& password);
+
+/// The reconnect window of a lost database connection: a progress window with the time waited
+/// and an abort button, kept open from the first call until `waited` is -1; false once the user
+/// aborts. Installed with zSetODBCReconnectWait.
+bool zShowODBCReconnectWait(int waited);

@@ -11,6 +11,8 @@
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
+#include "Shared/options/options.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -435,6 +437,83 @@ TEST(IntLists, ParsedAndFormattedAsTheColumnsHoldThem)
     EXPECT_EQ(zParseIntList(L"-4,7a,99999999999,5"), (std::vector<int>{-4, 5}));
     EXPECT_EQ(zFormatIntList({3, 12}), L"3,12");
     EXPECT_EQ(zFormatIntList({}), L"");
+}
+
+}  // namespace
+
+namespace {
+
+/// Ends this process's database sessions on the test server, as an administrator would.
+int TerminateOurSessions()
+{
+    const std::string out = zdtest::Psql("postgres", "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                     "WHERE application_name = 'zedra-" + std::to_string(getpid()) + "';");
+    return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
+TEST(ReconnectTest, ALostConnectionDuringTheLoadIsRebuiltAndTheStepRepeated)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LoadSample(dir.path);
+    ASSERT_TRUE(original);
+    const std::wstring datasource = L"zdpg|r" + std::to_wstring(getpid()) + L"_";
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(datasource), 1);
+    }
+    // The session ends before the DTD, the styles and the entry list are read: each step is run
+    // again on a new connection, with what it had added removed first.
+    for (const std::wstring before : {L"Loading DTD", L"Loading styles", L"Loading document"}) {
+        SCOPED_TRACE(zToUTF8(before));
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
+        int progress = 0, result;
+        std::wstring status;
+        bool ended = false;
+        while ((result = odbc.LoadDictionary(progress, status)) > 0)
+            if (status == before && !ended) {
+                ASSERT_GE(TerminateOurSessions(), 1);
+                ended = true;
+            }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(result, 0) << Errors(odbc);
+        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+        ExpectSameLines(StructureText(&opened), StructureText(original.get()));
+        EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
+        odbc.DetachDoc();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int g_nGiveUps = 0;
+
+TEST(ReconnectTest, AServerThatStaysAwayIsGivenUpAfterTheLimitWithTheGiveUpHook)
+{
+    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    ASSERT_TRUE(zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"1"));
+    zSetODBCGiveUp([] { ++g_nGiveUps; });
+    zcDocument doc;
+    zcODBC odbc;
+    odbc.AttachDoc(&doc);
+    ASSERT_TRUE(odbc.SetDatasource(L"no_such_data_source_here|zd_"));
+    EXPECT_FALSE(odbc.HandleReconnect("test"));
+    EXPECT_EQ(g_nGiveUps, 1);
+    // Failed attempts leave no errors behind on the document's lists.
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0);
+    zSetODBCGiveUp(nullptr);
+    odbc.DetachDoc();
 }
 
 }  // namespace
