@@ -59,6 +59,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/doctrust.h"
 #include "editor/shell/registration.h"
+#include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/keyshortcuts.h"
 #include "editor/shell/scriptbindinghook.h"
@@ -188,6 +189,19 @@ bool ReportConsent()
 }
 
 #ifndef ZD_READER
+/// Set when a lost database connection was given up: the run then ends with a failure status.
+bool g_bDatabaseGivenUp = false;
+
+/// Giving up a lost database connection: the open document is backed up and the program ends.
+void GiveUpDatabase()
+{
+    g_bDatabaseGivenUp = true;
+    if (CFrameWindow* frame = zGetFrame())
+        frame->AutoBackup();
+    if (wxTheApp)
+        wxTheApp->ExitMainLoop();
+}
+
 /// After Save As into a new database made the first account: the accounts dialog with user
 /// management on, again until at least one account exists.
 void ShowAccountsForNewDatabase(zcDocument* doc)
@@ -580,6 +594,9 @@ void ZedraApp::Startup::Registrations()
     selectors.pExcelImporter = &SelectDataSource_Excel;
     selectors.pODBC = &SelectDataSource_ODBC;
     zSetODBCCredentialsPrompt(&zAskODBCCredentials);
+    zSetODBCLogonPrompt(&zAskODBCLogon);
+    zSetODBCReconnectWait(&zShowODBCReconnectWait);
+    zSetODBCGiveUp(&GiveUpDatabase);
     zSetODBCAccountsDialog(&ShowAccountsForNewDatabase);
     zInstallCSVImportWindows();
     zInstallXMLExportWindows();
@@ -809,6 +826,10 @@ void ZedraApp::CloseForAutoExit()
 int ZedraApp::OnRun()
 {
     const int rc = wxApp::OnRun();
+#ifndef ZD_READER
+    if (g_bDatabaseGivenUp)
+        return 3;
+#endif
     return m_pRequests && m_pRequests->cmd.bAutoExit ? m_nAutoExitStatus : rc;
 }
 

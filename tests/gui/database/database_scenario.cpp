@@ -3,7 +3,11 @@
 // says what must come of it:
 // - ZD_DATABASE_EXPECT=saved: the SQLite file ZD_DATABASE_FILE holds the document under the
 //   prefix ZD_DATABASE_PREFIX and the database driver is current;
-// - ZD_DATABASE_EXPECT=refused: nothing was written and the native file stays current.
+// - ZD_DATABASE_EXPECT=refused: nothing was written and the native file stays current;
+// - ZD_DATABASE_EXPECT=opened: File > Open > Database (ODBC) instead; the prompt and the log-on
+//   dialog are answered from outside, then the database document is current with the logged-on
+//   account, and every section window lists the entries of its section (ZD_DATABASE_ENTRIES in
+//   all), shot into ZD_DATABASE_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line, and "NOTE: entries <n>" tells the script how many
 // entries the document holds.
 #include <wx/app.h>
@@ -14,6 +18,8 @@
 #include <string>
 
 #include "editor/database/odbc.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -26,20 +32,21 @@
 #include "quendle/storage/zedrafile.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 using namespace zdgui;
 
-/// The File menu's Save As item of the database driver; 0 when the menu has none.
-int DatabaseSaveAsItem(CFrameWindow* frame)
+/// The File menu's Save As (or Open) item of the database driver; 0 when the menu has none.
+int DatabaseItem(CFrameWindow* frame, int first, int last)
 {
     wxMenuBar* bar = frame->GetMenuBar();
     if (!bar || !g_pIORegistry)
         return 0;
-    for (int id = ID_IO_SAVEAS_FIRST; id <= ID_IO_SAVEAS_LAST; ++id)
-        if (bar->FindItem(id) && g_pIORegistry->GetIOType(id - ID_IO_SAVEAS_FIRST) == zStringToGUID(ODBC_GUID_TEXT))
+    for (int id = first; id <= last; ++id)
+        if (bar->FindItem(id) && g_pIORegistry->GetIOType(id - first) == zStringToGUID(ODBC_GUID_TEXT))
             return id;
     return 0;
 }
@@ -58,7 +65,7 @@ bool SaveAsDatabase(CFrameWindow* frame)
     const fs::path file = Env("ZD_DATABASE_FILE");
     const std::string expect = Env("ZD_DATABASE_EXPECT");
     bool ok = Check(!zNoUserInteraction(), "a user is there");
-    const int id = DatabaseSaveAsItem(frame);
+    const int id = DatabaseItem(frame, ID_IO_SAVEAS_FIRST, ID_IO_SAVEAS_LAST);
     ok &= Check(id != 0, "File > Save As lists Database (ODBC)");
     ok &= Check(g_pDoc && g_pDoc->GetUserManager()->GetNumUsers() == 0, "the document has no users");
     if (!ok)
@@ -87,13 +94,52 @@ bool SaveAsDatabase(CFrameWindow* frame)
     return ok;
 }
 
+bool OpenDatabase(CFrameWindow* frame)
+{
+    const fs::path file = Env("ZD_DATABASE_FILE");
+    const long expected = std::stol("0" + Env("ZD_DATABASE_ENTRIES"));
+    const int id = DatabaseItem(frame, ID_IO_OPEN_FIRST, ID_IO_OPEN_LAST);
+    bool ok = Check(id != 0, "File > Open lists Database (ODBC)");
+    if (!ok)
+        return false;
+    std::fprintf(stderr, "DIALOG: the database prompt opens\n");
+    std::fflush(stderr);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+    zcIO* io = zApp()->GetCurrentIO();
+    const std::wstring datasource = file.wstring() + L"|" + fs::path(Env("ZD_DATABASE_PREFIX")).wstring();
+    ok &= Check(io && zIsDatabaseDocument(g_pDoc, io), "the database document is current");
+    ok &= Check(frame->GetDatasourceName() == datasource, "the data source is the file and the prefix");
+    zcUser* user = g_pDoc ? g_pDoc->GetUserManager()->GetCurrentUser() : nullptr;
+    ok &= Check(user && user->GetName() == L"Admin", "Admin is logged on through the log-on dialog");
+    std::printf("NOTE: entries %ld\n", Entries());
+    ok &= Check(expected > 0 && Entries() == expected, "the entry list holds every entry written by Save As");
+    const std::vector<CSectionWindow*> windows = frame->GetSectionWindowList();
+    zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+    ok &= Check(dict && dict->GetNumSections() == 2 && windows.size() == 2, "both sections have their window");
+    for (size_t i = 0; dict && i < windows.size(); ++i) {
+        auto* section = dynamic_cast<CSection*>(windows[i]);
+        const int s = section ? section->GetSectionIndex() : -1;
+        const zcLanguage* language = s >= 0 ? dict->GetLanguage(s) : nullptr;
+        const long rows = section && section->GetEntryList() ? section->GetEntryList()->GetItemCount() : -1;
+        ok &= Check(language && language->GetNumEntries() > 0 && rows == language->GetNumEntries(),
+                    "section window " + std::to_string(i + 1) + " lists the entries of its section");
+    }
+    ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-opened.png"), "the screenshot was taken");
+    return ok;
+}
+
 class CDatabaseScenarioApp : public CScenarioApp
 {
     void Started() override
     {
         CallAfter([this] {
             CFrameWindow* f = GetFrame();
-            m_nStatus = f && SaveAsDatabase(f) ? 0 : 1;
+            if (Env("ZD_DATABASE_EXPECT") == "opened")
+                m_nStatus = f && OpenDatabase(f) ? 0 : 1;
+            else
+                m_nStatus = f && SaveAsDatabase(f) ? 0 : 1;
             CloseFrame();
         });
     }

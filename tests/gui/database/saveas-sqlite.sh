@@ -3,12 +3,15 @@
 # file and a table prefix, the accounts dialog that follows is closed with Escape, then the file is read back
 # with sqlite3. A second run types a prefix
 # with a space: the prompt refuses it with a message, which is closed with a key, and nothing is
-# written.
+# written. A third run opens what the first wrote with File > Open > Database (ODBC): the prompt
+# is answered the same way, the log-on dialog first with a wrong password (it comes back), then
+# with the right one, and both section windows list the entries (screenshot in <shots>).
 check=database
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1
 samples=$2
+shots=${3:-$tmp/shots}
 preseed_attended fonts
 # No configured data source: the private odbc.ini is empty.
 export ODBCINI=$tmp/odbc.ini
@@ -19,7 +22,7 @@ cp "$samples/sample.zddict" "$tmp/sample.zddict"
 # run <file> <prefix> <expect>: starts the editor, answers the prompt by keys.
 run() {
   local file=$1 prefix=$2 expect=$3
-  export ZD_DATABASE_FILE=$file ZD_DATABASE_PREFIX=$prefix ZD_DATABASE_EXPECT=$expect
+  export ZD_DATABASE_FILE=$file ZD_DATABASE_PREFIX=$prefix ZD_DATABASE_EXPECT=$expect ZD_DATABASE_SHOTS=$shots
   "$prog" "$tmp/sample.zddict" >"$tmp/prog.out" 2>"$tmp/prog.err" &
   pid=$!
   stop() { kill -KILL "$pid" 2>/dev/null; cat "$tmp/prog.out" "$tmp/prog.err" >&2; fail "$@"; }
@@ -63,6 +66,37 @@ run() {
       done
     done
   fi
+  if [ "$expect" = opened ]; then
+    # logon <password>: waits for a log-on dialog other than the one answered before, types Admin
+    # (the name field has the focus while it is empty) and the password, and confirms.
+    answered=""
+    logon() {
+      local box=""
+      for _ in $(seq 1 300); do
+        box=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Log on$" 2>/dev/null | grep -vx "${answered:-none}" | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.1
+      done
+      [ -n "$box" ] || stop "no log-on dialog appeared ($1)"
+      focus_window "$box"
+      if [ -z "$answered" ]; then
+        xdotool key --delay 50 ctrl+a BackSpace
+        xdotool type --delay 20 "Admin"
+        xdotool key --delay 50 Tab
+      fi
+      xdotool key --delay 50 ctrl+a BackSpace
+      xdotool type --delay 20 "$1"
+      xdotool key --delay 100 Return
+      # The dialog goes before the next one comes.
+      for _ in $(seq 1 300); do
+        xdotool search --all --onlyvisible --pid "$pid" --name "^Log on$" 2>/dev/null | grep -qx "$box" || break
+        sleep 0.1
+      done
+      answered=$box
+    }
+    logon "not-the-password"
+    logon "Vortu"
+  fi
   if [ "$expect" = refused ]; then
     # The refusal's message box: the program's window that is neither the frame nor the prompt.
     box=""
@@ -103,4 +137,11 @@ grep -q "Vortu" "$log" && fail "the first account's password was logged"
 
 run "$tmp/out/refused.sqlite" "zd x" refused
 checks_ran "$tmp/prog.out" $rc "the native file stays current" "refused prefix"
+
+export ZD_DATABASE_ENTRIES=$entries
+run "$file" "zd_" opened
+checks_ran "$tmp/prog.out" $rc "the screenshot was taken" "open"
+[ -s "$shots/database-opened.png" ] || fail "no screenshot of the opened database"
+[ "$(q 'SELECT loggedin FROM zd_users')" = 0 ] || fail "the logged-in mark stayed after the program ended"
+grep -q "not-the-password\|Vortu" "$log" && fail "a typed password was logged"
 exit 0
