@@ -268,6 +268,14 @@ TEST_P(OpenTest, TheLogOnNeedsTheRightPasswordAndTheMarkGoesWithTheSession)
         odbc.AttachDoc(&opened);
         odbc.SetAuthCredentials(L"Admin", L"Vortu");
         ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+        // The same account in a second session: the warning, and the document still opens.
+        zcDocument again;
+        zcODBC second;
+        second.AttachDoc(&again);
+        second.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(second, Datasource()), 1) << Errors(second);
+        EXPECT_EQ(EntryList(&again), EntryList(&opened));
+        second.DetachDoc();
         odbc.DetachDoc();
     }
     // Closing the document clears the mark again.
