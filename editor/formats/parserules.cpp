@@ -3,6 +3,7 @@
 #include <boost/xpressive/regex_actions.hpp>
 #include <boost/xpressive/xpressive.hpp>
 
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -32,12 +33,16 @@ using SubMatch = xp::sub_match<Iter>;
 // How deep below the start of a match the engine may recurse before the match is abandoned: a
 // rule that calls itself without consuming text would otherwise exhaust the stack.
 constexpr ptrdiff_t kMaxMatchStack = 2 * 1024 * 1024;
+// How many times one match may enter a named rule: rules that backtrack into each other can take
+// exponential time.
+constexpr long kMaxRuleEntries = 1000000;
 
 // One parse run's state, reached by the actions (one run at a time, GUI thread).
 struct CRun {
   zcDocument* doc = nullptr;
   std::vector<zcNode*> stack;  // the node being built and the nodes above it, up to the run's root
   const char* stackBase = nullptr;
+  long nRuleEntries = 0;
   bool bActionFailed = false;
   std::wstring sActionError;
 
@@ -60,13 +65,17 @@ CRun* s_pRun = nullptr;
 std::wstring Wide(const SubMatch& m) { return moFromUTF8(m.str().c_str()); }
 
 struct CAbandon : std::runtime_error {
-  CAbandon() : std::runtime_error("the rules recurse too deeply for this entry") {}
+  explicit CAbandon(const char* why) : std::runtime_error(why) {}
 };
 
+// Entered before every named rule while a match runs.
 struct StackGuardImpl {
   bool operator()(const SubMatch&) const {
     const char here = 0;
-    if (s_pRun && s_pRun->stackBase && s_pRun->stackBase - &here > kMaxMatchStack) throw CAbandon();
+    if (!s_pRun) return true;
+    if (s_pRun->stackBase && s_pRun->stackBase - &here > kMaxMatchStack)
+      throw CAbandon("the rules recurse too deeply for this entry");
+    if (++s_pRun->nRuleEntries > kMaxRuleEntries) throw CAbandon("the rules backtrack too long for this entry");
     return true;
   }
 };
@@ -142,6 +151,9 @@ const xp::function<AddTextImpl>::type AddText = {{}};
 struct CGrammar {
   Compiler compiler;
   Regex empty;  // the empty match the node rules hold by reference
+  // The compiled patterns, held by reference from the rule table, so that rules that refer to
+  // each other form cycles the engine's reference tracking frees.
+  std::deque<Regex> patterns;
   Regex entry;
   Regex lastResort;
   bool bEntry = false;
@@ -186,8 +198,8 @@ bool CompileGrammar(const std::wstring& ruleText, CGrammar& g, zcImporterDialogu
         compiled = L"(?$" + name + L"=)" + pattern;
         // Compiled on its own and stored behind the depth guard: the same rule as the named-rule
         // definition would store, but every entry into it is watched.
-        const Regex rule = g.compiler.compile(utf8);
-        g.compiler[utf8Name] = xp::nil[xp::check(StackGuardImpl())] >> rule;
+        const Regex& rule = g.patterns.emplace_back(g.compiler.compile(utf8));
+        g.compiler[utf8Name] = xp::nil[xp::check(StackGuardImpl())] >> xp::by_ref(rule);
         if (name == L"LastResort") {
           g.lastResort = g.compiler.compile("(?$LastResort)");
           g.bLastResort = true;
@@ -196,15 +208,15 @@ bool CompileGrammar(const std::wstring& ruleText, CGrammar& g, zcImporterDialogu
         g.entry = g.compiler.compile(utf8);
         g.bEntry = true;
       } else {
-        const Regex rule = g.compiler.compile(utf8, xp::regex_constants::optimize);
+        const Regex& rule = g.patterns.emplace_back(g.compiler.compile(utf8, xp::regex_constants::optimize));
         Regex& slot = g.compiler[utf8Name];
         if (type == L"attr")
-          slot = xp::nil[xp::check(StackGuardImpl())] >> (xp::s1 = rule)[AddAttr(xp::val(name), xp::s1)];
+          slot = xp::nil[xp::check(StackGuardImpl())] >> (xp::s1 = xp::by_ref(rule))[AddAttr(xp::val(name), xp::s1)];
         else if (type == L"text")
-          slot = xp::nil[xp::check(StackGuardImpl())] >> (xp::s1 = rule)[AddText(xp::val(name), xp::s1)];
+          slot = xp::nil[xp::check(StackGuardImpl())] >> (xp::s1 = xp::by_ref(rule))[AddText(xp::val(name), xp::s1)];
         else
-          slot = xp::nil[xp::check(StackGuardImpl())] >> (xp::by_ref(g.empty))[AddNode(xp::val(name))] >> rule >>
-                 (xp::by_ref(g.empty))[PopNode()];
+          slot = xp::nil[xp::check(StackGuardImpl())] >> (xp::by_ref(g.empty))[AddNode(xp::val(name))] >>
+                 xp::by_ref(rule) >> (xp::by_ref(g.empty))[PopNode()];
       }
     } catch (const std::exception&) {
       dialogue.Tell(zStrFormat(L"Invalid regexp [%ls]", compiled.c_str()));
@@ -220,6 +232,7 @@ bool MatchWhole(CRun& run, const Regex& rule, const std::string& text, zcNode* r
   run.Start(root);
   const char base = 0;
   run.stackBase = &base;
+  run.nRuleEntries = 0;
   xp::smatch match;
   try {
     return xp::regex_match(text, match, rule);

@@ -20,8 +20,9 @@
 //   kept in the "unparsed" attribute of every "Unparsed" element a second try: the values "",
 //   " " and "</p>" remove the element; a match adds to it; otherwise the value becomes its text.
 //   The attribute is cleared either way.
-// - A rule that recurses without end, or a match the engine throws on, fails that entry and
-//   never brings the program down.
+// - A rule that recurses without end, rules that backtrack into each other too long (a million
+//   rule entries in one match), or a match the engine throws on, fail that entry and never bring
+//   the program down. Backtracking inside a single pattern is the engine's and is not bounded.
 // - Entries whose tree changed are marked changed, the document dirty, and the section's views
 //   are told (Evt_LemmasInserted). A database or server document is refused with a message.
 // - The statistics message: "Matched [m] of [t] chars [p]percent", then the failed entries; the

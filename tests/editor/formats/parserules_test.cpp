@@ -121,6 +121,8 @@ TEST(ParseRules, BuildsEntriesFromTheirSourceText) {
        0, L"Matched [5] of [14] chars [35]percent\n[0] of [1] entries failed to match"},
       {"a rule that calls itself without consuming fails the entry", L"regex:loop=(?$loop)x\nentry:e=(?$loop)",
        {L"xx"}, {}, {L""}, 1, L""},
+      {"rules that backtrack into each other without end fail the entry", L"regex:a=x(?$a)|x(?$a)|y\nentry:e=(?$a)",
+       {std::wstring(40, L'x') + L"z", L"xxy"}, {}, {L"", L""}, 1, L""},
       {"no entry rule: every entry fails", L"text:t=.*", {L"a"}, {}, {L""}, 1,
        L"Matched [0] of [1] chars [0]percent\n[1] of [1] entries failed to match"},
       {"comments and blank lines", L"# a comment\r\n\r\n#x\ntext:t=.*\nentry:e=(?$t)", {L"q"}, {}, {L"'q'"}, 0, L""},
