@@ -1,5 +1,7 @@
 #include "editor/formats/xpressiveimporter_ui.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -10,12 +12,16 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
 #include "editor/formats/importerdialogue.h"
+#include "editor/formats/parserules.h"
+#include "editor/formats/postprocessing.h"
 #include "editor/formats/preprocessing.h"
 #include "editor/formats/ruletextwindows_ui.h"
 #include "editor/formats/segmentation.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 
 zcXpressiveImporter* g_pXpressiveImporter = nullptr;
@@ -197,21 +203,73 @@ void zcXpressiveImporter::OnDoPreprocess(wxCommandEvent&) {
 
 void zcXpressiveImporter::OnDoSegment(wxCommandEvent&) {
   zcDocument* doc = zApp()->GetCurrentDoc();
-  zcIO* io = zApp()->GetCurrentIO();
-  const bool network = io && (GetIOFlags(io) & IOFLAG_NETWORK) != 0;
   CBoxDialogue dialogue;
-  zRunSegmentation(doc, network, m_nSection, m_Texts.sSegmentRules, m_Texts.sInputFiles, dialogue);
+  zRunSegmentation(doc, IsNetworkDocument(), m_nSection, m_Texts.sSegmentRules, m_Texts.sInputFiles, dialogue);
 }
 
-void zcXpressiveImporter::NotAvailable(const char* method) {
-  moLog("%s: not available yet", method);
-  Tell(L"Parsing and post-processing by rules are not available in this version.");
+bool zcXpressiveImporter::IsNetworkDocument() const {
+  zcIO* io = zApp()->GetCurrentIO();
+  return io && (GetIOFlags(io) & IOFLAG_NETWORK) != 0;
 }
 
-void zcXpressiveImporter::OnDoParse(wxCommandEvent&) { NotAvailable("OnDoParse"); }
-void zcXpressiveImporter::OnDoParseCurrentEntry(wxCommandEvent&) { NotAvailable("OnDoParseCurrentEntry"); }
-void zcXpressiveImporter::OnDoPostprocess(wxCommandEvent&) { NotAvailable("OnDoPostprocess"); }
-void zcXpressiveImporter::OnDoPostprocessLua(wxCommandEvent&) { NotAvailable("OnDoPostprocessLua"); }
+void zcXpressiveImporter::TakeSelectedSection() {
+  zcZedraAppContext* context = zZedraApp();
+  m_nSection = std::max(context->nSelectedSection, 0);
+  zcDocument* doc = zApp()->GetCurrentDoc();
+  // The context's sections are the ones on screen; the stage wants the section's index in the
+  // dictionary.
+  if (doc && doc->GetDictionary() && context->nSelectedSection >= 0 &&
+      context->nSelectedSection < (int)context->aSections.size()) {
+    zcNode* shown = context->aSections[context->nSelectedSection].pLanguage;
+    for (int i = 0; zcLanguage* l = doc->GetDictionary()->GetLanguage(i); ++i)
+      if (l == shown) m_nSection = i;
+  }
+}
+
+void zcXpressiveImporter::OnDoParse(wxCommandEvent&) {
+  zcDocument* doc = zApp()->GetCurrentDoc();
+  if (!doc || !doc->GetDictionary()) {
+    Tell(L"Error no file open");
+    return;
+  }
+  TakeSelectedSection();
+  m_Texts.sParseRules = m_pParseDlg->GetText().ToStdWstring();
+  zcLanguage* section = doc->GetDictionary()->GetLanguage(m_nSection);
+  CBoxDialogue dialogue;
+  zRunParse(doc, IsNetworkDocument(), m_nSection, 0, section ? section->GetNumChildren() : 0, m_Texts.sParseRules,
+            dialogue);
+}
+
+void zcXpressiveImporter::OnDoParseCurrentEntry(wxCommandEvent&) {
+  zcDocument* doc = zApp()->GetCurrentDoc();
+  if (!doc || !doc->GetDictionary()) {
+    Tell(L"Error no file open");
+    return;
+  }
+  TakeSelectedSection();
+  zcZedraAppContext* context = zZedraApp();
+  zcNode* entry = nullptr;
+  if (context->nSelectedSection >= 0 && context->nSelectedSection < (int)context->aSections.size())
+    entry = context->aSections[context->nSelectedSection].pSelectedEntry;
+  if (!entry || entry->GetParent() != doc->GetDictionary()->GetLanguage(m_nSection)) {
+    Tell(L"Select the entry to parse in the section first.");
+    return;
+  }
+  m_Texts.sParseRules = m_pParseDlg->GetText().ToStdWstring();
+  const int at = entry->FindOurIndex();
+  CBoxDialogue dialogue;
+  zRunParse(doc, IsNetworkDocument(), m_nSection, at, at + 1, m_Texts.sParseRules, dialogue);
+}
+
+void zcXpressiveImporter::OnDoPostprocess(wxCommandEvent&) {
+  CBoxDialogue dialogue;
+  zRunPostprocessing(zApp()->GetCurrentDoc(), IsNetworkDocument(), m_nSection, m_Texts.sPostProcessRules, dialogue);
+}
+
+void zcXpressiveImporter::OnDoPostprocessLua(wxCommandEvent&) {
+  CBoxDialogue dialogue;
+  zRunPostprocessLua(zApp()->GetCurrentDoc(), dialogue);
+}
 
 void zcXpressiveImporter::OnDoMark(wxCommandEvent&) { Tell(L"Marking import targets is not available in this version."); }
 void zcXpressiveImporter::OnDoUnmark(wxCommandEvent&) { Tell(L"Marking import targets is not available in this version."); }

@@ -1,7 +1,8 @@
 // The rule-based importer window: a modeless dialog with a column of command buttons and the
 // input-file field, five rule-text windows and the regex tester. It keeps the six texts the
 // stages read (loaded from and saved into the document, see xpressiveimporter.h); an edit in a
-// rule window reaches its stage only after "Save". One window per process, reached through the
+// rule window reaches its stage only after "Save", but for the parse rules, which "Parse now" and
+// "Parse entry now" take from their window. One window per process, reached through the
 // Tools entry "[Experimental] Xpressive importer" while the option "/App" "Experimental" is on.
 // GUI thread.
 #pragma once
@@ -51,7 +52,9 @@ public:
 
 private:
   void Bring(zcSTCDialog* shown, std::initializer_list<zcSTCDialog*> hidden, bool belowImporter);
-  void NotAvailable(const char* method);
+  // The section selected in the editor as m_nSection (0 when none).
+  void TakeSelectedSection();
+  bool IsNetworkDocument() const;
 
   zcSTCDialog* m_pPreProcessDlg = nullptr;
   zcSTCDialog* m_pPostProcessDlg = nullptr;

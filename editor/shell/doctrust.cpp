@@ -68,6 +68,9 @@ std::vector<zsDocumentScript> zDocumentScripts(zcDocument* doc)
             add(name + L"click script", language->GetClickScript());
             add(name + L"search script", language->GetSearchScript());
         }
+        if (const zcElement* elem = dict->GetElement())
+            if (const zcAttribute* attr = elem->FindAttributeByName(L"PostProcessLua"))
+                add(L"Rule-based importer post-processing script", dict->GetAttributeDisplayAsString(attr));
     }
     for (unsigned i = 0; i < doc->GetNumStyleSets(); ++i) {
         const zcStyles* set = doc->GetStyleSet(i);

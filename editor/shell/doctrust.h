@@ -2,7 +2,8 @@
 // Which documents the user trusts to run the scripts they carry: every script stored in the
 // document, wherever it is kept (the "Lua" property group with "OnDocumentOpen",
 // "OnDocumentClose", "OnMergeImport", "OnReverse"; the preview's own toolbar script; each
-// section's click and search scripts; the style scripts of every style set; Lua sort methods).
+// section's click and search scripts; the rule-based importer's post-processing script; the
+// style scripts of every style set; Lua sort methods).
 // Everything that runs such a script asks zIsDocumentTrusted (zLuaRunDocumentScript does).
 //
 // A trust is remembered by the document's data source (without password) and a SHA-256 hash of

@@ -2,7 +2,11 @@
 // replacement rules, beside `perl -0pe` with the same rules on the same file in the same run
 // (counter "perl_ratio": our time divided by perl's; target within 3). Segmentation: a file cut
 // into 100,000 entries and one twice as large (counter "growth": the larger run's time divided by
-// the smaller's; target within 2.2, i.e. no worse than linear with some slack).
+// the smaller's; target within 2.2, i.e. no worse than linear with some slack). Parsing: 100,000
+// entries of Cyrillic source text through a ten-rule grammar and twice as many ("entries_per_s",
+// target at least 2,000; "growth" within 2.2), with `grep -P -c` of the flattened entry pattern
+// over the same texts as a reference. Rule post-processing of the parsed entries with ten rules
+// beside `perl -pe` with the same rules over the texts ("perl_ratio", target within 5).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,11 +20,15 @@
 
 #include <unistd.h>
 
+#include "Shared/editing/importhelpers.h"
 #include "editor/formats/importerdialogue.h"
+#include "editor/formats/parserules.h"
+#include "editor/formats/postprocessing.h"
 #include "editor/formats/preprocessing.h"
 #include "editor/formats/segmentation.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/text/utf.h"
 
 namespace fs = std::filesystem;
 
@@ -135,5 +143,115 @@ void BM_SegmentGrowth(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_SegmentGrowth)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A dictionary whose first section holds `entries` unparsed entries of Cyrillic text, also
+// written one per line to `lines`.
+struct CParseDoc {
+  zcDocument doc;
+  explicit CParseDoc(int entries, const fs::path& lines) {
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    doc.SetupDefaultSorting();
+    auto* dict = static_cast<zcDictionary*>(doc.AllocateElementByID(ELEMID_DICTIONARY));
+    doc.SetDictionary(dict);
+    dict->SetDoc(&doc);
+    dict->Create(L"Bench", L"Russian", 0, L"English", 0, L"", L"");
+    zcAttribute* input = zEnsureAttributeExists(&doc, doc.GetDTD()->GetElementByID(ELEMID_ENTRY), L"SourceInput");
+    std::ofstream out(lines, std::ios::binary);
+    for (int i = 0; i < entries; ++i) {
+      const std::wstring text = L"\u0441\u043b\u043e\u0432\u043e" + std::to_wstring(i) +
+                                L" (\u0441\u0443\u0449.) \u0437\u043d\u0430\u0447\u0435\u043d\u0438\u0435 "
+                                L"\u0441\u043b\u043e\u0432\u0430 " + std::to_wstring(i) + L"\n";
+      auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY, true, false));
+      e->SetAttributeDisplayByString(input, text.c_str());
+      dict->GetLanguage(0)->AddChildLast(e);
+      out << zToUTF8(text);
+    }
+  }
+};
+
+const wchar_t* const kGrammar =
+    L"text:w=[^ (]+\nnode:hw=(?$w)\nattr:pos=[^)]+\nnode:gram=\\((?$pos)\\)\ntext:d=[^\\n]+\n"
+    L"node:def=(?$d)\nregex:sp= +\nregex:nl=\\n\nregex:body=(?$gram)(?$sp)(?$def)\n"
+    L"entry:e=(?$hw)(?$sp)(?$body)(?$nl)\n";
+const char* const kFlatPattern = "^[^ (]+ +\\([^)]+\\) +.+$";
+
+double ParseSeconds(int entries, const fs::path& lines, zsParseResult& r) {
+  CParseDoc d(entries, lines);
+  CYes yes;
+  const auto t0 = std::chrono::steady_clock::now();
+  r = zRunParse(&d.doc, false, 0, 0, entries, kGrammar, yes);
+  return Seconds(t0);
+}
+
+void BM_ParseGrowth(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  const fs::path dir = Scratch("parse");
+  double small = 0, large = 0;
+  zsParseResult r;
+  for (auto _ : state) {
+    small = ParseSeconds(n, dir / "small.txt", r);
+    if (!r.bRan || r.nFailed != 0) state.SkipWithError("the grammar did not match every entry");
+    large = ParseSeconds(2 * n, dir / "large.txt", r);
+  }
+  state.counters["entries_per_s"] = n / small;
+  state.counters["small_s"] = small;
+  state.counters["large_s"] = large;
+  state.counters["growth"] = large / small;
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string cmd = std::string("grep -P -c '") + kFlatPattern + "' '" + (dir / "small.txt").string() + "' > '" +
+                          (dir / "grep.out").string() + "'";
+  if (std::system(cmd.c_str()) == 0) {
+    state.counters["grep_s"] = Seconds(t0);
+    std::ifstream in(dir / "grep.out");
+    int count = 0;
+    in >> count;
+    state.counters["grep_matched"] = count;
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ParseGrowth)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+const std::vector<std::pair<std::string, std::string>> kPostRules = {
+    {"\u0441\u043b\u043e\u0432\u043e", "WORD"}, {"\\d+", "#"}, {"\u0441\u0443\u0449", "n"},
+    {"\u0437\u043d\u0430\u0447\u0435\u043d\u0438\u0435", "sense"}, {" +", " "}, {"(\\w)\\1", "$1"},
+    {"\u0430", "a"}, {"\u043e", "o"}, {"\u0435", "e"}, {"x+y", "xy"},
+};
+
+void BM_PostprocessBesidePerl(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  const fs::path dir = Scratch("post");
+  CParseDoc d(n, dir / "lines.txt");
+  CYes yes;
+  zsParseResult parsed = zRunParse(&d.doc, false, 0, 0, n, kGrammar, yes);
+  if (!parsed.bRan) state.SkipWithError("the grammar did not run");
+  std::wstring ruleText;
+  std::string perl = "use utf8; ";
+  for (auto& r : kPostRules) {
+    ruleText += zFromUTF8(r.first) + L"->" + zFromUTF8(r.second) + L"\n";
+    perl += "s/" + r.first + "/" + r.second + "/g; ";
+  }
+  double ours = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const zsPostprocessResult r = zRunPostprocessing(&d.doc, false, 0, ruleText, yes);
+    ours = Seconds(t0);
+    if (r.nChanged != n) state.SkipWithError("not every entry was changed");
+  }
+  const std::string script = (dir / "rules.pl").string();
+  std::ofstream(script, std::ios::binary) << perl;
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string cmd = "perl -CSD -pe \"$(cat '" + script + "')\" '" + (dir / "lines.txt").string() + "' > '" +
+                          (dir / "perl.out").string() + "'";
+  const int rc = std::system(cmd.c_str());
+  const double theirs = Seconds(t0);
+  state.counters["ours_s"] = ours;
+  if (rc == 0 && theirs > 0) {
+    state.counters["perl_s"] = theirs;
+    state.counters["perl_ratio"] = ours / theirs;
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PostprocessBesidePerl)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

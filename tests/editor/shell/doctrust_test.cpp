@@ -3,6 +3,7 @@
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
+#include "Shared/editing/importhelpers.h"
 #include "Shared/sorts/luasort.h"
 #include "editor/shell/doctrust.h"
 #include "quendle/model/document.h"
@@ -151,6 +152,12 @@ const std::vector<ScriptPlace>& ScriptPlaces()
              d->GetProperties()->SetString(L"/Exporters/RawXML", L"OutputFolderStructureLua", s);
          }},
         {"click script", [](zcDocument* d, const std::wstring& s) { FirstSection(d)->SetClickScript(s); }},
+        {"importer post-processing script",
+         [](zcDocument* d, const std::wstring& s) {
+             zcNode* dict = d->GetDictionary();
+             zcAttribute* attr = zEnsureAttributeExists(d, dict->GetElement(), L"PostProcessLua");
+             dict->SetAttributeDisplayByString(attr, s.c_str());
+         }},
         {"search script", [](zcDocument* d, const std::wstring& s) { FirstSection(d)->SetSearchScript(s); }},
         {"style script",
          [](zcDocument* d, const std::wstring& s) {

@@ -61,6 +61,7 @@ grep -q "^FAIL:" "$tmp/out" && fail "a step failed"
 grep -q "^DONE" "$tmp/out" || fail "the scenario did not run to its end"
 [ "$answered" -eq 1 ] || fail "$answered folder choosers answered, expected 1"
 [ -f "$work/shots/xpressive-layout.png" ] || fail "no screenshot of the layout"
+[ -f "$work/shots/xpressive-parsed.png" ] || fail "no screenshot of the parsed entries"
 
 # The option off: no entry.
 sed -i 's/^Experimental=1$/Experimental=0/' "$conf"
@@ -76,5 +77,5 @@ rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out3" >&2
 [ "$rc" -eq 0 ] || fail "reader run: exit status $rc"
 grep -q "^DONE" "$tmp/out3" || fail "reader run did not run to its end"
-echo "xpressive: the importer through the Tools menu, rules typed, files pre-processed and segmented, saved and reopened"
+echo "xpressive: the importer through the Tools menu, rules typed, files pre-processed, segmented, parsed and post-processed (rules and Lua), saved and reopened"
 exit 0

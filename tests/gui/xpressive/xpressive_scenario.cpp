@@ -3,8 +3,10 @@
 // windows checked against the layout (screenshot), "Load" on a document without rules, rules
 // typed into the rule windows with real key presses, "Input files" answered from outside by
 // xpressive.sh typing the folder into the folder chooser, "Save", "Preprocess now" and "Segment
-// now" with their questions answered, the section list checked, File > Save and the document
-// opened again. Message boxes are answered here with real clicks (Yes / OK) and their texts kept.
+// now" with their questions answered, the section list checked, parse rules typed with "Parse now"
+// and (after a click in the list) "Parse entry now", a post-process rule, a Lua script refused and
+// then trusted and one with an error, File > Save and the document opened again. Message boxes
+// are answered here with real clicks (Yes, No when queued, OK) and their texts kept.
 // With ZD_XPRESSIVE_EXPECT_ENTRY=0 the run only checks that the Tools menu has no such entry.
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -18,6 +20,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +31,9 @@
 #include "editor/formats/ruletextwindows_ui.h"
 #include "editor/formats/xpressiveimporter.h"
 #include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/section/entrylist_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -51,11 +56,13 @@ using namespace zdgui;
 const char* const kEntryLabel = "[Experimental] Xpressive importer";
 
 std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 /// Answers every modal box but the folder chooser with a real click on Yes or OK, keeping its text.
 class CAnswerer : public wxModalDialogHook, public wxTimer {
 public:
   std::vector<std::string> m_asTexts;
+  std::deque<bool> m_aAnswers;  // for Yes/No questions, in order (Yes when none is left)
 
 protected:
   int Enter(wxDialog* dialog) override {
@@ -73,13 +80,18 @@ protected:
   void Notify() override {
     if (!m_pDialog || !m_pDialog->IsShownOnScreen()) return;
     wxWindow* button = m_pDialog->FindWindow(wxID_YES);
+    if (button && !m_aAnswers.empty()) {
+      if (!m_aAnswers.front()) button = m_pDialog->FindWindow(wxID_NO);
+      m_aAnswers.pop_front();
+    }
     if (!button) button = m_pDialog->FindWindow(wxID_OK);
     if (!button) return;
     Stop();
     std::string text;
     for (wxWindow* w : m_pDialog->GetChildren()) Collect(w, text);
     m_asTexts.push_back(text);
-    std::fprintf(stderr, "ANSWER: %s with %s\n", text.c_str(), button->GetId() == wxID_YES ? "Yes" : "OK");
+    std::fprintf(stderr, "ANSWER: %s with %s\n", text.c_str(),
+                 button->GetId() == wxID_YES ? "Yes" : button->GetId() == wxID_NO ? "No" : "OK");
     const wxRect r = button->GetScreenRect();
     wxUIActionSimulator sim;
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
@@ -202,12 +214,7 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
   Check(importer->GetPreProcessDlg()->GetText() == "untouched" && !g_pDoc->IsDirty(), "and changes nothing");
   importer->GetPreProcessDlg()->SetText("");
 
-  // A button of the parse stage, which is not there yet.
-  told = answerer.m_asTexts.size();
-  Check(Click(importer, "Parse now"), "click Parse now");
-  Check(answerer.m_asTexts.size() == told + 1 && answerer.m_asTexts.back().find("not available in this version") !=
-                                                     std::string::npos,
-        "Parse now says it is not available in this version");
+  // A button that is not there yet.
   told = answerer.m_asTexts.size();
   Check(Click(importer, "Mark as target"), "click Mark as target");
   Check(answerer.m_asTexts.size() == told + 1 && answerer.m_asTexts.back().find("not available in this version") !=
@@ -269,6 +276,115 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
         "the section list shows the three new entries");
   ShotOfDisplay(importer, shots, "xpressive-segmented.png");
 
+  // Parse rules typed into the parse window, then "Parse now" and the statistics answered.
+  Check(Click(importer, "Parse rules") && importer->GetParseDlg()->IsShown() && !importer->GetSegmentDlg()->IsShown(),
+        "Parse rules shows the parse window in place of the segment window");
+  const std::string grammar =
+      "node:hw=(?$w)\ntext:w=[^ \\n]+\nattr:rest=[^\\n]*\nentry:e=(?$hw)(?: (?$rest))?\\n\n";
+  Check(TypeInto(importer->GetParseDlg()->GetSTC(), grammar), "type the parse rules");
+  Check(U(importer->GetParseDlg()->GetText()) == grammar,
+        "the parse window holds the typed rules: " + U(importer->GetParseDlg()->GetText()));
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Parse now"), "click Parse now");
+  Check(answerer.m_asTexts.size() == told + 1 && Has(answerer.m_asTexts.back(), "Matched [26] of [26] chars [100]percent") &&
+            Has(answerer.m_asTexts.back(), "[0] of [3] entries failed to match"),
+        "Parse now tells the statistics: " + (answerer.m_asTexts.size() > told ? answerer.m_asTexts.back() : ""));
+  zcElement* hwElem = g_pDoc->GetDTD()->FindElementByName(L"hw");
+  zcAttribute* rest = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"rest");
+  auto headword = [&](int i) -> std::wstring {
+    zcNode* hw = section->GetEntry(i) ? section->GetEntry(i)->GetChild(0) : nullptr;
+    if (!hw || hw->GetElement() != hwElem || !hw->GetChild(0) || !hw->GetChild(0)->IsClass(NODE_TEXTNODE)) return L"?";
+    return static_cast<zcText*>(hw->GetChild(0))->GetText();
+  };
+  auto restOf = [&](int i) { return rest ? section->GetEntry(i)->GetAttributeDisplayAsString(rest) : L"?"; };
+  Check(hwElem && rest && headword(0) == L"the" && restOf(0) == L"hue" && headword(1) == L"blue" &&
+            restOf(1) == L"hue #" && headword(2) == L"w\u00f6rd",
+        "the entries are structured: a hw element with its word, the rest in an attribute");
+  Check(g_pDoc->IsDirty() && section->GetEntry(0)->HasChanged(), "the parsed entries are marked changed");
+
+  // The second entry's source edited, then selected by a click in the list and "Parse entry now".
+  zcAttribute* input0 = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"SourceInput");
+  zcEntry* second = section->GetEntry(1);
+  second->SetAttributeDisplayByString(input0, L"red hue\n");
+  section->GetEntry(0)->SetAttributeDisplayByString(input0, L"untouched\n");
+  auto clickRow = [&](zcEntry* entry) {
+    if (!view || !view->GetEntryList()) return false;
+    CZDListCtrl* list = view->GetEntryList();
+    std::vector<int> rows;
+    view->GetEntries()->GetLBCurrentIndexes(entry, rows);
+    wxRect r;
+    if (rows.empty() || !list->GetItemRect(rows.front(), r)) return false;
+    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+    for (int i = 0; i < 100 && view->GetSelectedEntry() != entry; ++i) Settle(1);
+    return view->GetSelectedEntry() == entry;
+  };
+  clickRow(second);
+  Check(view && view->GetSelectedEntry() == second, "a click in the list selects the second entry");
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Parse entry now"), "click Parse entry now");
+  Check(answerer.m_asTexts.size() == told + 1 && Has(answerer.m_asTexts.back(), "Matched [8] of [8] chars [100]percent") &&
+            Has(answerer.m_asTexts.back(), "[0] of [1] entries failed to match"),
+        "Parse entry now tells the statistics of the one entry: " +
+            (answerer.m_asTexts.size() > told ? answerer.m_asTexts.back() : ""));
+  Check(headword(1) == L"red" && headword(0) == L"the", "only the selected entry was parsed again");
+  section->GetEntry(0)->SetAttributeDisplayByString(input0, L"the hue\n");
+  // The tree of the entry, selected again, shows the element the grammar made.
+  Check(clickRow(section->GetEntry(0)) && clickRow(second), "the parsed entry is selected again by a click");
+  Settle(20);
+  {
+    CLemmaTree* tree = view ? view->GetTree() : nullptr;
+    if (tree) tree->ThawNow();
+    Settle(3);
+    Check(tree && second->GetChild(0) && tree->FindItemForNode(second->GetChild(0)).IsOk(),
+          "the entry tree shows the hw element of the parsed entry");
+  }
+  ShotOfDisplay(frame, shots, "xpressive-parsed.png");
+
+  // Post-process rules typed and saved, then "Postprocess now".
+  Check(Click(importer, "Postprocess rules") && importer->GetPostProcessDlg()->IsShown(),
+        "Postprocess rules shows its window");
+  Check(TypeInto(importer->GetPostProcessDlg()->GetSTC(), "hue->tint\n"), "type the post-process rule");
+  Check(Click(importer, "Save"), "click Save");
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Postprocess now"), "click Postprocess now");
+  Check(answerer.m_asTexts.size() == told, "Postprocess now tells nothing when all went well");
+  Check(restOf(0) == L"tint" && restOf(1) == L"tint" && restOf(2) == L"#", "the post-process rule replaced hue in the entries");
+
+  // Lua post-processing: the script saved into the document is code the document carries, so the
+  // document's trust is asked first. No runs nothing; a changed script is asked about again.
+  const fs::path ran = work / "lua-ran.txt";
+  Check(Click(importer, "Postprocess lua") && importer->GetPostProcessLuaDlg()->IsShown(),
+        "Postprocess lua shows its window");
+  wxStyledTextCtrl* lua = importer->GetPostProcessLuaDlg()->GetSTC();
+  auto appendLua = [&](const std::string& text) {
+    FocusByClick(lua, wxPoint(20, 10));
+    Key(WXK_END, wxMOD_CONTROL);
+    return XdoType(text, 15, 30);
+  };
+  auto runLua = [&](const char* what) {
+    Check(Click(importer, "Save"), std::string("click Save: ") + what);
+    const size_t from = answerer.m_asTexts.size();
+    Check(Click(importer, "Postprocess lua now"), std::string("click Postprocess lua now: ") + what);
+    return std::vector<std::string>(answerer.m_asTexts.begin() + (long)from, answerer.m_asTexts.end());
+  };
+  Check(appendLua("local f = io.open(os.getenv('ZD_SCENARIO_WORK') .. '/lua-ran.txt', 'a') f:write('ran') f:close()\n"),
+        "type the Lua script");
+  answerer.m_aAnswers.push_back(false);
+  std::vector<std::string> seen = runLua("untrusted, answered No");
+  Check(seen.size() == 2 && Has(seen[0], "post-processing script") && Has(seen[0], "lua-ran.txt"),
+        "the trust question shows the script");
+  Check(seen.size() == 2 && Has(seen[1], "was not run"), "No: the script was not run, and that is told");
+  Check(!fs::exists(ran), "No: nothing ran");
+  Check(appendLua("-- looked at it again\n"), "change the script");
+  seen = runLua("changed, answered Yes");
+  Check(seen.size() == 1 && Has(seen[0], "post-processing script"), "a changed script is asked about again");
+  Check(ReadFile(ran) == "ran", "Yes: the script ran once: " + ReadFile(ran));
+  Check(appendLua("this is not Lua(\n"), "type a line that is no Lua");
+  seen = runLua("a syntax error");
+  Check(seen.size() == 2 && Has(seen[1], "stopped with an error") && Has(seen[1], "main"),
+        "the script's error is shown: " + (seen.size() == 2 ? seen[1] : std::string()));
+  Check(ReadFile(ran) == "ran", "a script that does not compile runs nothing");
+
   // File > Save, then the document opened again.
   zApp()->SetNoUserInteraction(true);
   wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
@@ -280,8 +396,18 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
   zcLanguage* again = g_pDoc ? g_pDoc->GetDictionary()->GetLanguage(0) : nullptr;
   zcAttribute* input = g_pDoc ? g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"SourceInput") : nullptr;
   Check(again && input && again->GetNumEntries() == 3 &&
-            again->GetEntry(0)->GetAttributeDisplayAsString(input) == L"the hue\n",
+            again->GetEntry(0)->GetAttributeDisplayAsString(input) == L"the tint\n",
         "the reopened document keeps the entries with their source text");
+  {
+    zcElement* hw = g_pDoc ? g_pDoc->GetDTD()->FindElementByName(L"hw") : nullptr;
+    zcAttribute* restAttr =
+        g_pDoc ? g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"rest") : nullptr;
+    zcNode* first = again && again->GetNumEntries() > 0 ? again->GetEntry(0)->GetChild(0) : nullptr;
+    Check(hw && restAttr && first && first->GetElement() == hw && first->GetChild(0) &&
+              static_cast<zcText*>(first->GetChild(0))->GetText() == L"the" &&
+              again->GetEntry(0)->GetAttributeDisplayAsString(restAttr) == L"tint",
+          "the reopened document keeps the parsed and post-processed entries");
+  }
   zsXpressiveTexts texts;
   std::wstring message;
   Check(zLoadXpressiveTexts(g_pDoc, texts, message) && texts.sSegmentRules == L"[^\\n]*\\n" &&
