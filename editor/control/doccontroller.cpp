@@ -274,7 +274,7 @@ bool CDocController::DoDocCommand(int command, const std::vector<zcVariant>& arg
     }
     if (index != m_pDoc->GetCurrentStyleSet()) {
         m_pDoc->SetCurrentStyleSet(index);
-        Evt_StylesChanged.Trigger(this, nullptr);
+        Evt_StylesChanged.Trigger(this, m_pDoc->GetCurrentStyles());
     }
     return true;
 }

@@ -30,6 +30,7 @@
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/io/io.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/document.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
@@ -214,8 +215,8 @@ void CFrameWindow::OnFormatLoadColourScheme(wxCommandEvent&)
         zMessageBox(zTranslate("COLOUR_SCHEME_NOT_LOADED"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         return;
     }
-    int current = doc->GetCurrentStyleSet();
-    Evt_StylesChanged.Trigger(nullptr, &current);
+    // The loaded colours are a change of the current set: marked for saving, the previews follow.
+    zStyleSetsChanged(doc, true, false);
 }
 
 void CFrameWindow::OnFormatSaveColourScheme(wxCommandEvent&)
@@ -243,8 +244,7 @@ void CFrameWindow::OnFormatToggleStyleSet(wxCommandEvent&)
         return;
     doc->SetCurrentStyleSet(static_cast<int>((static_cast<unsigned>(doc->GetCurrentStyleSet()) + 1) %
                                              doc->GetNumStyleSets()));
-    int current = doc->GetCurrentStyleSet();
-    Evt_StylesChanged.Trigger(this, &current);
+    Evt_StylesChanged.Trigger(this, doc->GetCurrentStyles());
 }
 
 void CFrameWindow::OnFileCompare(wxCommandEvent& event)

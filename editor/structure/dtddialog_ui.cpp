@@ -1,6 +1,7 @@
 #include "editor/structure/dtddialog_ui.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
@@ -196,6 +197,15 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
     top->Add(new wxButton(this, wxID_OK, T("DIALOG_CLOSE")), 0, wxALIGN_RIGHT | wxALL, 5);
     SetSizer(top);
     Layout();
+    // Never smaller than the largest page needs (the styles page with its sub-pages), within the
+    // screen: the size the opener gives is only a wish. The toolkit knows the final sizes of the
+    // tabs and controls once the dialog is shown, so that is measured again then.
+    FitToPages();
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown())
+            CallAfter([this] { FitToPages(); });
+        event.Skip();
+    });
 
     int preselectRow = -1;
     for (unsigned i = 0; m_pDTD && i < m_pDTD->GetNumElements(); ++i) {
@@ -231,6 +241,30 @@ CDlgDTD::CDlgDTD(wxWindow* parent, zcDocument* doc, const wxSize& size, unsigned
 
     CentreOnScreen(wxBOTH);
     zEnsureWindowPositionPositive(this);
+}
+
+void CDlgDTD::FitToPages()
+{
+    InvalidateBestSize();
+    wxSize need = GetBestSize();
+    // A scrolled page (the Structure tab) reports less than it holds; once the pages have their
+    // sizes, each gets what its sizer needs, so that nothing of it is hidden or scrolled away
+    // when a control in it takes the focus.
+    if (IsShownOnScreen()) {
+        wxSize lack;
+        for (size_t i = 0; i < m_pNotebook->GetPageCount(); ++i)
+            if (wxWindow* page = m_pNotebook->GetPage(i); page->GetSizer())
+                lack.IncTo(page->GetSizer()->GetMinSize() - page->GetClientSize());
+        need.IncTo(GetSize() + lack);
+    }
+    need.DecToIfSpecified(wxDisplay(this).GetClientArea().GetSize());
+    SetMinSize(need);
+    wxSize now = GetSize();
+    if (now.x < need.x || now.y < need.y) {
+        now.IncTo(need);
+        SetSize(now);
+    }
+    Layout();
 }
 
 CDlgDTD::~CDlgDTD()

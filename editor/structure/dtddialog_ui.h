@@ -84,6 +84,8 @@ public:
     void OnElementSelectionChanged();
 
 private:
+    /// Makes the dialog's least size what its pages need (within the screen), growing it to that.
+    void FitToPages();
     void OnListSelect(wxListEvent& event);
     void OnListDeselect(wxListEvent& event);
     void OnListElemRightClick(wxListEvent& event);

@@ -22,6 +22,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/documentwork.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/interface.h"
@@ -329,6 +330,28 @@ TEST(DocController, StyleSetCommandIsRangeChecked)
         EXPECT_EQ(changed, 0);
     }
     Evt_StylesChanged.RemoveHandler(&changed);
+    c.Manager().DeleteDocument(doc);
+}
+
+TEST(DocController, StyleSetSwitchAnnouncesTheNewCurrentSet)
+{
+    // Evt_StylesChanged carries the current style set (a zcStyles*), as the core announces it;
+    // receivers read it as such.
+    SController c;
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"Zedra");
+    CDocController* dc = c.controller.GetDocController(doc);
+    ASSERT_NE(dc, nullptr);
+    doc->AddStyleSet(new zcStyles(L"Default"));
+    doc->AddStyleSet(new zcStyles(L"Print"));
+    std::vector<void*> sent;
+    Evt_StylesChanged.AddHandler(&sent, [&](zcEvent*, void*, void* data) { sent.push_back(data); });
+    const int last = static_cast<int>(doc->GetNumStyleSets()) - 1;
+    EXPECT_TRUE(dc->DoDocCommand(6, {zcVariant(last)}));
+    Evt_StylesChanged.RemoveHandler(&sent);
+    EXPECT_EQ(doc->GetCurrentStyleSet(), last);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], static_cast<void*>(doc->GetCurrentStyles()));
+    EXPECT_EQ(std::wstring(static_cast<zcStyles*>(sent[0])->GetName()), L"Print");
     c.Manager().DeleteDocument(doc);
 }
 

@@ -8,7 +8,7 @@ check=structure-attributes
 prog=$1 sample=$2 shots=$3
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$shots"
-ZD_ATTR_SCENARIO=edit ZD_ATTR_EXPORT="$tmp/export.xml" ZD_ATTR_SHOTS="$shots" \
+ZD_ATTR_SCENARIO=edit ZD_ATTR_EXPORT="$tmp/export.xml" ZD_ATTR_SHOTS="$shots" ZD_ATTR_CLIPBOARD="$tmp/clipboard.txt" \
   timeout 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "first run"
 count() { xmllint --xpath "$1" "$tmp/export.xml" 2>/dev/null || fail "xmllint could not count $1"; }

@@ -4,9 +4,15 @@
 // document comes from the command line):
 // - "edit": on Sense, adds "register", makes it a list through the chooser's create-new row and
 //   the confirmation, back to text (the list stays), AUTONUMBER answered Yes; on Example adds
-//   "gloss" (two fixture examples get the same gloss); the Special types tab numbers the two
-//   sections; saves and writes the native XML export to ZD_ATTR_EXPORT;
-// - "saved": the saved document keeps all of it.
+//   "gloss" (two fixture examples get the same gloss); a real right click on the attribute list
+//   and "Copy attribute list" chosen by keys (read back with xclip into ZD_ATTR_CLIPBOARD), after
+//   which clicks still reach the dialog; the Special types tab numbers the two sections, gloss
+//   ticked as a translation equivalent by a real click makes the error check report the entry,
+//   frequency keeps one tick; saves and writes the native XML export to ZD_ATTR_EXPORT;
+// - "saved": the saved document keeps all of it;
+// - built with ZD_READER: the dialog opened by the command posted to the reader's frame shows
+//   the attributes read-only and forced commands, the controller's flag methods included, and a
+//   forced special-type tick change nothing.
 // Screenshots go to ZD_ATTR_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -24,8 +30,10 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
@@ -38,6 +46,7 @@
 #include "editor/structure/dtdattributes.h"
 #include "editor/structure/dtddialog_ui.h"
 #include "editor/structure/selectlist_ui.h"
+#include "editor/structure/specialtypes.h"
 #include "editor/structure/specialtypes_ui.h"
 #include "editor/structure/structuretab_ui.h"
 #include "quendle/model/dictionary.h"
@@ -219,6 +228,119 @@ void Choose(wxWindow* parent, int id, int selection)
     Settle(5);
 }
 
+/// Serves the next popup menu while it is on screen: `act` runs on it from the event loop (the
+/// menu's own), once.
+class CPopupWatch : public wxEventFilter
+{
+public:
+    explicit CPopupWatch(std::function<void(wxMenu*)> act) : m_fnAct(std::move(act)) { wxEvtHandler::AddFilter(this); }
+    ~CPopupWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MENU_OPEN || m_bOpened)
+            return Event_Skip;
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (!menu || menu->GetParent())
+            return Event_Skip;
+        m_bOpened = true;
+        wxTheApp->CallAfter([this, menu] {
+            m_fnAct(menu);
+            m_bActed = true;
+        });
+        return Event_Skip;
+    }
+    bool m_bOpened = false;
+    bool m_bActed = false;
+
+private:
+    std::function<void(wxMenu*)> m_fnAct;
+};
+
+/// A real right click in the middle of a report row.
+void RightClickRow(wxListCtrl* list, long row)
+{
+    list->EnsureVisible(row);
+    Settle(3);
+    wxRect r;
+    list->GetItemRect(row, r);
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 40), r.y + r.height / 2)));
+    Settle(3);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+}
+
+/// Reads the clipboard with xclip, started beside the event loop (which serves the clipboard).
+std::string ClipboardByXclip()
+{
+    const std::string out = Env("ZD_ATTR_CLIPBOARD");
+    auto* process = new wxProcess();
+    bool ended = false;
+    process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
+    const std::string shell = "xclip -o -selection clipboard > '" + out + "'";
+    const char* argv[] = {"sh", "-c", shell.c_str(), nullptr};
+    if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0)
+        return "<xclip did not start>";
+    SettleUntil([&] { return ended; }, 2000);
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// A real click on the tick box of a check list's row (Space on the selected row when the click
+/// landed on the text); whether the row's tick changed.
+bool ClickTick(wxCheckListBox* rows, int row)
+{
+    const bool before = rows->IsChecked(static_cast<unsigned>(row));
+    rows->EnsureVisible(row);
+    Settle(5);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < rows->GetClientSize().y; ++y)
+        if (rows->HitTest(wxPoint(30, y)) == row) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    if (top < 0)
+        return false;
+    ClickAt(rows->ClientToScreen(wxPoint(12, (top + bottom) / 2)));
+    Settle(10);
+    if (rows->IsChecked(static_cast<unsigned>(row)) == before && rows->GetSelection() == row) {
+        Key(WXK_SPACE);
+        Settle(10);
+    }
+    return rows->IsChecked(static_cast<unsigned>(row)) != before;
+}
+
+int FieldRow(const std::vector<zsSpecialField>& fields, const zcAttribute* attr)
+{
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].pAttribute == attr)
+            return static_cast<int>(i);
+    return -1;
+}
+
+/// Selects the special type's row of the tab's type list by a real click.
+bool ShowSpecialType(CSpecial* special, int type)
+{
+    wxListCtrl* types = special->GetTypeList();
+    for (long i = 0; i < types->GetItemCount(); ++i)
+        if (static_cast<int>(types->GetItemData(i)) == type) {
+            ClickRow(types, i);
+            return types->GetItemState(i, wxLIST_STATE_SELECTED) != 0;
+        }
+    return false;
+}
+
+bool ReportsDuplicateTranslations(zcEntry* entry)
+{
+    zsErrorCheckResult result;
+    zRunErrorCheck(g_pDoc->GetSection(0), nullptr, result);
+    for (zcEntry* e : result.aDuplicateTranslations)
+        if (e == entry)
+            return true;
+    return false;
+}
+
+#ifndef ZD_READER
 /// Two examples with the same gloss go into the first entry's first sense (once "gloss" exists).
 std::vector<zcNode*> g_aExamples;
 
@@ -249,6 +371,9 @@ void AttributeSteps(CDlgDTD* dlg)
     if (!Check(tab && dlg->MayEdit(), "Customise DTD opens the editable structure dialog"))
         return;
     wxListCtrl* attrs = tab->GetAttributeList();
+    const wxRect placed = dlg->GetScreenRect();
+    std::fprintf(stderr, "INFO: dialog at %d,%d size %dx%d\n", placed.x, placed.y, placed.width, placed.height);
+    Shot(dlg, "attribute-opened.png");
     ClickRow(elements, RowOf(elements, "Sense"));
     zcElement* sense = Elem(L"Sense");
     Check(dlg->GetSelectedElement() == sense, "a click selects Sense");
@@ -329,6 +454,30 @@ void AttributeSteps(CDlgDTD* dlg)
         return;
     for (zcNode* node : g_aExamples)
         node->SetAttributeS(gloss, L"same");
+
+    // The attribute menu by a real right click, "Copy attribute list" chosen by keys.
+    {
+        wxString first;
+        CPopupWatch watch([&first](wxMenu* menu) {
+            if (menu->GetMenuItemCount() > 0)
+                first = menu->FindItemByPosition(0)->GetItemLabelText();
+            wxUIActionSimulator sim;
+            sim.Char(WXK_DOWN);
+            sim.Char(WXK_RETURN);
+        });
+        RightClickRow(attrs, RowOf(attrs, "gloss"));
+        SettleUntil([&] { return watch.m_bActed; }, 600);
+        Settle(20);
+        Check(watch.m_bOpened && first == "Copy attribute list", "a right click opens the attribute menu");
+    }
+    const std::string copied = ClipboardByXclip();
+    std::fprintf(stderr, "INFO: clipboard [%s]\n", copied.c_str());
+    Check(copied.find("Translation") != std::string::npos && copied.find("gloss") != std::string::npos,
+          "Copy attribute list puts Example's attribute names on the clipboard (xclip)");
+    // After the menu, real clicks reach the dialog again.
+    const long translationRow = RowOf(attrs, "Translation");
+    ClickRow(attrs, translationRow);
+    Check(tab->GetSelectedAttribute() == translation, "after the menu a click selects another attribute");
     // Special types: the sections, a translation-equivalent tick, frequency's single tick.
     wxNotebook* book = dlg->GetNotebook();
     CSpecial* special = nullptr;
@@ -344,6 +493,35 @@ void AttributeSteps(CDlgDTD* dlg)
     Check(sections->GetCount() == 2 && sections->GetString(0).StartsWith("1. ") &&
               sections->GetString(1).StartsWith("2. "),
           "the two sections show as 1. and 2.");
+
+    // A translation-equivalent tick by a real click: the error check finds the equal glosses.
+    zcEntry* first = g_pDoc->GetSection(0)->GetEntry(0);
+    const bool before = ReportsDuplicateTranslations(first);
+    Check(!before, "before the tick the error check finds no equal translations in the first entry");
+    wxCheckListBox* fields = special->GetFieldList();
+    if (Check(ShowSpecialType(special, SPECIAL_TE), "a click shows the translation equivalents")) {
+        const int row = FieldRow(zSpecialTypeFields(g_pDoc->GetDTD(), SPECIAL_TE), gloss);
+        Check(row >= 0 && fields->GetString(static_cast<unsigned>(row)) == "Example::gloss",
+              "Example::gloss is offered");
+        Check(row >= 0 && ClickTick(fields, row) && zIsSpecialFieldSelected(g_pDoc, 0, SPECIAL_TE, example, gloss),
+              "a real click ticks it as a translation equivalent");
+        Check(ReportsDuplicateTranslations(first), "the error check reports the entry with two equal translations");
+        Shot(dlg, "special-te.png");
+    }
+    // Frequency keeps one tick: a second field's tick moves it.
+    if (Check(ShowSpecialType(special, SPECIAL_FREQ), "a click shows frequency")) {
+        const std::vector<zsSpecialField> offered = zSpecialTypeFields(g_pDoc->GetDTD(), SPECIAL_FREQ);
+        const int a = FieldRow(offered, gloss), b = FieldRow(offered, translation);
+        Check(a >= 0 && b >= 0 && ClickTick(fields, a) && fields->IsChecked(static_cast<unsigned>(a)),
+              "gloss ticked as frequency");
+        Check(b >= 0 && ClickTick(fields, b) && fields->IsChecked(static_cast<unsigned>(b)),
+              "then Translation ticked");
+        int ticks = 0;
+        for (unsigned i = 0; i < fields->GetCount(); ++i)
+            ticks += fields->IsChecked(i) ? 1 : 0;
+        Check(ticks == 1 && zIsFreqDesc(g_pDoc->GetSection(0), example->GetID(), translation->GetID()),
+              "frequency keeps one tick, on Translation");
+    }
     ClickWindow(dlg->FindWindow(wxID_OK));
 }
 
@@ -394,6 +572,117 @@ void Saved()
                     : 0;
     Check(kept == 2, "both examples keep their gloss and translation values");
 }
+#else
+/// The reader: the dialog opened by the posted command shows the attributes read-only; forced
+/// commands, the controller's two flag methods included, change nothing.
+void Reader(CFrameWindow* frame)
+{
+    Check(zIsEditGateClosed(), "the reader's edit gate is closed");
+    zApp()->SetNoUserInteraction(false);
+    // The refusals are answered OK by a click; a box that a window without a manager keeps
+    // covered is closed after two tries, as its OK would.
+    int tries = 0;
+    CAnswerer answerer([&tries](wxDialog* d) {
+        if (++tries % 3 != 0)
+            ClickWindow(d->FindWindow(wxID_OK));
+        else
+            d->EndModal(wxID_OK);
+    });
+    CInsideDialog steps([](CDlgDTD* dlg) {
+        CStructure* tab = dlg->GetStructurePanel();
+        if (!Check(tab && !dlg->MayEdit(), "the posted Customise DTD command opens the dialog read-only"))
+            return;
+        // Without a window manager the reader's section window can stay above the dialog's
+        // middle; the dialog is moved clear of it so the clicks reach the dialog.
+        dlg->Move(0, 0);
+        Settle(20);
+        wxListCtrl* elements = dlg->GetElementList();
+        wxListCtrl* attrs = tab->GetAttributeList();
+        ClickRow(elements, RowOf(elements, "Example"));
+        zcElement* example = Elem(L"Example");
+        Check(dlg->GetSelectedElement() == example && attrs->GetItemCount() == static_cast<int>(example->GetNumAttributes()),
+              "a click shows Example's attributes");
+        ClickRow(attrs, RowOf(attrs, "Translation"));
+        zcAttribute* translation = example->FindAttributeByName(L"Translation");
+        Check(translation && tab->GetSelectedAttribute() == translation, "a click selects Translation");
+        bool disabled = true;
+        for (int id : {CStructure::ID_ATTR_ADD, CStructure::ID_ATTR_DELETE, CStructure::ID_ATTR_RENAME,
+                       CStructure::ID_ATTR_MOVEUP, CStructure::ID_ATTR_MOVEDOWN, CStructure::ID_ATTR_TYPE,
+                       CStructure::ID_ATTR_DEFAULT_TYPE, CStructure::ID_ATTR_DIRECTION})
+            disabled = disabled && tab->FindWindow(id) && !tab->FindWindow(id)->IsEnabled();
+        Check(disabled, "the attribute controls are disabled");
+        Check(!tab->FindWindow(CStructure::ID_ATTR_LIST_ATTACH) && !tab->FindWindow(CStructure::ID_ATTR_LIST_DETACH) &&
+                  !tab->FindWindow(CStructure::ID_XREF_TARGET) && !tab->FindWindow(CStructure::ID_XREF_DISPLAY),
+              "the reader has no List ..., Unattach list or XRef boxes");
+        Shot(dlg, "reader-attributes.png");
+
+        const unsigned attributes = example->GetNumAttributes();
+        const unsigned flags = translation->GetFlags();
+        const int type = translation->GetType();
+        const auto force = [&](wxEventType kind, int id, int selection) {
+            wxCommandEvent event(kind, id);
+            event.SetEventObject(tab->FindWindow(id) ? tab->FindWindow(id) : tab);
+            event.SetInt(selection);
+            // A refusal is told in a message the answerer closes before this returns.
+            tab->GetEventHandler()->ProcessEvent(event);
+            Settle(10);
+        };
+        force(wxEVT_BUTTON, CStructure::ID_ATTR_ADD, 0);
+        force(wxEVT_BUTTON, CStructure::ID_ATTR_DELETE, 0);
+        force(wxEVT_CHOICE, CStructure::ID_ATTR_TYPE, ATTR_NDATA);
+        force(wxEVT_MENU, CStructure::ID_MENU_TOGGLE_READONLY, 0);
+        force(wxEVT_MENU, CStructure::ID_MENU_ATTR_NEW_ID, 0);
+        zcInterface* controller = zcInterfaceRegistry::FindNamedInterface("controller");
+        const std::wstring ref = zAttributeToReference(g_pDoc, translation);
+        const std::wstring doc = zDocumentToHandleText(g_pDoc);
+        const bool set = controller && controller->ICallMethodNew("AttributeSetFlags", {zcVariant(ref), zcVariant(0x800), zcVariant(doc)}).GetBool();
+        const bool toggled = controller && controller->ICallMethodNew("AttributeToggleFlag", {zcVariant(ref), zcVariant(4), zcVariant(doc)}).GetBool();
+        Check(controller && !set && !toggled, "the controller's AttributeSetFlags and AttributeToggleFlag refuse");
+        Check(example->GetNumAttributes() == attributes && translation->GetFlags() == flags &&
+                  translation->GetType() == type && example->FindAttributeByName(L"Translation") == translation,
+              "forced commands change no attribute");
+
+        // The Special types tab: the ticks are disabled, a forced tick changes nothing.
+        wxNotebook* book = dlg->GetNotebook();
+        CSpecial* special = nullptr;
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (auto* page = dynamic_cast<CSpecial*>(book->GetPage(i))) {
+                special = page;
+                book->SetSelection(i);
+            }
+        if (Check(special != nullptr, "the reader shows the Special types tab")) {
+            Settle(10);
+            wxCheckListBox* fields = special->GetFieldList();
+            Check(!fields->IsEnabled(), "the special-type ticks are disabled");
+            const std::vector<zsSpecialField> offered = zSpecialTypeFields(g_pDoc->GetDTD(), SPECIAL_TE);
+            int row = -1;
+            for (size_t i = 0; i < offered.size(); ++i)
+                if (offered[i].pAttribute == translation)
+                    row = static_cast<int>(i);
+            const bool was = row >= 0 && zIsSpecialFieldSelected(g_pDoc, 0, SPECIAL_TE, example, translation);
+            if (row >= 0 && static_cast<unsigned>(row) < fields->GetCount()) {
+                fields->Check(static_cast<unsigned>(row), !was);
+                wxCommandEvent tick(wxEVT_CHECKLISTBOX, CSpecial::ID_FIELDS);
+                tick.SetEventObject(fields);
+                tick.SetInt(row);
+                fields->GetEventHandler()->ProcessEvent(tick);
+                Settle(10);
+            }
+            Check(row >= 0 && zIsSpecialFieldSelected(g_pDoc, 0, SPECIAL_TE, example, translation) == was &&
+                      fields->IsChecked(static_cast<unsigned>(row)) == was,
+                  "a forced tick is refused and taken back");
+        }
+        ClickWindow(dlg->FindWindow(wxID_OK));
+    });
+    wxCommandEvent dtdCommand(wxEVT_MENU, ID_DICT_DTD);
+    frame->ProcessWindowEvent(dtdCommand);
+    Check(steps.m_bDone, "the dialog was shown");
+    zApp()->SetNoUserInteraction(true);
+    Check(answerer.m_nSeen >= 1, "the refusals are told");
+    Check(!g_pDoc->IsDirty(), "the reader's document stays clean");
+}
+#endif
+
 class CAttributesApp : public CScenarioApp
 {
 protected:
@@ -402,10 +691,14 @@ protected:
         const std::string scenario = Env("ZD_ATTR_SCENARIO");
         if (!Check(frame && g_pDoc && g_pDoc->GetDTD(), "the document is open"))
             return;
+#ifdef ZD_READER
+        Reader(frame);
+#else
         if (scenario == "edit")
             Edit(frame);
         else if (scenario == "saved")
             Saved();
+#endif
         Check(true, "the scenario ran to its end");
     }
 };

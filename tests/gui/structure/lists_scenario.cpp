@@ -24,6 +24,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -555,7 +556,9 @@ void Reader(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(false);
     CAnswerer answerer([](wxDialog* d) { ClickWindow(d->FindWindow(wxID_OK)); });
     CInsideDialog steps([&answerer](CDlgDTD* dlg) {
-        dlg->Move(580, 480);
+        // The dialog is as large as its pages need: into the bottom right corner, whole.
+        const wxSize screen = wxGetDisplaySize();
+        dlg->Move(std::max(0, screen.x - dlg->GetSize().x), std::max(0, screen.y - dlg->GetSize().y));
         Settle(20);
         zcDTD* dtd = g_pDoc->GetDTD();
         const unsigned lists = dtd->GetNumLists(), entities = dtd->GetNumEntities();

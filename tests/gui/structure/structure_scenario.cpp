@@ -23,6 +23,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -456,7 +457,9 @@ void Reader(CFrameWindow* frame)
         Check(!dlg->FindWindow(CDlgDTD::ID_ELEMENT_ADD)->IsEnabled(), "Add is disabled");
         // Without a window manager the reader's section window can stay above the dialog's
         // middle; the dialog is moved clear of it so the clicks reach the dialog.
-        dlg->Move(580, 480);
+        // The dialog is as large as its pages need: into the bottom right corner, whole.
+        const wxSize screen = wxGetDisplaySize();
+        dlg->Move(std::max(0, screen.x - dlg->GetSize().x), std::max(0, screen.y - dlg->GetSize().y));
         Settle(20);
         ClickRow(dlg->GetElementList(), 4);
         Shot(dlg, "reader.png");

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/textinput_ui.h"
@@ -63,6 +64,7 @@
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -390,6 +392,15 @@ void EditSteps(CDlgDTD* dlg, CFrameWindow* frame)
     if (!Check(page && !dlg->IsStructureMode() && dlg->MayEdit(), "Format > Styles opens the styles mode, editable"))
         return;
     Check(dlg->GetNotebook()->GetCurrentPage() == page, "the styles tab is shown");
+    {
+        // As opened, before anyone resizes it, every control of the page has its room.
+        const wxSize has = page->GetSize(), need = page->GetBestSize();
+        std::fprintf(stderr, "INFO: styles page %dx%d, needs %dx%d; dialog %dx%d\n", has.x, has.y, need.x, need.y,
+                     dlg->GetSize().x, dlg->GetSize().y);
+        Check(has.x >= need.x && has.y >= need.y, "the styles page opens at least as large as it needs");
+        Check(dlg->GetMinSize().x >= dlg->GetBestSize().x && dlg->GetMinSize().y >= dlg->GetBestSize().y,
+              "and the dialog cannot be made smaller than that");
+    }
     // Made as large as the screen, as a person would for this page.
     dlg->SetSize(0, 0, 1270, 1010);
     dlg->Layout();
@@ -629,10 +640,19 @@ void Edit(CFrameWindow* frame)
     const auto isPrint = [] {
         return g_pDoc->GetCurrentStyles() && g_pDoc->GetCurrentStyles()->GetName() == std::wstring(L"Print");
     };
+    // Each switch announces the new current style set, as the core's announcements do.
+    std::vector<void*> announced;
+    Evt_StylesChanged.AddHandler(&announced, [&](zcEvent*, void*, void* data) { announced.push_back(data); });
+    bool announcedCurrent = true;
     for (unsigned i = 0; i < g_pDoc->GetNumStyleSets() && !isPrint(); ++i) {
+        const size_t before = announced.size();
         MenuCommand(frame, ID_FORMAT_STYLESET);
         Settle(20);
+        announcedCurrent = announcedCurrent && announced.size() == before + 1 &&
+                           announced.back() == static_cast<void*>(g_pDoc->GetCurrentStyles());
     }
+    Evt_StylesChanged.RemoveHandler(&announced);
+    Check(!announced.empty() && announcedCurrent, "each switch announces the current style set");
     Check(g_pDoc->GetCurrentStyles() && g_pDoc->GetCurrentStyles()->GetName() == std::wstring(L"Print"),
           "Format > style set switches the section to Print");
     {
