@@ -195,6 +195,8 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
     g_CheckoutControllers.Set(doc, &refusing);
     FocusByClick(pronField);
     wxUIActionSimulator().Text("x");
+    // The key reaches the field when the display delivers it: wait for the refused check-out.
+    WaitFor([&] { return refusing.asked > 0; });
     Settle();
     if (previous)
         g_CheckoutControllers.Set(doc, previous);
