@@ -89,12 +89,9 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
 
 CDlgSearchAndReplace::~CDlgSearchAndReplace()
 {
-    if (!g_SearchHighlights.empty()) {
-        g_SearchHighlights.clear();
-        if (CFrameWindow* frame = zGetFrame())
-            if (CSectionWindow* window = frame->GetSelectedSectionWindow())
-                window->RefreshPreview();
-    }
+    // The frame destroys the dialog with its document, when the section windows may be gone:
+    // the marks go without a preview refresh (closing the dialog refreshed it already).
+    g_SearchHighlights.clear();
 }
 
 bool CDlgSearchAndReplace::CanReplace() const
