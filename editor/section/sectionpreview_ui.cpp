@@ -105,6 +105,10 @@ public:
                 MarkOnText(h, highlights);
             }
         }
+        // The places Find has marked.
+        for (const zsHighlight& h : g_SearchHighlights)
+            if (entry && h.node && (h.node == entry || h.node->IsDescendantOf(entry)))
+                highlights.push_back(h);
         if (!entry || entry != m_pSection->GetSelectedEntry())
             return;
         // Adjacent text nodes of the selected entry: dashed lines above and below.

@@ -12,6 +12,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/shell/currentdoc.h"
+#include "editor/shell/finddialoghook_ui.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
@@ -129,8 +130,16 @@ void CFrameWindow::OpenFindDialog(bool replace)
     moLog("CFrameWindow::OpenFindDialog");
     if (!g_pDoc)
         return;
-    CloseTools({&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog});
-    SayNotAvailable(zTranslate(replace ? "MENU_EDIT_SEARCHANDREPLACE" : "MENU_EDIT_FIND"));
+    CloseTools({&m_pCompareWindow, &m_pRulerTool});
+    const zsFindDialogHooks& hooks = zGetFindDialogHooks();
+    if (m_pFindDialog && hooks.pfnShowMode) {
+        hooks.pfnShowMode(m_pFindDialog, replace);
+        return;
+    }
+    if (hooks.pfnCreate)
+        m_pFindDialog = hooks.pfnCreate(this, replace);
+    if (!m_pFindDialog)
+        SayNotAvailable(zTranslate(replace ? "MENU_EDIT_SEARCHANDREPLACE" : "MENU_EDIT_FIND"));
 }
 
 void CFrameWindow::OpenLocalisationEditor(bool newCatalogue)

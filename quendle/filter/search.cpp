@@ -35,12 +35,52 @@ std::wstring StripDiacriticsKeepingPositions(const std::wstring& s) {
   return out;
 }
 
+// The matches in one text of a prepared context, one after another.
+class TextMatcher {
+public:
+  TextMatcher(const zsSearchContext& ctx, const std::wstring& text) : m_Ctx(ctx) {
+    if (ctx.pRegEx)
+      m_Hay = ctx.bIgnoreDiacritics ? StripDiacriticsKeepingPositions(text) : text;
+    else
+      m_Hay = Fold(text, ctx);
+  }
+  // The first match at or after start; false when none or when the engine gave up (Error()).
+  bool Next(size_t start, int& pos, int& len) {
+    if (start > m_Hay.size()) return false;
+    if (m_Ctx.pRegEx) {
+      zcMatch m;
+      if (!m_Ctx.pRegEx->Search(m_Hay, m, start, m_sError)) return false;
+      pos = (int)m.GetPos();
+      len = (int)m.GetLength();
+      return true;
+    }
+    const std::wstring& needle = m_Ctx.sPreparedFor;
+    if (needle.empty()) return false;
+    size_t p = m_Hay.find(needle, start);
+    while (p != std::wstring::npos) {
+      if (!m_Ctx.bWholeWord || CheckWholeWordOnlyU(m_Hay.c_str(), needle.c_str(), m_Hay.c_str() + p)) {
+        pos = (int)p;
+        len = (int)needle.size();
+        return true;
+      }
+      p = m_Hay.find(needle, p + 1);
+    }
+    return false;
+  }
+  const std::wstring& Error() const { return m_sError; }
+
+private:
+  const zsSearchContext& m_Ctx;
+  std::wstring m_Hay;
+  std::wstring m_sError;
+};
+
 class Searcher {
 public:
   Searcher(zsSearchContext& ctx, std::vector<zsSearchResult>& out) : m_Ctx(ctx), m_Out(out) {
     m_bStarted = ctx.nStartPos < 0 || !ctx.pStartNode;
   }
-  bool Done() const { return m_bFound && !m_Ctx.bAllMatches; }
+  bool Done() const { return m_bFailed || (m_bFound && !m_Ctx.bAllMatches); }
 
   void Walk(zcNode* node) {
     if (Done()) return;
@@ -83,29 +123,17 @@ private:
     if (!searchable) return;
     std::wstring text = get();
     if (text.empty() || from > (int)text.size()) return;
-    if (m_Ctx.pRegEx) {
-      std::wstring hay = m_Ctx.bIgnoreDiacritics ? StripDiacriticsKeepingPositions(text) : text;
-      zcMatch m;
-      size_t start = (size_t)from;
-      while (start <= hay.size() && m_Ctx.pRegEx->Search(hay, m, start)) {
-        size_t len = m.GetLength();
-        Add(node, attr, text, (int)m.GetPos(), (int)len);
-        if (Done()) return;
-        start = m.GetPos() + (len ? len : 1);
-      }
-      return;
+    TextMatcher matcher(m_Ctx, text);
+    int pos = 0, len = 0;
+    size_t start = (size_t)from;
+    while (matcher.Next(start, pos, len)) {
+      Add(node, attr, text, pos, len);
+      if (Done()) return;
+      start = (size_t)pos + (size_t)(len ? len : 1);
     }
-    std::wstring hay = Fold(text, m_Ctx);
-    const std::wstring& needle = m_Ctx.sPreparedFor;
-    size_t p = hay.find(needle, (size_t)from);
-    while (p != std::wstring::npos) {
-      if (!m_Ctx.bWholeWord || CheckWholeWordOnlyU(hay.c_str(), needle.c_str(), hay.c_str() + p)) {
-        Add(node, attr, text, (int)p, (int)needle.size());
-        if (Done()) return;
-        p = hay.find(needle, p + needle.size());
-      } else {
-        p = hay.find(needle, p + 1);
-      }
+    if (!matcher.Error().empty()) {
+      m_Ctx.sRunError = matcher.Error();
+      m_bFailed = true;
     }
   }
 
@@ -124,6 +152,7 @@ private:
   std::vector<zsSearchResult>& m_Out;
   bool m_bStarted = true;
   bool m_bFound = false;
+  bool m_bFailed = false;
 };
 }  // namespace
 
@@ -169,11 +198,28 @@ bool zSearch(const std::wstring& text, zcNode* entry, std::vector<zsSearchResult
   } else if (!ctx.sError.empty()) {
     return false;
   }
+  ctx.sRunError.clear();
   if (!entry) return false;
   size_t before = results.size();
   Searcher s(ctx, results);
   s.Walk(entry);
   return results.size() > before;
+}
+
+bool zSearchInText(const std::wstring& findText, const std::wstring& text, int from, zsSearchContext& ctx, int& pos,
+                   int& len) {
+  std::wstring want = ctx.bRegEx ? findText : Fold(findText, ctx);
+  if (!ctx.bPrepared || want != ctx.sPreparedFor || Switches(ctx) != ctx.nPreparedSwitches) {
+    if (!zPrepareSearch(findText, ctx)) return false;
+  } else if (!ctx.sError.empty()) {
+    return false;
+  }
+  ctx.sRunError.clear();
+  if (from < 0) from = 0;
+  TextMatcher matcher(ctx, text);
+  bool found = matcher.Next((size_t)from, pos, len);
+  ctx.sRunError = matcher.Error();
+  return found;
 }
 
 bool CheckWholeWordOnlyU(const wchar_t* scanStart, const wchar_t* findText, const wchar_t* occurrence) {

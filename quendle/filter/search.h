@@ -55,6 +55,9 @@ struct zsSearchContext {
   unsigned nPreparedSwitches = 0;
   zcRegEx* pRegEx = nullptr;
   std::wstring sError;
+  // Set by a search the expression engine gave up on (too complex): the search stopped there
+  // and returned what it had; "" otherwise. Emptied at the start of every search.
+  std::wstring sRunError;
 };
 
 // Compiles the expression (regular expressions; whole word wraps it in "\b(?:...)\b") or the
@@ -63,6 +66,11 @@ bool zPrepareSearch(const std::wstring& text, zsSearchContext& ctx);
 // Appends the places in one entry where text occurs; true when at least one was found. Prepares
 // the context again when it was prepared for another text or with other switches.
 bool zSearch(const std::wstring& text, zcNode* entry, std::vector<zsSearchResult>& results, zsSearchContext& ctx);
+// The first place in one text (a node's text or an attribute value) at or after `from`, under the
+// context's switches (its element and attribute restrictions do not apply); false when none, with
+// ctx.sError or ctx.sRunError set when the search could not run.
+bool zSearchInText(const std::wstring& findText, const std::wstring& text, int from, zsSearchContext& ctx, int& pos,
+                   int& len);
 // True when the occurrence of findText at `occurrence` (a pointer into scanStart) has no letter,
 // digit or underscore right before or after it.
 bool CheckWholeWordOnlyU(const wchar_t* scanStart, const wchar_t* findText, const wchar_t* occurrence);

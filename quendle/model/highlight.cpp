@@ -28,3 +28,5 @@ void zsHighlight::SetBorder(float width, const std::wstring& colour, int borderS
         border->SetBorderStyle(borderStyle);
     }
 }
+
+std::vector<zsHighlight> g_SearchHighlights;

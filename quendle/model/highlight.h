@@ -3,6 +3,7 @@
 // formatted walk (preview, exporter, spell checker, search results, error report) draws them.
 
 #include <string>
+#include <vector>
 
 #include "quendle/model/style.h"
 
@@ -41,3 +42,7 @@ struct zsHighlight {
   // True when the highlight lies on this node's text (attribute null) or on this attribute.
   bool IsOn(const zcNode* n, const zcAttribute* a) const;
 };
+
+// The places Find has marked in the open document; the preview draws those lying in the entry it
+// writes. Emptied when the Find dialog goes. GUI thread only.
+extern std::vector<zsHighlight> g_SearchHighlights;

@@ -125,8 +125,18 @@ std::vector<zcMatch> zcRegEx::SearchAll(const std::wstring& text) const {
 }
 
 bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start) const {
+  std::wstring error;
+  return Search(text, match, start, error);
+}
+
+bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start, std::wstring& error) const {
   match = zcMatch();
-  if (!IsValid() || start > text.size()) return false;
+  error.clear();
+  if (!IsValid()) {
+    error = m_sError;
+    return false;
+  }
+  if (start > text.size()) return false;
   try {
     boost::wsmatch m;
     auto flags = boost::match_default;
@@ -146,6 +156,7 @@ bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start) con
     return true;
   } catch (const std::exception& e) {
     m_pImpl->SetRunError(e);
+    error = zFromUTF8(e.what());
     match = zcMatch();
     return false;
   }
@@ -224,6 +235,44 @@ size_t ReplaceImpl(const boost::u32regex& re, const std::wstring& text, const st
   return count;
 }
 }  // namespace
+
+bool zcRegEx::ReplaceFirst(const std::wstring& text, const std::wstring& repl, size_t start, std::wstring& out,
+                           zcMatch& match, size_t& replLen, std::wstring& error) const {
+  match = zcMatch();
+  replLen = 0;
+  error.clear();
+  if (!IsValid()) {
+    error = m_sError;
+    return false;
+  }
+  if (start > text.size()) return false;
+  try {
+    boost::wsmatch m;
+    auto flags = boost::match_default;
+    if (start > 0) flags |= boost::match_prev_avail;
+    if (!boost::u32regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, flags)) return false;
+    match.aGroups.resize(m.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+      zcMatch::Group& g = match.aGroups[i];
+      g.bMatched = m[i].matched;
+      if (g.bMatched) {
+        g.nPos = size_t(m[i].first - text.begin());
+        g.nLength = size_t(m[i].length());
+        g.sText = m[i].str();
+      }
+    }
+    const std::wstring replacement = Expand(m, repl);
+    replLen = replacement.size();
+    out = text.substr(0, match.GetPos()) + replacement + text.substr(match.GetPos() + match.GetLength());
+    return true;
+  } catch (const std::exception& e) {
+    m_pImpl->SetRunError(e);
+    error = zFromUTF8(e.what());
+    match = zcMatch();
+    replLen = 0;
+    return false;
+  }
+}
 
 std::wstring zcRegEx::Replace(const std::wstring& text, const std::wstring& repl) const {
   if (!IsValid()) return text;

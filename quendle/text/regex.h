@@ -48,6 +48,9 @@ public:
   std::vector<zcMatch> SearchAll(const std::wstring& text) const;
   // The first match at or after start; false when none (or on error).
   bool Search(const std::wstring& text, zcMatch& match, size_t start = 0) const;
+  // The same telling a failure from no match: when the engine gave up on the search (too
+  // complex) or the pattern is invalid `error` says why, else it is emptied.
+  bool Search(const std::wstring& text, zcMatch& match, size_t start, std::wstring& error) const;
   // The first match at or after start with the text before start out of sight: start counts as
   // the beginning of the text ("^" and "\A" match there). False when none; when the engine gave
   // up on the search (too complex) `error` says why, else it is emptied.
@@ -59,6 +62,12 @@ public:
   // Replace into out; false (out untouched) when the pattern is invalid or the engine gave up on
   // the search, with `error` saying why.
   bool Replace(const std::wstring& text, const std::wstring& repl, std::wstring& out, std::wstring& error) const;
+  // The first match at or after start (the text before start seen, as Search sees it) replaced:
+  // out is the text with that one match replaced, match where it was, replLen the length of
+  // what took its place. False (out untouched) when there is none; when the engine gave up on
+  // the search or the pattern is invalid `error` says why, else it is emptied.
+  bool ReplaceFirst(const std::wstring& text, const std::wstring& repl, size_t start, std::wstring& out,
+                    zcMatch& match, size_t& replLen, std::wstring& error) const;
   // The error of the last failed search or replace ("" when none).
   std::wstring GetLastRunError() const;
 

@@ -356,8 +356,8 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Range(Asks(ID_IO_EXPORT_FIRST, "File > Export and Save a copy (each exporter)"), ID_IO_EXPORT_LAST),
         Range(Asks(ID_IO_EXPORTENTRY_FIRST, "File > Export entry (each exporter)"), ID_IO_EXPORTENTRY_LAST),
         // Edit
-        NotAvail(ID_EDIT_FIND, "Edit > Find"),
-        NotAvail(ID_EDIT_REPLACE, "Edit > Search and replace"),
+        Job(ID_EDIT_FIND, "Edit > Find opens the Find dialog", Opens("Find")),
+        Job(ID_EDIT_REPLACE, "Edit > Search and replace turns it to Replace", Opens("Find and replace")),
         Job(ID_EDIT_NEXT_FILTER_MATCH, "Edit > Next filter match: with the tagged entries filtered, selects the tagged one",
             [] {
                 SectionShowing(0)->FilterTagged();

@@ -196,3 +196,51 @@ TEST(WholeWord, Boundaries) {
 }
 
 }  // namespace
+
+namespace {
+TEST(SearchInText, FindsTheFirstPlaceFromAPositionUnderTheSwitches) {
+  struct Row {
+    const wchar_t *find, *text;
+    int from;
+    bool regex, whole, cased, diacritics;
+    bool found;
+    int pos, len;
+  } rows[] = {
+      {L"a", L"a a", 1, false, false, false, false, true, 2, 1},
+      {L"A", L"a a", 0, false, false, true, false, false, 0, 0},
+      {L"e", L"café", 0, false, false, false, true, true, 3, 1},
+      {L"ab", L"xab ab", 0, false, true, false, false, true, 4, 2},
+      {L"\\bab", L"xab ab", 1, true, false, false, false, true, 4, 2},  // the text before `from` is seen
+      {L"x*", L"ab", 1, true, false, false, false, true, 1, 0},
+      {L"ДОМ", L"мой дом", 0, false, false, false, false, true, 4, 3},
+      {L"a", L"ab", 3, false, false, false, false, false, 0, 0},
+  };
+  for (const Row& row : rows) {
+    zsSearchContext ctx;
+    ctx.bRegEx = row.regex;
+    ctx.bWholeWord = row.whole;
+    ctx.bCaseSensitive = row.cased;
+    ctx.bIgnoreDiacritics = row.diacritics;
+    int pos = -1, len = -1;
+    ASSERT_EQ(zSearchInText(row.find, row.text, row.from, ctx, pos, len), row.found) << zToUTF8(row.find);
+    if (row.found) {
+      EXPECT_EQ(pos, row.pos) << zToUTF8(row.find);
+      EXPECT_EQ(len, row.len) << zToUTF8(row.find);
+    }
+    EXPECT_TRUE(ctx.sRunError.empty());
+  }
+}
+
+TEST(SearchInText, AnExpressionTheEngineGivesUpOnIsAFailureNotANoMatch) {
+  zsSearchContext ctx;
+  ctx.bRegEx = true;
+  std::wstring text(40, L'a');
+  text += L'b';
+  int pos = 0, len = 0;
+  EXPECT_FALSE(zSearchInText(L"(a+)+c", text, 0, ctx, pos, len));
+  EXPECT_FALSE(ctx.sRunError.empty());
+  EXPECT_TRUE(ctx.sError.empty()) << "the expression itself is valid";
+  EXPECT_TRUE(zSearchInText(L"(a+)+c", L"aac", 0, ctx, pos, len));
+  EXPECT_TRUE(ctx.sRunError.empty()) << "the next search starts clean";
+}
+}  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "quendle/text/regex.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -98,6 +99,13 @@ TEST(Regex, SearchFromAPosition) {
   ASSERT_TRUE(re.Search(L"ab xab ab", m, 1));
   EXPECT_EQ(m.GetPos(), 7u) << "word boundary sees the text before the start";
   EXPECT_FALSE(re.Search(L"ab", m, 5));
+  std::wstring error = L"stale";
+  EXPECT_FALSE(re.Search(L"xy", m, 0, error));
+  EXPECT_TRUE(error.empty()) << "no match is not a failure";
+  std::wstring text(40, L'a');
+  text += L'b';
+  EXPECT_FALSE(zcRegEx(L"(a+)+c").Search(text, m, 0, error));
+  EXPECT_FALSE(error.empty()) << "the engine giving up is a failure with its reason";
 }
 
 TEST(Regex, SearchAsStartSeesNothingBeforeTheStart) {
@@ -133,6 +141,46 @@ TEST(Regex, CheckedReplaceTellsAFailureFromNoMatch) {
   EXPECT_EQ(out, L"untouched");
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(zcRegEx(L"(").Replace(L"abc", L"x", out, error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(Regex, ReplaceFirstChangesOneMatchFromAPosition) {
+  struct Row {
+    const wchar_t *pattern, *text, *repl;
+    size_t start;
+    bool found;
+    const wchar_t* out;
+    size_t pos, replLen;
+  } rows[] = {
+      {L"a", L"a a", L"bbb", 0, true, L"bbb a", 0, 3},
+      {L"a", L"a a", L"bbb", 1, true, L"a bbb", 2, 3},
+      {L"(\\w)(\\w+)", L"ab cde", L"$2$1", 2, true, L"ab dec", 3, 3},
+      {L"\\bcd", L"abcd cd", L"X", 1, true, L"abcd X", 5, 1},  // the boundary sees the text before start
+      {L"x*", L"ab", L"-", 1, true, L"a-b", 1, 1},             // an empty match
+      {L"z", L"ab", L"-", 0, false, L"untouched", 0, 0},
+      {L"a", L"ab", L"-", 3, false, L"untouched", 0, 0},
+  };
+  for (const Row& row : rows) {
+    std::wstring out = L"untouched", error;
+    zcMatch m;
+    size_t replLen = 99;
+    EXPECT_EQ(zcRegEx(row.pattern).ReplaceFirst(row.text, row.repl, row.start, out, m, replLen, error), row.found)
+        << zToUTF8(row.pattern);
+    EXPECT_EQ(out, row.out) << zToUTF8(row.pattern);
+    if (row.found) {
+      EXPECT_EQ(m.GetPos(), row.pos) << zToUTF8(row.pattern);
+      EXPECT_EQ(replLen, row.replLen) << zToUTF8(row.pattern);
+    }
+    EXPECT_TRUE(error.empty());
+  }
+  std::wstring text(40, L'a'), out = L"untouched", error;
+  text += L'b';
+  zcMatch m;
+  size_t replLen = 0;
+  EXPECT_FALSE(zcRegEx(L"(a+)+c").ReplaceFirst(text, L"x", 0, out, m, replLen, error));
+  EXPECT_FALSE(error.empty()) << "the engine giving up is told apart from no match";
+  EXPECT_EQ(out, L"untouched");
+  EXPECT_FALSE(zcRegEx(L"(").ReplaceFirst(L"abc", L"x", 0, out, m, replLen, error));
   EXPECT_FALSE(error.empty());
 }
 

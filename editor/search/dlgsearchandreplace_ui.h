@@ -1,0 +1,70 @@
+#pragma once
+// The modeless Find and Replace dialog of the open document: the text to find (with the recent
+// searches), the replacement, the switches, Find next and Replace over the entries of the
+// selected section window. The match found is selected and marked in the preview. The reader
+// builds it find-only, and so does a user without the right to edit entries.
+#include <wx/dialog.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/search/searchengine.h"
+
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxStaticText;
+class wxSizer;
+class CSectionWindow;
+
+class CDlgSearchAndReplace : public wxDialog
+{
+public:
+    CDlgSearchAndReplace(wxWindow* parent, bool replace);
+    ~CDlgSearchAndReplace() override;
+
+    /// Find-only or with Replace; shows the dialog and puts the focus in the text to find.
+    void SetMode(bool replace);
+    bool IsReplaceMode() const { return m_bReplace; }
+    /// Find next and Replace, as their buttons do.
+    void DoFind();
+    void OnReplace();
+    const zsFindPosition& GetPosition() const { return m_Position; }
+    /// The recent searches, the latest first (at most kMaxRecent).
+    const std::vector<std::wstring>& GetRecent() const { return m_aRecent; }
+    static constexpr int kMaxRecent = 20;
+
+private:
+    bool CanReplace() const;
+    CSectionWindow* GetSectionWindow() const;
+    std::vector<zcEntry*> GetEntries(CSectionWindow* window) const;
+    void ReadSwitches();
+    void ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
+    void ClearHighlights(CSectionWindow* window);
+    void RememberSearch(const std::wstring& text);
+    void ReadRecent();
+    void WriteRecent() const;
+
+    void OnFindNextButton(wxCommandEvent& event);
+    void OnReplaceButton(wxCommandEvent& event);
+    void OnCloseButton(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnTextEnter(wxCommandEvent& event);
+
+    bool m_bReplace = false;
+    wxComboBox* m_pFind = nullptr;
+    wxComboBox* m_pReplaceText = nullptr;
+    wxStaticText* m_pReplaceLabel = nullptr;
+    wxCheckBox* m_pCase = nullptr;
+    wxCheckBox* m_pWholeWord = nullptr;
+    wxCheckBox* m_pRegEx = nullptr;
+    wxCheckBox* m_pDiacritics = nullptr;
+    wxButton* m_pFindNext = nullptr;
+    wxButton* m_pReplace = nullptr;
+    wxSizer* m_pGrid = nullptr;
+
+    zsSearchContext m_Context;
+    zsFindPosition m_Position;
+    CSectionWindow* m_pPositionWindow = nullptr;  // the window whose entries the position counts
+    std::vector<std::wstring> m_aRecent;
+};

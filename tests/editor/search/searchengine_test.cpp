@@ -1,0 +1,356 @@
+// Find next and Replace over the sample's entries: the walk from a position with its wrap, empty
+// matches, failures told apart from no match, restrictions, folding, non-Latin text, and the
+// replace of one match that leaves the rest of the entry as it was.
+#include "editor/search/searchengine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Shared/editing/editgate.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
+#include "quendle/model/node.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+
+namespace
+{
+class SearchEngine : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        doc.CreateDoc(L"Zedra");
+        std::vector<std::wstring> errors;
+        zsNativeXMLReadRequest r;
+        r.pDoc = &doc;
+        r.pErrors = &errors;
+        ASSERT_EQ(zReadNativeXMLFile(r, zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.xml")), 0);
+        for (int l = 0; l < doc.GetDictionary()->GetNumLanguages(); ++l) {
+            zcLanguage* section = doc.GetDictionary()->GetLanguage(l);
+            std::vector<zcEntry*>& list = l == 0 ? english : lorvan;
+            for (int i = 0; i < section->GetNumEntries(); ++i)
+                list.push_back(section->GetEntry(i));
+        }
+        ASSERT_GT(english.size(), 100u);
+        ASSERT_GT(lorvan.size(), 100u);
+    }
+
+    zcEntry* Entry(const wchar_t* lemma)
+    {
+        for (zcEntry* e : english)
+            if (e->GetLemmaSignL() == lemma)
+                return e;
+        ADD_FAILURE() << zToUTF8(lemma);
+        return english[0];
+    }
+    /// The text node of the entry's first TE.
+    zcText* FirstTE(zcEntry* entry)
+    {
+        zcElement* te = doc.GetDTD()->FindElementByName(L"TE");
+        std::vector<zcNode*> todo{entry};
+        while (!todo.empty()) {
+            zcNode* n = todo.back();
+            todo.pop_back();
+            if (n->GetElement() == te && !n->GetChildren().empty())
+                return static_cast<zcText*>(n->GetChildren()[0]);
+            for (auto it = n->GetChildren().rbegin(); it != n->GetChildren().rend(); ++it)
+                todo.push_back(*it);
+        }
+        ADD_FAILURE() << "no TE";
+        return nullptr;
+    }
+    /// The text node of the entry's second TE ("apple" has two).
+    zcText* SecondTE(zcEntry* entry)
+    {
+        zcNode* sense = FirstTE(entry)->GetParent()->GetParent();
+        zcNode* next = sense->GetParent()->GetChildren()[1];
+        zcNode* te = next->GetChildren()[0];
+        return static_cast<zcText*>(te->GetChildren()[0]);
+    }
+    /// Only the texts of TE elements are searched.
+    void OnlyTE(zsSearchContext& ctx)
+    {
+        ctx.bAllElements = false;
+        ctx.elements.insert(doc.GetDTD()->FindElementByName(L"TE"));
+    }
+
+    zcDocument doc;
+    std::vector<zcEntry*> english, lorvan;
+};
+
+TEST_F(SearchEngine, StepsThroughTwoMatchesInOneTextThenWraps)
+{
+    zcEntry* apple = Entry(L"apple");
+    FirstTE(apple)->SetText(std::wstring(L"a a"));
+    SecondTE(apple)->SetText(std::wstring(L"-"));
+    std::vector<zcEntry*> list{apple};
+    zsSearchContext ctx;
+    OnlyTE(ctx);
+    zsFindPosition pos;
+    std::vector<int> seen;
+    std::vector<bool> wrapped;
+    for (int i = 0; i < 3; ++i) {
+        zsFindOutcome out = zFindNext(list, L"a", ctx, pos);
+        ASSERT_EQ(out.eResult, zeFindResult::Found);
+        EXPECT_EQ(pos.pNode, FirstTE(apple));
+        EXPECT_EQ(pos.nLen, 1);
+        seen.push_back(pos.nPos);
+        wrapped.push_back(out.bWrapped);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 2, 0}));
+    EXPECT_EQ(wrapped, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(SearchEngine, AnEmptyMatchContinuesOneFurther)
+{
+    zcEntry* apple = Entry(L"apple");
+    FirstTE(apple)->SetText(std::wstring(L"ab"));
+    std::vector<zcEntry*> list{apple};
+    zsSearchContext ctx;
+    OnlyTE(ctx);
+    ctx.bRegEx = true;
+    zsFindPosition pos;
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(zFindNext(list, L"x*", ctx, pos).eResult, zeFindResult::Found);
+        EXPECT_EQ(pos.nLen, 0);
+        seen.push_back(pos.nPos);
+    }
+    // The first TE: 0, 1, 2 (at its end); then the second TE of the entry ("vadaenor") at 0.
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 0}));
+}
+
+TEST_F(SearchEngine, WalksTheSectionInListOrderFromTheSelectedEntry)
+{
+    zsSearchContext ctx;
+    ctx.bWholeWord = true;
+    zsFindPosition pos;
+    pos.StartAtEntry(2);
+    ASSERT_EQ(zFindNext(english, L"TALKED", ctx, pos).eResult, zeFindResult::Found);
+    EXPECT_EQ(pos.nEntry, 2) << "the selected entry is searched first, from its top";
+    ASSERT_TRUE(pos.pAttr);
+    EXPECT_EQ(std::wstring(pos.pAttr->GetName()), L"Sentence");
+    // Every example from there on once, in entry order, then past the last round to the first.
+    int finds = 1, last = pos.nEntry;
+    bool wrapped = false;
+    while (!wrapped && finds < 1000) {
+        zsFindOutcome out = zFindNext(english, L"TALKED", ctx, pos);
+        ASSERT_EQ(out.eResult, zeFindResult::Found);
+        wrapped = out.bWrapped;
+        if (!wrapped) {
+            EXPECT_GE(pos.nEntry, last);
+            ++finds;
+        }
+        last = pos.nEntry;
+    }
+    size_t expected = 0;
+    for (size_t i = 2; i < english.size(); ++i) {
+        zcEntry* e = english[i];
+        zsSearchContext all;
+        all.bAllMatches = true;
+        all.bWholeWord = true;
+        std::vector<zsSearchResult> r;
+        zSearch(L"talked", e, r, all);
+        expected += r.size();
+    }
+    EXPECT_EQ(static_cast<size_t>(finds), expected);
+}
+
+TEST_F(SearchEngine, AFailedFindResetsSoTheNextStartsAtTheTop)
+{
+    zsSearchContext ctx;
+    zsFindPosition pos;
+    pos.StartAtEntry(50);
+    EXPECT_EQ(zFindNext(english, L"no such word anywhere", ctx, pos).eResult, zeFindResult::NotFound);
+    EXPECT_FALSE(pos.HasMatch());
+    EXPECT_EQ(pos.nEntry, -1);
+    ASSERT_EQ(zFindNext(english, L"laven", ctx, pos).eResult, zeFindResult::Found);
+    EXPECT_EQ(english[static_cast<size_t>(pos.nEntry)], Entry(L"apple"))
+        << "after the failure the walk starts at the first entry, not where it stood";
+}
+
+TEST_F(SearchEngine, FoldingRestrictionAndScriptsTable)
+{
+    zcEntry* apple = Entry(L"apple");
+    zcAttribute* sentence = doc.GetDTD()->FindElementByName(L"Example")->FindAttributeByName(L"Sentence");
+    struct Row
+    {
+        const wchar_t* teText;
+        const wchar_t* find;
+        bool cased, diacritics, regex, whole, onlyTE, excludeSentence;
+        zeFindResult result;
+        int pos;
+    } rows[] = {
+        {L"мой ДОМ", L"дом", false, false, false, false, true, false, zeFindResult::Found, 4},
+        {L"мой ДОМ", L"дом", true, false, false, false, true, false, zeFindResult::NotFound, 0},
+        {L"un café noir", L"cafe", false, true, false, false, true, false, zeFindResult::Found, 3},
+        {L"un café noir", L"cafe", false, false, false, false, true, false, zeFindResult::NotFound, 0},
+        {L"東京タワー", L"タワー", false, false, false, false, true, false, zeFindResult::Found, 2},
+        {L"laven", L"talked", false, false, false, false, true, false, zeFindResult::NotFound, 0},
+        {L"laven", L"talked", false, false, false, false, false, true, zeFindResult::NotFound, 0},
+        {L"laven", L"talked", false, false, false, false, false, false, zeFindResult::Found, 3},
+        {L"laven", L"ave", false, false, false, true, true, false, zeFindResult::NotFound, 0},
+        {L"laven", L"l(a)v", false, false, true, false, true, false, zeFindResult::Found, 0},
+    };
+    for (const Row& row : rows) {
+        FirstTE(apple)->SetText(std::wstring(row.teText));
+        std::vector<zcEntry*> list{apple};
+        zsSearchContext ctx;
+        ctx.bCaseSensitive = row.cased;
+        ctx.bIgnoreDiacritics = row.diacritics;
+        ctx.bRegEx = row.regex;
+        ctx.bWholeWord = row.whole;
+        if (row.onlyTE)
+            OnlyTE(ctx);
+        if (row.excludeSentence)
+            ctx.excludedAttributes.insert(sentence);
+        zsFindPosition pos;
+        zsFindOutcome out = zFindNext(list, row.find, ctx, pos);
+        EXPECT_EQ(out.eResult, row.result) << zToUTF8(row.teText) << " / " << zToUTF8(row.find);
+        if (row.result == zeFindResult::Found)
+            EXPECT_EQ(pos.nPos, row.pos) << zToUTF8(row.teText) << " / " << zToUTF8(row.find);
+    }
+}
+
+TEST_F(SearchEngine, FailuresAreToldApartFromNoMatch)
+{
+    zcEntry* apple = Entry(L"apple");
+    std::vector<zcEntry*> list{apple};
+    zsSearchContext ctx;
+    ctx.bRegEx = true;
+    zsFindPosition pos;
+    pos.StartAtEntry(0);
+    zsFindOutcome out = zFindNext(list, L"(unclosed", ctx, pos);
+    EXPECT_EQ(out.eResult, zeFindResult::Error);
+    EXPECT_FALSE(out.sError.empty()) << "an invalid expression says what is wrong";
+    EXPECT_EQ(pos.nEntry, -1);
+
+    std::wstring hard(40, L'a');
+    hard += L'b';
+    FirstTE(apple)->SetText(hard);
+    out = zFindNext(list, L"(a+)+c", ctx, pos);
+    EXPECT_EQ(out.eResult, zeFindResult::Error) << "the engine giving up ends the search, never as no match";
+    EXPECT_FALSE(out.sError.empty());
+
+    zsSearchContext plain;
+    EXPECT_EQ(zFindNext(list, L"", plain, pos).eResult, zeFindResult::Error);
+}
+
+TEST_F(SearchEngine, ReplaceChangesOneMatchAndTheNextFindContinuesAfterIt)
+{
+    zcEntry* apple = Entry(L"apple");
+    zcText* te = FirstTE(apple);
+    te->SetText(std::wstring(L"a a"));
+    const std::wstring before = apple->GenerateXMLChildren(true, true);
+    std::vector<zcEntry*> list{apple};
+    zsSearchContext ctx;
+    OnlyTE(ctx);
+    zsFindPosition pos;
+    ASSERT_EQ(zFindNext(list, L"a", ctx, pos).eResult, zeFindResult::Found);
+    std::wstring error;
+    ASSERT_EQ(ReplaceOne(&doc, list, L"a", L"bbb", ctx, pos, error), zeReplaceResult::Replaced) << zToUTF8(error);
+    EXPECT_EQ(te->GetText(), L"bbb a");
+    EXPECT_TRUE(apple->HasChanged());
+    EXPECT_EQ(pos.nLen, 3);
+    ASSERT_EQ(zFindNext(list, L"a", ctx, pos).eResult, zeFindResult::Found);
+    EXPECT_EQ(pos.nPos, 4) << "the next match moved from 2 to 4";
+    // Nothing else in the entry changed.
+    std::wstring expected = before;
+    expected.replace(expected.find(L">a a<") + 1, 3, L"bbb a");
+    EXPECT_EQ(apple->GenerateXMLChildren(true, true), expected);
+}
+
+TEST_F(SearchEngine, ReplaceTable)
+{
+    zcEntry* apple = Entry(L"apple");
+    struct Row
+    {
+        const wchar_t *teText, *find, *repl;
+        bool regex, diacritics, cased;
+        const wchar_t* after;
+    } rows[] = {
+        {L"laven", L"(l)(aven)", L"$2$1", true, false, false, L"avenl"},
+        {L"un café noir", L"cafe", L"thé", false, true, false, L"un thé noir"},
+        {L"un café noir", L"c.fe", L"[$&]", true, true, false, L"un [cafe] noir"},
+        {L"Дом и дом", L"ДОМ", L"сад", false, false, false, L"сад и дом"},
+        {L"LAVEN", L"laven", L"x", false, false, false, L"x"},
+        {L"a$1b", L"$1", L"\\1", false, false, true, L"a\\1b"},  // plain text: nothing expanded
+    };
+    for (const Row& row : rows) {
+        zcText* te = FirstTE(apple);
+        te->SetText(std::wstring(row.teText));
+        std::vector<zcEntry*> list{apple};
+        zsSearchContext ctx;
+        OnlyTE(ctx);
+        ctx.bRegEx = row.regex;
+        ctx.bIgnoreDiacritics = row.diacritics;
+        ctx.bCaseSensitive = row.cased;
+        zsFindPosition pos;
+        ASSERT_EQ(zFindNext(list, row.find, ctx, pos).eResult, zeFindResult::Found) << zToUTF8(row.find);
+        std::wstring error;
+        EXPECT_EQ(ReplaceOne(&doc, list, row.find, row.repl, ctx, pos, error), zeReplaceResult::Replaced)
+            << zToUTF8(row.find);
+        EXPECT_EQ(te->GetText(), row.after) << zToUTF8(row.find);
+    }
+}
+
+TEST_F(SearchEngine, ReplaceWithoutAMatchOrWithoutCheckOutChangesNothing)
+{
+    zcEntry* apple = Entry(L"apple");
+    zcText* te = FirstTE(apple);
+    std::vector<zcEntry*> list{apple};
+    zsSearchContext ctx;
+    OnlyTE(ctx);
+    zsFindPosition pos;
+    std::wstring error;
+    EXPECT_EQ(ReplaceOne(&doc, list, L"laven", L"x", ctx, pos, error), zeReplaceResult::NoMatch);
+
+    ASSERT_EQ(zFindNext(list, L"laven", ctx, pos).eResult, zeFindResult::Found);
+    te->SetText(std::wstring(L"lavender"));  // still there
+    te->SetText(std::wstring(L"novel"));     // changed under the position
+    EXPECT_EQ(ReplaceOne(&doc, list, L"laven", L"x", ctx, pos, error), zeReplaceResult::NoMatch);
+    EXPECT_EQ(te->GetText(), L"novel");
+
+    te->SetText(std::wstring(L"laven"));
+    ASSERT_EQ(zFindNext(list, L"laven", ctx, pos).eResult, zeFindResult::Found);
+    apple->SetChanged(false, false);
+    zSetEditGateClosed(true);
+    const zeReplaceResult refused = ReplaceOne(&doc, list, L"laven", L"x", ctx, pos, error);
+    zSetEditGateClosed(false);
+    EXPECT_EQ(refused, zeReplaceResult::Refused);
+    EXPECT_EQ(te->GetText(), L"laven");
+    EXPECT_FALSE(pos.HasMatch()) << "a refused check-out resets the position";
+    EXPECT_FALSE(apple->HasChanged());
+}
+
+TEST_F(SearchEngine, ReplaceInTheLemmaSignKeepsTheEntryInItsSection)
+{
+    zcEntry* apple = Entry(L"apple");
+    std::vector<zcEntry*> list{apple};
+    zsSearchContext ctx;
+    ctx.bCaseSensitive = true;
+    zsFindPosition pos;
+    ASSERT_EQ(zFindNext(list, L"apple", ctx, pos).eResult, zeFindResult::Found);
+    ASSERT_TRUE(pos.pAttr);
+    std::wstring error;
+    ASSERT_EQ(ReplaceOne(&doc, list, L"apple", L"crab apple", ctx, pos, error), zeReplaceResult::Replaced);
+    EXPECT_EQ(apple->GetLemmaSignL(), L"crab apple");
+    EXPECT_EQ(apple->GetLanguage(), doc.GetDictionary()->GetLanguage(0));
+}
+
+TEST_F(SearchEngine, FindsALorvanWordInItsSection)
+{
+    zsSearchContext ctx;
+    zsFindPosition pos;
+    const std::wstring word = lorvan[0]->GetLemmaSignL();
+    ASSERT_FALSE(word.empty());
+    pos.StartAtEntry(static_cast<int>(lorvan.size()) - 1);
+    zsFindOutcome out = zFindNext(lorvan, word, ctx, pos);
+    ASSERT_EQ(out.eResult, zeFindResult::Found);
+    EXPECT_EQ(zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), word.size()).size(), word.size());
+}
+} // namespace

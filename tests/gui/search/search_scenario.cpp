@@ -1,0 +1,228 @@
+// The editor started for real on the sample's native file, with checks after its start-up on the
+// Find and Replace dialog, driven as a person does: Edit > Find, a word typed into the dialog
+// and Enter (the match selected and marked in the preview), a click on Find next (the next
+// match), a Lorvan word found in the Lorvan section, an invalid regular expression's box answered
+// by a click, then Edit > Replace with two clicks on Replace (the first finds, the second
+// replaces that occurrence and moves on), Save, and the file read back fresh: that occurrence
+// changed, the other in the same entry not.
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "../messages/dialogdriver.h"
+#include "editor/search/dlgsearchandreplace_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/highlight.h"
+#include "quendle/model/node.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/utf.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+CDlgSearchAndReplace* FindDialog()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<CDlgSearchAndReplace*>(w); d && d->IsShown())
+            return d;
+    return nullptr;
+}
+
+template <typename T>
+T* Child(wxWindow* parent, const wxString& name)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, parent));
+}
+
+wxButton* ButtonLabelled(wxWindow* parent, const wxString& label)
+{
+    for (wxWindow* child : parent->GetChildren())
+        if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel() == label)
+            return b;
+    return nullptr;
+}
+
+/// Replaces what the field holds by typing, as a person does: click, select all, type.
+bool TypeInto(wxComboBox* field, const std::string& text)
+{
+    FocusByClick(field, wxPoint(field->GetSize().x / 3, field->GetSize().y / 2));
+    Key('A', wxMOD_CONTROL);
+    if (!XdoType(text, 12, 20))
+        return false;
+    return SettleUntil([&] { return field->GetValue().ToStdString(wxConvUTF8) == text; }, 300);
+}
+
+/// The text the current match covers.
+std::wstring MatchedText(CDlgSearchAndReplace* dialog)
+{
+    const zsFindPosition& pos = dialog->GetPosition();
+    if (!pos.HasMatch())
+        return std::wstring();
+    return zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), static_cast<size_t>(pos.nLen));
+}
+
+zcNode* FirstChildOf(zcNode* node, const wchar_t* element)
+{
+    for (zcNode* child : node->GetChildren())
+        if (child->GetElement() && std::wstring(child->GetElement()->GetName()) == element)
+            return child;
+    return nullptr;
+}
+
+void RunChecks(CFrameWindow* frame)
+{
+    CSection* english = Section(0);
+    if (!Check(english != nullptr, "the sample shows its English section"))
+        return;
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(20);
+
+    // Edit > Find, a word typed and Enter.
+    MenuCommand(frame, ID_EDIT_FIND);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the Find dialog"))
+        return;
+    Check(!dialog->IsReplaceMode() && !Child<wxComboBox>(dialog, "ReplaceWith")->IsShown(),
+          "opened from Find it has no replacement field");
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    Check(TypeInto(findWhat, "talked"), "a word is typed into Find what");
+    Key(WXK_RETURN);
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    const zsFindPosition first = dialog->GetPosition();
+    Check(first.HasMatch() && MatchedText(dialog) == L"talked", "Enter finds the word");
+    zcEntry* found = first.HasMatch() ? section->GetEntry(first.nEntry) : nullptr;
+    Check(found && english->GetSelectedEntry() == found, "the entry holding it is selected");
+    Check(g_SearchHighlights.size() == 1 && g_SearchHighlights[0].node == first.pNode &&
+              g_SearchHighlights[0].start == first.nPos && g_SearchHighlights[0].len == 6,
+          "the match is marked for the preview");
+    Settle(50);
+    ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "find-talked.png");
+
+    // A real click on Find next moves on. (The first click on the dialog after Enter in its field
+    // is lost under the virtual display; a click into the field first takes it.)
+    Settle(30);
+    FocusByClick(findWhat, wxPoint(findWhat->GetSize().x / 3, findWhat->GetSize().y / 2));
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return dialog->GetPosition().nEntry != first.nEntry; });
+    const zsFindPosition second = dialog->GetPosition();
+    std::fprintf(stderr, "NOTE: first match in entry %d at %d, then entry %d at %d\n", first.nEntry, first.nPos,
+                 second.nEntry, second.nPos);
+    Check(second.HasMatch() && second.nEntry > first.nEntry && MatchedText(dialog) == L"talked",
+          "a click on Find next moves to the next match");
+    Check(english->GetSelectedEntry() == section->GetEntry(second.nEntry), "and selects its entry");
+
+    // A Lorvan word: the translation equivalents of the English section are Lorvan.
+    const std::wstring word = L"vendaela";
+    Check(TypeInto(findWhat, zToUTF8(word)), "a Lorvan word is typed");
+    Settle(30);
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return MatchedText(dialog) == word; });
+    std::fprintf(stderr, "NOTE: looked for \"%s\", matched \"%s\"\n", zToUTF8(word).c_str(),
+                 zToUTF8(MatchedText(dialog)).c_str());
+    Check(MatchedText(dialog) == word && english->GetSelectedEntry() &&
+              english->GetSelectedEntry()->GetLemmaSignL() == L"bread",
+          "the Lorvan word is found, in the entry \"bread\"");
+
+    // An invalid expression: the box says so and is answered by a click.
+    english->OnZDSetFocus();
+    Settle(10);
+    ClickCentre(Child<wxCheckBox>(dialog, "RegularExpression"));
+    Check(Child<wxCheckBox>(dialog, "RegularExpression")->GetValue(), "Regular expression is ticked by a click");
+    Check(TypeInto(findWhat, "(talked"), "an invalid expression is typed");
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver ok([](wxDialog* box) { ClickWindow(ButtonOf(box, wxID_OK)); });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Find next"));
+        SettleUntil([&] { return !ok.m_aSeen.empty() && !ModalOfType<wxDialog>(); });
+        Check(!ok.m_aSeen.empty() && !ok.m_aTexts.empty() &&
+                  ok.m_aTexts[0].Find(wxT("could not run")) != wxNOT_FOUND,
+              "the invalid expression gets a box saying the search could not run");
+        Check(!ModalOfType<wxDialog>(), "the box is answered by a click");
+    }
+    zApp()->SetNoUserInteraction(true);
+    Check(!dialog->GetPosition().HasMatch() && g_SearchHighlights.empty(), "and nothing is marked");
+    ClickCentre(Child<wxCheckBox>(dialog, "RegularExpression"));
+
+    // Edit > Replace: two clicks on Replace change one of the two "laven" of "apple".
+    zcEntry* apple = section->FindEntries(L"apple").at(0);
+    english->SetSelectedEntry(apple, true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsReplaceMode(); });
+    Check(dialog->IsReplaceMode() && Child<wxComboBox>(dialog, "ReplaceWith")->IsShown(),
+          "Edit > Replace turns the dialog to Replace");
+    Check(TypeInto(findWhat, "laven"), "the word to replace is typed");
+    Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "lavex"), "its replacement is typed");
+    wxButton* replace = ButtonLabelled(dialog, "Replace");
+    ClickCentre(replace);
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    Check(english->GetSelectedEntry() == apple && MatchedText(dialog) == L"laven" && !apple->HasChanged(),
+          "the first click on Replace finds the first occurrence and changes nothing");
+    ClickCentre(replace);
+    SettleUntil([&] { return apple->HasChanged(); });
+    Check(apple->HasChanged() && MatchedText(dialog) == L"laven" &&
+              dialog->GetPosition().pAttr != nullptr,
+          "the second click replaces it and moves to the next occurrence, in the translation");
+
+    MenuCommand(frame, ID_FILE_SAVE);
+    SettleUntil([&] { return !g_pDoc->IsDirty(); });
+    std::fprintf(stderr, "NOTE: replacement field \"%s\", document dirty %d, file %s\n",
+                 Child<wxComboBox>(dialog, "ReplaceWith")->GetValue().ToStdString(wxConvUTF8).c_str(),
+                 g_pDoc->IsDirty() ? 1 : 0, Env("ZD_SEARCH_FILE").c_str());
+    // Read back from a copy: the editor keeps the file it has open.
+    const std::string copy = Env("ZD_SEARCH_FILE") + ".copy.zddict";
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
+    zsReadFile file(zFromUTF8(copy));
+    if (Check(file.ok, "the saved file opens fresh")) {
+        zcLanguage* saved = file.doc->GetDictionary()->GetLanguage(0);
+        zcEntry* savedApple = saved->FindEntries(L"apple").at(0);
+        zcNode* sense = FirstChildOf(savedApple, L"Sense");
+        zcNode* te = sense ? FirstChildOf(sense, L"TE") : nullptr;
+        zcNode* example = sense ? FirstChildOf(sense, L"Example") : nullptr;
+        zcAttribute* translation =
+            example ? example->GetElement()->FindAttributeByName(L"Translation") : nullptr;
+        Check(te && !te->GetChildren().empty() &&
+                  static_cast<zcText*>(te->GetChildren()[0])->GetText() == L"lavex",
+              "after Save the replaced occurrence reads \"lavex\"");
+        Check(translation && example->GetAttributeDisplayAsString(translation) == L"Ve dorla laven kosallin.",
+              "and the other occurrence is as it was");
+    }
+    Check(true, "the checks ran to their end");
+}
+
+class CSearchScenarioApp : public CScenarioApp
+{
+protected:
+    void RunSteps(CFrameWindow* frame) override
+    {
+        if (Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
+            RunChecks(frame);
+        if (frame && g_pDoc)
+            g_pDoc->ClearDirty();
+    }
+};
+} // namespace
+
+ZD_SCENARIO_PROGRAM(CSearchScenarioApp);
