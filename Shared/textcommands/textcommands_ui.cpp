@@ -8,6 +8,7 @@
 #include "Shared/menus/menus_ui.h"
 #include "Shared/textcommands/textcommands.h"
 #include "quendle/base/assert.h"
+#include "quendle/text/escape.h"
 
 void DoGeneralTextCommandMenuHelper(wxWindow* window, const std::wstring& term, const std::wstring& code)
 {
@@ -34,9 +35,10 @@ wxMenu* zCreateTextCommandSubmenu(wxMenu* parent, const std::wstring& term, cons
 {
     if (nodes.empty())
         return nullptr;
-    std::wstring title = zTextCommandMenuTitle(term, code);
-    // A menu label reads "&" as its mnemonic mark.
-    for (size_t at = title.find(L'&'); at != std::wstring::npos; at = title.find(L'&', at + 2))
-        title.insert(at, 1, L'&');
-    return zCreateCommandSubmenu(parent, title, nodes, helper);
+    const std::wstring title = zTextCommandMenuTitle(term, code);
+    wxMenu* menu = zCreateCommandSubmenu(nullptr, title, nodes, helper);
+    // The parent's item label reads "&" as its mnemonic mark; the menu's own title does not.
+    if (parent)
+        parent->Append(wxID_ANY, zEscapeMenuAmpersands(title), menu);
+    return menu;
 }

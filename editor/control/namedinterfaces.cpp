@@ -204,6 +204,13 @@ zcInterfaceWebsearch::zcInterfaceWebsearch()
                              L"https://en.wiktionary.org/w/index.php?search=%s", help);
         options->AddProperty(zTYPE_STRING, L"/WebSearch", L"wikipedia",
                              L"https://en.wikipedia.org/w/index.php?search=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"duckduckgo", L"https://duckduckgo.com/?q=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"bing", L"https://www.bing.com/search?q=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"google", L"https://www.google.com/search?q=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"bing_images", L"https://www.bing.com/images/search?q=%s",
+                             help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"google_images",
+                             L"https://www.google.com/search?tbm=isch&q=%s", help);
     }
 }
 
@@ -227,7 +234,8 @@ bool zcInterfaceWebsearch::ICallMethod(const char* method, const std::vector<std
     if (args.empty())
         return true;
     std::wstring url;
-    if (name == "url")
+    // "generic_website": an address the text-command catalogue built, its term already encoded.
+    if (name == "url" || name == "generic_website")
         url = zIsWebAddress(args[0]) ? args[0] : std::wstring();
     else
         url = BuildSearchURL(name, args[0]);
@@ -549,6 +557,23 @@ bool zcInterfaceElementCommand::ICallMethod(const char* method, const std::vecto
 
 // ---- registration --------------------------------------------------------------------------------
 
+namespace
+{
+/// "OpenAI": the text commands' AI prompts and their settings, which this version does not run yet.
+class zcInterfaceOpenAI : public zcInterface
+{
+public:
+    bool ICallMethod(const char* method, const std::vector<std::wstring>& /*args*/) override
+    {
+        const std::string name = method ? method : "";
+        if (name != "Settings" && name.rfind("DoQuery.", 0) != 0)
+            return false;
+        NotInThisVersion(name == "Settings" ? "The AI integration settings" : "Sending a prompt to an AI server");
+        return true;
+    }
+};
+} // namespace
+
 std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorNamedInterfaces(CController* controller)
 {
     std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> list;
@@ -570,5 +595,6 @@ std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorN
             zCopyTextToClipboard(args[0].GetString());
     });
     list.emplace_back("Clipboard", std::move(clipboard));
+    list.emplace_back("OpenAI", std::make_unique<zcInterfaceOpenAI>());
     return list;
 }
