@@ -557,23 +557,6 @@ bool zcInterfaceElementCommand::ICallMethod(const char* method, const std::vecto
 
 // ---- registration --------------------------------------------------------------------------------
 
-namespace
-{
-/// "OpenAI": the text commands' AI prompts and their settings, which this version does not run yet.
-class zcInterfaceOpenAI : public zcInterface
-{
-public:
-    bool ICallMethod(const char* method, const std::vector<std::wstring>& /*args*/) override
-    {
-        const std::string name = method ? method : "";
-        if (name != "Settings" && name.rfind("DoQuery.", 0) != 0)
-            return false;
-        NotInThisVersion(name == "Settings" ? "The AI integration settings" : "Sending a prompt to an AI server");
-        return true;
-    }
-};
-} // namespace
-
 std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorNamedInterfaces(CController* controller)
 {
     std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> list;
@@ -595,6 +578,5 @@ std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorN
             zCopyTextToClipboard(args[0].GetString());
     });
     list.emplace_back("Clipboard", std::move(clipboard));
-    list.emplace_back("OpenAI", std::make_unique<zcInterfaceOpenAI>());
     return list;
 }

@@ -16,10 +16,15 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Shared/ai/aisettings.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
 #include "Shared/textcommands/textcommands.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/section/entrylist_ui.h"
@@ -32,6 +37,7 @@
 #include "quendle/runtime/interface.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
+#include "tests/Shared/http/support/loopback.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/pump_ui.h"
@@ -289,6 +295,42 @@ protected:
               "\"ShowTextCommandsMenu\" pops up the text-command menu of its text: \"" + U8(shownTitle) + "\"");
         const std::string google = "https://www.google.com/search?q=AT%26T%20%231%3F";
         Check(OpenedHolds(opener, google), "its Google search opens " + google);
+        // An AI prompt to a loopback server speaking the chat-completions form: the filled prompt
+        // arrives, the reply goes to the clipboard and the AI log, and no key travels over http.
+        LoopbackServer server([](const TestRequest&) {
+            TestResponse res;
+            res.headers = {{"Content-Type", "application/json"}};
+            res.body = R"({"choices":[{"message":{"role":"assistant","content":"AI says hello"}}]})";
+            return res;
+        });
+        const std::wstring aiServer = L"127.0.0.1:" + std::to_wstring(server.Port());
+        zGetOptions()->SetString(L"/AI", L"Servers", aiServer + L"\nAPI=LMStudio");
+        zGetOptions()->SetBool(L"/OpenAI", L"NoMessageBoxes", true);
+        zGetOptions()->SetBool(L"/OpenAI", L"CopyToClipboard", true);
+        zSaveOpenAIAPIKey(L"sk-never-over-http");
+        zLoadOpenAIAPIKey(zGetOptions());
+        WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+            wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
+            wxMenuItem* query = sub ? ItemStarting(sub->GetSubMenu(), aiServer + " LMStudio Query") : nullptr;
+            if (wxMenuItem* row = query ? ItemStarting(query->GetSubMenu(), aiServer + " LMStudio query: Explain")
+                                        : nullptr)
+                Choose(top, row);
+        });
+        SettleUntil([&] { return server.Count() > 0; });
+        const std::vector<TestRequest> asked = server.Requests();
+        Check(asked.size() == 1 && asked[0].target == "/chat/completions" &&
+                  asked[0].body.find("Explain: " + zToUTF8(lemma)) != std::string::npos,
+              "the AI server receives the filled prompt \"Explain: " + zToUTF8(lemma) + "\"");
+        Check(!asked.empty() && !asked[0].headers.count("authorization") &&
+                  asked[0].body.find("sk-never") == std::string::npos,
+              "no key is sent over http");
+        SettleUntil([] { return XclipOut() == "AI says hello"; }, 100);
+        Check(XclipOut() == "AI says hello", "the reply is on the clipboard");
+        std::ifstream log(zToUTF8(GetDefaultAppDocumentsFolderStd() + L"/zdLogOpenAIOutput.txt"));
+        const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        Check(logged.find("AI says hello") != std::string::npos && logged.find("sk-never") == std::string::npos,
+              "the reply is in the AI log, the key is not");
+
         if (g_pDoc)
             g_pDoc->ClearDirty();
         Check(true, "the text-command menus were checked");
