@@ -69,8 +69,8 @@ private:
         const std::vector<std::wstring> terms = zAIQueryTerms(query.sTerm, batch);
         std::wstring replies;
         for (size_t i = 0; i < terms.size(); ++i) {
-            if (i > 0 && !Wait(pauseMs))
-                break;
+            if (i > 0)
+                Wait(pauseMs);
             std::wstring reply, error;
             const std::wstring prompt = zAIPromptText(query, terms[i]);
             zsAIRequest request;
@@ -129,14 +129,13 @@ private:
         return shared->bOk;
     }
 
-    /// Waits between batch queries while handling events; false when the program is closing.
-    static bool Wait(long ms)
+    /// Waits between batch queries while the GUI thread keeps handling events.
+    static void Wait(long ms)
     {
         for (long waited = 0; waited < ms; waited += 10) {
             wxYield();
             wxMilliSleep(10);
         }
-        return true;
     }
 
     void AppendToLog(const zsAIQuery& query, const std::wstring& prompt, const std::wstring& reply) const
