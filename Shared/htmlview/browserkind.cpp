@@ -10,20 +10,9 @@ int zSelectedBrowserComponent = zHTMLVIEW_WEBVIEW;
 
 namespace
 {
-zeHtmlProgram g_eHtmlProgram = zHTMLPROGRAM_EDITOR;
 const char* const kPath = "/WebLayoutEngine";
 const char* const kKey = "SelectedBrowserComponent";
 } // namespace
-
-void zSetHtmlProgram(zeHtmlProgram program)
-{
-    g_eHtmlProgram = program;
-}
-
-zeHtmlProgram zGetHtmlProgram()
-{
-    return g_eHtmlProgram;
-}
 
 int zNormaliseBrowserComponent(long stored, zeHtmlProgram program)
 {
@@ -47,8 +36,8 @@ void zInitWebLayoutEngineSelection()
     g_pConfig->SetPath(kPath);
     long stored = 0;
     if (g_pConfig->Read(kKey, &stored))
-        zSelectedBrowserComponent = zNormaliseBrowserComponent(stored, g_eHtmlProgram);
-    else if (g_eHtmlProgram == zHTMLPROGRAM_CORPUS)
+        zSelectedBrowserComponent = zNormaliseBrowserComponent(stored, zGetHtmlProgram());
+    else if (zGetHtmlProgram() == zHTMLPROGRAM_CORPUS)
         zSelectedBrowserComponent = zHTMLVIEW_SIMPLE;
     g_pConfig->SetPath(oldPath);
     moLog("Web layout engine: %d", zSelectedBrowserComponent);

@@ -7,6 +7,7 @@
 // browser control (shown by the web view here), 2 the web view. The editor keeps 0, 1 and 2 and
 // turns anything else into 2; the reader keeps 0 and 2 and turns anything else into 2; the corpus
 // program has only the simple window and turns everything into 0.
+#include "Shared/app/program.h"
 
 enum zeHtmlViewKind
 {
@@ -15,19 +16,8 @@ enum zeHtmlViewKind
     zHTMLVIEW_WEBVIEW = 2,  ///< wxWebView (WebKitGTK), scriptable both ways
 };
 
-enum zeHtmlProgram
-{
-    zHTMLPROGRAM_EDITOR = 0,
-    zHTMLPROGRAM_READER = 1,
-    zHTMLPROGRAM_CORPUS = 2,
-};
-
 /// The selection of this process; 2 until configuration is read.
 extern int zSelectedBrowserComponent;
-
-/// The program whose rules apply (editor until a program's start-up says otherwise).
-void zSetHtmlProgram(zeHtmlProgram program);
-zeHtmlProgram zGetHtmlProgram();
 
 /// The selection a stored value gives in a program.
 int zNormaliseBrowserComponent(long stored, zeHtmlProgram program);

@@ -342,6 +342,61 @@ std::string zGetURL(const std::wstring& url, std::vector<std::string>* headers, 
     return body;
 }
 
+namespace
+{
+struct zsCappedBody
+{
+    std::string* pBody;
+    size_t nMax;
+};
+
+size_t zCurlAppendCapped(char* ptr, size_t size, size_t n, void* data)
+{
+    auto* sink = static_cast<zsCappedBody*>(data);
+    if (sink->pBody->size() + size * n > sink->nMax)
+        return 0;  // libcurl stops the transfer with a write error
+    sink->pBody->append(ptr, size * n);
+    return size * n;
+}
+} // namespace
+
+std::string zPostURL(const std::string& url, const std::string& body, const std::vector<std::string>& requestHeaders,
+                     size_t maxBytes, long connectTimeout, const zHTTPCancelCheck& cancelled, int* result, long* status)
+{
+    if (result)
+        *result = CURLE_FAILED_INIT;
+    if (status)
+        *status = 0;
+    if (ZSOFTASSERT(g_bCURLInitialized.load(), "g_bCURLInitialized"))
+        return {};
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return {};
+    std::string received;
+    zsCappedBody sink{&received, maxBytes};
+    curl_slist* headers = nullptr;
+    for (const std::string& h : requestHeaders)
+        headers = curl_slist_append(headers, h.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &zCurlAppendCapped);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    const int code = zGetURLPerformHelper(curl, cancelled, [&] { received.clear(); });
+    if (status)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    if (result)
+        *result = code;
+    return received;
+}
+
 std::wstring zCURLGetErrorFriendlyString(int code)
 {
     const char* text = curl_easy_strerror(static_cast<CURLcode>(code));

@@ -60,6 +60,15 @@ std::string zGetURL(const std::wstring& url, std::vector<std::string>* headers =
                     long connectTimeout = 30, const zHTTPCancelCheck& cancelled = {},
                     int* result = nullptr);
 
+/// Synchronous POST of `body` with the request header lines `requestHeaders` ("Name: value"), on
+/// http or https only and without following redirects (a redirect could carry the headers
+/// elsewhere). A response body longer than `maxBytes` stops the transfer. Returns the body
+/// received; `result` receives libcurl's code (0 success), `status` the HTTP status. Runs on the
+/// calling thread; neither the headers nor the body are logged.
+std::string zPostURL(const std::string& url, const std::string& body, const std::vector<std::string>& requestHeaders,
+                     size_t maxBytes, long connectTimeout = 30, const zHTTPCancelCheck& cancelled = {},
+                     int* result = nullptr, long* status = nullptr);
+
 /// Runs a prepared libcurl easy handle (a CURL*) through the variants, with the overall time-out
 /// and the cancel check; `beforeAttempt` runs before each attempt so that the caller can drop what
 /// a failed attempt left in its buffers. Returns libcurl's code of the last attempt; a cancelled

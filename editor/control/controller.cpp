@@ -92,8 +92,6 @@ void CController::ControllerInit(bool /*flag*/)
         return;
     m_pDocumentManager = std::make_unique<CDocumentManager>();
     g_pApplicationInterface = m_pInterface.get();
-    const std::wstring aiLog = GetDefaultAppDocumentsFolderStd() + L"/zdLogOpenAIOutput.txt";
-    moLog(L"zOpenAIController_Init(%ls): the AI controller is not available", aiLog.c_str());
     m_aNamedInterfaces = CreateNamedInterfaces();
     for (auto& named : m_aNamedInterfaces)
         zcInterfaceRegistry::RegisterNamedInterface(named.first, named.second.get());
@@ -114,7 +112,6 @@ void CController::ControllerDone()
     // Destroying an interface also takes it out of the handle map: bound commands find nothing.
     while (!m_aNamedInterfaces.empty())
         m_aNamedInterfaces.pop_back();
-    moLog("zOpenAIController_Done: the AI controller is not available");
     g_pApplicationInterface = nullptr;
     m_pDocumentManager.reset();
     m_bSubscribed = false;

@@ -66,6 +66,9 @@ public:
     {
         moLogVisibleWarning(L"%ls: not available in this version.", what.wc_str());
     }
+    /// Pops up the text-command menu of `term` over the frame at the mouse position and runs the
+    /// chosen command; a frame without windows does nothing.
+    virtual void ShowTextCommandsMenu(const std::wstring& term) { (void)term; }
     /// A command of the selected section window's preview view: "print", "copy" (the view's
     /// selection) or "source" (the page's source); false when there is no such window or its view
     /// cannot (the caller then says so).

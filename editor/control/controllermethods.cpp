@@ -149,7 +149,8 @@ bool zcInterfaceController::ICallMethod(const char* method, const std::vector<st
             zLogRefusedCall(kIface, method, "no text");
             return false;
         }
-        moLogVisibleWarning("The text-command menu is not available in this version");
+        if (frame)
+            frame->ShowTextCommandsMenu(args[0]);
         return true;
     }
     if (name == "FilterParserMatches") {

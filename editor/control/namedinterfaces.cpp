@@ -204,6 +204,13 @@ zcInterfaceWebsearch::zcInterfaceWebsearch()
                              L"https://en.wiktionary.org/w/index.php?search=%s", help);
         options->AddProperty(zTYPE_STRING, L"/WebSearch", L"wikipedia",
                              L"https://en.wikipedia.org/w/index.php?search=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"duckduckgo", L"https://duckduckgo.com/?q=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"bing", L"https://www.bing.com/search?q=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"google", L"https://www.google.com/search?q=%s", help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"bing_images", L"https://www.bing.com/images/search?q=%s",
+                             help);
+        options->AddProperty(zTYPE_STRING, L"/WebSearch", L"google_images",
+                             L"https://www.google.com/search?tbm=isch&q=%s", help);
     }
 }
 
@@ -227,7 +234,8 @@ bool zcInterfaceWebsearch::ICallMethod(const char* method, const std::vector<std
     if (args.empty())
         return true;
     std::wstring url;
-    if (name == "url")
+    // "generic_website": an address the text-command catalogue built, its term already encoded.
+    if (name == "url" || name == "generic_website")
         url = zIsWebAddress(args[0]) ? args[0] : std::wstring();
     else
         url = BuildSearchURL(name, args[0]);

@@ -54,7 +54,8 @@ private:
 };
 
 /// "websearch": the method names a search engine of the "/WebSearch" settings (a URL template
-/// with "%s" for the percent-encoded term); "url" opens a validated http or https address.
+/// with "%s" for the percent-encoded term); "url" and "generic_website" (the text commands' web-site
+/// rows) open a validated http or https address.
 class zcInterfaceWebsearch : public zcInterface
 {
 public:

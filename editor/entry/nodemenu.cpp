@@ -9,6 +9,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
+#include "Shared/textcommands/textcommands.h"
 #include "editor/control/commandmenus.h"
 #include "editor/control/subentries.h"
 #include "editor/entry/nodeclipboard.h"
@@ -88,10 +89,19 @@ bool MayEdit(zcDocument* doc)
 #endif
 }
 
-void AddTerm(std::vector<std::wstring>& terms, const std::wstring& term)
+/// The terms of the text commands and, at the same positions, their language codes.
+struct zsTerms
 {
-    if (!term.empty() && std::find(terms.begin(), terms.end(), term) == terms.end())
-        terms.push_back(term);
+    std::vector<std::wstring> asTerms;
+    std::vector<std::wstring> asCodes;
+};
+
+void AddTerm(zsTerms& terms, const std::wstring& term, const std::wstring& code)
+{
+    if (!term.empty() && std::find(terms.asTerms.begin(), terms.asTerms.end(), term) == terms.asTerms.end()) {
+        terms.asTerms.push_back(term);
+        terms.asCodes.push_back(code);
+    }
 }
 
 std::wstring TextOfDescendants(zcNode* node)
@@ -312,18 +322,16 @@ void AppendRugInsert(std::vector<zsNodeMenuItem>& menu, zcNode* node)
     menu.push_back(Commands(L"[beta] Add new child (rug-style insert under existing children)", std::move(list)));
 }
 
-void AppendTextCommandTerms(std::vector<zsNodeMenuItem>& menu, const std::vector<std::wstring>& terms)
+void AppendTextCommandTerms(std::vector<zsNodeMenuItem>& menu, const zsTerms& terms)
 {
-    if (terms.empty())
+    if (terms.asTerms.empty())
         return;
     menu.push_back(Separator());
-    for (const std::wstring& term : terms) {
+    for (size_t i = 0; i < terms.asTerms.size(); ++i) {
         std::vector<zsCommandNode> list;
-        zsCommandNode item;
-        item.m_sLabel = L"Text commands";
-        item.m_pfnCallback = [] { zMessageBox(zNotInThisVersionText(L"Text commands")); };
-        list.push_back(item);
-        menu.push_back(Commands(term, std::move(list)));
+        zGenerateTextCommands(list, terms.asTerms[i], terms.asCodes[i]);
+        menu.push_back(Commands(zEscapeMenuAmpersands(zTextCommandMenuTitle(terms.asTerms[i], terms.asCodes[i])),
+                                std::move(list)));
     }
 }
 
@@ -400,7 +408,7 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
     const bool edit = MayEdit(doc);
     const bool entry = zIsEntryNode(node);
     zcElement* elem = node->GetElement();
-    std::vector<std::wstring> terms;
+    zsTerms terms;
 #ifndef ZD_READER
     const bool editing = true;
 #else
@@ -461,12 +469,14 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
         menu.push_back(Commands(L"NODE COMMANDS, STATS ETC.", NodeStatsCommands(node)));
         if (settings.bFull) {
             AppendElementSubmenu(menu, doc, node);
+            const std::wstring lang = zGetInheritedXMLLang(node);
 #ifndef ZD_READER
             if (entry)
-                AddTerm(terms, static_cast<zcEntry*>(node)->GetLemmaSignL());
+                AddTerm(terms, static_cast<zcEntry*>(node)->GetLemmaSignL(), lang);
 #endif
+            zCollectTextCommandTermsFromAttributes(node, terms.asTerms, terms.asCodes);
             if (elem->AllowsPCDATA() && node->HasDescendantsOfClassType(NODE_TEXTNODE))
-                AddTerm(terms, TextOfDescendants(node));
+                AddTerm(terms, TextOfDescendants(node), lang);
         }
     }
     if (node->IsClass(NODE_TEXTNODE)) {
@@ -477,7 +487,7 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
                                                L"[beta] Auto-combine following adjacent text node",
                                                {zNodeToReference(node), L"zcNodeActionCombineAdjacentTextNodes"})}));
         }
-        AddTerm(terms, static_cast<zcText*>(node)->GetText());
+        AddTerm(terms, static_cast<zcText*>(node)->GetText(), zGetInheritedXMLLang(node));
         zcNode* parent = node->GetParent();
         zcElement* pe = parent ? parent->GetElement() : nullptr;
         if (editing && pe) {

@@ -13,6 +13,8 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/menus/menus_ui.h"
+#include "Shared/textcommands/textcommands.h"
+#include "Shared/textcommands/textcommands_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/commandmenus.h"
 #include "editor/section/entrylist_ui.h"
@@ -206,7 +208,23 @@ void CSection::OnEntryListRightClick(wxListEvent& event)
         zCreateCommandSubmenu(&menu, s.sTitle, actions, helper);
     }
     menu.AppendSeparator();
-    // Text commands for the entry's terms come with the search and text-command part.
+    if (m_pSelectedEntry) {
+        // One text-command submenu per term of the entry: its lemma sign, then attribute values.
+        std::vector<std::wstring> terms, codes;
+        if (const wchar_t* lemma = m_pSelectedEntry->GetLemmaSign(); lemma && *lemma) {
+            terms.push_back(lemma);
+            codes.push_back(zGetInheritedXMLLang(m_pSelectedEntry));
+        }
+        zCollectTextCommandTermsFromAttributes(m_pSelectedEntry, terms, codes);
+        for (size_t i = 0; i < terms.size(); ++i) {
+            const std::wstring code = i < codes.size() ? codes[i] : std::wstring();
+            std::vector<zsCommandNode> list;
+            zGenerateTextCommands(list, terms[i], code);
+            zCreateTextCommandSubmenu(&menu, terms[i], code, list, helper);
+        }
+        if (!terms.empty())
+            menu.AppendSeparator();
+    }
     std::vector<zsCommandNode> load = {
         Node(commands, "LoadAll", L"Load all entries (all sections in document)"),
         Node(commands, "LoadAllForSection", L"Load all entries (this section only)"),

@@ -9,6 +9,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/textcommands/textcommands_ui.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/shell/currentdoc.h"
@@ -41,6 +42,11 @@ bool LoadAll()
     return zRequestLoadAll(nullptr, true, nullptr, nullptr) > 0;
 }
 }  // namespace
+
+void CFrameWindow::ShowTextCommandsMenu(const std::wstring& term)
+{
+    DoGeneralTextCommandMenuHelper(this, term, std::wstring());
+}
 
 void CFrameWindow::SayNotAvailable(const wxString& what)
 {

@@ -348,6 +348,7 @@ public:
     /// Tells the user plainly that `what` is not available in this version (a message box; the
     /// log only when unattended).
     void SayNotAvailable(const wxString& what) override;
+    void ShowTextCommandsMenu(const std::wstring& term) override;
     bool PreviewViewCommand(const std::string& command) override;
     void AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
     bool OpenSettingsDialog(zeSettingsGroup group) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Shared/ai/aicontroller_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/browserkind.h"
 #include "Shared/htmlview/webview/htmlwebkit_ui.h"
@@ -331,6 +332,7 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
         zInstallControllerWindows();
         app.m_pController = std::make_unique<CController>();
         app.m_pController->ControllerInit(false);
+        zOpenAIController_Init(GetDefaultAppDocumentsFolderStd() + L"/zdLogOpenAIOutput.txt");
         app.m_pController->InitUserPreferenceProperties(zGetOptions());
         zcLog::LogStr("<App:SetController>");
         zSetController(app.m_pController.get());
@@ -910,6 +912,7 @@ ZedraApp::~ZedraApp()
     }
     if (m_pController) {
         zSetController(nullptr);
+        zOpenAIController_Done();
         m_pController->ControllerDone();
         m_pController.reset();
     }

@@ -149,6 +149,10 @@ void Walk(wxMenu* menu, const std::string& prefix, std::vector<zsItem>& out, con
             continue;
         const std::string label = Trimmed(item->GetItemLabel());
         const std::string path = prefix + label;
+        // The text-command submenus (hundreds of web and AI rows per term) have their own check,
+        // gui.textcommands.menus.
+        if (item->IsSubMenu() && label.rfind("Search / AI / Text Commands for: ", 0) == 0)
+            continue;
         if (item->IsSubMenu())
         {
             std::string title = label;
@@ -840,7 +844,6 @@ std::vector<zsRow> Table()
         Asks("tree node", "Element/Node* > [beta] RELOAD Real-time parser analyzer rules", "No real-time parser analyzer"),
         Asks("tree node", "Element/Node* > Run zQuery expression (XPath subset)", "zQuery"),
         Job("tree node", "Element/Node* > Filter (Find/Filter all instances of this element type)", FilterSet()),
-        NotAvail("tree node", "* > Text commands"),
         Job("tree node", "Collapse all children", SubtreeExpanded(false)),
         Job("tree node", "Expand all children", SubtreeExpanded(true)),
         Asks("tree node", "NodeTag Commands* > Paste tagged nodes*", "No nodes are tagged"),

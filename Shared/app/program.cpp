@@ -1,0 +1,16 @@
+#include "Shared/app/program.h"
+
+namespace
+{
+zeHtmlProgram g_eHtmlProgram = zHTMLPROGRAM_EDITOR;
+} // namespace
+
+void zSetHtmlProgram(zeHtmlProgram program)
+{
+    g_eHtmlProgram = program;
+}
+
+zeHtmlProgram zGetHtmlProgram()
+{
+    return g_eHtmlProgram;
+}

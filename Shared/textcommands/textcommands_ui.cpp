@@ -1,0 +1,44 @@
+#include "Shared/textcommands/textcommands_ui.h"
+
+#include <memory>
+
+#include <wx/window.h>
+
+#include "Shared/app/program.h"
+#include "Shared/menus/menus_ui.h"
+#include "Shared/textcommands/textcommands.h"
+#include "quendle/base/assert.h"
+#include "quendle/text/escape.h"
+
+void DoGeneralTextCommandMenuHelper(wxWindow* window, const std::wstring& term, const std::wstring& code)
+{
+    if (zGetHtmlProgram() == zHTMLPROGRAM_READER || term.empty())
+        return;
+    if (ZSOFTASSERT(window != nullptr, "pEventHandlingParent!=NULL"))
+        return;
+    std::vector<zsCommandNode> nodes;
+    zGenerateTextCommands(nodes, term, code);
+    nodes.emplace_back();
+    nodes.emplace_back(nullptr, "nil", L"Cancel");
+    zcMenuHelper helper;
+    window->PushEventHandler(&helper);
+    {
+        std::unique_ptr<wxMenu> menu(zCreateTextCommandSubmenu(nullptr, term, code, nodes, &helper));
+        if (menu)
+            window->PopupMenu(menu.get());
+    }
+    window->RemoveEventHandler(&helper);
+}
+
+wxMenu* zCreateTextCommandSubmenu(wxMenu* parent, const std::wstring& term, const std::wstring& code,
+                                  const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper)
+{
+    if (nodes.empty())
+        return nullptr;
+    const std::wstring title = zTextCommandMenuTitle(term, code);
+    wxMenu* menu = zCreateCommandSubmenu(nullptr, title, nodes, helper);
+    // The parent's item label reads "&" as its mnemonic mark; the menu's own title does not.
+    if (parent)
+        parent->Append(wxID_ANY, zEscapeMenuAmpersands(title), menu);
+    return menu;
+}

@@ -1,0 +1,345 @@
+// The text-command menus in the real editor on the sample: a real right click on the selected
+// entry's node in the tree opens its context menu, whose text-command submenu for the headword is
+// there; "Copy to clipboard" puts the headword where another program (xclip) reads it; a web-site
+// row and a web search reach the desktop's opener (a recording stand-in) with the term
+// percent-encoded; the entry list's menu holds one text-command submenu per term of the entry;
+// the controller's "ShowTextCommandsMenu" pops the menu up over the frame for any text.
+// While a menu is open its item is chosen by the command event its click sends (the toolkit's
+// menus cannot be walked by the pointer under the virtual display).
+// Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/menu.h>
+#include <wx/process.h>
+#include <wx/stream.h>
+#include <wx/timer.h>
+#include <wx/txtstrm.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Shared/ai/aisettings.h"
+#include "Shared/options/appoptions.h"
+#include "Shared/options/options.h"
+#include "Shared/textcommands/textcommands.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/section/entrylist_ui.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectiontree_ui.h"
+#include "editor/shell/currentdoc.h"
+#include "editor/shell/framewindow_ui.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/utf.h"
+#include "tests/Shared/http/support/loopback.h"
+#include "tests/gui/common/check.h"
+#include "tests/gui/common/fakeopener.h"
+#include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
+
+namespace
+{
+using namespace zdgui;
+
+std::string U8(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
+
+/// The item or submenu of `menu` whose label (without mnemonics) begins with `start`.
+wxMenuItem* ItemStarting(wxMenu* menu, const wxString& start)
+{
+    if (!menu)
+        return nullptr;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator() && wxMenuItem::GetLabelText(item->GetItemLabel()).StartsWith(start))
+            return item;
+    return nullptr;
+}
+
+/// Counts the submenus of `menu` whose label begins with `start`.
+int SubmenusStarting(wxMenu* menu, const wxString& start)
+{
+    int n = 0;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (item->IsSubMenu() && wxMenuItem::GetLabelText(item->GetItemLabel()).StartsWith(start))
+            ++n;
+    return n;
+}
+
+/// While the next top-level menu is open: `act` runs on it, then Escape closes it.
+class CMenuWatch : public wxEventFilter
+{
+public:
+    CMenuWatch() { wxEvtHandler::AddFilter(this); }
+    ~CMenuWatch() override { wxEvtHandler::RemoveFilter(this); }
+    std::function<void(wxMenu*)> m_fnAct;
+    bool m_bOpened = false;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MENU_OPEN || !m_fnAct || m_bOpened)
+            return Event_Skip;
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (!menu || menu->GetParent())
+            return Event_Skip;
+        m_bOpened = true;
+        std::function<void(wxMenu*)> act = std::move(m_fnAct);
+        m_fnAct = nullptr;
+        wxTheApp->CallAfter([act, menu] {
+            act(menu);
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        return Event_Skip;
+    }
+};
+CMenuWatch* g_pWatch = nullptr;
+
+/// Presses Escape after a while unless the menu opened, so that a menu that never opens cannot
+/// hang the run.
+class CEscapeFallback : public wxTimer
+{
+public:
+    CEscapeFallback() { StartOnce(5000); }
+    void Notify() override
+    {
+        if (g_pWatch && !g_pWatch->m_bOpened)
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+    }
+};
+
+/// Opens a menu with `open` and runs `act` on it while it is on screen; false when none opened.
+bool WithMenu(const std::function<void()>& open, std::function<void(wxMenu*)> act)
+{
+    g_pWatch->m_bOpened = false;
+    g_pWatch->m_fnAct = std::move(act);
+    {
+        CEscapeFallback fallback;
+        open();
+        SettleUntil([] { return g_pWatch->m_bOpened; }, 600);
+        Settle(6);
+    }
+    g_pWatch->m_fnAct = nullptr;
+    return g_pWatch->m_bOpened;
+}
+
+/// Sends the command a click on `item` of the open menu `top` sends.
+void Choose(wxMenu* top, wxMenuItem* item)
+{
+    wxCommandEvent command(wxEVT_MENU, item->GetId());
+    command.SetEventObject(item->GetMenu());
+    wxWindow* window = top->GetInvokingWindow() ? top->GetInvokingWindow() : top->GetWindow();
+    if (window)
+        window->GetEventHandler()->ProcessEvent(command);
+}
+
+/// A real right click on the tree item of `node`.
+void RightClickNode(CLemmaTree* tree, zcNode* node)
+{
+    const wxTreeItemId item = tree->FindItemForNode(node);
+    if (!item.IsOk())
+        return;
+    tree->EnsureVisible(item);
+    Settle(3);
+    wxRect r;
+    if (!tree->GetBoundingRect(item, r, true))
+        return;
+    const wxPoint at = tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    Settle(3);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+}
+
+/// What another program reads from the clipboard: "xclip -o" run beside the event loop, which
+/// answers its request meanwhile.
+std::string XclipOut()
+{
+    auto* process = new wxProcess;
+    process->Redirect();
+    const char* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
+    bool ended = false;
+    process->Bind(wxEVT_END_PROCESS, [&ended](wxProcessEvent&) { ended = true; });
+    if (wxExecute(argv, wxEXEC_ASYNC, process) <= 0) {
+        delete process;
+        return "<xclip did not start>";
+    }
+    std::string out;
+    auto drain = [&] {
+        char buffer[256];
+        while (process->IsInputAvailable()) {
+            process->GetInputStream()->Read(buffer, sizeof buffer);
+            out.append(buffer, process->GetInputStream()->LastRead());
+        }
+    };
+    SettleUntil([&] {
+        drain();
+        return ended;
+    });
+    drain();
+    return out;
+}
+
+bool OpenedHolds(const CFakeOpener& opener, const std::string& address)
+{
+    return SettleUntil([&] {
+        const std::vector<std::string> opened = opener.Opened();
+        return std::find(opened.begin(), opened.end(), address) != opened.end();
+    });
+}
+
+class CTextCommandsScenarioApp : public CScenarioApp
+{
+public:
+    bool OnInit() override
+    {
+        m_pWatch = std::make_unique<CMenuWatch>();
+        g_pWatch = m_pWatch.get();
+        return CScenarioApp::OnInit();
+    }
+    int OnExit() override
+    {
+        g_pWatch = nullptr;
+        m_pWatch.reset();
+        return CScenarioApp::OnExit();
+    }
+
+protected:
+    void RunSteps(CFrameWindow* frame) override
+    {
+        CSection* win = SectionShowing(0);
+        if (!Check(frame && g_pDoc && win, "the sample is open in a section window"))
+            return;
+        frame->Raise();
+        Settle(20);
+        auto* section = static_cast<zcLanguage*>(win->GetSectionNode());
+        zcEntry* entry = nullptr;
+        for (int i = 0; section && i < section->GetNumEntries() && !entry; ++i)
+            if (zcEntry* e = section->GetEntry(i); e && e->GetLemmaSignL().size() > 2)
+                entry = e;
+        if (!Check(entry != nullptr, "the first section has an entry with a headword"))
+            return;
+        win->SetSelectedEntry(entry, true);
+        Settle(10);
+        const std::wstring lemma = entry->GetLemmaSignL();
+        const std::wstring code = zGetInheritedXMLLang(entry);
+        const wxString title = zEscapeMenuAmpersands(zTextCommandMenuTitle(lemma, code));
+        const std::string encoded = zURLEscape(lemma);
+        CFakeOpener opener;
+        CLemmaTree* tree = win->GetTree();
+        if (!Check(tree != nullptr, "the section window shows its tree"))
+            return;
+
+        // The tree: a real right click on the entry's node, "Copy to clipboard" of its headword.
+        bool submenu = false;
+        const bool opened = WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+            wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
+            submenu = sub && sub->IsSubMenu();
+            if (wxMenuItem* copy = submenu ? ItemStarting(sub->GetSubMenu(), "Copy to clipboard") : nullptr)
+                Choose(top, copy);
+        });
+        Check(opened, "a right click on the entry's node opens its context menu");
+        Check(submenu, "the menu holds the text-command submenu \"" + U8(title) + "\"");
+        Settle(5);
+        const std::string clip = XclipOut();
+        Check(clip == zToUTF8(lemma), "xclip reads the headword from the clipboard: \"" + clip + "\"");
+
+        // A web-site row of the "MORE SEARCHES" submenu, and a web search.
+        WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+            wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
+            wxMenuItem* more = sub ? ItemStarting(sub->GetSubMenu(), "MORE SEARCHES: ") : nullptr;
+            if (wxMenuItem* row = more ? ItemStarting(more->GetSubMenu(), "EuroTermBank search: ") : nullptr)
+                Choose(top, row);
+        });
+        const std::string site = "https://www.eurotermbank.com/search/" + encoded;
+        Check(OpenedHolds(opener, site), "the EuroTermBank row opens " + site);
+        WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+            wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
+            if (wxMenuItem* row = sub ? ItemStarting(sub->GetSubMenu(), "Web Search [DuckDuckGo]") : nullptr)
+                Choose(top, row);
+        });
+        const std::string search = "https://duckduckgo.com/?q=" + encoded;
+        Check(OpenedHolds(opener, search), "the DuckDuckGo search opens " + search);
+
+        // The entry list: one text-command submenu per term of the entry.
+        std::vector<std::wstring> terms{lemma}, codes{code};
+        zCollectTextCommandTermsFromAttributes(entry, terms, codes);
+        int shown = -1;
+        WithMenu(
+            [&] {
+                wxListEvent event(wxEVT_LIST_ITEM_RIGHT_CLICK, win->GetEntryList()->GetId());
+                win->OnEntryListRightClick(event);
+            },
+            [&](wxMenu* top) { shown = SubmenusStarting(top, "Search / AI / Text Commands for: "); });
+        Check(shown == static_cast<int>(terms.size()),
+              "the entry list's menu holds " + std::to_string(shown) + " text-command submenus, one per term (" +
+                  std::to_string(terms.size()) + ")");
+
+        // The controller's "ShowTextCommandsMenu" for a text with reserved characters.
+        const std::wstring text = L"AT&T #1?";
+        wxString shownTitle;
+        WithMenu([&] { zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {text}); },
+                 [&](wxMenu* top) {
+                     shownTitle = wxMenuItem::GetLabelText(top->GetTitle());
+                     if (wxMenuItem* row = ItemStarting(top, "Web Search [Google]"))
+                         Choose(top, row);
+                 });
+        Check(shownTitle == wxString(zTextCommandMenuTitle(text, L"")),
+              "\"ShowTextCommandsMenu\" pops up the text-command menu of its text: \"" + U8(shownTitle) + "\"");
+        const std::string google = "https://www.google.com/search?q=AT%26T%20%231%3F";
+        Check(OpenedHolds(opener, google), "its Google search opens " + google);
+        // An AI prompt to a loopback server speaking the chat-completions form: the filled prompt
+        // arrives, the reply goes to the clipboard and the AI log, and no key travels over http.
+        LoopbackServer server([](const TestRequest&) {
+            TestResponse res;
+            res.headers = {{"Content-Type", "application/json"}};
+            res.body = R"({"choices":[{"message":{"role":"assistant","content":"AI says hello"}}]})";
+            return res;
+        });
+        const std::wstring aiServer = L"127.0.0.1:" + std::to_wstring(server.Port());
+        zGetOptions()->SetString(L"/AI", L"Servers", aiServer + L"\nAPI=LMStudio");
+        zGetOptions()->SetBool(L"/OpenAI", L"NoMessageBoxes", true);
+        zGetOptions()->SetBool(L"/OpenAI", L"CopyToClipboard", true);
+        zSaveOpenAIAPIKey(L"sk-never-over-http");
+        zLoadOpenAIAPIKey(zGetOptions());
+        WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+            wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
+            wxMenuItem* query = sub ? ItemStarting(sub->GetSubMenu(), aiServer + " LMStudio Query") : nullptr;
+            if (wxMenuItem* row = query ? ItemStarting(query->GetSubMenu(), aiServer + " LMStudio query: Explain")
+                                        : nullptr)
+                Choose(top, row);
+        });
+        SettleUntil([&] { return server.Count() > 0; });
+        const std::vector<TestRequest> asked = server.Requests();
+        Check(asked.size() == 1 && asked[0].target == "/chat/completions" &&
+                  asked[0].body.find("Explain: " + zToUTF8(lemma)) != std::string::npos,
+              "the AI server receives the filled prompt \"Explain: " + zToUTF8(lemma) + "\"");
+        Check(!asked.empty() && !asked[0].headers.count("authorization") &&
+                  asked[0].body.find("sk-never") == std::string::npos,
+              "no key is sent over http");
+        SettleUntil([] { return XclipOut() == "AI says hello"; }, 100);
+        Check(XclipOut() == "AI says hello", "the reply is on the clipboard");
+        std::ifstream log(zToUTF8(GetDefaultAppDocumentsFolderStd() + L"/zdLogOpenAIOutput.txt"));
+        const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        Check(logged.find("AI says hello") != std::string::npos && logged.find("sk-never") == std::string::npos,
+              "the reply is in the AI log, the key is not");
+
+        if (g_pDoc)
+            g_pDoc->ClearDirty();
+        Check(true, "the text-command menus were checked");
+    }
+
+private:
+    std::unique_ptr<CMenuWatch> m_pWatch;
+};
+
+} // namespace
+
+ZD_SCENARIO_PROGRAM(CTextCommandsScenarioApp);
