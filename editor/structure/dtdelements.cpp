@@ -413,29 +413,3 @@ moID zDTDGenerateElementID(zcDocument* doc, zcElement* elem)
     return ChangeElementID(doc, elem, id) ? id : 0;
 }
 
-std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID)
-{
-    std::vector<zcNode*> nodes;
-    if (zcNode* root = doc ? doc->GetDocumentRoot() : nullptr)
-        root->FindDescendantsOfElementType(elemID, nodes);
-    return nodes;
-}
-
-std::vector<zcEntry*> zEntriesOfNodes(const std::vector<zcNode*>& nodes)
-{
-    std::vector<zcEntry*> entries;
-    std::unordered_set<zcEntry*> seen;
-    for (zcNode* node : nodes)
-        if (zcEntry* entry = zGetNodeEntry(node); entry && seen.insert(entry).second)
-            entries.push_back(entry);
-    return entries;
-}
-
-std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries)
-{
-    std::vector<zcEntry*> refused;
-    for (zcEntry* entry : entries)
-        if (!zRequestModify(entry, true))
-            refused.push_back(entry);
-    return refused;
-}

@@ -112,9 +112,3 @@ bool zDTDSetElementID(zcDocument* doc, zcElement* elem, moID id);
 /// Gives the element the definition's next free type ID (the counter advances). 0 when refused.
 moID zDTDGenerateElementID(zcDocument* doc, zcElement* elem);
 
-/// The occurrences of the element type in the document, in document order (none without a document).
-std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID);
-/// The distinct entries holding the nodes, in order.
-std::vector<zcEntry*> zEntriesOfNodes(const std::vector<zcNode*>& nodes);
-/// Checks every entry out for a change; the ones refused.
-std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries);
