@@ -159,23 +159,27 @@ bool zMayEditStructure(zcDocument* doc)
     return doc && doc->GetDTD() && zUserCanEditDTD(doc) && !zIsEditGateClosed();
 }
 
-zsElementNameCheck zCheckElementName(const zcDTD* dtd, const std::wstring& entered, const zcElement* self)
+zsElementNameCheck zCheckEnteredName(const std::wstring& entered, const wchar_t* selfName,
+                                     const std::function<bool(const std::wstring&)>& taken)
 {
     zsElementNameCheck check;
     check.nInvalidAt = zIsValidXMLName(entered);
     check.sName = entered;
     zMakeValidXMLName(check.sName);
-    if (self && check.sName == self->GetName()) {
+    if (selfName && check.sName == selfName)
         check.eResult = zsElementNameCheck::Unchanged;
-        return check;
-    }
-    if (zCheckReservedXMLName(check.sName)) {
+    else if (zCheckReservedXMLName(check.sName))
         check.eResult = zsElementNameCheck::Reserved;
-        return check;
-    }
-    if (dtd && dtd->FindElementByName(check.sName.c_str()))
+    else if (taken && taken(check.sName))
         check.eResult = zsElementNameCheck::InUse;
     return check;
+}
+
+zsElementNameCheck zCheckElementName(const zcDTD* dtd, const std::wstring& entered, const zcElement* self)
+{
+    return zCheckEnteredName(entered, self ? self->GetName() : nullptr, [dtd](const std::wstring& name) {
+        return dtd && dtd->FindElementByName(name.c_str());
+    });
 }
 
 std::wstring zInvalidElementNameWarning(size_t position, const std::wstring& entered)
