@@ -1,15 +1,11 @@
 #include "Shared/ai/aisettings.h"
 
 #include "Shared/options/options.h"
-#include "platform/knownfolders.h"
+#include "platform/secretfile.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 std::string g_sAPIKey;
@@ -109,8 +105,7 @@ void zAddAIListProperties(zcProperties* props)
 
 std::wstring zOpenAIAPIKeyPath()
 {
-    const auto config = zGetUserConfigFolder();
-    return config.empty() ? std::wstring() : (config / "zedra-secrets" / "openai-api-key").wstring();
+    return zFromUTF8(zSecretFilePath("openai-api-key"));
 }
 
 bool zSaveOpenAIAPIKey(const std::wstring& key)
@@ -118,29 +113,9 @@ bool zSaveOpenAIAPIKey(const std::wstring& key)
     const std::string path = zToUTF8(zOpenAIAPIKeyPath());
     if (path.empty())
         return false;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    const std::string parent = folder.substr(0, folder.rfind('/'));
-    ::mkdir(parent.c_str(), 0700);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    if (::chmod(folder.c_str(), 0700) != 0)
-        return false;
     if (key.empty())
-        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    const std::string bytes = zToUTF8(key);
-    const bool written = ::fchmod(fd, 0600) == 0 &&
-                         ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                         ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+        return zRemoveSecretFile(path);
+    return zWriteSecretFile(path, zToUTF8(key));
 }
 
 void zLoadOpenAIAPIKey(zcProperties* props)
@@ -150,19 +125,8 @@ void zLoadOpenAIAPIKey(zcProperties* props)
     const std::string path = zToUTF8(zOpenAIAPIKeyPath());
     if (path.empty())
         return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return;
-    struct stat st {};
     std::string bytes;
-    // A key file others can read or that is not ours is not used.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0 &&
-        st.st_size < 4096) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            bytes.clear();
-    }
-    ::close(fd);
+    zReadSecretFile(path, bytes);
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
         bytes.pop_back();
     if (!bytes.empty())

@@ -258,6 +258,18 @@ bool zcDbTable::Create()
     return m_pDb->CommitTrans();
 }
 
+bool zcDbTable::Drop()
+{
+    Log(L"Dropping Table: " + m_TableName);
+    if (!m_pDb)
+        return false;
+    const std::wstring drop = L"DROP TABLE " + Q(m_TableName);
+    if (!m_pDb->ExecSql(drop))
+        return RunFailed(drop, {});
+    m_bOpen = false;
+    return m_pDb->CommitTrans();
+}
+
 bool zcDbTable::Open(bool checkExists)
 {
     Log(L"Opening Table: " + m_TableName);

@@ -43,6 +43,9 @@ public:
     void AddColumn(const std::wstring& name, int type, int indexKind);
     /// Creates the table and its indexes, then commits; true at once when already open.
     bool Create();
+    /// Drops the table (indexes with it) and commits; the table is closed after. For a table this
+    /// run created and must take back.
+    bool Drop();
     /// Opens an existing table; with `checkExists` false when the table is not there.
     bool Open(bool checkExists);
     bool IsOpen() const { return m_bOpen; }

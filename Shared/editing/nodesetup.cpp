@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Shared/editing/structure.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -149,14 +150,21 @@ bool zCreateUserTrackingAttributesIfNotExist(zcDocument* doc)
     bool hasCreated = FindByDefaultType(entry, ATTRDEF_USERCREATED) != nullptr;
     bool hasChanged = FindByDefaultType(entry, ATTRDEF_USERCHANGED) != nullptr;
     if (hasCreated && hasChanged) return false;
-    bool added = false;
-    if (!hasChanged) added |= AddTrackingAttribute(doc, entry, L"ModifiedBy", ATTRDEF_USERCHANGED, -1) != nullptr;
-    if (!hasCreated) added |= AddTrackingAttribute(doc, entry, L"CreatedBy", ATTRDEF_USERCREATED, 1) != nullptr;
-    if (added) {
+    // The entries of a live document get a value slot for each new attribute: all of them are
+    // checked out first, and the nodes are looked up after that.
+    if (!zCheckOutEntries(zEntriesOfNodes(zElementOccurrences(doc, ELEMID_ENTRY))).empty()) return false;
+    std::vector<zcAttribute*> added;
+    if (!hasChanged) added.push_back(AddTrackingAttribute(doc, entry, L"ModifiedBy", ATTRDEF_USERCHANGED, -1));
+    if (!hasCreated) added.push_back(AddTrackingAttribute(doc, entry, L"CreatedBy", ATTRDEF_USERCREATED, 1));
+    std::erase(added, nullptr);
+    const std::vector<zcNode*> nodes = zElementOccurrences(doc, ELEMID_ENTRY);
+    for (const zcAttribute* attr : added)
+        for (zcNode* node : nodes) node->AttributeAdded(attr);
+    if (!added.empty()) {
         Evt_ElementAttributesChanged.Trigger(nullptr, entry);
         zDTDStructureHasChanged(doc, true);
     }
-    return added;
+    return !added.empty();
 }
 
 bool zStrExpandNumericEntities(std::wstring& text)

@@ -23,7 +23,8 @@ zcNode* zDoReplaceNode(zcDocument* doc, zcNode* node, zcElement* elem);
 void zCreateDefaultDTDzdDatabase(zcDocument* doc);
 
 /// Adds "ModifiedBy" (user-changed) and "CreatedBy" (user-created) to the entry element when no
-/// attribute of that kind exists. True when anything was added.
+/// attribute of that kind exists, each with a value slot in every entry (all entries are checked
+/// out first; when one is refused nothing is added). True when anything was added.
 bool zCreateUserTrackingAttributesIfNotExist(zcDocument* doc);
 
 /// Expands decimal ("&65;") and hexadecimal ("&#x41;") references in a text node, or in the given

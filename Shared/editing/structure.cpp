@@ -1,6 +1,7 @@
 #include "Shared/editing/structure.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "Shared/editing/editgate.h"
@@ -139,27 +140,38 @@ void AutoAddRequiredChild(zcNode* node, zcElement* elem, bool markChanged, zcDoc
     AddRequiredChildRun(node, elem, rel.eConstraint, added, markChanged, doc ? doc : DocOf(node));
 }
 
+std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID)
+{
+    std::vector<zcNode*> nodes;
+    if (zcNode* root = doc ? doc->GetDocumentRoot() : nullptr) {
+        if (root->GetElement() && root->GetElement()->GetID() == elemID) nodes.push_back(root);
+        root->FindDescendantsOfElementType(elemID, nodes);
+    }
+    return nodes;
+}
+
+std::vector<zcEntry*> zEntriesOfNodes(const std::vector<zcNode*>& nodes)
+{
+    std::vector<zcEntry*> entries;
+    std::unordered_set<zcEntry*> seen;
+    for (zcNode* node : nodes)
+        if (zcEntry* entry = zGetNodeEntry(node); entry && seen.insert(entry).second) entries.push_back(entry);
+    return entries;
+}
+
+std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries)
+{
+    std::vector<zcEntry*> refused;
+    for (zcEntry* entry : entries)
+        if (!zRequestModify(entry, true)) refused.push_back(entry);
+    return refused;
+}
+
 zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType dataType,
                            zeDefaultType defType, const wchar_t* defValue)
 {
     if (!doc || !elem || !doc->GetDTD()) return nullptr;
-    // Every entry holding a node of the element must be checked out before the type changes.
-    std::vector<zcNode*> nodes;
-    if (zcNode* root = doc->GetDocumentRoot()) {
-        // The root (the dictionary node) is a node of its element too, and needs its value slot.
-        if (root->GetElement() == elem) nodes.push_back(root);
-        root->FindDescendantsOfElementType(elem->GetID(), nodes);
-    }
-    if (zcIO* io = zApp()->GetCurrentIO()) {
-        std::vector<zcEntry*> asked;
-        for (zcNode* n : nodes) {
-            zcEntry* entry = zGetNodeEntry(n);
-            if (!entry || std::find(asked.begin(), asked.end(), entry) != asked.end()) continue;
-            asked.push_back(entry);
-            zeChangedStatus status = CHANGEDSTATUS_NONE;
-            if (!zRequestCheckoutHelper(io->GetDoc(), io, entry, status, false, nullptr, nullptr)) return nullptr;
-        }
-    }
+    if (!zCheckOutEntries(zEntriesOfNodes(zElementOccurrences(doc, elem->GetID()))).empty()) return nullptr;
     auto* attr = new zcAttribute(elem);
     attr->SetName(name ? name : L"");
     attr->SetType(dataType);
@@ -175,7 +187,7 @@ zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name
         set->AddStyle(style);
         if (zcOrder* order = set->GetOrder()) order->AddElementOrderAttribute(elem, attr, true);
     }
-    for (zcNode* n : nodes) n->AttributeAdded(attr);
+    for (zcNode* n : zElementOccurrences(doc, elem->GetID())) n->AttributeAdded(attr);
     Evt_ElementAttributesChanged.Trigger(nullptr, elem);
     zDTDStructureHasChanged(doc, true);
     return attr;

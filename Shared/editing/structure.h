@@ -3,10 +3,12 @@
 // window, the structure editor, importers, the server and scripts: may a child be added, required
 // children of new nodes, adding attribute and element types to a live document, parent look-up.
 #include <string>
+#include <vector>
 
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
+class zcEntry;
 class zcNode;
 class zcElement;
 class zcAttribute;
@@ -33,9 +35,19 @@ zcNode* AllocateElementByIDHelper(moID elemID, zcDocument* doc);
 void AutoAddRequiredChildren(zcNode* node, bool markChanged, zcDocument* doc = nullptr);
 void AutoAddRequiredChild(zcNode* node, zcElement* elem, bool markChanged, zcDocument* doc = nullptr);
 
+/// The nodes of the element type in the document, the document root among them when it is one,
+/// in document order (none without a document).
+std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID);
+/// The distinct entries holding the nodes, in order.
+std::vector<zcEntry*> zEntriesOfNodes(const std::vector<zcNode*>& nodes);
+/// Checks every entry out for a change; the ones refused.
+std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries);
+
 /// Adds an attribute type to the element with a style and a visible order item in every style set
-/// and tells every node of the element. Every such entry is checked out first; when one is
-/// refused nothing changes and null is returned. Null without document or element.
+/// and gives every node of the element its value slot. Every entry holding such a node is checked
+/// out first; when one is refused nothing changes and null is returned. The nodes are looked up
+/// after the check-outs (a driver may bring an entry back in new nodes). Null without document
+/// or element.
 zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name, zeType dataType,
                            zeDefaultType defType, const wchar_t* defValue);
 /// The element of that name, created (with default styles) when missing; null without document.

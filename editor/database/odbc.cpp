@@ -67,6 +67,7 @@ zcODBC::~zcODBC()
 void zcODBC::ODBC_Destroy()
 {
     m_pNextIDTable = nullptr;
+    m_aCreatedTables.clear();
     m_aTables.clear();
     if (m_pConnection) {
         zcDbTable::ForgetConnection(m_pConnection);
@@ -227,7 +228,12 @@ int zcODBC::ExportDictionary(const std::wstring& datasource, const SExportOption
     const int created = OpenD(false);
     if (created != 1)
         return created;
-    return WriteAll(progress) ? 1 : -1;
+    if (WriteAll(progress)) {
+        m_aCreatedTables.clear();
+        return 1;
+    }
+    DropCreatedTables();
+    return -1;
 }
 
 int zcODBC::SaveAs(const std::wstring& datasource, zcProgress* progress)

@@ -109,7 +109,10 @@ public:
     /// With `check`: true when a document table exists (nothing else opened). Without: opens
     /// every table and requires each to have the columns of its layout.
     bool OpenTables(bool check);
+    /// Creates every table; when one fails, the ones created before it are dropped again.
     bool CreateTables();
+    /// Drops the tables the last CreateTables created (a failed export leaves the database as it was).
+    void DropCreatedTables();
     /// Open (true) or create (false) mode: 1 ready, 0 cancelled, -1 failed.
     int OpenD(bool openMode);
     /// Releases the tables and the connection.
@@ -193,6 +196,7 @@ private:
     int m_nLoadStep = -1;
     /// The table objects by base name, in the driver's table order.
     std::vector<std::pair<std::wstring, std::unique_ptr<zcDbTable>>> m_aTables;
+    std::vector<zcDbTable*> m_aCreatedTables;
     zcDbTable* m_pNextIDTable = nullptr;
     zcDateTime m_dtDocumentModified = zcDateTime::FromUnixMs(0);
     std::map<uint32_t, zcEntry*> m_mapLoaded;

@@ -292,14 +292,28 @@ bool zcODBC::CreateTables()
 {
     moLog("<%s>", "CREATETABLES");
     moLog("Attempting to create tables");
+    m_aCreatedTables.clear();
     for (const wchar_t* name : kCreateOrder) {
         zcDbTable* table = GetTable(name);
-        if (!table || !table->Create()) {
+        const bool created = table && table->Create();
+        // A table whose indexes failed is there all the same.
+        if (table && table->IsOpen())
+            m_aCreatedTables.push_back(table);
+        if (!created) {
             if (table)
                 AddSaveErrorText(table->GetLastError());
+            DropCreatedTables();
             return false;
         }
     }
     moLog("<~%s>", "CREATETABLES");
     return true;
+}
+
+void zcODBC::DropCreatedTables()
+{
+    for (auto it = m_aCreatedTables.rbegin(); it != m_aCreatedTables.rend(); ++it)
+        if (!(*it)->Drop())
+            AddSaveErrorText(L"The table " + (*it)->GetName() + L" could not be removed: " + (*it)->GetLastError());
+    m_aCreatedTables.clear();
 }

@@ -236,22 +236,10 @@ zsAttributeControls zGetAttributeControls(const zcElement* elem, const zcAttribu
 
 zsElementNameCheck zCheckAttributeName(const zcElement* elem, const std::wstring& entered, const zcAttribute* self)
 {
-    zsElementNameCheck check;
-    check.nInvalidAt = zIsValidXMLName(entered);
-    check.sName = entered;
-    zMakeValidXMLName(check.sName);
-    if (self && check.sName == self->GetName()) {
-        check.eResult = zsElementNameCheck::Unchanged;
-        return check;
-    }
-    if (zCheckReservedXMLName(check.sName)) {
-        check.eResult = zsElementNameCheck::Reserved;
-        return check;
-    }
-    const zcAttribute* other = elem ? elem->FindAttributeByName(check.sName.c_str()) : nullptr;
-    if (other && other != self)
-        check.eResult = zsElementNameCheck::InUse;
-    return check;
+    return zCheckEnteredName(entered, self ? self->GetName() : nullptr, [elem, self](const std::wstring& name) {
+        const zcAttribute* other = elem ? elem->FindAttributeByName(name.c_str()) : nullptr;
+        return other && other != self;
+    });
 }
 
 bool zIsIdAttributeName(const std::wstring& name)

@@ -159,23 +159,27 @@ bool zMayEditStructure(zcDocument* doc)
     return doc && doc->GetDTD() && zUserCanEditDTD(doc) && !zIsEditGateClosed();
 }
 
-zsElementNameCheck zCheckElementName(const zcDTD* dtd, const std::wstring& entered, const zcElement* self)
+zsElementNameCheck zCheckEnteredName(const std::wstring& entered, const wchar_t* selfName,
+                                     const std::function<bool(const std::wstring&)>& taken)
 {
     zsElementNameCheck check;
     check.nInvalidAt = zIsValidXMLName(entered);
     check.sName = entered;
     zMakeValidXMLName(check.sName);
-    if (self && check.sName == self->GetName()) {
+    if (selfName && check.sName == selfName)
         check.eResult = zsElementNameCheck::Unchanged;
-        return check;
-    }
-    if (zCheckReservedXMLName(check.sName)) {
+    else if (zCheckReservedXMLName(check.sName))
         check.eResult = zsElementNameCheck::Reserved;
-        return check;
-    }
-    if (dtd && dtd->FindElementByName(check.sName.c_str()))
+    else if (taken && taken(check.sName))
         check.eResult = zsElementNameCheck::InUse;
     return check;
+}
+
+zsElementNameCheck zCheckElementName(const zcDTD* dtd, const std::wstring& entered, const zcElement* self)
+{
+    return zCheckEnteredName(entered, self ? self->GetName() : nullptr, [dtd](const std::wstring& name) {
+        return dtd && dtd->FindElementByName(name.c_str());
+    });
 }
 
 std::wstring zInvalidElementNameWarning(size_t position, const std::wstring& entered)
@@ -413,29 +417,3 @@ moID zDTDGenerateElementID(zcDocument* doc, zcElement* elem)
     return ChangeElementID(doc, elem, id) ? id : 0;
 }
 
-std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID)
-{
-    std::vector<zcNode*> nodes;
-    if (zcNode* root = doc ? doc->GetDocumentRoot() : nullptr)
-        root->FindDescendantsOfElementType(elemID, nodes);
-    return nodes;
-}
-
-std::vector<zcEntry*> zEntriesOfNodes(const std::vector<zcNode*>& nodes)
-{
-    std::vector<zcEntry*> entries;
-    std::unordered_set<zcEntry*> seen;
-    for (zcNode* node : nodes)
-        if (zcEntry* entry = zGetNodeEntry(node); entry && seen.insert(entry).second)
-            entries.push_back(entry);
-    return entries;
-}
-
-std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries)
-{
-    std::vector<zcEntry*> refused;
-    for (zcEntry* entry : entries)
-        if (!zRequestModify(entry, true))
-            refused.push_back(entry);
-    return refused;
-}

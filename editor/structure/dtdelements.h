@@ -9,6 +9,7 @@
 // is closed (the reader). Operations that rewrite entries check every affected entry out first
 // (zRequestModify, before the lock); when one is refused nothing changes. They reach every node of
 // the document: the dialog opens only on a completely loaded document.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct zsElementNameCheck
     std::wstring sName;     ///< the name made valid
     size_t nInvalidAt = 0;  ///< 1-based position of the first bad character of the entered name, 0 when valid
 };
+/// The steps every entered type name goes through: made a valid XML name, Unchanged when that is
+/// exactly `selfName` (the name being renamed; null when adding), Reserved, then InUse when
+/// `taken` says so of the valid name.
+zsElementNameCheck zCheckEnteredName(const std::wstring& entered, const wchar_t* selfName,
+                                     const std::function<bool(const std::wstring&)>& taken);
 /// Checks `entered` for an element of `dtd`; `self` is the element being renamed (null: adding).
 /// The name is made a valid XML name first; a rename to exactly the current name (case counts)
 /// is Unchanged; then the reserved-name and in-use checks.
@@ -112,9 +118,3 @@ bool zDTDSetElementID(zcDocument* doc, zcElement* elem, moID id);
 /// Gives the element the definition's next free type ID (the counter advances). 0 when refused.
 moID zDTDGenerateElementID(zcDocument* doc, zcElement* elem);
 
-/// The occurrences of the element type in the document, in document order (none without a document).
-std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID);
-/// The distinct entries holding the nodes, in order.
-std::vector<zcEntry*> zEntriesOfNodes(const std::vector<zcNode*>& nodes);
-/// Checks every entry out for a change; the ones refused.
-std::vector<zcEntry*> zCheckOutEntries(const std::vector<zcEntry*>& entries);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Shared/editing/structure.h"
 #include "editor/structure/dtdelements.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"

@@ -142,6 +142,30 @@ TEST_F(NodeSetupTest, DefaultDatabaseStructure) {
   EXPECT_TRUE(set->FindAttributeStyle(database, database->FindAttributeByName(L"Name")));
 }
 
+TEST_F(NodeSetupTest, UserTrackingAttributesGiveEveryEntryItsSlotsOrNothingWhenRefused) {
+  zcEntry* a = Entry(en, L"a");
+  zcEntry* b = Entry(af, L"b");
+  zcElement* entry = Elem(L"Lemma");
+  UseDriver(true);
+  gate.refused.insert(b);
+  const unsigned before = entry->GetNumAttributes();
+  EXPECT_FALSE(zCreateUserTrackingAttributesIfNotExist(doc.get()));
+  EXPECT_EQ(entry->GetNumAttributes(), before) << "a refused entry: nothing added";
+  EXPECT_EQ(a->GetNumAttributes(), before);
+  gate.refused.clear();
+  ASSERT_TRUE(zCreateUserTrackingAttributesIfNotExist(doc.get()));
+  EXPECT_TRUE(gate.asked.count(a) && gate.asked.count(b)) << "every entry is checked out";
+  const zcAttribute* by = entry->FindAttributeByName(L"ModifiedBy");
+  const zcAttribute* creator = entry->FindAttributeByName(L"CreatedBy");
+  for (zcEntry* e : {a, b}) {
+    EXPECT_EQ(e->GetNumAttributes(), entry->GetNumAttributes());
+    e->SetAttributeI(by, 7);
+    e->SetAttributeI(creator, 9);
+    EXPECT_EQ(e->GetAttributeI(by), 7);
+    EXPECT_EQ(e->GetAttributeI(creator), 9);
+  }
+}
+
 TEST_F(NodeSetupTest, UserTrackingAttributesAddedOnlyWhenMissing) {
   zcElement* entry = Elem(L"Lemma");
   unsigned before = entry->GetNumAttributes();

@@ -1,8 +1,14 @@
 #include "Shared/editing/structure.h"
 
+#include <filesystem>
+
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/nodesetup.h"
 #include "editing_fixture.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
+#include "tests/editor/shell/docfixture.h"
 
 namespace {
 
@@ -154,6 +160,68 @@ TEST_F(StructureTest, LocalisedNamesAndUnknownValues) {
   EXPECT_EQ(zGetDTDChildRelationName(4), L"?");
   EXPECT_NE(zGetDTDChildRelationName(CHILD_ONEORMORE), L"?");
   EXPECT_NE(zGetAttrDefaultTypeString(ATTRDEF_HYPERLINK), L"?");
+}
+
+// The sample opened through its driver, which stays the program's current one (as in the editor):
+// attributes added to the entry element of the live document, the user-tracking pair (as switching
+// user management on does) and then one more, give every entry a value slot each; values set then
+// are saved and read back.
+TEST(AddAttributeOnAnOpenFile, EveryEntryGetsASlotAndTheValuesAreSaved) {
+  const std::filesystem::path path = docstest::CopySample("zd_addattribute_open");
+  zcDocument doc;
+  doc.CreateDoc(L"");
+  zcZedraFile file;
+  file.AttachDoc(&doc);
+  ASSERT_GT(file.OpenDatasource(path.wstring()), 0);
+  int progress = 0;
+  std::wstring status;
+  while (file.LoadDictionary(progress, status) > 0) {
+  }
+  zApp()->AppSetDoc(&doc);
+  zApp()->AppSetIO(&file);
+  zcElement* lemma = doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+  ASSERT_TRUE(zCreateUserTrackingAttributesIfNotExist(&doc));
+  zcAttribute* stamp = zAddAttribute(&doc, lemma, L"Stamp", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr);
+  ASSERT_NE(stamp, nullptr);
+  const zcAttribute* by = lemma->FindAttributeByName(L"ModifiedBy");
+  ASSERT_NE(by, nullptr);
+  std::vector<zcEntry*> none;
+  int entries = 0;
+  for (int s = 0; s < doc.GetNumSections(); ++s) {
+    zcLanguage* section = doc.GetSection(unsigned(s));
+    for (int i = 0; i < section->GetNumEntries(); ++i, ++entries) {
+      zcEntry* e = section->GetEntry(i);
+      EXPECT_EQ(e->GetNumAttributes(), lemma->GetNumAttributes()) << "entry " << entries << " has a slot per attribute";
+      e->SetAttributeS(stamp, (L"v" + std::to_wstring(entries)).c_str());
+      e->SetAttributeI(by, 100 + entries);
+      e->SetChanged(true, false);
+    }
+  }
+  ASSERT_GT(entries, 1);
+  EXPECT_EQ(file.Save(none), 0);
+  zApp()->AppSetIO(nullptr);
+  zApp()->AppSetDoc(nullptr);
+  file.DetachDoc();
+  file.Close();
+
+  auto reread = docstest::LoadNative(path);
+  ASSERT_TRUE(reread);
+  const zcElement* element = reread->GetDTD()->GetElementByID(ELEMID_ENTRY);
+  const zcAttribute* savedStamp = element->FindAttributeByName(L"Stamp");
+  const zcAttribute* savedBy = element->FindAttributeByName(L"ModifiedBy");
+  ASSERT_TRUE(savedStamp && savedBy);
+  int n = 0;
+  for (int s = 0; s < reread->GetNumSections(); ++s) {
+    zcLanguage* section = reread->GetSection(unsigned(s));
+    for (int i = 0; i < section->GetNumEntries(); ++i, ++n) {
+      zcEntry* e = section->GetEntry(i);
+      const wchar_t* value = e->GetAttributeS(savedStamp);
+      EXPECT_EQ(std::wstring(value ? value : L"(none)"), L"v" + std::to_wstring(n)) << "entry " << n;
+      EXPECT_EQ(e->GetAttributeI(savedBy), 100 + n) << "entry " << n;
+    }
+  }
+  EXPECT_EQ(n, entries);
+  std::filesystem::remove_all(path.parent_path());
 }
 
 }  // namespace

@@ -155,6 +155,17 @@ protected:
 
     long Count(const std::string& sql) { Rows r = Query(sql); return r.empty() ? -1 : std::stol(r[0][0]); }
 
+    /// The tables whose names begin with the prefix.
+    long Tables(const std::wstring& prefix)
+    {
+        const std::string p = zToUTF8(prefix);
+        if (GetParam() == Backend::SQLite)
+            return Count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND substr(name, 1, " +
+                         std::to_string(p.size()) + ") = '" + p + "'");
+        return Count("SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public' AND left(tablename, " +
+                     std::to_string(p.size()) + ") = '" + p + "'");
+    }
+
     static inline int s_nCounter = 0;
     zdtest::TempDir m_Dir;
     std::wstring m_sDsn;
@@ -311,8 +322,29 @@ TEST_P(ExportTest, ATooLongValueFailsTheExportAndLeavesNoDictionaryRows)
     const std::string errors = Errors(odbc);
     EXPECT_NE(errors.find("exceeds the maximum length allowed in your database (250000)"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Error: Could not write database"), std::string::npos) << errors;
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + zToUTF8(Prefix(L"zd_")) + "entries"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + zToUTF8(Prefix(L"zd_")) + "tree"), 0);
+    // The tables the export created are gone again: the database is as it was, and the same
+    // prefix takes a later export.
+    EXPECT_EQ(Tables(Prefix(L"zd_")), 0);
+    entry->SetAttributeS(element->GetAttribute(static_cast<unsigned>(textAttr)), L"short");
+    zcODBC again;
+    again.SetDoc(doc);
+    EXPECT_EQ(again.ExportDictionary(m_sDsn + L"|" + Prefix(L"zd_"), SExportOptions{}), 1) << Errors(again);
+}
+
+TEST_P(ExportTest, ATableThatCannotBeCreatedTakesBackTheOnesBeforeIt)
+{
+    // A table of the prefix's tree table's name is there already (no document table): the tables
+    // created before it are dropped again, the one that was there is left as it was.
+    const std::string tree = zToUTF8(Prefix(L"zd_")) + "tree";
+    Query("CREATE TABLE " + tree + " (x INTEGER)");
+    Query("INSERT INTO " + tree + " VALUES (7)");
+    ASSERT_EQ(Tables(Prefix(L"zd_")), 1);
+    zcODBC odbc;
+    odbc.SetDoc(m_Sample.doc.get());
+    EXPECT_EQ(odbc.ExportDictionary(m_sDsn + L"|" + Prefix(L"zd_"), SExportOptions{}), -1);
+    EXPECT_NE(Errors(odbc).find("The database tables could not be created"), std::string::npos) << Errors(odbc);
+    EXPECT_EQ(Tables(Prefix(L"zd_")), 1);
+    EXPECT_EQ(Count("SELECT x FROM " + tree), 7);
 }
 
 std::string BackendName(const testing::TestParamInfo<Backend>& info)

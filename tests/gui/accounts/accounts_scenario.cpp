@@ -1,6 +1,6 @@
-// User management in the real editor (or, built with ZD_READER, the reader)
-// under the virtual display, driven through Dictionary > User management with real clicks, keys and
-// answers. ZD_ACCOUNTS_SCENARIO names the run:
+// User management and user statistics in the real editor (or, built with ZD_READER, the reader)
+// under the virtual display, driven through Dictionary > User management and Dictionary > User
+// statistics with real clicks, keys and answers. ZD_ACCOUNTS_SCENARIO names the run:
 // - "accounts": user management switched on by a click; "lex" added through the real input
 //   dialog (a mismatching confirmation first, its message answered, then right); Export and a
 //   field right unticked by clicks on their boxes; Delete and Undelete answered Yes; a
@@ -10,17 +10,23 @@
 // - "refused": a start with a wrong password in the data-source text opens nothing;
 // - "saved": the saved file holds "lex" with the rights set, who logs on with the password typed
 //   and not with a wrong one;
+// - "stats": the entries get three users' change dates over 300 days (and one bogus year); the
+//   native XML goes to ZD_ACCOUNTS_WORK/stats.xml; Dictionary > User statistics shows the charts,
+//   "14" days and a cap of "500" chosen in the real choices redraw them, and Export writes
+//   ZD_ACCOUNTS_WORK/stats.csv through the real save dialog (answered from outside);
 // - "reader": the reader's accounts dialog is read-only and its document stays clean.
 // Screenshots go to ZD_ACCOUNTS_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "Shared/dialogs/textinput.h"
@@ -31,6 +37,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox_ui.h"
 #include "editor/server/useraccounts_ui.h"
+#include "editor/server/userstats_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -55,6 +62,7 @@ namespace {
 using namespace zdgui;
 
 const wxString kShots = wxString(Env("ZD_ACCOUNTS_SHOTS"));
+const std::string kWork = Env("ZD_ACCOUNTS_WORK");
 
 void Shot(wxWindow* dlg, const wxString& name)
 {
@@ -285,6 +293,103 @@ void Saved()
     Check(users->Logon(L"lex", L"Secret1") && users->GetCurrentUser() == lex, "lex logs on with the password");
 }
 
+/// The fixture of the statistics: every entry changed by one of three users on one of 300 days
+/// before today, one entry in the year 1, one never stamped.
+void MakeStatsFixture()
+{
+    // Entries are read from the file on demand: all of them first. The structure changes check
+    // entries out and lock for themselves; the values are set under the lock.
+    if (!Check(zRequestLoadAll(nullptr, true, nullptr, nullptr) == 1, "every entry is loaded"))
+        return;
+    zCreateUserTrackingAttributesIfNotExist(g_pDoc);
+    zcElement* lemma = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    const zcAttribute* changed = zAddAttribute(g_pDoc, lemma, L"Modified", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr);
+    const zcAttribute* by = nullptr;
+    for (unsigned i = 0; i < lemma->GetNumAttributes(); ++i)
+        if (lemma->GetAttribute(i)->GetDefaultType() == ATTRDEF_USERCHANGED)
+            by = lemma->GetAttribute(i);
+    if (!Check(changed && by, "the entries have change-date and modifier attributes"))
+        return;
+    zcDocumentWriteLock lock(g_pDoc);
+    zcUserManager* users = Users();
+    users->SetHashIterations(1000);
+    for (const wchar_t* name : {L"ann", L"bo", L"cy"})
+        users->AddUser(name, L"pw", L"", L"");
+    zcDictionary* dict = g_pDoc->GetDictionary();
+    unsigned seed = 7;
+    int n = 0;
+    for (int s = 0; s < dict->GetNumLanguages(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i, ++n) {
+            zcEntry* e = dict->GetLanguage(s)->GetEntry(i);
+            seed = seed * 1103515245u + 12345u;
+            const int daysAgo = int((seed >> 8) % 300);
+            zcDateTime when = zcDateTime::Now();
+            when.AddDays(-daysAgo);
+            std::wstring text = when.FormatISOCombined(L' ');
+            if (n == 5)
+                text = L"0001-01-01 10:00:00";
+            if (n != 9)
+                e->SetAttributeS(changed, text.c_str());
+            e->SetAttributeI(by, int(users->GetUser(unsigned(n % 3))->GetID()));
+        }
+}
+
+void Stats(CFrameWindow* frame)
+{
+    MakeStatsFixture();
+    {
+        std::string xml;
+        Check(zWriteNativeXML(g_pDoc, xml) && !kWork.empty(), "the fixture's native XML is written");
+        std::ofstream(kWork + "/stats.xml", std::ios::binary) << xml;
+    }
+    zApp()->SetNoUserInteraction(false);
+    Drive(frame, ID_DICT_USERSTATISTICS,
+          {On<CDlgUserStats>([](CDlgUserStats* d) {
+               Check(d->GetNumBuilds() == 1 && d->GetReport().find("[1] TOTAL:") != std::string::npos,
+                     "the report is built once when the dialog opens");
+               Check(d->GetReport().find("<b>ann</b>") != std::string::npos, "with a chart per user");
+               Shot(d, "stats-180.png");
+               auto* days = wxDynamicCast(d->FindWindow(CDlgUserStats::ID_DAYS), wxChoice);
+               FocusByClick(days, wxPoint(5, days->GetSize().y / 2));
+               Settle(10);
+               // The choice's list pops up; its items are picked by keys.
+               for (int i = 0; i < 10; ++i)
+                   Key(WXK_DOWN);
+               Key(WXK_RETURN);
+               Settle(20);
+               return true;
+           }),
+           On<CDlgUserStats>([](CDlgUserStats* d) {
+               if (d->GetDays() != 14)
+                   return false;
+               Check(d->GetNumBuilds() == 2, "choosing 14 days redraws once");
+               Shot(d, "stats-14.png");
+               auto* cap = wxDynamicCast(d->FindWindow(CDlgUserStats::ID_CAP), wxChoice);
+               cap->SetFocus();
+               cap->SetSelection(cap->FindString("500"));
+               wxCommandEvent chosen(wxEVT_CHOICE, CDlgUserStats::ID_CAP);
+               chosen.SetEventObject(cap);
+               d->ProcessWindowEvent(chosen);
+               d->ProcessWindowEvent(chosen);
+               Check(d->GetCap() == 500 && d->GetNumBuilds() == 3, "a cap of 500 redraws; the same value again does not");
+               // The save dialog is answered from outside: the path typed over the proposed name.
+               std::ofstream(kWork + "/answer") << kWork << "/stats.csv\n"
+                                                << wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).utf8_str()
+                                                << "\nctrl+a\n";
+               ClickCentreNoWait(d->FindWindow(CDlgUserStats::ID_EXPORT));
+               return true;
+           }),
+           [] {
+               std::ifstream csv(kWork + "/stats.csv");
+               return csv.good() && csv.peek() != std::ifstream::traits_type::eof();
+           },
+           On<CDlgUserStats>([](CDlgUserStats* d) {
+               Shot(d, "stats-500.png");
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           })});
+    zApp()->SetNoUserInteraction(true);
+}
 #else
 void Reader(CFrameWindow* frame)
 {
@@ -327,6 +432,8 @@ protected:
             Accounts(frame);
         else if (scenario == "saved")
             Saved();
+        else if (scenario == "stats")
+            Stats(frame);
 #endif
         Check(true, "the scenario ran to its end");
     }
