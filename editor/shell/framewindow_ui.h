@@ -349,6 +349,9 @@ public:
     /// log only when unattended).
     void SayNotAvailable(const wxString& what) override;
     bool PreviewViewCommand(const std::string& command) override;
+    bool SearchInSelectedSection(const std::wstring& text) override;
+    bool NewEntryInSelectedSection(const std::wstring& text) override;
+    void OpenCharacterTool(const std::wstring& text, int width, int height) override;
     void AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
     bool OpenSettingsDialog(zeSettingsGroup group) override;
 
