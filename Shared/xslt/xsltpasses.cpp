@@ -121,24 +121,30 @@ std::wstring Reason(const zsXSLTLog& log, const std::wstring& fallback)
     return text.empty() ? fallback : zFromUTF8(text);
 }
 
-std::vector<std::wstring> Stylesheets(const std::wstring& folder)
+std::vector<std::wstring> FilesOf(const std::wstring& folder, std::initializer_list<const wchar_t*> patterns)
 {
-    std::vector<std::wstring> files = zFindAllFiles(folder, L"*.xsl", false);
-    std::vector<std::wstring> xslt = zFindAllFiles(folder, L"*.xslt", false);
-    files.insert(files.end(), xslt.begin(), xslt.end());
+    std::vector<std::wstring> files;
+    for (const wchar_t* pattern : patterns) {
+        std::vector<std::wstring> some = zFindAllFiles(folder, pattern, false);
+        files.insert(files.end(), some.begin(), some.end());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
 
-}  // namespace
+std::vector<std::wstring> Stylesheets(const std::wstring& folder)
+{
+    return FilesOf(folder, {L"*.xsl", L"*.xslt"});
+}
 
-std::vector<zsXSLTPass> zXSLTPasses(const std::wstring& scriptFolder)
+std::vector<zsXSLTPass> PassesOf(const std::wstring& scriptFolder,
+                                 std::vector<std::wstring> (*list)(const std::wstring& folder))
 {
     std::vector<zsXSLTPass> passes;
     if (scriptFolder.empty() || !zFolderExists(scriptFolder))
         return passes;
-    auto add = [&passes](const std::wstring& folder) {
-        std::vector<std::wstring> sheets = Stylesheets(folder);
+    auto add = [&passes, list](const std::wstring& folder) {
+        std::vector<std::wstring> sheets = list(folder);
         if (!sheets.empty())
             passes.push_back({folder, std::move(sheets)});
     };
@@ -153,6 +159,20 @@ std::vector<zsXSLTPass> zXSLTPasses(const std::wstring& scriptFolder)
         add(folder);
     }
     return passes;
+}
+
+}  // namespace
+
+std::vector<zsXSLTPass> zXSLTPasses(const std::wstring& scriptFolder)
+{
+    return PassesOf(scriptFolder, Stylesheets);
+}
+
+std::vector<zsXSLTPass> zConversionPasses(const std::wstring& scriptFolder)
+{
+    return PassesOf(scriptFolder, [](const std::wstring& folder) {
+        return FilesOf(folder, {L"*.xsl", L"*.xslt", L"*.regex", L"*.lua"});
+    });
 }
 
 std::wstring zXSLTScriptFolder(const zcProperties& options)

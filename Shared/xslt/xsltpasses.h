@@ -30,6 +30,10 @@ struct zsXSLTPass
 /// The passes of a script folder (see above); empty for an empty or missing folder.
 std::vector<zsXSLTPass> zXSLTPasses(const std::wstring& scriptFolder);
 
+/// The passes of the entry conversion ("XMLtoXMLMultipass"): the same folders as zXSLTPasses,
+/// each listing its "*.xsl", "*.xslt", "*.regex" and "*.lua" files together in name order.
+std::vector<zsXSLTPass> zConversionPasses(const std::wstring& scriptFolder);
+
 /// The user's script folder: "/Custom/XSLT" "ScriptFolder" of the options store.
 std::wstring zXSLTScriptFolder(const zcProperties& options);
 

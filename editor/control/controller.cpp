@@ -287,7 +287,7 @@ void CController::DoF3Search(const std::wstring& text)
     if (!m_pFrame || !m_pFrame->GetSelectedSectionWindow())
         return;
     moLog(L"Controller::DoF3Search(%ls)", text.c_str());
-    m_pFrame->SayNotAvailable("The F3 search of a text handed over by a command");
+    m_pFrame->SearchInSelectedSection(text);
 }
 
 void CController::DoF6Search(const std::wstring& text)
@@ -317,9 +317,7 @@ void CController::OpenCharacterTool(const std::wstring& text)
     m_pFrame->GetControllerFrameSize(fw, fh);
     GetCharacterToolSize(fw, width, height);
     moLog(L"CController::OpenCharacterTool(%dx%d, %ls)", width, height, text.c_str());
-    // The frame's character tool (Tools > Character information); it opens without the text.
-    constexpr int kToolsCharacterInformation = 26117;
-    m_pFrame->PostMenuCommand(kToolsCharacterInformation);
+    m_pFrame->OpenCharacterTool(text, width, height);
 }
 
 void CController::OpenMultiDocumentManager(int flag)

@@ -60,6 +60,27 @@ public:
         (void)focus;
         moLogVisibleWarning("The multi-document manager is not available in this version");
     }
+    /// The F3 search for `text` in the selected section window (its search tab comes to the
+    /// front); false without a section window.
+    virtual bool SearchInSelectedSection(const std::wstring& text)
+    {
+        (void)text;
+        return false;
+    }
+    /// Entry > New in the selected section window with `text` offered as the new entry's text;
+    /// false without a section window.
+    virtual bool NewEntryInSelectedSection(const std::wstring& text)
+    {
+        (void)text;
+        return false;
+    }
+    /// Opens the character tool on `text` with the size given; the frame keeps one (an earlier one
+    /// goes). A frame without one says that it is not available.
+    virtual void OpenCharacterTool(const std::wstring& text, int width, int height)
+    {
+        (void)text, (void)width, (void)height;
+        SayNotAvailable("The character tool");
+    }
     /// Tells the user plainly that `what` is not available in this version; a frame without its
     /// own message says it as a visible warning.
     virtual void SayNotAvailable(const wxString& what)

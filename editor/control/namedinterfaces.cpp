@@ -134,7 +134,8 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
                 zLogRefusedCall(iface, method, "no entry text");
                 return false;
             }
-            NotInThisVersion("Creating an entry from a command's text");
+            if (zcControllerFrame* frame = m_pController ? m_pController->GetFrame() : nullptr)
+                frame->NewEntryInSelectedSection(args[0]);
             return true;
         }
 #endif

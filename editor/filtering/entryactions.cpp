@@ -5,6 +5,7 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/xslt/xsltpasses.h"
 #include "editor/filtering/snapshotdiff.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
@@ -14,7 +15,9 @@
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/highlight.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
@@ -91,20 +94,22 @@ void zcActionEntriesXMLRewrite::DoStuffToEntry(zcDocument* doc, zcEntry* entry, 
     }
     const std::wstring before = entry->GenerateXMLChildren(true, true);
     std::wstring after = before;
-    if (!Rewrite(after)) {
+    if (!Rewrite(doc, entry, after) || !ParseInto(doc, entry, before, after))
         m_aFailed.push_back(entry->GetID());
-        return;
-    }
-    if (after == before && !ParseUnchanged())
-        return;
+}
+
+bool zcActionEntriesXMLRewrite::ParseInto(zcDocument* doc, zcEntry* entry, const std::wstring& before,
+                                          const std::wstring& xml)
+{
+    if (xml == before && !ParseUnchanged())
+        return true;
     zcDocumentWriteLock lock(doc);
-    if (!entry->ParseXML(after, doc, 0)) {
-        m_aFailed.push_back(entry->GetID());
-        return;
-    }
+    if (!entry->ParseXML(xml, doc, 0))
+        return false;
     entry->SetChanged(true, false);
     zNodeModified(doc, entry, true, true);
     ++m_nChanged;
+    return true;
 }
 
 void zcActionEntriesXMLRewrite::DoStuffPostAll(zcDocument*)
@@ -201,12 +206,273 @@ bool zcActionEntriesXMLRegexReplace::InitialConfigure(zcDocument*, zcProperties*
                             zTranslate("MESSAGETITLE_WARNING"));
 }
 
-bool zcActionEntriesXMLRegexReplace::Rewrite(std::wstring& xml)
+bool zcActionEntriesXMLRegexReplace::Rewrite(zcDocument*, zcEntry*, std::wstring& xml)
 {
     if (!zGetRegExError(m_sPattern).empty())
         return false;
     zRegReplaceW(xml, m_sPattern, m_sReplacement, true);
     return true;
+}
+
+namespace
+{
+/// The lines "pattern TAB replacement" of a ".regex" file; lines without a TAB are skipped.
+bool ReadReplacements(const std::wstring& path, std::vector<std::pair<std::wstring, std::wstring>>& out,
+                      std::wstring& error)
+{
+    std::wstring text;
+    if (!zLoadFileIntoString(path, text)) {
+        error = L"cannot read " + path;
+        return false;
+    }
+    size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(L"\r\n", start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring row = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        const size_t tab = row.find(L'\t');
+        if (tab == std::wstring::npos)
+            continue;
+        std::wstring pattern = row.substr(0, tab);
+        const std::wstring problem = pattern.empty() ? L"the pattern is empty" : zGetRegExError(pattern);
+        if (!problem.empty()) {
+            error = path + L", line " + std::to_wstring(line) + L": " + problem;
+            return false;
+        }
+        out.emplace_back(std::move(pattern), row.substr(tab + 1));
+    }
+    return true;
+}
+
+const wchar_t* const kWrapOpen = L"<entry>";
+const wchar_t* const kWrapClose = L"</entry>";
+
+/// The content of the one "entry" element of a stylesheet's output (after an XML declaration).
+bool Unwrap(const std::wstring& out, std::wstring& xml)
+{
+    size_t b = out.find_first_not_of(L" \t\r\n");
+    if (b != std::wstring::npos && out.compare(b, 5, L"<?xml") == 0) {
+        const size_t e = out.find(L"?>", b);
+        b = e == std::wstring::npos ? e : out.find_first_not_of(L" \t\r\n", e + 2);
+    }
+    if (b == std::wstring::npos)
+        return false;
+    size_t e = out.find_last_not_of(L" \t\r\n");
+    if (out.compare(b, 8, L"<entry/>") == 0 && e == b + 7) {
+        xml.clear();
+        return true;
+    }
+    if (out.compare(b, 7, kWrapOpen) != 0 || e < b + 14 || out.compare(e - 7, 8, kWrapClose) != 0)
+        return false;
+    xml = out.substr(b + 7, e - 7 - (b + 7));
+    return true;
+}
+} // namespace
+
+std::wstring zcActionEntriesXSLTConv::MakeLabel(const std::wstring& answer, const std::wstring& dateTime,
+                                                size_t entries)
+{
+    if (answer.empty())
+        return std::wstring();
+    return answer + L",date=" + dateTime + L",entries=" + std::to_wstring(entries);
+}
+
+bool zcActionEntriesXSLTConv::InitialConfigure(zcDocument*, zcProperties*)
+{
+    m_aSteps.clear();
+    for (const zsXSLTPass& pass : zConversionPasses(m_sFolder))
+        for (const std::wstring& file : pass.asStylesheets) {
+            zsStep step;
+            step.sFile = file;
+            const std::wstring ext = zStrToLower(zFilenameGetExt(file));
+            if (ext == L"regex") {
+                step.eKind = zsStep::Regex;
+                std::wstring error;
+                if (!ReadReplacements(file, step.aReplacements, error)) {
+                    m_pHost->Tell(L"XMLtoXMLMultipass: " + error);
+                    return false;
+                }
+            } else if (ext == L"lua") {
+                step.eKind = zsStep::Lua;
+            }
+            m_aSteps.push_back(std::move(step));
+        }
+    if (m_aSteps.empty()) {
+        m_pHost->Tell(L"XMLtoXMLMultipass: there are no conversion scripts (*.xsl, *.xslt, *.regex, *.lua) in the "
+                      L"script folder \"" + m_sFolder + L"\" or its Pass001, Pass002, ... folders.");
+        return false;
+    }
+    moLog(L"XMLtoXMLMultipass: %d scripts from %ls, label \"%ls\"", static_cast<int>(m_aSteps.size()),
+          m_sFolder.c_str(), m_sLabel.c_str());
+    return true;
+}
+
+bool zcActionEntriesXSLTConv::Rewrite(zcDocument* doc, zcEntry* entry, std::wstring& xml)
+{
+    const std::wstring original = xml;
+    for (const zsStep& step : m_aSteps) {
+        switch (step.eKind) {
+        case zsStep::XSLT: {
+            std::string out;
+            std::wstring error;
+            if (!zApplyXSLT(step.sFile, zToUTF8(kWrapOpen + xml + kWrapClose), out, error) ||
+                !Unwrap(zFromUTF8(out), xml)) {
+                m_sLastError = step.sFile + L": " + (error.empty() ? L"the result is not one entry element" : error);
+                moLog(L"XMLtoXMLMultipass: entry %lld: %ls", static_cast<long long>(entry->GetID()),
+                      m_sLastError.c_str());
+                return false;
+            }
+            break;
+        }
+        case zsStep::Regex:
+            for (const auto& [pattern, replacement] : step.aReplacements)
+                zRegReplaceW(xml, pattern, replacement, true);
+            break;
+        case zsStep::Lua: {
+            // The script works on the entry itself: what the passes made so far goes in first.
+            if (!ParseInto(doc, entry, original, xml))
+                return false;
+            std::wstring error;
+            if (!m_pHost->RunEntryScript(step.sFile, false, entry, error)) {
+                m_sLastError = step.sFile + L": " + error;
+                moLog(L"XMLtoXMLMultipass: entry %lld: %ls", static_cast<long long>(entry->GetID()),
+                      m_sLastError.c_str());
+                return false;
+            }
+            xml = entry->GenerateXMLChildren(true, true);
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+void zcActionEntriesXSLTConv::DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned pass)
+{
+    const int changed = GetNumChanged();
+    zcActionEntriesXMLRewrite::DoStuffToEntry(doc, entry, pass);
+    if (GetNumChanged() == changed || m_sLabel.empty() || !entry->GetElement())
+        return;
+    if (zcAttribute* attr = entry->GetElement()->FindAttributeByName(L"_ConvertedEntryMetadata")) {
+        zcDocumentWriteLock lock(doc);
+        entry->SetAttributeS(attr, m_sLabel.c_str());
+    }
+}
+
+bool zcActionEntriesLua::InitialConfigure(zcDocument*, zcProperties*)
+{
+    if (zIsEditGateClosed()) {
+        m_pHost->Tell(L"Scripts cannot change entries here: this program only reads dictionaries.");
+        return false;
+    }
+    m_asScripts.clear();
+    std::wstring names;
+    if (m_bText) {
+        std::vector<std::pair<std::wstring, std::wstring>> fields = {{L"Script", L""}};
+        if (!m_pHost->AskTexts(L"Enter data", L"Enter Lua script content", fields) || fields[0].second.empty())
+            return false;
+        m_asScripts.push_back(fields[0].second);
+        names = L"the script you typed";
+    } else {
+        m_asScripts = m_pHost->AskScriptFiles();
+        for (const std::wstring& path : m_asScripts) {
+            if (!zFileExists(path)) {
+                m_pHost->Tell(L"The script file does not exist: " + path);
+                return false;
+            }
+            names += L"\r\n" + path;
+        }
+        if (m_asScripts.empty())
+            return false;
+    }
+    return m_pHost->Confirm(zTranslate("GENERIC_CONFIRM_DANGEROUS") +
+                                L"\r\n\r\nRun these Lua scripts on each entry (gCurrentEntry)? Only run scripts you "
+                                L"trust: " +
+                                names,
+                            zTranslate("MESSAGETITLE_WARNING"));
+}
+
+void zcActionEntriesLua::DoStuffToEntry(zcDocument*, zcEntry* entry, unsigned)
+{
+    if (m_bFailed)
+        return;
+    for (const std::wstring& script : m_asScripts) {
+        std::wstring error;
+        if (!m_pHost->RunEntryScript(script, m_bText, entry, error)) {
+            m_bFailed = true;
+            m_sError = L"entry " + std::to_wstring(entry->GetID()) + L": " + error;
+            return;
+        }
+    }
+    ++m_nRun;
+}
+
+void zcActionEntriesLua::DoStuffPostAll(zcDocument*)
+{
+    moLog(L"%ls: ran on %d entries", GetActionName().c_str(), m_nRun);
+    m_pHost->RefreshPreview();
+    m_pHost->RequestRowsRedraw();
+    if (m_bFailed)
+        m_pHost->Tell(L"Script error, stopping action on remaining entries (" + m_sError + L")");
+}
+
+void zcActionEntriesMoveToSection::DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned)
+{
+    if (!entry || !m_pTarget || entry->GetParent() == m_pTarget)
+        return;
+    if (!zRequestModify(entry, true)) {
+        m_aRefused.push_back(entry->GetID());
+        return;
+    }
+    m_pHost->EntryLeavesSection(entry);
+    {
+        zcDocumentWriteLock lock(doc);
+        if (auto* from = dynamic_cast<zcLanguage*>(entry->GetParent()))
+            from->RemoveLemma(entry);
+        m_pTarget->InsertEntry(entry);
+        entry->SetChanged(true, false);
+    }
+    Evt_EntryChanged.Trigger(nullptr, entry);
+    zNodeModified(doc, entry, false, true);
+    Evt_LemmaInserted.Trigger(nullptr, entry);
+    doc->SetDirty();
+    ++m_nMoved;
+}
+
+void zcActionEntriesMoveToSection::DoStuffPostAll(zcDocument*)
+{
+    moLog("MoveToSection: %d entries moved, %d refused", m_nMoved, static_cast<int>(m_aRefused.size()));
+    m_pHost->RequestRowsRedraw();
+    if (m_aRefused.empty())
+        return;
+    std::wstring ids;
+    for (size_t i = 0; i < m_aRefused.size() && i < 200; ++i)
+        ids += (i ? L", " : L"") + std::to_wstring(m_aRefused[i]);
+    m_pHost->Tell(L"MoveToSection: " + std::to_wstring(m_aRefused.size()) +
+                  L" entries could not be checked out and stayed where they were. Entry IDs: " + ids);
+}
+
+zcLanguage* zChooseDocumentSection(zcDocument* doc, zcLanguage* def, zcBatchActionHost& host, bool unattended)
+{
+    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
+    if (!dict)
+        return nullptr;
+    const int n = dict->GetNumSections();
+    if (n == 1)
+        return dict->GetLanguage(0);
+    if (unattended)
+        return def;
+    std::vector<std::wstring> items;
+    for (int i = 0; i < n; ++i) {
+        const wchar_t* name = dict->GetSection(i)->GetAttributeSByID(1);
+        items.push_back(std::to_wstring(i + 1) + L". " + (name ? name : L""));
+    }
+    const int pick = host.AskChoice(L"Move to which section?", items);
+    return pick >= 0 && pick < n ? dict->GetLanguage(pick) : nullptr;
 }
 
 zsSnapshotLoadResult zLoadSnapshotLines(const std::wstring& text, zcLanguage* section, zcSnapshots& store)

@@ -49,6 +49,15 @@ public:
     virtual bool Confirm(const std::wstring& text, const std::wstring& title) = 0;
     /// Tells the user something (a message box, logged).
     virtual void Tell(const std::wstring& text) = 0;
+    /// One of `items` picked by the user: its index, or -1 when cancelled.
+    virtual int AskChoice(const std::wstring& title, const std::vector<std::wstring>& items) = 0;
+    /// The entry is about to leave its section (MoveToSection): the views of that section drop it.
+    virtual void EntryLeavesSection(zcEntry* entry) = 0;
+    /// The Lua script files to run; empty when cancelled.
+    virtual std::vector<std::wstring> AskScriptFiles() = 0;
+    /// Runs a Lua script (a file, or the script text itself when `text`) with gCurrentEntry and
+    /// gCurrentNode set to the entry (both cleared after the run); false with `error`.
+    virtual bool RunEntryScript(const std::wstring& script, bool text, zcEntry* entry, std::wstring& error) = 0;
 };
 
 /// Tags (Untag: untags) each entry; the preview and the rows follow.
@@ -155,10 +164,13 @@ public:
 
 protected:
     explicit zcActionEntriesXMLRewrite(zcBatchActionHost* host) : m_pHost(host) {}
-    /// Changes the text; false when it cannot (the entry is then listed as failed).
-    virtual bool Rewrite(std::wstring& xml) = 0;
+    /// Changes the text of `entry`; false when it cannot (the entry is then listed as failed).
+    virtual bool Rewrite(zcDocument* doc, zcEntry* entry, std::wstring& xml) = 0;
     /// True when an unchanged text is still parsed back (re-parsing).
     virtual bool ParseUnchanged() const { return false; }
+    /// Parses `xml` into the checked-out entry in place when it differs from `before` (or
+    /// ParseUnchanged); false when it does not parse (the entry is then as it was).
+    bool ParseInto(zcDocument* doc, zcEntry* entry, const std::wstring& before, const std::wstring& xml);
 
     zcBatchActionHost* m_pHost;
 
@@ -176,7 +188,7 @@ public:
     bool InitialConfigure(zcDocument* doc, zcProperties* props) override;
 
 protected:
-    bool Rewrite(std::wstring&) override { return true; }
+    bool Rewrite(zcDocument*, zcEntry*, std::wstring&) override { return true; }
     bool ParseUnchanged() const override { return true; }
 };
 
@@ -195,11 +207,104 @@ public:
     }
 
 protected:
-    bool Rewrite(std::wstring& xml) override;
+    bool Rewrite(zcDocument* doc, zcEntry* entry, std::wstring& xml) override;
 
 private:
     std::wstring m_sPattern, m_sReplacement;
 };
+
+/// The multi-pass conversion of each entry's XML by the scripts of the user's conversion folder
+/// ("/Custom/XSLT" "ScriptFolder", zConversionPasses): pass after pass, each pass's files in name
+/// order; an ".xsl" or ".xslt" file transforms the entry's XML (wrapped in one "entry" element)
+/// under the runner's security preferences, a ".regex" file applies its lines "pattern TAB
+/// replacement" in order, a ".lua" file runs on the entry with gCurrentEntry set (the XML so far is
+/// parsed in first). A stylesheet that fails, a refused one included, leaves the entry as it was
+/// and listed. A non-empty label is written to a converted entry's "_ConvertedEntryMetadata"
+/// attribute when its element has one.
+class zcActionEntriesXSLTConv : public zcActionEntriesXMLRewrite
+{
+public:
+    zcActionEntriesXSLTConv(zcBatchActionHost* host, std::wstring scriptFolder)
+        : zcActionEntriesXMLRewrite(host), m_sFolder(std::move(scriptFolder))
+    {
+    }
+    ~zcActionEntriesXSLTConv() override = default;
+    std::wstring GetActionName() override { return L"XMLtoXMLMultipass"; }
+    /// False (told) when the folder has no pass, or when a ".regex" line has an invalid pattern.
+    bool InitialConfigure(zcDocument* doc, zcProperties* props) override;
+    void DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned pass) override;
+    void SetLabel(const std::wstring& label) { m_sLabel = label; }
+    const std::wstring& GetLabel() const { return m_sLabel; }
+    /// The label a non-empty answer of the label prompt becomes: the answer, ",date=", the local
+    /// date and time ("YYYY-MM-DD HH:MM:SS") and ",entries=" with the count.
+    static std::wstring MakeLabel(const std::wstring& answer, const std::wstring& dateTime, size_t entries);
+
+protected:
+    bool Rewrite(zcDocument* doc, zcEntry* entry, std::wstring& xml) override;
+
+private:
+    struct zsStep
+    {
+        std::wstring sFile;
+        enum { XSLT, Regex, Lua } eKind = XSLT;
+        std::vector<std::pair<std::wstring, std::wstring>> aReplacements;
+    };
+    std::wstring m_sFolder, m_sLabel;
+    std::vector<zsStep> m_aSteps;
+    std::wstring m_sLastError;
+};
+
+/// Runs Lua on each entry with gCurrentEntry and gCurrentNode set to it: the script files the user
+/// picks ("LuaEntry") or a script typed into a dialog ("LuaEntryStr"). Before the run the user is
+/// asked to trust the scripts, which are named; the scripts ask for their own check-outs. The first
+/// failing run stops the rest and is told at the end. Refused when the edit gate is closed.
+class zcActionEntriesLua : public zcActionEntries
+{
+public:
+    zcActionEntriesLua(zcBatchActionHost* host, bool text) : m_pHost(host), m_bText(text) {}
+    std::wstring GetActionName() override { return m_bText ? L"LuaEntryStr" : L"LuaEntry"; }
+    bool InitialConfigure(zcDocument* doc, zcProperties* props) override;
+    void DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned pass) override;
+    void DoStuffPostAll(zcDocument* doc) override;
+    int GetNumRun() const { return m_nRun; }
+
+private:
+    zcBatchActionHost* m_pHost;
+    bool m_bText;
+    std::vector<std::wstring> m_asScripts;  ///< files, or the one typed script
+    bool m_bFailed = false;
+    std::wstring m_sError;
+    int m_nRun = 0;
+};
+
+/// Moves each entry into the target section (entries already in it are left alone): checked out
+/// first, taken out of its section, inserted at its sorted place in the target, marked changed and
+/// announced (changed, inserted) and the document made dirty. Nodes keep their IDs, so references
+/// to a moved entry or its senses still resolve. Refused entries stay where they were and are told
+/// at the end; every entry list row is redrawn.
+class zcActionEntriesMoveToSection : public zcActionEntries
+{
+public:
+    zcActionEntriesMoveToSection(zcBatchActionHost* host, zcLanguage* target) : m_pHost(host), m_pTarget(target) {}
+    std::wstring GetActionName() override { return L"MoveToSection"; }
+    /// False without a target.
+    bool InitialConfigure(zcDocument* doc, zcProperties* props) override { return m_pTarget != nullptr; }
+    void DoStuffToEntry(zcDocument* doc, zcEntry* entry, unsigned pass) override;
+    void DoStuffPostAll(zcDocument* doc) override;
+    int GetNumMoved() const { return m_nMoved; }
+    const std::vector<moID>& GetRefusedIDs() const { return m_aRefused; }
+
+private:
+    zcBatchActionHost* m_pHost;
+    zcLanguage* m_pTarget;
+    int m_nMoved = 0;
+    std::vector<moID> m_aRefused;
+};
+
+/// The section chooser: null without a document; the only section without asking; `def` when
+/// `unattended`; otherwise the user picks one of the lines "<n>. <section name>" (n from 1), and
+/// a cancel gives null.
+zcLanguage* zChooseDocumentSection(zcDocument* doc, zcLanguage* def, zcBatchActionHost& host, bool unattended);
 
 struct zsSnapshotLoadResult
 {

@@ -123,6 +123,8 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
         }
     }
     zAppendReferenceRows(out, state, tools, zSelectedBrowserComponent == zHTMLVIEW_SIMPLE);
+    if (state.options.bXMLTreeView)
+        zAppendXMLTreeViewRow(out, state, tools);
     if (state.options.bXMLView)
         zAppendXMLViewRow(out, state, tools);
     if (!state.options.bPreviewSelectedOnly) {
@@ -402,6 +404,24 @@ void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPrev
                  entry->GetID());
         out += "</div>";
     }
+    out += "</div><br></td></tr></table></td></tr>";
+}
+
+void zAppendXMLTreeViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools)
+{
+    zcEntry* entry = state.pSelectedEntry;
+    if (!entry || !state.fnXMLTreeView)
+        return;
+    out += "<tr><td>&nbsp;</td><td>&nbsp;</td><td><table cellpadding=0 cellspacing=0 border=0 "
+           "style=\"padding:0;margin:0;\"><tr><td>";
+    out += "<div style=\"font-size:0.9em;border:1px solid green;border-radius:0.4em; padding:0.3em; margin:0.3em; "
+           "box-shadow:0.3em 0.3em #888888;\">XML: [ <a href=\"" +
+           tools.pLinks->MakeLink("section", "TogglePreviewXMLTree") + "\">Close XML-Tree View</a> ]<br>";
+    // The box is drawn with the page: the entry-XML widget would redraw it as the plain XML view.
+    const std::string id = tools.pIDs->Make();
+    OpenWrapper(out, tools, id);
+    state.fnXMLTreeView(entry, out);
+    CloseWrapper(out, tools);
     out += "</div><br></td></tr></table></td></tr>";
 }
 

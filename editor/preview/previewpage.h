@@ -45,6 +45,7 @@ struct zsPreviewOptions
     int nAdvancedSearch = 1;             ///< "/UserInterface" "AdvancedSearch"
     bool bShowReferences = true;         ///< the section's "FormatReferences"
     bool bXMLView = false;               ///< the XML view under the selected entry ("TogglePreviewXML")
+    bool bXMLTreeView = false;           ///< the tree-XML view under it ("TogglePreviewXMLTree")
     bool bPreviewAllStyleSets = true;    ///< "/UserInterface" "PreviewAllStyleSets": the selected entry in every set
     bool bPreviewSelectedSubtree = false;  ///< Format > Preview selected subtree: only the path to the selected node open
     bool bStandAlone = true;             ///< not one of two section windows side by side
@@ -78,6 +79,8 @@ struct zsPreviewPageState
     const zcSnapshots* pSnapshots = nullptr;
     /// Adds the highlights of an entry about to be written (misspelt words ...); may be empty.
     std::function<void(zcEntry*, std::vector<zsHighlight>&)> fnAddHighlights;
+    /// Appends the entry's tree-XML view (HTML) for the tree-XML box; may be empty (no box).
+    std::function<void(zcEntry*, std::string&)> fnXMLTreeView;
 };
 
 /// The objects of one page build: the page's ids, call links and widgets.
@@ -128,6 +131,10 @@ void zAppendReferenceRows(std::string& out, const zsPreviewPageState& state, zsP
 /// Appends the XML box of the selected entry: its XML text (with a widget that redraws it), and a
 /// call link that closes the view.
 void zAppendXMLViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools);
+
+/// Appends the tree-XML box of the selected entry: what fnXMLTreeView gives (the entry's XML after
+/// the user's XSLT passes), and a call link that closes the view. Nothing without the function.
+void zAppendXMLTreeViewRow(std::string& out, const zsPreviewPageState& state, zsPreviewPageTools& tools);
 
 /// Appends the snapshot toolbar (nothing with "Snapshots" 1; two links with 3).
 void zAppendSnapshotToolbar(std::string& out, zcPageCallLinks& links, int setting, const std::string& caption);

@@ -354,6 +354,15 @@ zsSearchSource SearchSource(CSection* section, zcLanguage* language)
 }
 } // namespace
 
+void CSection::SearchFor(const std::wstring& text)
+{
+    if (!m_pSearchPanel)
+        return;
+    SetSelectedTab(m_pSearchPanel, true);
+    m_pSearchPanel->SetSearchText(text);
+    DoSearch(text, false);
+}
+
 void CSection::DoSearch(const std::wstring& text, bool breakdown)
 {
     zcDebugInfo scope("DoSearch");

@@ -159,6 +159,8 @@ public:
     void ShowDefaultPreviewPage() override;
     bool PreviewViewCommand(const std::string& command) override;
     void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
+    void SearchFor(const std::wstring& text) override;
+    void NewEntryFromText(const std::wstring& text) override { EntryNew(text); }
     /// The preview switches and snapshot walks of the section command interface
     /// ("TogglePreviewXML", "ToggleNoPreviewHighlights", "ToggleShowSnapshots",
     /// "TogglePauseSnapshots", "FirstSnapshot", "NextSnapshot"); false for other methods.
@@ -529,7 +531,8 @@ public:
     /// "filtered", "all", optionally after "allsections:"). Each section builds, configures (its
     /// dialogs) and runs its own action over its entries with a progress dialog and Cancel.
     /// Returns the number of entries the action was run on; -1 for a refused scope (logged,
-    /// nothing runs) and for an action this version does not have (the user is told).
+    /// nothing runs); -2 when the label prompt of "XMLtoXMLMultipass" was cancelled (no further
+    /// section is visited). An unknown action name runs nothing (logged).
     int ApplyActionToEntries(const std::vector<std::wstring>& args);
     /// The same for an action without formats.
     int ApplyActionToEntries(const std::wstring& action, const std::wstring& scope);

@@ -1,6 +1,8 @@
 // The section command interface (zcInterfaceSection): every command the section's menus, tree
 // menus, buttons and checked page links call by name, and the batch actions of
 // "ApplyActionToEntries" with the window's side of them (CSectionBatchHost).
+#include <wx/choicdlg.h>
+#include <wx/datetime.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
@@ -13,6 +15,7 @@
 #include "Shared/messages/popup_ui.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
+#include "Shared/xslt/xsltpasses.h"
 #include "editor/control/controller.h"
 #include "editor/control/parsersearch.h"
 #include "editor/filtering/batchdriver.h"
@@ -29,6 +32,8 @@
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/snapshots.h"
+#include "quendle/lua/luaglobals.h"
+#include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
@@ -39,6 +44,12 @@
 
 namespace
 {
+/// ApplyActionToEntries: the user cancelled a question that ends the whole command.
+constexpr int kCommandCancelled = -2;
+
+const wchar_t* const kLabelPrompt =
+    L"Enter optional internal-use descriptive label (sets to Lemma::_ConvertedEntryMetadata if attribute exists)";
+
 bool NoUserInteraction()
 {
     return zApp()->GetNoUserInteraction();
@@ -81,6 +92,43 @@ public:
         return zMessageBox(text, title, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, m_pSection) == wxYES;
     }
     void Tell(const std::wstring& text) override { zMessageBox(text, wxString(), wxOK | wxICON_WARNING, m_pSection); }
+    int AskChoice(const std::wstring& title, const std::vector<std::wstring>& items) override
+    {
+        if (NoUserInteraction())
+            return -1;
+        wxArrayString choices;
+        for (const std::wstring& item : items)
+            choices.Add(item);
+        return wxGetSingleChoiceIndex(title, title, choices, m_pSection);
+    }
+    void EntryLeavesSection(zcEntry* entry) override
+    {
+        // Every window of the entry's present section lets go of its rows (and of the selection).
+        for (unsigned i = 0; i < zCountWindowsOfKind(0); ++i)
+            if (auto* s = dynamic_cast<CSection*>(zGetWindowOfKind(i, 0));
+                s && s->GetDocument() == m_pSection->GetDocument() && s->GetEntries() &&
+                s->GetSectionNode() == entry->GetParent())
+            {
+                s->GetEntries()->OnEntryPreDelete(nullptr, entry);
+                s->Untag(entry);  // a window's tags are entries of its own section
+            }
+    }
+    std::vector<std::wstring> AskScriptFiles() override
+    {
+        const std::wstring path = zDlgFileOpen(L"Lua Scripts (*.lua)|*.lua|All files (*.*)|*.*", {}, {},
+                                               L"Run Lua script on each entry", true, m_pSection);
+        return path.empty() ? std::vector<std::wstring>() : std::vector<std::wstring>{path};
+    }
+    bool RunEntryScript(const std::wstring& script, bool text, zcEntry* entry, std::wstring& error) override
+    {
+        gCurrentEntry = entry;
+        gCurrentNode = entry;
+        const int result = text ? zLuaExecuteScriptFromString(script, error, "main", 0)
+                                : zLuaExecuteScriptFromFile(script, error, "main", 0);
+        gCurrentEntry = nullptr;
+        gCurrentNode = nullptr;
+        return result == 0;
+    }
 
 private:
     CSection* m_pSection;
@@ -135,7 +183,6 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
     static const std::map<std::string, const char*> later = {
         {"SnapshotSettings", "The snapshot settings"},
         {"XSLTConfigure", "The XSLT configuration"},
-        {"TogglePreviewXMLTree", "The preview's tree-XML view"},
         {"ExportSettings", "The export settings of instant snapshots"},
         {"ShowHiddenAttributes", "Showing hidden attributes in F1"},
     };
@@ -153,7 +200,7 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
             FilterTagged();
     } else if (m == "MiniConfig_QuickSearch" || m == "MiniConfig_EntryList" || m == "MiniConfig_TreeView") {
         MiniConfig_TreeView();
-    } else if (m == "TogglePreviewXML" || m == "ToggleNoPreviewHighlights" ||
+    } else if (m == "TogglePreviewXML" || m == "TogglePreviewXMLTree" || m == "ToggleNoPreviewHighlights" ||
                m == "ToggleShowSnapshots" || m == "TogglePauseSnapshots" || m == "FirstSnapshot" ||
                m == "NextSnapshot") {
         PreviewSectionCommand(m);
@@ -171,7 +218,7 @@ bool CSection::SectionCommand(const std::string& m, const std::vector<std::wstri
     } else if (m == "LoadTagset") {
         LoadTagset();
     } else if (m == "ApplyActionToEntries") {
-        ApplyActionToEntries(args);
+        return ApplyActionToEntries(args) != kCommandCancelled;
     } else {
         return false;
     }
@@ -270,14 +317,28 @@ int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
         } else if (name == L"XMLRegexReplace") {
             action = std::make_unique<zcActionEntriesXMLRegexReplace>(&host);
             rewrites = true;
+        } else if (name == L"XMLtoXMLMultipass") {
+            std::vector<std::pair<std::wstring, std::wstring>> fields = {{kLabelPrompt, L""}};
+            if (!NoUserInteraction() && !host.AskTexts(kLabelPrompt, kLabelPrompt, fields))
+                return kCommandCancelled;  // the whole command ends, for every section
+            const wxDateTime now = wxDateTime::Now();
+            auto conv = std::make_unique<zcActionEntriesXSLTConv>(&host, zXSLTScriptFolder(*zGetOptions()));
+            conv->SetLabel(zcActionEntriesXSLTConv::MakeLabel(
+                fields[0].second, (now.FormatISODate() + " " + now.FormatISOTime()).ToStdWstring(), entries.size()));
+            action = std::move(conv);
+            rewrites = true;
+        } else if (name == L"LuaEntry" || name == L"LuaEntryStr") {
+            action = std::make_unique<zcActionEntriesLua>(&host, name == L"LuaEntryStr");
+            rewrites = true;
+        } else if (name == L"MoveToSection") {
+            zcLanguage* target = zChooseDocumentSection(s->m_pDoc, nullptr, host, NoUserInteraction());
+            action = std::make_unique<zcActionEntriesMoveToSection>(&host, target);
         } else if (name == L"ParserApplyActions") {
             action = std::make_unique<zcActionEntriesParserApplyActions>(&host, zGetParserAnalyzer());
             rewrites = true;
         } else {
-            // Scripts, conversions and moves between sections come with a later
-            // version.
-            s->NotInThisVersion(wxString::Format("Batch action \"%s\"", wxString(name)));
-            return -1;
+            moLog(L"ApplyActionToEntries: unknown action \"%ls\"", name.c_str());
+            continue;
         }
         if (!action->InitialConfigure(s->m_pDoc, zGetOptions()))
             continue;
@@ -297,6 +358,10 @@ int CSection::ApplyActionToEntries(const std::vector<std::wstring>& args)
         s->m_bRefreshListRows = true;
         s->RefreshPreview();
         s->RefreshSearchResultsHTML();
+        if (name == L"MoveToSection")
+            for (unsigned i = 0; i < zCountWindowsOfKind(0); ++i)
+                if (auto* other = dynamic_cast<CSection*>(zGetWindowOfKind(i, 0)); other && other->GetDocument() == m_pDoc)
+                    other->RequestRowsRedraw();
     }
     return count;
 }

@@ -28,6 +28,7 @@
 #include "editor/preview/spellcheck.h"
 #include "editor/preview/toolbarsanitiser.h"
 #include "editor/control/controller.h"
+#include "editor/formats/rawxmlexport.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/programevents.h"
 #include "Shared/spelling/checkermanager.h"
@@ -210,6 +211,10 @@ public:
     wxToolBar* m_pToolbar = nullptr;
 };
 
+/// The preview's tree-XML view of the selected entry (the section command "TogglePreviewXMLTree"),
+/// one switch for every section window.
+static bool s_bPreviewXMLTree = false;
+
 namespace
 {
 const wchar_t* const kPreview = L"/Preview";
@@ -340,6 +345,10 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.bStandAlone = !state.bTwoSectionView;
     if (m_pPreviewHost) {
         o.bXMLView = g_bPreviewXML;
+        o.bXMLTreeView = s_bPreviewXMLTree;
+        state.fnXMLTreeView = [doc = m_pDoc](zcEntry* entry, std::string& html) {
+            zGenerateEntryXMLViewTree(doc, entry, html);
+        };
         state.pSnapshots = &m_pPreviewHost->m_Snapshots;
         CSectionPreviewHost* host = m_pPreviewHost;
         state.fnAddHighlights = [host](zcEntry* entry, std::vector<zsHighlight>& out) { host->AddHighlights(entry, out); };
@@ -584,6 +593,8 @@ bool CSection::PreviewSectionCommand(const std::string& method)
     if (method == "TogglePreviewXML") {
         // The switch is the program's (View > Toggle XML view flips the same); this window refreshes.
         g_bPreviewXML = !g_bPreviewXML;
+    } else if (method == "TogglePreviewXMLTree") {
+        s_bPreviewXMLTree = !s_bPreviewXMLTree;
     } else if (method == "RefreshPreview") {
     } else if (method == "ToggleNoPreviewHighlights") {
         options->SetBool(kPreview, L"NoPreviewHighlights", !options->GetBool(kPreview, L"NoPreviewHighlights", false));

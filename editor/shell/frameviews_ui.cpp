@@ -65,6 +65,24 @@ bool CFrameWindow::PreviewViewCommand(const std::string& command)
     return window && window->PreviewViewCommand(command);
 }
 
+bool CFrameWindow::SearchInSelectedSection(const std::wstring& text)
+{
+    CSectionWindow* window = GetSelectedSectionWindow();
+    if (!window)
+        return false;
+    window->SearchFor(text);
+    return true;
+}
+
+bool CFrameWindow::NewEntryInSelectedSection(const std::wstring& text)
+{
+    CSectionWindow* window = GetSelectedSectionWindow();
+    if (!window)
+        return false;
+    window->NewEntryFromText(text);
+    return true;
+}
+
 void CFrameWindow::AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu)
 {
     if (CSectionWindow* window = GetSelectedSectionWindow())

@@ -115,6 +115,10 @@ public:
     virtual void DoErrorCheck() {}
     /// Shows the preview's default page again (after the document was saved under a new name).
     virtual void ShowDefaultPreviewPage() {}
+    /// The F3 search for `text`: the search tab comes to the front and the search runs.
+    virtual void SearchFor(const std::wstring& text) { (void)text; }
+    /// Entry > New with `text` offered as the new entry's text.
+    virtual void NewEntryFromText(const std::wstring& text) { (void)text; }
     /// Appends the window's tree-view and attributes settings submenus (the quick-settings menu).
     virtual void AddSettingsSubmenus(std::vector<zsCommandNode>& menu) { (void)menu; }
     /// A command of the preview's view: "print", "copy" (its selection) or "source" (the page's

@@ -7,6 +7,7 @@
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
+#include "editor/control/controller.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
@@ -30,13 +31,16 @@ void CFrameWindow::OnToolsAdministration(wxCommandEvent& event)
 void CFrameWindow::OnToolsCharacterInformation(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnToolsCharacterInformation");
-    // A new helper replaces an earlier one; it opens centred, sized from the frame, without text
-    // (the section windows cannot hand over a selection yet).
+    if (CController* controller = zGetController())
+        controller->OpenCharacterTool(L"");
+}
+
+void CFrameWindow::OpenCharacterTool(const std::wstring& text, int width, int height)
+{
+    // A new helper replaces an earlier one.
     if (m_pCharacterTool)
         m_pCharacterTool->Destroy();
-    const wxSize size = GetSize();
-    auto* helper = new CDlgCharacterHelper(this, -1, -1, std::max(480, size.GetWidth() * 7 / 10),
-                                           std::max(400, size.GetHeight() * 8 / 10), L"");
+    auto* helper = new CDlgCharacterHelper(this, -1, -1, width, height, text);
     m_pCharacterTool = helper;
     helper->Bind(wxEVT_DESTROY, [this, helper](wxWindowDestroyEvent& event) {
         event.Skip();

@@ -708,7 +708,13 @@ void zcExportFormatted::WriteAttributeValue(zcNode* node, const zcAttribute* att
 
 // ---- cross-references -------------------------------------------------------------------------
 
-void zcExportFormatted::WriteReferencesBegin(zcReferences* refs) {}
+void zcExportFormatted::WriteReferencesBegin(zcReferences* refs)
+{
+    // The references element opens holding its first target, so that a generator can name it.
+    m_pRefTarget = nullptr;
+    for (int i = 0; refs && i < refs->GetNumRefEntries() && !m_pRefTarget; ++i)
+        m_pRefTarget = refs->GetRefEntry(i);
+}
 void zcExportFormatted::WriteReferencesEnd(zcReferences* refs)
 {
     m_pRefTarget = nullptr;

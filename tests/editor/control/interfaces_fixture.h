@@ -31,12 +31,24 @@ public:
     void OpenBrowserWindow(const std::wstring& url) override { browsed.push_back(url); }
     bool IsLowPowerMode() const override { return lowPower; }
     void ToggleLowPowerMode() override { lowPower = !lowPower; }
+    bool NewEntryInSelectedSection(const std::wstring& text) override
+    {
+        newEntries.push_back(text);
+        return false;
+    }
+    void OpenCharacterTool(const std::wstring& text, int width, int height) override
+    {
+        characterTools.push_back(text);
+        characterToolSize = {width, height};
+    }
 
     std::vector<std::wstring> help;
     std::vector<int> posted;
     std::vector<bool> toolbarRebuilds;
     std::vector<std::wstring> browsed;
     bool lowPower = false;
+    std::vector<std::wstring> newEntries, characterTools;
+    std::pair<int, int> characterToolSize;
 };
 
 struct SInterfaces

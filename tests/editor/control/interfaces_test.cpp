@@ -141,8 +141,12 @@ TEST(NamedInterfaces, StringCallsWithGoodAndBadArguments)
         EXPECT_EQ(iface->ICallMethod(c.sMethod, c.aArgs), c.bExpected) << Describe(c);
     }
     // What the accepted calls did.
-    // The character tool's call opens the frame's tool (Tools > Character information).
-    EXPECT_EQ(s.frame.posted, (std::vector<int>{26117, 26059}));
+    // The character tool opens on the text, sized from the frame's width; the new entry's text
+    // goes to the frame's selected section window.
+    EXPECT_EQ(s.frame.posted, std::vector<int>{26059});
+    EXPECT_EQ(s.frame.characterTools, std::vector<std::wstring>{L"\u00e9"});
+    EXPECT_EQ(s.frame.characterToolSize, std::make_pair(760, 545));
+    EXPECT_EQ(s.frame.newEntries, std::vector<std::wstring>{L"pear"});
     EXPECT_EQ(s.frame.help, std::vector<std::wstring>{L"index.html"});
     EXPECT_TRUE(zGetOptions()->GetBool(L"/TreeView", L"ShowIcons", false));
     EXPECT_EQ(zGetOptions()->GetInt(L"/AttrWindow", L"Columns", 0), 3);

@@ -196,6 +196,10 @@ struct SBatchHost : zcBatchActionHost {
   }
   bool Confirm(const std::wstring&, const std::wstring&) override { return true; }
   void Tell(const std::wstring&) override {}
+  int AskChoice(const std::wstring&, const std::vector<std::wstring>&) override { return -1; }
+  void EntryLeavesSection(zcEntry*) override {}
+  std::vector<std::wstring> AskScriptFiles() override { return {}; }
+  bool RunEntryScript(const std::wstring&, bool, zcEntry*, std::wstring&) override { return false; }
 };
 
 // The node actions' side of the program: check-out through the document's controller (the

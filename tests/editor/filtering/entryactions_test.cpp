@@ -59,6 +59,10 @@ struct FakeHost : zcBatchActionHost
     }
     bool Confirm(const std::wstring&, const std::wstring&) override { return confirm; }
     void Tell(const std::wstring& text) override { told.push_back(text); }
+    int AskChoice(const std::wstring&, const std::vector<std::wstring>&) override { return -1; }
+    void EntryLeavesSection(zcEntry*) override {}
+    std::vector<std::wstring> AskScriptFiles() override { return {}; }
+    bool RunEntryScript(const std::wstring&, bool, zcEntry*, std::wstring&) override { return false; }
 };
 
 std::string ReadFile(const std::filesystem::path& p)

@@ -25,6 +25,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/path.h"
@@ -284,6 +285,41 @@ TEST(XMLFExport, ASectionFileParsesWithOneElementPerEntryAndEntryIDs)
     EXPECT_EQ(Shell("xmllint --xpath 'string(//Lemma[@id=\"" + std::to_string(ab.Find(L"a<p>ple & \"co\"")->GetID()) +
                   "\"]/Lemma.LemmaSign)' '" + file.string() + "'"),
               "a<p>ple & \"co\"\n");
+    fs::remove_all(dir);
+}
+
+TEST(XMLFExport, ACrossReferencesElementCarriesItsTargetsID)
+{
+    ABDoc ab;
+    zcEntry* apple = ab.Find(L"apple");
+    zcEntry* bee = ab.Find(L"bee");
+    auto* refs = static_cast<zcReferences*>(ab.doc.AllocateElementByID(ELEMID_REFERENCES));
+    apple->AddChildLast(refs);
+    refs->AddRefEntry(bee, 0);
+    const std::wstring refsName = ab.doc.GetDTD()->GetElementByID(ELEMID_REFERENCES)->GetName();
+    const fs::path dir = TempDir("xmlf-refs");
+    const fs::path file = dir / "A.xml";
+    struct Case
+    {
+        const wchar_t* attribute;
+        std::string expected;  // the opening tag of the references element
+    };
+    const Case cases[] = {
+        {L"target", "<" + zToUTF8(refsName) + " target='" + std::to_string(bee->GetID()) + "'>"},
+        {L"", "<" + zToUTF8(refsName) + ">"},
+    };
+    for (const Case& c : cases) {
+        zsXMLFSettings settings;
+        settings.sReferenceTargetAttribute = c.attribute;
+        std::wstring error;
+        ASSERT_TRUE(zExportSectionXMLF(&ab.doc, ab.a, file.wstring(), SExportOptions(),
+                                       zXMLFFormattingNames(ab.doc.GetDTD()), settings, &error))
+            << zToUTF8(error);
+        const std::string xml = Read(file);
+        EXPECT_NE(xml.find(c.expected), std::string::npos) << xml;
+        EXPECT_NE(xml.find("bee"), std::string::npos) << "the target's headword is written" << xml;
+        ASSERT_EQ(Shell("xmllint --noout '" + file.string() + "' 2>&1 && echo valid"), "valid\n") << xml;
+    }
     fs::remove_all(dir);
 }
 

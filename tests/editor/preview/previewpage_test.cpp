@@ -430,6 +430,28 @@ TEST_F(PreviewPageTest, TheXMLViewShowsTheEntryColouredWithACloseLink)
     EXPECT_EQ(Build().find("XML: ["), std::string::npos);
 }
 
+TEST_F(PreviewPageTest, TheXMLTreeViewBoxHoldsTheTreeAboveTheXMLView)
+{
+    Select(L"always");
+    zcEntry* given = nullptr;
+    state.fnXMLTreeView = [&given](zcEntry* entry, std::string& html) {
+        given = entry;
+        html += "<p>tree-of-entry</p>";
+    };
+    EXPECT_EQ(Build().find("tree-of-entry"), std::string::npos) << "off: no box";
+    state.options.bXMLTreeView = true;
+    state.options.bXMLView = true;
+    const std::string page = Build();
+    EXPECT_EQ(given, state.pSelectedEntry);
+    const size_t tree = page.find("Close XML-Tree View</a> ]<br>");
+    ASSERT_NE(tree, std::string::npos);
+    EXPECT_NE(page.find("<p>tree-of-entry</p>", tree), std::string::npos);
+    EXPECT_LT(tree, page.find("Close XML View</a>")) << "the tree box comes before the XML box";
+    EXPECT_TRUE(links.IsAllowed("section", "TogglePreviewXMLTree")) << "its close link is on the page's allow-list";
+    state.fnXMLTreeView = nullptr;
+    EXPECT_EQ(Build().find("Close XML-Tree View"), std::string::npos) << "nothing to show: no box";
+}
+
 TEST_F(PreviewPageTest, TheXMLViewOfAVeryLongEntryIsCut)
 {
     Select(L"always");

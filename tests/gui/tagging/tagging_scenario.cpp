@@ -12,9 +12,18 @@
 // - "batch": attended; five entries tagged, then the entry list's batch actions as its menu items
 //   call them: SaveTagset (tagged) into a file named in the real save dialog, Clear tags,
 //   LoadTagset from the real open dialog (both dialogs answered by typed keys from batch.sh).
+// - "convert": attended; XMLtoXMLMultipass
+//   over a stylesheet pass and a regex pass (the label typed; convert.sh compares the entry with
+//   xsltproc's result), LuaEntry over three tagged entries (the script chosen in the real open
+//   dialog, the question answered Yes).
+// - "interfaces": the named interfaces' F3 search, new entry and character tool with a text, and
+//   the preview's tree-XML box.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choicdlg.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/progdlg.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -26,10 +35,12 @@
 #include <string>
 
 #include "../messages/dialogdriver.h"
+#include "Shared/characters/charhelper_ui.h"
 #include "editor/control/controller.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/entrylist_ui.h"
+#include "editor/section/searchpanel_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectiontagging.h"
@@ -39,6 +50,8 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/noderef.h"
+#include "quendle/model/references.h"
+#include "Shared/options/options.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
@@ -370,6 +383,155 @@ void CheckBatch(CFrameWindow* frame)
     Check(again == tagged, "LoadTagset tagged the same entries again: " + std::to_string(again.size()));
 }
 
+/// The first text field among the dialog's windows (depth first).
+wxTextCtrl* FirstTextField(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* text = wxDynamicCast(child, wxTextCtrl))
+            return text;
+        if (wxTextCtrl* text = FirstTextField(child))
+            return text;
+    }
+    return nullptr;
+}
+
+/// The batch actions that convert entries, attended, as the entry list's items call them:
+/// XMLtoXMLMultipass over the
+/// passes convert.sh wrote (the label typed into its prompt), LuaEntry with the script chosen in
+/// the real open dialog (answered by convert.sh) and its question answered Yes.
+void CheckConvert(CFrameWindow* frame)
+{
+    (void)frame;
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const std::string folder = Env("ZD_TAG_DIR");
+    zcInterface* commands = s->GetSectionCommands();
+
+    // ---- XMLtoXMLMultipass over the passes convert.sh wrote.
+    zGetOptions()->SetString(L"/Custom/XSLT", L"ScriptFolder", zFromUTF8(folder + "/passes"));
+    zcEntry* converted = language->GetEntry(0);
+    for (int i = 0; i < language->GetNumEntries(); ++i)
+        if (language->GetEntry(i)->GetNumChildren() > converted->GetNumChildren())
+            converted = language->GetEntry(i);
+    s->SetSelectedEntry(converted, false);
+    Settle(3);
+    std::ofstream(folder + "/before.xml") << "<entry>" << zToUTF8(converted->GenerateXMLChildren(true, true))
+                                          << "</entry>\n";
+    {
+        bool typed = false;
+        DialogDriver driver([&typed](wxDialog* dialog) {
+            wxTextCtrl* field = FirstTextField(dialog);
+            if (typed || !field)
+                return;
+            typed = true;
+            ClickWindow(field);
+            XdoType("fix", 20, 5);
+            ClickWindow(ButtonOf(dialog, wxID_OK));
+        });
+        commands->ICallMethod("ApplyActionToEntries", {L"XMLtoXMLMultipass", L"selected"});
+        Settle(10);
+        Check(typed && !driver.m_aTexts.empty() && driver.m_aTexts[0].Contains("descriptive label"),
+              "the label prompt came and the label was typed");
+    }
+    std::ofstream(folder + "/after.xml") << "<entry>" << zToUTF8(converted->GenerateXMLChildren(true, true))
+                                         << "</entry>\n";
+    Check(converted->HasChanged(), "the converted entry is marked changed");
+
+    // ---- LuaEntry on three tagged entries: the script chosen in the open dialog, trusted by Yes.
+    Menu(frame, ID_EDIT_TAGS_CLEAR);
+    for (int i = 0; i < 3; ++i) {
+        s->SetSelectedEntry(language->GetEntry(i), false);
+        Settle(3);
+        Menu(frame, ID_EDIT_TAG);
+    }
+    AnswerNextFileDialog(folder, folder + "/count.lua", "Run Lua script on each entry", "ctrl+l");
+    {
+        DialogDriver driver([](wxDialog* dialog) {
+            if (wxWindow* yes = ButtonOf(dialog, wxID_YES))
+                ClickWindow(yes);
+        });
+        commands->ICallMethod("ApplyActionToEntries", {L"LuaEntry", L"tagged"});
+        Settle(10);
+        bool asked = false;
+        for (const wxString& text : driver.m_aTexts)
+            asked |= text.Contains("count.lua");
+        Check(Answered(folder) && asked, "the script was chosen in the open dialog and the question named it");
+    }
+    std::ifstream log(folder + "/lua.log");
+    int runs = 0;
+    for (std::string line; std::getline(log, line);)
+        runs += line == "run";
+    Check(runs == 3, "the script ran once for each tagged entry: " + std::to_string(runs));
+}
+
+/// The commands the named interfaces hand to the frame and the section window, as a link or a
+/// script calls them: the F3 search of a text, a new entry from a text (its dialog answered OK by
+/// a click), the character tool on a text; and the preview's tree-XML box switched on and off.
+void CheckInterfaces(CFrameWindow* frame)
+{
+    (void)frame;
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    Settle(5);
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const std::wstring word = language->GetEntry(language->GetNumEntries() / 2)->GetLemmaSignL();
+
+    Check(zcInterfaceRegistry::ICallMethodInNamedInterface("TmpWasFrm", "search_f3", {word}),
+          "search_f3 was accepted");
+    SettleUntil([&] { return s->GetResultsPage().find(zToUTF8(word)) != std::string::npos; }, 400);
+    Check(s->GetNotebook()->GetCurrentPage() == s->GetSearchPanel() &&
+              s->GetSearchPanel()->GetSearchText() == wxString(word) &&
+              s->GetResultsPage().find(zToUTF8(word)) != std::string::npos,
+          "search_f3 brought the F3 search to the front with the text and its results");
+
+    const int entries = language->GetNumEntries();
+    {
+        bool clicked = false;
+        DialogDriver driver([&clicked](wxDialog* dialog) {
+            if (clicked || !ButtonOf(dialog, wxID_OK))
+                return;
+            clicked = true;
+            ClickWindow(ButtonOf(dialog, wxID_OK));
+        });
+        Check(zcInterfaceRegistry::ICallMethodInNamedInterface("TmpWasFrm", "section/new_entry", {L"zzquince"}),
+              "section/new_entry was accepted");
+        Settle(10);
+        Check(clicked, "the new-entry dialog came");
+    }
+    Check(language->GetNumEntries() == entries + 1 && !language->FindEntries(L"zzquince").empty(),
+          "section/new_entry created the entry from the text");
+
+    Check(zcInterfaceRegistry::ICallMethodInNamedInterface("TmpWasFrm", "character_info", {L"\u00e9a"}),
+          "character_info was accepted");
+    CDlgCharacterHelper* tool = nullptr;
+    SettleUntil(
+        [&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* t = wxDynamicCast(w, CDlgCharacterHelper); t && t->IsShownOnScreen())
+                    tool = t;
+            return tool != nullptr;
+        },
+        200);
+    Check(tool && tool->GetTextBox()->GetValue() == wxString(L"\u00e9a") && !tool->GetPage().empty(),
+          "character_info opened the character tool on the text");
+    if (tool)
+        tool->Destroy();
+
+    s->SetSelectedEntry(language->GetEntry(0), true);
+    Settle(5);
+    zcInterface* commands = s->GetSectionCommands();
+    Check(commands->ICallMethod("TogglePreviewXMLTree", {}), "TogglePreviewXMLTree was accepted");
+    SettleUntil([&] { return s->GetPreviewPage().find("Close XML-Tree View") != std::string::npos; }, 400);
+    const std::string page = s->GetPreviewPage();
+    const size_t box = page.find("Close XML-Tree View");
+    Check(box != std::string::npos && page.find("&lt;", box) != std::string::npos,
+          "the preview shows the tree-XML box with the entry's XML");
+    commands->ICallMethod("TogglePreviewXMLTree", {});
+    SettleUntil([&] { return s->GetPreviewPage().find("Close XML-Tree View") == std::string::npos; }, 400);
+    Check(s->GetPreviewPage().find("Close XML-Tree View") == std::string::npos, "switched off, the box goes");
+}
+
 class CTaggingScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -385,6 +547,10 @@ class CTaggingScenarioApp : public CScenarioApp
         }
         else if (scenario == "batch")
             CheckBatch(frame);
+        else if (scenario == "convert")
+            CheckConvert(frame);
+        else if (scenario == "interfaces")
+            CheckInterfaces(frame);
         else if (scenario == "delete-cancel")
             CheckDeleteCancel(frame);
         else
