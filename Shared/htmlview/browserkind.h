@@ -7,7 +7,7 @@
 // browser control (shown by the web view here), 2 the web view. The editor keeps 0, 1 and 2 and
 // turns anything else into 2; the reader keeps 0 and 2 and turns anything else into 2; the corpus
 // program has only the simple window and turns everything into 0.
-#include "Shared/app/program.h"
+#include "Shared/htmlview/program.h"
 
 enum zeHtmlViewKind
 {

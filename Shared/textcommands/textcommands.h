@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Shared/app/program.h"
+#include "Shared/htmlview/program.h"
 #include "Shared/menus/commandnode.h"
 
 class zcInterface;

@@ -4,7 +4,7 @@
 
 #include <wx/window.h>
 
-#include "Shared/app/program.h"
+#include "Shared/htmlview/program.h"
 #include "Shared/menus/menus_ui.h"
 #include "Shared/textcommands/textcommands.h"
 #include "quendle/base/assert.h"

@@ -1,4 +1,4 @@
-#include "Shared/app/program.h"
+#include "Shared/htmlview/program.h"
 
 namespace
 {
