@@ -144,7 +144,7 @@ bool zcODBC::SetDatasource(const std::wstring& datasource)
 
 int zcODBC::Connect(bool silent)
 {
-    moLog(L"Attempting to open ODBC Datasource:%ls", m_strDatasource.c_str());
+    moLog(L"Attempting to open ODBC Datasource:%ls", zRedactCredentials(m_strDatasource).c_str());
     zsDbConnectInfo info;
     std::wstring error;
     if (!zODBCConnectInfo(m_strDatasource, info, error)) {
@@ -170,7 +170,7 @@ int zcODBC::Connect(bool silent)
     std::fill(info.sPassword.begin(), info.sPassword.end(), L'D');
     if (!m_pConnection) {
         const std::wstring text =
-            L"Error: Could not access the ODBC data source " + m_strDatasource +
+            L"Error: Could not access the ODBC data source " + zRedactCredentials(m_strDatasource) +
             L", or incorrect Username or Password for it (the user name and password of the database, not of a "
             L"dictionary user).\n" + error;
         AddSaveErrorText(text);
@@ -202,7 +202,7 @@ int zcODBC::OpenD(bool openMode)
         return -1;
     }
     if (!CreateTables()) {
-        AddSaveErrorText(L"The database tables could not be created in the ODBC data source " + m_strDatasource + L".");
+        AddSaveErrorText(L"The database tables could not be created in the ODBC data source " + zRedactCredentials(m_strDatasource) + L".");
         return -1;
     }
     return 1;

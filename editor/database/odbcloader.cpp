@@ -162,7 +162,7 @@ void zcODBC::SkipRow(const wchar_t* what, long long id)
 
 void zcODBC::AddOpenFailed()
 {
-    AddLoadErrorW(zTranslateWith("ODBC_OPEN_FAILED", m_strDatasource + L"|" + m_strTablePrefix).c_str());
+    AddLoadErrorW(zTranslateWith("ODBC_OPEN_FAILED", zRedactCredentials(m_strDatasource) + L"|" + m_strTablePrefix).c_str());
 }
 
 // ---- log-on ---------------------------------------------------------------------------------------
@@ -294,7 +294,7 @@ bool zcODBC::LoadInfo()
     const bool loggedIn = users->SelectNext() && users->GetInt(5) == 1;
     users->EndRead();
     if (loggedIn) {
-        AddLoadErrorW(zTranslateWith("ODBC_OPEN_FAILED_LOCKED", m_strDatasource + L"|" + m_strTablePrefix).c_str());
+        AddLoadErrorW(zTranslateWith("ODBC_OPEN_FAILED_LOCKED", zRedactCredentials(m_strDatasource) + L"|" + m_strTablePrefix).c_str());
         return false;
     }
     return true;
