@@ -23,6 +23,20 @@ struct zcRegEx::Impl {
 
 namespace {
 
+// The groups of a match, with positions relative to the whole text.
+void CopyGroups(const boost::wsmatch& m, const std::wstring& text, zcMatch& match) {
+  match.aGroups.resize(m.size());
+  for (size_t i = 0; i < m.size(); ++i) {
+    zcMatch::Group& g = match.aGroups[i];
+    g.bMatched = m[i].matched;
+    if (g.bMatched) {
+      g.nPos = size_t(m[i].first - text.begin());
+      g.nLength = size_t(m[i].length());
+      g.sText = m[i].str();
+    }
+  }
+}
+
 boost::u32regex Compile(const std::wstring& pattern, bool caseSensitive) {
   boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
   if (!caseSensitive) flags |= boost::regex_constants::icase;
@@ -142,17 +156,7 @@ bool zcRegEx::Search(const std::wstring& text, zcMatch& match, size_t start, std
     auto flags = boost::match_default;
     if (start > 0) flags |= boost::match_prev_avail;
     if (!boost::u32regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, flags)) return false;
-    // Positions relative to the whole text.
-    match.aGroups.resize(m.size());
-    for (size_t i = 0; i < m.size(); ++i) {
-      zcMatch::Group& g = match.aGroups[i];
-      g.bMatched = m[i].matched;
-      if (g.bMatched) {
-        g.nPos = size_t(m[i].first - text.begin());
-        g.nLength = size_t(m[i].length());
-        g.sText = m[i].str();
-      }
-    }
+    CopyGroups(m, text, match);
     return true;
   } catch (const std::exception& e) {
     m_pImpl->SetRunError(e);
@@ -174,16 +178,7 @@ bool zcRegEx::SearchAsStart(const std::wstring& text, zcMatch& match, size_t sta
     boost::wsmatch m;
     if (!boost::u32regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, boost::match_default))
       return false;
-    match.aGroups.resize(m.size());
-    for (size_t i = 0; i < m.size(); ++i) {
-      zcMatch::Group& g = match.aGroups[i];
-      g.bMatched = m[i].matched;
-      if (g.bMatched) {
-        g.nPos = size_t(m[i].first - text.begin());
-        g.nLength = size_t(m[i].length());
-        g.sText = m[i].str();
-      }
-    }
+    CopyGroups(m, text, match);
     return true;
   } catch (const std::exception& e) {
     m_pImpl->SetRunError(e);
@@ -251,16 +246,7 @@ bool zcRegEx::ReplaceFirst(const std::wstring& text, const std::wstring& repl, s
     auto flags = boost::match_default;
     if (start > 0) flags |= boost::match_prev_avail;
     if (!boost::u32regex_search(text.begin() + std::ptrdiff_t(start), text.end(), m, m_pImpl->re, flags)) return false;
-    match.aGroups.resize(m.size());
-    for (size_t i = 0; i < m.size(); ++i) {
-      zcMatch::Group& g = match.aGroups[i];
-      g.bMatched = m[i].matched;
-      if (g.bMatched) {
-        g.nPos = size_t(m[i].first - text.begin());
-        g.nLength = size_t(m[i].length());
-        g.sText = m[i].str();
-      }
-    }
+    CopyGroups(m, text, match);
     const std::wstring replacement = Expand(m, repl);
     replLen = replacement.size();
     out = text.substr(0, match.GetPos()) + replacement + text.substr(match.GetPos() + match.GetLength());
