@@ -62,6 +62,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/windows_ui.h"
@@ -175,63 +176,6 @@ void Walk(wxMenu* menu, const std::string& prefix, std::vector<zsItem>& out, con
     }
 }
 
-/// While the next menu is open: `act` runs on it (from the event loop, the menu on screen), then
-/// Escape closes it. A menu that never opens is closed by a later Escape.
-class CMenuWatch : public wxEventFilter
-{
-public:
-    CMenuWatch() { wxEvtHandler::AddFilter(this); }
-    ~CMenuWatch() override { wxEvtHandler::RemoveFilter(this); }
-
-    std::function<void(wxMenu*)> m_fnAct;
-    bool m_bOpened = false;
-
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() != wxEVT_MENU_OPEN || !m_fnAct || m_bOpened)
-            return Event_Skip;
-        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
-        if (!menu || menu->GetParent())
-            return Event_Skip;
-        m_bOpened = true;
-        std::function<void(wxMenu*)> act = std::move(m_fnAct);
-        m_fnAct = nullptr;
-        wxTheApp->CallAfter([act, menu] {
-            act(menu);
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-        });
-        return Event_Skip;
-    }
-};
-
-CMenuWatch* g_pWatch = nullptr;
-
-/// Presses Escape after a while unless the menu opened: a menu that does not open must not hang
-/// the run.
-class CEscapeFallback : public wxTimer
-{
-public:
-    CEscapeFallback() { StartOnce(5000); }
-    void Notify() override
-    {
-        if (g_pWatch && !g_pWatch->m_bOpened)
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-    }
-};
-
-/// Opens a menu with `open` and runs `act` on it while it is on screen; false when none opened.
-bool WithMenu(const std::function<void()>& open, std::function<void(wxMenu*)> act)
-{
-    g_pWatch->m_bOpened = false;
-    g_pWatch->m_fnAct = std::move(act);
-    {
-        CEscapeFallback fallback;
-        open();
-        Settle(6);
-    }
-    g_pWatch->m_fnAct = nullptr;
-    return g_pWatch->m_bOpened;
-}
 
 /// What opens one context menu: a name for the table and the action of a user.
 struct zsMenu
@@ -1208,12 +1152,10 @@ public:
         m_pHook->Register();
         g_pHook = m_pHook.get();
         m_pWatch = std::make_unique<CMenuWatch>();
-        g_pWatch = m_pWatch.get();
         return CScenarioApp::OnInit();
     }
     int OnExit() override
     {
-        g_pWatch = nullptr;
         m_pWatch.reset();
         g_pHook = nullptr;
         m_pHook->Unregister();

@@ -40,6 +40,7 @@
 #include "tests/Shared/http/support/loopback.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/fakeopener.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/windows_ui.h"
@@ -74,61 +75,6 @@ int SubmenusStarting(wxMenu* menu, const wxString& start)
     return n;
 }
 
-/// While the next top-level menu is open: `act` runs on it, then Escape closes it.
-class CMenuWatch : public wxEventFilter
-{
-public:
-    CMenuWatch() { wxEvtHandler::AddFilter(this); }
-    ~CMenuWatch() override { wxEvtHandler::RemoveFilter(this); }
-    std::function<void(wxMenu*)> m_fnAct;
-    bool m_bOpened = false;
-
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() != wxEVT_MENU_OPEN || !m_fnAct || m_bOpened)
-            return Event_Skip;
-        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
-        if (!menu || menu->GetParent())
-            return Event_Skip;
-        m_bOpened = true;
-        std::function<void(wxMenu*)> act = std::move(m_fnAct);
-        m_fnAct = nullptr;
-        wxTheApp->CallAfter([act, menu] {
-            act(menu);
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-        });
-        return Event_Skip;
-    }
-};
-CMenuWatch* g_pWatch = nullptr;
-
-/// Presses Escape after a while unless the menu opened, so that a menu that never opens cannot
-/// hang the run.
-class CEscapeFallback : public wxTimer
-{
-public:
-    CEscapeFallback() { StartOnce(5000); }
-    void Notify() override
-    {
-        if (g_pWatch && !g_pWatch->m_bOpened)
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-    }
-};
-
-/// Opens a menu with `open` and runs `act` on it while it is on screen; false when none opened.
-bool WithMenu(const std::function<void()>& open, std::function<void(wxMenu*)> act)
-{
-    g_pWatch->m_bOpened = false;
-    g_pWatch->m_fnAct = std::move(act);
-    {
-        CEscapeFallback fallback;
-        open();
-        SettleUntil([] { return g_pWatch->m_bOpened; }, 600);
-        Settle(6);
-    }
-    g_pWatch->m_fnAct = nullptr;
-    return g_pWatch->m_bOpened;
-}
 
 /// Sends the command a click on `item` of the open menu `top` sends.
 void Choose(wxMenu* top, wxMenuItem* item)
@@ -201,12 +147,10 @@ public:
     bool OnInit() override
     {
         m_pWatch = std::make_unique<CMenuWatch>();
-        g_pWatch = m_pWatch.get();
         return CScenarioApp::OnInit();
     }
     int OnExit() override
     {
-        g_pWatch = nullptr;
         m_pWatch.reset();
         return CScenarioApp::OnExit();
     }

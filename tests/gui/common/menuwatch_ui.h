@@ -1,0 +1,30 @@
+#pragma once
+// Acting on a menu while it is on screen: a popup menu runs its own loop, so a check cannot act on
+// it after the call that opens it returns.
+#include <wx/event.h>
+#include <wx/eventfilter.h>
+
+#include <functional>
+
+class wxMenu;
+
+namespace zdgui
+{
+/// While the next top-level menu is open: the action given to WithMenu runs on it (from the event
+/// loop, the menu on screen), then Escape closes it. One watch at a time, made at the program's
+/// start and gone before its end.
+class CMenuWatch : public wxEventFilter
+{
+public:
+    CMenuWatch();
+    ~CMenuWatch() override;
+    int FilterEvent(wxEvent& event) override;
+
+    std::function<void(wxMenu*)> m_fnAct;
+    bool m_bOpened = false;
+};
+
+/// Opens a menu with `open` and runs `act` on it while it is on screen; false when none opened
+/// (a menu that does not open is closed by a later Escape and does not hang the run).
+bool WithMenu(const std::function<void()>& open, std::function<void(wxMenu*)> act);
+}  // namespace zdgui
