@@ -4,7 +4,7 @@ set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec "$(dirname "$0")/../../scripts/with-xvfb" "$0" "$@"
 fi
-timeout 60 "$1" --nouserinteraction --autoexit
+timeout -k 10 60 "$1" --nouserinteraction --autoexit
 rc=$?
 if [ "$rc" -ne 0 ]; then
   echo "autoexit: $1 exited with $rc" >&2

@@ -43,7 +43,9 @@ checks_ran() {
     fail "$run: the checks did not run to their end"
   [ "$rc" -eq 0 ] || fail "$run: exit status $rc"
 }
-# Gives the X window the keyboard focus and waits until the display has done so (xdotool).
+# Gives the X window the keyboard focus and waits until the display has done so (xdotool). The
+# wait is bounded: without a window manager a window that never takes the focus would hold
+# xdotool, and the check with it, forever.
 focus_window() {
-  xdotool windowfocus --sync "$1"
+  timeout -k 10 5 xdotool windowfocus --sync "$1" || xdotool windowfocus "$1"
 }

@@ -12,12 +12,12 @@ preseed_attended fonts
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$shots"
 ZD_ACCOUNTS_SCENARIO=accounts ZD_ACCOUNTS_SHOTS="$shots" \
-  timeout 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+  timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "accounts"
 # The data-source text carries the log-on: "user:password?path".
-ZD_ACCOUNTS_SCENARIO=refused timeout 120 "$prog" --nouserinteraction "lex:secret1?$tmp/sample.zddict" >"$tmp/out2" 2>&1
+ZD_ACCOUNTS_SCENARIO=refused timeout -k 10 120 "$prog" --nouserinteraction "lex:secret1?$tmp/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "the scenario ran to its end" "wrong password"
-ZD_ACCOUNTS_SCENARIO=saved timeout 120 "$prog" --nouserinteraction "lex:Secret1?$tmp/sample.zddict" >"$tmp/out3" 2>&1
+ZD_ACCOUNTS_SCENARIO=saved timeout -k 10 120 "$prog" --nouserinteraction "lex:Secret1?$tmp/sample.zddict" >"$tmp/out3" 2>&1
 checks_ran "$tmp/out3" $? "the scenario ran to its end" "log-on as lex"
 for shot in accounts-added accounts-purged accounts-readonly; do
   [ -s "$shots/$shot.png" ] || fail "no screenshot $shot.png"

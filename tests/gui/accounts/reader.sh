@@ -8,6 +8,6 @@ screen=1280x1024x24
 prog=$1 sample=$2
 preseed_attended fonts
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_ACCOUNTS_SCENARIO=reader timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_ACCOUNTS_SCENARIO=reader timeout -k 10 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the scenario ran to its end" "reader"
 echo "reader: the accounts dialog is read-only"

@@ -14,7 +14,7 @@ work=$tmp/work
 mkdir -p "$work" "$shots"
 cp "$sample" "$work/sample.zddict" || fail "no sample dictionary at $sample"
 ZD_ACCOUNTS_SCENARIO=stats ZD_ACCOUNTS_WORK="$work" ZD_ACCOUNTS_SHOTS="$shots" \
-  timeout 170 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &
+  timeout -k 10 170 "$prog" --nouserinteraction "$work/sample.zddict" >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
 checks_ran "$tmp/out" "$rc" "the scenario ran to its end" "statistics"
 [ "$answered" -eq 1 ] || fail "$answered file dialogs answered, expected 1"

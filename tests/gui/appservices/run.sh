@@ -4,4 +4,4 @@ set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   exec "$(dirname "$0")/../../../scripts/with-xvfb" "$0" "$@"
 fi
-timeout 90 "$@"
+timeout -k 10 90 "$@"

@@ -21,29 +21,46 @@ file_chooser() {
 # pressed before typing (default ctrl+l; a save dialog's name field takes ctrl+a). Then waits
 # for PID; sets `answered` (dialogs answered) and `rc` (PID's exit status).
 answer_file_dialogs() {
-  local work=$1 pid=$2 win path key
+  local work=$1 pid=$2 win path key title last= since=0
   answered=0
   while kill -0 "$pid" 2>/dev/null; do
     if [ -f "$work/answer" ] && win=$(file_chooser "$pid" "$(sed -n 2p "$work/answer")"); then
       path=$(sed -n 1p "$work/answer")
+      title=$(sed -n 2p "$work/answer")
       key=$(sed -n 3p "$work/answer")
       rm -f "$work/answer"
-      {
-        # Without a window manager keys can follow the pointer, which an earlier check on the
-        # same display may have left anywhere: it goes onto the chooser first.
-        xdotool mousemove --window "$win" 40 40
-        xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
-        sleep 0.5
-        xdotool key "${key:-ctrl+l}"
-        sleep 0.3
-        xdotool type --delay 10 "$path"
-        sleep 0.3
-        xdotool key Return
-      } 2>/dev/null
+      type_into_chooser "$win" "$path" "$key"
       answered=$((answered + 1))
+      last=$win since=$SECONDS
+    elif [ -n "$last" ] && [ $((SECONDS - since)) -ge 10 ]; then
+      # On a loaded machine the keys can reach the chooser before it takes them: the same
+      # chooser still up ten seconds later is answered again.
+      if [ "$(file_chooser "$pid" "$title")" = "$last" ]; then
+        type_into_chooser "$last" "$path" "${key:-ctrl+l} ctrl+a"
+        since=$SECONDS
+      else
+        last=
+      fi
     fi
     sleep 0.2
   done
   rc=0
   wait "$pid" || rc=$?
+}
+
+# type_into_chooser WINDOW PATH [KEYS]: focus, KEYS (default ctrl+l), the path, Return.
+type_into_chooser() {
+  {
+    # Without a window manager keys can follow the pointer, which an earlier check on the
+    # same display may have left anywhere: it goes onto the chooser first.
+    xdotool mousemove --window "$1" 40 40
+    focus_window "$1"
+    sleep 0.5
+    # shellcheck disable=SC2086
+    xdotool key ${3:-ctrl+l}
+    sleep 0.3
+    xdotool type --delay 10 "$2"
+    sleep 0.3
+    xdotool key Return
+  } 2>/dev/null
 }

@@ -6,7 +6,7 @@ check=control-popup
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1
 
-ZD_SCENARIO_POPUP=1 timeout 60 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+ZD_SCENARIO_POPUP=1 timeout -k 10 60 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 pid=$!
 for _ in $(seq 1 300); do
   grep -q "^popup: open" "$tmp/out" 2>/dev/null && break

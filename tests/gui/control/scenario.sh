@@ -14,7 +14,7 @@ in_order() {
   done
 }
 
-timeout 120 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1
+timeout -k 10 120 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"

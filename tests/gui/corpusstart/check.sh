@@ -8,7 +8,7 @@ prog=$1
 for mode in unattended interactive; do
   args=()
   [ "$mode" = unattended ] && args=(--nouserinteraction)
-  timeout 60 "$prog" "${args[@]}" >"$tmp/$mode.out" 2>&1
+  timeout -k 10 60 "$prog" "${args[@]}" >"$tmp/$mode.out" 2>&1
   checks_ran "$tmp/$mode.out" $? "the checks ran to their end" "$mode"
 done
 exit 0

@@ -16,7 +16,7 @@ work=$tmp/work
 mkdir -p "$work"
 cp "$samples/sample.zddict" "$work/sample.zddict"
 cp "$3" "$work/words.xlsx"
-ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$work/shots timeout 150 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$work/shots timeout -k 10 150 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
 grep -E "^(PASS|FAIL|ANSWER):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"

@@ -6,4 +6,4 @@ if [ -z "${DISPLAY:-}" ]; then
   exec "$(dirname "$0")/../../../scripts/with-xvfb" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 mkdir -p "$3"
-timeout 150 "$@"
+timeout -k 10 150 "$@"

@@ -34,7 +34,7 @@ file_chooser() {
 
 # The scenario asks for each chooser in "answer": its title, "open" or "save", the path. The path
 # goes into an open dialog's location field (Ctrl+L) or over a save dialog's proposed name.
-ZD_SCENARIO_WORK=$work timeout 240 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work timeout -k 10 240 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 pid=$!
 answered=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -78,7 +78,7 @@ print("editor: " + " ".join(got))
 sys.exit(0 if want == got else 1)
 PY
 
-ZD_STRUCTURE_SCENARIO=verify ZD_SCENARIO_WORK=$work timeout 150 "$prog" --nouserinteraction "$work/new.zddict" \
+ZD_STRUCTURE_SCENARIO=verify ZD_SCENARIO_WORK=$work timeout -k 10 150 "$prog" --nouserinteraction "$work/new.zddict" \
   >"$tmp/verify.out" 2>&1
 checks_ran "$tmp/verify.out" $? "type 0 shows as a reference without a type, not as an invalid type" "verify run"
 echo "dictionary dialogs: File > New, Properties, Sorting and Cross-reference types held after reopening"

@@ -8,7 +8,7 @@ check=dictdialogs-rights
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 cp "$sample" "$tmp/original.zddict"
-timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "run"
 cmp -s "$tmp/sample.zddict" "$tmp/original.zddict" || fail "the run changed the file"
 echo "dictionary dialogs: refused without the structure right"

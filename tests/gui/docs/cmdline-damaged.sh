@@ -7,7 +7,7 @@ head -c 6000 "$samples/sample.zddict" >"$tmp/damaged.zddict"
 printf 'this is not a dictionary\n' >"$tmp/text.zddict"
 for f in damaged.zddict text.zddict missing.zddict; do
   rm -f "$log"
-  timeout 90 "$prog" --nouserinteraction --autoexit "$tmp/$f" >"$tmp/out" 2>&1
+  timeout -k 10 90 "$prog" --nouserinteraction --autoexit "$tmp/$f" >"$tmp/out" 2>&1
   rc=$?
   [ "$rc" -eq 1 ] || fail "$f: exit status $rc (1 expected)"
   grep -q -F "Removing from MRU: $tmp/$f" "$log" || fail "$f: the failed load is not in the log"

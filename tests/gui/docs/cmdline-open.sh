@@ -3,7 +3,7 @@
 . "$(dirname "$0")/common.sh"
 
 cp "$samples/sample.zddict" "$tmp/sample.zddict"
-timeout 90 "$prog" --nouserinteraction --autoexit "$tmp/sample.zddict" >"$tmp/out" 2>&1
+timeout -k 10 90 "$prog" --nouserinteraction --autoexit "$tmp/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc opening the sample"
 grep -q -F "Frm: LoadDatasource: " "$log" || fail "the load is not in the log"

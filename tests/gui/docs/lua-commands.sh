@@ -20,7 +20,7 @@ function main()
   assert(f:TryCloseCurrentDocument(), "close")
 end
 LUA
-timeout 90 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/test.lua" "$tmp/sample.zddict" >"$tmp/out" 2>&1
+timeout -k 10 90 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/test.lua" "$tmp/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc"
 [ -f "$tmp/lua copy.zddict" ] || fail "DoSaveAs wrote no file"

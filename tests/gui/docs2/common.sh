@@ -7,7 +7,7 @@ prog=$1
 run_scenario() {
   local last=$1
   shift
-  timeout 150 "$prog" --nouserinteraction "$@" >"$tmp/out" 2>&1
+  timeout -k 10 150 "$prog" --nouserinteraction "$@" >"$tmp/out" 2>&1
   local rc=$?
   grep -E "^(PASS|FAIL):|automatic backup after" "$tmp/out" >&2
   [ "$rc" -eq 0 ] || fail "scenario exit status $rc"

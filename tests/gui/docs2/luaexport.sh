@@ -12,7 +12,7 @@ function main()
   assert(not frame:DoExportByIOName("xml (zedra xml)", "$tmp/never.xml"), "the name is compared exactly")
 end
 LUA
-timeout 120 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/export.lua" "$tmp/sample.zddict" \
+timeout -k 10 120 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/export.lua" "$tmp/sample.zddict" \
   >"$tmp/stdout" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit status $rc"

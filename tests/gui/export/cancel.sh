@@ -6,7 +6,7 @@ check=export-cancel
 . "$(dirname "$0")/../checkenv.sh"
 # An attended start asks nothing else first: usage-log consent given, no update check.
 preseed_attended
-ZD_EXPORT_CANCEL=1 timeout 150 "$1" >"$tmp/out" 2>&1 &
+ZD_EXPORT_CANCEL=1 timeout -k 10 150 "$1" >"$tmp/out" 2>&1 &
 pid=$!
 pressed=0
 confirmed=0
@@ -15,7 +15,7 @@ while kill -0 "$pid" 2>/dev/null; do
     # The export options dialog first: Return takes its default button, OK.
     if [ "$confirmed" -eq 0 ]; then
       for w in $(xdotool search --name "^Export options" 2>/dev/null); do
-        xdotool windowfocus --sync "$w" key Return 2>/dev/null && confirmed=1
+        focus_window "$w" 2>/dev/null && xdotool key Return 2>/dev/null && confirmed=1
       done
     fi
     for w in $(xdotool search --name '^Saving$' 2>/dev/null); do

@@ -28,7 +28,7 @@ file_chooser() {
   return 1
 }
 
-ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout 240 "$prog" >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 240 "$prog" >"$tmp/out" 2>&1 &
 pid=$!
 answered=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -37,7 +37,7 @@ while kill -0 "$pid" 2>/dev/null; do
     rm -f "$work/answer"
     # The save dialog's name field has the focus: replace its text with the path and confirm.
     {
-      timeout 5 xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
+      timeout -k 10 5 xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
       sleep 0.5
       xdotool key ctrl+a
       xdotool type --delay 10 "$path"

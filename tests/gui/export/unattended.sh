@@ -2,7 +2,7 @@
 # File > Export with the formatted exporters, unattended: default targets, stored settings.
 check=export
 . "$(dirname "$0")/../checkenv.sh"
-timeout 150 "$1" --nouserinteraction >"$tmp/out" 2>&1
+timeout -k 10 150 "$1" --nouserinteraction >"$tmp/out" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"

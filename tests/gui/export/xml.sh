@@ -28,7 +28,7 @@ chooser() {
   return 1
 }
 
-ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout 240 "$prog" >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 240 "$prog" >"$tmp/out" 2>&1 &
 pid=$!
 answered=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -36,7 +36,7 @@ while kill -0 "$pid" 2>/dev/null; do
     answer=$(sed -n "$((answered + 1))p" "$work/answers")
     answered=$((answered + 1))
     {
-      xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
+      focus_window "$win"
       sleep 0.5
       if [ "$answer" = ESCAPE ]; then
         xdotool key Escape

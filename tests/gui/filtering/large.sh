@@ -12,6 +12,6 @@ prog=$1 make=$2
 # An attended start (the progress dialog is shown only then) that asks nothing else first.
 preseed_attended
 printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
-ZD_FILTER_SCENARIO=large timeout 300 "$prog" "$tmp/large.zddict" >"$tmp/out" 2>&1
+ZD_FILTER_SCENARIO=large timeout -k 10 300 "$prog" "$tmp/large.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the entries tagged before Cancel stay tagged, no more" "run"
 exit 0

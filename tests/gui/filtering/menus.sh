@@ -18,10 +18,10 @@ printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
 # The Lua filter's file chooser is answered from here: the scenario writes the path to type.
 export ZD_FILTER_WORK=$tmp/work
 mkdir -p "$ZD_FILTER_WORK"
-ZD_FILTER_SCENARIO=menus timeout 200 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1 &
+ZD_FILTER_SCENARIO=menus timeout -k 10 200 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1 &
 answer_file_dialogs "$ZD_FILTER_WORK" "$!"
 checks_ran "$tmp/out" $rc "File > Save saves the document" "menus"
 [ "$answered" -eq 1 ] || fail "$answered file dialogs answered, expected 1"
-ZD_FILTER_SCENARIO=reopened timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+ZD_FILTER_SCENARIO=reopened timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "opened again, the saved document has no example left" "reopened"
 exit 0

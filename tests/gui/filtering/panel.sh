@@ -18,7 +18,7 @@ export ZD_COUNT_NOREFS=$(count 'count(//Section[1]/Lemma[not(.//References)])')
 export ZD_SHOTS=$shots
 # A large main window, so that the panel's button column has room.
 printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
-ZD_FILTER_SCENARIO=trees timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_FILTER_SCENARIO=trees timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "a structure change lists its new condition after the next idle pass" "trees"
 
 # The option set by hand as a second [Filter] group after the one the first run wrote: the store
@@ -26,7 +26,7 @@ checks_ran "$tmp/out" $? "a structure change lists its new condition after the n
 grep -q '^\[Filter\]' "$conf" || fail "the first run wrote no [Filter] group"
 printf '[Filter]\nTreeSelectionList=0\n' >>"$conf"
 grep -qx 'TreeSelectionList=0' "$conf" || fail "the option could not be set"
-ZD_FILTER_SCENARIO=lists timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+ZD_FILTER_SCENARIO=lists timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 rc=$?; [ $rc -eq 0 ] || tail -40 "$log" >&2; checks_ran "$tmp/out2" $rc "a ticked list item filters like its tree row" "lists"
 [ "$(grep -c '^\[Filter\]' "$conf")" -eq 1 ] || fail "the store kept two [Filter] groups"
 grep -qx 'TreeSelectionList=0' "$conf" || fail "the joined [Filter] group lost the option"

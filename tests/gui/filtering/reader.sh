@@ -8,6 +8,6 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_FILTER_SCENARIO=reader timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_FILTER_SCENARIO=reader timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "a node action changes nothing in the reader" "reader"
 exit 0

@@ -19,7 +19,7 @@ mkdir -p "$tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$tmp/opened" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH" ZD_OPENED_LOG="$tmp/opened"
-timeout 170 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
+timeout -k 10 170 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 [ -n "${ZD_VERBOSE:-}" ] && cat "$tmp/out" >&2
 last="File > Exit closed the main window and the program ended"

@@ -12,4 +12,4 @@ export LIBGL_ALWAYS_SOFTWARE=1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
-timeout 150 "$@"
+timeout -k 10 150 "$@"

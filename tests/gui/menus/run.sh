@@ -4,4 +4,4 @@
 check=menus
 screen=1280x1024x24
 . "$(dirname "${BASH_SOURCE[0]}")/../checkenv.sh"
-timeout 120 "$@"
+timeout -k 10 120 "$@"

@@ -62,7 +62,7 @@ head -c 20000 "$zedra" >"$work/binary.u8"
 # The screenshot of the generic document goes beside the other window checks' pictures.
 export ZD_SHOTS=${ZD_SHOTS:-$(cd "$(dirname "$prog")/.." && pwd)/gui}
 
-ZD_SCENARIO_WORK=$work timeout 300 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work timeout -k 10 300 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 answer_file_dialogs "$work" "$!"
 grep -E "^(PASS|FAIL|ANSWER):" "$tmp/out" >&2
 [ "$rc" -eq 0 ] || fail "scenario exit status $rc"
@@ -77,13 +77,13 @@ expected=8
 
 # Unattended: the importer's tag and the path on the command line, no dialog.
 rm -f "$log"
-timeout 90 "$zedra" --nouserinteraction --autoexit "XMLImporter|$work/import.xml" >"$tmp/out2" 2>&1 </dev/null &
+timeout -k 10 90 "$zedra" --nouserinteraction --autoexit "XMLImporter|$work/import.xml" >"$tmp/out2" 2>&1 </dev/null &
 pid=$!
 wait "$pid" || fail "unattended import: exit status $?"
 grep -q -F "Opened: $work/import.xml" "$log" || fail "the unattended import did not open the file"
 # The generic importer unattended: no options dialog (it would hold the run until the timeout).
 rm -f "$log"
-timeout 90 "$zedra" --nouserinteraction --autoexit "xmlgeneric|$work/messages.xlf" >"$tmp/out3" 2>&1 </dev/null &
+timeout -k 10 90 "$zedra" --nouserinteraction --autoexit "xmlgeneric|$work/messages.xlf" >"$tmp/out3" 2>&1 </dev/null &
 pid=$!
 wait "$pid" || fail "unattended generic import: exit status $?"
 grep -q -F "Opened: $work/messages.xlf" "$log" || fail "the unattended generic import did not open the file"

@@ -16,7 +16,7 @@ preseed_attended
 run() {  # run <mode> <text of the run's last PASS line> [program options...]
   local mode=$1 last=$2
   shift 2
-  ZD_CLOSE_SCENARIO=$mode ZD_CLOSE_FILE=$tmp/doc.zddict timeout 120 "$prog" "$@" >"$tmp/out" 2>&1
+  ZD_CLOSE_SCENARIO=$mode ZD_CLOSE_FILE=$tmp/doc.zddict timeout -k 10 120 "$prog" "$@" >"$tmp/out" 2>&1
   checks_ran "$tmp/out" $? "$last" "$mode"
 }
 

@@ -14,7 +14,7 @@ run() {  # run <mode> [program options...]
   local mode=$1
   shift
   cp "$samples/sample.zddict" "$tmp/doc.zddict"
-  ZD_WARNING_SCENARIO=$mode ZD_WARNING_FILE=$tmp/doc.zddict timeout 120 "$prog" "$@" >"$tmp/out" 2>&1
+  ZD_WARNING_SCENARIO=$mode ZD_WARNING_FILE=$tmp/doc.zddict timeout -k 10 120 "$prog" "$@" >"$tmp/out" 2>&1
   checks_ran "$tmp/out" $? "the scenario ran to its end" "$mode"
 }
 

@@ -9,7 +9,7 @@ prog=$1 sample=$2 shots=$3
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 command -v pdftotext >/dev/null || fail "pdftotext is missing (scripts/install-deps: poppler-utils)"
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_PREVIEW_SHOTS=$shots timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_PREVIEW_SHOTS=$shots timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 pdf=$(sed -n 's/^PDF //p' "$tmp/out" | tail -1)
 lemma=$(sed -n 's/^PRINTED //p' "$tmp/out" | tail -1)

@@ -9,6 +9,6 @@ check=previewclicks
 prog=$1 sample=$2 shots=$3
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_PREVIEW_SHOTS=$shots timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_PREVIEW_SHOTS=$shots timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "\"Show all\" filters the entries with snapshots: apple, not bread" "run"
 echo "preview clicks: as a user meets them"

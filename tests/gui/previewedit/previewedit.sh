@@ -8,14 +8,14 @@ prog=$1 sample=$2 shots=$3
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 
-ZD_PREVIEWEDIT_SCENARIO=edit ZD_PREVIEW_SHOTS=$shots timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
+ZD_PREVIEWEDIT_SCENARIO=edit ZD_PREVIEW_SHOTS=$shots timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
   >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "Save wrote the document" "first run"
 state=$(sed -n 's/^STATE \(.*\)$/\1/p' "$tmp/out1")
 testate=$(sed -n 's/^TESTATE \(.*\)$/\1/p' "$tmp/out1")
 [ -n "$state" ] || fail "the first run named no state"
 
-ZD_PREVIEWEDIT_SCENARIO=saved ZD_PREVIEWEDIT_STATE="$state" ZD_PREVIEWEDIT_TESTATE="$testate" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
+ZD_PREVIEWEDIT_SCENARIO=saved ZD_PREVIEWEDIT_STATE="$state" ZD_PREVIEWEDIT_TESTATE="$testate" timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
   >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "the saved document holds the edits" "second run"
 echo "edit in preview: kept across two starts"

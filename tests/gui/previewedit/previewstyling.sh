@@ -10,9 +10,9 @@ export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 export ZD_PREVIEWSTYLE_EXPECTED="$tmp/apple.xml"
 
-ZD_PREVIEWSTYLE_SCENARIO=edit timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+ZD_PREVIEWSTYLE_SCENARIO=edit timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "Save wrote the document" "first run"
 
-ZD_PREVIEWSTYLE_SCENARIO=saved timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+ZD_PREVIEWSTYLE_SCENARIO=saved timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "the saved document holds the styling" "second run"
 echo "styling in preview: kept across two starts"

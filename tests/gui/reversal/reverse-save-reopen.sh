@@ -21,10 +21,10 @@ trap 'kill "$clip" 2>/dev/null; rm -rf "$tmp"' EXIT
 sleep 0.5
 [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$(cat "$tmp/clip.txt")" ] || fail "xclip did not take the clipboard"
 
-ZD_REVERSAL_SCENARIO=edit timeout 170 "$prog" "$tmp/work.zddict" >"$tmp/edit.out" 2>&1
+ZD_REVERSAL_SCENARIO=edit timeout -k 10 170 "$prog" "$tmp/work.zddict" >"$tmp/edit.out" 2>&1
 checks_ran "$tmp/edit.out" $? "File > Save leaves the document saved" "edit run"
 cmp -s "$tmp/work.zddict" "$tmp/original.zddict" && fail "the saved file is unchanged"
 
-ZD_REVERSAL_SCENARIO=verify timeout 150 "$prog" --nouserinteraction "$tmp/work.zddict" >"$tmp/verify.out" 2>&1
+ZD_REVERSAL_SCENARIO=verify timeout -k 10 150 "$prog" --nouserinteraction "$tmp/work.zddict" >"$tmp/verify.out" 2>&1
 checks_ran "$tmp/verify.out" $? "unattended: Entry > Reverse changes nothing" "verify run"
 exit 0

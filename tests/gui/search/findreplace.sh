@@ -10,7 +10,7 @@ screen=1280x1024x24
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 shots=${ZD_SHOT_FOLDER:-$(dirname "$prog")/../gui/search}
-ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout 150 "$prog" --nouserinteraction \
+ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 150 "$prog" --nouserinteraction \
   "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 [ -f "$conf" ] || fail "no settings file at $conf"

@@ -9,11 +9,11 @@ source "$(dirname "$0")/common.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 export ZD_ENTRY_STATE="$tmp/state"
-ZD_ENTRY_SCENARIO=edit timeout 180 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+ZD_ENTRY_SCENARIO=edit timeout -k 10 180 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "File > Save leaves the document clean" "editing run"
-ZD_ENTRY_SCENARIO=reopen timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+ZD_ENTRY_SCENARIO=reopen timeout -k 10 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "File > Close leaves no entry counts in the status bar" "reopening run"
 cp "$sample" "$tmp/more.zddict"
-ZD_ENTRY_SCENARIO=more timeout 120 "$prog" --nouserinteraction "$tmp/more.zddict" >"$tmp/out3" 2>&1
+ZD_ENTRY_SCENARIO=more timeout -k 10 120 "$prog" --nouserinteraction "$tmp/more.zddict" >"$tmp/out3" 2>&1
 checks_ran "$tmp/out3" $? "and the box's state is kept" "smaller commands"
 echo "entry commands: new, delete, restore, XML editor edit and save held"

@@ -8,7 +8,7 @@
 source "$(dirname "$0")/common.sh"
 prog=$1 make=$2
 "$make" --large "$tmp/large.zddict" 100000 >/dev/null || fail "could not generate the dictionary"
-ZD_LIST_SCENARIO=large timeout 300 "$prog" --nouserinteraction "$tmp/large.zddict" >"$tmp/out" 2>&1
+ZD_LIST_SCENARIO=large timeout -k 10 300 "$prog" --nouserinteraction "$tmp/large.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "End scrolls" "run"
 took=$(grep -o 'SECTION: RebuildEntryList(): [0-9]* ms' "$log" | head -n 1)
 [ -n "$took" ] || fail "the log does not time the entry list"

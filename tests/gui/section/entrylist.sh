@@ -8,6 +8,6 @@
 source "$(dirname "$0")/common.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_LIST_SCENARIO=sample timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_LIST_SCENARIO=sample timeout -k 10 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "a headword renamed elsewhere" "run"
 echo "entry list: quick search, keyboard moves and recent entries held"

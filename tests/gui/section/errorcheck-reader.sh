@@ -11,6 +11,6 @@ check=section-errorcheck-reader
 prog=$1 sample=$2
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_LINKS_SCENARIO=errorcheck timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_LINKS_SCENARIO=errorcheck timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the error checks ran to their end" "run"
 echo "the reader's error check held"

@@ -14,7 +14,7 @@ cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$shots"
 preseed_attended fonts
 ZD_LINKS_SCENARIO=errorcheck ZD_ERRORCHECK_SHOTS=$shots ZD_ERRORCHECK_PAGE=$tmp/report.html \
-  timeout 300 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
+  timeout -k 10 300 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the error checks ran to their end" "run"
 [ -s "$tmp/report.html" ] || fail "the report page was not kept"
 # The system's interpreter, where the distribution's html5lib is installed.

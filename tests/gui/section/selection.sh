@@ -7,7 +7,7 @@ source "$(dirname "$0")/common.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 
-ZD_SECTION_SCENARIO=select timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+ZD_SECTION_SCENARIO=select timeout -k 10 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the entry is selected" "first run"
 id=$(sed -n 's/^ENTRY \([0-9]*\)$/\1/p' "$tmp/out1")
 [ -n "$id" ] && [ "$id" -gt 0 ] || fail "first run named no entry"
@@ -27,7 +27,7 @@ other=$(sed -n 's/^OTHER \([0-9]*\)$/\1/p' "$tmp/out1")
 set_conf "$sgroup" MRU "$id,$other,$id,4000000000"
 
 : > "$log"
-ZD_SECTION_SCENARIO=restored ZD_SECTION_ENTRY=$id ZD_SECTION_RECENT="$id,$other" timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+ZD_SECTION_SCENARIO=restored ZD_SECTION_ENTRY=$id ZD_SECTION_RECENT="$id,$other" timeout -k 10 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "after the start" "second run"
 [ "$(get_conf "$sgroup" MRU)" = "$id,$other" ] || fail "closing stored MRU=$(get_conf "$sgroup" MRU)"
 echo "section selection: entry $id kept across two starts"

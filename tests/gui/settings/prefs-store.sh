@@ -7,7 +7,7 @@ if [ "$(basename "$1")" = "zdreader" ]; then app=zdReader; else app=Zedra; fi
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1
 
-timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || { cat "$tmp/out" >&2; fail "first run failed"; }
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || { cat "$tmp/out" >&2; fail "first run failed"; }
 [ -f "$conf" ] || fail "no configuration store at $conf"
 grep -q -F "CController::InitUserPreferenceProperties" "$log" || fail "the table was not registered"
 # A key of the group: the value after "<key>=" in the "[<group>]" section of the store.
@@ -33,7 +33,7 @@ else
   changed="UserInterface/Section SidePanelWidth 222"
 fi
 
-timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || { cat "$tmp/out" >&2; fail "second run failed"; }
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || { cat "$tmp/out" >&2; fail "second run failed"; }
 set -- $changed
 [ "$(value "$1" "$2")" = "$3" ] || fail "the second start reset $1/$2 (now \"$(value "$1" "$2")\")"
 [ "$(value OpenAI AutoCreateEntries)" = "0" ] || fail "AutoCreateEntries changed by the second start"

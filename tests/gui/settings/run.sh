@@ -5,6 +5,6 @@ check=settings
 . "$(dirname "$0")/../checkenv.sh"
 # The desktop folder chooser keeps its settings in memory (no session bus here).
 export GSETTINGS_BACKEND=memory
-timeout 120 "$1" || fail "first run failed"
+timeout -k 10 120 "$1" || fail "first run failed"
 grep -q '^MaxDepth=12$' "$conf" || fail "MaxDepth=12 not in $conf"
-timeout 60 "$1" --second || fail "second run failed"
+timeout -k 10 60 "$1" --second || fail "second run failed"

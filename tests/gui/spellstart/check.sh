@@ -11,7 +11,7 @@ export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 mkdir -p "$tmp/scenario/recent docs" "$tmp/scenario/backups" "$tmp/scenario/recovery"
 cp "$sample" "$tmp/scenario/recent docs/café #1.zddict" || fail "no sample dictionary at $sample"
 cp "$sample" "$tmp/scenario/backups/2026-12-14 sample.zddict"
-ZD_SCENARIO_DIR=$tmp/scenario ZD_SPELL_SHOTS=$shots timeout 150 "$prog" --nouserinteraction >"$tmp/out" 2>&1
+ZD_SCENARIO_DIR=$tmp/scenario ZD_SPELL_SHOTS=$shots timeout -k 10 150 "$prog" --nouserinteraction >"$tmp/out" 2>&1
 rc=$?
 grep "^marked:" "$tmp/out" >&2
 checks_ran "$tmp/out" $rc "the checks ran to their end" "run"

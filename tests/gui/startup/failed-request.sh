@@ -3,7 +3,7 @@
 # credential in an argument never reaches the log.
 . "$(dirname "$0")/common.sh"
 
-timeout 60 "$prog" --nouserinteraction --autoexit --tool NoSuchTool "odbc|ann:s3cr3t?DSN=x" >"$tmp/out" 2>&1
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit --tool NoSuchTool "odbc|ann:s3cr3t?DSN=x" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -ne 0 ] || fail "$name exited 0 although the tool does not exist"
 [ "$rc" -ne 124 ] || fail "$name did not exit by itself"

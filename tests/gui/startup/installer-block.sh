@@ -18,7 +18,7 @@ function main()
   if lock then lock:close() end
 end
 LUA
-timeout 60 "$tmp/prog/$name" --nouserinteraction --autoexit --runluascript "$tmp/probe.lua" >"$tmp/out" 2>&1
+timeout -k 10 60 "$tmp/prog/$name" --nouserinteraction --autoexit --runluascript "$tmp/probe.lua" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc"; }
 [ "$(cat "$HOME/probe.txt" 2>/dev/null)" = "held" ] || fail "the installer block was not held during the run"

@@ -22,7 +22,7 @@ function main()
   assert(f:TryCloseCurrentDocument(), "TryCloseCurrentDocument without a document")
 end
 LUA
-timeout 60 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/package.lua" >"$tmp/out" 2>&1
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit --runluascript "$tmp/package.lua" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc"; }
 in_order "zRegisterLuaBindings:" "<App:LuaArgs:1>" "}end-script"

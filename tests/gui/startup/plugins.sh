@@ -8,7 +8,7 @@ plugins=$XDG_DATA_HOME/$app/Plugins
 mkdir -p -m 700 "$plugins"
 install -m 600 "$module" "$plugins/testtool.zdplugin"
 
-timeout 60 "$prog" --nouserinteraction --autoexit --tool "Shared test tool" >"$tmp/out" 2>&1
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit --tool "Shared test tool" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc although the plug-in's tool exists"; }
 in_order "InitTime[StressTest]:" "Plugins_Load: Loading plugin: \"$plugins/testtool.zdplugin\"" \
@@ -19,7 +19,7 @@ grep -q -F "Failed to load plugin" "$log" && fail "the plug-in did not load"
 # A module others may write to is refused; the run goes on.
 chmod 666 "$plugins/testtool.zdplugin"
 : >"$log"
-timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || fail "a refused module stopped the run"
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || fail "a refused module stopped the run"
 grep -q -F "Plugins_Load: Loading plugin:" "$log" && grep -q -F "Plugins_Load: Failed to load plugin" "$log" \
   || fail "a module writable by others was not refused"
 rm -f "$plugins/testtool.zdplugin"
@@ -27,7 +27,7 @@ rm -f "$plugins/testtool.zdplugin"
 # Installing needs a user's yes: unattended it is refused and nothing is copied.
 cp "$module" "$tmp/Other.ZDPLUGIN"
 : >"$log"
-timeout 60 "$prog" --nouserinteraction --autoexit "$tmp/Other.ZDPLUGIN" >"$tmp/out" 2>&1
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit "$tmp/Other.ZDPLUGIN" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "an unattended plug-in installation did not fail cleanly (exit $rc)"
 in_order "Open(" "Plugin_Install refused" "<App:AutoExit>"

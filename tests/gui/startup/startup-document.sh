@@ -5,7 +5,7 @@
 . "$(dirname "$0")/common.sh"
 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-timeout 120 "$prog" --nouserinteraction --autoexit "$tmp/sample.zddict" >"$tmp/out" 2>&1
+timeout -k 10 120 "$prog" --nouserinteraction --autoexit "$tmp/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc"; }
 [ -f "$log" ] || fail "no log at $log"

@@ -3,7 +3,7 @@
 # an option changed in the store between two runs is found by the second.
 . "$(dirname "$0")/common.sh"
 
-timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || { cat "$tmp/out" >&2; fail "$name exited with $rc"; }
 [ -f "$log" ] || fail "no log at $log"
@@ -60,6 +60,6 @@ grep -q -F "timeEndPeriod" "$log" && fail "low power without reason"
 grep -q '^ForceLowPowerMode=' "$conf" || fail "ForceLowPowerMode not stored"
 sed -i 's/^ForceLowPowerMode=.*/ForceLowPowerMode=1/' "$conf"
 : >"$log"
-timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || fail "second run failed"
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || fail "second run failed"
 in_order "PowerStatus init check done" "timeEndPeriod" "<App:InitSuccess>"
 exit 0

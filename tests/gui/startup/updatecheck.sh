@@ -9,7 +9,7 @@ mkdir -p "$(dirname "$conf")"
 printf '[ImprovementProgram]\nAlreadyAsked=1\nParticipate=0\n' >"$XDG_CONFIG_HOME/Brenlow/Common.conf"
 printf '[CheckIfNewVersion]\nEndpoint=http://127.0.0.1:9/app/checkver.php\n' >"$conf"
 
-timeout 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || fail "unattended run failed"
+timeout -k 10 60 "$prog" --nouserinteraction --autoexit >"$tmp/out" 2>&1 || fail "unattended run failed"
 grep -q -F ">>> CHECK VERSION" "$log" && fail "the update check ran without a user"
 
 : >"$log"

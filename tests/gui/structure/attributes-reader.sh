@@ -10,7 +10,7 @@ prog=$1 sample=$2 shots=$3
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 cp "$sample" "$tmp/original.zddict"
 mkdir -p "$shots"
-ZD_ATTR_SCENARIO=reader ZD_ATTR_SHOTS="$shots" timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+ZD_ATTR_SCENARIO=reader ZD_ATTR_SHOTS="$shots" timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "reader run"
 cmp -s "$tmp/sample.zddict" "$tmp/original.zddict" || fail "the reader changed the file"
 echo "reader: the attribute controls changed nothing"

@@ -10,7 +10,7 @@ prog=$1 sample=$2 shots=$3
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$shots"
 ZD_STRUCTURE_SCENARIO=edit ZD_STRUCTURE_EXPORT="$tmp/export.xml" ZD_STRUCTURE_SHOTS="$shots" \
-  timeout 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+  timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "first run"
 count() { xmllint --xpath "$1" "$tmp/export.xml" 2>/dev/null || fail "xmllint could not count $1"; }
 [ "$(count 'count(//X)')" = 0 ] || fail "X is left in the export"
@@ -20,6 +20,6 @@ count() { xmllint --xpath "$1" "$tmp/export.xml" 2>/dev/null || fail "xmllint co
 # Moved up with "Move in document": us_age precedes every TE; moved down unticked: still so.
 [ "$(count 'count(//Sense[TE][not(us_age/following-sibling::TE)])')" = 0 ] || fail "the data did not follow the move"
 echo "PASS: xmllint finds no X, the joined texts, us_age in every sense, before its TE" >&2
-ZD_STRUCTURE_SCENARIO=saved timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+ZD_STRUCTURE_SCENARIO=saved timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "the scenario ran to its end" "second run"
 echo "structure dialog: edits kept across two starts"

@@ -13,7 +13,7 @@ mkdir -p "$shots"
 command -v xclip >/dev/null || fail "xclip is not installed (scripts/install-deps)"
 ZD_LISTS_SCENARIO=edit ZD_LISTS_EXPORT="$tmp/export.xml" ZD_LISTS_SORTED="$tmp/sorted.txt" \
   ZD_LISTS_CLIPBOARD="$tmp/clipboard.txt" ZD_LISTS_SHOTS="$shots" \
-  timeout 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+  timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "edit run"
 count() { xmllint --xpath "$1" "$2" 2>/dev/null || fail "xmllint could not count $1 in $2"; }
 verb=$(sed -n 's/^VERB_ID //p' "$tmp/out1")

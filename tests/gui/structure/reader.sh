@@ -8,7 +8,7 @@ check=structure-reader
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 cp "$sample" "$tmp/original.zddict"
-ZD_STRUCTURE_SCENARIO=reader timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+ZD_STRUCTURE_SCENARIO=reader timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "reader run"
 cmp -s "$tmp/sample.zddict" "$tmp/original.zddict" || fail "the reader changed the file"
 echo "reader: the structure dialog changed nothing"

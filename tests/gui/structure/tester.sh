@@ -7,7 +7,7 @@ check=structure-tester
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 for seed in 7 12345; do
-  ZD_STRUCTURE_SCENARIO=tester ZD_STRUCTURE_SEED=$seed timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
+  ZD_STRUCTURE_SCENARIO=tester ZD_STRUCTURE_SEED=$seed timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" \
     >"$tmp/out$seed" 2>&1
   checks_ran "$tmp/out$seed" $? "the scenario ran to its end" "seed $seed"
 done

@@ -8,10 +8,10 @@ prog=$1 sample=$2 shots=$3
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$shots"
 ZD_STYLES_SCENARIO=edit ZD_STYLES_SHOTS="$shots" \
-  timeout 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
+  timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out1" 2>&1
 checks_ran "$tmp/out1" $? "the scenario ran to its end" "first run"
 ZD_STYLES_SCENARIO=saved ZD_STYLES_EXPORT="$tmp/export.html" \
-  timeout 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
+  timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out2" 2>&1
 checks_ran "$tmp/out2" $? "the scenario ran to its end" "second run"
 [ -s "$tmp/export.html" ] || fail "the HTML export was not written"
 # The system's interpreter, where the distribution's html5lib is installed.

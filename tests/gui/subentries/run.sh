@@ -11,7 +11,7 @@ cp "$sample" "$tmp/original.zddict"
 # Nothing else may ask.
 preseed_attended fonts
 
-ZD_SUBENTRY_SCENARIO=$scenario ZD_SUBENTRY_WORK="$tmp/work.zddict" ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" ZD_SUBENTRY_DEMOTED="$tmp/demoted.zddict" ZD_SUBENTRY_TERMBASE="$tmp/terms.zddict" timeout 150 "$prog" "$tmp/work.zddict" \
+ZD_SUBENTRY_SCENARIO=$scenario ZD_SUBENTRY_WORK="$tmp/work.zddict" ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" ZD_SUBENTRY_DEMOTED="$tmp/demoted.zddict" ZD_SUBENTRY_TERMBASE="$tmp/terms.zddict" timeout -k 10 150 "$prog" "$tmp/work.zddict" \
   >"$tmp/run.out" 2>&1
 rc=$?
 if [ "$scenario" = dupfinder ]; then
@@ -22,7 +22,7 @@ checks_ran "$tmp/run.out" $rc "File > Save leaves the document saved" "$scenario
 cmp -s "$tmp/work.zddict" "$tmp/original.zddict" && fail "the saved file is unchanged"
 
 ZD_SUBENTRY_SCENARIO=verify-$scenario ZD_SUBENTRY_EXPECTED="$tmp/expected.txt" ZD_SUBENTRY_DEMOTED="$tmp/demoted.zddict" \
-  ZD_SUBENTRY_ORIGINAL="$tmp/original.zddict" timeout 150 "$prog" --nouserinteraction "$tmp/work.zddict" \
+  ZD_SUBENTRY_ORIGINAL="$tmp/original.zddict" timeout -k 10 150 "$prog" --nouserinteraction "$tmp/work.zddict" \
   >"$tmp/verify.out" 2>&1
 checks_ran "$tmp/verify.out" $? "every other entry is there unchanged" "verify run"
 exit 0

@@ -10,7 +10,7 @@ screen=1280x1024x24
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 preseed_attended fonts
-ZD_TAG_DIR="$tmp" ZD_TAG_SCENARIO=batch timeout 120 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1 &
+ZD_TAG_DIR="$tmp" ZD_TAG_SCENARIO=batch timeout -k 10 120 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1 &
 answer_file_dialogs "$tmp" "$!"
 checks_ran "$tmp/out" "$rc" "LoadTagset tagged the same entries again: 5" "run"
 [ "$answered" -eq 2 ] || fail "$answered file dialogs answered, expected 2"

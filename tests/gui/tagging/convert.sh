@@ -21,7 +21,7 @@ XSL
 printf '(>[^<]*)O([^<]*<)\t\\1[o]\\2\n' >"$tmp/passes/Pass002/mark.regex"
 printf 'local f = io.open("%s/lua.log", "a")\nf:write("run\\n")\nf:close()\n' "$tmp" >"$tmp/count.lua"
 preseed_attended fonts
-ZD_TAG_DIR="$tmp" ZD_TAG_SCENARIO=convert timeout 180 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1 &
+ZD_TAG_DIR="$tmp" ZD_TAG_SCENARIO=convert timeout -k 10 180 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1 &
 answer_file_dialogs "$tmp" "$!"
 checks_ran "$tmp/out" "$rc" "the script ran once for each tagged entry: 3" "run"
 [ "$answered" -eq 1 ] || fail "$answered file dialogs answered, expected 1"

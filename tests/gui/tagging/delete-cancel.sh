@@ -12,6 +12,6 @@ prog=$1 make=$2
 "$make" --large "$tmp/large.zddict" 4000 >/dev/null || fail "could not generate the dictionary"
 # An attended start asks nothing else first: usage-log consent given, no update check.
 preseed_attended
-ZD_TAG_SCENARIO=delete-cancel timeout 300 "$prog" "$tmp/large.zddict" >"$tmp/out" 2>&1
+ZD_TAG_SCENARIO=delete-cancel timeout -k 10 300 "$prog" "$tmp/large.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the document is dirty" "run"
 exit 0

@@ -8,7 +8,7 @@ screen=1280x1024x24
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 preseed_attended fonts
-ZD_TAG_DIR="$tmp" ZD_TAG_SCENARIO=interfaces timeout 120 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_TAG_DIR="$tmp" ZD_TAG_SCENARIO=interfaces timeout -k 10 120 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
 rc=$?
 checks_ran "$tmp/out" "$rc" "switched off, the box goes" "run"
 exit 0

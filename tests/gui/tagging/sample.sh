@@ -8,6 +8,6 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-ZD_TAG_SCENARIO=sample timeout 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+ZD_TAG_SCENARIO=sample timeout -k 10 120 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the first form's Filter link filters both section windows" "run"
 exit 0

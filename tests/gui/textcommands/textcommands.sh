@@ -8,6 +8,6 @@ check=textcommands
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 command -v xclip >/dev/null || fail "xclip is needed to read the clipboard"
-timeout 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
+timeout -k 10 170 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the text-command menus were checked" "run"
 echo "text commands: tree, entry list and popup menus checked"

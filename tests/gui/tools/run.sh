@@ -15,5 +15,5 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$wo
   XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 ZD_TOOLS_CHECK=switch ZD_TOOLS_CATALOG="$catalog" ZD_TOOLS_WORK="$work" \
-  ZD_TOOLS_SAMPLE_XML="$(dirname "$sample")/sample.xml" timeout 90 "$check" --nouserinteraction "$work/sample.zddict" || exit 1
-ZD_TOOLS_CHECK=remembered ZD_TOOLS_CATALOG="$catalog" timeout 90 "$check" --nouserinteraction || exit 1
+  ZD_TOOLS_SAMPLE_XML="$(dirname "$sample")/sample.xml" timeout -k 10 90 "$check" --nouserinteraction "$work/sample.zddict" || exit 1
+ZD_TOOLS_CHECK=remembered ZD_TOOLS_CATALOG="$catalog" timeout -k 10 90 "$check" --nouserinteraction || exit 1

@@ -28,7 +28,7 @@ export GSETTINGS_BACKEND=keyfile
 mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
 printf "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n" >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
 
-ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$work/shots timeout 160 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work ZD_SCENARIO_SHOTS=$work/shots timeout -k 10 160 "$prog" --nouserinteraction >"$tmp/out" 2>&1 &
 pid=$!
 answered=0
 while kill -0 "$pid" 2>/dev/null; do
@@ -36,7 +36,7 @@ while kill -0 "$pid" 2>/dev/null; do
     path=$(cat "$work/answer")
     rm -f "$work/answer"
     {
-      xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
+      focus_window "$win"
       sleep 0.5
       xdotool key ctrl+l
       sleep 0.3
@@ -65,14 +65,14 @@ grep -q "^DONE" "$tmp/out" || fail "the scenario did not run to its end"
 
 # The option off: no entry.
 sed -i 's/^Experimental=1$/Experimental=0/' "$conf"
-ZD_XPRESSIVE_EXPECT_ENTRY=0 timeout 120 "$prog" --nouserinteraction >"$tmp/out2" 2>&1
+ZD_XPRESSIVE_EXPECT_ENTRY=0 timeout -k 10 120 "$prog" --nouserinteraction >"$tmp/out2" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out2" >&2
 [ "$rc" -eq 0 ] || fail "option-off run: exit status $rc"
 grep -q "^DONE" "$tmp/out2" || fail "option-off run did not run to its end"
 # The reader, with the option on in its own settings: no entry.
 printf '[App]\nExperimental=1\n' >>"$XDG_CONFIG_HOME/Brenlow/zdReader.conf"
-ZD_XPRESSIVE_EXPECT_ENTRY=0 timeout 120 "$3" --nouserinteraction >"$tmp/out3" 2>&1
+ZD_XPRESSIVE_EXPECT_ENTRY=0 timeout -k 10 120 "$3" --nouserinteraction >"$tmp/out3" 2>&1
 rc=$?
 grep -E "^(PASS|FAIL):" "$tmp/out3" >&2
 [ "$rc" -eq 0 ] || fail "reader run: exit status $rc"
