@@ -178,4 +178,13 @@ int GetIOFlags(const zcIO* io)
     return g_pIORegistry->GetIOFlags(io);
 }
 
+bool zIsNetworkIO(const zcIO* io) { return (GetIOFlags(io) & IOFLAG_NETWORK) != 0; }
+
+bool zIsNetworkDocument(const zcDocument* doc)
+{
+    zcDocument* current = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    if (!current || (doc && doc != current)) return false;
+    return zIsNetworkIO(zApp()->GetCurrentIO());
+}
+
 bool zDocumentHasRoot(zcDocument* doc) { return doc && doc->GetDocumentRoot() != nullptr; }

@@ -71,4 +71,10 @@ int zRequestLoadAll(zcLanguage* section, bool flag, zcNode* keep, bool* nodeInva
 
 /// The registered capability flags of the driver's type; 0 for none.
 int GetIOFlags(const zcIO* io);
+/// True when the driver's type is multi-user (IOFLAG_NETWORK: a database or a server): lazy
+/// loading, per-entry check-out, saves without the write lock.
+bool zIsNetworkIO(const zcIO* io);
+/// True when doc is the current document and its driver is multi-user; the current document
+/// when doc is null.
+bool zIsNetworkDocument(const zcDocument* doc = nullptr);
 bool zDocumentHasRoot(zcDocument* doc);

@@ -116,8 +116,7 @@ void CFilter::ShowQuickFiltersMenu()
 wxMenu* CFilter::BuildAdvancedMenu()
 {
     zcDocument* doc = m_pSection->GetFilterDocument();
-    zcIO* io = zApp()->GetCurrentIO();
-    const bool network = io && (GetIOFlags(io) & IOFLAG_NETWORK);
+    const bool network = zIsNetworkIO(zApp()->GetCurrentIO());
     auto* menu = new wxMenu;
     auto* actions = new wxMenu;
     const auto& registry = zGetFilterNodeActions();

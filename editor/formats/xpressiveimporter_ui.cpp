@@ -208,8 +208,7 @@ void zcXpressiveImporter::OnDoSegment(wxCommandEvent&) {
 }
 
 bool zcXpressiveImporter::IsNetworkDocument() const {
-  zcIO* io = zApp()->GetCurrentIO();
-  return io && (GetIOFlags(io) & IOFLAG_NETWORK) != 0;
+  return zIsNetworkIO(zApp()->GetCurrentIO());
 }
 
 void zcXpressiveImporter::TakeSelectedSection() {

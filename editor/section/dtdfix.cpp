@@ -35,7 +35,7 @@ bool zMayFixStructureFromLinks(zcDocument* doc)
     if (!doc || zIsEditGateClosed() || !zUserHasPrivilege(100, doc))
         return false;
     zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
-    if (io && (GetIOFlags(io) & IOFLAG_NETWORK))
+    if (zIsNetworkIO(io))
         return false;
     zsStructureEditState state;
     state.nUnsavedDeletions = doc->GetNumDeleted();

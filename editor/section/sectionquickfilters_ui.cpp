@@ -247,8 +247,7 @@ void CSection::Do_Filter_Action(unsigned index)
             zMessageBox(text, zTranslate("MESSAGETITLE_INFO"), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
-    zcIO* io = zApp()->GetCurrentIO();
-    if (action.bNotNetworkReady && io && (GetIOFlags(io) & IOFLAG_NETWORK)) {
+    if (action.bNotNetworkReady && zIsNetworkIO(zApp()->GetCurrentIO())) {
         const wchar_t* text = L"This action is not available for documents kept on a database or server";
         if (NoUserInteraction())
             moLogVisibleWarning(L"%ls", text);

@@ -58,12 +58,6 @@ wxFont ListFont()
     return wxFont(wxFontInfo(static_cast<double>(item.fSize)).FaceName(item.sFont).Family(wxFONTFAMILY_DEFAULT));
 }
 
-bool IsNetworkDocument(zcDocument* doc)
-{
-    zcIO* io = doc && doc == zApp()->GetCurrentDoc() ? zApp()->GetCurrentIO() : nullptr;
-    return io && g_pIORegistry && (g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK);
-}
-
 void Info(wxWindow* parent, const char* key)
 {
     zMessageBox(T(key), T("MESSAGETITLE_INFO"), wxOK | wxICON_INFORMATION, parent);
@@ -474,7 +468,7 @@ CDlgUsers::CDlgUsers(zcDocument* doc, wxWindow* parent, const wxSize& size)
     SetIconFrom(this, L"Users.png");
     // The reader changes no document; nobody changes accounts without user administration.
     m_bReadOnly = !m_pUsers || zIsEditGateClosed() || !zMayManageUsers(doc);
-    const bool switches = !m_bReadOnly && zMayChangeUserSwitches(doc, IsNetworkDocument(doc));
+    const bool switches = !m_bReadOnly && zMayChangeUserSwitches(doc, doc && zIsNetworkDocument(doc));
 
     m_pEnable = new wxCheckBox(this, ID_ENABLE, T("USERS_ENABLE"));
     m_pAllow = new wxCheckBox(this, ID_ALLOW, T("USERS_ALLOW"));

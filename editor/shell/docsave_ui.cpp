@@ -458,7 +458,7 @@ bool CFrameWindow::TakeCareOfDirtyDocument()
         return false;
     }
     zcIO* io = zApp()->GetCurrentIO();
-    if (!zNoUserInteraction() && g_pDoc && io && (g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK) &&
+    if (!zNoUserInteraction() && g_pDoc && zIsNetworkIO(io) &&
         io->CheckDocLock()) {
         const wxString text =
             "Warning: You currently have the document 'locked'. If you close the document while it is locked, other "

@@ -249,7 +249,7 @@ zsMenuStateInputs zReadMenuStateInputs(zcDocument* doc, zcIO* io, int windows,
     if (io)
     {
         in.bHasIO = true;
-        in.bLockable = g_pIORegistry && (g_pIORegistry->GetIOFlags(io) & IOFLAG_NETWORK) != 0;
+        in.bLockable = zIsNetworkIO(io);
         in.bDocLocked = io->CheckDocLock();
         in.bCanRestore = io->CanRestore();
         in.bSupportsIOUpdate = io->SupportsIOUpdate();

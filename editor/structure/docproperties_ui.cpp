@@ -64,12 +64,6 @@ wxString T(const char* key)
     return zTranslate(key);
 }
 
-bool IsDatabaseDocument(zcDocument* doc)
-{
-    zcIO* io = doc == zApp()->GetCurrentDoc() ? zApp()->GetCurrentIO() : nullptr;
-    return io && (GetIOFlags(io) & IOFLAG_NETWORK);
-}
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(CDlgDocumentProperties, wxDialog)
@@ -161,7 +155,7 @@ wxWindow* CDlgDocumentProperties::BuildGeneralPage()
         auto* add = new wxButton(page, wxID_ANY, "Add additional languages to existing termbase");
         m_nAddLanguagesId = add->GetId();
         add->Enable(!m_bReadOnly && zUserHasPrivilege(100, m_pDoc) && zUserCanEditEntries(m_pDoc) &&
-                    !IsDatabaseDocument(m_pDoc));
+                    !(m_pDoc && zIsNetworkDocument(m_pDoc)));
         const wxBitmap image = zLoadNamedImage(L"NewEntry.png", 16);
         if (image.IsOk())
             add->SetBitmap(image);
