@@ -15,6 +15,8 @@
 #include "quendle/text/stream.h"
 #include "quendle/xml/nativexml.h"
 
+const wchar_t* const ODBC_MASKS_GUID_TEXT = L"{E33DA21E-E356-4194-891D-789CC4200CF1}";
+
 namespace {
 
 constexpr float kTolerance = 0.04f;

@@ -28,7 +28,6 @@
 const wchar_t* const ODBC_GUID_TEXT = L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}";
 const wchar_t* const ODBC_TAG = L"odbc";
 const wchar_t* const ODBC_CACHED_GUID_TEXT = L"{58459134-0213-4978-8AF3-B9D06BAEF904}";
-const wchar_t* const ODBC_MASKS_GUID_TEXT = L"{E33DA21E-E356-4194-891D-789CC4200CF1}";
 const int ODBC_FLAGS = 287;
 
 namespace {
