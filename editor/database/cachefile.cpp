@@ -110,14 +110,12 @@ int zcCacheFile::CreateNew(const std::vector<fs::path>& roots, const std::wstrin
   for (size_t i = 0; i < roots.size(); ++i) {
     const fs::path file = zCacheFilePath(roots[i], datasource, prefix);
     std::error_code ec;
-    if (i == 0) {
-      moLog("Trying to create cache file [%s]", file.c_str());
-      // What lies at the place of the file (an outdated or broken file, or a folder) goes first.
-      if (fs::is_directory(file, ec))
-        fs::remove_all(file, ec);
-      else if (fs::exists(fs::symlink_status(file, ec)))
-        fs::remove(file, ec);
-    }
+    moLog("Trying to create cache file [%s]", file.c_str());
+    // What lies at the place of the file (an outdated or broken file, or a folder) goes first.
+    if (fs::is_directory(fs::symlink_status(file, ec)))
+      fs::remove_all(file, ec);
+    else if (fs::exists(fs::symlink_status(file, ec)))
+      fs::remove(file, ec);
     if (!MakePrivateFolders(file.parent_path()) || !m_File.Create(file.string())) {
       moLog("Failed to create cache file [%s]", file.c_str());
       continue;

@@ -405,3 +405,21 @@ TEST(CacheFile, GrowthStaysBoundedBesideRepack) {
   EXPECT_LE(size, 2 * repacked) << size << " beside " << repacked;
   std::fprintf(stderr, "cache file %ju bytes beside %ju repacked\n", uintmax_t(size), uintmax_t(repacked));
 }
+
+TEST(CacheFile, WhatLiesAtThePlaceOfANewFileGoesFirst) {
+  Folder tmp;
+  const fs::path file = zCacheFilePath(tmp.Path(), L"D", L"p");
+  // A folder with content where the file belongs, then a file that is no cache.
+  fs::create_directories(file / "inner");
+  std::ofstream(file / "inner" / "x") << "x";
+  zcCacheFile cache;
+  ASSERT_EQ(cache.CreateNew({tmp.Path()}, L"D", L"p"), 0);
+  cache.Close();
+  EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_EQ(H5List(file)["/Partial"], "Group");
+  std::ofstream(file, std::ios::trunc) << "not a cache";
+  ASSERT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Damaged);
+  ASSERT_EQ(cache.CreateNew({tmp.Path()}, L"D", L"p"), 0);
+  cache.Close();
+  EXPECT_EQ(H5List(file)["/Cached"], "Group");
+}
