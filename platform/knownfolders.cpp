@@ -100,6 +100,15 @@ fs::path zGetLocalAppDataFolder()
     return home.empty() ? fs::path() : home / ".local" / "share";
 }
 
+fs::path zGetUserCacheFolder()
+{
+    fs::path p = AbsoluteFromEnv("XDG_CACHE_HOME");
+    if (!p.empty())
+        return p;
+    fs::path home = zGetHomeFolder();
+    return home.empty() ? fs::path() : home / ".cache";
+}
+
 fs::path zGetDocumentsFolder()
 {
     fs::path home = zGetHomeFolder();

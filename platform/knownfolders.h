@@ -13,6 +13,10 @@ std::filesystem::path zGetUserConfigFolder();
 /// it is an absolute path, else ~/.local/share. Empty when the home folder is unknown.
 std::filesystem::path zGetLocalAppDataFolder();
 
+/// Folder of per-user cached data, which may be deleted: $XDG_CACHE_HOME when it is an absolute
+/// path, else ~/.cache. Empty when the home folder is unknown.
+std::filesystem::path zGetUserCacheFolder();
+
 /// The user's documents folder: XDG_DOCUMENTS_DIR from <config folder>/user-dirs.dirs when it is
 /// set there ("$HOME/..." or an absolute path); else ~/Documents when that folder exists; else the
 /// home folder itself. Empty when the home folder is unknown.

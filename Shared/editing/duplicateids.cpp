@@ -122,3 +122,31 @@ int zFixDuplicateIDsWithinEntry(zcEntry* entry)
     zMessageBox(report);
     return changed;
 }
+
+void zFindDuplicateIDs(zcDocument* doc, std::vector<zcNode*>& out)
+{
+    moLog("zFindDuplicateIDs");
+    out.clear();
+    zcNode* root = doc ? doc->GetDictionary() : nullptr;
+    if (!root || root->GetNumChildren() == 0)
+        return;
+    std::vector<zcNode*> all;
+    all.reserve(static_cast<size_t>(root->GetNumDescendants()) + 1);
+    root->GetAllDescendants(all);  // the root first
+    std::stable_sort(all.begin(), all.end(), [](zcNode* a, zcNode* b) { return a->GetID() < b->GetID(); });
+    for (size_t i = 1; i < all.size(); ++i)
+        if (all[i - 1]->GetID() != 0 && all[i - 1]->GetID() == all[i]->GetID()) {
+            out.push_back(all[i - 1]);
+            out.push_back(all[i]);
+        }
+}
+
+void zFindZeroIDs(zcNode* node, std::vector<zcNode*>& out)
+{
+    if (!node)
+        return;
+    if (node->GetElement() && node->GetID() == 0)
+        out.push_back(node);
+    for (int i = 0; i < node->GetNumChildren(); ++i)
+        zFindZeroIDs(node->GetChild(i), out);
+}

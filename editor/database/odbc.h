@@ -28,6 +28,8 @@ extern const wchar_t* const ODBC_GUID_TEXT;
 /// The cached database driver's GUID (its driver comes later).
 extern const wchar_t* const ODBC_CACHED_GUID_TEXT;
 extern const wchar_t* const ODBC_TAG;
+/// The data block that carries the style sets' masks.
+extern const wchar_t* const ODBC_MASKS_GUID_TEXT;
 extern const int ODBC_FLAGS;
 
 /// The schema version this driver writes and the highest it reads.

@@ -13,6 +13,7 @@
 #include "editor/formats/rawxmlexport.h"
 #include "editor/formats/xmlfexport.h"
 #include "editor/formats/xmlimporter.h"
+#include "editor/database/cached.h"
 #include "editor/database/odbc.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
@@ -160,6 +161,12 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
     Source(added, ODBC_GUID_TEXT, [&] {
         return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, ODBC_TAG,
                                          zTranslate("DATASOURCE_ODBC").c_str(), &zcODBC_Create, selectors.pODBC);
+    });
+    // The same with a local cache file of what was read; the same prompt.
+    Source(added, ODBC_CACHED_GUID_TEXT, [&] {
+        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_CACHED_GUID_TEXT), ODBC_CACHED_FLAGS, ODBC_CACHED_TAG,
+                                         zTranslate("DATASOURCE_ODBC_WITH_CACHE").c_str(), &zcCached_Create,
+                                         selectors.pODBC);
     });
 #endif
     moLog("Registered data sources and exporters: %d", added);

@@ -1,0 +1,231 @@
+#include "platform/hdf5/h5file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <hdf5.h>
+
+#include <mutex>
+
+#include "quendle/base/log.h"
+
+namespace {
+
+// HDF5 prints its error stack to stderr by default; the stack goes to our log instead.
+void QuietenLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    H5open();
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  });
+}
+
+herr_t LogErrorEntry(unsigned, const H5E_error2_t* err, void*) {
+  char cls[256] = "", major[512] = "", minor[512] = "";
+  H5E_type_t type;
+  H5Eget_class_name(err->cls_id, cls, sizeof cls);
+  H5Eget_msg(err->maj_num, &type, major, sizeof major);
+  H5Eget_msg(err->min_num, &type, minor, sizeof minor);
+  moLog("HDF5 Error: [%s] [%s] [%s]", cls, major, minor);
+  return 0;
+}
+
+herr_t CollectName(hid_t, const char* name, const H5L_info_t*, void* data) {
+  static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+  return 0;
+}
+
+// The opaque byte type of every block.
+struct ByteType {
+  hid_t id = H5Tcreate(H5T_OPAQUE, 1);
+  ~ByteType() {
+    if (id >= 0) H5Tclose(id);
+  }
+};
+
+}  // namespace
+
+void zH5LogAndClearErrors() {
+  H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, LogErrorEntry, nullptr);
+  H5Eclear2(H5E_DEFAULT);
+}
+
+bool zH5LibraryMatches() {
+  unsigned major = 0, minor = 0, release = 0;
+  if (H5get_libversion(&major, &minor, &release) < 0) return false;
+  return major == H5_VERS_MAJOR && minor == H5_VERS_MINOR && release == H5_VERS_RELEASE;
+}
+
+zcH5File::~zcH5File() { Close(); }
+
+bool zcH5File::Fail(const char* what) {
+  m_sError = what;
+  moLog("%s", what);
+  zH5LogAndClearErrors();
+  return false;
+}
+
+bool zcH5File::Create(const std::string& path) {
+  QuietenLibrary();
+  Close();
+  // The file is made here, exclusively and for its owner only, before HDF5 writes into it.
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return Fail("The cache file could not be created");
+  ::close(fd);
+  hid_t fcpl = H5Pcreate(H5P_FILE_CREATE);
+  hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
+  bool ok = fcpl >= 0 && fapl >= 0 &&
+            H5Pset_file_space_strategy(fcpl, H5F_FSPACE_STRATEGY_FSM_AGGR, 1, 1) >= 0 &&
+            H5Pset_libver_bounds(fapl, H5F_LIBVER_V110, H5F_LIBVER_LATEST) >= 0;
+  if (ok) m_hFile = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, fcpl, fapl);
+  if (fcpl >= 0) H5Pclose(fcpl);
+  if (fapl >= 0) H5Pclose(fapl);
+  if (m_hFile < 0) {
+    ::unlink(path.c_str());
+    return Fail("H5Fcreate failed");
+  }
+  return true;
+}
+
+bool zcH5File::Open(const std::string& path) {
+  QuietenLibrary();
+  Close();
+  if (::access(path.c_str(), F_OK) != 0) {
+    m_sError = "The cache file does not exist";
+    return false;
+  }
+  m_hFile = H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  if (m_hFile < 0) return Fail("H5Fopen failed");
+  return true;
+}
+
+void zcH5File::Close() {
+  if (m_hFile >= 0) {
+    if (H5Fclose(m_hFile) < 0) Fail("H5Fclose failed");
+    m_hFile = -1;
+  }
+}
+
+int64_t zcH5File::OpenGroup(const std::string& group) {
+  if (m_hFile < 0) return -1;
+  if (group.empty()) return m_hFile;
+  return H5Gopen2(m_hFile, group.c_str(), H5P_DEFAULT);
+}
+
+void zcH5File::CloseGroup(int64_t group) {
+  if (group >= 0 && group != m_hFile) H5Gclose(group);
+}
+
+bool zcH5File::CreateGroup(const std::string& group) {
+  if (m_hFile < 0) return Fail("CreateGroup: no file");
+  hid_t g = H5Gcreate2(m_hFile, group.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  if (g < 0) return Fail("H5Gcreate2 failed");
+  H5Gclose(g);
+  return true;
+}
+
+bool zcH5File::Exists(const std::string& group, const std::string& name) {
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) {
+    Fail("Exists: the group cannot be opened");
+    return false;
+  }
+  htri_t r = H5Lexists(parent, name.c_str(), H5P_DEFAULT);
+  CloseGroup(parent);
+  if (r < 0) {
+    Fail("H5Lexists failed");
+    return false;
+  }
+  return r > 0;
+}
+
+bool zcH5File::Write(const std::string& group, const std::string& name, std::string_view bytes) {
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) return Fail("WriteBinaryStream failed, hParent <= 0");
+  bool ok = true;
+  htri_t exists = H5Lexists(parent, name.c_str(), H5P_DEFAULT);
+  if (exists > 0 && H5Ldelete(parent, name.c_str(), H5P_DEFAULT) < 0) ok = Fail("H5Ldelete failed");
+  ByteType type;
+  hid_t space = -1, set = -1;
+  if (ok && type.id < 0) ok = Fail("WriteBinaryStream failed, hTypeId < 0");
+  if (ok) {
+    hsize_t dims[1] = {bytes.size()};
+    space = H5Screate_simple(1, dims, nullptr);
+    if (space < 0) ok = Fail("WriteBinaryStream failed, hSize <= 0");
+  }
+  if (ok) {
+    set = H5Dcreate2(parent, name.c_str(), type.id, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    if (set < 0) ok = Fail("WriteBinaryStream failed, hWrite <= 0");
+  }
+  if (ok && !bytes.empty() && H5Dwrite(set, type.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
+    ok = Fail("H5Dwrite failed, hWrite < 0");
+  if (set >= 0) H5Dclose(set);
+  if (space >= 0) H5Sclose(space);
+  // A block that could not be written whole is not left behind half made.
+  if (!ok && set >= 0) H5Ldelete(parent, name.c_str(), H5P_DEFAULT);
+  CloseGroup(parent);
+  return ok;
+}
+
+bool zcH5File::Read(const std::string& group, const std::string& name, std::string& bytes) {
+  bytes.clear();
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) return Fail("ReadBinaryStream failed, hParent <= 0");
+  bool ok = true;
+  hid_t set = H5Dopen2(parent, name.c_str(), H5P_DEFAULT);
+  if (set < 0) ok = Fail("ReadBinaryStream failed, hRead < 0");
+  hid_t stored = ok ? H5Dget_type(set) : -1;
+  // Only blocks this store writes are read: anything else in the file is refused.
+  if (ok && (stored < 0 || H5Tget_class(stored) != H5T_OPAQUE || H5Tget_size(stored) != 1))
+    ok = Fail("ReadBinaryStream failed, hTypeId < 0");
+  if (stored >= 0) H5Tclose(stored);
+  hid_t space = ok ? H5Dget_space(set) : -1;
+  if (ok && space < 0) ok = Fail("ReadBinaryStream failed, hSize < 0");
+  hssize_t n = ok ? H5Sget_simple_extent_npoints(space) : -1;
+  hsize_t fileSize = 0;
+  if (ok && (n < 0 || H5Fget_filesize(m_hFile, &fileSize) < 0 || hsize_t(n) > fileSize))
+    ok = Fail("ReadBinaryStream failed, hSize < 0");
+  if (ok && n > 0) {
+    ByteType type;
+    bytes.resize(size_t(n));
+    if (type.id < 0 || H5Dread(set, type.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0) {
+      bytes.clear();
+      ok = Fail("ReadBinaryStream failed, H5Dread failed < 0");
+    }
+  }
+  if (space >= 0) H5Sclose(space);
+  if (set >= 0) H5Dclose(set);
+  CloseGroup(parent);
+  return ok;
+}
+
+bool zcH5File::Remove(const std::string& group, const std::string& name) {
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) return Fail("Remove: the group cannot be opened");
+  bool ok = true;
+  htri_t exists = H5Lexists(parent, name.c_str(), H5P_DEFAULT);
+  if (exists < 0) ok = Fail("H5Lexists failed");
+  else if (exists > 0 && H5Ldelete(parent, name.c_str(), H5P_DEFAULT) < 0) ok = Fail("H5Ldelete failed");
+  CloseGroup(parent);
+  return ok;
+}
+
+bool zcH5File::List(const std::string& group, std::vector<std::string>& names) {
+  names.clear();
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) return Fail("List: the group cannot be opened");
+  hsize_t index = 0;
+  herr_t r = H5Literate(parent, H5_INDEX_NAME, H5_ITER_NATIVE, &index, CollectName, &names);
+  CloseGroup(parent);
+  if (r < 0) {
+    names.clear();
+    return Fail("H5Literate failed");
+  }
+  return true;
+}
+
+bool zcH5File::Flush() {
+  if (m_hFile < 0) return Fail("Flush: no file");
+  if (H5Fflush(m_hFile, H5F_SCOPE_GLOBAL) < 0) return Fail("H5Fflush failed");
+  return true;
+}

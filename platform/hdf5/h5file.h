@@ -1,0 +1,62 @@
+#pragma once
+// zcH5File: an HDF5 file used as a store of named byte blocks. Every block is a one-dimensional
+// dataset of the opaque type of size 1 holding as many elements as it has bytes; blocks lie at
+// the file's root or in groups directly under it.
+//
+// Contract:
+// - Create is exclusive (an existing file is never taken over) and makes the file readable and
+//   writable by its owner only (0600). The file keeps its free space across closes, so blocks
+//   rewritten again and again reuse the room of the ones they replaced: the file does not grow
+//   with the number of rewrites.
+// - A block is always written whole: Write replaces a block of the same name.
+// - Every failure is logged with HDF5's error stack, which is then empty again; LastError tells
+//   what failed. HDF5 prints nothing on its own.
+// - Nothing here throws. One thread uses a file at a time.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class zcH5File {
+public:
+  zcH5File() = default;
+  ~zcH5File();
+  zcH5File(const zcH5File&) = delete;
+  zcH5File& operator=(const zcH5File&) = delete;
+
+  /// Creates a new file at the path (UTF-8); false when it exists or cannot be made.
+  bool Create(const std::string& path);
+  /// Opens an existing file for reading and writing; false when it is missing, not HDF5, or
+  /// held by another process.
+  bool Open(const std::string& path);
+  /// Closes the file (nothing happens when none is open).
+  void Close();
+  bool IsOpen() const { return m_hFile > 0; }
+
+  /// Group "" is the file's root.
+  bool CreateGroup(const std::string& group);
+  bool Exists(const std::string& group, const std::string& name);
+  bool Write(const std::string& group, const std::string& name, std::string_view bytes);
+  /// False when the block is missing or cannot be read (bytes is then empty).
+  bool Read(const std::string& group, const std::string& name, std::string& bytes);
+  /// True when the block is gone afterwards (also when it never existed).
+  bool Remove(const std::string& group, const std::string& name);
+  /// The names of the group's members in the file's link order; false when the group is missing.
+  bool List(const std::string& group, std::vector<std::string>& names);
+  /// Pushes everything written to the disk.
+  bool Flush();
+
+  const std::string& GetLastError() const { return m_sError; }
+
+private:
+  bool Fail(const char* what);
+  int64_t OpenGroup(const std::string& group);
+  void CloseGroup(int64_t group);
+  int64_t m_hFile = -1;
+  std::string m_sError;
+};
+
+/// True when the HDF5 library the program runs with is the one it was built against.
+bool zH5LibraryMatches();
+/// Logs HDF5's current error stack ("HDF5 Error: [class] [major] [minor]" per entry) and clears it.
+void zH5LogAndClearErrors();
