@@ -401,6 +401,7 @@ private:
     // Tool windows the frame owns, each null until its command opens it.
     wxWindow* m_pMultiDocManager = nullptr;
     wxWindow* m_pCharacterTool = nullptr;
+    wxWindow* m_pAdminDialog = nullptr;
     wxWindow* m_pLocalisationEditor = nullptr;
     wxWindow* m_pCompareWindow = nullptr;
     wxWindow* m_pRulerTool = nullptr;

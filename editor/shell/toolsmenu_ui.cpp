@@ -8,6 +8,12 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
+#include "editor/control/subtreeforms.h"
+#include "editor/database/dbadmin_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
+#include "quendle/filter/elementfilters.h"
+#include "quendle/runtime/appcontext.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/helplinks.h"
@@ -22,10 +28,39 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/text/utf.h"
 
-void CFrameWindow::OnToolsAdministration(wxCommandEvent& event)
+void CFrameWindow::OnToolsAdministration(wxCommandEvent&)
 {
     zLogUsage("ui,CFrameWindow::OnToolsAdministration");
-    OnCommandNotAvailable(event);  // the administration dialog belongs to the database back ends
+    zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    if (!doc)
+        return;
+    // One window per frame, made on first use; another document needs a new one.
+    auto* admin = static_cast<CDlgAdmin*>(m_pAdminDialog);
+    if (admin && admin->GetDocument() != doc) {
+        admin->Destroy();
+        admin = nullptr;
+    }
+    if (!admin) {
+        CDlgAdmin::Hooks hooks;
+        hooks.refreshAll = [] { zRefreshAllWindows(); };
+        hooks.filterNodeID = [this](moID id) {
+            std::vector<CSectionWindow*> windows;
+            if (CController* controller = zGetController())
+                controller->GetAllSectionWindows(windows);
+            for (CSectionWindow* window : windows)
+                if (auto* target = dynamic_cast<zcSectionFilterTarget*>(window))
+                    target->AddTemporaryUserFilter(std::make_unique<zcFilterNodeID>(id));
+        };
+        admin = new CDlgAdmin(this, doc, std::move(hooks));
+        m_pAdminDialog = admin;
+        admin->Bind(wxEVT_DESTROY, [this, admin](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetWindow() == admin && m_pAdminDialog == admin)
+                m_pAdminDialog = nullptr;
+        });
+    }
+    admin->Show();
+    admin->Raise();
 }
 
 void CFrameWindow::OnToolsCharacterInformation(wxCommandEvent&)
