@@ -11,6 +11,8 @@
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
@@ -132,6 +134,12 @@ bool zcODBC::OpenWorkers(int count)
             moLogError(L"zcODBC: a worker connection could not be opened: %ls", error.c_str());
             break;
         }
+        // Named like the main connection, so the server's session list shows them as this program's.
+        if (connection->Dbms() == zeDbms::PostgreSQL &&
+            (!connection->ExecSql(L"SELECT set_config('application_name', ?, false)",
+                                  {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
+             !connection->CommitTrans()))
+            moLog(L"zcODBC: a worker session could not be named: %ls", connection->GetLastError().c_str());
         std::unique_ptr<zcDbTable> tree = NewTreeTable(connection);
         if (!tree || !tree->Open(false)) {
             zDbFreeConnection(connection);

@@ -9,6 +9,8 @@
 #include <random>
 #include <regex>
 
+#include <unistd.h>
+
 #include "editor/database/odbc.h"
 #include "editor/database/treerows.h"
 #include "quendle/loc/locengine.h"
@@ -238,6 +240,42 @@ TEST_P(EntriesTest, OneEntryComesWithTheEntriesItRefersToAndThoseReferringToIt)
     TearDownDoc();
 }
 
+TEST_P(EntriesTest, EntriesWithNoneTenAndFiveHundredReferrersComeWithThemAll)
+{
+    GrowTo(AllEntries(m_pOriginal.get()).size() + 530);
+    zcLanguage* lang = m_pOriginal->GetDictionary()->GetLanguage(0);
+    std::vector<zcEntry*> grown;
+    for (int e = 0; e < lang->GetNumEntries(); ++e)
+        if (std::wstring(lang->GetEntry(e)->GetLemmaSign()).rfind(L"zz", 0) == 0)
+            grown.push_back(lang->GetEntry(e));
+    ASSERT_GE(grown.size(), 520u);
+    const struct
+    {
+        size_t target, first, count;
+    } cases[] = {{0, 0, 0}, {1, 10, 10}, {2, 20, 500}};
+    for (const auto& c : cases)
+        for (size_t i = c.first; i < c.first + c.count; ++i) {
+            auto* refs = static_cast<zcReferences*>(m_pOriginal->AllocateElementByID(ELEMID_REFERENCES));
+            grown[i]->AddChildLast(refs);
+            refs->AddRefEntry(grown[c.target]->GetID(), 0);
+        }
+    SaveAndOpen();
+    size_t before = 0;
+    for (const auto& c : cases) {
+        zcEntry* target = EntryByID(&m_Opened, grown[c.target]->GetID());
+        bool invalidated = false;
+        ASSERT_TRUE(m_Odbc.LoadEntry(target, invalidated)) << c.count;
+        EXPECT_TRUE(m_Odbc.HasLoadedEntry(target->GetID()));
+        for (size_t i = c.first; i < c.first + c.count; ++i)
+            EXPECT_TRUE(m_Odbc.HasLoadedEntry(grown[i]->GetID())) << c.count << " " << i;
+        size_t loaded = 0;
+        ExpectConsistent(&loaded);
+        EXPECT_EQ(loaded, before + 1 + c.count) << c.count;
+        before = loaded;
+    }
+    TearDownDoc();
+}
+
 TEST_P(EntriesTest, LoadAllInBatchesOnSeveralWorkersGivesBackTheWholeDocument)
 {
     SaveAndOpen();
@@ -285,6 +323,15 @@ TEST_P(EntriesTest, ThreadsAndBatchesFollowTheNumberOfEntries)
     EXPECT_EQ(m_Odbc.GetLastLoadThreads(), 1);
     EXPECT_EQ(m_Odbc.GetLastLoadBatches(), 2);
     ExpectConsistent();
+    // Entries made in this editor have no rows to read: a list of them returns at once.
+    zcEntry* fresh = static_cast<zcEntry*>(m_Opened.AllocateElementByID(ELEMID_ENTRY));
+    fresh->SetLemmaSign(L"fresh");
+    m_Opened.GetDictionary()->GetLanguage(0)->AddChildLast(fresh);
+    fresh->SetEditFlags(ENTRYFLAG_NEW);
+    ASSERT_TRUE(m_Odbc.LoadEntries({fresh, entries[0]}, false, nullptr, cancelled, invalidated, false));
+    EXPECT_EQ(m_Odbc.GetLastLoadBatches(), 0);
+    bool inv = false;
+    EXPECT_TRUE(m_Odbc.LoadEntry(fresh, inv));
     TearDownDoc();
 }
 
@@ -339,6 +386,59 @@ TEST_P(EntriesTest, AFailingBatchQueryFailsTheLoadWithoutLoadingAnything)
     size_t loaded = 0;
     ExpectConsistent(&loaded);
     EXPECT_EQ(loaded, 0u);
+    TearDownDoc();
+}
+
+TEST_P(EntriesTest, ALoadOnConnectionsTheServerDroppedReconnectsAndCompletes)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the server ends sessions only on PostgreSQL";
+    SaveAndOpen();
+    m_Odbc.SetBatchSize(5);
+    m_Odbc.SetNumWorkers(3);
+    const std::vector<zcEntry*> entries = AllEntries(&m_Opened);
+    bool cancelled = false, invalidated = false;
+    // A first load leaves its worker connections in the pool; then the server ends every session
+    // of this program, the main one and the pooled workers.
+    std::vector<zcNode*> some(entries.begin(), entries.begin() + 10);
+    ASSERT_TRUE(m_Odbc.LoadEntries(some, false, nullptr, cancelled, invalidated, false));
+    bool ok = false;
+    const std::string out = zdtest::Psql("postgres",
+                                         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                         "application_name = 'zedra-" + std::to_string(getpid()) + "';",
+                                         &ok);
+    ASSERT_TRUE(ok) << out;
+    ASSERT_GE(std::stoi(out), 2) << out;
+    ASSERT_TRUE(m_Odbc.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    size_t loaded = 0;
+    ExpectConsistent(&loaded);
+    EXPECT_EQ(loaded, entries.size());
+    TearDownDoc();
+}
+
+TEST_P(EntriesTest, TheSingleEntryStatementReadsThroughTheTreeIndexesOnPostgreSQL)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the plan is PostgreSQL's";
+    SaveAndOpen();
+    const uint32_t id = m_Opened.GetDictionary()->GetLanguage(0)->GetEntry(0)->GetID();
+    const zsSqlVariant variant = zSqlVariantFor(zeDbms::PostgreSQL, 15, 400000, 5242880, true);
+    for (bool loaded : {false, true}) {
+        const zsBoundStatement statement =
+            zRelatedEntriesStatement(variant, 15, m_sPrefix + L"tree", id, loaded ? std::vector<uint32_t>{7, 8} : std::vector<uint32_t>{}, loaded);
+        std::string sql = zToUTF8(statement.sSql);
+        size_t value = 0;
+        for (size_t at; (at = sql.find('?')) != std::string::npos;)
+            sql.replace(at, 1, "'" + zToUTF8(std::get<std::wstring>(statement.aValues[value++])) + "'");
+        ASSERT_EQ(value, statement.aValues.size());
+        bool ok = false;
+        // The sample's table is small: without sequential scans the plan shows whether the
+        // indexes can serve every part of the statement.
+        const std::string plan = zdtest::Psql("postgres", "SET enable_seqscan = off; EXPLAIN " + sql + ";", &ok);
+        ASSERT_TRUE(ok) << plan;
+        EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+        EXPECT_NE(plan.find("Index"), std::string::npos) << plan;
+    }
     TearDownDoc();
 }
 
