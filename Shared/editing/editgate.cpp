@@ -169,10 +169,10 @@ bool zRequestModify(zcEntry* entry, bool autoCheckout, void* parent)
     return zRequestModify(static_cast<zcNode*>(entry), status, autoCheckout, parent);
 }
 
-bool zRequestLoad(zcNode* node)
+namespace {
+
+bool LoadHere(zcNode* node)
 {
-    if (!node) return false;
-    if (!zcThreads::IsMainThread()) return LoadOnGUIThread([node] { return zRequestLoad(node); });
     zcIO* io = zApp()->GetCurrentIO();
     if (!io) return true;
     if (!EnterLoad("zRequestLoad[All] re-entry occurred in zRequestLoad")) return false;
@@ -182,10 +182,8 @@ bool zRequestLoad(zcNode* node)
     return ok && !invalidated;
 }
 
-bool zRequestLoadSafe(zcEntry* entry)
+bool LoadSafeHere(zcEntry* entry)
 {
-    if (!entry) return false;
-    if (!zcThreads::IsMainThread()) return LoadOnGUIThread([entry] { return zRequestLoadSafe(entry); });
     zcIO* io = zApp()->GetCurrentIO();
     if (!io) return true;
     if (zApp()->IsProtected(entry)) return true;
@@ -202,6 +200,22 @@ bool zRequestLoadSafe(zcEntry* entry)
         return false;
     }
     return ok;
+}
+
+}  // namespace
+
+bool zRequestLoad(zcNode* node)
+{
+    if (!node) return false;
+    if (!zcThreads::IsMainThread()) return LoadOnGUIThread([node] { return LoadHere(node); });
+    return LoadHere(node);
+}
+
+bool zRequestLoadSafe(zcEntry* entry)
+{
+    if (!entry) return false;
+    if (!zcThreads::IsMainThread()) return LoadOnGUIThread([entry] { return LoadSafeHere(entry); });
+    return LoadSafeHere(entry);
 }
 
 int zRequestLoadAll(zcLanguage* section, bool flag, zcNode* keep, bool* nodeInvalidated)

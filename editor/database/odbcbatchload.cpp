@@ -191,7 +191,7 @@ bool zcODBC::LoadEntries(const std::vector<zcNode*>& entries, bool showProgress,
         }
         if (ids.empty())
             return true;
-        if (!m_pConnection)
+        if (!m_pConnection || !m_pDoc)
             return false;
         const bool unattended = zApp() && zApp()->GetNoUserInteraction();
         std::unique_ptr<zcProgress> progress(showProgressDialog && g_pLoadProgress && !unattended ? g_pLoadProgress()

@@ -318,10 +318,8 @@ bool zcODBC::LoadEntry(zcNode* node, bool& invalidated, bool checkUpToDate)
 
 bool zcODBC::LoadEntryWithRelated(zcEntry* entry, bool& invalidated, bool force, bool checkUpToDate)
 {
-    if (!m_pConnection)
-        return false;
     invalidated = false;
-    if (!entry)
+    if (!m_pConnection || !m_pDoc || !entry)
         return false;
     moLog("<%s>", "LE");
     for (;;) {
@@ -396,7 +394,13 @@ bool zcODBC::LoadEntryWithRelated(zcEntry* entry, bool& invalidated, bool force,
                 continue;
             return false;
         }
-        if (ProcessLoad(invalidated, force, entry, rows)) {
+        // Applied under the document's write lock, as the batched load applies its batches.
+        zcReadersWriterLock& lock = m_pDoc->GetLock();
+        const bool locked = !lock.IsReadLockedByCurrentThread() && lock.WriteLock();
+        const bool applied = ProcessLoad(invalidated, force, entry, rows);
+        if (locked)
+            lock.WriteUnlock();
+        if (applied) {
             // An entry without a row has no content: its shell is the whole entry.
             if (!own && !inMemory)
                 MarkNodeAsLoaded(entry);
