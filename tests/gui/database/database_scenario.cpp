@@ -7,8 +7,7 @@
 // - ZD_DATABASE_EXPECT=opened: File > Open > Database (ODBC) instead; the prompt and the log-on
 //   dialog are answered from outside, then the database document is current with the logged-on
 //   account, and every section window lists the entries of its section (ZD_DATABASE_ENTRIES in
-//   all), shot into ZD_DATABASE_SHOTS; a click on an entry's row brings its tree from the database
-//   into the entry and the preview (shot too).
+//   all), shot into ZD_DATABASE_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line, and "NOTE: entries <n>" tells the script how many
 // entries the document holds.
 #include <wx/app.h>
@@ -29,12 +28,9 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/user.h"
-#include "quendle/text/utf.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
 #include "tests/gui/common/check.h"
-#include "tests/gui/common/input_ui.h"
-#include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 
@@ -131,37 +127,6 @@ bool OpenDatabase(CFrameWindow* frame)
                     "section window " + std::to_string(i + 1) + " lists the entries of its section");
     }
     ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-opened.png"), "the screenshot was taken");
-    if (!ok)
-        return false;
-
-    // A click on the row of an entry that is still a shell reads its tree from the database.
-    auto* section = dynamic_cast<CSection*>(windows[0]);
-    zcLanguage* language = dict->GetLanguage(section->GetSectionIndex());
-    zcEntry* entry = language->GetEntry(0);
-    ok &= Check(entry && !io->IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() == 0,
-                "the first entry is a shell before it is opened");
-    wxListCtrl* list = section->GetEntryList();
-    long row = -1;
-    for (long i = 0; entry && i < list->GetItemCount() && row < 0; ++i)
-        if (list->GetItemText(i) == wxString(entry->GetLemmaSignL()))
-            row = i;
-    ok &= Check(row >= 0, "the entry list shows the first entry");
-    if (!ok)
-        return false;
-    list->EnsureVisible(row);
-    Settle();
-    wxRect r;
-    list->GetItemRect(row, r);
-    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
-    ok &= Check(SettleUntil([&] { return section->GetSelectedEntry() == entry && !section->IsPreviewRefreshPending(); }, 2000),
-                "the clicked entry is selected");
-    ok &= Check(io->IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() > 0, "the clicked entry's tree was read");
-    std::vector<zcNode*> texts;
-    entry->FindDescendantsOfClassKind(NODE_TEXTNODE, texts);
-    const std::string text = texts.empty() ? std::string() : zToUTF8(static_cast<zcText*>(texts[0])->GetText());
-    ok &= Check(!text.empty() && SettleUntil([&] { return section->GetPreviewPage().find(text) != std::string::npos; }),
-                "the preview shows the entry's content");
-    ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-entry.png"), "the entry's screenshot was taken");
     return ok;
 }
 

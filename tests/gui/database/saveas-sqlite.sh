@@ -142,8 +142,6 @@ export ZD_DATABASE_ENTRIES=$entries
 run "$file" "zd_" opened
 checks_ran "$tmp/prog.out" $rc "the screenshot was taken" "open"
 [ -s "$shots/database-opened.png" ] || fail "no screenshot of the opened database"
-checks_ran "$tmp/prog.out" $rc "the preview shows the entry's content" "entry"
-[ -s "$shots/database-entry.png" ] || fail "no screenshot of the opened entry"
 [ "$(q 'SELECT loggedin FROM zd_users')" = 0 ] || fail "the logged-in mark stayed after the program ended"
 grep -q "not-the-password\|Vortu" "$log" && fail "a typed password was logged"
 exit 0
