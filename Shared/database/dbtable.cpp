@@ -516,6 +516,13 @@ bool zcDbTable::StartRead(const std::wstring& order, const zsDbCondition& condit
         }
         sql += L" ORDER BY " + orderText;
     }
+    return StartSQLRead(sql, values);
+}
+
+bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValue>& values)
+{
+    if (!m_pDb)
+        return false;
     m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
     for (int attempt = 0;; ++attempt) {
         if (m_pQuery->Execute(sql, values))
@@ -529,6 +536,11 @@ bool zcDbTable::StartRead(const std::wstring& order, const zsDbCondition& condit
     }
     m_bReading = true;
     return true;
+}
+
+bool zcDbTable::HasReadFailed() const
+{
+    return m_pQuery && m_pQuery->HasFailed();
 }
 
 bool zcDbTable::SelectNext()

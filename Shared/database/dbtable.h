@@ -68,10 +68,15 @@ public:
     /// optionally followed by ASC or DESC. False when the query fails (after the retries) or
     /// names an unknown column.
     bool StartRead(const std::wstring& order = L"", const zsDbCondition& condition = {});
+    /// Runs a whole SELECT whose result columns are this table's columns in their order, each '?'
+    /// bound to the next value; the rows then come with SelectNext. Retried like StartRead.
+    bool StartSQLRead(const std::wstring& sql, const std::vector<zcDbValue>& values);
     /// Fetches the next row into the row values; false after the last row or on failure.
     bool SelectNext();
     bool EndRead();
     bool IsReading() const { return m_bReading; }
+    /// Whether the last SelectNext of the current read failed (rather than reached the end).
+    bool HasReadFailed() const;
     bool IsNull(int column) const;
     std::wstring GetString(int column) const;
     int32_t GetInt(int column) const;

@@ -1,7 +1,14 @@
 #include "Shared/editing/editgate.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 #include "Shared/options/appoptions.h"
 #include "quendle/base/log.h"
+#include "quendle/base/thread.h"
 #include "quendle/io/io.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
@@ -9,6 +16,7 @@
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/event.h"
 
 std::atomic<bool> g_bInRequestLoad{false};
 
@@ -39,6 +47,41 @@ struct LoadScope
     zcBackgroundProcessingLocker locker;
     ~LoadScope() { g_bInRequestLoad.store(false); }
 };
+
+/// How long a thread other than the GUI thread waits for a load it handed to the GUI thread.
+constexpr int kGUILoadWaitSeconds = 60;
+
+/// Runs `load` on the GUI thread (storage drivers run there) and waits for it, at most
+/// kGUILoadWaitSeconds; runs it on this thread when no GUI poster is installed. False when the
+/// wait ran out.
+bool LoadOnGUIThread(std::function<bool()> load)
+{
+    struct Waiter
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool result = false;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    const bool posted = zPostToGUI([waiter, load] {
+        const bool result = load();
+        {
+            std::lock_guard<std::mutex> lock(waiter->mutex);
+            waiter->result = result;
+            waiter->finished = true;
+        }
+        waiter->done.notify_all();
+    });
+    if (!posted)
+        return load();
+    std::unique_lock<std::mutex> lock(waiter->mutex);
+    if (!waiter->done.wait_for(lock, std::chrono::seconds(kGUILoadWaitSeconds), [&] { return waiter->finished; })) {
+        moLogError("An entry load handed to the GUI thread did not end within %d s", kGUILoadWaitSeconds);
+        return false;
+    }
+    return waiter->result;
+}
 
 }  // namespace
 
@@ -126,9 +169,10 @@ bool zRequestModify(zcEntry* entry, bool autoCheckout, void* parent)
     return zRequestModify(static_cast<zcNode*>(entry), status, autoCheckout, parent);
 }
 
-bool zRequestLoad(zcNode* node)
+namespace {
+
+bool LoadHere(zcNode* node)
 {
-    if (!node) return false;
     zcIO* io = zApp()->GetCurrentIO();
     if (!io) return true;
     if (!EnterLoad("zRequestLoad[All] re-entry occurred in zRequestLoad")) return false;
@@ -138,9 +182,8 @@ bool zRequestLoad(zcNode* node)
     return ok && !invalidated;
 }
 
-bool zRequestLoadSafe(zcEntry* entry)
+bool LoadSafeHere(zcEntry* entry)
 {
-    if (!entry) return false;
     zcIO* io = zApp()->GetCurrentIO();
     if (!io) return true;
     if (zApp()->IsProtected(entry)) return true;
@@ -157,6 +200,22 @@ bool zRequestLoadSafe(zcEntry* entry)
         return false;
     }
     return ok;
+}
+
+}  // namespace
+
+bool zRequestLoad(zcNode* node)
+{
+    if (!node) return false;
+    if (!zcThreads::IsMainThread()) return LoadOnGUIThread([node] { return LoadHere(node); });
+    return LoadHere(node);
+}
+
+bool zRequestLoadSafe(zcEntry* entry)
+{
+    if (!entry) return false;
+    if (!zcThreads::IsMainThread()) return LoadOnGUIThread([entry] { return LoadSafeHere(entry); });
+    return LoadSafeHere(entry);
 }
 
 int zRequestLoadAll(zcLanguage* section, bool flag, zcNode* keep, bool* nodeInvalidated)

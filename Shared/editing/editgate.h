@@ -62,6 +62,8 @@ bool zRequestModify(zcEntry* entry, bool autoCheckout, void* parent = nullptr);
 
 /// Loads the node's entry through the current driver (the driver may replace it). True when it
 /// is in memory and was not invalidated; true without a driver; false on re-entry (with a warning).
+/// Called on another thread, this and zRequestLoadSafe hand the load to the GUI thread and wait
+/// for it (at most 60 s, then false); the caller must not hold the document's lock meanwhile.
 bool zRequestLoad(zcNode* node);
 /// Loads without letting the driver replace the entry; true for a protected entry at once.
 bool zRequestLoadSafe(zcEntry* entry);

@@ -112,6 +112,8 @@ void zTriggerChangeIndexBy(zcAttribute* attr)
     Evt_ChangeIndexBy.Trigger(nullptr, attr);
 }
 
+zcAttribute* zGetIndexBy() { return g_pLastIndexBy.load(); }
+
 void zCollectAttributeValues(zcNode* node, zcElement* elem, zcAttribute* attr, std::vector<std::wstring>& out)
 {
     if (!node || !elem || !attr) return;

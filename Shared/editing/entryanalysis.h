@@ -23,6 +23,8 @@ class zcEvent;
 extern zcEvent Evt_ChangeIndexBy;
 /// Triggers Evt_ChangeIndexBy when `attr` differs from the last attribute announced.
 void zTriggerChangeIndexBy(zcAttribute* attr);
+/// The attribute the entry lists are indexed by (the last one announced); null when none.
+zcAttribute* zGetIndexBy();
 
 /// Appends the attribute's display value of every descendant of `node` of the element's type.
 void zCollectAttributeValues(zcNode* node, zcElement* elem, zcAttribute* attr, std::vector<std::wstring>& out);

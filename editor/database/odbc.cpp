@@ -66,6 +66,7 @@ zcODBC::~zcODBC()
 
 void zcODBC::ODBC_Destroy()
 {
+    CloseWorkers();
     m_pNextIDTable = nullptr;
     m_aCreatedTables.clear();
     m_aTables.clear();
@@ -286,13 +287,6 @@ bool zcODBC::RequestCheckout(zcNode*, zcCheckout*, zeChangedStatus* status)
     if (status)
         *status = CHANGEDSTATUS_NONE;
     moLog("zcODBC::RequestCheckout: not available yet");
-    return false;
-}
-
-bool zcODBC::LoadEntry(zcNode*, bool& invalidated, bool)
-{
-    invalidated = false;
-    moLog("zcODBC::LoadEntry: not available yet");
     return false;
 }
 

@@ -2,17 +2,21 @@
 // zcODBC: the storage driver of a dictionary kept in an SQL database reached through ODBC (a
 // configured DSN, or an SQLite file). It writes a document into a new database (Save As and
 // Export "Database (ODBC)") and opens one: the dictionary user logs on, then the structure, the
-// sections and a shell of every entry (lemma sign and homonym number) are loaded. Entry trees,
-// check-outs and saving changes into the database come later and say so; until then an opened
-// database document is read-only.
+// sections and a shell of every entry (lemma sign and homonym number) are loaded. An entry's tree
+// is read when it is opened, together with the entries related to it by references; commands that
+// need every entry load the rest in batches on worker threads. Check-outs and saving changes into
+// the database come later and say so; until then an opened database document is read-only.
 //
 // The data-source text is the DSN (or SQLite file) and the table prefix joined by "|"; every
 // table name is the prefix followed by its base name.
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/database/treerows.h"
 #include "quendle/base/datetime.h"
 #include "quendle/io/io.h"
 
@@ -20,8 +24,14 @@ class zcDbConnection;
 class zcDbTable;
 class zcEntry;
 class zcNode;
+class zcLanguage;
 class zcProgress;
 struct zsDbConnectInfo;
+struct zsTreeBatchLoad;
+struct zsTreeBatchTask;
+namespace boost::asio {
+class io_context;
+}
 
 /// GUID, tag and flags of the driver in the I/O registry.
 extern const wchar_t* const ODBC_GUID_TEXT;
@@ -59,6 +69,10 @@ void zSetODBCReconnectWait(zODBCReconnectWait wait);
 /// and the end of the program. Set by the window layer.
 using zODBCGiveUp = void (*)();
 void zSetODBCGiveUp(zODBCGiveUp giveUp);
+/// The progress display of a batched load (with Cancel), owned by the caller. Set by the window
+/// layer; without it, and in unattended runs, a load shows nothing and cannot be cancelled.
+using zODBCLoadProgress = zcProgress* (*)();
+void zSetODBCLoadProgress(zODBCLoadProgress progress);
 
 class zcODBC : public zcIO
 {
@@ -76,8 +90,20 @@ public:
     int LoadDictionaryPartial(int& progress, std::wstring& status) override;
     /// Check-outs come later: refused (logged), so an opened database document stays read-only.
     bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) override;
-    /// Entry trees come later: logs "zcODBC::LoadEntry: not available yet" and answers false.
-    bool LoadEntry(zcNode* entry, bool& invalidated, bool allowReplace = true) override;
+    /// LoadEntryWithRelated without force; `checkUpToDate` is the third argument.
+    bool LoadEntry(zcNode* entry, bool& invalidated, bool checkUpToDate = true) override;
+    /// The up-to-date check, then the core's LoadAll (every entry not in memory, of one section
+    /// or all, through LoadEntries).
+    bool LoadAll(zcLanguage* section, bool showProgress, zcNode* keep, bool& cancelled, bool& invalidated) override;
+    /// The batched load: the entries not in memory, not checked out and not new are read in
+    /// batches of GetBatchSize IDs, one statement each, on up to GetNumWorkers worker threads with a
+    /// connection each; the GUI thread applies finished batches (ProcessLoad under the document's
+    /// write lock) and shows progress with a rate and time estimates. True when every batch was
+    /// applied, also after a Cancel (`cancelled` set; later batches are not applied). False when a
+    /// batch failed (the others' queued batches are discarded) or a reconnect was given up; a lost
+    /// connection reconnects and tries again for what is still missing.
+    bool LoadEntries(const std::vector<zcNode*>& entries, bool showProgress, zcNode* keep, bool& cancelled,
+                     bool& invalidated, bool showProgressDialog) override;
     std::wstring GetDatasource() const override;
     bool CanOptimiseIndexes() override { return true; }
     bool OptimiseIndexes() override;
@@ -140,6 +166,38 @@ public:
     int Logon();
     /// Entries whose trees are in memory (not loaded ones are shells).
     bool HasLoadedEntry(uint32_t id) const { return m_mapLoaded.count(id) > 0; }
+    bool HasCheckedOutEntry(uint32_t id) const { return m_mapCheckedOut.count(id) > 0; }
+
+    // ---- entry trees -----------------------------------------------------------------------------------
+    /// Reads the entry and the entries related to it by references (both ways) in one statement
+    /// and applies the rows. True when the entry is in memory afterwards (fetched, already loaded
+    /// or new). With `force` an entry checked out by this user is read again. When the entry
+    /// lists are indexed by an attribute every entry is loaded instead.
+    bool LoadEntryWithRelated(zcEntry* entry, bool& invalidated, bool force, bool checkUpToDate);
+    /// Turns fetched rows (ordered by entry, node, sort order) into the trees of the entry
+    /// shells they name, and marks those entries loaded. Rows of loaded entries are skipped, and
+    /// with `force` false those of entries this user has checked out. An entry with a malformed
+    /// number in any row stays a shell (logged; one warning per call). False when the up-to-date
+    /// check or marking an entry loaded failed.
+    bool ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vector<zsTreeRow>& rows);
+    /// Removes the entry's children and resets its attributes except the lemma sign and homonym
+    /// number.
+    void ClearNode(zcEntry* entry);
+    /// Whether the document still matches the database. Taking over other users' changes comes
+    /// later: logs that and answers true.
+    bool CheckDocUpToDate(zcNode* node, bool& invalidated);
+    /// Entries per batch (200) and the most worker threads of a batched load ("/ODBC"
+    /// "ODBCNumThreads", default 4).
+    int GetBatchSize() const { return m_nBatchSize; }
+    void SetBatchSize(int size) { m_nBatchSize = size > 0 ? size : 1; }
+    int GetNumWorkers() const;
+    void SetNumWorkers(int workers) { m_nWorkers = workers; }
+    /// What the last batched load did: worker threads started and batches queued (0 when it
+    /// returned at once).
+    int GetLastLoadThreads() const { return m_nLastLoadThreads; }
+    int GetLastLoadBatches() const { return m_nLastLoadBatches; }
+    /// The last progress text of a batched load.
+    const std::wstring& GetLastLoadProgressText() const { return m_sLastLoadText; }
     virtual bool MarkNodeAsNotLoaded(zcEntry* entry);
     /// The load step the next LoadDictionaryPartial runs (-1 before an open).
     int GetLoadStep() const { return m_nLoadStep; }
@@ -188,6 +246,32 @@ private:
     void UndoLoadStep(int step);
     /// The session's logged-in mark goes with the document (detached or driver destroyed).
     void ClearLoggedInMark();
+    /// The body of a worker thread of the batched load: runs queued tasks with `table` until
+    /// none is left or `stop` is set.
+    static void LoaderWorkerThread(const std::atomic<bool>& stop, boost::asio::io_context& io, zcDbTable* table);
+    /// One queued batch: reads its entries' tree rows on the worker's table and queues them for
+    /// the GUI thread; a failed read discards every queued batch and raises the load's flags.
+    static void ThreadedTreeQuery(const zsTreeBatchTask& task);
+    /// One attempt of LoadEntries: 1 done, 0 failed, -1 a connection was lost.
+    int LoadEntriesOnce(const std::vector<uint32_t>& ids, zcProgress* progress, zcNode* keep, bool& cancelled,
+                        bool& invalidated);
+    /// Opens the worker connections and their tree tables up to `count`; false when none opens.
+    bool OpenWorkers(int count);
+    void CloseWorkers();
+    /// A tree table (the tree layout) on another connection.
+    std::unique_ptr<zcDbTable> NewTreeTable(zcDbConnection* connection);
+    std::vector<zcDbConnection*> m_apWorkerConnections;
+    std::vector<std::unique_ptr<zcDbTable>> m_apWorkerTreeTables;
+    int m_nBatchSize = 200;
+    int m_nWorkers = 0;
+    int m_nLastLoadThreads = 0;
+    int m_nLastLoadBatches = 0;
+    std::wstring m_sLastLoadText;
+    /// The plain driver reads an opened entry again each time (the cached one does not).
+    bool m_bAlwaysReload = true;
+    /// The single-entry load checks that the document is up to date at most this often.
+    int m_nEntryCheckIntervalMs = 10000;
+    std::chrono::steady_clock::time_point m_tLastUpToDateCheck{};
     int m_nSkippedRows = 0;
     bool m_bLoggedOn = false;
 

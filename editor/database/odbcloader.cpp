@@ -98,6 +98,7 @@ void zSetODBCGiveUp(zODBCGiveUp giveUp) { g_pGiveUp = giveUp; }
 
 bool zcODBC::Reconnect()
 {
+    CloseWorkers();
     m_pNextIDTable = nullptr;
     m_aTables.clear();
     if (m_pConnection) {

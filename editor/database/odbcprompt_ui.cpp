@@ -14,6 +14,7 @@
 #include "editor/database/datasource.h"
 #include "platform/odbc/dbconnection.h"
 #include "platform/odbc/dbpool.h"
+#include "platform/progressdialog_ui.h"
 #include "quendle/runtime/properties.h"
 
 bool zAskODBCDatasource(wxWindow* parent, const std::wstring& defaultSQLiteFile, std::wstring& datasource)
@@ -91,4 +92,9 @@ bool zShowODBCReconnectWait(int waited)
             "of your work and closes the program.",
             100, nullptr, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
     return dialog->Pulse();
+}
+
+zcProgress* zNewODBCLoadProgress()
+{
+    return new zcProgressDialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, L"", L"", 0);
 }

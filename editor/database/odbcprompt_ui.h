@@ -4,6 +4,7 @@
 #include <string>
 
 class wxWindow;
+class zcProgress;
 
 /// Asks for the data source (a DSN, or an SQLite file, offered as `defaultSQLiteFile` when no DSN
 /// is configured and none was used before) and the table prefix; true with "DSN|prefix" in
@@ -24,3 +25,6 @@ bool zAskODBCLogon(std::wstring& name, std::wstring& password);
 /// and an abort button, kept open from the first call until `waited` is -1; false once the user
 /// aborts. Installed with zSetODBCReconnectWait.
 bool zShowODBCReconnectWait(int waited);
+
+/// The progress window of a batched entry load, with Cancel. Installed with zSetODBCLoadProgress.
+zcProgress* zNewODBCLoadProgress();

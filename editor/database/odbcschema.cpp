@@ -147,6 +147,19 @@ zcDbTable* zcODBC::NewTable(const std::wstring& baseName, int columns)
     return new zcDbTable(m_strTablePrefix + baseName, columns, m_pConnection);
 }
 
+std::unique_ptr<zcDbTable> zcODBC::NewTreeTable(zcDbConnection* connection)
+{
+    for (const TableDef& def : BaseSchema())
+        if (std::wstring(def.name) == L"tree") {
+            auto table = std::make_unique<zcDbTable>(m_strTablePrefix + def.name, static_cast<int>(def.columns.size()),
+                                                     connection);
+            for (const ColumnDef& c : def.columns)
+                table->AddColumn(c.name, c.kind, c.role);
+            return table;
+        }
+    return nullptr;
+}
+
 bool zcODBC::SetupTables()
 {
     moLog("Setting up tables for creation");

@@ -598,6 +598,7 @@ void ZedraApp::Startup::Registrations()
     zSetODBCCredentialsPrompt(&zAskODBCCredentials);
     zSetODBCLogonPrompt(&zAskODBCLogon);
     zSetODBCReconnectWait(&zShowODBCReconnectWait);
+    zSetODBCLoadProgress(&zNewODBCLoadProgress);
     zSetODBCGiveUp(&GiveUpDatabase);
     zSetODBCAccountsDialog(&ShowAccountsForNewDatabase);
     zInstallCSVImportWindows();

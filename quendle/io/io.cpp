@@ -1,5 +1,8 @@
 #include "quendle/io/io.h"
 
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+
 #include "quendle/runtime/interface.h"
 #include "quendle/text/utf.h"
 
@@ -81,11 +84,26 @@ bool zcIO::LoadEntry(zcNode*, bool& invalidated, bool)
     return true;
 }
 void zcIO::GetIOStatusInfo(std::map<std::wstring, std::wstring>&) {}
-bool zcIO::LoadAll(zcLanguage*, bool, zcNode*, bool& cancelled, bool& invalidated)
+bool zcIO::LoadAll(zcLanguage* section, bool showProgress, zcNode* keep, bool& cancelled, bool& invalidated)
 {
     cancelled = false;
     invalidated = false;
-    return true;
+    if (!m_pDoc)
+        return true;
+    std::vector<zcNode*> entries;
+    const auto collect = [&](zcLanguage* language) {
+        for (int e = 0; language && e < language->GetNumEntries(); ++e)
+            if (zcEntry* entry = language->GetEntry(e); entry && !IsNodeLoaded(entry->GetID()))
+                entries.push_back(entry);
+    };
+    if (section)
+        collect(section);
+    else
+        for (int s = 0; s < m_pDoc->GetNumSections(); ++s)
+            collect(m_pDoc->GetSection(static_cast<unsigned>(s)));
+    if (entries.empty())
+        return true;
+    return LoadEntries(entries, showProgress, keep, cancelled, invalidated, true);
 }
 bool zcIO::LoadEntries(const std::vector<zcNode*>& entries, bool, zcNode*, bool& cancelled,
                        bool& invalidated, bool)

@@ -107,8 +107,9 @@ public:
     virtual bool LoadEntry(zcNode* entry, bool& invalidated, bool allowReplace = true);
     /// Status pairs for the status display: keys "numloaded", "numcheckouts".
     virtual void GetIOStatusInfo(std::map<std::wstring, std::wstring>& info);
-    /// Loads every entry (of one section when given). Default (file drivers hold everything in
-    /// memory): true, nothing cancelled or invalidated.
+    /// Loads every entry (of one section when given): the entries whose IsNodeLoaded is false go
+    /// to LoadEntries (with its progress display); true at once when there are none, as for file
+    /// drivers, which hold everything in memory.
     virtual bool LoadAll(zcLanguage* section, bool showProgress, zcNode* keep, bool& cancelled,
                          bool& invalidated);
     virtual bool LoadEntries(const std::vector<zcNode*>& entries, bool showProgress, zcNode* keep,

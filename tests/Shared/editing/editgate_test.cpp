@@ -1,8 +1,15 @@
 #include "Shared/editing/editgate.h"
 
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include "editing_fixture.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/event.h"
 
 namespace {
 
@@ -138,6 +145,45 @@ TEST_F(EditGateTest, LoadsOnDemandThroughALazyDriver) {
   io.failLoad = true;
   EXPECT_FALSE(zRequestLoad(a));
   EXPECT_FALSE(g_bInRequestLoad.load());
+}
+
+TEST_F(EditGateTest, ALoadAskedOnAnotherThreadRunsOnTheGUIThread) {
+  zcEntry* a = Entry(en, L"a");
+  UseDriver(true);
+  std::mutex mutex;
+  std::deque<std::function<void()>> posted;
+  zSetGUIPoster([&](std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(mutex);
+    posted.push_back(std::move(fn));
+  });
+  std::thread::id loadedOn;
+  io.duringLoad = [&] { loadedOn = std::this_thread::get_id(); };
+  bool plain = false, safe = false;
+  std::atomic<bool> finished{false};
+  std::thread request([&] {
+    plain = zRequestLoad(a);
+    safe = zRequestLoadSafe(a);
+    finished = true;
+  });
+  // This thread plays the GUI thread: it runs what was posted until the request is answered.
+  while (!finished) {
+    std::function<void()> fn;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!posted.empty()) {
+        fn = std::move(posted.front());
+        posted.pop_front();
+      }
+    }
+    if (fn) fn();
+    else std::this_thread::yield();
+  }
+  request.join();
+  zSetGUIPoster(nullptr);
+  EXPECT_TRUE(plain);
+  EXPECT_TRUE(safe);
+  EXPECT_EQ(io.loadCalls, 2);
+  EXPECT_EQ(loadedOn, std::this_thread::get_id());
 }
 
 TEST_F(EditGateTest, ProtectedEntryLoadsWithoutAskingTheDriver) {

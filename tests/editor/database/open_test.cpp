@@ -244,7 +244,8 @@ TEST_P(OpenTest, WhatSaveAsWroteOpensWithTheSameStructureSectionsAndEntryList)
     EXPECT_EQ(opened.GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
     EXPECT_NE(Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'").find('1'), std::string::npos);
     bool invalidated = true;
-    EXPECT_FALSE(odbc.LoadEntry(opened.GetDictionary()->GetLanguage(0)->GetEntry(0), invalidated));
+    EXPECT_TRUE(odbc.LoadEntry(opened.GetDictionary()->GetLanguage(0)->GetEntry(0), invalidated));
+    EXPECT_TRUE(odbc.IsNodeLoaded(list[0].id));
     odbc.DetachDoc();
 }
 

@@ -10,6 +10,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/interface.h"
+#include "tests/quendle/model/model_fixture.h"
 
 namespace {
 
@@ -190,6 +191,59 @@ TEST(IOCheckout, TheModelsEditGateReachesTheDriverThroughItsCheckoutInterface)
 
     doc.DeleteTreeFromMem(spare);
     doc.DeleteTreeFromMem(held);
+}
+
+/// A lazily loading driver: entries are in memory once LoadEntries was asked for them.
+class LazyDriver : public zcIO
+{
+public:
+    bool IsNodeLoaded(uint32_t id) override { return m_Loaded.count(id) > 0; }
+    bool LoadEntries(const std::vector<zcNode*>& entries, bool showProgress, zcNode*, bool& cancelled,
+                     bool& invalidated, bool dialog) override
+    {
+        m_Asked.push_back(entries);
+        m_bShowProgress = showProgress;
+        m_bDialog = dialog;
+        for (zcNode* e : entries)
+            m_Loaded.insert(e->GetID());
+        cancelled = m_bCancel;
+        invalidated = false;
+        return true;
+    }
+    std::set<uint32_t> m_Loaded;
+    std::vector<std::vector<zcNode*>> m_Asked;
+    bool m_bShowProgress = false, m_bDialog = false, m_bCancel = false;
+};
+
+TEST(IOLoadAll, TheEntriesNotInMemoryOfOneSectionOrAllGoToLoadEntries)
+{
+    zsBilingual b;
+    zcEntry* e1 = b.Add(b.en, L"one");
+    zcEntry* e2 = b.Add(b.en, L"two");
+    zcEntry* a1 = b.Add(b.af, L"een");
+    LazyDriver io;
+    io.SetDoc(b.doc.get());
+    io.m_Loaded.insert(e2->GetID());
+    bool cancelled = true, invalidated = true;
+    // One section: only its entries that are not in memory.
+    ASSERT_TRUE(io.LoadAll(b.en, true, nullptr, cancelled, invalidated));
+    ASSERT_EQ(io.m_Asked.size(), 1u);
+    EXPECT_EQ(io.m_Asked[0], std::vector<zcNode*>{e1});
+    EXPECT_TRUE(io.m_bShowProgress);
+    EXPECT_TRUE(io.m_bDialog);
+    // The whole document: what is left.
+    ASSERT_TRUE(io.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    ASSERT_EQ(io.m_Asked.size(), 2u);
+    EXPECT_EQ(io.m_Asked[1], std::vector<zcNode*>{a1});
+    // Everything in memory: LoadEntries is not asked, nothing cancelled.
+    io.m_bCancel = true;
+    EXPECT_TRUE(io.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    EXPECT_EQ(io.m_Asked.size(), 2u);
+    EXPECT_FALSE(cancelled);
+    // A cancel of LoadEntries comes back to the caller.
+    io.m_Loaded.erase(e1->GetID());
+    EXPECT_TRUE(io.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    EXPECT_TRUE(cancelled);
 }
 
 }  // namespace
