@@ -29,6 +29,14 @@ public:
     /// Find next and Replace, as their buttons do.
     void DoFind();
     void OnReplace();
+    /// The batch buttons: every match in the selected section's entries replaced (after a
+    /// question, with progress and Cancel, a summary at the end), the entries holding a match
+    /// tagged or untagged, a filter showing (reveal) or hiding them, and the distinct matched
+    /// values with their counts listed in a file opened with the desktop.
+    void OnReplaceAll();
+    void OnTagAll(bool tag);
+    void OnFilter(bool reveal);
+    void OnListMatches();
     const zsFindPosition& GetPosition() const { return m_Position; }
     /// The recent searches, the latest first (at most kMaxRecent).
     const std::vector<std::wstring>& GetRecent() const { return m_aRecent; }
@@ -39,6 +47,10 @@ private:
     CSectionWindow* GetSectionWindow() const;
     std::vector<zcEntry*> GetEntries(CSectionWindow* window) const;
     void ReadSwitches();
+    /// The selected window's entries holding a match, with progress; false (after saying why)
+    /// when there is nothing to work on or the collection was cancelled.
+    bool CollectMatches(CSectionWindow* window, const std::wstring& text, std::vector<zcEntry*>& matching,
+                        std::vector<zcEntry*>& failed);
     void ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
     void ClearHighlights(CSectionWindow* window);
     void RememberSearch(const std::wstring& text);
@@ -61,6 +73,7 @@ private:
     wxCheckBox* m_pDiacritics = nullptr;
     wxButton* m_pFindNext = nullptr;
     wxButton* m_pReplace = nullptr;
+    wxButton* m_pReplaceAll = nullptr;
     wxSizer* m_pGrid = nullptr;
 
     zsSearchContext m_Context;

@@ -4,7 +4,9 @@
 // match), a Lorvan word found in the Lorvan section, an invalid regular expression's box answered
 // by a click, then Edit > Replace with two clicks on Replace (the first finds, the second
 // replaces that occurrence and moves on), Save, and the file read back fresh: that occurrence
-// changed, the other in the same entry not.
+// changed, the other in the same entry not. Then Replace all by clicks, its question answered No
+// (nothing changes) and Yes (the summary's counts), Tag all and Untag all, Save and the file read
+// back: the old word gone, the new one as often as the old one was there.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -86,6 +88,93 @@ zcNode* FirstChildOf(zcNode* node, const wchar_t* element)
         if (child->GetElement() && std::wstring(child->GetElement()->GetName()) == element)
             return child;
     return nullptr;
+}
+
+/// Occurrences of `word` in the XML of the section's entries, and the entries holding it.
+std::pair<int, int> CountIn(zcLanguage* section, const std::wstring& word)
+{
+    int occurrences = 0, entries = 0;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        const std::wstring xml = section->GetEntry(i)->GenerateXML();
+        int n = 0;
+        for (size_t at = xml.find(word); at != std::wstring::npos; at = xml.find(word, at + word.size()))
+            ++n;
+        occurrences += n;
+        entries += n > 0;
+    }
+    return {occurrences, entries};
+}
+
+bool SawText(const DialogDriver& driver, size_t index, const wxString& text)
+{
+    return driver.m_aTexts.size() > index && driver.m_aTexts[index].Find(text) != wxNOT_FOUND;
+}
+
+/// Replace all answered No and then Yes, Tag all and Untag all by clicks, then Save and the file
+/// read back: the old word gone, the new one where it was.
+void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
+{
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    const auto [talked, talkedEntries] = CountIn(section, L"talked");
+    const auto [chatted, chattedEntries] = CountIn(section, L"chatted");
+    std::fprintf(stderr, "NOTE: \"talked\" %d times in %d entries, \"chatted\" %d times\n", talked, talkedEntries,
+                 chatted);
+    Check(talked > 2 && talkedEntries > 2, "the sample holds the word in several entries");
+    english->OnZDSetFocus();
+    Check(TypeInto(findWhat, "talked"), "the word to replace in all entries is typed");
+    Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "chatted"), "its replacement is typed");
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver no([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_NO) ? ButtonOf(box, wxID_NO) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return !no.m_aSeen.empty() && !ModalOfType<wxDialog>(); });
+        Check(SawText(no, 0, wxString::Format(wxT("%d entries hold the text"), talkedEntries)),
+              "Replace all asks first, naming the number of entries");
+        Check(no.m_aSeen.size() == 1 && CountIn(section, L"talked").first == talked,
+              "answered No, nothing is changed and nothing more is said");
+    }
+    {
+        DialogDriver yes([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); });
+        for (const wxString& t : yes.m_aTexts)
+            std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+        Check(SawText(yes, 1, wxString::Format(wxT("%d entries changed (%d replacements), 0 skipped"),
+                                               talkedEntries, talked)),
+              "answered Yes, the summary names the entries and replacements");
+    }
+    zApp()->SetNoUserInteraction(true);
+    Check(CountIn(section, L"talked").first == 0 && CountIn(section, L"chatted").first == chatted + talked,
+          "every occurrence is replaced in the document");
+
+    // Tag all and Untag all: the entries holding the new word.
+    Check(TypeInto(findWhat, "chatted"), "the new word is typed");
+    english->ClearAllTags();
+    ClickCentre(ButtonLabelled(dialog, "Tag all"));
+    SettleUntil([&] { return !english->GetTaggedEntries().empty(); });
+    const auto [_, withChatted] = CountIn(section, L"chatted");
+    Check(static_cast<int>(english->GetTaggedEntries().size()) == withChatted,
+          "Tag all tags exactly the entries holding the word");
+    ClickCentre(ButtonLabelled(dialog, "Untag all"));
+    SettleUntil([&] { return english->GetTaggedEntries().empty(); });
+    Check(english->GetTaggedEntries().empty(), "Untag all takes the tags off again");
+
+    MenuCommand(frame, ID_FILE_SAVE);
+    SettleUntil([&] { return !g_pDoc->IsDirty(); });
+    const std::string copy = Env("ZD_SEARCH_FILE") + ".copy2.zddict";
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
+    zsReadFile file(zFromUTF8(copy));
+    if (Check(file.ok, "the file saved after Replace all opens fresh")) {
+        zcLanguage* saved = file.doc->GetDictionary()->GetLanguage(0);
+        Check(CountIn(saved, L"talked").first == 0 && CountIn(saved, L"chatted").first == chatted + talked,
+              "after Save the old word is gone and the new one stands where it was");
+    }
 }
 
 void RunChecks(CFrameWindow* frame)
@@ -209,6 +298,7 @@ void RunChecks(CFrameWindow* frame)
         Check(translation && example->GetAttributeDisplayAsString(translation) == L"Ve dorla laven kosallin.",
               "and the other occurrence is as it was");
     }
+    RunBatchChecks(frame, english, dialog);
     Check(true, "the checks ran to their end");
 }
 
