@@ -10,10 +10,24 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
+# The desktop's opener: a stand-in that keeps a copy of the file it is asked to open.
+mkdir -p "$tmp/bin"
+printf '#!/bin/sh\ncp "$1" "%s"\n' "$tmp/listed.csv" >"$tmp/bin/xdg-open"
+chmod +x "$tmp/bin/xdg-open"
+export PATH="$tmp/bin:$PATH"
 shots=${ZD_SHOT_FOLDER:-$(dirname "$prog")/../gui/search}
 ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 150 "$prog" --nouserinteraction \
   "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the checks ran to their end" "run"
+# List all matching values: the word's count in the saved document's XML, counted here.
+[ -f "$tmp/sample.zddict.xml" ] || fail "the saved document was not written as XML"
+expected=$(grep -o 'chatted' "$tmp/sample.zddict.xml" | sort | uniq -c | awk '{print $1 "," $2}')
+for _ in $(seq 50); do [ -s "$tmp/listed.csv" ] && break; sleep 0.1; done
+[ -s "$tmp/listed.csv" ] || fail "List all matching values opened no file"
+[ "$(cat "$tmp/listed.csv")" = "$expected" ] || fail "the list reads '$(cat "$tmp/listed.csv")', grep counts '$expected'"
+python3 -c 'import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); assert rows and all(len(r)==2 and int(r[0])>0 for r in rows), rows' \
+  "$tmp/listed.csv" || fail "the list does not read as two-column CSV"
+echo "PASS: List all matching values gives the word's count as grep finds it in the saved XML ($expected)"
 [ -f "$conf" ] || fail "no settings file at $conf"
 grep -q '^\[Find\]' "$conf" || fail "the settings have no Find group"
 grep -q '^Recent1=chatted$' "$conf" || fail "the latest search is not the first recent one: $(grep Recent "$conf")"

@@ -29,6 +29,7 @@
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
@@ -164,6 +165,10 @@ void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace
     SettleUntil([&] { return english->GetTaggedEntries().empty(); });
     Check(english->GetTaggedEntries().empty(), "Untag all takes the tags off again");
 
+    // List all matching values: the desktop's opener (the check's stand-in) gets the list file.
+    ClickCentre(ButtonLabelled(dialog, "List all matching values"));
+    Settle(20);
+
     MenuCommand(frame, ID_FILE_SAVE);
     SettleUntil([&] { return !g_pDoc->IsDirty(); });
     const std::string copy = Env("ZD_SEARCH_FILE") + ".copy2.zddict";
@@ -174,6 +179,14 @@ void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace
         zcLanguage* saved = file.doc->GetDictionary()->GetLanguage(0);
         Check(CountIn(saved, L"talked").first == 0 && CountIn(saved, L"chatted").first == chatted + talked,
               "after Save the old word is gone and the new one stands where it was");
+        // The saved document as native XML, for the check's own count of the word.
+        std::string xml;
+        Check(zWriteNativeXML(file.doc.get(), xml), "the saved document is written as native XML");
+        FILE* out = std::fopen((Env("ZD_SEARCH_FILE") + ".xml").c_str(), "wb");
+        if (out) {
+            std::fwrite(xml.data(), 1, xml.size(), out);
+            std::fclose(out);
+        }
     }
 }
 
