@@ -19,6 +19,7 @@
 
 #include "../messages/dialogdriver.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -164,6 +165,24 @@ void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace
     ClickCentre(ButtonLabelled(dialog, "Untag all"));
     SettleUntil([&] { return english->GetTaggedEntries().empty(); });
     Check(english->GetTaggedEntries().empty(), "Untag all takes the tags off again");
+
+    // Filter + shows only the entries holding a word, Filter - only the others.
+    const long allRows = english->GetEntryList()->GetItemCount();
+    const int withBark = CountIn(section, L"bark").second;
+    Check(TypeInto(findWhat, "bark"), "a word some entries hold is typed");
+    ClickCentre(ButtonLabelled(dialog, "Filter +"));
+    SettleUntil([&] { return english->GetEntryList()->GetItemCount() == withBark; });
+    std::fprintf(stderr, "NOTE: %ld rows, %d with \"bark\", %ld after Filter +\n", allRows, withBark,
+                 english->GetEntryList()->GetItemCount());
+    Check(withBark > 1 && english->GetEntryList()->GetItemCount() == withBark,
+          "Filter + leaves the entries holding the word in the list");
+    ClickCentre(ButtonLabelled(dialog, "Filter -"));
+    SettleUntil([&] { return english->GetEntryList()->GetItemCount() == allRows - withBark; });
+    Check(english->GetEntryList()->GetItemCount() == allRows - withBark,
+          "Filter - leaves the other entries in the list");
+    english->RemoveCurrentFilter();
+    SettleUntil([&] { return english->GetEntryList()->GetItemCount() == allRows; });
+    Check(TypeInto(findWhat, "chatted"), "the replacing word is typed again");
 
     // List all matching values: the desktop's opener (the check's stand-in) gets the list file.
     ClickCentre(ButtonLabelled(dialog, "List all matching values"));
