@@ -15,6 +15,7 @@
 #include "Shared/editing/entryanalysis.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/stresstest/stresstests.h"
+#include "editor/search/dlgsearchandreplacetester_ui.h"
 #include "editor/search/replaceall.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionsearch.h"
@@ -87,20 +88,24 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
 #ifndef ZD_READER
     // The batch buttons over every entry of the selected section.
     auto* batch = new wxBoxSizer(wxHORIZONTAL);
-    auto addBatch = [this, batch](const wxString& label, auto handler) {
+    auto addBatch = [this, batch](const wxString& label, auto handler, const wxString& name) {
         auto* button = new wxButton(this, wxID_ANY, label);
+        button->SetName(name);
         button->Bind(wxEVT_BUTTON, handler);
         batch->Add(button, 0, wxRIGHT, 5);
     };
-    addBatch(wxT("Tag all"), [this](wxCommandEvent&) { OnTagAll(true); });
-    addBatch(wxT("Untag all"), [this](wxCommandEvent&) { OnTagAll(false); });
-    addBatch(wxT("Filter +"), [this](wxCommandEvent&) { OnFilter(true); });
-    addBatch(wxT("Filter -"), [this](wxCommandEvent&) { OnFilter(false); });
-    addBatch(wxT("List all matching values"), [this](wxCommandEvent&) { OnListMatches(); });
+    addBatch(wxT("Tag all"), [this](wxCommandEvent&) { OnTagAll(true); }, wxT("TagAll"));
+    addBatch(wxT("Untag all"), [this](wxCommandEvent&) { OnTagAll(false); }, wxT("UntagAll"));
+    addBatch(wxT("Filter +"), [this](wxCommandEvent&) { OnFilter(true); }, wxT("FilterPlus"));
+    addBatch(wxT("Filter -"), [this](wxCommandEvent&) { OnFilter(false); }, wxT("FilterMinus"));
+    addBatch(wxT("List all matching values"), [this](wxCommandEvent&) { OnListMatches(); }, wxT("ListMatches"));
     top->Add(batch, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
 #endif
     SetSizer(top);
     m_pFindNext->SetDefault();
+    m_pFindNext->SetName(wxT("FindNext"));
+    m_pReplace->SetName(wxT("Replace"));
+    m_pReplaceAll->SetName(wxT("ReplaceAll"));
 
     m_pFindNext->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnFindNextButton, this);
     m_pReplace->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnReplaceButton, this);
@@ -116,6 +121,10 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
 
 CDlgSearchAndReplace::~CDlgSearchAndReplace()
 {
+#ifndef ZD_READER
+    if (m_pStressTest)
+        zStressTests().SubTesters.Pop(m_pStressTest);
+#endif
     // The frame destroys the dialog with its document, when the section windows may be gone:
     // the marks go without a preview refresh (closing the dialog refreshed it already).
     g_SearchHighlights.clear();
@@ -143,6 +152,14 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     Show();
     Raise();
     m_pFind->SetFocus();
+#ifndef ZD_READER
+    // While stress tests run, the dialog's own tester takes over from the random actions.
+    if (zStressTestsRunning() && (!m_pStressTest || zStressTests().SubTesters.Top() != m_pStressTest)) {
+        auto tester = std::make_unique<zcStressTestDlgReplace>(this);
+        m_pStressTest = tester.get();
+        zStressTests().SubTesters.Push(std::move(tester));
+    }
+#endif
 }
 
 CSectionWindow* CDlgSearchAndReplace::GetSectionWindow() const
@@ -464,6 +481,11 @@ void CDlgSearchAndReplace::OnClose(wxCloseEvent&)
     // The frame keeps the dialog until the document goes; closing hides it and its marks.
     ClearHighlights(GetSectionWindow());
     m_Position.Reset();
+#ifndef ZD_READER
+    if (m_pStressTest)
+        zStressTests().SubTesters.Pop(m_pStressTest);
+    m_pStressTest = nullptr;
+#endif
     Hide();
 }
 

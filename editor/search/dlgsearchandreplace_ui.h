@@ -16,6 +16,7 @@ class wxComboBox;
 class wxStaticText;
 class wxSizer;
 class CSectionWindow;
+class zcStressTest;
 
 class CDlgSearchAndReplace : public wxDialog
 {
@@ -38,6 +39,8 @@ public:
     void OnFilter(bool reveal);
     void OnListMatches();
     const zsFindPosition& GetPosition() const { return m_Position; }
+    /// The tester pushed while stress tests run lets go of the dialog (it ends itself).
+    void ForgetStressTest() { m_pStressTest = nullptr; }
     /// The recent searches, the latest first (at most kMaxRecent).
     const std::vector<std::wstring>& GetRecent() const { return m_aRecent; }
     static constexpr int kMaxRecent = 20;
@@ -80,4 +83,5 @@ private:
     zsFindPosition m_Position;
     CSectionWindow* m_pPositionWindow = nullptr;  // the window whose entries the position counts
     std::vector<std::wstring> m_aRecent;
+    zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
 };

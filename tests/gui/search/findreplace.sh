@@ -3,7 +3,7 @@
 # an invalid expression's box answered by a click, two Replace clicks changing one occurrence,
 # Save and the file read back; Replace all answered No then Yes, Tag all and Untag all, Filter +
 # and -, List all matching values (its file against grep), Save and the file read back again;
-# then the recent searches kept in the settings.
+# the stress tester ticked on the dialog; then the recent searches kept in the settings.
 # usage: findreplace.sh <zd_search_scenario> <sample.zddict>
 check=search-findreplace
 log_lines=${log_lines:-300}
@@ -11,13 +11,14 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
-# The desktop's opener: a stand-in that keeps a copy of the file it is asked to open.
+# The desktop's opener: a stand-in that keeps a copy of the first file it is asked to open.
 mkdir -p "$tmp/bin"
-printf '#!/bin/sh\ncp "$1" "%s"\n' "$tmp/listed.csv" >"$tmp/bin/xdg-open"
+printf '#!/bin/sh\n[ -e "%s" ] || cp "$1" "%s"\n' "$tmp/listed.csv" "$tmp/listed.csv" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH"
 shots=${ZD_SHOT_FOLDER:-$(dirname "$prog")/../gui/search}
-ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 150 "$prog" --nouserinteraction \
+ZD_CONF_FILE=$conf ZD_CONF_COPY=$tmp/before-tester.conf \
+  ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 150 "$prog" --nouserinteraction \
   "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 # List all matching values: the word's count in the saved document's XML, counted here.
@@ -31,8 +32,10 @@ python3 -c 'import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); assert row
 echo "PASS: List all matching values gives the word's count as grep finds it in the saved XML ($expected)"
 [ -f "$conf" ] || fail "no settings file at $conf"
 grep -q '^\[Find\]' "$conf" || fail "the settings have no Find group"
-grep -q '^Recent1=chatted$' "$conf" || fail "the latest search is not the first recent one: $(grep Recent "$conf")"
-grep -q '^Recent2=bark$' "$conf" || fail "the search before it is not second: $(grep Recent "$conf")"
-grep -q '^Recent3=talked$' "$conf" && grep -q '^Recent4=laven$' "$conf" || fail "the earlier searches are not kept: $(grep Recent "$conf")"
+# The recent list as the searches left it, before the stress tester typed its own.
+recent=$tmp/before-tester.conf
+grep -q '^Recent1=chatted$' "$recent" || fail "the latest search is not the first recent one: $(grep Recent "$recent")"
+grep -q '^Recent2=bark$' "$recent" || fail "the search before it is not second: $(grep Recent "$recent")"
+grep -q '^Recent3=talked$' "$recent" && grep -q '^Recent4=laven$' "$recent" || fail "the earlier searches are not kept: $(grep Recent "$recent")"
 echo "PASS: the recent searches are in the settings, the latest first"
 exit 0

@@ -11,19 +11,24 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/config.h>
 #include <wx/dialog.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <string>
 
 #include "../messages/dialogdriver.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
+#include "editor/search/dlgsearchandreplacetester_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "platform/configstore.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/highlight.h"
@@ -209,6 +214,56 @@ void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace
     }
 }
 
+/// The dialog's stress tester ticked on the real dialog with a seeded generator: the dialog is
+/// still usable after it, and closed or not it is opened again by its menu item.
+void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
+{
+    {
+        zcStressTestDlgReplace tester(dialog);
+        tester.InitTester();
+        Check(tester.Actions().GetNumActions() == 24, "the tester registers its 24 actions once");
+    }
+    zcStressTestDlgReplace none(nullptr);
+    Check(none.Tick() == -1, "a tester without a dialog ends at its first tick");
+
+    std::srand(4711);
+    auto tester = std::make_unique<zcStressTestDlgReplace>(dialog);
+    int ticks = 0, ended = 0, closed = 0;
+    for (; ticks < 1500; ++ticks) {
+        if (tester->Tick() < 0) {
+            ++ended;
+            if (!dialog->IsShown()) {
+                ++closed;
+                MenuCommand(frame, ID_EDIT_REPLACE);
+                SettleUntil([&] { return dialog->IsShown(); });
+            }
+            tester = std::make_unique<zcStressTestDlgReplace>(dialog);
+        }
+        if (ticks % 10 == 0)
+            Settle(1);
+    }
+    std::fprintf(stderr, "NOTE: %d ticks, the tester ended %d times, %d of them closing the dialog\n", ticks, ended,
+                 closed);
+    Check(ended > 0 && closed > 0, "the ticks ended the tester and closed the dialog now and then");
+
+    // Still usable: a word of the first entry is found.
+    if (!dialog->IsShown())
+        MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsShown(); });
+    english->RemoveCurrentFilter();
+    for (const char* box : {"MatchCase", "WholeWord", "RegularExpression", "IgnoreDiacritics"})
+        if (auto* b = Child<wxCheckBox>(dialog, box); b && b->GetValue())
+            ClickCentre(b);
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    const std::wstring lemma = section->GetEntry(0)->GetLemmaSignL();
+    english->OnZDSetFocus();
+    Check(TypeInto(Child<wxComboBox>(dialog, "FindWhat"), zToUTF8(lemma)), "after the ticks a word is typed");
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    Check(dialog->GetPosition().HasMatch() && MatchedText(dialog) == lemma,
+          "after the tester's ticks the dialog still finds a word");
+}
+
 void RunChecks(CFrameWindow* frame)
 {
     CSection* english = Section(0);
@@ -331,6 +386,15 @@ void RunChecks(CFrameWindow* frame)
               "and the other occurrence is as it was");
     }
     RunBatchChecks(frame, english, dialog);
+    // The settings as the searches above left them, for the check's reading of the recent list;
+    // the tester below types searches of its own.
+    if (g_pConfig)
+        g_pConfig->Flush();
+    std::error_code copied;
+    std::filesystem::copy_file(Env("ZD_CONF_FILE"), Env("ZD_CONF_COPY"),
+                               std::filesystem::copy_options::overwrite_existing, copied);
+    Check(!copied, "the settings are copied before the stress tester runs");
+    RunTesterChecks(frame, english, dialog);
     Check(true, "the checks ran to their end");
 }
 
