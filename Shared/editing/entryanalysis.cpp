@@ -17,6 +17,8 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
+#include "quendle/filter/search.h"
+#include "quendle/text/escape.h"
 #include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/textfile.h"
@@ -53,32 +55,6 @@ void Outgoing(zcNode* node, std::vector<zcEntry*>& out, std::set<zcNode*>* sense
     }
 }
 
-// Every text a reader of the entry sees, each on its own: the node's attribute values (each item
-// of a multi-item list apart) and, below it, text and CDATA contents. Element and attribute names,
-// IDs and markup are not among them.
-template <class F>
-void ForEachSearchableText(zcNode* node, F&& f)
-{
-    int cls = node->GetClassType();
-    if (cls == NODE_TEXTNODE || cls == NODE_CDATA) {
-        f(static_cast<zcText*>(node)->GetText());
-        return;
-    }
-    if (cls == NODE_ERROR) return;
-    if (zcElement* e = node->GetElement()) {
-        for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
-            zcAttribute* a = e->GetAttribute(i);
-            if (!a || a->GetDefaultType() == ATTRDEF_FIXED) continue;
-            if (a->IsMultiList()) {
-                for (int id : node->GetAttributeListN(a))
-                    if (const wchar_t* t = a->GetList() ? a->GetList()->GetTextFromID(id) : nullptr) f(std::wstring(t));
-            } else {
-                f(node->GetAttributeDeprecatedAsString(a));
-            }
-        }
-    }
-    for (zcNode* c : node->GetChildren()) ForEachSearchableText(c, f);
-}
 
 // The values a node offers for fan-outs: its translation equivalents, or its term-field values.
 std::vector<std::wstring> FanoutValues(zcDocument* doc, zcLanguage* section, zcNode* node, bool term,
@@ -91,17 +67,6 @@ std::vector<std::wstring> FanoutValues(zcDocument* doc, zcLanguage* section, zcN
     }
     for (const auto& f : fields) zCollectAttributeValues(node, f.first, f.second, values);
     return values;
-}
-
-std::wstring EscapeRegex(const std::wstring& text)
-{
-    static const std::wstring special = L"\\^$.|?*+()[]{}";
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (special.find(c) != std::wstring::npos) out += L'\\';
-        out += c;
-    }
-    return out;
 }
 
 }  // namespace
@@ -231,33 +196,46 @@ void zGetRelatedReferencesOutgoing(zcNode* node, std::vector<zcEntry*>& outgoing
     if (node) Outgoing(node, outgoing, nullptr, nullptr);
 }
 
-void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zMatchCounts& counts, bool caseSensitive,
-                                bool regexOverXML)
+bool zIsFixedOrAutoNumber(const zcAttribute* attr)
 {
-    if (!entry || query.empty()) return;
-    auto count = [&counts](const std::vector<zcMatch>& matches) {
-        for (const zcMatch& m : matches)
-            if (!m.aGroups.empty() && !m.aGroups[0].sText.empty()) ++counts[m.aGroups[0].sText];
-    };
-    if (regexOverXML) {
-        count(zRegSearch(entry->GenerateXMLChildren(false, true), query, caseSensitive));
-        return;
-    }
-    zcRegEx literal(EscapeRegex(query), caseSensitive);
-    if (!literal.IsValid()) return;
-    ForEachSearchableText(entry, [&](const std::wstring& text) { count(literal.SearchAll(text)); });
+    return attr && (attr->GetDefaultType() == ATTRDEF_FIXED || attr->GetDefaultType() == ATTRDEF_AUTONUMBER);
 }
 
-void genSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML,
+void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zsSearchContext& ctx, bool regexOverXML,
+                                zMatchCounts& counts)
+{
+    if (!entry || query.empty()) return;
+    if (regexOverXML) {
+        for (const zcMatch& m : zRegSearch(entry->GenerateXMLChildren(false, true), query, ctx.bCaseSensitive))
+            if (!m.aGroups.empty() && !m.aGroups[0].sText.empty()) ++counts[m.aGroups[0].sText];
+        return;
+    }
+    std::vector<zsSearchResult> found;
+    ctx.bAllMatches = true;
+    ctx.bCollectMatchedTexts = true;
+    ctx.pStartNode = nullptr;
+    ctx.nStartPos = -1;
+    zSearch(query, entry, found, ctx);
+    ctx.bAllMatches = false;
+    ctx.bCollectMatchedTexts = false;
+    for (const zsSearchResult& r : found)
+        if (!r.matched.empty() && !zIsFixedOrAutoNumber(r.attr)) ++counts[r.matched];
+}
+
+bool genSearchMatches(zcDocument* doc, const std::wstring& query, zsSearchContext& ctx, bool regexOverXML,
                       zMatchCounts& counts)
 {
-    if (!doc || query.empty()) return;
-    if (zApp()->GetCurrentIO() && zRequestLoadAll(nullptr, true, nullptr, nullptr) <= 0) return;
+    if (!doc || query.empty()) return false;
+    if (!regexOverXML && !zPrepareSearch(query, ctx)) return false;
+    if (zApp()->GetCurrentIO() && zRequestLoadAll(nullptr, true, nullptr, nullptr) <= 0) return false;
     for (int s = 0; s < doc->GetNumSections(); ++s) {
         zcLanguage* section = doc->GetSection((unsigned)s);
-        for (int i = 0; section && i < section->GetNumEntries(); ++i)
-            zCollectEntrySearchMatches(query, section->GetEntry(i), counts, caseSensitive, regexOverXML);
+        for (int i = 0; section && i < section->GetNumEntries(); ++i) {
+            zCollectEntrySearchMatches(query, section->GetEntry(i), ctx, regexOverXML, counts);
+            if (!ctx.sRunError.empty()) return false;
+        }
     }
+    return true;
 }
 
 std::wstring zWriteSearchMatchesFile(const zMatchCounts& counts)
@@ -268,22 +246,30 @@ std::wstring zWriteSearchMatchesFile(const zMatchCounts& counts)
     if (!f) return std::wstring();
     bool ok = true;
     for (const auto& [text, count] : counts)
-        ok = std::fprintf(f, "%d,%s\n", count, zToUTF8(text).c_str()) >= 0 && ok;
+        ok = std::fprintf(f, "%d,%s\n", count, zToUTF8(zEscapeCSVString(text)).c_str()) >= 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     return ok ? path : std::wstring();
 }
 
-void genAndShowSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML)
+std::wstring genAndShowSearchMatches(zcDocument* doc, const std::wstring& query, zsSearchContext& ctx,
+                                     bool regexOverXML, bool open)
 {
-    if (!doc || query.empty()) return;
+    if (!doc || query.empty()) return std::wstring();
     zMatchCounts counts;
-    genSearchMatches(doc, query, caseSensitive, regexOverXML, counts);
+    if (!genSearchMatches(doc, query, ctx, regexOverXML, counts)) {
+        const std::wstring why = !ctx.sError.empty() ? ctx.sError : !ctx.sRunError.empty() ? ctx.sRunError : L"";
+        moLogVisibleWarning("The matching values could not be listed%s%s", why.empty() ? "" : ": ",
+                            zToUTF8(why).c_str());
+        return std::wstring();
+    }
     std::wstring path = zWriteSearchMatchesFile(counts);
     if (path.empty()) {
         moLogVisibleWarning("%s", "Failed to create temporary file to save the results");
-        return;
+        return path;
     }
-    zShellExecuteW(path);
+    if (open)
+        zShellExecuteW(path);
+    return path;
 }
 
 std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name)

@@ -18,6 +18,7 @@ class zcLanguage;
 class zcElement;
 class zcAttribute;
 class zcEvent;
+struct zsSearchContext;
 
 /// Announced when the attribute by which entry lists are indexed changes (data: the attribute).
 extern zcEvent Evt_ChangeIndexBy;
@@ -56,21 +57,27 @@ void zGetRelatedReferencesOutgoing(zcNode* node, std::vector<zcEntry*>& outgoing
 
 /// Distinct matched texts with their counts, ordered by text.
 using zMatchCounts = std::map<std::wstring, int>;
-/// Counts the matches of `query` in one entry: as a regular expression over the XML of its
-/// children with regexOverXML, else as literal text in the entry's texts and attribute values,
-/// each searched on its own (element and attribute names and markup never match).
-void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zMatchCounts& counts, bool caseSensitive,
-                                bool regexOverXML);
+/// Fixed values and automatic numbers: the program writes them, searches that change or count
+/// what the user wrote leave them out.
+bool zIsFixedOrAutoNumber(const zcAttribute* attr);
+/// Counts the matches of `query` in one entry under the search context (expression, case, whole
+/// word, diacritics, excluded attributes, element restriction) over its texts and attribute
+/// values, fixed values and automatic numbers left out; with regexOverXML instead as a regular
+/// expression over the XML of its children (case from the context).
+void zCollectEntrySearchMatches(const std::wstring& query, zcEntry* entry, zsSearchContext& ctx, bool regexOverXML,
+                                zMatchCounts& counts);
 /// The same over every entry of every section, after loading the whole document through the
-/// current driver (nothing is counted when that fails or is refused).
-void genSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML,
+/// current driver. False, with the counts incomplete, when that fails or is refused, or when the
+/// expression does not compile or fails while running (ctx.sError, ctx.sRunError say why).
+bool genSearchMatches(zcDocument* doc, const std::wstring& query, zsSearchContext& ctx, bool regexOverXML,
                       zMatchCounts& counts);
-/// Writes "count,match" lines (UTF-8) to a new file created exclusively in the private temporary
-/// folder; returns its path, "" on failure.
+/// Writes "count,match" lines (UTF-8, the match quoted as a CSV field when it needs to be) to a
+/// new file created exclusively in the private temporary folder; returns its path, "" on failure.
 std::wstring zWriteSearchMatchesFile(const zMatchCounts& counts);
-/// Lists the matches in a temporary text file and opens it with the desktop; a visible warning
-/// when the file cannot be made.
-void genAndShowSearchMatches(zcDocument* doc, const std::wstring& query, bool caseSensitive, bool regexOverXML);
+/// Lists the matches in a temporary text file and, with `open`, opens it with the desktop; a
+/// visible warning when the search or the file fails. Returns the file's path ("" on failure).
+std::wstring genAndShowSearchMatches(zcDocument* doc, const std::wstring& query, zsSearchContext& ctx,
+                                     bool regexOverXML, bool open = true);
 
 /// The value of the node's first attribute named so, as "Element.Attribute" or by the attribute's
 /// own name (case-sensitive); an entry

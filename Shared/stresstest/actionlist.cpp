@@ -5,6 +5,17 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 
+std::wstring zGenRandomJumble(const std::wstring& characters, int minLength, int maxLength)
+{
+    if (characters.empty())
+        return std::wstring();
+    const int length = minLength + (maxLength > minLength ? std::rand() % (maxLength - minLength + 1) : 0);
+    std::wstring text;
+    for (int i = 0; i < length; ++i)
+        text += characters[static_cast<size_t>(std::rand()) % characters.size()];
+    return text;
+}
+
 void zcActionList::AddAction(int id, int weight, const std::wstring& name, const std::wstring& className,
                              zcAction* action)
 {

@@ -3,11 +3,15 @@
 // dialog's tester registers what it may do to its controls, and each tick picks one by weight.
 // The random source is the standard rand, which the stress-test driver seeds with the run's seed,
 // so a run replays. GUI thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Shared/stresstest/stresstest.h"
+
+/// `minLength` to `maxLength` characters drawn from `characters` with rand; "" without characters.
+std::wstring zGenRandomJumble(const std::wstring& characters, int minLength, int maxLength);
 
 /// One thing a tester can do; Do returns the tick's result (0 normally).
 class zcAction
@@ -15,6 +19,17 @@ class zcAction
 public:
     virtual ~zcAction() = default;
     virtual int Do() = 0;
+};
+
+/// An action that calls a function without arguments; its result is the tick's.
+class zcActionFuncC0 : public zcAction
+{
+public:
+    explicit zcActionFuncC0(std::function<int()> fn) : m_fnDo(std::move(fn)) {}
+    int Do() override { return m_fnDo ? m_fnDo() : 0; }
+
+private:
+    std::function<int()> m_fnDo;
 };
 
 /// Actions with their ID, weight (0 or less: never picked), name and class name. Owns them.

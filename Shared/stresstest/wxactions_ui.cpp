@@ -2,6 +2,8 @@
 
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
@@ -34,11 +36,7 @@ int zcActionRandomText::Do()
     auto* field = m_pParent ? wxDynamicCast(m_pParent->FindWindow(m_nID), wxTextCtrl) : nullptr;
     if (!field || !field->IsShownOnScreen() || !field->IsEnabled() || m_sCharacters.empty())
         return 0;
-    const int length = m_nMin + (m_nMax > m_nMin ? std::rand() % (m_nMax - m_nMin + 1) : 0);
-    std::wstring text;
-    for (int i = 0; i < length; ++i)
-        text += m_sCharacters[static_cast<size_t>(std::rand()) % m_sCharacters.size()];
-    field->SetValue(wxString(text));
+    field->SetValue(wxString(zGenRandomJumble(m_sCharacters, m_nMin, m_nMax)));
     return 0;
 }
 
@@ -54,5 +52,29 @@ int zcActionRandomChoiceSelect::Do()
     event.SetInt(item);
     event.SetString(choice->GetString(static_cast<unsigned>(item)));
     choice->GetEventHandler()->ProcessEvent(event);
+    return 0;
+}
+
+int zcActionToggleCheckbox::Do()
+{
+    auto* box = m_pParent ? wxDynamicCast(m_pParent->FindWindow(m_nID), wxCheckBox) : nullptr;
+    if (!box || !box->IsShownOnScreen() || !box->IsEnabled())
+        return 0;
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, m_nID);
+    event.SetEventObject(box);
+    event.SetInt(box->GetValue() ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(event);
+    return 0;
+}
+
+int zcActionPressButton::Do()
+{
+    auto* button = m_pParent ? wxDynamicCast(m_pParent->FindWindow(m_nID), wxButton) : nullptr;
+    if (!button || !button->IsShownOnScreen() || !button->IsEnabled())
+        return 0;
+    wxCommandEvent event(wxEVT_BUTTON, m_nID);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
     return 0;
 }

@@ -64,3 +64,29 @@ private:
     wxWindow* m_pParent;
     int m_nID;
 };
+
+/// Toggles the check box with the id and raises its event, as a click does; a hidden or disabled
+/// box is skipped.
+class zcActionToggleCheckbox : public zcAction
+{
+public:
+    zcActionToggleCheckbox(wxWindow* parent, int id) : m_pParent(parent), m_nID(id) {}
+    int Do() override;
+
+private:
+    wxWindow* m_pParent;
+    int m_nID;
+};
+
+/// Presses the button with the id (raises its event, as a click does); a hidden or disabled
+/// button is skipped.
+class zcActionPressButton : public zcAction
+{
+public:
+    zcActionPressButton(wxWindow* parent, int id) : m_pParent(parent), m_nID(id) {}
+    int Do() override;
+
+private:
+    wxWindow* m_pParent;
+    int m_nID;
+};

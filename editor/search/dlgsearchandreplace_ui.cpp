@@ -4,12 +4,22 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
+#include <wx/filefn.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/entryanalysis.h"
+#include "Shared/localisation/translate.h"
+#include "Shared/stresstest/stresstests.h"
+#include "editor/search/dlgsearchandreplacetester_ui.h"
+#include "editor/search/replaceall.h"
+#include "editor/section/section_ui.h"
+#include "editor/section/sectionsearch.h"
+#include "platform/progressdialog_ui.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/finddialoghook_ui.h"
@@ -67,17 +77,39 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_pFindNext = new wxButton(this, wxID_ANY, wxT("Find next"));
     m_pReplace = new wxButton(this, wxID_ANY, wxT("Replace"));
+    m_pReplaceAll = new wxButton(this, wxID_ANY, wxT("Replace all"));
     auto* close = new wxButton(this, wxID_CLOSE, wxT("Close"));
     buttons->Add(m_pFindNext, 0, wxRIGHT, 5);
     buttons->Add(m_pReplace, 0, wxRIGHT, 5);
+    buttons->Add(m_pReplaceAll, 0, wxRIGHT, 5);
     buttons->AddStretchSpacer();
     buttons->Add(close);
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+#ifndef ZD_READER
+    // The batch buttons over every entry of the selected section.
+    auto* batch = new wxBoxSizer(wxHORIZONTAL);
+    auto addBatch = [this, batch](const wxString& label, auto handler, const wxString& name) {
+        auto* button = new wxButton(this, wxID_ANY, label);
+        button->SetName(name);
+        button->Bind(wxEVT_BUTTON, handler);
+        batch->Add(button, 0, wxRIGHT, 5);
+    };
+    addBatch(wxT("Tag all"), [this](wxCommandEvent&) { OnTagAll(true); }, wxT("TagAll"));
+    addBatch(wxT("Untag all"), [this](wxCommandEvent&) { OnTagAll(false); }, wxT("UntagAll"));
+    addBatch(wxT("Filter +"), [this](wxCommandEvent&) { OnFilter(true); }, wxT("FilterPlus"));
+    addBatch(wxT("Filter -"), [this](wxCommandEvent&) { OnFilter(false); }, wxT("FilterMinus"));
+    addBatch(wxT("List all matching values"), [this](wxCommandEvent&) { OnListMatches(); }, wxT("ListMatches"));
+    top->Add(batch, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+#endif
     SetSizer(top);
     m_pFindNext->SetDefault();
+    m_pFindNext->SetName(wxT("FindNext"));
+    m_pReplace->SetName(wxT("Replace"));
+    m_pReplaceAll->SetName(wxT("ReplaceAll"));
 
     m_pFindNext->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnFindNextButton, this);
     m_pReplace->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnReplaceButton, this);
+    m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
     close->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnCloseButton, this);
     m_pFind->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
     m_pReplaceText->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
@@ -89,6 +121,10 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
 
 CDlgSearchAndReplace::~CDlgSearchAndReplace()
 {
+#ifndef ZD_READER
+    if (m_pStressTest)
+        zStressTests().SubTesters.Pop(m_pStressTest);
+#endif
     // The frame destroys the dialog with its document, when the section windows may be gone:
     // the marks go without a preview refresh (closing the dialog refreshed it already).
     g_SearchHighlights.clear();
@@ -110,11 +146,20 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     m_pReplaceLabel->Show(m_bReplace);
     m_pReplaceText->Show(m_bReplace);
     m_pReplace->Show(m_bReplace);
+    m_pReplaceAll->Show(m_bReplace);
     Layout();
     GetSizer()->SetSizeHints(this);
     Show();
     Raise();
     m_pFind->SetFocus();
+#ifndef ZD_READER
+    // While stress tests run, the dialog's own tester takes over from the random actions.
+    if (zStressTestsRunning() && (!m_pStressTest || zStressTests().SubTesters.Top() != m_pStressTest)) {
+        auto tester = std::make_unique<zcStressTestDlgReplace>(this);
+        m_pStressTest = tester.get();
+        zStressTests().SubTesters.Push(std::move(tester));
+    }
+#endif
 }
 
 CSectionWindow* CDlgSearchAndReplace::GetSectionWindow() const
@@ -242,6 +287,126 @@ void CDlgSearchAndReplace::OnReplace()
     }
 }
 
+bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wstring& text,
+                                          std::vector<zcEntry*>& matching, std::vector<zcEntry*>& failed)
+{
+    RememberSearch(text);
+    ReadSwitches();
+    ClearHighlights(window);
+    m_Position.Reset();
+    std::wstring error;
+    bool collected = false;
+    {
+        zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Searching...",
+                                  wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        collected = zCollectMatchingEntries(GetEntries(window), text, m_Context, matching, failed, &progress, error);
+    }
+    if (!collected) {
+        // A Cancel while searching changes nothing and needs no word.
+        if (!error.empty())
+            zMessageBox(wxString(L"The search could not run: ") + error, GetTitle(), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    if (!failed.empty())
+        zMessageBox(wxString::Format(wxT("The search gave up on %d entries, which are left out: "),
+                                     static_cast<int>(failed.size())) +
+                        error,
+                    GetTitle(), wxOK | wxICON_WARNING, this);
+    if (matching.empty()) {
+        zMessageBox(zTranslateWith("SEARCHANDREPLACE_NO_OCCURRENCES", text), GetTitle(), wxOK | wxICON_INFORMATION,
+                    this);
+        return false;
+    }
+    return true;
+}
+
+void CDlgSearchAndReplace::OnReplaceAll()
+{
+    zLogUsage("ui,CDlgSearchAndReplace::OnReplaceAll");
+    if (!m_bReplace || !CanReplace())
+        return;
+    CSectionWindow* window = GetSectionWindow();
+    const std::wstring text = m_pFind->GetValue().ToStdWstring();
+    if (!window || text.empty())
+        return;
+    std::vector<zcEntry*> matching, failed;
+    if (!CollectMatches(window, text, matching, failed))
+        return;
+    const std::wstring question = matching.size() == 1
+                                      ? zTranslate("SEARCHANDREPLACE_CONFIRM1")
+                                      : zTranslateWith("SEARCHANDREPLACE_CONFIRM", std::to_wstring(matching.size()));
+    if (zMessageBox(question, GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
+        return;
+    zsReplaceAllCounts counts;
+    {
+        zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Replacing...",
+                                  wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        counts = zReplaceAll(window->GetDocument(), matching, text, m_pReplaceText->GetValue().ToStdWstring(),
+                             m_Context, &progress);
+    }
+    moLog(L"Replace all: %ls", zDescribeReplaceAll(counts).c_str());
+    window->RefreshPreview();
+    zMessageBox(zDescribeReplaceAll(counts), GetTitle(), wxOK | wxICON_INFORMATION, this);
+}
+
+void CDlgSearchAndReplace::OnTagAll(bool tag)
+{
+    zLogUsage(tag ? "ui,CDlgSearchAndReplace::OnTagAll" : "ui,CDlgSearchAndReplace::OnUntagAll");
+    auto* section = dynamic_cast<CSection*>(GetSectionWindow());
+    const std::wstring text = m_pFind->GetValue().ToStdWstring();
+    if (!section || text.empty())
+        return;
+    std::vector<zcEntry*> matching, failed;
+    if (!CollectMatches(section, text, matching, failed))
+        return;
+    int changed = 0;
+    for (zcEntry* entry : matching)
+        changed += tag ? section->Tag(entry) : section->Untag(entry);
+    section->RequestTagRefresh(true);
+    moLog("Find: %d of %d matching entries %s", changed, static_cast<int>(matching.size()),
+          tag ? "tagged" : "untagged");
+}
+
+void CDlgSearchAndReplace::OnFilter(bool reveal)
+{
+    zLogUsage(reveal ? "ui,CDlgSearchAndReplace::OnFilterPlus" : "ui,CDlgSearchAndReplace::OnFilterMinus");
+    auto* section = dynamic_cast<CSection*>(GetSectionWindow());
+    const std::wstring text = m_pFind->GetValue().ToStdWstring();
+    if (!section || text.empty())
+        return;
+    RememberSearch(text);
+    ReadSwitches();
+    ClearHighlights(section);
+    m_Position.Reset();
+    // The section's filter searches with its own options: the dialog's switches and fields.
+    zsSectionSearchOptions options;
+    options.bCaseSensitive = m_Context.bCaseSensitive;
+    options.bWholeWord = m_Context.bWholeWord;
+    options.bRegEx = m_Context.bRegEx;
+    options.bSearchLists = m_Context.bSearchLists;
+    zsSearchFields fields;
+    fields.excludedAttributes = m_Context.excludedAttributes;
+    fields.bTextNodes = m_Context.bTextNodes;
+    fields.textElements = m_Context.textElements;
+    section->ApplySearchFilter(text, options, fields, reveal);
+}
+
+void CDlgSearchAndReplace::OnListMatches()
+{
+    zLogUsage("ui,CDlgSearchAndReplace::OnListMatches");
+    CSectionWindow* window = GetSectionWindow();
+    const std::wstring text = m_pFind->GetValue().ToStdWstring();
+    if (!window || text.empty())
+        return;
+    RememberSearch(text);
+    ReadSwitches();
+    // The stress tester presses the button too: it gets the file, never a desktop viewer.
+    const bool open = !zStressTestsRunning();
+    const std::wstring path = genAndShowSearchMatches(window->GetDocument(), text, m_Context, false, open);
+    if (!open && !path.empty())
+        wxRemoveFile(path);
+}
+
 void CDlgSearchAndReplace::RememberSearch(const std::wstring& text)
 {
     auto it = std::find(m_aRecent.begin(), m_aRecent.end(), text);
@@ -316,6 +481,11 @@ void CDlgSearchAndReplace::OnClose(wxCloseEvent&)
     // The frame keeps the dialog until the document goes; closing hides it and its marks.
     ClearHighlights(GetSectionWindow());
     m_Position.Reset();
+#ifndef ZD_READER
+    if (m_pStressTest)
+        zStressTests().SubTesters.Pop(m_pStressTest);
+    m_pStressTest = nullptr;
+#endif
     Hide();
 }
 

@@ -16,6 +16,7 @@ class wxComboBox;
 class wxStaticText;
 class wxSizer;
 class CSectionWindow;
+class zcStressTest;
 
 class CDlgSearchAndReplace : public wxDialog
 {
@@ -29,7 +30,17 @@ public:
     /// Find next and Replace, as their buttons do.
     void DoFind();
     void OnReplace();
+    /// The batch buttons: every match in the selected section's entries replaced (after a
+    /// question, with progress and Cancel, a summary at the end), the entries holding a match
+    /// tagged or untagged, a filter showing (reveal) or hiding them, and the distinct matched
+    /// values with their counts listed in a file opened with the desktop.
+    void OnReplaceAll();
+    void OnTagAll(bool tag);
+    void OnFilter(bool reveal);
+    void OnListMatches();
     const zsFindPosition& GetPosition() const { return m_Position; }
+    /// The tester pushed while stress tests run lets go of the dialog (it ends itself).
+    void ForgetStressTest() { m_pStressTest = nullptr; }
     /// The recent searches, the latest first (at most kMaxRecent).
     const std::vector<std::wstring>& GetRecent() const { return m_aRecent; }
     static constexpr int kMaxRecent = 20;
@@ -39,6 +50,10 @@ private:
     CSectionWindow* GetSectionWindow() const;
     std::vector<zcEntry*> GetEntries(CSectionWindow* window) const;
     void ReadSwitches();
+    /// The selected window's entries holding a match, with progress; false (after saying why)
+    /// when there is nothing to work on or the collection was cancelled.
+    bool CollectMatches(CSectionWindow* window, const std::wstring& text, std::vector<zcEntry*>& matching,
+                        std::vector<zcEntry*>& failed);
     void ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
     void ClearHighlights(CSectionWindow* window);
     void RememberSearch(const std::wstring& text);
@@ -61,10 +76,12 @@ private:
     wxCheckBox* m_pDiacritics = nullptr;
     wxButton* m_pFindNext = nullptr;
     wxButton* m_pReplace = nullptr;
+    wxButton* m_pReplaceAll = nullptr;
     wxSizer* m_pGrid = nullptr;
 
     zsSearchContext m_Context;
     zsFindPosition m_Position;
     CSectionWindow* m_pPositionWindow = nullptr;  // the window whose entries the position counts
     std::vector<std::wstring> m_aRecent;
+    zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
 };

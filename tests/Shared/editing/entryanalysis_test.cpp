@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "editing_fixture.h"
+#include "quendle/filter/search.h"
 #include "quendle/model/references.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
@@ -130,17 +131,23 @@ TEST_F(EntryAnalysisTest, SearchMatchesCountedAndWrittenInTextOrder) {
   EntryWithTEs(en, L"a", {L"word", L"other word"});
   EntryWithTEs(af, L"b", {L"word", L"ward"});
   zMatchCounts counts;
-  genSearchMatches(doc.get(), L"w[oa]rd", true, true, counts);
+  zsSearchContext caseSensitive;
+  caseSensitive.bCaseSensitive = true;
+  genSearchMatches(doc.get(), L"w[oa]rd", caseSensitive, true, counts);
   EXPECT_EQ(counts, (zMatchCounts{{L"ward", 1}, {L"word", 3}}));
   zMatchCounts literal;
-  genSearchMatches(doc.get(), L"w[oa]rd", true, false, literal);
+  zsSearchContext plain;
+  plain.bCaseSensitive = true;
+  genSearchMatches(doc.get(), L"w[oa]rd", plain, false, literal);
   EXPECT_TRUE(literal.empty());
+  // A value holding the separator or a quote is one quoted CSV field.
+  counts[L"a, \"b\""] = 2;
   std::wstring path = zWriteSearchMatchesFile(counts);
   ASSERT_FALSE(path.empty());
   std::ifstream f(std::string(path.begin(), path.end()));
   std::stringstream ss;
   ss << f.rdbuf();
-  EXPECT_EQ(ss.str(), "1,ward\n3,word\n");
+  EXPECT_EQ(ss.str(), "2,\"a, \"\"b\"\"\"\n1,ward\n3,word\n");
 }
 
 // Literal counting looks at what the entry says, never at its markup: element names ("Sense",
@@ -164,12 +171,39 @@ TEST_F(EntryAnalysisTest, LiteralSearchMatchesCountTextAndAttributeValuesOnly) {
   };
   for (const Case& c : cases) {
     zMatchCounts counts;
-    zCollectEntrySearchMatches(c.query, e, counts, c.caseSensitive, false);
+    zsSearchContext ctx;
+    ctx.bCaseSensitive = c.caseSensitive;
+    zCollectEntrySearchMatches(c.query, e, ctx, false, counts);
+    EXPECT_EQ(counts, c.expected) << zToUTF8(c.query);
+  }
+  // The dialog's context steers the count: whole words, an excluded field, an expression.
+  zcAttribute* lemma = Elem(L"Lemma")->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+  struct ContextCase {
+    const wchar_t* query;
+    bool wholeWord, regex, excludeLemma;
+    zMatchCounts expected;
+  };
+  const ContextCase contextCases[] = {
+      {L"Sense", true, false, false, {{L"Sense", 1}}},
+      {L"Sense", false, false, true, {{L"Sense", 1}}},
+      {L"S[a-z]+", false, true, false, {{L"Sense", 1}, {L"Sensei", 1}}},
+      {L"S[a-z]+", true, true, true, {{L"Sense", 1}}},
+  };
+  for (const ContextCase& c : contextCases) {
+    zMatchCounts counts;
+    zsSearchContext ctx;
+    ctx.bWholeWord = c.wholeWord;
+    ctx.bRegEx = c.regex;
+    ctx.bCaseSensitive = true;
+    if (c.excludeLemma) ctx.excludedAttributes.insert(lemma);
+    zCollectEntrySearchMatches(c.query, e, ctx, false, counts);
     EXPECT_EQ(counts, c.expected) << zToUTF8(c.query);
   }
   // The regular-expression form still searches the XML of the entry's children.
   zMatchCounts xml;
-  zCollectEntrySearchMatches(L"<TE>", e, xml, true, true);
+  zsSearchContext ctx;
+  ctx.bCaseSensitive = true;
+  zCollectEntrySearchMatches(L"<TE>", e, ctx, true, xml);
   EXPECT_EQ(xml, (zMatchCounts{{L"<TE>", 2}}));
 }
 
@@ -178,10 +212,11 @@ TEST_F(EntryAnalysisTest, SearchMatchesNeedTheWholeDocumentLoaded) {
   UseDriver(true);
   io.loadAllResult = false;
   zMatchCounts counts;
-  genSearchMatches(doc.get(), L"word", true, true, counts);
+  zsSearchContext ctx;
+  EXPECT_FALSE(genSearchMatches(doc.get(), L"word", ctx, true, counts));
   EXPECT_TRUE(counts.empty());
   io.loadAllResult = true;
-  genSearchMatches(doc.get(), L"word", true, true, counts);
+  EXPECT_TRUE(genSearchMatches(doc.get(), L"word", ctx, true, counts));
   EXPECT_EQ(counts[L"word"], 1);
 }
 

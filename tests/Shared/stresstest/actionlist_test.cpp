@@ -65,3 +65,27 @@ TEST(StressActionList, RandomActionsFollowTheWeightsAndReplayFromTheSeed)
     EXPECT_EQ(empty.Tick(), 0) << "nothing to pick";
     EXPECT_EQ(empty.GetLastActionID(), -1);
 }
+
+TEST(StressActionList, JumblesKeepToTheirAlphabetAndLengthAndReplayFromTheSeed)
+{
+    std::srand(11);
+    std::vector<std::wstring> first;
+    std::map<size_t, int> lengths;
+    for (int i = 0; i < 200; ++i) {
+        first.push_back(zGenRandomJumble(L"ab(", 1, 4));
+        ++lengths[first.back().size()];
+        EXPECT_EQ(first.back().find_first_not_of(L"ab("), std::wstring::npos);
+    }
+    EXPECT_EQ(lengths.size(), 4u) << "every length from 1 to 4 occurs";
+    EXPECT_EQ(lengths.begin()->first, 1u);
+    std::srand(11);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(zGenRandomJumble(L"ab(", 1, 4), first[static_cast<size_t>(i)]);
+    EXPECT_EQ(zGenRandomJumble(L"", 1, 4), L"");
+    EXPECT_EQ(zGenRandomJumble(L"x", 3, 3), L"xxx");
+    // An action calling a function gives its result as the tick's.
+    int calls = 0;
+    zcActionFuncC0 action([&calls] { return ++calls; });
+    EXPECT_EQ(action.Do(), 1);
+    EXPECT_EQ(action.Do(), 2);
+}

@@ -39,6 +39,7 @@
 #include "editor/shell/registration.h"
 #include "knownopen.h"
 #include "quendle/base/log.h"
+#include "editor/search/replaceall.h"
 #include "quendle/filter/parserfilter.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
@@ -104,7 +105,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
-                              "parser"};
+                              "parser", "replaceall"};
 
 }  // namespace
 
@@ -166,6 +167,18 @@ const std::pair<const wchar_t*, const wchar_t*> kRegexReplacements[] = {
     {L"([aeiou])([a-z])", L"\\2\\1"}, {L"bank", L"river bank"}, {L">([^<]+)<", L">[\\1]<"},
     {L"</", L"<"}, {L"<([A-Za-z])", L"<\\1 x=\"1\""}};
 constexpr int kRegexCount = static_cast<int>(sizeof kRegexReplacements / sizeof kRegexReplacements[0]);
+// Replace all over a section's texts: (find, replacement, regular expression). Markup in a
+// replacement stays text; an emptied text node goes; a lemma sign changed re-sorts its entry.
+struct zsReplaceAllCase {
+  const wchar_t* find;
+  const wchar_t* replace;
+  bool regex;
+};
+const zsReplaceAllCase kReplaceAllCases[] = {{L"bank", L"river bank", false},
+                                             {L"talked", L"<b>&amp; said", false},
+                                             {L"(\\w+) of", L"$1-of", true},
+                                             {L"^a.*", L"", true}};
+constexpr int kReplaceAllCount = static_cast<int>(std::size(kReplaceAllCases));
 // Parser rules with actions that keep the structure valid, by element IDs (translation, example,
 // sense): examples after a translation discarded; senses merged into their previous sense.
 constexpr int kParserRuleCount = 2;
@@ -1047,6 +1060,23 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
       std::vector<zcNode*> nodes = {node};
       zRunFilterNodeAction(actions[step.nArg].eAction, doc, nodes, host, stats);
       if (section && entry) section->entries->SetSelectedNode(entry, false);
+    }
+  } else if (step.sKind == "replaceall") {
+    // Edit > Replace's Replace all over the node's section, as the dialog runs it: the matching
+    // entries collected, then each changed whole or skipped. The window lets go of the selected
+    // node first (an emptied text node is deleted).
+    zcLanguage* lang = entry ? entry->GetLanguage() : nullptr;
+    if (lang && step.nArg >= 0 && step.nArg < kReplaceAllCount) {
+      const zsReplaceAllCase& c = kReplaceAllCases[step.nArg];
+      std::vector<zcEntry*> entries, matching, failed;
+      for (int i = 0; i < lang->GetNumEntries(); ++i) entries.push_back(lang->GetEntry(i));
+      zsSearchContext ctx;
+      ctx.bRegEx = c.regex;
+      std::wstring error;
+      if (section) section->entries->SetSelectedNode(nullptr, false);
+      if (zCollectMatchingEntries(entries, c.find, ctx, matching, failed, nullptr, error))
+        zReplaceAll(doc, matching, c.find, c.replace, ctx, nullptr);
+      if (section) section->entries->SetSelectedNode(entry, false);
     }
   } else if (step.sKind == "restore") {
     if (section && entry && zCanRestoreEntry(entry, &m->io) && zRestoreEntry(*section->entries, entry, &m->io))

@@ -147,6 +147,23 @@ const SFaultCase kFaultCases[] = {
     {"rename-held-homonym", zeEditFixture::Generated, "refuse:140:-1:0:;rename:136:-1:0:da;save:0:-1:0:"},
 };
 
+// Replace all over a section between other edits: with an entry holding the word refused
+// ("bark" 1), then restored, twice in a row (groups; a lemma sign emptied), on both fixtures.
+TEST(EditSequenceFixed, ReplaceAllBetweenEditsSavesAndReopensWhole) {
+  const std::pair<zeEditFixture, const char*> cases[] = {
+      {zeEditFixture::Sample, "refuse:778:-1:0:;replaceall:758:-1:1:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "type:758:-1:0:;replaceall:758:-1:0:;restore:758:-1:0:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "replaceall:758:-1:2:;replaceall:758:-1:3:;save:0:-1:0:"},
+      {zeEditFixture::Generated, "replaceall:136:-1:3:;save:0:-1:0:;replaceall:136:-1:2:;save:0:-1:0:"},
+  };
+  for (const auto& [fixture, line] : cases) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(fixture, steps, "replaceall"), "") << line;
+  }
+}
+
 // A CSV row whose rescued value adds an attribute to the entry element, then a save: every entry
 // must read back (rows coded before the structure changed used to be left as they were, and the
 // entries of those rows were lost on reopening).

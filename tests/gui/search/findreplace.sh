@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Edit > Find and Edit > Replace on a copy of the sample: typed searches, Find next, a Lorvan word,
 # an invalid expression's box answered by a click, two Replace clicks changing one occurrence,
-# Save and the file read back; then the recent searches kept in the settings.
+# Save and the file read back; Replace all answered No then Yes, Tag all and Untag all, Filter +
+# and -, List all matching values (its file against grep), Save and the file read back again;
+# the stress tester ticked on the dialog; then the recent searches kept in the settings.
 # usage: findreplace.sh <zd_search_scenario> <sample.zddict>
 check=search-findreplace
 log_lines=${log_lines:-300}
@@ -9,13 +11,31 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
+# The desktop's opener: a stand-in that keeps a copy of the first file it is asked to open.
+mkdir -p "$tmp/bin"
+printf '#!/bin/sh\n[ -e "%s" ] || cp "$1" "%s"\n' "$tmp/listed.csv" "$tmp/listed.csv" >"$tmp/bin/xdg-open"
+chmod +x "$tmp/bin/xdg-open"
+export PATH="$tmp/bin:$PATH"
 shots=${ZD_SHOT_FOLDER:-$(dirname "$prog")/../gui/search}
-ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 150 "$prog" --nouserinteraction \
+ZD_CONF_FILE=$conf ZD_CONF_COPY=$tmp/before-tester.conf \
+  ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 150 "$prog" --nouserinteraction \
   "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the checks ran to their end" "run"
+# List all matching values: the word's count in the saved document's XML, counted here.
+[ -f "$tmp/sample.zddict.xml" ] || fail "the saved document was not written as XML"
+expected=$(grep -o 'chatted' "$tmp/sample.zddict.xml" | sort | uniq -c | awk '{print $1 "," $2}')
+for _ in $(seq 50); do [ -s "$tmp/listed.csv" ] && break; sleep 0.1; done
+[ -s "$tmp/listed.csv" ] || fail "List all matching values opened no file"
+[ "$(cat "$tmp/listed.csv")" = "$expected" ] || fail "the list reads '$(cat "$tmp/listed.csv")', grep counts '$expected'"
+python3 -c 'import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); assert rows and all(len(r)==2 and int(r[0])>0 for r in rows), rows' \
+  "$tmp/listed.csv" || fail "the list does not read as two-column CSV"
+echo "PASS: List all matching values gives the word's count as grep finds it in the saved XML ($expected)"
 [ -f "$conf" ] || fail "no settings file at $conf"
 grep -q '^\[Find\]' "$conf" || fail "the settings have no Find group"
-grep -q '^Recent1=laven$' "$conf" || fail "the latest search is not the first recent one: $(grep Recent "$conf")"
-grep -q '^Recent2=' "$conf" || fail "the earlier searches are not kept: $(grep Recent "$conf")"
+# The recent list as the searches left it, before the stress tester typed its own.
+recent=$tmp/before-tester.conf
+grep -q '^Recent1=chatted$' "$recent" || fail "the latest search is not the first recent one: $(grep Recent "$recent")"
+grep -q '^Recent2=bark$' "$recent" || fail "the search before it is not second: $(grep Recent "$recent")"
+grep -q '^Recent3=talked$' "$recent" && grep -q '^Recent4=laven$' "$recent" || fail "the earlier searches are not kept: $(grep Recent "$recent")"
 echo "PASS: the recent searches are in the settings, the latest first"
 exit 0

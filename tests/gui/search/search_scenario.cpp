@@ -4,29 +4,38 @@
 // match), a Lorvan word found in the Lorvan section, an invalid regular expression's box answered
 // by a click, then Edit > Replace with two clicks on Replace (the first finds, the second
 // replaces that occurrence and moves on), Save, and the file read back fresh: that occurrence
-// changed, the other in the same entry not.
+// changed, the other in the same entry not. Then Replace all by clicks, its question answered No
+// (nothing changes) and Yes (the summary's counts), Tag all and Untag all, Save and the file read
+// back: the old word gone, the new one as often as the old one was there.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/config.h>
 #include <wx/dialog.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <string>
 
 #include "../messages/dialogdriver.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
+#include "editor/search/dlgsearchandreplacetester_ui.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "platform/configstore.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
@@ -86,6 +95,173 @@ zcNode* FirstChildOf(zcNode* node, const wchar_t* element)
         if (child->GetElement() && std::wstring(child->GetElement()->GetName()) == element)
             return child;
     return nullptr;
+}
+
+/// Occurrences of `word` in the XML of the section's entries, and the entries holding it.
+std::pair<int, int> CountIn(zcLanguage* section, const std::wstring& word)
+{
+    int occurrences = 0, entries = 0;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        const std::wstring xml = section->GetEntry(i)->GenerateXML();
+        int n = 0;
+        for (size_t at = xml.find(word); at != std::wstring::npos; at = xml.find(word, at + word.size()))
+            ++n;
+        occurrences += n;
+        entries += n > 0;
+    }
+    return {occurrences, entries};
+}
+
+bool SawText(const DialogDriver& driver, size_t index, const wxString& text)
+{
+    return driver.m_aTexts.size() > index && driver.m_aTexts[index].Find(text) != wxNOT_FOUND;
+}
+
+/// Replace all answered No and then Yes, Tag all and Untag all by clicks, then Save and the file
+/// read back: the old word gone, the new one where it was.
+void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
+{
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    const auto [talked, talkedEntries] = CountIn(section, L"talked");
+    const auto [chatted, chattedEntries] = CountIn(section, L"chatted");
+    std::fprintf(stderr, "NOTE: \"talked\" %d times in %d entries, \"chatted\" %d times\n", talked, talkedEntries,
+                 chatted);
+    Check(talked > 2 && talkedEntries > 2, "the sample holds the word in several entries");
+    english->OnZDSetFocus();
+    Check(TypeInto(findWhat, "talked"), "the word to replace in all entries is typed");
+    Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "chatted"), "its replacement is typed");
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver no([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_NO) ? ButtonOf(box, wxID_NO) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return !no.m_aSeen.empty() && !ModalOfType<wxDialog>(); });
+        Check(SawText(no, 0, wxString::Format(wxT("%d entries hold the text"), talkedEntries)),
+              "Replace all asks first, naming the number of entries");
+        Check(no.m_aSeen.size() == 1 && CountIn(section, L"talked").first == talked,
+              "answered No, nothing is changed and nothing more is said");
+    }
+    {
+        DialogDriver yes([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); });
+        for (const wxString& t : yes.m_aTexts)
+            std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+        Check(SawText(yes, 1, wxString::Format(wxT("%d entries changed (%d replacements), 0 skipped"),
+                                               talkedEntries, talked)),
+              "answered Yes, the summary names the entries and replacements");
+    }
+    zApp()->SetNoUserInteraction(true);
+    Check(CountIn(section, L"talked").first == 0 && CountIn(section, L"chatted").first == chatted + talked,
+          "every occurrence is replaced in the document");
+
+    // Tag all and Untag all: the entries holding the new word.
+    Check(TypeInto(findWhat, "chatted"), "the new word is typed");
+    english->ClearAllTags();
+    ClickCentre(ButtonLabelled(dialog, "Tag all"));
+    SettleUntil([&] { return !english->GetTaggedEntries().empty(); });
+    const auto [_, withChatted] = CountIn(section, L"chatted");
+    Check(static_cast<int>(english->GetTaggedEntries().size()) == withChatted,
+          "Tag all tags exactly the entries holding the word");
+    ClickCentre(ButtonLabelled(dialog, "Untag all"));
+    SettleUntil([&] { return english->GetTaggedEntries().empty(); });
+    Check(english->GetTaggedEntries().empty(), "Untag all takes the tags off again");
+
+    // Filter + shows only the entries holding a word, Filter - only the others.
+    const long allRows = english->GetEntryList()->GetItemCount();
+    const int withBark = CountIn(section, L"bark").second;
+    Check(TypeInto(findWhat, "bark"), "a word some entries hold is typed");
+    ClickCentre(ButtonLabelled(dialog, "Filter +"));
+    SettleUntil([&] { return english->GetEntryList()->GetItemCount() == withBark; });
+    std::fprintf(stderr, "NOTE: %ld rows, %d with \"bark\", %ld after Filter +\n", allRows, withBark,
+                 english->GetEntryList()->GetItemCount());
+    Check(withBark > 1 && english->GetEntryList()->GetItemCount() == withBark,
+          "Filter + leaves the entries holding the word in the list");
+    ClickCentre(ButtonLabelled(dialog, "Filter -"));
+    SettleUntil([&] { return english->GetEntryList()->GetItemCount() == allRows - withBark; });
+    Check(english->GetEntryList()->GetItemCount() == allRows - withBark,
+          "Filter - leaves the other entries in the list");
+    english->RemoveCurrentFilter();
+    SettleUntil([&] { return english->GetEntryList()->GetItemCount() == allRows; });
+    Check(TypeInto(findWhat, "chatted"), "the replacing word is typed again");
+
+    // List all matching values: the desktop's opener (the check's stand-in) gets the list file.
+    ClickCentre(ButtonLabelled(dialog, "List all matching values"));
+    Settle(20);
+
+    MenuCommand(frame, ID_FILE_SAVE);
+    SettleUntil([&] { return !g_pDoc->IsDirty(); });
+    const std::string copy = Env("ZD_SEARCH_FILE") + ".copy2.zddict";
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
+    zsReadFile file(zFromUTF8(copy));
+    if (Check(file.ok, "the file saved after Replace all opens fresh")) {
+        zcLanguage* saved = file.doc->GetDictionary()->GetLanguage(0);
+        Check(CountIn(saved, L"talked").first == 0 && CountIn(saved, L"chatted").first == chatted + talked,
+              "after Save the old word is gone and the new one stands where it was");
+        // The saved document as native XML, for the check's own count of the word.
+        std::string xml;
+        Check(zWriteNativeXML(file.doc.get(), xml), "the saved document is written as native XML");
+        FILE* out = std::fopen((Env("ZD_SEARCH_FILE") + ".xml").c_str(), "wb");
+        if (out) {
+            std::fwrite(xml.data(), 1, xml.size(), out);
+            std::fclose(out);
+        }
+    }
+}
+
+/// The dialog's stress tester ticked on the real dialog with a seeded generator: the dialog is
+/// still usable after it, and closed or not it is opened again by its menu item.
+void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
+{
+    {
+        zcStressTestDlgReplace tester(dialog);
+        tester.InitTester();
+        Check(tester.Actions().GetNumActions() == 24, "the tester registers its 24 actions once");
+    }
+    zcStressTestDlgReplace none(nullptr);
+    Check(none.Tick() == -1, "a tester without a dialog ends at its first tick");
+
+    std::srand(4711);
+    auto tester = std::make_unique<zcStressTestDlgReplace>(dialog);
+    int ticks = 0, ended = 0, closed = 0;
+    for (; ticks < 1500; ++ticks) {
+        if (tester->Tick() < 0) {
+            ++ended;
+            if (!dialog->IsShown()) {
+                ++closed;
+                MenuCommand(frame, ID_EDIT_REPLACE);
+                SettleUntil([&] { return dialog->IsShown(); });
+            }
+            tester = std::make_unique<zcStressTestDlgReplace>(dialog);
+        }
+        if (ticks % 10 == 0)
+            Settle(1);
+    }
+    std::fprintf(stderr, "NOTE: %d ticks, the tester ended %d times, %d of them closing the dialog\n", ticks, ended,
+                 closed);
+    Check(ended > 0 && closed > 0, "the ticks ended the tester and closed the dialog now and then");
+
+    // Still usable: a word of the first entry is found.
+    if (!dialog->IsShown())
+        MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsShown(); });
+    english->RemoveCurrentFilter();
+    for (const char* box : {"MatchCase", "WholeWord", "RegularExpression", "IgnoreDiacritics"})
+        if (auto* b = Child<wxCheckBox>(dialog, box); b && b->GetValue())
+            ClickCentre(b);
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    const std::wstring lemma = section->GetEntry(0)->GetLemmaSignL();
+    english->OnZDSetFocus();
+    Check(TypeInto(Child<wxComboBox>(dialog, "FindWhat"), zToUTF8(lemma)), "after the ticks a word is typed");
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    Check(dialog->GetPosition().HasMatch() && MatchedText(dialog) == lemma,
+          "after the tester's ticks the dialog still finds a word");
 }
 
 void RunChecks(CFrameWindow* frame)
@@ -209,6 +385,16 @@ void RunChecks(CFrameWindow* frame)
         Check(translation && example->GetAttributeDisplayAsString(translation) == L"Ve dorla laven kosallin.",
               "and the other occurrence is as it was");
     }
+    RunBatchChecks(frame, english, dialog);
+    // The settings as the searches above left them, for the check's reading of the recent list;
+    // the tester below types searches of its own.
+    if (g_pConfig)
+        g_pConfig->Flush();
+    std::error_code copied;
+    std::filesystem::copy_file(Env("ZD_CONF_FILE"), Env("ZD_CONF_COPY"),
+                               std::filesystem::copy_options::overwrite_existing, copied);
+    Check(!copied, "the settings are copied before the stress tester runs");
+    RunTesterChecks(frame, english, dialog);
     Check(true, "the checks ran to their end");
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The Find dialog's tester for stress-test runs: while the dialog is open the driver ticks it
+// instead of its own actions. It types random texts (two alphabets: letters of the sample's
+// words, and the characters of expressions) into the two fields, ticks the switches, and presses
+// every button, the batch ones included. Each tick ends the tester with 11 chances in 1000 (4 of
+// them closing the dialog first), and it ends by itself after 30 seconds. Not in the reader.
+#include <chrono>
+
+#include "Shared/stresstest/actionlist.h"
+
+class CDlgSearchAndReplace;
+
+class zcStressTestDlgReplace : public zcStressTestGenericActionList
+{
+public:
+    explicit zcStressTestDlgReplace(CDlgSearchAndReplace* dlg);
+    /// Registers the 24 actions, only while the list is empty.
+    void InitTester();
+    /// One step: the action's result, or -1 when the tester has finished (no dialog, time up,
+    /// or the draw ended it).
+    int Tick() override;
+    CDlgSearchAndReplace* GetDialog() const { return m_pDlg; }
+    static constexpr int kSecondsLimit = 30;
+
+private:
+    CDlgSearchAndReplace* m_pDlg;
+    std::chrono::steady_clock::time_point m_Start;
+};

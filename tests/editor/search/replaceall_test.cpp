@@ -1,0 +1,292 @@
+// Replace all over the sample as the current document with a check-out controller: the counts,
+// every entry saved as native XML and read back equal to a plain text replacement of its XML,
+// refused and failing entries left exactly as they were, a Cancel that leaves no entry
+// half-changed, and the edge cases of one entry's texts.
+#include "editor/search/replaceall.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../entry/entry_fixture.h"
+#include "quendle/runtime/progress.h"
+#include "quendle/xml/nativexml.h"
+
+namespace
+{
+class ReplaceAll : public SampleDocTest
+{
+protected:
+    std::vector<zcEntry*> AllEntries()
+    {
+        std::vector<zcEntry*> all;
+        for (int l = 0; l < doc->GetDictionary()->GetNumLanguages(); ++l)
+            for (int i = 0; i < Section(l)->GetNumEntries(); ++i)
+                all.push_back(Section(l)->GetEntry(i));
+        return all;
+    }
+    /// Entry ID -> its XML.
+    static std::map<moID, std::wstring> XMLByID(const std::vector<zcEntry*>& entries)
+    {
+        std::map<moID, std::wstring> xml;
+        for (zcEntry* e : entries)
+            xml[e->GetID()] = e->GenerateXML();
+        return xml;
+    }
+    static std::wstring ReplacedText(std::wstring text, const std::wstring& from, const std::wstring& to, int* count)
+    {
+        for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+            if (count)
+                ++*count;
+        }
+        return text;
+    }
+    /// The document written as native XML and read into a fresh one: its entries' XML by ID.
+    std::map<moID, std::wstring> SavedAndReopened()
+    {
+        std::string saved;
+        EXPECT_TRUE(zWriteNativeXML(doc.get(), saved));
+        zcDocument reopened;
+        reopened.CreateDoc(L"Zedra");
+        std::vector<std::wstring> errors;
+        zsNativeXMLReadRequest r;
+        r.pDoc = &reopened;
+        r.pErrors = &errors;
+        EXPECT_EQ(zReadNativeXMLText(r, saved), 0);
+        std::vector<zcEntry*> entries;
+        for (int l = 0; l < reopened.GetDictionary()->GetNumLanguages(); ++l)
+            for (int i = 0; i < reopened.GetDictionary()->GetLanguage(l)->GetNumEntries(); ++i)
+                entries.push_back(reopened.GetDictionary()->GetLanguage(l)->GetEntry(i));
+        return XMLByID(entries);
+    }
+    zcText* FirstText(zcEntry* entry, const wchar_t* element)
+    {
+        std::vector<zcNode*> found;
+        entry->FindDescendantsOfElementType(Elem(element)->GetID(), found);
+        for (zcNode* n : found)
+            if (!n->GetChildren().empty())
+                return static_cast<zcText*>(n->GetChildren()[0]);
+        ADD_FAILURE() << "no text in " << zToUTF8(element);
+        return nullptr;
+    }
+};
+
+/// Answers Cancel at the given update; every call is an update.
+struct zsCancelAt : zcProgress
+{
+    int nCancelAt;
+    int nUpdates = 0;
+    explicit zsCancelAt(int at) : nCancelAt(at) {}
+    void Init(const std::wstring&, const std::wstring&, int, int) override {}
+    bool Update(int, const std::wstring&) override { return ++nUpdates < nCancelAt; }
+    bool ShouldUpdate() override { return true; }
+};
+
+TEST_F(ReplaceAll, EveryChangedEntrySavesAndReopensAsItsXMLWithTheWordReplaced)
+{
+    // In definitions' text nodes of many entries, and in example sentences (attributes) of the
+    // homonyms "bark" 1 and 2 and entries with cross-references.
+    const struct
+    {
+        const wchar_t* find;
+        const wchar_t* repl;
+    } rows[] = {{L"kind of", L"sort of"}, {L"talked about", L"spoke & wrote <about>"}};
+    for (const auto& row : rows) {
+        const std::vector<zcEntry*> all = AllEntries();
+        std::map<moID, std::wstring> expected;
+        int occurrences = 0, changedEntries = 0;
+        // The replacement as it reads escaped in the XML.
+        const std::wstring escapedRepl =
+            ReplacedText(ReplacedText(ReplacedText(row.repl, L"&", L"&amp;", nullptr), L"<", L"&lt;", nullptr), L">",
+                         L"&gt;", nullptr);
+        for (const auto& [id, xml] : XMLByID(all)) {
+            int n = 0;
+            expected[id] = ReplacedText(xml, row.find, escapedRepl, &n);
+            occurrences += n;
+            changedEntries += n > 0;
+        }
+        ASSERT_GT(changedEntries, 1) << zToUTF8(row.find);
+
+        zsSearchContext ctx;
+        ctx.bCaseSensitive = true;
+        std::vector<zcEntry*> matching, failed;
+        std::wstring error;
+        ASSERT_TRUE(zCollectMatchingEntries(all, row.find, ctx, matching, failed, nullptr, error));
+        EXPECT_TRUE(failed.empty());
+        EXPECT_EQ(static_cast<int>(matching.size()), changedEntries);
+        const zsReplaceAllCounts counts = zReplaceAll(doc.get(), matching, row.find, row.repl, ctx, nullptr);
+        EXPECT_EQ(counts.nChanged, changedEntries);
+        EXPECT_EQ(counts.nReplacements, occurrences);
+        EXPECT_EQ(counts.nSkipped, 0);
+        EXPECT_FALSE(counts.bCancelled);
+        for (zcEntry* e : matching)
+            EXPECT_TRUE(e->HasChanged());
+        EXPECT_EQ(SavedAndReopened(), expected) << zToUTF8(row.find);
+    }
+}
+
+TEST_F(ReplaceAll, RefusedEntriesAreSkippedCountedAndLeftAsTheyWere)
+{
+    std::vector<zcEntry*> matching, failed;
+    zsSearchContext ctx;
+    std::wstring error;
+    ASSERT_TRUE(zCollectMatchingEntries(AllEntries(), L"kind of", ctx, matching, failed, nullptr, error));
+    ASSERT_GE(matching.size(), 10u);
+    std::set<zcEntry*> refused;
+    for (size_t i = 4; i < matching.size(); i += 5) {
+        refused.insert(matching[i]);
+        gate.refused.insert(matching[i]);
+    }
+    const std::map<moID, std::wstring> before = XMLByID(matching);
+    const zsReplaceAllCounts counts = zReplaceAll(doc.get(), matching, L"kind of", L"sort of", ctx, nullptr);
+    EXPECT_EQ(counts.nSkipped, static_cast<int>(refused.size()));
+    EXPECT_EQ(counts.aSkipped.size(), refused.size());
+    EXPECT_EQ(counts.nChanged, static_cast<int>(matching.size() - refused.size()));
+    for (zcEntry* e : matching) {
+        const bool wasRefused = refused.count(e) > 0;
+        EXPECT_EQ(e->GenerateXML() == before.at(e->GetID()), wasRefused) << zToUTF8(e->GetLemmaSignL());
+        EXPECT_EQ(e->HasChanged(), !wasRefused);
+    }
+    EXPECT_NE(zDescribeReplaceAll(counts).find(L"the entry could not be checked out"), std::wstring::npos);
+}
+
+TEST_F(ReplaceAll, CancelKeepsWholeEntriesAndCountsTheOnesNotReached)
+{
+    std::vector<zcEntry*> matching, failed;
+    zsSearchContext ctx;
+    std::wstring error;
+    ASSERT_TRUE(zCollectMatchingEntries(AllEntries(), L"kind of", ctx, matching, failed, nullptr, error));
+    const std::map<moID, std::wstring> before = XMLByID(matching);
+    std::map<moID, std::wstring> after;
+    for (const auto& [id, xml] : before)
+        after[id] = ReplacedText(xml, L"kind of", L"sort of", nullptr);
+
+    zsCancelAt cancel(8);
+    const zsReplaceAllCounts counts = zReplaceAll(doc.get(), matching, L"kind of", L"sort of", ctx, &cancel);
+    EXPECT_TRUE(counts.bCancelled);
+    EXPECT_EQ(counts.nChanged, 7);
+    EXPECT_EQ(counts.nNotReached, static_cast<int>(matching.size()) - 7);
+    int replaced = 0;
+    for (zcEntry* e : matching) {
+        const std::wstring xml = e->GenerateXML();
+        EXPECT_TRUE(xml == before.at(e->GetID()) || xml == after.at(e->GetID())) << zToUTF8(xml);
+        replaced += xml == after.at(e->GetID());
+    }
+    EXPECT_EQ(replaced, counts.nChanged) << "the summary's count is what the entries carry";
+    EXPECT_NE(zDescribeReplaceAll(counts).find(std::to_wstring(counts.nNotReached) + L" not reached"),
+              std::wstring::npos);
+
+    // A Cancel while collecting changes nothing and reports no list.
+    zsCancelAt early(3);
+    std::vector<zcEntry*> partial;
+    EXPECT_FALSE(zCollectMatchingEntries(AllEntries(), L"kind of", ctx, partial, failed, &early, error));
+}
+
+TEST_F(ReplaceAll, AnEntryTheEngineGivesUpOnStaysIdentical)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    zcEntry* bark = Lemma(0, L"bark");
+    ASSERT_TRUE(apple && bark);
+    FirstText(apple, L"TE")->SetText((std::wstring(40, L'a') + L"b").c_str());
+    const std::wstring appleBefore = apple->GenerateXML();
+    zsSearchContext ctx;
+    ctx.bRegEx = true;
+    std::vector<zcEntry*> matching, failed;
+    std::wstring error;
+    const std::wstring find = L"(a+)+c|talked";
+    ASSERT_TRUE(zCollectMatchingEntries({apple, bark}, find, ctx, matching, failed, nullptr, error));
+    EXPECT_EQ(failed, std::vector<zcEntry*>{apple});
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(matching, std::vector<zcEntry*>{bark});
+    const zsReplaceAllCounts counts = zReplaceAll(doc.get(), {apple, bark}, find, L"spoke", ctx, nullptr);
+    EXPECT_EQ(counts.nSkipped, 1);
+    EXPECT_EQ(counts.nChanged, 1);
+    EXPECT_EQ(apple->GenerateXML(), appleBefore);
+    EXPECT_FALSE(apple->HasChanged());
+
+    // An expression that does not compile stops before any entry.
+    zsSearchContext bad;
+    bad.bRegEx = true;
+    EXPECT_FALSE(zCollectMatchingEntries({bark}, L"(unclosed", bad, matching, failed, nullptr, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(ReplaceAll, TextEdgeCases)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    ASSERT_TRUE(apple);
+    zcNode* te = FirstText(apple, L"TE")->GetParent();
+    // Only this TE has text.
+    std::vector<zcNode*> tes;
+    apple->FindDescendantsOfElementType(Elem(L"TE")->GetID(), tes);
+    for (zcNode* other : tes)
+        if (other != te)
+            other->DeleteAllChildren();
+    const struct
+    {
+        std::vector<std::wstring> texts;  // the TE's text nodes
+        const wchar_t* find;
+        const wchar_t* repl;
+        bool regex;
+        std::vector<std::wstring> after;
+        int replacements;
+    } rows[] = {
+        // One pass: each 'a' becomes 'aa' once.
+        {{L"a a"}, L"a", L"aa", false, {L"aa aa"}, 2},
+        // An emptied text node goes; the one after it is still replaced.
+        {{L"x", L"xy"}, L"x", L"", false, {L"y"}, 2},
+        // Markup in a replacement stays text.
+        {{L"one"}, L"one", L"<b>&amp;</b>", false, {L"<b>&amp;</b>"}, 1},
+        {{L"ab cd"}, L"(\\w)(\\w)", L"$2$1", true, {L"ba dc"}, 2},
+        {{L"abc"}, L"x*", L"-", true, {L"-a-b-c-"}, 4},
+    };
+    for (const auto& row : rows) {
+        te->DeleteAllChildren();
+        for (const std::wstring& t : row.texts)
+            te->AddChildLast(new zcText(t.c_str(), static_cast<unsigned>(t.size())));
+        zsSearchContext ctx;
+        ctx.bRegEx = row.regex;
+        ctx.bAllElements = false;
+        ctx.elements.insert(Elem(L"TE"));
+        std::wstring reason;
+        EXPECT_EQ(zReplaceAllInEntry(doc.get(), apple, row.find, row.repl, ctx, reason), row.replacements)
+            << zToUTF8(row.find) << " " << zToUTF8(reason);
+        std::vector<std::wstring> texts;
+        for (zcNode* c : te->GetChildren())
+            texts.push_back(static_cast<zcText*>(c)->GetText());
+        EXPECT_EQ(texts, row.after) << zToUTF8(row.find);
+    }
+}
+
+TEST_F(ReplaceAll, AutomaticNumbersAreNotMatches)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    zsSearchContext ctx;
+    ctx.bAllElements = false;
+    ctx.elements.insert(Elem(L"Sense"));
+    std::vector<zcEntry*> matching, failed;
+    std::wstring error;
+    ASSERT_TRUE(zCollectMatchingEntries({apple}, L"1", ctx, matching, failed, nullptr, error));
+    EXPECT_TRUE(matching.empty()) << "Sense's Number is numbered automatically";
+    std::wstring reason;
+    EXPECT_EQ(zReplaceAllInEntry(doc.get(), apple, L"1", L"9", ctx, reason), 0);
+}
+
+TEST_F(ReplaceAll, TheSummarySaysOneOrMany)
+{
+    const struct
+    {
+        zsReplaceAllCounts counts;
+        const wchar_t* text;
+    } rows[] = {
+        {{1, 1, 0, 0, false, {}}, L"1 entry changed (1 replacement), 0 skipped."},
+        {{2, 5, 1, 0, false, {L"x: why"}}, L"2 entries changed (5 replacements), 1 skipped.\nx: why"},
+        {{0, 0, 0, 4, true, {}}, L"0 entries changed (0 replacements), 0 skipped, 4 not reached."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(zDescribeReplaceAll(row.counts), row.text);
+}
+} // namespace
