@@ -66,23 +66,3 @@ constexpr int kMultiDocMaxShownResults = 200;
 void zGenerateResultsHTMLHelper(std::string& page, const zsResultsTest& results, const std::wstring& text,
                                 const CSearchOptions* options, int documents, const zsResultsPageParts* parts,
                                 const CMultiDocumentManager& manager);
-
-/// A followed link of the results page, read.
-struct zsMultiDocLink
-{
-    enum Kind
-    {
-        NONE,           ///< not one of the page's own links
-        SEARCH_TEXT,    ///< "TEXT_COMMAND_MENU_SEARCHSTRING/"
-        TEXT_MENU,      ///< "TEXT_COMMAND_MENU/<i>[/<j>]"
-        CREATE_ENTRY,   ///< "MULTIDOC_CREATE_ENTRY_ALL_LINES/<i>"
-        COMMAND         ///< "COMMANDS_HEX/...": the page's checked call links
-    } eKind = NONE;
-    int nResult = -1;
-    int nLine = -1;
-};
-/// Reads a link ("zedra://" optional). Indexes are decimal digits only; anything else gives -1.
-zsMultiDocLink zParseMultiDocLink(const std::wstring& link);
-/// The text a text-command link stands for: the line's text when the line exists, else the
-/// match text; "" when the result does not exist (no menu).
-std::wstring zMultiDocLinkText(const zsMultiDocLink& link, const std::vector<zsMatchInfo>& matches);

@@ -19,6 +19,7 @@
 #include "editor/formats/tbximporter.h"
 #include "editor/search/multidocentries.h"
 #include "editor/search/multidocmanager.h"
+#include "editor/search/multidoclinks.h"
 #include "editor/search/multidocsearch.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/multisearch.h"
