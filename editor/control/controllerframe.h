@@ -60,6 +60,14 @@ public:
         (void)focus;
         moLogVisibleWarning("The multi-document manager is not available in this version");
     }
+    /// Runs a named command of the multi-document search window (see zsMultiDocHooks); false
+    /// when the window is not open or does not know the command.
+    virtual bool MultiDocumentCommand(const std::wstring& command, const std::vector<std::wstring>& args)
+    {
+        (void)command;
+        (void)args;
+        return false;
+    }
     /// The F3 search for `text` in the selected section window (its search tab comes to the
     /// front); false without a section window.
     virtual bool SearchInSelectedSection(const std::wstring& text)

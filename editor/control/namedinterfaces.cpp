@@ -104,8 +104,11 @@ bool zcInterfaceControllerTmpWasFrm::ICallMethod(const char* method, const std::
     const char* const iface = "TmpWasFrm";
 #ifndef ZD_READER
     if (name == "mdm/open" || name == "mdm/search") {
-        if (m_pController)
+        if (m_pController) {
             m_pController->OpenMultiDocumentManager(0);
+            if (name == "mdm/search" && m_pController->GetFrame())
+                m_pController->GetFrame()->MultiDocumentCommand(L"search", args);
+        }
         return true;
     }
     if (name == "documenttools.edit_sections") {
@@ -255,19 +258,18 @@ bool zcInterfaceMultiDoc::ICallMethod(const char* method, const std::vector<std:
 {
     const std::string name = method ? method : "";
     moLog("multidoc:%s", name.c_str());
-    if (name == "show_all" || name == "auto_add_all_from_all_documents") {
-        NotInThisVersion("The multi-document manager");
-        return true;
+    if (name != "show_all" && name != "auto_add_all_from_all_documents" &&
+        name != "auto_add_all_from_selected_documents")
+        return false;
+    if (name == "auto_add_all_from_selected_documents" && args.empty()) {
+        zLogRefusedCall("multidoc", method, "no documents named");
+        return false;
     }
-    if (name == "auto_add_all_from_selected_documents") {
-        if (args.empty()) {
-            zLogRefusedCall("multidoc", method, "no documents named");
-            return false;
-        }
-        NotInThisVersion("The multi-document manager");
-        return true;
-    }
-    return false;
+    zcControllerFrame* frame = m_pController ? m_pController->GetFrame() : nullptr;
+    // The window runs these; without it (never opened) there is nothing to show or convert.
+    if (!frame || !frame->MultiDocumentCommand(std::wstring(name.begin(), name.end()), args))
+        moLog("multidoc:%s: the multi-document search window is not open", name.c_str());
+    return true;
 }
 
 // ---- node actions under the edit gate ------------------------------------------------------------
@@ -565,7 +567,7 @@ std::vector<std::pair<std::string, std::unique_ptr<zcInterface>>> zCreateEditorN
     list.emplace_back("TmpWasFrm", std::make_unique<zcInterfaceControllerTmpWasFrm>(controller));
     list.emplace_back("websearch", std::make_unique<zcInterfaceWebsearch>());
 #ifndef ZD_READER
-    list.emplace_back("multidoc", std::make_unique<zcInterfaceMultiDoc>());
+    list.emplace_back("multidoc", std::make_unique<zcInterfaceMultiDoc>(controller));
 #endif
     list.emplace_back("NodeCommand", std::make_unique<zcInterfaceNodeCommand>());
     list.emplace_back("NodeStats", std::make_unique<zcInterfaceNodeStats>());

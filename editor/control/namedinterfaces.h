@@ -65,11 +65,16 @@ public:
     static std::wstring BuildSearchURL(const std::string& engine, const std::wstring& term);
 };
 
-/// "multidoc": the multi-document manager's commands.
+/// "multidoc": the multi-document search window's commands ("show_all", the two auto-add
+/// commands), run by the window when the frame has one.
 class zcInterfaceMultiDoc : public zcInterface
 {
 public:
+    explicit zcInterfaceMultiDoc(CController* controller = nullptr) : m_pController(controller) {}
     bool ICallMethod(const char* method, const std::vector<std::wstring>& args) override;
+
+private:
+    CController* m_pController;
 };
 
 /// "NodeCommand": node actions, node information and XML copies; the node is the first argument.

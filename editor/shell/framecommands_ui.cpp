@@ -346,6 +346,7 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
         return;
     case ID_FILE_MULTIDOC_SEARCH:
         OpenMultiDocumentManager(false);
+        MultiDocumentCommand(L"load", {});
         return;
     case ID_TOOLS_GLYPH_LOOKUP:
     {

@@ -1,9 +1,11 @@
 // The views and tools the frame opens for its commands, the controller and scripts: the guards
 // and the tool windows closed before each opens. The compare window, the ruler tool, the error
-// check, the find dialog, the localisation editor and the multi-document search window belong to
-// parts this version does not have: after the guards the user is told so.
+// check and the localisation editor belong to parts this version does not have: after the guards
+// the user is told so. The find dialog and the multi-document search window are reached through
+// the hooks their area registers.
 #include <wx/menuitem.h>
 #include <wx/stopwatch.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "Shared/editing/editgate.h"
@@ -15,6 +17,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/finddialoghook_ui.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/multidochook_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/shell/zdwindow_ui.h"
@@ -178,5 +181,27 @@ void CFrameWindow::OpenMultiDocumentManager(bool focus)
 {
     zcDebugInfo scope("CFrameWindow::OpenMultiDocumentManager");
     moLog("CFrameWindow::OpenMultiDocumentManager(%d)", focus ? 1 : 0);
-    SayNotAvailable(wxT("The multi-document search window"));
+    const zsMultiDocHooks& hooks = zGetMultiDocHooks();
+    if (!m_pMultiDocManager && hooks.pfnCreate)
+        m_pMultiDocManager = hooks.pfnCreate(this);
+    if (!m_pMultiDocManager) {
+        SayNotAvailable(wxT("The multi-document search window"));
+        return;
+    }
+    auto* top = dynamic_cast<wxTopLevelWindow*>(m_pMultiDocManager);
+    m_pMultiDocManager->Show();
+    if (top && top->IsIconized())
+        top->Iconize(false);
+    m_pMultiDocManager->Raise();
+    if (focus)
+        m_pMultiDocManager->SetFocus();
+}
+
+bool CFrameWindow::MultiDocumentCommand(const std::wstring& command, const std::vector<std::wstring>& args)
+{
+    moLog(L"CFrameWindow::MultiDocumentCommand(%ls)", command.c_str());
+    const zsMultiDocHooks& hooks = zGetMultiDocHooks();
+    if (!m_pMultiDocManager || !hooks.pfnDoCommand)
+        return false;
+    return hooks.pfnDoCommand(m_pMultiDocManager, command, args);
 }

@@ -345,6 +345,7 @@ public:
     void OpenLocalisationEditor(bool newCatalogue);
     /// The multi-document search window (`focus`: give it the keyboard focus).
     void OpenMultiDocumentManager(bool focus) override;
+    bool MultiDocumentCommand(const std::wstring& command, const std::vector<std::wstring>& args) override;
     /// Tells the user plainly that `what` is not available in this version (a message box; the
     /// log only when unattended).
     void SayNotAvailable(const wxString& what) override;

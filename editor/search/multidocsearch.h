@@ -1,0 +1,68 @@
+#pragma once
+// One search over the open document and every side document, the timing table it writes, and
+// the results page with its links.
+//
+// Search: the open document's sections first (termbases by their terms, dictionaries by lemma
+// signs and equivalents) under the document's read lock, then the side documents in list order,
+// each by the search of its type and under its own read lock. Each document's time goes into
+// the timing table ("MDM_MainDoc_Search[<section>]<text>", "MDM_Doc[<index>]_Search:<text>"),
+// which keeps the latest 1,000 keys.
+//
+// Page: a header (search text, document count, result count and the two counts, the tag, untag
+// and quick-filter links when the caller gives them), at most 200 result boxes (heading with
+// "Result i/n", the text-command link of the match text, the document's path, the entry rendered
+// when the hit is an entry, the lines part with its links), the partial-matches line when
+// options are given, and the timing table. Every text is escaped; the page is UTF-8.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quendle/filter/multisearch.h"
+
+class CMultiDocumentManager;
+class zcDocument;
+class zcEntry;
+
+/// The process's timing table of multi-document searches (key order; the oldest key goes when a
+/// 1,001st arrives).
+class zcSearchTimings
+{
+public:
+    void Set(const std::wstring& key, int ms);
+    std::map<std::wstring, int> Get() const { return m_Map; }
+    size_t GetCount() const { return m_Map.size(); }
+    static constexpr size_t kMaxKeys = 1000;
+
+private:
+    std::map<std::wstring, int> m_Map;
+    std::vector<std::wstring> m_aOrder;  // keys in the order they were first written
+};
+extern zcSearchTimings g_SearchTimings;
+
+/// The side documents' part of a search (each under its read lock, timed).
+void DoSearchHelperMDMTest(CMultiDocumentManager& manager, const std::wstring& text, zsResultsTest& results,
+                           const CSearchOptions& options);
+/// A whole search: `mainDoc` (may be null) and then the side documents. Empty text: nothing.
+void zRunMultiDocSearch(zcDocument* mainDoc, CMultiDocumentManager& manager, const std::wstring& text,
+                        zsResultsTest& results, const CSearchOptions& options);
+/// Every unit of the side TMX and XLIFF documents (others add nothing), replacing the matches.
+void zShowAllSideDocuments(CMultiDocumentManager& manager, zsResultsTest& results);
+
+/// What the page needs from its window: the hrefs of the three command links (none are written
+/// when `tagAll` is empty) and the entry renderer (nothing rendered when empty).
+struct zsResultsPageParts
+{
+    std::string sTagAllHref;
+    std::string sUntagAllHref;
+    std::string sQuickFilterHref;
+    std::function<void(std::string& page, zcEntry* entry)> fnRenderEntry;
+};
+
+/// Results boxes written at most.
+constexpr int kMultiDocMaxShownResults = 200;
+
+/// Appends the body of the results page. `documents`: the number of documents searched.
+void zGenerateResultsHTMLHelper(std::string& page, const zsResultsTest& results, const std::wstring& text,
+                                const CSearchOptions* options, int documents, const zsResultsPageParts* parts,
+                                const CMultiDocumentManager& manager);
