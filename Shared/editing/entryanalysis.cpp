@@ -293,6 +293,62 @@ void zSetLemmaSignChangedListener(zLemmaSignChangedListener listener)
     g_pfnLemmaSignChanged = listener;
 }
 
+void zHomonymGroupsToRenumber(zcEntry* entry, std::vector<zcEntry*>& joined, std::vector<zcEntry*>& left)
+{
+    joined.clear();
+    left.clear();
+    zcLanguage* section = entry ? entry->GetLanguage() : nullptr;
+    if (!section)
+        return;
+    const auto others = [entry](const std::vector<zcEntry*>& found) {
+        std::vector<zcEntry*> out;
+        for (zcEntry* e : found)
+            if (e != entry && std::find(out.begin(), out.end(), e) == out.end())
+                out.push_back(e);
+        return out;
+    };
+    std::vector<zcEntry*> found;
+    section->FindAllExactHomonyms(entry, found);
+    joined = others(found);
+    found.clear();
+    section->FindHomonymGroupByPlace(entry, found);
+    left = others(found);
+}
+
+bool zResortAfterLemmaSignChange(zcEntry* entry, std::vector<zcEntry*>& changed)
+{
+    zcLanguage* section = entry ? entry->GetLanguage() : nullptr;
+    if (!section)
+        return true;
+    std::vector<zcEntry*> joined, left;
+    zHomonymGroupsToRenumber(entry, joined, left);
+    const auto obtain = [](const std::vector<zcEntry*>& group) {
+        bool all = true;
+        for (zcEntry* e : group) {
+            zeChangedStatus status = CHANGEDSTATUS_NONE;
+            if (!zRequestModify(e, status, true))
+                all = false;
+        }
+        return all;
+    };
+    const bool fixJoined = obtain(joined);
+    const bool fixLeft = obtain(left);
+    zcDocument* doc = zGetNodeDoc(entry);
+    bool renumbered = false;
+    {
+        zcDocumentWriteLock lock(doc);
+        section->OnLemmaSignChanged(entry, changed, fixJoined, fixLeft);
+        for (zcEntry* e : changed)
+            if (e != entry) {
+                e->SetChanged(true, true);
+                renumbered = true;
+            }
+    }
+    if (renumbered && doc)
+        doc->SetDirty();
+    return fixJoined && fixLeft;
+}
+
 void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affected)
 {
     zcLanguage* section = entry ? entry->GetLanguage() : nullptr;
@@ -302,7 +358,10 @@ void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affe
     }
     std::vector<zcEntry*> local;
     std::vector<zcEntry*>& changed = affected ? *affected : local;
-    section->OnLemmaSignChanged(entry, changed, !flag);
+    if (flag)
+        section->OnLemmaSignChanged(entry, changed, false);
+    else if (!zResortAfterLemmaSignChange(entry, changed))
+        moLog("OnLSChanged: Some failed");
     if (g_pfnLemmaSignChanged)
         g_pfnLemmaSignChanged(entry, changed, flag);
 }

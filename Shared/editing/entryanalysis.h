@@ -84,9 +84,18 @@ std::wstring genAndShowSearchMatches(zcDocument* doc, const std::wstring& query,
 /// is loaded on demand first. Empty when none matches.
 std::wstring zGetAttributeAsStringByName(zcNode* node, const std::wstring& name);
 
-/// Re-sorts the entry into its section after its lemma sign changed, fixing homonym numbers
-/// unless `flag`; `affected` receives the entries whose place or number changed. Logs a warning
-/// for an entry outside any section.
+/// The homonyms of the groups a changed lemma sign renumbers, the entry left out: `joined`, those
+/// with its new lemma sign; `left`, those of the group at its present place.
+void zHomonymGroupsToRenumber(zcEntry* entry, std::vector<zcEntry*>& joined, std::vector<zcEntry*>& left);
+/// The post-edit step of a lemma-sign change: the two groups are checked out group by group (a
+/// group with an entry another user holds keeps its numbers), then under the document's write
+/// lock the entry is re-sorted, the obtained groups renumbered, and the renumbered homonyms other
+/// than the entry marked changed (the document made dirty). `changed` receives the entries whose
+/// place or number changed. False when a check-out was refused.
+bool zResortAfterLemmaSignChange(zcEntry* entry, std::vector<zcEntry*>& changed);
+/// Re-sorts the entry into its section after its lemma sign changed, with the post-edit step
+/// above unless `flag` (then nothing is renumbered); `affected` receives the entries whose place
+/// or number changed. Logs a warning for an entry outside any section.
 /// Then tells the listener (the first window showing the section follows in its entry list).
 void zLemmaSignHasChanged(zcEntry* entry, bool flag, std::vector<zcEntry*>* affected = nullptr);
 /// Who follows lemma-sign changes made through zLemmaSignHasChanged: the entry, the entries whose

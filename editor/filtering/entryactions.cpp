@@ -428,17 +428,43 @@ void zcActionEntriesMoveToSection::DoStuffToEntry(zcDocument* doc, zcEntry* entr
         m_aRefused.push_back(entry->GetID());
         return;
     }
+    // The homonyms of the group the entry leaves and of the one it joins are numbered again, each
+    // group only when all of it could be checked out (another user's group keeps its numbers).
+    auto* from = dynamic_cast<zcLanguage*>(entry->GetParent());
+    const wchar_t* lemma = entry->GetLemmaSign() ? entry->GetLemmaSign() : L"";
+    std::vector<zcEntry*> left = from ? from->FindEntries(lemma) : std::vector<zcEntry*>();
+    std::erase(left, entry);
+    const std::vector<zcEntry*> joined = m_pTarget->FindEntries(lemma);
+    const auto obtain = [](const std::vector<zcEntry*>& group) {
+        bool all = true;
+        for (zcEntry* e : group)
+            all = zRequestModify(e, true) && all;
+        return all;
+    };
+    const bool fixLeft = obtain(left), fixJoined = obtain(joined);
     m_pHost->EntryLeavesSection(entry);
+    std::vector<zcEntry*> renumbered;
     {
         zcDocumentWriteLock lock(doc);
-        if (auto* from = dynamic_cast<zcLanguage*>(entry->GetParent()))
+        if (from)
             from->RemoveLemma(entry);
         m_pTarget->InsertEntry(entry);
         entry->SetChanged(true, false);
+        if (entry->HasHomNumAttribute()) {
+            if (fixJoined)
+                m_pTarget->FixHomonymNumbers(entry, renumbered);
+            if (fixLeft && from && !left.empty())
+                from->FixHomonymNumbers(left[0], renumbered);
+        }
+        for (zcEntry* e : renumbered)
+            if (e != entry)
+                e->SetChanged(true, true);
     }
     Evt_EntryChanged.Trigger(nullptr, entry);
     zNodeModified(doc, entry, false, true);
     Evt_LemmaInserted.Trigger(nullptr, entry);
+    for (zcEntry* e : renumbered)
+        Evt_LemmaHomNumChanged.Trigger(nullptr, e);
     doc->SetDirty();
     ++m_nMoved;
 }

@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Shared/editing/editgate.h"
 #include "Shared/editing/importhelpers.h"
 #include "editor/formats/importerdialogue.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/references.h"
 #include "quendle/model/document.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
@@ -295,6 +297,66 @@ void ClearEntry(zcDocument* doc, zcEntry* entry) {
     if (!IsKeptAttribute(entry->GetAttributeDescriptor((int)j))) entry->ResetAttributeValue((int)j);
 }
 
+// Whether a sense of the entries first..last-1 is referred to from outside them.
+int ReferencesFromOutside(zcLanguage* section, int first, int last) {
+  int count = 0;
+  for (int q = first; q < last; ++q) {
+    zcEntry* entry = section->GetEntry(q);
+    if (!entry) continue;
+    std::vector<zcNode*> senses;
+    entry->FindDescendantsOfElementType(ELEMID_SENSE, senses);
+    for (zcNode* sense : senses) {
+      std::vector<zcReferences*> referrers;
+      SenseFindReferrers(sense, referrers);
+      for (zcReferences* r : referrers) {
+        zcEntry* holder = zGetNodeEntry(r, true);
+        const int at = holder && holder->GetParent() == section ? holder->FindOurIndex() : -1;
+        if (at < first || at >= last) ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Parsing clears each entry of the range before it builds it again from its source text. A
+// grammar without an entry rule builds nothing, so it is refused when an entry holds a tree; an
+// entry with a tree but no source text is cleared only when the user says Yes; senses that other
+// entries refer to are never cleared away from under their references. False: nothing may change.
+bool CheckBeforeClearing(const CGrammar& g, zcLanguage* section, int first, int last, zcAttribute* sourceInput,
+                         zcImporterDialogue& dialogue) {
+  int withTree = 0, withoutSource = 0, total = 0;
+  std::wstring example;
+  for (int q = first; q < last; ++q) {
+    zcEntry* entry = section->GetEntry(q);
+    if (!entry) continue;
+    ++total;
+    if (entry->GetNumChildren() == 0) continue;
+    ++withTree;
+    if (!entry->GetAttributeDisplayAsString(sourceInput).empty()) continue;
+    if (++withoutSource == 1) example = entry->GetLemmaSign() ? entry->GetLemmaSign() : L"";
+  }
+  if (!g.bEntry && withTree > 0) {
+    dialogue.Tell(L"The parse rules have no \"entry\" rule, so no entry could be built again; parsing would only "
+                  L"clear the entries. Nothing was changed.");
+    return false;
+  }
+  if (const int refs = ReferencesFromOutside(section, first, last); refs > 0) {
+    dialogue.Tell(zStrFormat(L"%d cross-references from other entries point to senses of the entries to parse; "
+                             L"parsing clears those senses and would break them. Nothing was changed.",
+                             refs));
+    return false;
+  }
+  if (withoutSource > 0 &&
+      !dialogue.Ask(zStrFormat(L"%d of the %d entries to parse have no source text (\"SourceInput\") but hold "
+                               L"content (the first: \"%ls\"). Parsing clears each entry before it builds it from "
+                               L"its source text, so their content would be lost. Parse anyway?",
+                               withoutSource, total, example.c_str()))) {
+    dialogue.Tell(L"Nothing was changed.");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex, int first, int last,
@@ -330,6 +392,23 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
                   L"nothing was changed.");
     return result;
   }
+  // Clearing comes before building: what the run could not build again is not lost unasked.
+  if (!CheckBeforeClearing(*grammar, section, first, last, sourceInput, dialogue)) return result;
+  // Entries another user holds stay as they are.
+  std::vector<bool> refused(std::max(last - first, 0), false);
+  int numRefused = 0;
+  for (int q = first; q < last; ++q)
+    if (zcEntry* entry = section->GetEntry(q); entry && !zRequestModify(entry, true)) {
+      refused[q - first] = true;
+      ++numRefused;
+    }
+  // The homonym groups the entries leave and join are numbered again at the end.
+  std::vector<zcEntry*> regroup;
+  for (int q = first; q < last; ++q)
+    if (zcEntry* entry = section->GetEntry(q); entry && !refused[q - first])
+      for (zcEntry* mate : section->FindEntries(entry->GetLemmaSign() ? entry->GetLemmaSign() : L""))
+        if (mate != entry) regroup.push_back(mate);
+
   CRun run;
   run.doc = doc;
   s_pRun = &run;
@@ -339,7 +418,7 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
     moLog("Parse entries [begin parsing entries]");
     for (int q = first; q < last; ++q) {
       zcEntry* entry = section->GetEntry(q);
-      if (!entry) continue;
+      if (!entry || refused[q - first]) continue;
       ++result.nEntries;
       moLogN("Xpr:");
       moLog("Parse entries [%d] [%d of %d - %d failed]", (int)entry->GetID(), q, last - first, result.nFailed);
@@ -375,6 +454,7 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
       if (entry->GenerateXML(true, false, true) != before) {
         entry->SetChanged(true, false);
         ++result.nChanged;
+        regroup.push_back(entry);
       }
     }
   }
@@ -389,9 +469,18 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
     result.nPercent = percent > 0 ? (int)percent : 0;
   }
   if (result.nChanged > 0) {
+    // Headwords were reset or built: the section goes back in order and its groups are numbered.
+    {
+      zcDocumentWriteLock lock(doc);
+      // An entry whose headword the run left empty belongs to no homonym group.
+      std::erase_if(regroup, [](zcEntry* e) { return !e->GetLemmaSign() || !*e->GetLemmaSign(); });
+      zFixLangHomonymNumbers(section, regroup);
+    }
     doc->SetDirty();
     Evt_LemmasInserted.Trigger(nullptr, section);
   }
+  if (numRefused > 0)
+    dialogue.Tell(zStrFormat(L"%d entries could not be checked out and were not parsed.", numRefused));
   if (run.bActionFailed)
     dialogue.Tell(L"Some parse rules could not add what they matched; the first problem was:\n" + run.sActionError);
   result.sMessage = zStrFormat(L"Matched [%d] of [%d] chars [%d]percent\n[%d] of [%d] entries failed to match",

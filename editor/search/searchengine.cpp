@@ -152,11 +152,15 @@ zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries
     {
         zcDocumentWriteLock lock(doc);
         if (pos.pAttr) {
-            if (!pos.pNode->SetAttributeDisplayByString(pos.pAttr, changed.c_str(), false)) {
+            lemmaSign = zIsHeadword(pos.pNode, pos.pAttr);
+            // A headword is written through the entry, which tells its section that it may now
+            // stand out of place (the section's searches rely on it until the re-sort).
+            if (lemmaSign) {
+                static_cast<zcEntry*>(pos.pNode)->SetLemmaSign(changed.c_str());
+            } else if (!pos.pNode->SetAttributeDisplayByString(pos.pAttr, changed.c_str(), false)) {
                 error = L"The value \"" + changed + L"\" is not one the field takes.";
                 return zeReplaceResult::Failed;
             }
-            lemmaSign = zIsHeadword(pos.pNode, pos.pAttr);
         } else {
             static_cast<zcText*>(pos.pNode)->SetText(changed);
         }

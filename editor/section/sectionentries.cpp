@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/entryanalysis.h"
 #include "Shared/options/options.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/section/entrylabel.h"
@@ -701,56 +702,15 @@ std::vector<zcEntry*> zcSectionEntries::HomonymsToRenumber(zcEntry* entry) const
 void zcSectionEntries::HomonymGroupsToRenumber(zcEntry* entry, std::vector<zcEntry*>& joined,
                                                std::vector<zcEntry*>& left) const
 {
-    auto* language = static_cast<zcLanguage*>(m_pSection);
-    const auto others = [entry](const std::vector<zcEntry*>& found) {
-        std::vector<zcEntry*> out;
-        for (zcEntry* e : found)
-            if (e != entry && std::find(out.begin(), out.end(), e) == out.end())
-                out.push_back(e);
-        return out;
-    };
-    std::vector<zcEntry*> found;
-    language->FindAllExactHomonyms(entry, found);
-    joined = others(found);
-    found.clear();
-    language->FindHomonymGroupByPlace(entry, found);
-    left = others(found);
+    zHomonymGroupsToRenumber(entry, joined, left);
 }
 
 void zcSectionEntries::LemmaSignHasChanged(zcEntry* entry)
 {
     if (!entry || !m_bLanguageSection)
         return;
-    // The homonyms the re-sort renumbers are checked out before anything changes, group by group:
-    // a group with an entry another user holds keeps its numbers, the other group is renumbered.
-    std::vector<zcEntry*> joined, left;
-    HomonymGroupsToRenumber(entry, joined, left);
-    const auto obtain = [](const std::vector<zcEntry*>& group) {
-        bool all = true;
-        for (zcEntry* e : group) {
-            zeChangedStatus status = CHANGEDSTATUS_NONE;
-            if (!zRequestModify(e, status, true))
-                all = false;
-        }
-        return all;
-    };
-    const bool fixJoined = obtain(joined);
-    const bool fixLeft = obtain(left);
-    const bool refused = !fixJoined || !fixLeft;
     std::vector<zcEntry*> changed;
-    bool renumbered = false;
-    {
-        zcDocumentWriteLock lock(m_pDoc);
-        static_cast<zcLanguage*>(m_pSection)->OnLemmaSignChanged(entry, changed, fixJoined, fixLeft);
-        // Renumbered homonyms are saved with their new numbers; the entry itself is its caller's.
-        for (zcEntry* e : changed)
-            if (e != entry) {
-                e->SetChanged(true, true);
-                renumbered = true;
-            }
-    }
-    if (renumbered)
-        m_pDoc->SetDirty();
+    const bool refused = !zResortAfterLemmaSignChange(entry, changed);
     if (refused) {
         if (!NoUserInteraction() && m_pView)
             m_pView->ShowMessage(kCheckoutFailed, L"", true);

@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/modalhook.h>
+#include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textentry.h>
 
@@ -154,6 +155,9 @@ protected:
         int answer = wxID_CANCEL;
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog); box && (box->GetMessageDialogStyle() & wxYES_NO))
             answer = zStressTests().Random.Below(2) ? wxID_YES : wxID_NO;
+        // A chooser takes its first item at random (Move to other section moves into the first).
+        else if (dynamic_cast<wxSingleChoiceDialog*>(dialog))
+            answer = zStressTests().Random.Below(2) ? wxID_OK : wxID_CANCEL;
         moLog(L"MONKEY:DIALOG[%ls] answered %d", dialog->GetTitle().ToStdWstring().c_str(), answer);
         return answer;
     }
@@ -197,6 +201,7 @@ private:
     void ActionF1Attr();
     void ActionNodeMenu(bool randomNode);
     void ActionMenuCommand();
+    void ActionSectionCommand();
     void ActionFrame(int id);
     void ActionSortFuzz();
     void ActionFakeIdle();
@@ -227,7 +232,7 @@ const int kAvailable[] = {
     SA_DELETESUBELEMENT,  SA_SAVE,              SA_CLOSE,             SA_MENUCOMMAND,
     SA_CLOSEOPENDIALOGS,  SA_FRAME_MAXIMIZE,    SA_FRAME_UNMAXIMIZE,  SA_FRAME_MINIMIZE,
     SA_FRAME_UNMINIMIZE,  SA_TREEVIEW_TOGGLE,   SA_TREEVIEW_RIGHTCLICK, SA_NODE_EDITMENU,
-    SA_FAKE_IDLE,         SA_SORT_FUZZTEST,
+    SA_FAKE_IDLE,         SA_SORT_FUZZTEST,     SA_SECTIONCMD,
 };
 
 bool IsAvailable(int id)
@@ -711,6 +716,21 @@ void zcMonkey::ActionMenuCommand()
     SendCommand(c.nID);
 }
 
+// A batch action of the entry list's menu on the selected entry: those that move, rewrite or run
+// scripts over entries (their questions answered by the run's dialog hook).
+void zcMonkey::ActionSectionCommand()
+{
+    static const wchar_t* const kActions[] = {L"MoveToSection", L"ReparseXML", L"XMLtoXMLMultipass", L"LuaEntryStr",
+                                              L"XMLRegexReplace"};
+    CSection* w = Window();
+    if (!w || !w->GetSelectedEntry())
+        return;
+    const wchar_t* action = kActions[zStressTests().Random.Below(static_cast<int>(std::size(kActions)))];
+    moLog(L"[DO:SECTIONCMD:%ls:Section=%d,EntryID=%u[%ls]]", action, w->GetSectionIndex(),
+          static_cast<unsigned>(w->GetSelectedEntry()->GetID()), w->GetSelectedEntry()->GetLemmaSignL().c_str());
+    w->ApplyActionToEntries(action, L"selected");
+}
+
 void zcMonkey::ActionFrame(int id)
 {
     CFrameWindow* frame = zGetFrame();
@@ -796,6 +816,8 @@ void zcMonkey::Dispatch(int id)
         return;
     case SA_MENUCOMMAND:
         return ActionMenuCommand();
+    case SA_SECTIONCMD:
+        return ActionSectionCommand();
     case SA_CLOSEOPENDIALOGS:
         if (frame)
             frame->CloseOpenDialogs();

@@ -452,6 +452,8 @@ bool zApplyParserAction(zcDocument* doc, zcEntry* entry, const zsMatch& match, c
   };
   auto mark = [&] {
     if (entry) entry->SetChanged(true, false);
+    // Save writes top-level entries: a change inside a sub-entry marks its entry too.
+    if (zcEntry* top = entry ? zGetNodeEntry(entry, true) : nullptr; top && top != entry) top->SetChanged(true, false);
     doc->SetDirty();
     return true;
   };

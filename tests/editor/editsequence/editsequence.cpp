@@ -22,6 +22,9 @@
 #include "Shared/editing/importhelpers.h"
 #include "editor/control/doccontroller.h"
 #include "editor/formats/csvrowimport.h"
+#include "editor/formats/importerdialogue.h"
+#include "editor/formats/parserules.h"
+#include "editor/search/searchengine.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/subentries.h"
 #include "editor/control/tagcommands.h"
@@ -105,7 +108,8 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "paste",  "pasteafter", "up",    "down",     "promote",    "demote",  "replace",
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
-                              "parser", "replaceall"};
+                              "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
+                              "parsenow"};
 
 }  // namespace
 
@@ -204,16 +208,55 @@ struct SBatchHost : zcBatchActionHost {
   void RefreshPreview() override {}
   void RequestRowsRedraw() override {}
   std::wstring AskSavePath(const std::wstring&, const std::wstring&) override { return std::wstring(); }
-  bool AskTexts(const std::wstring&, const std::wstring&, std::vector<std::pair<std::wstring, std::wstring>>&) override {
-    return false;
+  bool AskTexts(const std::wstring&, const std::wstring&, std::vector<std::pair<std::wstring, std::wstring>>& fields) override {
+    if (typed.empty() || fields.empty()) return false;
+    fields[0].second = typed;
+    return true;
   }
   bool Confirm(const std::wstring&, const std::wstring&) override { return true; }
   void Tell(const std::wstring&) override {}
   int AskChoice(const std::wstring&, const std::vector<std::wstring>&) override { return -1; }
-  void EntryLeavesSection(zcEntry*) override {}
+  void EntryLeavesSection(zcEntry* entry) override {
+    if (leaves) leaves(entry);
+  }
   std::vector<std::wstring> AskScriptFiles() override { return {}; }
-  bool RunEntryScript(const std::wstring&, bool, zcEntry*, std::wstring&) override { return false; }
+  // A script run: the bound names reach no entry yet, so a script changes nothing; the step's
+  // number says whether it fails.
+  bool RunEntryScript(const std::wstring&, bool, zcEntry*, std::wstring& error) override {
+    if (!scriptsFail) return true;
+    error = L"attempt to call a nil value";
+    return false;
+  }
+  std::function<void(zcEntry*)> leaves;
+  bool scriptsFail = false;
+  std::wstring typed;  // the answer of a text prompt; empty: cancelled
 };
+
+// The importer window's questions, answered as the step says.
+struct SImporterDialogue : zcImporterDialogue {
+  bool yes = true;
+  bool Ask(const std::wstring&) override { return yes; }
+  void Tell(const std::wstring&) override {}
+  void Warn(const std::wstring&) override {}
+};
+
+// Find and Replace pairs: (find, replace, regular expression). Headwords, texts, groups.
+struct SFindReplace {
+  const wchar_t* sFind;
+  const wchar_t* sReplace;
+  bool bRegEx;
+};
+const SFindReplace kFindReplace[] = {{L"bank", L"zebra", false},
+                                     {L"a", L"aa", false},
+                                     {L"([aeiou])([a-z])", L"$2$1", true},
+                                     {L"^.", L"and", true},
+                                     {L"e", L"", false}};
+constexpr int kFindReplaceCount = static_cast<int>(sizeof kFindReplace / sizeof kFindReplace[0]);
+// Parse rules of the rule-based importer: the first builds a headword node from the source text;
+// the second has no entry rule; the third does not compile.
+const wchar_t* const kParseRules[] = {L"text:t=[^,]*\nnode:hw=(?$t)\nentry:e=(?$hw).*", L"# nothing",
+                                      L"entry:e=(unclosed"};
+constexpr int kParseRuleCount = static_cast<int>(sizeof kParseRules / sizeof kParseRules[0]);
 
 // The node actions' side of the program: check-out through the document's controller (the
 // "refuse" steps' entries are refused), the entry announced; no script files, no pages.
@@ -352,6 +395,8 @@ struct zcEditSequence::Impl {
   // Save-and-reopen comparison checks what they hold.
   std::set<moID> restored;
   std::set<std::string> danglingAtStart;
+  // The conversion script folders of the multi-pass step (see WriteConversionFolders).
+  std::vector<std::wstring> conversions;
 
   ~Impl() {
     controller.Cleanup();
@@ -492,7 +537,8 @@ struct zcEditSequence::Impl {
         // A group with an entry another user holds is numbered once that user lets go.
         bool held = false;
         for (int k = i; k < end; ++k) held = held || gate.refused.count(s->GetEntry(k)->GetID()) > 0;
-        if (first->HasHomNumAttribute() && !held) {
+        // An entry without a headword (a parse left it empty) belongs to no homonym group.
+        if (first->HasHomNumAttribute() && !held && !Lemma8(first).empty()) {
           const int count = end - i;
           for (int k = i; k < end; ++k) {
             const int want = count == 1 ? 0 : k - i + 1;
@@ -668,6 +714,30 @@ zcEditSequence::zcEditSequence(zeEditFixture fixture, const std::wstring& folder
   }
   m->CollectReachable();
   for (const std::string& d : m->Dangling()) m->danglingAtStart.insert(d);
+  // Conversion folders: a regex pass; a stylesheet pass then a regex pass; a regex pass then a
+  // Lua pass (which parses the XML so far into the entry before the script runs).
+  const std::string regex = "bank\triver bank\n([aeiou])([bcdfg])\t\\2\\1\n";
+  const std::string xsl =
+      "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+      "<xsl:template match=\"@*|node()\"><xsl:copy><xsl:apply-templates select=\"@*|node()\"/></xsl:copy>"
+      "</xsl:template><xsl:template match=\"text()\"><xsl:value-of select=\"translate(., 'aeiou', 'AEIOU')\"/>"
+      "</xsl:template></xsl:stylesheet>";
+  const std::vector<std::vector<std::pair<std::string, std::string>>> folders = {
+      {{"Pass001/a.regex", regex}},
+      {{"Pass001/a.xsl", xsl}, {"Pass002/b.regex", regex}},
+      {{"Pass001/a.regex", regex}, {"Pass002/c.lua", "local x = 1\n"}}};
+  for (size_t k = 0; k < folders.size(); ++k) {
+    const fs::path dir = fs::path(folder) / ("conversion" + std::to_string(k));
+    for (const auto& [name, text] : folders[k]) {
+      fs::create_directories((dir / name).parent_path(), ec);
+      std::FILE* f = std::fopen((dir / name).string().c_str(), "wb");
+      if (f) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+      }
+    }
+    m->conversions.push_back(dir.wstring());
+  }
 }
 
 zcEditSequence::~zcEditSequence() = default;
@@ -843,7 +913,23 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
     }
     if (roll < 92) {
       if (zIsKnownOpen("restore-after-delete")) continue;
+      if (zIsKnownOpen("restore-out-of-group") && m->SectionOf(entry) &&
+          zGetNodeSection(entry)->FindEntries(Lemma8(entry).empty() ? L"" : entry->GetLemmaSign()).size() > 1)
+        continue;
       return m->Address("restore", entry);
+    }
+    if (roll < 95 && random() % 3 == 0) {  // the section commands that move, convert, script, replace or parse
+      static const char* const kSectionCommands[] = {"movesection", "multipass", "luaentry", "findreplace",
+                                                     "parsenow"};
+      const std::string kind = kSectionCommands[pick(std::size(kSectionCommands))];
+      zsEditStep s = m->Address(kind, entry);
+      if (kind == "movesection") s.nArg = static_cast<int>(pick(static_cast<size_t>(m->NumSections())));
+      if (kind == "multipass") s.nArg = static_cast<int>(pick(m->conversions.size() + 1));
+      if (kind == "luaentry") s.nArg = static_cast<int>(pick(4));
+      if (kind == "findreplace") s.nArg = static_cast<int>(pick(kFindReplaceCount));
+      // The rules, the whole section (else the entry alone), the answer to the question.
+      if (kind == "parsenow") s.nArg = static_cast<int>(pick(kParseRuleCount * 4));
+      return s;
     }
     if (roll < 95 && random() % 4 == 0) {  // a filter node action on the node (those that change entries)
       static const int kNodeActions[] = {0, 1, 2, 3, 6, 7};
@@ -1076,6 +1162,82 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
       if (section) section->entries->SetSelectedNode(nullptr, false);
       if (zCollectMatchingEntries(entries, c.find, ctx, matching, failed, nullptr, error))
         zReplaceAll(doc, matching, c.find, c.replace, ctx, nullptr);
+      if (section) section->entries->SetSelectedNode(entry, false);
+    }
+  } else if (step.sKind == "movesection") {
+    // Entry list > Move to other section, the chosen section as target; the windows of the
+    // section the entry leaves let go of it, as the section window's host does.
+    zcLanguage* target = step.nArg >= 0 && step.nArg < m->NumSections() ? m->Section(step.nArg) : nullptr;
+    if (entry && target) {
+      SBatchHost host;
+      host.leaves = [this](zcEntry* e) {
+        if (SSection* from = m->SectionOf(e)) {
+          from->entries->OnEntryPreDelete(nullptr, e);
+          from->tags.tagged.erase(e->GetID());
+        }
+      };
+      zcActionEntriesMoveToSection action(&host, target);
+      if (action.InitialConfigure(doc, nullptr)) zDoStuff_Generic(doc, {entry}, &action, nullptr, nullptr);
+    }
+  } else if (step.sKind == "multipass") {
+    // The XML-to-XML passes of a conversion folder (the last number: the Lua pass fails).
+    const size_t k = std::min(static_cast<size_t>(std::max(step.nArg, 0)), m->conversions.size() - 1);
+    SBatchHost host;
+    host.scriptsFail = static_cast<size_t>(step.nArg) >= m->conversions.size();
+    zcActionEntriesXSLTConv action(&host, m->conversions[k]);
+    if (step.nArg == 1) action.SetLabel(zcActionEntriesXSLTConv::MakeLabel(L"pass", L"2026-01-02 03:04:05", 1));
+    if (entry && action.InitialConfigure(doc, nullptr)) {
+      if (section) section->entries->SetSelectedNode(nullptr, false);
+      zDoStuff_Generic(doc, {entry}, &action, nullptr, nullptr);
+      if (section) section->entries->SetSelectedNode(entry, false);
+    }
+  } else if (step.sKind == "luaentry") {
+    // A typed Lua script over the entry's section (number 3: the script fails).
+    SBatchHost host;
+    host.typed = L"local n = 0";
+    host.scriptsFail = step.nArg == 3;
+    zcActionEntriesLua action(&host, true);
+    zcLanguage* lang = zGetNodeSection(node);
+    if (lang && action.InitialConfigure(doc, nullptr)) {
+      std::vector<zcEntry*> list;
+      for (int i = 0; i < lang->GetNumEntries(); ++i) list.push_back(lang->GetEntry(i));
+      zDoStuff_Generic(doc, list, &action, nullptr, nullptr);
+    }
+  } else if (step.sKind == "findreplace") {
+    // Find and Replace over the entry's section from the entry on: Find next, then Replace, then
+    // Find next and Replace again, as the dialog's buttons do.
+    zcLanguage* lang = zGetNodeSection(node);
+    const SFindReplace& fr = kFindReplace[step.nArg >= 0 && step.nArg < kFindReplaceCount ? step.nArg : 0];
+    if (lang && entry) {
+      std::vector<zcEntry*> list;
+      for (int i = 0; i < lang->GetNumEntries(); ++i) list.push_back(lang->GetEntry(i));
+      zsSearchContext ctx;
+      ctx.bRegEx = fr.bRegEx;
+      zsFindPosition pos;
+      pos.StartAtEntry(static_cast<int>(std::find(list.begin(), list.end(), entry) - list.begin()));
+      for (int k = 0; k < 2; ++k) {
+        if (zFindNext(list, fr.sFind, ctx, pos).eResult != zeFindResult::Found) break;
+        std::wstring error;
+        if (ReplaceOne(doc, list, fr.sFind, fr.sReplace, ctx, pos, error) != zeReplaceResult::Replaced) break;
+        if (section) section->entries->SetSelectedNode(entry, false);
+      }
+    }
+  } else if (step.sKind == "parsenow") {
+    // The rule-based importer's "Parse now" (the whole section) or "Parse entry now", its
+    // question answered Yes or No.
+    const int rules = step.nArg % kParseRuleCount;
+    const bool whole = (step.nArg / kParseRuleCount) % 2 == 1;
+    SImporterDialogue dialogue;
+    dialogue.yes = (step.nArg / kParseRuleCount / 2) % 2 == 0;
+    zcLanguage* lang = zGetNodeSection(node);
+    int index = -1;
+    for (int i = 0; i < m->NumSections(); ++i)
+      if (m->Section(i) == lang) index = i;
+    if (index >= 0 && entry) {
+      if (section) section->entries->SetSelectedNode(nullptr, false);
+      const int at = entry->FindOurIndex();
+      zRunParse(doc, false, index, whole ? 0 : at, whole ? lang->GetNumEntries() : at + 1, kParseRules[rules],
+                dialogue);
       if (section) section->entries->SetSelectedNode(entry, false);
     }
   } else if (step.sKind == "restore") {

@@ -145,6 +145,9 @@ const SFaultCase kFaultCases[] = {
     {"restore-renumber", zeEditFixture::Sample, "new:499:-1:0:bank;rename:37:-1:0:bank;restore:37:-1:0:;save:0:-1:0:"},
     // A rename out of a group another user holds: the group the entry joins is numbered.
     {"rename-held-homonym", zeEditFixture::Generated, "refuse:140:-1:0:;rename:136:-1:0:da;save:0:-1:0:"},
+    // Two renames into "hobesibu" around the deletion of a third entry, then a restore of the second.
+    {"restore-out-of-group", zeEditFixture::Generated,
+     "rename:439:-1:0:hobesibu;delentry:121:-1:0:;rename:233:-1:0:hobesibu;restore:233:-1:0:"},
 };
 
 // Replace all over a section between other edits: with an entry holding the word refused
@@ -188,6 +191,35 @@ TEST(EditSequenceFixed, SeedsThatReachedTheHeldGroupOrder) {
   for (unsigned seed : {5140u, 7058u, 8001u, 7041u})
     for (zeEditFixture fixture : {zeEditFixture::Sample, zeEditFixture::Generated})
       EXPECT_EQ(RunSeed(fixture, seed, 80), "");
+}
+
+// Sequences of the section commands that reached faults: "Parse now" over the whole section
+// with its question answered No (the section was wiped); Replace of an "e" in a headword (the
+// renumbered homonym was not marked); parser actions inside a demoted sub-entry after a save (the
+// top-level entry was not marked).
+TEST(EditSequenceFixed, SectionCommandSequences) {
+  const std::pair<zeEditFixture, const char*> cases[] = {
+      {zeEditFixture::Sample, "parsenow:1289:-1:9:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "findreplace:950:-1:4:;save:0:-1:0:"},
+      {zeEditFixture::Generated, "demote:271:-1:0:;save:0:-1:0:;parser:267:-1:0:;save:0:-1:0:"},
+  };
+  for (const auto& [fixture, line] : cases) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(fixture, steps, "fixed"), "") << line;
+  }
+}
+
+// Random runs that reached them, and a move into a section with the entry's homonyms (the groups
+// were not numbered).
+TEST(EditSequenceFixed, SeedsThatReachedTheSectionCommandFaults) {
+  const std::pair<zeEditFixture, unsigned> seeds[] = {{zeEditFixture::Sample, 100},
+                                                      {zeEditFixture::Sample, 117},
+                                                      {zeEditFixture::Generated, 102},
+                                                      {zeEditFixture::Generated, 138},
+                                                      {zeEditFixture::Generated, 167}};
+  for (const auto& [fixture, seed] : seeds) EXPECT_EQ(RunSeed(fixture, seed, 80), "");
 }
 
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};

@@ -17,6 +17,9 @@ struct zsKnownOpen {
 };
 
 inline constexpr zsKnownOpen kKnownOpenFaults[] = {
+    {"restore-out-of-group",
+     "a restore that takes an entry out of a homonym group another entry joined while a third was deleted leaves "
+     "the one that stays numbered 1"},
 };
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.

@@ -188,6 +188,37 @@ TEST_F(ConversionActions, MoveToSectionMovesKeepsReferencesAndSkipsRefused)
     EXPECT_EQ(referrers, std::vector<zcReferences*>{refs});
 }
 
+// The moved entry joins the target's homonyms and leaves its own: both groups are numbered again
+// and the renumbered entries saved with their numbers.
+TEST_F(ConversionActions, MoveToSectionNumbersTheGroupsTheEntryJoinsAndLeaves)
+{
+    zcEntry* cheese2 = EntryWithTEs(en, L"cheese", {L"kaas"});
+    entries[2]->SetHomNum(1);
+    cheese2->SetHomNum(2);
+    zcEntry* afApple = EntryWithTEs(af, L"apple", {L"appel"});
+    for (zcEntry* e : {entries[0], entries[2], cheese2, afApple})
+        e->SetChanged(false, false);
+    doc->ClearDirty();
+
+    zcActionEntriesMoveToSection move(&host, af);
+    ASSERT_TRUE(Run(move, {entries[0], entries[2]}));
+    ASSERT_EQ(entries[0]->GetParent(), af);
+    ASSERT_EQ(entries[2]->GetParent(), af);
+    struct Case { zcEntry* entry; int number; };
+    // The apples in the target's order.
+    zcEntry* firstApple = af->FindEntries(L"apple").at(0);
+    zcEntry* secondApple = firstApple == afApple ? entries[0] : afApple;
+    const Case cases[] = {{firstApple, 1}, {secondApple, 2}, {entries[2], 0}, {cheese2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(zToUTF8(c.entry->GetLemmaSignL()) + " " + std::to_string(c.entry->GetID()));
+        EXPECT_EQ(c.entry->GetHomNum(), c.number);
+        EXPECT_TRUE(c.entry->HasChanged());
+    }
+    for (zcLanguage* section : {en, af})
+        for (int i = 1; i < section->GetNumEntries(); ++i)
+            EXPECT_LE(section->CmpLemmaSignsAndHomNum(section->GetEntry(i - 1), section->GetEntry(i)), 0);
+}
+
 TEST_F(ConversionActions, MoveToSectionCancelAndClosedGateLeaveTheDocument)
 {
     const std::vector<std::wstring> before = XMLs();

@@ -2,12 +2,14 @@
 // that a bad grammar changes nothing.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "Shared/editing/importhelpers.h"
 #include "editor/formats/parserules.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/references.h"
 #include "tests/editor/formats/importerfixture.h"
 
 namespace {
@@ -224,6 +226,89 @@ TEST(ParseRules, AnEmptySectionStillCompilesAndReportsNoText) {
   r = f.Parse(L"text:t=(");
   EXPECT_FALSE(r.bRan);
   EXPECT_EQ(f.dialogue.aTold, std::vector<std::wstring>{L"Invalid regexp [(]"});
+}
+
+// Parsing clears each entry before building it from its source text. Entries that hold a tree
+// the run could not give back are never cleared without the user's word.
+TEST(ParseRules, EntriesWithATreeAreNotClearedSilently) {
+  // Entries of a finished dictionary: a tree, no source text.
+  auto dictionary = [](ParseFixture& f) {
+    f.Entries({L"", L""});
+    for (int i = 0; i < 2; ++i) {
+      zcEntry* e = f.t.Section(0)->GetEntry(i);
+      zcNode* sense = f.t.doc.AllocateElementByID(ELEMID_SENSE);
+      e->AddChildLast(sense);
+      sense->AddChildLast(f.t.doc.AllocateTextNodeWithValue(L"word" + std::to_wstring(i)));
+      e->ClearEditedFlags();
+    }
+    f.t.doc.ClearDirty();
+  };
+  struct Case {
+    const char* name;
+    std::wstring rules;
+    std::deque<bool> answers;
+    bool asked, ran, cleared;
+  };
+  const Case cases[] = {
+      {"an empty grammar is refused", L"", {true}, false, false, false},
+      {"a grammar without an entry rule is refused", L"text:t=.*", {true}, false, false, false},
+      {"entries without source text: asked, No", L"text:t=.*\nentry:e=(?$t)", {false}, true, false, false},
+      {"entries without source text: asked, Yes", L"text:t=.*\nentry:e=(?$t)", {true}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParseFixture f;
+    dictionary(f);
+    const std::vector<std::wstring> before = f.Dumps();
+    f.dialogue.answers = c.answers;
+    const zsParseResult r = f.Parse(c.rules);
+    EXPECT_EQ(r.bRan, c.ran);
+    EXPECT_EQ(!f.dialogue.aAsked.empty(), c.asked);
+    if (c.asked) EXPECT_NE(f.dialogue.aAsked[0].find(L"2 of the 2 entries"), std::wstring::npos) << f.dialogue.aAsked[0];
+    if (!c.ran) {
+      ASSERT_FALSE(f.dialogue.aTold.empty());
+      EXPECT_EQ(f.Dumps(), before);
+      EXPECT_FALSE(f.t.doc.IsDirty());
+      EXPECT_FALSE(f.t.Section(0)->GetEntry(0)->HasChanged());
+    } else {
+      EXPECT_EQ(f.Dumps(), (std::vector<std::wstring>{L"''", L"''"}));
+    }
+    if (c.rules.find(L"entry:") == std::wstring::npos)
+      EXPECT_NE(f.dialogue.aTold[0].find(L"no \"entry\" rule"), std::wstring::npos) << f.dialogue.aTold[0];
+  }
+  // A re-parse of entries with source text asks nothing, whatever tree they hold.
+  ParseFixture f;
+  f.Entries({L"a", L"b"});
+  ASSERT_TRUE(f.Parse(L"text:t=.*\nentry:e=(?$t)").bRan);
+  EXPECT_TRUE(f.Parse(L"node:n=.*\nentry:e=(?$n)").bRan);
+  EXPECT_TRUE(f.dialogue.aAsked.empty());
+  EXPECT_EQ(f.Dumps(), (std::vector<std::wstring>{L"n()", L"n()"}));
+}
+
+// Senses another entry refers to are not cleared away from under the reference.
+TEST(ParseRules, ReferencedSensesStay) {
+  ParseFixture f;
+  f.Entries({L"a", L"b"});
+  ASSERT_TRUE(f.Parse(L"text:t=.*\nentry:e=(?$t)").bRan);
+  zcEntry* a = f.t.Section(0)->GetEntry(0);
+  zcEntry* b = f.t.Section(0)->GetEntry(1);
+  zcNode* sense = f.t.doc.AllocateElementByID(ELEMID_SENSE);
+  a->AddChildLast(sense);
+  auto* refs = static_cast<zcReferences*>(f.t.doc.AllocateElementByID(ELEMID_REFERENCES));
+  b->AddChildLast(refs);
+  refs->AddRefEntry(a->GetID(), 0);
+  refs->AddRefSense(a->GetID(), sense->GetID(), 0);
+  for (zcEntry* e : {a, b}) e->ClearEditedFlags();
+  f.t.doc.ClearDirty();
+  const std::vector<std::wstring> before = f.Dumps();
+  f.dialogue.aTold.clear();
+  EXPECT_FALSE(f.Parse(L"text:t=.*\nentry:e=(?$t)", 0, 1).bRan);
+  EXPECT_EQ(f.Dumps(), before);
+  ASSERT_EQ(f.dialogue.aTold.size(), 1u);
+  EXPECT_NE(f.dialogue.aTold[0].find(L"refer"), std::wstring::npos) << f.dialogue.aTold[0];
+  // Both entries at once: the reference goes with the entry that holds it.
+  EXPECT_TRUE(f.Parse(L"text:t=.*\nentry:e=(?$t)").bRan);
+  EXPECT_EQ(f.Dumps(), (std::vector<std::wstring>{L"'a'", L"'b'"}));
 }
 
 TEST(ParseRules, NoDocumentOrADatabaseDocumentIsRefused) {

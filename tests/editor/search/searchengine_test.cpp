@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,59 @@ TEST_F(SearchEngine, ReplaceInTheLemmaSignKeepsTheEntryInItsSection)
     ASSERT_EQ(ReplaceOne(&doc, list, L"apple", L"crab apple", ctx, pos, error), zeReplaceResult::Replaced);
     EXPECT_EQ(apple->GetLemmaSignL(), L"crab apple");
     EXPECT_EQ(apple->GetLanguage(), doc.GetDictionary()->GetLanguage(0));
+}
+
+// A headword replaced out of a homonym group and into one: both groups are numbered again and
+// the renumbered entries are saved with their numbers (marked changed, the document dirty).
+TEST_F(SearchEngine, ReplaceInTheLemmaSignRenumbersTheGroupsItLeavesAndJoins)
+{
+    zcLanguage* section = doc.GetDictionary()->GetLanguage(0);
+    auto group = [&](const std::wstring& lemma) {
+        std::vector<zcEntry*> out;
+        for (int i = 0; i < section->GetNumEntries(); ++i)
+            if (section->GetEntry(i)->GetLemmaSignL() == lemma)
+                out.push_back(section->GetEntry(i));
+        return out;
+    };
+    const std::vector<zcEntry*> banks = group(L"bank");
+    ASSERT_EQ(banks.size(), 2u);
+    struct Case
+    {
+        const char* name;
+        zcEntry* entry;
+        const wchar_t* replacement;
+    };
+    const Case cases[] = {{"out of the group", banks[0], L"zbank"}, {"into the group", Entry(L"apple"), L"bank"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (zcEntry* e : english)
+            e->SetChanged(false, false);
+        doc.ClearDirty();
+        std::map<zcEntry*, int> before;
+        for (zcEntry* e : english)
+            before[e] = e->GetHomNum();
+        std::vector<zcEntry*> list{c.entry};
+        zsSearchContext ctx;
+        ctx.bCaseSensitive = true;
+        zsFindPosition pos;
+        const std::wstring find = c.entry->GetLemmaSignL();
+        ASSERT_EQ(zFindNext(list, find, ctx, pos).eResult, zeFindResult::Found);
+        ASSERT_TRUE(pos.pAttr);
+        std::wstring error;
+        ASSERT_EQ(ReplaceOne(&doc, list, find, c.replacement, ctx, pos, error), zeReplaceResult::Replaced);
+        const std::vector<zcEntry*> joined = group(c.replacement);
+        for (size_t i = 0; i < joined.size(); ++i)
+            EXPECT_EQ(joined[i]->GetHomNum(), joined.size() == 1 ? 0 : static_cast<int>(i + 1));
+        const std::vector<zcEntry*> stayed = group(L"bank");
+        for (size_t i = 0; i < stayed.size(); ++i)
+            EXPECT_EQ(stayed[i]->GetHomNum(), stayed.size() == 1 ? 0 : static_cast<int>(i + 1));
+        for (zcEntry* e : english)
+            if (e->GetHomNum() != before[e])
+                EXPECT_TRUE(e->HasChanged()) << zToUTF8(e->GetLemmaSignL()) << " renumbered but not marked changed";
+        EXPECT_TRUE(doc.IsDirty());
+        for (int i = 1; i < section->GetNumEntries(); ++i)
+            EXPECT_LE(section->CmpLemmaSignsAndHomNum(section->GetEntry(i - 1), section->GetEntry(i)), 0);
+    }
 }
 
 TEST_F(SearchEngine, FindsALorvanWordInItsSection)

@@ -313,6 +313,18 @@ TEST_F(ParserRules, ActionEdgeCases) {
   EXPECT_TRUE(run(te, L"AppendTextChild", {L"!"}));
   EXPECT_TRUE(e->HasChanged());
   EXPECT_TRUE(doc.IsDirty());
+
+  // Inside a sub-entry the top-level entry is marked too: Save writes top-level entries only.
+  auto* sub = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY, true, false));
+  sense->AddChildLast(sub);
+  zcNode* subSense = doc.AllocateElementByID(ELEMID_SENSE);
+  sub->AddChildLast(subSense);
+  e->SetChanged(false, false);
+  sub->SetChanged(false, false);
+  zsMatch m;
+  m.node = subSense;
+  EXPECT_TRUE(zApplyParserAction(&doc, sub, m, L"AppendTextChild", {L"!"}));
+  EXPECT_TRUE(e->HasChanged()) << "the top-level entry of the sub-entry";
   g_CheckoutControllers.Remove(&doc);
 }
 
