@@ -236,6 +236,9 @@ public:
             error = zFromUTF8(name) + L": cannot be opened in the container";
             return false;
         }
+        // The directory's size (within the limit) saves the copies of a growing buffer.
+        if (st.valid & ZIP_STAT_SIZE)
+            out.reserve((size_t)st.size);
         char buf[65536];
         while (true) {
             const zip_int64_t n = zip_fread(f, buf, sizeof(buf));

@@ -237,7 +237,7 @@ bool zcDbTable::RunFailed(const std::wstring& sql, const std::vector<zcDbValue>&
     return false;
 }
 
-bool zcDbTable::Create()
+bool zcDbTable::Create(bool withIndexes)
 {
     Log(L"Creating Table: " + m_TableName);
     if (m_bOpen)
@@ -250,6 +250,13 @@ bool zcDbTable::Create()
         return RunFailed(create, {});
     }
     m_bOpen = true;
+    return withIndexes ? CreateIndexes() : m_pDb->CommitTrans();
+}
+
+bool zcDbTable::CreateIndexes()
+{
+    if (!m_pDb || !m_bOpen)
+        return false;
     for (const std::wstring& index : IndexStatements())
         if (!m_pDb->ExecSql(index)) {
             Log(L"Could not create index on table: " + m_TableName);
@@ -263,6 +270,8 @@ bool zcDbTable::Drop()
     Log(L"Dropping Table: " + m_TableName);
     if (!m_pDb)
         return false;
+    m_aPendingValues.clear();
+    m_nPendingRows = 0;
     const std::wstring drop = L"DROP TABLE " + Q(m_TableName);
     if (!m_pDb->ExecSql(drop))
         return RunFailed(drop, {});
@@ -329,6 +338,7 @@ bool zcDbTable::StartAtomicTransaction()
     open.push_back(m_TableName);
     Log(L"Succeeded Begin transaction: [" + m_TableName + L"]");
     m_bInTransaction = true;
+    m_bGatherInserts = true;
     return true;
 }
 
@@ -353,6 +363,17 @@ bool zcDbTable::EndAtomicTransaction(bool commit)
 {
     if (!m_pDb)
         return false;
+    if (commit && !FlushInserts()) {
+        // The rows the server refused roll the transaction back; the refusal stays the error.
+        const std::wstring error = m_sLastError, failedStatement = m_sLastFailed;
+        EndAtomicTransaction(false);
+        m_sLastError = error;
+        m_sLastFailed = failedStatement;
+        return false;
+    }
+    m_aPendingValues.clear();
+    m_nPendingRows = 0;
+    m_bGatherInserts = false;
     if (m_bLocked) {
         m_bLocked = false;
         Log(L"Unlock table [" + m_TableName + L"]");
@@ -476,7 +497,7 @@ bool zcDbTable::ConditionText(const zsDbCondition& condition, std::wstring& text
 
 bool zcDbTable::StartRead(const std::wstring& order, const zsDbCondition& condition)
 {
-    if (!m_pDb)
+    if (!m_pDb || !FlushInserts())
         return false;
     std::wstring sql = L"SELECT ";
     for (size_t i = 0; i < m_Columns.size(); ++i)
@@ -675,7 +696,41 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
         m_sLastError = L"insert format does not match the values for " + m_TableName;
         return false;
     }
-    if (!m_pInsert || m_sInsertFormat != fmt) {
+    if (BatchesInserts()) {
+        if (m_nPendingRows && m_sPendingFormat != fmt && !FlushInserts())
+            return false;
+        m_sPendingFormat = fmt;
+        m_aPendingValues.insert(m_aPendingValues.end(), bound.begin(), bound.end());
+        if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows))
+            return true;
+        return FlushInserts();
+    }
+    return SendInserts(fmt, 1, bound);
+}
+
+void zcDbTable::SetInsertBatch(int rows) { m_nBatchRows = std::max(1, rows); }
+
+bool zcDbTable::BatchesInserts() const
+{
+    return m_nBatchRows > 1 && m_bGatherInserts &&
+           (m_Variant.eDbms == zeDbms::SQLite || m_Variant.eDbms == zeDbms::PostgreSQL ||
+            m_Variant.eDbms == zeDbms::MySQL);
+}
+
+bool zcDbTable::FlushInserts()
+{
+    if (!m_nPendingRows)
+        return true;
+    const size_t rows = m_nPendingRows;
+    std::vector<zcDbValue> values;
+    values.swap(m_aPendingValues);
+    m_nPendingRows = 0;
+    return SendInserts(m_sPendingFormat, rows, values);
+}
+
+bool zcDbTable::SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values)
+{
+    if (!m_pInsert || m_sInsertFormat != fmt || m_nInsertRows != rows) {
         std::wstring sql = L"INSERT INTO " + Q(m_TableName) + L" (";
         std::wstring marks;
         for (size_t i = 0; i < m_Columns.size(); ++i) {
@@ -683,17 +738,20 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
             marks += (i ? L"," : L"") + (fmt[i] == 'n' ? m_Variant.sNowExpression : std::wstring(L"?"));
         }
         sql += L") VALUES (" + marks + L")";
+        for (size_t r = 1; r < rows; ++r)
+            sql += L",(" + marks + L")";
         m_pInsert = std::make_unique<zcDbStatement>(*m_pDb);
         m_sInsertFormat = fmt;
+        m_nInsertRows = rows;
         if (!m_pInsert->Prepare(sql)) {
             m_pInsert.reset();
-            return RunFailed(sql, bound);
+            return RunFailed(sql, values);
         }
     }
-    if (!m_pInsert->ExecutePrepared(bound)) {
+    if (!m_pInsert->ExecutePrepared(values)) {
         std::wstring sql = L"INSERT INTO " + Q(m_TableName);
         m_pInsert.reset();
-        return RunFailed(sql, bound);
+        return RunFailed(sql, values);
     }
     return true;
 }
@@ -714,7 +772,7 @@ bool zcDbTable::QueryServerTime()
 
 bool zcDbTable::Update(const std::vector<zsDbAssignment>& set, const zsDbCondition& condition)
 {
-    if (!m_pDb || set.empty())
+    if (!m_pDb || set.empty() || !FlushInserts())
         return false;
     if (!m_bInTransaction)
         Log(L"Update of [" + m_TableName + L"] without first starting a transaction");
@@ -769,7 +827,7 @@ bool zcDbTable::Update(const std::vector<zsDbAssignment>& set, const zsDbConditi
 
 bool zcDbTable::Delete(const zsDbCondition& condition)
 {
-    if (!m_pDb)
+    if (!m_pDb || !FlushInserts())
         return false;
     if (!m_bInTransaction)
         Log(L"Delete from [" + m_TableName + L"] without first starting a transaction");

@@ -41,8 +41,12 @@ public:
     /// The next column (its index is the number of columns added before). Refused (logged) on an
     /// open table or beyond the declared number of columns.
     void AddColumn(const std::wstring& name, int type, int indexKind);
-    /// Creates the table and its indexes, then commits; true at once when already open.
-    bool Create();
+    /// Creates the table and (with `withIndexes`) its indexes, then commits; true at once when
+    /// already open.
+    bool Create(bool withIndexes = true);
+    /// Creates the indexes of a table made without them (after a bulk load, which is quicker
+    /// than keeping them up to date row by row), then commits.
+    bool CreateIndexes();
     /// Drops the table (indexes with it) and commits; the table is closed after. For a table this
     /// run created and must take back.
     bool Drop();
@@ -89,6 +93,16 @@ public:
     /// server's current time. A text longer than its column's capacity fails the insert with an
     /// error naming the column (GetLastError).
     bool InsertRow(const char* format, const std::vector<zcDbValue>& values);
+    /// Bulk writing: inside this table's atomic transaction, rows of InsertRow are gathered and
+    /// sent `rows` at a time as one multi-row INSERT (the statement prepared once per batch size),
+    /// on the systems that take one (SQLite, PostgreSQL, MySQL; elsewhere rows go one by one).
+    /// A row's own checks still fail its InsertRow at once; a statement the server refuses fails
+    /// the InsertRow or FlushInserts that sent it. Ending the transaction sends what is gathered
+    /// first (commit) or drops it (rollback); reads, updates and deletes of the table send it
+    /// first too. 0 or 1: one row per statement (the default).
+    void SetInsertBatch(int rows);
+    /// Sends the gathered rows; true when there were none.
+    bool FlushInserts();
     /// Sets columns of the rows that meet the condition. A server-time column's value is kept for
     /// GetLastNow.
     bool Update(const std::vector<zsDbAssignment>& set, const zsDbCondition& condition);
@@ -150,6 +164,8 @@ private:
     bool RunFailed(const std::wstring& sql, const std::vector<zcDbValue>& values);
     bool QueryServerTime();
     bool EndConnectionTransaction(bool commit);
+    bool BatchesInserts() const;
+    bool SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
 
     zsSqlVariant m_Variant;
     zcDbConnection* m_pDb = nullptr;
@@ -165,6 +181,12 @@ private:
     std::vector<zcDbValue> m_aRow;
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
+    size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement
+    int m_nBatchRows = 1;
+    bool m_bGatherInserts = false;  ///< this table's atomic transaction is open
+    std::vector<zcDbValue> m_aPendingValues;
+    size_t m_nPendingRows = 0;
+    std::string m_sPendingFormat;
     std::wstring m_sLastError;
     std::wstring m_sLastFailed;
 };

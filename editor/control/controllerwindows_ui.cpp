@@ -3,7 +3,6 @@
 #include <wx/app.h>
 #include <wx/busyinfo.h>
 #include <wx/clipbrd.h>
-#include <wx/filedlg.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -19,6 +18,7 @@
 #include "editor/control/dupfinder_ui.h"
 #include "editor/control/parsersearch.h"
 #include "editor/control/textinput.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -62,12 +62,8 @@ bool CopyText(const std::wstring& text)
 
 bool ChooseRulesFile(std::wstring& path)
 {
-    wxFileDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), wxString(), wxString(), "*.txt",
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK)
-        return false;
-    path = dlg.GetPath().ToStdWstring();
-    return true;
+    path = zDlgFileOpen(L"*.txt");
+    return !path.empty();
 }
 
 bool ChooseSubtreeStatsFile(std::wstring& path)
@@ -76,12 +72,8 @@ bool ChooseSubtreeStatsFile(std::wstring& path)
     if (title.empty() || title == "DLG_FILE_SELECTOUTPUTFILE")
         title = "Choose a file";
     title += " [You may cancel or press Esc to skip saving this information and just display it on screen]";
-    wxFileDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, title, wxString(), "SimilarSubtreeStats.txt",
-                     "*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dlg.ShowModal() != wxID_OK)
-        return false;
-    path = dlg.GetPath().ToStdWstring();
-    return true;
+    path = zDlgFileSave(L"*.txt", {}, L"SimilarSubtreeStats.txt", wxString(title).ToStdWstring());
+    return !path.empty();
 }
 
 void ShowNodeStats(const std::wstring& title, const std::string& html)

@@ -137,7 +137,8 @@ public:
     /// With `check`: true when a document table exists (nothing else opened). Without: opens
     /// every table and requires each to have the columns of its layout.
     bool OpenTables(bool check);
-    /// Creates every table; when one fails, the ones created before it are dropped again.
+    /// Creates every table (those of entries and nodes without their indexes, which WriteAll adds
+    /// after the rows); when one fails, the ones created before it are dropped again.
     bool CreateTables();
     /// Drops the tables the last CreateTables created (a failed export leaves the database as it was).
     void DropCreatedTables();
@@ -283,6 +284,8 @@ private:
     /// The table objects by base name, in the driver's table order.
     std::vector<std::pair<std::wstring, std::unique_ptr<zcDbTable>>> m_aTables;
     std::vector<zcDbTable*> m_aCreatedTables;
+    /// Tables CreateTables made without their indexes; WriteAll adds them after the rows.
+    std::vector<zcDbTable*> m_aUnindexedTables;
     zcDbTable* m_pNextIDTable = nullptr;
     zcDateTime m_dtDocumentModified = zcDateTime::FromUnixMs(0);
     std::map<uint32_t, zcEntry*> m_mapLoaded;

@@ -306,9 +306,14 @@ bool zcODBC::CreateTables()
     moLog("<%s>", "CREATETABLES");
     moLog("Attempting to create tables");
     m_aCreatedTables.clear();
+    m_aUnindexedTables.clear();
     for (const wchar_t* name : kCreateOrder) {
         zcDbTable* table = GetTable(name);
-        const bool created = table && table->Create();
+        // The two tables that take a row per entry and per node get their indexes after the rows.
+        const bool later = std::wstring(name) == L"entries" || std::wstring(name) == L"tree";
+        const bool created = table && table->Create(!later);
+        if (created && later)
+            m_aUnindexedTables.push_back(table);
         // A table whose indexes failed is there all the same.
         if (table && table->IsOpen())
             m_aCreatedTables.push_back(table);

@@ -29,6 +29,9 @@
 
 namespace {
 
+// Rows per multi-row insert: on SQLite 100 rows of the widest batched table stay below the 999
+// bound values of older builds; the servers take 65,535.
+int InsertBatchRows(zeDbms dbms) { return dbms == zeDbms::SQLite ? 100 : 1000; }
 const wchar_t* const kMasksBlockGUID = L"{E33DA21E-E356-4194-891D-789CC4200CF1}";
 const wchar_t* const kSkippedBlockGUIDs[] = {L"{E33DA21E-E356-4194-891D-789CC4200CF1}",
                                              L"{ACC2A635-58F9-434A-957F-589EF0952239}",
@@ -528,6 +531,18 @@ bool zcODBC::WriteDictionary(zcProgress* progress)
     for (zcDbTable* t : {document, sections, entries, tree})
         if (!t->StartAtomicTransaction())
             return false;
+    // The entry and node rows go to the server a batch at a time, until this write ends.
+    struct Batches
+    {
+        zcDbTable* tables[2];
+        ~Batches()
+        {
+            for (zcDbTable* t : tables)
+                t->SetInsertBatch(1);
+        }
+    } batches{{entries, tree}};
+    for (zcDbTable* t : batches.tables)
+        t->SetInsertBatch(InsertBatchRows(m_pConnection->Dbms()));
     if (!document->InsertRow("????????", {I(dict->GetID()), S(Text(dict->GetAttributeSByID(ATTRID_DICT_NAME))),
                                           S(Text(dict->GetAttributeSByID(ATTRID_DICT_DESCRIPTION))),
                                           S(Text(dict->GetAttributeSByID(ATTRID_DICT_CREATEDBY))),
@@ -622,8 +637,10 @@ bool zcODBC::WriteDictionary(zcProgress* progress)
         return false;
     }
     for (zcDbTable* t : {nextid, document, sections, entries, tree})
-        if (!t->EndAtomicTransaction(true))
+        if (!t->EndAtomicTransaction(true)) {
+            AddSaveErrorText(t->GetLastError());
             return false;
+        }
     moLog("Done WriteNodes");
     moLog("<~%s>", "WriteDictionary");
     return true;
@@ -671,6 +688,13 @@ bool zcODBC::WriteAll(zcProgress* progress)
         m_pConnection->RollbackTrans();
         return false;
     }
+    for (zcDbTable* t : m_aUnindexedTables)
+        if (!t->CreateIndexes()) {
+            AddSaveErrorText(t->GetLastError());
+            AddSaveErrorText(L"Error: Could not write database");
+            return false;
+        }
+    m_aUnindexedTables.clear();
     if (!OptimiseIndexes())
         AddSaveErrorText(L"Failed to update table statistics for query planner, this is not critical but may result "
                          L"in poor performance.\nThis can be fixed by manually updating the table statistics.");

@@ -28,6 +28,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/node.h"
+#include "platform/filedialogs_ui.h"
 
 namespace
 {
@@ -594,11 +595,10 @@ void CAttributes1::OnBrowse(wxCommandEvent& event)
     zcDocument* doc = zGetNodeDoc(entry);
     zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
     const std::wstring folder = dict && dict->GetSoundPath() ? dict->GetSoundPath() : L"";
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, folder, wxString(), zMediaFileFilter(attr->GetDefaultType()),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
+    const std::wstring chosen = zDlgFileOpen(wxString(zMediaFileFilter(attr->GetDefaultType())).ToStdWstring(), folder,
+                                             {}, wxString(wxFileSelectorPromptStr).ToStdWstring(), true, this);
+    if (chosen.empty())
         return;
-    const std::wstring chosen = dialog.GetPath().ToStdWstring();
     // Only the name is stored: a file outside the sound folder is copied in, or the user learns
     // that it will not be found.
     switch (zMediaPlace(chosen, folder)) {
@@ -623,7 +623,7 @@ void CAttributes1::OnBrowse(wxCommandEvent& event)
         }
         break;
     }
-    const wxString name = wxFileName(dialog.GetPath()).GetFullName();
+    const wxString name = wxFileName(chosen).GetFullName();
     const zcEditSenderScope sender(m_pEditSender);
     if (!zEditAttributeText(row->m_Plan.m_pNode, attr->GetID(), name.ToStdWstring()))
         return;

@@ -1,6 +1,5 @@
 #include "editor/formats/csvexport_ui.h"
 
-#include <wx/filedlg.h>
 #include <wx/filefn.h>
 
 #include "editor/formats/csvexport.h"
@@ -8,6 +7,7 @@
 #include "quendle/loc/locengine.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "platform/filedialogs_ui.h"
 
 bool SelectDataSource_ExportCSV(std::wstring& path)
 {
@@ -22,12 +22,11 @@ bool SelectDataSource_ExportCSV(std::wstring& path)
     const wxString wildcard = g_LocEngine.FindTranslation("FILETYPE_CSV") + " (*.csv)|*.csv|" +
                               g_LocEngine.FindTranslation("FILETYPE_TEXT") + " (*.txt)|*.txt|" +
                               g_LocEngine.FindTranslation("FILETYPE_ALL") + " (*.*)|*.*";
-    wxFileDialog dialog(nullptr, g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE"), wxString(), name,
-                        wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    const bool chosen = dialog.ShowModal() == wxID_OK && !dialog.GetPath().empty();
+    const std::wstring chosen = zDlgFileSave(wxString(wildcard).ToStdWstring(), {}, wxString(name).ToStdWstring(),
+                                             wxString(g_LocEngine.FindTranslation("DLG_FILE_SELECTOUTPUTFILE")).ToStdWstring());
     wxSetWorkingDirectory(cwd);
-    if (!chosen)
+    if (chosen.empty())
         return false;
-    path = dialog.GetPath().ToStdWstring();
+    path = chosen;
     return true;
 }

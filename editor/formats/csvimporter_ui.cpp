@@ -3,7 +3,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -23,6 +22,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "platform/filedialogs_ui.h"
 
 wxBEGIN_EVENT_TABLE(CDlgImportCSV, wxDialog)
     EVT_TEXT(CDlgImportCSV::ID_NOTES, CDlgImportCSV::OnText)
@@ -305,11 +305,8 @@ bool AskFile(const wxString& filter, std::wstring& path)
 {
     if (zApp()->GetNoUserInteraction())
         return false;
-    wxFileDialog dialog(TopWindow(), wxString(), wxString(), wxString(), filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
-        return false;
-    path = dialog.GetPath().ToStdWstring();
-    return true;
+    path = zDlgFileOpen(wxString(filter).ToStdWstring(), {}, {}, {}, true, TopWindow());
+    return !path.empty();
 }
 
 /// The import's windows: modal, parented to the main window, never shown under the write lock

@@ -4,7 +4,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -17,6 +16,7 @@
 #include "quendle/export/exportrecords.h"
 #include "quendle/export/xmlexportoptions.h"
 #include "quendle/runtime/appcontext.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 const wchar_t* const kRTF = L"/Exporters/RTF";
@@ -96,9 +96,9 @@ void CHTMLOptions::OnBrowseTemplate(wxCommandEvent&)
         return;
     const wxString wildcard = zTranslate("FILETYPE_HTML") + " (*.html;*.htm)|*.html;*.htm|" +
                               zTranslate("FILETYPE_ALL") + " (*.*)|*.*";
-    wxFileDialog dialog(this, wxString(), wxString(), wxString(), wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() == wxID_OK && !dialog.GetPath().empty())
-        m_pTemplate->SetValue(dialog.GetPath());  // its change event stores it
+    const std::wstring path = zDlgFileOpen(wildcard.ToStdWstring(), {}, {}, {}, true, this);
+    if (!path.empty())
+        m_pTemplate->SetValue(path);  // its change event stores it
 }
 
 void CHTMLOptions::OnUseStylesheets(wxCommandEvent& event)

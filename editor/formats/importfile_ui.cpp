@@ -1,11 +1,11 @@
 #include "editor/formats/importfile_ui.h"
 
 #include <wx/app.h>
-#include <wx/filedlg.h>
 
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
+#include "platform/filedialogs_ui.h"
 
 bool zAskFileToImport(const wxString& filter, std::wstring& path, const char* caller)
 {
@@ -14,10 +14,6 @@ bool zAskFileToImport(const wxString& filter, std::wstring& path, const char* ca
         moLog("%s: no file dialog without user interaction", caller);
         return false;
     }
-    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), wxString(), wxString(), filter,
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
-        return false;
-    path = dialog.GetPath().ToStdWstring();
-    return true;
+    path = zDlgFileOpen(wxString(filter).ToStdWstring());
+    return !path.empty();
 }

@@ -1,7 +1,6 @@
 #include "editor/formats/tbximporter_ui.h"
 
 #include <wx/app.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include "Shared/options/options.h"
@@ -9,6 +8,7 @@
 #include "editor/formats/tbximporter.h"
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -17,11 +17,10 @@ bool AskForFile(const char* filter, bool mustExist, std::wstring& path) {
     moLog("SelectDataSource: no file dialog without user interaction");
     return false;
   }
-  wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), wxString(), wxString(), filter,
-                      wxFD_OPEN | (mustExist ? wxFD_FILE_MUST_EXIST : 0));
-  if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty()) return false;
-  if (mustExist && !wxFileName::FileExists(dialog.GetPath())) return false;
-  path = dialog.GetPath().ToStdWstring();
+  const std::wstring chosen = zDlgFileOpen(wxString(filter).ToStdWstring(), {}, {}, {}, mustExist);
+  if (chosen.empty()) return false;
+  if (mustExist && !wxFileName::FileExists(chosen)) return false;
+  path = chosen;
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "editor/formats/xmlexportdialogs_ui.h"
 
-#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
@@ -10,6 +9,7 @@
 #include "editor/formats/xmlexportdialogs.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/runtime/appcontext.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -19,12 +19,12 @@ bool SaveChooser(const wxString& title, const wxString& defaultName, const wxStr
     if (zApp()->GetNoUserInteraction())
         return false;
     const wxString cwd = wxGetCwd();
-    wxFileDialog dialog(nullptr, title, wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    const bool ok = dialog.ShowModal() == wxID_OK;
+    const std::wstring chosen = zDlgFileSave(wxString(filter).ToStdWstring(), {}, wxString(defaultName).ToStdWstring(),
+                                             wxString(title).ToStdWstring());
     wxSetWorkingDirectory(cwd);
-    if (!ok || dialog.GetPath().empty())
+    if (chosen.empty())
         return false;
-    path = dialog.GetPath().ToStdWstring();
+    path = chosen;
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -24,6 +23,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
+#include "platform/filedialogs_ui.h"
 
 namespace
 {
@@ -169,13 +169,12 @@ void CDlgUserStats::OnExport(wxCommandEvent&)
     const wxString cwd = wxGetCwd();
     const wxString wildcard = T("FILETYPE_CSV") + " (*.csv)|*.csv|" + T("FILETYPE_TEXT") + " (*.txt)|*.txt|" +
                               T("FILETYPE_ALL") + " (*.*)|*.*";
-    wxFileDialog dlg(this, T("DLG_FILE_SELECTOUTPUTFILE"), wxString(), wxString(), wildcard,
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    const int answer = dlg.ShowModal();
+    const std::wstring path =
+        zDlgFileSave(wildcard.ToStdWstring(), {}, {}, T("DLG_FILE_SELECTOUTPUTFILE").ToStdWstring(), this);
     wxSetWorkingDirectory(cwd);
-    if (answer != wxID_OK)
+    if (path.empty())
         return;
     wxBusyCursor busy;
-    if (!ExportTo(dlg.GetPath().ToStdWstring()))
+    if (!ExportTo(path))
         zMessageBox(T("FILE_COULD_NOT_SAVE"), T("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
 }

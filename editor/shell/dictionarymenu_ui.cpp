@@ -4,7 +4,6 @@
 // handler after their guards.
 #include "editor/shell/framewindow_ui.h"
 
-#include <wx/filedlg.h>
 
 #include <algorithm>
 #include <wx/menu.h>
@@ -40,6 +39,7 @@
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -51,9 +51,8 @@ std::wstring AskOutputFile(wxWindow* parent, const std::wstring& defaultName, co
         return std::wstring();
     std::wstring name = defaultName;
     zMakeValidFilename(name);
-    wxFileDialog dlg(parent, zTranslate("DLG_FILE_SELECTOUTPUTFILE"), wxString(), name, filter,
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    return dlg.ShowModal() == wxID_OK ? dlg.GetPath().ToStdWstring() : std::wstring();
+    return zDlgFileSave(wxString(filter).ToStdWstring(), {}, name, wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).ToStdWstring(),
+                        parent);
 }
 
 }  // namespace

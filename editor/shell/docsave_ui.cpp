@@ -5,7 +5,6 @@
 #include <wx/busyinfo.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -45,6 +44,7 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
+#include "platform/filedialogs_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -86,11 +86,10 @@ std::wstring AskNativeFile(wxWindow* parent)
 {
     if (zNoUserInteraction())
         return std::wstring();
-    wxFileDialog dlg(parent, wxString(), g_Options.m_sProjectFolder, wxString(),
-                     zTranslate("FILETYPE_ZEDRA") + " (*.zddict)|*.zddict", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dlg.ShowModal() != wxID_OK)
+    std::wstring path = zDlgFileSave(wxString(zTranslate("FILETYPE_ZEDRA") + " (*.zddict)|*.zddict").ToStdWstring(),
+                                     g_Options.m_sProjectFolder, {}, {}, parent);
+    if (path.empty())
         return std::wstring();
-    std::wstring path = dlg.GetPath().ToStdWstring();
     if (fs::path(path).extension().empty())
         path += L".zddict";
     return path;

@@ -3,7 +3,6 @@
 
 #include <wx/config.h>
 #include <wx/dialog.h>
-#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -52,6 +51,7 @@
 #include "quendle/runtime/progress.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/runtime/properties.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -239,13 +239,11 @@ void CFrameWindow::DoFileOpen(const zGUID& guid)
                                 " (*.zddict;*.zterm;*.zddatabase)|*.zddict;*.zterm;*.zddatabase|" +
                                 zTranslate("FILETYPE_ALL") + " (*.*)|*";
         moLog("zDlgFileOpen");
-        wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(), filter,
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (zNoUserInteraction() || dlg.ShowModal() != wxID_OK) {
+        source = zDlgFileOpen(wxString(filter).ToStdWstring(), g_Options.m_sProjectFolder, {}, {}, true, this);
+        if (source.empty()) {
             moLog("zDlgFileOpen:Cancelled");
             return;
         }
-        source = dlg.GetPath().ToStdWstring();
     } else if (zNoUserInteraction() || !g_pIORegistry || !g_pIORegistry->SelectDatasource(guid, source)) {
         return;
     }

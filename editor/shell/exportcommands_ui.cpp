@@ -1,7 +1,6 @@
 // The main frame's export commands: Export and Export entry items, export by name or tag.
 #include "editor/shell/framewindow_ui.h"
 
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 
@@ -41,6 +40,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/path.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -160,11 +160,10 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
                 const std::wstring filter = guid == zZedraFileGUID()
                                                 ? zTranslate("FILETYPE_ZEDRA") + L" (*.zddict)|*.zddict"
                                                 : name + L" (*" + ext + L")|*" + ext;
-                wxFileDialog dlg(this, wxString(), g_Options.m_sProjectFolder, wxString(title + ext), filter,
-                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-                if (dlg.ShowModal() != wxID_OK)
+                target = zDlgFileSave(wxString(filter).ToStdWstring(), g_Options.m_sProjectFolder,
+                                      wxString(title + ext).ToStdWstring(), {}, this);
+                if (target.empty())
                     return false;
-                target = dlg.GetPath().ToStdWstring();
             }
         } else if (!g_pIORegistry->SelectDatasource(guid, target)) {
             return false;

@@ -3,7 +3,6 @@
 // and tell the views. Commands whose target is not part of this version say so to the user.
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 
@@ -36,6 +35,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/utf.h"
+#include "platform/filedialogs_ui.h"
 
 namespace
 {
@@ -207,10 +207,10 @@ void CFrameWindow::OnFormatLoadColourScheme(wxCommandEvent&)
                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     const std::wstring folder = (std::filesystem::path(g_sDataPath) / "Colours").wstring();
-    wxFileDialog dlg(this, wxString(), folder, wxString(), ColourSchemeFilter(), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK)
+    const std::wstring path = zDlgFileOpen(wxString(ColourSchemeFilter()).ToStdWstring(), folder, {}, {}, true, this);
+    if (path.empty())
         return;
-    if (!zLoadColours(doc, dlg.GetPath().ToStdWstring()))
+    if (!zLoadColours(doc, path))
     {
         zMessageBox(zTranslate("COLOUR_SCHEME_NOT_LOADED"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
         return;
@@ -226,13 +226,12 @@ void CFrameWindow::OnFormatSaveColourScheme(wxCommandEvent&)
     if (!doc)
         return;
     const wxString workingFolder = wxGetCwd();
-    wxFileDialog dlg(this, zTranslate("DLG_FILE_SELECTOUTPUTFILE"), wxString(), wxT("Colours.txt"),
-                     ColourSchemeFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    const int answer = dlg.ShowModal();
+    const std::wstring path = zDlgFileSave(wxString(ColourSchemeFilter()).ToStdWstring(), {}, L"Colours.txt",
+                                           wxString(zTranslate("DLG_FILE_SELECTOUTPUTFILE")).ToStdWstring(), this);
     wxSetWorkingDirectory(workingFolder);
-    if (answer != wxID_OK)
+    if (path.empty())
         return;
-    if (!zSaveColours(doc, dlg.GetPath().ToStdWstring()))
+    if (!zSaveColours(doc, path))
         zMessageBox(zTranslate("FILE_COULD_NOT_SAVE"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
 }
 

@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/checklst.h>
-#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
@@ -31,6 +30,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/runtime/appcontext.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -330,10 +330,10 @@ void CDlgDocumentProperties::OnOptions(wxCommandEvent& event)
 void CDlgDocumentProperties::OnBrowse(wxCommandEvent&)
 {
     const wxString filter = T("FILETYPE_ZEDRA_DTD") + " (*.zddtd)|*.zddtd";
-    wxFileDialog dlg(this, wxString(), (std::filesystem::path(g_sDataPath) / "Templates").wstring(), wxString(), filter,
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() == wxID_OK && !dlg.GetPath().empty())
-        m_pTemplate->SetValue(dlg.GetPath());
+    const std::wstring path = zDlgFileOpen(filter.ToStdWstring(), (std::filesystem::path(g_sDataPath) / "Templates").wstring(),
+                                           {}, {}, true, this);
+    if (!path.empty())
+        m_pTemplate->SetValue(path);
 }
 
 void CDlgDocumentProperties::OnSelectLanguage(wxCommandEvent& event)

@@ -1,7 +1,6 @@
 #include "editor/structure/entities_ui.h"
 
 #include <wx/button.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -17,6 +16,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/text/path.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -210,15 +210,14 @@ void CEntities::OnLoad(wxCommandEvent&)
     LogHandler("CEntities::OnLoad", true);
     if (!MayChange())
         return;
-    wxFileDialog dlg(this, wxString(), wxString(), wxString(),
-                     T(".ent") + " (*.ent;*.dtd)|*.ent;*.dtd|" + T("FILETYPE_ALL") + " (*.*)|*.*",
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK || dlg.GetPath().empty())
+    const std::wstring path = zDlgFileOpen(
+        (T(".ent") + " (*.ent;*.dtd)|*.ent;*.dtd|" + T("FILETYPE_ALL") + " (*.*)|*.*").ToStdWstring(), {}, {}, {}, true, this);
+    if (path.empty())
         return;
     zsEntityFileResult result;
     {
         wxBusyCursor busy;
-        result = zLoadEntityFile(m_pDoc, dlg.GetPath().ToStdWstring());
+        result = zLoadEntityFile(m_pDoc, path);
     }
     if (!result.bAllowed) {
         MayChange();
@@ -244,14 +243,11 @@ void CEntities::OnSave(wxCommandEvent&)
     {
         const wxString cwd = wxGetCwd();
         std::wstring name = L"Entities.ent";
-        wxFileDialog dlg(this, T("DLG_FILE_SELECTOUTPUTFILE"), wxString(), wxString(zMakeValidFilename(name)),
-                         ".ent (*.ent)|*.ent|.dtd (*.dtd)|*.dtd|" + T("FILETYPE_ALL") + " (*.*)|*.*",
-                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        const int answer = dlg.ShowModal();
+        path = zDlgFileSave((".ent (*.ent)|*.ent|.dtd (*.dtd)|*.dtd|" + T("FILETYPE_ALL") + " (*.*)|*.*").ToStdWstring(),
+                            {}, zMakeValidFilename(name), T("DLG_FILE_SELECTOUTPUTFILE").ToStdWstring(), this);
         wxSetWorkingDirectory(cwd);
-        if (answer != wxID_OK)
+        if (path.empty())
             return;
-        path = dlg.GetPath();
     }
     const zsEntityFileResult result = zSaveEntityFile(m_pDTD, path.ToStdWstring());
     if (!result.bOpened) {

@@ -1,7 +1,6 @@
 #include "editor/structure/lists_ui.h"
 
 #include <wx/button.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -24,6 +23,7 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortplugin.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -777,14 +777,14 @@ void CLists::OnLoadI(wxCommandEvent&)
     LogHandler("CLists::OnLoadI");
     if (!MayChange())
         return;
-    wxFileDialog dlg(this, wxString(), wxString(), wxString(),
-                     Wild("FILETYPE_TEXT", "*.txt") + "|" + Wild("FILETYPE_CSV", "*.csv") + "|" +
-                         Wild("FILETYPE_ALL", "*.*"),
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK || dlg.GetPath().empty())
+    const std::wstring path = zDlgFileOpen(
+        (Wild("FILETYPE_TEXT", "*.txt") + "|" + Wild("FILETYPE_CSV", "*.csv") + "|" + Wild("FILETYPE_ALL", "*.*"))
+            .ToStdWstring(),
+        {}, {}, {}, true, this);
+    if (path.empty())
         return;
     wxBusyCursor busy;
-    const zsListFileResult result = zLoadItemsFile(m_pDoc, list, dlg.GetPath().ToStdWstring());
+    const zsListFileResult result = zLoadItemsFile(m_pDoc, list, path);
     if (result.eRefusal != zeListRefusal::None) {
         MayChange();
         return;
@@ -805,13 +805,12 @@ void CLists::OnSaveI(wxCommandEvent&)
     wxString path;
     {
         CKeepWorkingFolder keep;
-        wxFileDialog dlg(this, T("DLG_FILE_SELECTOUTPUTFILE"), wxString(), wxString(list->GetName()) + ".csv",
-                         Wild("FILETYPE_CSV", "*.csv") + "|" + Wild("FILETYPE_TEXT", "*.txt") + "|" +
-                             Wild("FILETYPE_ALL", "*.*"),
-                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dlg.ShowModal() != wxID_OK)
+        path = zDlgFileSave(
+            (Wild("FILETYPE_CSV", "*.csv") + "|" + Wild("FILETYPE_TEXT", "*.txt") + "|" + Wild("FILETYPE_ALL", "*.*"))
+                .ToStdWstring(),
+            {}, (wxString(list->GetName()) + ".csv").ToStdWstring(), T("DLG_FILE_SELECTOUTPUTFILE").ToStdWstring(), this);
+        if (path.empty())
             return;
-        path = dlg.GetPath();
     }
     if (!zSaveItemsFile(list, path.ToStdWstring()).bOpened)
         zMessageBox(T("FILE_COULD_NOT_SAVE"), T("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);
@@ -823,13 +822,13 @@ void CLists::DoLoadB()
     zcLabelSet* set = GetSelectedLabelSet();
     if (!set || !MayChange())
         return;
-    wxFileDialog dlg(this, wxString(), wxString(), wxString(),
-                     Wild("FILETYPE_TEXT", "*.txt") + "|" + Wild("FILETYPE_CSV", "*.csv") + "|" +
-                         Wild("FILETYPE_ALL", "*.*"),
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK || dlg.GetPath().empty())
+    const std::wstring path = zDlgFileOpen(
+        (Wild("FILETYPE_TEXT", "*.txt") + "|" + Wild("FILETYPE_CSV", "*.csv") + "|" + Wild("FILETYPE_ALL", "*.*"))
+            .ToStdWstring(),
+        {}, {}, {}, true, this);
+    if (path.empty())
         return;
-    const zsListFileResult result = zLoadLabelsFile(m_pDoc, set, dlg.GetPath().ToStdWstring());
+    const zsListFileResult result = zLoadLabelsFile(m_pDoc, set, path);
     if (result.eRefusal != zeListRefusal::None) {
         MayChange();
         return;
@@ -852,13 +851,12 @@ void CLists::DoSaveB()
     {
         CKeepWorkingFolder keep;
         const wxString name = *set->GetName() ? wxString(set->GetName()) : wxString("Labels");
-        wxFileDialog dlg(this, T("DLG_FILE_SELECTOUTPUTFILE"), wxString(), name + ".txt",
-                         Wild("FILETYPE_TEXT", "*.txt") + "|" + Wild("FILETYPE_CSV", "*.csv") + "|" +
-                             Wild("FILETYPE_ALL", "*.*"),
-                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dlg.ShowModal() != wxID_OK)
+        path = zDlgFileSave(
+            (Wild("FILETYPE_TEXT", "*.txt") + "|" + Wild("FILETYPE_CSV", "*.csv") + "|" + Wild("FILETYPE_ALL", "*.*"))
+                .ToStdWstring(),
+            {}, (name + ".txt").ToStdWstring(), T("DLG_FILE_SELECTOUTPUTFILE").ToStdWstring(), this);
+        if (path.empty())
             return;
-        path = dlg.GetPath();
     }
     if (!zSaveLabelsFile(set, path.ToStdWstring()).bOpened)
         zMessageBox(T("FILE_COULD_NOT_SAVE"), T("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR, this);

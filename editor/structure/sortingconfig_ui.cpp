@@ -2,7 +2,6 @@
 
 #include <wx/busyinfo.h>
 #include <wx/button.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -30,6 +29,7 @@
 #include "quendle/sort/sortplugin.h"
 #include "quendle/sort/sortregistry.h"
 #include "quendle/text/stream.h"
+#include "platform/filedialogs_ui.h"
 
 namespace {
 
@@ -411,12 +411,12 @@ void CSortingConfig::OnLoadSortMethod(wxCommandEvent&)
 {
     if (NobodyToAsk())
         return;
-    wxFileDialog dlg(this, wxString(), wxString(), wxString(), T("FILETYPE_SORT") + " (*.zdsort)|*.zdsort",
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK || dlg.GetPath().empty())
+    const std::wstring path =
+        zDlgFileOpen((T("FILETYPE_SORT") + " (*.zdsort)|*.zdsort").ToStdWstring(), {}, {}, {}, true, this);
+    if (path.empty())
         return;
     std::wstring error;
-    zcSortMethod* m = zLoadSortPlugin(dlg.GetPath().ToStdWstring(), m_pDoc, &error);
+    zcSortMethod* m = zLoadSortPlugin(path, m_pDoc, &error);
     if (!m) {
         zMessageBox(zTranslateWith("SORTMETHOD_LOAD_FAILED", error), T("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR,
                     this);
@@ -433,14 +433,13 @@ void CSortingConfig::OnSaveSortMethod(wxCommandEvent&)
     if (!SelectedMethodUsable() || NobodyToAsk())
         return;
     const wxString cwd = wxGetCwd();
-    wxFileDialog dlg(this, T("DLG_FILE_SELECTOUTPUTFILE"), wxString(), wxString(),
-                     T("FILETYPE_SORT") + " (*.zdsort)|*.zdsort", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    const int answer = dlg.ShowModal();
+    const std::wstring path = zDlgFileSave((T("FILETYPE_SORT") + " (*.zdsort)|*.zdsort").ToStdWstring(), {}, {},
+                                           T("DLG_FILE_SELECTOUTPUTFILE").ToStdWstring(), this);
     wxSetWorkingDirectory(cwd);
-    if (answer != wxID_OK)
+    if (path.empty())
         return;
     std::wstring error;
-    if (!zSaveSortPlugin(dlg.GetPath().ToStdWstring(), m_pDoc->GetSortMethod((unsigned)m_nSelectedMethod), &error))
+    if (!zSaveSortPlugin(path, m_pDoc->GetSortMethod((unsigned)m_nSelectedMethod), &error))
         zMessageBox(zTranslateWith("SORTMETHOD_SAVE_FAILED", error), T("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR,
                     this);
 }

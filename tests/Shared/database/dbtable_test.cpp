@@ -217,6 +217,47 @@ TEST_P(DbTableTest, LongTextsComeBackWholeAndTooLongOnesAreRefused)
     t.EndRead();
 }
 
+TEST_P(DbTableTest, BatchedInsertsArriveWholeInOrderOrNotAtAll)
+{
+    auto a = MakeTable(L"ta", m_Db);
+    ASSERT_TRUE(a->Create(false));
+    a->SetInsertBatch(4);
+    // Ten rows (two full batches and a rest) with the texts of the single-row path, then a read
+    // of the table sends the rest first.
+    const std::wstring tricky[] = {L"O'Brien", L"back\\slash", L"'); DROP TABLE ta;--", L"\u00e9\u4e2d\U0001F600", L""};
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(a->InsertRow("??", {int32_t(i), tricky[i % 5] + std::to_wstring(i)})) << zToUTF8(a->GetLastError());
+    ASSERT_TRUE(a->StartRead(L"id"));
+    std::vector<std::wstring> got;
+    while (a->SelectNext())
+        got.push_back(std::to_wstring(a->GetInt(0)) + L":" + a->GetString(1));
+    a->EndRead();
+    ASSERT_EQ(got.size(), 10u);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(got[i - 1], std::to_wstring(i) + L":" + tricky[i % 5] + std::to_wstring(i));
+    ASSERT_TRUE(a->EndAtomicTransaction(true));
+    EXPECT_EQ(CommittedRows(L"ta"), 10);
+    ASSERT_TRUE(a->CreateIndexes());
+
+    // Gathered rows of a rolled-back transaction are dropped, not sent later.
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(11), std::wstring(L"dropped")}));
+    ASSERT_TRUE(a->EndAtomicTransaction(false));
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(a->EndAtomicTransaction(true));
+    EXPECT_EQ(CommittedRows(L"ta"), 10);
+
+    // A row the server refuses (a key already there) fails the commit that sends it, with the
+    // server's reason, and takes the rows gathered with it back.
+    ASSERT_TRUE(a->StartAtomicTransaction());
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(12), std::wstring(L"new")}));
+    ASSERT_TRUE(a->InsertRow("??", {int32_t(3), std::wstring(L"duplicate")}));
+    EXPECT_FALSE(a->EndAtomicTransaction(true));
+    EXPECT_FALSE(a->GetLastError().empty());
+    EXPECT_EQ(CommittedRows(L"ta"), 10);
+}
+
 TEST_P(DbTableTest, ServerTimeOfAnUpdateIsHandedOutOnce)
 {
     zcDbTable t(L"info", 2, &m_Db);

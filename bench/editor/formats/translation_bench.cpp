@@ -1,0 +1,281 @@
+// The translation-file drivers on large generated files, each load beside `xmllint --stream
+// --noout` on the same file in the same run ("xmllint_ratio": our time / xmllint's; target within
+// 4), and each write-back timed with `xmllint --noout` on the written file printed beside it:
+// - TBX, 100,000 termEntries × 5 languages (English, Russian, Greek, Chinese, Arabic terms), all
+//   languages and a two-language subset: "entries_per_s" and "peak_MB" (the load's own peak
+//   resident memory, measured in a child process), then OutputTBX through SaveAs;
+// - TMX and XLIFF files of about 50 MB of the same texts, loaded and saved back.
+// "xmllint_cpu_ratio" compares CPU seconds, which a busy machine distorts less than wall time.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "editor/formats/tbximporter.h"
+#include "editor/formats/translationimporters.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double CPUSeconds(const struct rusage& u)
+{
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/// Wall seconds of a command (0 when it failed); its CPU seconds into `cpu` when given. The
+/// machine may be shared: the CPU figures compare fairly where the wall times do not.
+double CommandSeconds(const std::string& command, double* cpu = nullptr)
+{
+    struct rusage before {}, after {};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    int rc = 0;
+    const double s = Seconds([&] { rc = std::system(command.c_str()); });
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    if (cpu)
+        *cpu = CPUSeconds(after) - CPUSeconds(before);
+    return rc == 0 ? s : 0;
+}
+
+fs::path Scratch(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zd-bench-tr-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct Lang
+{
+    const char* code;
+    const char* word;
+};
+const Lang kLangs[5] = {{"en", "term"},
+                        {"ru", "\xD1\x82\xD0\xB5\xD1\x80\xD0\xBC\xD0\xB8\xD0\xBD"},              // термин
+                        {"el", "\xCF\x8C\xCF\x81\xCE\xBF\xCF\x82"},                              // όρος
+                        {"zh", "\xE6\x9C\xAF\xE8\xAF\xAD"},                                      // 术语
+                        {"ar", "\xD9\x85\xD8\xB5\xD8\xB7\xD9\x84\xD8\xAD"}};                     // مصطلح
+
+void WriteTBX(const fs::path& path, int entries)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<martif type=\"TBX\" xml:lang=\"en\">\n"
+           "<martifHeader><fileDesc><sourceDesc><p>Generated</p></sourceDesc></fileDesc></martifHeader>\n<text><body>\n";
+    for (int i = 0; i < entries; ++i) {
+        out << "<termEntry id=\"e" << i << "\"><descrip type=\"subjectField\">field " << (i % 40) << "</descrip>";
+        for (const Lang& l : kLangs) {
+            out << "<langSet xml:lang=\"" << l.code << "\"><tig><term>" << l.word << " " << i
+                << "</term><termNote type=\"partOfSpeech\">noun</termNote></tig>";
+            if (i % 3 == 0)
+                out << "<tig><term>" << l.word << " " << i << " &amp; synonym</term></tig>";
+            out << "</langSet>";
+        }
+        out << "</termEntry>\n";
+    }
+    out << "</body></text></martif>\n";
+}
+
+void WriteTMX(const fs::path& path, size_t bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header creationtool=\"bench\" "
+           "srclang=\"en\" datatype=\"plaintext\" segtype=\"sentence\" adminlang=\"en\" o-tmf=\"none\"/><body>\n";
+    for (size_t i = 0; (size_t)out.tellp() < bytes; ++i)
+        for (int t = 1; t < 5; ++t) {
+            out << "<tu tuid=\"" << i << "-" << t << "\"><tuv xml:lang=\"en\"><seg>The " << kLangs[0].word << " number " << i
+                << " &lt;b&gt; in a sentence.</seg></tuv><tuv xml:lang=\"" << kLangs[t].code << "\"><seg>"
+                << kLangs[t].word << " " << i << " " << kLangs[t].word << "</seg></tuv></tu>\n";
+        }
+    out << "</body></tmx>\n";
+}
+
+void WriteXLIFF(const fs::path& path, size_t bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.1\" "
+           "xmlns=\"urn:oasis:names:tc:xliff:document:1.1\"><file original=\"bench.po\" source-language=\"en\" "
+           "target-language=\"ru\" datatype=\"po\"><body>\n";
+    for (size_t i = 0; (size_t)out.tellp() < bytes; ++i)
+        out << "<trans-unit id=\"" << i << "\"><source>The " << kLangs[0].word << " number " << i
+            << " in a sentence.</source><target state=\"translated\">" << kLangs[1].word << " " << i << " "
+            << kLangs[1].word << "</target><note>from " << kLangs[4].word << "</note></trans-unit>\n";
+    out << "</body></file></xliff>\n";
+}
+
+/// Runs `load` in a child process: its seconds (through a pipe), its CPU seconds and its peak
+/// resident memory above the child's start (MB); false when the child failed.
+bool InChild(const std::function<bool(double&)>& load, double& seconds, double& cpu, double& peakMB)
+{
+    auto run = [](const std::function<bool(double&)>& f, double& s, long& kb, double& c) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            double t = 0;
+            const bool ok = f(t);
+            (void)!::write(fds[1], &t, sizeof t);
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(fds[1]);
+        const bool got = ::read(fds[0], &s, sizeof s) == (ssize_t)sizeof s;
+        ::close(fds[0]);
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
+        kb = usage.ru_maxrss;
+        c = CPUSeconds(usage);
+        return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    double idle = 0, idleCPU = 0;
+    long baseKB = 0, loadKB = 0;
+    if (!run([](double&) { return true; }, idle, baseKB, idleCPU) || !run(load, seconds, loadKB, cpu))
+        return false;
+    cpu -= idleCPU;
+    peakMB = (loadKB - baseKB) / 1024.0;
+    return true;
+}
+
+/// Loads `path` with the driver into a new document: false when the load failed.
+bool Load(CXMLImporter* io, const fs::path& path, zcDocument& doc)
+{
+    io->AttachDoc(&doc);
+    io->OpenDatasource(zFromUTF8(path.string()));
+    int progress = 0;
+    std::wstring status;
+    const int rc = io->LoadDictionary(progress, status);
+    for (int i = 0; rc != 0 && i < io->GetNumLoadErrors(); ++i)
+        std::fprintf(stderr, "load: %ls\n", io->GetLoadError(i));
+    return rc == 0;
+}
+
+// Arg: 0 all languages, 1 the subset "en, ru".
+void BM_TBXLoadAndWrite(benchmark::State& state)
+{
+    const bool subset = state.range(0) != 0;
+    const int n = 100000;
+    const fs::path dir = Scratch(subset ? "tbx-subset" : "tbx");
+    const fs::path file = dir / "terms.tbx", back = dir / "back.tbx";
+    WriteTBX(file, n);
+    zsTBXImportSettings settings;
+    if (subset) {
+        settings.bLoadAllLanguages = false;
+        settings.sLanguageList = L" en, ru";
+    }
+    double seconds = 0, cpu = 0, peak = 0, write = 0;
+    for (auto _ : state) {
+        const bool ok = InChild(
+            [&](double& s) {
+                zcDocument doc;
+                CTBXImporter io(settings);
+                bool loaded = false;
+                s = Seconds([&] { loaded = Load(&io, file, doc); });
+                return loaded && io.GetEntriesLoaded() >= n;
+            },
+            seconds, cpu, peak);
+        if (!ok) {
+            state.SkipWithError("the TBX load failed");
+            break;
+        }
+        // The write-back, in this process.
+        zcDocument doc;
+        CTBXImporter io(settings);
+        if (!Load(&io, file, doc))
+            state.SkipWithError("the TBX load failed");
+        write = Seconds([&] {
+            if (io.SaveAs(zFromUTF8(back.string())) != 0)
+                state.SkipWithError("OutputTBX failed");
+        });
+        io.DetachDoc();
+    }
+    double lintCPU = 0;
+    const double lint = CommandSeconds("xmllint --stream --noout '" + file.string() + "' 2>/dev/null", &lintCPU);
+    state.counters["file_MB"] = fs::file_size(file) / 1e6;
+    state.counters["load_s"] = seconds;
+    state.counters["entries_per_s"] = n / seconds;
+    state.counters["peak_MB"] = peak;
+    if (lint > 0)
+        state.counters["xmllint_ratio"] = seconds / lint;
+    if (lintCPU > 0)
+        state.counters["xmllint_cpu_ratio"] = cpu / lintCPU;
+    state.counters["write_s"] = write;
+    state.counters["xmllint_noout_written_s"] = CommandSeconds("xmllint --noout '" + back.string() + "' 2>/dev/null");
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_TBXLoadAndWrite)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Arg: 0 TMX, 1 XLIFF; about 50 MB each.
+void BM_TranslationFileLoadAndWrite(benchmark::State& state)
+{
+    const bool xliff = state.range(0) != 0;
+    const fs::path dir = Scratch(xliff ? "xliff" : "tmx");
+    const fs::path file = dir / (xliff ? "units.xlf" : "units.tmx"), back = dir / (xliff ? "back.xlf" : "back.tmx");
+    if (xliff)
+        WriteXLIFF(file, 50u << 20);
+    else
+        WriteTMX(file, 50u << 20);
+    double seconds = 0, cpu = 0, peak = 0, write = 0;
+    for (auto _ : state) {
+        const bool ok = InChild(
+            [&](double& s) {
+                zcDocument doc;
+                std::unique_ptr<CXMLImporter> io(xliff ? static_cast<CXMLImporter*>(new CXLIFFImporter)
+                                                       : static_cast<CXMLImporter*>(new CTMXImporter));
+                bool loaded = false;
+                s = Seconds([&] { loaded = Load(io.get(), file, doc); });
+                io->DetachDoc();
+                return loaded;
+            },
+            seconds, cpu, peak);
+        if (!ok) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+        zcDocument doc;
+        std::unique_ptr<CXMLImporter> io(xliff ? static_cast<CXMLImporter*>(new CXLIFFImporter)
+                                               : static_cast<CXMLImporter*>(new CTMXImporter));
+        if (!Load(io.get(), file, doc))
+            state.SkipWithError("the load failed");
+        write = Seconds([&] {
+            if (io->SaveAs(zFromUTF8(back.string())) != 0)
+                state.SkipWithError("the write-back failed");
+        });
+        io->DetachDoc();
+    }
+    double lintCPU = 0;
+    const double lint = CommandSeconds("xmllint --stream --noout '" + file.string() + "' 2>/dev/null", &lintCPU);
+    state.counters["file_MB"] = fs::file_size(file) / 1e6;
+    state.counters["load_s"] = seconds;
+    state.counters["peak_MB"] = peak;
+    if (lint > 0)
+        state.counters["xmllint_ratio"] = seconds / lint;
+    if (lintCPU > 0)
+        state.counters["xmllint_cpu_ratio"] = cpu / lintCPU;
+    state.counters["write_s"] = write;
+    state.counters["xmllint_noout_written_s"] = CommandSeconds("xmllint --noout '" + back.string() + "' 2>/dev/null");
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_TranslationFileLoadAndWrite)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
