@@ -15,6 +15,7 @@
 #include "Shared/http/http.h"
 #include "editor/server/rpctree.h"
 #include "editor/server/serverlog.h"
+#include "editor/server/serverpages.h"
 #include "editor/server/serverrpc.h"
 #include "editor/server/zedraserver.h"
 #include "quendle/model/dictionary.h"
@@ -83,6 +84,7 @@ protected:
         m_pTable = std::make_unique<zcZedraServerRPCInterface>(m_pLogic.get());
         m_pServer = std::make_unique<zcServer>();
         zAddRPCRoutes(*m_pServer, m_pTable.get());
+        zAddPageRoutes(*m_pServer, m_pLogic.get());
         m_pListener = std::make_unique<zcPocoHTTPServer>(m_pServer.get(), 0, "127.0.0.1");
         ASSERT_TRUE(m_pListener->StartServer());
     }
@@ -431,6 +433,53 @@ TEST_F(ServerProtocol, ConcurrentClientsBesideAWriterGetConsistentReplies)
     }
     done = true;
     EXPECT_GT(writer.get(), 0);
+}
+
+TEST_F(ServerProtocol, TheSearchPageAndTheJSONSearch)
+{
+    StartServer();
+    zcEntry* entry = m_pDoc->GetSection(0)->GetEntry(0);
+    const std::string lemma = zToUTF8(entry->GetLemmaSignL());
+    ASSERT_FALSE(lemma.empty());
+
+    const std::string page = Get("/");
+    EXPECT_NE(page.find("<form action=\"/\" method=\"GET\" name=\"search\">"), std::string::npos);
+    EXPECT_EQ(page.find("Results in section"), std::string::npos);
+    const std::string found = Get("/?q=" + zURLEscape8(lemma));
+    EXPECT_NE(found.find("Results in section: "), std::string::npos);
+    EXPECT_EQ(found.find("Results in section: 0</p><p>Results"), std::string::npos) << "no headword match in the first section";
+    // Every text from the request is escaped.
+    const std::string hostile = Get("/?q=<script>x</script>");
+    EXPECT_EQ(hostile.find("<script>"), std::string::npos);
+    EXPECT_NE(hostile.find("&lt;script&gt;"), std::string::npos);
+
+    const std::string json = Get("/?j=" + Esc("{\"query\":\"" + lemma + "\"}"));
+    EXPECT_EQ(json.rfind("<div class=\"result\">", 0), 0u) << json.substr(0, 200);
+    EXPECT_EQ(Get("/search/?q=" + Esc("{\"query\":\"" + lemma + "\"}")), json);
+    struct Case
+    {
+        std::string uri, expected;
+    } cases[] = {
+        {"/search/{\"query\":\"\"}", "{}"},
+        {"/search/" + Esc("{\"query\":\"" + lemma + "\"}"), "{}"},  // this form is not decoded
+        {"/?j=%7B%22query%22%3A%2", "{}"},                             // a malformed escape
+        {"/?j=" + Esc("[\"query\"]"), "{}"},
+        {"/?j=" + Esc("{\"query\":5}"), "{}"},
+        {"/?j=" + Esc("{\"other\":\"x\"}"), "{}"},
+        {"/?j=" + Esc("{\"query\":\"zzqqxxnothing\"}"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Get(c.uri), c.expected) << c.uri;
+
+    // While log-on is required, guests may not search unless the settings allow it.
+    RequireLogon();
+    EXPECT_EQ(Get("/?j=" + Esc("{\"query\":\"" + lemma + "\"}")), "{}");
+    EXPECT_NE(Get("/?q=" + zURLEscape8(lemma)).find("needs a log-on"), std::string::npos);
+    StopServer();
+    zsServerSettings guests;
+    guests.bGuestAllowSearch = true;
+    StartServer(guests);
+    EXPECT_EQ(Get("/?j=" + Esc("{\"query\":\"" + lemma + "\"}")), json);
 }
 
 TEST(LinkedModeTable, EveryCallNeedsTheLaunchToken)
