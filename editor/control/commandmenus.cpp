@@ -6,6 +6,7 @@
 #include "Shared/options/options.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerframe.h"
+#include "editor/server/serverstart.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
@@ -179,16 +180,11 @@ std::vector<zsCommandNode> zBuildHamburgerMenuNodes(CController* controller)
     nodes.push_back(Submenu(L"AI", {Item(L"[AI] Open integrated ChatGPT browser window",
                                          [] { zOpenBrowser("https://chatgpt.com/"); })}));
 #ifndef ZD_READER
-    // The program's server is not part of this version; when it is, Quick-Start binds to loopback.
-    auto noServer = [frame] {
-        if (frame)
-            frame->SayNotAvailable(L"The integrated server");
-        else
-            moLogVisibleWarning("The integrated server: not available in this version.");
-    };
+    const bool serverRunning = zServerRunning();
     nodes.push_back(Submenu(L"[Advanced] Integrated Server",
-                            {Check(L"Start server", false, noServer), Check(L"Quick-Start server", false, noServer),
-                             Item(L"Stop server", noServer)}));
+                            {Check(L"Start server", serverRunning, [] { zStartZedraServer(true); }),
+                             Check(L"Quick-Start server", serverRunning, [] { zStartZedraServer(false); }),
+                             Item(L"Stop server", [] { zStopZedraServer(); })}));
 #endif
     nodes.push_back(Submenu(L"Advanced (XML parse and auto-create settings)",
                             {Check(L"[Advanced] Auto-create DTD elements in XML parse [DANGEROUS]",

@@ -72,13 +72,6 @@ std::wstring zStatusField2Text(const std::wstring& serverText, const std::wstrin
     return text;
 }
 
-std::wstring zServerStatusText(int port)
-{
-    if (port <= 0)
-        return {};
-    return L"Server Running (Port " + std::to_wstring(port) + L")";
-}
-
 std::wstring zBuildFrameTitle(const zsTitleInputs& in)
 {
     std::wstring title = in.appName + in.stressTestText;

@@ -32,9 +32,6 @@ std::wstring zStatusDatabaseText(zeCacheStatusKind kind, long totalEntries,
 std::wstring zStatusField2Text(const std::wstring& serverText, const std::wstring& databaseText,
                                bool showWordCount, const std::wstring& wordCountText);
 
-/// "Server Running (Port <port>)", or empty when no server runs (port 0 or less).
-std::wstring zServerStatusText(int port);
-
 /// Everything the window title is made of.
 struct zsTitleInputs
 {

@@ -11,6 +11,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framestatus.h"
 #include "editor/shell/placeholders.h"
+#include "editor/server/serverstart.h"
 #include "Shared/stresstest/stresstests.h"
 #include "platform/power.h"
 #include "quendle/base/globals.h"
@@ -58,8 +59,7 @@ void CFrameWindow::UpdateStatusBar2()
 {
     if (!m_pStatusBar)
         return;
-    // No program server runs yet, so the server part is always empty.
-    const std::wstring server = zServerStatusText(0);
+    const std::wstring server = GetZDServerStatus();
     std::wstring database;
     if (g_pDoc && g_pDoc->GetNumSections() > 0) {
         long total = 0;

@@ -28,31 +28,7 @@ void zConvertersInit()
 
 void zConvertersDone() {}
 
-void zServerManagerInit()
-{
-    NotAvailable("Server manager");
-}
-
-void zServerManagerDone() {}
-
-void zZDServersInit()
-{
-    NotAvailable("Servers");
-}
-
-void zZDServersDone() {}
-
-void zStartZedraServer(bool)
-{
-    NotAvailable("Server start");
-}
-
 void zServerUpdateTest() {}
-
-void zParseCommandLineServerSetting(const std::wstring& setting)
-{
-    NotAvailable("Server setting", setting);
-}
 
 void zRegisterCorpusSearchProperties()
 {

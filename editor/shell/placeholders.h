@@ -10,17 +10,10 @@ void zInitPDFConverter(const std::wstring& converterPath);
 void zConvertersInit();
 void zConvertersDone();
 
-// ---- Server manager and the program's servers ----
-void zServerManagerInit();
-void zServerManagerDone();
-void zZDServersInit();
-void zZDServersDone();
-/// Starts the program's server; `showDialog` false starts it with its stored settings.
-void zStartZedraServer(bool showDialog);
-/// Runs the calls that server threads queued for the GUI thread (none without servers).
+// ---- The servers' GUI-thread calls ----
+/// Runs the calls that the linked-mode server queues for the GUI thread (its methods that edit
+/// come with the corpus link; until then nothing is queued).
 void zServerUpdateTest();
-/// One "--serversetting" value ("name=value"), written into the options store; logged here.
-void zParseCommandLineServerSetting(const std::wstring& setting);
 
 // ---- Corpus search options ----
 void zRegisterCorpusSearchProperties();

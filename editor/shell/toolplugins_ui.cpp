@@ -5,6 +5,7 @@
 #include "Shared/options/options.h"
 #include "Shared/plugins/plugins.h"
 #include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/server/serverstart_ui.h"
 
 namespace
 {
@@ -13,6 +14,9 @@ std::vector<zGUID> g_aBuiltInToolGUIDs;
 
 void zRegisterToolPlugins()
 {
+#ifndef ZD_READER
+    zRegisterServerTools();
+#endif
     if (!g_aBuiltInToolGUIDs.empty())
         return;
     if (zGetOptions()->GetBool(L"/App", L"Experimental", false))

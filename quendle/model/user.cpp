@@ -464,7 +464,7 @@ constexpr int32_t kMaxPrivileges = 1000;
 constexpr unsigned kMaxBlock = 64u * 1024u * 1024u;
 }  // namespace
 
-bool zcUserManager::SaveBlock_Users(zcOutStream& out) const
+bool zcUserManager::SaveBlock_Users(zcOutStream& out, bool withPasswords) const
 {
     Str_WriteInt32(out, kBlockVersion);
     Str_WriteBool(out, m_bEnabled);
@@ -476,7 +476,7 @@ bool zcUserManager::SaveBlock_Users(zcOutStream& out) const
         Str_WriteString(out, u->GetName());
         Str_WriteString(out, u->GetFullname());
         Str_WriteString(out, u->GetDescription());
-        Str_WriteString(out, zFromUTF8(u->GetPassword()));
+        Str_WriteString(out, withPasswords ? zFromUTF8(u->GetPassword()) : std::wstring());
         Str_WriteBool(out, u->IsDeleted());
         Str_WriteInt32(out, int32_t(u->GetPrivileges().size()));
         for (int p : u->GetPrivileges())

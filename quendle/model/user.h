@@ -153,7 +153,8 @@ public:
     // The accounts block: a versioned record of the switches, the next ID and every
     // account (hashes, never clear passwords). Read fails cleanly on truncated or lying
     // input and then leaves the manager unchanged.
-    bool SaveBlock_Users(zcOutStream& out) const;
+    // Without passwords the password fields are written empty (blocks sent to other programs).
+    bool SaveBlock_Users(zcOutStream& out, bool withPasswords = true) const;
     bool ReadBlock_Users(zcInStream& in, unsigned length);
 
     void Clear();

@@ -285,6 +285,32 @@ std::wstring zURLUnescape(std::string_view text, bool plusIsSpace) {
   return zFromUTF8(bytes);
 }
 
+bool zURLUnescapeStrict(std::string_view text, std::string& out, bool plusIsSpace) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  out.clear();
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%') {
+      if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) {
+        out.clear();
+        return false;
+      }
+      out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+      i += 2;
+    } else if (plusIsSpace && text[i] == '+') {
+      out.push_back(' ');
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return true;
+}
+
 std::wstring zEscapeJSString(std::wstring_view text) {
   std::wstring out;
   out.reserve(text.size() + 8);

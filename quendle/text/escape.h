@@ -62,6 +62,9 @@ std::string zURLEscape8(std::string_view utf8);
 // Decodes %HH sequences (and "+" as a space when plusIsSpace); malformed sequences stay as written.
 // The result is UTF-8 decoded to wide text.
 std::wstring zURLUnescape(std::string_view text, bool plusIsSpace = false);
+// The same decoding for text from outside: false, and `out` empty, when a "%" is not followed by
+// two hexadecimal digits. The bytes are left as UTF-8.
+bool zURLUnescapeStrict(std::string_view text, std::string& out, bool plusIsSpace = false);
 
 // True when a link target is harmless to put into an href or src: a relative reference (no scheme)
 // or one of the schemes http, https and mailto. Control characters and blanks are ignored when the

@@ -50,6 +50,7 @@
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectiontagging.h"
+#include "editor/server/serverstart.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
@@ -769,6 +770,10 @@ zPrepare DocumentChanges()
 
 std::vector<zsRow> Table()
 {
+    // The server rows listen on any free port, so they never meet a port in use.
+    zRegisterServerSettings();
+    if (zGetOptions())
+        zGetOptions()->SetInt(L"/Server/Network", L"Port", 0);
     const wxString restart = "restart";
     return {
         // ---- the tree's node menus, for every kind of node
@@ -977,7 +982,11 @@ std::vector<zsRow> Table()
         Job("quick settings", "*Low-power mode*", Flips([] { return zGetFrame()->IsLowPowerMode(); })),
         Job("quick settings", "*Enable force-low-power-mode-always*", FlipsStored(L"/App", L"ForceLowPowerMode")),
         Job("quick settings", "AI* > [AI] Open integrated ChatGPT browser window", Opens()),
-        NotAvail("quick settings", "[Advanced] Integrated Server* > *"),
+        // "Start server" asks for the settings first and starts the server once they are answered.
+        Asks("quick settings", "[Advanced] Integrated Server* > Start server", "Server settings"),
+        Job("quick settings", "[Advanced] Integrated Server* > Quick-Start server",
+            Always([] { return zServerRunning() && zServerPort() > 0; })),
+        Job("quick settings", "[Advanced] Integrated Server* > Stop server", Always([] { return !zServerRunning(); })),
         Job("quick settings", "Advanced (XML parse and auto-create settings)* > *",
             Flips([] { return zcNodeParseSettings::m_bParseAutoCreateElements; })),
         Job("quick settings", "*All section windows mode", Flips([] { return zcSettings::bAllSections; })),

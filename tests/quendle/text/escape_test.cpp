@@ -88,6 +88,28 @@ TEST(Escape, UrlEscapingUsesUtf8AndKeepsOnlyUnreserved) {
   EXPECT_EQ(zURLUnescape(zURLEscape(text)), text);
 }
 
+TEST(Escape, StrictUrlUnescapingRefusesEveryMalformedEscape) {
+  struct Case { const char* in; bool plus; bool ok; const char* out; } cases[] = {
+      {"a%20b%2fc+d", false, true, "a b/c+d"},
+      {"a+b%2B", true, true, "a b+"},
+      {"", false, true, ""},
+      {"%", false, false, ""},
+      {"ab%4", false, false, ""},
+      {"%zz", false, false, ""},
+      {"%4g", false, false, ""},
+      {"x%%41", false, false, ""},
+      {"%C3%A9%00", false, true, "\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(zURLUnescapeStrict(c.in, out, c.plus), c.ok) << c.in;
+    if (std::string_view(c.in) == "%C3%A9%00")
+      EXPECT_EQ(out, std::string("\xC3\xA9\0", 3)) << c.in;
+    else
+      EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
 TEST(Escape, ScriptStringsCannotBreakOut) {
   EXPECT_EQ(zEscapeJSString(L"a'b\"c\\d\ne</script>\u2028"), L"a\\'b\\\"c\\\\d\\ne\\u003c/script>\\u2028");
   // Every "<" is escaped: an HTML comment opener or a script start tag inside a script element

@@ -1,0 +1,45 @@
+#pragma once
+// The parameter and result trees of the server's methods: every value is text, members keep the
+// order in which they were put, and "a.b" paths reach nested members. Read from and written as
+// compact UTF-8 JSON (numbers and booleans read become their text; arrays become members with
+// empty names).
+#include <string>
+#include <utility>
+#include <vector>
+
+class zcRPCTree
+{
+public:
+    const std::wstring& Value() const { return m_sValue; }
+    void SetValue(std::wstring value) { m_sValue = std::move(value); }
+    bool Empty() const { return m_aChildren.empty(); }
+    const std::vector<std::pair<std::wstring, zcRPCTree>>& Children() const { return m_aChildren; }
+
+    /// The member at `path` ("." separates levels), or null.
+    const zcRPCTree* Find(const std::wstring& path) const;
+    /// Sets the text at `path`, creating members on the way; an existing member is replaced.
+    zcRPCTree& Put(const std::wstring& path, std::wstring value);
+    /// Puts a whole tree at `path` (replacing).
+    zcRPCTree& PutTree(const std::wstring& path, zcRPCTree tree);
+    /// Sets the member named exactly `name` (dots included, no path), replacing one of that name.
+    zcRPCTree& PutMember(const std::wstring& name, zcRPCTree tree);
+    /// Appends a member without looking for one of the same name (for long lists).
+    zcRPCTree& Add(std::wstring name, std::wstring value);
+    /// The text at `path`, or `fallback` when absent.
+    std::wstring Get(const std::wstring& path, const std::wstring& fallback = {}) const;
+    void Clear();
+
+    /// Compact JSON; a tree without members is written as its text (a JSON string), except at
+    /// the top, where it is "{}".
+    std::string ToJSON() const;
+    /// Reads a JSON object into this tree (replacing); false (tree unchanged) when the text does
+    /// not parse or is not an object.
+    bool FromJSON(const std::string& utf8);
+    /// Puts every member of `other` here (replacing same names).
+    void Merge(const zcRPCTree& other);
+
+private:
+    zcRPCTree* FindChild(const std::wstring& name);
+    std::wstring m_sValue;
+    std::vector<std::pair<std::wstring, zcRPCTree>> m_aChildren;
+};

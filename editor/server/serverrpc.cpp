@@ -1,0 +1,458 @@
+#include "editor/server/serverrpc.h"
+
+#include <cassert>
+
+#include "editor/server/serverlog.h"
+#include "editor/server/zedraserver.h"
+#include "quendle/base/log.h"
+#include <chrono>
+#include "quendle/model/document.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+const wchar_t* const kNotLoggedOn = L"Not logged on";
+const wchar_t* const kNotAvailable = L"not available in this version";
+
+/// Thrown by the methods that come with a later version.
+struct NotAvailable
+{
+};
+
+void NotAvailableMethod(zcZedraServer&, const zcRPCTree&, zcRPCTree&)
+{
+    throw NotAvailable();
+}
+
+void PutMap(zcRPCTree& result, const zStringMap& map)
+{
+    for (const auto& [key, value] : map)
+        result.Put(key, value);
+}
+
+void PutEntryList(zcRPCTree& into, const std::vector<zsEntryListItem>& list)
+{
+    for (const zsEntryListItem& item : list)
+        into.Add(std::to_wstring(item.id), item.label);
+}
+
+// ---- the multi-user methods
+
+void APITest(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    zStringMap args;
+    for (const auto& [name, child] : params.Children())
+        if (child.Empty())
+            args[name] = child.Value();
+    PutMap(result, server.APITest(args));
+}
+
+void Auth(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const std::wstring name = zRPCRequired(params, L"username");
+    const std::wstring password = zRPCRequired(params, L"password");
+    const zsAuthSession session = server.Auth(name, password);
+    if (!session.pUser) {
+        result.Put(L"authresult", L"fail");
+        return;
+    }
+    result.Put(L"authresult", L"success");
+    result.Put(L"username", session.pUser->GetName());
+    result.Put(L"authsessionid", session.sSessionID);
+    result.Put(L"AuthUserID", std::to_wstring(session.pUser->GetID()));
+}
+
+void CheckAuthSessionID(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    result.Put(L"callsucceeded", L"y");
+    zcUser* user = server.CheckAuthSessionID(params.Get(L"authsessionid"));
+    result.Put(L"SessionIDValid", user ? L"true" : L"false");
+    if (user)
+        result.Put(L"username", user->GetName());
+}
+
+void ServerStatus(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
+{
+    PutMap(result, server.ServerStatus());
+}
+
+void EntryList(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
+{
+    const auto list = server.EntryList(0);
+    result.Put(L"succeeded", L"y");
+    result.Put(L"numentries", std::to_wstring(list.size()));
+    zcRPCTree entries;
+    PutEntryList(entries, list);
+    result.PutTree(L"entries", std::move(entries));
+}
+
+void EntryLists(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
+{
+    zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    if (!doc)
+        return;
+    zcDocumentReadLock lock(doc);
+    const int sections = doc->GetNumSections();
+    for (int i = 0; i < sections; ++i) {
+        zcRPCTree entries;
+        PutEntryList(entries, server.EntryList(static_cast<unsigned>(i)));
+        result.PutMember(i == 0 ? std::wstring(L"entries") : L"entries" + std::to_wstring(i), std::move(entries));
+    }
+}
+
+void GetDocumentConstructionData(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
+{
+    zStringMap data;
+    if (server.GetDocumentConstructionData(data))
+        for (const auto& [key, value] : data)
+            result.PutMember(key, [&] {
+                zcRPCTree leaf;
+                leaf.SetValue(value);
+                return leaf;
+            }());
+}
+
+void LoadEntry(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    zStringMap out;
+    if (server.LoadEntry(zStringToID(params.Get(L"entryid")), out))
+        PutMap(result, out);
+}
+
+void LoadEntries(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const zcRPCTree* list = params.Find(L"entries");
+    if (!list)
+        throw zcMissingParameter(L"entries");
+    std::vector<moID> ids;
+    if (list->Empty() && !list->Value().empty())
+        ids.push_back(static_cast<moID>(zStringToInt(list->Value())));
+    for (const auto& [name, child] : list->Children())
+        ids.push_back(static_cast<moID>(zStringToInt(child.Value())));
+    zStringMap out;
+    if (!server.LoadEntries(ids, out))
+        return;
+    zcRPCTree entries;
+    for (const auto& [id, hex] : out)
+        entries.Add(id, hex);
+    result.PutTree(L"entries", std::move(entries));
+}
+
+zcDocument* CurrentDoc()
+{
+    return zApp() ? zApp()->GetCurrentDoc() : nullptr;
+}
+
+}  // namespace
+
+// ---- parameters
+
+zcMissingParameter::zcMissingParameter(const std::wstring& name)
+    : std::runtime_error("missing parameter"), m_sName(name)
+{
+}
+
+std::wstring zRPCRequired(const zcRPCTree& params, const std::wstring& key)
+{
+    const zcRPCTree* node = params.Find(key);
+    if (!node)
+        throw zcMissingParameter(key);
+    return node->Value();
+}
+
+// ---- tables
+
+zcRPCMethodTable::zcRPCMethodTable(zcZedraServer* server) : m_pZedraServer(server)
+{
+    assert(server != nullptr);
+}
+
+std::vector<std::wstring> zcRPCMethodTable::GetMethodNames() const
+{
+    std::vector<std::wstring> names;
+    for (const auto& [name, m] : m_Methods)
+        names.push_back(name);
+    return names;
+}
+
+void zcRPCMethodTable::Add(std::initializer_list<const wchar_t*> names, zeRPCAccess access, zRPCFunction fn)
+{
+    for (const wchar_t* name : names)
+        m_Methods[name] = Method{fn, access};
+}
+
+void zcRPCMethodTable::AddNotAvailable(std::initializer_list<const wchar_t*> names)
+{
+    Add(names, zeRPCAccess::Session, NotAvailableMethod);
+}
+
+std::wstring zcRPCMethodTable::CheckAccess(zeRPCAccess access, const zcRPCTree& params)
+{
+    if (access == zeRPCAccess::Open)
+        return {};
+    zcDocument* doc = CurrentDoc();
+    if (!doc)
+        return {};
+    {
+        zcDocumentReadLock lock(doc);
+        if (!zServerLogonRequired(doc))
+            return {};
+    }
+    const zsServerSettings& settings = m_pZedraServer->GetSettings();
+    if ((access == zeRPCAccess::GuestEntryList && settings.bGuestAllowEntryList) ||
+        (access == zeRPCAccess::GuestSearchByID && settings.bGuestAllowSearchByID) ||
+        (access == zeRPCAccess::GuestSearch && settings.bGuestAllowSearch))
+        return {};
+    return m_pZedraServer->CheckAuthSessionID(params.Get(L"authsessionid")) ? std::wstring() : kNotLoggedOn;
+}
+
+std::wstring zcRPCMethodTable::Call(const std::wstring& name, const zcRPCTree& params, zcRPCTree& result)
+{
+    auto it = m_Methods.find(name);
+    if (it == m_Methods.end())
+        return L"Unknown method";
+    try {
+        std::wstring refused = CheckAccess(it->second.access, params);
+        if (!refused.empty())
+            return refused;
+        it->second.fn(*m_pZedraServer, params, result);
+        return {};
+    } catch (const zcMissingParameter& e) {
+        result.Clear();
+        return L"Missing parameter " + e.m_sName;
+    } catch (const NotAvailable&) {
+        result.Clear();
+        return kNotAvailable;
+    } catch (const std::exception& e) {
+        result.Clear();
+        moLogError("Server: method failed: %s", e.what());
+        return L"Internal error";
+    } catch (...) {
+        result.Clear();
+        return L"Internal error";
+    }
+}
+
+zcZedraServerRPCInterface::zcZedraServerRPCInterface(zcZedraServer* server) : zcRPCMethodTable(server)
+{
+    Add({L"APITest"}, zeRPCAccess::Open, APITest);
+    Add({L"auth", L"Auth"}, zeRPCAccess::Open, Auth);
+    Add({L"entrylist", L"EntryList"}, zeRPCAccess::GuestEntryList, EntryList);
+    Add({L"EntryLists", L"io.EntryLists"}, zeRPCAccess::GuestEntryList, EntryLists);
+    Add({L"CheckAuthSessionID"}, zeRPCAccess::Open, CheckAuthSessionID);
+    AddNotAvailable({L"newentry", L"EditEntry", L"AddTerms"});
+    Add({L"serverstatus", L"ServerStatus"}, zeRPCAccess::Open, ServerStatus);
+    Add({L"searchbyid"}, zeRPCAccess::GuestSearchByID, NotAvailableMethod);
+    Add({L"Search"}, zeRPCAccess::GuestSearch, NotAvailableMethod);
+    AddNotAvailable({L"GetEntryStructuredJSON"});
+    Add({L"io.GetDocumentConstructionData"}, zeRPCAccess::Session, GetDocumentConstructionData);
+    Add({L"io.LoadEntry"}, zeRPCAccess::Session, LoadEntry);
+    Add({L"io.LoadEntries"}, zeRPCAccess::Session, LoadEntries);
+    AddNotAvailable({L"io.RequestCheckout", L"io.GetCheckoutStatus", L"io.AssignIDs", L"io.RetrieveNextID",
+                     L"io.SaveEntries", L"io.SaveDeleted", L"io.PollForUpdates"});
+}
+
+zcZedraServerCorpusJSONRPCInterface::zcZedraServerCorpusJSONRPCInterface(zcZedraServer* server, std::wstring token)
+    : zcRPCMethodTable(server), m_sToken(std::move(token))
+{
+    AddNotAvailable({L"AddExampleFromXML", L"LinkedModeNewEntry", L"FetchClientCommand"});
+    Add({L"ServerStatus"}, zeRPCAccess::Session,
+        [](zcZedraServer&, const zcRPCTree&, zcRPCTree& result) { result.Put(L"ok", L"true"); });
+}
+
+std::wstring zcZedraServerCorpusJSONRPCInterface::CheckAccess(zeRPCAccess, const zcRPCTree& params)
+{
+    const std::wstring token = params.Get(L"token");
+    // Compared in full whatever the first difference, so the time taken tells nothing.
+    bool same = !m_sToken.empty() && token.size() == m_sToken.size();
+    unsigned diff = 0;
+    for (size_t i = 0; same && i < token.size(); ++i)
+        diff |= static_cast<unsigned>(token[i] ^ m_sToken[i]);
+    return same && diff == 0 ? std::wstring() : L"Invalid token";
+}
+
+// ---- framing
+
+std::wstring zRPCMethodNameFromURI(const std::string& uri)
+{
+    const size_t last = uri.rfind('/');
+    if (last == std::string::npos || last == 0)
+        return {};
+    const size_t before = uri.rfind('/', last - 1);
+    if (before == std::string::npos || before == 0)
+        return {};
+    return zFromUTF8(uri.substr(before + 1, last - before - 1));
+}
+
+bool zParseParamsJSONRPC(const std::string& uri, zcRPCTree& params)
+{
+    const size_t last = uri.rfind('/');
+    if (last == std::string::npos)
+        return true;
+    std::string json;
+    if (!zURLUnescapeStrict(std::string_view(uri).substr(last + 1), json))
+        return false;
+    if (!json.empty())
+        params.FromJSON(json);
+    return true;
+}
+
+void zParseParamsURI(const std::string& uri, zcRPCTree& params)
+{
+    const size_t last = uri.rfind('/');
+    if (last == std::string::npos)
+        return;
+    std::string rest = uri.substr(last + 1);
+    const size_t hash = rest.find('#');
+    if (hash != std::string::npos)
+        rest.resize(hash);
+    const size_t q = rest.find('?');
+    if (q == std::string::npos)
+        return;
+    const std::wstring query = zFromUTF8(rest.substr(q + 1));
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t amp = query.find(L'&', start);
+        if (amp == std::wstring::npos)
+            amp = query.size();
+        const std::wstring piece = query.substr(start, amp - start);
+        start = amp + 1;
+        const size_t eq = piece.find(L'=');
+        const std::wstring key = piece.substr(0, eq);
+        if (key.empty())
+            continue;
+        std::wstring value;
+        if (eq != std::wstring::npos) {
+            value = piece.substr(eq + 1);
+            const size_t eq2 = value.find(L'=');
+            if (eq2 != std::wstring::npos)
+                value.resize(eq2);
+        }
+        params.Put(key, value);
+    }
+}
+
+namespace {
+
+/// The parameters of a POST body holding a JSON object, added to `params`.
+void MergeBody(const zcServerResponse& response, zcRPCTree& params)
+{
+    if (response.GetRequestBody().empty())
+        return;
+    zcRPCTree body;
+    if (body.FromJSON(response.GetRequestBody()))
+        params.Merge(body);
+}
+
+void Send(zcServerResponse* response, const std::string& text)
+{
+    response->SetChunkedTransferEncoding(false);
+    response->SetContentType("application/json");
+    response->GetBodyStream().Write(text);
+}
+
+/// Logs the reply, with the session ID of an Auth masked.
+void LogReturn(const std::wstring& method, zcRPCTree reply)
+{
+    if (method == L"Auth" || method == L"auth") {
+        for (const wchar_t* path : {L"authsessionid", L"result.authsessionid"})
+            if (reply.Find(path))
+                reply.Put(path, L"********");
+    }
+    const std::string text = reply.ToJSON();
+    zServerLog("RETURN:%s", text.substr(0, 2000).c_str());
+}
+
+/// Runs the call; the error text or "" on success.
+std::wstring RunMethod(zcRPCMethodTable& table, const std::wstring& method, const zcRPCTree& params,
+                       zcRPCTree& result)
+{
+    zServerLog("METHOD:%s", zToUTF8(method).c_str());
+    const auto start = std::chrono::steady_clock::now();
+    std::wstring error = table.Call(method, params, result);
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    zServerLog("TIME:%lldus", static_cast<long long>(us.count()));
+    return error;
+}
+
+}  // namespace
+
+zcServerRequestHandlerMethodMap::zcServerRequestHandlerMethodMap(zcRPCMethodTable* table) : m_pTable(table)
+{
+    assert(table != nullptr);
+}
+
+bool zcServerRequestHandlerMethodMap::handleRequest(const std::string& uri, zcServerResponse* response)
+{
+    const std::wstring method = zRPCMethodNameFromURI(uri);
+    zcRPCTree reply;
+    std::wstring error;
+    if (method.empty())
+        error = L"No method specified";
+    else if (!m_pTable->HasMethod(method))
+        error = L"Unknown method";
+    else {
+        zcRPCTree params;
+        zParseParamsURI(uri, params);
+        MergeBody(*response, params);
+        error = RunMethod(*m_pTable, method, params, reply);
+    }
+    if (!error.empty()) {
+        reply.Clear();
+        reply.Put(L"ok", L"false");
+        reply.Put(L"error.ErrorInfo", error);
+    }
+    LogReturn(method, reply);
+    Send(response, reply.ToJSON());
+    return true;
+}
+
+zcServerRequestHandlerJSONRPCMethodMap::zcServerRequestHandlerJSONRPCMethodMap(zcRPCMethodTable* table)
+    : m_pTable(table)
+{
+    assert(table != nullptr);
+}
+
+bool zcServerRequestHandlerJSONRPCMethodMap::handleRequest(const std::string& uri, zcServerResponse* response)
+{
+    const std::wstring method = zRPCMethodNameFromURI(uri);
+    zcRPCTree result;
+    std::wstring error;
+    if (method.empty())
+        error = L"No method specified";
+    else if (!m_pTable->HasMethod(method))
+        error = L"Unknown method";
+    else {
+        zcRPCTree params;
+        if (!zParseParamsJSONRPC(uri, params)) {
+            zServerLog("METHOD:%s (malformed escape)", zToUTF8(method).c_str());
+            Send(response, "{}");
+            return true;
+        }
+        MergeBody(*response, params);
+        error = RunMethod(*m_pTable, method, params, result);
+    }
+    zcRPCTree reply;
+    if (error.empty() && !result.Empty())
+        reply.PutMember(L"result", std::move(result));
+    else
+        reply.Put(L"result", L"");
+    if (!error.empty())
+        reply.Put(L"error.ErrorInfo", error);
+    reply.Put(L"id", L"unused");
+    LogReturn(method, reply);
+    Send(response, reply.ToJSON());
+    return true;
+}
+
+void zAddRPCRoutes(zcServer& server, zcRPCMethodTable* table)
+{
+    server.AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(table));
+    server.AddRequestHandler("^/jsonrpc$", new zcServerRequestHandlerJSONRPCMethodMap(table));
+    server.AddRequestHandler("^/api/", new zcServerRequestHandlerMethodMap(table));
+    server.AddRequestHandler("^/api$", new zcServerRequestHandlerMethodMap(table));
+}

@@ -1,0 +1,224 @@
+#include "editor/server/serverstart.h"
+
+#include <memory>
+#include <vector>
+
+#include "Shared/options/options.h"
+#include "editor/server/serverlog.h"
+#include "editor/server/serverpages.h"
+#include "editor/server/serverrpc.h"
+#include "quendle/base/globals.h"
+#include "quendle/base/log.h"
+#include "quendle/server/httpserver.h"
+#include "quendle/server/servermanager.h"
+#include "quendle/text/guid.h"
+#include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+/// A server whose stop also stops its listener (so the manager's StopAll reaches it).
+class zcZDServer : public zcServer
+{
+public:
+    bool StopServer() override { return m_pListener ? m_pListener->StopServer() : true; }
+    bool IsStopping() const override { return m_pListener && !m_pListener->IsRunning(); }
+    zcPocoHTTPServer* m_pListener = nullptr;
+};
+
+struct zsRunningServer
+{
+    std::unique_ptr<zcZDServer> server;
+    std::unique_ptr<zcPocoHTTPServer> listener;
+    explicit operator bool() const { return server != nullptr; }
+};
+
+zsRunningServer g_Main, g_Linked;
+std::wstring g_sLinkedToken;
+// Every logic object and table started so far; the status report walks the logic objects.
+std::vector<std::unique_ptr<zcZedraServer>> g_apLogic;
+std::vector<std::unique_ptr<zcRPCMethodTable>> g_apTables;
+void (*g_pfnSettingsDialog)() = nullptr;
+
+void Stop(zsRunningServer& s)
+{
+    if (zcServerManager* manager = zGetServerManager(); manager && s.server)
+        manager->RemoveServer(s.server.get());
+    if (s.listener)
+        s.listener->StopServer();  // running requests finish before it returns
+    s.listener.reset();
+    if (s.server)
+        s.server->DeleteAllRequestHandlers();
+    s.server.reset();
+}
+
+}  // namespace
+
+void zZDServersInit()
+{
+    moLog("zZDServersInit");
+}
+
+void zZDServersDone()
+{
+    zStopZedraServer();
+    zServerStop_zdCorpusInterface();
+}
+
+void zSetServerSettingsDialog(void (*showDialog)())
+{
+    g_pfnSettingsDialog = showDialog;
+}
+
+void zRegisterServerSettings()
+{
+    zcOptions* options = zGetOptions();
+    if (!options)
+        return;
+    options->AddProperty(zTYPE_INTEGER, L"/Server/Network", L"Port", L"8080");
+    options->AddProperty(zTYPE_STRING, L"/Server/Log", L"ServerLogBaseFilename", L"ServerLog");
+    options->AddProperty(zTYPE_BOOL, L"/Server/Permissions", L"GuestAllowEntryList", L"OFF");
+    options->AddProperty(zTYPE_BOOL, L"/Server/Permissions", L"GuestAllowSearchByID", L"OFF");
+    options->AddProperty(zTYPE_BOOL, L"/Server/Permissions", L"GuestAllowSearch", L"OFF");
+}
+
+void zStartZedraServer(bool showDialog)
+{
+    if (g_Main)
+        return;
+    zRegisterServerSettings();
+    if (showDialog && g_pfnSettingsDialog)
+        g_pfnSettingsDialog();
+    zcOptions* options = zGetOptions();
+    const int port = options ? options->GetInt(L"/Server/Network", L"Port", 8080) : 8080;
+    std::wstring base = options ? options->GetString(L"/Server/Log", L"ServerLogBaseFilename", L"ServerLog") : L"ServerLog";
+    // The base name is a file name in the data folder, never a path.
+    if (base.empty() || base.find_first_of(L"/\\") != std::wstring::npos || base == L"." || base == L"..")
+        base = L"ServerLog";
+    if (!zServerLogOpen(g_sAppDataPath + L"/" + base + L".log"))
+        moLogError(L"Server: cannot open the server log in %ls", g_sAppDataPath.c_str());
+
+    g_Main.server = std::make_unique<zcZDServer>();
+    moLog("Create zcZedraServer");
+    g_apLogic.push_back(std::make_unique<zcZedraServer>(zReadServerSettings()));
+    moLog("Construct methodmap");
+    g_apTables.push_back(std::make_unique<zcZedraServerRPCInterface>(g_apLogic.back().get()));
+    zAddRPCRoutes(*g_Main.server, g_apTables.back().get());
+    zAddPageRoutes(*g_Main.server, g_apLogic.back().get());
+
+    g_Main.listener = std::make_unique<zcPocoHTTPServer>(g_Main.server.get(), port, "0.0.0.0");
+    g_Main.server->m_pListener = g_Main.listener.get();
+    if (!g_Main.listener->StartServer()) {
+        zServerLog("Failed to start server on port %d: %s", port, g_Main.listener->GetStartError().c_str());
+        moLogVisibleWarning("Failed to start server");
+        zStopZedraServer();
+        return;
+    }
+    if (zcServerManager* manager = zGetServerManager())
+        manager->AddServer(g_Main.server.get());
+    zServerLog("Started server on port %d", g_Main.listener->GetPort());
+}
+
+void zStopZedraServer()
+{
+    if (!g_Main)
+        return;
+    Stop(g_Main);
+    zServerLog("Stopped server");
+    zServerLogClose();
+}
+
+bool zServerRunning()
+{
+    return static_cast<bool>(g_Main);
+}
+
+int zServerPort()
+{
+    return g_Main.listener && g_Main.listener->IsRunning() ? g_Main.listener->GetPort() : 0;
+}
+
+bool zServerStart_zdCorpusInterface()
+{
+    if (g_Linked)
+        return true;
+    zGUID guid;
+    if (!zCreateGUID(guid)) {
+        moLogVisibleWarning("Failed to start the zdCorpus linked-mode interface server");
+        return false;
+    }
+    g_sLinkedToken = zGUIDToString(guid);
+    g_Linked.server = std::make_unique<zcZDServer>();
+    g_apLogic.push_back(std::make_unique<zcZedraServer>());
+    g_apTables.push_back(std::make_unique<zcZedraServerCorpusJSONRPCInterface>(g_apLogic.back().get(), g_sLinkedToken));
+    g_Linked.server->AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(g_apTables.back().get()));
+    g_Linked.listener = std::make_unique<zcPocoHTTPServer>(g_Linked.server.get(), ZD_CORPUS_INTERFACE_PORT, "127.0.0.1");
+    g_Linked.server->m_pListener = g_Linked.listener.get();
+    if (!g_Linked.listener->StartServer()) {
+        moLogVisibleWarning("Failed to start the zdCorpus linked-mode interface server (port %d: %s)",
+                            ZD_CORPUS_INTERFACE_PORT, g_Linked.listener->GetStartError().c_str());
+        zServerStop_zdCorpusInterface();
+        return false;
+    }
+    if (zcServerManager* manager = zGetServerManager())
+        manager->AddServer(g_Linked.server.get());
+    return true;
+}
+
+void zServerStop_zdCorpusInterface()
+{
+    Stop(g_Linked);
+    g_sLinkedToken.clear();
+}
+
+bool zzdCorpusInterfaceServerRunning()
+{
+    return static_cast<bool>(g_Linked);
+}
+
+std::wstring zGetCorpusInterfaceToken()
+{
+    return g_sLinkedToken;
+}
+
+void zParseCommandLineServerSetting(const std::wstring& setting)
+{
+    const std::wstring text = zStrTrimmed(setting);
+    const size_t eq = text.find(L'=');
+    if (eq == std::wstring::npos)
+        return;
+    const std::wstring key = zStrToLower(zStrTrimmed(text.substr(0, eq)));
+    const std::wstring value = zStrTrimmed(text.substr(eq + 1));
+    zcOptions* options = zGetOptions();
+    if (!options)
+        return;
+    zRegisterServerSettings();
+    if (key == L"port")
+        options->SetInt(L"/Server/Network", L"Port", zStringToInt(value));
+    else if (key == L"serverlogbasefilename")
+        options->SetString(L"/Server/Log", L"ServerLogBaseFilename", value);
+    else if (key == L"guestallowentrylist")
+        options->SetBool(L"/Server/Permissions", L"GuestAllowEntryList", zStrIsTrueHelper(value));
+    else if (key == L"guestallowsearchbyid")
+        options->SetBool(L"/Server/Permissions", L"GuestAllowSearchByID", zStrIsTrueHelper(value));
+    else if (key == L"guestallowsearch")
+        options->SetBool(L"/Server/Permissions", L"GuestAllowSearch", zStrIsTrueHelper(value));
+}
+
+void zGetServerStatusInfo(zStringMap& info)
+{
+    for (size_t i = 0; i < g_apLogic.size(); ++i)
+        if (g_apLogic[i])
+            g_apLogic[i]->GetServerStatusInfo(L"Server[" + std::to_wstring(i + 1) + L"]/", info);
+}
+
+std::wstring GetZDServerStatus()
+{
+    zcServerManager* manager = zGetServerManager();
+    if (!manager || manager->GetNumServers() == 0)
+        return {};
+    std::wstring text = L"Server Running";
+    if (g_Main.listener)
+        text += L" (Port " + std::to_wstring(g_Main.listener->GetPort()) + L")";
+    return text;
+}

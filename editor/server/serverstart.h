@@ -1,0 +1,54 @@
+#pragma once
+// The life of the program's two servers: the main server that serves the open dictionary to
+// other editors, scripts and browsers, and the local linked-mode server that waits for the
+// corpus program. GUI thread only.
+//
+// Contract:
+// - Main server: settings under "/Server" in the options store (port default 8080; 0 takes any
+//   free port, see zServerPort); listens on every address. Starting twice does nothing. A listener that cannot start gives the visible
+//   warning "Failed to start server" and leaves the server stopped. The server log file
+//   ("<ServerLogBaseFilename>.log" in the program's data folder) is open while it runs.
+// - Linked-mode server: 127.0.0.1 port 31230 only, and every call must carry the launch's random
+//   token (zGetCorpusInterfaceToken), which the launcher hands to the corpus program. A listener
+//   that cannot start is reported and the server stays stopped.
+// - Every start adds a logic object to the list the status report walks; they stay until exit.
+#include <string>
+
+#include "editor/server/zedraserver.h"
+
+/// The linked-mode server's port.
+constexpr int ZD_CORPUS_INTERFACE_PORT = 31230;
+
+void zZDServersInit();
+/// Stops both servers (exit).
+void zZDServersDone();
+
+/// Declares the server settings in the options store.
+void zRegisterServerSettings();
+/// Starts the main server: with the settings dialog first when `showDialog` (its answer does not
+/// matter: closing it starts the server with the settings as they are).
+void zStartZedraServer(bool showDialog);
+void zStopZedraServer();
+bool zServerRunning();
+/// The main listener's port (0 when stopped).
+int zServerPort();
+
+bool zServerStart_zdCorpusInterface();
+void zServerStop_zdCorpusInterface();
+bool zzdCorpusInterfaceServerRunning();
+/// The token of the running linked-mode server ("" when stopped).
+std::wstring zGetCorpusInterfaceToken();
+
+/// One "--serversetting" value: "port", "serverlogbasefilename", "guestallowentrylist",
+/// "guestallowsearchbyid" or "guestallowsearch" (any case, spaces around key and value ignored)
+/// "=" a value. Anything else is ignored.
+void zParseCommandLineServerSetting(const std::wstring& setting);
+
+/// "Server[<n>]/..." counts and user names of every logic object started so far.
+void zGetServerStatusInfo(zStringMap& info);
+/// "Server Running (Port <port>)" while the main server listens, "Server Running" while only
+/// another server runs, else "".
+std::wstring GetZDServerStatus();
+
+/// Hook for the settings dialog (set by the window layer); without one no dialog is shown.
+void zSetServerSettingsDialog(void (*showDialog)());

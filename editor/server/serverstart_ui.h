@@ -1,0 +1,6 @@
+#pragma once
+// The server's window side: its settings dialog and its four Tools entries.
+
+/// Registers "Start zdServer", "Stop zdServer" and the two linked-mode entries as tools, and the
+/// settings dialog that "Start server" shows. Once per run.
+void zRegisterServerTools();

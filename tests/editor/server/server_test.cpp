@@ -1,0 +1,523 @@
+// The program's server over real loopback HTTP on the sample dictionary: the two request forms
+// and their error replies, log-on and sessions (expiry with an injected clock, the wait after a
+// failed log-on), the session check walking every registered method, the reading methods, the
+// linked-mode token, concurrent clients beside a writer, and what the server log must not hold.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+#include "Shared/http/http.h"
+#include "editor/server/rpctree.h"
+#include "editor/server/serverlog.h"
+#include "editor/server/serverpages.h"
+#include "editor/server/serverrpc.h"
+#include "editor/server/zedraserver.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/server/httpserver.h"
+#include "quendle/storage/nodestream.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/escape.h"
+#include "quendle/text/hex.h"
+#include "quendle/text/utf.h"
+
+namespace {
+
+std::unique_ptr<zcDocument> LoadSample()
+{
+    auto doc = std::make_unique<zcDocument>();
+    zcZedraFile io;
+    io.AttachDoc(doc.get());
+    if (io.OpenDatasource(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict")) < 0)
+        return nullptr;
+    int progress = 0, rc;
+    std::wstring status;
+    while ((rc = io.LoadDictionary(progress, status)) > 0) {
+    }
+    io.DetachDoc();
+    return rc < 0 ? nullptr : std::move(doc);
+}
+
+std::string Esc(const std::string& json)
+{
+    return zURLEscape8(json);
+}
+
+class ServerProtocol : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(CURLInit());
+        zSetNetConnections({{0, L""}});
+        zSetHTTPTimeout(60);
+    }
+
+    void SetUp() override
+    {
+        m_pDoc = LoadSample();
+        ASSERT_TRUE(m_pDoc);
+        zApp()->AppSetDoc(m_pDoc.get());
+    }
+    void TearDown() override
+    {
+        StopServer();
+        zApp()->AppSetDoc(nullptr);
+    }
+
+    void StartServer(const zsServerSettings& settings = {})
+    {
+        m_pLogic = std::make_unique<zcZedraServer>(settings);
+        m_pLogic->SetClock([this] { return m_Now; });
+        m_pLogic->SetSleeper([this](std::chrono::milliseconds ms) {
+            std::lock_guard lock(m_WaitMutex);
+            m_aWaits.push_back(ms.count());
+        });
+        m_pTable = std::make_unique<zcZedraServerRPCInterface>(m_pLogic.get());
+        m_pServer = std::make_unique<zcServer>();
+        zAddRPCRoutes(*m_pServer, m_pTable.get());
+        zAddPageRoutes(*m_pServer, m_pLogic.get());
+        m_pListener = std::make_unique<zcPocoHTTPServer>(m_pServer.get(), 0, "127.0.0.1");
+        ASSERT_TRUE(m_pListener->StartServer());
+    }
+    void StopServer()
+    {
+        if (m_pListener)
+            m_pListener->StopServer();
+        m_pListener.reset();
+        m_pServer.reset();
+        m_pTable.reset();
+        m_pLogic.reset();
+    }
+    void RequireLogon()
+    {
+        zcUserManager* users = m_pDoc->GetUserManager();
+        ASSERT_NE(users, nullptr);
+        users->SetEnabled(true);
+        ASSERT_NE(users->AddUser(L"editor", L"s3cret pass", L"", L""), nullptr);
+        ASSERT_NE(users->AddUser(L"other", L"pw2", L"", L""), nullptr);
+    }
+
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_pListener->GetPort()); }
+    std::string Get(const std::string& path)
+    {
+        std::string body = zGetURL(zFromUTF8(Base() + path), nullptr, 10);
+        Remember(body);
+        return body;
+    }
+    std::string Post(const std::string& path, const std::string& body)
+    {
+        int rc = 0;
+        long status = 0;
+        std::string reply = zPostURL(Base() + path, body, {"Content-Type: application/json"}, 64 << 20, 10, {}, &rc, &status);
+        Remember(reply);
+        return reply;
+    }
+    /// The reply of a JSON-form call as a tree ("result", "error", "id").
+    zcRPCTree Call(const std::string& method, const std::string& paramsJSON = "{}")
+    {
+        zcRPCTree tree;
+        EXPECT_TRUE(tree.FromJSON(Get("/jsonrpc/" + method + "/" + Esc(paramsJSON)))) << method;
+        return tree;
+    }
+    std::string LogOn(const std::string& name, const std::string& password)
+    {
+        zcRPCTree reply;
+        EXPECT_TRUE(reply.FromJSON(Post("/jsonrpc/Auth/", "{\"username\":\"" + name + "\",\"password\":\"" + password + "\"}")));
+        return zToUTF8(reply.Get(L"result.authsessionid"));
+    }
+    void Remember(const std::string& reply)
+    {
+        std::lock_guard lock(m_WaitMutex);
+        m_aReplies.push_back(reply);
+    }
+    /// Every reply so far, each read by Python's json module.
+    void ExpectPythonReadsEveryReply()
+    {
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("zdserver-replies-" + std::to_string(::getpid()) + ".txt");
+        {
+            std::ofstream out(file, std::ios::binary);
+            for (const std::string& r : m_aReplies)
+                out << r << '\n';
+        }
+        const std::string cmd = "python3 -c \"import json,sys\nfor n,l in enumerate(open(sys.argv[1],encoding='utf-8')):\n"
+                                "  json.loads(l)\" " + file.string();
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << "python could not read a reply; see " << file;
+        std::filesystem::remove(file);
+    }
+
+    std::unique_ptr<zcDocument> m_pDoc;
+    std::unique_ptr<zcZedraServer> m_pLogic;
+    std::unique_ptr<zcZedraServerRPCInterface> m_pTable;
+    std::unique_ptr<zcServer> m_pServer;
+    std::unique_ptr<zcPocoHTTPServer> m_pListener;
+    zcZedraServer::Clock::time_point m_Now = zcZedraServer::Clock::time_point() + std::chrono::hours(1000);
+    std::mutex m_WaitMutex;
+    std::vector<long> m_aWaits;
+    std::vector<std::string> m_aReplies;
+};
+
+TEST_F(ServerProtocol, RequestFormsAndTheirRepliesAsATable)
+{
+    StartServer();
+    struct Case
+    {
+        std::string uri;
+        std::string body;  // POST when set
+        std::string expected;
+    } cases[] = {
+        {"/jsonrpc/APITest/", "", R"({"result":{"ok":"true"},"id":"unused"})"},
+        {"/jsonrpc/APITest/" + Esc(R"({" k ":"v","o":{"x":"1"},"n":5,"b":true})"), "",
+         R"({"result":{"args":{"b":"true","k":"v","n":"5"},"ok":"true"},"id":"unused"})"},
+        {"/jsonrpc/APITest", "", R"({"result":"","error":{"ErrorInfo":"No method specified"},"id":"unused"})"},
+        {"/jsonrpc", "", R"({"result":"","error":{"ErrorInfo":"No method specified"},"id":"unused"})"},
+        {"/jsonrpc/Nope/", "", R"({"result":"","error":{"ErrorInfo":"Unknown method"},"id":"unused"})"},
+        {"/jsonrpc/apitest/", "", R"({"result":"","error":{"ErrorInfo":"Unknown method"},"id":"unused"})"},
+        {"/jsonrpc/APITest/%7B%22a%22%3A%zz", "", "{}"},
+        {"/jsonrpc/APITest/%7B%22a%22%3A%2", "", "{}"},
+        {"/jsonrpc/APITest/%7Bnot%20json", "", R"({"result":{"ok":"true"},"id":"unused"})"},
+        {"/jsonrpc/APITest/", R"({"viaBody":"yes"})", R"({"result":{"args":{"viaBody":"yes"},"ok":"true"},"id":"unused"})"},
+        {"/jsonrpc/APITest/", "not json", R"({"result":{"ok":"true"},"id":"unused"})"},
+        {"/jsonrpc/Auth/", "", R"({"result":"","error":{"ErrorInfo":"Missing parameter username"},"id":"unused"})"},
+        {"/jsonrpc/Auth/" + Esc(R"({"username":"x"})"), "",
+         R"({"result":"","error":{"ErrorInfo":"Missing parameter password"},"id":"unused"})"},
+        {"/jsonrpc/Auth/" + Esc(R"({"username":"x","password":"y"})"), "", R"({"result":{"authresult":"fail"},"id":"unused"})"},
+        {"/jsonrpc/io.LoadEntries/", "", R"({"result":"","error":{"ErrorInfo":"Missing parameter entries"},"id":"unused"})"},
+        {"/jsonrpc/io.LoadEntry/" + Esc(R"({"entryid":"999999"})"), "", R"({"result":"","id":"unused"})"},
+        {"/jsonrpc/io.SaveEntries/", "",
+         R"({"result":"","error":{"ErrorInfo":"not available in this version"},"id":"unused"})"},
+        {"/jsonrpc/CheckAuthSessionID/", "", R"({"result":{"callsucceeded":"y","SessionIDValid":"false"},"id":"unused"})"},
+        {"/api/APITest/?a=1&b=2&a=3&=skipped&c", "", R"({"args":{"a":"3","b":"2","c":""},"ok":"true"})"},
+        {"/api/APITest/?k=%20v&x.y=nested", "", R"({"args":{"k":"%20v"},"ok":"true"})"},
+        {"/api/APITest/", "", R"({"ok":"true"})"},
+        {"/api/Nope/?a=1", "", R"({"ok":"false","error":{"ErrorInfo":"Unknown method"}})"},
+        {"/api", "", R"({"ok":"false","error":{"ErrorInfo":"No method specified"}})"},
+        {"/api/newentry/?", "", R"({"ok":"false","error":{"ErrorInfo":"not available in this version"}})"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.body.empty() ? Get(c.uri) : Post(c.uri, c.body), c.expected) << c.uri;
+
+    const zcRPCTree status = Call("ServerStatus");
+    EXPECT_EQ(status.Get(L"result.databases"), L"1");
+    EXPECT_EQ(status.Get(L"result.authrequired"), L"none");
+    EXPECT_EQ(status.Get(L"result.istermdocument"), L"false");
+    zApp()->AppSetDoc(nullptr);
+    EXPECT_EQ(Get("/api/serverstatus/"), R"({"databases":"0"})");
+    zApp()->AppSetDoc(m_pDoc.get());
+    ExpectPythonReadsEveryReply();
+}
+
+TEST_F(ServerProtocol, EntryListsAndEntriesMatchTheDocument)
+{
+    StartServer();
+    zcLanguage* section = m_pDoc->GetSection(0);
+    ASSERT_NE(section, nullptr);
+    ASSERT_GT(section->GetNumEntries(), 2);
+
+    const zcRPCTree list = Call("EntryList");
+    EXPECT_EQ(list.Get(L"result.succeeded"), L"y");
+    EXPECT_EQ(list.Get(L"result.numentries"), std::to_wstring(section->GetNumEntries()));
+    const zcRPCTree* entries = list.Find(L"result.entries");
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->Children().size(), static_cast<size_t>(section->GetNumEntries()));
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        zcEntry* e = section->GetEntry(i);
+        EXPECT_EQ(entries->Children()[i].first, std::to_wstring(e->GetID()));
+        EXPECT_EQ(entries->Children()[i].second.Value(), e->GetLemmaSignL());
+    }
+
+    const zcRPCTree lists = Call("io.EntryLists");
+    for (int s = 0; s < m_pDoc->GetNumSections(); ++s) {
+        const zcRPCTree* l = lists.Find(s == 0 ? L"result.entries" : L"result.entries" + std::to_wstring(s));
+        ASSERT_NE(l, nullptr) << s;
+        EXPECT_EQ(l->Children().size(), static_cast<size_t>(m_pDoc->GetSection(s)->GetNumEntries()));
+    }
+
+    zcEntry* first = section->GetEntry(0);
+    zcEntry* second = section->GetEntry(1);
+    const zcRPCTree one = Call("io.LoadEntry", R"({"entryid":")" + std::to_string(first->GetID()) + "\"}");
+    EXPECT_EQ(zToUTF8(one.Get(L"result.entry")), zNodeToHex(m_pDoc.get(), first, true));
+
+    // Unknown IDs are skipped; members come in the text order of the IDs.
+    const std::string ids = "[\"" + std::to_string(second->GetID()) + "\",\"424242\",\"" + std::to_string(first->GetID()) + "\"]";
+    const zcRPCTree many = Call("io.LoadEntries", "{\"entries\":" + ids + "}");
+    const zcRPCTree* got = many.Find(L"result.entries");
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(got->Children().size(), 2u);
+    EXPECT_LT(got->Children()[0].first, got->Children()[1].first);
+    EXPECT_EQ(zToUTF8(got->Find(std::to_wstring(second->GetID()))->Value()), zNodeToHex(m_pDoc.get(), second, true));
+
+    // A sub-node's ID is not an entry.
+    if (zcNode* child = first->GetChild(0); child && child->GetID())
+        EXPECT_EQ(Get("/jsonrpc/io.LoadEntry/" + Esc("{\"entryid\":\"" + std::to_string(child->GetID()) + "\"}")),
+                  R"({"result":"","id":"unused"})");
+
+    const zcRPCTree data = Call("io.GetDocumentConstructionData");
+    EXPECT_EQ(data.Get(L"result.NumSections"), std::to_wstring(m_pDoc->GetNumSections()));
+    for (int s = 0; s < m_pDoc->GetNumSections(); ++s)
+        for (const wchar_t* k : {L"ID", L"Data", L"SortMethodIndex"})
+            EXPECT_NE(data.Find(L"result.Section" + std::to_wstring(s) + k), nullptr);
+    for (const wchar_t* k : {L"DTD", L"SortMethods", L"RootNodeID", L"RootNodeData", L"Users", L"Masks"})
+        EXPECT_NE(data.Find(std::wstring(L"result.") + k), nullptr) << zToUTF8(k);
+    ExpectPythonReadsEveryReply();
+}
+
+TEST_F(ServerProtocol, EveryMethodButTheOpenOnesRefusesWithoutAValidSession)
+{
+    RequireLogon();
+    StartServer();
+    const std::string valid = LogOn("editor", "s3cret pass");
+    ASSERT_EQ(valid.size(), 32u);
+    const std::string expired = LogOn("other", "pw2");
+    m_Now += std::chrono::hours(20);
+    ASSERT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + valid + "\"}").Get(L"result.SessionIDValid"), L"true");
+    m_Now += std::chrono::hours(5);  // `valid` was renewed 5 hours ago, `expired` is 25 hours old
+
+    const std::set<std::wstring> open = {L"APITest", L"Auth", L"auth", L"CheckAuthSessionID", L"ServerStatus", L"serverstatus"};
+    size_t checked = 0;
+    for (const std::wstring& method : m_pTable->GetMethodNames()) {
+        const std::string name = zToUTF8(method);
+        for (const std::string& session : {std::string(), std::string("0123456789ABCDEF0123456789ABCDEF"), expired}) {
+            const zcRPCTree reply = Call(name, "{\"authsessionid\":\"" + session + "\",\"entries\":[]}");
+            if (open.count(method))
+                EXPECT_NE(reply.Get(L"error.ErrorInfo"), L"Not logged on") << name;
+            else
+                EXPECT_EQ(reply.Get(L"error.ErrorInfo"), L"Not logged on") << name << " with session '" << session << "'";
+        }
+        const zcRPCTree reply = Call(name, "{\"authsessionid\":\"" + valid + "\",\"entries\":[]}");
+        EXPECT_NE(reply.Get(L"error.ErrorInfo"), L"Not logged on") << name;
+        ++checked;
+    }
+    EXPECT_GE(checked, 25u);
+    EXPECT_EQ(Call("ServerStatus").Get(L"result.authrequired"), L"required");
+    const zcRPCTree check = Call("CheckAuthSessionID", "{\"authsessionid\":\"" + expired + "\"}");
+    EXPECT_EQ(check.Get(L"result.SessionIDValid"), L"false");
+    EXPECT_EQ(check.Find(L"result.username"), nullptr);
+    ExpectPythonReadsEveryReply();
+}
+
+TEST_F(ServerProtocol, GuestSettingsOpenOnlyTheirMethods)
+{
+    RequireLogon();
+    zsServerSettings settings;
+    settings.bGuestAllowEntryList = true;
+    StartServer(settings);
+    EXPECT_EQ(Call("EntryList").Get(L"result.succeeded"), L"y");
+    EXPECT_NE(Call("io.EntryLists").Find(L"result.entries"), nullptr);
+    EXPECT_EQ(Call("io.LoadEntry", R"({"entryid":"1"})").Get(L"error.ErrorInfo"), L"Not logged on");
+    EXPECT_EQ(Call("Search").Get(L"error.ErrorInfo"), L"Not logged on");
+    EXPECT_EQ(Call("searchbyid").Get(L"error.ErrorInfo"), L"Not logged on");
+}
+
+TEST_F(ServerProtocol, LogOnSessionsAndTheGrowingWaitAfterFailures)
+{
+    RequireLogon();
+    StartServer();
+    const std::string a = LogOn("editor", "s3cret pass");
+    const std::string b = LogOn("editor", "s3cret pass");
+    EXPECT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    const zcRPCTree ok = Call("CheckAuthSessionID", "{\"authsessionid\":\"" + b + "\"}");
+    EXPECT_EQ(ok.Get(L"result.SessionIDValid"), L"true");
+    EXPECT_EQ(ok.Get(L"result.username"), L"editor");
+    EXPECT_TRUE(m_aWaits.empty());
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(LogOn("editor", "wrong"), "");
+    EXPECT_EQ(m_aWaits, (std::vector<long>{10, 20, 40, 80, 160, 320, 640, 1280, 2000, 2000}));
+    EXPECT_FALSE(LogOn("editor", "s3cret pass").empty());
+    EXPECT_EQ(LogOn("editor", "wrong"), "");
+    EXPECT_EQ(m_aWaits.back(), 10);
+
+    // A deleted account's sessions stop; another document drops every session.
+    m_pDoc->GetUserManager()->FindUserByName(L"editor")->SetDeleted(true);
+    EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"false");
+    m_pDoc->GetUserManager()->FindUserByName(L"editor")->SetDeleted(false);
+    EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"true");
+    auto other = LoadSample();
+    zApp()->AppSetDoc(other.get());
+    EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"false");
+    EXPECT_EQ(m_pLogic->GetNumSessions(), 0u);
+    zApp()->AppSetDoc(m_pDoc.get());
+    EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"false");
+}
+
+TEST_F(ServerProtocol, TheServerLogHoldsNoPasswordNorSessionID)
+{
+    RequireLogon();
+    StartServer();
+    const std::string session = LogOn("editor", "s3cret pass");
+    ASSERT_FALSE(session.empty());
+    Get("/api/auth/?username=editor&password=s3cret");
+    bool sawMethod = false;
+    for (const std::string& line : zServerLogRecent()) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find(session), std::string::npos) << line;
+        sawMethod |= line == "METHOD:Auth";
+    }
+    EXPECT_TRUE(sawMethod);
+    // Users travel without their password hashes.
+    const zcRPCTree data = Call("io.GetDocumentConstructionData", "{\"authsessionid\":\"" + session + "\"}");
+    const std::string hash = m_pDoc->GetUserManager()->FindUserByName(L"editor")->GetPassword();
+    ASSERT_FALSE(hash.empty());
+    std::vector<uint8_t> users;
+    ASSERT_TRUE(zHexToBin(data.Get(L"result.Users"), users));
+    EXPECT_EQ(std::string(users.begin(), users.end()).find(hash), std::string::npos);
+}
+
+TEST_F(ServerProtocol, ATooLongURIIsRefusedAndTheServerGoesOn)
+{
+    StartServer();
+    int rc = 0;
+    long status = 0;
+    zPostURL(Base() + "/api/APITest/?a=" + std::string(70 * 1024, 'x'), "", {}, 1 << 20, 10, {}, &rc, &status);
+    EXPECT_EQ(status, 414);
+    EXPECT_EQ(Get("/api/APITest/"), R"({"ok":"true"})");
+}
+
+TEST_F(ServerProtocol, ConcurrentClientsBesideAWriterGetConsistentReplies)
+{
+    RequireLogon();
+    StartServer();
+    const std::string session = LogOn("editor", "s3cret pass");
+    zcLanguage* section = m_pDoc->GetSection(0);
+    const std::wstring count = std::to_wstring(section->GetNumEntries());
+    const std::string id = std::to_string(section->GetEntry(0)->GetID());
+    std::atomic<bool> done{false};
+    std::vector<std::future<std::string>> clients;
+    for (int t = 0; t < 32; ++t)
+        clients.push_back(std::async(std::launch::async, [&, t]() -> std::string {
+            for (int i = 0; i < 8; ++i) {
+                zcRPCTree r;
+                switch ((t + i) % 3) {
+                case 0:
+                    if (LogOn("other", "pw2").size() != 32)
+                        return "Auth failed";
+                    break;
+                case 1:
+                    if (!r.FromJSON(Get("/jsonrpc/EntryList/" + Esc("{\"authsessionid\":\"" + session + "\"}"))) ||
+                        r.Get(L"result.numentries") != count)
+                        return "EntryList inconsistent";
+                    break;
+                default:
+                    if (!r.FromJSON(Get("/jsonrpc/io.LoadEntries/" +
+                                        Esc("{\"authsessionid\":\"" + session + "\",\"entries\":[\"" + id + "\"]}"))) ||
+                        !r.Find(L"result.entries." + zFromUTF8(id)))
+                        return "LoadEntries inconsistent";
+                }
+            }
+            return {};
+        }));
+    // The writer: takes the document's write lock over and over while the clients read.
+    auto writer = std::async(std::launch::async, [&] {
+        int n = 0;
+        while (!done) {
+            zcDocumentWriteLock lock(m_pDoc.get());
+            m_pDoc->SetDirty();
+            ++n;
+        }
+        return n;
+    });
+    for (auto& c : clients) {
+        ASSERT_EQ(c.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "a client hangs";
+        EXPECT_EQ(c.get(), "");
+    }
+    done = true;
+    EXPECT_GT(writer.get(), 0);
+}
+
+TEST_F(ServerProtocol, TheSearchPageAndTheJSONSearch)
+{
+    StartServer();
+    zcEntry* entry = m_pDoc->GetSection(0)->GetEntry(0);
+    const std::string lemma = zToUTF8(entry->GetLemmaSignL());
+    ASSERT_FALSE(lemma.empty());
+
+    const std::string page = Get("/");
+    EXPECT_NE(page.find("<form action=\"/\" method=\"GET\" name=\"search\">"), std::string::npos);
+    EXPECT_EQ(page.find("Results in section"), std::string::npos);
+    const std::string found = Get("/?q=" + zURLEscape8(lemma));
+    EXPECT_NE(found.find("Results in section: "), std::string::npos);
+    EXPECT_EQ(found.find("Results in section: 0</p><p>Results"), std::string::npos) << "no headword match in the first section";
+    // Every text from the request is escaped.
+    const std::string hostile = Get("/?q=<script>x</script>");
+    EXPECT_EQ(hostile.find("<script>"), std::string::npos);
+    EXPECT_NE(hostile.find("&lt;script&gt;"), std::string::npos);
+
+    const std::string json = Get("/?j=" + Esc("{\"query\":\"" + lemma + "\"}"));
+    EXPECT_EQ(json.rfind("<div class=\"result\">", 0), 0u) << json.substr(0, 200);
+    EXPECT_EQ(Get("/search/?q=" + Esc("{\"query\":\"" + lemma + "\"}")), json);
+    struct Case
+    {
+        std::string uri, expected;
+    } cases[] = {
+        {"/search/{\"query\":\"\"}", "{}"},
+        {"/search/" + Esc("{\"query\":\"" + lemma + "\"}"), "{}"},  // this form is not decoded
+        {"/?j=%7B%22query%22%3A%2", "{}"},                             // a malformed escape
+        {"/?j=" + Esc("[\"query\"]"), "{}"},
+        {"/?j=" + Esc("{\"query\":5}"), "{}"},
+        {"/?j=" + Esc("{\"other\":\"x\"}"), "{}"},
+        {"/?j=" + Esc("{\"query\":\"zzqqxxnothing\"}"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Get(c.uri), c.expected) << c.uri;
+
+    // While log-on is required, guests may not search unless the settings allow it.
+    RequireLogon();
+    EXPECT_EQ(Get("/?j=" + Esc("{\"query\":\"" + lemma + "\"}")), "{}");
+    EXPECT_NE(Get("/?q=" + zURLEscape8(lemma)).find("needs a log-on"), std::string::npos);
+    StopServer();
+    zsServerSettings guests;
+    guests.bGuestAllowSearch = true;
+    StartServer(guests);
+    EXPECT_EQ(Get("/?j=" + Esc("{\"query\":\"" + lemma + "\"}")), json);
+}
+
+TEST(LinkedModeTable, EveryCallNeedsTheLaunchToken)
+{
+    zcZedraServer logic;
+    zcZedraServerCorpusJSONRPCInterface table(&logic, L"tok-123");
+    zcRPCTree params, result;
+    EXPECT_EQ(table.Call(L"ServerStatus", params, result), L"Invalid token");
+    params.Put(L"token", L"tok-12");
+    EXPECT_EQ(table.Call(L"ServerStatus", params, result), L"Invalid token");
+    params.Put(L"token", L"tok-123");
+    EXPECT_EQ(table.Call(L"ServerStatus", params, result), L"");
+    EXPECT_EQ(result.ToJSON(), R"({"ok":"true"})");
+    result.Clear();
+    EXPECT_EQ(table.Call(L"AddExampleFromXML", params, result), L"not available in this version");
+    EXPECT_EQ(table.Call(L"Search", params, result), L"Unknown method");
+    zcZedraServerCorpusJSONRPCInterface noToken(&logic, L"");
+    params.Put(L"token", L"");
+    EXPECT_EQ(noToken.Call(L"ServerStatus", params, result), L"Invalid token");
+}
+
+TEST(RPCTree, PathsOrderAndJSON)
+{
+    zcRPCTree t;
+    t.Put(L"b", L"1");
+    t.Put(L"a.x", L"2");
+    t.Put(L"b", L"3");
+    t.Add(L"a", L"dup");
+    EXPECT_EQ(t.ToJSON(), R"({"b":"3","a":{"x":"2"},"a":"dup"})");
+    zcRPCTree r;
+    EXPECT_TRUE(r.FromJSON(R"({"k.dot":"v","arr":["1",2,null],"u":"\u00e9"})"));
+    EXPECT_EQ(r.Find(L"k.dot"), nullptr);  // a member name with a dot is one name
+    EXPECT_EQ(r.Children()[0].first, L"k.dot");
+    EXPECT_EQ(r.Find(L"arr")->Children().size(), 3u);
+    EXPECT_EQ(r.Get(L"u"), L"\u00e9");
+    EXPECT_FALSE(r.FromJSON("[1]"));
+    EXPECT_FALSE(r.FromJSON("{"));
+    EXPECT_EQ(zcRPCTree().ToJSON(), "{}");
+}
+
+}  // namespace
