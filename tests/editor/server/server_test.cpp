@@ -31,18 +31,27 @@
 
 namespace {
 
+// A private copy of the sample: the file driver holds the file it opened, and the tests of this
+// program run side by side.
 std::unique_ptr<zcDocument> LoadSample()
 {
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+        ("zd_server_test_" + std::to_string(::getpid()) + ".zddict");
+    std::error_code ec;
+    std::filesystem::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", copy,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return nullptr;
     auto doc = std::make_unique<zcDocument>();
     zcZedraFile io;
     io.AttachDoc(doc.get());
-    if (io.OpenDatasource(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict")) < 0)
+    if (io.OpenDatasource(zFromUTF8(copy.string())) < 0)
         return nullptr;
     int progress = 0, rc;
     std::wstring status;
     while ((rc = io.LoadDictionary(progress, status)) > 0) {
     }
     io.DetachDoc();
+    std::filesystem::remove(copy, ec);
     return rc < 0 ? nullptr : std::move(doc);
 }
 

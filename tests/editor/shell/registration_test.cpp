@@ -38,8 +38,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 22);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 22u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 23);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 23u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -72,6 +72,11 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(odbc, zStringToGUID(L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}"));
     EXPECT_EQ(g_pIORegistry->GetIOTag(odbc), L"odbc");
     EXPECT_EQ(g_pIORegistry->GetIOFlags(odbc), 287);
+    // The database with a local cache right after it.
+    const zGUID cached = g_pIORegistry->GetIOType(22);
+    EXPECT_EQ(cached, zStringToGUID(L"{58459134-0213-4978-8AF3-B9D06BAEF904}"));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(cached), L"cached");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(cached), 273);
     // CSV and workbooks after the termbases: import only (a new document first when none is open), recent list.
     struct Import { const wchar_t* guid; const wchar_t* tag; };
     const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
@@ -132,12 +137,12 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
     // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX, the two
-    // TBX drivers and the database driver in this build.
+    // TBX drivers and the two database drivers (with and without the local cache) in this build.
     int open = 0;
     for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
         if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
             ++open;
-    EXPECT_EQ(open, 6);
+    EXPECT_EQ(open, 7);
 
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);
@@ -184,7 +189,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 22u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 23u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);

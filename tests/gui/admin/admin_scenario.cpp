@@ -32,6 +32,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace {
 using namespace zdgui;
