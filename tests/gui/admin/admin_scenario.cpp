@@ -140,6 +140,9 @@ void Editor(CFrameWindow* frame) {
   Check(ids->GetValue() && g_bShowIDs, "ticking Show node IDs turns node IDs on in the views");
   Shot(frame, "admin-node-ids.png");
 
+  // The frame's screenshot may have brought the frame over the window: the user brings it back.
+  d->Raise();
+  Settle(10);
   ClickCentre(d->FindWindow(wxID_OK));
   Settle(20);
   Check(Admin() == d && !d->IsShown(), "Close hides the window and keeps it");
