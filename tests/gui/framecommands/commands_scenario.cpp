@@ -496,7 +496,19 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_TOOLS_WORDCOUNT_TAGGED, "Tools > Word count of tagged entries", Opens("Word count")),
         Job(ID_TOOLS_RAYT, "Tools > Replace as you type", FlipsOption(&COptions::m_bEnableRAYT)),
         Job(ID_TOOLS_RAYTHELP, "Tools > Replace-as-you-type help", Opens()),
-        NotAvail(ID_TOOLS_ADMIN, "Tools > Administration"),
+        Job(ID_TOOLS_ADMIN, "Tools > Administration", Opens(wxString(zTranslate("ADMIN_TITLE")))),
+        // The server tools: the program's server on any free port (no settings dialog when
+        // unattended), then the linked-mode server, each stopped again.
+        Job(ID_TOOLS_PLUGIN_FIRST, "Tools > Start zdServer",
+            [] {
+                zGetOptions()->SetInt(L"/Server/Network", L"Port", 0);
+                return LogShows("Construct methodmap")();
+            }),
+        Job(ID_TOOLS_PLUGIN_FIRST + 1, "Tools > Stop zdServer", LogShows("zServerStop")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 2, "Tools > Start zdCorpus Linked-Mode server",
+            LogShows("zTool_ServerStart_zdCorpusInterface")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 3, "Tools > Stop zdCorpus Linked-Mode server",
+            LogShows("zTool_ServerStop_zdCorpusInterface")),
         Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking", Flips([] { return g_bSpellcheckOn; })),
         Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking (off again)", Flips([] { return g_bSpellcheckOn; })),
         Asks(ID_TOOLS_INSTALL_EXTENSIONS, "start page: install extensions (none to install: says so)",
