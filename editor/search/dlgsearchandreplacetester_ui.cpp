@@ -70,9 +70,11 @@ void zcStressTestDlgReplace::InitTester()
     text(L"Text_ReplaceA", wxT("ReplaceWith"), kAlphabetA);
     text(L"Text_ReplaceB", wxT("ReplaceWith"), kAlphabetB);
     call(10, L"Find_Recent", [dlg] {
+        // One draw whatever the list holds: a run with the same seed draws the same numbers.
+        const unsigned draw = static_cast<unsigned>(std::rand());
         wxComboBox* c = Combo(dlg, wxT("FindWhat"));
         if (c && c->GetCount() > 0)
-            c->SetValue(c->GetString(static_cast<unsigned>(std::rand()) % c->GetCount()));
+            c->SetValue(c->GetString(draw % c->GetCount()));
         return 0;
     });
     call(5, L"Find_Clear", [dlg] {

@@ -119,18 +119,23 @@ void CheckSwitch(CFrameWindow* frame, const std::wstring& catalog)
     Command(frame, ID_TOOLS_WORDCOUNT);
     Check(g_pPopup && g_pPopup->GetTitle() == "Word count", "word count shown in the popup");
 
-    // A tool plug-in appears in the Tools menu, runs from it and goes again.
+    // A tool plug-in appears in the Tools menu after the built-in tools, runs from it and goes
+    // again.
+    int builtIn = 0;
+    while (bar->FindItem(ID_TOOLS_PLUGIN_FIRST + builtIn))
+        ++builtIn;
+    const int item = ID_TOOLS_PLUGIN_FIRST + builtIn;
     zGUID guid;
     zCreateGUID(guid);
     Check(g_pPluginRegistry && g_pPluginRegistry->RegisterToolPlugin(guid, L"Check & count", L"-", ToolPlugin),
           "tool plug-in registered");
-    Check(Label(bar, ID_TOOLS_PLUGIN_FIRST) == "1. Check & count", "tool plug-in item: " +
-                                                                   U(Label(bar, ID_TOOLS_PLUGIN_FIRST)));
-    Command(frame, ID_TOOLS_PLUGIN_FIRST);
+    Check(Label(bar, item) == wxString::Format("%d. Check & count", builtIn + 1),
+          "tool plug-in item: " + U(Label(bar, item)));
+    Command(frame, item);
     Check(g_nPluginCalls == 1, "tool plug-in ran from its item");
     if (g_pPluginRegistry)
         g_pPluginRegistry->UnregisterPlugin(guid);
-    Check(!bar->FindItem(ID_TOOLS_PLUGIN_FIRST), "tool plug-in item removed");
+    Check(!bar->FindItem(item), "tool plug-in item removed");
 }
 
 int Entries(zcDocument* doc)
