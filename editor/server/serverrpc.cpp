@@ -108,12 +108,11 @@ void GetDocumentConstructionData(zcZedraServer& server, const zcRPCTree&, zcRPCT
 {
     zStringMap data;
     if (server.GetDocumentConstructionData(data))
-        for (const auto& [key, value] : data)
-            result.PutMember(key, [&] {
-                zcRPCTree leaf;
-                leaf.SetValue(value);
-                return leaf;
-            }());
+        for (const auto& [key, value] : data) {
+            zcRPCTree leaf;
+            leaf.SetValue(value);
+            result.PutMember(key, std::move(leaf));
+        }
 }
 
 void LoadEntry(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
