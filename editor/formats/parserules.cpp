@@ -273,11 +273,14 @@ void LastResort(CRun& run, CGrammar& g, zcEntry* entry, zcElement* unparsedElem,
   entry->FindDescendantsOfElementType(unparsedElem->GetID(), nodes);
   for (size_t i = 0; i < nodes.size(); ++i) {
     zcNode* node = nodes[i];
+    if (!node) continue;
     const std::wstring value = node->GetAttributeDisplayAsString(unparsedAttr);
     if (value.empty() || value == L" " || value == L"</p>") {
       // The nodes inside it go with it: none of them is visited after.
-      std::erase_if(nodes, [&](zcNode* n) { return n != node && n->IsDescendantOf(node); });
+      for (size_t k = i + 1; k < nodes.size(); ++k)
+        if (nodes[k] && nodes[k]->IsDescendantOf(node)) nodes[k] = nullptr;
       run.doc->DeleteTreeFromDoc(node);
+      run.doc->DeleteTreeFromMem(node);
       continue;
     }
     if (!MatchWhole(run, g.lastResort, zToUTF8(value), node, "Exception during Last Resort parsing"))
@@ -292,7 +295,11 @@ bool IsKeptAttribute(const zcAttribute* attr) {
 }
 
 void ClearEntry(zcDocument* doc, zcEntry* entry) {
-  while (entry->GetNumChildren() > 0) doc->DeleteTreeFromDoc(entry->GetChild(0));
+  while (entry->GetNumChildren() > 0) {
+    zcNode* child = entry->GetChild(0);
+    doc->DeleteTreeFromDoc(child);
+    doc->DeleteTreeFromMem(child);
+  }
   for (unsigned j = 0; j < entry->GetNumAttributes(); ++j)
     if (!IsKeptAttribute(entry->GetAttributeDescriptor((int)j))) entry->ResetAttributeValue((int)j);
 }

@@ -31,7 +31,9 @@ class Session;
 
 }  // namespace
 
-struct zcPocoHTTPServer::Impl : std::enable_shared_from_this<zcPocoHTTPServer::Impl>
+// The listener's state. Handlers refer to it without owning it: it outlives every handler that
+// runs (StopServer joins the threads first), and handlers still queued are freed with its context.
+struct zcPocoHTTPServer::Impl
 {
     zcServer* pServer = nullptr;
     zsHTTPServerLimits limits;
@@ -63,8 +65,8 @@ using ServerImpl = zcPocoHTTPServer::Impl;
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(tcp::socket&& socket, std::shared_ptr<ServerImpl> owner)
-        : m_Stream(std::move(socket)), m_pOwner(std::move(owner))
+    Session(tcp::socket&& socket, ServerImpl* owner)
+        : m_Stream(std::move(socket)), m_pOwner(owner)
     {
     }
 
@@ -201,7 +203,7 @@ private:
     beast::tcp_stream m_Stream;
     beast::flat_buffer m_Buffer;
     std::optional<http::request_parser<http::string_body>> m_Parser;
-    std::shared_ptr<ServerImpl> m_pOwner;
+    ServerImpl* m_pOwner;
     bool m_bReading = false;
     bool m_bClosed = false;
 };
@@ -210,7 +212,7 @@ private:
 
 void zcPocoHTTPServer::Impl::Accept()
 {
-    acceptor->async_accept(net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    acceptor->async_accept(net::make_strand(ioc), [self = this](beast::error_code ec, tcp::socket socket) {
         if (self->stopping || !self->acceptor || !self->acceptor->is_open())
             return;
         if (!ec) {
@@ -322,6 +324,10 @@ bool zcPocoHTTPServer::StopServer()
     for (std::thread& t : impl.threads)
         t.join();
     impl.threads.clear();
+    // Completions queued at the stop run now, while stopping: they close their connections
+    // instead of waiting for a restart.
+    impl.ioc.restart();
+    impl.ioc.poll();
     {
         std::lock_guard lock(impl.mutex);
         impl.sessions.clear();
