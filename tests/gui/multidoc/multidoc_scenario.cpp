@@ -166,8 +166,6 @@ void RunChecks(CFrameWindow* frame)
     Check(selected && selected->GetLemmaSignL() == L"apple" && selected->IsNew(), "the new entry is selected");
 
     // Links that must do nothing: a forged command link (the TMX's text) and another object.
-    const size_t tagged = english->GetTagging() ? 1 : 0;
-    (void)tagged;
     Check(panel->OnLinkClicked(L"zedra://COMMANDS_HEX/41414141"), "a forged command link is taken and refused");
     zcInterface* other = zcInterfaceRegistry::FindNamedInterface("multidoc");
     const std::string call = ";," + zToUTF8(zHandleToString(other->GetHandle())) + ",show_all";
