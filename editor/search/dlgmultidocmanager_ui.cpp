@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
-#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -17,6 +16,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameinterface.h"
 #include "editor/shell/multidochook_ui.h"
+#include "platform/filedialogs_ui.h"
 #include "platform/progressdialog_ui.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/globals.h"
@@ -29,10 +29,10 @@
 
 namespace
 {
-const char* const kFileFilter =
-    "zdTerm, Zedra, TBX, TMX, XLIFF files (*.zterm;*.zddict;*.tbx;*.tmx;*.xliff)|*.zterm;*.zddict;*.tbx;*.tmx;*.xliff|"
-    "zdTerm files (*.zterm)|*.zterm|Zedra files (*.zddict)|*.zddict|TBX files (*.tbx)|*.tbx|TMX files "
-    "(*.tmx)|*.tmx|XLIFF files (*.xliff)|*.xliff|All files (*.*)|*.*";
+const wchar_t* const kFileFilter =
+    L"zdTerm, Zedra, TBX, TMX, XLIFF files (*.zterm;*.zddict;*.tbx;*.tmx;*.xliff)|*.zterm;*.zddict;*.tbx;*.tmx;*.xliff|"
+    L"zdTerm files (*.zterm)|*.zterm|Zedra files (*.zddict)|*.zddict|TBX files (*.tbx)|*.tbx|TMX files "
+    L"(*.tmx)|*.tmx|XLIFF files (*.xliff)|*.xliff|All files (*.*)|*.*";
 
 const char* const kInformation =
     "This tool allows you to automatically search multiple files at once, in various formats, including TBX, TMX, "
@@ -151,18 +151,9 @@ bool CDlgMultiDocumentManager::DoCommand(const std::wstring& command, const std:
 {
     moLog("CDlgMultiDocumentManager::DoCommand");
     if (command == L"load") {
-        if (zNoUserInteraction())
-            return true;  // nobody to choose files
-        wxFileDialog dialog(this, "Open", wxEmptyString, wxEmptyString, kFileFilter,
-                            wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
-        if (dialog.ShowModal() != wxID_OK)
-            return true;
-        wxArrayString chosen;
-        dialog.GetPaths(chosen);
-        std::vector<std::wstring> paths;
-        for (const wxString& p : chosen)
-            paths.push_back(p.ToStdWstring());
-        LoadWithProgress(this, paths);
+        const std::vector<std::wstring> paths = zDlgFilesOpen(kFileFilter, {}, L"Open", this);
+        if (!paths.empty())
+            LoadWithProgress(this, paths);
         return true;
     }
     if (command == L"add_folder_recursive") {
