@@ -8,16 +8,25 @@
 //   dialog are answered from outside, then the database document is current with the logged-on
 //   account, and every section window lists the entries of its section (ZD_DATABASE_ENTRIES in
 //   all), shot into ZD_DATABASE_SHOTS.
+// In the saved run the filter panel's Advanced menu is opened by a click before and after the
+// Save As: the node actions marked as not safe on a database are enabled for the file and greyed
+// for the database, and such an action sent anyway is refused with a message, changing nothing.
 // Each check prints one "PASS:" or "FAIL:" line, and "NOTE: entries <n>" tells the script how many
 // entries the document holds.
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/database/odbc.h"
+#include "editor/filtering/filterpanel_ui.h"
+#include "editor/filtering/nodeactions.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/shell/commandids.h"
@@ -31,8 +40,12 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
+#include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +73,90 @@ long Entries()
     return n;
 }
 
+CSection* FirstSection(CFrameWindow* frame)
+{
+    const std::vector<CSectionWindow*> windows = frame->GetSectionWindowList();
+    return windows.empty() ? nullptr : dynamic_cast<CSection*>(windows.front());
+}
+
+/// The filter panel shown with F5 and its Advanced menu opened by a click: whether each node
+/// action's item is enabled, in the actions' order; empty when the menu did not open.
+std::vector<bool> NodeActionItems(CFrameWindow* frame)
+{
+    CSection* s = FirstSection(frame);
+    if (!s)
+        return {};
+    // At the frame's first size the panel's "Auto-check" box lies over the middle of Advanced: the
+    // frame is made larger first, as a user would.
+    frame->SetSize(wxSize(1240, 980));
+    frame->Raise();
+    Settle(20);
+    s->OnZDSetFocus();
+    FocusByClick(s->GetEntryList(), wxPoint(20, 10));
+    Key(WXK_F5);
+    CFilter* panel = s->GetFilterPanel();
+    if (!Check(panel && WaitFor([&] { return s->GetNotebook()->GetCurrentPage() == panel; }, 400),
+               "F5 pressed on the keyboard shows the filter panel"))
+        return {};
+    Settle(20);
+    std::vector<bool> enabled;
+    WithMenu([&] { ClickCentre(panel->GetButton(CFilter::ID_ADVANCED)); },
+             [&](wxMenu* menu) {
+                 for (size_t i = 0; i < zGetFilterNodeActions().size(); ++i)
+                     if (wxMenuItem* item = menu->FindItem(CFilter::ID_FILTER_ACTION + static_cast<int>(i)))
+                         enabled.push_back(item->IsEnabled());
+             });
+    return enabled;
+}
+
+/// Checks the node actions' items against their "not safe on a database" marks: on a database
+/// each marked one is greyed and every other enabled; on a file all are enabled.
+bool CheckNodeActionItems(CFrameWindow* frame, bool database)
+{
+    const auto& actions = zGetFilterNodeActions();
+    const std::vector<bool> enabled = NodeActionItems(frame);
+    bool ok = Check(!actions.empty() && enabled.size() == actions.size(),
+                    "a click on the filter panel's Advanced opens its menu with every node action: " +
+                        std::to_string(enabled.size()) + " of " + std::to_string(actions.size()));
+    int marked = 0, wrong = 0;
+    for (size_t i = 0; i < enabled.size(); ++i) {
+        marked += actions[i].bNotNetworkReady;
+        wrong += enabled[i] != !(database && actions[i].bNotNetworkReady);
+    }
+    ok &= Check(marked > 0 && wrong == 0, std::string(database ? "on the database document the " : "on the file the ") +
+                                              std::to_string(marked) + " actions not safe on a database are " +
+                                              (database ? "greyed, the others enabled" : "enabled, as all others") +
+                                              " (" + std::to_string(wrong) + " items otherwise)");
+    return ok;
+}
+
+/// A greyed node action sent to the filter panel anyway (as a stale menu or a script could) is
+/// refused with a message and leaves the document unchanged.
+bool CheckNodeActionRefused(CFrameWindow* frame)
+{
+    CSection* s = FirstSection(frame);
+    const auto& actions = zGetFilterNodeActions();
+    size_t index = 0;
+    while (index < actions.size() && !actions[index].bNotNetworkReady)
+        ++index;
+    if (!Check(s && s->GetFilterPanel() && index < actions.size(), "a node action not safe on a database exists"))
+        return false;
+    // The message's OK; were the action to run, its question is answered No.
+    DialogDriver driver([](wxDialog* d) { ClickWindow(ButtonOf(d, ButtonOf(d, wxID_OK) ? wxID_OK : wxID_NO)); });
+    wxCommandEvent event(wxEVT_MENU, CFilter::ID_FILTER_ACTION + static_cast<int>(index));
+    event.SetEventObject(s->GetFilterPanel());
+    s->GetFilterPanel()->GetEventHandler()->ProcessEvent(event);
+    Settle(5);
+    bool said = false;
+    for (const wxString& text : driver.m_aTexts)
+        said = said || text.Contains("not available for documents kept on a database or server");
+    wxString seen = driver.m_aTexts.empty() ? wxString("none") : driver.m_aTexts.front();
+    seen.Replace("\n", " | ");
+    bool ok = Check(said, "the greyed action sent anyway is refused with a message (" + seen.utf8_string() + ")");
+    ok &= Check(g_pDoc && !g_pDoc->IsDirty(), "and the document is unchanged");
+    return ok;
+}
+
 bool SaveAsDatabase(CFrameWindow* frame)
 {
     const fs::path file = Env("ZD_DATABASE_FILE");
@@ -70,6 +167,8 @@ bool SaveAsDatabase(CFrameWindow* frame)
     ok &= Check(g_pDoc && g_pDoc->GetUserManager()->GetNumUsers() == 0, "the document has no users");
     if (!ok)
         return false;
+    if (expect == "saved")
+        ok &= CheckNodeActionItems(frame, false);
     std::printf("NOTE: entries %ld\n", Entries());
     std::fprintf(stderr, "DIALOG: the database prompt opens\n");
     std::fflush(stdout);
@@ -86,6 +185,8 @@ bool SaveAsDatabase(CFrameWindow* frame)
         ok &= Check(frame->GetDatasourceName() == datasource, "the data source is the file and the prefix");
         ok &= Check(g_pDoc && !g_pDoc->IsDirty(), "the document is marked saved");
         zcUser* user = g_pDoc ? g_pDoc->GetUserManager()->GetCurrentUser() : nullptr;
+        ok &= CheckNodeActionItems(frame, true);
+        ok &= CheckNodeActionRefused(frame);
         ok &= Check(user && user->GetName() == L"Admin", "the first account is logged on");
     } else {
         ok &= Check(!fs::exists(file), "no SQLite file was written");
@@ -134,18 +235,21 @@ class CDatabaseScenarioApp : public CScenarioApp
 {
     void Started() override
     {
+        m_pMenuWatch = std::make_unique<CMenuWatch>();
         CallAfter([this] {
             CFrameWindow* f = GetFrame();
             if (Env("ZD_DATABASE_EXPECT") == "opened")
                 m_nStatus = f && OpenDatabase(f) ? 0 : 1;
             else
                 m_nStatus = f && SaveAsDatabase(f) ? 0 : 1;
+            m_pMenuWatch.reset();
             CloseFrame();
         });
     }
     int ExitStatus(int loopStatus) override { return m_nStatus; }
 
     int m_nStatus = 1;
+    std::unique_ptr<CMenuWatch> m_pMenuWatch;
 };
 }  // namespace
 

@@ -6,6 +6,9 @@
 # written. A third run opens what the first wrote with File > Open > Database (ODBC): the prompt
 # is answered the same way, the log-on dialog first with a wrong password (it comes back), then
 # with the right one, and both section windows list the entries (screenshot in <shots>).
+# The typed keys and the clicks on the filter panel go to a display of this check's own, so that
+# checks running beside it on a shared display receive none of them.
+[ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
 check=database
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"

@@ -19,6 +19,9 @@
 //   and a second check reports no redundant whitespace;
 // - with real-time checks on, an entry given a child its element does not permit shows
 //   "CHILD RELATION: parent->child" in the preview's error box (screenshot).
+// With ZD_LINKS_SCENARIO=errorcheck-cancel, on a large generated dictionary: Cancel clicked in the
+// check's progress dialog at its first step leaves the structure categories complete and the
+// others empty.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -38,6 +41,7 @@
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/dialogs/searchbox_ui.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/localisation/translate.h"
 #include "Shared/options/options.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/filtering/errorcheck.h"
@@ -620,6 +624,97 @@ void RunErrorCheckSteps(CFrameWindow* frame)
     Check(true, "the error checks ran to their end");
 }
 
+/// Clicks Cancel of the error check's progress dialog once it is on screen where it stays (the
+/// same place at two looks in a row): a real click, at the check's first step. Then watches the
+/// button: the dialog disables it when it takes the cancel.
+class CCancelAtFirstStep : public wxEventFilter
+{
+public:
+    CCancelAtFirstStep() { wxEvtHandler::AddFilter(this); }
+    ~CCancelAtFirstStep() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        auto* dialog = wxDynamicCast(event.GetEventObject(), wxGenericProgressDialog);
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        if (!cancel || !dialog->IsShownOnScreen())
+            return Event_Skip;
+        if (m_bClicked) {
+            m_bTaken = m_bTaken || !cancel->IsEnabled();
+            return Event_Skip;
+        }
+        const wxRect where = cancel->GetScreenRect();
+        if (where != m_LastSeen) {
+            m_LastSeen = where;
+            return Event_Skip;
+        }
+        m_bClicked = true;
+        std::printf("INFO: Cancel clicked at %d,%d %dx%d\n", where.x, where.y, where.width, where.height);
+        ClickWindow(cancel);
+        return Event_Skip;
+    }
+    bool m_bClicked = false;
+    bool m_bTaken = false;
+    wxRect m_LastSeen;
+};
+
+/// Dictionary > Error check on a large generated section with Cancel clicked in its progress
+/// dialog at the first step: the structure categories are complete, every other one is empty
+/// although the whole check finds redundant whitespace, and the report says it was cancelled.
+void RunErrorCheckCancelSteps(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    Check(language->GetNumEntries() >= 1000, "the generated section is large: " + std::to_string(language->GetNumEntries()));
+    for (int i = language->GetNumEntries() - 1, seeded = 0; i >= 0 && seeded < 3; --i) {
+        std::vector<zcNode*> texts;
+        language->GetEntry(i)->FindDescendantsOfClassType(NODE_TEXTNODE, texts);
+        if (texts.empty())
+            continue;
+        zcDocumentWriteLock lock(g_pDoc);
+        auto* t = static_cast<zcText*>(texts.front());
+        t->SetText(t->GetText() + L"  and  more");
+        ++seeded;
+    }
+    // And one child its element does not permit, so that the structure checks have something to
+    // finish before the Cancel is taken.
+    const zsStray stray = AddStrayChild(language);
+    zsErrorCheckResult full;
+    zRunErrorCheck(language, nullptr, full);
+    Check(full.Count(ERRCAT_WHITESPACE) >= 3, "the whole check finds the seeded whitespace");
+    Check(stray.pNode && full.Count(ERRCAT_CHILDRELATION) >= 1, "the whole check finds the seeded stray child");
+
+    wxString text;
+    bool clicked = false, taken = false;
+    {
+        CProgressWatcher watcher;
+        CCancelAtFirstStep canceller;
+        text = RunErrorCheck(frame, s, watcher);
+        clicked = canceller.m_bClicked;
+        taken = canceller.m_bTaken;
+    }
+    Check(clicked, "Cancel was clicked in the error check's progress dialog");
+    Check(taken, "the dialog took the click (its Cancel button was disabled)");
+    Check(text.Contains(zTranslate("ERRORCHECK_CANCELLED")), "the report says the check was cancelled");
+    const struct
+    {
+        const char* key;
+        zeErrorCategory category;
+    } kStructure[] = {{"ERRORCHECK_CHILDRELATION", ERRCAT_CHILDRELATION},
+                      {"ERRORCHECK_ORDER", ERRCAT_ORDER},
+                      {"ERRORCHECK_MISSINGREQUIRED", ERRCAT_MISSINGREQUIRED}};
+    int structure = 0;
+    for (const auto& c : kStructure) {
+        const int shown = SummaryCount(text, zTranslate(c.key));
+        Check(shown == full.Count(c.category), std::string(c.key) + " is complete: " + std::to_string(shown) + " of " +
+                                                    std::to_string(full.Count(c.category)));
+        structure += full.Count(c.category);
+    }
+    Check(SummaryCount(text, zTranslate("ERRORCHECK_WHITESPACE")) == 0 &&
+              SummaryCount(text, "Errors found") == structure,
+          "every category after the structure checks is empty");
+    Check(true, "the cancelled error check ran to its end");
+}
+
 #endif
 
 class CLinksScenarioApp : public CScenarioApp
@@ -629,8 +724,14 @@ class CLinksScenarioApp : public CScenarioApp
         if (Check(frame && g_pDoc && zGetNumWindows() >= 1 && Section(0), "the document is open in a section window")) {
             frame->Raise();
             Settle(30);
-            if (wxString(wxGetenv("ZD_LINKS_SCENARIO")) == "errorcheck") {
-                RunErrorCheckSteps(frame);
+            const wxString scenario = wxGetenv("ZD_LINKS_SCENARIO");
+            if (scenario == "errorcheck" || scenario == "errorcheck-cancel") {
+#ifndef ZD_READER
+                if (scenario == "errorcheck-cancel")
+                    RunErrorCheckCancelSteps(frame);
+                else
+#endif
+                    RunErrorCheckSteps(frame);
                 // The edited document is not kept.
                 if (g_pDoc)
                     g_pDoc->ClearDirty();
