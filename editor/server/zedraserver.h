@@ -5,7 +5,8 @@
 //
 // Contract:
 // - The served document is always the application's current one (zApp); every reading method
-//   takes its read lock (which lets a thread that reads read again).
+//   reaches it through zcCurrentDocumentReadLock (its read lock, under the close gate, so a
+//   document being closed is never read).
 // - Sessions: an ID (a fresh GUID) per successful Auth. A session is valid while the current
 //   document carries the stamp it was made for, its user still exists without the deleted mark,
 //   and it was used within the last 24 hours (each valid use renews it). Sessions of a document
