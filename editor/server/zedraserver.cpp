@@ -76,6 +76,7 @@ zsAuthSession zcZedraServer::Auth(const std::wstring& name, const std::wstring& 
 {
     zsAuthSession session;
     zcUser* user = nullptr;
+    std::wstring account;  // the account's name when one has this name
     {
         const zcCurrentDocumentReadLock current;
         zcDocument* doc = current.Get();
@@ -103,14 +104,26 @@ zsAuthSession zcZedraServer::Auth(const std::wstring& name, const std::wstring& 
             moLog(L"Server: new session for user %ls", user->GetName().c_str());
             return session;
         }
+        if (const zcUser* known = users->FindUserByName(name))
+            account = known->GetName();
     }
-    unsigned failures;
-    {
+    // Only accounts' failures are counted (any other name would grow the map); others wait as a
+    // first failure does.
+    unsigned failures = 1;
+    if (!account.empty()) {
         std::lock_guard guard(m_Mutex);
-        failures = ++m_mapFailedAuth[name];
+        if (m_mapFailedAuth.size() >= kMaxFailedAuthNames && !m_mapFailedAuth.count(account))
+            m_mapFailedAuth.erase(m_mapFailedAuth.begin());
+        failures = ++m_mapFailedAuth[account];
+    }
+    if (m_nWaitingLogOns.fetch_add(1) >= kMaxWaitingLogOns) {
+        m_nWaitingLogOns.fetch_sub(1);
+        moLog("Server: %u failed log-ons are waiting already; this one is answered at once", kMaxWaitingLogOns);
+        return session;
     }
     const long wait = failures >= 9 ? 2000 : std::min<long>(2000, 10L << (failures - 1));
     m_Sleeper(std::chrono::milliseconds(wait));
+    m_nWaitingLogOns.fetch_sub(1);
     return session;
 }
 
