@@ -26,7 +26,8 @@ void zForgetDocumentWork(zcDocument* doc);
 /// does not close documents, such as a server request. From fetching the document until it is
 /// destroyed it holds the close gate shared, so a document whose close has begun is never reached
 /// and one being read is not deleted meanwhile. Get() is null when there is no current document.
-/// Nestable on one thread; inside a zcDocumentCloseGate of the same thread it takes no gate.
+/// Nestable on one thread; inside a zcDocumentCloseGate of the same thread it takes no gate. A
+/// holder must not wait for the GUI thread (a load handed over, say): a close there waits for it.
 class zcCurrentDocumentReadLock
 {
 public:
