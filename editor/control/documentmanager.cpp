@@ -66,6 +66,9 @@ void CDocumentManager::DeleteDocument(zcDocument* doc)
         return;
     zcDebugInfo scope("CDocumentManager::DeleteDocument");
     moLog("CDocumentManager::DeleteDocument");
+    // Requests of other threads that reach the current document finish first; new ones wait and
+    // then find this document gone.
+    const zcDocumentCloseGate closing;
     const size_t cancelled = zCancelDocumentWork(doc);
     if (cancelled > 0)
         moLog("CDocumentManager::DeleteDocument: asked %d work item(s) to stop", static_cast<int>(cancelled));

@@ -4,8 +4,9 @@
 // per-document objects. The main frame is the only caller; between the two calls it owns the
 // document.
 //
-// Deleting a document is safe against background readers: the document's work items are asked to
-// stop first, then the document's write lock is taken (with the busy indicator shown while it has
+// Deleting a document is safe against background readers: the close gate is taken first (threads
+// reading the current document through zcCurrentDocumentReadLock finish, new ones wait and then
+// find it gone), the document's work items are asked to stop, then the document's write lock is taken (with the busy indicator shown while it has
 // to wait), so no reader is inside the document while it is emptied and destroyed.
 #include <functional>
 #include <string>

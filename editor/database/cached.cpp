@@ -67,13 +67,17 @@ bool zcCached::UpdateCache() {
   stamps.document = stamps.users = stamps.styles = stamps.plugins = stamps.dtd = doc->GetTimestamp();
   bool ok = m_Cache.WriteSortOrders(doc) && m_Cache.WriteDTD(doc) && m_Cache.WriteDictionary(doc) &&
             m_Cache.WriteBlocks(doc) && m_Cache.WriteStamps(stamps);
+  std::set<moID> written;
   for (int s = 0; ok && s < doc->GetNumSections(); ++s) {
     zcLanguage* l = doc->GetSection(unsigned(s));
     for (int i = 0; ok && i < l->GetNumEntries(); ++i) {
       zcEntry* e = l->GetEntry(i);
       ok = m_Cache.WriteEntry(doc, e, HasLoadedEntry(e->GetID()));
+      written.insert(e->GetID());
     }
   }
+  // A file found valid still holds the entries deleted in the database since it was written.
+  ok = ok && (m_eFound != zeCacheOpen::Valid || m_Cache.RemoveEntriesExcept(written));
   ok = ok && m_Cache.ClearIncomplete();
   if (!ok) {
     m_Cache.MarkForRemoval();

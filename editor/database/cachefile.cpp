@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/knownfolders.h"
@@ -261,6 +262,22 @@ bool zcCacheFile::RemoveEntry(moID id) {
   bool ok = m_File.Remove(kCached, name) && m_File.Remove(kPartial, name);
   if (!ok) MarkForRemoval();
   return ok;
+}
+
+bool zcCacheFile::RemoveEntriesExcept(const std::set<moID>& keep) {
+  for (const char* group : {kCached, kPartial}) {
+    std::vector<std::string> names;
+    if (!m_File.List(group, names)) {
+      MarkForRemoval();
+      return false;
+    }
+    for (const std::string& name : names)
+      if (!keep.count(moID(std::strtoul(name.c_str(), nullptr, 10))) && !m_File.Remove(group, name)) {
+        MarkForRemoval();
+        return false;
+      }
+  }
+  return true;
 }
 
 const char* zcCacheFile::GroupOf(moID id) {

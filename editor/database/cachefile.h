@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ public:
   bool WriteEntry(zcDocument* doc, zcEntry* entry, bool loaded);
   /// Removes the entry's dataset from both groups.
   bool RemoveEntry(moID id);
+  /// Removes from both groups every entry whose ID is not in `keep` (entries deleted since the
+  /// file was written).
+  bool RemoveEntriesExcept(const std::set<moID>& keep);
   /// Which group holds the entry: kCached, kPartial or null.
   const char* GroupOf(moID id);
 

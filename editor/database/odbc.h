@@ -101,7 +101,8 @@ public:
     /// write lock) and shows progress with a rate and time estimates. True when every batch was
     /// applied, also after a Cancel (`cancelled` set; later batches are not applied). False when a
     /// batch failed (the others' queued batches are discarded) or a reconnect was given up; a lost
-    /// connection reconnects and tries again for what is still missing.
+    /// connection reconnects and tries again for what is still missing. Refused (false) while this
+    /// thread holds only the document's read lock.
     bool LoadEntries(const std::vector<zcNode*>& entries, bool showProgress, zcNode* keep, bool& cancelled,
                      bool& invalidated, bool showProgressDialog) override;
     std::wstring GetDatasource() const override;
@@ -173,7 +174,8 @@ public:
     /// Reads the entry and the entries related to it by references (both ways) in one statement
     /// and applies the rows. True when the entry is in memory afterwards (fetched, already loaded
     /// or new). With `force` an entry checked out by this user is read again. When the entry
-    /// lists are indexed by an attribute every entry is loaded instead.
+    /// lists are indexed by an attribute every entry is loaded instead. Refused (false) while this
+    /// thread holds only the document's read lock.
     bool LoadEntryWithRelated(zcEntry* entry, bool& invalidated, bool force, bool checkUpToDate);
     /// Turns fetched rows (ordered by entry, node, sort order) into the trees of the entry
     /// shells they name, and marks those entries loaded. Rows of loaded entries are skipped, and
@@ -181,6 +183,9 @@ public:
     /// number in any row stays a shell (logged; one warning per call). False when the up-to-date
     /// check or marking an entry loaded failed.
     bool ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vector<zsTreeRow>& rows);
+    /// True (logged) when this thread holds the document's read lock without its write lock: a
+    /// load frees and rebuilds entries that the other readers may be reading, so it is refused.
+    bool LoadRefusedUnderReadLock(const char* where) const;
     /// Removes the entry's children and resets its attributes except the lemma sign and homonym
     /// number.
     void ClearNode(zcEntry* entry);

@@ -191,7 +191,7 @@ bool zcODBC::LoadEntries(const std::vector<zcNode*>& entries, bool showProgress,
         }
         if (ids.empty())
             return true;
-        if (!m_pConnection || !m_pDoc)
+        if (!m_pConnection || !m_pDoc || LoadRefusedUnderReadLock("LoadEntries"))
             return false;
         const bool unattended = zApp() && zApp()->GetNoUserInteraction();
         std::unique_ptr<zcProgress> progress(showProgressDialog && g_pLoadProgress && !unattended ? g_pLoadProgress()
@@ -295,7 +295,7 @@ int zcODBC::LoadEntriesOnce(const std::vector<uint32_t>& ids, zcProgress* progre
             if (load.failed.load() || cancelled)
                 break;
             zcReadersWriterLock& lock = m_pDoc->GetLock();
-            const bool locked = !lock.IsReadLockedByCurrentThread() && lock.WriteLock();
+            const bool locked = lock.WriteLock();
             bool inv = false;
             const bool ok = ProcessLoad(inv, false, keep, batch.rows);
             invalidated = invalidated || inv;

@@ -305,6 +305,15 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
     return ok;
 }
 
+bool zcODBC::LoadRefusedUnderReadLock(const char* where) const
+{
+    const zcReadersWriterLock& lock = m_pDoc->GetLock();
+    if (!lock.IsReadLockedByCurrentThread() || lock.IsWriteLockedByCurrentThread())
+        return false;
+    moLogError("%s: refused, this thread reads the document (a load needs its write lock)", where);
+    return true;
+}
+
 // ---- one entry with its related entries ---------------------------------------------------------------
 
 bool zcODBC::LoadEntry(zcNode* node, bool& invalidated, bool checkUpToDate)
@@ -319,7 +328,7 @@ bool zcODBC::LoadEntry(zcNode* node, bool& invalidated, bool checkUpToDate)
 bool zcODBC::LoadEntryWithRelated(zcEntry* entry, bool& invalidated, bool force, bool checkUpToDate)
 {
     invalidated = false;
-    if (!m_pConnection || !m_pDoc || !entry)
+    if (!m_pConnection || !m_pDoc || !entry || LoadRefusedUnderReadLock("LoadEntryWithRelated"))
         return false;
     moLog("<%s>", "LE");
     for (;;) {
@@ -379,13 +388,20 @@ bool zcODBC::LoadEntryWithRelated(zcEntry* entry, bool& invalidated, bool force,
                         "Error", wxOK | wxICON_ERROR);
             return false;
         }
+        // Past the statement's limit the related entries in memory come back too: their rows go here.
+        const std::set<uint32_t> skipped =
+            excluded.size() > kMaxExcludedEntries ? std::set<uint32_t>(excluded.begin(), excluded.end())
+                                                  : std::set<uint32_t>();
         std::vector<zsTreeRow> rows;
         rows.reserve(64);
         bool own = false;
         while (tree->SelectNext()) {
             zsTreeRow row{tree->GetInt(0), tree->GetString(1), tree->GetInt(2), tree->GetString(3), tree->GetInt(4)};
             uint32_t rowEntry = 0;
-            own = own || (zParseTreeID(row.sEntryID, rowEntry) && rowEntry == id);
+            const bool parsed = zParseTreeID(row.sEntryID, rowEntry);
+            if (parsed && skipped.count(rowEntry))
+                continue;
+            own = own || (parsed && rowEntry == id);
             rows.push_back(std::move(row));
         }
         tree->EndRead();
@@ -396,7 +412,7 @@ bool zcODBC::LoadEntryWithRelated(zcEntry* entry, bool& invalidated, bool force,
         }
         // Applied under the document's write lock, as the batched load applies its batches.
         zcReadersWriterLock& lock = m_pDoc->GetLock();
-        const bool locked = !lock.IsReadLockedByCurrentThread() && lock.WriteLock();
+        const bool locked = lock.WriteLock();
         const bool applied = ProcessLoad(invalidated, force, entry, rows);
         if (locked)
             lock.WriteUnlock();

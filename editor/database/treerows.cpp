@@ -37,8 +37,9 @@ zsBoundStatement zRelatedEntriesStatement(const zsSqlVariant& variant, int serve
     zsBoundStatement out;
     std::wstring orSelf, exclusion;
     std::vector<zcDbValue> exclusionValues;
-    for (uint32_t id : excluded)
-        exclusionValues.emplace_back(std::to_wstring(id));
+    if (excluded.size() <= kMaxExcludedEntries)
+        for (uint32_t id : excluded)
+            exclusionValues.emplace_back(std::to_wstring(id));
     if (excludeSelf)
         exclusionValues.emplace_back(n);
     else

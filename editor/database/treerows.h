@@ -31,6 +31,9 @@ enum : int { zTREE_TEXT = 13, zTREE_ERROR = 14, zTREE_CDATA = 15, zTREE_SENSE_RE
 /// A node, entry or target ID of a row: the whole text one decimal number from 1 to 2^32-1.
 bool zParseTreeID(const std::wstring& text, uint32_t& id);
 
+/// The most related entries a single-entry read leaves out in its statement.
+constexpr size_t kMaxExcludedEntries = 500;
+
 /// A statement with its bound values.
 struct zsBoundStatement
 {
@@ -43,5 +46,8 @@ struct zsBoundStatement
 /// IDs of `excluded` (and the entry's own with `excludeSelf`) are left out of the second part,
 /// which yields the referrers and the entry. `tree` is the table's full name; on SQL Server before
 /// version 9 there is no DISTINCT and IDs are compared with LIKE. Every ID is a bound value.
+/// More than kMaxExcludedEntries IDs in `excluded` are not bound (some systems bind no more than
+/// 999 values, SQL Server 2,100): the statement then leaves none of them out and the caller skips
+/// their rows.
 zsBoundStatement zRelatedEntriesStatement(const zsSqlVariant& variant, int serverMajor, const std::wstring& tree,
                                           uint32_t entryID, const std::vector<uint32_t>& excluded, bool excludeSelf);

@@ -13,7 +13,7 @@
 #include "quendle/filter/search.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
-#include "quendle/runtime/appcontext.h"
+#include "quendle/model/documentwork.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/utf.h"
 
@@ -50,7 +50,8 @@ bool zcServerRequestHandlerJSONSearch::handleRequest(const std::string& uri, zcS
 {
     response->SetChunkedTransferEncoding(false);
     response->SetContentType("application/json");
-    zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc) {
         Write(response, "{}");
         return true;
@@ -77,7 +78,6 @@ bool zcServerRequestHandlerJSONSearch::handleRequest(const std::string& uri, zcS
         Write(response, "{}");
         return true;
     }
-    zcDocumentReadLock lock(doc);
     if (SearchRefused(doc, m_pServer)) {
         Write(response, "{}");
         return true;
@@ -125,12 +125,12 @@ bool zcServerRequestHandlerSearch::handleRequest(const std::string& uri, zcServe
         "<p><a href=\"/?c=entrylist\">entry list</a></p>"
         "<form action=\"/\" method=\"GET\" name=\"search\">Search:<br>\n"
         "<input maxLength=40 size=20 name=\"q\" type=\"text\" value=\"\" id=\"search\"></form><p>";
-    zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc) {
         Write(response, page + "No document open</p></body></html>");
         return true;
     }
-    zcDocumentReadLock lock(doc);
     std::wstring name;
     if (zcDictionary* dict = doc->GetDictionary(); dict && dict->GetDatabaseName())
         name = dict->GetDatabaseName();

@@ -7,8 +7,8 @@
 #include "quendle/base/log.h"
 #include <chrono>
 #include "quendle/model/document.h"
+#include "quendle/model/documentwork.h"
 #include "quendle/model/user.h"
-#include "quendle/runtime/appcontext.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -92,10 +92,10 @@ void EntryList(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
 
 void EntryLists(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
 {
-    zcDocument* doc = zApp() ? zApp()->GetCurrentDoc() : nullptr;
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc)
         return;
-    zcDocumentReadLock lock(doc);
     const int sections = doc->GetNumSections();
     for (int i = 0; i < sections; ++i) {
         zcRPCTree entries;
@@ -139,11 +139,6 @@ void LoadEntries(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& resu
     for (const auto& [id, hex] : out)
         entries.Add(id, hex);
     result.PutTree(L"entries", std::move(entries));
-}
-
-zcDocument* CurrentDoc()
-{
-    return zApp() ? zApp()->GetCurrentDoc() : nullptr;
 }
 
 }  // namespace
@@ -193,12 +188,9 @@ std::wstring zcRPCMethodTable::CheckAccess(zeRPCAccess access, const zcRPCTree& 
 {
     if (access == zeRPCAccess::Open)
         return {};
-    zcDocument* doc = CurrentDoc();
-    if (!doc)
-        return {};
     {
-        zcDocumentReadLock lock(doc);
-        if (!zServerLogonRequired(doc))
+        const zcCurrentDocumentReadLock current;
+        if (!current.Get() || !zServerLogonRequired(current.Get()))
             return {};
     }
     const zsServerSettings& settings = m_pZedraServer->GetSettings();

@@ -1,7 +1,7 @@
 #include "editor/server/serverstart.h"
 
+#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "Shared/options/options.h"
 #include "editor/server/serverlog.h"
@@ -26,19 +26,29 @@ public:
     zcPocoHTTPServer* m_pListener = nullptr;
 };
 
+/// A started server with its logic and method table, all freed by Stop.
 struct zsRunningServer
 {
     std::unique_ptr<zcZDServer> server;
     std::unique_ptr<zcPocoHTTPServer> listener;
+    std::unique_ptr<zcZedraServer> logic;
+    std::unique_ptr<zcRPCMethodTable> table;
     explicit operator bool() const { return server != nullptr; }
 };
 
 zsRunningServer g_Main, g_Linked;
 std::wstring g_sLinkedToken;
-// Every logic object and table started so far; the status report walks the logic objects.
-std::vector<std::unique_ptr<zcZedraServer>> g_apLogic;
-std::vector<std::unique_ptr<zcRPCMethodTable>> g_apTables;
+int g_nLinkedPort = ZD_CORPUS_INTERFACE_PORT;
 void (*g_pfnSettingsDialog)() = nullptr;
+
+/// A port the listener can take: 0 (any free one) to 65535. Anything else gets a visible message.
+bool CheckPort(int64_t port, const std::wstring& text)
+{
+    if (port >= 0 && port <= 65535)
+        return true;
+    moLogVisibleWarning(L"The server port must be a number from 0 to 65535: \"%ls\"", text.c_str());
+    return false;
+}
 
 void Stop(zsRunningServer& s)
 {
@@ -50,6 +60,8 @@ void Stop(zsRunningServer& s)
     if (s.server)
         s.server->DeleteAllRequestHandlers();
     s.server.reset();
+    s.table.reset();
+    s.logic.reset();
 }
 
 }  // namespace
@@ -91,6 +103,8 @@ void zStartZedraServer(bool showDialog)
         g_pfnSettingsDialog();
     zcOptions* options = zGetOptions();
     const int port = options ? options->GetInt(L"/Server/Network", L"Port", 8080) : 8080;
+    if (!CheckPort(port, std::to_wstring(port)))
+        return;
     std::wstring base = options ? options->GetString(L"/Server/Log", L"ServerLogBaseFilename", L"ServerLog") : L"ServerLog";
     // The base name is a file name in the data folder, never a path.
     if (base.empty() || base.find_first_of(L"/\\") != std::wstring::npos || base == L"." || base == L"..")
@@ -100,11 +114,11 @@ void zStartZedraServer(bool showDialog)
 
     g_Main.server = std::make_unique<zcZDServer>();
     moLog("Create zcZedraServer");
-    g_apLogic.push_back(std::make_unique<zcZedraServer>(zReadServerSettings()));
+    g_Main.logic = std::make_unique<zcZedraServer>(zReadServerSettings());
     moLog("Construct methodmap");
-    g_apTables.push_back(std::make_unique<zcZedraServerRPCInterface>(g_apLogic.back().get()));
-    zAddRPCRoutes(*g_Main.server, g_apTables.back().get());
-    zAddPageRoutes(*g_Main.server, g_apLogic.back().get());
+    g_Main.table = std::make_unique<zcZedraServerRPCInterface>(g_Main.logic.get());
+    zAddRPCRoutes(*g_Main.server, g_Main.table.get());
+    zAddPageRoutes(*g_Main.server, g_Main.logic.get());
 
     g_Main.listener = std::make_unique<zcPocoHTTPServer>(g_Main.server.get(), port, "0.0.0.0");
     g_Main.server->m_pListener = g_Main.listener.get();
@@ -149,14 +163,14 @@ bool zServerStart_zdCorpusInterface()
     }
     g_sLinkedToken = zGUIDToString(guid);
     g_Linked.server = std::make_unique<zcZDServer>();
-    g_apLogic.push_back(std::make_unique<zcZedraServer>());
-    g_apTables.push_back(std::make_unique<zcZedraServerCorpusJSONRPCInterface>(g_apLogic.back().get(), g_sLinkedToken));
-    g_Linked.server->AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(g_apTables.back().get()));
-    g_Linked.listener = std::make_unique<zcPocoHTTPServer>(g_Linked.server.get(), ZD_CORPUS_INTERFACE_PORT, "127.0.0.1");
+    g_Linked.logic = std::make_unique<zcZedraServer>();
+    g_Linked.table = std::make_unique<zcZedraServerCorpusJSONRPCInterface>(g_Linked.logic.get(), g_sLinkedToken);
+    g_Linked.server->AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(g_Linked.table.get()));
+    g_Linked.listener = std::make_unique<zcPocoHTTPServer>(g_Linked.server.get(), g_nLinkedPort, "127.0.0.1");
     g_Linked.server->m_pListener = g_Linked.listener.get();
     if (!g_Linked.listener->StartServer()) {
         moLogVisibleWarning("Failed to start the zdCorpus linked-mode interface server (port %d: %s)",
-                            ZD_CORPUS_INTERFACE_PORT, g_Linked.listener->GetStartError().c_str());
+                            g_nLinkedPort, g_Linked.listener->GetStartError().c_str());
         zServerStop_zdCorpusInterface();
         return false;
     }
@@ -176,6 +190,16 @@ bool zzdCorpusInterfaceServerRunning()
     return static_cast<bool>(g_Linked);
 }
 
+void zSetCorpusInterfacePort(int port)
+{
+    g_nLinkedPort = port;
+}
+
+int zCorpusInterfacePort()
+{
+    return g_Linked.listener && g_Linked.listener->IsRunning() ? g_Linked.listener->GetPort() : 0;
+}
+
 std::wstring zGetCorpusInterfaceToken()
 {
     return g_sLinkedToken;
@@ -193,8 +217,11 @@ void zParseCommandLineServerSetting(const std::wstring& setting)
     if (!options)
         return;
     zRegisterServerSettings();
-    if (key == L"port")
-        options->SetInt(L"/Server/Network", L"Port", zStringToInt(value));
+    int64_t port = -1;
+    if (key == L"port") {
+        if (CheckPort(zParseInt64(value, port) ? port : -1, value))
+            options->SetInt(L"/Server/Network", L"Port", static_cast<int>(port));
+    }
     else if (key == L"serverlogbasefilename")
         options->SetString(L"/Server/Log", L"ServerLogBaseFilename", value);
     else if (key == L"guestallowentrylist")
@@ -207,9 +234,10 @@ void zParseCommandLineServerSetting(const std::wstring& setting)
 
 void zGetServerStatusInfo(zStringMap& info)
 {
-    for (size_t i = 0; i < g_apLogic.size(); ++i)
-        if (g_apLogic[i])
-            g_apLogic[i]->GetServerStatusInfo(L"Server[" + std::to_wstring(i + 1) + L"]/", info);
+    int n = 0;
+    for (const zsRunningServer* s : {&g_Main, &g_Linked})
+        if (s->logic)
+            s->logic->GetServerStatusInfo(L"Server[" + std::to_wstring(++n) + L"]/", info);
 }
 
 std::wstring GetZDServerStatus()

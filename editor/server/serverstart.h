@@ -8,10 +8,12 @@
 //   free port, see zServerPort); listens on every address. Starting twice does nothing. A listener that cannot start gives the visible
 //   warning "Failed to start server" and leaves the server stopped. The server log file
 //   ("<ServerLogBaseFilename>.log" in the program's data folder) is open while it runs.
-// - Linked-mode server: 127.0.0.1 port 31230 only, and every call must carry the launch's random
+// - Linked-mode server: 127.0.0.1 port 31230 (see zSetCorpusInterfacePort) only, and every call must carry the launch's random
 //   token (zGetCorpusInterfaceToken), which the launcher hands to the corpus program. A listener
 //   that cannot start is reported and the server stays stopped.
-// - Every start adds a logic object to the list the status report walks; they stay until exit.
+// - A port outside 0-65535 (in the options or on the command line) is refused with a visible
+//   message; the server is not started on it.
+// - Each running server owns its logic object and method table; its stop frees them.
 #include <string>
 
 #include "editor/server/zedraserver.h"
@@ -36,15 +38,21 @@ int zServerPort();
 bool zServerStart_zdCorpusInterface();
 void zServerStop_zdCorpusInterface();
 bool zzdCorpusInterfaceServerRunning();
+/// The port the next linked-mode start listens on: ZD_CORPUS_INTERFACE_PORT unless set (0: any
+/// free one, for checks that run side by side).
+void zSetCorpusInterfacePort(int port);
+/// The running linked-mode listener's port (0 when stopped).
+int zCorpusInterfacePort();
 /// The token of the running linked-mode server ("" when stopped).
 std::wstring zGetCorpusInterfaceToken();
 
 /// One "--serversetting" value: "port", "serverlogbasefilename", "guestallowentrylist",
 /// "guestallowsearchbyid" or "guestallowsearch" (any case, spaces around key and value ignored)
-/// "=" a value. Anything else is ignored.
+/// "=" a value. Anything else is ignored; a port that is not a whole number from 0 to 65535 is
+/// refused with a visible message.
 void zParseCommandLineServerSetting(const std::wstring& setting);
 
-/// "Server[<n>]/..." counts and user names of every logic object started so far.
+/// "Server[<n>]/..." counts and user names of each running server's logic object.
 void zGetServerStatusInfo(zStringMap& info);
 /// "Server Running (Port <port>)" while the main server listens, "Server Running" while only
 /// another server runs, else "".

@@ -7,9 +7,9 @@
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/documentwork.h"
 #include "quendle/model/mask.h"
 #include "quendle/model/user.h"
-#include "quendle/runtime/appcontext.h"
 #include "quendle/storage/nodestream.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/hex.h"
@@ -19,11 +19,6 @@
 #include "quendle/xml/nativexml.h"
 
 namespace {
-
-zcDocument* CurrentDoc()
-{
-    return zApp() ? zApp()->GetCurrentDoc() : nullptr;
-}
 
 std::wstring Hex(const zcMemoryOutStream& out)
 {
@@ -80,12 +75,13 @@ void zcZedraServer::DropStaleSessions(const zcDocument* doc, Clock::time_point n
 zsAuthSession zcZedraServer::Auth(const std::wstring& name, const std::wstring& password)
 {
     zsAuthSession session;
-    zcDocument* doc = CurrentDoc();
-    if (!doc)
-        return session;
     zcUser* user = nullptr;
+    std::wstring account;  // the account's name when one has this name
     {
-        zcDocumentReadLock lock(doc);
+        const zcCurrentDocumentReadLock current;
+        zcDocument* doc = current.Get();
+        if (!doc)
+            return session;
         const zcUserManager* users = doc->GetUserManager();
         if (!users)
             return session;
@@ -108,23 +104,37 @@ zsAuthSession zcZedraServer::Auth(const std::wstring& name, const std::wstring& 
             moLog(L"Server: new session for user %ls", user->GetName().c_str());
             return session;
         }
+        if (const zcUser* known = users->FindUserByName(name))
+            account = known->GetName();
     }
-    unsigned failures;
-    {
+    // Only accounts' failures are counted (any other name would grow the map); others wait as a
+    // first failure does.
+    unsigned failures = 1;
+    if (!account.empty()) {
         std::lock_guard guard(m_Mutex);
-        failures = ++m_mapFailedAuth[name];
+        if (m_mapFailedAuth.size() >= kMaxFailedAuthNames && !m_mapFailedAuth.count(account))
+            m_mapFailedAuth.erase(m_mapFailedAuth.begin());
+        failures = ++m_mapFailedAuth[account];
+    }
+    if (m_nWaitingLogOns.fetch_add(1) >= kMaxWaitingLogOns) {
+        m_nWaitingLogOns.fetch_sub(1);
+        moLog("Server: %u failed log-ons are waiting already; this one is answered at once", kMaxWaitingLogOns);
+        return session;
     }
     const long wait = failures >= 9 ? 2000 : std::min<long>(2000, 10L << (failures - 1));
     m_Sleeper(std::chrono::milliseconds(wait));
+    m_nWaitingLogOns.fetch_sub(1);
     return session;
 }
 
 zcUser* zcZedraServer::CheckAuthSessionID(const std::wstring& sessionID)
 {
-    zcDocument* doc = CurrentDoc();
-    if (!doc || sessionID.empty())
+    if (sessionID.empty())
         return nullptr;
-    zcDocumentReadLock lock(doc);
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
+    if (!doc)
+        return nullptr;
     std::lock_guard guard(m_Mutex);
     const Clock::time_point now = m_Clock();
     DropStaleSessions(doc, now);
@@ -168,12 +178,12 @@ zStringMap zcZedraServer::APITest(const zStringMap& args) const
 zStringMap zcZedraServer::ServerStatus() const
 {
     zStringMap out;
-    zcDocument* doc = CurrentDoc();
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc) {
         out[L"databases"] = L"0";
         return out;
     }
-    zcDocumentReadLock lock(doc);
     out[L"databases"] = L"1";
     out[L"istermdocument"] = zIsTermDocument(doc) ? L"true" : L"false";
     out[L"doctype"] = doc->GetDocumentType();
@@ -187,10 +197,10 @@ zStringMap zcZedraServer::ServerStatus() const
 
 bool zcZedraServer::GetDocumentConstructionData(zStringMap& out) const
 {
-    zcDocument* doc = CurrentDoc();
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc)
         return false;
-    zcDocumentReadLock lock(doc);
     {
         zcMemoryOutStream s;
         Save_DTDAndStylesHeader(doc, s);
@@ -238,10 +248,10 @@ bool zcZedraServer::GetDocumentConstructionData(zStringMap& out) const
 std::vector<zsEntryListItem> zcZedraServer::EntryList(unsigned sectionIndex) const
 {
     std::vector<zsEntryListItem> list;
-    zcDocument* doc = CurrentDoc();
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc)
         return list;
-    zcDocumentReadLock lock(doc);
     if (sectionIndex >= static_cast<unsigned>(std::max(0, doc->GetNumSections())))
         return list;
     zcLanguage* section = doc->GetSection(sectionIndex);
@@ -259,10 +269,10 @@ std::vector<zsEntryListItem> zcZedraServer::EntryList(unsigned sectionIndex) con
 
 bool zcZedraServer::LoadEntry(moID id, zStringMap& out) const
 {
-    zcDocument* doc = CurrentDoc();
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc)
         return false;
-    zcDocumentReadLock lock(doc);
     zcEntry* entry = FindTopEntry(doc, id);
     if (!entry) {
         moLogError("LoadEntry: Failed to find entry %u", static_cast<unsigned>(id));
@@ -280,10 +290,10 @@ bool zcZedraServer::LoadEntry(moID id, zStringMap& out) const
 
 bool zcZedraServer::LoadEntries(const std::vector<moID>& ids, zStringMap& out) const
 {
-    zcDocument* doc = CurrentDoc();
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
     if (!doc)
         return false;
-    zcDocumentReadLock lock(doc);
     zServerLog("LoadEntries");
     zStringMap gathered;
     for (moID id : ids) {

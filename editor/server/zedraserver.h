@@ -5,14 +5,17 @@
 //
 // Contract:
 // - The served document is always the application's current one (zApp); every reading method
-//   takes its read lock (which lets a thread that reads read again).
+//   reaches it through zcCurrentDocumentReadLock (its read lock, under the close gate, so a
+//   document being closed is never read).
 // - Sessions: an ID (a fresh GUID) per successful Auth. A session is valid while the current
 //   document carries the stamp it was made for, its user still exists without the deleted mark,
 //   and it was used within the last 24 hours (each valid use renews it). Sessions of a document
 //   no longer served, and expired ones, are dropped. The session table has its own mutex.
-// - A failed Auth waits before answering, longer for each failure of the same name (10 ms
-//   doubling, at most 2 s); a success clears the count.
+// - A failed Auth waits before answering, longer for each failure of the same account (10 ms
+//   doubling, at most 2 s); a success clears the count. A name that is no account waits 10 ms
+//   and is not counted. While kMaxWaitingLogOns failures wait, a further one answers at once.
 // - Blocks sent out carry no password hashes.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -62,6 +65,10 @@ class zcZedraServer
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::hours kSessionLifetime{24};
+    /// Failed log-ons that may wait out their delay at once; beyond it a failure answers at once.
+    static constexpr unsigned kMaxWaitingLogOns = 8;
+    /// Accounts whose failed log-ons are counted at most (beyond it a new count replaces another).
+    static constexpr size_t kMaxFailedAuthNames = 1000;
 
     explicit zcZedraServer(const zsServerSettings& settings = {});
     virtual ~zcZedraServer() = default;
@@ -102,7 +109,8 @@ private:
     zsServerSettings m_Settings;
     mutable std::mutex m_Mutex;
     std::unordered_map<std::wstring, zsAuthSession> m_AuthSessions;
-    std::map<std::wstring, unsigned> m_mapFailedAuth;
+    std::map<std::wstring, unsigned> m_mapFailedAuth;  // account name -> failures since its last log-on
+    std::atomic<unsigned> m_nWaitingLogOns{0};
     std::function<Clock::time_point()> m_Clock;
     std::function<void(std::chrono::milliseconds)> m_Sleeper;
 };

@@ -89,10 +89,13 @@ void CFrameWindow::DoWordCountToolTagged()
             continue;
         std::vector<zsTaggedWordCountRow> rows;
         zcProgressDialog progress(this, std::wstring(), std::wstring(), 0);
-        zcDocumentReadLock lock(window->GetDocument());
+        // The loads take the document's write lock: only the texts are read under its read lock.
         const bool done = zCollectTaggedWordCounts(
             static_cast<zcLanguage*>(window->GetSectionNode()), ids,
-            [window](zcEntry* entry) { return window->GetEntryAsText(entry); },
+            [window](zcEntry* entry) {
+                zcDocumentReadLock lock(window->GetDocument());
+                return window->GetEntryAsText(entry);
+            },
             [](zcEntry* entry) { return zRequestLoadSafe(entry); }, &progress, zTranslate("GENERIC_PLEASEWAIT"),
             rows);
         progress.Done();

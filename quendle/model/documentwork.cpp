@@ -3,7 +3,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 
+#include "quendle/base/log.h"
+#include "quendle/model/document.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/work.h"
 
 namespace {
@@ -25,6 +29,16 @@ std::map<zcDocument*, SDocumentWork>& Table()
     static std::map<zcDocument*, SDocumentWork> t;
     return t;
 }
+
+std::shared_mutex& CloseGate()
+{
+    static std::shared_mutex gate;
+    return gate;
+}
+
+// This thread's holds of the close gate: shared (readers of the current document), exclusive.
+thread_local unsigned t_nGateReads = 0;
+thread_local unsigned t_nGateCloses = 0;
 
 }  // namespace
 
@@ -74,4 +88,37 @@ void zForgetDocumentWork(zcDocument* doc)
 {
     std::lock_guard<std::mutex> lock(Mutex());
     Table().erase(doc);
+}
+
+zcCurrentDocumentReadLock::zcCurrentDocumentReadLock() : m_bGate(t_nGateCloses == 0)
+{
+    if (m_bGate && t_nGateReads++ == 0)
+        CloseGate().lock_shared();
+    m_pDoc = zApp()->GetCurrentDoc();
+    if (m_pDoc)
+        m_Lock = zcReadersWriterReadLock(m_pDoc->GetLock());
+}
+
+zcCurrentDocumentReadLock::~zcCurrentDocumentReadLock()
+{
+    m_Lock.Release();
+    if (m_bGate && --t_nGateReads == 0)
+        CloseGate().unlock_shared();
+}
+
+zcDocumentCloseGate::zcDocumentCloseGate()
+{
+    if (t_nGateReads > 0) {
+        moLogError("zcDocumentCloseGate: refused, this thread reads the current document");
+        return;
+    }
+    if (t_nGateCloses++ == 0)
+        CloseGate().lock();
+    m_bHeld = true;
+}
+
+zcDocumentCloseGate::~zcDocumentCloseGate()
+{
+    if (m_bHeld && --t_nGateCloses == 0)
+        CloseGate().unlock();
 }

@@ -258,6 +258,11 @@ bool zcPocoHTTPServer::StartServer()
         impl.startError = "no server";
         return false;
     }
+    if (impl.port < 0 || impl.port > 65535) {
+        impl.startError = "port " + std::to_string(impl.port.load()) + " is outside 0-65535";
+        moLogError("Server: %s", impl.startError.c_str());
+        return false;
+    }
     beast::error_code ec;
     const auto address = net::ip::make_address(m_sAddress, ec);
     if (ec) {

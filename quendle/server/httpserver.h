@@ -4,7 +4,7 @@
 //
 // Contract:
 // - StartServer binds the address and port (port 0: a free one, see GetPort) and returns false,
-//   with GetStartError saying why, when it cannot listen. The main server listens on every
+//   with GetStartError saying why, when it cannot listen or the port is outside 0-65535. The main server listens on every
 //   address ("0.0.0.0"), a program-local one on "127.0.0.1" only.
 // - Every request reaches zcServer::handleRequest with its target (path and query, as sent); the
 //   HTTP method and the body ride on the zcServerResponse. The reply goes out with status 200 and

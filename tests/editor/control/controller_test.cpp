@@ -15,6 +15,7 @@
 #include "editor/control/doccontroller.h"
 #include "editor/control/documentmanager.h"
 #include "editor/control/programevents.h"
+#include "editor/server/zedraserver.h"
 #include "quendle/base/log.h"
 #include "quendle/intl/languagedb.h"
 #include "quendle/model/checkout.h"
@@ -238,6 +239,51 @@ TEST(DocumentManager, DeletionWaitsForAReaderAndAsksTheDocumentsWorkToStop)
     EXPECT_EQ(order, (std::vector<std::string>{"deletion waits", "reader releases", "deleted after release"}));
     EXPECT_NE(RecentLog().find("CDocumentManager::DeleteDocument: waiting for 1 reader(s) of the document"),
               std::string::npos);
+}
+
+TEST(DocumentManager, AServerRequestArrivingDuringTheCloseNeverReachesTheClosedDocument)
+{
+    SController c;
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"Zedra");
+    zApp()->AppSetDoc(doc);
+    zcZedraServer server(zsServerSettings{});
+    ASSERT_EQ(server.ServerStatus()[L"databases"], L"1");
+
+    // A reader holds the document, so the close has to wait for it; meanwhile a request comes in.
+    std::mutex mx;
+    std::condition_variable cv;
+    bool reading = false, release = false;
+    std::thread reader([&] {
+        zcDocumentReadLock lock(doc);
+        std::unique_lock<std::mutex> l(mx);
+        reading = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> l(mx);
+        cv.wait(l, [&] { return reading; });
+    }
+    std::thread request;
+    zStringMap status;
+    zSetDocumentBusyIndicator([&](bool busy) {
+        if (!busy)
+            return;
+        request = std::thread([&] { status = server.ServerStatus(); });
+        // Gives the request time to reach the document before the reader lets the close go on;
+        // the request must then wait for the close and find no document.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::lock_guard<std::mutex> l(mx);
+        release = true;
+        cv.notify_all();
+    });
+    c.Manager().DeleteDocument(doc);
+    zSetDocumentBusyIndicator({});
+    reader.join();
+    ASSERT_TRUE(request.joinable());
+    request.join();
+    EXPECT_EQ(status[L"databases"], L"0");
+    EXPECT_EQ(zApp()->GetCurrentDoc(), nullptr);
 }
 
 TEST(Controller, DoCommandTogglesTheViewFlagsAndAnnouncesThem)

@@ -154,6 +154,45 @@ TEST_P(CachedTest, AFileLeftMarkedOpenIsReplaced) {
   driver.DetachDoc();
 }
 
+TEST_P(CachedTest, AnEntryDeletedSinceTheLastOpenLeavesTheCache) {
+  fs::path file;
+  moID gone = 0;
+  {
+    zcDocument doc;
+    zcCached driver;
+    Open(doc, driver);
+    file = driver.GetCacheFilePath();
+    gone = doc.GetSection(0)->GetEntry(0)->GetID();
+    driver.DetachDoc();
+  }
+  ASSERT_TRUE(H5List(file).count("/Partial/" + std::to_string(gone)));
+  // Another user deletes the entry in the database.
+  const std::string sql = "UPDATE " + zToUTF8(m_sPrefix) + "entries SET deleted = 1 WHERE node_id = " +
+                          std::to_string(gone);
+  if (GetParam()) {
+    bool ok = false;
+    zdtest::Psql("postgres", sql + ";", &ok);
+    ASSERT_TRUE(ok);
+  } else {
+    ASSERT_EQ(std::system(("sqlite3 -batch '" + zToUTF8(m_sDsn) + "' '" + sql + "'").c_str()), 0);
+  }
+  {
+    zcDocument doc;
+    zcCached driver;
+    Open(doc, driver);
+    EXPECT_EQ(driver.GetCacheFound(), zeCacheOpen::Valid);
+    EXPECT_EQ(doc.FindNodeByID(gone), nullptr);
+    EXPECT_EQ(driver.GetCache().GroupOf(gone), nullptr);
+    driver.DetachDoc();
+  }
+  auto list = H5List(file);
+  EXPECT_FALSE(list.count("/Partial/" + std::to_string(gone)));
+  EXPECT_FALSE(list.count("/Cached/" + std::to_string(gone)));
+  int held = 0;
+  for (const auto& [path, kind] : list) held += path.rfind("/Partial/", 0) == 0 || path.rfind("/Cached/", 0) == 0;
+  EXPECT_EQ(held, m_nEntries - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, CachedTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 

@@ -276,6 +276,67 @@ TEST_P(EntriesTest, EntriesWithNoneTenAndFiveHundredReferrersComeWithThemAll)
     TearDownDoc();
 }
 
+TEST_P(EntriesTest, AnEntryWithMoreRelatedEntriesThanTheSystemBindsLoadsAgain)
+{
+    // Loaded a second time, an entry in memory leaves its related entries out of the statement;
+    // more of them than a statement may bind must not make the load fail.
+    GrowTo(AllEntries(m_pOriginal.get()).size() + 1200);
+    zcLanguage* lang = m_pOriginal->GetDictionary()->GetLanguage(0);
+    std::vector<zcEntry*> grown;
+    for (int e = 0; e < lang->GetNumEntries(); ++e)
+        if (std::wstring(lang->GetEntry(e)->GetLemmaSign()).rfind(L"zz", 0) == 0)
+            grown.push_back(lang->GetEntry(e));
+    ASSERT_GE(grown.size(), 1200u);
+    const uint32_t targetID = grown[0]->GetID();
+    for (size_t i = 1; i < grown.size(); ++i) {
+        auto* refs = static_cast<zcReferences*>(m_pOriginal->AllocateElementByID(ELEMID_REFERENCES));
+        grown[i]->AddChildLast(refs);
+        refs->AddRefEntry(targetID, 0);
+    }
+    SaveAndOpen();
+    zcEntry* target = EntryByID(&m_Opened, targetID);
+    bool invalidated = false;
+    ASSERT_TRUE(m_Odbc.LoadEntry(target, invalidated));
+    size_t loaded = 0;
+    ExpectConsistent(&loaded);
+    EXPECT_EQ(loaded, grown.size());
+    // A referrer loaded again brings nothing twice and keeps every entry whole.
+    zcEntry* referrer = EntryByID(&m_Opened, grown[1]->GetID());
+    ASSERT_TRUE(m_Odbc.LoadEntry(target, invalidated));
+    ASSERT_TRUE(m_Odbc.LoadEntry(referrer, invalidated));
+    ExpectConsistent(&loaded);
+    EXPECT_EQ(loaded, grown.size());
+    TearDownDoc();
+}
+
+TEST_P(EntriesTest, ALoadOnAThreadThatOnlyReadsTheDocumentIsRefused)
+{
+    SaveAndOpen();
+    const std::vector<zcEntry*> entries = AllEntries(&m_Opened);
+    zcEntry* entry = m_Opened.GetDictionary()->GetLanguage(0)->GetEntry(0);
+    bool invalidated = false, cancelled = false;
+    {
+        // Other readers may be inside these entries: a load would free them underneath.
+        zcDocumentReadLock reading(&m_Opened);
+        EXPECT_FALSE(m_Odbc.LoadEntry(entry, invalidated));
+        EXPECT_FALSE(m_Odbc.LoadEntries({entries.begin(), entries.end()}, false, nullptr, cancelled, invalidated, false));
+        EXPECT_FALSE(m_Odbc.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    }
+    size_t loaded = 0;
+    ExpectConsistent(&loaded);
+    EXPECT_EQ(loaded, 0u);
+    {
+        // The writer may also read: its loads run.
+        zcDocumentWriteLock writing(&m_Opened);
+        zcDocumentReadLock reading(&m_Opened);
+        EXPECT_TRUE(m_Odbc.LoadEntry(entry, invalidated));
+    }
+    EXPECT_TRUE(m_Odbc.LoadAll(nullptr, false, nullptr, cancelled, invalidated));
+    ExpectConsistent(&loaded);
+    EXPECT_EQ(loaded, entries.size());
+    TearDownDoc();
+}
+
 TEST_P(EntriesTest, LoadAllInBatchesOnSeveralWorkersGivesBackTheWholeDocument)
 {
     SaveAndOpen();
@@ -680,6 +741,9 @@ TEST(RelatedEntriesStatement, TextForEachSystemAndIdentifierStyle)
         std::wstring sql;
         size_t values;
     };
+    std::vector<uint32_t> many(kMaxExcludedEntries + 1);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<uint32_t>(100 + i);
     const std::vector<Case> cases = {
         {"SQLite, not loaded", zeDbms::SQLite, 3, false, {},
          L"SELECT DISTINCT zd_tree.* from zd_tree, (SELECT data AS entry_id FROM zd_tree WHERE (entry_id = ? and "
@@ -693,6 +757,13 @@ TEST(RelatedEntriesStatement, TextForEachSystemAndIdentifierStyle)
          L"and data = ?)) AND entry_id NOT IN(?,?,?)) temp WHERE zd_tree.entry_id = temp.entry_id ORDER BY "
          L"zd_tree.entry_id,zd_tree.node_id,zd_tree.sortorder",
          5},
+        // More than a statement may bind on some systems: the caller skips their rows instead.
+        {"SQLite, loaded, with more related entries than are bound", zeDbms::SQLite, 3, true, many,
+         L"SELECT DISTINCT zd_tree.* from zd_tree, (SELECT data AS entry_id FROM zd_tree WHERE (entry_id = ? and "
+         L"sortorder > 0 and type_id != -1) union SELECT entry_id FROM zd_tree WHERE ((sortorder > 0 and type_id != -1 "
+         L"and data = ?)) AND entry_id NOT IN(?)) temp WHERE zd_tree.entry_id = temp.entry_id ORDER BY "
+         L"zd_tree.entry_id,zd_tree.node_id,zd_tree.sortorder",
+         3},
         {"PostgreSQL", zeDbms::PostgreSQL, 15, false, {},
          L"SELECT DISTINCT zd_tree.* from zd_tree, (SELECT data AS entry_id FROM zd_tree WHERE "
          L"(substr(entry_id,1,500) = ? and sortorder > 0 and type_id != -1) union SELECT entry_id FROM zd_tree WHERE "

@@ -14,11 +14,14 @@
 #include <unistd.h>
 
 #include "Shared/http/http.h"
+#include "Shared/options/options.h"
 #include "editor/server/rpctree.h"
 #include "editor/server/serverlog.h"
 #include "editor/server/serverpages.h"
 #include "editor/server/serverrpc.h"
+#include "editor/server/serverstart.h"
 #include "editor/server/zedraserver.h"
+#include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/user.h"
@@ -361,6 +364,65 @@ TEST_F(ServerProtocol, LogOnSessionsAndTheGrowingWaitAfterFailures)
     EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"false");
 }
 
+TEST_F(ServerProtocol, FailedLogOnsCountOnlyAccountsAndFewWaitAtOnce)
+{
+    RequireLogon();
+    std::mutex mx;
+    std::condition_variable cv;
+    int inside = 0;
+    bool release = false;
+    std::vector<long> waits;
+    zcZedraServer logic;
+    const int held = static_cast<int>(zcZedraServer::kMaxWaitingLogOns);
+    logic.SetSleeper([&](std::chrono::milliseconds ms) {
+        std::unique_lock<std::mutex> l(mx);
+        waits.push_back(ms.count());
+        if (++inside > held)
+            return;  // beyond the bound: recorded, not held
+        cv.notify_all();
+        cv.wait(l, [&] { return release; });
+    });
+    // Names that are no account do not pile up waits (nor entries).
+    {
+        std::lock_guard<std::mutex> l(mx);
+        release = true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(logic.Auth(L"nobody", L"x").pUser, nullptr);
+        EXPECT_EQ(logic.Auth(L"guess" + std::to_wstring(i), L"x").pUser, nullptr);
+    }
+    EXPECT_EQ(waits, (std::vector<long>(6, 10)));
+    EXPECT_EQ(logic.Auth(L"other", L"x").pUser, nullptr);
+    EXPECT_EQ(logic.Auth(L"other", L"x").pUser, nullptr);
+    EXPECT_EQ(waits.back(), 20);
+
+    // While the bound of failed log-ons wait, one more is refused at once, without a wait.
+    {
+        std::lock_guard<std::mutex> l(mx);
+        waits.clear();
+        inside = 0;
+        release = false;
+    }
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < held; ++i)
+        waiting.emplace_back([&] { EXPECT_EQ(logic.Auth(L"editor", L"wrong").pUser, nullptr); });
+    {
+        std::unique_lock<std::mutex> l(mx);
+        cv.wait(l, [&] { return inside == held; });
+    }
+    EXPECT_EQ(logic.Auth(L"editor", L"wrong").pUser, nullptr);
+    {
+        std::lock_guard<std::mutex> l(mx);
+        EXPECT_EQ(inside, held);
+        release = true;
+        cv.notify_all();
+    }
+    for (std::thread& t : waiting)
+        t.join();
+    // The refusal does not shut the right password out.
+    EXPECT_NE(logic.Auth(L"editor", L"s3cret pass").pUser, nullptr);
+}
+
 TEST_F(ServerProtocol, TheServerLogHoldsNoPasswordNorSessionID)
 {
     RequireLogon();
@@ -504,6 +566,62 @@ TEST_F(ServerProtocol, TheSearchPageAndTheJSONSearch)
     guests.bGuestAllowSearch = true;
     StartServer(guests);
     EXPECT_EQ(Get("/?j=" + Esc("{\"query\":\"" + lemma + "\"}")), json);
+}
+
+/// The server's start from the options and the command line, on port 0 (a free port).
+class ServerStart : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zRegisterServerSettings();
+        zGetOptions()->SetInt(L"/Server/Network", L"Port", 0);
+    }
+    void TearDown() override
+    {
+        zStopZedraServer();
+        zGetOptions()->SetInt(L"/Server/Network", L"Port", 8080);
+    }
+};
+
+TEST_F(ServerStart, PortsOutsideTheRangeAreRefusedWithAMessage)
+{
+    const struct
+    {
+        const wchar_t* setting;
+        int port;  // the option afterwards
+    } cases[] = {{L"port=8081", 8081}, {L"port=70000", 8081}, {L"port=-1", 8081}, {L"port=65536", 8081},
+                 {L"port=65535", 65535}, {L"port=http", 65535}, {L" Port = 0 ", 0}};
+    for (const auto& c : cases) {
+        zParseCommandLineServerSetting(c.setting);
+        EXPECT_EQ(zGetOptions()->GetInt(L"/Server/Network", L"Port", -2), c.port) << zToUTF8(c.setting);
+    }
+    EXPECT_NE(zcLog::GetRecentLines(200).find("The server port must be a number from 0 to 65535: \"70000\""),
+              std::string::npos);
+    // A port stored out of range never becomes another port.
+    zGetOptions()->SetInt(L"/Server/Network", L"Port", 70000);
+    zStartZedraServer(false);
+    EXPECT_FALSE(zServerRunning());
+    EXPECT_EQ(zServerPort(), 0);
+    EXPECT_NE(zcLog::GetRecentLines(200).find("The server port must be a number from 0 to 65535: \"70000\""),
+              std::string::npos);
+}
+
+TEST_F(ServerStart, AStoppedServerLeavesNothingInTheStatus)
+{
+    for (int round = 0; round < 2; ++round) {
+        zStartZedraServer(false);
+        ASSERT_TRUE(zServerRunning());
+        EXPECT_GT(zServerPort(), 0);
+        zStringMap info;
+        zGetServerStatusInfo(info);
+        EXPECT_EQ(info, (zStringMap{{L"Server[1]/Server/AuthSessions", L"0"}})) << round;
+        zStopZedraServer();
+        EXPECT_FALSE(zServerRunning());
+        info.clear();
+        zGetServerStatusInfo(info);
+        EXPECT_TRUE(info.empty()) << round;
+    }
 }
 
 TEST(LinkedModeTable, EveryCallNeedsTheLaunchToken)

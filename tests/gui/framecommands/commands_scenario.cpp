@@ -40,6 +40,7 @@
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectiontagging.h"
+#include "editor/server/serverstart.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -498,17 +499,28 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_TOOLS_RAYTHELP, "Tools > Replace-as-you-type help", Opens()),
         Job(ID_TOOLS_ADMIN, "Tools > Administration", Opens(wxString(zTranslate("ADMIN_TITLE")))),
         // The server tools: the program's server on any free port (no settings dialog when
-        // unattended), then the linked-mode server, each stopped again.
+        // unattended), then the linked-mode server (also on a free port: checks run side by
+        // side), each listening after its start and stopped again.
         Job(ID_TOOLS_PLUGIN_FIRST, "Tools > Start zdServer",
             [] {
                 zGetOptions()->SetInt(L"/Server/Network", L"Port", 0);
-                return LogShows("Construct methodmap")();
+                return [] { return zServerRunning() && zServerPort() > 0; };
             }),
-        Job(ID_TOOLS_PLUGIN_FIRST + 1, "Tools > Stop zdServer", LogShows("zServerStop")),
+        Job(ID_TOOLS_PLUGIN_FIRST + 1, "Tools > Stop zdServer",
+            [] {
+                const bool was = zServerRunning();
+                return [was] { return was && !zServerRunning() && zServerPort() == 0; };
+            }),
         Job(ID_TOOLS_PLUGIN_FIRST + 2, "Tools > Start zdCorpus Linked-Mode server",
-            LogShows("zTool_ServerStart_zdCorpusInterface")),
+            [] {
+                zSetCorpusInterfacePort(0);
+                return [] { return zzdCorpusInterfaceServerRunning() && zCorpusInterfacePort() > 0; };
+            }),
         Job(ID_TOOLS_PLUGIN_FIRST + 3, "Tools > Stop zdCorpus Linked-Mode server",
-            LogShows("zTool_ServerStop_zdCorpusInterface")),
+            [] {
+                const bool was = zzdCorpusInterfaceServerRunning();
+                return [was] { return was && !zzdCorpusInterfaceServerRunning() && zCorpusInterfacePort() == 0; };
+            }),
         Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking", Flips([] { return g_bSpellcheckOn; })),
         Job(ID_TOOLS_SPELLCHECK_TOGGLE, "preview menu: spell checking (off again)", Flips([] { return g_bSpellcheckOn; })),
         Asks(ID_TOOLS_INSTALL_EXTENSIONS, "start page: install extensions (none to install: says so)",

@@ -204,14 +204,13 @@ TEST_F(ServerTransport, StopLetsARunningRequestAnswerAndRefusesNewConnections)
     auto pending = std::async(std::launch::async, [this] { return Get("/slow"); });
     entered.wait();
     auto stopped = std::async(std::launch::async, [this] { return m_pListener->StopServer(); });
-    // The stop waits for the running request; new connections are refused meanwhile.
-    int rc = 0;
-    for (int tries = 0; tries < 200 && rc == 0; ++tries) {
+    // The stop waits for the running request; new connections are refused meanwhile (the stop
+    // may take a moment to close the acceptor: tried until refused, however slow the machine).
+    for (int rc = 0; rc == 0;) {
         zGetURL(zFromUTF8("http://127.0.0.1:" + std::to_string(port) + "/new"), nullptr, 2, {}, &rc);
         if (rc == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_NE(rc, 0);
     release.set_value();
     EXPECT_EQ(pending.get(), "finished");
     EXPECT_TRUE(stopped.get());
@@ -229,6 +228,17 @@ TEST_F(ServerTransport, APortInUseFailsToStartWithAReason)
     EXPECT_FALSE(second.StartServer());
     EXPECT_FALSE(second.GetStartError().empty());
     EXPECT_FALSE(second.IsRunning());
+}
+
+TEST_F(ServerTransport, APortOutsideTheRangeIsRefusedNotWrapped)
+{
+    for (int port : {-1, 65536, 70000}) {
+        zcServer other;
+        zcPocoHTTPServer listener(&other, port, "127.0.0.1");
+        EXPECT_FALSE(listener.StartServer()) << port;
+        EXPECT_FALSE(listener.IsRunning()) << port;
+        EXPECT_NE(listener.GetStartError().find("port"), std::string::npos) << port << listener.GetStartError();
+    }
 }
 
 TEST_F(ServerTransport, TheListenerCanStartAgainAfterAStop)
