@@ -60,7 +60,8 @@ SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& s
 
 void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                 std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
-                zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors)
+                zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors,
+                zcNodeCondition* hidden)
 {
     if (ZSOFTASSERT(entry != nullptr, "pEntry!=NULL"))
         return;
@@ -75,7 +76,8 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
         return;
     }
 
-    const SExportOptions options = zMakeEntryExportOptions(entry, settings, clickToSelect, showAll);
+    SExportOptions options = zMakeEntryExportOptions(entry, settings, clickToSelect, showAll);
+    options.pMaskConditions = hidden;
     zcDocument* doc = zGetNodeDoc(entry);
     if (!styles && doc)
         styles = doc->GetCurrentStyles();

@@ -136,8 +136,12 @@ bool zcServerRequestHandlerSearch::handleRequest(const std::string& uri, zcServe
         name = dict->GetDatabaseName();
     page += "<br>Document name: " + Escape(name) + "<br>URI: " + Escape(zFromUTF8(uri)) + "</p>";
     const std::string search = uri.size() > 1 ? uri.substr(1) : std::string();
-    if (search.rfind("?q=", 0) == 0) {
-        const std::wstring query = zFromUTF8(search.substr(3));
+    std::string decoded;
+    if (search.rfind("?q=", 0) == 0 && !zURLUnescapeStrict(std::string_view(search).substr(3), decoded, true)) {
+        page += "<p>The search text is not well formed.</p>";
+    } else if (search.rfind("?q=", 0) == 0) {
+        // As a browser sends the form: percent escapes and "+" for a blank.
+        const std::wstring query = zFromUTF8(decoded);
         page += "<p>Search:" + Escape(query) + "</p>";
         if (SearchRefused(doc, m_pServer)) {
             page += "<p>Searching this dictionary needs a log-on.</p>";
