@@ -16,7 +16,6 @@ class zcExportFormatted;
 class zcStyles;
 struct zcError;
 struct zsHighlight;
-class zcNodeCondition;
 
 /// A section window's display settings as the renderings read them.
 struct zsFormatSettings
@@ -68,8 +67,6 @@ void zSetRemoteMediaAllowed(bool (*allowed)(zcDocument* doc));
 ///   user's selected one. styles: the style set to render with; null for the document's current one.
 /// - errors: receives what the walk reports while writing the entry (a failing style script ...),
 ///   or null.
-/// - hidden: nodes it matches are left out with everything inside them, or null.
 void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
                 std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
-                zcExportFormatted* exporter, const zcStyles* styles = nullptr, std::vector<zcError>* errors = nullptr,
-                zcNodeCondition* hidden = nullptr);
+                zcExportFormatted* exporter, const zcStyles* styles = nullptr, std::vector<zcError>* errors = nullptr);

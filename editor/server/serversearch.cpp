@@ -5,6 +5,7 @@
 
 #include "Shared/editing/editgate.h"
 #include "Shared/htmlview/entryhtml.h"
+#include "Shared/htmlview/entryhtmlhiding.h"
 #include "editor/server/serverlog.h"
 #include "editor/server/zedraserver.h"
 #include "quendle/base/stopwatch.h"
@@ -110,7 +111,7 @@ zsFormatSettings SearchSettings(bool tildes)
 std::wstring Render(zcEntry* entry, bool tildes, std::vector<zsHighlight>* highlights, zcNodeCondition* hidden)
 {
     std::string html;
-    Entry2HTML(html, entry, SearchSettings(tildes), highlights, false, true, false, nullptr, nullptr, nullptr, hidden);
+    Entry2HTMLHiding(html, entry, SearchSettings(tildes), highlights, hidden);
     return zFromUTF8(html);
 }
 

@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include "Shared/http/http.h"
+#include "Shared/editing/structure.h"
 #include "editor/server/rpctree.h"
+#include "editor/structure/lists.h"
 #include "editor/server/serverlog.h"
 #include "editor/server/serverpages.h"
 #include "editor/server/serverrpc.h"
@@ -628,6 +630,57 @@ TEST_F(ServerProtocol, SearchByIDAnswersOneEntryUnderTheGuestRule)
     EXPECT_FALSE(Call("searchbyid", "{\"id\":\"" + id + "\"}").Get(L"result.entryhtml").empty());
     EXPECT_EQ(Call("Search", R"({"SearchQuery":"a"})").Get(L"error.ErrorInfo"), L"Not logged on")
         << "searching by ID does not open the full search";
+    ExpectPythonReadsEveryReply();
+}
+
+TEST_F(ServerProtocol, SearchFiltersByAListItemAndLeavesUnapprovedEntriesOut)
+{
+    // Three entries holding the word; two carry the list item "slang" in a multi-value list
+    // attribute, one of those is a draft.
+    zcElement* lemma = m_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* etymology = lemma->FindAttributeByName(L"Etymology");
+    zcAttrList* list = zDTDAddList(m_pDoc.get(), L"registers");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(zListAddItems(m_pDoc.get(), list, 0, L"formal%nslang"), 0);
+    const int slang = list->GetItemID(1);
+    zcAttribute* registers = zAddAttribute(m_pDoc.get(), lemma, L"Registers", ATTR_LISTN, ATTRDEF_IMPLIED, L"");
+    zcAttribute* single = zAddAttribute(m_pDoc.get(), lemma, L"Register", ATTR_LIST, ATTRDEF_IMPLIED, L"");
+    zcAttribute* status = zAddAttribute(m_pDoc.get(), lemma, L"Status", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+    ASSERT_TRUE(registers && single && status);
+    registers->SetList(list);
+    single->SetList(list);
+    zcLanguage* first = m_pDoc->GetSection(0);
+    zcEntry* plain = first->GetEntry(0);
+    zcEntry* tagged = first->GetEntry(1);
+    zcEntry* draft = first->GetEntry(2);
+    for (zcEntry* e : {plain, tagged, draft}) {
+        e->SetAttributeS(etymology, L"qzword");
+        e->SetAttributeS(status, L"Approved");
+    }
+    draft->SetAttributeS(status, L"Draft");
+    for (zcEntry* e : {tagged, draft}) {
+        e->AddAttributeListID(registers, static_cast<unsigned>(slang));
+        e->SetAttributeListID(single, static_cast<unsigned>(slang));
+    }
+    const auto id = [](zcEntry* e) { return std::to_wstring(e->GetID()); };
+    StartServer();
+    const std::string slangID = std::to_string(slang);
+    struct Case
+    {
+        std::string params;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {R"({"SearchQuery":"qzword"})", {id(plain), id(tagged)}},
+        {R"({"SearchQuery":"qzword","ShowUnapproved":"true"})", {id(plain), id(tagged), id(draft)}},
+        {R"({"SearchQuery":"qzword","Filter":"AttributeValue|Lemma/Registers|)" + slangID + "\"}", {id(tagged)}},
+        {R"({"SearchQuery":"qzword","ShowUnapproved":true,"Filter":"AttributeValue|Lemma/Registers|)" + slangID + "\"}",
+         {id(tagged), id(draft)}},
+        // A single-value list attribute, or a filter not of the form, is ignored.
+        {R"({"SearchQuery":"qzword","Filter":"AttributeValue|Lemma/Register|)" + slangID + "\"}", {id(plain), id(tagged)}},
+        {R"({"SearchQuery":"qzword","Filter":"AttributeValue|Lemma|)" + slangID + "\"}", {id(plain), id(tagged)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchIDs(Call("Search", c.params), L"matches_inexact"), c.expected) << c.params;
     ExpectPythonReadsEveryReply();
 }
 
