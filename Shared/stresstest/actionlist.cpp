@@ -5,7 +5,7 @@
 #include "quendle/base/log.h"
 #include "quendle/text/utf.h"
 
-std::wstring zGenRandomJumble(const std::wstring& characters, int minLength, int maxLength)
+std::wstring zStressRandomJumble(const std::wstring& characters, int minLength, int maxLength)
 {
     if (characters.empty())
         return std::wstring();

@@ -10,8 +10,9 @@
 
 #include "Shared/stresstest/stresstest.h"
 
-/// `minLength` to `maxLength` characters drawn from `characters` with rand; "" without characters.
-std::wstring zGenRandomJumble(const std::wstring& characters, int minLength, int maxLength);
+/// `minLength` to `maxLength` characters drawn from `characters` with rand, so a seeded run
+/// replays (the core's zGenRandomJumble has its own generator); "" without characters.
+std::wstring zStressRandomJumble(const std::wstring& characters, int minLength, int maxLength);
 
 /// One thing a tester can do; Do returns the tick's result (0 normally).
 class zcAction

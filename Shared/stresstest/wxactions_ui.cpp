@@ -36,7 +36,7 @@ int zcActionRandomText::Do()
     auto* field = m_pParent ? wxDynamicCast(m_pParent->FindWindow(m_nID), wxTextCtrl) : nullptr;
     if (!field || !field->IsShownOnScreen() || !field->IsEnabled() || m_sCharacters.empty())
         return 0;
-    field->SetValue(wxString(zGenRandomJumble(m_sCharacters, m_nMin, m_nMax)));
+    field->SetValue(wxString(zStressRandomJumble(m_sCharacters, m_nMin, m_nMax)));
     return 0;
 }
 

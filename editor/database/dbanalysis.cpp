@@ -1,5 +1,6 @@
 #include "editor/database/dbanalysis.h"
 
+#include <map>
 #include <set>
 
 #include "Shared/editing/duplicateids.h"
@@ -228,101 +229,134 @@ zeDbRepair zRepairDatabase(zcDocument* doc, zcIO* io, zsDbAnalysis& a, bool anal
   if (a.ErrorCount() == 0) return zeDbRepair::NothingToDo;
   if (!zUserHasPrivilege(kMaintenancePrivilege, doc)) return zeDbRepair::NoPrivilege;
   const bool checksOut = io && (GetIOFlags(io) & kCheckoutDriverFlag);
-  if (checksOut) {
-    if (!io->RequestDocLock()) {
-      moLog("CDlgAdmin: the document maintenance lock was refused");
-      return zeDbRepair::LockRefused;
-    }
-    zAnalyseDatabase(doc, a);  // again, now that nobody else changes the document
+  if (checksOut && !io->RequestDocLock()) {
+    moLog("CDlgAdmin: the document maintenance lock was refused");
+    return zeDbRepair::LockRefused;
   }
-  auto mayChange = [&](zcEntry* entry) { return !checksOut || !entry || !checkout || checkout(entry); };
-  zcIDAssigner* ids = doc->GetIDAssigner();
-  page = Head("Database repair results");
-
-  // Nodes sharing an ID: the node the document finds by that ID keeps it.
-  std::set<zcNode*> done;
-  for (zcNode* node : a.dups) {
-    if (done.count(node) || doc->FindNodeByID(node->GetID()) == node) continue;
-    done.insert(node);
-    const moID old = node->GetID(), fresh = ids ? ids->AssignID() : 0;
-    if (fresh == 0) break;
-    page += zStrFormat8("<br>%s: Re-assigning ID for %u: new ID %u", ElementName(node).c_str(), unsigned(old),
-                       unsigned(fresh));
-    zcEntry* entry = zGetNodeEntry(node);
-    if (!mayChange(entry)) {
-      page += "Entry changed while trying to check it out, not re-assigning ID";
-      continue;
-    }
-    node->SetID(fresh);
-    if (entry) entry->SetChanged(true, false);
+  // Again: the nodes of the earlier analysis may have changed or gone since, and with a check-out
+  // driver nobody else changes the document now.
+  zAnalyseDatabase(doc, a);
+  if (a.ErrorCount() == 0) {
+    if (checksOut) io->RequestDocUnlock();
+    return zeDbRepair::NothingToDo;
   }
-  RebuildRefCaches(doc);
 
-  for (zcNode* node : a.zeroIDs) {
-    const moID fresh = ids ? ids->AssignID() : 0;
-    if (fresh == 0) break;
-    page += zStrFormat8("<br>%s: Assigning ID: %u", ElementName(node).c_str(), unsigned(fresh));
-    zcEntry* entry = zGetNodeEntry(node);
-    if (!mayChange(entry)) {
-      page += "Entry changed while trying to check it out, not re-assigning ID";
-      continue;
+  // Every entry the repair changes is checked out first, before the write lock: a check-out may ask
+  // the user. A change lands on the entry that is saved, the top-level one.
+  std::map<zcEntry*, bool> allowed;
+  auto ask = [&](zcEntry* entry) {
+    if (entry && !allowed.count(entry)) allowed[entry] = !checksOut || !checkout || checkout(entry);
+  };
+  auto mayChange = [&](zcEntry* entry) { return !entry || (allowed.count(entry) && allowed[entry]); };
+  for (zcNode* node : a.dups) ask(zGetNodeEntry(node, true));
+  for (zcNode* node : a.zeroIDs) ask(zGetNodeEntry(node, true));
+  for (const auto* list : {&a.invalidRefs, &a.invalidSenseRefs})
+    for (zcReferences* r : *list) ask(zGetNodeEntry(r, true));
+  // Homonym groups are renumbered whole: each of their entries is asked.
+  std::map<zcLanguage*, std::vector<zcEntry*>> groups;
+  for (zcEntry* entry : a.homonymErrors) {
+    auto* section = dynamic_cast<zcLanguage*>(entry->GetParent());
+    if (!section) continue;
+    std::vector<zcEntry*> mates = section->FindEntries(entry->GetLemmaSign() ? entry->GetLemmaSign() : L"");
+    bool all = true;
+    for (zcEntry* mate : mates) {
+      ask(mate);
+      all = all && mayChange(mate);
     }
-    node->SetID(fresh);
-    if (entry) entry->SetChanged(true, false);
+    if (all)
+      groups[section].insert(groups[section].end(), mates.begin(), mates.end());
+    else
+      page += "<br>Entry changed while trying to check it out, not fixing homonym numbers of: " +
+              Esc(entry->GetLemmaSign());
   }
-  RebuildRefCaches(doc);
 
-  // References are found again: the lists may name a references node more than once.
-  std::vector<zcReferences*> refs;
-  AllReferences(doc, refs);
-  for (zcReferences* r : refs) {
-    zcEntry* holder = zGetNodeEntry(r);
-    const std::string lemma = holder ? Esc(holder->GetLemmaSign()) : std::string();
-    bool asked = false, allowed = true;
-    auto allow = [&] {
-      if (!asked) allowed = mayChange(holder), asked = true;
-      if (!allowed) page += "<br>Entry changed while attempting to check it out, not removing invalid reference";
-      return allowed;
-    };
-    for (int i = 0; i < r->GetNumRefEntries();) {
-      const moID entryID = r->GetRefEntryID(i);
-      zcNode* target = doc->FindNodeByID(entryID);
-      if (!target || !target->IsKindOfClass(NODE_ENTRY)) {
-        page += "<br>Removing invalid reference on entry: " + lemma;
-        if (!allow()) break;
-        r->RemoveRefEntryByIndex(unsigned(i));
-        if (holder) holder->SetChanged(true, false);
+  std::string report = Head("Database repair results");
+  {
+    zcDocumentWriteLock lock(doc);
+    zcIDAssigner* ids = doc->GetIDAssigner();
+
+    // Nodes sharing an ID: the node the document finds by that ID keeps it.
+    std::set<zcNode*> done;
+    for (zcNode* node : a.dups) {
+      if (done.count(node) || doc->FindNodeByID(node->GetID()) == node) continue;
+      done.insert(node);
+      zcEntry* entry = zGetNodeEntry(node, true);
+      if (!mayChange(entry)) {
+        report += zStrFormat8("<br>%s: %u: ", ElementName(node).c_str(), unsigned(node->GetID())) +
+                  "Entry changed while trying to check it out, not re-assigning ID";
         continue;
       }
-      for (int k = 0; k < r->GetNumRefSenses(entryID);) {
-        zcNode* sense = doc->FindNodeByID(r->GetRefSenseID(entryID, k));
-        if (sense && zGetNodeEntry(sense) == target) {
-          ++k;
+      const moID old = node->GetID(), fresh = ids ? ids->AssignID() : 0;
+      if (fresh == 0) break;
+      report += zStrFormat8("<br>%s: Re-assigning ID for %u: new ID %u", ElementName(node).c_str(), unsigned(old),
+                            unsigned(fresh));
+      node->SetID(fresh);
+      if (entry) entry->SetChanged(true, false);
+    }
+    RebuildRefCaches(doc);
+
+    for (zcNode* node : a.zeroIDs) {
+      zcEntry* entry = zGetNodeEntry(node, true);
+      if (!mayChange(entry)) {
+        report += "<br>" + ElementName(node) + ": Entry changed while trying to check it out, not re-assigning ID";
+        continue;
+      }
+      const moID fresh = ids ? ids->AssignID() : 0;
+      if (fresh == 0) break;
+      report += zStrFormat8("<br>%s: Assigning ID: %u", ElementName(node).c_str(), unsigned(fresh));
+      node->SetID(fresh);
+      if (entry) entry->SetChanged(true, false);
+    }
+    RebuildRefCaches(doc);
+
+    // References are found again: the lists may name a references node more than once.
+    std::vector<zcReferences*> refs;
+    AllReferences(doc, refs);
+    for (zcReferences* r : refs) {
+      zcEntry* holder = zGetNodeEntry(r, true);
+      const std::string lemma = holder ? Esc(holder->GetLemmaSign()) : std::string();
+      bool refused = false;
+      auto allow = [&] {
+        if (!refused && !mayChange(holder)) {
+          refused = true;
+          report += "<br>Entry changed while attempting to check it out, not removing invalid reference";
+        }
+        return !refused;
+      };
+      for (int i = 0; i < r->GetNumRefEntries() && !refused;) {
+        const moID entryID = r->GetRefEntryID(i);
+        zcNode* target = doc->FindNodeByID(entryID);
+        if (!target || !target->IsKindOfClass(NODE_ENTRY)) {
+          report += "<br>Removing invalid reference on entry: " + lemma;
+          if (!allow()) break;
+          r->RemoveRefEntryByIndex(unsigned(i));
+          if (holder) holder->SetChanged(true, false);
           continue;
         }
-        page += "<br>Removing invalid sense reference on entry: " + lemma;
-        if (!allow()) break;
-        r->RemoveRefSenseByIndex(entryID, unsigned(k));
-        if (holder) holder->SetChanged(true, false);
+        for (int k = 0; k < r->GetNumRefSenses(entryID);) {
+          zcNode* sense = doc->FindNodeByID(r->GetRefSenseID(entryID, k));
+          if (sense && zGetNodeEntry(sense) == target) {
+            ++k;
+            continue;
+          }
+          report += "<br>Removing invalid sense reference on entry: " + lemma;
+          if (!allow()) break;
+          r->RemoveRefSenseByIndex(entryID, unsigned(k));
+          if (holder) holder->SetChanged(true, false);
+        }
+        ++i;
       }
-      if (asked && !allowed) break;
-      ++i;
     }
-  }
-  RebuildRefCaches(doc);
+    RebuildRefCaches(doc);
 
-  if (!a.homonymErrors.empty()) {
-    page += "<p>Fixing homonym numbers.";
-    for (int s = 0; s < doc->GetNumSections(); ++s) {
-      zcLanguage* l = doc->GetSection(unsigned(s));
-      std::vector<zcEntry*> entries;
-      for (int i = 0; i < l->GetNumEntries(); ++i) entries.push_back(l->GetEntry(i));
-      zFixLangHomonymNumbers(l, entries);
-      Evt_LemmasResorted.Trigger(l, nullptr);
+    if (!groups.empty()) {
+      report += "<p>Fixing homonym numbers.";
+      for (auto& [section, entries] : groups) zFixLangHomonymNumbers(section, entries);
     }
+    doc->SetDirty();
   }
-  page += "<p>Done.</body></html>\n";
-  doc->SetDirty();
+  for (auto& [section, entries] : groups) Evt_LemmasResorted.Trigger(section, nullptr);
+  page = report + page + "<p>Done.</body></html>\n";
   if (checksOut) io->RequestDocUnlock();
   a = zsDbAnalysis();
   return zeDbRepair::Repaired;

@@ -7,13 +7,15 @@
 // Contract:
 // - The pages are UTF-8 HTML; every text taken from the document (lemma signs, element names,
 //   paths, user names, dates) is HTML-escaped.
-// - Repair works only on a fresh analysis with findings. With a check-out driver it first takes
-//   the document maintenance lock, analyses again under it, checks every entry out before
-//   changing it (an entry another user changed is named in the report and left alone) and gives
-//   the lock back afterwards. A refused lock is reported, nothing is changed.
+// - Repair works only after an analysis with findings, and analyses again before it changes
+//   anything. With a check-out driver it first takes the document maintenance lock, checks every
+//   entry out before changing it (an entry another user changed is named in the report and left
+//   alone; a homonym group is renumbered only when all its entries are checked out) and gives the
+//   lock back afterwards. A refused lock is reported, nothing is changed.
 // - Of nodes sharing an ID the first keeps it and the others get new IDs, so valid references
 //   to it survive.
-// - Call with the document's write lock held (GUI thread).
+// - Call on the GUI thread without the document's lock: check-outs may ask the user, and the
+//   changes take the write lock themselves.
 #include <functional>
 #include <string>
 #include <vector>

@@ -52,7 +52,7 @@ void zcStressTestDlgReplace::InitTester()
     auto text = [&](const wchar_t* name, const wxString& field, const wchar_t* alphabet) {
         add(40, name, L"zcActionFuncC0", new zcActionFuncC0([dlg, field, alphabet] {
                 if (wxComboBox* c = Combo(dlg, field); c && c->IsShownOnScreen())
-                    c->SetValue(wxString(zGenRandomJumble(alphabet, 1, 6)));
+                    c->SetValue(wxString(zStressRandomJumble(alphabet, 1, 6)));
                 return 0;
             }));
     };

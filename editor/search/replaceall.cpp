@@ -178,11 +178,10 @@ int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& find
             else
                 static_cast<zcText*>(c.pNode)->SetText(c.sNew.c_str());
         }
+        // Through the document, so that views and node sets holding the text let go of it.
         for (zcNode* text : emptied) {
-            zcNode* parent = text->GetParent();
-            if (parent)
-                parent->RemoveChild(text);
-            delete text;
+            doc->DeleteTreeFromDoc(text);
+            doc->DeleteTreeFromMem(text);
         }
         entry->SetChanged(true, false);
         for (zsPlannedChange& c : plan)

@@ -4,6 +4,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <unordered_set>
+
 #include "quendle/text/utf.h"
 
 namespace {
@@ -37,20 +39,32 @@ void WriteTree(Writer& w, const zcRPCTree& tree)
     w.EndObject();
 }
 
-void ReadValue(const rapidjson::Value& v, zcRPCTree& out)
+// Requests nest a few levels; anything deeper is refused rather than followed down the stack.
+constexpr int kMaxDepth = 64;
+
+bool ReadValue(const rapidjson::Value& v, zcRPCTree& out, int depth)
 {
+    if (depth > kMaxDepth)
+        return false;
     if (v.IsObject()) {
+        // A repeated name keeps its last value; names are looked up in a set, not by scanning.
+        std::unordered_set<std::wstring> seen;
         for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
             zcRPCTree child;
-            ReadValue(it->value, child);
-            out.PutMember(zFromUTF8(std::string(it->name.GetString(), it->name.GetStringLength())), std::move(child));
+            if (!ReadValue(it->value, child, depth + 1))
+                return false;
+            std::wstring name = zFromUTF8(std::string(it->name.GetString(), it->name.GetStringLength()));
+            if (seen.insert(name).second)
+                out.Add(std::move(name), L"") = std::move(child);
+            else
+                out.PutMember(name, std::move(child));
         }
     } else if (v.IsArray()) {
         for (const auto& item : v.GetArray()) {
             zcRPCTree child;
-            ReadValue(item, child);
-            auto& added = out.Add(L"", L"");
-            added = std::move(child);
+            if (!ReadValue(item, child, depth + 1))
+                return false;
+            out.Add(L"", L"") = std::move(child);
         }
     } else if (v.IsString()) {
         out.SetValue(zFromUTF8(std::string(v.GetString(), v.GetStringLength())));
@@ -64,6 +78,7 @@ void ReadValue(const rapidjson::Value& v, zcRPCTree& out)
         v.Accept(w);
         out.SetValue(zFromUTF8(buf.GetString()));
     }
+    return true;
 }
 
 }  // namespace
@@ -158,11 +173,12 @@ std::string zcRPCTree::ToJSON() const
 bool zcRPCTree::FromJSON(const std::string& utf8)
 {
     rapidjson::Document doc;
-    doc.Parse(utf8.data(), utf8.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(utf8.data(), utf8.size());
     if (doc.HasParseError() || !doc.IsObject())
         return false;
     zcRPCTree tree;
-    ReadValue(doc, tree);
+    if (!ReadValue(doc, tree, 0))
+        return false;
     *this = std::move(tree);
     return true;
 }

@@ -67,7 +67,7 @@ bool zcServerRequestHandlerJSONSearch::handleRequest(const std::string& uri, zcS
         ok = false;
     rapidjson::Document query;
     if (ok)
-        query.Parse(json.data(), json.size());
+        query.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (!ok || query.HasParseError() || !query.IsObject() || !query.HasMember("query") || !query["query"].IsString()) {
         Write(response, "{}");
         return true;
@@ -136,12 +136,10 @@ bool zcServerRequestHandlerSearch::handleRequest(const std::string& uri, zcServe
         name = dict->GetDatabaseName();
     page += "<br>Document name: " + Escape(name) + "<br>URI: " + Escape(zFromUTF8(uri)) + "</p>";
     const std::string search = uri.size() > 1 ? uri.substr(1) : std::string();
-    std::string decoded;
-    if (search.rfind("?q=", 0) == 0 && !zURLUnescapeStrict(std::string_view(search).substr(3), decoded, true)) {
-        page += "<p>The search text is not well formed.</p>";
-    } else if (search.rfind("?q=", 0) == 0) {
-        // As a browser sends the form: percent escapes and "+" for a blank.
-        const std::wstring query = zFromUTF8(decoded);
+    if (search.rfind("?q=", 0) == 0) {
+        // The page's own form sends the query URL-encoded, with "+" for spaces; other fields may follow.
+        const size_t end = search.find('&', 3);
+        const std::wstring query = zURLUnescape(search.substr(3, end == std::string::npos ? end : end - 3), true);
         page += "<p>Search:" + Escape(query) + "</p>";
         if (SearchRefused(doc, m_pServer)) {
             page += "<p>Searching this dictionary needs a log-on.</p>";

@@ -8,8 +8,8 @@
 //   does not parse, a percent escape is malformed, or the document requires log-on and guests may
 //   not search.
 // - The page escapes every text it shows (the URI and the query included); with "?q=" (decoded as
-//   a browser's form sends it; a malformed escape searches nothing) it lists the headword matches
-//   of every section.
+//   a browser's form sends it, fields after it ignored) it lists the headword matches of every
+//   section.
 #include "quendle/server/server.h"
 
 class zcZedraServer;

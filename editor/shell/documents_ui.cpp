@@ -167,7 +167,8 @@ void CFrameWindow::Delete_Doc(zcDocument* doc)
         {
             zcDebugInfo deleting("CFrameWindow::OnDocumentDeleting");
             zRemoveMarkupKeyTable(doc);
-            for (wxWindow** tool : {&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog, &m_pXRefTypesWindow}) {
+            for (wxWindow** tool :
+                 {&m_pCompareWindow, &m_pRulerTool, &m_pFindDialog, &m_pXRefTypesWindow, &m_pAdminDialog}) {
                 if (*tool) {
                     (*tool)->Destroy();
                     *tool = nullptr;

@@ -72,7 +72,7 @@ TEST(StressActionList, JumblesKeepToTheirAlphabetAndLengthAndReplayFromTheSeed)
     std::vector<std::wstring> first;
     std::map<size_t, int> lengths;
     for (int i = 0; i < 200; ++i) {
-        first.push_back(zGenRandomJumble(L"ab(", 1, 4));
+        first.push_back(zStressRandomJumble(L"ab(", 1, 4));
         ++lengths[first.back().size()];
         EXPECT_EQ(first.back().find_first_not_of(L"ab("), std::wstring::npos);
     }
@@ -80,9 +80,9 @@ TEST(StressActionList, JumblesKeepToTheirAlphabetAndLengthAndReplayFromTheSeed)
     EXPECT_EQ(lengths.begin()->first, 1u);
     std::srand(11);
     for (int i = 0; i < 200; ++i)
-        EXPECT_EQ(zGenRandomJumble(L"ab(", 1, 4), first[static_cast<size_t>(i)]);
-    EXPECT_EQ(zGenRandomJumble(L"", 1, 4), L"");
-    EXPECT_EQ(zGenRandomJumble(L"x", 3, 3), L"xxx");
+        EXPECT_EQ(zStressRandomJumble(L"ab(", 1, 4), first[static_cast<size_t>(i)]);
+    EXPECT_EQ(zStressRandomJumble(L"", 1, 4), L"");
+    EXPECT_EQ(zStressRandomJumble(L"x", 3, 3), L"xxx");
     // An action calling a function gives its result as the tick's.
     int calls = 0;
     zcActionFuncC0 action([&calls] { return ++calls; });

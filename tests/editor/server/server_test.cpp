@@ -467,12 +467,20 @@ TEST_F(ServerProtocol, TheSearchPageAndTheJSONSearch)
     const std::string found = Get("/?q=" + zURLEscape8(lemma));
     EXPECT_NE(found.find("Results in section: "), std::string::npos);
     EXPECT_EQ(found.find("Results in section: 0</p><p>Results"), std::string::npos) << "no headword match in the first section";
-    // The query comes as a browser's form sends it: percent escapes and "+" for a blank; a
-    // malformed escape searches nothing.
-    EXPECT_NE(Get("/?q=caf%C3%A9+au+lait").find("Search:caf\xC3\xA9 au lait</p>"), std::string::npos);
-    const std::string malformed = Get("/?q=caf%C3%A");
-    EXPECT_NE(malformed.find("not well formed"), std::string::npos);
-    EXPECT_EQ(malformed.find("Results in section"), std::string::npos);
+    // The page's own form sends a headword with spaces or letters beyond ASCII encoded, spaces as "+".
+    const std::string wide = "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9e";
+    {
+        zcDocumentWriteLock write(m_pDoc.get());
+        zcLanguage* section = m_pDoc->GetSection(0);
+        section->GetEntry(section->GetNumEntries() - 1)->SetLemmaSign(zFromUTF8(wide).c_str());
+        section->ResortEntries(true, false, true);
+    }
+    std::string form;
+    for (const char c : wide)
+        form += c == ' ' ? std::string("+") : zURLEscape8(std::string(1, c));
+    const std::string wideFound = Get("/?q=" + form + "&x=1");
+    EXPECT_EQ(wideFound.find("Results in section: 0</p><p>Results"), std::string::npos) << form;
+    EXPECT_NE(wideFound.find("Search:" + wide), std::string::npos) << wideFound.substr(0, 600);
     // Every text from the request is escaped.
     const std::string hostile = Get("/?q=<script>x</script>");
     EXPECT_EQ(hostile.find("<script>"), std::string::npos);
@@ -787,6 +795,14 @@ TEST(RPCTree, PathsOrderAndJSON)
     EXPECT_EQ(r.Children()[0].first, L"k.dot");
     EXPECT_EQ(r.Find(L"arr")->Children().size(), 3u);
     EXPECT_EQ(r.Get(L"u"), L"\u00e9");
+    // A repeated name keeps its last value.
+    EXPECT_TRUE(r.FromJSON(R"({"a":"1","b":"x","a":"2"})"));
+    EXPECT_EQ(r.Children().size(), 2u);
+    EXPECT_EQ(r.Get(L"a"), L"2");
+    // Nesting far beyond what a request needs is refused, not followed down the stack.
+    const int deep = 200000;
+    EXPECT_FALSE(r.FromJSON("{\"a\":" + std::string(deep, '[') + std::string(deep, ']') + "}"));
+    EXPECT_TRUE(r.FromJSON("{\"a\":" + std::string(30, '[') + std::string(30, ']') + "}"));
     EXPECT_FALSE(r.FromJSON("[1]"));
     EXPECT_FALSE(r.FromJSON("{"));
     EXPECT_EQ(zcRPCTree().ToJSON(), "{}");

@@ -105,7 +105,7 @@ void Editor(CFrameWindow* frame) {
   Check(ErrorsLine(d->GetPage()).empty(), "nothing was repaired before an analysis");
 
   ClickCentre(d->FindWindow(ID_ADMIN_ANALYSE));
-  Settle(20);
+  SettleUntil([&] { return !ErrorsLine(d->GetPage()).empty(); });
   Check(ErrorsLine(d->GetPage()) == "4", "Analyse reports 4 errors (found " + ErrorsLine(d->GetPage()) + ")");
   Check(d->GetPage().find("Duplicate ID pairs found: 1") != std::string::npos &&
             d->GetPage().find("Zero-value IDs found: 1") != std::string::npos &&
@@ -125,18 +125,18 @@ void Editor(CFrameWindow* frame) {
   Settle(20);
 
   ClickCentre(d->FindWindow(ID_ADMIN_REPAIR));
-  Settle(20);
+  SettleUntil([&] { return d->GetPage().find("<p>Done.") != std::string::npos; });
   Check(d->GetPage().find("<p>Done.") != std::string::npos, "Repair shows its report");
   Check(FirstTE(220) && FirstTE(220)->GetID() != 592 && Node(592) && Node(592)->IsKindOfClass(NODE_SENSE),
         "the sense kept ID 592 and the other node got a new one");
   Check(g_pDoc->IsDirty(), "the repaired document is marked changed");
   ClickCentre(d->FindWindow(ID_ADMIN_ANALYSE));
-  Settle(20);
+  SettleUntil([&] { return !ErrorsLine(d->GetPage()).empty(); });
   Check(ErrorsLine(d->GetPage()) == "0", "Analyse after Repair finds 0 errors");
 
   auto* ids = wxDynamicCast(d->FindWindow(ID_ADMIN_SHOW_IDS), wxCheckBox);
   ClickCentre(ids);
-  Settle(20);
+  SettleUntil([&] { return ids->GetValue(); });
   Check(ids->GetValue() && g_bShowIDs, "ticking Show node IDs turns node IDs on in the views");
   Shot(frame, "admin-node-ids.png");
 
@@ -144,7 +144,7 @@ void Editor(CFrameWindow* frame) {
   d->Raise();
   Settle(10);
   ClickCentre(d->FindWindow(wxID_OK));
-  Settle(20);
+  SettleUntil([&] { return !d->IsShown(); });
   Check(Admin() == d && !d->IsShown(), "Close hides the window and keeps it");
 }
 
@@ -153,10 +153,10 @@ void Reader() {
   Check(!d->FindWindow(ID_ADMIN_REPAIR)->IsEnabled() && !d->FindWindow(ID_ADMIN_OPTIMISE)->IsEnabled(),
         "the reader's Repair and Optimise are disabled");
   ClickCentre(d->FindWindow(ID_ADMIN_ANALYSE));
-  Settle(20);
+  SettleUntil([&] { return !ErrorsLine(d->GetPage()).empty(); });
   Check(ErrorsLine(d->GetPage()) == "4", "the reader's Analyse reports 4 errors");
   ClickCentre(d->FindWindow(ID_ADMIN_DATABASE_INFO));
-  Settle(20);
+  SettleUntil([&] { return d->GetPage().find("<p>Next ID: ") != std::string::npos; });
   Check(d->GetPage().find("<p>Next ID: ") != std::string::npos, "Database information shows the next ID");
   Shot(d, "admin-reader.png");
   Check(!g_pDoc->IsDirty() && FirstTE(1253) && FirstTE(1253)->GetID() == 0, "the reader changed nothing");

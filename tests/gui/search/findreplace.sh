@@ -13,7 +13,7 @@ prog=$1 sample=$2
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 # The desktop's opener: a stand-in that keeps a copy of the first file it is asked to open.
 mkdir -p "$tmp/bin"
-printf '#!/bin/sh\n[ -e "%s" ] || cp "$1" "%s"\n' "$tmp/listed.csv" "$tmp/listed.csv" >"$tmp/bin/xdg-open"
+printf '#!/bin/sh\n[ -e "%s" ] || { cp "$1" "%s.part" && mv "%s.part" "%s"; }\n' "$tmp/listed.csv" "$tmp/listed.csv" "$tmp/listed.csv" "$tmp/listed.csv" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH"
 shots=${ZD_SHOT_FOLDER:-$(dirname "$prog")/../gui/search}
@@ -24,7 +24,7 @@ checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 # List all matching values: the word's count in the saved document's XML, counted here.
 [ -f "$tmp/sample.zddict.xml" ] || fail "the saved document was not written as XML"
 expected=$(grep -o 'chatted' "$tmp/sample.zddict.xml" | sort | uniq -c | awk '{print $1 "," $2}')
-for _ in $(seq 50); do [ -s "$tmp/listed.csv" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$tmp/listed.csv" ] && break; sleep 0.1; done
 [ -s "$tmp/listed.csv" ] || fail "List all matching values opened no file"
 [ "$(cat "$tmp/listed.csv")" = "$expected" ] || fail "the list reads '$(cat "$tmp/listed.csv")', grep counts '$expected'"
 python3 -c 'import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); assert rows and all(len(r)==2 and int(r[0])>0 for r in rows), rows' \

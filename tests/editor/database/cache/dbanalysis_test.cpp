@@ -211,7 +211,8 @@ TEST(DbAnalysis, RepairStates) {
   EXPECT_EQ(zRepairDatabase(doc.get(), io.get(), a, true, checkout, page), zeDbRepair::Repaired);
   EXPECT_EQ(locking->locks, 1);
   EXPECT_EQ(locking->unlocks, 1);
-  EXPECT_EQ(checkedOut, std::vector<moID>{1253});
+  // The renumbered homonym group is checked out too.
+  EXPECT_EQ(checkedOut, (std::vector<moID>{1253, 220}));
   EXPECT_EQ(static_cast<zcEntry*>(Node(doc.get(), 220))->GetHomNum(), 0);
   EXPECT_NE(page.find("<p>Fixing homonym numbers."), std::string::npos);
   // Spent: nothing more to repair until the next analysis.
@@ -224,6 +225,54 @@ TEST(DbAnalysis, RepairStates) {
   EXPECT_EQ(zRepairDatabase(doc.get(), io.get(), a, true, [](zcEntry*) { return false; }, page), zeDbRepair::Repaired);
   EXPECT_EQ(te->GetID(), 0u);
   EXPECT_NE(page.find("Entry changed while trying to check it out, not re-assigning ID"), std::string::npos);
+  g_pIORegistry->Unregister(kLockingGUID);
+}
+
+// A repair works on the document as it is now, not on what an earlier analysis found; a change
+// inside a sub-entry marks the entry that is saved; a homonym group with an entry another user
+// holds keeps its numbers.
+TEST(DbAnalysis, RepairAnalysesAgainAndMarksTheSavedEntry) {
+  auto doc = Sample();
+  ASSERT_TRUE(doc);
+  zcEntry* a220 = static_cast<zcEntry*>(Node(doc.get(), 220));
+  zcNode* te = FirstTE(a220);
+  ASSERT_TRUE(te);
+  te->SetID(1253);  // shares the ID of another entry
+  zsDbAnalysis a;
+  zAnalyseDatabase(doc.get(), a);
+  ASSERT_GT(a.ErrorCount(), 0);
+  // The node the analysis named goes before the repair.
+  doc->DeleteTreeFromDoc(te);
+  doc->DeleteTreeFromMem(te);
+  std::string page;
+  EXPECT_EQ(zRepairDatabase(doc.get(), nullptr, a, true, {}, page), zeDbRepair::NothingToDo);
+
+  // A node inside a sub-entry without an ID: the top-level entry is marked changed.
+  zcNode* sub = doc->AllocateElementByID(ELEMID_SUBENTRY);
+  a220->AddChildLast(sub);
+  zcNode* inner = doc->AllocateElementByID(ELEMID_SENSE);
+  sub->AddChildLast(inner);
+  ASSERT_NE(zGetNodeEntry(inner), zGetNodeEntry(inner, true));
+  zcEntry* top = zGetNodeEntry(inner, true);
+  top->SetChanged(false, false);
+  inner->SetID(0);
+  zAnalyseDatabase(doc.get(), a);
+  EXPECT_EQ(zRepairDatabase(doc.get(), nullptr, a, true, {}, page), zeDbRepair::Repaired);
+  EXPECT_NE(inner->GetID(), 0u);
+  EXPECT_TRUE(top->HasChanged());
+
+  // A held homonym group (check-out driver) keeps its numbers.
+  zIORegistriesInit();
+  g_pIORegistry->Unregister(kLockingGUID);
+  ASSERT_TRUE(g_pIORegistry->RegisterIO(kLockingGUID, 0x100, L"locking", L"Locking", NewLockingIO));
+  std::unique_ptr<zcIO> io(g_pIORegistry->AllocateIO(kLockingGUID));
+  static_cast<LockingIO*>(io.get())->allowLock = true;
+  a220->SetHomNum(1);
+  zAnalyseDatabase(doc.get(), a);
+  EXPECT_EQ(zRepairDatabase(doc.get(), io.get(), a, true, [a220](zcEntry* e) { return e != a220; }, page),
+            zeDbRepair::Repaired);
+  EXPECT_EQ(a220->GetHomNum(), 1);
+  EXPECT_NE(page.find("not fixing homonym numbers"), std::string::npos);
   g_pIORegistry->Unregister(kLockingGUID);
 }
 
