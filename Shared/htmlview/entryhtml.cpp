@@ -1,4 +1,5 @@
 #include "Shared/htmlview/entryhtml.h"
+#include "Shared/htmlview/entryhtmlhiding.h"
 
 #include "Shared/htmlview/browserkind.h"
 
@@ -58,9 +59,12 @@ SExportOptions zMakeEntryExportOptions(zcEntry* entry, const zsFormatSettings& s
     return options;
 }
 
-void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
-                std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
-                zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors)
+namespace {
+
+void WriteEntryHTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
+                    std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
+                    zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors,
+                    zcNodeCondition* hidden)
 {
     if (ZSOFTASSERT(entry != nullptr, "pEntry!=NULL"))
         return;
@@ -75,7 +79,8 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
         return;
     }
 
-    const SExportOptions options = zMakeEntryExportOptions(entry, settings, clickToSelect, showAll);
+    SExportOptions options = zMakeEntryExportOptions(entry, settings, clickToSelect, showAll);
+    options.pMaskConditions = hidden;
     zcDocument* doc = zGetNodeDoc(entry);
     if (!styles && doc)
         styles = doc->GetCurrentStyles();
@@ -128,4 +133,20 @@ void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settin
         walk->SetErrorCatcher(nullptr);
     if (walk != exporter)
         zDelExporter(walk);
+}
+
+}  // namespace
+
+void Entry2HTML(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
+                std::vector<zsHighlight>* highlights, bool clickToSelect, bool showAll, bool markChanged,
+                zcExportFormatted* exporter, const zcStyles* styles, std::vector<zcError>* errors)
+{
+    WriteEntryHTML(out, entry, settings, highlights, clickToSelect, showAll, markChanged, exporter, styles, errors,
+                   nullptr);
+}
+
+void Entry2HTMLHiding(std::string& out, zcEntry* entry, const zsFormatSettings& settings,
+                      std::vector<zsHighlight>* highlights, zcNodeCondition* hidden)
+{
+    WriteEntryHTML(out, entry, settings, highlights, false, true, false, nullptr, nullptr, nullptr, hidden);
 }

@@ -19,6 +19,17 @@ void WriteTree(Writer& w, const zcRPCTree& tree)
         w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
         return;
     }
+    // Members that all have empty names are a list.
+    bool list = true;
+    for (const auto& [name, child] : tree.Children())
+        list = list && name.empty();
+    if (list) {
+        w.StartArray();
+        for (const auto& [name, child] : tree.Children())
+            WriteTree(w, child);
+        w.EndArray();
+        return;
+    }
     w.StartObject();
     for (const auto& [name, child] : tree.Children()) {
         const std::string key = zToUTF8(name);

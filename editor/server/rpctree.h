@@ -2,7 +2,7 @@
 // The parameter and result trees of the server's methods: every value is text, members keep the
 // order in which they were put, and "a.b" paths reach nested members. Read from and written as
 // compact UTF-8 JSON (numbers and booleans read become their text; arrays become members with
-// empty names).
+// empty names, and members that all have empty names are written as an array).
 #include <string>
 #include <utility>
 #include <vector>

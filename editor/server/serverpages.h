@@ -7,8 +7,9 @@
 //   Entry2HTML as <div class="result">...</div>; "{}" when there is nothing to search, the query
 //   does not parse, a percent escape is malformed, or the document requires log-on and guests may
 //   not search.
-// - The page escapes every text it shows (the URI and the query included); with "?q=" it lists
-//   the headword matches of every section.
+// - The page escapes every text it shows (the URI and the query included); with "?q=" (decoded as
+//   a browser's form sends it, fields after it ignored) it lists the headword matches of every
+//   section.
 #include "quendle/server/server.h"
 
 class zcZedraServer;

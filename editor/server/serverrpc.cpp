@@ -141,6 +141,59 @@ void LoadEntries(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& resu
     result.PutTree(L"entries", std::move(entries));
 }
 
+bool BoolParam(const zcRPCTree& params, const std::wstring& key, bool fallback)
+{
+    const zcRPCTree* node = params.Find(key);
+    if (!node)
+        return fallback;
+    const std::wstring& v = node->Value();
+    return v == L"true" || v == L"1" || v == L"y" || v == L"yes" || v == L"TRUE" || v == L"True";
+}
+
+void PutMatches(zcRPCTree& result, const std::wstring& name, const std::vector<zsServerSearchMatch>& matches)
+{
+    zcRPCTree list;
+    for (const zsServerSearchMatch& m : matches) {
+        zcRPCTree item;
+        item.Put(L"HTML", m.sHTML);
+        item.Put(L"idEntry", std::to_wstring(m.id));
+        list.Add(L"", L"") = std::move(item);
+    }
+    result.PutMember(name, std::move(list));
+}
+
+void Search(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    zsServerSearchRequest request;
+    request.sQuery = params.Get(L"SearchQuery");
+    request.bCaseSensitive = BoolParam(params, L"CaseSensitive", false);
+    request.bWholeWord = BoolParam(params, L"WholeWordOnly", false);
+    request.bShowUnapproved = BoolParam(params, L"ShowUnapproved", false);
+    request.sFilter = params.Get(L"Filter");
+    for (int i = 0; i <= 10; ++i)
+        for (const wchar_t* kind : {L"Include", L"Show"}) {
+            const std::wstring key = kind + std::to_wstring(i);
+            request.mapIncludeShow[key] = BoolParam(params, key, true);
+        }
+    zsServerSearchResults found;
+    if (!server.Search(request, found))
+        return;
+    const size_t exact = found.aExact.size(), inexact = found.aInexact.size();
+    result.Put(L"num_matches", std::to_wstring(exact + inexact));
+    result.Put(L"num_matches_exact", std::to_wstring(exact));
+    result.Put(L"num_matches_inexact", std::to_wstring(inexact));
+    PutMatches(result, L"matches_exact", found.aExact);
+    PutMatches(result, L"matches_inexact", found.aInexact);
+}
+
+void SearchByID(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const moID id = zStringToID(zRPCRequired(params, L"id"));
+    const std::wstring html = server.SearchByID(params.Get(L"authsessionid"), id);
+    if (!html.empty())
+        result.Put(L"entryhtml", html);
+}
+
 }  // namespace
 
 // ---- parameters
@@ -237,8 +290,8 @@ zcZedraServerRPCInterface::zcZedraServerRPCInterface(zcZedraServer* server) : zc
     Add({L"CheckAuthSessionID"}, zeRPCAccess::Open, CheckAuthSessionID);
     AddNotAvailable({L"newentry", L"EditEntry", L"AddTerms"});
     Add({L"serverstatus", L"ServerStatus"}, zeRPCAccess::Open, ServerStatus);
-    Add({L"searchbyid"}, zeRPCAccess::GuestSearchByID, NotAvailableMethod);
-    Add({L"Search"}, zeRPCAccess::GuestSearch, NotAvailableMethod);
+    Add({L"searchbyid"}, zeRPCAccess::GuestSearchByID, SearchByID);
+    Add({L"Search"}, zeRPCAccess::GuestSearch, Search);
     AddNotAvailable({L"GetEntryStructuredJSON"});
     Add({L"io.GetDocumentConstructionData"}, zeRPCAccess::Session, GetDocumentConstructionData);
     Add({L"io.LoadEntry"}, zeRPCAccess::Session, LoadEntry);

@@ -1,7 +1,7 @@
 #pragma once
 // The server's logic, apart from its transport: the log-on sessions of one running server, the
 // guest permissions it started with, and the reading methods it answers (status, construction
-// data, entry lists, entries).
+// data, entry lists, entries, searches).
 //
 // Contract:
 // - The served document is always the application's current one (zApp); every reading method
@@ -57,6 +57,35 @@ struct zsEntryListItem
 
 using zStringMap = std::map<std::wstring, std::wstring>;
 
+/// What "Search" asks: the query, its switches, the termbase languages to search ("Include<n>")
+/// and to show ("Show<n>"), n from 0 to 10 by the language's place in the term list (absent keys
+/// count as true), and an "AttributeValue|<element>/<attribute>|<item ID>" filter.
+struct zsServerSearchRequest
+{
+    std::wstring sQuery;
+    bool bCaseSensitive = false;
+    bool bWholeWord = false;
+    bool bShowUnapproved = false;
+    std::map<std::wstring, bool> mapIncludeShow;
+    std::wstring sFilter;
+};
+
+/// One found entry: its ID, its HTML with the hits marked, and its score (100 a whole term, 90
+/// a hit inside a term, 50 elsewhere).
+struct zsServerSearchMatch
+{
+    moID id = 0;
+    std::wstring sHTML;
+    unsigned nScore = 50;
+};
+
+struct zsServerSearchResults
+{
+    std::wstring sQuery;  ///< trimmed
+    std::vector<zsServerSearchMatch> aExact;
+    std::vector<zsServerSearchMatch> aInexact;  ///< highest score first, entry order among equals
+};
+
 /// Whether the document requires log-on: user management on with at least one active user.
 bool zServerLogonRequired(const zcDocument* doc);
 
@@ -102,6 +131,14 @@ public:
     /// Each found entry's node stream under its ID in decimal (so in text order); unknown IDs are
     /// skipped.
     bool LoadEntries(const std::vector<moID>& ids, zStringMap& out) const;
+    /// Every entry of every section holding the query (entries that cannot be loaded are left
+    /// out); content whose "Status" is not "Approved" is neither searched nor shown unless asked.
+    /// The document's display order is not touched. False when no document is open. Access is the
+    /// method table's to check.
+    bool Search(const zsServerSearchRequest& request, zsServerSearchResults& out) const;
+    /// The entry's HTML; "" when no document is open, the ID is 0 or unknown, the entry cannot be
+    /// loaded, or log-on is required, guests may not search by ID and the session is not valid.
+    std::wstring SearchByID(const std::wstring& sessionID, moID id);
 
 private:
     void DropStaleSessions(const zcDocument* doc, Clock::time_point now);

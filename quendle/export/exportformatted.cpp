@@ -7,6 +7,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/filter/nodefilter.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/mask.h"
 #include "quendle/model/numbering.h"
@@ -345,6 +346,8 @@ bool zcExportFormatted::IsElementHidden(zcNode* node) const
         return false;
     if (std::find(m_Options.apExcludeElem.begin(), m_Options.apExcludeElem.end(), elem) !=
         m_Options.apExcludeElem.end())
+        return true;
+    if (m_Options.pMaskConditions && m_Options.pMaskConditions->match(node))
         return true;
     if (!SExportOptions::bShowMaskedEntries && m_pStyles && zIsMasked(node, m_pStyles))
         return true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -13,6 +14,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "Shared/editing/structure.h"
 #include "Shared/http/http.h"
 #include "Shared/options/options.h"
 #include "editor/server/rpctree.h"
@@ -21,9 +23,13 @@
 #include "editor/server/serverrpc.h"
 #include "editor/server/serverstart.h"
 #include "editor/server/zedraserver.h"
+#include "editor/structure/lists.h"
 #include "quendle/base/log.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/server/httpserver.h"
@@ -69,6 +75,9 @@ class ServerProtocol : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The program registers its formatted exporters at start-up; here the core's own stands in.
+        if (g_FormattedExporterRegistry.GetNumExporters() == 0)
+            g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
         ASSERT_TRUE(CURLInit());
         zSetNetConnections({{0, L""}});
         zSetHTTPTimeout(60);
@@ -624,6 +633,253 @@ TEST_F(ServerStart, AStoppedServerLeavesNothingInTheStatus)
     }
 }
 
+// ---- "Search" and "searchbyid"
+
+/// A CDATA attribute added to an element of the document's structure.
+zcAttribute* AddAttr(zcElement* e, moID id, const wchar_t* name)
+{
+    auto* a = new zcAttribute(e);
+    a->SetID(id);
+    a->SetName(name);
+    a->SetType(ATTR_CDATA);
+    a->SetDefaultType(ATTRDEF_IMPLIED);
+    e->AddAttribute(a);
+    return a;
+}
+
+/// The "idEntry" of every match in a "matches_..." list of a reply.
+std::vector<std::wstring> MatchIDs(const zcRPCTree& reply, const std::wstring& list)
+{
+    std::vector<std::wstring> ids;
+    if (const zcRPCTree* l = reply.Find(L"result." + list))
+        for (const auto& [name, item] : l->Children()) {
+            EXPECT_TRUE(name.empty());
+            ids.push_back(item.Get(L"idEntry"));
+        }
+    return ids;
+}
+
+std::wstring MatchHTML(const zcRPCTree& reply, const std::wstring& list, size_t i)
+{
+    const zcRPCTree* l = reply.Find(L"result." + list);
+    return l && i < l->Children().size() ? l->Children()[i].second.Get(L"HTML") : std::wstring();
+}
+
+TEST_F(ServerProtocol, SearchFindsEveryEntryHoldingTheQueryInEntryOrder)
+{
+    // A made-up word in three entries' etymologies across both sections, once in capitals, once
+    // inside a longer word.
+    zcElement* lemma = m_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* etymology = lemma->FindAttributeByName(L"Etymology");
+    ASSERT_NE(etymology, nullptr);
+    zcLanguage* first = m_pDoc->GetSection(0);
+    zcLanguage* second = m_pDoc->GetSection(1);
+    ASSERT_GE(first->GetNumEntries(), 4);
+    ASSERT_GE(second->GetNumEntries(), 1);
+    zcEntry* a = first->GetEntry(0);
+    zcEntry* b = first->GetEntry(2);
+    zcEntry* c = second->GetEntry(0);
+    zcEntry* capitals = first->GetEntry(1);
+    zcEntry* longer = first->GetEntry(3);
+    a->SetAttributeS(etymology, L"from qzword, old");
+    b->SetAttributeS(etymology, L"qzword");
+    c->SetAttributeS(etymology, L"see qzword");
+    capitals->SetAttributeS(etymology, L"QZWORD");
+    longer->SetAttributeS(etymology, L"qzwordish");
+    const auto id = [](zcEntry* e) { return std::to_wstring(e->GetID()); };
+    StartServer();
+
+    struct Case
+    {
+        std::string params;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {R"({"SearchQuery":"  qzword "})", {id(a), id(capitals), id(b), id(longer), id(c)}},
+        {R"({"SearchQuery":"qzword","CaseSensitive":"true"})", {id(a), id(b), id(longer), id(c)}},
+        {R"({"SearchQuery":"qzword","WholeWordOnly":true})", {id(a), id(capitals), id(b), id(c)}},
+        {R"({"SearchQuery":"qzword","CaseSensitive":true,"WholeWordOnly":"true"})", {id(a), id(b), id(c)}},
+        {R"({"SearchQuery":"nothing-holds-this"})", {}},
+    };
+    for (const Case& c : cases) {
+        const zcRPCTree reply = Call("Search", c.params);
+        EXPECT_EQ(reply.Find(L"error"), nullptr) << c.params;
+        EXPECT_EQ(reply.Get(L"result.num_matches"), std::to_wstring(c.expected.size())) << c.params;
+        EXPECT_EQ(reply.Get(L"result.num_matches_exact"), L"0") << "a dictionary has no exact matches";
+        EXPECT_EQ(reply.Get(L"result.num_matches_inexact"), std::to_wstring(c.expected.size())) << c.params;
+        EXPECT_EQ(MatchIDs(reply, L"matches_inexact"), c.expected) << c.params;
+        EXPECT_NE(reply.Find(L"result.matches_exact"), nullptr) << "an empty list is still answered";
+    }
+    // Each match is the entry's HTML with the hit marked.
+    const std::string headword = zToUTF8(b->GetLemmaSignL());
+    const zcRPCTree found = Call("Search", "{\"SearchQuery\":\"" + headword + "\",\"WholeWordOnly\":true}");
+    const std::vector<std::wstring> ids = MatchIDs(found, L"matches_inexact");
+    const size_t at = std::find(ids.begin(), ids.end(), id(b)) - ids.begin();
+    ASSERT_LT(at, ids.size()) << "the entry is not found by its headword";
+    std::wstring html = MatchHTML(found, L"matches_inexact", at);
+    EXPECT_NE(html.find(b->GetLemmaSignL()), std::wstring::npos);
+    std::transform(html.begin(), html.end(), html.begin(), ::towupper);
+    EXPECT_NE(html.find(L"73D69B"), std::wstring::npos) << "the hit is not marked";
+
+    // A filter that is not of the form, or names an attribute without a list, is ignored.
+    for (const char* filter : {"AttributeValue|Lemma/Etymology|1", "AttributeValue|Lemma", "Other|Lemma/Etymology|1"})
+        EXPECT_EQ(Call("Search", std::string(R"({"SearchQuery":"qzword","WholeWordOnly":true,"Filter":")") + filter +
+                                     "\"}").Get(L"result.num_matches"),
+                  L"4")
+            << filter;
+    ExpectPythonReadsEveryReply();
+}
+
+TEST_F(ServerProtocol, SearchByIDAnswersOneEntryUnderTheGuestRule)
+{
+    zcEntry* entry = m_pDoc->GetSection(1)->GetEntry(0);
+    const std::string id = std::to_string(entry->GetID());
+    StartServer();
+    const zcRPCTree reply = Call("searchbyid", "{\"id\":\"" + id + "\"}");
+    EXPECT_NE(reply.Get(L"result.entryhtml").find(entry->GetLemmaSignL()), std::wstring::npos);
+    // No entry, no HTML: an ID of 0, one no entry has, text; no "id" at all is an error.
+    for (const char* none : {"0", "99999999", "abc"})
+        EXPECT_EQ(Call("searchbyid", std::string("{\"id\":\"") + none + "\"}").Find(L"result.entryhtml"), nullptr)
+            << none;
+    EXPECT_EQ(Call("searchbyid").Get(L"error.ErrorInfo"), L"Missing parameter id");
+
+    // Log-on required: a guest gets nothing unless the setting allows searching by ID.
+    RequireLogon();
+    EXPECT_EQ(Call("searchbyid", "{\"id\":\"" + id + "\"}").Get(L"error.ErrorInfo"), L"Not logged on");
+    const std::string session = LogOn("editor", "s3cret pass");
+    EXPECT_FALSE(Call("searchbyid", "{\"id\":\"" + id + "\",\"authsessionid\":\"" + session + "\"}")
+                     .Get(L"result.entryhtml")
+                     .empty());
+    StopServer();
+    zsServerSettings guests;
+    guests.bGuestAllowSearchByID = true;
+    StartServer(guests);
+    EXPECT_FALSE(Call("searchbyid", "{\"id\":\"" + id + "\"}").Get(L"result.entryhtml").empty());
+    EXPECT_EQ(Call("Search", R"({"SearchQuery":"a"})").Get(L"error.ErrorInfo"), L"Not logged on")
+        << "searching by ID does not open the full search";
+    ExpectPythonReadsEveryReply();
+}
+
+TEST_F(ServerProtocol, SearchFiltersByAListItemAndLeavesUnapprovedEntriesOut)
+{
+    // Three entries holding the word; two carry the list item "slang" in a multi-value list
+    // attribute, one of those is a draft.
+    zcElement* lemma = m_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* etymology = lemma->FindAttributeByName(L"Etymology");
+    zcAttrList* list = zDTDAddList(m_pDoc.get(), L"registers");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(zListAddItems(m_pDoc.get(), list, 0, L"formal%nslang"), 0);
+    const int slang = list->GetItemID(1);
+    zcAttribute* registers = zAddAttribute(m_pDoc.get(), lemma, L"Registers", ATTR_LISTN, ATTRDEF_IMPLIED, L"");
+    zcAttribute* single = zAddAttribute(m_pDoc.get(), lemma, L"Register", ATTR_LIST, ATTRDEF_IMPLIED, L"");
+    zcAttribute* status = zAddAttribute(m_pDoc.get(), lemma, L"Status", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+    ASSERT_TRUE(registers && single && status);
+    registers->SetList(list);
+    single->SetList(list);
+    zcLanguage* first = m_pDoc->GetSection(0);
+    zcEntry* plain = first->GetEntry(0);
+    zcEntry* tagged = first->GetEntry(1);
+    zcEntry* draft = first->GetEntry(2);
+    for (zcEntry* e : {plain, tagged, draft}) {
+        e->SetAttributeS(etymology, L"qzword");
+        e->SetAttributeS(status, L"Approved");
+    }
+    draft->SetAttributeS(status, L"Draft");
+    for (zcEntry* e : {tagged, draft}) {
+        e->AddAttributeListID(registers, static_cast<unsigned>(slang));
+        e->SetAttributeListID(single, static_cast<unsigned>(slang));
+    }
+    const auto id = [](zcEntry* e) { return std::to_wstring(e->GetID()); };
+    StartServer();
+    const std::string slangID = std::to_string(slang);
+    struct Case
+    {
+        std::string params;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {R"({"SearchQuery":"qzword"})", {id(plain), id(tagged)}},
+        {R"({"SearchQuery":"qzword","ShowUnapproved":"true"})", {id(plain), id(tagged), id(draft)}},
+        {R"({"SearchQuery":"qzword","Filter":"AttributeValue|Lemma/Registers|)" + slangID + "\"}", {id(tagged)}},
+        {R"({"SearchQuery":"qzword","ShowUnapproved":true,"Filter":"AttributeValue|Lemma/Registers|)" + slangID + "\"}",
+         {id(tagged), id(draft)}},
+        // A single-value list attribute, or a filter not of the form, is ignored.
+        {R"({"SearchQuery":"qzword","Filter":"AttributeValue|Lemma/Register|)" + slangID + "\"}", {id(plain), id(tagged)}},
+        {R"({"SearchQuery":"qzword","Filter":"AttributeValue|Lemma|)" + slangID + "\"}", {id(plain), id(tagged)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchIDs(Call("Search", c.params), L"matches_inexact"), c.expected) << c.params;
+    ExpectPythonReadsEveryReply();
+}
+
+/// The same server over a termbase of one term language: terms carry a text, a definition and a
+/// status.
+class ServerTermbase : public ServerProtocol
+{
+protected:
+    void SetUp() override
+    {
+        m_pDoc = std::make_unique<zcDocument>();
+        m_pDoc->CreateDoc(L"Terminology");
+        m_pDoc->CreateEmptyTermDTD();
+        m_pDoc->SetupDefaultSorting();
+        m_pTerm = m_pDoc->GetDTD()->FindElementByName(L"Term");
+        ASSERT_NE(m_pTerm, nullptr);
+        m_pText = AddAttr(m_pTerm, 201, L"Text");
+        m_pDefinition = AddAttr(m_pTerm, 202, L"Definition");
+        m_pStatus = AddAttr(m_pTerm, 203, L"Status");
+        m_pDoc->FindSpecial(SPECIAL_TERM_TERM, true)->Select(m_pText);
+        auto* dict = static_cast<zcDictionary*>(m_pDoc->AllocateElementByID(ELEMID_DICTIONARY));
+        m_pDoc->SetDictionary(dict);
+        dict->Create(L"Terms", L"English", 0, L"French", 0, L"", L"");
+        ASSERT_TRUE(zIsTermDocument(m_pDoc.get()));
+        zApp()->AppSetDoc(m_pDoc.get());
+    }
+    /// An entry of one term; its headword is `headword` (entries sort by it), not the term.
+    zcEntry* Entry(const wchar_t* headword, const wchar_t* text, const wchar_t* definition,
+                   const wchar_t* status = L"Approved")
+    {
+        auto* e = static_cast<zcEntry*>(m_pDoc->AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(headword);
+        zcNode* n = m_pDoc->AllocateElement(m_pTerm);
+        n->SetAttributeS(m_pText, text);
+        n->SetAttributeS(m_pDefinition, definition);
+        n->SetAttributeS(m_pStatus, status);
+        e->AddChildLast(n);
+        m_pDoc->GetSection(0)->InsertEntry(e);
+        return e;
+    }
+
+    zcElement* m_pTerm = nullptr;
+    zcAttribute* m_pText = nullptr;
+    zcAttribute* m_pDefinition = nullptr;
+    zcAttribute* m_pStatus = nullptr;
+};
+
+TEST_F(ServerTermbase, AWholeTermIsExactAndHitsInsideTermsComeBeforeOthers)
+{
+    // Entry order: aardvark (the word only in its definition), bank, bank account.
+    zcEntry* elsewhere = Entry(L"e1", L"aardvark", L"digs near the bank");
+    zcEntry* whole = Entry(L"e2", L"bank", L"money house");
+    zcEntry* inside = Entry(L"e3", L"bank account", L"kept at a bank");
+    zcEntry* draft = Entry(L"e4", L"bank holiday", L"a day off", L"Draft");
+    const auto id = [](zcEntry* e) { return std::to_wstring(e->GetID()); };
+    StartServer();
+    const zcRPCTree reply = Call("Search", R"({"SearchQuery":"bank"})");
+    EXPECT_EQ(reply.Get(L"result.num_matches"), L"3");
+    EXPECT_EQ(MatchIDs(reply, L"matches_exact"), std::vector<std::wstring>{id(whole)});
+    EXPECT_EQ(MatchIDs(reply, L"matches_inexact"), (std::vector<std::wstring>{id(inside), id(elsewhere)}));
+    // The draft term is searched when asked for.
+    EXPECT_EQ(MatchIDs(Call("Search", R"({"SearchQuery":"bank","ShowUnapproved":"true"})"), L"matches_inexact"),
+              (std::vector<std::wstring>{id(inside), id(draft), id(elsewhere)}));
+    // The language left out of the search finds nothing; hidden from the display, it is found
+    // but its terms are not shown.
+    EXPECT_EQ(Call("Search", R"({"SearchQuery":"bank","Include0":false})").Get(L"result.num_matches"), L"0");
+    EXPECT_NE(MatchHTML(reply, L"matches_exact", 0).find(L"money house"), std::wstring::npos);
+    const zcRPCTree hidden = Call("Search", R"({"SearchQuery":"bank","Show0":"false"})");
+    EXPECT_EQ(hidden.Get(L"result.num_matches"), L"3");
+    EXPECT_EQ(MatchHTML(hidden, L"matches_exact", 0).find(L"money house"), std::wstring::npos);
+    ExpectPythonReadsEveryReply();
+}
+
 TEST(LinkedModeTable, EveryCallNeedsTheLaunchToken)
 {
     zcZedraServer logic;
@@ -668,6 +924,16 @@ TEST(RPCTree, PathsOrderAndJSON)
     EXPECT_FALSE(r.FromJSON("[1]"));
     EXPECT_FALSE(r.FromJSON("{"));
     EXPECT_EQ(zcRPCTree().ToJSON(), "{}");
+    // Members without names are a list, written back as one.
+    zcRPCTree list;
+    list.Add(L"", L"x");
+    list.Add(L"", L"y");
+    zcRPCTree holder;
+    holder.PutTree(L"l", list);
+    holder.PutTree(L"none", zcRPCTree());
+    EXPECT_EQ(holder.ToJSON(), R"({"l":["x","y"],"none":""})");
+    EXPECT_TRUE(r.FromJSON(holder.ToJSON()));
+    EXPECT_EQ(r.ToJSON(), holder.ToJSON());
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 // - ZD_DATABASE_EXPECT=opened: File > Open > Database (ODBC) instead; the prompt and the log-on
 //   dialog are answered from outside, then the database document is current with the logged-on
 //   account, and every section window lists the entries of its section (ZD_DATABASE_ENTRIES in
-//   all), shot into ZD_DATABASE_SHOTS.
+//   all), shot into ZD_DATABASE_SHOTS; a click on an entry's row brings its tree from the database
+//   into the entry and the preview (shot too); Dictionary > User statistics is stopped by a click
+//   on the load's Cancel, then a second load makes every entry equal to the native file
+//   ZD_DATABASE_NATIVE's.
 // In the saved run the filter panel's Advanced menu is opened by a click before and after the
 // Save As: the node actions marked as not safe on a database are enabled for the file and greyed
 // for the database, and such an action sent anyway is refused with a message, changing nothing.
@@ -17,18 +20,23 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "Shared/editing/editgate.h"
 #include "editor/database/odbc.h"
 #include "editor/filtering/filterpanel_ui.h"
 #include "editor/filtering/nodeactions.h"
+#include "editor/database/odbcprompt_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/entrylist_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
@@ -37,6 +45,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/user.h"
+#include "quendle/text/utf.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
 #include "tests/gui/common/check.h"
@@ -195,6 +204,8 @@ bool SaveAsDatabase(CFrameWindow* frame)
     return ok;
 }
 
+bool CancelTheLoadAndLoadTheRest(CFrameWindow* frame);
+
 bool OpenDatabase(CFrameWindow* frame)
 {
     const fs::path file = Env("ZD_DATABASE_FILE");
@@ -228,6 +239,150 @@ bool OpenDatabase(CFrameWindow* frame)
                     "section window " + std::to_string(i + 1) + " lists the entries of its section");
     }
     ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-opened.png"), "the screenshot was taken");
+    if (!ok)
+        return false;
+
+    // A click on the row of an entry that is still a shell reads its tree from the database.
+    auto* section = dynamic_cast<CSection*>(windows[0]);
+    zcLanguage* language = dict->GetLanguage(section->GetSectionIndex());
+    zcEntry* entry = language->GetEntry(0);
+    ok &= Check(entry && !io->IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() == 0,
+                "the first entry is a shell before it is opened");
+    wxListCtrl* list = section->GetEntryList();
+    const long row = entry && section->GetEntries() ? section->GetEntries()->GetModel().FindFirstRow(entry) : -1;
+    ok &= Check(row >= 0 && row < list->GetItemCount(), "the entry list shows the first entry");
+    if (!ok)
+        return false;
+    list->EnsureVisible(row);
+    Settle();
+    wxRect r;
+    list->GetItemRect(row, r);
+    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+    ok &= Check(SettleUntil([&] { return section->GetSelectedEntry() == entry && !section->IsPreviewRefreshPending(); }, 2000),
+                "the clicked entry is selected");
+    ok &= Check(io->IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() > 0, "the clicked entry's tree was read");
+    std::vector<zcNode*> texts;
+    entry->FindDescendantsOfClassKind(NODE_TEXTNODE, texts);
+    const std::string text = texts.empty() ? std::string() : zToUTF8(static_cast<zcText*>(texts[0])->GetText());
+    ok &= Check(!text.empty() && SettleUntil([&] { return section->GetPreviewPage().find(text) != std::string::npos; }),
+                "the preview shows the entry's content");
+    ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-entry.png"), "the entry's screenshot was taken");
+    return ok && CancelTheLoadAndLoadTheRest(frame);
+}
+
+long LoadedEntries()
+{
+    zcIO* io = zApp()->GetCurrentIO();
+    long n = 0;
+    zcDictionary* dict = g_pDoc ? g_pDoc->GetDictionary() : nullptr;
+    for (int s = 0; io && dict && s < dict->GetNumSections(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i)
+            n += io->IsNodeLoaded(dict->GetLanguage(s)->GetEntry(i)->GetID()) ? 1 : 0;
+    return n;
+}
+
+/// The load's own progress dialog, with a hand on it: once a batch has been applied, its Cancel
+/// button is clicked with the pointer; the entries in memory then and the dialog's text are noted.
+class CCancellingProgress : public zcProgress
+{
+public:
+    static zcProgress* Make() { return new CCancellingProgress; }
+    void Init(const std::wstring& title, const std::wstring& text, int max, int flags) override
+    {
+        m_pReal->Init(title, text, max, flags);
+        s_nLoadedAtStart = LoadedEntries();
+    }
+    bool Update(int pos, const std::wstring& text) override
+    {
+        const bool go = m_pReal->Update(pos, text);
+        if (!go || s_bClicked || LoadedEntries() <= s_nLoadedAtStart)
+            return go;
+        wxProgressDialog* dialog = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxProgressDialog*>(w); d && d->IsShown())
+                dialog = d;
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        if (!cancel)
+            return go;
+        s_sText = dialog->GetMessage().ToStdWstring();
+        s_bShot = ShotOfDisplay(dialog, wxString(Env("ZD_DATABASE_SHOTS")), "database-progress.png");
+        s_nLoadedAtClick = LoadedEntries();
+        s_bClicked = true;
+        ClickCentre(cancel);
+        return m_pReal->Update(pos, text);
+    }
+    bool ShouldUpdate() override { return true; }
+
+    static inline long s_nLoadedAtStart = 0, s_nLoadedAtClick = -1;
+    static inline bool s_bClicked = false, s_bShot = false;
+    static inline std::wstring s_sText;
+
+private:
+    std::unique_ptr<zcProgress> m_pReal{zNewODBCLoadProgress()};
+};
+
+/// The entry's XML; an attribute value 0 is the same as none (the tree table stores neither).
+std::string Xml(zcNode* node)
+{
+    static const std::regex zero("=\"0\"");
+    return std::regex_replace(zToUTF8(node->GenerateXML(true, true, true)), zero, "=\"\"");
+}
+
+/// Dictionary > User statistics loads every entry in batches: a click on the progress dialog's
+/// Cancel stops it with the batches after the click not applied; a second load brings the rest,
+/// and every entry is then what the native file holds.
+bool CancelTheLoadAndLoadTheRest(CFrameWindow* frame)
+{
+    auto* odbc = dynamic_cast<zcODBC*>(zApp()->GetCurrentIO());
+    bool ok = Check(odbc != nullptr, "the database driver is current");
+    if (!ok)
+        return false;
+    const long total = Entries();
+    odbc->SetBatchSize(2);
+    zSetODBCLoadProgress(&CCancellingProgress::Make);
+    MenuCommand(frame, ID_DICT_USERSTATISTICS);
+    Settle();
+    zSetODBCLoadProgress(&zNewODBCLoadProgress);
+    ok &= Check(CCancellingProgress::s_bClicked, "the load's progress dialog showed and its Cancel was clicked");
+    ok &= Check(CCancellingProgress::s_sText.find(L" entries/second.") != std::wstring::npos,
+                "the progress dialog showed the rate");
+    ok &= Check(CCancellingProgress::s_bShot, "the progress dialog's screenshot was taken");
+    ok &= Check(odbc->GetLastLoadBatches() > 2, "the load ran in more than two batches");
+    ok &= Check(LoadedEntries() == CCancellingProgress::s_nLoadedAtClick && LoadedEntries() < total,
+                "no batch was applied after the click on Cancel");
+    bool gone = true;
+    for (wxWindow* w : wxTopLevelWindows)
+        gone = gone && !(dynamic_cast<wxProgressDialog*>(w) && w->IsShown());
+    ok &= Check(gone, "the progress dialog went with the Cancel");
+    ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-cancelled.png"),
+                "the screenshot after Cancel was taken");
+    if (!ok)
+        return false;
+
+    ok &= Check(zRequestLoadAll(nullptr, false, nullptr, nullptr) == 1 && LoadedEntries() == total,
+                "a second load brings every entry");
+    auto original = std::make_unique<zcDocument>();
+    zcZedraFile file;
+    file.AttachDoc(original.get());
+    int progress = 0, rc = -1;
+    std::wstring status;
+    if (file.OpenDatasource(zFromUTF8(Env("ZD_DATABASE_NATIVE"))) >= 0)
+        while ((rc = file.LoadDictionary(progress, status)) > 0) {
+        }
+    file.DetachDoc();
+    ok &= Check(rc == 0, "the native file was read");
+    long same = 0;
+    zcDictionary* dict = g_pDoc->GetDictionary();
+    for (int s = 0; rc == 0 && s < dict->GetNumSections(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i) {
+            zcEntry* entry = dict->GetLanguage(s)->GetEntry(i);
+            auto* theirs = dynamic_cast<zcEntry*>(original->FindNodeByID(entry->GetID()));
+            if (theirs && Xml(entry) == Xml(theirs))
+                ++same;
+            else
+                std::printf("DIFF: entry %u\n", static_cast<unsigned>(entry->GetID()));
+        }
+    ok &= Check(same == total, "every entry read from the database equals the native file's");
     return ok;
 }
 

@@ -5,7 +5,9 @@
 # with a space: the prompt refuses it with a message, which is closed with a key, and nothing is
 # written. A third run opens what the first wrote with File > Open > Database (ODBC): the prompt
 # is answered the same way, the log-on dialog first with a wrong password (it comes back), then
-# with the right one, and both section windows list the entries (screenshot in <shots>).
+# with the right one, and both section windows list the entries (screenshot in <shots>); a click
+# on an entry's row reads it into the preview, Dictionary > User statistics is stopped by a click
+# on its progress dialog's Cancel, and a second load makes every entry equal to the native file's.
 # The typed keys and the clicks on the filter panel go to a display of this check's own, so that
 # checks running beside it on a shared display receive none of them.
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
@@ -141,10 +143,15 @@ grep -q "Vortu" "$log" && fail "the first account's password was logged"
 run "$tmp/out/refused.sqlite" "zd x" refused
 checks_ran "$tmp/prog.out" $rc "the native file stays current" "refused prefix"
 
-export ZD_DATABASE_ENTRIES=$entries
+export ZD_DATABASE_ENTRIES=$entries ZD_DATABASE_NATIVE=$tmp/sample.zddict
 run "$file" "zd_" opened
 checks_ran "$tmp/prog.out" $rc "the screenshot was taken" "open"
 [ -s "$shots/database-opened.png" ] || fail "no screenshot of the opened database"
+checks_ran "$tmp/prog.out" $rc "the preview shows the entry's content" "entry"
+[ -s "$shots/database-entry.png" ] || fail "no screenshot of the opened entry"
+checks_ran "$tmp/prog.out" $rc "every entry read from the database equals the native file's" "load all"
+[ -s "$shots/database-progress.png" ] || fail "no screenshot of the load's progress"
+[ -s "$shots/database-cancelled.png" ] || fail "no screenshot after the Cancel"
 [ "$(q 'SELECT loggedin FROM zd_users')" = 0 ] || fail "the logged-in mark stayed after the program ended"
 grep -q "not-the-password\|Vortu" "$log" && fail "a typed password was logged"
 exit 0
