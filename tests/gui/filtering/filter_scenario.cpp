@@ -12,8 +12,9 @@
 //   filter ticked is cancelled by a real click on its progress dialog;
 // - "menus": attended; the Quick-filter button's menu walked with the arrow keys: "'Incomplete'
 //   entries", "Save filter condition selection" named by typing into the real dialog, "Load
-//   saved filter" re-ticking it, the visualization page's boxes; Advanced, "Filter element
-//   actions", "Delete ALL matching nodes" answered No, then Yes, then File > Save;
+//   saved filter" re-ticking it, the visualization page's boxes (one condition, then a
+//   combination of three); Advanced, "Filter element actions", "Delete ALL matching nodes"
+//   answered No, then Yes, then File > Save;
 // - "reopened": the saved file opened again has none of the deleted nodes;
 // - "reader" (the reader build): no tabs, F5 shows no filter panel, the entry list's "Current
 //   entry" quick filter and the entry-set quick filters work, the snapshot one is not offered, a
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
@@ -723,10 +725,42 @@ void CheckMenus(CFrameWindow* frame)
     const wxString boxes = "String(document.querySelectorAll('.htreenode').length)";
     Check(page && WaitFor([&] { return Script(page, boxes) == "1"; }, 600),
           "the visualization page shows one box per filter node: " + (page ? Script(page, boxes).utf8_string() : "-"));
-    if (page && g_pPopup)
-        ShotOfWindow(g_pPopup, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-visualization.png");
     zClosePopup();
     Settle(5);
+    // A combination: two include conditions ("any of") and one exclusion give one box per node of
+    // the built tree (the "and", the "or", the negation and the three conditions).
+    {
+        const wxTreeItemId refs = Row(include, "Element: References");
+        const wxTreeItemId senseE = Row(panel->GetTreeE(), "Element: Sense");
+        Check(ClickTickBox(include, refs) && ClickTickBox(panel->GetTreeE(), senseE) &&
+                  tool.m_apFilterConditionsI.size() == 2 && tool.m_apFilterConditionsE.size() == 1 && tool.m_nModeI == 1,
+              "\"Element: References\" is ticked beside it and \"Element: Sense\" excluded");
+        std::vector<zcFilter*> built;
+        std::function<int(zcFilter*)> nodes = [&](zcFilter* f) {
+            int n = f ? 1 : 0;
+            for (zcFilter* operand : f ? f->m_apFilters : std::vector<zcFilter*>())
+                n += nodes(operand);
+            return n;
+        };
+        const int want = nodes(BuildFilterTree(tool, built));
+        zDeleteBuiltFilters(built);
+        Check(ChooseFromButtonMenu(panel, CFilter::ID_QUICKFILTER, {CFilter::ID_QUICK + 4}),
+              "the keys choose \"Filter visualization (beta)\" again");
+        page = g_pPopupHtml;
+        wxString shown;
+        const bool all = page && WaitFor([&] {
+            shown = Script(page, boxes);
+            return std::atoi(shown.c_str()) == want;
+        }, 600);
+        Check(all && want == 6, "the combination's page shows one box per filter node: " + shown.utf8_string() + " of " +
+                                    std::to_string(want));
+        if (page && g_pPopup)
+            Check(ShotOfDisplay(g_pPopup, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-visualization.png"),
+                  "screenshot filter-visualization.png kept");
+        zClosePopup();
+        Settle(5);
+        Click(panel->GetButton(CFilter::ID_RESET));
+    }
 
     // "More filters", the depth filter: the depth typed into the real number dialog; the new user
     // filter is applied and lists the entries with a node that deep (none in the sample, while
