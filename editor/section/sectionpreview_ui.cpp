@@ -337,7 +337,8 @@ std::string CSection::CreatePreviewHtml(bool statistics)
         CSectionPreviewHost* host = m_pPreviewHost;
         state.fnAddHighlights = [host](zcEntry* entry, std::vector<zsHighlight>& out) { host->AddHighlights(entry, out); };
         state.fnAddRealtimeCheckErrors = [this](zcEntry* entry, std::vector<zcError>& errors) {
-            m_pFilters->AddRealtimeCheckErrors(entry, errors);
+            if (m_pFilters)
+                m_pFilters->AddRealtimeCheckErrors(entry, errors);
         };
     }
     if (m_pPreviewArea)
