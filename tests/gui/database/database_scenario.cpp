@@ -6,8 +6,9 @@
 // - ZD_DATABASE_EXPECT=refused: nothing was written and the native file stays current;
 // - ZD_DATABASE_EXPECT=opened: File > Open > Database (ODBC) instead; the prompt and the log-on
 //   dialog are answered from outside, then the database document is current with the logged-on
-//   account, and every section window lists the entries of its section (ZD_DATABASE_ENTRIES in
-//   all), shot into ZD_DATABASE_SHOTS.
+//   account, every section window lists the entries of its section (ZD_DATABASE_ENTRIES in
+//   all) and F5's Advanced menu greys the node actions not safe on a database; shot into
+//   ZD_DATABASE_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line, and "NOTE: entries <n>" tells the script how many
 // entries the document holds.
 #include <wx/app.h>
@@ -15,9 +16,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "editor/database/odbc.h"
+#include "editor/filtering/filterpanel_ui.h"
+#include "editor/filtering/nodeactions.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/shell/commandids.h"
@@ -125,6 +129,28 @@ bool OpenDatabase(CFrameWindow* frame)
         const long rows = section && section->GetEntryList() ? section->GetEntryList()->GetItemCount() : -1;
         ok &= Check(language && language->GetNumEntries() > 0 && rows == language->GetNumEntries(),
                     "section window " + std::to_string(i + 1) + " lists the entries of its section");
+    }
+    // The F5 panel's Advanced menu greys the filter node actions that are not safe on a database;
+    // the others stay available to Admin.
+    if (auto* first = windows.empty() ? nullptr : dynamic_cast<CSection*>(windows[0]); first && first->GetFilterPanel()) {
+        std::unique_ptr<wxMenu> menu(first->GetFilterPanel()->BuildAdvancedMenu());
+        const std::vector<zsFilterNodeAction>& actions = zGetFilterNodeActions();
+        int unsafe = 0;
+        bool greyed = true, others = true;
+        for (size_t i = 0; i < actions.size(); ++i) {
+            wxMenuItem* item = menu->FindItem(CFilter::ID_FILTER_ACTION + static_cast<int>(i));
+            if (!item)
+                greyed = others = false;
+            else if (actions[i].bNotNetworkReady)
+                ++unsafe, greyed &= !item->IsEnabled();
+            else
+                others &= item->IsEnabled();
+        }
+        ok &= Check(unsafe > 0 && greyed, "F5's Advanced menu greys the " + std::to_string(unsafe) +
+                                              " node actions not safe on a database");
+        ok &= Check(others, "and leaves the other node actions available");
+    } else {
+        ok &= Check(false, "the first section window has its filter panel");
     }
     ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")), "database-opened.png"), "the screenshot was taken");
     return ok;

@@ -5,7 +5,8 @@
 # with a space: the prompt refuses it with a message, which is closed with a key, and nothing is
 # written. A third run opens what the first wrote with File > Open > Database (ODBC): the prompt
 # is answered the same way, the log-on dialog first with a wrong password (it comes back), then
-# with the right one, and both section windows list the entries (screenshot in <shots>).
+# with the right one, both section windows list the entries and F5's Advanced menu greys the node
+# actions not safe on a database (screenshot in <shots>).
 check=database
 screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
