@@ -5,10 +5,12 @@
 #include <set>
 
 #include "editor/filtering/filterconditions.h"
+#include "editor/filtering/markupcheck.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/combine.h"
 #include "quendle/filter/docfilters.h"
+#include "quendle/filter/dtdvalidate.h"
 #include "quendle/filter/elementfilters.h"
 #include "quendle/filter/nodefilter.h"
 #include "quendle/filter/patternfilters.h"
@@ -231,6 +233,11 @@ void zcFilterCatalogue::Recreate(zcDocument* doc, zcFilter* tagged, const std::v
     AddFilter(new zcFilterMissingFile, 0, checks);
     AddFilter(zNewFilterAdjacentTextNodes(), 0, checks);
     AddFilter(new zcFilterMaskedReferences(doc, nullptr), 0, checks);
+    AddFilter(new zcFilterMarkupOrBracketError, 0, checks);
+    AddFilter(new zcFilterRedundantWhitespace, 0, checks);
+    zcTreeItem* structure = AddFilter(new zcFilterDTDValidate, 0, checks);
+    for (const int kind : {DTDVALIDATE_CHILDREN, DTDVALIDATE_ORDER, DTDVALIDATE_REQUIRED, DTDVALIDATE_PARSEERRORS})
+        AddFilter(new zcFilterDTDValidate(kind), 1, structure);
 
     zcUserManager* users = doc ? doc->GetUserManager() : nullptr;
     if (users && users->GetNumUsers() > 0) {

@@ -25,6 +25,9 @@ void zStripDiffPunctuation(std::wstring& text)
 
 bool zSnapshotTextsDiffer(const std::string& snapshotHtml, const std::string& currentHtml, bool stripPunctuation)
 {
+    // The same page gives the same text: an unchanged entry needs no parse.
+    if (snapshotHtml == currentHtml)
+        return false;
     std::wstring before = zSnapshotPlainText(snapshotHtml), after = zSnapshotPlainText(currentHtml);
     if (stripPunctuation) {
         zStripDiffPunctuation(before);

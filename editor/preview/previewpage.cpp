@@ -109,6 +109,8 @@ void AppendEntryTable(std::string& out, const zsPreviewPageState& state, zsPrevi
         std::vector<zcError> errors;
         GetEntryErrors(state.pSelectedEntry, errors);
         errors.insert(errors.end(), renderErrors.begin(), renderErrors.end());
+        if (state.fnAddRealtimeCheckErrors)
+            state.fnAddRealtimeCheckErrors(state.pSelectedEntry, errors);
         zAppendErrorBoxRow(out, state, *tools.pLinks, errors);
     }
     if (allSets && !state.options.bMultipleStyleSetsColumnView) {

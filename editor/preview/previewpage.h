@@ -79,6 +79,9 @@ struct zsPreviewPageState
     const zcSnapshots* pSnapshots = nullptr;
     /// Adds the highlights of an entry about to be written (misspelt words ...); may be empty.
     std::function<void(zcEntry*, std::vector<zsHighlight>&)> fnAddHighlights;
+    /// Adds the selected entry's findings of the window's real-time filter check to its error box
+    /// (shown while the real-time error checks are on); may be empty.
+    std::function<void(zcEntry*, std::vector<zcError>&)> fnAddRealtimeCheckErrors;
     /// Appends the entry's tree-XML view (HTML) for the tree-XML box; may be empty (no box).
     std::function<void(zcEntry*, std::string&)> fnXMLTreeView;
 };

@@ -5,6 +5,7 @@
 #include "editor/section/sectionentries.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
+#include "quendle/export/exportformatted.h"
 #include "quendle/model/document.h"
 #include "quendle/model/filter.h"
 #include "quendle/model/node.h"
@@ -133,6 +134,26 @@ void zcSectionFilters::WithSelectionFilter(const std::function<void(zcFilter*)>&
     zcFilter* filter = BuildFilterTree(m_Tool, built);
     use(filter);
     zDeleteBuiltFilters(built);
+}
+
+void zcSectionFilters::AddRealtimeCheckErrors(zcNode* entry, std::vector<zcError>& errors) const
+{
+    if (!m_bRealtimeFilterCheck || !entry || (m_Tool.m_apFilterConditionsI.empty() && m_Tool.m_apFilterConditionsE.empty()))
+        return;
+    WithSelectionFilter([&](zcFilter* filter) {
+        std::vector<zsHighlight> marks;
+        if (!filter || !filter->Pass(entry, &marks))
+            return;
+        if (marks.empty())
+            marks.emplace_back(entry, nullptr);
+        for (const zsHighlight& h : marks) {
+            zcError error;
+            error.SetError(L"Filter auto-check condition match");
+            error.SetNode(h.node);
+            error.SetAttribute(h.attr);
+            errors.push_back(std::move(error));
+        }
+    });
 }
 
 bool zcSectionFilters::FilterGoto()

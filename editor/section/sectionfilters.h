@@ -17,6 +17,7 @@
 #include "editor/filtering/filtertool.h"
 
 class zcDocument;
+struct zcError;
 class zcFilter;
 class zcNode;
 class zcSectionEntries;
@@ -76,6 +77,11 @@ public:
 
     bool GetRealtimeFilterCheck() const { return m_bRealtimeFilterCheck; }
     void SetRealtimeFilterCheck(bool on) { m_bRealtimeFilterCheck = on; }
+    /// The real-time check's findings for the preview's error box: while the check is on, a
+    /// condition is ticked and `entry` passes their combination, one "Filter auto-check condition
+    /// match" per place the filter marked (its node and attribute), or one on the entry when it
+    /// marked none. Appended to `errors`.
+    void AddRealtimeCheckErrors(zcNode* entry, std::vector<zcError>& errors) const;
 
 private:
     bool NeedsLoad(zcFilter* filter) const;

@@ -125,19 +125,6 @@ public:
             h.style.BorderT = h.style.BorderB;
             highlights.push_back(h);
         }
-        // The real-time check: the ticked conditions' matches in the selected entry.
-        if (m_pSection->GetRealtimeFilterCheck())
-            m_pSection->GetFilters()->WithSelectionFilter([&](zcFilter* filter) {
-                std::vector<zsHighlight> matches;
-                if (!filter->Pass(entry, &matches))
-                    return;
-                if (matches.empty())
-                    matches.emplace_back(entry, nullptr);
-                for (zsHighlight& h : matches) {
-                    h.SetBorder(2, kAutoCheckColour, BORDER_DASHED);
-                    MarkOnText(h, highlights);
-                }
-            });
     }
     /// Adds the highlight, and as the preview draws marks on text, a highlight on a whole element
     /// is repeated with the same style on its attribute values and on the texts below it.
@@ -163,9 +150,6 @@ public:
     }
     /// The border colour of the current filter's matches that the filter leaves unstyled.
     static constexpr const wchar_t* kFilterMatchColour = L"2F6FD0";
-    /// The border colour of the real-time filter check's matches ("Filter auto-check condition
-    /// match").
-    static constexpr const wchar_t* kAutoCheckColour = L"C04040";
     std::string GetEntryStatusIconsHTML(zcNode* entry, bool) override
     {
         return zGetEntryStatusIconsHTML(entry, entry && m_pSection->IsTagged(entry), g_sDataPath);
@@ -352,6 +336,10 @@ std::string CSection::CreatePreviewHtml(bool statistics)
         state.pSnapshots = &m_pPreviewHost->m_Snapshots;
         CSectionPreviewHost* host = m_pPreviewHost;
         state.fnAddHighlights = [host](zcEntry* entry, std::vector<zsHighlight>& out) { host->AddHighlights(entry, out); };
+        state.fnAddRealtimeCheckErrors = [this](zcEntry* entry, std::vector<zcError>& errors) {
+            if (m_pFilters)
+                m_pFilters->AddRealtimeCheckErrors(entry, errors);
+        };
     }
     if (m_pPreviewArea)
         state.quickLinks = m_pPreviewArea->GetQuickLinks();

@@ -3,12 +3,15 @@
 // 'count(...)'` over the same dictionary's native XML (counter "xmllint_ratio": our time divided
 // by xmllint's, which includes reading the file; "matches" must equal "xmllint_count"). Also the
 // condition catalogue rebuilt for a structure of 200 elements, 1,000 attributes and lists of
-// 10,000 items in all (target: under 100 ms).
+// 10,000 items in all (target: under 100 ms), beside the core reading that structure from its
+// native XML (counter "structure_read_ratio": our time divided by the read's) and beside
+// `xmllint --noout` parsing that text ("xmllint_ratio").
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/xml/nativexml.h"
 
 namespace
 {
@@ -133,12 +137,43 @@ void BM_CatalogueRebuild(benchmark::State& state)
         dtd->AddAttrList(list);
     }
     size_t conditions = 0;
+    double ours = 0;
+    int runs = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         zcFilterCatalogue catalogue;
         catalogue.Recreate(&doc, nullptr, {});
         conditions = catalogue.GetNumConditions();
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
     }
     state.counters["conditions"] = static_cast<double>(conditions);
+    // The reference: the core reading the same structure from its native XML.
+    const std::string xml = zWriteStructureXML(&doc);
+    double read = 0;
+    int reads = 0;
+    bool readOK = true;
+    for (; reads < 5; ++reads) {
+        zcDocument copy;
+        copy.CreateDoc(L"Zedra");
+        std::vector<std::wstring> errors;
+        const auto t0 = std::chrono::steady_clock::now();
+        readOK &= zReadStructureXML(&copy, xml, &errors);
+        read += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        readOK &= copy.GetDTD() && copy.GetDTD()->GetNumElements() == dtd->GetNumElements();
+    }
+    state.counters["structure_read_ok"] = readOK ? 1 : 0;
+    if (runs && read > 0)
+        state.counters["structure_read_ratio"] = (ours / runs) / (read / reads);
+    // And xmllint parsing the same text (its time includes starting the program).
+    const std::string path = kBase + "_structure.xml";
+    std::ofstream(path, std::ios::binary) << xml;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool linted = std::system(("xmllint --noout --huge '" + path + "' > /dev/null 2>&1").c_str()) == 0;
+    const double lint = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::remove(path.c_str());
+    if (runs && linted && lint > 0)
+        state.counters["xmllint_ratio"] = (ours / runs) / lint;
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 // The section's condition catalogue built from a real structure definition: the order of the
 // categories and conditions, groups that contain each other, users, list items, Lua scripts,
-// rebuilding, condition paths, and the cap on temporary user filters.
+// rebuilding, condition paths, the error checks, and the cap on temporary user filters.
 #include "editor/filtering/filtercatalogue.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <map>
 
 #include "editor/filtering/filterconditions.h"
+#include "editor/filtering/markupcheck.h"
 #include "quendle/filter/elementfilters.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/user.h"
@@ -290,4 +291,47 @@ TEST_F(FilterCatalogue, UserFiltersMakeRoomByDroppingTheOldestUnused)
     EXPECT_EQ(last->GetNumber(), c.FindFilter(next));
     // Everything in use: refused (and deleted, not leaked).
     EXPECT_EQ(c.AddTemporaryUserFilter(std::make_unique<zcFilterTrue>(), [](zcFilter*) { return true; }), nullptr);
+}
+
+TEST_F(FilterCatalogue, ErrorChecksListTheErrorCheckFiltersWithTheStructureKindsBelow)
+{
+    zcFilterCatalogue c;
+    c.Recreate(doc.get(), &tagged, {});
+    const auto* checks = Category(c.GetRootItem(), L"Error checks:");
+    ASSERT_NE(checks, nullptr);
+    std::unique_ptr<zcFilter> adjacent(zNewFilterAdjacentTextNodes());
+    zcFilterMarkupOrBracketError markup;
+    zcFilterRedundantWhitespace whitespace;
+    const std::vector<std::wstring> below = Below(checks);
+    ASSERT_EQ(below.size(), 6u);
+    EXPECT_EQ(below[1], adjacent->GetFilterString());
+    EXPECT_EQ(below[3], markup.GetFilterString());
+    EXPECT_EQ(below[4], whitespace.GetFilterString());
+    EXPECT_EQ(below[5], L"Structure errors");
+    // The four kinds of structure error one by one, at level 1 below the condition for all four.
+    const auto* all = static_cast<const zcTreeItem_FilterCondition*>(checks->GetChild(5));
+    EXPECT_EQ(Below(all), (std::vector<std::wstring>{L"Structure errors (child relations)", L"Structure errors (order)",
+                                                     L"Structure errors (missing required attributes)",
+                                                     L"Structure errors (parse errors)"}));
+    ASSERT_EQ(all->GetNumChildren(), 4u);
+    EXPECT_EQ(c.GetLevel(static_cast<size_t>(all->GetNumber())), 0);
+    const auto* order = static_cast<const zcTreeItem_FilterCondition*>(all->GetChild(1));
+    EXPECT_EQ(c.GetLevel(static_cast<size_t>(order->GetNumber())), 1);
+    std::wstring path;
+    ASSERT_TRUE(zBuildFilterConditionPath(c.GetRootItem(), order->GetFilter(), path));
+    EXPECT_EQ(path, L"Root/Error checks:/Structure errors/Structure errors (order)");
+
+    // The listed conditions find what they name: an entry with doubled spaces, one with a
+    // translation straight below the entry (not allowed there), and a sound one.
+    zcEntry* spaced = Entry(en, L"two  spaces");
+    zcEntry* misplaced = Entry(en, L"misplaced");
+    Text(Child(misplaced, ELEMID_TE), L"x");
+    zcEntry* sound = Entry(en, L"sound");
+    zcFilter* spaces = static_cast<const zcTreeItem_FilterCondition*>(checks->GetChild(4))->GetFilter();
+    zcFilter* children = static_cast<const zcTreeItem_FilterCondition*>(all->GetChild(0))->GetFilter();
+    EXPECT_TRUE(spaces->Pass(spaced, nullptr));
+    EXPECT_FALSE(spaces->Pass(sound, nullptr));
+    EXPECT_TRUE(children->Pass(misplaced, nullptr));
+    EXPECT_FALSE(children->Pass(sound, nullptr));
+    EXPECT_FALSE(order->GetFilter()->Pass(sound, nullptr));
 }

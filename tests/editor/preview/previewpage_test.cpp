@@ -488,6 +488,32 @@ TEST_F(PreviewPageTest, TheWalksErrorsOfTheSelectedEntryShowInItsErrorBox)
     EXPECT_EQ(hidden.find("Style script failed"), std::string::npos) << "the box is off with real-time checks";
 }
 
+TEST_F(PreviewPageTest, TheRealtimeFilterChecksFindingsJoinTheErrorBoxOfTheSelectedEntry)
+{
+    Select(L"always", 1);
+    std::vector<zcEntry*> asked;
+    state.fnAddRealtimeCheckErrors = [&](zcEntry* entry, std::vector<zcError>& errors) {
+        asked.push_back(entry);
+        zcError e;
+        e.SetError(L"Filter auto-check condition match");
+        e.SetNode(entry);
+        errors.push_back(e);
+    };
+    state.options.bRealTimeErrorChecks = true;
+    const std::string page = Build();
+    const size_t box = page.find("Hide real-time error checks</a>");
+    ASSERT_NE(box, std::string::npos) << "the selected entry has an error box";
+    const size_t line = page.find("Filter auto-check condition match", box);
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_NE(page.rfind("zedra://ELEMENT:" + std::to_string(state.pSelectedEntry->GetID()) + "/", line),
+              std::string::npos) << "the line links to its node";
+    // Asked once, for the selected entry only (not for the entries after it).
+    EXPECT_EQ(asked, std::vector<zcEntry*>{state.pSelectedEntry});
+    state.options.bRealTimeErrorChecks = false;
+    EXPECT_EQ(Build().find("Filter auto-check condition match"), std::string::npos)
+        << "hidden with the real-time error checks";
+}
+
 TEST_F(PreviewPageTest, NoticesForTheBackupsFolderAndMissingStyleSets)
 {
     Select(L"always");

@@ -1,12 +1,13 @@
 // A section window's filters without its windows, over a real document and entry list: applying
 // ticked include and exclude conditions, unapplying with the ticks kept, stepping through matches,
-// a stopped or unloadable apply keeping the previous filter, and a catalogue rebuild dropping
-// everything that pointed into the old catalogue.
+// a stopped or unloadable apply keeping the previous filter, a catalogue rebuild dropping
+// everything that pointed into the old catalogue, and the real-time check's error lines.
 #include "editor/section/sectionfilters.h"
 
 #include <gtest/gtest.h>
 
 #include "editor/section/sectionentries.h"
+#include "quendle/export/exportformatted.h"
 #include "quendle/filter/elementfilters.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/editing/editing_fixture.h"
@@ -174,4 +175,60 @@ TEST_F(SectionFilters, SpecialFiltersAndRecreateDropEverythingThatPointedIn)
     EXPECT_EQ(filters->GetNumTemporaryFilters(), 0u);
     EXPECT_EQ(filters->GetCatalogue().GetNumConditions(), conditions - 1);
     EXPECT_EQ(Rows().size(), 5u);
+}
+
+TEST_F(SectionFilters, TheRealtimeCheckListsOneErrorPerMarkedPlaceOfAMatchingEntry)
+{
+    auto entry = [&](const wchar_t* lemma) -> zcNode* {
+        for (int i = 0; i < en->GetNumEntries(); ++i)
+            if (en->GetEntry(i)->GetLemmaSignL() == lemma)
+                return en->GetEntry(i);
+        ADD_FAILURE() << "no entry " << zToUTF8(lemma);
+        return nullptr;
+    };
+    struct Case
+    {
+        const char* what;
+        bool on;
+        const wchar_t* include;  // ticked include condition, or none
+        const wchar_t* exclude;  // ticked exclude condition, or none
+        const wchar_t* lemma;
+        size_t errors;
+        bool onEntry;  // the one error lies on the entry itself
+    };
+    const Case cases[] = {
+        {"check off", false, L"Element: TE", nullptr, L"fire", 0, false},
+        {"nothing ticked", true, nullptr, nullptr, L"fire", 0, false},
+        {"two marked translations", true, L"Element: TE", nullptr, L"fire", 2, false},
+        {"an entry that does not pass", true, L"Element: TE", nullptr, L"door", 0, false},
+        {"a pass that marks nothing", true, nullptr, L"Element: Definition", L"apple", 1, true},
+        {"excluded", true, nullptr, L"Element: Definition", L"cloud", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zcFilterTool& tool = filters->GetFilterTool();
+        tool.Clear();
+        if (c.include)
+            tool.SelectFilterConditionI(Condition(c.include), true);
+        if (c.exclude)
+            tool.SelectFilterConditionE(Condition(c.exclude), true);
+        filters->SetRealtimeFilterCheck(c.on);
+        zcNode* e = entry(c.lemma);
+        std::vector<zcError> errors(1);  // appended after what is there
+        filters->AddRealtimeCheckErrors(e, errors);
+        ASSERT_EQ(errors.size(), c.errors + 1);
+        for (size_t i = 1; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].sText, L"Filter auto-check condition match");
+            ASSERT_NE(errors[i].pNode, nullptr);
+            if (c.onEntry)
+                EXPECT_EQ(errors[i].pNode, e);
+            else
+                EXPECT_EQ(errors[i].pNode->GetElement(), Elem(L"TE"));
+        }
+        if (c.errors == 2)
+            EXPECT_NE(errors[1].pNode, errors[2].pNode);
+    }
+    std::vector<zcError> none;
+    filters->AddRealtimeCheckErrors(nullptr, none);
+    EXPECT_TRUE(none.empty());
 }

@@ -3,8 +3,8 @@
 // - "trees": F5 pressed; "Element: References" ticked by a click on its tick box and "Element:
 //   Example" by Space; Apply shows as many entries as xmllint counts in the sample's native XML
 //   (ZD_COUNT_*); Space again unticks; an exclusion with mode 0; Unapply keeps the ticks; Go to
-//   next walks the matches; Auto-check marks the match in the preview; a structure change is
-//   listed after the next idle pass;
+//   next walks the matches; Auto-check lists the matches in the preview's error box; a structure
+//   change is listed after the next idle pass, also one made by the error check's DTD fix link;
 // - "lists": with "TreeSelectionList" off the panel shows two check lists, level-1 conditions
 //   indented, and a ticked item filters;
 // - "large": a generated dictionary of 100,000 entries and a slow user filter: the progress
@@ -12,12 +12,13 @@
 //   filter ticked is cancelled by a real click on its progress dialog;
 // - "menus": attended; the Quick-filter button's menu walked with the arrow keys: "'Incomplete'
 //   entries", "Save filter condition selection" named by typing into the real dialog, "Load
-//   saved filter" re-ticking it, the visualization page's boxes; Advanced, "Filter element
-//   actions", "Delete ALL matching nodes" answered No, then Yes, then File > Save;
+//   saved filter" re-ticking it, the visualization page's boxes (one condition, then a
+//   combination of three); Advanced, "Filter element actions", "Delete ALL matching nodes"
+//   answered No, then Yes, then File > Save;
 // - "reopened": the saved file opened again has none of the deleted nodes;
-// - "reader" (the reader build): no filter panel, the entry list's "Current entry" quick filter
-//   and the entry-set quick filters work, the snapshot one is not offered, a node action changes
-//   nothing.
+// - "reader" (the reader build): no tabs, F5 shows no filter panel, the entry list's "Current
+//   entry" quick filter and the entry-set quick filters work, the snapshot one is not offered, a
+//   node action and the parser-match actions change nothing.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "Shared/htmlview/htmlprovider_ui.h"
@@ -54,6 +56,7 @@
 #include "editor/control/parsersearch.h"
 #include "quendle/model/noderef.h"
 #include "editor/section/entrylist_ui.h"
+#include "editor/section/searchpanel_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/section/sectionfilters.h"
@@ -177,6 +180,62 @@ CFilter* ShowPanel(CFrameWindow* frame, CSection* s)
     return panel;
 }
 
+/// The error check's DTD fix link as the user follows it: an entry gets a child its element does
+/// not permit, Dictionary > Error check reports it with "[FIX IN DTD]", a real click on that link
+/// allows the child, and F5 lists the new child condition after the next idle pass.
+void CheckFixLinkListsItsCondition(CFrameWindow* frame, CSection* s, wxTreeCtrl* include)
+{
+    auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcDTD* dtd = g_pDoc->GetDTD();
+    zcElement* parentType = nullptr;
+    zcElement* childType = nullptr;
+    zcEntry* entry = section->GetEntry(section->GetNumEntries() / 2);
+    std::vector<zcNode*> nodes;
+    entry->GetAllDescendants(nodes);
+    for (zcNode* parent : nodes) {
+        zcElement* pe = parent->GetElement();
+        if (!pe || childType || parent->IsKindOfClass(NODE_REFERENCES))
+            continue;
+        for (unsigned i = 0; i < dtd->GetNumElements() && !childType; ++i) {
+            zcElement* e = dtd->GetElement(i);
+            const int cls = e->GetClass();
+            if (zIsSpecialElement(e->GetID()) || cls == NODE_ENTRY || cls == NODE_SUBENTRY || cls == NODE_REFERENCES ||
+                e->IsGroup() || pe->FindChildByID(e->GetID()) ||
+                Row(include, wxString(pe->GetName()) + " has child " + e->GetName()).IsOk())
+                continue;
+            zcDocumentWriteLock lock(g_pDoc);
+            parent->AddChildLast(g_pDoc->AllocateElementByID(e->GetID()));
+            parentType = pe;
+            childType = e;
+        }
+    }
+    if (!Check(childType != nullptr, "an entry got a child its element does not permit"))
+        return;
+    const wxString condition = wxString(parentType->GetName()) + " has child " + childType->GetName();
+    CHtmlProvider* report = s->GetSearchPanel()->GetResultsView();
+    Script(report, "document.body.innerHTML='';'ok'");
+    MenuCommand(frame, ID_DICT_ERRORCHECK);
+    const wxString link = wxString::Format("a[href^=\"zedra://FIX_MISSINGCHILDRELATIONINDTD:%u,%u/\"]",
+                                           static_cast<unsigned>(parentType->GetID()),
+                                           static_cast<unsigned>(childType->GetID()));
+    const wxString count = "String(document.querySelectorAll('" + link + "').length)";
+    if (!Check(WaitFor([&] { return std::atoi(Script(report, count).c_str()) > 0; }, 600),
+               "Dictionary > Error check reports the child with a DTD fix link"))
+        return;
+    Check(!Row(include, condition).IsOk(), "F5 has no \"" + condition.ToStdString() + "\" before the fix");
+    Check(ClickPagePoint(report, PointOf(link)), "the DTD fix link is clicked in the report");
+    Check(WaitFor([&] { return parentType->FindChildByID(childType->GetID()) != nullptr; }, 400),
+          "the fix allows the child in the structure");
+    const wxTreeItemId added = WaitFor([&] { return Row(include, condition).IsOk(); }, 400) ? Row(include, condition)
+                                                                                         : wxTreeItemId();
+    if (added.IsOk())
+        include->EnsureVisible(added);
+    Check(ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-after-dtd-fix.png"),
+          "screenshot filter-after-dtd-fix.png kept");
+    Check(added.IsOk(), "the DTD fix link's new condition is listed in F5 after the next idle pass: \"" +
+                            condition.ToStdString() + "\"");
+}
+
 void CheckTrees(CFrameWindow* frame)
 {
     CSection* s = Section(0);
@@ -220,7 +279,8 @@ void CheckTrees(CFrameWindow* frame)
         Check(view && WaitFor([&] { return !s->IsPreviewRefreshPending() && std::atoi(Script(view, marks).c_str()) > 0; },
                               600),
               "the applied filter's matches are marked in the preview");
-        ShotOfWindow(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-matches-marked.png");
+        Check(ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-matches-marked.png"),
+              "screenshot filter-matches-marked.png kept");
     }
     ClickRowText(include, example);
     Key(WXK_SPACE);
@@ -231,11 +291,20 @@ void CheckTrees(CFrameWindow* frame)
           "Apply with \"Element: References\" shows xmllint's count of count(//Lemma[.//References]): " +
               std::to_string(Rows(s)));
     Check(panel->GetButton(CFilter::ID_UNAPPLY)->IsEnabled(), "Unapply is enabled while a filter is applied");
-    ShotOfWindow(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-panel.png");
+    Check(ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-panel.png"),
+          "screenshot filter-panel.png kept");
 
-    // Reset clears the ticks; one exclusion with exclude mode 0 still hides its entries.
+    // Reset clears the ticks and both modes and switches the real-time check off; one exclusion
+    // with exclude mode 0 still hides its entries.
+    Click(panel->GetAutoCheck());
+    Check(s->GetRealtimeFilterCheck(), "Auto-check is on before Reset");
     Click(panel->GetButton(CFilter::ID_RESET));
     Check(tool.m_apFilterConditionsI.empty() && include->GetItemState(refs) == 0, "Reset clears the ticks");
+    Check(tool.m_nModeI == 0 && tool.m_nModeE == 0 && panel->GetModeI()->GetSelection() == 0 &&
+              panel->GetModeE()->GetSelection() == 0,
+          "Reset sets both modes to 0 and the panel shows it");
+    Check(!s->GetRealtimeFilterCheck() && !panel->GetAutoCheck()->GetValue(),
+          "Reset switches Auto-check off, its box too");
     const wxTreeItemId refsE = Row(exclude, "Element: References");
     Check(ClickTickBox(exclude, refsE) && exclude->GetItemState(refsE) == 1 && tool.m_apFilterConditionsE.size() == 1,
           "a click ticks \"Element: References\" in the exclude tree");
@@ -269,13 +338,33 @@ void CheckTrees(CFrameWindow* frame)
           "only \"Element: Example\" is ticked");
     Click(panel->GetAutoCheck());
     Check(s->GetRealtimeFilterCheck() && panel->GetAutoCheck()->GetValue(), "a click on Auto-check switches it on");
+    // One line in the preview's error box per example of the selected entry.
     CHtmlProvider* view = s->GetPreviewView();
-    const wxString marked = "String(document.querySelectorAll(\"span.zdhl[style*='C04040']\").length)";
-    Check(view && WaitFor([&] { return !s->IsPreviewRefreshPending() && std::atoi(Script(view, marked).c_str()) > 0; }, 600),
-          "Auto-check marks the match in the preview");
+    const wxString rows = "String((document.body.innerText.match(/Filter auto-check condition match/g)||[]).length)";
+    std::vector<zcNode*> examples;
+    if (zcEntry* selected = s->GetSelectedEntry()) {
+        std::vector<zcNode*> below;
+        selected->GetAllDescendants(below);
+        for (zcNode* n : below)
+            if (n->GetElement() && std::wstring(n->GetElement()->GetName()) == L"Example")
+                examples.push_back(n);
+    }
+    wxString shown;
+    const bool listed = view && !examples.empty() && WaitFor([&] {
+        shown = Script(view, rows);
+        return !s->IsPreviewRefreshPending() && std::atoi(shown.c_str()) == static_cast<int>(examples.size());
+    }, 600);
+    Check(listed,
+          "Auto-check lists \"Filter auto-check condition match\" once per example of the selected entry in the "
+          "preview's error box: " + shown.ToStdString() + " of " + std::to_string(examples.size()));
+    const wxString linked = wxString::Format("String(document.querySelectorAll('a[href=\"zedra://ELEMENT:%u/\"]').length)",
+                                             examples.empty() ? 0u : static_cast<unsigned>(examples[0]->GetID()));
+    Check(view && std::atoi(Script(view, linked).c_str()) > 0, "each line links to its example");
+    Check(ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-autocheck-errorbox.png"),
+          "screenshot filter-autocheck-errorbox.png kept");
     Click(panel->GetAutoCheck());
-    Check(WaitFor([&] { return !s->IsPreviewRefreshPending() && Script(view, marked) == "0"; }, 600),
-          "Auto-check off removes the marks");
+    Check(WaitFor([&] { return !s->IsPreviewRefreshPending() && Script(view, rows) == "0"; }, 600),
+          "Auto-check off removes the lines");
 
     // Parser-match actions: a rules file of the user's rules folder searched through the
     // controller (its filter is applied), then the entry list's "Apply parser-match 'actions'" on
@@ -324,6 +413,8 @@ void CheckTrees(CFrameWindow* frame)
     Check(WaitFor([&] { return Row(include, "Sense has child Note").IsOk(); }, 400) &&
               tool.m_apFilterConditionsI.empty(),
           "a structure change lists its new condition after the next idle pass");
+
+    CheckFixLinkListsItsCondition(frame, s, include);
 }
 
 void CheckLists(CFrameWindow* frame)
@@ -634,10 +725,42 @@ void CheckMenus(CFrameWindow* frame)
     const wxString boxes = "String(document.querySelectorAll('.htreenode').length)";
     Check(page && WaitFor([&] { return Script(page, boxes) == "1"; }, 600),
           "the visualization page shows one box per filter node: " + (page ? Script(page, boxes).utf8_string() : "-"));
-    if (page && g_pPopup)
-        ShotOfWindow(g_pPopup, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-visualization.png");
     zClosePopup();
     Settle(5);
+    // A combination: two include conditions ("any of") and one exclusion give one box per node of
+    // the built tree (the "and", the "or", the negation and the three conditions).
+    {
+        const wxTreeItemId refs = Row(include, "Element: References");
+        const wxTreeItemId senseE = Row(panel->GetTreeE(), "Element: Sense");
+        Check(ClickTickBox(include, refs) && ClickTickBox(panel->GetTreeE(), senseE) &&
+                  tool.m_apFilterConditionsI.size() == 2 && tool.m_apFilterConditionsE.size() == 1 && tool.m_nModeI == 1,
+              "\"Element: References\" is ticked beside it and \"Element: Sense\" excluded");
+        std::vector<zcFilter*> built;
+        std::function<int(zcFilter*)> nodes = [&](zcFilter* f) {
+            int n = f ? 1 : 0;
+            for (zcFilter* operand : f ? f->m_apFilters : std::vector<zcFilter*>())
+                n += nodes(operand);
+            return n;
+        };
+        const int want = nodes(BuildFilterTree(tool, built));
+        zDeleteBuiltFilters(built);
+        Check(ChooseFromButtonMenu(panel, CFilter::ID_QUICKFILTER, {CFilter::ID_QUICK + 4}),
+              "the keys choose \"Filter visualization (beta)\" again");
+        page = g_pPopupHtml;
+        wxString shown;
+        const bool all = page && WaitFor([&] {
+            shown = Script(page, boxes);
+            return std::atoi(shown.c_str()) == want;
+        }, 600);
+        Check(all && want == 6, "the combination's page shows one box per filter node: " + shown.utf8_string() + " of " +
+                                    std::to_string(want));
+        if (page && g_pPopup)
+            Check(ShotOfDisplay(g_pPopup, wxString::FromUTF8(Env("ZD_SHOTS")), "filter-visualization.png"),
+                  "screenshot filter-visualization.png kept");
+        zClosePopup();
+        Settle(5);
+        Click(panel->GetButton(CFilter::ID_RESET));
+    }
 
     // "More filters", the depth filter: the depth typed into the real number dialog; the new user
     // filter is applied and lists the entries with a node that deep (none in the sample, while
@@ -743,11 +866,17 @@ void CheckMenus(CFrameWindow* frame)
     zApp()->SetNoUserInteraction(true);
 }
 
-void CheckReader()
+void CheckReader(CFrameWindow* frame)
 {
     CSection* s = Section(0);
     auto* section = static_cast<zcLanguage*>(s->GetSectionNode());
     Check(!s->GetFilterPanel(), "the reader has no filter panel, so no F5 menus");
+    Check(!s->GetNotebook(), "the reader's section window has no tabs, so no F5 tab");
+    // F5 pressed on the entry list opens nothing either.
+    FocusByClick(s->GetEntryList(), wxPoint(20, 10));
+    Key(WXK_F5);
+    Settle(20);
+    Check(!s->GetFilterPanel() && !s->GetNotebook() && frame->IsShown(), "F5 pressed in the reader shows no filter panel");
     CheckCurrentEntryQuickFilter(s, section->GetEntry(2));
     section->GetEntry(4)->SetChanged(true, false);
     zcInterface* commands = s->GetSectionCommands();
@@ -771,6 +900,22 @@ void CheckReader()
     Check(tool.m_apFilterConditionsI.size() == 1 && examples > 0 && CountElement(section, L"Example") == examples &&
               !g_pDoc->IsDirty(),
           "a node action changes nothing in the reader");
+
+    // Parser-match actions: the rules' search lists its entries, but applying the actions to them
+    // changes nothing.
+    const std::wstring rulesFolder = zGetParserRulesFolder();
+    zEnsureFolderTreeExists(rulesFolder);
+    std::ofstream(zToUTF8(zPathCombineW(rulesFolder, L"discard-references.txt")))
+        << "root=Sense,References\naction:References=discard\n";
+    zcInterfaceRegistry::ICallMethodInNamedInterface(
+        "controller", "FilterParserMatches", {L"FindAllMatching", zDocumentToHandleText(g_pDoc), L"", L"discard-references.txt"});
+    Settle(5);
+    const int references = CountElement(section, L"References");
+    Check(zGetParserAnalyzer() && references > 0, "the reader's parser search loads the rules");
+    commands->ICallMethod("ApplyActionToEntries", {L"ParserApplyActions", L"all"});
+    Settle(5);
+    Check(CountElement(section, L"References") == references && !g_pDoc->IsDirty(),
+          "the parser-match actions change nothing in the reader");
     section->GetEntry(4)->SetChanged(false, false);
 }
 
@@ -802,7 +947,7 @@ class CFilterScenarioApp : public CScenarioApp
         else if (scenario == "reopened")
             CheckReopened();
         else if (scenario == "reader")
-            CheckReader();
+            CheckReader(frame);
         else
             Check(false, "a known scenario was named");
         if (g_pDoc)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The F5 filter panel with the sample: F5 pressed, conditions ticked by a click on the tick box
 # and by Space, Apply compared with xmllint's count over the sample's native XML, an exclusion,
-# Unapply, Go to next, Auto-check in the preview, and a structure change listed after the next
-# idle pass; then the flat check lists with "TreeSelectionList" off.
+# Unapply, Go to next, Auto-check's lines in the preview's error box, and structure changes listed
+# after the next idle pass (one by the error check's DTD fix link, clicked in the report); then the
+# flat check lists with "TreeSelectionList" off.
 # usage: panel.sh <zd_filter_scenario> <sample.zddict> <sample.xml> <screenshot folder>
 check=filtering-panel
 screen=1280x1024x24
@@ -19,7 +20,7 @@ export ZD_SHOTS=$shots
 # A large main window, so that the panel's button column has room.
 printf '[Window]\nmaximized=0\nx=0\ny=0\nwidth=1270\nheight=1000\n' >>"$conf"
 ZD_FILTER_SCENARIO=trees timeout -k 10 150 "$prog" --nouserinteraction "$tmp/sample.zddict" >"$tmp/out" 2>&1
-checks_ran "$tmp/out" $? "a structure change lists its new condition after the next idle pass" "trees"
+checks_ran "$tmp/out" $? "the DTD fix link's new condition is listed in F5 after the next idle pass" "trees"
 
 # The option set by hand as a second [Filter] group after the one the first run wrote: the store
 # joins the two, so the program neither hangs at its exit nor loses the option.
