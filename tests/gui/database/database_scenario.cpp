@@ -245,12 +245,15 @@ bool OpenDatabase(CFrameWindow* frame)
     // A click on the row of an entry that is still a shell reads its tree from the database.
     auto* section = dynamic_cast<CSection*>(windows[0]);
     zcLanguage* language = dict->GetLanguage(section->GetSectionIndex());
-    zcEntry* entry = language->GetEntry(0);
-    ok &= Check(entry && !io->IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() == 0,
-                "the first entry is a shell before it is opened");
+    // The entry the window selected on opening may have been read already: the first one that was not.
+    zcEntry* entry = nullptr;
+    for (int i = 0; i < language->GetNumEntries() && !entry; ++i)
+        if (!io->IsNodeLoaded(language->GetEntry(i)->GetID()) && language->GetEntry(i)->GetNumChildren() == 0)
+            entry = language->GetEntry(i);
+    ok &= Check(entry != nullptr, "an entry is still a shell before it is opened");
     wxListCtrl* list = section->GetEntryList();
     const long row = entry && section->GetEntries() ? section->GetEntries()->GetModel().FindFirstRow(entry) : -1;
-    ok &= Check(row >= 0 && row < list->GetItemCount(), "the entry list shows the first entry");
+    ok &= Check(row >= 0 && row < list->GetItemCount(), "the entry list shows that entry");
     if (!ok)
         return false;
     list->EnsureVisible(row);
