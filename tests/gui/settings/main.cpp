@@ -158,13 +158,22 @@ public:
 
     void Notify() override
     {
-        if (Escape("Choose folder"))
+        // One Escape per chooser, repeated only when it is still up two seconds later (a key
+        // that came before it took input): a second key at once could reach the dialog below.
+        const wxLongLong now = wxGetLocalTimeMillis();
+        if ((!m_bFolderSeen || now - m_nFolderAt > 2000) && Escape("Choose folder")) {
             m_bFolderSeen = true;
-        if (Escape("Choose font"))
+            m_nFolderAt = now;
+        }
+        if ((!m_bFontSeen || now - m_nFontAt > 2000) && Escape("Choose font")) {
             m_bFontSeen = true;
+            m_nFontAt = now;
+        }
     }
 
 private:
+    wxLongLong m_nFolderAt = 0;
+    wxLongLong m_nFontAt = 0;
     static bool Escape(const std::string& title)
     {
         const std::string command =
@@ -246,7 +255,9 @@ void CheckPanelEdits()
     });
     dlg.ShowModal();
     Check(editors == 4, "every row's editor opened");
-    Check(escaper.m_bFolderSeen && escaper.m_bFontSeen, "the folder and font choosers opened");
+    Check(escaper.m_bFolderSeen && escaper.m_bFontSeen, std::string("the folder and font choosers opened (folder ") +
+                                                              (escaper.m_bFolderSeen ? "seen" : "not seen") + ", font " +
+                                                              (escaper.m_bFontSeen ? "seen" : "not seen") + ")");
     Check(props.GetInt(L"/Net", L"Port", 0) == 9090 && portCell == "9,090", "the port is stored as 9090 and listed 9,090");
     Check(keyStart.empty(), "the password editor opens empty");
     Check(props.GetString(L"/Net", L"Key", L"") == L"s3cret" && keyCell == "**********",
