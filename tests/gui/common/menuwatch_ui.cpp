@@ -26,6 +26,45 @@ public:
 };
 }  // namespace
 
+CMenuChooser::CMenuChooser(wxWindow* window, const wxString& submenu, const wxString& label)
+    : m_pWindow(window), m_sSubmenu(submenu), m_sLabel(label)
+{
+    window->Bind(wxEVT_MENU_OPEN, &CMenuChooser::OnOpen, this);
+}
+
+CMenuChooser::~CMenuChooser()
+{
+    m_pWindow->Unbind(wxEVT_MENU_OPEN, &CMenuChooser::OnOpen, this);
+}
+
+void CMenuChooser::OnOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    wxMenu* menu = event.GetMenu();
+    if (!menu || m_bDone || menu->GetParent())
+        return;
+    m_bOpened = true;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (!item->IsSubMenu() || !item->GetItemLabelText().StartsWith(m_sSubmenu))
+            continue;
+        for (wxMenuItem* sub : item->GetSubMenu()->GetMenuItems())
+            if (sub->GetItemLabelText() == m_sLabel)
+                m_nChosen = sub->GetId();
+    }
+    m_bDone = true;
+    // The choice arrives as the menu's own command after it closed.
+    m_pWindow->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    if (m_nChosen != wxID_NONE) {
+        wxMenu* sub = nullptr;
+        menu->FindItem(m_nChosen, &sub);
+        if (sub) {
+            wxCommandEvent command(wxEVT_MENU, m_nChosen);
+            command.SetEventObject(sub);
+            m_pWindow->GetEventHandler()->ProcessEvent(command);
+        }
+    }
+}
+
 CMenuWatch::CMenuWatch()
 {
     wxEvtHandler::AddFilter(this);

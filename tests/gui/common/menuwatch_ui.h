@@ -7,6 +7,8 @@
 #include <functional>
 
 class wxMenu;
+class wxMenuEvent;
+class wxWindow;
 
 namespace zdgui
 {
@@ -22,6 +24,21 @@ public:
 
     std::function<void(wxMenu*)> m_fnAct;
     bool m_bOpened = false;
+};
+
+/// While the next popup menu of `window` is open: finds the item `label` in the submenu whose
+/// title starts with `submenu`, sends its command as a choice would, and closes the menu.
+struct CMenuChooser : wxEvtHandler
+{
+    CMenuChooser(wxWindow* window, const wxString& submenu, const wxString& label);
+    ~CMenuChooser() override;
+    void OnOpen(wxMenuEvent& event);
+
+    wxWindow* m_pWindow;
+    wxString m_sSubmenu, m_sLabel;
+    bool m_bOpened = false;
+    bool m_bDone = false;
+    int m_nChosen = wxID_NONE;
 };
 
 /// Opens a menu with `open` and runs `act` on it while it is on screen; false when none opened
