@@ -7,7 +7,8 @@
 //   the item prompt,
 //   removes "verb" answering the real question, sorts with the locale method picked in the real
 //   chooser, copies with IDs, adds an entity, and on the Masks tab adds a mask for a new list
-//   "usage" (chooser's first row, the name typed) and ticks "slang", which leaves the preview.
+//   "usage" (chooser's first row, the name typed) and ticks "slang": the entry carrying it
+//   leaves the preview (its notice stays), the others do not.
 //   The native XML before and after goes to ZD_LISTS_EXPORT.before and .after, the sorted texts
 //   to ZD_LISTS_SORTED, the clipboard (read by xclip) to ZD_LISTS_CLIPBOARD;
 // - "reader": the dialog opened by the command posted to the reader's frame changes no list,
@@ -495,19 +496,32 @@ void MaskSteps(CDlgDTD* dlg)
     Check(listsPage && RowOf(listsPage->GetListsCtrl(), "usage") >= 0, "the Lists tab shows the new list");
     if (!usage)
         return;
-    // The list gets two items; the attribute usage takes its values from it, every entry "slang".
+    // The list gets two items; the attribute usage takes its values from it: "always" (the
+    // selected entry) is "slang", every other entry "formal".
     zListAddItems(g_pDoc, usage, 0, L"formal%nslang");
+    zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
+    zcEntry* always = nullptr;
     {
         zcDocumentWriteLock lock(g_pDoc);
         g_pUsage->SetList(usage);
-        zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
-        for (int i = 0; i < lang->GetNumEntries(); ++i)
-            lang->GetEntry(i)->SetAttributeListID(g_pUsage, static_cast<unsigned>(usage->GetItemID(1)));
+        for (int i = 0; i < lang->GetNumEntries(); ++i) {
+            zcEntry* e = lang->GetEntry(i);
+            const bool slang = e->GetLemmaSignL() == L"always";
+            always = slang ? e : always;
+            e->SetAttributeListID(g_pUsage, static_cast<unsigned>(usage->GetItemID(slang ? 1 : 0)));
+        }
     }
     Evt_StylesChanged.Trigger(nullptr, styles);
     CSection* section = SectionShowing(0);
-    if (!Check(section != nullptr, "section 0 is shown"))
+    if (!Check(section != nullptr && always != nullptr, "section 0 is shown and has the entry always"))
         return;
+    // "always" renders its second sense "tharlinnor"; the entry after it, "and", renders "tharva".
+    const std::string notice = "Entry hidden/excluded by styleset mask";
+    section->SetSelectedEntry(always, true);
+    auto shows = [&](const char* text) { return section->GetPreviewPage().find(text) != std::string::npos; };
+    SettleUntil([&] { return shows("tharlinnor") && shows("tharva"); }, 1000);
+    Check(shows("tharlinnor") && shows("tharva") && !shows(notice.c_str()),
+          "before the mask the preview shows always and the entry after it in full, nothing hidden");
     ClickRow(masks->GetMaskList(), 0);
     wxCheckListBox* items = masks->GetItems();
     Check(items->IsEnabled() && items->GetCount() == 2, "the mask's list items are offered");
@@ -523,9 +537,21 @@ void MaskSteps(CDlgDTD* dlg)
     }
     Check(items->IsChecked(1) && styles->GetMasks()->GetMask(0)->IsMasked(usage->GetItemID(1)),
           "ticking slang masks it");
-    SettleUntil([&] { return section->GetPreviewBuildCount() > builds; }, 1000);
-    Check(section->GetPreviewBuildCount() > builds && section->GetPreviewPage().find("slang") == std::string::npos,
-          "the tick builds the preview again, without the masked value");
+    SettleUntil([&] { return section->GetPreviewBuildCount() > builds && shows(notice.c_str()); }, 1000);
+    Check(section->GetPreviewBuildCount() > builds, "the tick builds the preview again");
+    // In the document's current style set the entry's box holds the notice and nothing after it
+    // (other style sets, and the entry's original snapshot, still show it whole).
+    const std::string& page = section->GetPreviewPage();
+    const size_t at = page.find(notice);
+    const size_t end = at == std::string::npos ? at : page.find("</i></a>", at);
+    Check(end != std::string::npos && page.compare(end, 14, "</i></a></div>") == 0 &&
+              page.rfind("<b>always</b>", at) != std::string::npos,
+          "the entry carrying slang is hidden: its box holds the notice naming it and none of its senses");
+    Check(shows("tharva"), "the entry carrying formal is still shown in full");
+    if (FILE* f = std::fopen((std::string(kShots.utf8_str()) + "/masks-preview.html").c_str(), "wb")) {
+        std::fwrite(section->GetPreviewPage().data(), 1, section->GetPreviewPage().size(), f);
+        std::fclose(f);
+    }
     Shot(dlg, "masks-ticked.png");
     ShotOfWindow(section, kShots, "masks-preview.png");
 }
