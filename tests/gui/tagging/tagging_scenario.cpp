@@ -19,8 +19,9 @@
 // - "move": attended; Move to other section from the entry-list menu of a real right click, the
 //   section picked in the real chooser, File > Save and the file read fresh; then in the other
 //   section's window an edit undone by Edit > Restore, the regex replace and the re-parse from the
-//   row's menu (their prompts typed, their warnings answered), Save, and the file read fresh again
-//   equal to memory.
+//   row's menu (their prompts typed, their warnings answered), a sense cut there and pasted into
+//   an entry of the first section through the trees' menu items (a copy, across sections), Save,
+//   and the file read fresh again equal to memory.
 // - "interfaces": the named interfaces' F3 search, new entry and character tool with a text, and
 //   the preview's tree-XML box.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
@@ -46,6 +47,8 @@
 #include "Shared/characters/charhelper_ui.h"
 #include "editor/control/controller.h"
 #include "editor/entry/attributeedits.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/nodeedit.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/entrylist_ui.h"
@@ -544,6 +547,17 @@ void CheckInterfaces(CFrameWindow* frame)
     Check(s->GetPreviewPage().find("Close XML-Tree View") == std::string::npos, "switched off, the box goes");
 }
 
+/// Runs a numbered command of the node's tree menu as its item does (the tree's menu handler with
+/// the node's item as the context item).
+void TreeMenuCommand(CLemmaTree* tree, zcNode* node, int id)
+{
+    tree->SetContextItem(tree->FindItemForNode(node));
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(tree);
+    tree->ProcessWindowEvent(event);
+    Settle();
+}
+
 /// A copy of the open dictionary's file (the editor keeps the file it has open), to read fresh.
 std::string CopyOfSaved(const std::string& name)
 {
@@ -714,6 +728,30 @@ void CheckMove(CFrameWindow* frame)
     }
     moved = second->FindEntryByID(movedID);
     Check(moved && moved->GenerateXMLChildren(false, true) == plain, "re-parsing leaves the entry's XML as it was");
+    if (!moved)
+        return;
+    // Cut and paste across the sections: the moved entry's last sense, cut through its tree menu's
+    // item in the second window, pasted into the bank that stayed through the first window's tree.
+    zcNode* sense = moved->GetNthChildOfElementType(ELEMID_SENSE, moved->GetNumChildrenOfElementType(ELEMID_SENSE) - 1);
+    CLemmaTree* tree = t->GetTree();
+    if (!Check(sense && tree && tree->FindItemForNode(sense).IsOk(), "the second window's tree shows the sense"))
+        return;
+    const moID senseID = sense->GetID();
+    TreeMenuCommand(tree, sense, Node_Cut);
+    Check(g_pDoc->GetClipboard() == sense, "Cut puts the sense on the document's clipboard");
+    if (frame->HasTabs())
+        frame->SetSelectedTabBySectionWindow(s);
+    s->SetSelectedEntry(stays, true);
+    Settle(5);
+    const int senses = stays->GetNumChildrenOfElementType(ELEMID_SENSE);
+    TreeMenuCommand(s->GetTree(), stays, Node_Paste);
+    // Into another section a cut node is copied and stays where it was.
+    zcNode* pasted = stays->GetNthChildOfElementType(ELEMID_SENSE, senses);
+    Check(pasted && pasted != sense && stays->GetNumChildrenOfElementType(ELEMID_SENSE) == senses + 1 &&
+              pasted->GenerateXMLChildren(false, true) == sense->GenerateXMLChildren(false, true) &&
+              moved->FindDescendantByID(senseID) == sense && stays->HasChanged(),
+          "Paste into the other section puts a copy of the sense last in the bank that stayed; the cut sense "
+          "stays in its entry");
     Menu(frame, ID_FILE_SAVE);
     Check(WaitFor([] { return !g_pDoc->IsDirty(); }), "File > Save saved the walk");
     zsReadFile last(zFromUTF8(CopyOfSaved("last")));
