@@ -3,8 +3,8 @@
 // driven by real clicks, keys and answers. ZD_LISTS_SCENARIO names the run:
 // - "edit": a fixture list "pos" (items zebra, ödla, apa, Äpple, verb; label sets fr and de) used
 //   by two entry attributes, pos (single choice, every entry "verb") and regs (sorted multiple
-//   choice, {zebra, apa}). The run types three lines joined by the overlay's line mark "%n" into
-//   the item prompt,
+//   choice, {zebra, apa}). The run opens the F12 overlay on the item prompt's field with the key,
+//   types three lines into it,
 //   removes "verb" answering the real question, sorts with the locale method picked in the real
 //   chooser, copies with IDs, adds an entity, and on the Masks tab adds a mask for a new list
 //   "usage" (chooser's first row, the name typed) and ticks "slang": the entry carrying it
@@ -331,28 +331,51 @@ void ListSteps(CDlgDTD* dlg)
     ClickRow(lists->GetLabelSetsCtrl(), 1);
     Check(lists->GetLabelsHeading().EndsWith("(pos : de)"), "selecting de renames the labels heading");
 
-    // Three lines typed into the F12 overlay of the item prompt, after the last item.
+    // Three lines typed into the F12 overlay of the item prompt, after the last item: F12 in the
+    // prompt's field opens the overlay, the lines go in with Return between them, and the field
+    // takes them joined by the line mark "%n".
     ClickRow(lists->GetItemsCtrl(), lists->GetItemsCtrl()->GetItemCount() - 1);
     const moID first = g_pDoc->GetDTD()->GetNextListID();
     wxString fieldText;
+    bool overlayShown = false;
     {
-        CAnswerer answerer([&fieldText](wxDialog* d) {
+        CAnswerer answerer([&](wxDialog* d) {
             auto* entry = dynamic_cast<moTextEntryDialog*>(d);
             if (!entry)
                 return;
             CTextCtrl* text = entry->GetTextCtrl();
             if (text->GetValue().empty()) {
                 FocusByClick(text, wxPoint(10, 10));
-                XdoType("alpha%nbeta%ngamma", 30, 30);
+                Key(WXK_F12);
+                SettleUntil([] { return zGetOverlay() && zGetOverlay()->IsShownOnScreen(); }, 200);
+                CDlgOverlay* overlay = zGetOverlay();
+                overlayShown = overlay && overlay->IsShownOnScreen() && overlay->GetAttachedWindow() == text;
+                if (!overlayShown) {
+                    ClickWindow(d->FindWindow(wxID_CANCEL));
+                    return;
+                }
+                overlay->Raise();
+                FocusByClick(overlay->GetTextCtrl(), wxPoint(20, 20));
+                // Return as a key of its own (xdotool types a line feed as a key no text field takes).
+                XdoType("alpha", 30, 10);
+                Key(WXK_RETURN);
+                XdoType("beta", 30, 10);
+                Key(WXK_RETURN);
+                XdoType("gamma", 30, 30);
+                Shot(overlay, "lists-overlay.png");
+                // Its Close button, then the prompt's OK.
+                ClickWindow(overlay->FindWindow(wxID_OK));
+                Settle(10);
             }
             fieldText = text->GetValue();
-            if (fieldText == "alpha%nbeta%ngamma")
-                ClickWindow(d->FindWindow(wxID_OK));
+            // Anything else is cancelled, so that the run goes on to report it.
+            ClickWindow(d->FindWindow(fieldText == "alpha%nbeta%ngamma" ? wxID_OK : wxID_CANCEL));
         });
         ClickId(lists, CLists::ID_ITEM_ADD);
         WaitAnswered(answerer, 1);
     }
-    Check(fieldText == "alpha%nbeta%ngamma", "three lines typed with the overlay's line mark %n reach the prompt: " +
+    Check(overlayShown, "F12 in the prompt's field opens the overlay attached to it");
+    Check(fieldText == "alpha%nbeta%ngamma", "three lines typed into the overlay reach the prompt joined by %n: " +
                                                  fieldText.ToStdString());
     Check(Items(g_pList) == std::vector<std::wstring>{L"zebra", L"ödla", L"apa", L"Äpple", L"verb", L"alpha", L"beta",
                                                       L"gamma"},
