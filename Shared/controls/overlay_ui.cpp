@@ -1,5 +1,7 @@
 #include "Shared/controls/overlay_ui.h"
 
+#include <dlfcn.h>
+
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/display.h>
@@ -23,6 +25,31 @@ long ReadSetting(const char* key, long fallback)
     return g_pConfig ? g_pConfig->ReadLong(kGroup + "/" + key, fallback) : fallback;
 }
 
+/// Puts the overlay's toolkit window into a window group of its own. A modal dialog's input grab
+/// holds only the windows of its group, so the overlay takes the keys and clicks meant for it
+/// while the field it edits sits in a modal dialog (otherwise they would go to that dialog).
+void OwnInputGroup(wxWindow* window)
+{
+#ifdef __WXGTK__
+    using fnGroupNew = void* (*)();
+    using fnGroupAdd = void (*)(void* group, void* window);
+    using fnUnref = void (*)(void* object);
+    static const auto groupNew = reinterpret_cast<fnGroupNew>(dlsym(RTLD_DEFAULT, "gtk_window_group_new"));
+    static const auto groupAdd = reinterpret_cast<fnGroupAdd>(dlsym(RTLD_DEFAULT, "gtk_window_group_add_window"));
+    static const auto unref = reinterpret_cast<fnUnref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    void* gtkWindow = window ? static_cast<void*>(window->GetHandle()) : nullptr;
+    if (!groupNew || !groupAdd || !unref || !gtkWindow) {
+        moLog("F12 overlay: no window group of its own; a modal dialog may keep its input");
+        return;
+    }
+    void* group = groupNew();
+    groupAdd(group, gtkWindow);  // the window keeps the group alive
+    unref(group);
+#else
+    (void)window;
+#endif
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(CDlgOverlay, wxDialog)
@@ -44,6 +71,7 @@ CDlgOverlay::CDlgOverlay(wxWindow* parent)
     SetSize(place.x, place.y, place.width, place.height);
     m_bUpdating = false;
     Init();
+    OwnInputGroup(this);
 }
 
 CDlgOverlay::~CDlgOverlay()

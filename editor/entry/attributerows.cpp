@@ -5,6 +5,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/structure.h"
 #include "Shared/localisation/translate.h"
+#include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -102,7 +103,9 @@ public:
             break;
         case ATTR_LISTN:
         case ATTR_LISTNS:
-            if (attr->GetList() && m_Plan.m_aColumns.size() < kMaxF2Columns) {
+            if (attr->GetList() && m_Plan.m_aColumns.size() >= kMaxF2Columns) {
+                ++m_Plan.m_nColumnsLeftOut;
+            } else if (attr->GetList()) {
                 zsF2ColumnPlan column;
                 column.m_pNode = node;
                 column.m_nAttrID = attr->GetID();
@@ -371,5 +374,8 @@ zsF1Plan zPlanAttributeRows(zcNode* selected, zcNode* entryNode, const zcF1Confi
         }
     }
     planner.AddNode(root);
+    if (planner.m_Plan.m_nColumnsLeftOut > 0)
+        moLog(L"F2: %zu list columns left out; the panel shows the first %zu", planner.m_Plan.m_nColumnsLeftOut,
+              kMaxF2Columns);
     return planner.m_Plan;
 }

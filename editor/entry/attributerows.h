@@ -51,6 +51,7 @@ struct zsF1Plan
     std::vector<zsF1RowPlan> m_aRows;
     std::vector<zsF2ColumnPlan> m_aColumns;
     bool m_bStopped = false;  ///< a limit ended the plan
+    size_t m_nColumnsLeftOut = 0;  ///< list columns past kMaxF2Columns, not shown
 };
 
 /// At most this many rows and this many columns.

@@ -28,6 +28,11 @@ CAttributes2::CAttributes2(wxWindow* parent, wxWindowID id)
     : wxScrolledWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxTAB_TRAVERSAL)
 {
     SetScrollRate(10, 0);
+    const wxEventTypeTag<wxScrollWinEvent> scrolls[] = {
+        wxEVT_SCROLLWIN_TOP,      wxEVT_SCROLLWIN_BOTTOM,   wxEVT_SCROLLWIN_LINEUP,     wxEVT_SCROLLWIN_LINEDOWN,
+        wxEVT_SCROLLWIN_PAGEUP,   wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
+    for (const auto& type : scrolls)
+        Bind(type, &CAttributes2::OnScroll, this);
     Bind(wxEVT_SIZE, &CAttributes2::OnSize, this);
 }
 
@@ -138,6 +143,13 @@ void CAttributes2::OnSize(wxSizeEvent& event)
     event.Skip();
     m_nColumnWidth = ColumnWidthFor(GetClientSize().GetWidth(), false);
     LayoutColumns();
+}
+
+void CAttributes2::OnScroll(wxScrollWinEvent& event)
+{
+    // The window scrolls first; the columns are then placed where the new position puts them.
+    event.Skip();
+    CallAfter([this] { LayoutColumns(); });
 }
 
 void CAttributes2::OnCheckLists(wxCommandEvent& event)

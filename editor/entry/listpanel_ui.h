@@ -12,6 +12,7 @@
 
 class wxCheckListBox;
 class wxCommandEvent;
+class wxScrollWinEvent;
 class wxStaticText;
 class zcDocument;
 class zcEntry;
@@ -52,6 +53,8 @@ private:
     };
     void LayoutColumns();
     void OnSize(wxSizeEvent& event);
+    /// Every scroll-window event of the panel.
+    void OnScroll(wxScrollWinEvent& event);
     void OnCheckLists(wxCommandEvent& event);
     void Fill(Column& column);
 

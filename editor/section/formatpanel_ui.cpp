@@ -29,6 +29,7 @@ enum
     ID_REFLABELSET = 11935,
     ID_ENTITIES = 11936,
     ID_FREQUENCY = 11937,
+    ID_REFERENCES = 11938,
     ID_TILDES = 11939,
     ID_TIMESTAMPS = 11940,
     ID_USERNAMES = 11941,
@@ -41,11 +42,12 @@ wxBEGIN_EVENT_TABLE(CFormat, wxPanel)
     EVT_CHOICE(ID_REFLABELSET, CFormat::OnFormatReferenceLabelSet)
     EVT_LIST_ITEM_SELECTED(ID_LISTS, CFormat::OnFormatLists)
     EVT_LIST_ITEM_SELECTED(ID_LABELSETS, CFormat::OnFormatLabelSets)
-    EVT_CHECKBOX(ID_ENTITIES, CFormat::OnCheck)
-    EVT_CHECKBOX(ID_FREQUENCY, CFormat::OnCheck)
-    EVT_CHECKBOX(ID_TILDES, CFormat::OnCheck)
-    EVT_CHECKBOX(ID_TIMESTAMPS, CFormat::OnCheck)
-    EVT_CHECKBOX(ID_USERNAMES, CFormat::OnCheck)
+    EVT_CHECKBOX(ID_ENTITIES, CFormat::OnFormatEntities)
+    EVT_CHECKBOX(ID_FREQUENCY, CFormat::OnFormatFrequency)
+    EVT_CHECKBOX(ID_REFERENCES, CFormat::OnFormatReferences)
+    EVT_CHECKBOX(ID_TILDES, CFormat::OnFormatExpandTildes)
+    EVT_CHECKBOX(ID_TIMESTAMPS, CFormat::OnFormatTimestamps)
+    EVT_CHECKBOX(ID_USERNAMES, CFormat::OnFormatUsernames)
     EVT_CHOICE(ID_SORTBY, CFormat::OnSortBy)
 wxEND_EVENT_TABLE()
 
@@ -90,6 +92,7 @@ CFormat::CFormat(CSection* section, wxWindow* parent)
         c->SetValue(value);
         return c;
     };
+    m_pReferences = check(ID_REFERENCES, "FORMAT_SHOW_REFERENCES", m_pSection->GetShowReferences());
     m_pFrequency = check(ID_FREQUENCY, "FORMAT_SHOW_FREQUENCY", f->bFrequency);
     m_pEntities = check(ID_ENTITIES, "FORMAT_EXPAND_ENTITIES", f->bEntities);
     m_pTimestamps = check(ID_TIMESTAMPS, "FORMAT_SHOW_TIMESTAMPS", f->bTimestamps);
@@ -98,6 +101,7 @@ CFormat::CFormat(CSection* section, wxWindow* parent)
     auto* grid = new wxFlexGridSizer(2, 2, 8);
     grid->AddGrowableCol(0, 1);
     grid->AddGrowableCol(1, 1);
+    grid->Add(m_pReferences);
     grid->Add(m_pFrequency);
     grid->Add(m_pEntities);
     grid->Add(m_pTimestamps);
@@ -222,21 +226,44 @@ void CFormat::OnFormatReferenceLabelSet(wxCommandEvent&)
     }
 }
 
-void CFormat::OnCheck(wxCommandEvent& event)
+void CFormat::SetSwitch(bool zsFormatSettings::*member, bool on, bool tildes)
 {
     zsFormatSettings* f = m_pSection->EditFormatSettings();
     if (!f)
         return;
-    const bool on = event.IsChecked();
-    switch (event.GetId()) {
-    case ID_FREQUENCY: f->bFrequency = on; break;
-    case ID_ENTITIES: f->bEntities = on; break;
-    case ID_TIMESTAMPS: f->bTimestamps = on; break;
-    case ID_TILDES: f->bExpandTildes = on; break;
-    case ID_USERNAMES: f->bUsernames = on; break;
-    default: return;
-    }
-    m_pSection->OnFormatSettingsChanged(event.GetId() == ID_TILDES);
+    f->*member = on;
+    m_pSection->OnFormatSettingsChanged(tildes);
+}
+
+void CFormat::OnFormatEntities(wxCommandEvent& event)
+{
+    SetSwitch(&zsFormatSettings::bEntities, event.IsChecked(), false);
+}
+
+void CFormat::OnFormatFrequency(wxCommandEvent& event)
+{
+    SetSwitch(&zsFormatSettings::bFrequency, event.IsChecked(), false);
+}
+
+void CFormat::OnFormatReferences(wxCommandEvent& event)
+{
+    m_pSection->SetShowReferences(event.IsChecked());
+    m_pSection->OnFormatSettingsChanged(false);
+}
+
+void CFormat::OnFormatExpandTildes(wxCommandEvent& event)
+{
+    SetSwitch(&zsFormatSettings::bExpandTildes, event.IsChecked(), true);
+}
+
+void CFormat::OnFormatTimestamps(wxCommandEvent& event)
+{
+    SetSwitch(&zsFormatSettings::bTimestamps, event.IsChecked(), false);
+}
+
+void CFormat::OnFormatUsernames(wxCommandEvent& event)
+{
+    SetSwitch(&zsFormatSettings::bUsernames, event.IsChecked(), false);
 }
 
 void CFormat::OnSortBy(wxCommandEvent& event)

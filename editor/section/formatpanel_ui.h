@@ -10,6 +10,7 @@ class wxChoice;
 class wxListCtrl;
 class wxListEvent;
 class zcAttrList;
+struct zsFormatSettings;
 
 class CFormat : public wxPanel
 {
@@ -26,13 +27,21 @@ public:
     void UpdateFromSettings();
     zcAttrList* GetSelectedList() const;
     wxChoice* GetSortByChoice() const { return m_pSortBy; }
+    wxCheckBox* GetReferencesBox() const { return m_pReferences; }
 
 private:
     void OnSortBy(wxCommandEvent& event);
     void OnFormatReferenceLabelSet(wxCommandEvent& event);
     void OnFormatLists(wxListEvent& event);
     void OnFormatLabelSets(wxListEvent& event);
-    void OnCheck(wxCommandEvent& event);
+    void OnFormatEntities(wxCommandEvent& event);
+    void OnFormatFrequency(wxCommandEvent& event);
+    void OnFormatReferences(wxCommandEvent& event);
+    void OnFormatExpandTildes(wxCommandEvent& event);
+    void OnFormatTimestamps(wxCommandEvent& event);
+    void OnFormatUsernames(wxCommandEvent& event);
+    /// Stores one switch of the section's settings and lets the section follow.
+    void SetSwitch(bool zsFormatSettings::*member, bool on, bool tildes);
 
     CSection* m_pSection;
     wxChoice* m_pSortBy = nullptr;

@@ -515,6 +515,9 @@ public:
     zsFormatSettings* EditFormatSettings();
     /// After a display setting changed: toolbar, saved settings, refreshes (`tildes`: preview only).
     void OnFormatSettingsChanged(bool tildes);
+    /// Whether the preview shows the selected entry's references block (the F4 "references" box).
+    bool GetShowReferences() const { return m_bShowReferences; }
+    void SetShowReferences(bool show) { m_bShowReferences = show; }
 
     // ---- context menus (sectionmenus_ui.cpp)
     void OnEntryListRightClick(wxListEvent& event);
@@ -626,6 +629,7 @@ private:
     int m_nSectionRecord = -1;  ///< index of the section in the application context's table
     bool m_bLanguageSection = true;
     bool m_bTermDocument = false;
+    bool m_bShowReferences = true;
     zcEntry* m_pSelectedEntry = nullptr;
     zcNode* m_pSelectedNode = nullptr;
     zcEntry* m_pEntryToReselect = nullptr;

@@ -33,6 +33,7 @@
 #include "editor/control/programevents.h"
 #include "Shared/spelling/checkermanager.h"
 #include "quendle/export/entrylinks.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/model/highlight.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/commandids.h"
@@ -313,6 +314,8 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     o.nSnapshots = options->GetInt(L"/UserInterface", L"Snapshots", 0);
     o.nAdvancedSearch = options->GetInt(L"/UserInterface", L"AdvancedSearch", 1);
     o.sBackupFolder = options->GetString(L"/Backups", L"BackupFolder", L"");
+    o.bShowReferences = m_bShowReferences;
+    o.bShowMaskedEntries = SExportOptions::bShowMaskedEntries;
     // The entries after the selected one as the entry list shows them (its filter and sort).
     if (m_pSelectedEntry && m_pEntries && !o.bPreviewSelectedOnly)
         state.aFollowing = m_pEntries->GetFollowingEntries(static_cast<size_t>(std::max(o.nMaxPreviewEntries, 0)));

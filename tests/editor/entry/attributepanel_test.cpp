@@ -6,6 +6,7 @@
 
 #include "entry_fixture.h"
 #include "Shared/localisation/translate.h"
+#include "quendle/base/log.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/runtime/properties.h"
@@ -195,6 +196,26 @@ TEST_F(RowPlan, HeightLimitEndsThePlan)
   EXPECT_EQ(plan.m_aRows.size(), 8u);
   const zsF1Plan free = zPlanAttributeRows(always, always, config, false);
   EXPECT_FALSE(free.m_bStopped);
+}
+
+TEST_F(RowPlan, ListColumnsPastTheLimitAreCountedAndLogged)
+{
+  zcEntry* always = Lemma(0, L"always");
+  zcElement* sense = Elem(L"Sense");
+  ASSERT_TRUE(always && sense);
+  const size_t own = zPlanAttributeRows(always, always, zcF1Config(), false).m_aColumns.size();
+  // Enough senses, each with its multiple-choice Usage, for five columns past the limit.
+  for (size_t i = own; i < kMaxF2Columns + 5; ++i)
+    always->AddChildLast(zNewElementNode(sense));
+  zsF1Limits limits;
+  limits.m_nRowHeight = 1;  // the panel-height limit out of the way
+  const zsF1Plan plan = zPlanAttributeRows(always, always, zcF1Config(), false, limits);
+  EXPECT_EQ(plan.m_aColumns.size(), kMaxF2Columns);
+  EXPECT_EQ(plan.m_nColumnsLeftOut, 5u);
+  EXPECT_NE(zcLog::GetRecentLines(20).find("F2: 5 list columns left out; the panel shows the first 1200"),
+            std::string::npos);
+  EXPECT_EQ(zPlanAttributeRows(always, always, zcF1Config(), false).m_nColumnsLeftOut, 0u)
+      << "a plan the panel's height stops leaves nothing out";
 }
 
 class Edits : public SampleDocTest {};

@@ -1,5 +1,7 @@
 #include "tests/gui/common/menuwatch_ui.h"
 
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -25,6 +27,83 @@ public:
     }
 };
 }  // namespace
+
+CMenuChooser::CMenuChooser(wxWindow* window, const wxString& submenu, const wxString& label, bool byKeys)
+    : m_pWindow(window), m_sSubmenu(submenu), m_sLabel(label), m_bByKeys(byKeys)
+{
+    window->Bind(wxEVT_MENU_OPEN, &CMenuChooser::OnOpen, this);
+}
+
+CMenuChooser::~CMenuChooser()
+{
+    m_pWindow->Unbind(wxEVT_MENU_OPEN, &CMenuChooser::OnOpen, this);
+}
+
+void CMenuChooser::OnOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    wxMenu* menu = event.GetMenu();
+    if (!menu || m_bDone || menu->GetParent())
+        return;
+    m_bOpened = true;
+    // The keys move over the items a user can reach: no separators, no disabled items.
+    auto reachable = [](const wxMenuItem* item) { return !item->IsSeparator() && item->IsEnabled(); };
+    std::vector<int> keys = {WXK_HOME};
+    int row = 0;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (!reachable(item))
+            continue;
+        if (item->IsSubMenu() && item->GetItemLabelText().StartsWith(m_sSubmenu) && m_nChosen == wxID_NONE) {
+            keys.insert(keys.end(), static_cast<size_t>(row), WXK_DOWN);
+            keys.push_back(WXK_RIGHT);
+            int sub = 0;
+            for (wxMenuItem* s : item->GetSubMenu()->GetMenuItems()) {
+                if (!reachable(s))
+                    continue;
+                if (s->GetItemLabelText() == m_sLabel) {
+                    m_nChosen = s->GetId();
+                    keys.insert(keys.end(), static_cast<size_t>(sub), WXK_DOWN);
+                    keys.push_back(WXK_RETURN);
+                    break;
+                }
+                ++sub;
+            }
+        }
+        ++row;
+    }
+    m_bDone = true;
+    if (m_bByKeys) {
+        SendKeys(m_nChosen != wxID_NONE ? keys : std::vector<int>{WXK_ESCAPE});
+        return;
+    }
+    // The choice arrives as the menu's own command after it closed.
+    m_pWindow->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    if (m_nChosen != wxID_NONE) {
+        wxMenu* sub = nullptr;
+        menu->FindItem(m_nChosen, &sub);
+        if (sub) {
+            wxCommandEvent command(wxEVT_MENU, m_nChosen);
+            command.SetEventObject(sub);
+            m_pWindow->GetEventHandler()->ProcessEvent(command);
+        }
+    }
+}
+
+void CMenuChooser::SendKeys(const std::vector<int>& keys)
+{
+    // One key per tick of a timer, from the menu's own loop; the timer goes when the keys are out.
+    auto* timer = new wxTimer();
+    auto next = std::make_shared<size_t>(0);
+    timer->Bind(wxEVT_TIMER, [timer, keys, next](wxTimerEvent&) {
+        if (*next >= keys.size()) {
+            timer->Stop();
+            wxTheApp->CallAfter([timer] { delete timer; });
+            return;
+        }
+        wxUIActionSimulator().Char(keys[(*next)++]);
+    });
+    timer->Start(80);
+}
 
 CMenuWatch::CMenuWatch()
 {

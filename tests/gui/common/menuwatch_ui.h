@@ -5,8 +5,11 @@
 #include <wx/eventfilter.h>
 
 #include <functional>
+#include <vector>
 
 class wxMenu;
+class wxMenuEvent;
+class wxWindow;
 
 namespace zdgui
 {
@@ -22,6 +25,28 @@ public:
 
     std::function<void(wxMenu*)> m_fnAct;
     bool m_bOpened = false;
+};
+
+/// While the next popup menu of `window` is open: finds the item `label` in the submenu whose
+/// title starts with `submenu` and chooses it. By default its command is sent as a choice would
+/// send it and the menu is then closed; `byKeys` chooses it with the keys a user presses (Home,
+/// Down to the submenu, Right, Down to the item, Return), so that the menu is gone before the
+/// command runs, as after a real choice: for commands that open dialogs.
+struct CMenuChooser : wxEvtHandler
+{
+    CMenuChooser(wxWindow* window, const wxString& submenu, const wxString& label, bool byKeys = false);
+    ~CMenuChooser() override;
+    void OnOpen(wxMenuEvent& event);
+
+    wxWindow* m_pWindow;
+    wxString m_sSubmenu, m_sLabel;
+    bool m_bByKeys;
+    bool m_bOpened = false;
+    bool m_bDone = false;
+    int m_nChosen = wxID_NONE;
+
+private:
+    void SendKeys(const std::vector<int>& keys);
 };
 
 /// Opens a menu with `open` and runs `act` on it while it is on screen; false when none opened

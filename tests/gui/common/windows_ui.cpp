@@ -1,7 +1,12 @@
 #include "tests/gui/common/windows_ui.h"
 
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
+
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "tests/gui/common/pump_ui.h"
 
 namespace zdgui
 {
@@ -16,5 +21,19 @@ CSection* SectionShowing(int section)
         if (auto* s = Section(i); s && s->GetSectionIndex() == section)
             return s;
     return nullptr;
+}
+
+void RightClickRow(CSection* s, long row)
+{
+    wxListCtrl* list = s->GetEntryList();
+    list->EnsureVisible(row);
+    Settle();
+    wxRect r;
+    list->GetItemRect(row, r);
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+    Settle(3);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    Settle(20);
 }
 } // namespace zdgui

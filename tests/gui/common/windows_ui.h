@@ -13,6 +13,9 @@ CSection* Section(unsigned i);
 /// The section window showing the document's section `section`; null when none does.
 CSection* SectionShowing(int section);
 
+/// A real right click on row `row` of the section window's entry list (scrolled into view).
+void RightClickRow(CSection* s, long row);
+
 /// The first top-level window of type T that is shown modally; null while there is none.
 template <typename T>
 T* ModalOfType()

@@ -48,6 +48,8 @@
 #include "editor/filtering/errorreport.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/shell/commandids.h"
+#include "Shared/htmlview/entryhtml.h"
+#include "Shared/localisation/translate.h"
 #include "editor/section/formatpanel_ui.h"
 #include "editor/section/searchpanel_ui.h"
 #include "editor/section/section_ui.h"
@@ -65,6 +67,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/webpage_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -116,64 +119,6 @@ std::vector<std::string> Rows(CSection* s)
     for (size_t i = 0; i < model.GetCount(); ++i)
         out.push_back(Lemma(model.GetEntry(static_cast<long>(i))));
     return out;
-}
-
-/// While the next popup menu of `window` is open: finds the item `label` in the submenu whose
-/// title starts with `submenu`, sends its command as a choice would, and closes the menu.
-struct CMenuChooser : wxEvtHandler
-{
-    CMenuChooser(wxWindow* window, const wxString& submenu, const wxString& label)
-        : m_pWindow(window), m_sSubmenu(submenu), m_sLabel(label)
-    {
-        window->Bind(wxEVT_MENU_OPEN, &CMenuChooser::OnOpen, this);
-    }
-    ~CMenuChooser() override { m_pWindow->Unbind(wxEVT_MENU_OPEN, &CMenuChooser::OnOpen, this); }
-    void OnOpen(wxMenuEvent& event)
-    {
-        event.Skip();
-        wxMenu* menu = event.GetMenu();
-        if (!menu || m_bDone || menu->GetParent())
-            return;
-        m_bOpened = true;
-        for (wxMenuItem* item : menu->GetMenuItems()) {
-            if (!item->IsSubMenu() || !item->GetItemLabelText().StartsWith(m_sSubmenu))
-                continue;
-            for (wxMenuItem* sub : item->GetSubMenu()->GetMenuItems())
-                if (sub->GetItemLabelText() == m_sLabel)
-                    m_nChosen = sub->GetId();
-        }
-        m_bDone = true;
-        // The choice arrives as the menu's own command after it closed.
-        m_pWindow->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
-        if (m_nChosen != wxID_NONE) {
-            wxMenu* sub = nullptr;
-            menu->FindItem(m_nChosen, &sub);
-            if (sub) {
-                wxCommandEvent command(wxEVT_MENU, m_nChosen);
-                command.SetEventObject(sub);
-                m_pWindow->GetEventHandler()->ProcessEvent(command);
-            }
-        }
-    }
-    wxWindow* m_pWindow;
-    wxString m_sSubmenu, m_sLabel;
-    bool m_bOpened = false;
-    bool m_bDone = false;
-    int m_nChosen = wxID_NONE;
-};
-
-void RightClickRow(CSection* s, long row)
-{
-    wxListCtrl* list = s->GetEntryList();
-    list->EnsureVisible(row);
-    Settle();
-    wxRect r;
-    list->GetItemRect(row, r);
-    wxUIActionSimulator sim;
-    sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
-    Settle(3);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    Settle(20);
 }
 
 void Run(CFrameWindow* frame)
@@ -359,6 +304,49 @@ void Run(CFrameWindow* frame)
     sortBy->GetEventHandler()->ProcessEvent(clear);
     Settle();
     Check(!s->GetEntries()->GetSortByAttr() && Rows(s) == original, "clearing the sort-by restores the order");
+
+    // F4: the check boxes, clicked. "apple" refers to another entry: its references block stands
+    // in the preview until the references box is cleared.
+    {
+        zcEntry* apple = language->FindEntries(L"apple").at(0);
+        s->SetSelectedEntry(apple, true);
+        const std::string block = zToUTF8(zTranslate("PREVIEW_REFERENCES_TO"));
+        auto shows = [&] { return s->GetPreviewPage().find(block) != std::string::npos; };
+        Check(WaitFor(shows), "the preview of apple shows its references block");
+        wxCheckBox* refs = format->GetReferencesBox();
+        Check(refs && refs->GetValue() && s->GetShowReferences(), "the references box is there, ticked");
+        ClickWindow(refs);
+        Check(!refs->GetValue() && !s->GetShowReferences(), "a click clears it and the section's switch");
+        Check(WaitFor([&] { return !shows(); }), "the preview drops the references block");
+        ClickWindow(refs);
+        Check(WaitFor(shows) && s->GetShowReferences(), "a second click brings the block back");
+        // The other five boxes each flip their own switch of the section's settings, nothing else.
+        zsFormatSettings* f = s->EditFormatSettings();
+        const std::pair<const char*, bool zsFormatSettings::*> boxes[] = {
+            {"FORMAT_SHOW_FREQUENCY", &zsFormatSettings::bFrequency},
+            {"FORMAT_EXPAND_ENTITIES", &zsFormatSettings::bEntities},
+            {"FORMAT_SHOW_TIMESTAMPS", &zsFormatSettings::bTimestamps},
+            {"FORMAT_EXPAND_TILDES", &zsFormatSettings::bExpandTildes},
+            {"FORMAT_SHOW_USERNAMES", &zsFormatSettings::bUsernames},
+        };
+        for (const auto& [key, member] : boxes) {
+            wxCheckBox* box = nullptr;
+            for (wxWindow* child : format->GetChildren())
+                if (auto* c = wxDynamicCast(child, wxCheckBox); c && c->GetLabel() == wxString(zTranslate(key)))
+                    box = c;
+            if (!Check(box != nullptr && f != nullptr, std::string("the box ") + key + " is there"))
+                continue;
+            zsFormatSettings before = *f;
+            ClickWindow(box);
+            const bool flipped = f->*member == box->GetValue() && f->*member != before.*member;
+            before.*member = f->*member;
+            const bool others = before.bFrequency == f->bFrequency && before.bEntities == f->bEntities &&
+                                before.bTimestamps == f->bTimestamps && before.bExpandTildes == f->bExpandTildes &&
+                                before.bUsernames == f->bUsernames;
+            Check(flipped && others, std::string("a click on ") + key + " flips its switch and no other");
+            ClickWindow(box);
+        }
+    }
 
     // The entry-list menu: a real right click; "Untag" on the selected entry, then on the tagged ones.
     const long breadRow = s->GetEntries()->GetModel().FindFirstRow(bread);

@@ -3,11 +3,12 @@
 // driven by real clicks, keys and answers. ZD_LISTS_SCENARIO names the run:
 // - "edit": a fixture list "pos" (items zebra, ödla, apa, Äpple, verb; label sets fr and de) used
 //   by two entry attributes, pos (single choice, every entry "verb") and regs (sorted multiple
-//   choice, {zebra, apa}). The run types three lines joined by the overlay's line mark "%n" into
-//   the item prompt,
+//   choice, {zebra, apa}). The run opens the F12 overlay on the item prompt's field with the key,
+//   types three lines into it,
 //   removes "verb" answering the real question, sorts with the locale method picked in the real
 //   chooser, copies with IDs, adds an entity, and on the Masks tab adds a mask for a new list
-//   "usage" (chooser's first row, the name typed) and ticks "slang", which leaves the preview.
+//   "usage" (chooser's first row, the name typed) and ticks "slang": the entry carrying it
+//   leaves the preview (its notice stays), the others do not.
 //   The native XML before and after goes to ZD_LISTS_EXPORT.before and .after, the sorted texts
 //   to ZD_LISTS_SORTED, the clipboard (read by xclip) to ZD_LISTS_CLIPBOARD;
 // - "reader": the dialog opened by the command posted to the reader's frame changes no list,
@@ -330,28 +331,51 @@ void ListSteps(CDlgDTD* dlg)
     ClickRow(lists->GetLabelSetsCtrl(), 1);
     Check(lists->GetLabelsHeading().EndsWith("(pos : de)"), "selecting de renames the labels heading");
 
-    // Three lines typed into the F12 overlay of the item prompt, after the last item.
+    // Three lines typed into the F12 overlay of the item prompt, after the last item: F12 in the
+    // prompt's field opens the overlay, the lines go in with Return between them, and the field
+    // takes them joined by the line mark "%n".
     ClickRow(lists->GetItemsCtrl(), lists->GetItemsCtrl()->GetItemCount() - 1);
     const moID first = g_pDoc->GetDTD()->GetNextListID();
     wxString fieldText;
+    bool overlayShown = false;
     {
-        CAnswerer answerer([&fieldText](wxDialog* d) {
+        CAnswerer answerer([&](wxDialog* d) {
             auto* entry = dynamic_cast<moTextEntryDialog*>(d);
             if (!entry)
                 return;
             CTextCtrl* text = entry->GetTextCtrl();
             if (text->GetValue().empty()) {
                 FocusByClick(text, wxPoint(10, 10));
-                XdoType("alpha%nbeta%ngamma", 30, 30);
+                Key(WXK_F12);
+                SettleUntil([] { return zGetOverlay() && zGetOverlay()->IsShownOnScreen(); }, 200);
+                CDlgOverlay* overlay = zGetOverlay();
+                overlayShown = overlay && overlay->IsShownOnScreen() && overlay->GetAttachedWindow() == text;
+                if (!overlayShown) {
+                    ClickWindow(d->FindWindow(wxID_CANCEL));
+                    return;
+                }
+                overlay->Raise();
+                FocusByClick(overlay->GetTextCtrl(), wxPoint(20, 20));
+                // Return as a key of its own (xdotool types a line feed as a key no text field takes).
+                XdoType("alpha", 30, 10);
+                Key(WXK_RETURN);
+                XdoType("beta", 30, 10);
+                Key(WXK_RETURN);
+                XdoType("gamma", 30, 30);
+                Shot(overlay, "lists-overlay.png");
+                // Its Close button, then the prompt's OK.
+                ClickWindow(overlay->FindWindow(wxID_OK));
+                Settle(10);
             }
             fieldText = text->GetValue();
-            if (fieldText == "alpha%nbeta%ngamma")
-                ClickWindow(d->FindWindow(wxID_OK));
+            // Anything else is cancelled, so that the run goes on to report it.
+            ClickWindow(d->FindWindow(fieldText == "alpha%nbeta%ngamma" ? wxID_OK : wxID_CANCEL));
         });
         ClickId(lists, CLists::ID_ITEM_ADD);
         WaitAnswered(answerer, 1);
     }
-    Check(fieldText == "alpha%nbeta%ngamma", "three lines typed with the overlay's line mark %n reach the prompt: " +
+    Check(overlayShown, "F12 in the prompt's field opens the overlay attached to it");
+    Check(fieldText == "alpha%nbeta%ngamma", "three lines typed into the overlay reach the prompt joined by %n: " +
                                                  fieldText.ToStdString());
     Check(Items(g_pList) == std::vector<std::wstring>{L"zebra", L"ödla", L"apa", L"Äpple", L"verb", L"alpha", L"beta",
                                                       L"gamma"},
@@ -495,19 +519,32 @@ void MaskSteps(CDlgDTD* dlg)
     Check(listsPage && RowOf(listsPage->GetListsCtrl(), "usage") >= 0, "the Lists tab shows the new list");
     if (!usage)
         return;
-    // The list gets two items; the attribute usage takes its values from it, every entry "slang".
+    // The list gets two items; the attribute usage takes its values from it: "always" (the
+    // selected entry) is "slang", every other entry "formal".
     zListAddItems(g_pDoc, usage, 0, L"formal%nslang");
+    zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
+    zcEntry* always = nullptr;
     {
         zcDocumentWriteLock lock(g_pDoc);
         g_pUsage->SetList(usage);
-        zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
-        for (int i = 0; i < lang->GetNumEntries(); ++i)
-            lang->GetEntry(i)->SetAttributeListID(g_pUsage, static_cast<unsigned>(usage->GetItemID(1)));
+        for (int i = 0; i < lang->GetNumEntries(); ++i) {
+            zcEntry* e = lang->GetEntry(i);
+            const bool slang = e->GetLemmaSignL() == L"always";
+            always = slang ? e : always;
+            e->SetAttributeListID(g_pUsage, static_cast<unsigned>(usage->GetItemID(slang ? 1 : 0)));
+        }
     }
     Evt_StylesChanged.Trigger(nullptr, styles);
     CSection* section = SectionShowing(0);
-    if (!Check(section != nullptr, "section 0 is shown"))
+    if (!Check(section != nullptr && always != nullptr, "section 0 is shown and has the entry always"))
         return;
+    // "always" renders its second sense "tharlinnor"; the entry after it, "and", renders "tharva".
+    const std::string notice = "Entry hidden/excluded by styleset mask";
+    section->SetSelectedEntry(always, true);
+    auto shows = [&](const char* text) { return section->GetPreviewPage().find(text) != std::string::npos; };
+    SettleUntil([&] { return shows("tharlinnor") && shows("tharva"); }, 1000);
+    Check(shows("tharlinnor") && shows("tharva") && !shows(notice.c_str()),
+          "before the mask the preview shows always and the entry after it in full, nothing hidden");
     ClickRow(masks->GetMaskList(), 0);
     wxCheckListBox* items = masks->GetItems();
     Check(items->IsEnabled() && items->GetCount() == 2, "the mask's list items are offered");
@@ -523,9 +560,21 @@ void MaskSteps(CDlgDTD* dlg)
     }
     Check(items->IsChecked(1) && styles->GetMasks()->GetMask(0)->IsMasked(usage->GetItemID(1)),
           "ticking slang masks it");
-    SettleUntil([&] { return section->GetPreviewBuildCount() > builds; }, 1000);
-    Check(section->GetPreviewBuildCount() > builds && section->GetPreviewPage().find("slang") == std::string::npos,
-          "the tick builds the preview again, without the masked value");
+    SettleUntil([&] { return section->GetPreviewBuildCount() > builds && shows(notice.c_str()); }, 1000);
+    Check(section->GetPreviewBuildCount() > builds, "the tick builds the preview again");
+    // In the document's current style set the entry's box holds the notice and nothing after it
+    // (other style sets, and the entry's original snapshot, still show it whole).
+    const std::string& page = section->GetPreviewPage();
+    const size_t at = page.find(notice);
+    const size_t end = at == std::string::npos ? at : page.find("</i></a>", at);
+    Check(end != std::string::npos && page.compare(end, 14, "</i></a></div>") == 0 &&
+              page.rfind("<b>always</b>", at) != std::string::npos,
+          "the entry carrying slang is hidden: its box holds the notice naming it and none of its senses");
+    Check(shows("tharva"), "the entry carrying formal is still shown in full");
+    if (FILE* f = std::fopen((std::string(kShots.utf8_str()) + "/masks-preview.html").c_str(), "wb")) {
+        std::fwrite(section->GetPreviewPage().data(), 1, section->GetPreviewPage().size(), f);
+        std::fclose(f);
+    }
     Shot(dlg, "masks-ticked.png");
     ShotOfWindow(section, kShots, "masks-preview.png");
 }

@@ -16,12 +16,19 @@
 //   over a stylesheet pass and a regex pass (the label typed; convert.sh compares the entry with
 //   xsltproc's result), LuaEntry over three tagged entries (the script chosen in the real open
 //   dialog, the question answered Yes).
+// - "move": attended; Move to other section from the entry-list menu of a real right click, the
+//   section picked in the real chooser, File > Save and the file read fresh; then in the other
+//   section's window an edit undone by Edit > Restore, the regex replace and the re-parse from the
+//   row's menu (their prompts typed, their warnings answered), a sense cut there and pasted into
+//   an entry of the first section through the trees' menu items (a copy, across sections), Save,
+//   and the file read fresh again equal to memory.
 // - "interfaces": the named interfaces' F3 search, new entry and character tool with a text, and
 //   the preview's tree-XML box.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choicdlg.h>
+#include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/progdlg.h>
@@ -29,7 +36,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -37,6 +46,9 @@
 #include "../messages/dialogdriver.h"
 #include "Shared/characters/charhelper_ui.h"
 #include "editor/control/controller.h"
+#include "editor/entry/attributeedits.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/nodeedit.h"
 #include "editor/control/subtreeforms.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/entrylist_ui.h"
@@ -57,8 +69,11 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/webpage_ui.h"
@@ -532,6 +547,220 @@ void CheckInterfaces(CFrameWindow* frame)
     Check(s->GetPreviewPage().find("Close XML-Tree View") == std::string::npos, "switched off, the box goes");
 }
 
+/// Runs a numbered command of the node's tree menu as its item does (the tree's menu handler with
+/// the node's item as the context item).
+void TreeMenuCommand(CLemmaTree* tree, zcNode* node, int id)
+{
+    tree->SetContextItem(tree->FindItemForNode(node));
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(tree);
+    tree->ProcessWindowEvent(event);
+    Settle();
+}
+
+/// A copy of the open dictionary's file (the editor keeps the file it has open), to read fresh.
+std::string CopyOfSaved(const std::string& name)
+{
+    const std::string copy = Env("ZD_TAG_DIR") + "/" + name + ".zddict";
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_TAG_DIR") + "/sample.zddict", copy,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return copy;
+}
+
+/// Entry > Move to other section as a user gives it, attended: a real right click on the row of
+/// "bank" (homonym 1 of two, holding a reference to the other), the entry-list menu's item under
+/// the selected scope, the section chosen in the real chooser by keys and OK; then File > Save and
+/// the file read fresh.
+void CheckMove(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    s->OnZDSetFocus();
+    zcDictionary* dict = g_pDoc->GetDictionary();
+    auto* first = dict->GetLanguage(0);
+    auto* second = dict->GetLanguage(1);
+    const std::vector<zcEntry*> banks = first->FindEntries(L"bank");
+    if (!Check(banks.size() == 2 && second && second->FindEntries(L"bank").empty(),
+               "the sample has two homonyms bank in its first section and none in its second"))
+        return;
+    zcEntry* moved = banks[0]->GetHomNum() == 1 ? banks[0] : banks[1];
+    zcEntry* stays = moved == banks[0] ? banks[1] : banks[0];
+    const moID movedID = moved->GetID();
+    const moID staysID = stays->GetID();
+    const std::wstring xml = moved->GenerateXMLChildren(true, true);
+    const int before0 = first->GetNumEntries(), before1 = second->GetNumEntries();
+    s->SetSelectedEntry(moved, true);
+    Settle(5);
+    bool chose = false;
+    {
+        DialogDriver driver([&chose](wxDialog* dialog) {
+            auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+            wxListBox* list = nullptr;
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* l = wxDynamicCast(child, wxListBox))
+                    list = l;
+            if (!choice || !list || chose)
+                return;
+            chose = true;
+            FocusByClick(list, wxPoint(20, 8));
+            if (list->GetSelection() != 1)
+                Key(WXK_DOWN);
+            ClickWindow(ButtonOf(dialog, list->GetSelection() == 1 ? wxID_OK : wxID_CANCEL));
+        });
+        CMenuChooser chooser(s, "Apply action to selected entry(ies) (1)", "Move to other section", true);
+        RightClickRow(s, s->GetEntries()->GetModel().FindFirstRow(moved));
+        Check(chooser.m_bOpened && chooser.m_nChosen != wxID_NONE,
+              "the row's menu has Move to other section under the selected scope");
+        Settle(10);
+        bool named = false;
+        for (const wxString& text : driver.m_aTexts)
+            named |= text.Contains("Move to which section?");
+        Check(chose && named, "the section chooser came and the second section was picked by keys");
+    }
+    Check(moved->GetParent() == second && first->FindEntryByID(movedID) == nullptr &&
+              first->GetNumEntries() == before0 - 1 && second->GetNumEntries() == before1 + 1,
+          "bank left the first section for the second");
+    Check(moved->GetHomNum() == 0 && stays->GetHomNum() == 0,
+          "both banks are now alone in their sections and numbered 0");
+    Check(moved->GenerateXMLChildren(true, true) == xml, "the moved entry kept its content, reference included");
+    Check(s->GetEntries()->GetModel().FindFirstRow(moved) < 0, "its row left the first section's list");
+    Menu(frame, ID_FILE_SAVE);
+    Check(WaitFor([] { return !g_pDoc->IsDirty(); }), "File > Save saved the document");
+
+    zsReadFile file(zFromUTF8(CopyOfSaved("first")));
+    zcDictionary* read = file.ok ? file.doc->GetDictionary() : nullptr;
+    if (!Check(read && read->GetNumSections() == 2, "the saved file reads fresh with its two sections"))
+        return;
+    zcEntry* again = read->GetLanguage(1)->FindEntryByID(movedID);
+    zcEntry* other = read->GetLanguage(0)->FindEntryByID(staysID);
+    Check(again && !read->GetLanguage(0)->FindEntryByID(movedID) && again->GetLemmaSignL() == L"bank" &&
+              again->GetHomNum() == 0 && again->GenerateXMLChildren(true, true) == xml,
+          "in the file bank stands in the second section only, numbered 0, its content as before");
+    Check(other && other->GetHomNum() == 0, "and the bank that stayed is numbered 0 in the file too");
+    Check(read->GetLanguage(0)->GetNumEntries() == before0 - 1 && read->GetLanguage(1)->GetNumEntries() == before1 + 1,
+          "the file's sections hold one entry less and one more");
+
+    // The walk goes on in the second section's window with the moved entry: an edit undone by
+    // Edit > Restore, the entry list's regex replace and re-parse, then Save and the whole file
+    // compared with memory.
+    CSection* t = SectionShowing(1);
+    if (!Check(t != nullptr, "the second section has its window"))
+        return;
+    if (frame->HasTabs())
+        frame->SetSelectedTabBySectionWindow(t);
+    t->OnZDSetFocus();
+    t->SetSelectedEntry(moved, true);
+    Settle(5);
+    Check(zEditAttributeText(moved, ATTRID_ENTRY_LEMMASIGN, L"riverbank") && moved->HasChanged(),
+          "the moved entry's headword is edited");
+    {
+        DialogDriver driver([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_YES)); });
+        Menu(frame, ID_EDIT_RESTORE);
+        Check(driver.m_aSeen.size() == 1, "Edit > Restore asks first");
+    }
+    moved = second->FindEntryByID(movedID);
+    Check(moved && moved->GetLemmaSignL() == L"bank" && moved->GetHomNum() == 0 &&
+              moved->GenerateXMLChildren(true, true) == xml && !moved->HasChanged(),
+          "Restore brings back the entry as saved in its new section");
+    if (!moved)
+        return;
+    t->SetSelectedEntry(moved, true);
+    Settle(5);
+    // XMLRegexReplace: pattern and replacement typed into the real prompt, the warning answered Yes.
+    const std::wstring plainBefore = moved->GenerateXMLChildren(false, true);
+    wxString entered;
+    {
+        int typed = 0;
+        DialogDriver driver([&typed, &entered](wxDialog* d) {
+            std::vector<wxTextCtrl*> fields;
+            std::function<void(wxWindow*)> collect = [&](wxWindow* w) {
+                for (wxWindow* c : w->GetChildren()) {
+                    if (auto* text = wxDynamicCast(c, wxTextCtrl); text && text->IsEditable())
+                        fields.push_back(text);
+                    collect(c);
+                }
+            };
+            collect(d);
+            if (fields.size() >= 2 && typed == 0) {
+                typed = 1;
+                FocusByClick(fields[0], wxPoint(8, 8));
+                XdoType("norlin", 20, 5);
+                FocusByClick(fields[1], wxPoint(8, 8));
+                XdoType("norlinde", 20, 5);
+                entered = fields[0]->GetValue() + " / " + fields[1]->GetValue();
+                ClickWindow(ButtonOf(d, wxID_OK));
+            } else if (wxWindow* yes = ButtonOf(d, wxID_YES)) {
+                typed += 1;
+                ClickWindow(yes);
+            }
+        });
+        CMenuChooser chooser(t, "Apply action to selected entry(ies) (1)",
+                             "[advanced] Regular expression search and replace on entry as XML", true);
+        RightClickRow(t, t->GetEntries()->GetModel().FindFirstRow(moved));
+        Check(chooser.m_nChosen != wxID_NONE, "the second section's row menu has the regex replace");
+        Settle(10);
+        Check(typed == 2 && entered == "norlin / norlinde",
+              "the pattern and replacement were typed and the warning answered Yes: " + entered.ToStdString());
+    }
+    moved = second->FindEntryByID(movedID);
+    // The replaced XML is parsed again into new nodes: compared without node IDs.
+    std::wstring replaced = plainBefore;
+    for (size_t at = replaced.find(L"norlin"); at != std::wstring::npos; at = replaced.find(L"norlin", at + 8))
+        replaced.replace(at, 6, L"norlinde");
+    const std::wstring plain = moved ? moved->GenerateXMLChildren(false, true) : std::wstring();
+    Check(moved && replaced != plainBefore && plain == replaced && moved->HasChanged(),
+          "the entry's XML is the old one with every norlin replaced: " + zToUTF8(plain.substr(0, 160)));
+    if (!moved)
+        return;
+    // ReparseXML: the warning answered Yes; the entry comes back as it was.
+    t->SetSelectedEntry(moved, true);
+    Settle(5);
+    {
+        DialogDriver driver([](wxDialog* d) {
+            if (wxWindow* yes = ButtonOf(d, wxID_YES))
+                ClickWindow(yes);
+        });
+        CMenuChooser chooser(t, "Apply action to selected entry(ies) (1)", "[advanced][testing] Re-parse entry's XML",
+                             true);
+        RightClickRow(t, t->GetEntries()->GetModel().FindFirstRow(moved));
+        Check(chooser.m_nChosen != wxID_NONE && !driver.m_aSeen.empty(), "Re-parse was chosen and asked first");
+        Settle(10);
+    }
+    moved = second->FindEntryByID(movedID);
+    Check(moved && moved->GenerateXMLChildren(false, true) == plain, "re-parsing leaves the entry's XML as it was");
+    if (!moved)
+        return;
+    // Cut and paste across the sections: the moved entry's last sense, cut through its tree menu's
+    // item in the second window, pasted into the bank that stayed through the first window's tree.
+    zcNode* sense = moved->GetNthChildOfElementType(ELEMID_SENSE, moved->GetNumChildrenOfElementType(ELEMID_SENSE) - 1);
+    CLemmaTree* tree = t->GetTree();
+    if (!Check(sense && tree && tree->FindItemForNode(sense).IsOk(), "the second window's tree shows the sense"))
+        return;
+    const moID senseID = sense->GetID();
+    TreeMenuCommand(tree, sense, Node_Cut);
+    Check(g_pDoc->GetClipboard() == sense, "Cut puts the sense on the document's clipboard");
+    if (frame->HasTabs())
+        frame->SetSelectedTabBySectionWindow(s);
+    s->SetSelectedEntry(stays, true);
+    Settle(5);
+    const int senses = stays->GetNumChildrenOfElementType(ELEMID_SENSE);
+    TreeMenuCommand(s->GetTree(), stays, Node_Paste);
+    // Into another section a cut node is copied and stays where it was.
+    zcNode* pasted = stays->GetNthChildOfElementType(ELEMID_SENSE, senses);
+    Check(pasted && pasted != sense && stays->GetNumChildrenOfElementType(ELEMID_SENSE) == senses + 1 &&
+              pasted->GenerateXMLChildren(false, true) == sense->GenerateXMLChildren(false, true) &&
+              moved->FindDescendantByID(senseID) == sense && stays->HasChanged(),
+          "Paste into the other section puts a copy of the sense last in the bank that stayed; the cut sense "
+          "stays in its entry");
+    Menu(frame, ID_FILE_SAVE);
+    Check(WaitFor([] { return !g_pDoc->IsDirty(); }), "File > Save saved the walk");
+    zsReadFile last(zFromUTF8(CopyOfSaved("last")));
+    std::string inMemory, inFile;
+    Check(last.ok && zWriteNativeXML(g_pDoc, inMemory) && zWriteNativeXML(last.doc.get(), inFile) &&
+              inMemory == inFile,
+          "the file read fresh after the walk equals the document in memory");
+}
+
 class CTaggingScenarioApp : public CScenarioApp
 {
     void RunSteps(CFrameWindow* frame) override
@@ -549,6 +778,8 @@ class CTaggingScenarioApp : public CScenarioApp
             CheckBatch(frame);
         else if (scenario == "convert")
             CheckConvert(frame);
+        else if (scenario == "move")
+            CheckMove(frame);
         else if (scenario == "interfaces")
             CheckInterfaces(frame);
         else if (scenario == "delete-cancel")
