@@ -211,6 +211,7 @@ int CImporterCSV::LoadMerge(int& progress, std::wstring&)
     m_Row.pLanguage = m_pLanguage;
     m_Row.pSettings = &m_Settings;
     m_Row.nLemmaColumn = csvFindLemmaColumn(m_pDoc->GetDTD(), m_Settings);
+    m_Row.NewEntries.Enable(csvCanPlaceNewEntriesAtTheEnd(m_pDoc->GetDTD(), m_Settings, m_Row.nLemmaColumn));
     CSVImportState state;
     const bool rowNumbers = m_Settings.bColumnMode && m_Settings.RowNumberIsFirstColumn();
     const int offset = m_Settings.RowNumberOffset();
@@ -261,6 +262,7 @@ int CImporterCSV::LoadMerge(int& progress, std::wstring&)
         }
     }
     zCloseTextFile(file);
+    m_Row.NewEntries.Place(m_pLanguage);
     m_nUnresolved = csvResolveCrossRefs(m_pDoc, m_pLanguage, m_Row.CrossRefs);
     if (prog)
         prog->Update(100, std::wstring(18, L' '));

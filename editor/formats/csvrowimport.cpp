@@ -200,6 +200,68 @@ int csvFindLemmaColumn(zcDTD* dtd, const CSVImportSettings& settings)
     return -1;
 }
 
+void CSVNewEntries::Find(zcLanguage* lang, const std::wstring& lemma, std::vector<zcEntry*>& out) const
+{
+    if (m_nFirst < 0) {
+        lang->FindEntries(lemma.c_str(), out);
+        return;
+    }
+    lang->FindEntriesBefore(m_nFirst, lemma.c_str(), out);
+    auto it = m_mapAppended.find(lemma);
+    if (it == m_mapAppended.end())
+        return;
+    // Each where its insert would have put it: after the entries that do not sort after it, back
+    // over those of its key (same text, same number) with a higher ID.
+    for (zcEntry* e : it->second) {
+        size_t at = out.size();
+        while (at > 0 && lang->CmpLemmaSignsAndHomNum(out[at - 1], e) > 0)
+            --at;
+        while (at > 0 && lang->CmpLemmaSignsAndHomNum(out[at - 1], e) == 0 && out[at - 1]->GetID() > e->GetID())
+            --at;
+        out.insert(out.begin() + (long)at, e);
+    }
+}
+
+void CSVNewEntries::Insert(zcLanguage* lang, zcEntry* entry)
+{
+    if (!m_bEnabled) {
+        lang->InsertEntry(entry);
+        return;
+    }
+    if (m_nFirst < 0)
+        m_nFirst = lang->StartAppendingEntries();
+    lang->AddChildLast(entry);
+    if (entry->GetParent() == lang) {
+        const wchar_t* l = entry->GetLemmaSign();
+        m_mapAppended[l ? l : L""].push_back(entry);
+    }
+}
+
+void CSVNewEntries::Place(zcLanguage* lang)
+{
+    if (m_nFirst >= 0 && lang)
+        lang->PlaceAppendedEntries(m_nFirst);
+    m_nFirst = -1;
+    m_mapAppended.clear();
+}
+
+bool csvCanPlaceNewEntriesAtTheEnd(zcDTD* dtd, const CSVImportSettings& s, int lemmaColumn)
+{
+    if (!dtd || (!s.aFields.empty() && s.aFields[0].sName == CSV_ENTRY_ID_FIELD))
+        return false;
+    for (size_t c = 0; c < s.aFields.size(); ++c) {
+        if ((int)c == lemmaColumn || s.aFields[c].sName.find(L"::") == std::wstring::npos)
+            continue;
+        std::vector<zcElement*> path;
+        zcAttribute* attr = nullptr;
+        // A path of one element sets the attribute on the entry itself.
+        if (csvGEAA(dtd, s.aFields[c].sName, path, attr) && path.size() == 1 && attr &&
+            (attr->GetID() == kLemmaAttribute || attr->GetID() == ATTRID_ENTRY_HOMNUM))
+            return false;
+    }
+    return true;
+}
+
 void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::wstring>& rawValues, CSVRowContext& ctx)
 {
     zcLanguage* lang = ctx.pLanguage;
@@ -222,8 +284,12 @@ void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::ws
 
     if (!s.bColumnMode) {
         const std::wstring& headword = values[0];
-        if (!s.bAlwaysCreateEntries && lang->EntryExists(headword.c_str()))
-            return;
+        if (!s.bAlwaysCreateEntries) {
+            std::vector<zcEntry*> found;
+            ctx.NewEntries.Find(lang, headword, found);
+            if (!found.empty())
+                return;
+        }
         zcEntry* entry = NewEntry(doc);
         if (!entry) {
             ctx.Warnings.Add(zStrFormat(L"Line %llu: no entry could be made", (unsigned long long)K));
@@ -236,7 +302,7 @@ void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::ws
             entry->SetIncomplete(true);
         if (!s.sNotes.empty())
             zSetNotes(entry, lang, s.sNotes);
-        lang->InsertEntry(entry);
+        ctx.NewEntries.Insert(lang, entry);
         ctx.apTouched.push_back(entry);
         ++ctx.nEntryCounter;
         return;
@@ -250,7 +316,7 @@ void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::ws
             if (zcEntry* e = lang->FindEntryByID(id))
                 targets.push_back(e);
     if (targets.empty() && !s.bAlwaysCreateEntries && ctx.nLemmaColumn >= 0 && (size_t)ctx.nLemmaColumn < values.size())
-        lang->FindEntries(values[ctx.nLemmaColumn].c_str(), targets);
+        ctx.NewEntries.Find(lang, values[ctx.nLemmaColumn], targets);
     bool creating = false;
     if (s.bAlwaysCreateEntries || targets.empty()) {
         zcEntry* entry = NewEntry(doc);
@@ -263,7 +329,7 @@ void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::ws
         const bool hasLemma = ctx.nLemmaColumn >= 0 && (size_t)ctx.nLemmaColumn < values.size();
         entry->SetLemmaSign(hasLemma ? values[ctx.nLemmaColumn].c_str() : L"");
         entry->SetNew(true, true);
-        lang->InsertEntry(entry);
+        ctx.NewEntries.Insert(lang, entry);
         targets.push_back(entry);
         creating = true;
     }

@@ -66,6 +66,29 @@ private:
     std::vector<std::wstring> m_asKept;
 };
 
+/// The entries a run creates, appended to the section and put in their sorted places once after
+/// the last row (zcLanguage::PlaceAppendedEntries) instead of one insert per row, each of which
+/// shifts the section. Lookups by lemma sign see them in the order the section will give them.
+/// Off, it inserts each entry at once. Used only when no row can change the sort key of an entry
+/// (csvCanPlaceNewEntriesAtTheEnd): then the section ends as with one insert per row.
+class CSVNewEntries
+{
+public:
+    void Enable(bool b) { m_bEnabled = b; }
+    /// Entries of the section whose lemma sign equals the text, in section order.
+    void Find(zcLanguage* lang, const std::wstring& lemma, std::vector<zcEntry*>& out) const;
+    /// Adds a new entry to the section (appended while enabled).
+    void Insert(zcLanguage* lang, zcEntry* entry);
+    /// Puts the appended entries in place: the section is in order again. Call after the last row
+    /// (also when the run stops early).
+    void Place(zcLanguage* lang);
+
+private:
+    bool m_bEnabled = false;
+    int m_nFirst = -1;  ///< entries before the first appended one; -1 while none is appended
+    std::unordered_map<std::wstring, std::vector<zcEntry*>> m_mapAppended;  ///< by lemma sign, in the order appended
+};
+
 /// Everything a row needs besides its values, and what rows add up.
 struct CSVRowContext
 {
@@ -85,6 +108,8 @@ struct CSVRowContext
     std::vector<zcEntry*> apTouched;
     /// Field names already reported as unresolvable (each is reported once per run).
     std::set<std::wstring> asReportedFields;
+    /// The entries rows create.
+    CSVNewEntries NewEntries;
 };
 
 /// Resolves a field name against the structure: the element path from the entry element, and the
@@ -97,6 +122,11 @@ bool csvGEAA(zcDTD* dtd, const std::wstring& name, std::vector<zcElement*>& path
 /// The first column whose field is the lemma sign (attribute 1 of the entry element, named with
 /// one "::"), or -1; always -1 when the settings always create entries.
 int csvFindLemmaColumn(zcDTD* dtd, const CSVImportSettings& settings);
+
+/// True when no row of a run with these settings can change the lemma sign or homonym number of
+/// an entry after it was found or made (no "{Entry ID}" rows, no column but the lemma column
+/// writing either): the run may then place its new entries once at the end (CSVNewEntries).
+bool csvCanPlaceNewEntriesAtTheEnd(zcDTD* dtd, const CSVImportSettings& settings, int lemmaColumn);
 
 /// Applies one row (line number K, values in column order) to the context's section.
 void csvProcessLine(CSVImportState& state, uint64_t K, const std::vector<std::wstring>& values, CSVRowContext& ctx);

@@ -197,8 +197,8 @@ int zcLanguage::GuessChildIndex(const zcNode* child) const {
   return -1;
 }
 
-int zcLanguage::LowerBound(const wchar_t* lemma) const {
-  int lo = 0, hi = GetNumChildren();
+int zcLanguage::LowerBound(const wchar_t* lemma, int end) const {
+  int lo = 0, hi = end < 0 || end > GetNumChildren() ? GetNumChildren() : end;
   zcStrCmp* c = Comparator();
   while (lo < hi) {
     int mid = (lo + hi) / 2;
@@ -216,15 +216,57 @@ void zcLanguage::FindEntries(const wchar_t* lemma, std::vector<zcEntry*>& out) {
       if (wcscmp(LemmaOf(m_apChildren[i]), lemma) == 0) out.push_back(GetEntry(i));
     return;
   }
+  FindEntriesBefore(GetNumChildren(), lemma, out);
+}
+
+void zcLanguage::FindEntriesBefore(int first, const wchar_t* lemma, std::vector<zcEntry*>& out) {
+  if (!lemma) return;
+  const int end = std::clamp(first, 0, GetNumChildren());
   // Texts that compare equal form one run; the run may hold other spellings when the sort
   // method equates them, so each is checked exactly.
   zcStrCmp* c = Comparator();
-  for (int i = LowerBound(lemma); i < GetNumChildren(); ++i) {
+  for (int i = LowerBound(lemma, end); i < end; ++i) {
     const wchar_t* l = LemmaOf(m_apChildren[i]);
     int r = c ? c->Cmp(l, lemma) : zCodePointCmp(l, lemma);
     if (r != 0) break;
     if (wcscmp(l, lemma) == 0) out.push_back(GetEntry(i));
   }
+}
+
+int zcLanguage::StartAppendingEntries() {
+  if (!m_bSorted) ResortEntries(false, false, false);
+  return GetNumChildren();
+}
+
+void zcLanguage::PlaceAppendedEntries(int first) {
+  const int n = GetNumChildren();
+  first = std::max(first, 0);
+  if (first >= n) return;
+  // The appended entries in sorted order, equal ones in the order they came (each went after its
+  // equals); merged after every entry that does not sort after them, then moved back over those
+  // of the same key with a higher ID, as InsertEntry does.
+  std::vector<zcEntry*> added;
+  added.reserve((size_t)(n - first));
+  for (int i = first; i < n; ++i) added.push_back(static_cast<zcEntry*>(m_apChildren[i]));
+  std::stable_sort(added.begin(), added.end(),
+                   [this](const zcEntry* a, const zcEntry* b) { return CmpLemmaSignsAndHomNum(a, b) < 0; });
+  std::vector<zcNode*> placed;
+  placed.reserve((size_t)n);
+  int i = 0;
+  for (zcEntry* a : added) {
+    while (i < first && CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[i]), a) <= 0)
+      placed.push_back(m_apChildren[i++]);
+    size_t at = placed.size();
+    while (at > 0 && SameKey(placed[at - 1], a) && placed[at - 1]->GetID() > a->GetID()) --at;
+    placed.insert(placed.begin() + (long)at, a);
+  }
+  while (i < first) placed.push_back(m_apChildren[i++]);
+  std::copy(placed.begin(), placed.end(), m_apChildren.begin());
+  // In order, unless the entries that were there had left it meanwhile.
+  m_bSorted = true;
+  for (int k = 1; k < n && m_bSorted; ++k)
+    if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[k - 1]), static_cast<zcEntry*>(m_apChildren[k])) > 0)
+      m_bSorted = false;
 }
 
 std::vector<zcEntry*> zcLanguage::FindEntries(const wchar_t* lemma) {

@@ -111,6 +111,16 @@ public:
   // Entries whose lemma sign equals the text exactly, in section order.
   void FindEntries(const wchar_t* lemma, std::vector<zcEntry*>& out);
   std::vector<zcEntry*> FindEntries(const wchar_t* lemma);
+
+  // ---- many new entries at once (importers): StartAppendingEntries sorts the section if it is
+  // not in order (as InsertEntry would) and returns the number of entries, `first`; the new
+  // entries are then appended with AddChildLast, FindEntriesBefore(first, ...) finds among the
+  // entries that were there, and PlaceAppendedEntries(first) puts every appended entry where
+  // InsertEntry one at a time, in the order they were appended, would have put it, in one pass
+  // (O(n + k log k) for k new entries instead of O(n k)). Until then the section may be unsorted.
+  int StartAppendingEntries();
+  void FindEntriesBefore(int first, const wchar_t* lemma, std::vector<zcEntry*>& out);
+  void PlaceAppendedEntries(int first);
   // Entries whose lemma sign equals the text ignoring case and surrounding blanks, or starts with it.
   void FindEntriesInexact(const wchar_t* text, std::vector<zcEntry*>& out);
   void FindAllExactHomonyms(zcEntry* entry, std::vector<zcEntry*>& out);
@@ -184,8 +194,9 @@ protected:
 
 private:
   zcStrCmp* Comparator() const;
-  // First index whose entry does not sort before the text (binary search; sorted sections).
-  int LowerBound(const wchar_t* lemma) const;
+  // First index whose entry does not sort before the text (binary search among the first `end`
+  // entries, all of them when -1; they must be in order).
+  int LowerBound(const wchar_t* lemma, int end = -1) const;
   zcSortMethod* m_pSortMethod = nullptr;
   bool m_bSorted = true;
 };

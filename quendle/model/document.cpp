@@ -233,9 +233,11 @@ zcNode*& zcDocument::IndexSlot(moID id) {
   if (id < m_apByID.size()) return m_apByID[id];
   size_t denseLimit = 4 * (m_nIndexed + 1) + (1u << 20);
   if (id < denseLimit) {
-    // Growth by a quarter, reserved exactly: the index stays within a quarter of what it needs.
+    // Growth by a quarter: the index stays within a quarter of what it needs. The room behind it
+    // doubles, so that a load of millions of nodes copies the index a few times rather than once
+    // per quarter; room not yet written holds no memory (large blocks are mapped on first use).
     size_t n = std::min(std::max<size_t>((size_t)id + 1, m_apByID.size() + m_apByID.size() / 4), denseLimit);
-    if (n > m_apByID.capacity()) m_apByID.reserve(n);
+    if (n > m_apByID.capacity()) m_apByID.reserve(std::min(std::max(n, 2 * m_apByID.capacity()), denseLimit));
     m_apByID.resize(n, nullptr);
     return m_apByID[id];
   }

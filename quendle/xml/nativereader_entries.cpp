@@ -240,6 +240,7 @@ void zcNativeXMLReader::TranslationRoot(const AttrPairs& a) {
     m_pCurrentlanguage->AddChildLast(entry);
     m_setTouched.insert(m_pCurrentlanguage);
     m_pCurrentEntry = entry;
+    m_nEntryOrderPos = kOrderPosUnknown;
     ++m_nEntries;
     holder = entry;
   }
@@ -442,6 +443,7 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& 
   m_pCurrentlanguage->AddChildLast(entry);
   m_setTouched.insert(m_pCurrentlanguage);
   m_pCurrentEntry = entry;
+  m_nEntryOrderPos = kOrderPosUnknown;
   ++m_nEntries;
 }
 
@@ -455,6 +457,7 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
   bool isRefs = m_bInReferences && name == m_sReferencesName &&
                 (m_NodeStack.empty() || m_NodeStack.back().sElementName != m_sReferencesName);
   zcNode* parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
+  unsigned* orderPos = m_NodeStack.empty() ? &m_nEntryOrderPos : &m_NodeStack.back().nOrderPos;
   zcElement* pe = parent->GetElement();
   zcElement* e;
   if (isRefs) {
@@ -472,9 +475,10 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
       m_bAbandoned = true;
       return;
     }
-    if (pe && !pe->FindChildByID(e->GetID())) AddElementFromInstance(e->GetName(), pe, parent, CHILD_ZEROORONE);
+    if (pe && !pe->FindChildByID(e->GetID())) AddElementFromInstance(e->GetName(), pe, parent, CHILD_ZEROORONE, orderPos);
+    else *orderPos = kOrderPosUnknown;  // the references node joins without a match
   } else {
-    e = AddElementFromInstance(name, pe, parent, CHILD_ZEROORMORE);
+    e = AddElementFromInstance(name, pe, parent, CHILD_ZEROORMORE, orderPos);
     if (!e) {
       Err(L"Error, unable to locate '" + name + L"' node element, parsing abandoned");
       m_bAbandoned = true;

@@ -213,7 +213,7 @@ void zcNativeXMLReader::GenericStartElement(const std::wstring& name, const Attr
   }
   for (auto& [at, v] : values) SetAttributeFromText(node, at, *v);
   if (parentNode) parentNode->AddChildLast(node);
-  m_NodeStack.push_back({node, name, m_nDepth, 0});
+  m_NodeStack.push_back({node, name, m_nDepth});
   ++m_nEntries;
 }
 

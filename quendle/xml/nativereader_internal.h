@@ -57,11 +57,16 @@ bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v);
 // Thrown from a callback to stop the parse (cancelled by the user, or a refused file).
 class Cancelled {};
 
+// An order position not known (yet): AddElementFromInstance walks the instance's children.
+constexpr unsigned kOrderPosUnknown = ~0u;
+
 struct OpenNode {
   zcNode* pNode;
   std::wstring sElementName;
-  int nDepth = 0;          // the element depth of its start tag (generic mode)
-  unsigned nOrderPos = 0;  // the child relation its last element child matched (generic mode)
+  int nDepth = 0;  // the element depth of its start tag (generic mode)
+  // The child relation its last element child matched, so that adding a child does not walk its
+  // children again.
+  unsigned nOrderPos = kOrderPosUnknown;
 };
 
 // The texts of a DTD content model's innermost groups, left to right: "(a,(b|c)*,d)" gives
@@ -291,6 +296,7 @@ private:
   zcDictionary* m_pDictionary = nullptr;
   zcLanguage* m_pCurrentlanguage = nullptr;
   zcEntry* m_pCurrentEntry = nullptr;
+  unsigned m_nEntryOrderPos = kOrderPosUnknown;  // OpenNode::nOrderPos of the current entry
   std::vector<OpenNode> m_NodeStack;
   std::vector<bool> m_abPreserveSpace;
   std::vector<size_t> m_aPreserveDepth;  // node-stack depth at which each xml:space was pushed

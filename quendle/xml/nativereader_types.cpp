@@ -48,15 +48,15 @@ zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, 
     return e;
   }
   // The instance's element children must follow the parent's child relations in order; the new
-  // child must come at or after the relation the last of them matched. With orderPos the caller
-  // keeps that relation's index from child to child instead of walking the children again.
-  bool accepted = false;
+  // child must come at or after the relation the last of them matched. With a known orderPos the
+  // caller keeps that relation's index from child to child instead of walking the children again;
+  // whenever the walk could give another answer than the kept index, the index becomes unknown.
+  bool accepted = false, ok = true;
   unsigned pos = 0, n = parent->GetNumChildren();
   if (parent->AllowsPCDATA()) {
     accepted = parent->FindChildByID(e->GetID()) != nullptr;
   } else {
-    bool ok = true;
-    if (orderPos) {
+    if (orderPos && *orderPos != kOrderPosUnknown) {
       pos = *orderPos;
     } else {
       for (zcNode* ch : instance->GetChildren()) {
@@ -78,13 +78,14 @@ zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, 
     accepted = true;
   }
   if (accepted) {
-    if (orderPos && !parent->AllowsPCDATA()) *orderPos = pos;
+    if (orderPos) *orderPos = parent->AllowsPCDATA() ? kOrderPosUnknown : pos;
     return e;
   }
   parent->AddChildElement(e, c, 0);
   if (m_Settings.VisibleLogging) Err(std::wstring(L"Adding a child relation: ") + parent->GetName() + L"->" + child + L" [-]");
   AppendToOrders(parent, e);
-  if (orderPos) *orderPos = parent->GetNumChildren() - 1;
+  // After a walk that failed, a later walk may still fail or match a relation appended since.
+  if (orderPos) *orderPos = ok && !parent->AllowsPCDATA() ? parent->GetNumChildren() - 1 : kOrderPosUnknown;
   return e;
 }
 

@@ -4,7 +4,8 @@
 // - TBX, 100,000 termEntries × 5 languages (English, Russian, Greek, Chinese, Arabic terms), all
 //   languages and a two-language subset: "entries_per_s" and "peak_MB" (the load's own peak
 //   resident memory, measured in a child process), then OutputTBX through SaveAs;
-// - TMX and XLIFF files of about 50 MB of the same texts, loaded and saved back.
+// - TMX and XLIFF files of about 25 and 50 MB of the same texts, loaded and saved back (the TMX is
+//   one entry holding every unit: twice the size should take twice the time).
 // "xmllint_cpu_ratio" compares CPU seconds, which a busy machine distorts less than wall time.
 #include <benchmark/benchmark.h>
 
@@ -225,16 +226,17 @@ void BM_TBXLoadAndWrite(benchmark::State& state)
 }
 BENCHMARK(BM_TBXLoadAndWrite)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
-// Arg: 0 TMX, 1 XLIFF; about 50 MB each.
+// Args: 0 TMX, 1 XLIFF; the file's size in MB (25 and 50: the load time should double, no more).
 void BM_TranslationFileLoadAndWrite(benchmark::State& state)
 {
     const bool xliff = state.range(0) != 0;
+    const size_t megabytes = (size_t)state.range(1);
     const fs::path dir = Scratch(xliff ? "xliff" : "tmx");
     const fs::path file = dir / (xliff ? "units.xlf" : "units.tmx"), back = dir / (xliff ? "back.xlf" : "back.tmx");
     if (xliff)
-        WriteXLIFF(file, 50u << 20);
+        WriteXLIFF(file, megabytes << 20);
     else
-        WriteTMX(file, 50u << 20);
+        WriteTMX(file, megabytes << 20);
     double seconds = 0, cpu = 0, peak = 0, write = 0;
     for (auto _ : state) {
         const bool ok = InChild(
@@ -267,6 +269,8 @@ void BM_TranslationFileLoadAndWrite(benchmark::State& state)
     const double lint = CommandSeconds("xmllint --stream --noout '" + file.string() + "' 2>/dev/null", &lintCPU);
     state.counters["file_MB"] = fs::file_size(file) / 1e6;
     state.counters["load_s"] = seconds;
+    state.counters["load_cpu_s"] = cpu;
+    state.counters["xmllint_s"] = lint;
     state.counters["peak_MB"] = peak;
     if (lint > 0)
         state.counters["xmllint_ratio"] = seconds / lint;
@@ -276,6 +280,9 @@ void BM_TranslationFileLoadAndWrite(benchmark::State& state)
     state.counters["xmllint_noout_written_s"] = CommandSeconds("xmllint --noout '" + back.string() + "' 2>/dev/null");
     fs::remove_all(dir);
 }
-BENCHMARK(BM_TranslationFileLoadAndWrite)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TranslationFileLoadAndWrite)
+    ->ArgsProduct({{0, 1}, {25, 50}})
+    ->ArgNames({"xliff", "MB"})
+    ->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

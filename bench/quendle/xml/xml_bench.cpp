@@ -1,8 +1,12 @@
 // Native XML import speed in entries per second, and the generic import of record-style XML
 // (non-Latin text, about 1 KB a record) in records per second, each beside
 // `xmllint --stream --noout` on the same file (counter "xmllint_ratio": our time divided by
-// xmllint's). The generic sizes 50,000 and 100,000 show whether the time grows linearly.
+// xmllint's; "xmllint_cpu_ratio" the same in CPU seconds, which a busy machine distorts less).
+// The generic sizes 50,000 and 100,000 show whether the time grows linearly ("load_cpu_s").
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,10 +45,25 @@ std::string MakeXML(int entries) {
   return out;
 }
 
-double XmllintSeconds(const std::string& path) {
+double ProcessCPU() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double ChildrenCPU() {
+  struct rusage u {};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall seconds of xmllint on the file (0 when it failed); its CPU seconds into `cpu`.
+double XmllintSeconds(const std::string& path, double* cpu = nullptr) {
+  const double cpu0 = ChildrenCPU();
   auto t0 = std::chrono::steady_clock::now();
   std::string cmd = "xmllint --stream --noout '" + path + "' > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return 0;
+  if (cpu) *cpu = ChildrenCPU() - cpu0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -105,7 +124,7 @@ void BM_GenericXMLImport(benchmark::State& state) {
     std::ofstream f(path, std::ios::binary);
     f << MakeRecords(n);
   }
-  double ours = 0;
+  double ours = 0, oursCPU = 0;
   int runs = 0;
   for (auto _ : state) {
     zcDocument doc;
@@ -115,14 +134,19 @@ void BM_GenericXMLImport(benchmark::State& state) {
     r.pDoc = &doc;
     r.pErrors = &errors;
     r.eMode = zeNativeXMLMode::Generic;
+    const double cpu0 = ProcessCPU();
     auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(zReadNativeXMLFile(r, std::wstring(path.begin(), path.end())));
     ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    oursCPU += ProcessCPU() - cpu0;
     ++runs;
   }
   state.counters["records_per_s"] = benchmark::Counter((double)n * runs, benchmark::Counter::kIsRate);
-  double lint = XmllintSeconds(path);
+  double lintCPU = 0;
+  double lint = XmllintSeconds(path, &lintCPU);
+  if (runs) state.counters["load_cpu_s"] = oursCPU / runs;
   if (lint > 0 && runs) state.counters["xmllint_ratio"] = (ours / runs) / lint;
+  if (lintCPU > 0 && runs) state.counters["xmllint_cpu_ratio"] = (oursCPU / runs) / lintCPU;
   std::remove(path.c_str());
 }
 BENCHMARK(BM_GenericXMLImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 
 #include "Shared/editing/importhelpers.h"
 #include "csvfixture.h"
@@ -39,29 +41,37 @@ class CSVRows : public testing::TestWithParam<RowCase>
 {
 };
 
+// Each case once with an insert per new entry and, where the settings allow it, once with the new
+// entries placed after the last row, as the import runs: the section must end the same.
 TEST_P(CSVRows, LeaveTheSectionAsExpected)
 {
     const RowCase& c = GetParam();
-    CSVTestDoc t;
-    for (const std::wstring& e : c.existing)
-        t.Add(e);
-    CSVImportSettings s;
-    s.bColumnMode = true;
-    s.bMarkIncomplete = false;
-    c.settings(s);
-    CSVRowContext ctx;
-    ctx.pLanguage = t.section;
-    ctx.pSettings = &s;
-    ctx.nLemmaColumn = csvFindLemmaColumn(t.doc.GetDTD(), s);
-    ctx.Checkout = [](zcEntry*) { return true; };
-    CSVImportState state;
-    uint64_t K = 0;
-    for (const auto& row : c.rows)
-        csvProcessLine(state, ++K, row, ctx);
-    zFixLangHomonymNumbers(t.section, ctx.apTouched);
-    EXPECT_EQ(t.Dump(), c.expected);
-    EXPECT_EQ(ctx.nEntryCounter, c.counter);
-    EXPECT_EQ(ctx.Warnings.GetCount(), c.warnings);
+    for (bool atTheEnd : {false, true}) {
+        CSVTestDoc t;
+        for (const std::wstring& e : c.existing)
+            t.Add(e);
+        CSVImportSettings s;
+        s.bColumnMode = true;
+        s.bMarkIncomplete = false;
+        c.settings(s);
+        CSVRowContext ctx;
+        ctx.pLanguage = t.section;
+        ctx.pSettings = &s;
+        ctx.nLemmaColumn = csvFindLemmaColumn(t.doc.GetDTD(), s);
+        ctx.Checkout = [](zcEntry*) { return true; };
+        if (atTheEnd && !csvCanPlaceNewEntriesAtTheEnd(t.doc.GetDTD(), s, ctx.nLemmaColumn))
+            continue;
+        ctx.NewEntries.Enable(atTheEnd);
+        CSVImportState state;
+        uint64_t K = 0;
+        for (const auto& row : c.rows)
+            csvProcessLine(state, ++K, row, ctx);
+        ctx.NewEntries.Place(t.section);
+        zFixLangHomonymNumbers(t.section, ctx.apTouched);
+        EXPECT_EQ(t.Dump(), c.expected) << (atTheEnd ? "placed at the end" : "one insert per entry");
+        EXPECT_EQ(ctx.nEntryCounter, c.counter);
+        EXPECT_EQ(ctx.Warnings.GetCount(), c.warnings);
+    }
 }
 
 const wchar_t* kLemma = L"Lemma::LemmaSign";
@@ -340,3 +350,83 @@ TEST(CSVRowImport, CrossReferencesLinkByHeadwordThenByTypeAndMarkTheRestInRed)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the rows into a fresh section holding `existing`, new entries inserted one by one or placed
+// at the end; the section as text afterwards, and whether it ended sorted.
+std::wstring RunRows(const std::vector<std::wstring>& existing, const Rows& rows, bool applyToAll, bool atTheEnd,
+                     bool& sorted)
+{
+    CSVTestDoc t;
+    for (const std::wstring& e : existing)
+        t.Add(e);
+    CSVImportSettings s;
+    s.bColumnMode = true;
+    s.bMarkIncomplete = false;
+    s.bApplyToAll = applyToAll;
+    s.aFields = Fields({kLemma, kPron, L"Lemma::Sense::Definition::Text"});
+    CSVRowContext ctx;
+    ctx.pLanguage = t.section;
+    ctx.pSettings = &s;
+    ctx.nLemmaColumn = csvFindLemmaColumn(t.doc.GetDTD(), s);
+    ctx.Checkout = [](zcEntry*) { return true; };
+    ctx.NewEntries.Enable(atTheEnd);
+    CSVImportState state;
+    uint64_t K = 0;
+    for (const auto& row : rows)
+        csvProcessLine(state, ++K, row, ctx);
+    ctx.NewEntries.Place(t.section);
+    zFixLangHomonymNumbers(t.section, ctx.apTouched);
+    sorted = t.section->IsSorted();
+    return t.Dump();
+}
+
+}  // namespace
+
+// Rows that update entries earlier rows made (each row's pronunciation overwrites, its definition
+// adds a sense when the settings say so), beside existing homonyms, in a random order: placing the
+// new entries at the end gives the section one insert per entry gives.
+TEST(CSVRowImport, NewEntriesPlacedAtTheEndEndAsInsertedOneByOne)
+{
+    const std::vector<std::wstring> existing = {L"bank", L"bank", L"cat", L"", L"zebra", L"Bank"};
+    const wchar_t* words[] = {L"bank", L"Bank", L"cat", L"dog", L"", L"apple", L"bánk", L"zebra", L"emu", L"dog"};
+    std::mt19937 rng(7);
+    Rows rows;
+    for (int i = 0; i < 400; ++i)
+        rows.push_back({words[rng() % std::size(words)], L"p" + std::to_wstring(i), L"d" + std::to_wstring(i % 17)});
+    for (bool applyToAll : {false, true}) {
+        bool sortedOne = false, sortedEnd = false;
+        const std::wstring one = RunRows(existing, rows, applyToAll, false, sortedOne);
+        const std::wstring end = RunRows(existing, rows, applyToAll, true, sortedEnd);
+        EXPECT_EQ(end, one) << (applyToAll ? "apply to all" : "first match");
+        EXPECT_TRUE(sortedOne);
+        EXPECT_TRUE(sortedEnd);
+    }
+}
+
+// Only settings under which no row changes an entry's sort key let the run place its new entries
+// at the end.
+TEST(CSVRowImport, NewEntriesArePlacedAtTheEndOnlyWhenNoRowCanMoveAnEntry)
+{
+    struct Case {
+        const char* what;
+        std::vector<CSVFieldSpec> fields;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"headword and other fields", Fields({kLemma, kPron, L"Lemma::Sense::Definition::Text"}), true},
+        {"no headword column (word list of new entries)", Fields({kPron}), true},
+        {"an entry-ID row renames entries through the headword column", Fields({CSV_ENTRY_ID_FIELD, kLemma}), false},
+        {"a second headword column", Fields({kLemma, kPron, kLemma}), false},
+        {"a homonym-number column", Fields({kLemma, L"Lemma::HomNum"}), false},
+    };
+    CSVTestDoc t;
+    for (const Case& c : cases) {
+        CSVImportSettings s;
+        s.bColumnMode = true;
+        s.aFields = c.fields;
+        EXPECT_EQ(csvCanPlaceNewEntriesAtTheEnd(t.doc.GetDTD(), s, csvFindLemmaColumn(t.doc.GetDTD(), s)), c.allowed)
+            << c.what;
+    }
+}

@@ -170,3 +170,54 @@ TEST(ModelSorting, DeletingASortMethodFallsBackToCodePoints) {
 }
 
 }  // namespace
+
+// Many new entries appended and placed in one pass end where InsertEntry one at a time would have
+// put them, whatever the sort method, homonym numbers, equal keys and the order of their IDs; the
+// lookups meanwhile see the entries that were there.
+TEST(ModelSorting, AppendedEntriesArePlacedAsInsertsOneByOneWouldPlaceThem) {
+  struct Case {
+    const char* what;
+    const char* locale;  // null: code-point order
+    bool unsortedBefore;
+  };
+  const Case cases[] = {{"code points", nullptr, false},
+                        {"a locale that equates nothing but orders case and accents", "en", false},
+                        {"a section left unsorted by a loader", nullptr, true}};
+  const wchar_t* kOld[] = {L"bank", L"bank", L"Bank", L"cloud", L"apple", L"", L"door", L"bank"};
+  const wchar_t* kNew[] = {L"bank", L"zebra", L"", L"Bank", L"cloud", L"bánk", L"bank", L"aardvark", L"cloud", L"BANK"};
+  for (const Case& c : cases) {
+    // Two equal sections: one takes InsertEntry per entry, the other the appended run.
+    zsBilingual one, run;
+    std::vector<zcEntry*> newOne, newRun;
+    for (zsBilingual* b : {&one, &run}) {
+      if (c.locale) UseLocale(*b, b->en, c.locale);
+      for (const wchar_t* w : kOld) b->Add(b->en, w);
+      if (c.unsortedBefore) b->en->SwopChildren(0, b->en->GetNumChildren() - 1);
+      // New entries made first, in file order, and added in another: IDs out of arrival order.
+      std::vector<zcEntry*>& made = b == &one ? newOne : newRun;
+      for (const wchar_t* w : kNew) made.push_back(b->NewEntry(w));
+      std::reverse(made.begin() + 3, made.end());
+    }
+    for (zcEntry* e : newOne) one.en->InsertEntry(e);
+    const int first = run.en->StartAppendingEntries();
+    EXPECT_TRUE(run.en->IsSorted()) << c.what;
+    std::vector<std::vector<zcEntry*>> before;
+    for (const wchar_t* w : kNew) before.push_back(run.en->FindEntries(w));
+    for (zcEntry* e : newRun) {
+      run.en->AddChildLast(e);
+      for (size_t k = 0; k < std::size(kNew); ++k) {
+        std::vector<zcEntry*> found;
+        run.en->FindEntriesBefore(first, kNew[k], found);
+        ASSERT_EQ(found, before[k]) << c.what << ": " << zToUTF8(kNew[k]);
+      }
+    }
+    run.en->PlaceAppendedEntries(first);
+    EXPECT_TRUE(run.en->IsSorted()) << c.what;
+    ASSERT_EQ(one.en->GetNumEntries(), run.en->GetNumEntries());
+    for (int i = 0; i < one.en->GetNumEntries(); ++i)
+      EXPECT_EQ(one.en->GetEntry(i)->GetID(), run.en->GetEntry(i)->GetID())
+          << c.what << " at " << i << ": " << zToUTF8(one.en->GetEntry(i)->GetLemmaSign()) << " / "
+          << zToUTF8(run.en->GetEntry(i)->GetLemmaSign());
+    for (const wchar_t* w : kNew) EXPECT_EQ(one.en->FindEntries(w).size(), run.en->FindEntries(w).size()) << zToUTF8(w);
+  }
+}
