@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -158,29 +159,27 @@ public:
 
     void Notify() override
     {
-        // One Escape per chooser, repeated only when it is still up two seconds later (a key
-        // that came before it took input): a second key at once could reach the dialog below.
-        const wxLongLong now = wxGetLocalTimeMillis();
-        if ((!m_bFolderSeen || now - m_nFolderAt > 2000) && Escape("Choose folder")) {
+        if (Escape("Choose folder"))
             m_bFolderSeen = true;
-            m_nFolderAt = now;
-        }
-        if ((!m_bFontSeen || now - m_nFontAt > 2000) && Escape("Choose font")) {
+        if (Escape("Choose font"))
             m_bFontSeen = true;
-            m_nFontAt = now;
-        }
     }
 
 private:
-    wxLongLong m_nFolderAt = 0;
-    wxLongLong m_nFontAt = 0;
-    static bool Escape(const std::string& title)
+    // Window IDs given an Escape, with the time: a chooser still listed after its Escape gets
+    // another only two seconds later and only while no other chooser came since, so that a key
+    // cannot reach the chooser or dialog that follows it while it closes.
+    std::map<long, wxLongLong> m_Escaped;
+    long m_nLastWindow = 0;
+
+    bool Escape(const std::string& title)
     {
         const std::string command =
             "xdotool search --onlyvisible --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null";
         FILE* out = popen(command.c_str(), "r");
         if (!out)
             return false;
+        long window = 0;
         int x = -1, y = -1, width = 0, height = 0;
         char line[128];
         while (std::fgets(line, sizeof line, out)) {
@@ -188,10 +187,17 @@ private:
             std::sscanf(line, "Y=%d", &y);
             std::sscanf(line, "WIDTH=%d", &width);
             std::sscanf(line, "HEIGHT=%d", &height);
+            std::sscanf(line, "WINDOW=%ld", &window);
         }
         pclose(out);
         if (x < 0 || width <= 0)
             return false;
+        const wxLongLong now = wxGetLocalTimeMillis();
+        if (auto it = m_Escaped.find(window);
+            it != m_Escaped.end() && (now - it->second < 2000 || window != m_nLastWindow))
+            return true;
+        m_Escaped[window] = now;
+        m_nLastWindow = window;
         wxUIActionSimulator sim;
         sim.MouseMove(x + width / 2, y + height / 2);
         wxYield();
