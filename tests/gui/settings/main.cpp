@@ -7,6 +7,7 @@
 // listeners, a masked password, cancelled editors and the desktop folder chooser.
 #include "editor/control/settingsdialogs_ui.h"
 #include "editor/control/userprefs.h"
+#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
@@ -21,15 +22,19 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
+#include <wx/fontdlg.h>
+#include <wx/modalhook.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 using namespace zdgui;
@@ -124,6 +129,32 @@ void TypeInto(wxDialog* dlg, const char* text)
     wxYield();
 }
 
+// The modal dialogs open, innermost last: the desktop's folder and font choosers are outside the
+// toolkit's window list, so the driver would otherwise take the dialog below them for the top one.
+class ModalStack : public wxModalDialogHook
+{
+public:
+    std::vector<wxDialog*> m_aOpen;
+    size_t m_nEntered = 0;  // dialogs shown modally so far
+
+    wxDialog* Top() const { return m_aOpen.empty() ? nullptr : m_aOpen.back(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_aOpen.push_back(dialog);
+        ++m_nEntered;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (auto it = std::find(m_aOpen.begin(), m_aOpen.end(), dialog); it != m_aOpen.end())
+            m_aOpen.erase(it);
+    }
+};
+
+ModalStack g_Modals;
+
 // One scripted step per dialog the driver meets: what to do in the properties dialog (a row to
 // activate, then OK) and in the editors it opens.
 struct Script
@@ -131,12 +162,25 @@ struct Script
     std::vector<wxString> aRows;        // rows to activate, in order
     std::function<void(wxDialog*)> fnEditor;  // answers each editor
     size_t nNext = 0;
+    size_t nEnteredAtActivation = 0;    // modal dialogs shown before the last row was activated
+    wxLongLong tActivated = 0;
 };
 
 std::function<void(wxDialog*)> Drive(Script& script)
 {
     return [&script](wxDialog* dialog) {
+        if (g_Modals.Top() != dialog)
+            return;  // a chooser is up over it
         if (auto* props = dynamic_cast<CDlgProperties*>(dialog)) {
+            // The last row's editor or chooser came and went before the next row; a double-click
+            // that opened nothing in three seconds was lost and is made again.
+            if (script.nNext > 0 && g_Modals.m_nEntered == script.nEnteredAtActivation) {
+                if (wxGetLocalTimeMillis() - script.tActivated < 3000)
+                    return;
+                --script.nNext;
+            }
+            script.nEnteredAtActivation = g_Modals.m_nEntered;
+            script.tActivated = wxGetLocalTimeMillis();
             if (script.nNext < script.aRows.size())
                 ActivateRow(props, script.aRows[script.nNext++]);
             else
@@ -147,8 +191,8 @@ std::function<void(wxDialog*)> Drive(Script& script)
     };
 }
 
-// Presses Escape in the desktop's folder and font choosers once they are on screen. They are
-// outside the toolkit's window list: xdotool finds where they are.
+// Presses Escape in the desktop's folder and font choosers once they are on screen, one key per
+// chooser (another only if it is still the top dialog three seconds later).
 class ChooserEscaper : public wxTimer
 {
 public:
@@ -159,27 +203,38 @@ public:
 
     void Notify() override
     {
-        if (Escape("Choose folder"))
-            m_bFolderSeen = true;
-        if (Escape("Choose font"))
-            m_bFontSeen = true;
+        wxDialog* top = g_Modals.Top();
+        const char* title = wxDynamicCast(top, wxDirDialog) ? "Choose folder"
+                            : wxDynamicCast(top, wxFontDialog) ? "Choose font"
+                                                                : nullptr;
+        if (!title)
+            return;
+        if (g_Modals.m_nEntered == m_nPressedFor && wxGetLocalTimeMillis() - m_tPressed < 3000)
+            return;
+        const wxRect where = OnScreen(title);
+        if (where.IsEmpty())
+            return;  // not mapped yet: the key would go to the dialog below
+        (wxDynamicCast(top, wxDirDialog) ? m_bFolderSeen : m_bFontSeen) = true;
+        m_nPressedFor = g_Modals.m_nEntered;
+        m_tPressed = wxGetLocalTimeMillis();
+        wxUIActionSimulator sim;
+        sim.MouseMove(where.GetX() + where.GetWidth() / 2, where.GetY() + where.GetHeight() / 2);
+        wxYield();
+        sim.Char(WXK_ESCAPE);
     }
 
 private:
-    // Window IDs given an Escape, with the time: a chooser still listed after its Escape gets
-    // another only two seconds later and only while no other chooser came since, so that a key
-    // cannot reach the chooser or dialog that follows it while it closes.
-    std::map<long, wxLongLong> m_Escaped;
-    long m_nLastWindow = 0;
+    size_t m_nPressedFor = 0;  // the chooser (by its place in the modal count) given the last key
+    wxLongLong m_tPressed = 0;
 
-    bool Escape(const std::string& title)
+    // Where the chooser of that title is on screen; empty while it is not shown.
+    static wxRect OnScreen(const std::string& title)
     {
-        const std::string command =
-            "xdotool search --onlyvisible --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null";
+        const std::string command = "timeout -k 2 5 xdotool search --all --onlyvisible --name '^" + title +
+                                    "$' getwindowgeometry --shell 2>/dev/null";
         FILE* out = popen(command.c_str(), "r");
         if (!out)
-            return false;
-        long window = 0;
+            return {};
         int x = -1, y = -1, width = 0, height = 0;
         char line[128];
         while (std::fgets(line, sizeof line, out)) {
@@ -187,22 +242,9 @@ private:
             std::sscanf(line, "Y=%d", &y);
             std::sscanf(line, "WIDTH=%d", &width);
             std::sscanf(line, "HEIGHT=%d", &height);
-            std::sscanf(line, "WINDOW=%ld", &window);
         }
         pclose(out);
-        if (x < 0 || width <= 0)
-            return false;
-        const wxLongLong now = wxGetLocalTimeMillis();
-        if (auto it = m_Escaped.find(window);
-            it != m_Escaped.end() && (now - it->second < 2000 || window != m_nLastWindow))
-            return true;
-        m_Escaped[window] = now;
-        m_nLastWindow = window;
-        wxUIActionSimulator sim;
-        sim.MouseMove(x + width / 2, y + height / 2);
-        wxYield();
-        sim.Char(WXK_ESCAPE);
-        return true;
+        return x < 0 || width <= 0 ? wxRect() : wxRect(x, y, width, height);
     }
 };
 
@@ -408,7 +450,9 @@ public:
         zcThreads::SetMainThread();
         g_LocEngine.SetLocString("DIALOG_OK", L"OK");
         zConfigInit(L"Brenlow", L"Zedra");
+        g_Modals.Register();
         zInitUserPreferenceProperties(zGetOptions(), false);
+        g_Options.AddUIItem(UI_ID_DEFAULT, L"", L"Default", L"", 10);  // the program adds it on loading its options
         const bool second = argc > 1 && wxString(argv[1]) == "--second";
         if (second) {
             Second();
