@@ -13,6 +13,7 @@
 #include "quendle/model/filter.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/references.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/path.h"
@@ -90,8 +91,12 @@ int DeleteList(zcDocument* doc, std::vector<zcNode*>& nodes, zcFilterNodeActionH
             continue;
         {
             zcDocumentWriteLock lock(doc);
+            zcNode* parent = node->GetParent();
+            const unsigned elemID = node->GetElementTypeID();
             doc->DeleteTreeFromDoc(node);
             doc->DeleteTreeFromMem(node);
+            if (parent && elemID != 0)
+                CalculateAutoNumberingForElement(parent, elemID);
             MarkChanged(doc, entry);
         }
         ++changed;
@@ -176,6 +181,8 @@ int MoveToEnd(zcDocument* doc, std::vector<zcNode*>& nodes, zcFilterNodeActionHo
             // The same node goes back in: its ID and the references to it stay.
             parent->RemoveChild(node);
             parent->AddChildLast(node);
+            if (node->GetElementTypeID() != 0)
+                CalculateAutoNumberingForElement(parent, node->GetElementTypeID());
             MarkChanged(doc, entry);
         }
         ++changed;

@@ -306,10 +306,20 @@ void zcLanguage::FindHomonymGroupByPlace(zcEntry* entry, std::vector<zcEntry*>& 
                     : after && number > 0 && after->GetHomNum() == number + 1 ? after
                                                                               : nullptr;
   std::vector<zcEntry*> group;
+  // The group around a member is read from the list itself: the entry, its text already another,
+  // may stand inside the run and would mislead a binary search for it.
+  zcStrCmp* cmp = Comparator();
   const auto othersOf = [&](zcEntry* m) {
     group.clear();
-    FindAllExactHomonyms(m, group);
-    group.erase(std::remove(group.begin(), group.end(), entry), group.end());
+    const wchar_t* lemma = LemmaOf(m);
+    const auto inRun = [&](int i) {
+      const wchar_t* l = LemmaOf(m_apChildren[i]);
+      return m_apChildren[i] == entry || (cmp ? cmp->Cmp(l, lemma) : zCodePointCmp(l, lemma)) == 0;
+    };
+    int first = FindIndex(m);
+    while (first > 0 && inRun(first - 1)) --first;
+    for (int i = first; i < GetNumChildren() && inRun(i); ++i)
+      if (m_apChildren[i] != entry && wcscmp(LemmaOf(m_apChildren[i]), lemma) == 0) group.push_back(GetEntry(i));
   };
   const auto needsNumbers = [&]() {
     for (size_t k = 0; k < group.size(); ++k)

@@ -211,6 +211,17 @@ TEST(EditSequenceFixed, SectionCommandSequences) {
   }
 }
 
+// The F5 panel's node actions that move or delete a numbered sense left the other senses' numbers
+// as they were (a reopened file numbers them afresh).
+TEST(EditSequenceFixed, NodeActionsRenumberTheSensesTheyMoveOrDelete) {
+  for (const char* line : {"nodeaction:491:-1:7:;save:0:-1:0:", "nodeaction:491:-1:0:;save:0:-1:0:"}) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "") << line;
+  }
+}
+
 // Random runs that reached them, and a move into a section with the entry's homonyms (the groups
 // were not numbered).
 TEST(EditSequenceFixed, SeedsThatReachedTheSectionCommandFaults) {

@@ -6,6 +6,7 @@
 // list, to see the faults found.
 #pragma once
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -16,11 +17,8 @@ struct zsKnownOpen {
   const char* sFault;
 };
 
-inline constexpr zsKnownOpen kKnownOpenFaults[] = {
-    {"restore-out-of-group",
-     "a restore that takes an entry out of a homonym group another entry joined while a third was deleted leaves "
-     "the one that stays numbered 1"},
-};
+// None is open now; a fault found again goes in as {"shape-name", "what goes wrong"}.
+inline constexpr std::array<zsKnownOpen, 0> kKnownOpenFaults{};
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
 inline bool zIsKnownOpen(const char* name) {
