@@ -52,11 +52,15 @@ void TellKept(zcFilterNodeActionHost& host, int kept)
                   L" matching node(s) were left in place: cross-references elsewhere point to senses in them");
 }
 
-/// Marks the entry changed and the document dirty; the caller holds the write lock.
+/// Marks the entry changed, and the top-level entry holding it (which is what is saved), and the
+/// document dirty; the caller holds the write lock.
 void MarkChanged(zcDocument* doc, zcEntry* entry)
 {
-    if (entry)
+    if (entry) {
         entry->SetChanged(true, false);
+        if (zcEntry* top = zGetNodeEntry(entry, true); top && top != entry)
+            top->SetChanged(true, false);
+    }
     doc->SetDirty();
 }
 

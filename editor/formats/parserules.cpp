@@ -416,6 +416,7 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
       for (zcEntry* mate : section->FindEntries(entry->GetLemmaSign() ? entry->GetLemmaSign() : L""))
         if (mate != entry) regroup.push_back(mate);
 
+  std::vector<zcEntry*> rebuilt;
   CRun run;
   run.doc = doc;
   s_pRun = &run;
@@ -462,6 +463,7 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
         entry->SetChanged(true, false);
         ++result.nChanged;
         regroup.push_back(entry);
+        rebuilt.push_back(entry);
       }
     }
   }
@@ -479,6 +481,9 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
     // Headwords were reset or built: the section goes back in order and its groups are numbered.
     {
       zcDocumentWriteLock lock(doc);
+      // The headwords were written as nodes, not through the entry: the section learns here
+      // which of them stand out of order now.
+      for (zcEntry* e : rebuilt) section->LemmaSignWritten(e);
       // An entry whose headword the run left empty belongs to no homonym group.
       std::erase_if(regroup, [](zcEntry* e) { return !e->GetLemmaSign() || !*e->GetLemmaSign(); });
       zFixLangHomonymNumbers(section, regroup);

@@ -196,12 +196,15 @@ TEST(EditSequenceFixed, SeedsThatReachedTheHeldGroupOrder) {
 // Sequences of the section commands that reached faults: "Parse now" over the whole section
 // with its question answered No (the section was wiped); Replace of an "e" in a headword (the
 // renumbered homonym was not marked); parser actions inside a demoted sub-entry after a save (the
-// top-level entry was not marked).
+// top-level entry was not marked); a parse that empties a headword (the section stayed unsorted).
 TEST(EditSequenceFixed, SectionCommandSequences) {
   const std::pair<zeEditFixture, const char*> cases[] = {
       {zeEditFixture::Sample, "parsenow:1289:-1:9:;save:0:-1:0:"},
       {zeEditFixture::Sample, "findreplace:950:-1:4:;save:0:-1:0:"},
       {zeEditFixture::Generated, "demote:271:-1:0:;save:0:-1:0:;parser:267:-1:0:;save:0:-1:0:"},
+      // "Parse entry now" that leaves the headword empty: the entry stayed where its old headword was.
+      {zeEditFixture::Sample, "parsenow:1067:-1:0:"},
+      {zeEditFixture::Generated, "parsenow:246:-1:0:"},
   };
   for (const auto& [fixture, line] : cases) {
     std::vector<zsEditStep> steps;
@@ -211,14 +214,21 @@ TEST(EditSequenceFixed, SectionCommandSequences) {
   }
 }
 
-// The F5 panel's node actions that move or delete a numbered sense left the other senses' numbers
-// as they were (a reopened file numbers them afresh).
-TEST(EditSequenceFixed, NodeActionsRenumberTheSensesTheyMoveOrDelete) {
-  for (const char* line : {"nodeaction:491:-1:7:;save:0:-1:0:", "nodeaction:491:-1:0:;save:0:-1:0:"}) {
+// The F5 panel's node actions: moving or deleting a numbered sense left the other senses' numbers
+// as they were (a reopened file numbers them afresh); a deletion or unwrapping inside a sub-entry
+// marked only the sub-entry, so the change was lost on Save.
+TEST(EditSequenceFixed, NodeActionsRenumberAndMarkTheEntryThatIsSaved) {
+  const std::pair<zeEditFixture, const char*> cases[] = {
+      {zeEditFixture::Sample, "nodeaction:491:-1:7:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "nodeaction:491:-1:0:;save:0:-1:0:"},
+      {zeEditFixture::Generated, "nodeaction:172:-1:0:"},
+      {zeEditFixture::Generated, "nodeaction:167:-1:1:"},
+  };
+  for (const auto& [fixture, line] : cases) {
     std::vector<zsEditStep> steps;
     std::string error;
     ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
-    EXPECT_EQ(RunSteps(zeEditFixture::Sample, steps, "fixed"), "") << line;
+    EXPECT_EQ(RunSteps(fixture, steps, "fixed"), "") << line;
   }
 }
 
