@@ -300,8 +300,10 @@ void ClearEntry(zcDocument* doc, zcEntry* entry) {
     doc->DeleteTreeFromDoc(child);
     doc->DeleteTreeFromMem(child);
   }
+  // Attributes go back to the values a new entry starts with (a stored file gives those too).
   for (unsigned j = 0; j < entry->GetNumAttributes(); ++j)
-    if (!IsKeptAttribute(entry->GetAttributeDescriptor((int)j))) entry->ResetAttributeValue((int)j);
+    if (const zcAttribute* a = entry->GetAttributeDescriptor((int)j); a && !IsKeptAttribute(a))
+      entry->CreateDefaultAttrValue((int)j, a->GetType(), a->GetDefaultType(), a->GetDefault(), true);
 }
 
 // Whether a sense of the entries first..last-1 is referred to from outside them.

@@ -205,6 +205,8 @@ TEST(EditSequenceFixed, SectionCommandSequences) {
       // "Parse entry now" that leaves the headword empty: the entry stayed where its old headword was.
       {zeEditFixture::Sample, "parsenow:1067:-1:0:"},
       {zeEditFixture::Generated, "parsenow:246:-1:0:"},
+      // Its cleared attributes read back from the file as their defaults, not empty as in memory.
+      {zeEditFixture::Generated, "parsenow:267:-1:0:;save:0:-1:0:"},
   };
   for (const auto& [fixture, line] : cases) {
     std::vector<zsEditStep> steps;

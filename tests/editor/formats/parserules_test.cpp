@@ -25,7 +25,8 @@ std::wstring Dump(zcNode* node) {
     const std::wstring name = a && a->GetName() ? a->GetName() : L"";
     if (name == L"SourceInput" || name == L"SourceLetter") continue;
     const std::wstring value = node->GetAttributeDisplayAsStringByIndex(j);
-    if (!value.empty()) attrs += (attrs.empty() ? L"" : L" ") + name + L"=" + value;
+    // A value a new entry starts with (the DTD's default) is left out.
+    if (!value.empty() && !(a && value == a->GetDefault())) attrs += (attrs.empty() ? L"" : L" ") + name + L"=" + value;
   }
   if (!attrs.empty()) out += L"[" + attrs + L"]";
   for (zcNode* c : node->GetChildren()) {
