@@ -55,13 +55,6 @@ bool IsAncestorOrSelf(const zcNode* ancestor, const zcNode* node)
 
 }  // namespace
 
-bool zcODBC::CheckDocUpToDate(zcNode*, bool& invalidated)
-{
-    invalidated = false;
-    moLog("zcODBC::CheckDocUpToDate: not available yet");
-    return true;
-}
-
 void zcODBC::ClearNode(zcEntry* entry)
 {
     if (!entry)
