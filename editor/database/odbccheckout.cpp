@@ -138,6 +138,23 @@ int zcODBC::RequestCheckoutOnce(zcEntry* entry, zcCheckout& result, zeChangedSta
         }
         result = zcCheckout();
     };
+    // A save of the entry that committed between the check above and the row is taken over now:
+    // with the row held, no later save of it can come.
+    {
+        const bool relocked = !LoadRefusedUnderReadLock("RequestCheckout") && lock.WriteLock();
+        bool again = false, gone = false;
+        const bool checked = CheckDocUpToDate(entry, again, &gone);
+        if (relocked)
+            lock.WriteUnlock();
+        if (!checked || gone || !DocumentEntry(m_pDoc, id)) {
+            const bool lost = !checked && m_pConnection->IsConnectionLost();
+            if (!lost)
+                undo();
+            if (gone && status)
+                *status = CHANGEDSTATUS_DELETED;
+            return lost ? -1 : 0;
+        }
+    }
     if (!m_mapLoaded.count(id)) {
         bool loadInvalidated = false;
         if (!LoadEntryWithRelated(entry, loadInvalidated, false, false)) {

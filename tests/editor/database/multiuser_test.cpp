@@ -437,7 +437,7 @@ struct WorkerReport
 
 TEST_P(MultiUserTest, FourEditorProcessesOnFiftySharedEntriesLoseNoEdit)
 {
-    const int kProcesses = 4, kEdits = GetParam() == Backend::SQLite ? 60 : 200, kShared = 50;
+    const int kProcesses = 4, kEdits = 200, kShared = 50;
     std::vector<uint32_t> shared;
     std::map<uint32_t, int> sensesBefore;
     {
