@@ -408,6 +408,8 @@ private:
     /// The account was already marked logged on when this session logged on.
     bool m_bOtherSessionAtLogon = false;
     bool m_bHoldsDocLock = false;
+    /// The last refused check-out found no holder's row (released in between).
+    bool m_bHolderVanished = false;
     bool m_bInCheckIfDocModified = false;
     std::chrono::steady_clock::time_point m_tLastLockWarning{};
     int m_nLockWarnings = 0;

@@ -61,8 +61,11 @@ bool zcODBC::RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus
         result.state = CHECKOUT_CHECKEDOUTSELF;
         return true;
     }
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         const int granted = RequestCheckoutOnce(entry, result, status);
+        // The holder released the entry between the refused insert and the read of its row: again.
+        if (granted == 0 && result.state == CHECKOUT_NONE && m_bHolderVanished && attempt < 3)
+            continue;
         if (granted >= 0)
             return granted == 1;
         if (!HandleReconnect("RequestCheckout"))
@@ -73,6 +76,7 @@ bool zcODBC::RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus
 int zcODBC::RequestCheckoutOnce(zcEntry* entry, zcCheckout& result, zeChangedStatus* status)
 {
     result = zcCheckout();
+    m_bHolderVanished = false;
     zcDbTable* checkouts = GetTable(L"checkouts");
     if (!checkouts || !m_pConnection)
         return 0;
@@ -123,6 +127,7 @@ int zcODBC::RequestCheckoutOnce(zcEntry* entry, zcCheckout& result, zeChangedSta
         if (m_bCacheCheckoutStatuses)
             m_bCheckoutStatusesStale = true;
     }
+    m_bHolderVanished = !inserted && result.state == CHECKOUT_NONE && !checkouts->HasReadFailed();
     checkouts->EndRead();
     if (!inserted)
         return 0;

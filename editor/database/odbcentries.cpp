@@ -151,7 +151,7 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
                 continue;
             }
             moLog("ProcessLoad: %s [%u]", "Entry not in the document", id);
-            if (!CheckDocUpToDate(node, invalidated))
+            if (!CheckDocUpToDate(node, invalidated) && m_pConnection && m_pConnection->IsConnectionLost())
                 return false;
             entry = AttachedEntry(m_pDoc, id);
             if (!entry) {

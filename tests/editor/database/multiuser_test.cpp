@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -478,8 +479,11 @@ TEST_P(MultiUserTest, FourEditorProcessesOnFiftySharedEntriesLoseNoEdit)
                 }
                 if (!me->odbc.RequestCheckout(entry, &c, &s)) {
                     ++report.refused;
-                    if (c.state != CHECKOUT_CHECKEDOUT || c.userID == 0 || c.userID == me->UserID())
+                    if (c.state != CHECKOUT_CHECKEDOUT || c.userID == 0 || c.userID == me->UserID()) {
                         ++report.badRefusals;
+                        std::cerr << "refused without the holder: state " << c.state << " user " << c.userID << " "
+                                  << SaveErrors(me->odbc) << "\n";
+                    }
                 } else {
                     Edit(me->doc, me->Entry(id));
                     ++pending[id];
