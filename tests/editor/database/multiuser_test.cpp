@@ -13,7 +13,9 @@
 #include <regex>
 #include <sstream>
 
+#include "Shared/database/dbtable.h"
 #include "editor/database/odbc.h"
+#include "platform/odbc/dbconnection.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -426,6 +428,81 @@ TEST_P(MultiUserTest, TheStatusCacheAnswersWithoutQueriesAndSwitchesOffPast101Ch
     EXPECT_FALSE(bob->odbc.GetCacheCheckoutStatuses());
     bob->odbc.GetCheckoutStatus(bob->Entry(id), &c);
     EXPECT_EQ(c.state, CHECKOUT_CHECKEDOUT);
+}
+
+TEST_P(MultiUserTest, DroppedConnectionsReconnectAndTheSaveCommitsEachChangeOnce)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the server drops the connections";
+    auto admin = Admin();
+    const auto drop = [&] {
+        bool ok = false;
+        zdtest::Psql("postgres",
+                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'zedra-" +
+                         std::to_string(getpid()) + "';",
+                     &ok);
+        ASSERT_TRUE(ok);
+    };
+    const uint32_t id = admin->Section()->GetEntry(0)->GetID(), other = admin->Section()->GetEntry(1)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    drop();
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    const std::string senses = "SELECT COUNT(*) FROM " + P() + "tree WHERE entry_id = '" + std::to_string(id) +
+                               "' AND type_id = " + std::to_string(ELEMID_SENSE);
+    const int before = std::stoi(Value(senses));
+    Edit(admin->doc, admin->Entry(id));
+    drop();
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_EQ(std::stoi(Value(senses)), before + 1);
+    EXPECT_FALSE(admin->Entry(id)->HasChanged());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+    // Another editor's change, then the connection goes before the update takes it over.
+    Sql("UPDATE " + P() + "entries SET name = 'renamed', modified = localtimestamp WHERE node_id = " +
+        std::to_string(other));
+    Sql("UPDATE " + P() + "info SET document_modified = localtimestamp + interval '1 second'");
+    drop();
+    ASSERT_TRUE(admin->odbc.IOUpdate());
+    EXPECT_STREQ(admin->Entry(other)->GetLemmaSign(), L"renamed");
+}
+
+TEST_P(MultiUserTest, TheStatementsOfCheckOutSaveAndTakeoverReadThroughIndexesOnPostgreSQL)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the plan is PostgreSQL's";
+    auto admin = Admin();
+    // The conditions as the table layer writes them, with their values in place.
+    const auto where = [&](const wchar_t* table, const zsDbCondition& condition) {
+        std::wstring text;
+        std::vector<zcDbValue> values;
+        EXPECT_TRUE(admin->odbc.GetTable(table)->ConditionText(condition, text, values));
+        std::string sql = zToUTF8(text);
+        for (const zcDbValue& v : values) {
+            std::string literal = zToUTF8(zDbValueLogText(v));
+            if (std::holds_alternative<zsDbTimestamp>(v))
+                literal = "'" + literal + "'";
+            sql.replace(sql.find('?'), 1, literal);
+        }
+        return sql;
+    };
+    const zcDbValue id(int32_t(5));
+    zsDbCondition several;
+    several.AndIn(L"node_id", {zcDbValue(int32_t(5)), zcDbValue(int32_t(6))});
+    const std::vector<std::string> statements = {
+        "SELECT * FROM " + P() + "entries" +
+            where(L"entries", zsDbCondition(L"modified", zsDbCondition::GT, zDateTimeToTimestamp(zcDateTime::Now()))),
+        "UPDATE " + P() + "entries SET deleted = 1" + where(L"entries", zsDbCondition(L"node_id", zsDbCondition::EQ, id)),
+        "DELETE FROM " + P() + "tree" + where(L"tree", zsDbCondition(L"entry_id", zsDbCondition::EQ, std::wstring(L"5"))),
+        "SELECT * FROM " + P() + "checkouts" + where(L"checkouts", zsDbCondition(L"node_id", zsDbCondition::EQ, id)),
+        "DELETE FROM " + P() + "checkouts" + where(L"checkouts", several)};
+    // The sample's tables are small: without sequential scans the plan shows whether indexes serve.
+    for (const std::string& statement : statements) {
+        bool ok = false;
+        const std::string plan = zdtest::Psql("postgres", "SET enable_seqscan = off; EXPLAIN " + statement + ";", &ok);
+        ASSERT_TRUE(ok) << plan;
+        EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << statement << "\n" << plan;
+    }
 }
 
 /// What one editor process did: saves committed, senses it added per entry (saved), refusals.
