@@ -76,6 +76,8 @@ void zSetODBCGiveUp(zODBCGiveUp giveUp);
 /// layer; without it, and in unattended runs, a load shows nothing and cannot be cancelled.
 using zODBCLoadProgress = zcProgress* (*)();
 void zSetODBCLoadProgress(zODBCLoadProgress progress);
+/// A new progress display of the window layer (owned by the caller), or null without one.
+zcProgress* zNewODBCProgressDisplay();
 
 /// Asks the user to log on again (name pre-filled) after the account's password was changed in the
 /// database; true when the log-on succeeded. Set by the window layer.

@@ -5,15 +5,19 @@
 #include "editor/database/odbc.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "Shared/database/dbtable.h"
+#include "Shared/localisation/translate.h"
 #include "editor/database/intlists.h"
 #include "platform/odbc/dbconnection.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/text/utf.h"
 
 namespace {
@@ -336,8 +340,11 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
     };
     auto lost = [&] { return m_pConnection->IsConnectionLost(); };
 
-    // The save lock.
-    if (!info->StartAtomicTransaction() || !info->LockTableForExclusiveWrite()) {
+    // The save lock: another save holds it at most 30 s before this one gives up.
+    const bool started = info->StartAtomicTransaction();
+    if (started && m_pConnection->Dbms() == zeDbms::PostgreSQL && !m_pConnection->ExecSql(L"SET LOCAL lock_timeout = '30s'"))
+        moLog(L"Save: the lock time-out could not be set: %ls", m_pConnection->GetLastError().c_str());
+    if (!started || !info->LockTableForExclusiveWrite()) {
         if (lost())
             return fail(1);
         AddSaveErrorText(L"Save lock is busy. This could indicate someone else is busy saving data - please try again "
@@ -431,6 +438,19 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
 
     entries->SetInsertBatch(InsertBatchRows(m_pConnection->Dbms()));
     tree->SetInsertBatch(InsertBatchRows(m_pConnection->Dbms()));
+    // The save's progress: it cannot be cancelled.
+    const int total = static_cast<int>(added.size() + deleted.size() + changed.size() + partial.size());
+    const bool unattended = zApp() && zApp()->GetNoUserInteraction();
+    std::unique_ptr<zcProgress> progress(total > 0 && !unattended ? zNewODBCProgressDisplay() : nullptr);
+    if (progress)
+        progress->Init(zTranslate("DOC_SAVING"), L"0/" + std::to_wstring(total), total,
+                       zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME | zPROGRESS_SMOOTH);
+    int count = 0;
+    auto step = [&](const zcNode* node) {
+        ++count;
+        if (progress && (count == total || progress->ShouldUpdate()))
+            progress->Update(count, std::to_wstring(count) + L"/" + std::to_wstring(total) + L" " + Label(node, 100));
+    };
     auto failed = [&](const std::wstring& message, const zcNode* node) {
         if (lost())
             return fail(1);
@@ -445,6 +465,7 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
             return failed(L"Entry INSERT failed on entry", entry);
         if (!SaveEntryTree(entry))
             return failed(L"Node save failed on entry", entry);
+        step(entry);
     }
     for (zcNode* node : deleted) {
         moLog(L"ODBC: Deleting node: %ls", Label(node).c_str());
@@ -455,6 +476,7 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
             return failed(L"UPDATE failed on deleting node", node);
         if (!tree->Delete(EntryIs(id)))
             return failed(L"Tree table delete failed while deleting node", node);
+        step(node);
     }
     for (zcEntry* entry : changed) {
         moLog(L"ODBC: Saving modified entry: %ls", Label(entry).c_str());
@@ -471,11 +493,13 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
             return failed(L"TreeTable delete failed on entry", entry);
         if (!SaveEntryTree(entry))
             return failed(L"Failed to save node to database for entry", entry);
+        step(entry);
     }
     for (zcEntry* entry : partial) {
         moLog(L"ODBC: Saving modified partial entry: %ls", Label(entry).c_str());
         if (!entries->Update({{L"modified", stampValue}, {L"number", I(entry->GetHomNum())}}, NodeIs(entry->GetID())))
             return failed(L"UPDATE failed on entry", entry);
+        step(entry);
     }
     // Every check-out of this session goes (one statement per 500 entries).
     std::vector<zcDbValue> ids;
