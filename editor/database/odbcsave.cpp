@@ -10,6 +10,7 @@
 
 #include "Shared/database/dbtable.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/options/options.h"
 #include "editor/database/intlists.h"
 #include "platform/odbc/dbconnection.h"
 #include "quendle/base/log.h"
@@ -18,6 +19,7 @@
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/text/utf.h"
 
 namespace {
@@ -340,10 +342,15 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
     };
     auto lost = [&] { return m_pConnection->IsConnectionLost(); };
 
-    // The save lock: another save holds it at most 30 s before this one gives up.
+    // The save lock: this save waits for another one at most "/ODBC" "SaveLockTimeoutSeconds".
     const bool started = info->StartAtomicTransaction();
-    if (started && m_pConnection->Dbms() == zeDbms::PostgreSQL && !m_pConnection->ExecSql(L"SET LOCAL lock_timeout = '30s'"))
-        moLog(L"Save: the lock time-out could not be set: %ls", m_pConnection->GetLastError().c_str());
+    if (started && m_pConnection->Dbms() == zeDbms::PostgreSQL) {
+        zcOptions* options = zGetOptions();
+        options->AddProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"30");
+        const int seconds = std::max(1, options->GetInt(L"/ODBC", L"SaveLockTimeoutSeconds", 30));
+        if (!m_pConnection->ExecSql(L"SET LOCAL lock_timeout = '" + std::to_wstring(seconds) + L"s'"))
+            moLog(L"Save: the lock time-out could not be set: %ls", m_pConnection->GetLastError().c_str());
+    }
     if (!started || !info->LockTableForExclusiveWrite()) {
         if (lost())
             return fail(1);

@@ -12,6 +12,7 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "Shared/database/dbtable.h"
 #include "editor/database/odbc.h"
@@ -22,6 +23,8 @@
 #include "quendle/model/user.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
+#include "Shared/options/options.h"
+#include "quendle/runtime/properties.h"
 #include "tests/Shared/database/dbtestenv.h"
 
 namespace {
@@ -465,6 +468,33 @@ TEST_P(MultiUserTest, DroppedConnectionsReconnectAndTheSaveCommitsEachChangeOnce
     drop();
     ASSERT_TRUE(admin->odbc.IOUpdate());
     EXPECT_STREQ(admin->Entry(other)->GetLemmaSign(), L"renamed");
+}
+
+TEST_P(MultiUserTest, ASaveWaitingTooLongForAnotherSavesLockFailsAndChangesNothing)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite's wait is its driver's";
+    auto admin = Admin();
+    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"30");
+    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"1");
+    const std::string info = P() + "info";
+    const std::string stamp = Value("SELECT document_modified FROM " + info);
+    // Another session holds the save lock for four seconds.
+    std::thread other([&] { zdtest::Psql("postgres", "BEGIN; LOCK TABLE " + info + " IN EXCLUSIVE MODE; SELECT pg_sleep(4); COMMIT;"); });
+    for (int i = 0; i < 50 && Value("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
+                                     "c.relname = '" + info + "' AND l.mode = 'ExclusiveLock'") != "1"; ++i)
+        usleep(100000);
+    admin->doc.m_bStylesChanged = true;
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), -1);
+    EXPECT_NE(SaveErrors(admin->odbc).find("Save lock is busy"), std::string::npos) << SaveErrors(admin->odbc);
+    EXPECT_TRUE(admin->doc.m_bStylesChanged);
+    other.join();
+    EXPECT_EQ(Value("SELECT document_modified FROM " + info), stamp);
+    admin->odbc.ClearSaveErrors();
+    EXPECT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_FALSE(admin->doc.m_bStylesChanged);
+    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"30");
 }
 
 TEST_P(MultiUserTest, TheStatementsOfCheckOutSaveAndTakeoverReadThroughIndexesOnPostgreSQL)
