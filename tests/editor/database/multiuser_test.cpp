@@ -497,6 +497,51 @@ TEST_P(MultiUserTest, ASaveWaitingTooLongForAnotherSavesLockFailsAndChangesNothi
     zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"30");
 }
 
+TEST_P(MultiUserTest, IdleWorkTakesOverFirstThenLoadsTheEntriesInBatches)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    const uint32_t id = admin->Section()->GetEntry(5)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    admin->Entry(id)->SetLemmaSign(L"zzz idle");
+    admin->Entry(id)->SetChanged(true, false);
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    ASSERT_TRUE(bob->odbc.ProcessUserIdle(zcDateTime::Now(), nullptr));
+    EXPECT_STREQ(bob->Entry(id)->GetLemmaSign(), L"zzz idle");
+    EXPECT_FALSE(bob->doc.IsDirty());
+    std::map<std::wstring, std::wstring> figures;
+    bob->odbc.GetIOStatusInfo(figures);
+    EXPECT_EQ(figures[L"numloaded"], L"0");
+    bob->odbc.SetBatchSize(5);
+    ASSERT_TRUE(bob->odbc.ProcessUserIdle(zcDateTime::Now(), nullptr));
+    bob->odbc.GetIOStatusInfo(figures);
+    EXPECT_EQ(figures[L"numloaded"], L"5");
+    EXPECT_EQ(figures[L"numcheckouts"], L"0");
+}
+
+TEST_P(MultiUserTest, ChangedAccountsAreTakenOverAndTheUserStaysLoggedOn)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    zcUserManager* users = admin->doc.GetUserManager();
+    ASSERT_TRUE(users->AddUser(L"Carol", L"pw", L"Carol", L""));
+    users->FindUserByName(L"Bob")->SetDescription(L"Renamed by the administrator");
+    admin->doc.m_bUsersChanged = true;
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    zcUserManager* seen = bob->doc.GetUserManager();
+    EXPECT_NE(seen->FindUserByName(L"Carol"), nullptr);
+    ASSERT_NE(seen->GetCurrentUser(), nullptr);
+    EXPECT_EQ(seen->GetCurrentUser()->GetName(), L"Bob");
+    EXPECT_EQ(seen->GetCurrentUser()->GetDescription(), L"Renamed by the administrator");
+    // The saved account keeps Bob's logged-on mark.
+    EXPECT_EQ(Value("SELECT loggedin FROM " + P() + "users WHERE name = 'Bob'"), "1");
+}
+
 TEST_P(MultiUserTest, TheStatementsOfCheckOutSaveAndTakeoverReadThroughIndexesOnPostgreSQL)
 {
     if (GetParam() != Backend::PostgreSQL)
