@@ -85,7 +85,8 @@ int zcODBC::RequestCheckoutOnce(zcEntry* entry, zcCheckout& result, zeChangedSta
     // Taking over changes rebuilds entries: under the document's write lock (when this thread
     // does not only read it).
     zcReadersWriterLock& lock = m_pDoc->GetLock();
-    const bool locked = !LoadRefusedUnderReadLock("RequestCheckout") && lock.WriteLock();
+    const bool onlyReading = lock.IsReadLockedByCurrentThread() && !lock.IsWriteLockedByCurrentThread();
+    const bool locked = !onlyReading && lock.WriteLock();
     const bool upToDate = CheckDocUpToDate(entry, invalidated, &deleted);
     if (locked)
         lock.WriteUnlock();
@@ -146,7 +147,7 @@ int zcODBC::RequestCheckoutOnce(zcEntry* entry, zcCheckout& result, zeChangedSta
     // A save of the entry that committed between the check above and the row is taken over now:
     // with the row held, no later save of it can come.
     {
-        const bool relocked = !LoadRefusedUnderReadLock("RequestCheckout") && lock.WriteLock();
+        const bool relocked = !onlyReading && lock.WriteLock();
         bool again = false, gone = false;
         const bool checked = CheckDocUpToDate(entry, again, &gone);
         if (relocked)

@@ -254,6 +254,7 @@ TEST_P(MultiUserTest, ASaveWritesNewChangedAndDeletedEntriesInOneTransactionAndT
     Edit(admin->doc, changed);
     changed->SetLemmaSign(L"aaa changed");
     admin->doc.DeleteTreeFromDoc(admin->Entry(deletedID));
+    EXPECT_TRUE(admin->odbc.DebugConsistencyCheck_Deleteds().empty()) << "deleted after its check-out";
     auto* fresh = static_cast<zcEntry*>(admin->doc.AllocateElementByID(ELEMID_ENTRY));
     fresh->SetLemmaSign(L"brand new");
     fresh->AddChildLast(admin->doc.AllocateElementByID(ELEMID_SENSE));
@@ -316,6 +317,10 @@ TEST_P(MultiUserTest, NoSaveOverAnotherUsersCheckOutAndARolledBackSaveKeepsItsFl
     bool invalidated = false;
     ASSERT_TRUE(admin->odbc.LoadEntry(admin->Entry(id), invalidated));
     Edit(admin->doc, admin->Entry(id));
+    // A deletion without a check-out is what the consistency check names.
+    const uint32_t unheld = admin->Section()->GetEntry(1)->GetID();
+    admin->doc.DeleteTreeFromDoc(admin->Entry(unheld));
+    EXPECT_EQ(admin->odbc.DebugConsistencyCheck_Deleteds(), std::vector<uint32_t>{unheld});
     // Parts written before the refusal are rolled back with the rest, and their flags come back.
     admin->doc.m_bUsersChanged = true;
     admin->doc.m_bStylesChanged = true;
