@@ -415,6 +415,42 @@ TEST_P(MultiUserTest, TheMaintenanceLockWaitsForOtherUsersAndOthersSeeTheWarning
     EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), "0");
 }
 
+/// The lock wait of the test below: what it saw, and the second editor's try while the first waits.
+struct LockRace
+{
+    static inline zcODBC* s_pRival = nullptr;
+    static inline int s_nCalls = 0;
+    static inline bool s_bRivalGotIt = true;
+    static inline std::vector<std::wstring> s_aWaitingFor;
+    static bool Wait(zcODBC*, const std::vector<std::pair<uint32_t, std::wstring>>* waiting)
+    {
+        if (!waiting)
+            return true;
+        ++s_nCalls;
+        for (const auto& [id, name] : *waiting)
+            s_aWaitingFor.push_back(name);
+        if (s_pRival)
+            s_bRivalGotIt = s_pRival->RequestDocLock();
+        return false;  // Escape
+    }
+};
+
+TEST_P(MultiUserTest, TwoEditorsRaceForTheLockAndEscapeGivesItBack)
+{
+    auto first = Open(L"editor1", L"pw");
+    auto second = Open(L"editor2", L"pw");
+    LockRace::s_pRival = &second->odbc;
+    zSetODBCDocLockWait(&LockRace::Wait);
+    EXPECT_FALSE(first->odbc.RequestDocLock());
+    zSetODBCDocLockWait(nullptr);
+    EXPECT_EQ(LockRace::s_nCalls, 1);
+    EXPECT_EQ(LockRace::s_aWaitingFor, std::vector<std::wstring>{L"editor2"});
+    EXPECT_FALSE(LockRace::s_bRivalGotIt) << "the update found the first editor's lock";
+    EXPECT_FALSE(second->odbc.CheckDocLock());
+    EXPECT_FALSE(first->odbc.CheckDocLock());
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), "0");
+}
+
 TEST_P(MultiUserTest, TheStatusCacheAnswersWithoutQueriesAndSwitchesOffPast101CheckOuts)
 {
     auto admin = Admin();
