@@ -804,10 +804,12 @@ bool zcDbTable::Update(const std::vector<zsDbAssignment>& set, const zsDbConditi
     if (returning)
         sql += L" RETURNING " + m_Variant.sNowExpression;
     zcDbStatement statement(*m_pDb);
+    m_nLastRowCount = -1;
     if (!statement.Execute(sql, values)) {
         Log(sql);
         return RunFailed(sql, values);
     }
+    m_nLastRowCount = statement.GetRowCount();
     if (returning) {
         if (statement.Fetch()) {
             const zcDbValue v = statement.GetValue(0, zcDbStatement::kText);
@@ -838,8 +840,10 @@ bool zcDbTable::Delete(const zsDbCondition& condition)
         return false;
     }
     const std::wstring sql = L"DELETE FROM " + Q(m_TableName) + where;
+    m_nLastRowCount = -1;
     if (!m_pDb->ExecSql(sql, values))
         return RunFailed(sql, values);
+    m_nLastRowCount = m_pDb->GetRowCount();
     return true;
 }
 

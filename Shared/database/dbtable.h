@@ -107,6 +107,8 @@ public:
     /// GetLastNow.
     bool Update(const std::vector<zsDbAssignment>& set, const zsDbCondition& condition);
     bool Delete(const zsDbCondition& condition);
+    /// Rows the last successful Update or Delete changed; -1 when the driver did not tell.
+    long GetLastRowCount() const { return m_nLastRowCount; }
     /// Reserves `count` numbers of an integer counter column in the row(s) meeting the condition
     /// and returns the first (previous value + 1); 0 on failure. Runs on a connection of its own
     /// under a process-wide lock and commits there, so it ends no transaction of the tables and
@@ -189,6 +191,7 @@ private:
     std::string m_sPendingFormat;
     std::wstring m_sLastError;
     std::wstring m_sLastFailed;
+    long m_nLastRowCount = -1;
 };
 
 /// The ODBC timestamp record (local time) of an instant, and back; invalid for an impossible date.

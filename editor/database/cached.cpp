@@ -17,7 +17,7 @@ constexpr const char* kProgram = "Zedra";  // the folder the program keeps its f
 
 }  // namespace
 
-zcCached::zcCached() = default;
+zcCached::zcCached() { SetCacheCheckoutStatuses(true); }
 
 zcCached::~zcCached() { m_Cache.Close(); }
 

@@ -117,19 +117,6 @@ int zcODBC::OpenDatasource(const std::wstring& datasource)
     return opened;
 }
 
-int zcODBC::Save(std::vector<zcEntry*>& entries)
-{
-    AddSaveErrorText(L"Saving changes into a database (ODBC) is not available in this version. Use File > Save As to "
-                     L"write the dictionary to a file or into a new database.");
-    return -1;
-}
-
-bool zcODBC::RequestDocLock()
-{
-    moLog("zcODBC::RequestDocLock: not available yet");
-    return false;
-}
-
 bool zcODBC::SetDatasource(const std::wstring& datasource)
 {
     const zsODBCDatasource parts = zSplitODBCDatasource(datasource);
@@ -280,14 +267,6 @@ int zcODBC::SaveAs(const std::wstring& datasource, zcProgress* progress)
                 }
         }
     return result;
-}
-
-bool zcODBC::RequestCheckout(zcNode*, zcCheckout*, zeChangedStatus* status)
-{
-    if (status)
-        *status = CHANGEDSTATUS_NONE;
-    moLog("zcODBC::RequestCheckout: not available yet");
-    return false;
 }
 
 bool zcODBC::MarkNodeAsNotLoaded(zcEntry* entry)

@@ -4,8 +4,11 @@
 // Export "Database (ODBC)") and opens one: the dictionary user logs on, then the structure, the
 // sections and a shell of every entry (lemma sign and homonym number) are loaded. An entry's tree
 // is read when it is opened, together with the entries related to it by references; commands that
-// need every entry load the rest in batches on worker threads. Check-outs and saving changes into
-// the database come later and say so; until then an opened database document is read-only.
+// need every entry load the rest in batches on worker threads. Several editors share one database:
+// an entry is checked out (a row of `checkouts`) before it changes, a save writes every change in
+// one transaction under the save lock (an exclusive lock on `info`), each editor takes over what
+// the others saved (the `entries` rows modified since its last look), and an administrator can
+// lock the document for maintenance.
 //
 // The data-source text is the DSN (or SQLite file) and the table prefix joined by "|"; every
 // table name is the prefix followed by its base name.
@@ -73,6 +76,21 @@ void zSetODBCGiveUp(zODBCGiveUp giveUp);
 /// layer; without it, and in unattended runs, a load shows nothing and cannot be cancelled.
 using zODBCLoadProgress = zcProgress* (*)();
 void zSetODBCLoadProgress(zODBCLoadProgress progress);
+/// A new progress display of the window layer (owned by the caller), or null without one.
+zcProgress* zNewODBCProgressDisplay();
+
+/// Asks the user to log on again (name pre-filled) after the account's password was changed in the
+/// database; true when the log-on succeeded. Set by the window layer.
+using zODBCRelogon = bool (*)(zcDocument* doc, const std::wstring& name);
+void zSetODBCRelogon(zODBCRelogon relogon);
+
+class zcODBC;
+/// The maintenance-lock wait: called about once a second while other users are still logged on,
+/// with their (ID, name) pairs; false when the user gives up (the lock is given back). Called
+/// with null once the wait is over. Set by the window layer; without it the lock is taken only
+/// when nobody else is logged on.
+using zODBCDocLockWait = bool (*)(zcODBC* driver, const std::vector<std::pair<uint32_t, std::wstring>>* waiting);
+void zSetODBCDocLockWait(zODBCDocLockWait wait);
 
 class zcODBC : public zcIO
 {
@@ -88,8 +106,43 @@ public:
     /// One step of the load: 2 call again, 0 done, -1 failed (load errors say why).
     int LoadDictionary(int& progress, std::wstring& status) override;
     int LoadDictionaryPartial(int& progress, std::wstring& status) override;
-    /// Check-outs come later: refused (logged), so an opened database document stays read-only.
+    /// Checks the entry out: brings the document up to date, inserts the entry's `checkouts` row
+    /// (the key refuses a second holder: state 3 with the holder's ID and time) and loads the
+    /// entry when it is not in memory (`status` 2; 1 when another user deleted it). Refused when
+    /// the up-to-date check fails; a row written before a failed load is deleted again.
     bool RequestCheckout(zcNode* node, zcCheckout* checkout, zeChangedStatus* status) override;
+    /// State 2 for an own or new entry; otherwise from the status cache or one query.
+    void GetCheckoutStatus(zcNode* node, zcCheckout* checkout) override;
+    int GetNumCheckouts() override { return static_cast<int>(m_mapCheckedOut.size()); }
+    /// Deletes every own `checkouts` row in one transaction; the entries count as not loaded.
+    bool ReleaseAllCheckouts() override;
+    /// Takes back the current user's check-outs when a document is opened (loading the entries),
+    /// unless the account was already logged on elsewhere: those rows stay the other session's.
+    bool LoadCheckouts();
+    /// Reads every `checkouts` row into the status cache; switches the cache off for good past
+    /// 101 rows.
+    bool UpdateDocCheckoutStatuses();
+    /// The entries deleted and not yet saved that are neither new nor checked out (empty when
+    /// the bookkeeping is sound).
+    std::vector<uint32_t> DebugConsistencyCheck_Deleteds() const;
+    void SetCacheCheckoutStatuses(bool on) { m_bCacheCheckoutStatuses = on; }
+    bool GetCacheCheckoutStatuses() const { return m_bCacheCheckoutStatuses; }
+    bool CanRestore() override;
+    /// Throws away the unsaved edits of the entry and reads it back; null (with a message, the
+    /// entry's content kept) when it cannot be read.
+    zcEntry* Restore(zcEntry* entry) override;
+    /// Takes over what other users saved (CheckDocUpToDate for the whole document).
+    bool IOUpdate() override;
+    bool SupportsIOUpdate() override { return true; }
+    /// One piece of idle work: the up-to-date check (at most every 10 s), the status cache's
+    /// refresh (at most every 60 s), or the next batch of entries not yet in memory (200; 200 per
+    /// worker once the user has been away 3 minutes).
+    bool ProcessUserIdle(const zcDateTime& lastActivity, zcNode* selected) override;
+    /// CheckDocUpToDate under the document's write lock; a lost connection reconnects without
+    /// the lock and checks again.
+    bool CheckUnderWriteLock(zcNode* node);
+    /// "numloaded" and "numcheckouts".
+    void GetIOStatusInfo(std::map<std::wstring, std::wstring>& info) override;
     /// LoadEntryWithRelated without force; `checkUpToDate` is the third argument.
     bool LoadEntry(zcNode* entry, bool& invalidated, bool checkUpToDate = true) override;
     /// The up-to-date check, then the core's LoadAll (every entry not in memory, of one section
@@ -109,7 +162,11 @@ public:
     bool CanOptimiseIndexes() override { return true; }
     bool OptimiseIndexes() override;
     bool CanModifyDTDWithoutLocking() override { return false; }
-    /// Not in this version: adds a save error telling the user and fails.
+    /// Writes every change since the last save in one transaction under the save lock: the
+    /// changed document parts, new, deleted and changed entries, and the release of every own
+    /// check-out. 0 committed, -1 nothing committed (save errors say why; flags and stamps are as
+    /// before). A changed entry must be checked out by this user. A lost connection reconnects
+    /// and starts the save again from the lock.
     int Save(std::vector<zcEntry*>& entries) override;
     /// Creates the tables in an empty database (or under a new prefix) and writes the whole
     /// document; 1 done, -1 failed (save errors say why).
@@ -121,10 +178,20 @@ public:
     void AttachDoc(zcDocument* doc) override;
     void DetachDoc() override;
     bool IsNodeLoaded(uint32_t nodeID) override;
-    /// The document maintenance lock comes later: this driver never holds it.
-    bool CheckDocLock() override { return false; }
-    /// Not in this version: refused (logged), so the caller tells the user it could not lock.
+    /// True while this editor holds the document maintenance lock.
+    bool CheckDocLock() override { return m_bHoldsDocLock; }
+    /// Takes the maintenance lock (privilege 200): sets `info.database_lock_user_id` to this
+    /// user where it holds 0 (or this user), judged by the affected rows. While other users are
+    /// logged on, the lock waiter (set by the window layer) shows them and may force them off.
     bool RequestDocLock() override;
+    /// Gives the lock back: writes 0 only where the column names this user.
+    bool RequestDocUnlock() override;
+    /// The holder of the maintenance lock named in `info` (0 none); -1 when it cannot be read.
+    int ReadDocLockHolder();
+    /// Clears (0) or sets a user's logged-in mark in its own short transaction (Force logoff).
+    void SetUserLoggedInState(uint32_t userID, int state);
+    /// Users other than the current one marked logged in: (ID, name).
+    bool GetLoggedInUsers(std::vector<std::pair<uint32_t, std::wstring>>& out);
 
     // ---- connection and tables ----------------------------------------------------------------
     /// Splits the data-source text; false (with a save error) for a prefix that is not an
@@ -189,9 +256,20 @@ public:
     /// Removes the entry's children and resets its attributes except the lemma sign and homonym
     /// number.
     void ClearNode(zcEntry* entry);
-    /// Whether the document still matches the database. Taking over other users' changes comes
-    /// later: logs that and answers true.
-    bool CheckDocUpToDate(zcNode* node, bool& invalidated);
+    /// Brings the document up to date with the database: reads the `info` row (and the
+    /// maintenance lock named there), takes over the entries other users saved since the
+    /// remembered stamp (an overlap window of "/ODBC" "TakeoverOverlapSeconds" earlier, rows
+    /// already seen skipped) and the changed user accounts. `invalidated`: entries were replaced
+    /// or removed; `nodeDeleted`: the given node's entry was deleted by another user. False when
+    /// the database could not be read (the connection's state tells whether it was lost).
+    bool CheckDocUpToDate(zcNode* node, bool& invalidated, bool* nodeDeleted = nullptr);
+    /// The entries part of CheckDocUpToDate.
+    bool CheckIfDocModified(const zcDateTime& stamp, zcNode* node, bool& nodeDeleted, bool& invalidated);
+    /// The users part of CheckDocUpToDate.
+    bool CheckIfUsersModified(const zcDateTime& stamp);
+    /// Removes a node tree from the document (and from memory) without recording it as deleted
+    /// by this user.
+    virtual void DeleteNode(zcNode* node);
     /// Entries per batch (200) and the most worker threads of a batched load ("/ODBC"
     /// "ODBCNumThreads", default 4).
     int GetBatchSize() const { return m_nBatchSize; }
@@ -207,6 +285,8 @@ public:
     virtual bool MarkNodeAsNotLoaded(zcEntry* entry);
     /// The load step the next LoadDictionaryPartial runs (-1 before an open).
     int GetLoadStep() const { return m_nLoadStep; }
+    /// Maintenance warnings shown so far (another user's lock).
+    int GetLockWarnings() const { return m_nLockWarnings; }
 
     // ---- writing ---------------------------------------------------------------------------------
     bool WriteAll(zcProgress* progress);
@@ -226,7 +306,24 @@ public:
     bool WrNodeAttr(zcNode* node, uint32_t entryID);
     virtual bool MarkNodeAsLoaded(zcEntry* entry);
 
+    // ---- saving (one transaction under the save lock) -------------------------------------------------
+    /// The part savers; SaveDTD answers 0 nothing to do, 1 saved, 2 failed.
+    int SaveDTD();
+    bool SaveSorting();
+    bool SaveRootNode();
+    bool SavePlugins();
+    bool SaveStyles();
+    bool SaveUsers();
+    bool SaveReferenceTypes();
+    /// The tree rows of one entry (its attributes, nodes and references).
+    bool SaveEntryTree(zcEntry* entry);
+
     void SetDocumentModifiedTime(const zcDateTime& t) { m_dtDocumentModified = t; }
+    const zcDateTime& GetDocumentModifiedTime() const { return m_dtDocumentModified; }
+    void SetUsersModifiedTime(const zcDateTime& t) { m_dtUsersModified = t; }
+    void SetStylesModifiedTime(const zcDateTime& t) { m_dtStylesModified = t; }
+    void SetPluginsModifiedTime(const zcDateTime& t) { m_dtPluginsModified = t; }
+    void SetDTDModifiedTime(const zcDateTime& t) { m_dtDTDModified = t; }
     const std::wstring& GetTablePrefix() const { return m_strTablePrefix; }
     const std::wstring& GetDSN() const { return m_strDatasource; }
     zcDbConnection* GetConnection() const { return m_pConnection; }
@@ -248,6 +345,12 @@ private:
     /// A row that names a missing owner: logged, and counted for one load warning.
     void SkipRow(const wchar_t* what, long long id);
     void AddOpenFailed();
+    /// One attempt of Save: 0 committed, -1 failed, 1 the connection was lost (start again).
+    int SaveOnce(std::vector<zcEntry*>& saved);
+    /// One attempt of RequestCheckout: 1 granted, 0 refused, -1 the connection was lost.
+    int RequestCheckoutOnce(zcEntry* entry, zcCheckout& checkout, zeChangedStatus* status);
+    /// The rows of the reference node `refs` of the entry.
+    bool WriteReferenceRows(zcNode* refs, uint32_t entryID);
     /// Removes what a load step added, before it runs again after a reconnect.
     void UndoLoadStep(int step);
     /// The session's logged-in mark goes with the document (detached or driver destroyed).
@@ -293,6 +396,28 @@ private:
     std::vector<zcDbTable*> m_aUnindexedTables;
     zcDbTable* m_pNextIDTable = nullptr;
     zcDateTime m_dtDocumentModified = zcDateTime::FromUnixMs(0);
+    zcDateTime m_dtUsersModified = zcDateTime::FromUnixMs(0);
+    zcDateTime m_dtStylesModified = zcDateTime::FromUnixMs(0);
+    zcDateTime m_dtPluginsModified = zcDateTime::FromUnixMs(0);
+    zcDateTime m_dtDTDModified = zcDateTime::FromUnixMs(0);
+    /// The modified time of each entry row taken over or saved inside the overlap window: a row
+    /// read again with that time is skipped.
+    std::map<uint32_t, zcDateTime> m_mapSeenModified;
+    /// Every other holder's `checkouts` row (state 3), kept while the cache is on.
+    std::map<uint32_t, zcCheckout> m_mapCheckoutStatus;
+    bool m_bCacheCheckoutStatuses = false;
+    bool m_bCheckoutStatusesStale = true;
+    /// The account was already marked logged on when this session logged on.
+    bool m_bOtherSessionAtLogon = false;
+    bool m_bHoldsDocLock = false;
+    /// The last refused check-out found no holder's row (released in between).
+    bool m_bHolderVanished = false;
+    bool m_bInCheckIfDocModified = false;
+    std::chrono::steady_clock::time_point m_tLastLockWarning{};
+    int m_nLockWarnings = 0;
+    int m_nIdleCheckIntervalMs = 10000;
+    std::chrono::steady_clock::time_point m_tLastIdleCheck{};
+    std::chrono::steady_clock::time_point m_tLastStatusRefresh{};
     std::map<uint32_t, zcEntry*> m_mapLoaded;
     std::map<uint32_t, zcEntry*> m_mapCheckedOut;
 };

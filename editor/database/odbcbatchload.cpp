@@ -62,6 +62,8 @@ thread_local zcDbTable* t_pWorkerTable = nullptr;
 
 void zSetODBCLoadProgress(zODBCLoadProgress progress) { g_pLoadProgress = progress; }
 
+zcProgress* zNewODBCProgressDisplay() { return g_pLoadProgress ? g_pLoadProgress() : nullptr; }
+
 void zcODBC::LoaderWorkerThread(const std::atomic<bool>& stop, boost::asio::io_context& io, zcDbTable* table)
 {
     t_pWorkerTable = table;

@@ -55,13 +55,6 @@ bool IsAncestorOrSelf(const zcNode* ancestor, const zcNode* node)
 
 }  // namespace
 
-bool zcODBC::CheckDocUpToDate(zcNode*, bool& invalidated)
-{
-    invalidated = false;
-    moLog("zcODBC::CheckDocUpToDate: not available yet");
-    return true;
-}
-
 void zcODBC::ClearNode(zcEntry* entry)
 {
     if (!entry)
@@ -158,7 +151,7 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
                 continue;
             }
             moLog("ProcessLoad: %s [%u]", "Entry not in the document", id);
-            if (!CheckDocUpToDate(node, invalidated))
+            if (!CheckDocUpToDate(node, invalidated) && m_pConnection && m_pConnection->IsConnectionLost())
                 return false;
             entry = AttachedEntry(m_pDoc, id);
             if (!entry) {

@@ -239,6 +239,7 @@ int zcODBC::Logon()
     }
     const bool markedAlready = users->GetInt(5) == 1;
     users->EndRead();
+    m_bOtherSessionAtLogon = markedAlready;
     if (markedAlready)
         zMessageBox("There is already a user with this name logged into the database. This could be because your "
                     "previous session did not terminate normally, or because you are logged on with another "
@@ -278,6 +279,12 @@ bool zcODBC::LoadInfo()
         return false;
     }
     m_dtDocumentModified = info->GetDateTime(0);
+    m_dtStylesModified = info->GetDateTime(1);
+    m_dtUsersModified = info->GetDateTime(2);
+    m_dtPluginsModified = info->GetDateTime(3);
+    if (info->GetNumColumns() > 5)
+        m_dtDTDModified = info->GetDateTime(4);
+    m_mapSeenModified.clear();
     m_pDoc->SetTimestamp(m_dtDocumentModified);
     const int holder = info->GetInt(info->GetNumColumns() - 1);
     info->EndRead();
@@ -285,8 +292,8 @@ bool zcODBC::LoadInfo()
     if (holder == 0)
         return true;
     if (current && holder == static_cast<int>(current->GetID())) {
-        // This user's earlier session held the lock; taking it up again comes with the lock itself.
-        RequestDocLock();
+        // This user's earlier session held the lock: it is this session's now.
+        m_bHoldsDocLock = true;
         return true;
     }
     zcDbTable* users = GetTable(L"users");
@@ -354,7 +361,13 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
     switch (m_nLoadStep) {
     case 10:
         moLog("Load CHECKOUTS");
-        moLog("zcODBC::LoadCheckouts: not available yet");
+        while (!LoadCheckouts()) {
+            if (!m_pConnection || !m_pConnection->IsConnectionLost() || !HandleReconnect("LoadCheckouts")) {
+                AddLoadError("Loading checkouts failed");
+                return -1;
+            }
+            m_mapCheckedOut.clear();
+        }
         m_nLoadStep = std::abs(m_fSchemaVersion - 2.0f) < 0.04f ? 12 : 11;
         return 2;
     case 12:

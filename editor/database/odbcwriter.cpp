@@ -516,6 +516,33 @@ bool zcODBC::WriteNode(zcNode* node, std::vector<zcNode*>& references, std::vect
     return true;
 }
 
+bool zcODBC::WriteReferenceRows(zcNode* node, uint32_t entryID)
+{
+    const auto* refs = dynamic_cast<const zcReferences*>(node);
+    zcDbTable* tree = GetTable(L"tree");
+    if (!refs)
+        return true;
+    if (!tree)
+        return false;
+    const std::wstring entry = std::to_wstring(entryID);
+    int n = 0;
+    for (int x = 0; x < refs->GetNumRefEntries(); ++x) {
+        const moID target = refs->GetRefEntryID(x);
+        if (!tree->InsertRow("?????", {I(refs->GetID()), S(entry), I(refs->GetRefType(x)), S(std::to_wstring(target)),
+                                       I(++n)})) {
+            AddSaveErrorText(tree->GetLastFailedStatement());
+            return false;
+        }
+        for (int y = 0; y < refs->GetNumRefSenses(target); ++y)
+            if (!tree->InsertRow("?????", {I(refs->GetID()), S(entry), I(-1),
+                                           S(std::to_wstring(refs->GetRefSenseID(target, y))), I(++n)})) {
+                AddSaveErrorText(tree->GetLastFailedStatement());
+                return false;
+            }
+    }
+    return true;
+}
+
 bool zcODBC::WriteDictionary(zcProgress* progress)
 {
     moLog("<%s>", "WriteDictionary");
@@ -607,27 +634,9 @@ bool zcODBC::WriteDictionary(zcProgress* progress)
         }
         moLog("<~%s>", "WriteEntries");
         moLog("<%s>", "WriteReferences");
-        for (size_t r = 0; r < references.size(); ++r) {
-            const auto* refs = dynamic_cast<const zcReferences*>(references[r]);
-            if (!refs)
-                continue;
-            const std::wstring entry = std::to_wstring(referenceEntries[r]);
-            int n = 0;
-            for (int x = 0; x < refs->GetNumRefEntries(); ++x) {
-                const moID target = refs->GetRefEntryID(x);
-                if (!tree->InsertRow("?????", {I(refs->GetID()), S(entry), I(refs->GetRefType(x)),
-                                               S(std::to_wstring(target)), I(++n)})) {
-                    AddSaveErrorText(tree->GetLastFailedStatement());
-                    return false;
-                }
-                for (int y = 0; y < refs->GetNumRefSenses(target); ++y)
-                    if (!tree->InsertRow("?????", {I(refs->GetID()), S(entry), I(-1),
-                                                   S(std::to_wstring(refs->GetRefSenseID(target, y))), I(++n)})) {
-                        AddSaveErrorText(tree->GetLastFailedStatement());
-                        return false;
-                    }
-            }
-        }
+        for (size_t r = 0; r < references.size(); ++r)
+            if (!WriteReferenceRows(references[r], referenceEntries[r]))
+                return false;
         moLog("<~%s>", "WriteReferences");
     }
     zcIDAssigner* assigner = m_pDoc->GetIDAssigner();

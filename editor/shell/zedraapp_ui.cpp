@@ -46,6 +46,7 @@
 #include "editor/database/datasource.h"
 #include "editor/database/odbc.h"
 #include "editor/database/odbcprompt_ui.h"
+#include "editor/database/doclock_ui.h"
 #include "editor/formats/xpressiveimporter_ui.h"
 #include "editor/server/serverstart.h"
 #include "editor/server/useraccounts_ui.h"
@@ -600,6 +601,8 @@ void ZedraApp::Startup::Registrations()
     zSetODBCCredentialsPrompt(&zAskODBCCredentials);
     zSetODBCLogonPrompt(&zAskODBCLogon);
     zSetODBCReconnectWait(&zShowODBCReconnectWait);
+    zSetODBCDocLockWait(&zShowDocLockWait);
+    zSetODBCRelogon(&zAskODBCRelogon);
     zSetODBCLoadProgress(&zNewODBCLoadProgress);
     zSetODBCGiveUp(&GiveUpDatabase);
     zSetODBCAccountsDialog(&ShowAccountsForNewDatabase);

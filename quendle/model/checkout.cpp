@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/user.h"
 
 zcCheckoutControllers g_CheckoutControllers;
 
@@ -56,6 +58,17 @@ bool zcCheckoutControllerIO::RequestModify(zcNode* node, zeChangedStatus& status
     // same request; the program's own controller asks the user when autoCheckout is false.
     bool ok = m_pIO->RequestCheckout(entry, &checkout, &st);
     status = st;
+    // Who holds it is said here; callers report other refusals (a deletion) in their own words.
+    if (!ok && checkout.state == CHECKOUT_CHECKEDOUT) {
+        const auto* e = dynamic_cast<const zcEntry*>(entry);
+        const std::wstring lemma = e && e->GetLemmaSign() ? e->GetLemmaSign() : L"";
+        const zcUserManager* users = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
+        const zcUser* holder = users ? users->FindUserByID(checkout.userID) : nullptr;
+        const std::wstring name = holder ? holder->GetName() : L"user " + std::to_wstring(checkout.userID);
+        const std::wstring since = checkout.time.IsValid() ? L" since " + checkout.time.FormatISOCombined(L' ') : L"";
+        moLogVisibleWarning(L"The entry \"%ls\" is checked out by %ls%ls; it cannot be edited until they save.",
+                            lemma.c_str(), name.c_str(), since.c_str());
+    }
     return ok;
 }
 

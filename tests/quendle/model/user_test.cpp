@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "quendle/base/log.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -14,6 +15,7 @@
 #include "quendle/model/user.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/text/stream.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -353,6 +355,45 @@ TEST(Checkout, ControllerAsksTheDriverForTheEntry)
     zcCheckoutControllerIO noDriver(&doc, nullptr);
     EXPECT_TRUE(noDriver.RequestModify(sense, status, false, nullptr, nullptr));
 
+    doc.DeleteTreeFromMem(entry);
+}
+
+/// Refuses every request: another user (ID `holder`) holds the entry.
+class HeldElsewhereIO : public zcCheckoutSource {
+public:
+    bool RequestCheckout(zcNode*, zcCheckout* checkout, zeChangedStatus*) override
+    {
+        checkout->state = m_nState;
+        checkout->userID = m_nHolder;
+        return false;
+    }
+    int m_nState = CHECKOUT_CHECKEDOUT;
+    uint32_t m_nHolder = 0;
+};
+
+TEST(Checkout, ARefusalNamesTheHolderOnce)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    doc.CreateDefaultZedraDTD();
+    zcUser* bob = doc.GetUserManager()->AddUser(L"Bob", L"pw", L"Bob", L"");
+    ASSERT_NE(bob, nullptr);
+    auto* entry = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
+    entry->SetLemmaSign(L"pear");
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
+    HeldElsewhereIO io;
+    io.m_nHolder = bob->GetID();
+    zcCheckoutControllerIO ctrl(&doc, &io);
+    zeChangedStatus status = CHANGEDSTATUS_NONE;
+    EXPECT_FALSE(ctrl.RequestModify(entry, status, false, nullptr, nullptr));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(L"\"pear\" is checked out by Bob"), std::wstring::npos) << zToUTF8(warnings[0]);
+    // Other refusals are the caller's to report.
+    io.m_nState = CHECKOUT_NONE;
+    EXPECT_FALSE(ctrl.RequestModify(entry, status, false, nullptr, nullptr));
+    EXPECT_EQ(warnings.size(), 1u);
+    zSetVisibleWarningHandler(nullptr);
     doc.DeleteTreeFromMem(entry);
 }
 

@@ -1,0 +1,793 @@
+// Several editors on one database, on SQLite and on the run's PostgreSQL test server: check-out
+// and its refusal with the holder, taking one's check-outs back on opening, the save in one
+// transaction (new, changed and deleted entries, refusal over another user's check-out, rollback),
+// taking over what the other editor saved, restore, and the maintenance lock.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "Shared/database/dbtable.h"
+#include "editor/database/odbc.h"
+#include "platform/odbc/dbconnection.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/user.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
+#include "Shared/options/options.h"
+#include "quendle/runtime/properties.h"
+#include "tests/Shared/database/dbtestenv.h"
+
+namespace {
+
+enum class Backend { SQLite, PostgreSQL };
+
+std::unique_ptr<zcDocument> LoadSample(const std::filesystem::path& folder)
+{
+    auto doc = std::make_unique<zcDocument>();
+    const std::filesystem::path copy = folder / "sample.zddict";
+    std::filesystem::copy_file(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict", copy);
+    zcZedraFile io;
+    io.AttachDoc(doc.get());
+    if (io.OpenDatasource(zFromUTF8(copy.string())) < 0)
+        return nullptr;
+    int progress = 0, rc;
+    std::wstring status;
+    while ((rc = io.LoadDictionary(progress, status)) > 0) {
+    }
+    io.DetachDoc();
+    return rc < 0 ? nullptr : std::move(doc);
+}
+
+std::string Xml(zcNode* node)
+{
+    static const std::regex zero("=\"0\"");
+    return std::regex_replace(zToUTF8(node->GenerateXML(true, true, true)), zero, "=\"\"");
+}
+
+std::string SaveErrors(zcIO& io)
+{
+    std::string out;
+    for (int i = 0; i < io.GetNumSaveErrors(); ++i)
+        out += zToUTF8(io.GetSaveError(i).first) + "\n";
+    return out;
+}
+
+/// One editor: its own document and driver on the shared database.
+struct Editor
+{
+    zcDocument doc;
+    zcODBC odbc;
+    ~Editor() { odbc.DetachDoc(); }
+    zcLanguage* Section() { return doc.GetDictionary()->GetLanguage(0); }
+    zcEntry* Entry(uint32_t id) { return dynamic_cast<zcEntry*>(doc.FindNodeByID(id)); }
+    uint32_t UserID() { return doc.GetUserManager()->GetCurrentUser()->GetID(); }
+};
+
+class MultiUserTest : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"),
+                                               false, true));
+        if (GetParam() == Backend::SQLite) {
+            m_sDsn = zFromUTF8((m_Dir.path / "dict.sqlite").string());
+        } else {
+            std::string whyNot;
+            std::map<std::string, std::string> env;
+            if (!zdtest::PgServer(env, whyNot))
+                GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+            m_sDsn = L"zdpg";
+            m_sPrefix = L"m" + std::to_wstring(getpid()) + L"_" + std::to_wstring(s_nCounter++) + L"_";
+        }
+        std::unique_ptr<zcDocument> original = LoadSample(m_Dir.path);
+        ASSERT_TRUE(original);
+        zcUserManager* users = original->GetUserManager();
+        ASSERT_TRUE(users->AddUser(L"Admin", L"Vortu", L"Admin", L"Admin"));
+        zcUser* bob = users->AddUser(L"Bob", L"secret", L"Bob", L"An editor");
+        ASSERT_TRUE(bob);
+        bob->RemovePrivilege(200);
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(users->AddUser(L"editor" + std::to_wstring(i), L"pw", L"Editor", L""));
+        ASSERT_TRUE(users->Logon(L"Admin", L"Vortu"));
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(Datasource()), 1) << SaveErrors(writer);
+    }
+
+    std::wstring Datasource() const { return m_sDsn + L"|" + m_sPrefix; }
+
+    std::unique_ptr<Editor> Open(const std::wstring& user, const std::wstring& password)
+    {
+        auto editor = std::make_unique<Editor>();
+        editor->odbc.AttachDoc(&editor->doc);
+        editor->odbc.SetAuthCredentials(user, password);
+        EXPECT_GT(editor->odbc.OpenDatasource(Datasource()), 0);
+        int progress = 0, rc;
+        std::wstring status;
+        while ((rc = editor->odbc.LoadDictionary(progress, status)) > 0) {
+        }
+        EXPECT_EQ(rc, 0);
+        return editor;
+    }
+    std::unique_ptr<Editor> Admin() { return Open(L"Admin", L"Vortu"); }
+    std::unique_ptr<Editor> Bob() { return Open(L"Bob", L"secret"); }
+
+    /// Runs SQL on the test database; the output, rows one per line.
+    std::string Sql(const std::string& sql)
+    {
+        if (GetParam() == Backend::PostgreSQL)
+            return zdtest::Psql("postgres", sql + ";");
+        const std::filesystem::path file = m_Dir.path / "statement.sql";
+        { std::ofstream(file) << ".timeout 5000\n" << sql << ";\n"; }
+        const std::string command =
+            "sqlite3 -batch " + (m_Dir.path / "dict.sqlite").string() + " < " + file.string() + " 2>&1";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
+                out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    }
+    std::string Value(const std::string& sql)
+    {
+        std::string out = Sql(sql);
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
+        const size_t start = out.find_first_not_of(' ');
+        return start == std::string::npos ? std::string() : out.substr(start);
+    }
+    std::string P() const { return zToUTF8(m_sPrefix); }
+
+    static inline int s_nCounter = 0;
+    zdtest::TempDir m_Dir;
+    std::wstring m_sDsn;
+    std::wstring m_sPrefix = L"zd_";
+};
+
+/// Gives the entry a new sense and marks it changed, as an edit does.
+void Edit(zcDocument& doc, zcEntry* entry)
+{
+    entry->AddChildLast(doc.AllocateElementByID(ELEMID_SENSE));
+    entry->SetChanged(true, false);
+}
+
+TEST_P(MultiUserTest, ASecondEditorIsRefusedWithTheHolderUntilTheCheckOutIsReleased)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    const uint32_t id = admin->Section()->GetEntry(0)->GetID();
+    zcCheckout checkout;
+    zeChangedStatus changed = CHANGEDSTATUS_NONE;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &checkout, &changed));
+    EXPECT_EQ(checkout.state, CHECKOUT_CHECKEDOUTSELF);
+    EXPECT_EQ(checkout.userID, admin->UserID());
+    EXPECT_TRUE(checkout.time.IsValid());
+    EXPECT_EQ(changed, CHANGEDSTATUS_CHANGEDELSEWHERE);  // read as part of the check-out
+    EXPECT_EQ(admin->odbc.GetNumCheckouts(), 1);
+    EXPECT_TRUE(admin->odbc.IsNodeLoaded(id));
+    // Held already: no statement, granted.
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &checkout, &changed));
+
+    changed = CHANGEDSTATUS_NONE;
+    EXPECT_FALSE(bob->odbc.RequestCheckout(bob->Entry(id), &checkout, &changed));
+    EXPECT_EQ(checkout.state, CHECKOUT_CHECKEDOUT);
+    EXPECT_EQ(checkout.userID, admin->UserID());
+    EXPECT_EQ(changed, CHANGEDSTATUS_NONE);
+    EXPECT_EQ(bob->odbc.GetNumCheckouts(), 0);
+    bob->odbc.GetCheckoutStatus(bob->Entry(id), &checkout);
+    EXPECT_EQ(checkout.state, CHECKOUT_CHECKEDOUT);
+    EXPECT_EQ(checkout.userID, admin->UserID());
+    admin->odbc.GetCheckoutStatus(admin->Entry(id), &checkout);
+    EXPECT_EQ(checkout.state, CHECKOUT_CHECKEDOUTSELF);
+    bob->odbc.GetCheckoutStatus(bob->Section()->GetEntry(1), &checkout);
+    EXPECT_EQ(checkout.state, CHECKOUT_NOTCHECKEDOUT);
+
+    ASSERT_TRUE(admin->odbc.ReleaseAllCheckouts());
+    EXPECT_EQ(admin->odbc.GetNumCheckouts(), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+    EXPECT_TRUE(bob->odbc.RequestCheckout(bob->Entry(id), &checkout, &changed));
+    EXPECT_EQ(checkout.userID, bob->UserID());
+    // A new entry needs no row.
+    auto* fresh = static_cast<zcEntry*>(bob->doc.AllocateElementByID(ELEMID_ENTRY));
+    fresh->SetNew(true, false);
+    EXPECT_TRUE(bob->odbc.RequestCheckout(fresh, &checkout, &changed));
+    EXPECT_EQ(checkout.state, CHECKOUT_CHECKEDOUTSELF);
+    bob->doc.DeleteTreeFromMem(fresh);
+}
+
+TEST_P(MultiUserTest, OpeningAgainTakesTheUsersCheckOutsBackUnlessTheAccountIsInUseElsewhere)
+{
+    uint32_t kept = 0, gone = 0;
+    {
+        auto admin = Admin();
+        kept = admin->Section()->GetEntry(2)->GetID();
+        gone = admin->Section()->GetEntry(3)->GetID();
+        zcCheckout c;
+        zeChangedStatus s;
+        ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(kept), &c, &s));
+        ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(gone), &c, &s));
+    }
+    // Meanwhile the second entry was deleted by someone else.
+    Sql("UPDATE " + P() + "entries SET deleted = 1 WHERE node_id = " + std::to_string(gone));
+    {
+        auto admin = Admin();
+        EXPECT_EQ(admin->odbc.GetNumCheckouts(), 1);
+        EXPECT_TRUE(admin->odbc.HasCheckedOutEntry(kept));
+        EXPECT_TRUE(admin->odbc.IsNodeLoaded(kept));
+        // The same account opened a second time: the rows stay with the first session.
+        auto second = Admin();
+        EXPECT_EQ(second->odbc.GetNumCheckouts(), 0);
+        zcCheckout c;
+        zeChangedStatus s = CHANGEDSTATUS_NONE;
+        EXPECT_FALSE(second->odbc.RequestCheckout(second->Entry(kept), &c, &s));
+        EXPECT_EQ(c.state, CHECKOUT_CHECKEDOUT);
+    }
+}
+
+TEST_P(MultiUserTest, ASaveWritesNewChangedAndDeletedEntriesInOneTransactionAndTheOtherEditorTakesThemOver)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    const uint32_t changedID = admin->Section()->GetEntry(0)->GetID();
+    const uint32_t deletedID = admin->Section()->GetEntry(1)->GetID();
+    const uint32_t idleID = admin->Section()->GetEntry(4)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(changedID), &c, &s));
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(deletedID), &c, &s));
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(idleID), &c, &s));
+    zcEntry* changed = admin->Entry(changedID);
+    Edit(admin->doc, changed);
+    changed->SetLemmaSign(L"aaa changed");
+    admin->doc.DeleteTreeFromDoc(admin->Entry(deletedID));
+    EXPECT_TRUE(admin->odbc.DebugConsistencyCheck_Deleteds().empty()) << "deleted after its check-out";
+    auto* fresh = static_cast<zcEntry*>(admin->doc.AllocateElementByID(ELEMID_ENTRY));
+    fresh->SetLemmaSign(L"brand new");
+    fresh->AddChildLast(admin->doc.AllocateElementByID(ELEMID_SENSE));
+    admin->Section()->InsertEntry(fresh);
+    fresh->SetNew(true, false);
+    const uint32_t freshID = fresh->GetID();
+    const std::string before = Value("SELECT document_modified FROM " + P() + "info");
+
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_FALSE(changed->HasChanged());
+    EXPECT_FALSE(fresh->IsNew());
+    EXPECT_EQ(admin->doc.GetNumDeleted(), 0u);
+    EXPECT_EQ(admin->odbc.GetNumCheckouts(), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+    EXPECT_NE(Value("SELECT document_modified FROM " + P() + "info"), before);
+    // The deleted entry keeps its row, marked; its tree rows are gone.
+    EXPECT_EQ(Value("SELECT deleted FROM " + P() + "entries WHERE node_id = " + std::to_string(deletedID)), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "tree WHERE entry_id = '" + std::to_string(deletedID) + "'"), "0");
+    EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(freshID)), "brand new");
+    EXPECT_EQ(Value("SELECT name FROM " + P() + "entries WHERE node_id = " + std::to_string(changedID)), "aaa changed");
+    // Saved and checked-out entries count as loaded now.
+    EXPECT_TRUE(admin->odbc.HasLoadedEntry(idleID));
+    EXPECT_TRUE(admin->odbc.HasLoadedEntry(freshID));
+
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    EXPECT_EQ(bob->Entry(deletedID), nullptr);
+    ASSERT_NE(bob->Entry(freshID), nullptr);
+    EXPECT_STREQ(bob->Entry(freshID)->GetLemmaSign(), L"brand new");
+    ASSERT_NE(bob->Entry(changedID), nullptr);
+    EXPECT_STREQ(bob->Entry(changedID)->GetLemmaSign(), L"aaa changed");
+    EXPECT_FALSE(bob->doc.IsDirty());
+    EXPECT_EQ(bob->doc.GetNumDeleted(), 0u);
+    bool invalidated = false;
+    ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(changedID), invalidated));
+    EXPECT_EQ(Xml(bob->Entry(changedID)), Xml(admin->Entry(changedID)));
+    ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(freshID), invalidated));
+    EXPECT_EQ(Xml(bob->Entry(freshID)), Xml(admin->Entry(freshID)));
+    // Taken over once: a second update changes nothing.
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    EXPECT_TRUE(bob->odbc.HasLoadedEntry(changedID));
+
+    // A save without changes still stamps the document and releases the check-outs.
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(idleID), &c, &s));
+    saved.clear();
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+}
+
+TEST_P(MultiUserTest, NoSaveOverAnotherUsersCheckOutAndARolledBackSaveKeepsItsFlags)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    const uint32_t id = admin->Section()->GetEntry(0)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(bob->odbc.RequestCheckout(bob->Entry(id), &c, &s));
+    bool invalidated = false;
+    ASSERT_TRUE(admin->odbc.LoadEntry(admin->Entry(id), invalidated));
+    Edit(admin->doc, admin->Entry(id));
+    // A deletion without a check-out is what the consistency check names.
+    const uint32_t unheld = admin->Section()->GetEntry(1)->GetID();
+    admin->doc.DeleteTreeFromDoc(admin->Entry(unheld));
+    EXPECT_EQ(admin->odbc.DebugConsistencyCheck_Deleteds(), std::vector<uint32_t>{unheld});
+    // Parts written before the refusal are rolled back with the rest, and their flags come back.
+    admin->doc.m_bUsersChanged = true;
+    admin->doc.m_bStylesChanged = true;
+    const std::string users = Value("SELECT users_modified FROM " + P() + "info");
+    const std::string stamp = Value("SELECT document_modified FROM " + P() + "info");
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), -1);
+    EXPECT_NE(SaveErrors(admin->odbc).find("not checked out by you"), std::string::npos) << SaveErrors(admin->odbc);
+    ASSERT_GE(admin->odbc.GetNumSaveErrors(), 1);
+    EXPECT_EQ(admin->odbc.GetSaveError(0).second, id);
+    EXPECT_TRUE(admin->doc.m_bUsersChanged);
+    EXPECT_TRUE(admin->doc.m_bStylesChanged);
+    EXPECT_TRUE(admin->Entry(id)->HasChanged());
+    EXPECT_EQ(Value("SELECT users_modified FROM " + P() + "info"), users);
+    EXPECT_EQ(Value("SELECT document_modified FROM " + P() + "info"), stamp);
+    EXPECT_EQ(Value("SELECT user_id FROM " + P() + "checkouts WHERE node_id = " + std::to_string(id)),
+              std::to_string(bob->UserID()));
+    // The holder's own save goes through.
+    Edit(bob->doc, bob->Entry(id));
+    saved.clear();
+    EXPECT_EQ(bob->odbc.Save(saved), 0) << SaveErrors(bob->odbc);
+}
+
+TEST_P(MultiUserTest, ACommitWithAnEarlierStampIsTakenOverInsideTheOverlapWindow)
+{
+    auto bob = Bob();
+    const uint32_t id = bob->Section()->GetEntry(2)->GetID();
+    // Bob has seen the document up to now; a row committed late carries a stamp 30 s before it.
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    Sql("UPDATE " + P() + "info SET document_modified = " +
+        (GetParam() == Backend::SQLite ? std::string("strftime('%Y-%m-%d %H:%M:%f','now','localtime','+1 seconds')")
+                                       : std::string("localtimestamp + interval '1 second'")));
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    const std::string earlier = GetParam() == Backend::SQLite
+                                    ? "strftime('%Y-%m-%d %H:%M:%f','now','localtime','-30 seconds')"
+                                    : "localtimestamp - interval '30 seconds'";
+    Sql("UPDATE " + P() + "entries SET name = 'crossed', modified = " + earlier + " WHERE node_id = " + std::to_string(id));
+    Sql("UPDATE " + P() + "info SET document_modified = " +
+        (GetParam() == Backend::SQLite ? std::string("strftime('%Y-%m-%d %H:%M:%f','now','localtime','+2 seconds')")
+                                       : std::string("localtimestamp + interval '2 seconds'")));
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    ASSERT_NE(bob->Entry(id), nullptr);
+    EXPECT_STREQ(bob->Entry(id)->GetLemmaSign(), L"crossed");
+    EXPECT_FALSE(bob->doc.IsDirty());
+}
+
+TEST_P(MultiUserTest, RestoreReadsTheStoredEntryBack)
+{
+    auto admin = Admin();
+    const uint32_t id = admin->Section()->GetEntry(0)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    const std::string stored = Xml(admin->Entry(id));
+    Edit(admin->doc, admin->Entry(id));
+    ASSERT_NE(Xml(admin->Entry(id)), stored);
+    EXPECT_TRUE(admin->odbc.CanRestore());
+    EXPECT_EQ(admin->odbc.Restore(admin->Entry(id)), admin->Entry(id));
+    EXPECT_EQ(Xml(admin->Entry(id)), stored);
+    EXPECT_FALSE(admin->Entry(id)->HasChanged());
+    EXPECT_TRUE(admin->odbc.HasCheckedOutEntry(id));
+}
+
+TEST_P(MultiUserTest, TheMaintenanceLockWaitsForOtherUsersAndOthersSeeTheWarning)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    // Bob lacks the privilege; the administrator waits for Bob, and without a wait window gives up.
+    EXPECT_FALSE(bob->odbc.RequestDocLock());
+    EXPECT_FALSE(admin->odbc.RequestDocLock());
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), "0");
+    std::vector<std::pair<uint32_t, std::wstring>> waiting;
+    ASSERT_TRUE(admin->odbc.GetLoggedInUsers(waiting));
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].second, L"Bob");
+    // Force logoff, then the lock is taken.
+    admin->odbc.SetUserLoggedInState(waiting[0].first, 0);
+    ASSERT_TRUE(admin->odbc.RequestDocLock());
+    EXPECT_TRUE(admin->odbc.CheckDocLock());
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), std::to_string(admin->UserID()));
+    bool invalidated = false;
+    ASSERT_TRUE(bob->odbc.CheckDocUpToDate(nullptr, invalidated));
+    EXPECT_EQ(bob->odbc.GetLockWarnings(), 1);
+    ASSERT_TRUE(bob->odbc.CheckDocUpToDate(nullptr, invalidated));
+    EXPECT_EQ(bob->odbc.GetLockWarnings(), 1);  // at most every 20 seconds
+    // A second racer finds it taken: the update changes no row.
+    {
+        auto second = Admin();
+        EXPECT_TRUE(second->odbc.CheckDocLock());  // the same account's lock
+    }
+    ASSERT_TRUE(admin->odbc.RequestDocUnlock());
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), "0");
+}
+
+/// The lock wait of the test below: what it saw, and the second editor's try while the first waits.
+struct LockRace
+{
+    static inline zcODBC* s_pRival = nullptr;
+    static inline int s_nCalls = 0;
+    static inline bool s_bRivalGotIt = true;
+    static inline std::vector<std::wstring> s_aWaitingFor;
+    static bool Wait(zcODBC*, const std::vector<std::pair<uint32_t, std::wstring>>* waiting)
+    {
+        if (!waiting)
+            return true;
+        ++s_nCalls;
+        for (const auto& [id, name] : *waiting)
+            s_aWaitingFor.push_back(name);
+        if (s_pRival)
+            s_bRivalGotIt = s_pRival->RequestDocLock();
+        return false;  // Escape
+    }
+};
+
+TEST_P(MultiUserTest, TwoEditorsRaceForTheLockAndEscapeGivesItBack)
+{
+    auto first = Open(L"editor1", L"pw");
+    auto second = Open(L"editor2", L"pw");
+    LockRace::s_pRival = &second->odbc;
+    zSetODBCDocLockWait(&LockRace::Wait);
+    EXPECT_FALSE(first->odbc.RequestDocLock());
+    zSetODBCDocLockWait(nullptr);
+    EXPECT_EQ(LockRace::s_nCalls, 1);
+    EXPECT_EQ(LockRace::s_aWaitingFor, std::vector<std::wstring>{L"editor2"});
+    EXPECT_FALSE(LockRace::s_bRivalGotIt) << "the update found the first editor's lock";
+    EXPECT_FALSE(second->odbc.CheckDocLock());
+    EXPECT_FALSE(first->odbc.CheckDocLock());
+    EXPECT_EQ(Value("SELECT database_lock_user_id FROM " + P() + "info"), "0");
+}
+
+TEST_P(MultiUserTest, TheStatusCacheAnswersWithoutQueriesAndSwitchesOffPast101CheckOuts)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    bob->odbc.SetCacheCheckoutStatuses(true);
+    const uint32_t id = admin->Section()->GetEntry(0)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    bob->odbc.GetCheckoutStatus(bob->Entry(id), &c);
+    EXPECT_EQ(c.state, CHECKOUT_CHECKEDOUT);
+    EXPECT_EQ(c.userID, admin->UserID());
+    std::string rows;
+    for (int i = 0; i < 101; ++i)
+        rows += std::string(i ? "," : "") + "(" + std::to_string(900000 + i) + ", 1, " +
+                (GetParam() == Backend::SQLite ? "'2020-01-01 00:00:00'" : "localtimestamp") + ")";
+    Sql("INSERT INTO " + P() + "checkouts (node_id, user_id, modified) VALUES " + rows);
+    ASSERT_TRUE(bob->odbc.UpdateDocCheckoutStatuses());
+    EXPECT_FALSE(bob->odbc.GetCacheCheckoutStatuses());
+    bob->odbc.GetCheckoutStatus(bob->Entry(id), &c);
+    EXPECT_EQ(c.state, CHECKOUT_CHECKEDOUT);
+}
+
+TEST_P(MultiUserTest, DroppedConnectionsReconnectAndTheSaveCommitsEachChangeOnce)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the server drops the connections";
+    auto admin = Admin();
+    const auto drop = [&] {
+        bool ok = false;
+        zdtest::Psql("postgres",
+                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'zedra-" +
+                         std::to_string(getpid()) + "';",
+                     &ok);
+        ASSERT_TRUE(ok);
+    };
+    const uint32_t id = admin->Section()->GetEntry(0)->GetID(), other = admin->Section()->GetEntry(1)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    drop();
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    const std::string senses = "SELECT COUNT(*) FROM " + P() + "tree WHERE entry_id = '" + std::to_string(id) +
+                               "' AND type_id = " + std::to_string(ELEMID_SENSE);
+    const int before = std::stoi(Value(senses));
+    Edit(admin->doc, admin->Entry(id));
+    drop();
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_EQ(std::stoi(Value(senses)), before + 1);
+    EXPECT_FALSE(admin->Entry(id)->HasChanged());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+    // Another editor's change, then the connection goes before the update takes it over.
+    Sql("UPDATE " + P() + "entries SET name = 'renamed', modified = localtimestamp WHERE node_id = " +
+        std::to_string(other));
+    Sql("UPDATE " + P() + "info SET document_modified = localtimestamp + interval '1 second'");
+    drop();
+    ASSERT_TRUE(admin->odbc.IOUpdate());
+    EXPECT_STREQ(admin->Entry(other)->GetLemmaSign(), L"renamed");
+}
+
+TEST_P(MultiUserTest, ASaveWaitingTooLongForAnotherSavesLockFailsAndChangesNothing)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite's wait is its driver's";
+    auto admin = Admin();
+    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"30");
+    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"1");
+    const std::string info = P() + "info";
+    const std::string stamp = Value("SELECT document_modified FROM " + info);
+    // Another session holds the save lock for four seconds.
+    std::thread other([&] { zdtest::Psql("postgres", "BEGIN; LOCK TABLE " + info + " IN EXCLUSIVE MODE; SELECT pg_sleep(4); COMMIT;"); });
+    for (int i = 0; i < 50 && Value("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
+                                     "c.relname = '" + info + "' AND l.mode = 'ExclusiveLock'") != "1"; ++i)
+        usleep(100000);
+    admin->doc.m_bStylesChanged = true;
+    std::vector<zcEntry*> saved;
+    EXPECT_EQ(admin->odbc.Save(saved), -1);
+    EXPECT_NE(SaveErrors(admin->odbc).find("Save lock is busy"), std::string::npos) << SaveErrors(admin->odbc);
+    EXPECT_TRUE(admin->doc.m_bStylesChanged);
+    other.join();
+    EXPECT_EQ(Value("SELECT document_modified FROM " + info), stamp);
+    admin->odbc.ClearSaveErrors();
+    EXPECT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    EXPECT_FALSE(admin->doc.m_bStylesChanged);
+    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"SaveLockTimeoutSeconds", L"30");
+}
+
+TEST_P(MultiUserTest, IdleWorkTakesOverFirstThenLoadsTheEntriesInBatches)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    const uint32_t id = admin->Section()->GetEntry(5)->GetID();
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+    admin->Entry(id)->SetLemmaSign(L"zzz idle");
+    admin->Entry(id)->SetChanged(true, false);
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    ASSERT_TRUE(bob->odbc.ProcessUserIdle(zcDateTime::Now(), nullptr));
+    EXPECT_STREQ(bob->Entry(id)->GetLemmaSign(), L"zzz idle");
+    EXPECT_FALSE(bob->doc.IsDirty());
+    std::map<std::wstring, std::wstring> figures;
+    bob->odbc.GetIOStatusInfo(figures);
+    EXPECT_EQ(figures[L"numloaded"], L"0");
+    bob->odbc.SetBatchSize(5);
+    ASSERT_TRUE(bob->odbc.ProcessUserIdle(zcDateTime::Now(), nullptr));
+    bob->odbc.GetIOStatusInfo(figures);
+    EXPECT_EQ(figures[L"numloaded"], L"5");
+    EXPECT_EQ(figures[L"numcheckouts"], L"0");
+}
+
+TEST_P(MultiUserTest, ChangedAccountsAreTakenOverAndTheUserStaysLoggedOn)
+{
+    auto admin = Admin();
+    auto bob = Bob();
+    zcUserManager* users = admin->doc.GetUserManager();
+    ASSERT_TRUE(users->AddUser(L"Carol", L"pw", L"Carol", L""));
+    users->FindUserByName(L"Bob")->SetDescription(L"Renamed by the administrator");
+    admin->doc.m_bUsersChanged = true;
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+    ASSERT_TRUE(bob->odbc.IOUpdate());
+    zcUserManager* seen = bob->doc.GetUserManager();
+    EXPECT_NE(seen->FindUserByName(L"Carol"), nullptr);
+    ASSERT_NE(seen->GetCurrentUser(), nullptr);
+    EXPECT_EQ(seen->GetCurrentUser()->GetName(), L"Bob");
+    EXPECT_EQ(seen->GetCurrentUser()->GetDescription(), L"Renamed by the administrator");
+    // The saved account keeps Bob's logged-on mark.
+    EXPECT_EQ(Value("SELECT loggedin FROM " + P() + "users WHERE name = 'Bob'"), "1");
+}
+
+TEST_P(MultiUserTest, TheStatementsOfCheckOutSaveAndTakeoverReadThroughIndexesOnPostgreSQL)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the plan is PostgreSQL's";
+    auto admin = Admin();
+    // The conditions as the table layer writes them, with their values in place.
+    const auto where = [&](const wchar_t* table, const zsDbCondition& condition) {
+        std::wstring text;
+        std::vector<zcDbValue> values;
+        EXPECT_TRUE(admin->odbc.GetTable(table)->ConditionText(condition, text, values));
+        std::string sql = zToUTF8(text);
+        for (const zcDbValue& v : values) {
+            std::string literal = zToUTF8(zDbValueLogText(v));
+            if (std::holds_alternative<zsDbTimestamp>(v))
+                literal = "'" + literal + "'";
+            sql.replace(sql.find('?'), 1, literal);
+        }
+        return sql;
+    };
+    const zcDbValue id(int32_t(5));
+    zsDbCondition several;
+    several.AndIn(L"node_id", {zcDbValue(int32_t(5)), zcDbValue(int32_t(6))});
+    const std::vector<std::string> statements = {
+        "SELECT * FROM " + P() + "entries" +
+            where(L"entries", zsDbCondition(L"modified", zsDbCondition::GT, zDateTimeToTimestamp(zcDateTime::Now()))),
+        "UPDATE " + P() + "entries SET deleted = 1" + where(L"entries", zsDbCondition(L"node_id", zsDbCondition::EQ, id)),
+        "DELETE FROM " + P() + "tree" + where(L"tree", zsDbCondition(L"entry_id", zsDbCondition::EQ, std::wstring(L"5"))),
+        "SELECT * FROM " + P() + "checkouts" + where(L"checkouts", zsDbCondition(L"node_id", zsDbCondition::EQ, id)),
+        "DELETE FROM " + P() + "checkouts" + where(L"checkouts", several)};
+    // The sample's tables are small: without sequential scans the plan shows whether indexes serve.
+    for (const std::string& statement : statements) {
+        bool ok = false;
+        const std::string plan = zdtest::Psql("postgres", "SET enable_seqscan = off; EXPLAIN " + statement + ";", &ok);
+        ASSERT_TRUE(ok) << plan;
+        EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << statement << "\n" << plan;
+    }
+}
+
+/// What one editor process did: saves committed, senses it added per entry (saved), refusals.
+struct WorkerReport
+{
+    int saves = 0, refused = 0, badRefusals = 0, failedSaves = 0;
+    std::map<uint32_t, int> added;
+    std::string finalState;
+};
+
+TEST_P(MultiUserTest, FourEditorProcessesOnFiftySharedEntriesLoseNoEdit)
+{
+    const int kProcesses = 4, kEdits = 200, kShared = 50;
+    std::vector<uint32_t> shared;
+    std::map<uint32_t, int> sensesBefore;
+    {
+        auto admin = Admin();
+        for (int e = 0; e < admin->Section()->GetNumEntries() && static_cast<int>(shared.size()) < kShared; ++e)
+            shared.push_back(admin->Section()->GetEntry(e)->GetID());
+    }
+    ASSERT_EQ(static_cast<int>(shared.size()), kShared);
+    const auto senses = [&](uint32_t id) {
+        return std::stoi(Value("SELECT COUNT(*) FROM " + P() + "tree WHERE entry_id = '" + std::to_string(id) +
+                               "' AND type_id = " + std::to_string(ELEMID_SENSE)));
+    };
+    for (uint32_t id : shared)
+        sensesBefore[id] = senses(id);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            children.push_back(pid);
+            continue;
+        }
+        // The editor process: its own document, driver and connection.
+        WorkerReport report;
+        int code = 0;
+        {
+            auto me = Open(L"editor" + std::to_wstring(p + 1), L"pw");
+            std::mt19937 random(static_cast<unsigned>(p * 7919 + 1));
+            std::map<uint32_t, int> pending;
+            for (int n = 0; n < kEdits; ++n) {
+                const uint32_t id = shared[random() % shared.size()];
+                zcCheckout c;
+                zeChangedStatus s = CHANGEDSTATUS_NONE;
+                zcEntry* entry = me->Entry(id);
+                if (!entry) {
+                    code = 3;
+                    break;
+                }
+                if (!me->odbc.RequestCheckout(entry, &c, &s)) {
+                    ++report.refused;
+                    if (c.state != CHECKOUT_CHECKEDOUT || c.userID == 0 || c.userID == me->UserID()) {
+                        ++report.badRefusals;
+                        std::cerr << "refused without the holder: state " << c.state << " user " << c.userID << " "
+                                  << SaveErrors(me->odbc) << "\n";
+                    }
+                } else {
+                    Edit(me->doc, me->Entry(id));
+                    ++pending[id];
+                }
+                if (random() % 3 == 0 || n == kEdits - 1) {
+                    std::vector<zcEntry*> saved;
+                    me->odbc.ClearSaveErrors();
+                    if (me->odbc.Save(saved) == 0) {
+                        ++report.saves;
+                        for (auto& [e, k] : pending)
+                            report.added[e] += k;
+                        pending.clear();
+                        me->doc.ClearDirty();
+                    } else {
+                        ++report.failedSaves;
+                    }
+                }
+                if (random() % 5 == 0)
+                    me->odbc.IOUpdate();
+            }
+            // Whatever is still unsaved (a busy save lock) gets more tries.
+            for (int tries = 0; !pending.empty() && tries < 20; ++tries) {
+                std::vector<zcEntry*> saved;
+                if (me->odbc.Save(saved) == 0) {
+                    for (auto& [e, k] : pending)
+                        report.added[e] += k;
+                    pending.clear();
+                } else {
+                    usleep(200000);
+                }
+            }
+            if (!pending.empty())
+                code = 4;
+            // Everyone else's last saves, then the shared entries as this editor shows them.
+            std::ofstream ready(m_Dir.path / ("done" + std::to_string(p)));
+            ready.close();
+            for (int wait = 0; wait < 600; ++wait) {
+                int done = 0;
+                for (int q = 0; q < kProcesses; ++q)
+                    done += std::filesystem::exists(m_Dir.path / ("done" + std::to_string(q)));
+                if (done == kProcesses)
+                    break;
+                usleep(100000);
+            }
+            me->odbc.IOUpdate();
+            for (uint32_t id : shared) {
+                bool invalidated = false;
+                zcEntry* entry = me->Entry(id);
+                if (!entry || !me->odbc.LoadEntry(entry, invalidated)) {
+                    code = 5;
+                    continue;
+                }
+                report.finalState += Xml(entry) + "\n";
+            }
+        }
+        std::ofstream out(m_Dir.path / ("report" + std::to_string(p)));
+        out << report.saves << " " << report.refused << " " << report.badRefusals << " " << report.failedSaves << "\n";
+        for (auto& [e, k] : report.added)
+            out << e << " " << k << "\n";
+        out << "--\n" << report.finalState;
+        out.close();
+        _exit(code);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "editor process ended with " << status;
+    }
+    std::map<uint32_t, int> added;
+    std::string firstState;
+    int saves = 0, refused = 0;
+    for (int p = 0; p < kProcesses; ++p) {
+        std::ifstream in(m_Dir.path / ("report" + std::to_string(p)));
+        int s = 0, r = 0, bad = 0, failed = 0;
+        ASSERT_TRUE(in >> s >> r >> bad >> failed);
+        saves += s;
+        refused += r;
+        EXPECT_EQ(bad, 0) << "refusals without state 3 and another holder";
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line) && line != "--") {
+            std::istringstream row(line);
+            uint32_t e = 0;
+            int k = 0;
+            row >> e >> k;
+            added[e] += k;
+        }
+        std::string state((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (p == 0)
+            firstState = state;
+        else
+            EXPECT_EQ(state, firstState) << "editor " << p << " shows other entries than editor 0";
+    }
+    EXPECT_GT(saves, 0);
+    RecordProperty("saves", saves);
+    RecordProperty("refused", refused);
+    // Every saved edit is in the database once.
+    for (uint32_t id : shared)
+        EXPECT_EQ(senses(id), sensesBefore[id] + added[id]) << "entry " << id;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+    // Node IDs stay unique.
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM (SELECT data FROM " + P() + "tree WHERE type_id = " +
+                    std::to_string(ELEMID_SENSE) + " GROUP BY data HAVING COUNT(*) > 1) AS twice"),
+              "0");
+}
+
+std::string BackendName(const testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Systems, MultiUserTest, testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
