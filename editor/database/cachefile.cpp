@@ -138,13 +138,15 @@ int zcCacheFile::CreateNew(const std::vector<fs::path>& roots, const std::wstrin
 }
 
 void zcCacheFile::Close() {
-  if (!m_File.IsOpen()) return;
-  if (!m_bRemove) {
-    m_File.Remove("", kOpenMarker);
-    m_File.Flush();
+  if (m_File.IsOpen()) {
+    if (!m_bRemove) {
+      m_File.Remove("", kOpenMarker);
+      m_File.Flush();
+    }
+    m_File.Close();
   }
-  m_File.Close();
-  if (m_bRemove) {
+  // A file marked for removal goes even when its handle was lost on the way.
+  if (m_bRemove && !m_Path.empty()) {
     std::error_code ec;
     fs::remove(m_Path, ec);
     moLog("Removed the cache file [%s]", m_Path.c_str());
@@ -328,10 +330,12 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
       return false;
     }
     zcMemoryInStream s(std::move(bytes));
-    if (codec.ReadNode(s, nullptr))
+    if (codec.ReadNode(s, nullptr)) {
       ++result.partial;
-    else
+    } else {
       ++result.skipped;
+      if (const moID id = moID(std::strtoul(name.c_str(), nullptr, 10))) result.refused.push_back(id);
+    }
   }
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;
