@@ -294,48 +294,44 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   result = zsEntriesRead();
   moLog("<%s>", "ReadNodesFromFiles");
   zcNodeStreamCodec codec(doc, warnings);
-  std::vector<std::string> names;
-  std::string bytes;
-  if (!m_File.List(kCached, names)) {
-    MarkForRemoval();
-    result.error = L"The group of loaded entries cannot be read";
-    return false;
-  }
-  for (const std::string& name : names) {
-    if (!m_File.Read(kCached, name, bytes)) {
-      MarkForRemoval();
+  const bool cached = m_File.ReadEach(kCached, [&](const std::string&, const std::string* bytes) {
+    if (!bytes) {
       result.error = L"An entry of the cache cannot be read";
       return false;
     }
-    zcMemoryInStream s(std::move(bytes));
+    zcMemoryInStream s(bytes->data(), bytes->size());
     zcNode* node = codec.ReadNode(s, nullptr);
     if (!node) {
-      MarkForRemoval();
       result.error = L"An entry of the cache was refused: " + codec.GetLastError();
       return false;
     }
     result.loaded.push_back(node->GetID());
-  }
-  if (!m_File.List(kPartial, names)) {
+    return true;
+  });
+  if (!cached) {
     MarkForRemoval();
-    result.partialUnreadable = true;
-    result.error = L"The group of not loaded entries cannot be read";
+    if (result.error.empty()) result.error = L"The group of loaded entries cannot be read";
     return false;
   }
-  for (const std::string& name : names) {
-    if (!m_File.Read(kPartial, name, bytes)) {
-      MarkForRemoval();
-      result.partialUnreadable = true;
+  const bool partial = m_File.ReadEach(kPartial, [&](const std::string& name, const std::string* bytes) {
+    if (!bytes) {
       result.error = L"An entry of the cache cannot be read";
       return false;
     }
-    zcMemoryInStream s(std::move(bytes));
+    zcMemoryInStream s(bytes->data(), bytes->size());
     if (codec.ReadNode(s, nullptr)) {
       ++result.partial;
     } else {
       ++result.skipped;
       if (const moID id = moID(std::strtoul(name.c_str(), nullptr, 10))) result.refused.push_back(id);
     }
+    return true;
+  });
+  if (!partial) {
+    MarkForRemoval();
+    result.partialUnreadable = true;
+    if (result.error.empty()) result.error = L"The group of not loaded entries cannot be read";
+    return false;
   }
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;
