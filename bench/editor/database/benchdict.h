@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,6 +84,60 @@ inline const std::filesystem::path& Database()
         return f;
     }();
     return file;
+}
+
+inline bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+/// The throwaway PostgreSQL server of the database tests, started once for the run.
+class CPgServer
+{
+public:
+    CPgServer() : m_Dir(RunFolder() / "pg")
+    {
+        std::filesystem::create_directories(m_Dir);
+        const std::string script = ZD_PGSERVER_SCRIPT;
+        RunCommand("'" + script + "' start '" + m_Dir.string() + "' > /dev/null");
+        std::ifstream failed(m_Dir / "failed");
+        if (failed) {
+            std::getline(failed, m_sWhyNot);
+            return;
+        }
+        std::ifstream env(m_Dir / "env");
+        std::string line;
+        while (std::getline(env, line))
+            if (line.rfind("PGTEST_PORT=", 0) == 0)
+                m_sPort = line.substr(12);
+        if (m_sPort.empty())
+            m_sWhyNot = "the server did not start";
+        else
+            ::setenv("ODBCINI", (m_Dir / "odbc.ini").c_str(), 1);
+    }
+    ~CPgServer()
+    {
+        RunCommand(std::string("'") + ZD_PGSERVER_SCRIPT + "' stop '" + m_Dir.string() + "' > /dev/null");
+        std::filesystem::remove_all(m_Dir);
+    }
+    bool Psql(const std::string& commands) const
+    {
+        const std::filesystem::path file = m_Dir / "commands.sql";
+        std::ofstream(file) << commands;
+        return RunCommand("psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p " + m_sPort + " -U postgres -d postgres -f " +
+                   file.string() + " > /dev/null");
+    }
+    const std::string& WhyNot() const { return m_sWhyNot; }
+    const std::filesystem::path& Dir() const { return m_Dir; }
+
+private:
+    std::filesystem::path m_Dir;
+    std::string m_sPort, m_sWhyNot;
+};
+
+
+/// The run's PostgreSQL server, started on first use.
+inline const CPgServer& PgServer()
+{
+    static CPgServer server;
+    return server;
 }
 
 }  // namespace zdbench
