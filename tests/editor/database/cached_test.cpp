@@ -521,6 +521,82 @@ TEST_P(CachedTest, TheMemoryLimitLeavesRoomForTheProtectedEntries) {
   driver.DetachDoc();
 }
 
+TEST_P(CachedTest, ALargeDictionaryChangedByOnePercentOpensFromTheCacheEqualToAFullLoad) {
+  if (!GetParam()) GTEST_SKIP() << "the large case runs on the database server";
+  // 20,000 entries with a sense each; every tenth refers to the next.
+  auto source = std::make_unique<zcDocument>();
+  source->CreateDoc(L"Zedra");
+  source->CreateDefaultZedraDTD();
+  source->SetupDefaultSorting();
+  auto* dict = static_cast<zcDictionary*>(source->AllocateElementByID(ELEMID_DICTIONARY));
+  source->SetDictionary(dict);
+  dict->Create(L"Large", L"English", 0, L"French", 0, L"", L"large");
+  std::vector<zcEntry*> made;
+  for (int i = 0; i < 20000; ++i) {
+    auto* e = static_cast<zcEntry*>(source->AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign((L"word" + std::to_wstring(i)).c_str());
+    zcNode* sense = source->AllocateElementByID(ELEMID_SENSE);
+    sense->AddChildLast(source->AllocateTextNodeWithValue(L"a sense of word " + std::to_wstring(i)));
+    e->AddChildLast(sense);
+    dict->GetLanguage(0)->InsertEntry(e);
+    made.push_back(e);
+  }
+  for (size_t i = 0; i + 1 < made.size(); i += 10) {
+    auto* refs = static_cast<zcReferences*>(source->AllocateElementByID(ELEMID_REFERENCES));
+    made[i]->AddChildLast(refs);
+    refs->AddRefEntry(made[i + 1]->GetID(), 0);
+  }
+  m_sPrefix = L"l" + std::to_wstring(getpid()) + L"_";
+  {
+    zcODBC writer;
+    writer.SetDoc(source.get());
+    ASSERT_EQ(writer.SaveAs(m_sDsn + L"|" + m_sPrefix), 1);
+  }
+  source.reset();
+  uint32_t user = 0;
+  moID held = 0;
+  {
+    zcDocument doc;
+    zcCached driver;
+    OpenAndLoadAll(doc, driver);
+    user = doc.GetUserManager()->GetCurrentUser()->GetID();
+    held = doc.GetSection(0)->GetEntry(5)->GetID();
+    driver.DetachDoc();
+  }
+  // Another program changes every hundredth entry; the user's program had one entry checked out.
+  Sql("UPDATE $Pentries SET name = name || ' changed', modified = '2099-01-01 00:00:00' WHERE node_id IN (SELECT "
+      "node_id FROM (SELECT node_id, row_number() OVER (ORDER BY node_id) AS r FROM $Pentries) t WHERE r % 100 = 0)");
+  Sql("INSERT INTO $Pcheckouts (node_id, user_id, modified) VALUES (" + std::to_string(held) + ", " +
+      std::to_string(user) + ", '2020-01-01 00:00:00')");
+  std::string fromCache;
+  {
+    zcDocument doc;
+    zcCached driver;
+    Open(doc, driver);
+    EXPECT_TRUE(driver.WasLoadedFromCache());
+    EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 200);
+    EXPECT_TRUE(driver.HasCheckedOutEntry(held));
+    int notLoaded = 0;
+    for (int i = 0; i < doc.GetSection(0)->GetNumEntries(); ++i)
+      notLoaded += !driver.IsNodeLoaded(doc.GetSection(0)->GetEntry(i)->GetID());
+    EXPECT_EQ(notLoaded, 200);
+    fromCache = AllAsXML(doc, driver);
+    driver.DetachDoc();
+  }
+  zcDocument plainDoc;
+  zcODBC plain;
+  plain.AttachDoc(&plainDoc);
+  plain.SetAuthCredentials(L"Admin", L"Vortu");
+  ASSERT_EQ(plain.OpenDatasource(m_sDsn + L"|" + m_sPrefix), 1);
+  int progress = 0, rc;
+  std::wstring status;
+  while ((rc = plain.LoadDictionary(progress, status)) > 0) {
+  }
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(fromCache, AllAsXML(plainDoc, plain));
+  plain.DetachDoc();
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, CachedTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
