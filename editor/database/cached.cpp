@@ -40,6 +40,9 @@ const char* const kReadFailedText =
 
 zcDbValue I(long long v) { return zcDbValue(static_cast<int32_t>(v)); }
 
+/// The load's progress runs 0..100; the cached stages count to 12.
+constexpr int Percent(int stageProgress) { return stageProgress * 100 / 12; }
+
 long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -191,7 +194,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     m_nTakenFromDatabase = 0;
     moLog("zcCached: cache file [%s]", GetCacheFilePath().c_str());
     m_nCacheLoadStage = 1;
-    progress = 0;
+    progress = Percent(0);
     status = L"Checking for cache";
     return 2;
 
@@ -204,7 +207,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     switch (m_eFound) {
     case zeCacheOpen::Valid:
       m_nCacheLoadStage = 7;
-      progress = 2;
+      progress = Percent(2);
       status = L"Loading dates from cache";
       return 2;
     case zeCacheOpen::InUse:
@@ -250,7 +253,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
       if (zcOptions* options = zGetOptions())  // the next driver starts from the root that worked
         options->SetString(L"/ODBC", L"CachePath", zFromUTF8(roots[size_t(used)].string()));
     m_nCacheLoadStage = 3;
-    progress = 2;
+    progress = Percent(2);
     return 2;
   }
 
@@ -302,12 +305,12 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
       moLog("zcCached: the structure, styles or blocks changed in the database since the cache was written");
       m_Cache.Close();
       m_nCacheLoadStage = 2;
-      progress = 0;
+      progress = Percent(0);
       status = L"DTD has changed, so entire cache is invalidated, doing full load ...";
       return 2;
     }
     m_nCacheLoadStage = 8;
-    progress = 4;
+    progress = Percent(4);
     status = L"Loading DTD from cache";
     return 2;
   }
@@ -319,7 +322,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     if (!accounts.Restore()) return FailStage(L"The dictionary user could not be logged on again after the cache was read");
     if (!read) return FailStage(L"The structure could not be read from the cache");
     m_nCacheLoadStage = 4;
-    progress = 6;
+    progress = Percent(6);
     status = L"Loading sort orders from cache";
     return 2;
   }
@@ -327,7 +330,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   case 4:
     if (!m_Cache.ReadSortOrders(doc)) return FailStage(L"The sort methods could not be read from the cache");
     m_nCacheLoadStage = 5;
-    progress = 7;
+    progress = Percent(7);
     status = L"Loading sections from cache";
     return 2;
 
@@ -335,7 +338,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     std::wstring error;
     if (!m_Cache.ReadDictionary(doc, error)) return FailStage(error);
     m_nCacheLoadStage = 6;
-    progress = 8;
+    progress = Percent(8);
     status = L"Loading blocks from cache";
     return 2;
   }
@@ -344,7 +347,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     std::wstring error;
     if (!m_Cache.ReadBlocks(doc, error)) return FailStage(error);
     m_nCacheLoadStage = 9;
-    progress = 9;
+    progress = Percent(9);
     status = L"Loading nodes from local disk cache";
     return 2;
   }
@@ -368,7 +371,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     moLog("zcCached: %d loaded and %d not loaded entries read from the cache (%d refused) in %lld ms",
           int(read.loaded.size()), read.partial, read.skipped, MsSince(start));
     m_nCacheLoadStage = 11;
-    progress = 10;
+    progress = Percent(10);
     status = L"Sorting entries";
     return 2;
   }
@@ -380,7 +383,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
       if (zcLanguage* l = doc->GetSection(unsigned(s))) l->ResortEntries(false, false, false);
     moLog("<~%s:%lld>", "SortEntries", MsSince(start));
     m_nCacheLoadStage = 10;
-    progress = 12;
+    progress = Percent(12);
     status = L"Updating status of checked-out nodes";
     return 2;
   }
@@ -388,7 +391,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   case 10:
     if (!LoadCheckouts()) return FailStage(L"The check-outs could not be taken back from the database");
     m_nCacheLoadStage = 12;
-    progress = 12;
+    progress = Percent(12);
     status = L"Updating Entry List";
     return 2;
 
@@ -409,7 +412,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
       return FailStage(L"");
     }
     m_nCacheLoadStage = 14;
-    progress = 12;
+    progress = Percent(12);
     status = L"Finished loading";
     return 2;
   }
