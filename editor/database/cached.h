@@ -1,13 +1,21 @@
 #pragma once
 // zcCached: the database driver with a local cache ("Database (ODBC) with local cache"). It is
 // zcODBC with a copy of what it read kept in the local HDF5 cache file of the data source and
-// prefix (cachefile.h), so that a later open can read the file instead of the database.
+// prefix (cachefile.h), so that a later open reads the file and asks the database only for what
+// changed since.
 //
-// In this version the database is still what the document is loaded from: after every load the
-// driver brings the cache file up to date (a file left open by a killed program, one whose first
-// load never finished, an outdated or a damaged file is replaced by a new one), and entries move
-// between the groups "Partial" and "Cached" as the driver marks them loaded or not. Opening
-// from the cache waits for the entry loaders of the database driver.
+// The load runs in stages, one per LoadDictionaryPartial call. Without a usable file (none, left
+// open by a program that did not end, never finished, outdated, damaged, or the database's
+// structure, styles or blocks changed since it was written) a new file is made and the database
+// is loaded as zcODBC loads it, the entries landing in the file as they are marked loaded or
+// not. With a usable file the structure, sort methods, sections, blocks and every entry come
+// from it; then the user's check-outs are taken back and the entries other users changed,
+// added or deleted since the file was written are taken from the database: a changed entry
+// becomes a shell that is read again when opened, a new one a shell, a deleted one goes.
+//
+// A failed write of a root part of the file, or a failed read of a not loaded entry, ends the
+// program after the automatic backup (the database holds what was saved, the backup the rest);
+// any other cache failure marks the file for removal and the next open builds a new one.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,33 +26,66 @@
 extern const wchar_t* const ODBC_CACHED_TAG;
 extern const int ODBC_CACHED_FLAGS;
 
+/// The most entries a batch over the document keeps loaded before it saves (then less the
+/// protected ones).
+constexpr int kCachedMaxEntriesInMemory = 200;
+
 class zcCached : public zcODBC
 {
 public:
     zcCached();
     ~zcCached() override;
 
-    /// zcODBC's load; once it is done the cache file is opened (or made) and written.
     int LoadDictionary(int& progress, std::wstring& status) override;
+    /// One load stage: 2 call again, 0 done, -1 failed (load errors say why).
     int LoadDictionaryPartial(int& progress, std::wstring& status) override;
     bool MarkNodeAsLoaded(zcEntry* entry) override;
     bool MarkNodeAsNotLoaded(zcEntry* entry) override;
     void DetachDoc() override;
+    /// kCachedMaxEntriesInMemory less the application's protected entries.
+    int GetMaximumEntriesAllowedInMemory() override;
 
     /// The cache file of the open data source: the root from "/ODBC" "CachePath", else the
     /// user's cache folder.
     std::filesystem::path GetCacheFilePath() const;
     /// What opening the existing cache file found at the last load (Missing before one).
     zeCacheOpen GetCacheFound() const { return m_eFound; }
+    /// Whether the last load read the document from the cache.
+    bool WasLoadedFromCache() const { return m_bFromCache; }
+    /// Entries the last cached load took from the database because they changed, came or went
+    /// since the file was written.
+    int GetEntriesTakenFromDatabase() const { return m_nTakenFromDatabase; }
+    /// The stage the next LoadDictionaryPartial runs.
+    int GetCacheLoadStage() const { return m_nCacheLoadStage; }
     zcCacheFile& GetCache() { return m_Cache; }
+    /// Takes back the current user's check-outs from the database: each entry is read again and
+    /// held as checked out (and not loaded in the cache). False when the database cannot be read.
+    bool LoadCheckouts();
 
 private:
-    /// Opens or makes the cache file and writes the document into it; false (the file marked
-    /// for removal) when that failed. The document stays loaded either way.
-    bool UpdateCache();
     std::vector<std::filesystem::path> CacheRoots() const;
+    /// The change stamps of the database's info row, the document's being the later of its own
+    /// and the newest entry change; false when there is no row.
+    bool ReadDatabaseStamps(zsCacheStamps& stamps);
+    /// Takes over the entries changed in the database after `since`, and those of `missing`
+    /// (entries whose records the file could not give).
+    bool TakeOverChangesSince(const zcDateTime& since, const std::vector<moID>& missing);
+    /// Writes the root parts of the file; a failure ends the program (FatalCacheError).
+    bool WriteRootParts(const zsCacheStamps& stamps);
+    /// The cache cannot be trusted and work may be lost: the file is marked for removal, the
+    /// user told, the open document backed up, the error log saved and the program asked to end.
+    void FatalCacheError(const char* what, bool writing, const char* file, int line);
+    /// Stage failed: the file is marked for removal and the load fails with `error`.
+    int FailStage(const std::wstring& error);
+
     zcCacheFile m_Cache;
     zeCacheOpen m_eFound = zeCacheOpen::Missing;
+    int m_nCacheLoadStage = 0;
+    bool m_bFromCache = false;
+    int m_nTakenFromDatabase = 0;
+    zsCacheStamps m_FileStamps;      // what the file was written with
+    zsCacheStamps m_DatabaseStamps;  // what the database said at this load
+    std::vector<moID> m_aRefusedRecords;  // entries the file held in records it could not read
 };
 
 /// The registry's factory.

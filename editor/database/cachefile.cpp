@@ -138,13 +138,15 @@ int zcCacheFile::CreateNew(const std::vector<fs::path>& roots, const std::wstrin
 }
 
 void zcCacheFile::Close() {
-  if (!m_File.IsOpen()) return;
-  if (!m_bRemove) {
-    m_File.Remove("", kOpenMarker);
-    m_File.Flush();
+  if (m_File.IsOpen()) {
+    if (!m_bRemove) {
+      m_File.Remove("", kOpenMarker);
+      m_File.Flush();
+    }
+    m_File.Close();
   }
-  m_File.Close();
-  if (m_bRemove) {
+  // A file marked for removal goes even when its handle was lost on the way.
+  if (m_bRemove && !m_Path.empty()) {
     std::error_code ec;
     fs::remove(m_Path, ec);
     moLog("Removed the cache file [%s]", m_Path.c_str());
@@ -292,46 +294,44 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   result = zsEntriesRead();
   moLog("<%s>", "ReadNodesFromFiles");
   zcNodeStreamCodec codec(doc, warnings);
-  std::vector<std::string> names;
-  std::string bytes;
-  if (!m_File.List(kCached, names)) {
-    MarkForRemoval();
-    result.error = L"The group of loaded entries cannot be read";
-    return false;
-  }
-  for (const std::string& name : names) {
-    if (!m_File.Read(kCached, name, bytes)) {
-      MarkForRemoval();
+  const bool cached = m_File.ReadEach(kCached, [&](const std::string&, const std::string* bytes) {
+    if (!bytes) {
       result.error = L"An entry of the cache cannot be read";
       return false;
     }
-    zcMemoryInStream s(std::move(bytes));
+    zcMemoryInStream s(bytes->data(), bytes->size());
     zcNode* node = codec.ReadNode(s, nullptr);
     if (!node) {
-      MarkForRemoval();
       result.error = L"An entry of the cache was refused: " + codec.GetLastError();
       return false;
     }
     result.loaded.push_back(node->GetID());
-  }
-  if (!m_File.List(kPartial, names)) {
+    return true;
+  });
+  if (!cached) {
     MarkForRemoval();
-    result.partialUnreadable = true;
-    result.error = L"The group of not loaded entries cannot be read";
+    if (result.error.empty()) result.error = L"The group of loaded entries cannot be read";
     return false;
   }
-  for (const std::string& name : names) {
-    if (!m_File.Read(kPartial, name, bytes)) {
-      MarkForRemoval();
-      result.partialUnreadable = true;
+  const bool partial = m_File.ReadEach(kPartial, [&](const std::string& name, const std::string* bytes) {
+    if (!bytes) {
       result.error = L"An entry of the cache cannot be read";
       return false;
     }
-    zcMemoryInStream s(std::move(bytes));
-    if (codec.ReadNode(s, nullptr))
+    zcMemoryInStream s(bytes->data(), bytes->size());
+    if (codec.ReadNode(s, nullptr)) {
       ++result.partial;
-    else
+    } else {
       ++result.skipped;
+      if (const moID id = moID(std::strtoul(name.c_str(), nullptr, 10))) result.refused.push_back(id);
+    }
+    return true;
+  });
+  if (!partial) {
+    MarkForRemoval();
+    result.partialUnreadable = true;
+    if (result.error.empty()) result.error = L"The group of not loaded entries cannot be read";
+    return false;
   }
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;

@@ -113,6 +113,7 @@ public:
     std::vector<moID> loaded;   // entries read from "Cached"
     int partial = 0;            // entries read from "Partial"
     int skipped = 0;            // refused "Partial" records
+    std::vector<moID> refused;  // the entries of those records (by their dataset names)
     bool partialUnreadable = false;  // a "Partial" dataset could not be read (fatal for the caller)
     std::wstring error;
   };

@@ -72,6 +72,7 @@ void zSetODBCReconnectWait(zODBCReconnectWait wait);
 /// and the end of the program. Set by the window layer.
 using zODBCGiveUp = void (*)();
 void zSetODBCGiveUp(zODBCGiveUp giveUp);
+zODBCGiveUp zGetODBCGiveUp();
 /// The progress display of a batched load (with Cancel), owned by the caller. Set by the window
 /// layer; without it, and in unattended runs, a load shows nothing and cannot be cancelled.
 using zODBCLoadProgress = zcProgress* (*)();
@@ -94,6 +95,9 @@ void zSetODBCDocLockWait(zODBCDocLockWait wait);
 
 class zcODBC : public zcIO
 {
+    /// The cached driver keeps the entry bookkeeping in step with its file.
+    friend class zcCached;
+
 public:
     zcODBC();
     ~zcODBC() override;

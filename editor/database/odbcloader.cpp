@@ -93,6 +93,7 @@ std::wstring UserSettingsPath(const std::wstring& datasource)
 void zSetODBCLogonPrompt(zODBCLogonPrompt prompt) { g_pLogonPrompt = prompt; }
 void zSetODBCReconnectWait(zODBCReconnectWait wait) { g_pReconnectWait = wait; }
 void zSetODBCGiveUp(zODBCGiveUp giveUp) { g_pGiveUp = giveUp; }
+zODBCGiveUp zGetODBCGiveUp() { return g_pGiveUp; }
 
 // ---- reconnect ----------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <hdf5.h>
 
+#include <functional>
 #include <mutex>
 
 #include "quendle/base/log.h"
@@ -34,6 +35,9 @@ herr_t CollectName(hid_t, const char* name, const H5L_info_t*, void* data) {
   static_cast<std::vector<std::string>*>(data)->emplace_back(name);
   return 0;
 }
+
+// Blocks up to this size are stored compact (in their dataset's header, which HDF5 limits to 64 KiB).
+constexpr size_t kCompactLimit = 48 * 1024;
 
 // The opaque byte type of every block.
 struct ByteType {
@@ -154,7 +158,14 @@ bool zcH5File::Write(const std::string& group, const std::string& name, std::str
     if (space < 0) ok = Fail("WriteBinaryStream failed, hSize <= 0");
   }
   if (ok) {
-    set = H5Dcreate2(parent, name.c_str(), type.id, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    // Small blocks lie in their dataset's header: one read brings a whole entry.
+    hid_t dcpl = bytes.size() > 0 && bytes.size() <= kCompactLimit ? H5Pcreate(H5P_DATASET_CREATE) : H5P_DEFAULT;
+    if (dcpl != H5P_DEFAULT && (dcpl < 0 || H5Pset_layout(dcpl, H5D_COMPACT) < 0)) {
+      if (dcpl >= 0) H5Pclose(dcpl);
+      dcpl = H5P_DEFAULT;
+    }
+    set = H5Dcreate2(parent, name.c_str(), type.id, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+    if (dcpl != H5P_DEFAULT) H5Pclose(dcpl);
     if (set < 0) ok = Fail("WriteBinaryStream failed, hWrite <= 0");
   }
   if (ok && !bytes.empty() && H5Dwrite(set, type.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0)
@@ -167,12 +178,9 @@ bool zcH5File::Write(const std::string& group, const std::string& name, std::str
   return ok;
 }
 
-bool zcH5File::Read(const std::string& group, const std::string& name, std::string& bytes) {
+bool zcH5File::ReadFrom(int64_t set, int64_t type, uint64_t fileSize, std::string& bytes) {
   bytes.clear();
-  hid_t parent = OpenGroup(group);
-  if (parent < 0) return Fail("ReadBinaryStream failed, hParent <= 0");
   bool ok = true;
-  hid_t set = H5Dopen2(parent, name.c_str(), H5P_DEFAULT);
   if (set < 0) ok = Fail("ReadBinaryStream failed, hRead < 0");
   hid_t stored = ok ? H5Dget_type(set) : -1;
   // Only blocks this store writes are read: anything else in the file is refused.
@@ -182,19 +190,46 @@ bool zcH5File::Read(const std::string& group, const std::string& name, std::stri
   hid_t space = ok ? H5Dget_space(set) : -1;
   if (ok && space < 0) ok = Fail("ReadBinaryStream failed, hSize < 0");
   hssize_t n = ok ? H5Sget_simple_extent_npoints(space) : -1;
-  hsize_t fileSize = 0;
-  if (ok && (n < 0 || H5Fget_filesize(m_hFile, &fileSize) < 0 || hsize_t(n) > fileSize))
-    ok = Fail("ReadBinaryStream failed, hSize < 0");
+  if (ok && (n < 0 || hsize_t(n) > fileSize)) ok = Fail("ReadBinaryStream failed, hSize < 0");
   if (ok && n > 0) {
-    ByteType type;
     bytes.resize(size_t(n));
-    if (type.id < 0 || H5Dread(set, type.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0) {
+    if (type < 0 || H5Dread(set, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0) {
       bytes.clear();
       ok = Fail("ReadBinaryStream failed, H5Dread failed < 0");
     }
   }
   if (space >= 0) H5Sclose(space);
   if (set >= 0) H5Dclose(set);
+  return ok;
+}
+
+bool zcH5File::Read(const std::string& group, const std::string& name, std::string& bytes) {
+  bytes.clear();
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) return Fail("ReadBinaryStream failed, hParent <= 0");
+  ByteType type;
+  hsize_t fileSize = 0;
+  const bool ok = H5Fget_filesize(m_hFile, &fileSize) >= 0
+                      ? ReadFrom(H5Dopen2(parent, name.c_str(), H5P_DEFAULT), type.id, fileSize, bytes)
+                      : Fail("ReadBinaryStream failed, hSize < 0");
+  CloseGroup(parent);
+  return ok;
+}
+
+bool zcH5File::ReadEach(const std::string& group,
+                        const std::function<bool(const std::string& name, const std::string* bytes)>& each) {
+  std::vector<std::string> names;
+  if (!List(group, names)) return false;
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) return Fail("ReadBinaryStream failed, hParent <= 0");
+  ByteType type;
+  hsize_t fileSize = 0;
+  bool ok = H5Fget_filesize(m_hFile, &fileSize) >= 0 || Fail("ReadBinaryStream failed, hSize < 0");
+  std::string bytes;
+  for (size_t i = 0; ok && i < names.size(); ++i)
+    ok = each(names[i], ReadFrom(H5Dopen2(parent, names[i].c_str(), H5P_DEFAULT), type.id, fileSize, bytes)
+                            ? &bytes
+                            : nullptr);
   CloseGroup(parent);
   return ok;
 }

@@ -13,6 +13,7 @@
 //   what failed. HDF5 prints nothing on its own.
 // - Nothing here throws. One thread uses a file at a time.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ public:
   bool Write(const std::string& group, const std::string& name, std::string_view bytes);
   /// False when the block is missing or cannot be read (bytes is then empty).
   bool Read(const std::string& group, const std::string& name, std::string& bytes);
+  /// Reads every block of the group in the file's link order and hands it to `each`, with null
+  /// for a block that cannot be read (logged). False when the group cannot be listed or `each`
+  /// returned false, which stops the reading.
+  bool ReadEach(const std::string& group,
+                const std::function<bool(const std::string& name, const std::string* bytes)>& each);
   /// True when the block is gone afterwards (also when it never existed).
   bool Remove(const std::string& group, const std::string& name);
   /// The names of the group's members in the file's link order; false when the group is missing.
@@ -50,6 +56,8 @@ public:
 
 private:
   bool Fail(const char* what);
+  /// Reads and closes an open dataset.
+  bool ReadFrom(int64_t set, int64_t type, uint64_t fileSize, std::string& bytes);
   int64_t OpenGroup(const std::string& group);
   void CloseGroup(int64_t group);
   int64_t m_hFile = -1;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/editor/database/benchdict.h"
 #include "editor/database/odbc.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -22,62 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEntries = 100000;
-
-/// Entries with two senses each; every tenth refers to the next one.
-std::unique_ptr<zcDocument> MakeDocument(int entries)
-{
-    auto doc = std::make_unique<zcDocument>();
-    doc->CreateDoc(L"Zedra");
-    doc->CreateDefaultZedraDTD();
-    doc->SetupDefaultSorting();
-    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
-    doc->SetDictionary(dict);
-    dict->Create(L"Bench", L"English", 0, L"French", 0, L"", L"bench");
-    std::vector<zcEntry*> made;
-    for (int i = 0; i < entries; ++i) {
-        auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
-        e->SetLemmaSign((L"word" + std::to_wstring(i)).c_str());
-        for (int s = 0; s < 2; ++s) {
-            zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
-            sense->AddChildLast(doc->AllocateTextNodeWithValue(L"a sense of word " + std::to_wstring(i)));
-            e->AddChildLast(sense);
-        }
-        dict->GetLanguage(0)->InsertEntry(e);
-        made.push_back(e);
-    }
-    for (size_t i = 0; i + 1 < made.size(); i += 10) {
-        auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
-        made[i]->AddChildLast(refs);
-        refs->AddRefEntry(made[i + 1]->GetID(), 0);
-    }
-    return doc;
-}
-
-double Seconds(const std::function<void()>& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-/// The database written once per run.
-const fs::path& Database()
-{
-    static const fs::path file = [] {
-        const fs::path dir = fs::temp_directory_path() / ("zdloadbench" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        const fs::path f = dir / "d.sqlite";
-        auto doc = MakeDocument(kEntries);
-        zcODBC writer;
-        writer.SetDoc(doc.get());
-        if (writer.SaveAs(zFromUTF8(f.string()) + L"|zd_") != 1)
-            return fs::path();
-        return f;
-    }();
-    return file;
-}
+using zdbench::Database;
+using zdbench::kEntries;
+using zdbench::Seconds;
 
 bool Open(zcODBC& odbc, zcDocument& doc)
 {

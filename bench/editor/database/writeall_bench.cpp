@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/editor/database/benchdict.h"
 #include "editor/database/odbc.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/model/dictionary.h"
@@ -143,52 +144,11 @@ void WriteAllSQLite(benchmark::State& state, Shape shape)
     fs::remove_all(dir);
 }
 
-/// The throwaway PostgreSQL server of the database tests, started once for the run.
-class CPgServer
-{
-public:
-    CPgServer() : m_Dir(Scratch("pg"))
-    {
-        const std::string script = ZD_PGSERVER_SCRIPT;
-        Run("'" + script + "' start '" + m_Dir.string() + "' > /dev/null");
-        std::ifstream failed(m_Dir / "failed");
-        if (failed) {
-            std::getline(failed, m_sWhyNot);
-            return;
-        }
-        std::ifstream env(m_Dir / "env");
-        std::string line;
-        while (std::getline(env, line))
-            if (line.rfind("PGTEST_PORT=", 0) == 0)
-                m_sPort = line.substr(12);
-        if (m_sPort.empty())
-            m_sWhyNot = "the server did not start";
-        else
-            ::setenv("ODBCINI", (m_Dir / "odbc.ini").c_str(), 1);
-    }
-    ~CPgServer()
-    {
-        Run(std::string("'") + ZD_PGSERVER_SCRIPT + "' stop '" + m_Dir.string() + "' > /dev/null");
-        fs::remove_all(m_Dir);
-    }
-    bool Psql(const std::string& commands) const
-    {
-        const fs::path file = m_Dir / "commands.sql";
-        std::ofstream(file) << commands;
-        return Run("psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p " + m_sPort + " -U postgres -d postgres -f " +
-                   file.string() + " > /dev/null");
-    }
-    const std::string& WhyNot() const { return m_sWhyNot; }
-    const fs::path& Dir() const { return m_Dir; }
-
-private:
-    fs::path m_Dir;
-    std::string m_sPort, m_sWhyNot;
-};
+using zdbench::CPgServer;
 
 void WriteAllPostgreSQL(benchmark::State& state, Shape shape)
 {
-    static CPgServer server;
+    const CPgServer& server = zdbench::PgServer();
     if (!server.WhyNot().empty()) {
         state.SkipWithError(("PostgreSQL test server could not start: " + server.WhyNot()).c_str());
         return;

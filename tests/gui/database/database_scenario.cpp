@@ -11,6 +11,9 @@
 //   into the entry and the preview (shot too); Dictionary > User statistics is stopped by a click
 //   on the load's Cancel, then a second load makes every entry equal to the native file
 //   ZD_DATABASE_NATIVE's.
+// - ZD_DATABASE_EXPECT=cached: File > Open > Database (ODBC) with local cache, answered the same
+//   way; with ZD_DATABASE_FROMCACHE=1 the document and every entry must come from the cache file
+//   the run before wrote.
 // In the saved run the filter panel's Advanced menu is opened by a click before and after the
 // Save As: the node actions marked as not safe on a database are enabled for the file and greyed
 // for the database, and such an action sent anyway is refused with a message, changing nothing.
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "Shared/editing/editgate.h"
+#include "editor/database/cached.h"
 #include "editor/database/odbc.h"
 #include "editor/filtering/filterpanel_ui.h"
 #include "editor/filtering/nodeactions.h"
@@ -61,14 +65,15 @@ namespace fs = std::filesystem;
 namespace {
 using namespace zdgui;
 
-/// The File menu's Save As (or Open) item of the database driver; 0 when the menu has none.
-int DatabaseItem(CFrameWindow* frame, int first, int last)
+/// The File menu's Save As (or Open) item of the database driver (or of the one named by
+/// `guid`); 0 when the menu has none.
+int DatabaseItem(CFrameWindow* frame, int first, int last, const wchar_t* guid = ODBC_GUID_TEXT)
 {
     wxMenuBar* bar = frame->GetMenuBar();
     if (!bar || !g_pIORegistry)
         return 0;
     for (int id = first; id <= last; ++id)
-        if (bar->FindItem(id) && g_pIORegistry->GetIOType(id - first) == zStringToGUID(ODBC_GUID_TEXT))
+        if (bar->FindItem(id) && g_pIORegistry->GetIOType(id - first) == zStringToGUID(guid))
             return id;
     return 0;
 }
@@ -284,6 +289,43 @@ long LoadedEntries()
     return n;
 }
 
+/// File > Open > "Database (ODBC) with local cache": the prompt and the log-on dialog answered
+/// from outside. The first open (ZD_DATABASE_FROMCACHE=0) reads the database, writes the cache file
+/// and then every entry; the second (=1) reads the document and every entry from that file.
+bool OpenCached(CFrameWindow* frame)
+{
+    const bool fromCache = Env("ZD_DATABASE_FROMCACHE") == "1";
+    const long expected = std::stol("0" + Env("ZD_DATABASE_ENTRIES"));
+    const int id = DatabaseItem(frame, ID_IO_OPEN_FIRST, ID_IO_OPEN_LAST, ODBC_CACHED_GUID_TEXT);
+    bool ok = Check(id != 0, "File > Open lists Database (ODBC) with local cache");
+    if (!ok)
+        return false;
+    std::fprintf(stderr, "DIALOG: the database prompt opens\n");
+    std::fflush(stderr);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+    auto* cached = dynamic_cast<zcCached*>(zApp()->GetCurrentIO());
+    ok &= Check(cached && zIsDatabaseDocument(g_pDoc, cached), "the cached database driver is current");
+    if (!ok)
+        return false;
+    ok &= Check(expected > 0 && Entries() == expected, "the entry list holds every entry");
+    ok &= Check(fs::is_regular_file(cached->GetCacheFilePath()), "the local cache file is there");
+    if (fromCache) {
+        ok &= Check(cached->WasLoadedFromCache() && cached->GetCacheFound() == zeCacheOpen::Valid,
+                    "the second open read the document from the local cache");
+        ok &= Check(LoadedEntries() == expected, "every entry came into memory from the cache, none from the database");
+    } else {
+        ok &= Check(!cached->WasLoadedFromCache(), "the first open read the database");
+        ok &= Check(zRequestLoadAll(nullptr, false, nullptr, nullptr) == 1 && LoadedEntries() == expected,
+                    "every entry is read from the database (and kept in the cache)");
+    }
+    ok &= Check(ShotOfDisplay(frame, wxString(Env("ZD_DATABASE_SHOTS")),
+                              fromCache ? "database-cached-second.png" : "database-cached-first.png"),
+                "the cached open's screenshot was taken");
+    return ok;
+}
+
 /// The load's own progress dialog, with a hand on it: once a batch has been applied, its Cancel
 /// button is clicked with the pointer; the entries in memory then and the dialog's text are noted.
 class CCancellingProgress : public zcProgress
@@ -398,6 +440,8 @@ class CDatabaseScenarioApp : public CScenarioApp
             CFrameWindow* f = GetFrame();
             if (Env("ZD_DATABASE_EXPECT") == "opened")
                 m_nStatus = f && OpenDatabase(f) ? 0 : 1;
+            else if (Env("ZD_DATABASE_EXPECT") == "cached")
+                m_nStatus = f && OpenCached(f) ? 0 : 1;
             else
                 m_nStatus = f && SaveAsDatabase(f) ? 0 : 1;
             m_pMenuWatch.reset();

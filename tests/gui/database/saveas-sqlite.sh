@@ -8,6 +8,7 @@
 # with the right one, and both section windows list the entries (screenshot in <shots>); a click
 # on an entry's row reads it into the preview, Dictionary > User statistics is stopped by a click
 # on its progress dialog's Cancel, and a second load makes every entry equal to the native file's.
+# Two more runs open the file with the local cache: the second reads it from the cache file.
 # The typed keys and the clicks on the filter panel go to a display of this check's own, so that
 # checks running beside it on a shared display receive none of them.
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
@@ -71,7 +72,7 @@ run() {
       done
     done
   fi
-  if [ "$expect" = opened ]; then
+  if [ "$expect" = opened ] || [ "$expect" = cached ]; then
     # logon <password>: waits for a log-on dialog other than the one answered before, types Admin
     # (the name field has the focus while it is empty) and the password, and confirms.
     answered=""
@@ -99,7 +100,9 @@ run() {
       done
       answered=$box
     }
-    logon "not-the-password"
+    # The opened run answers the name first (then the program remembers it and puts the focus
+    # on the password).
+    if [ "$expect" = opened ]; then logon "not-the-password"; else answered=remembered-name; fi
     logon "Vortu"
   fi
   if [ "$expect" = refused ]; then
@@ -154,4 +157,22 @@ checks_ran "$tmp/prog.out" $rc "every entry read from the database equals the na
 [ -s "$shots/database-cancelled.png" ] || fail "no screenshot after the Cancel"
 [ "$(q 'SELECT loggedin FROM zd_users')" = 0 ] || fail "the logged-in mark stayed after the program ended"
 grep -q "not-the-password\|Vortu" "$log" && fail "a typed password was logged"
+
+# File > Open > Database (ODBC) with local cache, twice: the first reads the database and writes
+# the cache file, the second reads the document from that file (the log says so).
+export ZD_DATABASE_FROMCACHE=0
+run "$file" "zd_" cached
+checks_ran "$tmp/prog.out" $rc "the cached open's screenshot was taken" "first cached open"
+cachefile=$(find "$XDG_CACHE_HOME" -path '*ODBCCache__*' -type f -name zd_ | head -n 1)
+[ -n "$cachefile" ] || fail "no cache file under $XDG_CACHE_HOME"
+timeout -k 10 60 h5ls -r "$cachefile" >"$tmp/h5ls.txt" || fail "h5ls could not read the cache file"
+grep -q "^/Cached/" "$tmp/h5ls.txt" || fail "the cache file holds no loaded entry"
+grep -q "^/OPENCACHE" "$tmp/h5ls.txt" && fail "the cache file is still marked in use after the program ended"
+export ZD_DATABASE_FROMCACHE=1
+lines=$(wc -l <"$log")
+run "$file" "zd_" cached
+checks_ran "$tmp/prog.out" $rc "the cached open's screenshot was taken" "second cached open"
+tail -n +"$((lines + 1))" "$log" | grep -q "loaded and [0-9]* not loaded entries read from the cache" ||
+  fail "the log does not say the second open read the cache"
+[ -s "$shots/database-cached-second.png" ] || fail "no screenshot of the open from the cache"
 exit 0

@@ -1,0 +1,143 @@
+#pragma once
+// The generated dictionary of the database benchmarks, written once per run into an SQLite file.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/database/odbc.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/model/references.h"
+#include "quendle/text/utf.h"
+
+namespace zdbench {
+
+constexpr int kEntries = 100000;
+
+/// Entries with two senses each; every tenth refers to the next one.
+inline std::unique_ptr<zcDocument> MakeDocument(int entries)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"Zedra");
+    doc->CreateDefaultZedraDTD();
+    doc->SetupDefaultSorting();
+    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->Create(L"Bench", L"English", 0, L"French", 0, L"", L"bench");
+    std::vector<zcEntry*> made;
+    for (int i = 0; i < entries; ++i) {
+        auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign((L"word" + std::to_wstring(i)).c_str());
+        for (int s = 0; s < 2; ++s) {
+            zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
+            sense->AddChildLast(doc->AllocateTextNodeWithValue(L"a sense of word " + std::to_wstring(i)));
+            e->AddChildLast(sense);
+        }
+        dict->GetLanguage(0)->InsertEntry(e);
+        made.push_back(e);
+    }
+    for (size_t i = 0; i + 1 < made.size(); i += 10) {
+        auto* refs = static_cast<zcReferences*>(doc->AllocateElementByID(ELEMID_REFERENCES));
+        made[i]->AddChildLast(refs);
+        refs->AddRefEntry(made[i + 1]->GetID(), 0);
+    }
+    return doc;
+}
+
+inline double Seconds(const std::function<void()>& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The folder of this run's files (removed by nobody: the system's temporary folder).
+inline const std::filesystem::path& RunFolder()
+{
+    static const std::filesystem::path dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / ("zdloadbench" + std::to_string(getpid()));
+        std::filesystem::remove_all(d);
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+/// The SQLite database of kEntries entries under the prefix "zd_", written once per run; empty
+/// when it could not be written.
+inline const std::filesystem::path& Database()
+{
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path f = RunFolder() / "d.sqlite";
+        auto doc = MakeDocument(kEntries);
+        zcODBC writer;
+        writer.SetDoc(doc.get());
+        if (writer.SaveAs(zFromUTF8(f.string()) + L"|zd_") != 1)
+            return std::filesystem::path();
+        return f;
+    }();
+    return file;
+}
+
+inline bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+/// The throwaway PostgreSQL server of the database tests, started once for the run.
+class CPgServer
+{
+public:
+    CPgServer() : m_Dir(RunFolder() / "pg")
+    {
+        std::filesystem::create_directories(m_Dir);
+        const std::string script = ZD_PGSERVER_SCRIPT;
+        RunCommand("'" + script + "' start '" + m_Dir.string() + "' > /dev/null");
+        std::ifstream failed(m_Dir / "failed");
+        if (failed) {
+            std::getline(failed, m_sWhyNot);
+            return;
+        }
+        std::ifstream env(m_Dir / "env");
+        std::string line;
+        while (std::getline(env, line))
+            if (line.rfind("PGTEST_PORT=", 0) == 0)
+                m_sPort = line.substr(12);
+        if (m_sPort.empty())
+            m_sWhyNot = "the server did not start";
+        else
+            ::setenv("ODBCINI", (m_Dir / "odbc.ini").c_str(), 1);
+    }
+    ~CPgServer()
+    {
+        RunCommand(std::string("'") + ZD_PGSERVER_SCRIPT + "' stop '" + m_Dir.string() + "' > /dev/null");
+        std::filesystem::remove_all(m_Dir);
+    }
+    bool Psql(const std::string& commands) const
+    {
+        const std::filesystem::path file = m_Dir / "commands.sql";
+        std::ofstream(file) << commands;
+        return RunCommand("psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p " + m_sPort + " -U postgres -d postgres -f " +
+                   file.string() + " > /dev/null");
+    }
+    const std::string& WhyNot() const { return m_sWhyNot; }
+    const std::filesystem::path& Dir() const { return m_Dir; }
+
+private:
+    std::filesystem::path m_Dir;
+    std::string m_sPort, m_sWhyNot;
+};
+
+
+/// The run's PostgreSQL server, started on first use.
+inline const CPgServer& PgServer()
+{
+    static CPgServer server;
+    return server;
+}
+
+}  // namespace zdbench
