@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "editor/server/entrystream.h"
 #include "editor/server/serverlog.h"
 #include "editor/server/zedraserver.h"
 #include "quendle/base/log.h"
@@ -194,7 +195,123 @@ void SearchByID(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& resul
         result.Put(L"entryhtml", html);
 }
 
+void PutCheckout(zcRPCTree& result, const zsServerCheckout& c)
+{
+    result.Put(L"Succeeded", c.bSucceeded ? L"true" : L"false");
+    result.Put(L"Status", std::to_wstring(c.nStatus));
+    result.Put(L"UserID", std::to_wstring(c.nUserID));
+}
+
+void RequestCheckout(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    PutCheckout(result, server.RequestCheckout(params.Get(L"authsessionid"), zStringToID(zRPCRequired(params, L"ID"))));
+}
+
+void GetCheckoutStatus(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    PutCheckout(result, server.GetCheckoutStatus(params.Get(L"authsessionid"), zStringToID(zRPCRequired(params, L"ID"))));
+}
+
+void AssignIDs(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const zcRPCTree* num = params.Find(L"Num");
+    std::vector<moID> ids;
+    if (!server.AssignIDs(params.Get(L"authsessionid"), num ? zStringToInt(num->Value()) : 50, ids))
+        return;
+    zcRPCTree list;
+    for (moID id : ids)
+        list.Add(L"", std::to_wstring(id));
+    if (ids.empty())
+        result.Put(L"IDs", L"");
+    else
+        result.PutMember(L"IDs", std::move(list));
+}
+
+void RetrieveNextID(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
+{
+    result.Put(L"NextID", std::to_wstring(server.RetrieveNextID()));
+}
+
+void SaveEntries(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const zcRPCTree* added = params.Find(L"New");
+    const zcRPCTree* changed = params.Find(L"Changed");
+    if (!added)
+        throw zcMissingParameter(L"New");
+    if (!changed)
+        throw zcMissingParameter(L"Changed");
+    std::vector<zsServerSaveItem> items;
+    bool all = zParseServerSaveItems(*added, true, items);
+    const size_t room = items.size();
+    std::vector<zsServerSaveItem> rest;
+    all = zParseServerSaveItems(*changed, false, rest) && all && room + rest.size() <= kMaxSaveItems;
+    if (!all)
+        throw zcRPCRefused(L"Too many items (at most " + std::to_wstring(kMaxSaveItems) + L")");
+    for (auto& item : rest)
+        items.push_back(std::move(item));
+    bool saved = false;
+    const auto results = server.SaveEntries(params.Get(L"authsessionid"), items, saved);
+    zcRPCTree list;
+    for (size_t i = 0; i < items.size(); ++i) {
+        zcRPCTree one;
+        one.Put(L"NodeID", std::to_wstring(items[i].id));
+        one.Put(L"New", items[i].bNew ? L"true" : L"false");
+        one.Put(L"Saved", results[i].bSaved ? L"true" : L"false");
+        one.Put(L"ErrorInfo", results[i].sError);
+        list.Add(L"", L"") = std::move(one);
+    }
+    if (items.empty())
+        result.Put(L"Items", L"");
+    else
+        result.PutMember(L"Items", std::move(list));
+    result.Put(L"DocumentSaved", saved ? L"true" : L"false");
+}
+
+void SaveDeleted(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    bool saved = false;
+    const zsServerSaveResult r =
+        server.SaveDeleted(params.Get(L"authsessionid"), zStringToID(zRPCRequired(params, L"DeletedNodeID")), saved);
+    result.Put(L"Saved", r.bSaved ? L"true" : L"false");
+    result.Put(L"ErrorInfo", r.sError);
+    result.Put(L"DocumentSaved", saved ? L"true" : L"false");
+}
+
+void PollForUpdates(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const std::vector<std::string> updates = server.PollForUpdates(params.Get(L"authsessionid"));
+    if (updates.empty())
+        return;
+    // Every update is a member named "0" (the stamp), side by side.
+    zcRPCTree list;
+    for (const std::string& u : updates)
+        list.Add(L"0", zFromUTF8(u));
+    result.PutMember(L"Updates", std::move(list));
+}
+
 }  // namespace
+
+bool zParseServerSaveItems(const zcRPCTree& list, bool isNew, std::vector<zsServerSaveItem>& items)
+{
+    size_t taken = 0;
+    for (const auto& [name, child] : list.Children()) {
+        if (taken >= kMaxSaveItems)
+            return false;
+        ++taken;
+        zsServerSaveItem item;
+        item.bNew = isNew;
+        item.id = zStringToID(child.Get(L"NodeID"));
+        item.nSection = zStringToInt(child.Get(L"NodeSection", L"0"));
+        if (child.Empty())
+            item.sError = L"The item is not an object";
+        else if (item.id == 0)
+            item.sError = L"The item has no valid NodeID";
+        else if (!zEntryBytesFromHex(child.Get(L"NodeData"), item.data) || item.data.empty())
+            item.sError = L"The item's NodeData is not hexadecimal entry data";
+        items.push_back(std::move(item));
+    }
+    return true;
+}
 
 // ---- parameters
 
@@ -268,6 +385,9 @@ std::wstring zcRPCMethodTable::Call(const std::wstring& name, const zcRPCTree& p
     } catch (const zcMissingParameter& e) {
         result.Clear();
         return L"Missing parameter " + e.m_sName;
+    } catch (const zcRPCRefused& e) {
+        result.Clear();
+        return e.m_sText;
     } catch (const NotAvailable&) {
         result.Clear();
         return kNotAvailable;
@@ -296,8 +416,13 @@ zcZedraServerRPCInterface::zcZedraServerRPCInterface(zcZedraServer* server) : zc
     Add({L"io.GetDocumentConstructionData"}, zeRPCAccess::Session, GetDocumentConstructionData);
     Add({L"io.LoadEntry"}, zeRPCAccess::Session, LoadEntry);
     Add({L"io.LoadEntries"}, zeRPCAccess::Session, LoadEntries);
-    AddNotAvailable({L"io.RequestCheckout", L"io.GetCheckoutStatus", L"io.AssignIDs", L"io.RetrieveNextID",
-                     L"io.SaveEntries", L"io.SaveDeleted", L"io.PollForUpdates"});
+    Add({L"io.RequestCheckout"}, zeRPCAccess::Session, RequestCheckout);
+    Add({L"io.GetCheckoutStatus"}, zeRPCAccess::Session, GetCheckoutStatus);
+    Add({L"io.AssignIDs"}, zeRPCAccess::Session, AssignIDs);
+    Add({L"io.RetrieveNextID"}, zeRPCAccess::Session, RetrieveNextID);
+    Add({L"io.SaveEntries"}, zeRPCAccess::Session, SaveEntries);
+    Add({L"io.SaveDeleted"}, zeRPCAccess::Session, SaveDeleted);
+    Add({L"io.PollForUpdates"}, zeRPCAccess::Session, PollForUpdates);
 }
 
 zcZedraServerCorpusJSONRPCInterface::zcZedraServerCorpusJSONRPCInterface(zcZedraServer* server, std::wstring token)

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "editor/server/rpctree.h"
+#include "editor/server/zedraserver.h"
 #include "quendle/server/server.h"
 
 class zcZedraServer;
@@ -47,6 +48,13 @@ class zcMissingParameter : public std::runtime_error
 public:
     explicit zcMissingParameter(const std::wstring& name);
     std::wstring m_sName;
+};
+/// Thrown by a method that refuses its parameters; the table answers its text.
+class zcRPCRefused : public std::runtime_error
+{
+public:
+    explicit zcRPCRefused(const std::wstring& text) : std::runtime_error("refused"), m_sText(text) {}
+    std::wstring m_sText;
 };
 /// The text of a required parameter.
 std::wstring zRPCRequired(const zcRPCTree& params, const std::wstring& key);
@@ -98,6 +106,13 @@ protected:
 private:
     std::wstring m_sToken;
 };
+
+/// The items of one list of "io.SaveEntries" ("New" or "Changed": an array or object of objects
+/// with "NodeID", "NodeData" in hexadecimal and "NodeSection", or "" for none) appended to `items`.
+/// An item that does not read is kept with its error, so that the reply can name it. At most
+/// kMaxSaveItems items are taken; false when there were more (the rest is left out).
+constexpr size_t kMaxSaveItems = 1000;
+bool zParseServerSaveItems(const zcRPCTree& list, bool isNew, std::vector<zsServerSaveItem>& items);
 
 /// The method name of a request URI ("" when it names none).
 std::wstring zRPCMethodNameFromURI(const std::string& uri);

@@ -47,6 +47,7 @@
 #include "editor/database/odbc.h"
 #include "editor/database/odbcprompt_ui.h"
 #include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/server/clientio_ui.h"
 #include "editor/server/serverstart.h"
 #include "editor/server/useraccounts_ui.h"
 #include "quendle/server/servermanager.h"
@@ -597,6 +598,9 @@ void ZedraApp::Startup::Registrations()
     selectors.pCSVImporter = &SelectDataSource_CSV;
     selectors.pExcelImporter = &SelectDataSource_Excel;
     selectors.pODBC = &SelectDataSource_ODBC;
+    selectors.pClient = &zSelectDatasource_ZDClient;
+    zInstallClientWindows();
+    zSetServerDocumentSaver([] { return zGetFrame() && zGetFrame()->Save(); });
     zSetODBCCredentialsPrompt(&zAskODBCCredentials);
     zSetODBCLogonPrompt(&zAskODBCLogon);
     zSetODBCReconnectWait(&zShowODBCReconnectWait);
