@@ -216,7 +216,7 @@ TEST_F(ServerProtocol, RequestFormsAndTheirRepliesAsATable)
         {"/jsonrpc/io.LoadEntries/", "", R"({"result":"","error":{"ErrorInfo":"Missing parameter entries"},"id":"unused"})"},
         {"/jsonrpc/io.LoadEntry/" + Esc(R"({"entryid":"999999"})"), "", R"({"result":"","id":"unused"})"},
         {"/jsonrpc/io.SaveEntries/", "",
-         R"({"result":"","error":{"ErrorInfo":"not available in this version"},"id":"unused"})"},
+         R"({"result":"","error":{"ErrorInfo":"Missing parameter New"},"id":"unused"})"},
         {"/jsonrpc/CheckAuthSessionID/", "", R"({"result":{"callsucceeded":"y","SessionIDValid":"false"},"id":"unused"})"},
         {"/api/APITest/?a=1&b=2&a=3&=skipped&c", "", R"({"args":{"a":"3","b":"2","c":""},"ok":"true"})"},
         {"/api/APITest/?k=%20v&x.y=nested", "", R"({"args":{"k":"%20v"},"ok":"true"})"},
