@@ -10,6 +10,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/documentwork.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/event.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -289,7 +290,56 @@ void PollForUpdates(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& r
     result.PutMember(L"Updates", std::move(list));
 }
 
+// ---- linked mode
+
+zsLinkedModeActions g_LinkedModeActions;
+
+std::wstring LinkedText(const zcRPCTree& params, const std::wstring& key)
+{
+    std::wstring text = zRPCRequired(params, key);
+    if (text.size() > kMaxLinkedModeText)
+        throw zcRPCRefused(key + L" is too long");
+    return text;
+}
+
+void AddExampleFromXML(zcZedraServer&, const zcRPCTree& params, zcRPCTree&)
+{
+    const std::wstring xml = LinkedText(params, L"CorpusLineXML");
+    moLog("MethodMap:AddExampleFromXML (%u characters)", static_cast<unsigned>(xml.size()));
+    const auto action = g_LinkedModeActions.addExample;
+    if (!action)
+        throw NotAvailable();
+    if (!zPostToGUI([action, xml] { action(xml); }))
+        throw zcRPCRefused(L"The editor cannot take the call now");
+}
+
+void LinkedModeNewEntry(zcZedraServer&, const zcRPCTree& params, zcRPCTree&)
+{
+    const std::wstring value = LinkedText(params, L"Value");
+    const bool noDialog = BoolParam(params, L"NoDialog", false);
+    moLog("MethodMap:LinkedModeNewEntry");
+    const auto action = g_LinkedModeActions.newEntry;
+    if (!action)
+        throw NotAvailable();
+    if (!zPostToGUI([action, value, noDialog] { action(value, noDialog); }))
+        throw zcRPCRefused(L"The editor cannot take the call now");
+}
+
+void FetchClientCommand(zcZedraServer&, const zcRPCTree&, zcRPCTree& result)
+{
+    std::wstring command, parameter;
+    if (g_LinkedModeActions.fetchCommand)
+        g_LinkedModeActions.fetchCommand(command, parameter);
+    result.Put(L"Command", command);
+    result.Put(L"Parameter", parameter);
+}
+
 }  // namespace
+
+void zSetLinkedModeActions(const zsLinkedModeActions& actions)
+{
+    g_LinkedModeActions = actions;
+}
 
 bool zParseServerSaveItems(const zcRPCTree& list, bool isNew, std::vector<zsServerSaveItem>& items)
 {
@@ -428,7 +478,9 @@ zcZedraServerRPCInterface::zcZedraServerRPCInterface(zcZedraServer* server) : zc
 zcZedraServerCorpusJSONRPCInterface::zcZedraServerCorpusJSONRPCInterface(zcZedraServer* server, std::wstring token)
     : zcRPCMethodTable(server), m_sToken(std::move(token))
 {
-    AddNotAvailable({L"AddExampleFromXML", L"LinkedModeNewEntry", L"FetchClientCommand"});
+    Add({L"AddExampleFromXML"}, zeRPCAccess::Session, AddExampleFromXML);
+    Add({L"LinkedModeNewEntry"}, zeRPCAccess::Session, LinkedModeNewEntry);
+    Add({L"FetchClientCommand"}, zeRPCAccess::Session, FetchClientCommand);
     Add({L"ServerStatus"}, zeRPCAccess::Session,
         [](zcZedraServer&, const zcRPCTree&, zcRPCTree& result) { result.Put(L"ok", L"true"); });
 }

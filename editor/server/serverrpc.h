@@ -94,6 +94,23 @@ public:
     explicit zcZedraServerRPCInterface(zcZedraServer* server);
 };
 
+/// What the linked-mode calls do, set by the window layer. "AddExampleFromXML" and
+/// "LinkedModeNewEntry" are handed to the GUI thread (zPostToGUI), one call per event, and
+/// answered at once with an empty result; "FetchClientCommand" takes the oldest command that the
+/// editor queued for the corpus program.
+struct zsLinkedModeActions
+{
+    /// Adds the usage examples of a corpus line to the current entry of the selected section.
+    void (*addExample)(const std::wstring& xml) = nullptr;
+    /// Starts a new entry from the text in the selected section (without questions: noDialog).
+    void (*newEntry)(const std::wstring& text, bool noDialog) = nullptr;
+    /// The oldest queued command and its parameter; false when none.
+    bool (*fetchCommand)(std::wstring& command, std::wstring& parameter) = nullptr;
+};
+void zSetLinkedModeActions(const zsLinkedModeActions& actions);
+/// Longest "CorpusLineXML" or "Value" taken.
+constexpr size_t kMaxLinkedModeText = 1024 * 1024;
+
 /// The methods the corpus program calls in linked mode; each needs the launch's token.
 class zcZedraServerCorpusJSONRPCInterface : public zcRPCMethodTable
 {

@@ -892,7 +892,7 @@ TEST(LinkedModeTable, EveryCallNeedsTheLaunchToken)
     EXPECT_EQ(table.Call(L"ServerStatus", params, result), L"");
     EXPECT_EQ(result.ToJSON(), R"({"ok":"true"})");
     result.Clear();
-    EXPECT_EQ(table.Call(L"AddExampleFromXML", params, result), L"not available in this version");
+    EXPECT_EQ(table.Call(L"AddExampleFromXML", params, result), L"Missing parameter CorpusLineXML");
     EXPECT_EQ(table.Call(L"Search", params, result), L"Unknown method");
     zcZedraServerCorpusJSONRPCInterface noToken(&logic, L"");
     params.Put(L"token", L"");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/event.h"
 #include "quendle/server/httpserver.h"
 #include "quendle/storage/nodestream.h"
 #include "quendle/storage/zedrafile.h"
@@ -864,6 +866,85 @@ TEST_F(ServerClient, FourClientProcessesEditSideBySide)
     EXPECT_TRUE(duplicates.empty());
     std::printf("saved %d, new %d, refused %d\n", saved, created, refused);
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::wstring> g_aLinkedCalls;
+std::vector<std::pair<std::wstring, std::wstring>> g_aQueued;
+
+TEST(LinkedMode, CallsWithTheTokenReachTheGUIThreadInOrder)
+{
+    ASSERT_TRUE(CURLInit());
+    zSetNetConnections({{0, L""}});
+    // The GUI thread stands in as a queue run after the calls.
+    std::vector<std::function<void()>> gui;
+    std::mutex guiMutex;
+    zSetGUIPoster([&](std::function<void()> fn) {
+        std::lock_guard lock(guiMutex);
+        gui.push_back(std::move(fn));
+    });
+    zsLinkedModeActions actions;
+    actions.addExample = [](const std::wstring& xml) { g_aLinkedCalls.push_back(L"example:" + xml); };
+    actions.newEntry = [](const std::wstring& text, bool noDialog) {
+        g_aLinkedCalls.push_back(L"new:" + text + (noDialog ? L":quiet" : L""));
+    };
+    actions.fetchCommand = [](std::wstring& command, std::wstring& parameter) {
+        if (g_aQueued.empty())
+            return false;
+        command = g_aQueued.front().first;
+        parameter = g_aQueued.front().second;
+        g_aQueued.erase(g_aQueued.begin());
+        return true;
+    };
+    zSetLinkedModeActions(actions);
+    g_aQueued = {{L"search", L"bank"}, {L"show", L"river <bank>"}};
+    zcZedraServer logic;
+    zcZedraServerCorpusJSONRPCInterface table(&logic, L"launch-token-1");
+    zcServer server;
+    server.AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(&table));
+    zcPocoHTTPServer listener(&server, 0, "127.0.0.1");
+    ASSERT_TRUE(listener.StartServer());
+    zcClientInterfaceHTTP http(L"http://127.0.0.1:" + std::to_wstring(listener.GetPort()) + L"/jsonrpc/");
+    auto call = [&](const wchar_t* method, zcRPCTree params) {
+        zcRPCTree reply;
+        EXPECT_TRUE(http.Call(method, params, reply)) << zToUTF8(method);
+        return reply;
+    };
+    zcRPCTree p;
+    p.Put(L"CorpusLineXML", L"<line>a <hit>bank</hit> of the river</line>");
+    EXPECT_EQ(call(L"AddExampleFromXML", p).Get(L"error.ErrorInfo"), L"Invalid token");
+    p.Put(L"token", L"launch-token-2");
+    EXPECT_EQ(call(L"AddExampleFromXML", p).Get(L"error.ErrorInfo"), L"Invalid token");
+    EXPECT_TRUE(gui.empty()) << "nothing refused reaches the editor";
+    p.Put(L"token", L"launch-token-1");
+    const zcRPCTree added = call(L"AddExampleFromXML", p);
+    EXPECT_EQ(added.Find(L"error"), nullptr);
+    EXPECT_EQ(added.Get(L"result"), L"");
+    zcRPCTree n;
+    n.Put(L"token", L"launch-token-1");
+    n.Put(L"Value", L"riverbank");
+    n.Put(L"NoDialog", L"true");
+    call(L"LinkedModeNewEntry", n);
+    zcRPCTree f;
+    f.Put(L"token", L"launch-token-1");
+    EXPECT_EQ(call(L"FetchClientCommand", f).Get(L"result.Parameter"), L"bank");
+    EXPECT_EQ(call(L"FetchClientCommand", f).Get(L"result.Parameter"), L"river <bank>");
+    const zcRPCTree empty = call(L"FetchClientCommand", f);
+    EXPECT_EQ(empty.Get(L"result.Command"), L"");
+    EXPECT_EQ(empty.Get(L"result.Parameter"), L"");
+    // Too long a text is refused.
+    p.Put(L"CorpusLineXML", std::wstring(kMaxLinkedModeText + 1, L'x'));
+    EXPECT_NE(call(L"AddExampleFromXML", p).Get(L"error.ErrorInfo"), L"");
+    listener.StopServer();
+    for (auto& fn : gui)
+        fn();
+    EXPECT_EQ(g_aLinkedCalls, (std::vector<std::wstring>{L"example:<line>a <hit>bank</hit> of the river</line>",
+                                                         L"new:riverbank:quiet"}));
+    zSetGUIPoster({});
+    zSetLinkedModeActions({});
 }
 
 }  // namespace
