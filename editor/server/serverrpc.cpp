@@ -290,6 +290,77 @@ void PollForUpdates(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& r
     result.PutMember(L"Updates", std::move(list));
 }
 
+// ---- editing field by field
+
+constexpr size_t kMaxFields = 1000;
+
+zcZedraServer::FieldList ReadFields(const zcRPCTree& params, const std::wstring& key)
+{
+    zcZedraServer::FieldList fields;
+    const zcRPCTree* list = params.Find(key);
+    if (!list) {
+        moLog("NO_FIELDLIST");
+        return fields;
+    }
+    if (list->Children().size() > kMaxFields)
+        throw zcRPCRefused(L"Too many fields");
+    for (const auto& [name, value] : list->Children())
+        fields.emplace_back(name, value.Value());
+    return fields;
+}
+
+void NewEntryMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    zcZedraServer::FieldList fields = ReadFields(params, L"fieldlist");
+    fields.emplace_back(L"Entry/Status", L"NewSuggestedEntry");
+    std::wstring error;
+    const moID id = server.NewEntry(params.Get(L"authsessionid"), params.Get(L"entry"), fields, error);
+    result.Put(L"succeeded", id ? L"y" : L"n");
+    if (id)
+        result.Put(L"entryid", std::to_wstring(id));
+    else
+        result.Put(L"ErrorInfo", error);
+}
+
+void EditEntryMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const moID entryID = zStringToID(zRPCRequired(params, L"entryid"));
+    std::vector<zcZedraServer::NodeEdit> edits;
+    if (const zcRPCTree* list = params.Find(L"fieldlist")) {
+        if (list->Children().size() > kMaxFields)
+            throw zcRPCRefused(L"Too many fields");
+        for (const auto& [name, item] : list->Children()) {
+            zcZedraServer::NodeEdit edit;
+            edit.idNode = zStringToID(item.Get(L"idNode"));
+            edit.sAttr = item.Get(L"AttrName");
+            edit.sValue = item.Get(L"AttrValue");
+            if (edit.idNode)
+                edits.push_back(std::move(edit));
+        }
+    }
+    std::wstring error;
+    const bool ok = server.EditEntry(params.Get(L"authsessionid"), entryID, edits, error);
+    result.Put(L"succeeded", ok ? L"y" : L"n");
+    if (!ok)
+        result.Put(L"ErrorInfo", error);
+}
+
+void AddTermsMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const moID entryID = zStringToID(zRPCRequired(params, L"entryid"));
+    std::wstring error;
+    const bool ok = server.AddTerms(params.Get(L"authsessionid"), entryID, ReadFields(params, L"fields"), error);
+    result.Put(L"succeeded", ok ? L"y" : L"n");
+    if (!ok)
+        result.Put(L"ErrorInfo", error);
+}
+
+void GetEntryStructuredJSONMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const moID id = zStringToID(zRPCRequired(params, L"id"));
+    result.Put(L"entryjson", server.GetEntryStructuredJSON(params.Get(L"authsessionid"), id));
+}
+
 // ---- linked mode
 
 zsLinkedModeActions g_LinkedModeActions;
@@ -458,11 +529,13 @@ zcZedraServerRPCInterface::zcZedraServerRPCInterface(zcZedraServer* server) : zc
     Add({L"entrylist", L"EntryList"}, zeRPCAccess::GuestEntryList, EntryList);
     Add({L"EntryLists", L"io.EntryLists"}, zeRPCAccess::GuestEntryList, EntryLists);
     Add({L"CheckAuthSessionID"}, zeRPCAccess::Open, CheckAuthSessionID);
-    AddNotAvailable({L"newentry", L"EditEntry", L"AddTerms"});
+    Add({L"newentry"}, zeRPCAccess::Session, NewEntryMethod);
+    Add({L"EditEntry"}, zeRPCAccess::Session, EditEntryMethod);
+    Add({L"AddTerms"}, zeRPCAccess::Session, AddTermsMethod);
     Add({L"serverstatus", L"ServerStatus"}, zeRPCAccess::Open, ServerStatus);
     Add({L"searchbyid"}, zeRPCAccess::GuestSearchByID, SearchByID);
     Add({L"Search"}, zeRPCAccess::GuestSearch, Search);
-    AddNotAvailable({L"GetEntryStructuredJSON"});
+    Add({L"GetEntryStructuredJSON"}, zeRPCAccess::Session, GetEntryStructuredJSONMethod);
     Add({L"io.GetDocumentConstructionData"}, zeRPCAccess::Session, GetDocumentConstructionData);
     Add({L"io.LoadEntry"}, zeRPCAccess::Session, LoadEntry);
     Add({L"io.LoadEntries"}, zeRPCAccess::Session, LoadEntries);

@@ -1,9 +1,16 @@
 #include "editor/server/zedraserver.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "Shared/options/options.h"
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/entryanalysis.h"
+#include "Shared/editing/structure.h"
+#include "editor/server/entryjson.h"
+#include "quendle/io/io.h"
+#include "quendle/model/announce.h"
+#include "quendle/model/dtd.h"
 #include "editor/server/entrystream.h"
 #include "editor/server/serverlog.h"
 #include "quendle/base/log.h"
@@ -747,4 +754,270 @@ std::vector<std::string> zcZedraServer::PollForUpdates(const std::wstring& sessi
     out.assign(std::make_move_iterator(it->second.begin()), std::make_move_iterator(it->second.end()));
     m_UpdateQueues.erase(it);
     return out;
+}
+
+// ---- editing field by field
+
+namespace {
+
+constexpr size_t kMaxFieldText = 64 * 1024;
+
+/// May the user write the attribute (every attribute while nobody has to log on)?
+bool MayWrite(zcDocument* doc, zcUser* user, const zcElement* elem, const zcAttribute* attr)
+{
+    const zcUserManager* users = doc->GetUserManager();
+    if (!users || !users->IsEnabled() || users->GetNumActiveUsers() == 0)
+        return true;
+    return user && user->HasAttrPrivileges(elem->GetID(), attr->GetID(), 1);
+}
+
+/// The nodes of the element in the entry, the entry itself first when it is one.
+std::vector<zcNode*> NodesOf(zcEntry* entry, const zcElement* elem)
+{
+    std::vector<zcNode*> nodes;
+    if (entry->GetElement() == elem)
+        nodes.push_back(entry);
+    entry->FindDescendantsOfElementType(elem->GetID(), nodes);
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    return nodes;
+}
+
+/// Writes one "Element/Attribute" field into the entry (see NewEntry and AddTerms).
+void ApplyField(zcDocument* doc, zcUser* user, zcEntry* entry, const std::wstring& key, const std::wstring& rawValue,
+                bool addTerm)
+{
+    const size_t slash = key.find(L'/');
+    const std::wstring elemName = key.substr(0, slash);
+    const std::wstring attrName = slash == std::wstring::npos ? std::wstring() : key.substr(slash + 1);
+    zcElement* elem = doc->GetDTD() ? doc->GetDTD()->FindElementByName(elemName.c_str()) : nullptr;
+    zcAttribute* attr = elem ? elem->FindAttributeByName(attrName.c_str()) : nullptr;
+    if (!attr) {
+        moLog(L"ATTR NOT FOUND: %ls/%ls", elemName.c_str(), attrName.c_str());
+        return;
+    }
+    if (!MayWrite(doc, user, elem, attr))
+        return;
+    const std::wstring value = zStrTrimmed(rawValue);
+    zcNode* target = nullptr;
+    for (zcNode* node : NodesOf(entry, elem))
+        if (!addTerm || node->GetAttributeDisplayAsString(attr).empty()) {
+            target = node;
+            break;
+        }
+    if (!target) {
+        target = AllocateElementHelper(elem, doc);
+        if (!target)
+            return;
+        entry->AddChildOrdered(target);
+        if (target->GetParent() != entry) {
+            moLog(L"Server: %ls cannot be a child of an entry", elemName.c_str());
+            doc->DeleteTreeFromMem(target);
+            return;
+        }
+    }
+    if (!target->SetAttributeDeprecatedByString(attr, value.c_str(), true, L","))
+        return;
+    if (addTerm)
+        if (zcAttribute* status = elem->FindAttributeByName(L"Status"); status && status->GetList())
+            target->SetAttributeDeprecatedByString(status, L"NewSuggestedTerm", false, L",");
+    zNodeModified(doc, target, true, true);
+}
+
+}  // namespace
+
+moID zcZedraServer::RunEdit(const std::wstring& sessionID, int privilege, moID entryID, bool checkOut,
+                            const std::function<zcEntry*(zcDocument*, zcUser*, std::wstring&)>& change, bool& isNew,
+                            std::wstring& error)
+{
+    uint64_t stamp = 0;
+    uint32_t userID = 0;
+    {
+        zcUser* user = CheckAuthSessionID(sessionID);
+        const zcCurrentDocumentReadLock current;
+        if (!current.Get() || !user) {
+            error = current.Get() ? L"Not logged on" : L"No document";
+            return 0;
+        }
+        stamp = current.Get()->GetStamp();
+        userID = user->GetID();
+    }
+    zcEntry* changed = nullptr;
+    std::string hex;
+    int section = 0;
+    bool tookCheckout = false, saved = false;
+    const bool ran = RunOnDocument([&] {
+        zcDocument* doc = JobDocument(stamp);
+        if (!doc) {
+            error = L"No document";
+            return;
+        }
+        {
+            zcReadersWriterWriteLock lock(doc->GetLock());
+            if (!lock.IsHeld())
+                return;
+            zcUser* user = doc->GetUserManager() ? doc->GetUserManager()->FindUserByID(userID) : nullptr;
+            if (!user || !zGivenUserHasPrivilege(user, privilege, doc)) {
+                error = L"No permission";
+                return;
+            }
+            if (checkOut) {
+                if (!zFindSectionEntry(doc, entryID)) {
+                    error = L"The entry is not in the document";
+                    return;
+                }
+                std::lock_guard guard(m_Mutex);
+                auto& table = Checkouts(doc);
+                auto it = table.find(entryID);
+                if (it != table.end() && it->second != userID) {
+                    error = L"The entry is checked out by another user";
+                    return;
+                }
+                if (it == table.end()) {
+                    table[entryID] = userID;
+                    tookCheckout = true;
+                }
+            }
+            const ActingUser acting(doc, user);
+            changed = change(doc, user, error);
+            if (!changed)
+                return;
+            doc->SetDirty();
+            section = zEntrySectionIndex(doc, changed);
+            hex = zNodeToHex(doc, changed, true);
+        }
+        saved = m_Saver ? m_Saver(doc) : true;
+    });
+    if (!ran) {
+        error = L"The server is stopping";
+        return 0;
+    }
+    std::lock_guard guard(m_Mutex);
+    if (tookCheckout)  // taken for this change only
+        m_mapCheckouts.erase(entryID);
+    if (!changed)
+        return 0;
+    const moID id = changed->GetID();
+    if (!saved) {
+        error = L"The document could not be saved";
+        return 0;
+    }
+    QueueUpdate(sessionID, SavedEntryUpdate(isNew, hex, id, std::max(0, section)));
+    return id;
+}
+
+moID zcZedraServer::NewEntry(const std::wstring& sessionID, const std::wstring& rawLemma, const FieldList& fields,
+                             std::wstring& error)
+{
+    moLog(L"NewEntry:%ls", rawLemma.c_str());
+    const std::wstring lemma = zStrTrimmed(rawLemma);
+    if ((lemma.empty() && fields.empty()) || lemma.size() > kMaxFieldText) {
+        error = L"No lemma sign";
+        return 0;
+    }
+    bool isNew = true;
+    return RunEdit(sessionID, PRIVILEGE_ADDENTRIES, 0, false,
+                   [&](zcDocument* doc, zcUser* user, std::wstring& why) -> zcEntry* {
+                       zcLanguage* section = doc->GetSection(0);
+                       zcElement* elem = doc->GetDTD() ? doc->GetDTD()->GetElementByID(ELEMID_ENTRY) : nullptr;
+                       zcNode* node = elem && section ? AllocateElementHelper(elem, doc) : nullptr;
+                       if (!node || !node->IsClass(NODE_ENTRY)) {
+                           if (node)
+                               doc->DeleteTreeFromMem(node);
+                           why = L"No entry could be made";
+                           return nullptr;
+                       }
+                       auto* entry = static_cast<zcEntry*>(node);
+                       for (const auto& [key, value] : fields)
+                           ApplyField(doc, user, entry, key, value, false);
+                       if (!lemma.empty())
+                           entry->SetLemmaSign(lemma.c_str());
+                       entry->SetChanged(true, true);
+                       entry->SetNew(true, true);
+                       if (section->InsertEntry(entry) < 0) {
+                           doc->DeleteTreeFromMem(entry);
+                           why = L"The entry could not be added to its section";
+                           return nullptr;
+                       }
+                       Helper_OnInsertNewLemma(entry, true);
+                       return entry;
+                   },
+                   isNew, error);
+}
+
+bool zcZedraServer::EditEntry(const std::wstring& sessionID, moID entryID, const std::vector<NodeEdit>& edits,
+                              std::wstring& error)
+{
+    moLog("EditEntry:%u", static_cast<unsigned>(entryID));
+    if (edits.empty()) {
+        error = L"Nothing to change";
+        return false;
+    }
+    bool isNew = false;
+    return RunEdit(sessionID, PRIVILEGE_EDITENTRIES, entryID, true,
+                   [&](zcDocument* doc, zcUser* user, std::wstring&) -> zcEntry* {
+                       zcEntry* entry = zFindSectionEntry(doc, entryID);
+                       bool any = false;
+                       for (const NodeEdit& edit : edits) {
+                           zcNode* node = edit.idNode ? doc->FindNodeByID(edit.idNode) : nullptr;
+                           if (!node || !node->GetElement() || (node != entry && !node->IsDescendantOf(entry))) {
+                               moLog(L"NODE NOT FOUND: idEntry=%u idNode=%u %ls", entryID, edit.idNode, edit.sAttr.c_str());
+                               continue;
+                           }
+                           zcAttribute* attr = node->GetElement()->FindAttributeByName(edit.sAttr.c_str());
+                           if (!attr) {
+                               moLog(L"ATTR NOT FOUND: idEntry=%u idNode=%u %ls", entryID, edit.idNode, edit.sAttr.c_str());
+                               continue;
+                           }
+                           if (edit.sValue.size() > kMaxFieldText || !MayWrite(doc, user, node->GetElement(), attr))
+                               continue;
+                           if (node->SetAttributeDeprecatedByString(attr, zStrTrimmed(edit.sValue).c_str(), true, L",")) {
+                               zNodeModified(doc, node, true, true);
+                               any = true;
+                           }
+                       }
+                       if (any) {
+                           entry->SetChanged(true, true);
+                           if (zcLanguage* section = entry->GetLanguage()) {
+                               std::vector<zcEntry*> affected;
+                               section->OnLemmaSignChanged(entry, affected, false);
+                           }
+                           Evt_EntryChanged.Trigger(nullptr, entry);
+                       }
+                       return entry;
+                   },
+                   isNew, error) != 0;
+}
+
+bool zcZedraServer::AddTerms(const std::wstring& sessionID, moID entryID, const FieldList& fields, std::wstring& error)
+{
+    if (fields.empty()) {
+        error = L"Nothing to add";
+        return false;
+    }
+    bool isNew = false;
+    return RunEdit(sessionID, PRIVILEGE_EDITENTRIES, entryID, true,
+                   [&](zcDocument* doc, zcUser* user, std::wstring&) -> zcEntry* {
+                       zcEntry* entry = zFindSectionEntry(doc, entryID);
+                       for (const auto& [key, value] : fields)
+                           if (value.size() <= kMaxFieldText)
+                               ApplyField(doc, user, entry, key, value, true);
+                       zNodeModified(doc, entry, true, true);
+                       entry->SetChanged(true, true);
+                       Evt_EntryChanged.Trigger(nullptr, entry);
+                       return entry;
+                   },
+                   isNew, error) != 0;
+}
+
+std::wstring zcZedraServer::GetEntryStructuredJSON(const std::wstring& sessionID, moID entryID)
+{
+    if (!CheckAuthSessionID(sessionID))
+        return L"{}";
+    const zcCurrentDocumentReadLock current;
+    zcDocument* doc = current.Get();
+    zcEntry* entry = doc ? zFindSectionEntry(doc, entryID) : nullptr;
+    zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
+    if (!entry || (io && !io->IsNodeLoaded(entryID) && !entry->IsNew()))
+        return L"{}";
+    return zGenerateEntryJSON(entry);
 }

@@ -35,6 +35,7 @@
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
+class zcEntry;
 class zcUser;
 
 /// The guest permissions under "/Server/Permissions", read when a server starts.
@@ -209,6 +210,32 @@ public:
     zsServerSaveResult SaveDeleted(const std::wstring& sessionID, moID id, bool& documentSaved);
     /// The session's queued updates (each a JSON text), emptied; none for an invalid session.
     std::vector<std::string> PollForUpdates(const std::wstring& sessionID);
+    // ---- editing field by field (scripts and web pages)
+
+    /// "Element/Attribute" keys with their values, in order.
+    using FieldList = std::vector<std::pair<std::wstring, std::wstring>>;
+    struct NodeEdit
+    {
+        moID idNode = 0;
+        std::wstring sAttr;
+        std::wstring sValue;
+    };
+    /// A new entry in the first section with the lemma sign and fields (privilege 300); each field
+    /// is written into the first node of its element, made when there is none. The new entry's ID,
+    /// or 0 with `error`.
+    moID NewEntry(const std::wstring& sessionID, const std::wstring& lemma, const FieldList& fields, std::wstring& error);
+    /// Sets attribute values of nodes of the entry (privilege 301); the entry is checked out to the
+    /// caller first (refused while another user holds it). Edits of missing nodes or attributes,
+    /// or of fields the user may not write, are skipped. False with `error` when nothing could run.
+    bool EditEntry(const std::wstring& sessionID, moID entryID, const std::vector<NodeEdit>& edits, std::wstring& error);
+    /// Adds values to the entry (privilege 301, checked out first): each into the first node of its
+    /// element whose value is empty, else into a new one; a "Status" list of that element is set
+    /// to "NewSuggestedTerm".
+    bool AddTerms(const std::wstring& sessionID, moID entryID, const FieldList& fields, std::wstring& error);
+    /// The entry as structured JSON (zGenerateEntryJSON); "{}" without a valid session, for an
+    /// unknown entry or one not read yet.
+    std::wstring GetEntryStructuredJSON(const std::wstring& sessionID, moID entryID);
+
     /// For tests and the status: the holder of an entry's check-out (0 none).
     uint32_t GetCheckoutHolder(moID id);
 
@@ -219,6 +246,12 @@ private:
     /// Appends an update to every session's queue but the caller's (m_Mutex held).
     void QueueUpdate(const std::wstring& callerSessionID, const std::string& json);
     bool RunOnDocument(const std::function<void()>& job);
+    /// One field-by-field change: the session's user acts, `change` returns the entry it changed
+    /// (null: nothing, with `error`), then the document is saved and the other sessions told.
+    /// `checkOut`: the entry `entryID` is checked out to the caller first.
+    moID RunEdit(const std::wstring& sessionID, int privilege, moID entryID, bool checkOut,
+                 const std::function<zcEntry*(zcDocument*, zcUser*, std::wstring&)>& change, bool& isNew,
+                 std::wstring& error);
 
     zsServerSettings m_Settings;
     mutable std::mutex m_Mutex;

@@ -223,7 +223,7 @@ TEST_F(ServerProtocol, RequestFormsAndTheirRepliesAsATable)
         {"/api/APITest/", "", R"({"ok":"true"})"},
         {"/api/Nope/?a=1", "", R"({"ok":"false","error":{"ErrorInfo":"Unknown method"}})"},
         {"/api", "", R"({"ok":"false","error":{"ErrorInfo":"No method specified"}})"},
-        {"/api/newentry/?", "", R"({"ok":"false","error":{"ErrorInfo":"not available in this version"}})"},
+        {"/api/newentry/?", "", R"({"succeeded":"n","ErrorInfo":"Not logged on"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.body.empty() ? Get(c.uri) : Post(c.uri, c.body), c.expected) << c.uri;

@@ -948,3 +948,76 @@ TEST(LinkedMode, CallsWithTheTokenReachTheGUIThreadInOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerClient, ScriptsEditFieldByFieldWithTheSameRules)
+{
+    Client watcher;
+    ASSERT_EQ(watcher.Open(URL(), L"other", L"pw2"), 1);
+    const std::wstring editor = Session(L"editor", L"s3cret pass");
+    const std::wstring other = Session(L"other", L"pw2");
+    const std::wstring reader = Session(L"reader", L"pw3");
+    // A new entry with a field; its ID comes back and the other clients learn of it.
+    zcRPCTree p = WithSession(editor);
+    p.Put(L"entry", L"  scripted  ");
+    zcRPCTree reply = Raw(L"newentry", p);
+    EXPECT_EQ(reply.Get(L"result.succeeded"), L"y") << zToUTF8(reply.Get(L"result.ErrorInfo"));
+    const moID id = zStringToID(reply.Get(L"result.entryid"));
+    zcEntry* made = ServerEntry(id);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Lemma(made), L"scripted");
+    EXPECT_EQ(made->GetParent(), m_pDoc->GetSection(0));
+    ASSERT_TRUE(watcher.io.PollForUpdates());
+    EXPECT_EQ(Lemma(watcher.Entry(id)), L"scripted");
+    // Without the privilege, or without a session: nothing.
+    p = WithSession(reader);
+    p.Put(L"entry", L"refused");
+    EXPECT_EQ(Raw(L"newentry", p).Get(L"result.succeeded"), L"n");
+    // EditEntry checks the entry out first: refused while another user holds it.
+    zcEntry* first = m_pDoc->GetSection(0)->GetEntry(0);
+    zcRPCTree hold = WithSession(other);
+    hold.Put(L"ID", std::to_wstring(first->GetID()));
+    ASSERT_EQ(Raw(L"io.RequestCheckout", hold).Get(L"result.Status"), L"2");
+    zcRPCTree edit = WithSession(editor);
+    edit.Put(L"entryid", std::to_wstring(first->GetID()));
+    zcRPCTree item;
+    item.Put(L"idNode", std::to_wstring(first->GetID()));
+    item.Put(L"AttrName", first->GetElement()->GetAttribute(0)->GetName());
+    item.Put(L"AttrValue", L"edited by a script");
+    zcRPCTree list;
+    list.Add(L"", L"") = item;
+    edit.PutMember(L"fieldlist", list);
+    reply = Raw(L"EditEntry", edit);
+    EXPECT_EQ(reply.Get(L"result.succeeded"), L"n");
+    EXPECT_EQ(reply.Get(L"result.ErrorInfo"), L"The entry is checked out by another user");
+    EXPECT_NE(Lemma(first), L"edited by a script");
+    // Free again (the holder saves it unchanged), the edit applies and its check-out ends.
+    zcRPCTree save = WithSession(other);
+    zcRPCTree one;
+    one.Put(L"NodeID", std::to_wstring(first->GetID()));
+    one.Put(L"NodeData", zFromUTF8(Hex(first)));
+    one.Put(L"NodeSection", L"0");
+    zcRPCTree changed;
+    changed.Add(L"", L"") = one;
+    save.PutMember(L"Changed", changed);
+    save.Put(L"New", L"");
+    ASSERT_NE(Raw(L"io.SaveEntries", save).Find(L"result.Items"), nullptr);
+    reply = Raw(L"EditEntry", edit);
+    EXPECT_EQ(reply.Get(L"result.succeeded"), L"y") << zToUTF8(reply.Get(L"result.ErrorInfo"));
+    EXPECT_EQ(Lemma(first), L"edited by a script");
+    EXPECT_EQ(m_pLogic->GetCheckoutHolder(first->GetID()), 0u);
+    // The structured JSON names the entry and its headword; without a session "{}".
+    zcRPCTree j = WithSession(editor);
+    j.Put(L"id", std::to_wstring(first->GetID()));
+    zcRPCTree json;
+    ASSERT_TRUE(json.FromJSON(zToUTF8(Raw(L"GetEntryStructuredJSON", j).Get(L"result.entryjson"))));
+    EXPECT_EQ(json.Get(L"id"), std::to_wstring(first->GetID()));
+    EXPECT_EQ(json.Get(L"attributes." + std::wstring(first->GetElement()->GetAttribute(0)->GetName())),
+              L"edited by a script");
+    zcRPCTree guest;
+    guest.Put(L"id", std::to_wstring(first->GetID()));
+    EXPECT_EQ(Raw(L"GetEntryStructuredJSON", guest).Get(L"error.ErrorInfo"), L"Not logged on");
+}
+
+}  // namespace
