@@ -459,6 +459,11 @@ int zcClientIO::LoadDictionary(int&, std::wstring&)
             }
         }
         dict->AddChildLast(section);
+        if (section->GetParent() != dict) {
+            m_pDoc->DeleteTreeFromMem(section);
+            AddLoadErrorW(L"A section of the server does not fit its structure");
+            return -1;
+        }
         const int sort = zStringToInt(data.Get(key + L"SortMethodIndex", L"-1"));
         if (sort >= 0 && static_cast<unsigned>(sort) < m_pDoc->GetNumSortMethods() && section->IsClass(NODE_SECTION))
             static_cast<zcLanguage*>(section)->SetSortMethod(m_pDoc->GetSortMethod(static_cast<unsigned>(sort)));
@@ -508,6 +513,10 @@ int zcClientIO::LoadDictionary(int&, std::wstring&)
             entry->SetID(id);
             entry->SetLemmaSign(label.Value().c_str());
             section->AddChildLast(entry);
+            if (entry->GetParent() != section) {
+                m_pDoc->DeleteTreeFromMem(entry);
+                continue;
+            }
             MarkAsStubOnly(entry);
         }
     }
