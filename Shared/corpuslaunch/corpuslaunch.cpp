@@ -33,7 +33,7 @@ std::wstring FindPath_zdCorpus()
     return {};
 }
 
-bool zLaunch_zdCorpus()
+bool zLaunch_zdCorpus(const std::vector<std::string>& args)
 {
     moLog("zLaunch_zdCorpus");
     const std::wstring path = FindPath_zdCorpus();
@@ -45,7 +45,9 @@ bool zLaunch_zdCorpus()
         return false;
     }
     const std::string utf8 = zToUTF8(path);
-    if (::access(utf8.c_str(), X_OK) != 0 || !zSpawnDetached({utf8})) {
+    std::vector<std::string> argv{utf8};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (::access(utf8.c_str(), X_OK) != 0 || !zSpawnDetached(argv)) {
         moLogVisibleWarning(L"Sorry, was unable to launch zdCorpus. Please open zdCorpus via the Start Menu "
                             L"shortcut or Dock shortcut instead.");
         return false;

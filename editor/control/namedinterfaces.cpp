@@ -19,6 +19,7 @@
 #include "editor/control/entrydelete.h"
 #include "editor/control/nodecommands.h"
 #include "editor/control/subentries.h"
+#include "editor/server/serverstart.h"
 #include "platform/shellopen.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/nodeaction.h"
@@ -89,8 +90,15 @@ bool zcInterfaceLaunch::ICallMethod(const char* method, const std::vector<std::w
         return true;
     }
     if (name == "zdCorpusLinked") {
-        // Linked mode needs the linked-mode server, which this version does not have.
+#ifdef ZD_READER
         NotInThisVersion("Linked mode with zdCorpus");
+#else
+        // The linked-mode server first (it reports its own failure); the corpus program gets its
+        // address and the launch's token.
+        if (zServerStart_zdCorpusInterface())
+            zLaunch_zdCorpus({"--linked", "127.0.0.1:" + std::to_string(zCorpusInterfacePort()), "--token",
+                              zToUTF8(zGetCorpusInterfaceToken())});
+#endif
         return true;
     }
     return false;

@@ -42,7 +42,7 @@ void WriteTree(Writer& w, const zcRPCTree& tree)
 // Requests nest a few levels; anything deeper is refused rather than followed down the stack.
 constexpr int kMaxDepth = 64;
 
-bool ReadValue(const rapidjson::Value& v, zcRPCTree& out, int depth)
+bool ReadValue(const rapidjson::Value& v, zcRPCTree& out, int depth, bool keepRepeated)
 {
     if (depth > kMaxDepth)
         return false;
@@ -51,10 +51,10 @@ bool ReadValue(const rapidjson::Value& v, zcRPCTree& out, int depth)
         std::unordered_set<std::wstring> seen;
         for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
             zcRPCTree child;
-            if (!ReadValue(it->value, child, depth + 1))
+            if (!ReadValue(it->value, child, depth + 1, keepRepeated))
                 return false;
             std::wstring name = zFromUTF8(std::string(it->name.GetString(), it->name.GetStringLength()));
-            if (seen.insert(name).second)
+            if (keepRepeated || seen.insert(name).second)
                 out.Add(std::move(name), L"") = std::move(child);
             else
                 out.PutMember(name, std::move(child));
@@ -62,7 +62,7 @@ bool ReadValue(const rapidjson::Value& v, zcRPCTree& out, int depth)
     } else if (v.IsArray()) {
         for (const auto& item : v.GetArray()) {
             zcRPCTree child;
-            if (!ReadValue(item, child, depth + 1))
+            if (!ReadValue(item, child, depth + 1, keepRepeated))
                 return false;
             out.Add(L"", L"") = std::move(child);
         }
@@ -170,14 +170,14 @@ std::string zcRPCTree::ToJSON() const
     return std::string(buf.GetString(), buf.GetSize());
 }
 
-bool zcRPCTree::FromJSON(const std::string& utf8)
+bool zcRPCTree::FromJSON(const std::string& utf8, bool keepRepeated)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(utf8.data(), utf8.size());
     if (doc.HasParseError() || !doc.IsObject())
         return false;
     zcRPCTree tree;
-    if (!ReadValue(doc, tree, 0))
+    if (!ReadValue(doc, tree, 0, keepRepeated))
         return false;
     *this = std::move(tree);
     return true;

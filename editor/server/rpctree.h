@@ -33,8 +33,9 @@ public:
     /// the top, where it is "{}".
     std::string ToJSON() const;
     /// Reads a JSON object into this tree (replacing); false (tree unchanged) when the text does
-    /// not parse or is not an object.
-    bool FromJSON(const std::string& utf8);
+    /// not parse or is not an object. A repeated name keeps its last value, or with
+    /// `keepRepeated` every one, side by side.
+    bool FromJSON(const std::string& utf8, bool keepRepeated = false);
     /// Puts every member of `other` here (replacing same names).
     void Merge(const zcRPCTree& other);
 

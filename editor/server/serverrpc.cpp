@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "editor/server/entrystream.h"
 #include "editor/server/serverlog.h"
 #include "editor/server/zedraserver.h"
 #include "quendle/base/log.h"
@@ -9,6 +10,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/documentwork.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/event.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -194,7 +196,243 @@ void SearchByID(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& resul
         result.Put(L"entryhtml", html);
 }
 
+void PutCheckout(zcRPCTree& result, const zsServerCheckout& c)
+{
+    result.Put(L"Succeeded", c.bSucceeded ? L"true" : L"false");
+    result.Put(L"Status", std::to_wstring(c.nStatus));
+    result.Put(L"UserID", std::to_wstring(c.nUserID));
+}
+
+void RequestCheckout(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    PutCheckout(result, server.RequestCheckout(params.Get(L"authsessionid"), zStringToID(zRPCRequired(params, L"ID"))));
+}
+
+void GetCheckoutStatus(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    PutCheckout(result, server.GetCheckoutStatus(params.Get(L"authsessionid"), zStringToID(zRPCRequired(params, L"ID"))));
+}
+
+void AssignIDs(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const zcRPCTree* num = params.Find(L"Num");
+    std::vector<moID> ids;
+    if (!server.AssignIDs(params.Get(L"authsessionid"), num ? zStringToInt(num->Value()) : 50, ids))
+        return;
+    zcRPCTree list;
+    for (moID id : ids)
+        list.Add(L"", std::to_wstring(id));
+    if (ids.empty())
+        result.Put(L"IDs", L"");
+    else
+        result.PutMember(L"IDs", std::move(list));
+}
+
+void RetrieveNextID(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
+{
+    result.Put(L"NextID", std::to_wstring(server.RetrieveNextID()));
+}
+
+void SaveEntries(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const zcRPCTree* added = params.Find(L"New");
+    const zcRPCTree* changed = params.Find(L"Changed");
+    if (!added)
+        throw zcMissingParameter(L"New");
+    if (!changed)
+        throw zcMissingParameter(L"Changed");
+    std::vector<zsServerSaveItem> items;
+    bool all = zParseServerSaveItems(*added, true, items);
+    const size_t room = items.size();
+    std::vector<zsServerSaveItem> rest;
+    all = zParseServerSaveItems(*changed, false, rest) && all && room + rest.size() <= kMaxSaveItems;
+    if (!all)
+        throw zcRPCRefused(L"Too many items (at most " + std::to_wstring(kMaxSaveItems) + L")");
+    for (auto& item : rest)
+        items.push_back(std::move(item));
+    bool saved = false;
+    const auto results = server.SaveEntries(params.Get(L"authsessionid"), items, saved);
+    zcRPCTree list;
+    for (size_t i = 0; i < items.size(); ++i) {
+        zcRPCTree one;
+        one.Put(L"NodeID", std::to_wstring(items[i].id));
+        one.Put(L"New", items[i].bNew ? L"true" : L"false");
+        one.Put(L"Saved", results[i].bSaved ? L"true" : L"false");
+        one.Put(L"ErrorInfo", results[i].sError);
+        list.Add(L"", L"") = std::move(one);
+    }
+    if (items.empty())
+        result.Put(L"Items", L"");
+    else
+        result.PutMember(L"Items", std::move(list));
+    result.Put(L"DocumentSaved", saved ? L"true" : L"false");
+}
+
+void SaveDeleted(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    bool saved = false;
+    const zsServerSaveResult r =
+        server.SaveDeleted(params.Get(L"authsessionid"), zStringToID(zRPCRequired(params, L"DeletedNodeID")), saved);
+    result.Put(L"Saved", r.bSaved ? L"true" : L"false");
+    result.Put(L"ErrorInfo", r.sError);
+    result.Put(L"DocumentSaved", saved ? L"true" : L"false");
+}
+
+void PollForUpdates(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const std::vector<std::string> updates = server.PollForUpdates(params.Get(L"authsessionid"));
+    if (updates.empty())
+        return;
+    // Every update is a member named "0" (the stamp), side by side.
+    zcRPCTree list;
+    for (const std::string& u : updates)
+        list.Add(L"0", zFromUTF8(u));
+    result.PutMember(L"Updates", std::move(list));
+}
+
+// ---- editing field by field
+
+constexpr size_t kMaxFields = 1000;
+
+zcZedraServer::FieldList ReadFields(const zcRPCTree& params, const std::wstring& key)
+{
+    zcZedraServer::FieldList fields;
+    const zcRPCTree* list = params.Find(key);
+    if (!list) {
+        moLog("NO_FIELDLIST");
+        return fields;
+    }
+    if (list->Children().size() > kMaxFields)
+        throw zcRPCRefused(L"Too many fields");
+    for (const auto& [name, value] : list->Children())
+        fields.emplace_back(name, value.Value());
+    return fields;
+}
+
+void NewEntryMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    zcZedraServer::FieldList fields = ReadFields(params, L"fieldlist");
+    fields.emplace_back(L"Entry/Status", L"NewSuggestedEntry");
+    std::wstring error;
+    const moID id = server.NewEntry(params.Get(L"authsessionid"), params.Get(L"entry"), fields, error);
+    result.Put(L"succeeded", id ? L"y" : L"n");
+    if (id)
+        result.Put(L"entryid", std::to_wstring(id));
+    else
+        result.Put(L"ErrorInfo", error);
+}
+
+void EditEntryMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const moID entryID = zStringToID(zRPCRequired(params, L"entryid"));
+    std::vector<zcZedraServer::NodeEdit> edits;
+    if (const zcRPCTree* list = params.Find(L"fieldlist")) {
+        if (list->Children().size() > kMaxFields)
+            throw zcRPCRefused(L"Too many fields");
+        for (const auto& [name, item] : list->Children()) {
+            zcZedraServer::NodeEdit edit;
+            edit.idNode = zStringToID(item.Get(L"idNode"));
+            edit.sAttr = item.Get(L"AttrName");
+            edit.sValue = item.Get(L"AttrValue");
+            if (edit.idNode)
+                edits.push_back(std::move(edit));
+        }
+    }
+    std::wstring error;
+    const bool ok = server.EditEntry(params.Get(L"authsessionid"), entryID, edits, error);
+    result.Put(L"succeeded", ok ? L"y" : L"n");
+    if (!ok)
+        result.Put(L"ErrorInfo", error);
+}
+
+void AddTermsMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const moID entryID = zStringToID(zRPCRequired(params, L"entryid"));
+    std::wstring error;
+    const bool ok = server.AddTerms(params.Get(L"authsessionid"), entryID, ReadFields(params, L"fields"), error);
+    result.Put(L"succeeded", ok ? L"y" : L"n");
+    if (!ok)
+        result.Put(L"ErrorInfo", error);
+}
+
+void GetEntryStructuredJSONMethod(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
+{
+    const moID id = zStringToID(zRPCRequired(params, L"id"));
+    result.Put(L"entryjson", server.GetEntryStructuredJSON(params.Get(L"authsessionid"), id));
+}
+
+// ---- linked mode
+
+zsLinkedModeActions g_LinkedModeActions;
+
+std::wstring LinkedText(const zcRPCTree& params, const std::wstring& key)
+{
+    std::wstring text = zRPCRequired(params, key);
+    if (text.size() > kMaxLinkedModeText)
+        throw zcRPCRefused(key + L" is too long");
+    return text;
+}
+
+void AddExampleFromXML(zcZedraServer&, const zcRPCTree& params, zcRPCTree&)
+{
+    const std::wstring xml = LinkedText(params, L"CorpusLineXML");
+    moLog("MethodMap:AddExampleFromXML (%u characters)", static_cast<unsigned>(xml.size()));
+    const auto action = g_LinkedModeActions.addExample;
+    if (!action)
+        throw NotAvailable();
+    if (!zPostToGUI([action, xml] { action(xml); }))
+        throw zcRPCRefused(L"The editor cannot take the call now");
+}
+
+void LinkedModeNewEntry(zcZedraServer&, const zcRPCTree& params, zcRPCTree&)
+{
+    const std::wstring value = LinkedText(params, L"Value");
+    const bool noDialog = BoolParam(params, L"NoDialog", false);
+    moLog("MethodMap:LinkedModeNewEntry");
+    const auto action = g_LinkedModeActions.newEntry;
+    if (!action)
+        throw NotAvailable();
+    if (!zPostToGUI([action, value, noDialog] { action(value, noDialog); }))
+        throw zcRPCRefused(L"The editor cannot take the call now");
+}
+
+void FetchClientCommand(zcZedraServer&, const zcRPCTree&, zcRPCTree& result)
+{
+    std::wstring command, parameter;
+    if (g_LinkedModeActions.fetchCommand)
+        g_LinkedModeActions.fetchCommand(command, parameter);
+    result.Put(L"Command", command);
+    result.Put(L"Parameter", parameter);
+}
+
 }  // namespace
+
+void zSetLinkedModeActions(const zsLinkedModeActions& actions)
+{
+    g_LinkedModeActions = actions;
+}
+
+bool zParseServerSaveItems(const zcRPCTree& list, bool isNew, std::vector<zsServerSaveItem>& items)
+{
+    size_t taken = 0;
+    for (const auto& [name, child] : list.Children()) {
+        if (taken >= kMaxSaveItems)
+            return false;
+        ++taken;
+        zsServerSaveItem item;
+        item.bNew = isNew;
+        item.id = zStringToID(child.Get(L"NodeID"));
+        item.nSection = zStringToInt(child.Get(L"NodeSection", L"0"));
+        if (child.Empty())
+            item.sError = L"The item is not an object";
+        else if (item.id == 0)
+            item.sError = L"The item has no valid NodeID";
+        else if (!zEntryBytesFromHex(child.Get(L"NodeData"), item.data) || item.data.empty())
+            item.sError = L"The item's NodeData is not hexadecimal entry data";
+        items.push_back(std::move(item));
+    }
+    return true;
+}
 
 // ---- parameters
 
@@ -268,6 +506,9 @@ std::wstring zcRPCMethodTable::Call(const std::wstring& name, const zcRPCTree& p
     } catch (const zcMissingParameter& e) {
         result.Clear();
         return L"Missing parameter " + e.m_sName;
+    } catch (const zcRPCRefused& e) {
+        result.Clear();
+        return e.m_sText;
     } catch (const NotAvailable&) {
         result.Clear();
         return kNotAvailable;
@@ -288,22 +529,31 @@ zcZedraServerRPCInterface::zcZedraServerRPCInterface(zcZedraServer* server) : zc
     Add({L"entrylist", L"EntryList"}, zeRPCAccess::GuestEntryList, EntryList);
     Add({L"EntryLists", L"io.EntryLists"}, zeRPCAccess::GuestEntryList, EntryLists);
     Add({L"CheckAuthSessionID"}, zeRPCAccess::Open, CheckAuthSessionID);
-    AddNotAvailable({L"newentry", L"EditEntry", L"AddTerms"});
+    Add({L"newentry"}, zeRPCAccess::Session, NewEntryMethod);
+    Add({L"EditEntry"}, zeRPCAccess::Session, EditEntryMethod);
+    Add({L"AddTerms"}, zeRPCAccess::Session, AddTermsMethod);
     Add({L"serverstatus", L"ServerStatus"}, zeRPCAccess::Open, ServerStatus);
     Add({L"searchbyid"}, zeRPCAccess::GuestSearchByID, SearchByID);
     Add({L"Search"}, zeRPCAccess::GuestSearch, Search);
-    AddNotAvailable({L"GetEntryStructuredJSON"});
+    Add({L"GetEntryStructuredJSON"}, zeRPCAccess::Session, GetEntryStructuredJSONMethod);
     Add({L"io.GetDocumentConstructionData"}, zeRPCAccess::Session, GetDocumentConstructionData);
     Add({L"io.LoadEntry"}, zeRPCAccess::Session, LoadEntry);
     Add({L"io.LoadEntries"}, zeRPCAccess::Session, LoadEntries);
-    AddNotAvailable({L"io.RequestCheckout", L"io.GetCheckoutStatus", L"io.AssignIDs", L"io.RetrieveNextID",
-                     L"io.SaveEntries", L"io.SaveDeleted", L"io.PollForUpdates"});
+    Add({L"io.RequestCheckout"}, zeRPCAccess::Session, RequestCheckout);
+    Add({L"io.GetCheckoutStatus"}, zeRPCAccess::Session, GetCheckoutStatus);
+    Add({L"io.AssignIDs"}, zeRPCAccess::Session, AssignIDs);
+    Add({L"io.RetrieveNextID"}, zeRPCAccess::Session, RetrieveNextID);
+    Add({L"io.SaveEntries"}, zeRPCAccess::Session, SaveEntries);
+    Add({L"io.SaveDeleted"}, zeRPCAccess::Session, SaveDeleted);
+    Add({L"io.PollForUpdates"}, zeRPCAccess::Session, PollForUpdates);
 }
 
 zcZedraServerCorpusJSONRPCInterface::zcZedraServerCorpusJSONRPCInterface(zcZedraServer* server, std::wstring token)
     : zcRPCMethodTable(server), m_sToken(std::move(token))
 {
-    AddNotAvailable({L"AddExampleFromXML", L"LinkedModeNewEntry", L"FetchClientCommand"});
+    Add({L"AddExampleFromXML"}, zeRPCAccess::Session, AddExampleFromXML);
+    Add({L"LinkedModeNewEntry"}, zeRPCAccess::Session, LinkedModeNewEntry);
+    Add({L"FetchClientCommand"}, zeRPCAccess::Session, FetchClientCommand);
     Add({L"ServerStatus"}, zeRPCAccess::Session,
         [](zcZedraServer&, const zcRPCTree&, zcRPCTree& result) { result.Put(L"ok", L"true"); });
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "editor/server/rpctree.h"
+#include "editor/server/zedraserver.h"
 #include "quendle/server/server.h"
 
 class zcZedraServer;
@@ -47,6 +48,13 @@ class zcMissingParameter : public std::runtime_error
 public:
     explicit zcMissingParameter(const std::wstring& name);
     std::wstring m_sName;
+};
+/// Thrown by a method that refuses its parameters; the table answers its text.
+class zcRPCRefused : public std::runtime_error
+{
+public:
+    explicit zcRPCRefused(const std::wstring& text) : std::runtime_error("refused"), m_sText(text) {}
+    std::wstring m_sText;
 };
 /// The text of a required parameter.
 std::wstring zRPCRequired(const zcRPCTree& params, const std::wstring& key);
@@ -86,6 +94,23 @@ public:
     explicit zcZedraServerRPCInterface(zcZedraServer* server);
 };
 
+/// What the linked-mode calls do, set by the window layer. "AddExampleFromXML" and
+/// "LinkedModeNewEntry" are handed to the GUI thread (zPostToGUI), one call per event, and
+/// answered at once with an empty result; "FetchClientCommand" takes the oldest command that the
+/// editor queued for the corpus program.
+struct zsLinkedModeActions
+{
+    /// Adds the usage examples of a corpus line to the current entry of the selected section.
+    void (*addExample)(const std::wstring& xml) = nullptr;
+    /// Starts a new entry from the text in the selected section (without questions: noDialog).
+    void (*newEntry)(const std::wstring& text, bool noDialog) = nullptr;
+    /// The oldest queued command and its parameter; false when none.
+    bool (*fetchCommand)(std::wstring& command, std::wstring& parameter) = nullptr;
+};
+void zSetLinkedModeActions(const zsLinkedModeActions& actions);
+/// Longest "CorpusLineXML" or "Value" taken.
+constexpr size_t kMaxLinkedModeText = 1024 * 1024;
+
 /// The methods the corpus program calls in linked mode; each needs the launch's token.
 class zcZedraServerCorpusJSONRPCInterface : public zcRPCMethodTable
 {
@@ -98,6 +123,13 @@ protected:
 private:
     std::wstring m_sToken;
 };
+
+/// The items of one list of "io.SaveEntries" ("New" or "Changed": an array or object of objects
+/// with "NodeID", "NodeData" in hexadecimal and "NodeSection", or "" for none) appended to `items`.
+/// An item that does not read is kept with its error, so that the reply can name it. At most
+/// kMaxSaveItems items are taken; false when there were more (the rest is left out).
+constexpr size_t kMaxSaveItems = 1000;
+bool zParseServerSaveItems(const zcRPCTree& list, bool isNew, std::vector<zsServerSaveItem>& items);
 
 /// The method name of a request URI ("" when it names none).
 std::wstring zRPCMethodNameFromURI(const std::string& uri);

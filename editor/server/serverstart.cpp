@@ -1,6 +1,9 @@
 #include "editor/server/serverstart.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 
 #include "Shared/options/options.h"
@@ -9,6 +12,7 @@
 #include "editor/server/serverrpc.h"
 #include "quendle/base/globals.h"
 #include "quendle/base/log.h"
+#include "quendle/runtime/event.h"
 #include "quendle/server/httpserver.h"
 #include "quendle/server/servermanager.h"
 #include "quendle/text/guid.h"
@@ -40,6 +44,18 @@ zsRunningServer g_Main, g_Linked;
 std::wstring g_sLinkedToken;
 int g_nLinkedPort = ZD_CORPUS_INTERFACE_PORT;
 void (*g_pfnSettingsDialog)() = nullptr;
+bool (*g_pfnSaveDocument)() = nullptr;
+std::atomic<bool> g_bStopping{false};
+
+/// One job handed to the GUI thread: it runs unless its requester gave up before it began.
+struct zsGUIJob
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+};
 
 /// A port the listener can take: 0 (any free one) to 65535. Anything else gets a visible message.
 bool CheckPort(int64_t port, const std::wstring& text)
@@ -75,6 +91,41 @@ void zZDServersDone()
 {
     zStopZedraServer();
     zServerStop_zdCorpusInterface();
+}
+
+void zSetServerDocumentSaver(bool (*save)())
+{
+    g_pfnSaveDocument = save;
+}
+
+bool zRunServerJobOnGUI(const std::function<void()>& job)
+{
+    auto state = std::make_shared<zsGUIJob>();
+    const std::function<void()>* fn = &job;  // read only while the requester waits for it
+    const bool posted = zPostToGUI([state, fn] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->abandoned)
+                return;
+            state->started = true;
+        }
+        (*fn)();
+        std::lock_guard lock(state->mutex);
+        state->done = true;
+        state->cv.notify_all();
+    });
+    if (!posted)
+        return false;
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        if (state->cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return state->done; }))
+            return true;
+        // A stop waits for this request on the GUI thread: give up unless the job has begun.
+        if (g_bStopping && !state->started) {
+            state->abandoned = true;
+            return false;
+        }
+    }
 }
 
 void zSetServerSettingsDialog(void (*showDialog)())
@@ -115,6 +166,15 @@ void zStartZedraServer(bool showDialog)
     g_Main.server = std::make_unique<zcZDServer>();
     moLog("Create zcZedraServer");
     g_Main.logic = std::make_unique<zcZedraServer>(zReadServerSettings());
+    g_bStopping = false;
+    g_Main.logic->SetDocumentRunner(&zRunServerJobOnGUI);
+    g_Main.logic->SetDocumentSaver([](zcDocument*) {
+        if (!g_pfnSaveDocument) {
+            zServerLog("No document saver: the change stays in memory");
+            return false;
+        }
+        return g_pfnSaveDocument();
+    });
     moLog("Construct methodmap");
     g_Main.table = std::make_unique<zcZedraServerRPCInterface>(g_Main.logic.get());
     zAddRPCRoutes(*g_Main.server, g_Main.table.get());
@@ -137,7 +197,9 @@ void zStopZedraServer()
 {
     if (!g_Main)
         return;
+    g_bStopping = true;
     Stop(g_Main);
+    g_bStopping = false;
     zServerLog("Stopped server");
     zServerLogClose();
 }

@@ -14,6 +14,7 @@
 // - A port outside 0-65535 (in the options or on the command line) is refused with a visible
 //   message; the server is not started on it.
 // - Each running server owns its logic object and method table; its stop frees them.
+#include <functional>
 #include <string>
 
 #include "editor/server/zedraserver.h"
@@ -57,6 +58,13 @@ void zGetServerStatusInfo(zStringMap& info);
 /// "Server Running (Port <port>)" while the main server listens, "Server Running" while only
 /// another server runs, else "".
 std::wstring GetZDServerStatus();
+
+/// Saves the open document as File > Save does (GUI thread); true when saved. Set by the window
+/// layer; without it a client's change stays in memory and counts as not saved.
+void zSetServerDocumentSaver(bool (*save)());
+/// Runs `job` on the GUI thread and waits for it; false when it did not run because the server
+/// stops meanwhile (a job that has begun is always waited for). Request threads only.
+bool zRunServerJobOnGUI(const std::function<void()>& job);
 
 /// Hook for the settings dialog (set by the window layer); without one no dialog is shown.
 void zSetServerSettingsDialog(void (*showDialog)());

@@ -15,8 +15,15 @@
 //   doubling, at most 2 s); a success clears the count. A name that is no account waits 10 ms
 //   and is not counted. While kMaxWaitingLogOns failures wait, a further one answers at once.
 // - Blocks sent out carry no password hashes.
+// - Editing (check-out, IDs, saves, deletions, updates): a valid session is needed for each.
+//   Check-outs belong to a user and to the served document (dropped when another is served); a
+//   save of a changed entry needs the caller's check-out and ends it once the document is saved.
+//   Changes to the document run through the document runner (the GUI thread in the program), with
+//   no lock of the request's held while it waits; the document is then saved by the saver. Each
+//   other session gets an update for each item saved with the document (its queue is capped).
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +35,7 @@
 #include "quendle/model/modeldefs.h"
 
 class zcDocument;
+class zcEntry;
 class zcUser;
 
 /// The guest permissions under "/Server/Permissions", read when a server starts.
@@ -56,6 +64,38 @@ struct zsEntryListItem
 };
 
 using zStringMap = std::map<std::wstring, std::wstring>;
+
+/// Check-out states as they travel ("Status").
+enum zeServerCheckout : int
+{
+    zSERVER_CHECKOUT_NONE = 0,        ///< no document, or no valid session
+    zSERVER_CHECKOUT_FREE = 1,        ///< nobody holds it
+    zSERVER_CHECKOUT_SELF = 2,        ///< the caller's user holds it
+    zSERVER_CHECKOUT_OTHER = 3,       ///< another user holds it
+};
+
+struct zsServerCheckout
+{
+    bool bSucceeded = false;
+    int nStatus = zSERVER_CHECKOUT_NONE;
+    uint32_t nUserID = 0;
+};
+
+/// One entry a client saves: its ID, the index of its section and its node stream.
+struct zsServerSaveItem
+{
+    bool bNew = false;
+    moID id = 0;
+    int nSection = 0;
+    std::vector<uint8_t> data;
+    std::wstring sError;  ///< set when the item could not be read; it is then refused with it
+};
+
+struct zsServerSaveResult
+{
+    bool bSaved = false;  ///< applied, and the document saved with it
+    std::wstring sError;
+};
 
 /// What "Search" asks: the query, its switches, the termbase languages to search ("Include<n>")
 /// and to show ("Show<n>"), n from 0 to 10 by the language's place in the term list (absent keys
@@ -140,8 +180,78 @@ public:
     /// loaded, or log-on is required, guests may not search by ID and the session is not valid.
     std::wstring SearchByID(const std::wstring& sessionID, moID id);
 
+    // ---- editing
+
+    /// Runs a change of the current document where the program allows it (the GUI thread) and
+    /// waits; false when it was not run (the server stopping). Default: runs it on the caller.
+    using DocumentRunner = std::function<bool(const std::function<void()>& job)>;
+    void SetDocumentRunner(DocumentRunner runner) { m_Runner = std::move(runner); }
+    /// Saves the current document through its driver, on the runner's thread; true when saved.
+    /// Default: true without saving (a document that lives in memory only).
+    void SetDocumentSaver(std::function<bool(zcDocument*)> saver) { m_Saver = std::move(saver); }
+    /// Queued updates per session beyond which the oldest are dropped.
+    static constexpr size_t kMaxQueuedUpdates = 10000;
+
+    zsServerCheckout RequestCheckout(const std::wstring& sessionID, moID id);
+    zsServerCheckout GetCheckoutStatus(const std::wstring& sessionID, moID id);
+    /// `num` new IDs from the document's assigner (negative: 50; at most 100000). False, with none,
+    /// without a document or a valid session.
+    bool AssignIDs(const std::wstring& sessionID, int num, std::vector<moID>& ids);
+    moID RetrieveNextID() const;
+    /// Applies the items in order and saves the document. An item is refused (with its reason)
+    /// when: the session's user lacks privilege 300 (new) or 301 (changed); a changed entry is not
+    /// an entry of the named section or not checked out to that user; a new entry's ID is 0, in
+    /// use, or not yet handed out by the document's assigner; its data do not read. A section
+    /// index out of range counts as 0. `documentSaved` tells whether the save after them
+    /// succeeded; only then do items count as saved and updates go out.
+    std::vector<zsServerSaveResult> SaveEntries(const std::wstring& sessionID, std::vector<zsServerSaveItem>& items,
+                                                bool& documentSaved);
+    /// Deletes the entry (privilege 302; not while another user holds it) and saves the document.
+    zsServerSaveResult SaveDeleted(const std::wstring& sessionID, moID id, bool& documentSaved);
+    /// The session's queued updates (each a JSON text), emptied; none for an invalid session.
+    std::vector<std::string> PollForUpdates(const std::wstring& sessionID);
+    // ---- editing field by field (scripts and web pages)
+
+    /// "Element/Attribute" keys with their values, in order.
+    using FieldList = std::vector<std::pair<std::wstring, std::wstring>>;
+    struct NodeEdit
+    {
+        moID idNode = 0;
+        std::wstring sAttr;
+        std::wstring sValue;
+    };
+    /// A new entry in the first section with the lemma sign and fields (privilege 300); each field
+    /// is written into the first node of its element, made when there is none. The new entry's ID,
+    /// or 0 with `error`.
+    moID NewEntry(const std::wstring& sessionID, const std::wstring& lemma, const FieldList& fields, std::wstring& error);
+    /// Sets attribute values of nodes of the entry (privilege 301); the entry is checked out to the
+    /// caller first (refused while another user holds it). Edits of missing nodes or attributes,
+    /// or of fields the user may not write, are skipped. False with `error` when nothing could run.
+    bool EditEntry(const std::wstring& sessionID, moID entryID, const std::vector<NodeEdit>& edits, std::wstring& error);
+    /// Adds values to the entry (privilege 301, checked out first): each into the first node of its
+    /// element whose value is empty, else into a new one; a "Status" list of that element is set
+    /// to "NewSuggestedTerm".
+    bool AddTerms(const std::wstring& sessionID, moID entryID, const FieldList& fields, std::wstring& error);
+    /// The entry as structured JSON (zGenerateEntryJSON); "{}" without a valid session, for an
+    /// unknown entry or one not read yet.
+    std::wstring GetEntryStructuredJSON(const std::wstring& sessionID, moID entryID);
+
+    /// For tests and the status: the holder of an entry's check-out (0 none).
+    uint32_t GetCheckoutHolder(moID id);
+
 private:
     void DropStaleSessions(const zcDocument* doc, Clock::time_point now);
+    /// The check-out table, emptied when the served document changed (m_Mutex held).
+    std::map<moID, uint32_t>& Checkouts(const zcDocument* doc);
+    /// Appends an update to every session's queue but the caller's (m_Mutex held).
+    void QueueUpdate(const std::wstring& callerSessionID, const std::string& json);
+    bool RunOnDocument(const std::function<void()>& job);
+    /// One field-by-field change: the session's user acts, `change` returns the entry it changed
+    /// (null: nothing, with `error`), then the document is saved and the other sessions told.
+    /// `checkOut`: the entry `entryID` is checked out to the caller first.
+    moID RunEdit(const std::wstring& sessionID, int privilege, moID entryID, bool checkOut,
+                 const std::function<zcEntry*(zcDocument*, zcUser*, std::wstring&)>& change, bool& isNew,
+                 std::wstring& error);
 
     zsServerSettings m_Settings;
     mutable std::mutex m_Mutex;
@@ -150,4 +260,9 @@ private:
     std::atomic<unsigned> m_nWaitingLogOns{0};
     std::function<Clock::time_point()> m_Clock;
     std::function<void(std::chrono::milliseconds)> m_Sleeper;
+    std::map<moID, uint32_t> m_mapCheckouts;  // entry ID -> user ID
+    uint64_t m_nCheckoutDocStamp = 0;
+    std::map<std::wstring, std::deque<std::string>> m_UpdateQueues;
+    DocumentRunner m_Runner;
+    std::function<bool(zcDocument*)> m_Saver;
 };

@@ -15,6 +15,7 @@
 #include "editor/formats/xmlimporter.h"
 #include "editor/database/cached.h"
 #include "editor/database/odbc.h"
+#include "editor/server/clientio.h"
 #include "editor/shell/formattedexports.h"
 #include "quendle/base/log.h"
 #include "quendle/export/textexport.h"
@@ -167,6 +168,11 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
         return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_CACHED_GUID_TEXT), ODBC_CACHED_FLAGS, ODBC_CACHED_TAG,
                                          zTranslate("DATASOURCE_ODBC_WITH_CACHE").c_str(), &zcCached_Create,
                                          selectors.pODBC);
+    });
+    // A dictionary that another editor serves (the reader has no client: it edits nothing).
+    Source(added, ZDCLIENT_GUID_TEXT, [&] {
+        return g_pIORegistry->RegisterIO(zStringToGUID(ZDCLIENT_GUID_TEXT), ZDCLIENT_FLAGS, ZDCLIENT_TAG, ZDCLIENT_CAPTION,
+                                         &zCreateClientIO, selectors.pClient);
     });
 #endif
     moLog("Registered data sources and exporters: %d", added);

@@ -29,6 +29,7 @@ struct zsDataSourceSelectors
     XML_IMPORT_OPTIONS pXMLImportOptions = nullptr;
     IO_SELECTDATASOURCE pCSVImporter = nullptr;  ///< file dialog of the CSV and text import
     IO_SELECTDATASOURCE pExcelImporter = nullptr;  ///< file dialog of the workbook import
+    IO_SELECTDATASOURCE pClient = nullptr;  ///< server name and port of a served dictionary
     IO_SELECTDATASOURCE pODBC = nullptr;  ///< data source and table prefix of a database (ODBC)
 };
 

@@ -48,6 +48,10 @@
 #include "editor/database/odbcprompt_ui.h"
 #include "editor/database/doclock_ui.h"
 #include "editor/formats/xpressiveimporter_ui.h"
+#include "editor/server/clientio_ui.h"
+#include "editor/control/namedinterfaces.h"
+#include "editor/server/serverrpc.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "editor/server/serverstart.h"
 #include "editor/server/useraccounts_ui.h"
 #include "quendle/server/servermanager.h"
@@ -598,6 +602,32 @@ void ZedraApp::Startup::Registrations()
     selectors.pCSVImporter = &SelectDataSource_CSV;
     selectors.pExcelImporter = &SelectDataSource_Excel;
     selectors.pODBC = &SelectDataSource_ODBC;
+    selectors.pClient = &zSelectDatasource_ZDClient;
+    zInstallClientWindows();
+    zSetServerDocumentSaver([] { return zGetFrame() && zGetFrame()->Save(); });
+    {
+        zsLinkedModeActions linked;
+        linked.addExample = [](const std::wstring& xml) {
+            if (CFrameWindow* frame = zGetFrame(); frame && g_pDoc)
+                if (CSectionWindow* section = frame->GetSelectedSectionWindow())
+                    section->AddExampleFromXML(xml);
+        };
+        linked.newEntry = [](const std::wstring& text, bool noDialog) {
+            CFrameWindow* frame = zGetFrame();
+            CSectionWindow* section = frame && g_pDoc ? frame->GetSelectedSectionWindow() : nullptr;
+            if (!section)
+                return;
+            const bool quiet = zApp()->GetNoUserInteraction();
+            if (noDialog)
+                zApp()->SetNoUserInteraction(true);
+            section->NewEntryFromText(text);
+            zApp()->SetNoUserInteraction(quiet);
+        };
+        linked.fetchCommand = [](std::wstring& command, std::wstring& parameter) {
+            return zGetLinkedModeQueue().Fetch(command, parameter);
+        };
+        zSetLinkedModeActions(linked);
+    }
     zSetODBCCredentialsPrompt(&zAskODBCCredentials);
     zSetODBCLogonPrompt(&zAskODBCLogon);
     zSetODBCReconnectWait(&zShowODBCReconnectWait);

@@ -3,6 +3,8 @@
 // by their reference text, never by a number or an address.
 #include <gtest/gtest.h>
 
+#include "editor/server/serverstart.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,7 +70,7 @@ TEST(NamedInterfaces, StringCallsWithGoodAndBadArguments)
     const std::wstring element = zElementToReference(&s.doc, s.doc.GetDTD()->GetElementByID(ELEMID_SENSE));
     const std::vector<SCall> calls = {
         // "Launch"
-        {"Launch", "zdCorpusLinked", {}, true},  // says that linked mode is not available
+        {"Launch", "zdCorpusLinked", {}, true},  // starts the linked-mode server (the program is not found)
         {"Launch", "rm -rf", {}, false},
         // "TmpWasFrm"
         {"TmpWasFrm", "search_f3", {L"house"}, true},
@@ -135,11 +137,14 @@ TEST(NamedInterfaces, StringCallsWithGoodAndBadArguments)
         {"controller", "ShowHelp", {}, false},
         {"controller", "NoSuchMethod", {}, false},
     };
+    zSetCorpusInterfacePort(0);  // tests run side by side
     for (const SCall& c : calls) {
         zcInterface* iface = s.Find(c.sInterface);
         ASSERT_NE(iface, nullptr) << c.sInterface;
         EXPECT_EQ(iface->ICallMethod(c.sMethod, c.aArgs), c.bExpected) << Describe(c);
     }
+    EXPECT_TRUE(zzdCorpusInterfaceServerRunning());
+    zServerStop_zdCorpusInterface();
     // What the accepted calls did.
     // The character tool opens on the text, sized from the frame's width; the new entry's text
     // goes to the frame's selected section window.

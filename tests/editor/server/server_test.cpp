@@ -216,14 +216,14 @@ TEST_F(ServerProtocol, RequestFormsAndTheirRepliesAsATable)
         {"/jsonrpc/io.LoadEntries/", "", R"({"result":"","error":{"ErrorInfo":"Missing parameter entries"},"id":"unused"})"},
         {"/jsonrpc/io.LoadEntry/" + Esc(R"({"entryid":"999999"})"), "", R"({"result":"","id":"unused"})"},
         {"/jsonrpc/io.SaveEntries/", "",
-         R"({"result":"","error":{"ErrorInfo":"not available in this version"},"id":"unused"})"},
+         R"({"result":"","error":{"ErrorInfo":"Missing parameter New"},"id":"unused"})"},
         {"/jsonrpc/CheckAuthSessionID/", "", R"({"result":{"callsucceeded":"y","SessionIDValid":"false"},"id":"unused"})"},
         {"/api/APITest/?a=1&b=2&a=3&=skipped&c", "", R"({"args":{"a":"3","b":"2","c":""},"ok":"true"})"},
         {"/api/APITest/?k=%20v&x.y=nested", "", R"({"args":{"k":"%20v"},"ok":"true"})"},
         {"/api/APITest/", "", R"({"ok":"true"})"},
         {"/api/Nope/?a=1", "", R"({"ok":"false","error":{"ErrorInfo":"Unknown method"}})"},
         {"/api", "", R"({"ok":"false","error":{"ErrorInfo":"No method specified"}})"},
-        {"/api/newentry/?", "", R"({"ok":"false","error":{"ErrorInfo":"not available in this version"}})"},
+        {"/api/newentry/?", "", R"({"succeeded":"n","ErrorInfo":"Not logged on"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.body.empty() ? Get(c.uri) : Post(c.uri, c.body), c.expected) << c.uri;
@@ -892,7 +892,7 @@ TEST(LinkedModeTable, EveryCallNeedsTheLaunchToken)
     EXPECT_EQ(table.Call(L"ServerStatus", params, result), L"");
     EXPECT_EQ(result.ToJSON(), R"({"ok":"true"})");
     result.Clear();
-    EXPECT_EQ(table.Call(L"AddExampleFromXML", params, result), L"not available in this version");
+    EXPECT_EQ(table.Call(L"AddExampleFromXML", params, result), L"Missing parameter CorpusLineXML");
     EXPECT_EQ(table.Call(L"Search", params, result), L"Unknown method");
     zcZedraServerCorpusJSONRPCInterface noToken(&logic, L"");
     params.Put(L"token", L"");

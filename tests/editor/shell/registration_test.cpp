@@ -38,8 +38,8 @@ protected:
 
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 23);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 23u);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 24);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), 24u);
     const zGUID native = g_pIORegistry->GetIOType(0);
     EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
     EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
@@ -77,6 +77,13 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_EQ(cached, zStringToGUID(L"{58459134-0213-4978-8AF3-B9D06BAEF904}"));
     EXPECT_EQ(g_pIORegistry->GetIOTag(cached), L"cached");
     EXPECT_EQ(g_pIORegistry->GetIOFlags(cached), 273);
+    // A dictionary another editor serves, last: opened and saved through its server, multi-user,
+    // remembered; no Save As or export target.
+    const zGUID client = g_pIORegistry->GetIOType(23);
+    EXPECT_EQ(client, zStringToGUID(L"{2AD71214-FFB8-410D-97CB-5430A01D0D35}"));
+    EXPECT_EQ(g_pIORegistry->GetIOTag(client), L"zdclient");
+    EXPECT_EQ(g_pIORegistry->GetIOName(client), L"Open document by connecting to zdServer");
+    EXPECT_EQ(g_pIORegistry->GetIOFlags(client), IOFLAG_OPEN | IOFLAG_SAVE | IOFLAG_NETWORK | IOFLAG_RECENT);
     // CSV and workbooks after the termbases: import only (a new document first when none is open), recent list.
     struct Import { const wchar_t* guid; const wchar_t* tag; };
     const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
@@ -137,12 +144,13 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
     // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX, the two
-    // TBX drivers and the two database drivers (with and without the local cache) in this build.
+    // TBX drivers, the two database drivers (with and without the local cache) and the server's
+    // client in this build.
     int open = 0;
     for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
         if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
             ++open;
-    EXPECT_EQ(open, 7);
+    EXPECT_EQ(open, 8);
 
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);
@@ -189,7 +197,7 @@ TEST_F(Registration, TwiceAddsNothingAndUnregisterRemovesAll)
 {
     zRegisterDataSourcesAndExporters();
     EXPECT_EQ(zRegisterDataSourcesAndExporters(), 0);
-    EXPECT_EQ(g_pIORegistry->GetNumIO(), 23u);
+    EXPECT_EQ(g_pIORegistry->GetNumIO(), 24u);
     zUnregisterDataSourcesAndExporters();
     EXPECT_EQ(g_pIORegistry->GetNumIO(), 0u);
     EXPECT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 0);
