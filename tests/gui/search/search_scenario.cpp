@@ -10,12 +10,16 @@
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -264,6 +268,132 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
           "after the tester's ticks the dialog still finds a word");
 }
 
+/// Chooses item `index` of a choice as a person does with the keyboard: a click gives it the
+/// focus (and opens its list), Escape closes the list, then Home and Down keys move to the item.
+bool ChooseByKeys(wxChoice* choice, int index)
+{
+    if (!choice)
+        return false;
+    ClickCentre(choice);
+    Settle(20);
+    Key(WXK_ESCAPE);
+    Settle(10);
+    Key(WXK_HOME);
+    for (int i = 0; i < index; ++i)
+        Key(WXK_DOWN);
+    return SettleUntil([&] { return choice->GetSelection() == index; }, 300);
+}
+
+/// Clicks the notebook's tab of page `page`, found by hit-testing along the tab row.
+bool ClickTab(wxNotebook* book, int page)
+{
+    if (!book)
+        return false;
+    for (int y = 4; y < 40; y += 6)
+        for (int x = 2; x < book->GetSize().x; x += 4) {
+            long flags = 0;
+            if (book->HitTest(wxPoint(x, y), &flags) == page) {
+                FocusByClick(book, wxPoint(x + 6, y));
+                return SettleUntil([&] { return book->GetSelection() == page; }, 300);
+            }
+        }
+    return false;
+}
+
+/// The search modes and the Compare page through the dialog's own controls: XML mode shows the
+/// XML view and finds an entry by its markup; the Compare tab makes the mode Compare, and a
+/// comparison set by keys and typing finds an entry where it holds; another tab restores the
+/// mode; closing in XML mode takes the XML view away.
+void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
+{
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    if (!dialog->IsShown())
+        MenuCommand(frame, ID_EDIT_FIND);
+    SettleUntil([&] { return dialog->IsShown(); });
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(10);
+    auto* mode = Child<wxChoice>(dialog, "SearchMode");
+    auto* book = dynamic_cast<wxNotebook*>(dialog->FindWindow(CDlgSearchAndReplace::ID_NOTEBOOK));
+    if (!Check(mode && book, "the dialog has its search-mode choice and its pages"))
+        return;
+    Check(!english->PreviewXMLViewShown(), "the XML view is off before XML mode");
+    Check(ChooseByKeys(mode, SEARCHMODE_XML) && dialog->GetSearchMode() == SEARCHMODE_XML,
+          "XML mode is chosen with the keys");
+    Check(SettleUntil([&] { return english->PreviewXMLViewShown(); }), "XML mode turns the XML view on");
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    Check(TypeInto(findWhat, "<TE>vadaenor</TE>"), "markup is typed into Find what");
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    zcEntry* apple = section->FindEntries(L"apple").at(0);
+    SettleUntil([&] { return english->GetSelectedEntry() == apple; });
+    Check(english->GetSelectedEntry() == apple && dialog->GetPosition().bWholeEntry && g_SearchHighlights.empty(),
+          "XML mode finds the entry by its markup and marks no place in it");
+    Check(ChooseByKeys(mode, SEARCHMODE_FIELDS), "field search is chosen again");
+    Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }), "leaving XML mode turns the XML view off");
+
+    // The Compare page by a click on its tab: a sense number above 2.
+    Check(ClickTab(book, 2), "a click on the Compare tab shows the page");
+    Check(dialog->GetSearchMode() == SEARCHMODE_COMPARE && mode->GetSelection() == SEARCHMODE_COMPARE,
+          "the Compare tab makes the mode Compare, and the choice says so");
+    auto* field1 = Child<wxChoice>(dialog, "CompareField1");
+    auto* op = Child<wxChoice>(dialog, "CompareOperator");
+    int numberItem = field1 ? field1->FindString(wxT("Sense:Number")) : wxNOT_FOUND;
+    Check(numberItem > 0, "the first field's list names Sense:Number");
+    Check(ChooseByKeys(field1, numberItem), "Sense:Number is chosen as the first value");
+    Check(ChooseByKeys(op, 4), "the operator \"greater than\" is chosen");
+    auto* value = Child<wxTextCtrl>(dialog, "CompareValue");
+    if (value) {
+        FocusByClick(value, wxPoint(value->GetSize().x / 3, value->GetSize().y / 2));
+        XdoType("2", 12, 20);
+    }
+    Check(value && SettleUntil([&] { return value->GetValue() == wxT("2"); }), "2 is typed as the value");
+    english->OnZDSetFocus();
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    const zsFindPosition found = dialog->GetPosition();
+    std::fprintf(stderr, "NOTE: the comparison found \"%s\" in entry %d\n", zToUTF8(MatchedText(dialog)).c_str(),
+                 found.nEntry);
+    Check(found.HasMatch() && found.pAttr && std::wstring(found.pAttr->GetName()) == L"Number" &&
+              std::wcstol(MatchedText(dialog).c_str(), nullptr, 10) > 2,
+          "Find next finds a sense numbered above 2");
+    Check(found.HasMatch() && english->GetSelectedEntry() == section->GetEntry(found.nEntry),
+          "and selects its entry");
+    Check(ClickTab(book, 0), "a click on the first tab leaves the Compare page");
+    Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "and the mode before Compare comes back");
+
+    // Closing in XML mode takes the XML view away.
+    Check(ChooseByKeys(mode, SEARCHMODE_XML), "XML mode is chosen once more");
+    SettleUntil([&] { return english->PreviewXMLViewShown(); });
+    ClickCentre(dialog->FindWindow(wxID_CLOSE));
+    SettleUntil([&] { return !dialog->IsShown(); });
+    Check(!dialog->IsShown() && SettleUntil([&] { return !english->PreviewXMLViewShown(); }),
+          "closing the dialog in XML mode turns the XML view off");
+}
+
+/// A second start: the dialog opens where it was closed, with the recent searches of the first.
+void RunReopenChecks(CFrameWindow* frame)
+{
+    MenuCommand(frame, ID_EDIT_FIND);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the dialog again"))
+        return;
+    SettleUntil([&] { return dialog->GetScreenPosition().x > 0; }, 100);
+    const wxRect r(dialog->GetPosition(), dialog->GetSize());
+    std::fprintf(stderr, "NOTE: reopened at %d %d %d %d\n", r.x, r.y, r.width, r.height);
+    std::printf("RECT %d %d %d %d\n", r.x, r.y, r.width, r.height);
+    const std::vector<std::wstring>& recent = dialog->GetRecent();
+    Check(!recent.empty() && Child<wxComboBox>(dialog, "FindWhat")->GetValue() == wxString(recent.front()),
+          "the find box opens with the latest search");
+    std::string list;
+    for (const std::wstring& text : recent)
+        list += zToUTF8(text) + "|";
+    std::printf("RECENT %s\n", list.c_str());
+    Check(dialog->GetSearchMode() == SEARCHMODE_XML, "the mode it was closed in is kept");
+    ClickCentre(dialog->FindWindow(wxID_CLOSE));
+    SettleUntil([&] { return !dialog->IsShown(); });
+    Check(true, "the checks ran to their end");
+}
+
 void RunChecks(CFrameWindow* frame)
 {
     CSection* english = Section(0);
@@ -395,6 +525,7 @@ void RunChecks(CFrameWindow* frame)
                                std::filesystem::copy_options::overwrite_existing, copied);
     Check(!copied, "the settings are copied before the stress tester runs");
     RunTesterChecks(frame, english, dialog);
+    RunModeChecks(frame, english, dialog);
     Check(true, "the checks ran to their end");
 }
 
@@ -403,7 +534,10 @@ class CSearchScenarioApp : public CScenarioApp
 protected:
     void RunSteps(CFrameWindow* frame) override
     {
-        if (Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
+        const bool open = Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows");
+        if (open && Env("ZD_SEARCH_REOPEN") == "1")
+            RunReopenChecks(frame);
+        else if (open)
             RunChecks(frame);
         if (frame && g_pDoc)
             g_pDoc->ClearDirty();
