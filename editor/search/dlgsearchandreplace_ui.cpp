@@ -30,6 +30,7 @@
 #include "editor/search/replaceall.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
 #include "Shared/menus/menus_ui.h"
 #include "editor/section/sectionsearch.h"
 #include "platform/progressdialog_ui.h"

@@ -377,8 +377,8 @@ void RunReopenChecks(CFrameWindow* frame)
     CDlgSearchAndReplace* dialog = nullptr;
     if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the dialog again"))
         return;
-    SettleUntil([&] { return dialog->GetScreenPosition().x > 0; }, 100);
-    const wxRect r(dialog->GetPosition(), dialog->GetSize());
+    wxWindow* window = dialog;
+    const wxRect r(window->GetPosition(), window->GetSize());
     std::fprintf(stderr, "NOTE: reopened at %d %d %d %d\n", r.x, r.y, r.width, r.height);
     std::printf("RECT %d %d %d %d\n", r.x, r.y, r.width, r.height);
     const std::vector<std::wstring>& recent = dialog->GetRecent();
@@ -391,6 +391,46 @@ void RunReopenChecks(CFrameWindow* frame)
     Check(dialog->GetSearchMode() == SEARCHMODE_XML, "the mode it was closed in is kept");
     ClickCentre(dialog->FindWindow(wxID_CLOSE));
     SettleUntil([&] { return !dialog->IsShown(); });
+    Check(true, "the checks ran to their end");
+}
+
+/// The reader's find-only dialog: no replacement, expression, filter, mode or batch controls; a
+/// typed word and Enter find and mark it; Edit > Replace and a forced Replace change nothing.
+void RunReaderChecks(CFrameWindow* frame)
+{
+    CSection* english = Section(0);
+    if (!Check(english != nullptr, "the sample shows its English section"))
+        return;
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_FIND);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the Find dialog"))
+        return;
+    Check(!Child<wxComboBox>(dialog, "ReplaceWith")->IsShown() && !ButtonLabelled(dialog, "Replace")->IsShown(),
+          "the reader's dialog has no replacement field and no Replace");
+    Check(!Child<wxCheckBox>(dialog, "RegularExpression")->IsShown() && !Child<wxChoice>(dialog, "SearchMode") &&
+              !Child<wxCheckBox>(dialog, "UseFilters") && !ButtonLabelled(dialog, "Tag all") &&
+              !ButtonLabelled(dialog, "Quick-sets >>"),
+          "nor expression, filter, mode, batch or quick-set controls");
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    Check(TypeInto(findWhat, "talked"), "a word is typed into Find what");
+    Key(WXK_RETURN);
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    Check(dialog->GetPosition().HasMatch() && MatchedText(dialog) == L"talked" && g_SearchHighlights.size() == 1,
+          "Enter finds the word and marks it");
+    Settle(50);
+    ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "reader-find-talked.png");
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    Settle(20);
+    Check(!dialog->IsReplaceMode() && !Child<wxComboBox>(dialog, "ReplaceWith")->IsShown(),
+          "Edit > Replace leaves the dialog find-only");
+    dialog->OnReplace();
+    dialog->OnReplaceAll();
+    Settle(10);
+    Check(!g_pDoc->IsDirty(), "forced Replace commands leave the document clean");
     Check(true, "the checks ran to their end");
 }
 
@@ -535,7 +575,9 @@ protected:
     void RunSteps(CFrameWindow* frame) override
     {
         const bool open = Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows");
-        if (open && Env("ZD_SEARCH_REOPEN") == "1")
+        if (open && Env("ZD_SEARCH_READER") == "1")
+            RunReaderChecks(frame);
+        else if (open && Env("ZD_SEARCH_REOPEN") == "1")
             RunReopenChecks(frame);
         else if (open)
             RunChecks(frame);
