@@ -189,8 +189,9 @@ zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring
     // After a whole-entry match the walk starts at the next entry.
     const bool afterEntry = pos.bWholeEntry && pos.nEntry >= 0 && pos.nEntry < count;
     int first = pos.nEntry >= 0 && pos.nEntry < count ? pos.nEntry : 0;
+    const int afterIndex = pos.nEntry + 1;  // with afterEntry: where the walk starts, unwrapped
     if (afterEntry)
-        first = count > 0 ? (pos.nEntry + 1) % count : 0;
+        first = afterIndex % count;
     if (!afterEntry && pos.HasMatch() && pos.nEntry < count)
         SetStart(ctx, pos.pNode, pos.pAttr, pos.nPos + (pos.nLen > 0 ? pos.nLen : 1));
     else
@@ -227,7 +228,8 @@ zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring
                 pos.bWholeEntry = true;
             }
             outcome.eResult = r;
-            outcome.bWrapped = step > 0 && (afterEntry ? index < first : index <= first);
+            // Past the last entry: round to the first.
+            outcome.bWrapped = afterEntry ? afterIndex + step >= count : (step > 0 && index <= first);
             return outcome;
         }
     }

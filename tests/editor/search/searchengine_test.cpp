@@ -46,9 +46,10 @@ public:
 
     zcEntry* Entry(const wchar_t* lemma)
     {
-        for (zcEntry* e : english)
-            if (e->GetLemmaSignL() == lemma)
-                return e;
+        for (const auto* list : {&english, &lorvan})
+            for (zcEntry* e : *list)
+                if (e->GetLemmaSignL() == lemma)
+                    return e;
         ADD_FAILURE() << zToUTF8(lemma);
         return english[0];
     }

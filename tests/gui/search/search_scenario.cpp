@@ -268,16 +268,23 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
           "after the tester's ticks the dialog still finds a word");
 }
 
-/// Chooses item `index` of a choice as a person does with the keyboard: a click gives it the
-/// focus (and opens its list), Escape closes the list, then Home and Down keys move to the item.
-bool ChooseByKeys(wxChoice* choice, int index)
+/// Moves the keyboard focus to `target` with the Tab key, from a click into `start`.
+bool FocusByTabs(wxWindow* target, wxWindow* start)
 {
-    if (!choice)
+    if (!target || !start)
         return false;
-    ClickCentre(choice);
-    Settle(20);
-    Key(WXK_ESCAPE);
-    Settle(10);
+    FocusByClick(start, wxPoint(start->GetSize().x / 3, start->GetSize().y / 2));
+    for (int i = 0; i < 40 && wxWindow::FindFocus() != target; ++i)
+        Key(WXK_TAB);
+    return wxWindow::FindFocus() == target;
+}
+
+/// Chooses item `index` of a choice with the keyboard, as a person does: Tab to it from `start`,
+/// then Home and Down keys.
+bool ChooseByKeys(wxChoice* choice, int index, wxWindow* start)
+{
+    if (!FocusByTabs(choice, start))
+        return false;
     Key(WXK_HOME);
     for (int i = 0; i < index; ++i)
         Key(WXK_DOWN);
@@ -317,18 +324,18 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     auto* book = dynamic_cast<wxNotebook*>(dialog->FindWindow(CDlgSearchAndReplace::ID_NOTEBOOK));
     if (!Check(mode && book, "the dialog has its search-mode choice and its pages"))
         return;
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
     Check(!english->PreviewXMLViewShown(), "the XML view is off before XML mode");
-    Check(ChooseByKeys(mode, SEARCHMODE_XML) && dialog->GetSearchMode() == SEARCHMODE_XML,
+    Check(ChooseByKeys(mode, SEARCHMODE_XML, findWhat) && dialog->GetSearchMode() == SEARCHMODE_XML,
           "XML mode is chosen with the keys");
     Check(SettleUntil([&] { return english->PreviewXMLViewShown(); }), "XML mode turns the XML view on");
-    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
     Check(TypeInto(findWhat, "<TE>vadaenor</TE>"), "markup is typed into Find what");
     ClickCentre(ButtonLabelled(dialog, "Find next"));
     zcEntry* apple = section->FindEntries(L"apple").at(0);
     SettleUntil([&] { return english->GetSelectedEntry() == apple; });
     Check(english->GetSelectedEntry() == apple && dialog->GetPosition().bWholeEntry && g_SearchHighlights.empty(),
           "XML mode finds the entry by its markup and marks no place in it");
-    Check(ChooseByKeys(mode, SEARCHMODE_FIELDS), "field search is chosen again");
+    Check(ChooseByKeys(mode, SEARCHMODE_FIELDS, findWhat), "field search is chosen again");
     Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }), "leaving XML mode turns the XML view off");
 
     // The Compare page by a click on its tab: a sense number above 2.
@@ -337,11 +344,11 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
           "the Compare tab makes the mode Compare, and the choice says so");
     auto* field1 = Child<wxChoice>(dialog, "CompareField1");
     auto* op = Child<wxChoice>(dialog, "CompareOperator");
+    auto* value = Child<wxTextCtrl>(dialog, "CompareValue");
     int numberItem = field1 ? field1->FindString(wxT("Sense:Number")) : wxNOT_FOUND;
     Check(numberItem > 0, "the first field's list names Sense:Number");
-    Check(ChooseByKeys(field1, numberItem), "Sense:Number is chosen as the first value");
-    Check(ChooseByKeys(op, 4), "the operator \"greater than\" is chosen");
-    auto* value = Child<wxTextCtrl>(dialog, "CompareValue");
+    Check(ChooseByKeys(field1, numberItem, value), "Sense:Number is chosen as the first value");
+    Check(ChooseByKeys(op, 4, value), "the operator \"greater than\" is chosen");
     if (value) {
         FocusByClick(value, wxPoint(value->GetSize().x / 3, value->GetSize().y / 2));
         XdoType("2", 12, 20);
@@ -362,7 +369,7 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "and the mode before Compare comes back");
 
     // Closing in XML mode takes the XML view away.
-    Check(ChooseByKeys(mode, SEARCHMODE_XML), "XML mode is chosen once more");
+    Check(ChooseByKeys(mode, SEARCHMODE_XML, findWhat), "XML mode is chosen once more");
     SettleUntil([&] { return english->PreviewXMLViewShown(); });
     ClickCentre(dialog->FindWindow(wxID_CLOSE));
     SettleUntil([&] { return !dialog->IsShown(); });
