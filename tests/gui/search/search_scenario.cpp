@@ -17,6 +17,7 @@
 #include <wx/config.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -268,27 +269,24 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
           "after the tester's ticks the dialog still finds a word");
 }
 
-/// Moves the keyboard focus to `target` with the Tab key, from a click into `start`.
-bool FocusByTabs(wxWindow* target, wxWindow* start)
+/// Chooses item `index` of a choice as a person does: a click opens its list, the arrow keys
+/// move from the item shown to the one wanted, Return takes it.
+bool ChooseByKeys(wxChoice* choice, int index)
 {
-    if (!target || !start)
+    if (!choice)
         return false;
-    FocusByClick(start, wxPoint(start->GetSize().x / 3, start->GetSize().y / 2));
-    for (int i = 0; i < 40 && wxWindow::FindFocus() != target; ++i)
-        Key(WXK_TAB);
-    return wxWindow::FindFocus() == target;
-}
-
-/// Chooses item `index` of a choice with the keyboard, as a person does: Tab to it from `start`,
-/// then Home and Down keys.
-bool ChooseByKeys(wxChoice* choice, int index, wxWindow* start)
-{
-    if (!FocusByTabs(choice, start))
-        return false;
-    Key(WXK_HOME);
-    for (int i = 0; i < index; ++i)
+    const int from = std::max(choice->GetSelection(), 0);
+    ClickCentre(choice);
+    Settle(30);
+    for (int i = from; i < index; ++i)
         Key(WXK_DOWN);
-    return SettleUntil([&] { return choice->GetSelection() == index; }, 300);
+    for (int i = from; i > index; --i)
+        Key(WXK_UP);
+    Key(WXK_RETURN);
+    const bool chosen = SettleUntil([&] { return choice->GetSelection() == index; }, 300);
+    if (!chosen)
+        std::fprintf(stderr, "NOTE: the keys left the choice on item %d, not %d\n", choice->GetSelection(), index);
+    return chosen;
 }
 
 /// Clicks the notebook's tab of page `page`, found by hit-testing along the tab row.
@@ -326,7 +324,7 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
         return;
     auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
     Check(!english->PreviewXMLViewShown(), "the XML view is off before XML mode");
-    Check(ChooseByKeys(mode, SEARCHMODE_XML, findWhat) && dialog->GetSearchMode() == SEARCHMODE_XML,
+    Check(ChooseByKeys(mode, SEARCHMODE_XML) && dialog->GetSearchMode() == SEARCHMODE_XML,
           "XML mode is chosen with the keys");
     Check(SettleUntil([&] { return english->PreviewXMLViewShown(); }), "XML mode turns the XML view on");
     Check(TypeInto(findWhat, "<TE>vadaenor</TE>"), "markup is typed into Find what");
@@ -335,7 +333,7 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     SettleUntil([&] { return english->GetSelectedEntry() == apple; });
     Check(english->GetSelectedEntry() == apple && dialog->GetPosition().bWholeEntry && g_SearchHighlights.empty(),
           "XML mode finds the entry by its markup and marks no place in it");
-    Check(ChooseByKeys(mode, SEARCHMODE_FIELDS, findWhat), "field search is chosen again");
+    Check(ChooseByKeys(mode, SEARCHMODE_FIELDS), "field search is chosen again");
     Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }), "leaving XML mode turns the XML view off");
 
     // The Compare page by a click on its tab: a sense number above 2.
@@ -347,8 +345,8 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     auto* value = Child<wxTextCtrl>(dialog, "CompareValue");
     int numberItem = field1 ? field1->FindString(wxT("Sense:Number")) : wxNOT_FOUND;
     Check(numberItem > 0, "the first field's list names Sense:Number");
-    Check(ChooseByKeys(field1, numberItem, value), "Sense:Number is chosen as the first value");
-    Check(ChooseByKeys(op, 4, value), "the operator \"greater than\" is chosen");
+    Check(ChooseByKeys(field1, numberItem), "Sense:Number is chosen as the first value");
+    Check(ChooseByKeys(op, 4), "the operator \"greater than\" is chosen");
     if (value) {
         FocusByClick(value, wxPoint(value->GetSize().x / 3, value->GetSize().y / 2));
         XdoType("2", 12, 20);
@@ -369,11 +367,14 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "and the mode before Compare comes back");
 
     // Closing in XML mode takes the XML view away.
-    Check(ChooseByKeys(mode, SEARCHMODE_XML, findWhat), "XML mode is chosen once more");
+    Check(ChooseByKeys(mode, SEARCHMODE_XML), "XML mode is chosen once more");
     SettleUntil([&] { return english->PreviewXMLViewShown(); });
+    // (The first click on the dialog after its choice's list closed is lost under the virtual
+    // display, as after Enter in its field; a click into the field first takes it.)
+    FocusByClick(findWhat, wxPoint(findWhat->GetSize().x / 3, findWhat->GetSize().y / 2));
     ClickCentre(dialog->FindWindow(wxID_CLOSE));
-    SettleUntil([&] { return !dialog->IsShown(); });
-    Check(!dialog->IsShown() && SettleUntil([&] { return !english->PreviewXMLViewShown(); }),
+    Check(SettleUntil([&] { return !dialog->IsShown(); }), "a click on Close closes the dialog");
+    Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }),
           "closing the dialog in XML mode turns the XML view off");
 }
 
