@@ -273,8 +273,19 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     m_pReplaceText->Show(m_bReplace);
     m_pReplace->Show(m_bReplace);
     m_pReplaceAll->Show(m_bReplace);
+    // It keeps the size it was given, but never below what its controls need (a smaller one
+    // would lay buttons over each other).
+    const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(least);
+    const wxSize size = GetSize();
+    if (size.x < least.x || size.y < least.y)
+        SetSize(wxSize(std::max(size.x, least.x), std::max(size.y, least.y)));
     Layout();
     Show();
+#ifndef ZD_READER
+    // Opened again in XML mode: the XML view closing took away comes back.
+    ShowXMLView(m_nSearchMode == SEARCHMODE_XML);
+#endif
     Raise();
     m_pFind->SetFocus();
 #ifndef ZD_READER
@@ -462,6 +473,9 @@ void CDlgSearchAndReplace::ShowXMLView(bool on)
     wxCommandEvent toggle(wxEVT_MENU, ID_VIEW_XMLVIEW);
     toggle.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(toggle);
+    // The preview's refresh may bring the frame forward; the dialog stays where the user works.
+    if (IsShown())
+        Raise();
 }
 
 void CDlgSearchAndReplace::OnQuicksets(wxCommandEvent&)

@@ -18,6 +18,8 @@
 #include "Shared/testdata/fixture.h"
 #include "editor/search/searchengine.h"
 #include "editor/section/entrytext.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/text/utf.h"
@@ -35,6 +37,9 @@ struct Fixture {
   std::vector<zcEntry*> entries;  // both sections, in order
   std::string xmlPath;
   Fixture() {
+    // The program registers its formatted exporters at start-up; here the core's own stands in.
+    if (g_FormattedExporterRegistry.GetNumExporters() == 0)
+      g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
     doc.CreateDoc(L"Zedra");
     zBuildFixtureDictionary(doc, 100000);
     zcDictionary* dict = doc.GetDictionary();
@@ -103,6 +108,15 @@ void ScanInMode(benchmark::State& state, zeSearchMode mode) {
   const std::wstring nowhere = mode == SEARCHMODE_XML ? L"<TE>qzxv" : L"qzxv \u03c9\u05d0";
   double ours = 0;
   int found = -1;
+  if (mode == SEARCHMODE_FORMATTED) {
+    // The formatted text must be there, or the scan measures nothing.
+    const size_t chars = zGetEntryAsText(f.entries.back(), zsFormatSettings(), 0).size();
+    state.counters["last_entry_chars"] = static_cast<double>(chars);
+    if (chars == 0) {
+      state.SkipWithError("no formatted text");
+      return;
+    }
+  }
   for (auto _ : state) {
     zsSearchContext ctx;
     zsFindScope scope;

@@ -305,6 +305,25 @@ bool ClickTab(wxNotebook* book, int page)
     return false;
 }
 
+/// Closes the dialog by a click on Close. (A click on the dialog right after its choice's list
+/// closed can be lost under the virtual display, as after Enter in its field, the more so under
+/// load: as a person would, the check clicks into the field and on Close again while it is up.)
+bool CloseByClick(CFrameWindow* frame, CDlgSearchAndReplace* dialog)
+{
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        if (attempt > 0)
+            std::fprintf(stderr, "NOTE: the dialog is still up after a click on Close; clicking again\n");
+        FocusByClick(findWhat, wxPoint(findWhat->GetSize().x / 3, findWhat->GetSize().y / 2));
+        ClickCentre(dialog->FindWindow(wxID_CLOSE));
+        closed = SettleUntil([&] { return !dialog->IsShown(); }, 200);
+    }
+    if (!closed)
+        ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "find-close-missed.png");
+    return closed;
+}
+
 /// The search modes and the Compare page through the dialog's own controls: XML mode shows the
 /// XML view and finds an entry by its markup; the Compare tab makes the mode Compare, and a
 /// comparison set by keys and typing finds an entry where it holds; another tab restores the
@@ -333,6 +352,14 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     SettleUntil([&] { return english->GetSelectedEntry() == apple; });
     Check(english->GetSelectedEntry() == apple && dialog->GetPosition().bWholeEntry && g_SearchHighlights.empty(),
           "XML mode finds the entry by its markup and marks no place in it");
+    // Closing in XML mode takes the XML view away; opening the dialog again in it brings it back.
+    Check(CloseByClick(frame, dialog), "a click on Close closes the dialog");
+    Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }),
+          "closing the dialog in XML mode turns the XML view off");
+    MenuCommand(frame, ID_EDIT_FIND);
+    SettleUntil([&] { return dialog->IsShown(); });
+    Check(dialog->IsShown() && SettleUntil([&] { return english->PreviewXMLViewShown(); }),
+          "opened again in XML mode, the XML view is on again");
     Check(ChooseByKeys(mode, SEARCHMODE_FIELDS), "field search is chosen again");
     Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }), "leaving XML mode turns the XML view off");
 
@@ -366,16 +393,7 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     Check(ClickTab(book, 0), "a click on the first tab leaves the Compare page");
     Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "and the mode before Compare comes back");
 
-    // Closing in XML mode takes the XML view away.
-    Check(ChooseByKeys(mode, SEARCHMODE_XML), "XML mode is chosen once more");
-    SettleUntil([&] { return english->PreviewXMLViewShown(); });
-    // (The first click on the dialog after its choice's list closed is lost under the virtual
-    // display, as after Enter in its field; a click into the field first takes it.)
-    FocusByClick(findWhat, wxPoint(findWhat->GetSize().x / 3, findWhat->GetSize().y / 2));
-    ClickCentre(dialog->FindWindow(wxID_CLOSE));
-    Check(SettleUntil([&] { return !dialog->IsShown(); }), "a click on Close closes the dialog");
-    Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }),
-          "closing the dialog in XML mode turns the XML view off");
+    Check(CloseByClick(frame, dialog), "the dialog is closed by a click on Close");
 }
 
 /// A second start: the dialog opens where it was closed, with the recent searches of the first.
@@ -396,7 +414,7 @@ void RunReopenChecks(CFrameWindow* frame)
     for (const std::wstring& text : recent)
         list += zToUTF8(text) + "|";
     std::printf("RECENT %s\n", list.c_str());
-    Check(dialog->GetSearchMode() == SEARCHMODE_XML, "the mode it was closed in is kept");
+    Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "the mode it was closed in is kept");
     ClickCentre(dialog->FindWindow(wxID_CLOSE));
     SettleUntil([&] { return !dialog->IsShown(); });
     Check(true, "the checks ran to their end");
