@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/combobox.h>
@@ -44,6 +45,7 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -393,6 +395,38 @@ void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace*
     Check(ClickTab(book, 0), "a click on the first tab leaves the Compare page");
     Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "and the mode before Compare comes back");
 
+    // Quick-sets: "Reset settings" chosen in the real popup turns the switches off and leaves
+    // the text as it was.
+    auto* matchCase = Child<wxCheckBox>(dialog, "MatchCase");
+    if (!matchCase->GetValue())
+        ClickCentre(matchCase);
+    const wxString before = findWhat->GetValue();
+    Check(matchCase->GetValue(), "Match case is ticked by a click");
+    int quicksets = 0;
+    wxString reset, cancel;
+    const bool opened = WithMenu([&] { ClickCentre(Child<wxButton>(dialog, "Quicksets")); },
+                                 [&](wxMenu* menu) {
+                                     for (wxMenuItem* item : menu->GetMenuItems()) {
+                                         const int id = item->GetId();
+                                         if (id >= CDlgSearchAndReplace::ID_QUICKSET_FIRST &&
+                                             id < CDlgSearchAndReplace::ID_QUICKSET_RESET)
+                                             ++quicksets;
+                                     }
+                                     if (wxMenuItem* item = menu->FindItem(CDlgSearchAndReplace::ID_QUICKSET_RESET))
+                                         reset = item->GetItemLabelText();
+                                     if (wxMenuItem* item = menu->FindItem(wxID_CANCEL))
+                                         cancel = item->GetItemLabelText();
+                                     // Chosen as a click on the item sends it.
+                                     wxCommandEvent choose(wxEVT_MENU, CDlgSearchAndReplace::ID_QUICKSET_RESET);
+                                     choose.SetEventObject(menu);
+                                     dialog->GetEventHandler()->AddPendingEvent(choose);
+                                 });
+    std::fprintf(stderr, "NOTE: quick-sets menu opened %d, %d quick-sets, \"%s\", \"%s\"\n", opened ? 1 : 0, quicksets,
+                 reset.utf8_str().data(), cancel.utf8_str().data());
+    Check(opened && quicksets == 27 && reset == wxT("Reset settings") && cancel == wxT("Cancel"),
+          "a click on Quick-sets opens the 27 quick-sets, Reset settings and Cancel");
+    Check(SettleUntil([&] { return !matchCase->GetValue(); }, 300) && findWhat->GetValue() == before,
+          "Reset settings from the quick-sets popup unticks Match case and keeps the text");
     Check(CloseByClick(frame, dialog), "the dialog is closed by a click on Close");
 }
 
@@ -597,6 +631,21 @@ void RunChecks(CFrameWindow* frame)
 
 class CSearchScenarioApp : public CScenarioApp
 {
+public:
+    bool OnInit() override
+    {
+        m_pWatch = std::make_unique<CMenuWatch>();
+        return CScenarioApp::OnInit();
+    }
+    int OnExit() override
+    {
+        m_pWatch.reset();
+        return CScenarioApp::OnExit();
+    }
+
+private:
+    std::unique_ptr<CMenuWatch> m_pWatch;
+
 protected:
     void RunSteps(CFrameWindow* frame) override
     {
