@@ -5,6 +5,11 @@
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/filefn.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statline.h>
+#include <wx/tipwin.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -12,12 +17,21 @@
 #include <algorithm>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/fieldlist/fieldlist_ui.h"
+#include "Shared/options/options.h"
+#include "editor/search/compareconfig_ui.h"
+#include "editor/section/searchpanel_ui.h"
+#include "quendle/filter/searchshortcut.h"
+#include "quendle/model/styles.h"
 #include "Shared/editing/entryanalysis.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/stresstest/stresstests.h"
 #include "editor/search/dlgsearchandreplacetester_ui.h"
 #include "editor/search/replaceall.h"
 #include "editor/section/section_ui.h"
+#include "editor/shell/commandids.h"
+#include "editor/shell/currentdoc.h"
+#include "Shared/menus/menus_ui.h"
 #include "editor/section/sectionsearch.h"
 #include "platform/progressdialog_ui.h"
 #include "Shared/messages/messagebox.h"
@@ -38,69 +52,143 @@ namespace
 const wxString kTitleFind = wxT("Find");
 const wxString kTitleReplace = wxT("Find and replace");
 const wchar_t kMatchColour[] = L"FFE040";
+const wchar_t kFindGroup[] = L"/Find";
 } // namespace
 
 CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     : wxDialog(parent, wxID_ANY, kTitleFind, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT)
 {
+    ReadSettings();
     auto* top = new wxBoxSizer(wxVERTICAL);
+    m_pNotebook = new wxNotebook(this, ID_NOTEBOOK);
+    auto* page = new wxPanel(m_pNotebook, wxID_ANY);
+    page->SetName(wxT("FindPage"));
+    auto* pageSizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, wxT("Find what:")), 0, wxALIGN_CENTER_VERTICAL);
-    m_pFind = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(320, -1), 0, nullptr,
+    grid->Add(new wxStaticText(page, wxID_ANY, wxT("Find what:")), 0, wxALIGN_CENTER_VERTICAL);
+    m_pFind = new wxComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxSize(320, -1), 0, nullptr,
                              wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
     m_pFind->SetName(wxT("FindWhat"));
     grid->Add(m_pFind, 1, wxEXPAND);
-    m_pReplaceLabel = new wxStaticText(this, wxID_ANY, wxT("Replace with:"));
+    m_pReplaceLabel = new wxStaticText(page, wxID_ANY, wxT("Replace with:"));
     grid->Add(m_pReplaceLabel, 0, wxALIGN_CENTER_VERTICAL);
-    m_pReplaceText = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(320, -1), 0, nullptr,
+    m_pReplaceText = new wxComboBox(page, wxID_ANY, wxString(), wxDefaultPosition, wxSize(320, -1), 0, nullptr,
                                     wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
     m_pReplaceText->SetName(wxT("ReplaceWith"));
     grid->Add(m_pReplaceText, 1, wxEXPAND);
     m_pGrid = grid;
-    top->Add(grid, 0, wxEXPAND | wxALL, 8);
+    pageSizer->Add(grid, 0, wxEXPAND | wxALL, 2);
 
-    auto* switches = new wxBoxSizer(wxVERTICAL);
-    m_pCase = new wxCheckBox(this, wxID_ANY, wxT("Match case"));
-    m_pWholeWord = new wxCheckBox(this, wxID_ANY, wxT("Whole words only"));
-    m_pRegEx = new wxCheckBox(this, wxID_ANY, wxT("Regular expression"));
-    m_pDiacritics = new wxCheckBox(this, wxID_ANY, wxT("Ignore diacritics"));
+    m_pCase = new wxCheckBox(page, wxID_ANY, wxT("Match case"));
+    m_pWholeWord = new wxCheckBox(page, wxID_ANY, wxT("Whole words only"));
+    m_pRegEx = new wxCheckBox(page, wxID_ANY, wxT("Regular expression"));
+    m_pDiacritics = new wxCheckBox(page, wxID_ANY, wxT("Ignore diacritics"));
     m_pCase->SetName(wxT("MatchCase"));
     m_pWholeWord->SetName(wxT("WholeWord"));
     m_pRegEx->SetName(wxT("RegularExpression"));
     m_pDiacritics->SetName(wxT("IgnoreDiacritics"));
-    for (wxCheckBox* box : {m_pCase, m_pWholeWord, m_pRegEx, m_pDiacritics})
-        switches->Add(box, 0, wxBOTTOM, 3);
-    top->Add(switches, 0, wxLEFT | wxRIGHT, 8);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_pFindNext = new wxButton(this, wxID_ANY, wxT("Find next"));
-    m_pReplace = new wxButton(this, wxID_ANY, wxT("Replace"));
-    m_pReplaceAll = new wxButton(this, wxID_ANY, wxT("Replace all"));
-    auto* close = new wxButton(this, wxID_CLOSE, wxT("Close"));
-    buttons->Add(m_pFindNext, 0, wxRIGHT, 5);
-    buttons->Add(m_pReplace, 0, wxRIGHT, 5);
-    buttons->Add(m_pReplaceAll, 0, wxRIGHT, 5);
-    buttons->AddStretchSpacer();
-    buttons->Add(close);
-    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    m_pCase->SetValue(m_Context.bCaseSensitive);
+    m_pWholeWord->SetValue(m_Context.bWholeWord);
+    m_pRegEx->SetValue(m_Context.bRegEx);
+#ifdef ZD_READER
+    m_pRegEx->Hide();
+#endif
+    for (wxCheckBox* box : {m_pCase, m_pWholeWord, m_pRegEx, m_pDiacritics}) {
+        pageSizer->Add(box, 0, wxEXPAND | wxALL, 2);
+        box->Bind(wxEVT_CHECKBOX, &CDlgSearchAndReplace::OnSwitch, this);
+    }
 #ifndef ZD_READER
+    pageSizer->Add(new wxStaticLine(page), 0, wxEXPAND | wxALL, 2);
+    m_pUseFilters = new wxCheckBox(page, ID_USEFILTERS, wxString(zTranslate("GENERIC_USE_FILTERS")));
+    m_pFilterMode = new wxCheckBox(
+        page, ID_FILTERMODE,
+        wxT("Use filter-mode 'elements': Restrict to specific nodes that match the current filter [beta]"));
+    m_pUseMasks =
+        new wxCheckBox(page, ID_USEMASKS, wxT("Use masks: Restrict to nodes that pass the current style-set mask [beta]"));
+    m_pUseFilters->SetName(wxT("UseFilters"));
+    m_pFilterMode->SetName(wxT("FilterModeElements"));
+    m_pUseMasks->SetName(wxT("UseMasks"));
+    m_pUseFilters->SetValue(m_bUseFilters);
+    m_pFilterMode->SetValue(m_nFilterMode == 2);
+    m_pUseMasks->SetValue(m_bUseMasks);
+    pageSizer->Add(m_pUseFilters, 0, wxEXPAND | wxALL, 2);
+    pageSizer->Add(m_pFilterMode, 0, wxEXPAND | wxLEFT, 20);
+    pageSizer->Add(m_pUseMasks, 0, wxEXPAND | wxALL, 2);
+    for (wxCheckBox* box : {m_pUseFilters, m_pFilterMode, m_pUseMasks})
+        box->Bind(wxEVT_CHECKBOX, &CDlgSearchAndReplace::OnRestriction, this);
+#endif
+    page->SetSizer(pageSizer);
+    m_pNotebook->AddPage(page, zTranslate("GENERIC_FIND"), true);
+#ifndef ZD_READER
+    m_pFieldList = new CFieldList(g_pDoc, true, false, m_pNotebook, ID_FIELDLIST, true);
+    m_pFieldList->SetName(wxT("FieldList"));
+    m_pNotebook->AddPage(m_pFieldList, zTranslate("GENERIC_FIELDS"));
+    m_nComparePage = static_cast<int>(m_pNotebook->GetPageCount());
+    m_pComparePage = new COperandCompareConfig(m_pNotebook);
+    m_pComparePage->SetName(wxT("ComparePage"));
+    m_pComparePage->Init(g_pDoc, &m_CompareConfig);
+    m_pComparePage->AddChangeCallback([this] { m_bCompareConfigChanged = true; });
+    m_pNotebook->AddPage(m_pComparePage, wxT("Compare"));
+    m_pNotebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CDlgSearchAndReplace::OnPageChanged, this);
+#endif
+    top->Add(m_pNotebook, 1, wxEXPAND);
+
+#ifndef ZD_READER
+    auto* modeRow = new wxBoxSizer(wxHORIZONTAL);
+    modeRow->Add(new wxStaticText(this, wxID_ANY, wxT("Search mode: ")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    m_pSearchMode = new wxChoice(this, ID_SEARCHMODE);
+    m_pSearchMode->SetName(wxT("SearchMode"));
+    for (const wxChar* text : {wxT("Default field search"), wxT("Search across entry as XML [Advanced][beta]"),
+                               wxT("Search across entry as formatted text [Advanced][beta]"), wxT("Compare")})
+        m_pSearchMode->Append(text);
+    m_pSearchMode->Bind(wxEVT_CHOICE, &CDlgSearchAndReplace::OnSearchModeChoice, this);
+    modeRow->Add(m_pSearchMode, 1, wxALL, 2);
+    top->Add(modeRow, 0, wxEXPAND | wxALL, 2);
+    top->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 2);
+
     // The batch buttons over every entry of the selected section.
     auto* batch = new wxBoxSizer(wxHORIZONTAL);
     auto addBatch = [this, batch](const wxString& label, auto handler, const wxString& name) {
         auto* button = new wxButton(this, wxID_ANY, label);
         button->SetName(name);
         button->Bind(wxEVT_BUTTON, handler);
-        batch->Add(button, 0, wxRIGHT, 5);
+        batch->Add(button, 0, wxALL, 2);
+        return button;
     };
     addBatch(wxT("Tag all"), [this](wxCommandEvent&) { OnTagAll(true); }, wxT("TagAll"));
     addBatch(wxT("Untag all"), [this](wxCommandEvent&) { OnTagAll(false); }, wxT("UntagAll"));
-    addBatch(wxT("Filter +"), [this](wxCommandEvent&) { OnFilter(true); }, wxT("FilterPlus"));
-    addBatch(wxT("Filter -"), [this](wxCommandEvent&) { OnFilter(false); }, wxT("FilterMinus"));
+    m_pFilterPlus = addBatch(wxT("Filter +"), [this](wxCommandEvent&) { OnFilter(true); }, wxT("FilterPlus"));
+    m_pFilterMinus = addBatch(wxT("Filter -"), [this](wxCommandEvent&) { OnFilter(false); }, wxT("FilterMinus"));
     addBatch(wxT("List all matching values"), [this](wxCommandEvent&) { OnListMatches(); }, wxT("ListMatches"));
-    top->Add(batch, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    top->Add(batch, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    top->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 2);
 #endif
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+#ifndef ZD_READER
+    auto* help = new wxButton(this, ID_HELPTIP, wxT("?"), wxDefaultPosition, wxSize(40, -1));
+    help->SetName(wxT("HelpTip"));
+    auto* quicksets = new wxButton(this, ID_QUICKSETS, wxT("Quick-sets >>"));
+    quicksets->SetName(wxT("Quicksets"));
+    help->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnHelpTip, this);
+    quicksets->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnQuicksets, this);
+    Bind(wxEVT_MENU, &CDlgSearchAndReplace::OnQuickset, this, ID_QUICKSET_FIRST, ID_QUICKSET_LAST);
+    buttons->Add(help, 0, wxALL, 2);
+    buttons->Add(quicksets, 0, wxALL, 2);
+    buttons->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+                 wxEXPAND | wxALL, 2);
+#endif
+    m_pFindNext = new wxButton(this, wxID_ANY, wxT("Find next"));
+    m_pReplace = new wxButton(this, wxID_ANY, wxT("Replace"));
+    m_pReplaceAll = new wxButton(this, wxID_ANY, wxT("Replace all"));
+    auto* close = new wxButton(this, wxID_CLOSE, wxT("Close"));
+    buttons->Add(m_pFindNext, 0, wxALL, 2);
+    buttons->Add(m_pReplace, 0, wxALL, 2);
+    buttons->Add(m_pReplaceAll, 0, wxALL, 2);
+    buttons->Add(close, 0, wxALL, 2);
+    top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
     SetSizer(top);
     m_pFindNext->SetDefault();
     m_pFindNext->SetName(wxT("FindNext"));
@@ -112,11 +200,49 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
     close->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnCloseButton, this);
     m_pFind->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
+    m_pFind->Bind(wxEVT_TEXT, &CDlgSearchAndReplace::OnFindText, this);
     m_pReplaceText->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgSearchAndReplace::OnClose, this);
 
     ReadRecent();
+    if (!m_aRecent.empty()) {
+        m_bSettingText = true;
+        m_pFind->ChangeValue(m_aRecent.front());
+        m_pFind->SelectAll();
+        m_bSettingText = false;
+    }
+    // The rectangle it had when it was last closed, else 460 x 400 on the frame.
+    int x = 0, y = 0, w = 0, h = 0;
+    if (g_pConfig) {
+        const wxString path = g_pConfig->GetPath();
+        g_pConfig->SetPath(wxT("/Find/WindowSize"));
+        zReadWindowPosition(parent, g_pConfig, x, y, w, h, 460, 400);
+        g_pConfig->SetPath(path);
+        SetSize(x, y, w, h);
+    }
+#ifndef ZD_READER
+    UpdateSearchModeChoice();
+    OnSearchModeChanged();
+    if (m_nSearchMode == SEARCHMODE_COMPARE && m_nComparePage >= 0)
+        m_pNotebook->ChangeSelection(static_cast<size_t>(m_nComparePage));
+#endif
     SetMode(replace);
+}
+
+void CDlgSearchAndReplace::ReadSettings()
+{
+    zcOptions* options = zGetOptions();
+    if (!options)
+        return;
+    m_Context.bWholeWord = options->GetBool(kFindGroup, L"WholeWordOnly", false);
+    m_Context.bCaseSensitive = options->GetBool(kFindGroup, L"CaseSensitive", false);
+    m_Context.bRegEx = options->GetBool(kFindGroup, L"RegularExpression", false);
+#ifndef ZD_READER
+    m_bUseFilters = options->GetBool(kFindGroup, L"UseFilters", false);
+    m_bUseMasks = options->GetBool(kFindGroup, L"UseMasks", false);
+    m_nSearchMode = zClampSearchMode(options->GetInt(kFindGroup, L"SearchMode", 0));
+    m_nFilterMode = zClampFilterMode(options->GetInt(kFindGroup, L"FilterMode", 0));
+#endif
 }
 
 CDlgSearchAndReplace::~CDlgSearchAndReplace()
@@ -147,9 +273,19 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     m_pReplaceText->Show(m_bReplace);
     m_pReplace->Show(m_bReplace);
     m_pReplaceAll->Show(m_bReplace);
+    // It keeps the size it was given, but never below what its controls need (a smaller one
+    // would lay buttons over each other).
+    const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(least);
+    const wxSize size = GetSize();
+    if (size.x < least.x || size.y < least.y)
+        SetSize(wxSize(std::max(size.x, least.x), std::max(size.y, least.y)));
     Layout();
-    GetSizer()->SetSizeHints(this);
     Show();
+#ifndef ZD_READER
+    // Opened again in XML mode: the XML view closing took away comes back.
+    ShowXMLView(m_nSearchMode == SEARCHMODE_XML);
+#endif
     Raise();
     m_pFind->SetFocus();
 #ifndef ZD_READER
@@ -186,6 +322,215 @@ void CDlgSearchAndReplace::ReadSwitches()
     m_Context.bWholeWord = m_pWholeWord->GetValue();
     m_Context.bRegEx = m_pRegEx->GetValue();
     m_Context.bIgnoreDiacritics = m_pDiacritics->GetValue();
+    // The fields ticked on the Fields page.
+    if (m_pFieldList) {
+        const zsSearchFields fields = zFieldsFromFieldRows(m_pFieldList->m_Items);
+        m_Context.excludedAttributes = fields.excludedAttributes;
+        m_Context.bTextNodes = fields.bTextNodes;
+        m_Context.textElements = fields.textElements;
+    }
+}
+
+void CDlgSearchAndReplace::PrepareScope(CSectionWindow* window)
+{
+    m_Scope.eMode = static_cast<zeSearchMode>(m_nSearchMode);
+    m_Scope.formattedText = [window](zcEntry* entry) { return window->GetEntryAsText(entry); };
+    m_Scope.bUseFilters = m_bUseFilters;
+    m_Scope.nFilterMode = m_nFilterMode;
+    m_Scope.bUseMasks = m_bUseMasks;
+    zcDocument* doc = window->GetDocument();
+    const int section = window->GetSectionIndex();
+    m_Scope.pFilter = doc && section >= 0 ? doc->GetCurrentFilter(static_cast<unsigned>(section)) : nullptr;
+    m_Scope.pStyles = doc ? doc->GetCurrentStyles() : nullptr;
+    if (m_bCompareConfigChanged) {
+        m_CompareConfig.CompileConfig();
+        m_bCompareConfigChanged = false;
+    }
+    m_Scope.pCompare = &m_CompareConfig;
+}
+
+void CDlgSearchAndReplace::OnSwitch(wxCommandEvent& event)
+{
+    // The switches are kept at once; the position stays where it is.
+    zcOptions* options = zGetOptions();
+    if (!options)
+        return;
+    const bool on = event.IsChecked();
+    if (event.GetEventObject() == m_pCase)
+        options->SetBool(kFindGroup, L"CaseSensitive", on);
+    else if (event.GetEventObject() == m_pWholeWord)
+        options->SetBool(kFindGroup, L"WholeWordOnly", on);
+    else if (event.GetEventObject() == m_pRegEx)
+        options->SetBool(kFindGroup, L"RegularExpression", on);
+}
+
+void CDlgSearchAndReplace::OnRestriction(wxCommandEvent& event)
+{
+    zcOptions* options = zGetOptions();
+    const bool on = event.IsChecked();
+    switch (event.GetId()) {
+    case ID_USEFILTERS:
+        m_bUseFilters = on;
+        if (options)
+            options->SetBool(kFindGroup, L"UseFilters", on);
+        m_nFilterMode = zClampFilterMode(m_nFilterMode);
+        break;
+    case ID_FILTERMODE:
+        m_nFilterMode = on ? 2 : 0;
+        if (options)
+            options->SetInt(kFindGroup, L"FilterMode", m_nFilterMode);
+        // Keeping to the filter's nodes needs the filter.
+        if (m_nFilterMode != 0 && !m_bUseFilters) {
+            m_bUseFilters = true;
+            m_pUseFilters->SetValue(true);
+            if (options)
+                options->SetBool(kFindGroup, L"UseFilters", true);
+        }
+        break;
+    case ID_USEMASKS:
+        m_bUseMasks = on;
+        if (options)
+            options->SetBool(kFindGroup, L"UseMasks", on);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDlgSearchAndReplace::OnSearchModeChoice(wxCommandEvent& event)
+{
+    zLogUsage("ui,CDlgSearchAndReplace::OnSearchMode");
+    const int mode = zClampSearchMode(event.GetSelection());
+    m_nSearchMode = mode;
+    if (zcOptions* options = zGetOptions())
+        options->SetInt(kFindGroup, L"SearchMode", mode);
+    // The Compare page comes forward without counting as a page change.
+    if (mode == SEARCHMODE_COMPARE && m_nComparePage >= 0)
+        m_pNotebook->ChangeSelection(static_cast<size_t>(m_nComparePage));
+    OnSearchModeChanged();
+}
+
+void CDlgSearchAndReplace::OnPageChanged(wxBookCtrlEvent& event)
+{
+    event.Skip();
+    if (m_nComparePage < 0 || event.GetEventObject() != m_pNotebook)
+        return;
+    if (event.GetSelection() == m_nComparePage) {
+        m_nSearchModeBeforeCompare = m_nSearchMode;
+        SetSearchMode(SEARCHMODE_COMPARE);
+    } else if (event.GetOldSelection() == m_nComparePage) {
+        SetSearchMode(m_nSearchModeBeforeCompare);
+    } else if (zcOptions* options = zGetOptions()) {
+        options->SetInt(kFindGroup, L"SearchMode", m_nSearchMode);
+    }
+}
+
+void CDlgSearchAndReplace::SetSearchMode(int mode)
+{
+    m_nSearchMode = zClampSearchMode(mode);
+    if (zcOptions* options = zGetOptions())
+        options->SetInt(kFindGroup, L"SearchMode", m_nSearchMode);
+    UpdateSearchModeChoice();
+    OnSearchModeChanged();
+}
+
+void CDlgSearchAndReplace::UpdateSearchModeChoice()
+{
+    if (!m_pSearchMode)
+        return;
+    const bool comparePage = m_nComparePage >= 0 && m_pNotebook->GetSelection() == m_nComparePage;
+    m_pSearchMode->SetSelection(comparePage || m_nSearchMode > SEARCHMODE_COMPARE ? SEARCHMODE_COMPARE
+                                                                                  : m_nSearchMode);
+}
+
+void CDlgSearchAndReplace::OnSearchModeChanged()
+{
+    const int mode = m_nSearchMode;
+    const bool filterButtons =
+        mode != SEARCHMODE_COMPARE && !(mode == SEARCHMODE_FIELDS && m_bUseFilters && m_nFilterMode == 2);
+    if (m_pFilterPlus)
+        m_pFilterPlus->Enable(filterButtons);
+    if (m_pFilterMinus)
+        m_pFilterMinus->Enable(filterButtons);
+    const bool replace = mode == SEARCHMODE_FIELDS || mode == SEARCHMODE_XML;
+    m_pReplace->Enable(replace);
+    m_pReplaceAll->Enable(replace);
+    // A match of the old mode means nothing in the new one.
+    if (!g_SearchHighlights.empty() || m_Position.HasEntryMatch()) {
+        ClearHighlights(m_pPositionWindow ? m_pPositionWindow : GetSectionWindow());
+        m_Position.Reset();
+    }
+    ShowXMLView(mode == SEARCHMODE_XML);
+}
+
+void CDlgSearchAndReplace::ShowXMLView(bool on)
+{
+    auto* section = dynamic_cast<CSection*>(GetSectionWindow());
+    CFrameWindow* frame = zGetFrame();
+    if (!section || !frame || section->PreviewXMLViewShown() == on)
+        return;
+    // The frame's Toggle XML view command flips it (and its menu tick).
+    wxCommandEvent toggle(wxEVT_MENU, ID_VIEW_XMLVIEW);
+    toggle.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(toggle);
+    // The preview's refresh may bring the frame forward; the dialog stays where the user works.
+    if (IsShown())
+        Raise();
+}
+
+void CDlgSearchAndReplace::OnQuicksets(wxCommandEvent&)
+{
+    wxMenu menu;
+    FillInSearchQuicksetsMenu(&menu, ID_QUICKSET_FIRST);
+    menu.AppendSeparator();
+    zAppendMenuItemWithBitmap(&menu, ID_QUICKSET_RESET, wxT("Reset settings"), wxString(), wxString());
+    menu.AppendSeparator();
+    zAppendMenuItemWithBitmap(&menu, wxID_CANCEL, wxT("Cancel"), wxString(), wxString());
+    PopupMenu(&menu);
+}
+
+void CDlgSearchAndReplace::OnQuickset(wxCommandEvent& event)
+{
+    ApplyQuickset(event.GetId() - ID_QUICKSET_FIRST);
+}
+
+void CDlgSearchAndReplace::ApplyQuickset(int index)
+{
+    std::wstring text = zSEARCH_SHORTCUT_LEAVE_UNCHANGED;
+    int regex = 0, whole = 0, cased = 0;
+    zGetSearchShortcut(index, text, regex, whole, cased);
+    if (text != zSEARCH_SHORTCUT_LEAVE_UNCHANGED)
+        m_pFind->SetValue(text);  // with its text event: the position starts again
+    zcOptions* options = zGetOptions();
+    const std::pair<int, std::pair<wxCheckBox*, const wchar_t*>> switches[] = {
+        {regex, {m_pRegEx, L"RegularExpression"}},
+        {whole, {m_pWholeWord, L"WholeWordOnly"}},
+        {cased, {m_pCase, L"CaseSensitive"}}};
+    for (const auto& [value, box] : switches) {
+        if (value == 0)
+            continue;
+        box.first->SetValue(value > 0);
+        if (options)
+            options->SetBool(kFindGroup, box.second, value > 0);
+    }
+    ReadSwitches();
+}
+
+void CDlgSearchAndReplace::OnHelpTip(wxCommandEvent&)
+{
+    new wxTipWindow(this, zRegexQuickHelpText(), 500);
+}
+
+void CDlgSearchAndReplace::OnFindText(wxCommandEvent& event)
+{
+    event.Skip();
+    if (m_bSettingText)
+        return;
+    // Another text: the next Find starts again from the selected entry.
+    if (m_Position.HasEntryMatch() || !g_SearchHighlights.empty()) {
+        ClearHighlights(m_pPositionWindow);
+        m_Position.Reset();
+    }
 }
 
 void CDlgSearchAndReplace::ClearHighlights(CSectionWindow* window)
@@ -199,10 +544,14 @@ void CDlgSearchAndReplace::ClearHighlights(CSectionWindow* window)
 
 void CDlgSearchAndReplace::ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries)
 {
-    zsHighlight mark(m_Position.pNode, m_Position.pAttr, m_Position.nPos, m_Position.nLen);
-    mark.style.SetColourB(kMatchColour);
-    mark.SetBorder(1, L"B08000", BORDER_SOLID);
-    g_SearchHighlights.assign(1, mark);
+    g_SearchHighlights.clear();
+    // A whole entry matched (XML, formatted text): it is selected, nothing is marked.
+    if (m_Position.HasMatch()) {
+        zsHighlight mark(m_Position.pNode, m_Position.pAttr, m_Position.nPos, m_Position.nLen);
+        mark.style.SetColourB(kMatchColour);
+        mark.SetBorder(1, L"B08000", BORDER_SOLID);
+        g_SearchHighlights.assign(1, mark);
+    }
     zcEntry* entry = entries[static_cast<size_t>(m_Position.nEntry)];
     if (window->GetSelectedEntry() != entry)
         window->SetSelectedEntry(entry, true);
@@ -216,12 +565,15 @@ void CDlgSearchAndReplace::DoFind()
     zLogUsage("ui,CDlgSearchAndReplace::DoFind");
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     CSectionWindow* window = GetSectionWindow();
-    if (!window || text.empty())
+    const bool compare = m_nSearchMode == SEARCHMODE_COMPARE;
+    if (!window || (text.empty() && !compare))
         return;
-    RememberSearch(text);
+    if (!text.empty())
+        RememberSearch(text);
     ReadSwitches();
+    PrepareScope(window);
     const std::vector<zcEntry*> entries = GetEntries(window);
-    if (window != m_pPositionWindow || !m_Position.HasMatch() ||
+    if (window != m_pPositionWindow || !m_Position.HasEntryMatch() ||
         m_Position.nEntry >= static_cast<int>(entries.size()) ||
         entries[static_cast<size_t>(m_Position.nEntry)] != window->GetSelectedEntry()) {
         // Start at the selected entry (the user may have moved since the last match).
@@ -229,12 +581,13 @@ void CDlgSearchAndReplace::DoFind()
         m_Position.StartAtEntry(it == entries.end() ? 0 : static_cast<int>(it - entries.begin()));
         m_pPositionWindow = window;
     }
-    moLog(L"Find: \"%ls\" from entry %d of %d (%ls)", text.c_str(), m_Position.nEntry,
-          static_cast<int>(entries.size()), m_Position.HasMatch() ? L"after the match" : L"from its top");
+    moLog(L"Find: \"%ls\" in mode %d from entry %d of %d (%ls)", text.c_str(), m_nSearchMode, m_Position.nEntry,
+          static_cast<int>(entries.size()),
+          m_Position.HasMatch() ? L"after the match" : (m_Position.bWholeEntry ? L"after it" : L"from its top"));
     zsFindOutcome outcome;
     {
         zcDocumentReadLock lock(window->GetDocument());
-        outcome = zFindNext(entries, text, m_Context, m_Position);
+        outcome = zFindNext(entries, text, m_Context, m_Scope, m_Position);
     }
     if (outcome.eResult == zeFindResult::Found) {
         ShowFound(window, entries);
@@ -245,6 +598,8 @@ void CDlgSearchAndReplace::DoFind()
     ClearHighlights(window);
     if (outcome.eResult == zeFindResult::Error)
         zMessageBox(wxString(L"The search could not run: ") + outcome.sError, GetTitle(), wxOK | wxICON_ERROR, this);
+    else if (compare)
+        zMessageBox(wxT("No entry holds the comparison."), GetTitle(), wxOK | wxICON_INFORMATION, this);
     else
         zMessageBox(wxString(L"\"") + text + L"\" was not found.", GetTitle(), wxOK | wxICON_INFORMATION, this);
 }
@@ -261,6 +616,12 @@ void CDlgSearchAndReplace::OnReplace()
     const std::vector<zcEntry*> entries = GetEntries(window);
     if (window != m_pPositionWindow || !m_Position.HasMatch()) {
         DoFind();
+        return;
+    }
+    if (m_nSearchMode == SEARCHMODE_FORMATTED || m_nSearchMode == SEARCHMODE_COMPARE) {
+        zMessageBox(wxT("Sorry, this is not presently supported ('replace' does not work with 'compare' or "
+                        "'formatted-text' search)"),
+                    GetTitle(), wxOK | wxICON_WARNING, this);
         return;
     }
     ReadSwitches();
@@ -413,6 +774,7 @@ void CDlgSearchAndReplace::RememberSearch(const std::wstring& text)
     if (it == m_aRecent.begin() && it != m_aRecent.end())
         return;
     // The drop-down list follows item by item: the field keeps what is typed in it.
+    m_bSettingText = true;
     if (it != m_aRecent.end()) {
         m_pFind->Delete(static_cast<unsigned>(it - m_aRecent.begin()));
         m_aRecent.erase(it);
@@ -423,6 +785,7 @@ void CDlgSearchAndReplace::RememberSearch(const std::wstring& text)
         m_aRecent.pop_back();
         m_pFind->Delete(static_cast<unsigned>(m_aRecent.size()));
     }
+    m_bSettingText = false;
     WriteRecent();
 }
 
@@ -432,10 +795,11 @@ void CDlgSearchAndReplace::ReadRecent()
     wxConfigBase* config = g_pConfig;
     if (!config)
         return;
-    for (int i = 1; i <= kMaxRecent; ++i) {
+    // Empty keys leave no gap.
+    for (int i = 0; i < kMaxRecent; ++i) {
         wxString value;
         if (!config->Read(wxString::Format(wxT("/Find/Recent%d"), i), &value) || value.empty())
-            break;
+            continue;
         m_aRecent.push_back(value.ToStdWstring());
         m_pFind->Append(value);
     }
@@ -446,12 +810,10 @@ void CDlgSearchAndReplace::WriteRecent() const
     wxConfigBase* config = g_pConfig;
     if (!config)
         return;
-    for (int i = 1; i <= kMaxRecent; ++i) {
-        const wxString key = wxString::Format(wxT("/Find/Recent%d"), i);
-        if (i <= static_cast<int>(m_aRecent.size()))
-            config->Write(key, wxString(m_aRecent[static_cast<size_t>(i - 1)]));
-        else
-            config->DeleteEntry(key);
+    for (int i = 0; i < kMaxRecent; ++i) {
+        const bool held = i < static_cast<int>(m_aRecent.size());
+        config->Write(wxString::Format(wxT("/Find/Recent%d"), i),
+                      held ? wxString(m_aRecent[static_cast<size_t>(i)]) : wxString());
     }
     config->Flush();
 }
@@ -479,6 +841,15 @@ void CDlgSearchAndReplace::OnCloseButton(wxCommandEvent&)
 void CDlgSearchAndReplace::OnClose(wxCloseEvent&)
 {
     // The frame keeps the dialog until the document goes; closing hides it and its marks.
+    if (m_nSearchMode == SEARCHMODE_XML)
+        ShowXMLView(false);
+    if (g_pConfig) {
+        const wxString path = g_pConfig->GetPath();
+        g_pConfig->SetPath(wxT("/Find/WindowSize"));
+        zWriteWindowPosition(g_pConfig, this);
+        g_pConfig->SetPath(path);
+    }
+    WriteRecent();
     ClearHighlights(GetSectionWindow());
     m_Position.Reset();
 #ifndef ZD_READER

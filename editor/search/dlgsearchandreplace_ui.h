@@ -1,20 +1,28 @@
 #pragma once
 // The modeless Find and Replace dialog of the open document: the text to find (with the recent
-// searches), the replacement, the switches, Find next and Replace over the entries of the
-// selected section window. The match found is selected and marked in the preview. The reader
-// builds it find-only, and so does a user without the right to edit entries.
+// searches and the quick-sets), the replacement, the switches, the filter and mask restrictions,
+// the fields searched, the search mode with its Compare page, Find next and Replace over the
+// entries of the selected section window. The match found is selected and marked in the
+// preview. The reader builds it find-only, and so does a user without the right to edit
+// entries. The window's rectangle and the recent searches are kept in the settings.
 #include <wx/dialog.h>
 
 #include <string>
 #include <vector>
 
 #include "editor/search/searchengine.h"
+#include "quendle/filter/operandcompare.h"
 
+class wxBookCtrlEvent;
 class wxButton;
 class wxCheckBox;
+class wxChoice;
 class wxComboBox;
+class wxNotebook;
 class wxStaticText;
 class wxSizer;
+class CFieldList;
+class COperandCompareConfig;
 class CSectionWindow;
 class zcStressTest;
 
@@ -44,12 +52,46 @@ public:
     /// The recent searches, the latest first (at most kMaxRecent).
     const std::vector<std::wstring>& GetRecent() const { return m_aRecent; }
     static constexpr int kMaxRecent = 20;
+    int GetSearchMode() const { return m_nSearchMode; }
+    int GetFilterMode() const { return m_nFilterMode; }
+    /// Applies quick-set `index` (0 to 26; 27 resets the switches), as its menu item does.
+    void ApplyQuickset(int index);
+
+    enum
+    {
+        ID_NOTEBOOK = 9308,
+        ID_FIELDLIST = 9301,
+        ID_USEFILTERS = 9305,
+        ID_FILTERMODE = 9306,
+        ID_USEMASKS = 9307,
+        ID_SEARCHMODE = 9312,
+        ID_HELPTIP = 9320,
+        ID_QUICKSETS = 9321,
+        ID_QUICKSET_FIRST = 9322,
+        ID_QUICKSET_RESET = 9349,
+        ID_QUICKSET_LAST = 9352
+    };
 
 private:
     bool CanReplace() const;
     CSectionWindow* GetSectionWindow() const;
     std::vector<zcEntry*> GetEntries(CSectionWindow* window) const;
     void ReadSwitches();
+    /// The mode and restrictions of the next search in `window`.
+    void PrepareScope(CSectionWindow* window);
+    void ReadSettings();
+    void SetSearchMode(int mode);
+    void OnSearchModeChanged();
+    void UpdateSearchModeChoice();
+    void ShowXMLView(bool on);
+    void OnSearchModeChoice(wxCommandEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnRestriction(wxCommandEvent& event);
+    void OnSwitch(wxCommandEvent& event);
+    void OnQuicksets(wxCommandEvent& event);
+    void OnQuickset(wxCommandEvent& event);
+    void OnHelpTip(wxCommandEvent& event);
+    void OnFindText(wxCommandEvent& event);
     /// The selected window's entries holding a match, with progress; false (after saying why)
     /// when there is nothing to work on or the collection was cancelled.
     bool CollectMatches(CSectionWindow* window, const std::wstring& text, std::vector<zcEntry*>& matching,
@@ -77,9 +119,29 @@ private:
     wxButton* m_pFindNext = nullptr;
     wxButton* m_pReplace = nullptr;
     wxButton* m_pReplaceAll = nullptr;
+    wxButton* m_pFilterPlus = nullptr;
+    wxButton* m_pFilterMinus = nullptr;
     wxSizer* m_pGrid = nullptr;
+    wxNotebook* m_pNotebook = nullptr;
+    wxCheckBox* m_pUseFilters = nullptr;
+    wxCheckBox* m_pFilterMode = nullptr;
+    wxCheckBox* m_pUseMasks = nullptr;
+    wxChoice* m_pSearchMode = nullptr;
+    CFieldList* m_pFieldList = nullptr;
+    COperandCompareConfig* m_pComparePage = nullptr;
+
+    bool m_bUseFilters = false;
+    int m_nFilterMode = 0;
+    bool m_bUseMasks = false;
+    int m_nSearchMode = SEARCHMODE_FIELDS;
+    int m_nSearchModeBeforeCompare = SEARCHMODE_FIELDS;
+    int m_nComparePage = -1;
+    zcOperandCompare m_CompareConfig;
+    bool m_bCompareConfigChanged = true;
+    bool m_bSettingText = false;  // the dialog itself is setting the find text
 
     zsSearchContext m_Context;
+    zsFindScope m_Scope;
     zsFindPosition m_Position;
     CSectionWindow* m_pPositionWindow = nullptr;  // the window whose entries the position counts
     std::vector<std::wstring> m_aRecent;

@@ -1,8 +1,14 @@
 #include "editor/search/searchengine.h"
 
+#include <algorithm>
+
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/operandcompare.h"
+#include "quendle/model/filter.h"
+#include "quendle/model/highlight.h"
+#include "quendle/model/mask.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -19,48 +25,190 @@ void SetStart(zsSearchContext& ctx, zcNode* node, zcAttribute* attr, int pos)
     ctx.nStartPos = node ? pos : -1;
 }
 
-/// Searches one entry (from the context's start point); Found, NotFound or Error.
-zeFindResult SearchEntry(zcEntry* entry, const std::wstring& text, zsSearchContext& ctx, zsSearchResult& found,
-                         std::wstring& error)
+void CollectVisible(zcNode* node, const zcStyles* styles, std::set<zcNode*>& out)
 {
-    std::vector<zsSearchResult> results;
-    ctx.bAllMatches = false;
-    const bool hit = entry && zSearch(text, entry, results, ctx);
-    if (!ctx.sError.empty() || !ctx.sRunError.empty()) {
-        error = !ctx.sError.empty() ? ctx.sError : ctx.sRunError;
-        return zeFindResult::Error;
-    }
-    if (!hit || results.empty())
-        return zeFindResult::NotFound;
-    found = results.front();
-    return zeFindResult::Found;
+    if (!zIsVisible(node, styles))
+        return;  // nothing below a hidden or masked node shows either
+    out.insert(node);
+    for (zcNode* child : node->GetChildren())
+        CollectVisible(child, styles, out);
+}
+
+/// Drops the results at or before the context's start point (they come in document order).
+void DropUpToStart(std::vector<zsSearchResult>& results, const zsSearchContext& ctx)
+{
+    if (!ctx.pStartNode || ctx.nStartPos < 0)
+        return;
+    for (size_t i = 0; i < results.size(); ++i)
+        if (results[i].node == ctx.pStartNode && results[i].attr == ctx.pStartAttr) {
+            results.erase(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            return;
+        }
 }
 } // namespace
+
+int zClampSearchMode(long stored)
+{
+    return stored >= SEARCHMODE_FIELDS && stored <= SEARCHMODE_COMPARE ? static_cast<int>(stored) : 0;
+}
+
+int zClampFilterMode(long stored)
+{
+    return stored >= 0 && stored <= 3 ? static_cast<int>(stored) : 0;
+}
+
+bool zIsNodeRestricted(const zsFindScope& scope)
+{
+    return scope.eMode == SEARCHMODE_FIELDS && ((scope.bUseFilters && scope.nFilterMode == 2) || scope.bUseMasks);
+}
+
+bool zDoFilterOrMaskCheck(const zsFindScope& scope, zcEntry* entry, std::set<zcNode*>& allowed)
+{
+    allowed.clear();
+    if (!entry)
+        return false;
+    if (!zIsNodeRestricted(scope))
+        return !scope.bUseFilters || !scope.pFilter || scope.pFilter->Pass(entry, nullptr);
+    std::set<zcNode*> masked, filtered;
+    if (scope.bUseMasks)
+        CollectVisible(entry, scope.pStyles, masked);
+    const bool byFilter = scope.bUseFilters && scope.nFilterMode == 2;
+    if (byFilter && scope.pFilter) {
+        std::vector<zsHighlight> marks;
+        if (scope.pFilter->Pass(entry, &marks))
+            for (const zsHighlight& h : marks)
+                if (h.node)
+                    filtered.insert(h.node);
+    }
+    if (scope.bUseMasks && byFilter) {
+        for (zcNode* n : masked)
+            if (filtered.count(n))
+                allowed.insert(n);
+    } else {
+        allowed = scope.bUseMasks ? masked : filtered;
+    }
+    return !allowed.empty();
+}
+
+void zKeepResultsInNodeSet(std::vector<zsSearchResult>& results, const std::set<zcNode*>& allowed)
+{
+    auto outside = [&](const zsSearchResult& r) {
+        if (!r.node || allowed.count(r.node))
+            return false;
+        const bool text = r.node->IsClass(NODE_TEXTNODE) || r.node->IsClass(NODE_CDATA);
+        return !(text && r.node->GetParent() && allowed.count(r.node->GetParent()));
+    };
+    results.erase(std::remove_if(results.begin(), results.end(), outside), results.end());
+}
+
+zeFindResult zMatchEntry(const zsFindScope& scope, zcEntry* entry, const std::wstring& text, zsSearchContext& ctx,
+                         const std::set<zcNode*>& allowed, std::vector<zsSearchResult>& results, std::wstring& error)
+{
+    results.clear();
+    if (!entry)
+        return zeFindResult::NotFound;
+    auto failed = [&](const zsSearchContext& c) {
+        if (c.sError.empty() && c.sRunError.empty())
+            return false;
+        error = !c.sError.empty() ? c.sError : c.sRunError;
+        return true;
+    };
+    switch (scope.eMode) {
+    case SEARCHMODE_XML:
+    case SEARCHMODE_FORMATTED: {
+        std::wstring hay;
+        if (scope.eMode == SEARCHMODE_XML) {
+            hay = entry->GenerateXMLChildren(false, true);
+        } else {
+            if (!scope.formattedText) {
+                error = L"The formatted text of entries is not available here.";
+                return zeFindResult::Error;
+            }
+            hay = scope.formattedText(entry);
+        }
+        // XML is always searched as a regular expression, with the case switch only.
+        if (!scope.pXmlContext)
+            scope.pXmlContext = std::make_unique<zsSearchContext>();
+        zsSearchContext& use = scope.eMode == SEARCHMODE_XML ? *scope.pXmlContext : ctx;
+        if (scope.eMode == SEARCHMODE_XML) {
+            use.bRegEx = true;
+            use.bCaseSensitive = ctx.bCaseSensitive;
+            use.bIgnoreDiacritics = false;
+            use.bWholeWord = false;
+        }
+        int at = 0, len = 0;
+        const bool hit = zSearchInText(text, hay, 0, use, at, len);
+        if (failed(use))
+            return zeFindResult::Error;
+        return hit ? zeFindResult::Found : zeFindResult::NotFound;
+    }
+    case SEARCHMODE_COMPARE: {
+        if (!scope.pCompare || !scope.pCompare->IsCompiled()) {
+            error = L"Choose the first value to compare on the Compare page.";
+            return zeFindResult::Error;
+        }
+        zcOperandCompareQuery query(*scope.pCompare);
+        query.FindMatches(entry, results);
+        DropUpToStart(results, ctx);
+        return results.empty() ? zeFindResult::NotFound : zeFindResult::Found;
+    }
+    case SEARCHMODE_FIELDS:
+    default: {
+        ctx.bAllMatches = zIsNodeRestricted(scope);  // every match, to keep those in allowed nodes
+        const bool hit = zSearch(text, entry, results, ctx);
+        ctx.bAllMatches = false;
+        if (failed(ctx))
+            return zeFindResult::Error;
+        if (!hit)
+            results.clear();
+        if (zIsNodeRestricted(scope))
+            zKeepResultsInNodeSet(results, allowed);
+        return results.empty() ? zeFindResult::NotFound : zeFindResult::Found;
+    }
+    }
+}
 
 zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring& text, zsSearchContext& ctx,
                         zsFindPosition& pos)
 {
+    zsFindScope fields;
+    return zFindNext(entries, text, ctx, fields, pos);
+}
+
+zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring& text, zsSearchContext& ctx,
+                        const zsFindScope& scope, zsFindPosition& pos)
+{
     zsFindOutcome outcome;
     const int count = static_cast<int>(entries.size());
-    if (text.empty()) {
+    if (text.empty() && scope.eMode != SEARCHMODE_COMPARE) {
         outcome.eResult = zeFindResult::Error;
         outcome.sError = L"Empty search text";
         pos.Reset();
         return outcome;
     }
+    // After a whole-entry match the walk starts at the next entry.
+    const bool afterEntry = pos.bWholeEntry && pos.nEntry >= 0 && pos.nEntry < count;
     int first = pos.nEntry >= 0 && pos.nEntry < count ? pos.nEntry : 0;
-    if (pos.HasMatch() && pos.nEntry < count)
+    const int afterIndex = pos.nEntry + 1;  // with afterEntry: where the walk starts, unwrapped
+    if (afterEntry)
+        first = afterIndex % count;
+    if (!afterEntry && pos.HasMatch() && pos.nEntry < count)
         SetStart(ctx, pos.pNode, pos.pAttr, pos.nPos + (pos.nLen > 0 ? pos.nLen : 1));
     else
         SetStart(ctx, nullptr, nullptr, -1);
     // The entry it starts in from the position, the following ones, then from the first entry
     // round to the starting one (searched whole: its only match may lie before the position).
-    for (int step = 0; step <= count && count > 0; ++step) {
+    const int steps = afterEntry ? count - 1 : count;
+    std::set<zcNode*> allowed;
+    for (int step = 0; step <= steps && count > 0; ++step) {
         const int index = (first + step) % count;
         if (step > 0)
             SetStart(ctx, nullptr, nullptr, -1);
-        zsSearchResult found;
-        const zeFindResult r = SearchEntry(entries[index], text, ctx, found, outcome.sError);
+        if (!zDoFilterOrMaskCheck(scope, entries[static_cast<size_t>(index)], allowed))
+            continue;
+        std::vector<zsSearchResult> results;
+        const zeFindResult r =
+            zMatchEntry(scope, entries[static_cast<size_t>(index)], text, ctx, allowed, results, outcome.sError);
         if (r == zeFindResult::Error) {
             SetStart(ctx, nullptr, nullptr, -1);
             pos.Reset();
@@ -69,13 +217,19 @@ zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring
         }
         if (r == zeFindResult::Found) {
             SetStart(ctx, nullptr, nullptr, -1);
+            pos.Reset();
             pos.nEntry = index;
-            pos.pNode = found.node;
-            pos.pAttr = found.attr;
-            pos.nPos = found.pos;
-            pos.nLen = found.len;
+            if (!results.empty() && results.front().node) {
+                pos.pNode = results.front().node;
+                pos.pAttr = results.front().attr;
+                pos.nPos = results.front().pos;
+                pos.nLen = results.front().len;
+            } else {
+                pos.bWholeEntry = true;
+            }
             outcome.eResult = r;
-            outcome.bWrapped = step > 0 && index <= first;
+            // Past the last entry: round to the first.
+            outcome.bWrapped = afterEntry ? afterIndex + step >= count : (step > 0 && index <= first);
             return outcome;
         }
     }

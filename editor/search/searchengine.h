@@ -3,6 +3,12 @@
 // the position of the current match, Find next from it (wrapping once past the last entry) and
 // the replace of the match at the position in its node's text or attribute value. Window-free;
 // the caller holds no lock (Replace takes the document's write lock for the change only).
+// Besides field by field, an entry can be searched as XML, as the formatted text the preview
+// shows, or by a comparison of two values; the search can be kept to entries that pass the
+// section's filter, and to the nodes the filter or the style set's masks let through.
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +17,58 @@
 class zcAttribute;
 class zcDocument;
 class zcEntry;
+class zcFilter;
 class zcNode;
+class zcOperandCompare;
+class zcStyles;
+
+/// How an entry is searched; the stored setting and the dialog's choice use these values.
+enum zeSearchMode
+{
+    SEARCHMODE_FIELDS = 0,     // text nodes and attribute values, each on its own
+    SEARCHMODE_XML = 1,        // the entry's XML, always as a regular expression
+    SEARCHMODE_FORMATTED = 2,  // the entry as the preview formats it, as plain text
+    SEARCHMODE_COMPARE = 3     // a comparison of two values; the search text plays no part
+};
+
+/// A stored "SearchMode": outside 0 to 3 it reads as 0.
+int zClampSearchMode(long stored);
+/// A stored "FilterMode": outside 0 to 3 it reads as 0 (2 keeps to the filter's nodes; 1 and 3
+/// stay and act as entry level).
+int zClampFilterMode(long stored);
+
+/// What else than the text decides what a search finds: the mode and the restrictions. The
+/// caller sets what applies; null pointers and empty functions mean "not available".
+struct zsFindScope
+{
+    zeSearchMode eMode = SEARCHMODE_FIELDS;
+    /// Mode 2: the entry as the preview formats it.
+    std::function<std::wstring(zcEntry*)> formattedText;
+    /// Mode 3: the comparison (compiled by the caller after each change).
+    zcOperandCompare* pCompare = nullptr;
+    bool bUseFilters = false;  // only entries the filter passes
+    int nFilterMode = 0;       // 2: only the nodes the filter marks (field mode)
+    bool bUseMasks = false;    // only nodes the style set's masks let through (field mode)
+    zcFilter* pFilter = nullptr;        // the section's current filter, or null
+    const zcStyles* pStyles = nullptr;  // the current style set, for the masks
+    /// The compiled expression of XML mode, kept between entries.
+    mutable std::unique_ptr<zsSearchContext> pXmlContext;
+};
+
+/// True exactly in field mode with filter mode 2 or masks on: matches must lie in nodes allowed
+/// by the filter and/or the masks.
+bool zIsNodeRestricted(const zsFindScope& scope);
+
+/// Whether the entry takes part. At entry level (any mode): it passes without "use filters",
+/// and with it when there is no filter or the filter passes it. Node-restricted: `allowed`
+/// receives the nodes the masks let through and/or the filter marks (both: the nodes in both;
+/// filter mode without a filter: none), and the entry passes when that set is not empty.
+bool zDoFilterOrMaskCheck(const zsFindScope& scope, zcEntry* entry, std::set<zcNode*>& allowed);
+
+/// Drops the results outside `allowed`: a result stays when it has no node, when its node is in
+/// the set, or when it is a text or CDATA node whose element is (filters mark elements). The
+/// order does not change.
+void zKeepResultsInNodeSet(std::vector<zsSearchResult>& results, const std::set<zcNode*>& allowed);
 
 /// Where the current match is: entry index in the list, node, attribute (null for a text or CDATA
 /// node), wide-character offset and length. nEntry -1: nothing found yet; with a null pNode the
@@ -23,8 +80,12 @@ struct zsFindPosition
     zcAttribute* pAttr = nullptr;
     int nPos = 0;
     int nLen = 0;
+    /// The entry as a whole matched (XML and formatted modes): no place to mark or replace; the
+    /// next Find starts at the following entry.
+    bool bWholeEntry = false;
 
     bool HasMatch() const { return nEntry >= 0 && pNode; }
+    bool HasEntryMatch() const { return nEntry >= 0 && (pNode || bWholeEntry); }
     /// Forgets the match (the document changed, a search failed, a check-out was refused).
     void Reset() { *this = zsFindPosition(); }
     /// The next Find starts at the top of entry `entry`.
@@ -56,6 +117,19 @@ struct zsFindOutcome
 /// point is set here.
 zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring& text, zsSearchContext& ctx,
                         zsFindPosition& pos);
+/// The same in the scope's mode and restrictions: entries that fail zDoFilterOrMaskCheck are
+/// passed over; a whole-entry match (XML, formatted, a comparison without a field) leaves the
+/// position on its entry with bWholeEntry set.
+zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring& text, zsSearchContext& ctx,
+                        const zsFindScope& scope, zsFindPosition& pos);
+
+/// Matches one entry in the scope's mode from the context's start point (field and compare
+/// modes give places in `results`; XML and formatted modes none). In a node-restricted search
+/// pass the set zDoFilterOrMaskCheck filled. Error (with `error`) when the expression does not
+/// compile or the engine gave up.
+zeFindResult zMatchEntry(const zsFindScope& scope, zcEntry* entry, const std::wstring& text, zsSearchContext& ctx,
+                         const std::set<zcNode*>& allowed, std::vector<zsSearchResult>& results,
+                         std::wstring& error);
 
 /// The searched text at the position: the text node's text or the attribute's value as shown.
 std::wstring zGetPositionText(const zsFindPosition& pos);

@@ -274,23 +274,26 @@ void CSearch::OnSearchUseFilters(wxCommandEvent& event)
     zGetOptions()->SetBool(kSectionSearch, L"UseFilters", event.IsChecked());
 }
 
+wxString zRegexQuickHelpText()
+{
+    return "Regular Expression Quick-help:\n\n"
+           "^   Beginning of field\n"
+           "$   End of field\n"
+           ".   Single-character wildcard, e.g. 'gr.y'\n"
+           "?   Zero or one of preceding character(s) ('optional'), e.g. 'loo?se'\n"
+           "+   One or more of preceding character(s), e.g. 'lo+se'\n"
+           "*   Zero or more of preceding character(s), e.g. 'loo*se'\n"
+           "(string){n}   Match string n times, e.g. 'lo{2}se'\n"
+           "[...]   Character group, or character range, e.g. '[a-z0-9]'\n"
+           "[^...]   Inverse ('not') character group\n"
+           "\\   'Escape' following regular expression special character, e.g. '\\.'\n\n"
+           "\\w+   Word (/ word count)\n\n"
+           "^$   Empty field";
+}
+
 void CSearch::OnHelpTip(wxCommandEvent&)
 {
-    const wxString text =
-        "Regular Expression Quick-help:\n\n"
-        "^   Beginning of field\n"
-        "$   End of field\n"
-        ".   Single-character wildcard, e.g. 'gr.y'\n"
-        "?   Zero or one of preceding character(s) ('optional'), e.g. 'loo?se'\n"
-        "+   One or more of preceding character(s), e.g. 'lo+se'\n"
-        "*   Zero or more of preceding character(s), e.g. 'loo*se'\n"
-        "(string){n}   Match string n times, e.g. 'lo{2}se'\n"
-        "[...]   Character group, or character range, e.g. '[a-z0-9]'\n"
-        "[^...]   Inverse ('not') character group\n"
-        "\\   'Escape' following regular expression special character, e.g. '\\.'\n\n"
-        "\\w+   Word (/ word count)\n\n"
-        "^$   Empty field";
-    new wxTipWindow(this, text, 500);
+    new wxTipWindow(this, zRegexQuickHelpText(), 500);
 }
 
 void CSearch::OnShortcuts(wxCommandEvent&)

@@ -3,6 +3,7 @@
 // expression, use filters), the field restriction, the quick sets, and the HTML view of the
 // results page. The search itself runs in the section window (CSection::DoSearch).
 #include <wx/panel.h>
+#include <wx/string.h>
 
 #include "editor/section/sectionsearch.h"
 
@@ -61,6 +62,9 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+/// The "?" buttons' quick help on regular expressions (lines separated by line feeds).
+wxString zRegexQuickHelpText();
 
 /// Appends the 27 quick-set items with ids firstID to firstID + 26.
 void FillInSearchQuicksetsMenu(wxMenu* menu, int firstID);

@@ -472,10 +472,15 @@ CZDWindow* CFrameWindow::GetFocusedWindow() const
 
 CSectionWindow* CFrameWindow::GetSelectedSectionWindow() const
 {
+    // The selection is a section's index; the windows stand in layout order, which a swap of
+    // the two windows makes differ from the sections' order.
     const int selected = zZedraApp()->nSelectedSection;
     if (selected < 0)
         return nullptr;
-    return AsSection(zGetWindowOfKind(static_cast<unsigned>(selected), 0));
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (CSectionWindow* s = AsSection(zGetWindow(i)); s && s->GetSectionIndex() == selected)
+            return s;
+    return nullptr;
 }
 
 CSectionWindow* CFrameWindow::FindSectionWindowForNode(zcNode* node) const

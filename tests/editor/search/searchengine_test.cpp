@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
+#include "quendle/model/filter.h"
+#include "quendle/model/highlight.h"
+#include "quendle/model/styles.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
@@ -42,9 +46,10 @@ public:
 
     zcEntry* Entry(const wchar_t* lemma)
     {
-        for (zcEntry* e : english)
-            if (e->GetLemmaSignL() == lemma)
-                return e;
+        for (const auto* list : {&english, &lorvan})
+            for (zcEntry* e : *list)
+                if (e->GetLemmaSignL() == lemma)
+                    return e;
         ADD_FAILURE() << zToUTF8(lemma);
         return english[0];
     }
@@ -406,5 +411,215 @@ TEST_F(SearchEngine, FindsALorvanWordInItsSection)
     zsFindOutcome out = zFindNext(lorvan, word, ctx, pos);
     ASSERT_EQ(out.eResult, zeFindResult::Found);
     EXPECT_EQ(zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), word.size()).size(), word.size());
+}
+
+TEST_F(SearchEngine, StoredModesOutsideTheirRangeReadAsZero)
+{
+    const std::pair<long, int> searchModes[] = {{0, 0}, {1, 1}, {3, 3}, {7, 0}, {-1, 0}, {4, 0}};
+    for (const auto& [stored, read] : searchModes)
+        EXPECT_EQ(zClampSearchMode(stored), read) << "SearchMode " << stored;
+    const std::pair<long, int> filterModes[] = {{5, 0}, {1, 1}, {2, 2}, {3, 3}, {-2, 0}};
+    for (const auto& [stored, read] : filterModes)
+        EXPECT_EQ(zClampFilterMode(stored), read) << "FilterMode " << stored;
+}
+
+TEST_F(SearchEngine, XMLAndFormattedModesMatchWholeEntries)
+{
+    zcEntry* apple = Entry(L"apple");
+    std::vector<zcEntry*> list{Entry(L"alone"), apple, Entry(L"laven")};
+    // The formatted text as a preview would give it: only this stands in it, not in the fields.
+    auto formatted = [&](zcEntry* e) { return L"\u2022 " + e->GetLemmaSignL() + L" (n.) \u2192 see also"; };
+    struct Row
+    {
+        zeSearchMode mode;
+        const wchar_t* find;
+        bool regex, cased;
+        int entry;  // index in list of the first match, -1 none
+    } rows[] = {
+        // XML: markup is searched, always as an expression, whatever the switch says.
+        {SEARCHMODE_XML, L"<TE>laven</TE>", false, false, 1},
+        {SEARCHMODE_XML, L"<te>l.ven</te>", false, false, 1},
+        {SEARCHMODE_XML, L"<te>l.ven</te>", false, true, -1},
+        {SEARCHMODE_XML, L"Translation=\"Ve dorla", false, false, 1},
+        {SEARCHMODE_FIELDS, L"<TE>laven</TE>", false, false, -1},
+        // Formatted: the text the preview shows, with the dialog's switches.
+        {SEARCHMODE_FORMATTED, L"(n.) \u2192", false, false, 0},
+        {SEARCHMODE_FORMATTED, L"APPLE (N", false, false, 1},
+        {SEARCHMODE_FORMATTED, L"APPLE (N", false, true, -1},
+        {SEARCHMODE_FORMATTED, L"^\u2022 l\\w+ ", true, false, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(zToUTF8(row.find));
+        zsSearchContext ctx;
+        ctx.bRegEx = row.regex;
+        ctx.bCaseSensitive = row.cased;
+        zsFindScope scope;
+        scope.eMode = row.mode;
+        scope.formattedText = formatted;
+        zsFindPosition pos;
+        const zsFindOutcome out = zFindNext(list, row.find, ctx, scope, pos);
+        if (row.entry < 0) {
+            EXPECT_EQ(out.eResult, zeFindResult::NotFound);
+            continue;
+        }
+        ASSERT_EQ(out.eResult, zeFindResult::Found);
+        EXPECT_EQ(pos.nEntry, row.entry);
+        if (row.mode != SEARCHMODE_FIELDS) {
+            EXPECT_TRUE(pos.bWholeEntry && !pos.HasMatch()) << "a whole entry, no place to mark";
+            EXPECT_TRUE(pos.HasEntryMatch());
+        }
+    }
+}
+
+TEST_F(SearchEngine, AWholeEntryMatchMovesTheNextFindToTheFollowingEntryAndWraps)
+{
+    std::vector<zcEntry*> list{Entry(L"alone"), Entry(L"apple"), Entry(L"always"), Entry(L"and")};
+    zsSearchContext ctx;
+    zsFindScope scope;
+    scope.eMode = SEARCHMODE_XML;
+    zsFindPosition pos;
+    std::vector<int> seen;
+    std::vector<bool> wrapped;
+    for (int i = 0; i < 5; ++i) {
+        const zsFindOutcome out = zFindNext(list, L"Sentence=\"We talked", ctx, scope, pos);
+        ASSERT_EQ(out.eResult, zeFindResult::Found);
+        seen.push_back(pos.nEntry);
+        wrapped.push_back(out.bWrapped);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(wrapped, (std::vector<bool>{false, false, false, false, true}));
+    // One matching entry only: Find after Find stays on it, saying it went round.
+    zsFindPosition one;
+    ASSERT_EQ(zFindNext(list, L"<TE>tharva</TE>", ctx, scope, one).eResult, zeFindResult::Found);
+    const zsFindOutcome again = zFindNext(list, L"<TE>tharva</TE>", ctx, scope, one);
+    EXPECT_EQ(again.eResult, zeFindResult::Found);
+    EXPECT_EQ(one.nEntry, 3);
+    EXPECT_TRUE(again.bWrapped);
+}
+
+TEST_F(SearchEngine, XMLAndFormattedModeFailuresAreReportedNotReadAsNoMatch)
+{
+    std::vector<zcEntry*> list{Entry(L"apple")};
+    zsSearchContext ctx;
+    zsFindScope scope;
+    scope.eMode = SEARCHMODE_XML;
+    zsFindPosition pos;
+    zsFindOutcome out = zFindNext(list, L"<TE>(laven", ctx, scope, pos);
+    EXPECT_EQ(out.eResult, zeFindResult::Error);
+    EXPECT_FALSE(out.sError.empty());
+    EXPECT_FALSE(ctx.bRegEx) << "the dialog's own switch is left as it was";
+    scope.eMode = SEARCHMODE_FORMATTED;
+    out = zFindNext(list, L"apple", ctx, scope, pos);
+    EXPECT_EQ(out.eResult, zeFindResult::Error) << "no formatter given";
+}
+
+namespace
+{
+/// Passes the entries it names and marks, in each, the nodes of one element.
+class MarkingFilter : public zcFilter
+{
+public:
+    std::set<zcEntry*> passes;
+    zcElement* marks = nullptr;
+    const zGUID& GetGUID() const override
+    {
+        static const zGUID g{};
+        return g;
+    }
+    std::wstring GetFilterString() override { return L"test"; }
+    bool Pass(zcNode* node, std::vector<zsHighlight>* highlights) override
+    {
+        if (!passes.count(static_cast<zcEntry*>(node)))
+            return false;
+        if (highlights)
+            Mark(node, *highlights);
+        return true;
+    }
+    void Mark(zcNode* node, std::vector<zsHighlight>& out)
+    {
+        if (node->GetElement() == marks)
+            out.emplace_back(node, nullptr);
+        for (zcNode* child : node->GetChildren())
+            Mark(child, out);
+    }
+};
+} // namespace
+
+TEST_F(SearchEngine, FiltersAndMasksKeepTheSearchToEntriesAndNodes)
+{
+    zcEntry* apple = Entry(L"apple");
+    zcEntry* alone = Entry(L"alone");
+    zcEntry* laven = Entry(L"laven");
+    std::vector<zcEntry*> list{alone, apple, laven};
+    MarkingFilter filter;
+    filter.passes = {apple, laven};
+    filter.marks = doc.GetDTD()->FindElementByName(L"TE");
+    zcStyles* styles = doc.GetCurrentStyles();
+    ASSERT_TRUE(styles);
+    zcStyleElement* exampleStyle = styles->FindElementStyle(doc.GetDTD()->FindElementByName(L"Example"));
+    ASSERT_TRUE(exampleStyle);
+    struct Row
+    {
+        const char* what;
+        bool useFilters;
+        int filterMode;
+        bool masks, hideExamples, noFilter;
+        const wchar_t* find;
+        std::vector<std::pair<int, bool>> finds;  // entry index, the match is in an attribute
+    } rows[] = {
+        {"no restriction", false, 0, false, false, false, L"laven", {{1, false}, {1, true}, {2, true}}},
+        {"entry level: filtered entries only", true, 0, false, false, false, L"talked", {{1, true}}},
+        {"entry level without a filter", true, 0, false, false, true, L"talked", {{0, true}, {1, true}}},
+        {"filter mode 1 acts at entry level", true, 1, false, false, false, L"laven", {{1, false}, {1, true}, {2, true}}},
+        {"elements: only the marked TE texts", true, 2, false, false, false, L"laven", {{1, false}}},
+        {"elements: off without use-filters", false, 2, false, false, false, L"laven",
+         {{1, false}, {1, true}, {2, true}}},
+        {"masks: hidden examples are passed over", false, 0, true, true, false, L"laven", {{1, false}, {2, true}}},
+        {"masks: nothing hidden", false, 0, true, false, false, L"talked", {{0, true}, {1, true}}},
+        {"masks and elements", true, 2, true, true, false, L"apple", {{2, false}}},
+        {"masks and elements without a filter: nothing", true, 2, true, false, true, L"laven", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        exampleStyle->SetHidden(row.hideExamples);
+        zsFindScope scope;
+        scope.bUseFilters = row.useFilters;
+        scope.nFilterMode = row.filterMode;
+        scope.bUseMasks = row.masks;
+        scope.pFilter = row.noFilter ? nullptr : &filter;
+        scope.pStyles = styles;
+        zsSearchContext ctx;
+        ctx.bWholeWord = true;
+        zsFindPosition pos;
+        std::vector<std::pair<int, bool>> finds;
+        for (int i = 0; i < 6; ++i) {
+            const zsFindOutcome out = zFindNext(list, row.find, ctx, scope, pos);
+            if (out.eResult != zeFindResult::Found || out.bWrapped)
+                break;
+            finds.emplace_back(pos.nEntry, pos.pAttr != nullptr);
+        }
+        EXPECT_EQ(finds, row.finds);
+    }
+    exampleStyle->SetHidden(false);
+}
+
+TEST_F(SearchEngine, ResultsOutsideTheAllowedNodesAreDropped)
+{
+    zcEntry* apple = Entry(L"apple");
+    zcText* te = FirstTE(apple);
+    zcNode* example = te->GetParent()->GetParent()->GetChildren()[1];
+    zsSearchResult inTE{te, nullptr, 0, 5, {}};
+    zsSearchResult inExample{example, example->GetElement()->FindAttributeByName(L"Sentence"), 0, 2, {}};
+    zsSearchResult noNode{};
+    std::vector<zsSearchResult> results{inExample, noNode, inTE};
+    // The TE element allowed: its text node counts as inside.
+    zKeepResultsInNodeSet(results, {te->GetParent()});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].node, nullptr) << "a result without a node stays, in its place";
+    EXPECT_EQ(results[1].node, te);
+    results = {inExample, inTE};
+    zKeepResultsInNodeSet(results, {example});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].node, example);
 }
 } // namespace

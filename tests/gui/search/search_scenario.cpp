@@ -10,12 +10,18 @@
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -39,6 +45,7 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -264,6 +271,229 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
           "after the tester's ticks the dialog still finds a word");
 }
 
+/// Chooses item `index` of a choice as a person does: a click opens its list, the arrow keys
+/// move from the item shown to the one wanted, Return takes it.
+bool ChooseByKeys(wxChoice* choice, int index)
+{
+    if (!choice)
+        return false;
+    const int from = std::max(choice->GetSelection(), 0);
+    ClickCentre(choice);
+    Settle(30);
+    for (int i = from; i < index; ++i)
+        Key(WXK_DOWN);
+    for (int i = from; i > index; --i)
+        Key(WXK_UP);
+    Key(WXK_RETURN);
+    const bool chosen = SettleUntil([&] { return choice->GetSelection() == index; }, 300);
+    if (!chosen)
+        std::fprintf(stderr, "NOTE: the keys left the choice on item %d, not %d\n", choice->GetSelection(), index);
+    return chosen;
+}
+
+/// Clicks the notebook's tab of page `page`, found by hit-testing along the tab row.
+bool ClickTab(wxNotebook* book, int page)
+{
+    if (!book)
+        return false;
+    for (int y = 4; y < 40; y += 6)
+        for (int x = 2; x < book->GetSize().x; x += 4) {
+            long flags = 0;
+            if (book->HitTest(wxPoint(x, y), &flags) == page) {
+                FocusByClick(book, wxPoint(x + 6, y));
+                return SettleUntil([&] { return book->GetSelection() == page; }, 300);
+            }
+        }
+    return false;
+}
+
+/// Closes the dialog by a click on Close. (A click on the dialog right after its choice's list
+/// closed can be lost under the virtual display, as after Enter in its field, the more so under
+/// load: as a person would, the check clicks into the field and on Close again while it is up.)
+bool CloseByClick(CFrameWindow* frame, CDlgSearchAndReplace* dialog)
+{
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+        if (attempt > 0)
+            std::fprintf(stderr, "NOTE: the dialog is still up after a click on Close; clicking again\n");
+        FocusByClick(findWhat, wxPoint(findWhat->GetSize().x / 3, findWhat->GetSize().y / 2));
+        ClickCentre(dialog->FindWindow(wxID_CLOSE));
+        closed = SettleUntil([&] { return !dialog->IsShown(); }, 200);
+    }
+    if (!closed)
+        ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "find-close-missed.png");
+    return closed;
+}
+
+/// The search modes and the Compare page through the dialog's own controls: XML mode shows the
+/// XML view and finds an entry by its markup; the Compare tab makes the mode Compare, and a
+/// comparison set by keys and typing finds an entry where it holds; another tab restores the
+/// mode; closing in XML mode takes the XML view away.
+void RunModeChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
+{
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    if (!dialog->IsShown())
+        MenuCommand(frame, ID_EDIT_FIND);
+    SettleUntil([&] { return dialog->IsShown(); });
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(10);
+    auto* mode = Child<wxChoice>(dialog, "SearchMode");
+    auto* book = dynamic_cast<wxNotebook*>(dialog->FindWindow(CDlgSearchAndReplace::ID_NOTEBOOK));
+    if (!Check(mode && book, "the dialog has its search-mode choice and its pages"))
+        return;
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    Check(!english->PreviewXMLViewShown(), "the XML view is off before XML mode");
+    Check(ChooseByKeys(mode, SEARCHMODE_XML) && dialog->GetSearchMode() == SEARCHMODE_XML,
+          "XML mode is chosen with the keys");
+    Check(SettleUntil([&] { return english->PreviewXMLViewShown(); }), "XML mode turns the XML view on");
+    Check(TypeInto(findWhat, "<TE>vadaenor</TE>"), "markup is typed into Find what");
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    zcEntry* apple = section->FindEntries(L"apple").at(0);
+    SettleUntil([&] { return english->GetSelectedEntry() == apple; });
+    Check(english->GetSelectedEntry() == apple && dialog->GetPosition().bWholeEntry && g_SearchHighlights.empty(),
+          "XML mode finds the entry by its markup and marks no place in it");
+    // Closing in XML mode takes the XML view away; opening the dialog again in it brings it back.
+    Check(CloseByClick(frame, dialog), "a click on Close closes the dialog");
+    Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }),
+          "closing the dialog in XML mode turns the XML view off");
+    MenuCommand(frame, ID_EDIT_FIND);
+    SettleUntil([&] { return dialog->IsShown(); });
+    Check(dialog->IsShown() && SettleUntil([&] { return english->PreviewXMLViewShown(); }),
+          "opened again in XML mode, the XML view is on again");
+    Check(ChooseByKeys(mode, SEARCHMODE_FIELDS), "field search is chosen again");
+    Check(SettleUntil([&] { return !english->PreviewXMLViewShown(); }), "leaving XML mode turns the XML view off");
+
+    // The Compare page by a click on its tab: a sense number above 2.
+    Check(ClickTab(book, 2), "a click on the Compare tab shows the page");
+    Check(dialog->GetSearchMode() == SEARCHMODE_COMPARE && mode->GetSelection() == SEARCHMODE_COMPARE,
+          "the Compare tab makes the mode Compare, and the choice says so");
+    auto* field1 = Child<wxChoice>(dialog, "CompareField1");
+    auto* op = Child<wxChoice>(dialog, "CompareOperator");
+    auto* value = Child<wxTextCtrl>(dialog, "CompareValue");
+    int numberItem = field1 ? field1->FindString(wxT("Sense:Number")) : wxNOT_FOUND;
+    Check(numberItem > 0, "the first field's list names Sense:Number");
+    Check(ChooseByKeys(field1, numberItem), "Sense:Number is chosen as the first value");
+    Check(ChooseByKeys(op, 4), "the operator \"greater than\" is chosen");
+    if (value) {
+        FocusByClick(value, wxPoint(value->GetSize().x / 3, value->GetSize().y / 2));
+        XdoType("2", 12, 20);
+    }
+    Check(value && SettleUntil([&] { return value->GetValue() == wxT("2"); }), "2 is typed as the value");
+    english->OnZDSetFocus();
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    const zsFindPosition found = dialog->GetPosition();
+    std::fprintf(stderr, "NOTE: the comparison found \"%s\" in entry %d\n", zToUTF8(MatchedText(dialog)).c_str(),
+                 found.nEntry);
+    Check(found.HasMatch() && found.pAttr && std::wstring(found.pAttr->GetName()) == L"Number" &&
+              std::wcstol(MatchedText(dialog).c_str(), nullptr, 10) > 2,
+          "Find next finds a sense numbered above 2");
+    Check(found.HasMatch() && english->GetSelectedEntry() == section->GetEntry(found.nEntry),
+          "and selects its entry");
+    Check(ClickTab(book, 0), "a click on the first tab leaves the Compare page");
+    Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "and the mode before Compare comes back");
+
+    // Quick-sets: "Reset settings" chosen in the real popup turns the switches off and leaves
+    // the text as it was.
+    auto* matchCase = Child<wxCheckBox>(dialog, "MatchCase");
+    if (!matchCase->GetValue())
+        ClickCentre(matchCase);
+    const wxString before = findWhat->GetValue();
+    Check(matchCase->GetValue(), "Match case is ticked by a click");
+    int quicksets = 0;
+    wxString reset, cancel;
+    const bool opened = WithMenu([&] { ClickCentre(Child<wxButton>(dialog, "Quicksets")); },
+                                 [&](wxMenu* menu) {
+                                     for (wxMenuItem* item : menu->GetMenuItems()) {
+                                         const int id = item->GetId();
+                                         if (id >= CDlgSearchAndReplace::ID_QUICKSET_FIRST &&
+                                             id < CDlgSearchAndReplace::ID_QUICKSET_RESET)
+                                             ++quicksets;
+                                     }
+                                     if (wxMenuItem* item = menu->FindItem(CDlgSearchAndReplace::ID_QUICKSET_RESET))
+                                         reset = item->GetItemLabelText();
+                                     if (wxMenuItem* item = menu->FindItem(wxID_CANCEL))
+                                         cancel = item->GetItemLabelText();
+                                     // Chosen as a click on the item sends it.
+                                     wxCommandEvent choose(wxEVT_MENU, CDlgSearchAndReplace::ID_QUICKSET_RESET);
+                                     choose.SetEventObject(menu);
+                                     dialog->GetEventHandler()->AddPendingEvent(choose);
+                                 });
+    std::fprintf(stderr, "NOTE: quick-sets menu opened %d, %d quick-sets, \"%s\", \"%s\"\n", opened ? 1 : 0, quicksets,
+                 reset.utf8_str().data(), cancel.utf8_str().data());
+    Check(opened && quicksets == 27 && reset == wxT("Reset settings") && cancel == wxT("Cancel"),
+          "a click on Quick-sets opens the 27 quick-sets, Reset settings and Cancel");
+    Check(SettleUntil([&] { return !matchCase->GetValue(); }, 300) && findWhat->GetValue() == before,
+          "Reset settings from the quick-sets popup unticks Match case and keeps the text");
+    Check(CloseByClick(frame, dialog), "the dialog is closed by a click on Close");
+}
+
+/// A second start: the dialog opens where it was closed, with the recent searches of the first.
+void RunReopenChecks(CFrameWindow* frame)
+{
+    MenuCommand(frame, ID_EDIT_FIND);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the dialog again"))
+        return;
+    wxWindow* window = dialog;
+    const wxRect r(window->GetPosition(), window->GetSize());
+    std::fprintf(stderr, "NOTE: reopened at %d %d %d %d\n", r.x, r.y, r.width, r.height);
+    std::printf("RECT %d %d %d %d\n", r.x, r.y, r.width, r.height);
+    const std::vector<std::wstring>& recent = dialog->GetRecent();
+    Check(!recent.empty() && Child<wxComboBox>(dialog, "FindWhat")->GetValue() == wxString(recent.front()),
+          "the find box opens with the latest search");
+    std::string list;
+    for (const std::wstring& text : recent)
+        list += zToUTF8(text) + "|";
+    std::printf("RECENT %s\n", list.c_str());
+    Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS, "the mode it was closed in is kept");
+    ClickCentre(dialog->FindWindow(wxID_CLOSE));
+    SettleUntil([&] { return !dialog->IsShown(); });
+    Check(true, "the checks ran to their end");
+}
+
+/// The reader's find-only dialog: no replacement, expression, filter, mode or batch controls; a
+/// typed word and Enter find and mark it; Edit > Replace and a forced Replace change nothing.
+void RunReaderChecks(CFrameWindow* frame)
+{
+    CSection* english = Section(0);
+    if (!Check(english != nullptr, "the sample shows its English section"))
+        return;
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_FIND);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the Find dialog"))
+        return;
+    Check(!Child<wxComboBox>(dialog, "ReplaceWith")->IsShown() && !ButtonLabelled(dialog, "Replace")->IsShown(),
+          "the reader's dialog has no replacement field and no Replace");
+    Check(!Child<wxCheckBox>(dialog, "RegularExpression")->IsShown() && !Child<wxChoice>(dialog, "SearchMode") &&
+              !Child<wxCheckBox>(dialog, "UseFilters") && !ButtonLabelled(dialog, "Tag all") &&
+              !ButtonLabelled(dialog, "Quick-sets >>"),
+          "nor expression, filter, mode, batch or quick-set controls");
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    Check(TypeInto(findWhat, "talked"), "a word is typed into Find what");
+    Key(WXK_RETURN);
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    Check(dialog->GetPosition().HasMatch() && MatchedText(dialog) == L"talked" && g_SearchHighlights.size() == 1,
+          "Enter finds the word and marks it");
+    Settle(50);
+    ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "reader-find-talked.png");
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    Settle(20);
+    Check(!dialog->IsReplaceMode() && !Child<wxComboBox>(dialog, "ReplaceWith")->IsShown(),
+          "Edit > Replace leaves the dialog find-only");
+    dialog->OnReplace();
+    dialog->OnReplaceAll();
+    Settle(10);
+    Check(!g_pDoc->IsDirty(), "forced Replace commands leave the document clean");
+    Check(true, "the checks ran to their end");
+}
+
 void RunChecks(CFrameWindow* frame)
 {
     CSection* english = Section(0);
@@ -395,15 +625,36 @@ void RunChecks(CFrameWindow* frame)
                                std::filesystem::copy_options::overwrite_existing, copied);
     Check(!copied, "the settings are copied before the stress tester runs");
     RunTesterChecks(frame, english, dialog);
+    RunModeChecks(frame, english, dialog);
     Check(true, "the checks ran to their end");
 }
 
 class CSearchScenarioApp : public CScenarioApp
 {
+public:
+    bool OnInit() override
+    {
+        m_pWatch = std::make_unique<CMenuWatch>();
+        return CScenarioApp::OnInit();
+    }
+    int OnExit() override
+    {
+        m_pWatch.reset();
+        return CScenarioApp::OnExit();
+    }
+
+private:
+    std::unique_ptr<CMenuWatch> m_pWatch;
+
 protected:
     void RunSteps(CFrameWindow* frame) override
     {
-        if (Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows"))
+        const bool open = Check(frame && g_pDoc && zGetNumWindows() == 2, "the sample is open in two section windows");
+        if (open && Env("ZD_SEARCH_READER") == "1")
+            RunReaderChecks(frame);
+        else if (open && Env("ZD_SEARCH_REOPEN") == "1")
+            RunReopenChecks(frame);
+        else if (open)
             RunChecks(frame);
         if (frame && g_pDoc)
             g_pDoc->ClearDirty();
