@@ -244,6 +244,7 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
     return -1;
   }
   m_sLoadedFrom = m_sFilename;
+  m_pDoc->ReserveNodeIDs(zNodeIDsForXMLBytes(m_nFileSize));
   m_LoadTimer.Reset();
   m_LoadTimer.Start();
   std::wstring stopReason;
