@@ -203,6 +203,11 @@ size_t zUTF16ToWide(std::u16string_view text, wchar_t* out) {
   return n;
 }
 
+void zAssignUTF16(std::wstring& out, std::u16string_view text) {
+  out.resize(text.size());
+  out.resize(zUTF16ToWide(text, out.data()));
+}
+
 std::wstring moUTF16ToWString(std::u16string_view text) {
   std::wstring out(text.size(), L'\0');
   out.resize(zUTF16ToWide(text, out.data()));

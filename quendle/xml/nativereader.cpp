@@ -33,9 +33,7 @@ std::wstring Wide(const XMLCh* text, XMLSize_t length) {
 }
 
 void AssignWide(std::wstring& out, const XMLCh* text) {
-  std::u16string_view units = text ? std::u16string_view(text) : std::u16string_view();
-  out.resize(units.size());
-  out.resize(zUTF16ToWide(units, out.data()));
+  zAssignUTF16(out, text ? std::u16string_view(text) : std::u16string_view());
 }
 
 bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {

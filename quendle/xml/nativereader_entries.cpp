@@ -538,8 +538,7 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   // The parser's UTF-16 piece becomes wide text in one conversion into a buffer kept from piece to
   // piece; it is filtered in place and then joins the parent's pending text.
   std::wstring& t = m_sCharBuf;
-  t.resize(length);
-  t.resize(zUTF16ToWide(std::u16string_view(chars, length), t.data()));
+  zAssignUTF16(t, std::u16string_view(chars, length));
   if (m_bInCDATA && !m_bGeneric) {
     FlushText();
     zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
