@@ -100,15 +100,19 @@ inline bool DecodeUTF8(std::string_view bytes, size_t& i, char32_t& out) {
 }  // namespace
 
 void zToUTF8(std::wstring_view text, std::string& out) {
-  // Sized exactly once (the text keeps no spare room), then written in place.
+  // Written in place into exactly the room it needs: a byte a character while the text is ASCII
+  // (the common case), the rest measured at the first character that is not.
+  const size_t n = text.size();
   out.clear();
-  out.resize(zUTF8Length(text));
-  char* dst = out.data();
+  out.resize(n);
   size_t w = 0, i = 0;
-  while (i < text.size()) {
-    // ASCII runs are the common case.
-    while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80) dst[w++] = static_cast<char>(text[i++]);
-    if (i < text.size()) w += PutUTF8(dst + w, NextWide(text, i));
+  while (i < n && static_cast<uint32_t>(text[i]) < 0x80) out[w++] = static_cast<char>(text[i++]);
+  if (i == n) return;
+  out.resize(w + zUTF8Length(text.substr(i)));
+  char* dst = out.data();
+  while (i < n) {
+    while (i < n && static_cast<uint32_t>(text[i]) < 0x80) dst[w++] = static_cast<char>(text[i++]);
+    if (i < n) w += PutUTF8(dst + w, NextWide(text, i));
   }
 }
 
