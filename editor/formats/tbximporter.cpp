@@ -49,6 +49,11 @@ struct TBXStop {
 };
 
 std::wstring Wide(const XMLCh* t) { return t ? moUTF16ToWString(std::u16string_view(t)) : std::wstring(); }
+// The same into a buffer kept from call to call.
+const std::wstring& Wide(const XMLCh* t, std::wstring& buf) {
+  zAssignUTF16(buf, t ? std::u16string_view(t) : std::u16string_view());
+  return buf;
+}
 
 bool NoCaseEquals(const std::wstring& a, const wchar_t* b) {
   size_t n = wcslen(b);
@@ -244,6 +249,7 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
     return -1;
   }
   m_sLoadedFrom = m_sFilename;
+  m_pDoc->ReserveNodeIDs(zNodeIDsForXMLBytes(m_nFileSize));
   m_LoadTimer.Reset();
   m_LoadTimer.Start();
   std::wstring stopReason;
@@ -377,7 +383,7 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
                                 const Attributes& attrs) {
   LoadCheck();
   if (!localname || m_bStop) return;
-  const std::wstring name = Wide(localname);
+  const std::wstring& name = Wide(localname, m_sNameBuf);
   if (NoCaseEquals(name, L"langset")) {
     m_ElementNameStack.push_back(name);
     langSet(attrs);
@@ -424,7 +430,7 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
 
 void CTBXImporter::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) {
   if (!localname || m_bStop) return;
-  const std::wstring name = Wide(localname);
+  const std::wstring& name = Wide(localname, m_sNameBuf);
   auto popName = [&] {
     m_pTextNode = nullptr;
     if (!m_ElementNameStack.empty()) m_ElementNameStack.pop_back();
@@ -475,14 +481,14 @@ void CTBXImporter::characters(const XMLCh* const chars, const XMLSize_t length) 
   for (XMLSize_t i = 0; i < length && blank; ++i)
     blank = chars[i] == u' ' || chars[i] == u'\t' || chars[i] == u'\n' || chars[i] == u'\r';
   if (blank) return;
-  AddText(moUTF16ToWString(std::u16string_view(chars, length)));
+  zAssignUTF16(m_sTextBuf, std::u16string_view(chars, length));
+  AddText(m_sTextBuf);
 }
 
-void CTBXImporter::AddText(const std::wstring& text) {
-  if (m_nSkipLanguage || !m_pTextNode || text.empty()) return;
+void CTBXImporter::AddText(std::wstring& t) {
+  if (m_nSkipLanguage || !m_pTextNode || t.empty()) return;
   zcElement* e = m_pTextNode->GetElement();
   if (!e || !e->AllowsPCDATA()) return;
-  std::wstring t = text;
   if (m_bReplaceNewlines)
     for (size_t i = 0; (i = t.find(L'\n', i)) != std::wstring::npos; i += 2) t.replace(i, 1, L"%n");
   int n = m_pTextNode->GetNumChildren();
@@ -526,7 +532,7 @@ void CTBXImporter::ApplyAttributes(zcNode* node, const Attributes& attrs) {
   zcElement* e = node ? node->GetElement() : nullptr;
   if (!e) return;
   for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
-    const std::wstring name = Wide(attrs.getLocalName(i));
+    const std::wstring& name = Wide(attrs.getLocalName(i), m_sAttrNameBuf);
     if (name.empty()) continue;
     zcAttribute* a = e->FindAttributeByName(name.c_str());
     if (!a) {
@@ -538,7 +544,7 @@ void CTBXImporter::ApplyAttributes(zcNode* node, const Attributes& attrs) {
       if (!a) continue;
     }
     CatchUpSlots(node);
-    node->SetAttributeDisplayByString(a, Wide(attrs.getValue(i)).c_str(), true, L",");
+    node->SetAttributeDisplayByString(a, Wide(attrs.getValue(i), m_sTextBuf).c_str(), true, L",");
   }
 }
 

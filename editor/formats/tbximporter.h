@@ -110,7 +110,8 @@ protected:
 private:
   void ApplySettings(const zsTBXImportSettings& settings);
   void LoadCheck();
-  void AddText(const std::wstring& text);
+  // Adds the text to the text target; `text` may be changed on the way (it is a buffer).
+  void AddText(std::wstring& text);
   zcElement* TermLineType(const std::wstring& code);
   zcNode* NewTermLine();
   void SplitTerm();
@@ -149,6 +150,8 @@ private:
   uint64_t m_nDelivered = 0;
   int64_t m_nFileSize = 0;
   std::wstring m_sLoadedFrom;
+  // Buffers kept from element to element: a name, an attribute name, a text or attribute value.
+  std::wstring m_sNameBuf, m_sAttrNameBuf, m_sTextBuf;
 };
 
 // The two registrations: "TBXImporter" {0B1FF62C-F1ED-4482-ABAC-5875EB90D4FF} and "TBXImpIATE"

@@ -21,22 +21,28 @@ inline char32_t NextWide(std::wstring_view text, size_t& i) {
   return c;
 }
 
-inline void AppendUTF8(std::string& out, char32_t c) {
+// Writes c as UTF-8 at dst; returns the number of bytes written.
+inline size_t PutUTF8(char* dst, char32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    dst[0] = static_cast<char>(c);
+    return 1;
   }
+  if (c < 0x800) {
+    dst[0] = static_cast<char>(0xC0 | (c >> 6));
+    dst[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    dst[0] = static_cast<char>(0xE0 | (c >> 12));
+    dst[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    dst[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  dst[0] = static_cast<char>(0xF0 | (c >> 18));
+  dst[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  dst[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  dst[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
 }
 
 inline size_t UTF8Size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
@@ -94,13 +100,19 @@ inline bool DecodeUTF8(std::string_view bytes, size_t& i, char32_t& out) {
 }  // namespace
 
 void zToUTF8(std::wstring_view text, std::string& out) {
+  // Written in place into exactly the room it needs: a byte a character while the text is ASCII
+  // (the common case), the rest measured at the first character that is not.
+  const size_t n = text.size();
   out.clear();
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    // ASCII runs are the common case.
-    while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80) out.push_back(static_cast<char>(text[i++]));
-    if (i < text.size()) AppendUTF8(out, NextWide(text, i));
+  out.resize(n);
+  size_t w = 0, i = 0;
+  while (i < n && static_cast<uint32_t>(text[i]) < 0x80) out[w++] = static_cast<char>(text[i++]);
+  if (i == n) return;
+  out.resize(w + zUTF8Length(text.substr(i)));
+  char* dst = out.data();
+  while (i < n) {
+    while (i < n && static_cast<uint32_t>(text[i]) < 0x80) dst[w++] = static_cast<char>(text[i++]);
+    if (i < n) w += PutUTF8(dst + w, NextWide(text, i));
   }
 }
 
@@ -193,6 +205,11 @@ size_t zUTF16ToWide(std::u16string_view text, wchar_t* out) {
     }
   }
   return n;
+}
+
+void zAssignUTF16(std::wstring& out, std::u16string_view text) {
+  out.resize(text.size());
+  out.resize(zUTF16ToWide(text, out.data()));
 }
 
 std::wstring moUTF16ToWString(std::u16string_view text) {

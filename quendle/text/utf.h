@@ -35,6 +35,9 @@ std::wstring moUTF16ToWString(std::u16string_view text);
 // The same into out, which has room for text.size() characters; returns the characters written.
 // Unpaired surrogates become U+FFFD.
 size_t zUTF16ToWide(std::u16string_view text, wchar_t* out);
+// The same into the string out, replacing what it held and keeping its room (for buffers reused
+// from one piece of text to the next).
+void zAssignUTF16(std::wstring& out, std::u16string_view text);
 // Replaces unpaired surrogates by U+FFFD in place (the length stays).
 void zRepairUTF16(char16_t* units, size_t n);
 

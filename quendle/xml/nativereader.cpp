@@ -33,9 +33,7 @@ std::wstring Wide(const XMLCh* text, XMLSize_t length) {
 }
 
 void AssignWide(std::wstring& out, const XMLCh* text) {
-  std::u16string_view units = text ? std::u16string_view(text) : std::u16string_view();
-  out.resize(units.size());
-  out.resize(zUTF16ToWide(units, out.data()));
+  zAssignUTF16(out, text ? std::u16string_view(text) : std::u16string_view());
 }
 
 bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
@@ -237,7 +235,7 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
       m_nParseLevel = 3;
       return;
     }
-    if (m_bInReferences && name == m_sReferencesName && m_NodeStack.back().sElementName == m_sReferencesName)
+    if (m_bInReferences && name == m_sReferencesName && m_NodeStack.back().bReferences)
       m_bInReferences = false;
     m_NodeStack.pop_back();
     if (m_NodeStack.empty()) m_nParseLevel = 3;
@@ -255,7 +253,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
       Err(L"The document already holds a dictionary; a generic XML file can only become a new document");
       return -1;
     }
-    if (totalBytes > 0) m_pDoc->ReserveNodeIDs((moID)std::min<int64_t>(totalBytes / 40, UINT32_MAX - 1));
+    if (totalBytes > 0) m_pDoc->ReserveNodeIDs(zNodeIDsForXMLBytes(totalBytes));
     if (m_pDoc->GetNumStyleSets() == 0) {
       auto* defaults = new zcStyles(L"Default");
       m_pDoc->AddStyleSet(defaults);
@@ -268,8 +266,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
     }
     m_pDoc->CreateEmptyZedraDTD();
     m_pDoc->GetDTD()->SetNextListID(1);
-    // Native XML spends some 35 to 55 bytes a node: room in the ID index for what the text can hold.
-    if (totalBytes > 0) m_pDoc->ReserveNodeIDs((moID)std::min<int64_t>(totalBytes / 40, UINT32_MAX - 1));
+    if (totalBytes > 0) m_pDoc->ReserveNodeIDs(zNodeIDsForXMLBytes(totalBytes));
     while (m_pDoc->GetNumStyleSets() > 0) m_pDoc->DeleteStyleSet(0);
     auto* defaults = new zcStyles(L"Default");
     m_pDoc->AddStyleSet(defaults);

@@ -6,6 +6,7 @@
 #include "quendle/runtime/properties.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
 
@@ -455,7 +456,7 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
     return;
   }
   bool isRefs = m_bInReferences && name == m_sReferencesName &&
-                (m_NodeStack.empty() || m_NodeStack.back().sElementName != m_sReferencesName);
+                (m_NodeStack.empty() || !m_NodeStack.back().bReferences);
   zcNode* parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
   unsigned* orderPos = m_NodeStack.empty() ? &m_nEntryOrderPos : &m_NodeStack.back().nOrderPos;
   zcElement* pe = parent->GetElement();
@@ -487,11 +488,11 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
   }
   const std::wstring* idText = nullptr;
   // Each attribute's type, made when the file brings a new one, and its value.
-  std::vector<std::pair<zcAttribute*, const std::wstring*>> values;
-  values.reserve(a.size());
+  auto& values = m_aValueBuf;
+  values.clear();
   for (auto& [k, v] : a) {
     if (k == m_sIDAttributeName) idText = &v;
-    else if (zcAttribute* at = CreateAttribute(e, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA))
+    else if (zcAttribute* at = CreateAttribute(e, zdxml::AttrNameFromXML(k, m_sAttrNameBuf), ATTRDEF_IMPLIED, ATTR_CDATA))
       values.push_back({at, &v});
   }
   zcNode* node = m_pDoc->AllocateElement(e, false, true);
@@ -510,7 +511,7 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
   PlaceNode(node, fileID, idText != nullptr);
   for (auto& [at, v] : values) SetAttributeFromText(node, at, *v);
   parent->AddChildLast(node);
-  m_NodeStack.push_back({node, name});
+  m_NodeStack.push_back({node, name == m_sReferencesName});
   if (isRefs) {
     if (node->IsKindOfClass(NODE_REFERENCES)) m_aReflist.push_back({static_cast<zcReferences*>(node), {}});
     else m_bInReferences = false;
@@ -534,9 +535,10 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
     parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
   }
   if (!parent) return;
-  // The parser's UTF-16 piece becomes wide text in one conversion; it is filtered in place and
-  // handed on without another copy.
-  std::wstring t = Wide(chars, length);
+  // The parser's UTF-16 piece becomes wide text in one conversion into a buffer kept from piece to
+  // piece; it is filtered in place and then joins the parent's pending text.
+  std::wstring& t = m_sCharBuf;
+  zAssignUTF16(t, std::u16string_view(chars, length));
   if (m_bInCDATA && !m_bGeneric) {
     FlushText();
     zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
@@ -560,9 +562,7 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   if (t.empty()) return;
   if (m_pPendingParent != parent) FlushText();
   m_pPendingParent = parent;
-  // Usually the whole text of a parent comes in one piece, which is then taken over as it is.
-  if (m_sPendingText.empty()) m_sPendingText = std::move(t);
-  else m_sPendingText += t;
+  m_sPendingText += t;
 }
 
 void zcNativeXMLReader::FlushText() {

@@ -2,7 +2,7 @@
 // and every element name an element type, the root element the dictionary node; the structure
 // grows as the file is read. The declarations of such files (element content models and
 // attribute lists, enumerations becoming lists) are read here for both modes.
-#include <map>
+#include <algorithm>
 
 #include "quendle/model/dictionary.h"
 #include "quendle/model/structurebuild.h"
@@ -164,18 +164,28 @@ void zcNativeXMLReader::GenericStartElement(const std::wstring& name, const Attr
     m_bAbandoned = true;
     return;
   }
-  // Attributes in name order; "id" is an ordinary attribute here.
-  std::map<std::wstring, const std::wstring*> sorted;
-  for (auto& [k, v] : a) {
+  // Attributes in name order; "id" is an ordinary attribute here. Of two attributes with one
+  // name (an alias and the name itself) the later in the file wins. Sorted by name, then by place
+  // in the file (the values lie in one array, in file order).
+  const size_t n = a.size();
+  auto& named = m_aNamedValueBuf;
+  if (named.size() < n) named.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const auto& [k, v] = a[i];
     if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
       m_abPreserveSpace.push_back(v == L"preserve");
       m_aPreserveDepth.push_back((size_t)m_nDepth);
     }
-    sorted[AttrNameFromXML(k)] = &v;
+    named[i].first.assign(AttrNameFromXML(k, m_sAttrNameBuf));
+    named[i].second = &v;
   }
-  std::vector<std::pair<zcAttribute*, const std::wstring*>> values;
-  for (auto& [k, v] : sorted)
-    if (zcAttribute* at = CreateAttribute(e, k, ATTRDEF_IMPLIED, ATTR_CDATA)) values.push_back({at, v});
+  std::sort(named.begin(), named.begin() + (std::ptrdiff_t)n);
+  auto& values = m_aValueBuf;
+  values.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 1 < n && named[i + 1].first == named[i].first) continue;
+    if (zcAttribute* at = CreateAttribute(e, named[i].first, ATTRDEF_IMPLIED, ATTR_CDATA)) values.push_back({at, named[i].second});
+  }
   zcNode* node = nullptr;
   if (parentNode) {
     node = m_pDoc->AllocateElement(e, true, false);
@@ -213,7 +223,7 @@ void zcNativeXMLReader::GenericStartElement(const std::wstring& name, const Attr
   }
   for (auto& [at, v] : values) SetAttributeFromText(node, at, *v);
   if (parentNode) parentNode->AddChildLast(node);
-  m_NodeStack.push_back({node, name, m_nDepth});
+  m_NodeStack.push_back({node, false, m_nDepth});
   ++m_nEntries;
 }
 

@@ -62,7 +62,7 @@ constexpr unsigned kOrderPosUnknown = ~0u;
 
 struct OpenNode {
   zcNode* pNode;
-  std::wstring sElementName;
+  bool bReferences = false;  // the element has the references element's name
   int nDepth = 0;  // the element depth of its start tag (generic mode)
   // The child relation its last element child matched, so that adding a child does not walk its
   // children again.
@@ -326,6 +326,7 @@ private:
   // Character data gathered for one parent until the next element or the end of the parent.
   zcNode* m_pPendingParent = nullptr;
   std::wstring m_sPendingText;
+  std::wstring m_sCharBuf;  // the piece of character data being read
   uint64_t m_nDelivered = 0;
   bool m_bCDATAContinues = false;
   int m_nDepth = 0;
@@ -333,6 +334,11 @@ private:
   // The element being started or ended, and its attributes (buffers reused from element to element).
   std::wstring m_sElementBuf;
   AttrPairs m_aAttrBuf;
+  // A node's attribute types with their values, and a decoded attribute name (reused likewise).
+  std::vector<std::pair<zcAttribute*, const std::wstring*>> m_aValueBuf;
+  std::wstring m_sAttrNameBuf;
+  // Generic mode: attribute names with their values, put in name order.
+  std::vector<std::pair<std::wstring, const std::wstring*>> m_aNamedValueBuf;
 };
 
 }  // namespace zdxml

@@ -11,6 +11,9 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <cerrno>
 #include <mutex>
 
@@ -149,4 +152,8 @@ std::unique_ptr<InputSource> zOpenXMLFileSource(const std::wstring& path, int64_
   size = (int64_t)st.st_size;
   std::u16string id = moWStringToUTF16(path);
   return std::make_unique<FileSource>(fd, reinterpret_cast<const XMLCh*>(id.c_str()), failed);
+}
+
+uint32_t zNodeIDsForXMLBytes(int64_t bytes) {
+  return bytes > 0 ? (uint32_t)std::min<int64_t>(bytes / 24, UINT32_MAX - 1) : 0;
 }

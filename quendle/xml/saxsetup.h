@@ -44,3 +44,8 @@ private:
 // receives its length; `*failed` turns true when a read fails during the parse.
 std::unique_ptr<xercesc::InputSource> zOpenXMLFileSource(const std::wstring& path, int64_t& size, bool* failed,
                                                          std::vector<std::wstring>* errors);
+
+// How many node IDs a file of `bytes` bytes may bring, for zcDocument::ReserveNodeIDs: an element
+// with its tags and text takes some 25 to 55 bytes (translation files the fewest), and room that
+// is reserved but never reached holds no memory, so the estimate errs high.
+uint32_t zNodeIDsForXMLBytes(int64_t bytes);

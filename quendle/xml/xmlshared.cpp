@@ -97,4 +97,11 @@ std::wstring AttrNameFromXML(const std::wstring& xmlName, bool* aliased) {
   return name;
 }
 
+const std::wstring& AttrNameFromXML(const std::wstring& xmlName, std::wstring& buf) {
+  if (xmlName.size() <= kAttrAliasPrefix.size() || xmlName.compare(0, kAttrAliasPrefix.size(), kAttrAliasPrefix) != 0)
+    return xmlName;
+  buf = AttrNameFromXML(xmlName);
+  return buf;
+}
+
 }  // namespace zdxml

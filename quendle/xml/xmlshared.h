@@ -29,5 +29,8 @@ std::wstring AttrXMLName(const std::wstring& name);
 // The attribute name an XML attribute name stands for: the decoded name of an alias, otherwise
 // the name itself. `aliased` (when given) tells which.
 std::wstring AttrNameFromXML(const std::wstring& xmlName, bool* aliased = nullptr);
+// The same without a copy for the names that are no alias: `xmlName` itself, or the decoded name
+// placed in `buf`.
+const std::wstring& AttrNameFromXML(const std::wstring& xmlName, std::wstring& buf);
 
 }  // namespace zdxml

@@ -7,6 +7,7 @@
 // - TMX and XLIFF files of about 25 and 50 MB of the same texts, loaded and saved back (the TMX is
 //   one entry holding every unit: twice the size should take twice the time).
 // "xmllint_cpu_ratio" compares CPU seconds, which a busy machine distorts less than wall time.
+// Every load, the write-backs' included, runs in a fresh child of a parent that loads nothing.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -123,35 +124,42 @@ void WriteXLIFF(const fs::path& path, size_t bytes)
     out << "</body></file></xliff>\n";
 }
 
-/// Runs `load` in a child process: its seconds (through a pipe), its CPU seconds and its peak
-/// resident memory above the child's start (MB); false when the child failed.
+/// Runs `f` in a child process: the seconds it reports (through a pipe), the child's CPU seconds
+/// and peak resident size (KB); false when the child failed. Every load of this file runs in a
+/// child forked from a parent that never loaded a document itself: a child of a parent that had
+/// loaded (and freed) one would build its tree in the parent's pooled node memory, paying a
+/// copy-on-write fault for every page it touches, and measure that instead of the load.
+bool RunInChild(const std::function<bool(double&)>& f, double& seconds, long& kb, double& cpu)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        double t = 0;
+        const bool ok = f(t);
+        (void)!::write(fds[1], &t, sizeof t);
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(fds[1]);
+    const bool got = ::read(fds[0], &seconds, sizeof seconds) == (ssize_t)sizeof seconds;
+    ::close(fds[0]);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    kb = usage.ru_maxrss;
+    cpu = CPUSeconds(usage);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// Runs `load` in a child process: its seconds, its CPU seconds and its peak resident memory
+/// above an idle child's (MB); false when the child failed.
 bool InChild(const std::function<bool(double&)>& load, double& seconds, double& cpu, double& peakMB)
 {
-    auto run = [](const std::function<bool(double&)>& f, double& s, long& kb, double& c) {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return false;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            double t = 0;
-            const bool ok = f(t);
-            (void)!::write(fds[1], &t, sizeof t);
-            ::_exit(ok ? 0 : 1);
-        }
-        ::close(fds[1]);
-        const bool got = ::read(fds[0], &s, sizeof s) == (ssize_t)sizeof s;
-        ::close(fds[0]);
-        int status = 0;
-        struct rusage usage {};
-        ::wait4(pid, &status, 0, &usage);
-        kb = usage.ru_maxrss;
-        c = CPUSeconds(usage);
-        return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
     double idle = 0, idleCPU = 0;
     long baseKB = 0, loadKB = 0;
-    if (!run([](double&) { return true; }, idle, baseKB, idleCPU) || !run(load, seconds, loadKB, cpu))
+    if (!RunInChild([](double&) { return true; }, idle, baseKB, idleCPU) || !RunInChild(load, seconds, loadKB, cpu))
         return false;
     cpu -= idleCPU;
     peakMB = (loadKB - baseKB) / 1024.0;
@@ -199,16 +207,23 @@ void BM_TBXLoadAndWrite(benchmark::State& state)
             state.SkipWithError("the TBX load failed");
             break;
         }
-        // The write-back, in this process.
-        zcDocument doc;
-        CTBXImporter io(settings);
-        if (!Load(&io, file, doc))
-            state.SkipWithError("the TBX load failed");
-        write = Seconds([&] {
-            if (io.SaveAs(zFromUTF8(back.string())) != 0)
-                state.SkipWithError("OutputTBX failed");
-        });
-        io.DetachDoc();
+        // The write-back, in a child of its own too.
+        long kb = 0;
+        double writeCPU = 0;
+        const bool written = RunInChild(
+            [&](double& s) {
+                zcDocument doc;
+                CTBXImporter io(settings);
+                if (!Load(&io, file, doc))
+                    return false;
+                bool saved = false;
+                s = Seconds([&] { saved = io.SaveAs(zFromUTF8(back.string())) == 0; });
+                io.DetachDoc();
+                return saved;
+            },
+            write, kb, writeCPU);
+        if (!written)
+            state.SkipWithError("OutputTBX failed");
     }
     double lintCPU = 0;
     const double lint = CommandSeconds("xmllint --stream --noout '" + file.string() + "' 2>/dev/null", &lintCPU);
@@ -254,16 +269,23 @@ void BM_TranslationFileLoadAndWrite(benchmark::State& state)
             state.SkipWithError("the load failed");
             break;
         }
-        zcDocument doc;
-        std::unique_ptr<CXMLImporter> io(xliff ? static_cast<CXMLImporter*>(new CXLIFFImporter)
-                                               : static_cast<CXMLImporter*>(new CTMXImporter));
-        if (!Load(io.get(), file, doc))
-            state.SkipWithError("the load failed");
-        write = Seconds([&] {
-            if (io->SaveAs(zFromUTF8(back.string())) != 0)
-                state.SkipWithError("the write-back failed");
-        });
-        io->DetachDoc();
+        long kb = 0;
+        double writeCPU = 0;
+        const bool written = RunInChild(
+            [&](double& s) {
+                zcDocument doc;
+                std::unique_ptr<CXMLImporter> io(xliff ? static_cast<CXMLImporter*>(new CXLIFFImporter)
+                                                       : static_cast<CXMLImporter*>(new CTMXImporter));
+                if (!Load(io.get(), file, doc))
+                    return false;
+                bool saved = false;
+                s = Seconds([&] { saved = io->SaveAs(zFromUTF8(back.string())) == 0; });
+                io->DetachDoc();
+                return saved;
+            },
+            write, kb, writeCPU);
+        if (!written)
+            state.SkipWithError("the load or the write-back failed");
     }
     double lintCPU = 0;
     const double lint = CommandSeconds("xmllint --stream --noout '" + file.string() + "' 2>/dev/null", &lintCPU);

@@ -37,6 +37,24 @@ TEST(Utf, RoundTripsThroughUtf8AndUtf16) {
   }
 }
 
+TEST(Utf, EncodingIntoAUsedBufferReplacesWhatItHeld) {
+  // The buffer held longer text before; mixed runs of every width follow each other in one text.
+  std::string out(300, 'x');
+  std::wstring mixed;
+  std::string expected;
+  for (int i = 0; i < 50; ++i)
+    for (const RoundTrip& c : kRoundTrips) {
+      SCOPED_TRACE(c.label);
+      zToUTF8(c.text, out);
+      EXPECT_EQ(out, c.utf8);
+      mixed += c.text;
+      expected += c.utf8;
+    }
+  zToUTF8(mixed, out);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(zToUTF8(mixed).size(), zUTF8Length(mixed));
+}
+
 TEST(Utf, NonBmpCharacterBecomesSurrogatePairInUtf16) {
   std::u16string units = moWStringToUTF16(L"\U0001F600");
   ASSERT_EQ(units.size(), 2u);

@@ -118,6 +118,26 @@ INSTANTIATE_TEST_SUITE_P(
         GenericCase{"attributes are made in name order, whatever their order in the file",
                     "<r><e zeta='1' alpha='2' mid='3'/></r>", false,
                     [](const Result& r) { EXPECT_EQ(r.Attributes(L"e"), "alpha mid zeta"); }},
+        GenericCase{"an attribute and its alias on one element: the later in the file gives the value",
+                    "<r><e b='1' zedralex__attr__62='2' a='0'/><e zedralex__attr__62='3' b='4'/></r>", false,
+                    [](const Result& r) {
+                      EXPECT_EQ(r.Attributes(L"e"), "a b");
+                      EXPECT_STREQ(ChildNamed(r.Root(), L"e")->GetAttributeSByName(L"b"), L"2");
+                      EXPECT_STREQ(ChildNamed(r.Root(), L"e")->GetAttributeSByName(L"a"), L"0");
+                      EXPECT_STREQ(ChildNamed(r.Root(), L"e", 1)->GetAttributeSByName(L"b"), L"4");
+                    }},
+        GenericCase{"an element with fewer attributes after one with more takes only its own",
+                    "<r><e z='1' y='2' x='3'/><e w='4'/><e y='5' w='6'/></r>", false,
+                    [](const Result& r) {
+                      EXPECT_EQ(r.Attributes(L"e"), "x y z w");
+                      zcNode* second = ChildNamed(r.Root(), L"e", 1);
+                      EXPECT_STREQ(second->GetAttributeSByName(L"w"), L"4");
+                      for (const wchar_t* empty : {L"x", L"y", L"z"}) EXPECT_STREQ(second->GetAttributeSByName(empty), L"") << empty;
+                      zcNode* third = ChildNamed(r.Root(), L"e", 2);
+                      EXPECT_STREQ(third->GetAttributeSByName(L"w"), L"6");
+                      EXPECT_STREQ(third->GetAttributeSByName(L"y"), L"5");
+                      EXPECT_STREQ(third->GetAttributeSByName(L"z"), L"");
+                    }},
         GenericCase{"an attribute named id is an ordinary attribute", "<r id='7'><e id='x1'/></r>", false,
                     [](const Result& r) {
                       EXPECT_STREQ(ChildNamed(r.Root(), L"e")->GetAttributeSByName(L"id"), L"x1");
