@@ -299,7 +299,7 @@ zcZedraServer::FieldList ReadFields(const zcRPCTree& params, const std::wstring&
     zcZedraServer::FieldList fields;
     const zcRPCTree* list = params.Find(key);
     if (!list) {
-        moLog("NO_FIELDLIST");
+        moLog("A request named no field list");
         return fields;
     }
     if (list->Children().size() > kMaxFields)
