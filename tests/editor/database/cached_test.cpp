@@ -523,7 +523,13 @@ TEST_P(CachedTest, TheMemoryLimitLeavesRoomForTheProtectedEntries) {
 
 TEST_P(CachedTest, ALargeDictionaryChangedByOnePercentOpensFromTheCacheEqualToAFullLoad) {
   if (!GetParam()) GTEST_SKIP() << "the large case runs on the database server";
-  // 20,000 entries with a sense each; every tenth refers to the next.
+  // 20,000 entries with a sense each (5,000 under the address sanitizer, which makes the full size
+  // take minutes); every tenth refers to the next.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kEntries = 5000;
+#else
+  constexpr int kEntries = 20000;
+#endif
   auto source = std::make_unique<zcDocument>();
   source->CreateDoc(L"Zedra");
   source->CreateDefaultZedraDTD();
@@ -532,7 +538,7 @@ TEST_P(CachedTest, ALargeDictionaryChangedByOnePercentOpensFromTheCacheEqualToAF
   source->SetDictionary(dict);
   dict->Create(L"Large", L"English", 0, L"French", 0, L"", L"large");
   std::vector<zcEntry*> made;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < kEntries; ++i) {
     auto* e = static_cast<zcEntry*>(source->AllocateElementByID(ELEMID_ENTRY));
     e->SetLemmaSign((L"word" + std::to_wstring(i)).c_str());
     zcNode* sense = source->AllocateElementByID(ELEMID_SENSE);
@@ -574,12 +580,12 @@ TEST_P(CachedTest, ALargeDictionaryChangedByOnePercentOpensFromTheCacheEqualToAF
     zcCached driver;
     Open(doc, driver);
     EXPECT_TRUE(driver.WasLoadedFromCache());
-    EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 200);
+    EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), kEntries / 100);
     EXPECT_TRUE(driver.HasCheckedOutEntry(held));
     int notLoaded = 0;
     for (int i = 0; i < doc.GetSection(0)->GetNumEntries(); ++i)
       notLoaded += !driver.IsNodeLoaded(doc.GetSection(0)->GetEntry(i)->GetID());
-    EXPECT_EQ(notLoaded, 200);
+    EXPECT_EQ(notLoaded, kEntries / 100);
     fromCache = AllAsXML(doc, driver);
     driver.DetachDoc();
   }
