@@ -18,12 +18,6 @@ CZDWindow::CZDWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     : wxPanel(parent, id, pos, size, style, name)
 {
     Bind(wxEVT_SET_FOCUS, &CZDWindow::OnSetFocus, this);
-    // A control inside the window taking the focus (the usual case: the panel itself rarely
-    // does) makes the window the selected one as well.
-    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
-        event.Skip();
-        OnZDSetFocus();
-    });
 }
 
 void CZDWindow::OnWindowClosing()
