@@ -173,8 +173,12 @@ void zcLanguage::LemmaSignWritten(zcEntry* entry) {
   if (!m_bSorted || !entry) return;
   const int i = FindIndex(entry);
   if (i < 0) return;
-  if ((i > 0 && CmpLemmaSignsAndHomNum(GetEntry(i - 1), entry) > 0) ||
-      (i + 1 < GetNumChildren() && CmpLemmaSignsAndHomNum(entry, GetEntry(i + 1)) > 0))
+  // Out of place also among equal keys, which stand in node ID order.
+  const auto before = [&](zcEntry* a, zcEntry* b) {
+    const int c = CmpLemmaSignsAndHomNum(a, b);
+    return c < 0 || (c == 0 && (!SameKey(a, b) || a->GetID() < b->GetID()));
+  };
+  if ((i > 0 && !before(GetEntry(i - 1), entry)) || (i + 1 < GetNumChildren() && !before(entry, GetEntry(i + 1))))
     m_bSorted = false;
 }
 
@@ -357,6 +361,14 @@ zcEntry* zcLanguage::FindEntryByID(moID id) {
 
 void zcLanguage::FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& changed) {
   if (!entry || !entry->HasHomNumAttribute()) return;
+  // An entry without a headword yet belongs to no homonym group.
+  if (!*LemmaOf(entry)) {
+    if (entry->GetHomNum() != 0) {
+      entry->SetHomNum(0);
+      changed.push_back(entry);
+    }
+    return;
+  }
   std::vector<zcEntry*> group;
   FindAllExactHomonyms(entry, group);
   if (group.empty()) group.push_back(entry);  // not (yet) in the section
@@ -393,23 +405,35 @@ void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affec
   // The group the entry leaves: found by its place, before it moves.
   std::vector<zcEntry*> oldGroup;
   FindHomonymGroupByPlace(entry, oldGroup);
-  if (!oldGroup.empty() && wcscmp(LemmaOf(oldGroup[0]), LemmaOf(entry)) == 0) oldGroup.clear();  // it stays in it
+  // Its headword unchanged (a restore, a write of the same text), it stays in its group with its
+  // number: renumbering it as a newcomer would swap the numbers of its homonyms.
+  const bool stays = !oldGroup.empty() && wcscmp(LemmaOf(oldGroup[0]), LemmaOf(entry)) == 0;
+  if (stays) oldGroup.clear();
   m_apChildren.erase(m_apChildren.begin() + FindIndex(entry));
   // A lemma sign written directly may have left another entry out of place: the others are put
   // in order before the entry's place is searched.
   if (!m_bSorted) ResortEntries(false, false, false);
   int lo = 0, hi = GetNumChildren();
-  if (bFixNew && entry->HasHomNumAttribute()) entry->SetHomNum(0);  // joins its new group at the end
+  if (bFixNew && !stays && entry->HasHomNumAttribute()) entry->SetHomNum(0);  // joins its new group at the end
   while (lo < hi) {
     int mid = (lo + hi) / 2;
     if (CmpLemmaSignsAndHomNum(static_cast<zcEntry*>(m_apChildren[mid]), entry) <= 0) lo = mid + 1;
     else hi = mid;
   }
   // Renumbered, the entry is the group's last; kept unnumbered, it stands among its equals by ID.
-  if (!bFixNew) lo = PlaceByID(m_apChildren, lo, entry);
+  if (!bFixNew || stays) lo = PlaceByID(m_apChildren, lo, entry);
   m_apChildren.insert(m_apChildren.begin() + lo, entry);
   std::vector<zcEntry*> changed;
-  if (bFixNew) FixHomonymNumbers(entry, changed);
+  if (bFixNew) {
+    FixHomonymNumbers(entry, changed);
+    // Left without a number of its own (no headword, say), it stands among its equals by ID.
+    const int at = FindIndex(entry);
+    const int byID = PlaceByID(m_apChildren, at, entry);
+    if (byID != at) {
+      m_apChildren.erase(m_apChildren.begin() + at);
+      m_apChildren.insert(m_apChildren.begin() + byID, entry);
+    }
+  }
   if (bFixOld && !oldGroup.empty()) FixHomonymNumbers(oldGroup[0], changed);
   for (zcEntry* c : changed)
     if (std::find(affected.begin(), affected.end(), c) == affected.end()) affected.push_back(c);

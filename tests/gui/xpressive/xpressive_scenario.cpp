@@ -40,8 +40,11 @@
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 #include "quendle/runtime/appcontext.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
@@ -416,6 +419,87 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
   zApp()->SetNoUserInteraction(false);
   importer->GetSegmentDlg()->SetText("");
   Check(Click(importer, "Load") && importer->GetSegmentDlg()->GetText() == "[^\\n]*\\n", "Load puts them back");
+
+  // The work goes on in the reopened document as a user's would: one entry's source changed and
+  // parsed again, another entry deleted, the first restored from the file, the whole section
+  // parsed again, saved; the file read fresh holds what the program held.
+  {
+    zcLanguage* sec = g_pDoc->GetDictionary()->GetLanguage(0);
+    zcAttribute* source = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"SourceInput");
+    zcElement* hw = g_pDoc->GetDTD()->FindElementByName(L"hw");
+    auto bySource = [&](const std::wstring& start) -> zcEntry* {
+      for (int i = 0; i < sec->GetNumEntries(); ++i)
+        if (sec->GetEntry(i)->GetAttributeDisplayAsString(source).rfind(start, 0) == 0) return sec->GetEntry(i);
+      return nullptr;
+    };
+    auto hwText = [&](zcEntry* e) -> std::wstring {
+      zcNode* n = e ? e->GetChild(0) : nullptr;
+      if (!n || n->GetElement() != hw || !n->GetChild(0) || !n->GetChild(0)->IsClass(NODE_TEXTNODE)) return L"?";
+      return static_cast<zcText*>(n->GetChild(0))->GetText();
+    };
+    auto select = [&](zcEntry* entry) {
+      CSection* v = SectionShowing(0);
+      if (!v || !v->GetEntryList() || !entry) return false;
+      std::vector<int> rows;
+      v->GetEntries()->GetLBCurrentIndexes(entry, rows);
+      wxRect r;
+      if (rows.empty() || !v->GetEntryList()->GetItemRect(rows.front(), r)) return false;
+      ClickAt(v->GetEntryList()->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+      for (int i = 0; i < 100 && v->GetSelectedEntry() != entry; ++i) Settle(1);
+      return v->GetSelectedEntry() == entry;
+    };
+    auto menu = [&](int id) {
+      wxCommandEvent e(wxEVT_MENU, id);
+      e.SetEventObject(frame);
+      frame->ProcessWindowEvent(e);
+      Settle(10);
+    };
+    zcEntry* red = bySource(L"red ");
+    zcEntry* the = bySource(L"the ");
+    const std::wstring redSaved = red ? red->GetAttributeDisplayAsString(source) : L"";
+    if (Check(sec && source && hw && red && the && hwText(red) == L"red", "the reopened entries \"red\" and \"the\"")) {
+      const moID redID = red->GetID(), theID = the->GetID();
+      red->SetAttributeDisplayByString(source, L"green hue\n");
+      Check(select(red), "a click selects \"red\"");
+      Check(Click(importer, "Parse entry now") && hwText(red) == L"green" && red->HasChanged() && g_pDoc->IsDirty(),
+            "Parse entry now builds the changed entry again: " + zToUTF8(hwText(red)));
+      Check(select(the), "a click selects \"the\"");
+      menu(ID_ENTRY_DELETE);
+      Check(sec->FindEntryByID(theID) == nullptr && sec->GetNumEntries() == 2, "Entry > Delete deleted \"the\"");
+      red = sec->FindEntryByID(redID);
+      Check(select(red), "a click selects the parsed entry again");
+      menu(ID_EDIT_RESTORE);
+      red = sec->FindEntryByID(redID);
+      Check(red && hwText(red) == L"red" && red->GetAttributeDisplayAsString(source) == redSaved,
+            "Edit > Restore brings back the saved entry: " + (red ? zToUTF8(hwText(red)) : std::string("none")));
+      Check(sec->FindEntryByID(theID) == nullptr, "the restore left the deleted entry deleted");
+      const size_t told = answerer.m_asTexts.size();
+      Check(Click(importer, "Parse now") && answerer.m_asTexts.size() == told + 1 &&
+                Has(answerer.m_asTexts.back(), "[0] of [2] entries failed to match"),
+            "Parse now parses the two entries left");
+      Check(hwText(sec->FindEntryByID(redID)) == L"red" && sec->GetNumEntries() == 2, "the section holds its two entries");
+      zApp()->SetNoUserInteraction(true);
+      menu(ID_FILE_SAVE);
+      Check(!g_pDoc->IsDirty(), "File > Save wrote the document");
+      // Node IDs left out: an entry Parse now builds again unchanged is not marked changed, so its
+      // new node IDs stay unsaved (IDs are never given out twice, so nothing clashes).
+      zsNativeXMLWriteOptions o;
+      o.bIDs = false;
+      o.bUsersAndSorting = true;
+      std::string held, read;
+      zWriteNativeXML(g_pDoc, held, o);
+      // A copy: the program holds the file itself open.
+      const fs::path copy = work / "saved-copy.zddict";
+      fs::copy_file(doc, copy, fs::copy_options::overwrite_existing);
+      zsReadFile fresh(copy.wstring());
+      Check(fresh.ok && zWriteNativeXML(fresh.doc.get(), read, o) && read == held,
+            "the saved file read fresh equals what the program held");
+      Check(frame->TryCloseCurrentDocument() && frame->OpenDocument(doc.wstring(), false, true) && g_pDoc &&
+                g_pDoc->GetDictionary()->GetLanguage(0)->GetNumEntries() == 2,
+            "reopened, the document holds the two entries");
+      zApp()->SetNoUserInteraction(false);
+    }
+  }
 
   // Closing the window and choosing the entry again brings the same window back.
   importer->Close();

@@ -221,3 +221,29 @@ TEST(ModelSorting, AppendedEntriesArePlacedAsInsertsOneByOneWouldPlaceThem) {
     for (const wchar_t* w : kNew) EXPECT_EQ(one.en->FindEntries(w).size(), run.en->FindEntries(w).size()) << zToUTF8(w);
   }
 }
+
+// A re-sort after a change that left the headword as it was (a restore from the file, the same
+// text written again) keeps the entry's number and place: numbered homonyms keep their numbers,
+// and entries without a headword stay unnumbered in node ID order, as a reopened file reads them.
+TEST(ModelSorting, AnUnchangedHeadwordKeepsItsNumberAndPlace) {
+  zsBilingual b;
+  for (const wchar_t* w : {L"apple", L"bank", L"bank", L"cloud"}) b.Add(b.en, w);
+  zcEntry* first = b.en->GetEntry(1);
+  zcEntry* second = b.en->GetEntry(2);
+  ASSERT_EQ(first->GetHomNum(), 1);
+  std::vector<zcEntry*> affected;
+  b.en->OnLemmaSignChanged(first, affected, true, true);
+  EXPECT_EQ(first->GetHomNum(), 1);
+  EXPECT_EQ(second->GetHomNum(), 2);
+  EXPECT_EQ(b.en->GetEntry(1), first);
+  EXPECT_EQ(affected, std::vector<zcEntry*>{first}) << "no homonym renumbered";
+
+  zsBilingual u;
+  std::vector<zcEntry*> blank;
+  for (int i = 0; i < 3; ++i) blank.push_back(u.NewEntry(L""));
+  for (zcEntry* e : blank) u.en->InsertEntry(e);
+  affected.clear();
+  u.en->OnLemmaSignChanged(blank[0], affected, true, true);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(u.en->GetEntry(i), blank[i]) << i;
+  for (zcEntry* e : blank) EXPECT_EQ(e->GetHomNum(), 0);
+}
