@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Shared/editing/editgate.h"
@@ -411,12 +413,20 @@ zsParseResult zRunParse(zcDocument* doc, bool networkDocument, int sectionIndex,
       refused[q - first] = true;
       ++numRefused;
     }
-  // The homonym groups the entries leave and join are numbered again at the end.
+  // The homonym groups the entries leave and join are numbered again at the end. Each headword's
+  // group is gathered once; entries without a headword (all of them, fresh from segmentation)
+  // belong to no group.
   std::vector<zcEntry*> regroup;
-  for (int q = first; q < last; ++q)
-    if (zcEntry* entry = section->GetEntry(q); entry && !refused[q - first])
-      for (zcEntry* mate : section->FindEntries(entry->GetLemmaSign() ? entry->GetLemmaSign() : L""))
+  {
+    std::unordered_set<std::wstring> gathered;
+    for (int q = first; q < last; ++q) {
+      zcEntry* entry = section->GetEntry(q);
+      const wchar_t* headword = entry ? entry->GetLemmaSign() : nullptr;
+      if (!entry || refused[q - first] || !headword || !*headword || !gathered.insert(headword).second) continue;
+      for (zcEntry* mate : section->FindEntries(headword))
         if (mate != entry) regroup.push_back(mate);
+    }
+  }
 
   std::vector<zcEntry*> rebuilt;
   CRun run;

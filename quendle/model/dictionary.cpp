@@ -192,6 +192,24 @@ int zcLanguage::GuessChildIndex(const zcNode* child) const {
   if (!m_bSorted || GetNumChildren() < kLinearBelow || !child->IsKindOfClass(NODE_ENTRY)) return -1;
   const wchar_t* lemma = LemmaOf(child);
   zcStrCmp* c = Comparator();
+  // By headword and number, and equal keys by node ID (many entries without a headword yet, say).
+  // Texts the sort method equates but that differ stand in no known order: then the run is read.
+  {
+    int lo = 0, hi = GetNumChildren();
+    const int hom = SortHom(child);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const zcNode* m = m_apChildren[mid];
+      if (m == child) return mid;
+      int r = zCmpLemma(c, LemmaOf(m), SortHom(m), lemma, hom);
+      if (r == 0) {
+        if (!SameKey(m, child)) break;
+        r = m->GetID() < child->GetID() ? -1 : 1;
+      }
+      if (r < 0) lo = mid + 1;
+      else hi = mid;
+    }
+  }
   // Homonyms and texts the sort method equates form one run; the entry is somewhere in it.
   for (int i = LowerBound(lemma); i < GetNumChildren(); ++i) {
     if (m_apChildren[i] == child) return i;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/common/cputime.h"
 #include "editor/formats/csvexport.h"
 #include "editor/formats/csvimporter.h"
 #include "platform/spreadsheet.h"
@@ -37,6 +38,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+using zdbench::ChildrenCPU;
+using zdbench::ProcessCPU;
 
 template <class F>
 double Seconds(F&& f)
@@ -52,20 +55,6 @@ fs::path Scratch(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-double ChildrenCPU()
-{
-    struct rusage u {};
-    ::getrusage(RUSAGE_CHILDREN, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double ProcessCPU()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 /// Wall seconds of a command (0 when it failed); its CPU seconds into `cpu` when given. The

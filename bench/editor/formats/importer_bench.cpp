@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "Shared/editing/importhelpers.h"
+#include "bench/common/cputime.h"
 #include "editor/formats/importerdialogue.h"
 #include "editor/formats/parserules.h"
 #include "editor/formats/postprocessing.h"
@@ -176,28 +177,33 @@ const wchar_t* const kGrammar =
     L"entry:e=(?$hw)(?$sp)(?$body)(?$nl)\n";
 const char* const kFlatPattern = "^[^ (]+ +\\([^)]+\\) +.+$";
 
-double ParseSeconds(int entries, const fs::path& lines, zsParseResult& r) {
+// Wall seconds of one parse run; its CPU seconds into `cpu` (the growth is judged by these,
+// which a busy machine does not inflate).
+double ParseSeconds(int entries, const fs::path& lines, zsParseResult& r, double& cpu) {
   CParseDoc d(entries, lines);
   CYes yes;
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = zdbench::ProcessCPU();
   r = zRunParse(&d.doc, false, 0, 0, entries, kGrammar, yes);
+  cpu = zdbench::ProcessCPU() - c0;
   return Seconds(t0);
 }
 
 void BM_ParseGrowth(benchmark::State& state) {
   const int n = (int)state.range(0);
   const fs::path dir = Scratch("parse");
-  double small = 0, large = 0;
+  double small = 0, large = 0, smallCPU = 0, largeCPU = 0;
   zsParseResult r;
   for (auto _ : state) {
-    small = ParseSeconds(n, dir / "small.txt", r);
+    small = ParseSeconds(n, dir / "small.txt", r, smallCPU);
     if (!r.bRan || r.nFailed != 0) state.SkipWithError("the grammar did not match every entry");
-    large = ParseSeconds(2 * n, dir / "large.txt", r);
+    large = ParseSeconds(2 * n, dir / "large.txt", r, largeCPU);
   }
   state.counters["entries_per_s"] = n / small;
   state.counters["small_s"] = small;
   state.counters["large_s"] = large;
   state.counters["growth"] = large / small;
+  state.counters["growth_cpu"] = largeCPU / smallCPU;
   const auto t0 = std::chrono::steady_clock::now();
   const std::string cmd = std::string("grep -P -c '") + kFlatPattern + "' '" + (dir / "small.txt").string() + "' > '" +
                           (dir / "grep.out").string() + "'";

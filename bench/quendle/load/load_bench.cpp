@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/cputime.h"
 #include "Shared/testdata/fixture.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -35,13 +36,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// CPU seconds of this process, all threads.
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return (double)ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 // The general allocator's bytes in use and the node pool's blocks (which come from chunks of
 // their own, outside the allocator).
@@ -129,7 +123,7 @@ int Child(const std::string& mode, const std::string& path) {
   size_t heap0 = HeapInUse();
   zcDocument doc;
   auto t0 = Clock::now();
-  double cpu0 = CpuSeconds();
+  double cpu0 = zdbench::ProcessCPU();
   if (mode == "open") {
     zcZedraFile io;
     io.AttachDoc(&doc);
@@ -147,7 +141,7 @@ int Child(const std::string& mode, const std::string& path) {
     return 2;
   }
   double secs = Seconds(t0);
-  double cpu = CpuSeconds() - cpu0;
+  double cpu = zdbench::ProcessCPU() - cpu0;
   size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
   size_t heap = HeapInUse() - heap0;
   std::printf("%.6f %zu %zu %.6f %ld\n", secs, nodes, heap, cpu, AnonResidentKB());

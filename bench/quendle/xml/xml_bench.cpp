@@ -14,11 +14,14 @@
 #include <fstream>
 #include <string>
 
+#include "bench/common/cputime.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/xml/nativexml.h"
 
 namespace {
+using zdbench::ChildrenCPU;
+using zdbench::ProcessCPU;
 
 std::string MakeXML(int entries) {
   zcDocument doc;
@@ -43,18 +46,6 @@ std::string MakeXML(int entries) {
   std::string out;
   zWriteNativeXML(&doc, out);
   return out;
-}
-
-double ProcessCPU() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double ChildrenCPU() {
-  struct rusage u {};
-  ::getrusage(RUSAGE_CHILDREN, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Wall seconds of xmllint on the file (0 when it failed); its CPU seconds into `cpu`.

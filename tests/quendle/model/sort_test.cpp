@@ -247,3 +247,20 @@ TEST(ModelSorting, AnUnchangedHeadwordKeepsItsNumberAndPlace) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(u.en->GetEntry(i), blank[i]) << i;
   for (zcEntry* e : blank) EXPECT_EQ(e->GetHomNum(), 0);
 }
+
+// Every entry is found at its place: among many entries without a headword (which stand in node
+// ID order), among numbered homonyms, and among texts the sort method equates but that differ.
+TEST(ModelSorting, EveryEntryIsFoundAtItsPlace) {
+  zsBilingual b;
+  UseLocale(b, b.en, "en");
+  std::vector<zcEntry*> all;
+  for (int i = 0; i < 300; ++i) all.push_back(b.NewEntry(L""));
+  for (const wchar_t* w : {L"bank", L"bank", L"bank", L"apple", L"Apple", L"APPLE", L"cloud"}) all.push_back(b.Add(b.en, w));
+  for (int i = 0; i < 300; ++i) b.en->InsertEntry(all[i]);
+  ASSERT_TRUE(b.en->IsSorted());
+  for (zcEntry* e : all) {
+    const int at = b.en->FindLemmaIndex(e);
+    ASSERT_GE(at, 0) << zToUTF8(e->GetLemmaSignL());
+    EXPECT_EQ(b.en->GetEntry(at), e) << zToUTF8(e->GetLemmaSignL());
+  }
+}
