@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -509,6 +510,63 @@ TEST_P(MultiUserTest, DroppedConnectionsReconnectAndTheSaveCommitsEachChangeOnce
     drop();
     ASSERT_TRUE(admin->odbc.IOUpdate());
     EXPECT_STREQ(admin->Entry(other)->GetLemmaSign(), L"renamed");
+}
+
+TEST_P(MultiUserTest, AConnectionDroppedInTheMiddleOfAThousandEntrySaveIsSavedAgainOnce)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the server drops the connections";
+    auto admin = Admin();
+    // Every entry checked out and edited, then new entries up to 1,000 changed ones.
+    std::vector<uint32_t> existing;
+    zcDictionary* dict = admin->doc.GetDictionary();
+    for (int s = 0; s < dict->GetNumSections(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i)
+            existing.push_back(dict->GetLanguage(s)->GetEntry(i)->GetID());
+    ASSERT_LT(existing.size(), 1000u);
+    const std::string senses = "SELECT COUNT(*) FROM " + P() + "tree WHERE type_id = " + std::to_string(ELEMID_SENSE);
+    const int sensesBefore = std::stoi(Value(senses));
+    const int entriesBefore = std::stoi(Value("SELECT COUNT(*) FROM " + P() + "entries"));
+    zcCheckout c;
+    zeChangedStatus s;
+    for (uint32_t id : existing) {
+        ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(id), &c, &s));
+        Edit(admin->doc, admin->Entry(id));
+    }
+    const size_t fresh = 1000 - existing.size();
+    for (size_t i = 0; i < fresh; ++i) {
+        auto* entry = static_cast<zcEntry*>(admin->doc.AllocateElementByID(ELEMID_ENTRY));
+        entry->SetLemmaSign((L"dropped " + std::to_wstring(i)).c_str());
+        entry->AddChildLast(admin->doc.AllocateElementByID(ELEMID_SENSE));
+        admin->Section()->InsertEntry(entry);
+        entry->SetNew(true, false);
+    }
+    // The saving connection is ended once it has written inside its transaction.
+    std::atomic<bool> done{false}, dropped{false};
+    std::thread watcher([&] {
+        const std::string sql = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                                "'zedra-" + std::to_string(getpid()) + "' AND backend_xid IS NOT NULL;";
+        while (!done && !dropped)
+            dropped = zdtest::Psql("postgres", sql).find('t') != std::string::npos;
+    });
+    std::vector<zcEntry*> saved;
+    const int rc = admin->odbc.Save(saved);
+    done = true;
+    watcher.join();
+    ASSERT_TRUE(dropped) << "the save ended before its connection could be dropped";
+    ASSERT_EQ(rc, 0) << SaveErrors(admin->odbc);
+    EXPECT_EQ(saved.size(), 1000u);
+    // Each entry written once: one more sense each, the new entries' rows once.
+    EXPECT_EQ(std::stoi(Value(senses)), sensesBefore + 1000);
+    EXPECT_EQ(std::stoi(Value("SELECT COUNT(*) FROM " + P() + "entries")), entriesBefore + static_cast<int>(fresh));
+    EXPECT_EQ(Value("SELECT COUNT(DISTINCT name) FROM " + P() + "entries WHERE name LIKE 'dropped %'"),
+              std::to_string(fresh));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+    int flagged = 0;
+    for (int s = 0; s < dict->GetNumSections(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i)
+            flagged += dict->GetLanguage(s)->GetEntry(i)->HasChanged() || dict->GetLanguage(s)->GetEntry(i)->IsNew();
+    EXPECT_EQ(flagged, 0);
 }
 
 TEST_P(MultiUserTest, ASaveWaitingTooLongForAnotherSavesLockFailsAndChangesNothing)
