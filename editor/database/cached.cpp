@@ -432,54 +432,31 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
 }
 
 bool zcCached::LoadCheckouts() {
-  zcDocument* doc = GetDoc();
-  const zcUser* user = doc && doc->GetUserManager() ? doc->GetUserManager()->GetCurrentUser() : nullptr;
-  zcDbTable* checkouts = GetTable(L"checkouts");
+  // The database driver's take-back (an account logged on elsewhere keeps its rows there), with
+  // the entries read again: the file's copy may predate the check-out.
+  if (!zcODBC::LoadCheckouts(true)) return false;
+  // The file may still hold an entry deleted since without a change time the take-over would
+  // notice: such a check-out is not taken back.
   zcDbTable* entries = GetTable(L"entries");
-  if (!user) return true;
-  if (!checkouts || !entries) return false;
-  for (;;) {
-    std::set<uint32_t> ids;
-    if (!checkouts->StartRead(L"node_id", zsDbCondition(L"user_id", zsDbCondition::EQ, I(user->GetID()))))
+  if (!entries) return false;
+  std::vector<uint32_t> gone;
+  for (const auto& [id, entry] : m_mapCheckedOut) {
+    if (!entries->StartRead(L"", zsDbCondition(L"node_id", zsDbCondition::EQ, I(id)).And(L"deleted", zsDbCondition::EQ, I(0))))
       return false;
-    while (checkouts->SelectNext()) ids.insert(uint32_t(checkouts->GetInt(0)));
-    const bool failed = checkouts->HasReadFailed();
-    checkouts->EndRead();
+    const bool found = entries->SelectNext();
+    const bool failed = entries->HasReadFailed();
+    entries->EndRead();
     if (failed) return false;
-    bool retry = false;
-    for (uint32_t id : ids) {
-      if (!entries->StartRead(L"", zsDbCondition(L"node_id", zsDbCondition::EQ, I(id)).And(L"deleted", zsDbCondition::EQ, I(0))))
-        return false;
-      const bool found = entries->SelectNext();
-      entries->EndRead();
-      if (!found) {
-        if (GetConnection() && GetConnection()->IsConnectionLost()) {
-          if (!HandleReconnect("LoadCheckouts")) return false;
-          retry = true;
-          break;
-        }
-        moLogVisibleWarning("Checked-out entry seems to be deleted [nodeid %u]. It's unlikely to be harmful, but if "
-                            "this keeps happening please click 'Send' to send a report to the administrators.",
-                            id);
-        continue;
-      }
-      auto* entry = dynamic_cast<zcEntry*>(doc->FindNodeByID(id));
-      if (!entry) {
-        moLog("zcCached: the checked-out entry %u is not in the document", id);
-        continue;
-      }
-      bool invalidated = false;
-      if (!LoadEntryWithRelated(entry, invalidated, false, false)) return false;
-      m_mapCheckedOut[id] = entry;
-      zcODBC::MarkNodeAsNotLoaded(entry);
-      if (m_Cache.IsOpen() && !m_Cache.WriteEntry(doc, entry, false)) {
-        FatalCacheError("MarkNodeAsNotLoaded", true, __FILE__, __LINE__);
-        return false;
-      }
-      if (zcLanguage* section = dynamic_cast<zcLanguage*>(entry->GetParent())) section->m_bRebuildRefCache = true;
-    }
-    if (!retry) return true;
+    if (!found) gone.push_back(id);
+    else if (auto* section = dynamic_cast<zcLanguage*>(entry->GetParent())) section->m_bRebuildRefCache = true;
   }
+  for (uint32_t id : gone) {
+    m_mapCheckedOut.erase(id);
+    moLogVisibleWarning("Checked-out entry seems to be deleted [nodeid %u]. It's unlikely to be harmful, but if "
+                        "this keeps happening please click 'Send' to send a report to the administrators.",
+                        id);
+  }
+  return true;
 }
 
 bool zcCached::TakeOverChangesSince(const zcDateTime& since, const std::vector<moID>& missing) {

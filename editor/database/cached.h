@@ -58,8 +58,9 @@ public:
     /// The stage the next LoadDictionaryPartial runs.
     int GetCacheLoadStage() const { return m_nCacheLoadStage; }
     zcCacheFile& GetCache() { return m_Cache; }
-    /// Takes back the current user's check-outs from the database: each entry is read again and
-    /// held as checked out (and not loaded in the cache). False when the database cannot be read.
+    /// Takes back the current user's check-outs through zcODBC::LoadCheckouts, each entry read
+    /// again from the database and held as checked out (not loaded in the cache); an account
+    /// logged on elsewhere keeps its rows there. False when the database cannot be read.
     bool LoadCheckouts();
 
 private:

@@ -94,10 +94,12 @@ bool zShowDocLockWait(zcODBC* driver, const std::vector<std::pair<uint32_t, std:
     }
     g_pDocLockDialog->SetUsers(*waiting);
     // About a second of events for the window only; the driver reads the users again after it.
+    // The yield's own disabler must spare the window too (with none named it disables every
+    // window, and Force logoff, Escape and the close box could not be used).
     wxWindowDisabler others(g_pDocLockDialog);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (std::chrono::steady_clock::now() < until && !g_pDocLockDialog->IsCancelled()) {
-        wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_ALL);
+        wxTheApp->SafeYieldFor(g_pDocLockDialog, wxEVT_CATEGORY_ALL);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return !g_pDocLockDialog->IsCancelled();

@@ -122,7 +122,9 @@ public:
     bool ReleaseAllCheckouts() override;
     /// Takes back the current user's check-outs when a document is opened (loading the entries),
     /// unless the account was already logged on elsewhere: those rows stay the other session's.
-    bool LoadCheckouts();
+    /// With `readLoadedAgain` entries already in memory are read again too (a copy kept from an
+    /// earlier session may predate the check-out).
+    bool LoadCheckouts(bool readLoadedAgain = false);
     /// Reads every `checkouts` row into the status cache; switches the cache off for good past
     /// 101 rows.
     bool UpdateDocCheckoutStatuses();

@@ -280,7 +280,7 @@ bool zcODBC::ReleaseAllCheckouts()
     return true;
 }
 
-bool zcODBC::LoadCheckouts()
+bool zcODBC::LoadCheckouts(bool readLoadedAgain)
 {
     moLog("<%s>", "LoadCheckouts");
     zcDbTable* checkouts = GetTable(L"checkouts");
@@ -299,7 +299,10 @@ bool zcODBC::LoadCheckouts()
     while (checkouts->SelectNext()) {
         const uint32_t id = static_cast<uint32_t>(checkouts->GetInt(0));
         ids.push_back(id);
-        if (zcEntry* entry = DocumentEntry(m_pDoc, id); entry && !m_mapLoaded.count(id))
+        zcEntry* entry = DocumentEntry(m_pDoc, id);
+        if (entry && readLoadedAgain)
+            zcODBC::MarkNodeAsNotLoaded(entry);
+        if (entry && !m_mapLoaded.count(id))
             toLoad.push_back(entry);
     }
     const bool failed = checkouts->HasReadFailed();

@@ -477,6 +477,30 @@ TEST_P(CachedTest, TheUsersCheckOutsAreTakenBackFromTheDatabase) {
   driver.DetachDoc();
 }
 
+TEST_P(CachedTest, AnAccountLoggedOnElsewhereKeepsItsCheckOutsThere) {
+  moID held = 0;
+  uint32_t user = 0;
+  {
+    zcDocument doc;
+    zcCached driver;
+    OpenAndLoadAll(doc, driver);
+    held = doc.GetSection(0)->GetEntry(1)->GetID();
+    user = doc.GetUserManager()->GetCurrentUser()->GetID();
+    driver.DetachDoc();
+  }
+  // Another session of the same account holds an entry and is still logged on.
+  Sql("INSERT INTO $Pcheckouts (node_id, user_id, modified) VALUES (" + std::to_string(held) + ", " +
+      std::to_string(user) + ", '2020-01-01 00:00:00')");
+  Sql("UPDATE $Pusers SET loggedin = 1 WHERE user_id = " + std::to_string(user));
+  zcDocument doc;
+  zcCached driver;
+  Open(doc, driver);
+  EXPECT_TRUE(driver.WasLoadedFromCache());
+  EXPECT_FALSE(driver.HasCheckedOutEntry(held));
+  EXPECT_EQ(std::string(driver.GetCache().GroupOf(held)), zcCacheFile::kCached);
+  driver.DetachDoc();
+}
+
 TEST_P(CachedTest, AFailedWriteOfTheFileBacksUpAndEndsTheProgram) {
   {
     zcDocument doc;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -17,6 +18,7 @@
 #include "Shared/database/dbtable.h"
 #include "editor/database/odbc.h"
 #include "platform/odbc/dbconnection.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -90,7 +92,15 @@ protected:
             m_sDsn = L"zdpg";
             m_sPrefix = L"m" + std::to_wstring(getpid()) + L"_" + std::to_wstring(s_nCounter++) + L"_";
         }
-        std::unique_ptr<zcDocument> original = LoadSample(m_Dir.path);
+        WriteSample(Datasource());
+    }
+
+    /// Writes the sample with its accounts (Admin may lock, Bob may not, four editors) to `datasource`.
+    void WriteSample(const std::wstring& datasource)
+    {
+        const std::filesystem::path folder = m_Dir.path / ("sample" + std::to_string(s_nCounter++));
+        std::filesystem::create_directories(folder);
+        std::unique_ptr<zcDocument> original = LoadSample(folder);
         ASSERT_TRUE(original);
         zcUserManager* users = original->GetUserManager();
         ASSERT_TRUE(users->AddUser(L"Admin", L"Vortu", L"Admin", L"Admin"));
@@ -102,17 +112,17 @@ protected:
         ASSERT_TRUE(users->Logon(L"Admin", L"Vortu"));
         zcODBC writer;
         writer.SetDoc(original.get());
-        ASSERT_EQ(writer.SaveAs(Datasource()), 1) << SaveErrors(writer);
+        ASSERT_EQ(writer.SaveAs(datasource), 1) << SaveErrors(writer);
     }
 
     std::wstring Datasource() const { return m_sDsn + L"|" + m_sPrefix; }
 
-    std::unique_ptr<Editor> Open(const std::wstring& user, const std::wstring& password)
+    std::unique_ptr<Editor> Open(const std::wstring& user, const std::wstring& password, std::wstring datasource = {})
     {
         auto editor = std::make_unique<Editor>();
         editor->odbc.AttachDoc(&editor->doc);
         editor->odbc.SetAuthCredentials(user, password);
-        EXPECT_GT(editor->odbc.OpenDatasource(Datasource()), 0);
+        EXPECT_GT(editor->odbc.OpenDatasource(datasource.empty() ? Datasource() : datasource), 0);
         int progress = 0, rc;
         std::wstring status;
         while ((rc = editor->odbc.LoadDictionary(progress, status)) > 0) {
@@ -163,6 +173,44 @@ void Edit(zcDocument& doc, zcEntry* entry)
 {
     entry->AddChildLast(doc.AllocateElementByID(ELEMID_SENSE));
     entry->SetChanged(true, false);
+}
+
+/// Checks every entry out and edits it, then adds new entries up to 1,000 changed ones; the
+/// number of new entries (named "dropped <n>").
+size_t ChangeAThousandEntries(Editor& editor)
+{
+    std::vector<uint32_t> existing;
+    zcDictionary* dict = editor.doc.GetDictionary();
+    for (int s = 0; s < dict->GetNumSections(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i)
+            existing.push_back(dict->GetLanguage(s)->GetEntry(i)->GetID());
+    EXPECT_LT(existing.size(), 1000u);
+    zcCheckout c;
+    zeChangedStatus s;
+    for (uint32_t id : existing) {
+        EXPECT_TRUE(editor.odbc.RequestCheckout(editor.Entry(id), &c, &s));
+        Edit(editor.doc, editor.Entry(id));
+    }
+    const size_t fresh = 1000 - existing.size();
+    for (size_t i = 0; i < fresh; ++i) {
+        auto* entry = static_cast<zcEntry*>(editor.doc.AllocateElementByID(ELEMID_ENTRY));
+        entry->SetLemmaSign((L"dropped " + std::to_wstring(i)).c_str());
+        entry->AddChildLast(editor.doc.AllocateElementByID(ELEMID_SENSE));
+        editor.Section()->InsertEntry(entry);
+        entry->SetNew(true, false);
+    }
+    return fresh;
+}
+
+/// The entries whose changed or new flag is set.
+int Flagged(zcDocument& doc)
+{
+    int flagged = 0;
+    zcDictionary* dict = doc.GetDictionary();
+    for (int s = 0; s < dict->GetNumSections(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i)
+            flagged += dict->GetLanguage(s)->GetEntry(i)->HasChanged() || dict->GetLanguage(s)->GetEntry(i)->IsNew();
+    return flagged;
 }
 
 TEST_P(MultiUserTest, ASecondEditorIsRefusedWithTheHolderUntilTheCheckOutIsReleased)
@@ -509,6 +557,243 @@ TEST_P(MultiUserTest, DroppedConnectionsReconnectAndTheSaveCommitsEachChangeOnce
     drop();
     ASSERT_TRUE(admin->odbc.IOUpdate());
     EXPECT_STREQ(admin->Entry(other)->GetLemmaSign(), L"renamed");
+}
+
+TEST_P(MultiUserTest, AConnectionDroppedInTheMiddleOfAThousandEntrySaveIsSavedAgainOnce)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the server drops the connections";
+    auto admin = Admin();
+    const size_t fresh = ChangeAThousandEntries(*admin);
+    const std::string senses = "SELECT COUNT(*) FROM " + P() + "tree WHERE type_id = " + std::to_string(ELEMID_SENSE);
+    const int sensesBefore = std::stoi(Value(senses));
+    const int entriesBefore = std::stoi(Value("SELECT COUNT(*) FROM " + P() + "entries"));
+    // Another session holds the tree table against writes: the save stops at its first tree row,
+    // its stamp and entry rows written. Its connection is ended there, then the other session.
+    const std::string sleep = "SELECT pg_sleep(" + std::to_string(60 + getpid() % 1000) + ")";
+    std::thread holder([&] { zdtest::Psql("postgres", "BEGIN; LOCK TABLE " + P() + "tree IN SHARE MODE; " + sleep + "; COMMIT;"); });
+    for (int i = 0; i < 100 && Value("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE c.relname = '" +
+                                     P() + "tree' AND l.mode = 'ShareLock' AND l.granted") != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<bool> done{false}, dropped{false};
+    std::thread watcher([&] {
+        const std::string sql = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                                "'zedra-" + std::to_string(getpid()) + "' AND backend_xid IS NOT NULL AND wait_event_type = 'Lock';";
+        while (!done && !dropped) {
+            dropped = zdtest::Psql("postgres", sql).find('t') != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        zdtest::Psql("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '" + sleep + "%';");
+    });
+    std::vector<zcEntry*> saved;
+    const int rc = admin->odbc.Save(saved);
+    done = true;
+    watcher.join();
+    holder.join();
+    ASSERT_TRUE(dropped) << "the save ended before its connection could be dropped";
+    ASSERT_EQ(rc, 0) << SaveErrors(admin->odbc);
+    EXPECT_EQ(saved.size(), 1000u);
+    // Each entry written once: one more sense each, the new entries' rows once.
+    EXPECT_EQ(std::stoi(Value(senses)), sensesBefore + 1000);
+    EXPECT_EQ(std::stoi(Value("SELECT COUNT(*) FROM " + P() + "entries")), entriesBefore + static_cast<int>(fresh));
+    EXPECT_EQ(Value("SELECT COUNT(DISTINCT name) FROM " + P() + "entries WHERE name LIKE 'dropped %'"),
+              std::to_string(fresh));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + P() + "checkouts"), "0");
+    EXPECT_EQ(Flagged(admin->doc), 0);
+}
+
+/// Runs a shell command; its output (standard error too) and, in `ok`, whether it ended with 0.
+std::string Shell(const std::string& command, bool* ok = nullptr)
+{
+    std::string out;
+    int rc = -1;
+    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
+            out.append(buffer, n);
+        rc = pclose(p);
+    }
+    if (ok)
+        *ok = rc == 0;
+    return out;
+}
+
+/// A PostgreSQL server of one test alone (it is stopped under the test), reached through the
+/// data source "zdpgstop" of an odbc.ini that holds the run's data sources too.
+class PrivatePgServer
+{
+public:
+    explicit PrivatePgServer(const std::filesystem::path& state) : m_State(state)
+    {
+        const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh";
+        m_sWhyNot = Shell("timeout -k 10 90 " + script + " start " + state.string(), &m_bStarted);
+        std::ifstream failed(state / "failed");
+        if (failed || !m_bStarted) {
+            m_bStarted = false;
+            return;
+        }
+        std::ifstream env(state / "env");
+        std::string line;
+        while (std::getline(env, line))
+            if (const size_t eq = line.find('='); eq != std::string::npos)
+                m_Env[line.substr(0, eq)] = line.substr(eq + 1);
+        const char* shared = std::getenv("ODBCINI");
+        m_sSharedIni = shared ? shared : "";
+        std::ofstream ini(state / "both.ini");
+        ini << std::ifstream(m_sSharedIni).rdbuf() << "\n[zdpgstop]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\n"
+            << "Port=" << m_Env["PGTEST_PORT"] << "\nDatabase=postgres\nUsername=postgres\nUseServerSidePrepare=1\n";
+        ini.close();
+        setenv("ODBCINI", (state / "both.ini").c_str(), 1);
+    }
+    ~PrivatePgServer()
+    {
+        if (!m_bStarted)
+            return;
+        setenv("ODBCINI", m_sSharedIni.c_str(), 1);
+        Shell("timeout -k 10 60 " + std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh stop " +
+              m_State.string());
+    }
+    bool Started() const { return m_bStarted; }
+    const std::string& WhyNot() const { return m_sWhyNot; }
+    /// pg_ctl on the cluster, as its owner: "stop -m immediate" or "start".
+    bool Ctl(const std::string& what)
+    {
+        const std::string dir = m_Env["PGTEST_DIR"];
+        std::string command = m_Env["PGTEST_BIN"] + "/pg_ctl -D " + dir + "/data -w -t 30 -l " + dir + "/server.log ";
+        if (what == "start")
+            command += "-o '-c listen_addresses=127.0.0.1 -c port=" + m_Env["PGTEST_PORT"] +
+                       " -c unix_socket_directories=" + dir + " -c fsync=off' start";
+        else
+            command += what;
+        if (geteuid() == 0)
+            command = "runuser -u postgres -- " + command;
+        bool ok = false;
+        Shell("timeout -k 10 60 " + command, &ok);
+        return ok;
+    }
+    std::string Psql(const std::string& sql)
+    {
+        const std::filesystem::path file = m_State / ("statement" + std::to_string(m_nStatements++) + ".sql");
+        { std::ofstream(file) << sql << ";\n"; }
+        std::string out = Shell("timeout -k 10 30 psql -X -q -A -t -h 127.0.0.1 -p " + m_Env["PGTEST_PORT"] +
+                                " -U postgres -d postgres -f " + file.string());
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+private:
+    std::filesystem::path m_State;
+    std::map<std::string, std::string> m_Env;
+    std::string m_sSharedIni, m_sWhyNot;
+    bool m_bStarted = false;
+    std::atomic<int> m_nStatements{0};
+};
+
+int g_nSaveGiveUps = 0;
+
+/// The entry's XML without sense numbers (a file opened again numbers its senses afresh).
+std::string Unnumbered(zcNode* entry)
+{
+    static const std::regex number(" Number=\"[^\"]*\"");
+    return std::regex_replace(Xml(entry), number, "");
+}
+
+TEST_P(MultiUserTest, AServerStoppedForGoodInTheMiddleOfASaveIsGivenUpAndTheDatabaseStaysAsItWas)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "the server is stopped";
+    PrivatePgServer server(m_Dir.path / "pgstop");
+    if (!server.Started())
+        GTEST_SKIP() << "a PostgreSQL server of the test's own could not start: " << server.WhyNot();
+    WriteSample(L"zdpgstop|zd_");
+    if (HasFatalFailure())
+        return;
+    auto admin = Open(L"Admin", L"Vortu", L"zdpgstop|zd_");
+    const size_t fresh = ChangeAThousandEntries(*admin);
+    // The whole database as text, to compare after the failed save.
+    std::string before;
+    for (const char* table : {"entries", "tree", "info", "checkouts", "users", "nextid"})
+        before += server.Psql(std::string("SELECT md5(string_agg(t::text, ',' ORDER BY t::text)) FROM zd_") + table + " t") + "\n";
+
+    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    ASSERT_TRUE(zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"2"));
+    // What the program does when it gives up: the automatic backup of the document as it is.
+    static Editor* s_pEditor;
+    static std::filesystem::path s_Backup;
+    s_pEditor = admin.get();
+    s_Backup = m_Dir.path / "backup.zddict";
+    g_nSaveGiveUps = 0;
+    zSetODBCGiveUp([] {
+        ++g_nSaveGiveUps;
+        SExportOptions options;  // as the program's backups: no filter, incomplete entries too
+        options.bUseFilter = false;
+        options.bIncludeIncomplete = true;
+        zcZedraFile backup;
+        backup.SetDoc(&s_pEditor->doc);
+        EXPECT_GE(backup.ExportDictionary(s_Backup.wstring(), options), 0);
+    });
+    // As in the test above, the save is held at its first tree row; the server stops there.
+    std::thread holder([&] { server.Psql("BEGIN; LOCK TABLE zd_tree IN SHARE MODE; SELECT pg_sleep(60); COMMIT"); });
+    for (int i = 0; i < 100 && server.Psql("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
+                                           "c.relname = 'zd_tree' AND l.mode = 'ShareLock' AND l.granted") != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<bool> done{false}, stopped{false};
+    std::thread watcher([&] {
+        const std::string sql = "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'zedra-" +
+                                std::to_string(getpid()) + "' AND backend_xid IS NOT NULL AND wait_event_type = 'Lock'";
+        while (!done && !stopped) {
+            if (server.Psql(sql) == "1")
+                stopped = server.Ctl("stop -m immediate");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::vector<zcEntry*> saved;
+    const int rc = admin->odbc.Save(saved);
+    done = true;
+    watcher.join();
+    holder.join();
+    zSetODBCGiveUp(nullptr);
+    ASSERT_TRUE(stopped) << "the save ended before the server could be stopped";
+    EXPECT_LT(rc, 0);
+    EXPECT_EQ(g_nSaveGiveUps, 1);
+    // Every edit is still in the document, flagged for the next save.
+    EXPECT_EQ(Flagged(admin->doc), 1000);
+
+    // The rolled-back transaction left the database as it was.
+    ASSERT_TRUE(server.Ctl("start"));
+    std::string after;
+    for (const char* table : {"entries", "tree", "info", "checkouts", "users", "nextid"})
+        after += server.Psql(std::string("SELECT md5(string_agg(t::text, ',' ORDER BY t::text)) FROM zd_") + table + " t") + "\n";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(server.Psql("SELECT COUNT(*) FROM zd_entries WHERE name LIKE 'dropped %'"), "0");
+
+    // The backup opened again holds every unsaved edit.
+    auto backup = std::make_unique<zcDocument>();
+    {
+        zcZedraFile io;
+        io.AttachDoc(backup.get());
+        ASSERT_GE(io.OpenDatasource(s_Backup.wstring()), 0);
+        int progress = 0, loaded;
+        std::wstring status;
+        while ((loaded = io.LoadDictionary(progress, status)) > 0) {
+        }
+        io.DetachDoc();
+        ASSERT_EQ(loaded, 0);
+    }
+    zcDictionary* dict = admin->doc.GetDictionary();
+    int same = 0, total = 0, named = 0;
+    for (int s = 0; s < dict->GetNumSections(); ++s)
+        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i, ++total) {
+            zcEntry* mine = dict->GetLanguage(s)->GetEntry(i);
+            auto* kept = dynamic_cast<zcEntry*>(backup->FindNodeByID(mine->GetID()));
+            same += kept && Unnumbered(kept) == Unnumbered(mine);
+            named += std::wstring(mine->GetLemmaSign()).rfind(L"dropped ", 0) == 0;
+        }
+    EXPECT_EQ(named, static_cast<int>(fresh));
+    EXPECT_EQ(same, total);
+    admin->odbc.DetachDoc();
 }
 
 TEST_P(MultiUserTest, ASaveWaitingTooLongForAnotherSavesLockFailsAndChangesNothing)
