@@ -3,7 +3,9 @@
 // against the original, and databases the driver must refuse without writing to them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
+#include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/model/dictionary.h"
@@ -103,6 +106,11 @@ struct Shell
     int homonym;
     bool operator==(const Shell&) const = default;
 };
+
+void PrintTo(const Shell& shell, std::ostream* out)
+{
+    *out << shell.section << ":" << shell.id << ":" << zToUTF8(shell.lemma) << ":" << shell.homonym;
+}
 
 std::vector<Shell> EntryList(zcDocument* doc)
 {
@@ -406,11 +414,23 @@ TEST_P(OpenTest, AMaintenanceLockOfAnotherLoggedOnUserRefusesTheOpen)
     }
     // Held by someone who is no longer logged on: opens.
     Sql("UPDATE " + P() + "users SET loggedin = 0 WHERE user_id = 77");
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+        EXPECT_FALSE(odbc.CheckDocLock());
+        odbc.DetachDoc();
+    }
+    // Held by the opening user (an earlier session): opens, and the lock is this session's.
+    Sql("UPDATE " + P() + "info SET database_lock_user_id = (SELECT user_id FROM " + P() + "users WHERE name = 'Admin')");
     zcDocument opened;
     zcODBC odbc;
     odbc.AttachDoc(&opened);
     odbc.SetAuthCredentials(L"Admin", L"Vortu");
     EXPECT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    EXPECT_TRUE(odbc.CheckDocLock());
     odbc.DetachDoc();
 }
 
@@ -437,6 +457,169 @@ TEST(SchemaJudgement, VersionsAsTheOpenTreatsThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(zJudgeSchemaVersion(c.version, kODBCSchemaVersion), c.expected) << c.version;
+}
+
+/// Message boxes shown, each question answered with `answer`.
+class RecordedBoxes : public zcMessageBoxPresenter
+{
+public:
+    RecordedBoxes() { zSetMessageBoxPresenter(this); }
+    ~RecordedBoxes() override { zSetMessageBoxPresenter(nullptr); }
+    int Show(const wxString& message, const wxString&, long style, wxWindow*) override
+    {
+        text += std::string(message.utf8_str().data()) + "\n";
+        return zMessageBoxIsQuestion(style) ? answer : wxOK;
+    }
+    bool PostToGUIThread(std::function<void()> call) override
+    {
+        call();
+        return true;
+    }
+    std::string text;
+    int answer = wxOK;
+};
+
+/// Statements giving a Save As table of styles the layout of schemas without extended tables:
+/// the style as separate columns (its rows go, as the extended layout's style text is not read there,
+/// and with them the numbering rows of attribute styles).
+std::string BaseLayoutStyles(const std::string& prefix)
+{
+    std::vector<std::pair<std::string, const char*>> columns = {{"font", "VARCHAR(255)"}, {"fontsize", "REAL"}};
+    for (const char* n : {"bold", "italics", "underline", "superscript", "subscript", "smallcaps", "allcaps"})
+        columns.emplace_back(n, "INTEGER");
+    for (const char* n : {"colourfore", "colourback", "beforei", "afteri", "beforeo", "aftero", "beforem", "afterm", "betweenm"})
+        columns.emplace_back(n, "VARCHAR(255)");
+    columns.emplace_back("bparagraph", "INTEGER");
+    columns.emplace_back("alignment", "INTEGER");
+    for (const char* n : {"indentnested", "indent", "indentl", "indentr", "spacea", "spaceb"})
+        columns.emplace_back(n, "REAL");
+    for (const char* side : {"top", "bottom", "left", "right"}) {
+        columns.emplace_back(std::string(side) + "_border_width", "REAL");
+        columns.emplace_back(std::string(side) + "_border_colour", "VARCHAR(255)");
+        columns.emplace_back(std::string(side) + "_border_style", "INTEGER");
+        columns.emplace_back(std::string(side) + "_border_padding", "REAL");
+    }
+    // Numbering rows need their attribute styles, which go with the rows.
+    std::string sql = "DELETE FROM " + prefix + "styles; DELETE FROM " + prefix + "styles_autonumber";
+    for (const auto& [name, type] : columns)
+        sql += "; ALTER TABLE " + prefix + "styles ADD COLUMN " + name + " " + type;
+    // One element style of the first style set in that layout.
+    sql += "; INSERT INTO " + prefix + "styles (element_id, attr_id, styleset_index, font, fontsize, bold, italics, "
+           "colourfore, beforem, betweenm, bparagraph, alignment, indent, left_border_width, left_border_colour, "
+           "left_border_style, left_border_padding) VALUES (" + std::to_string(ELEMID_SENSE) +
+           ", 0, 0, 'Gentium', 11.5, 1, 0, '336699', '[', '; ', 7, 2, 0.25, 1.5, 'FF0000', 1, 3)";
+    return sql;
+}
+
+TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsTheirJudgementSays)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LoadSample(dir.path);
+    ASSERT_TRUE(original);
+    const char* const deprecated = "old deprecated Schema";
+    const char* const pcdata = "old method of handling PCDATA";
+    const char* const older = "uses an older schema";
+    const char* const newer = "newer schema version than the schema";
+    const struct
+    {
+        const char* version;
+        bool baseLayout;  ///< the styles table without the extended layout
+        int result;       ///< of the open and load
+        std::vector<const char*> shown;
+        const char* error;
+    } cases[] = {
+        {"0", false, -1, {deprecated}, "could not be opened"},
+        {"1.0", false, -1, {deprecated}, "could not be opened"},
+        {"2.0", true, 1, {pcdata}, ""},
+        {"2.02", true, 1, {pcdata}, ""},
+        {"2.5", false, 1, {older, pcdata}, ""},
+        {"3.0", true, 1, {older}, ""},
+        {"3.09", false, 1, {}, ""},
+        {"3.11", false, 1, {}, ""},
+        {"3.2", false, 1, {newer}, ""},
+        {"4.0", false, -1, {}, "newer than the schema this version of the software is capable of loading"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string prefix = "s" + std::to_string(getpid()) + "_" + std::to_string(n++) + "_";
+        const std::wstring datasource = L"zdpg|" + zFromUTF8(prefix);
+        {
+            zcODBC writer;
+            writer.SetDoc(original.get());
+            ASSERT_EQ(writer.SaveAs(datasource), 1);
+        }
+        bool written = false;
+        const std::string out = zdtest::Psql("postgres", "UPDATE " + prefix + "document SET schema_version = " + c.version +
+                                                             ";" + (c.baseLayout ? BaseLayoutStyles(prefix) + ";" : std::string()),
+                                             &written);
+        ASSERT_TRUE(written) << out;
+        RecordedBoxes boxes;
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(odbc, datasource), c.result) << Errors(odbc);
+        EXPECT_NE(Errors(odbc).find(c.error), std::string::npos) << Errors(odbc);
+        for (const char* message : {deprecated, pcdata, older, newer}) {
+            const bool expected = std::find(c.shown.begin(), c.shown.end(), message) != c.shown.end();
+            EXPECT_EQ(boxes.text.find(message) != std::string::npos, expected) << message << "\n" << boxes.text;
+        }
+        if (c.result == 1 && c.baseLayout) {
+            ASSERT_GT(opened.GetNumStyleSets(), 0u);
+            const zcStyle* style = opened.GetStyleSet(0)->FindElementStyle(opened.GetDTD()->GetElementByID(ELEMID_SENSE));
+            ASSERT_NE(style, nullptr);
+            EXPECT_EQ(style->GetFont(), L"Gentium");
+            EXPECT_FLOAT_EQ(style->GetFontSize(), 11.5f);
+            EXPECT_EQ(style->GetBold(), 1);
+            EXPECT_EQ(style->GetItalics(), 0);
+            EXPECT_EQ(style->GetColourF(), L"336699");
+            EXPECT_EQ(style->GetColourB(), L"");
+            EXPECT_EQ(style->GetBeforeG(), L"[");
+            EXPECT_EQ(style->GetBetween(), L"; ");
+            EXPECT_TRUE(style->GetParagraph());
+            EXPECT_EQ(style->GetAlignment(), 2);
+            EXPECT_FLOAT_EQ(style->GetIndent(), 0.25f);
+            EXPECT_EQ(style->BorderL, (zcBorder{1.5f, L"FF0000", 1, 3.0f}));
+            EXPECT_EQ(style->BorderT, zcBorder{});
+        }
+        if (c.result == 1) {
+            EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
+            // Schema 2.0 takes the upgrade step: every entry in memory, and the lock given back.
+            const bool upgraded = std::string(c.version).rfind("2.0", 0) == 0;
+            bool all = true;
+            for (const Shell& shell : EntryList(&opened))
+                all = all && odbc.IsNodeLoaded(shell.id);
+            EXPECT_EQ(all, upgraded);
+            EXPECT_FALSE(odbc.CheckDocLock());
+            EXPECT_NE(zdtest::Psql("postgres", "SELECT 'holder' || database_lock_user_id FROM " + prefix + "info;")
+                          .find("holder0"),
+                      std::string::npos);
+        }
+        odbc.DetachDoc();
+        if (std::string(c.version) == "2.5") {
+            // Cancel to the question keeps the document closed; so does a user without the right.
+            for (const bool right : {true, false}) {
+                zdtest::Psql("postgres", "UPDATE " + prefix + "users SET permissions = '" + (right ? "" : "100") + "';");
+                RecordedBoxes again;
+                again.answer = wxCANCEL;
+                zcDocument closed;
+                zcODBC refused;
+                refused.AttachDoc(&closed);
+                refused.SetAuthCredentials(L"Admin", L"Vortu");
+                EXPECT_EQ(refused.OpenDatasource(datasource), 0);
+                EXPECT_NE(again.text.find(right ? "Select 'cancel'" : "must be updated by an administrator"),
+                          std::string::npos)
+                    << again.text;
+                refused.DetachDoc();
+            }
+        }
+    }
 }
 
 TEST(IntLists, ParsedAndFormattedAsTheColumnsHoldThem)
