@@ -171,12 +171,30 @@ void zcODBC::AddOpenFailed()
 
 int zcODBC::Logon()
 {
+    for (;;) {
+        const int result = LogonPhase();
+        if (result >= 0 || !m_pConnection || !m_pConnection->IsConnectionLost())
+            return result;
+        // A lost connection starts the phase again on a new one, without the accounts read so far.
+        if (!HandleReconnect("Logon")) {
+            AddOpenFailed();
+            return -1;
+        }
+        if (m_pDoc && m_pDoc->GetUserManager())
+            m_pDoc->GetUserManager()->Clear();
+        m_bOtherSessionAtLogon = false;
+    }
+}
+
+int zcODBC::LogonPhase()
+{
     zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
     zcDbTable* users = GetTable(L"users");
     if (!manager || !users)
         return -1;
     if (!users->StartRead(L"user_id")) {
-        AddOpenFailed();
+        if (!m_pConnection->IsConnectionLost())
+            AddOpenFailed();
         return -1;
     }
     const bool fieldPermissions = users->GetNumColumns() == 9;
@@ -199,6 +217,8 @@ int zcODBC::Logon()
         user->SetDeleted(users->GetInt(fieldPermissions ? 8 : 7) != 0);
     }
     users->EndRead();
+    if (m_pConnection->IsConnectionLost())
+        return -1;
     manager->SetNextUserID(last + 1);
 
     // The dictionary user: handed-over credentials first, then the prompt until it logs on.

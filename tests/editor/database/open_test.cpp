@@ -689,6 +689,56 @@ TEST(ReconnectTest, ALostConnectionDuringTheLoadIsRebuiltAndTheStepRepeated)
 
 namespace {
 
+int g_nPrompts = 0;
+
+/// The log-on dialog, answered with the right account; the first time the server ends the
+/// program's sessions while the dialog is up, as when the network drops during the log-on.
+bool AnswerLogonAfterTheSessionsEnd(std::wstring& name, std::wstring& password)
+{
+    if (g_nPrompts++ == 0)
+        EXPECT_GE(TerminateOurSessions(), 1);
+    name = L"Admin";
+    password = L"Vortu";
+    return true;
+}
+
+TEST(ReconnectTest, AConnectionLostDuringTheLogOnIsRebuiltAndTheLogOnStartsAgain)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LoadSample(dir.path);
+    ASSERT_TRUE(original);
+    const std::wstring datasource = L"zdpg|l" + std::to_wstring(getpid()) + L"_";
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(datasource), 1);
+    }
+    zSetODBCLogonPrompt(&AnswerLogonAfterTheSessionsEnd);
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    EXPECT_EQ(OpenAndLoad(odbc, datasource), 1) << Errors(odbc);
+    zSetODBCLogonPrompt(nullptr);
+    // The dialog came again on the new connection; the accounts are read once, the user is
+    // logged on and marked.
+    EXPECT_EQ(g_nPrompts, 2);
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+    ASSERT_NE(opened.GetUserManager()->GetCurrentUser(), nullptr);
+    EXPECT_EQ(opened.GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
+    EXPECT_EQ(opened.GetUserManager()->GetNumUsers(), original->GetUserManager()->GetNumUsers());
+    EXPECT_NE(zdtest::Psql("postgres", "SELECT 'mark' || loggedin FROM l" + std::to_string(getpid()) +
+                                           "_users WHERE name = 'Admin';")
+                  .find("mark1"),
+              std::string::npos);
+    EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
+    odbc.DetachDoc();
+}
+
 int g_nGiveUps = 0;
 
 TEST(ReconnectTest, AServerThatStaysAwayIsGivenUpAfterTheLimitWithTheGiveUpHook)
