@@ -1,9 +1,9 @@
 // Feeds arbitrary sets of tree-table rows to the database driver's row reader (ProcessLoad) on the
-// shipped sample, whose entries are emptied into shells. Entry, node and target IDs are drawn
+// shipped sample's structure, with 60 of its entries as shells. Entry, node and target IDs are drawn
 // mostly from those of the document and a few new ones, so that rows meet real parents, owners and
 // references; numbers and texts may also be any bytes. After each set: no crash, every node below
 // an entry hangs in the entry's own tree of this document, and an entry the rows did not load is
-// still an empty shell. Then every entry becomes a shell again for the next input.
+// still an empty shell.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,56 +22,96 @@
 #include "quendle/model/document.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 
 namespace {
 
+/// The sample's structure and entry list, read once. Every input gets a new document made from
+/// them: its nodes live in the node pool's pages, which LeakSanitizer does not scan, so nothing of
+/// a document may outlive an input.
 struct Target
 {
-    std::unique_ptr<zcDocument> doc;
-    zcODBC odbc;
-    std::vector<zcEntry*> entries;
+    std::string structure;
+    struct Shell
+    {
+        int section;
+        uint32_t id;
+        std::wstring lemma;
+    };
+    std::vector<Shell> shells;
     std::vector<std::wstring> entryIDs;
     std::vector<uint32_t> nodeIDs;
 };
 
-Target& TheTarget()
+std::vector<zcEntry*> Entries(zcDocument* doc)
 {
-    static Target* target = [] {
+    std::vector<zcEntry*> out;
+    zcDictionary* dict = doc->GetDictionary();
+    for (int s = 0; s < dict->GetNumSections(); ++s)
+        for (int e = 0; e < dict->GetLanguage(s)->GetNumEntries(); ++e)
+            out.push_back(dict->GetLanguage(s)->GetEntry(e));
+    return out;
+}
+
+const Target& TheTarget()
+{
+    static const Target* target = [] {
         auto* t = new Target;
         char folder[] = "/tmp/treerows_fuzz.XXXXXX";
         if (!mkdtemp(folder))
             abort();
-        const std::filesystem::path copy = std::filesystem::path(folder) / "sample.zddict";
-        std::filesystem::copy_file(ZD_SOURCE_DIR "/data/samples/sample.zddict", copy);
-        t->doc = std::make_unique<zcDocument>();
+        const std::string file = std::string(folder) + "/sample.zddict";
+        std::filesystem::copy_file(ZD_SOURCE_DIR "/data/samples/sample.zddict", file);
+        auto doc = std::make_unique<zcDocument>();
         zcZedraFile io;
-        io.AttachDoc(t->doc.get());
-        int progress = 0, rc = io.OpenDatasource(zFromUTF8(copy.string()));
+        io.AttachDoc(doc.get());
+        int progress = 0, rc = io.OpenDatasource(zFromUTF8(file));
         std::wstring status;
         while (rc >= 0 && (rc = io.LoadDictionary(progress, status)) > 0) {
         }
         io.DetachDoc();
         std::filesystem::remove_all(folder);
-        zcDictionary* dict = t->doc->GetDictionary();
-        if (rc < 0 || !dict) {
+        if (rc < 0 || !doc->GetDictionary() || doc->GetDictionary()->GetNumSections() < 2) {
             fprintf(stderr, "treerows_fuzz: the sample could not be read\n");
             abort();
         }
-        for (int s = 0; s < dict->GetNumSections(); ++s)
-            for (int e = 0; e < dict->GetLanguage(s)->GetNumEntries(); ++e) {
+        t->structure = zWriteStructureXML(doc.get());
+        // Up to 30 entries of each of the first two sections, with the IDs of their top nodes.
+        zcDictionary* dict = doc->GetDictionary();
+        for (int s = 0; s < 2; ++s)
+            for (int e = 0; e < dict->GetLanguage(s)->GetNumEntries() && e < 30; ++e) {
                 zcEntry* entry = dict->GetLanguage(s)->GetEntry(e);
-                t->entries.push_back(entry);
+                t->shells.push_back({s, entry->GetID(), entry->GetLemmaSign() ? entry->GetLemmaSign() : L""});
                 t->entryIDs.push_back(std::to_wstring(entry->GetID()));
-                // Node IDs of the entries' trees, which the rows may reuse for new nodes.
-                for (int c = 0; c < entry->GetNumChildren() && t->nodeIDs.size() < 200; ++c)
+                for (int c = 0; c < entry->GetNumChildren(); ++c)
                     t->nodeIDs.push_back(entry->GetChild(c)->GetID());
             }
-        t->odbc.AttachDoc(t->doc.get());
-        for (zcEntry* entry : t->entries)
-            t->odbc.ClearNode(entry);
         return t;
     }();
     return *target;
+}
+
+/// The sample's structure with its entries as shells.
+std::unique_ptr<zcDocument> NewDocument(const Target& t)
+{
+    auto doc = std::make_unique<zcDocument>();
+    doc->CreateDoc(L"Zedra");
+    std::vector<std::wstring> errors;
+    if (!zReadStructureXML(doc.get(), t.structure, &errors))
+        abort();
+    doc->SetupDefaultSorting();
+    auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
+    doc->SetDictionary(dict);
+    dict->Create(L"Fuzz target", L"English", 0, L"Lorvan", 0, L"", L"");
+    for (const Target::Shell& shell : t.shells) {
+        auto* entry = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+        entry->SetID(shell.id);
+        entry->SetLemmaSign(shell.lemma.c_str());
+        dict->GetLanguage(shell.section)->InsertEntry(entry);
+        if (doc->FindNodeByID(shell.id) != entry)
+            abort();
+    }
+    return doc;
 }
 
 /// An ID as text: one of the document's entries, a node of it, a new one, or any text.
@@ -94,7 +134,7 @@ int32_t NodeID(FuzzedDataProvider& in, const Target& t)
 {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
-        return static_cast<int32_t>(t.entries[in.ConsumeIntegralInRange<size_t>(0, t.entries.size() - 1)]->GetID());
+        return static_cast<int32_t>(std::stoul(t.entryIDs[in.ConsumeIntegralInRange<size_t>(0, t.entryIDs.size() - 1)]));
     case 1:
         return 900000 + in.ConsumeIntegralInRange<int32_t>(0, 15);
     case 2:
@@ -117,9 +157,15 @@ void CheckTree(zcNode* node, zcDocument* doc)
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheTarget();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Target& t = TheTarget();
+    const Target& t = TheTarget();
     FuzzedDataProvider in(data, size);
     const bool force = in.ConsumeBool();
     std::vector<zsTreeRow> rows;
@@ -136,20 +182,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         row.sData = in.ConsumeBool() ? IDText(in, t) : zFromUTF8(in.ConsumeRandomLengthString(32));
         rows.push_back(std::move(row));
     }
+
+    std::unique_ptr<zcDocument> doc = NewDocument(t);
+    const std::vector<zcEntry*> entries = Entries(doc.get());
+    zcODBC odbc;
+    odbc.AttachDoc(doc.get());
     bool invalidated = false;
-    t.odbc.ProcessLoad(invalidated, force, nullptr, rows);
-    for (zcEntry* entry : t.entries) {
-        if (entry->GetParent() == nullptr || entry->GetParent()->GetParent() != t.doc->GetDictionary())
+    odbc.ProcessLoad(invalidated, force, nullptr, rows);
+    for (zcEntry* entry : entries) {
+        if (entry->GetParent() == nullptr || entry->GetParent()->GetParent() != doc->GetDictionary())
             abort();
-        CheckTree(entry, t.doc.get());
+        CheckTree(entry, doc.get());
         // A refused or untouched entry stays an empty shell.
-        if (!t.odbc.IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() != 0)
+        if (!odbc.IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() != 0)
             abort();
     }
-    for (zcEntry* entry : t.entries)
-        if (t.odbc.IsNodeLoaded(entry->GetID())) {
-            t.odbc.MarkNodeAsNotLoaded(entry);
-            t.odbc.ClearNode(entry);
-        }
+    odbc.DetachDoc();
     return 0;
 }

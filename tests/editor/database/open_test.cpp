@@ -9,12 +9,16 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -737,6 +741,97 @@ TEST(ReconnectTest, AConnectionLostDuringTheLogOnIsRebuiltAndTheLogOnStartsAgain
               std::string::npos);
     EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
     odbc.DetachDoc();
+}
+
+/// The sample with `extra` more entries in its first section.
+std::unique_ptr<zcDocument> LargeSample(const std::filesystem::path& folder, int extra)
+{
+    std::unique_ptr<zcDocument> doc = LoadSample(folder);
+    if (!doc)
+        return nullptr;
+    zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
+    for (int i = 0; i < extra; ++i) {
+        auto* entry = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+        entry->SetLemmaSign((L"zword" + std::to_wstring(i)).c_str());
+        zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
+        sense->AddChildLast(doc->AllocateTextNodeWithValue(L"a sense"));
+        entry->AddChildLast(sense);
+        section->InsertEntry(entry);
+    }
+    return doc;
+}
+
+/// While it lives, a helper ends this process's database sessions whenever one of them is reading
+/// the entries table, at most `limit` times, as an administrator on the server would.
+class SessionKiller
+{
+public:
+    explicit SessionKiller(int limit)
+        : m_Thread([this, limit] {
+              const std::string sql = "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                      "application_name = 'zedra-" + std::to_string(getpid()) +
+                                      "' AND state = 'active' AND query LIKE '%entries%';";
+              while (!m_bStop && m_nKills < limit) {
+                  m_nKills += std::atoi(zdtest::Psql("postgres", sql).c_str());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    ~SessionKiller() { Stop(); }
+    int Stop()
+    {
+        m_bStop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_nKills;
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nKills{0};
+    std::thread m_Thread;
+};
+
+TEST(ReconnectTest, AnUnattendedOpenOfTwentyThousandEntriesOutlivesEndedSessions)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LargeSample(dir.path, 20000);
+    ASSERT_TRUE(original);
+    const std::wstring datasource = L"zdpg|u" + std::to_wstring(getpid()) + L"_";
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(datasource), 1);
+    }
+    zApp()->SetNoUserInteraction(true);
+    // The helper has to catch a read of the entries table; a run where it was too late is repeated.
+    int kills = 0;
+    for (int run = 0; run < 4 && kills == 0; ++run) {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        int result = 0;
+        {
+            SessionKiller killer(2);
+            result = OpenAndLoad(odbc, datasource);
+            kills = killer.Stop();
+        }
+        EXPECT_EQ(result, 1) << Errors(odbc);
+        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+        const std::vector<Shell> list = EntryList(&opened);
+        EXPECT_EQ(list.size(), EntryList(original.get()).size());
+        EXPECT_TRUE(list == EntryList(original.get()));
+        odbc.DetachDoc();
+    }
+    zApp()->SetNoUserInteraction(false);
+    EXPECT_GE(kills, 1) << "the helper never caught the entries read";
 }
 
 int g_nGiveUps = 0;
