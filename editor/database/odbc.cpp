@@ -187,12 +187,7 @@ int zcODBC::OpenD(bool openMode)
                 AddOpenFailed();
                 return -1;
             }
-            std::vector<std::wstring> kept;
-            for (int i = 0; i < errors; ++i)
-                kept.emplace_back(GetLoadError(i) ? GetLoadError(i) : L"");
-            ClearLoadErrors();
-            for (const std::wstring& e : kept)
-                AddLoadErrorW(e.c_str());
+            DropLoadErrorsAfter(errors);
         }
         return Logon();
     }

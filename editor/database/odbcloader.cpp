@@ -156,6 +156,16 @@ bool zcODBC::HandleReconnect(const char* where)
     return false;
 }
 
+void zcODBC::DropLoadErrorsAfter(int count)
+{
+    std::vector<std::wstring> kept;
+    for (int i = 0; i < count && i < GetNumLoadErrors(); ++i)
+        kept.emplace_back(GetLoadError(i) ? GetLoadError(i) : L"");
+    ClearLoadErrors();
+    for (const std::wstring& e : kept)
+        AddLoadErrorW(e.c_str());
+}
+
 void zcODBC::SkipRow(const wchar_t* what, long long id)
 {
     moLog(L"zcODBC: skipped a %ls row naming the missing %lld", what, id);
@@ -372,15 +382,17 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
             continue;
         if (step.log)
             moLog("%s", step.log);
-        const int skipped = m_nSkippedRows;
+        const int skipped = m_nSkippedRows, errors = GetNumLoadErrors();
         while (step.run && !(this->*step.run)()) {
-            // A lost connection repeats the step from its start; anything else fails the load.
+            // A lost connection repeats the step from its start, with what the failed attempt added
+            // and reported taken away; anything else fails the load.
             if (!m_pConnection || !m_pConnection->IsConnectionLost() || !HandleReconnect(step.log)) {
                 AddLoadError(step.failure);
                 return -1;
             }
             UndoLoadStep(step.step);
             m_nSkippedRows = skipped;
+            DropLoadErrorsAfter(errors);
         }
         m_nLoadStep = step.next;
         progress = step.progress * 100 / 7;
@@ -952,6 +964,8 @@ bool zcODBC::LoadDocument()
         sections[id] = section;
     }
     sectionsTable->EndRead();
+    if (m_pConnection->IsConnectionLost())
+        return false;
 
     moLog("=== Load Entries");
     if (!entries->StartRead(L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
@@ -984,6 +998,9 @@ bool zcODBC::LoadDocument()
         MarkNodeAsNotLoaded(entry);
     }
     entries->EndRead();
+    // Rows cut short by a lost connection are no entry list: the step is repeated on a new one.
+    if (m_pConnection->IsConnectionLost())
+        return false;
     for (auto& [id, section] : sections)
         section->ResortEntries(false, false, false);
     moLog("NumLemmas = %ld", count);

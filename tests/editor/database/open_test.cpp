@@ -761,8 +761,8 @@ std::unique_ptr<zcDocument> LargeSample(const std::filesystem::path& folder, int
     return doc;
 }
 
-/// While it lives, a helper ends this process's database sessions whenever one of them is reading
-/// the entries table, at most `limit` times, as an administrator on the server would.
+/// While it lives, a helper ends this process's database sessions whenever one of them reads or has
+/// just read the entries table, at most `limit` times, as an administrator on the server would.
 class SessionKiller
 {
 public:
@@ -770,7 +770,7 @@ public:
         : m_Thread([this, limit] {
               const std::string sql = "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
                                       "application_name = 'zedra-" + std::to_string(getpid()) +
-                                      "' AND state = 'active' AND query LIKE '%entries%';";
+                                      "' AND query LIKE '%entries%';";
               while (!m_bStop && m_nKills < limit) {
                   m_nKills += std::atoi(zdtest::Psql("postgres", sql).c_str());
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -832,6 +832,91 @@ TEST(ReconnectTest, AnUnattendedOpenOfTwentyThousandEntriesOutlivesEndedSessions
     }
     zApp()->SetNoUserInteraction(false);
     EXPECT_GE(kills, 1) << "the helper never caught the entries read";
+}
+
+int g_nStoppedGiveUps = 0;
+
+/// Runs a shell command; its exit status.
+int RunCommand(const std::string& command) { return std::system(command.c_str()); }
+
+TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    // A server of this test's own, which it stops; the run's shared server stays up for the others.
+    zdtest::TempDir dir;
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh";
+    const std::string state = (dir.path / "pg").string();
+    ASSERT_EQ(RunCommand("bash " + script + " start " + state + " >/dev/null"), 0);
+    struct StopAtEnd
+    {
+        std::string command;
+        ~StopAtEnd() { RunCommand(command); }
+    } stopAtEnd{"bash " + script + " stop " + state};
+    const std::string sharedIni = std::getenv("ODBCINI");
+    struct SharedIniAtEnd
+    {
+        std::string ini;
+        ~SharedIniAtEnd() { setenv("ODBCINI", ini.c_str(), 1); }
+    } sharedIniAtEnd{sharedIni};
+    if (!std::filesystem::exists(state + "/odbc.ini"))
+        GTEST_SKIP() << "a second PostgreSQL server could not start";
+    std::string ini;
+    {
+        std::ifstream in(state + "/odbc.ini");
+        std::stringstream text;
+        text << in.rdbuf();
+        ini = std::regex_replace(text.str(), std::regex("\\[zdpg\\]"), "[zdstopped]");
+    }
+    { std::ofstream(state + "/both.ini") << ini; }
+    setenv("ODBCINI", (state + "/both.ini").c_str(), 1);
+
+    std::unique_ptr<zcDocument> original = LargeSample(dir.path, 2000);
+    ASSERT_TRUE(original);
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(L"zdstopped|t_"), 1);
+    }
+    constexpr int kLimit = 3;
+    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    ASSERT_TRUE(zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(kLimit)));
+    zSetODBCGiveUp([] { ++g_nStoppedGiveUps; });
+    zApp()->SetNoUserInteraction(true);
+    std::chrono::steady_clock::time_point stopped, ended;
+    int result = 0;
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(odbc.OpenDatasource(L"zdstopped|t_"), 1) << Errors(odbc);
+        int progress = 0;
+        std::wstring status;
+        bool down = false;
+        while ((result = odbc.LoadDictionary(progress, status)) > 0)
+            if (status == L"Loading document" && !down) {
+                EXPECT_EQ(RunCommand("bash " + script + " stop " + state), 0);
+                stopped = std::chrono::steady_clock::now();
+                down = true;
+            }
+        ended = std::chrono::steady_clock::now();
+        EXPECT_TRUE(down);
+        odbc.DetachDoc();
+    }
+    zApp()->SetNoUserInteraction(false);
+    zSetODBCGiveUp(nullptr);
+    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    // The load fails after the give-up hook ran once (the program then writes its backup and
+    // ends), no earlier than the limit and not much later.
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(g_nStoppedGiveUps, 1);
+    const double waited = std::chrono::duration<double>(ended - stopped).count();
+    EXPECT_GE(waited, kLimit - 0.5);
+    EXPECT_LE(waited, kLimit + 5.0);
 }
 
 int g_nGiveUps = 0;
