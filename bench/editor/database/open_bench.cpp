@@ -112,5 +112,7 @@ void BM_OpenPostgreSQL(benchmark::State& state)
     state.counters["ratio_to_native_open"] = native > 0 ? ours / native : 0;
 }
 BENCHMARK(BM_OpenPostgreSQL)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+// Writing the larger dictionary into the database and the native file takes most of this run.
+BENCHMARK(BM_OpenPostgreSQL)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
