@@ -787,7 +787,8 @@ bool zcODBC::LoadStyles()
                                                                                       : nullptr;
     };
 
-    // Schemas with the extended tables keep a style as one text column; older ones in 45 columns, a property each.
+    // Schemas with the extended tables keep a style as one text column; older ones in 45 columns,
+    // a property each.
     const bool oneColumn = styles->GetNumColumns() == 4;
     if (!oneColumn && styles->GetNumColumns() != kBaseStyleColumns) {
         AddLoadError("The styles table has a layout this version cannot read.");

@@ -122,7 +122,8 @@ std::wstring IDText(FuzzedDataProvider& in, const Target& t)
     case 1:
         return t.entryIDs[in.ConsumeIntegralInRange<size_t>(0, t.entryIDs.size() - 1)];
     case 2:
-        return std::to_wstring(t.nodeIDs.empty() ? 1u : t.nodeIDs[in.ConsumeIntegralInRange<size_t>(0, t.nodeIDs.size() - 1)]);
+        return std::to_wstring(
+            t.nodeIDs.empty() ? 1u : t.nodeIDs[in.ConsumeIntegralInRange<size_t>(0, t.nodeIDs.size() - 1)]);
     case 3:
         return std::to_wstring(900000 + in.ConsumeIntegralInRange<int>(0, 15));
     default:
@@ -134,11 +135,14 @@ int32_t NodeID(FuzzedDataProvider& in, const Target& t)
 {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
-        return static_cast<int32_t>(std::stoul(t.entryIDs[in.ConsumeIntegralInRange<size_t>(0, t.entryIDs.size() - 1)]));
+        return static_cast<int32_t>(
+            std::stoul(t.entryIDs[in.ConsumeIntegralInRange<size_t>(0, t.entryIDs.size() - 1)]));
     case 1:
         return 900000 + in.ConsumeIntegralInRange<int32_t>(0, 15);
     case 2:
-        return t.nodeIDs.empty() ? 1 : static_cast<int32_t>(t.nodeIDs[in.ConsumeIntegralInRange<size_t>(0, t.nodeIDs.size() - 1)]);
+        return t.nodeIDs.empty()
+                   ? 1
+                   : static_cast<int32_t>(t.nodeIDs[in.ConsumeIntegralInRange<size_t>(0, t.nodeIDs.size() - 1)]);
     default:
         return in.ConsumeIntegral<int32_t>();
     }
@@ -171,11 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<zsTreeRow> rows;
     while (in.remaining_bytes() > 0 && rows.size() < 64) {
         zsTreeRow row;
-        row.sEntryID = in.ConsumeBool() ? t.entryIDs[in.ConsumeIntegralInRange<size_t>(0, t.entryIDs.size() - 1)]
-                                        : IDText(in, t);
+        row.sEntryID =
+            in.ConsumeBool() ? t.entryIDs[in.ConsumeIntegralInRange<size_t>(0, t.entryIDs.size() - 1)] : IDText(in, t);
         row.nNodeID = NodeID(in, t);
-        static const int32_t kTypes[] = {zTREE_SENSE_REFERENCE, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                         zTREE_TEXT, zTREE_ERROR, zTREE_CDATA, 9999};
+        static const int32_t kTypes[] = {
+            zTREE_SENSE_REFERENCE, 0,           1,   2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, zTREE_TEXT,
+            zTREE_ERROR,           zTREE_CDATA, 9999};
         row.nTypeID = in.ConsumeBool() ? kTypes[in.ConsumeIntegralInRange<size_t>(0, std::size(kTypes) - 1)]
                                        : in.ConsumeIntegral<int32_t>();
         row.nSortOrder = in.ConsumeIntegralInRange<int32_t>(-4, 4);

@@ -4,22 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
-#include <atomic>
-#include <chrono>
 #include <thread>
 
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
-#include "Shared/messages/messagebox.h"
-#include "Shared/options/options.h"
-#include "quendle/runtime/appcontext.h"
-#include "quendle/runtime/properties.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -27,8 +26,9 @@
 #include "quendle/model/node.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/styles.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -428,7 +428,8 @@ TEST_P(OpenTest, AMaintenanceLockOfAnotherLoggedOnUserRefusesTheOpen)
         odbc.DetachDoc();
     }
     // Held by the opening user (an earlier session): opens, and the lock is this session's.
-    Sql("UPDATE " + P() + "info SET database_lock_user_id = (SELECT user_id FROM " + P() + "users WHERE name = 'Admin')");
+    Sql("UPDATE " + P() + "info SET database_lock_user_id = (SELECT user_id FROM " + P() +
+        "users WHERE name = 'Admin')");
     zcDocument opened;
     zcODBC odbc;
     odbc.AttachDoc(&opened);
@@ -491,7 +492,8 @@ std::string BaseLayoutStyles(const std::string& prefix)
     std::vector<std::pair<std::string, const char*>> columns = {{"font", "VARCHAR(255)"}, {"fontsize", "REAL"}};
     for (const char* n : {"bold", "italics", "underline", "superscript", "subscript", "smallcaps", "allcaps"})
         columns.emplace_back(n, "INTEGER");
-    for (const char* n : {"colourfore", "colourback", "beforei", "afteri", "beforeo", "aftero", "beforem", "afterm", "betweenm"})
+    for (const char* n :
+         {"colourfore", "colourback", "beforei", "afteri", "beforeo", "aftero", "beforem", "afterm", "betweenm"})
         columns.emplace_back(n, "VARCHAR(255)");
     columns.emplace_back("bparagraph", "INTEGER");
     columns.emplace_back("alignment", "INTEGER");
@@ -508,9 +510,11 @@ std::string BaseLayoutStyles(const std::string& prefix)
     for (const auto& [name, type] : columns)
         sql += "; ALTER TABLE " + prefix + "styles ADD COLUMN " + name + " " + type;
     // One element style of the first style set in that layout.
-    sql += "; INSERT INTO " + prefix + "styles (element_id, attr_id, styleset_index, font, fontsize, bold, italics, "
+    sql += "; INSERT INTO " + prefix +
+           "styles (element_id, attr_id, styleset_index, font, fontsize, bold, italics, "
            "colourfore, beforem, betweenm, bparagraph, alignment, indent, left_border_width, left_border_colour, "
-           "left_border_style, left_border_padding) VALUES (" + std::to_string(ELEMID_SENSE) +
+           "left_border_style, left_border_padding) VALUES (" +
+           std::to_string(ELEMID_SENSE) +
            ", 0, 0, 'Gentium', 11.5, 1, 0, '336699', '[', '; ', 7, 2, 0.25, 1.5, 'FF0000', 1, 3)";
     return sql;
 }
@@ -521,7 +525,8 @@ TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsThei
     std::string whyNot;
     if (!zdtest::PgServer(env, whyNot))
         GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
     zdtest::TempDir dir;
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
@@ -559,8 +564,9 @@ TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsThei
             ASSERT_EQ(writer.SaveAs(datasource), 1);
         }
         bool written = false;
-        const std::string out = zdtest::Psql("postgres", "UPDATE " + prefix + "document SET schema_version = " + c.version +
-                                                             ";" + (c.baseLayout ? BaseLayoutStyles(prefix) + ";" : std::string()),
+        const std::string out = zdtest::Psql("postgres",
+                                             "UPDATE " + prefix + "document SET schema_version = " + c.version + ";" +
+                                                 (c.baseLayout ? BaseLayoutStyles(prefix) + ";" : std::string()),
                                              &written);
         ASSERT_TRUE(written) << out;
         RecordedBoxes boxes;
@@ -576,7 +582,8 @@ TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsThei
         }
         if (c.result == 1 && c.baseLayout) {
             ASSERT_GT(opened.GetNumStyleSets(), 0u);
-            const zcStyle* style = opened.GetStyleSet(0)->FindElementStyle(opened.GetDTD()->GetElementByID(ELEMID_SENSE));
+            const zcStyle* style =
+                opened.GetStyleSet(0)->FindElementStyle(opened.GetDTD()->GetElementByID(ELEMID_SENSE));
             ASSERT_NE(style, nullptr);
             EXPECT_EQ(style->GetFont(), L"Gentium");
             EXPECT_FLOAT_EQ(style->GetFontSize(), 11.5f);
@@ -609,7 +616,8 @@ TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsThei
         if (std::string(c.version) == "2.5") {
             // Cancel to the question keeps the document closed; so does a user without the right.
             for (const bool right : {true, false}) {
-                zdtest::Psql("postgres", "UPDATE " + prefix + "users SET permissions = '" + (right ? "" : "100") + "';");
+                zdtest::Psql("postgres",
+                             "UPDATE " + prefix + "users SET permissions = '" + (right ? "" : "100") + "';");
                 RecordedBoxes again;
                 again.answer = wxCANCEL;
                 zcDocument closed;
@@ -712,7 +720,8 @@ TEST(ReconnectTest, AConnectionLostDuringTheLogOnIsRebuiltAndTheLogOnStartsAgain
     std::string whyNot;
     if (!zdtest::PgServer(env, whyNot))
         GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
     zdtest::TempDir dir;
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
@@ -769,15 +778,14 @@ public:
     explicit SessionKiller(int limit)
         : m_Thread([this, limit] {
               const std::string sql = "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
-                                      "application_name = 'zedra-" + std::to_string(getpid()) +
-                                      "' AND query LIKE '%entries%';";
+                                      "application_name = 'zedra-" +
+                                      std::to_string(getpid()) + "' AND query LIKE '%entries%';";
               while (!m_bStop && m_nKills < limit) {
                   m_nKills += std::atoi(zdtest::Psql("postgres", sql).c_str());
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
               }
           })
-    {
-    }
+    {}
     ~SessionKiller() { Stop(); }
     int Stop()
     {
@@ -793,15 +801,22 @@ private:
     std::thread m_Thread;
 };
 
-TEST(ReconnectTest, AnUnattendedOpenOfTwentyThousandEntriesOutlivesEndedSessions)
+TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
 {
     std::map<std::string, std::string> env;
     std::string whyNot;
     if (!zdtest::PgServer(env, whyNot))
         GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
     zdtest::TempDir dir;
-    std::unique_ptr<zcDocument> original = LargeSample(dir.path, 20000);
+    // 20,000 entries (5,000 under the address sanitizer, which makes the full size take minutes).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kEntries = 5000;
+#else
+    constexpr int kEntries = 20000;
+#endif
+    std::unique_ptr<zcDocument> original = LargeSample(dir.path, kEntries);
     ASSERT_TRUE(original);
     const std::wstring datasource = L"zdpg|u" + std::to_wstring(getpid()) + L"_";
     {
@@ -837,7 +852,10 @@ TEST(ReconnectTest, AnUnattendedOpenOfTwentyThousandEntriesOutlivesEndedSessions
 int g_nStoppedGiveUps = 0;
 
 /// Runs a shell command; its exit status.
-int RunCommand(const std::string& command) { return std::system(command.c_str()); }
+int RunCommand(const std::string& command)
+{
+    return std::system(command.c_str());
+}
 
 TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
 {
@@ -845,7 +863,8 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
     std::string whyNot;
     if (!zdtest::PgServer(env, whyNot))
         GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
     // A server of this test's own, which it stops; the run's shared server stays up for the others.
     zdtest::TempDir dir;
     const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh";
@@ -871,7 +890,9 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         text << in.rdbuf();
         ini = std::regex_replace(text.str(), std::regex("\\[zdpg\\]"), "[zdstopped]");
     }
-    { std::ofstream(state + "/both.ini") << ini; }
+    {
+        std::ofstream(state + "/both.ini") << ini;
+    }
     setenv("ODBCINI", (state + "/both.ini").c_str(), 1);
 
     std::unique_ptr<zcDocument> original = LargeSample(dir.path, 2000);
@@ -883,7 +904,8 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
     }
     constexpr int kLimit = 3;
     zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
-    ASSERT_TRUE(zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(kLimit)));
+    ASSERT_TRUE(
+        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(kLimit)));
     zSetODBCGiveUp([] { ++g_nStoppedGiveUps; });
     zApp()->SetNoUserInteraction(true);
     std::chrono::steady_clock::time_point stopped, ended;
