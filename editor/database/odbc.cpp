@@ -179,9 +179,15 @@ int zcODBC::OpenD(bool openMode)
     if (!SetupTables())
         return -1;
     if (openMode) {
+        // A connection lost while the tables open is rebuilt (Reconnect opens them again), and
+        // what the failed attempt said about the tables is dropped.
+        const int errors = GetNumLoadErrors();
         if (!OpenTables(false)) {
-            AddOpenFailed();
-            return -1;
+            if (!m_pConnection || !m_pConnection->IsConnectionLost() || !HandleReconnect("OpenTables")) {
+                AddOpenFailed();
+                return -1;
+            }
+            DropLoadErrorsAfter(errors);
         }
         return Logon();
     }

@@ -239,6 +239,10 @@ public:
     bool LoadSpecialTypes();
     /// The log-on phase of an open: 1 logged on and marked, 0 cancelled or refused, -1 failed.
     int Logon();
+    /// One pass of the log-on (Logon repeats it on a new connection when the old one was lost).
+    int LogonPhase();
+    /// Keeps the first `count` load errors: what an attempt repeated after a reconnect reported goes.
+    void DropLoadErrorsAfter(int count);
     /// Entries whose trees are in memory (not loaded ones are shells).
     bool HasLoadedEntry(uint32_t id) const { return m_mapLoaded.count(id) > 0; }
     bool HasCheckedOutEntry(uint32_t id) const { return m_mapCheckedOut.count(id) > 0; }

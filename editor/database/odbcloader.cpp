@@ -156,6 +156,16 @@ bool zcODBC::HandleReconnect(const char* where)
     return false;
 }
 
+void zcODBC::DropLoadErrorsAfter(int count)
+{
+    std::vector<std::wstring> kept;
+    for (int i = 0; i < count && i < GetNumLoadErrors(); ++i)
+        kept.emplace_back(GetLoadError(i) ? GetLoadError(i) : L"");
+    ClearLoadErrors();
+    for (const std::wstring& e : kept)
+        AddLoadErrorW(e.c_str());
+}
+
 void zcODBC::SkipRow(const wchar_t* what, long long id)
 {
     moLog(L"zcODBC: skipped a %ls row naming the missing %lld", what, id);
@@ -171,12 +181,30 @@ void zcODBC::AddOpenFailed()
 
 int zcODBC::Logon()
 {
+    for (;;) {
+        const int result = LogonPhase();
+        if (result >= 0 || !m_pConnection || !m_pConnection->IsConnectionLost())
+            return result;
+        // A lost connection starts the phase again on a new one, without the accounts read so far.
+        if (!HandleReconnect("Logon")) {
+            AddOpenFailed();
+            return -1;
+        }
+        if (m_pDoc && m_pDoc->GetUserManager())
+            m_pDoc->GetUserManager()->Clear();
+        m_bOtherSessionAtLogon = false;
+    }
+}
+
+int zcODBC::LogonPhase()
+{
     zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
     zcDbTable* users = GetTable(L"users");
     if (!manager || !users)
         return -1;
     if (!users->StartRead(L"user_id")) {
-        AddOpenFailed();
+        if (!m_pConnection->IsConnectionLost())
+            AddOpenFailed();
         return -1;
     }
     const bool fieldPermissions = users->GetNumColumns() == 9;
@@ -199,6 +227,8 @@ int zcODBC::Logon()
         user->SetDeleted(users->GetInt(fieldPermissions ? 8 : 7) != 0);
     }
     users->EndRead();
+    if (m_pConnection->IsConnectionLost())
+        return -1;
     manager->SetNextUserID(last + 1);
 
     // The dictionary user: handed-over credentials first, then the prompt until it logs on.
@@ -247,8 +277,8 @@ int zcODBC::Logon()
                     "computer. This is not recommended.",
                     "Warning", wxOK | wxICON_EXCLAMATION);
     if (m_fSchemaVersion < 3.0f - 0.04f) {
-        // Documents of the old text-content model are upgraded by an administrator; the upgrade
-        // needs every entry and the maintenance lock, which this version cannot take yet.
+        // Documents of the old text-content model are upgraded by an administrator, who is asked
+        // first (unattended runs take the safe answer and do not upgrade).
         if (!current->HasPrivilege(100)) {
             zMessageBox("The database you are loading uses the old method of handling PCDATA.\nThis version of this "
                         "application uses the new method of handling PCDATA.\nThe database must be updated by an "
@@ -258,6 +288,14 @@ int zcODBC::Logon()
                         "Warning", wxOK | wxICON_INFORMATION);
             return 0;
         }
+        if (zMessageBox("The database you are loading uses the old method of handling PCDATA.\nThis version of this "
+                        "application uses the new method of handling PCDATA.\nIf you continue loading the database in "
+                        "this version of this application then the database will be updated to use the new method of "
+                        "handling PCDATA and all users will be required to have a version of this application that "
+                        "can handle this.\nSelect 'cancel' if you want to continue using the old method of handling "
+                        "PCDATA.\n",
+                        "Warning", wxOK | wxCANCEL | wxICON_EXCLAMATION) != wxOK)
+            return 0;
     }
     if (!users->StartAtomicTransaction())
         return -1;
@@ -344,15 +382,17 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
             continue;
         if (step.log)
             moLog("%s", step.log);
-        const int skipped = m_nSkippedRows;
+        const int skipped = m_nSkippedRows, errors = GetNumLoadErrors();
         while (step.run && !(this->*step.run)()) {
-            // A lost connection repeats the step from its start; anything else fails the load.
+            // A lost connection repeats the step from its start, with what the failed attempt added
+            // and reported taken away; anything else fails the load.
             if (!m_pConnection || !m_pConnection->IsConnectionLost() || !HandleReconnect(step.log)) {
                 AddLoadError(step.failure);
                 return -1;
             }
             UndoLoadStep(step.step);
             m_nSkippedRows = skipped;
+            DropLoadErrorsAfter(errors);
         }
         m_nLoadStep = step.next;
         progress = step.progress * 100 / 7;
@@ -371,10 +411,25 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
         }
         m_nLoadStep = std::abs(m_fSchemaVersion - 2.0f) < 0.04f ? 12 : 11;
         return 2;
-    case 12:
-        // Upgrading a schema 2.0 document needs all entries and the maintenance lock.
-        AddLoadError("Failed to lock document for PCDATA schema upgrade");
-        return -1;
+    case 12: {
+        // A schema 2.0 document is upgraded with every entry in memory, under the maintenance lock.
+        moLog("PCDATA schema upgrade");
+        if (!RequestDocLock()) {
+            AddLoadError("Failed to lock document for PCDATA schema upgrade");
+            return -1;
+        }
+        bool flag = false;
+        if (!LoadAll(nullptr, false, nullptr, flag, flag)) {
+            AddLoadError("Loading of entire database failed during PCDATA schema upgrade");
+            return -1;
+        }
+        // The conversion of the old text model itself is not in this version: the entries stay as
+        // they were read, and nothing has been written, so the lock is given back.
+        moLog("zcODBC: the PCDATA conversion is not available yet; the entries are kept as read");
+        RequestDocUnlock();
+        m_nLoadStep = 11;
+        return 2;
+    }
     case 11:
         moLog("Load Finished");
         m_nLoadStep = 0;
@@ -663,6 +718,52 @@ bool zcODBC::LoadCrossRefs()
 
 // ---- styles ----------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kBaseStyleColumns = 45;
+
+/// A style from the row of a styles table of the separate-column layout (columns 3 to 44).
+void ReadStyleColumns(const zcDbTable& row, zcStyle& style)
+{
+    style.SetFont(row.GetString(3).c_str());
+    style.SetFontSize(row.GetFloat(4));
+    style.SetBold(row.GetInt(5));
+    style.SetItalics(row.GetInt(6));
+    style.SetUnderline(row.GetInt(7));
+    style.SetSuperscript(row.GetInt(8));
+    style.SetSubscript(row.GetInt(9));
+    style.SetSmallCaps(row.GetInt(10));
+    style.SetCaps(row.GetInt(11));
+    // A colour that is not six hex digits leaves the style's colour unset.
+    style.SetColourF(row.GetString(12).c_str());
+    style.SetColourB(row.GetString(13).c_str());
+    style.SetBeforeI(row.GetString(14).c_str());
+    style.SetAfterI(row.GetString(15).c_str());
+    style.SetBeforeO(row.GetString(16).c_str());
+    style.SetAfterO(row.GetString(17).c_str());
+    style.SetBeforeG(row.GetString(18).c_str());
+    style.SetAfterG(row.GetString(19).c_str());
+    style.SetBetween(row.GetString(20).c_str());
+    style.SetParagraph(row.GetInt(21) != 0);
+    style.SetAlignment(row.GetInt(22));
+    style.SetIndentNested(row.GetFloat(23));
+    style.SetIndent(row.GetFloat(24));
+    style.SetIndentL(row.GetFloat(25));
+    style.SetIndentR(row.GetFloat(26));
+    style.SetSpaceA(row.GetFloat(27));
+    style.SetSpaceB(row.GetFloat(28));
+    zcBorder* borders[] = {&style.BorderT, &style.BorderB, &style.BorderL, &style.BorderR};
+    for (int side = 0; side < 4; ++side) {
+        const int at = 29 + side * 4;
+        borders[side]->SetWidth(row.GetFloat(at));
+        borders[side]->SetColour(row.GetString(at + 1));
+        borders[side]->SetBorderStyle(row.GetInt(at + 2));
+        borders[side]->SetPadding(row.GetFloat(at + 3));
+    }
+}
+
+}  // namespace
+
 bool zcODBC::LoadStyles()
 {
     zcDTD* dtd = m_pDoc->GetDTD();
@@ -686,9 +787,11 @@ bool zcODBC::LoadStyles()
                                                                                       : nullptr;
     };
 
-    // Only the one-column layout is read in this version; older layouts are refused by OpenTables.
-    if (styles->GetNumColumns() != 4) {
-        AddLoadError("Styles of databases of this older schema cannot be read in this version.");
+    // Schemas with the extended tables keep a style as one text column; older ones in 45 columns,
+    // a property each.
+    const bool oneColumn = styles->GetNumColumns() == 4;
+    if (!oneColumn && styles->GetNumColumns() != kBaseStyleColumns) {
+        AddLoadError("The styles table has a layout this version cannot read.");
         return false;
     }
     if (!styles->StartRead())
@@ -715,8 +818,10 @@ bool zcODBC::LoadStyles()
             if (!style)
                 style = set->AddStyle(new zcStyleElement(element));
         }
-        if (style)
+        if (style && oneColumn)
             style->SetStyleFromCSVString(styles->GetString(3));
+        else if (style)
+            ReadStyleColumns(*styles, *style);
     }
     styles->EndRead();
 
@@ -860,6 +965,8 @@ bool zcODBC::LoadDocument()
         sections[id] = section;
     }
     sectionsTable->EndRead();
+    if (m_pConnection->IsConnectionLost())
+        return false;
 
     moLog("=== Load Entries");
     if (!entries->StartRead(L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
@@ -892,6 +999,9 @@ bool zcODBC::LoadDocument()
         MarkNodeAsNotLoaded(entry);
     }
     entries->EndRead();
+    // Rows cut short by a lost connection are no entry list: the step is repeated on a new one.
+    if (m_pConnection->IsConnectionLost())
+        return false;
     for (auto& [id, section] : sections)
         section->ResortEntries(false, false, false);
     moLog("NumLemmas = %ld", count);

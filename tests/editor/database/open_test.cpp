@@ -3,16 +3,22 @@
 // against the original, and databases the driver must refuse without writing to them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
+#include "Shared/messages/messagebox.h"
+#include "Shared/options/options.h"
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
-#include "Shared/options/options.h"
-#include "quendle/runtime/properties.h"
+#include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -20,8 +26,9 @@
 #include "quendle/model/node.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/styles.h"
-#include "quendle/loc/locengine.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/properties.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -103,6 +110,11 @@ struct Shell
     int homonym;
     bool operator==(const Shell&) const = default;
 };
+
+void PrintTo(const Shell& shell, std::ostream* out)
+{
+    *out << shell.section << ":" << shell.id << ":" << zToUTF8(shell.lemma) << ":" << shell.homonym;
+}
 
 std::vector<Shell> EntryList(zcDocument* doc)
 {
@@ -406,11 +418,24 @@ TEST_P(OpenTest, AMaintenanceLockOfAnotherLoggedOnUserRefusesTheOpen)
     }
     // Held by someone who is no longer logged on: opens.
     Sql("UPDATE " + P() + "users SET loggedin = 0 WHERE user_id = 77");
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+        EXPECT_FALSE(odbc.CheckDocLock());
+        odbc.DetachDoc();
+    }
+    // Held by the opening user (an earlier session): opens, and the lock is this session's.
+    Sql("UPDATE " + P() + "info SET database_lock_user_id = (SELECT user_id FROM " + P() +
+        "users WHERE name = 'Admin')");
     zcDocument opened;
     zcODBC odbc;
     odbc.AttachDoc(&opened);
     odbc.SetAuthCredentials(L"Admin", L"Vortu");
     EXPECT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    EXPECT_TRUE(odbc.CheckDocLock());
     odbc.DetachDoc();
 }
 
@@ -437,6 +462,176 @@ TEST(SchemaJudgement, VersionsAsTheOpenTreatsThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(zJudgeSchemaVersion(c.version, kODBCSchemaVersion), c.expected) << c.version;
+}
+
+/// Message boxes shown, each question answered with `answer`.
+class RecordedBoxes : public zcMessageBoxPresenter
+{
+public:
+    RecordedBoxes() { zSetMessageBoxPresenter(this); }
+    ~RecordedBoxes() override { zSetMessageBoxPresenter(nullptr); }
+    int Show(const wxString& message, const wxString&, long style, wxWindow*) override
+    {
+        text += std::string(message.utf8_str().data()) + "\n";
+        return zMessageBoxIsQuestion(style) ? answer : wxOK;
+    }
+    bool PostToGUIThread(std::function<void()> call) override
+    {
+        call();
+        return true;
+    }
+    std::string text;
+    int answer = wxOK;
+};
+
+/// Statements giving a Save As table of styles the layout of schemas without extended tables:
+/// the style as separate columns (its rows go, as the extended layout's style text is not read there,
+/// and with them the numbering rows of attribute styles).
+std::string BaseLayoutStyles(const std::string& prefix)
+{
+    std::vector<std::pair<std::string, const char*>> columns = {{"font", "VARCHAR(255)"}, {"fontsize", "REAL"}};
+    for (const char* n : {"bold", "italics", "underline", "superscript", "subscript", "smallcaps", "allcaps"})
+        columns.emplace_back(n, "INTEGER");
+    for (const char* n :
+         {"colourfore", "colourback", "beforei", "afteri", "beforeo", "aftero", "beforem", "afterm", "betweenm"})
+        columns.emplace_back(n, "VARCHAR(255)");
+    columns.emplace_back("bparagraph", "INTEGER");
+    columns.emplace_back("alignment", "INTEGER");
+    for (const char* n : {"indentnested", "indent", "indentl", "indentr", "spacea", "spaceb"})
+        columns.emplace_back(n, "REAL");
+    for (const char* side : {"top", "bottom", "left", "right"}) {
+        columns.emplace_back(std::string(side) + "_border_width", "REAL");
+        columns.emplace_back(std::string(side) + "_border_colour", "VARCHAR(255)");
+        columns.emplace_back(std::string(side) + "_border_style", "INTEGER");
+        columns.emplace_back(std::string(side) + "_border_padding", "REAL");
+    }
+    // Numbering rows need their attribute styles, which go with the rows.
+    std::string sql = "DELETE FROM " + prefix + "styles; DELETE FROM " + prefix + "styles_autonumber";
+    for (const auto& [name, type] : columns)
+        sql += "; ALTER TABLE " + prefix + "styles ADD COLUMN " + name + " " + type;
+    // One element style of the first style set in that layout.
+    sql += "; INSERT INTO " + prefix +
+           "styles (element_id, attr_id, styleset_index, font, fontsize, bold, italics, "
+           "colourfore, beforem, betweenm, bparagraph, alignment, indent, left_border_width, left_border_colour, "
+           "left_border_style, left_border_padding) VALUES (" +
+           std::to_string(ELEMID_SENSE) +
+           ", 0, 0, 'Gentium', 11.5, 1, 0, '336699', '[', '; ', 7, 2, 0.25, 1.5, 'FF0000', 1, 3)";
+    return sql;
+}
+
+TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsTheirJudgementSays)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LoadSample(dir.path);
+    ASSERT_TRUE(original);
+    const char* const deprecated = "old deprecated Schema";
+    const char* const pcdata = "old method of handling PCDATA";
+    const char* const older = "uses an older schema";
+    const char* const newer = "newer schema version than the schema";
+    const struct
+    {
+        const char* version;
+        bool baseLayout;  ///< the styles table without the extended layout
+        int result;       ///< of the open and load
+        std::vector<const char*> shown;
+        const char* error;
+    } cases[] = {
+        {"0", false, -1, {deprecated}, "could not be opened"},
+        {"1.0", false, -1, {deprecated}, "could not be opened"},
+        {"2.0", true, 1, {pcdata}, ""},
+        {"2.02", true, 1, {pcdata}, ""},
+        {"2.5", false, 1, {older, pcdata}, ""},
+        {"3.0", true, 1, {older}, ""},
+        {"3.09", false, 1, {}, ""},
+        {"3.11", false, 1, {}, ""},
+        {"3.2", false, 1, {newer}, ""},
+        {"4.0", false, -1, {}, "newer than the schema this version of the software is capable of loading"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string prefix = "s" + std::to_string(getpid()) + "_" + std::to_string(n++) + "_";
+        const std::wstring datasource = L"zdpg|" + zFromUTF8(prefix);
+        {
+            zcODBC writer;
+            writer.SetDoc(original.get());
+            ASSERT_EQ(writer.SaveAs(datasource), 1);
+        }
+        bool written = false;
+        const std::string out = zdtest::Psql("postgres",
+                                             "UPDATE " + prefix + "document SET schema_version = " + c.version + ";" +
+                                                 (c.baseLayout ? BaseLayoutStyles(prefix) + ";" : std::string()),
+                                             &written);
+        ASSERT_TRUE(written) << out;
+        RecordedBoxes boxes;
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(odbc, datasource), c.result) << Errors(odbc);
+        EXPECT_NE(Errors(odbc).find(c.error), std::string::npos) << Errors(odbc);
+        for (const char* message : {deprecated, pcdata, older, newer}) {
+            const bool expected = std::find(c.shown.begin(), c.shown.end(), message) != c.shown.end();
+            EXPECT_EQ(boxes.text.find(message) != std::string::npos, expected) << message << "\n" << boxes.text;
+        }
+        if (c.result == 1 && c.baseLayout) {
+            ASSERT_GT(opened.GetNumStyleSets(), 0u);
+            const zcStyle* style =
+                opened.GetStyleSet(0)->FindElementStyle(opened.GetDTD()->GetElementByID(ELEMID_SENSE));
+            ASSERT_NE(style, nullptr);
+            EXPECT_EQ(style->GetFont(), L"Gentium");
+            EXPECT_FLOAT_EQ(style->GetFontSize(), 11.5f);
+            EXPECT_EQ(style->GetBold(), 1);
+            EXPECT_EQ(style->GetItalics(), 0);
+            EXPECT_EQ(style->GetColourF(), L"336699");
+            EXPECT_EQ(style->GetColourB(), L"");
+            EXPECT_EQ(style->GetBeforeG(), L"[");
+            EXPECT_EQ(style->GetBetween(), L"; ");
+            EXPECT_TRUE(style->GetParagraph());
+            EXPECT_EQ(style->GetAlignment(), 2);
+            EXPECT_FLOAT_EQ(style->GetIndent(), 0.25f);
+            EXPECT_EQ(style->BorderL, (zcBorder{1.5f, L"FF0000", 1, 3.0f}));
+            EXPECT_EQ(style->BorderT, zcBorder{});
+        }
+        if (c.result == 1) {
+            EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
+            // Schema 2.0 takes the upgrade step: every entry in memory, and the lock given back.
+            const bool upgraded = std::string(c.version).rfind("2.0", 0) == 0;
+            bool all = true;
+            for (const Shell& shell : EntryList(&opened))
+                all = all && odbc.IsNodeLoaded(shell.id);
+            EXPECT_EQ(all, upgraded);
+            EXPECT_FALSE(odbc.CheckDocLock());
+            EXPECT_NE(zdtest::Psql("postgres", "SELECT 'holder' || database_lock_user_id FROM " + prefix + "info;")
+                          .find("holder0"),
+                      std::string::npos);
+        }
+        odbc.DetachDoc();
+        if (std::string(c.version) == "2.5") {
+            // Cancel to the question keeps the document closed; so does a user without the right.
+            for (const bool right : {true, false}) {
+                zdtest::Psql("postgres",
+                             "UPDATE " + prefix + "users SET permissions = '" + (right ? "" : "100") + "';");
+                RecordedBoxes again;
+                again.answer = wxCANCEL;
+                zcDocument closed;
+                zcODBC refused;
+                refused.AttachDoc(&closed);
+                refused.SetAuthCredentials(L"Admin", L"Vortu");
+                EXPECT_EQ(refused.OpenDatasource(datasource), 0);
+                EXPECT_NE(again.text.find(right ? "Select 'cancel'" : "must be updated by an administrator"),
+                          std::string::npos)
+                    << again.text;
+                refused.DetachDoc();
+            }
+        }
+    }
 }
 
 TEST(IntLists, ParsedAndFormattedAsTheColumnsHoldThem)
@@ -505,6 +700,246 @@ TEST(ReconnectTest, ALostConnectionDuringTheLoadIsRebuiltAndTheStepRepeated)
 }  // namespace
 
 namespace {
+
+int g_nPrompts = 0;
+
+/// The log-on dialog, answered with the right account; the first time the server ends the
+/// program's sessions while the dialog is up, as when the network drops during the log-on.
+bool AnswerLogonAfterTheSessionsEnd(std::wstring& name, std::wstring& password)
+{
+    if (g_nPrompts++ == 0)
+        EXPECT_GE(TerminateOurSessions(), 1);
+    name = L"Admin";
+    password = L"Vortu";
+    return true;
+}
+
+TEST(ReconnectTest, AConnectionLostDuringTheLogOnIsRebuiltAndTheLogOnStartsAgain)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LoadSample(dir.path);
+    ASSERT_TRUE(original);
+    const std::wstring datasource = L"zdpg|l" + std::to_wstring(getpid()) + L"_";
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(datasource), 1);
+    }
+    zSetODBCLogonPrompt(&AnswerLogonAfterTheSessionsEnd);
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    EXPECT_EQ(OpenAndLoad(odbc, datasource), 1) << Errors(odbc);
+    zSetODBCLogonPrompt(nullptr);
+    // The dialog came again on the new connection; the accounts are read once, the user is
+    // logged on and marked.
+    EXPECT_EQ(g_nPrompts, 2);
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+    ASSERT_NE(opened.GetUserManager()->GetCurrentUser(), nullptr);
+    EXPECT_EQ(opened.GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
+    EXPECT_EQ(opened.GetUserManager()->GetNumUsers(), original->GetUserManager()->GetNumUsers());
+    EXPECT_NE(zdtest::Psql("postgres", "SELECT 'mark' || loggedin FROM l" + std::to_string(getpid()) +
+                                           "_users WHERE name = 'Admin';")
+                  .find("mark1"),
+              std::string::npos);
+    EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
+    odbc.DetachDoc();
+}
+
+/// The sample with `extra` more entries in its first section.
+std::unique_ptr<zcDocument> LargeSample(const std::filesystem::path& folder, int extra)
+{
+    std::unique_ptr<zcDocument> doc = LoadSample(folder);
+    if (!doc)
+        return nullptr;
+    zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
+    for (int i = 0; i < extra; ++i) {
+        auto* entry = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+        entry->SetLemmaSign((L"zword" + std::to_wstring(i)).c_str());
+        zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
+        sense->AddChildLast(doc->AllocateTextNodeWithValue(L"a sense"));
+        entry->AddChildLast(sense);
+        section->InsertEntry(entry);
+    }
+    return doc;
+}
+
+/// While it lives, a helper ends this process's database sessions whenever one of them reads or has
+/// just read the entries table, at most `limit` times, as an administrator on the server would.
+class SessionKiller
+{
+public:
+    explicit SessionKiller(int limit)
+        : m_Thread([this, limit] {
+              const std::string sql = "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                      "application_name = 'zedra-" +
+                                      std::to_string(getpid()) + "' AND query LIKE '%entries%';";
+              while (!m_bStop && m_nKills < limit) {
+                  m_nKills += std::atoi(zdtest::Psql("postgres", sql).c_str());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {}
+    ~SessionKiller() { Stop(); }
+    int Stop()
+    {
+        m_bStop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_nKills;
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nKills{0};
+    std::thread m_Thread;
+};
+
+TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    // 20,000 entries (5,000 under the address sanitizer, which makes the full size take minutes).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kEntries = 5000;
+#else
+    constexpr int kEntries = 20000;
+#endif
+    std::unique_ptr<zcDocument> original = LargeSample(dir.path, kEntries);
+    ASSERT_TRUE(original);
+    const std::wstring datasource = L"zdpg|u" + std::to_wstring(getpid()) + L"_";
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(datasource), 1);
+    }
+    zApp()->SetNoUserInteraction(true);
+    // The helper has to catch a read of the entries table; a run where it was too late is repeated.
+    int kills = 0;
+    for (int run = 0; run < 4 && kills == 0; ++run) {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        int result = 0;
+        {
+            SessionKiller killer(2);
+            result = OpenAndLoad(odbc, datasource);
+            kills = killer.Stop();
+        }
+        EXPECT_EQ(result, 1) << Errors(odbc);
+        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+        const std::vector<Shell> list = EntryList(&opened);
+        EXPECT_EQ(list.size(), EntryList(original.get()).size());
+        EXPECT_TRUE(list == EntryList(original.get()));
+        odbc.DetachDoc();
+    }
+    zApp()->SetNoUserInteraction(false);
+    EXPECT_GE(kills, 1) << "the helper never caught the entries read";
+}
+
+int g_nStoppedGiveUps = 0;
+
+/// Runs a shell command; its exit status.
+int RunCommand(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    // A server of this test's own, which it stops; the run's shared server stays up for the others.
+    zdtest::TempDir dir;
+    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh";
+    const std::string state = (dir.path / "pg").string();
+    ASSERT_EQ(RunCommand("bash " + script + " start " + state + " >/dev/null"), 0);
+    struct StopAtEnd
+    {
+        std::string command;
+        ~StopAtEnd() { RunCommand(command); }
+    } stopAtEnd{"bash " + script + " stop " + state};
+    const std::string sharedIni = std::getenv("ODBCINI");
+    struct SharedIniAtEnd
+    {
+        std::string ini;
+        ~SharedIniAtEnd() { setenv("ODBCINI", ini.c_str(), 1); }
+    } sharedIniAtEnd{sharedIni};
+    if (!std::filesystem::exists(state + "/odbc.ini"))
+        GTEST_SKIP() << "a second PostgreSQL server could not start";
+    std::string ini;
+    {
+        std::ifstream in(state + "/odbc.ini");
+        std::stringstream text;
+        text << in.rdbuf();
+        ini = std::regex_replace(text.str(), std::regex("\\[zdpg\\]"), "[zdstopped]");
+    }
+    {
+        std::ofstream(state + "/both.ini") << ini;
+    }
+    setenv("ODBCINI", (state + "/both.ini").c_str(), 1);
+
+    std::unique_ptr<zcDocument> original = LargeSample(dir.path, 2000);
+    ASSERT_TRUE(original);
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(L"zdstopped|t_"), 1);
+    }
+    constexpr int kLimit = 3;
+    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    ASSERT_TRUE(
+        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(kLimit)));
+    zSetODBCGiveUp([] { ++g_nStoppedGiveUps; });
+    zApp()->SetNoUserInteraction(true);
+    std::chrono::steady_clock::time_point stopped, ended;
+    int result = 0;
+    {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(odbc.OpenDatasource(L"zdstopped|t_"), 1) << Errors(odbc);
+        int progress = 0;
+        std::wstring status;
+        bool down = false;
+        while ((result = odbc.LoadDictionary(progress, status)) > 0)
+            if (status == L"Loading document" && !down) {
+                EXPECT_EQ(RunCommand("bash " + script + " stop " + state), 0);
+                stopped = std::chrono::steady_clock::now();
+                down = true;
+            }
+        ended = std::chrono::steady_clock::now();
+        EXPECT_TRUE(down);
+        odbc.DetachDoc();
+    }
+    zApp()->SetNoUserInteraction(false);
+    zSetODBCGiveUp(nullptr);
+    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    // The load fails after the give-up hook ran once (the program then writes its backup and
+    // ends), no earlier than the limit and not much later.
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(g_nStoppedGiveUps, 1);
+    const double waited = std::chrono::duration<double>(ended - stopped).count();
+    EXPECT_GE(waited, kLimit - 0.5);
+    EXPECT_LE(waited, kLimit + 5.0);
+}
 
 int g_nGiveUps = 0;
 

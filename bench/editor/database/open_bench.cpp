@@ -1,0 +1,118 @@
+// Opening a database-held dictionary (connection, log-on, structure and the list of every entry,
+// whose trees stay in the database) from the throwaway PostgreSQL server, beside "psql \copy" of
+// the entry list's columns of the undeleted rows to /dev/null, and beside opening the same
+// dictionary as a native file. Counters: entries per second and the two ratios (goal: within 3×
+// the copy). The argument is the number of entries.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "bench/editor/database/benchdict.h"
+#include "quendle/storage/zedrafile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using zdbench::RunFolder;
+using zdbench::Seconds;
+
+/// The dictionary of `entries` entries in PostgreSQL under its own prefix and as a native file,
+/// written once per size; the prefix is empty when either could not be written.
+struct Written
+{
+    std::string prefix;
+    fs::path file;
+};
+
+const Written& Dictionary(int entries)
+{
+    static std::map<int, Written> written;
+    if (!written.count(entries)) {
+        Written w;
+        if (zdbench::PgServer().WhyNot().empty()) {
+            auto doc = zdbench::MakeDocument(entries);
+            const std::string prefix = "op" + std::to_string(entries) + "_";
+            zcODBC writer;
+            writer.SetDoc(doc.get());
+            zcZedraFile native;
+            native.SetDoc(doc.get());
+            const fs::path file = RunFolder() / ("open" + std::to_string(entries) + ".zddict");
+            if (writer.SaveAs(L"zdpg|" + zFromUTF8(prefix)) == 1 && native.SaveAs(zFromUTF8(file.string())) >= 0) {
+                w.prefix = prefix;
+                w.file = file;
+            }
+        }
+        written[entries] = w;
+    }
+    return written[entries];
+}
+
+void BM_OpenPostgreSQL(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const Written& w = Dictionary(entries);
+    if (w.prefix.empty()) {
+        state.SkipWithError(("the dictionary could not be written: " + zdbench::PgServer().WhyNot()).c_str());
+        return;
+    }
+    const std::string copy = "\\copy (SELECT node_id, section_id, name, number FROM " + w.prefix +
+                             "entries WHERE deleted = 0) TO '/dev/null'\n";
+    double ours = 0, peer = 0, native = 0;
+    for (auto _ : state) {
+        {
+            zcDocument doc;
+            zcODBC odbc;
+            odbc.AttachDoc(&doc);
+            odbc.SetAuthCredentials(L"Admin", L"Vortu");
+            bool ok = false;
+            const double t = Seconds([&] {
+                int progress = 0, rc = odbc.OpenDatasource(L"zdpg|" + zFromUTF8(w.prefix));
+                std::wstring status;
+                while (rc > 0 && (rc = odbc.LoadDictionary(progress, status)) > 0) {
+                }
+                ok = rc == 0 && doc.GetDictionary() && doc.GetDictionary()->GetLanguage(0)->GetNumEntries() == entries;
+            });
+            if (!ok) {
+                state.SkipWithError("the database could not be opened");
+                break;
+            }
+            ours += t;
+            state.SetIterationTime(t);
+            odbc.DetachDoc();
+        }
+        bool copied = false;
+        peer += Seconds([&] { copied = zdbench::PgServer().Psql(copy); });
+        if (!copied) {
+            state.SkipWithError("psql \\copy failed");
+            break;
+        }
+        {
+            zcDocument doc;
+            zcZedraFile io;
+            io.AttachDoc(&doc);
+            bool ok = false;
+            native += Seconds([&] {
+                int progress = 0;
+                std::wstring status;
+                ok = io.OpenDatasource(zFromUTF8(w.file.string())) >= 0 && io.LoadDictionary(progress, status) == 0;
+            });
+            if (!ok) {
+                state.SkipWithError("the native file could not be opened");
+                break;
+            }
+            io.DetachDoc();
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["entries_per_s"] = ours > 0 ? entries * n / ours : 0;
+    state.counters["ratio_to_psql_copy"] = peer > 0 ? ours / peer : 0;
+    state.counters["ratio_to_native_open"] = native > 0 ? ours / native : 0;
+}
+BENCHMARK(BM_OpenPostgreSQL)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+// Writing the larger dictionary into the database and the native file takes most of this run.
+BENCHMARK(BM_OpenPostgreSQL)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
