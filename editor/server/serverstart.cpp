@@ -166,6 +166,7 @@ void zStartZedraServer(bool showDialog)
     g_Main.server = std::make_unique<zcZDServer>();
     moLog("Create zcZedraServer");
     g_Main.logic = std::make_unique<zcZedraServer>(zReadServerSettings());
+    g_Main.logic->GateLocalEdits();
     g_bStopping = false;
     g_Main.logic->SetDocumentRunner(&zRunServerJobOnGUI);
     g_Main.logic->SetDocumentSaver([](zcDocument*) {
