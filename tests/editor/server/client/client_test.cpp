@@ -396,6 +396,15 @@ TEST_F(ServerClient, TheServingEditorsOwnUserCannotEditAnEntryAClientHolds)
     users->ForceLogon(users->FindUserByName(L"editor"));
     std::vector<std::wstring> warnings;
     zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
+    struct Restore
+    {
+        zcUserManager* users;
+        ~Restore()
+        {
+            zSetVisibleWarningHandler({});
+            users->Logoff(false);
+        }
+    } restore{users};
     const auto mayEdit = [&](moID id) {
         zeChangedStatus status = CHANGEDSTATUS_NONE;
         return gate.RequestModify(ServerEntry(id), status, true, nullptr, nullptr);
@@ -445,8 +454,6 @@ TEST_F(ServerClient, TheServingEditorsOwnUserCannotEditAnEntryAClientHolds)
     EXPECT_FALSE(mayEdit(held->GetID()));
     StopServer();
     EXPECT_TRUE(mayEdit(held->GetID()));
-    zSetVisibleWarningHandler({});
-    users->Logoff(false);
 }
 
 TEST_F(ServerClient, IDsComeFromTheServerInHundreds)
