@@ -598,7 +598,7 @@ TEST_F(ServerProtocol, TheSearchPageAndTheJSONSearch)
     EXPECT_NE(found.find("Results in section: "), std::string::npos);
     EXPECT_EQ(found.find("Results in section: 0</p><p>Results"), std::string::npos) << "no headword match in the first section";
     // The page's own form sends a headword with spaces or letters beyond ASCII encoded, spaces as "+".
-    const std::string wide = "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9e";
+    const std::string wide = "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e";
     {
         zcDocumentWriteLock write(m_pDoc.get());
         zcLanguage* section = m_pDoc->GetSection(0);
