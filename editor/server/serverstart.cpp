@@ -6,6 +6,7 @@
 #include <mutex>
 #include <memory>
 
+#include "Shared/folders/appfolders.h"
 #include "Shared/options/options.h"
 #include "editor/server/serverlog.h"
 #include "editor/server/serverpages.h"
@@ -160,12 +161,16 @@ void zStartZedraServer(bool showDialog)
     // The base name is a file name in the data folder, never a path.
     if (base.empty() || base.find_first_of(L"/\\") != std::wstring::npos || base == L"." || base == L"..")
         base = L"ServerLog";
-    if (!zServerLogOpen(g_sAppDataPath + L"/" + base + L".log"))
-        moLogError(L"Server: cannot open the server log in %ls", g_sAppDataPath.c_str());
+    // Per user, beside the program's other logs: the program's own folder is not writable once
+    // installed.
+    const std::wstring folder = zGetLogsFolder(L"Server");
+    if (folder.empty() || !zServerLogOpen(folder + L"/" + base + L".log"))
+        moLogError(L"Server: cannot open the server log in %ls", folder.c_str());
 
     g_Main.server = std::make_unique<zcZDServer>();
     moLog("Create zcZedraServer");
     g_Main.logic = std::make_unique<zcZedraServer>(zReadServerSettings());
+    g_Main.logic->GateLocalEdits();
     g_bStopping = false;
     g_Main.logic->SetDocumentRunner(&zRunServerJobOnGUI);
     g_Main.logic->SetDocumentSaver([](zcDocument*) {

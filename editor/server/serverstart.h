@@ -7,7 +7,8 @@
 // - Main server: settings under "/Server" in the options store (port default 8080; 0 takes any
 //   free port, see zServerPort); listens on every address. Starting twice does nothing. A listener that cannot start gives the visible
 //   warning "Failed to start server" and leaves the server stopped. The server log file
-//   ("<ServerLogBaseFilename>.log" in the program's data folder) is open while it runs.
+//   ("<ServerLogBaseFilename>.log" in the user's logs folder "Server", see zGetLogsFolder) is
+//   open while it runs.
 // - Linked-mode server: 127.0.0.1 port 31230 (see zSetCorpusInterfacePort) only, and every call must carry the launch's random
 //   token (zGetCorpusInterfaceToken), which the launcher hands to the corpus program. A listener
 //   that cannot start is reported and the server stays stopped.

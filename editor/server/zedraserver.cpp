@@ -10,6 +10,7 @@
 #include "editor/server/entryjson.h"
 #include "quendle/io/io.h"
 #include "quendle/model/announce.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/dtd.h"
 #include "editor/server/entrystream.h"
 #include "editor/server/serverlog.h"
@@ -72,6 +73,27 @@ zcZedraServer::zcZedraServer(const zsServerSettings& settings)
     : m_Settings(settings), m_Clock([] { return Clock::now(); }),
       m_Sleeper([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); })
 {
+}
+
+zcZedraServer::~zcZedraServer()
+{
+    g_CheckoutControllers.ClearOutsideHolder(this);
+}
+
+void zcZedraServer::GateLocalEdits()
+{
+    g_CheckoutControllers.SetOutsideHolder(this, [this](const zcDocument* doc, uint32_t id) {
+        return GetCheckoutHolderIn(doc, id);
+    });
+}
+
+uint32_t zcZedraServer::GetCheckoutHolderIn(const zcDocument* doc, moID id) const
+{
+    std::lock_guard guard(m_Mutex);
+    if (!doc || doc->GetStamp() != m_nCheckoutDocStamp)
+        return 0;
+    auto it = m_mapCheckouts.find(id);
+    return it == m_mapCheckouts.end() ? 0 : it->second;
 }
 
 void zcZedraServer::DropStaleSessions(const zcDocument* doc, Clock::time_point now)
@@ -394,6 +416,30 @@ void zcZedraServer::QueueUpdate(const std::wstring& callerSessionID, const std::
     }
 }
 
+bool zcZedraServer::SaveServedDocument(zcDocument* doc)
+{
+    // A storage with check-outs of its own (a database) lets go of all of the serving account's
+    // when it saves, and saves only entries that account holds: every entry a client still holds
+    // is checked out there again first.
+    zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
+    if (io && io->GetDoc() == doc) {
+        std::vector<moID> held;
+        {
+            std::lock_guard guard(m_Mutex);
+            for (const auto& [id, user] : Checkouts(doc))
+                held.push_back(id);
+        }
+        for (moID id : held)
+            if (zcEntry* entry = zFindSectionEntry(doc, id)) {
+                zcCheckout checkout;
+                zeChangedStatus status = CHANGEDSTATUS_NONE;
+                if (!io->RequestCheckout(entry, &checkout, &status))
+                    zServerLog("The storage refused the check-out of %u (held by %u)", static_cast<unsigned>(id), checkout.userID);
+            }
+    }
+    return m_Saver ? m_Saver(doc) : true;
+}
+
 bool zcZedraServer::RunOnDocument(const std::function<void()>& job)
 {
     if (!m_Runner) {
@@ -417,31 +463,71 @@ zsServerCheckout zcZedraServer::RequestCheckout(const std::wstring& sessionID, m
     zServerLog("RequestCheckout(%u)", static_cast<unsigned>(id));
     zsServerCheckout out;
     zcUser* user = CheckAuthSessionID(sessionID);
-    const zcCurrentDocumentReadLock current;
-    if (!current.Get())
-        return out;
-    if (!user) {
-        zServerLog("RequestCheckout Error: No user");
-        return out;
+    uint32_t userID = 0;
+    uint64_t stamp = 0;
+    // The table first: held by the caller or by another user needs nothing more.
+    const auto fromTable = [&](bool take) {
+        const zcCurrentDocumentReadLock current;
+        if (!current.Get() || current.Get()->GetStamp() != stamp)
+            return true;  // status 0: the document changed meanwhile
+        std::lock_guard guard(m_Mutex);
+        auto& table = Checkouts(current.Get());
+        auto it = table.find(id);
+        if (it == table.end()) {
+            if (!take)
+                return false;
+            zServerLog("Checking out: %u to %u", static_cast<unsigned>(id), userID);
+            table[id] = userID;
+        } else if (it->second != userID) {
+            zServerLog("Already checked out to someone else: %u to %u", static_cast<unsigned>(id), it->second);
+            out.nStatus = zSERVER_CHECKOUT_OTHER;
+            out.nUserID = it->second;  // the holder, so that the client can tell its user who it is
+            return true;
+        } else {
+            zServerLog("Already checked out to caller: %u to %u", static_cast<unsigned>(id), userID);
+        }
+        out.bSucceeded = true;
+        out.nStatus = zSERVER_CHECKOUT_SELF;
+        out.nUserID = userID;
+        return true;
+    };
+    {
+        const zcCurrentDocumentReadLock current;
+        if (!current.Get())
+            return out;
+        if (!user) {
+            zServerLog("RequestCheckout Error: No user");
+            return out;
+        }
+        userID = user->GetID();
+        stamp = current.Get()->GetStamp();
     }
-    const uint32_t userID = user->GetID();
-    std::lock_guard guard(m_Mutex);
-    auto& table = Checkouts(current.Get());
-    auto it = table.find(id);
-    if (it == table.end()) {
-        zServerLog("Checking out: %u to %u", static_cast<unsigned>(id), userID);
-        table[id] = userID;
-    } else if (it->second != userID) {
-        zServerLog("Already checked out to someone else: %u to %u", static_cast<unsigned>(id), it->second);
+    if (fromTable(false))
+        return out;
+    // A storage that keeps check-outs of its own (a database) checks the entry out too, for the
+    // serving editor's account: its save writes only what that account holds. Another editor of
+    // the database holding it refuses the client, naming that holder. No request lock is held
+    // while the document's thread runs this.
+    zcCheckout storage;
+    bool storageGranted = true;
+    const bool ran = RunOnDocument([&] {
+        zcDocument* doc = JobDocument(stamp);
+        zcIO* io = zApp() ? zApp()->GetCurrentIO() : nullptr;
+        zcEntry* entry = doc && io && io->GetDoc() == doc ? zFindSectionEntry(doc, id) : nullptr;
+        if (!entry)
+            return;
+        zeChangedStatus status = CHANGEDSTATUS_NONE;
+        storageGranted = io->RequestCheckout(entry, &storage, &status);
+    });
+    if (!ran)
+        return out;
+    if (!storageGranted) {
+        zServerLog("Checked out in the storage to %u", storage.userID);
         out.nStatus = zSERVER_CHECKOUT_OTHER;
-        out.nUserID = it->second;  // the holder, so that the client can tell its user who it is
+        out.nUserID = storage.userID;
         return out;
-    } else {
-        zServerLog("Already checked out to caller: %u to %u", static_cast<unsigned>(id), userID);
     }
-    out.bSucceeded = true;
-    out.nStatus = zSERVER_CHECKOUT_SELF;
-    out.nUserID = userID;
+    fromTable(true);
     return out;
 }
 
@@ -642,7 +728,7 @@ std::vector<zsServerSaveResult> zcZedraServer::SaveEntries(const std::wstring& s
             return;
         }
         zServerLog("Save");
-        documentSaved = m_Saver ? m_Saver(doc) : true;
+        documentSaved = SaveServedDocument(doc);
     });
     if (!ran || documentGone) {
         for (auto& r : results)
@@ -721,7 +807,7 @@ zsServerSaveResult zcZedraServer::SaveDeleted(const std::wstring& sessionID, moI
             doc->SetDirty();
             deleted = true;
         }
-        documentSaved = m_Saver ? m_Saver(doc) : true;
+        documentSaved = SaveServedDocument(doc);
         if (!documentSaved)
             zServerLog("[SaveDeleted] ERROR: Failed to save document");
     });
@@ -885,7 +971,7 @@ moID zcZedraServer::RunEdit(const std::wstring& sessionID, int privilege, moID e
             section = zEntrySectionIndex(doc, changed);
             hex = zNodeToHex(doc, changed, true);
         }
-        saved = m_Saver ? m_Saver(doc) : true;
+        saved = SaveServedDocument(doc);
     });
     if (!ran) {
         error = L"The server is stopping";

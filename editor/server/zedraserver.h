@@ -140,7 +140,7 @@ public:
     static constexpr size_t kMaxFailedAuthNames = 1000;
 
     explicit zcZedraServer(const zsServerSettings& settings = {});
-    virtual ~zcZedraServer() = default;
+    virtual ~zcZedraServer();
     zcZedraServer(const zcZedraServer&) = delete;
     zcZedraServer& operator=(const zcZedraServer&) = delete;
 
@@ -192,6 +192,9 @@ public:
     /// Queued updates per session beyond which the oldest are dropped.
     static constexpr size_t kMaxQueuedUpdates = 10000;
 
+    /// Checks the entry out to the session's user. A free entry is also checked out in the current
+    /// driver's storage (on the document runner, for the serving editor's account); a refusal
+    /// there refuses the caller with that holder.
     zsServerCheckout RequestCheckout(const std::wstring& sessionID, moID id);
     zsServerCheckout GetCheckoutStatus(const std::wstring& sessionID, moID id);
     /// `num` new IDs from the document's assigner (negative: 50; at most 100000). False, with none,
@@ -238,6 +241,12 @@ public:
 
     /// For tests and the status: the holder of an entry's check-out (0 none).
     uint32_t GetCheckoutHolder(moID id);
+    /// The holder of an entry of `doc` (0 none, or when the table is not `doc`'s). Takes no
+    /// document lock: the program's edit gate asks it while an edit holds the document.
+    uint32_t GetCheckoutHolderIn(const zcDocument* doc, moID id) const;
+    /// From now until this object goes, the program's own edit gate refuses the entries this
+    /// server's clients hold, naming the holder (zcCheckoutControllers::SetOutsideHolder).
+    void GateLocalEdits();
 
 private:
     void DropStaleSessions(const zcDocument* doc, Clock::time_point now);
@@ -246,6 +255,8 @@ private:
     /// Appends an update to every session's queue but the caller's (m_Mutex held).
     void QueueUpdate(const std::wstring& callerSessionID, const std::string& json);
     bool RunOnDocument(const std::function<void()>& job);
+    /// The saver, after checking out again in the storage what the clients hold (runner's thread).
+    bool SaveServedDocument(zcDocument* doc);
     /// One field-by-field change: the session's user acts, `change` returns the entry it changed
     /// (null: nothing, with `error`), then the document is saved and the other sessions told.
     /// `checkOut`: the entry `entryID` is checked out to the caller first.

@@ -40,17 +40,45 @@ zcCheckoutControllerIO::zcCheckoutControllerIO(zcDocument* doc, zcCheckoutSource
     m_pIO = io;
 }
 
+namespace {
+
+void WarnCheckedOut(const zcDocument* doc, const zcNode* entry, const zcCheckout& checkout)
+{
+    const auto* e = dynamic_cast<const zcEntry*>(entry);
+    const std::wstring lemma = e && e->GetLemmaSign() ? e->GetLemmaSign() : L"";
+    const zcUserManager* users = doc ? doc->GetUserManager() : nullptr;
+    const zcUser* holder = users ? users->FindUserByID(checkout.userID) : nullptr;
+    const std::wstring name = holder ? holder->GetName() : L"user " + std::to_wstring(checkout.userID);
+    const std::wstring since = checkout.time.IsValid() ? L" since " + checkout.time.FormatISOCombined(L' ') : L"";
+    moLogVisibleWarning(L"The entry \"%ls\" is checked out by %ls%ls; it cannot be edited until they save.",
+                        lemma.c_str(), name.c_str(), since.c_str());
+}
+
+} // namespace
+
 bool zcCheckoutControllerIO::RequestModify(zcNode* node, zeChangedStatus& status, bool autoCheckout,
                                            void* /*parentWindow*/, void* /*ctx*/)
 {
     status = CHANGEDSTATUS_NONE;
     if (!node)
         return false;
-    if (!m_pIO)
-        return true;
     zcNode* entry = zGetNodeEntry(node, true);
     if (!entry)
         return true;  // not inside an entry (dictionary or section node): nothing to check out
+    // A client of the program's server holds it: the serving editor's own user waits too.
+    if (const uint32_t holder = g_CheckoutControllers.OutsideHolderOf(m_pDoc, entry->GetID())) {
+        const zcUserManager* users = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
+        const zcUser* self = users ? users->GetActingUser() : nullptr;
+        if (!self || self->GetID() != holder) {
+            zcCheckout checkout;
+            checkout.state = CHECKOUT_CHECKEDOUT;
+            checkout.userID = holder;
+            WarnCheckedOut(m_pDoc, entry, checkout);
+            return false;
+        }
+    }
+    if (!m_pIO)
+        return true;
     Notify(NOTIFY_ABOUTTOMODIFY, entry);
     zcCheckout checkout;
     zeChangedStatus st = CHANGEDSTATUS_NONE;
@@ -59,16 +87,8 @@ bool zcCheckoutControllerIO::RequestModify(zcNode* node, zeChangedStatus& status
     bool ok = m_pIO->RequestCheckout(entry, &checkout, &st);
     status = st;
     // Who holds it is said here; callers report other refusals (a deletion) in their own words.
-    if (!ok && checkout.state == CHECKOUT_CHECKEDOUT) {
-        const auto* e = dynamic_cast<const zcEntry*>(entry);
-        const std::wstring lemma = e && e->GetLemmaSign() ? e->GetLemmaSign() : L"";
-        const zcUserManager* users = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
-        const zcUser* holder = users ? users->FindUserByID(checkout.userID) : nullptr;
-        const std::wstring name = holder ? holder->GetName() : L"user " + std::to_wstring(checkout.userID);
-        const std::wstring since = checkout.time.IsValid() ? L" since " + checkout.time.FormatISOCombined(L' ') : L"";
-        moLogVisibleWarning(L"The entry \"%ls\" is checked out by %ls%ls; it cannot be edited until they save.",
-                            lemma.c_str(), name.c_str(), since.c_str());
-    }
+    if (!ok && checkout.state == CHECKOUT_CHECKEDOUT)
+        WarnCheckedOut(m_pDoc, entry, checkout);
     return ok;
 }
 
@@ -103,4 +123,30 @@ size_t zcCheckoutControllers::Size() const
 {
     std::lock_guard<std::mutex> lock(m_mx);
     return m_map.size();
+}
+
+void zcCheckoutControllers::SetOutsideHolder(const void* owner, OutsideHolder fn)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    m_pOutsideOwner = owner;
+    m_OutsideHolder = std::move(fn);
+}
+
+void zcCheckoutControllers::ClearOutsideHolder(const void* owner)
+{
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (m_pOutsideOwner != owner)
+        return;
+    m_pOutsideOwner = nullptr;
+    m_OutsideHolder = nullptr;
+}
+
+uint32_t zcCheckoutControllers::OutsideHolderOf(const zcDocument* doc, uint32_t entryID) const
+{
+    OutsideHolder fn;
+    {
+        std::lock_guard<std::mutex> lock(m_mx);
+        fn = m_OutsideHolder;
+    }
+    return fn && doc ? fn(doc, entryID) : 0;
 }

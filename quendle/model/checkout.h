@@ -79,7 +79,9 @@ private:
 };
 
 // The controller that asks the document's storage driver to check the entry out. With no
-// driver every request is granted.
+// driver every request is granted, except for an entry an outside holder other than the
+// document's current user holds (zcCheckoutControllers::OutsideHolderOf), which is refused
+// with the holder named.
 class zcCheckoutControllerIO : public zcCheckoutController {
 public:
     zcCheckoutControllerIO(zcDocument* doc, zcCheckoutSource* io);
@@ -101,9 +103,19 @@ public:
     zcCheckoutController* Find(zcDocument* doc) const;
     size_t Size() const;
 
+    /// Who holds an entry outside the document's storage driver (a client of the program's
+    /// server): the holder's user ID, 0 for nobody. Must not wait for the document's locks.
+    using OutsideHolder = std::function<uint32_t(const zcDocument* doc, uint32_t entryID)>;
+    /// One source at a time; `owner` identifies it so that only its owner clears it.
+    void SetOutsideHolder(const void* owner, OutsideHolder fn);
+    void ClearOutsideHolder(const void* owner);
+    uint32_t OutsideHolderOf(const zcDocument* doc, uint32_t entryID) const;
+
 private:
     mutable std::mutex m_mx;
     std::map<zcDocument*, zcCheckoutController*> m_map;
+    const void* m_pOutsideOwner = nullptr;
+    OutsideHolder m_OutsideHolder;
 };
 
 extern zcCheckoutControllers g_CheckoutControllers;

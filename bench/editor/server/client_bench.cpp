@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Shared/http/http.h"
+#include "bench/editor/server/served.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/server/clientio.h"
 #include "editor/server/serverrpc.h"
@@ -46,41 +47,6 @@ double CPUSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-/// A generated dictionary served on a loopback port, with the account "bench".
-struct Served
-{
-    zcDocument doc;
-    std::unique_ptr<zcZedraServer> logic;
-    std::unique_ptr<zcZedraServerRPCInterface> table;
-    std::unique_ptr<zcServer> server;
-    std::unique_ptr<zcPocoHTTPServer> listener;
-    explicit Served(int entries)
-    {
-        doc.CreateDoc(L"Zedra");
-        zBuildFixtureDictionary(doc, entries);
-        doc.GetUserManager()->SetHashIterations(1000);
-        doc.GetUserManager()->SetEnabled(true);
-        doc.GetUserManager()->AddUser(L"bench", L"bench pw", L"", L"");
-        zApp()->AppSetDoc(&doc);
-        logic = std::make_unique<zcZedraServer>();
-        table = std::make_unique<zcZedraServerRPCInterface>(logic.get());
-        server = std::make_unique<zcServer>();
-        zAddRPCRoutes(*server, table.get());
-        listener = std::make_unique<zcPocoHTTPServer>(server.get(), 0, "127.0.0.1");
-        listener->StartServer();
-    }
-    ~Served()
-    {
-        listener->StopServer();
-        listener.reset();
-        server.reset();
-        table.reset();
-        logic.reset();
-        zApp()->AppSetDoc(nullptr);
-    }
-    std::wstring URL() const { return L"http://127.0.0.1:" + std::to_wstring(listener->GetPort()) + L"/jsonrpc/"; }
-};
-
 struct Client
 {
     zcDocument doc;
@@ -96,17 +62,6 @@ struct Client
         return io.OpenDatasource(url) > 0 && io.LoadDictionary(progress, status) >= 0;
     }
 };
-
-void Setup()
-{
-    static bool done = false;
-    if (!done) {
-        CURLInit();
-        zSetNetConnections({{0, L""}});
-        zSetHTTPTimeout(120);
-        done = true;
-    }
-}
 
 void BM_ClientLoadAll(benchmark::State& state)
 {

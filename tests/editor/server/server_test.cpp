@@ -70,6 +70,18 @@ std::string Esc(const std::string& json)
     return zURLEscape8(json);
 }
 
+/// The "idEntry" of every match in a "matches_..." list of a reply.
+std::vector<std::wstring> MatchIDs(const zcRPCTree& reply, const std::wstring& list)
+{
+    std::vector<std::wstring> ids;
+    if (const zcRPCTree* l = reply.Find(L"result." + list))
+        for (const auto& [name, item] : l->Children()) {
+            EXPECT_TRUE(name.empty());
+            ids.push_back(item.Get(L"idEntry"));
+        }
+    return ids;
+}
+
 class ServerProtocol : public testing::Test
 {
 protected:
@@ -465,55 +477,111 @@ TEST_F(ServerProtocol, ATooLongURIIsRefusedAndTheServerGoesOn)
     EXPECT_EQ(Get("/api/APITest/"), R"({"ok":"true"})");
 }
 
-TEST_F(ServerProtocol, ConcurrentClientsBesideAWriterGetConsistentReplies)
+TEST_F(ServerProtocol, ConcurrentClientsBesideAnEditorThatSavesGetConsistentReplies)
 {
     RequireLogon();
+    // Two entries hold a fixed word; the editor moves another word between two entries as it
+    // edits, so a search sees it in exactly one of them whichever edit it meets.
+    zcLanguage* section = m_pDoc->GetSection(0);
+    ASSERT_GE(section->GetNumEntries(), 4);
+    zcAttribute* etymology = m_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Etymology");
+    ASSERT_NE(etymology, nullptr);
+    zcEntry* fixed[] = {section->GetEntry(0), section->GetEntry(1)};
+    zcEntry* moving[] = {section->GetEntry(2), section->GetEntry(3)};
+    for (zcEntry* e : fixed)
+        e->SetAttributeS(etymology, L"qzfixed");
+    moving[0]->SetAttributeS(etymology, L"qzmoving");
+    const std::wstring movingIDs[] = {std::to_wstring(moving[0]->GetID()), std::to_wstring(moving[1]->GetID())};
+    const std::vector<std::wstring> fixedIDs = {std::to_wstring(fixed[0]->GetID()), std::to_wstring(fixed[1]->GetID())};
+    // The editor saves into a file of its own, as File > Save does.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zd_server_saves_" + std::to_string(::getpid()) + ".zddict");
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    zcZedraFile io;
+    io.SetDoc(m_pDoc.get());
+    {
+        zcDocumentReadLock lock(m_pDoc.get());
+        ASSERT_GE(io.SaveAs(zFromUTF8(file.string())), 0);
+    }
     StartServer();
     const std::string session = LogOn("editor", "s3cret pass");
-    zcLanguage* section = m_pDoc->GetSection(0);
     const std::wstring count = std::to_wstring(section->GetNumEntries());
     const std::string id = std::to_string(section->GetEntry(0)->GetID());
+    const std::string withSession = "{\"authsessionid\":\"" + session + "\"";
     std::atomic<bool> done{false};
     std::vector<std::future<std::string>> clients;
     for (int t = 0; t < 32; ++t)
         clients.push_back(std::async(std::launch::async, [&, t]() -> std::string {
             for (int i = 0; i < 8; ++i) {
                 zcRPCTree r;
-                switch ((t + i) % 3) {
+                switch ((t + i) % 4) {
                 case 0:
                     if (LogOn("other", "pw2").size() != 32)
                         return "Auth failed";
                     break;
                 case 1:
-                    if (!r.FromJSON(Get("/jsonrpc/EntryList/" + Esc("{\"authsessionid\":\"" + session + "\"}"))) ||
+                    if (!r.FromJSON(Get("/jsonrpc/EntryList/" + Esc(withSession + "}"))) ||
                         r.Get(L"result.numentries") != count)
                         return "EntryList inconsistent";
                     break;
-                default:
-                    if (!r.FromJSON(Get("/jsonrpc/io.LoadEntries/" +
-                                        Esc("{\"authsessionid\":\"" + session + "\",\"entries\":[\"" + id + "\"]}"))) ||
+                case 2:
+                    if (!r.FromJSON(Get("/jsonrpc/io.LoadEntries/" + Esc(withSession + ",\"entries\":[\"" + id + "\"]}"))) ||
                         !r.Find(L"result.entries." + zFromUTF8(id)))
                         return "LoadEntries inconsistent";
+                    break;
+                default: {
+                    if (!r.FromJSON(Get("/jsonrpc/Search/" + Esc(withSession + ",\"SearchQuery\":\"qzfixed\"}"))) ||
+                        MatchIDs(r, L"matches_inexact") != fixedIDs)
+                        return "Search for the fixed word inconsistent";
+                    zcRPCTree m;
+                    if (!m.FromJSON(Get("/jsonrpc/Search/" + Esc(withSession + ",\"SearchQuery\":\"qzmoving\"}"))))
+                        return "Search for the moving word unreadable";
+                    const std::vector<std::wstring> found = MatchIDs(m, L"matches_inexact");
+                    if (found.size() != 1 || (found[0] != movingIDs[0] && found[0] != movingIDs[1]))
+                        return "Search met a half-made edit: " + std::to_string(found.size()) + " matches";
+                }
                 }
             }
             return {};
         }));
-    // The writer: takes the document's write lock over and over while the clients read.
-    auto writer = std::async(std::launch::async, [&] {
-        int n = 0;
+    // The editor: moves the word under the write lock, then saves under the read lock.
+    auto editor = std::async(std::launch::async, [&]() -> std::pair<int, int> {
+        int n = 0, failed = 0;
         while (!done) {
-            zcDocumentWriteLock lock(m_pDoc.get());
-            m_pDoc->SetDirty();
+            {
+                zcDocumentWriteLock lock(m_pDoc.get());
+                zcEntry* from = moving[n % 2];
+                zcEntry* to = moving[(n + 1) % 2];
+                from->SetAttributeS(etymology, L"other");
+                to->SetAttributeS(etymology, L"qzmoving");
+                from->SetChanged(true, true);
+                to->SetChanged(true, true);
+                m_pDoc->SetDirty();
+            }
+            std::vector<zcEntry*> none;
+            zcDocumentReadLock lock(m_pDoc.get());
+            if (io.Save(none) < 0)
+                ++failed;
             ++n;
         }
-        return n;
+        return {n, failed};
     });
+    bool hung = false;
     for (auto& c : clients) {
-        ASSERT_EQ(c.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "a client hangs";
+        if (c.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+            hung = true;
+            break;
+        }
         EXPECT_EQ(c.get(), "");
     }
     done = true;
-    EXPECT_GT(writer.get(), 0);
+    ASSERT_FALSE(hung) << "a client hangs";
+    const auto [saves, failed] = editor.get();
+    EXPECT_GT(saves, 0);
+    EXPECT_EQ(failed, 0) << "a save failed beside the clients";
+    io.DetachDoc();
+    std::filesystem::remove(file, ec);
 }
 
 TEST_F(ServerProtocol, TheSearchPageAndTheJSONSearch)
@@ -530,7 +598,7 @@ TEST_F(ServerProtocol, TheSearchPageAndTheJSONSearch)
     EXPECT_NE(found.find("Results in section: "), std::string::npos);
     EXPECT_EQ(found.find("Results in section: 0</p><p>Results"), std::string::npos) << "no headword match in the first section";
     // The page's own form sends a headword with spaces or letters beyond ASCII encoded, spaces as "+".
-    const std::string wide = "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9e";
+    const std::string wide = "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e";
     {
         zcDocumentWriteLock write(m_pDoc.get());
         zcLanguage* section = m_pDoc->GetSection(0);
@@ -645,18 +713,6 @@ zcAttribute* AddAttr(zcElement* e, moID id, const wchar_t* name)
     a->SetDefaultType(ATTRDEF_IMPLIED);
     e->AddAttribute(a);
     return a;
-}
-
-/// The "idEntry" of every match in a "matches_..." list of a reply.
-std::vector<std::wstring> MatchIDs(const zcRPCTree& reply, const std::wstring& list)
-{
-    std::vector<std::wstring> ids;
-    if (const zcRPCTree* l = reply.Find(L"result." + list))
-        for (const auto& [name, item] : l->Children()) {
-            EXPECT_TRUE(name.empty());
-            ids.push_back(item.Get(L"idEntry"));
-        }
-    return ids;
 }
 
 std::wstring MatchHTML(const zcRPCTree& reply, const std::wstring& list, size_t i)

@@ -3,7 +3,9 @@
 # an account; a window-free client (zd_client_harness) opens it too; the second editor opens it
 # through File > Open > "Open document by connecting to zdServer", with the source dialog and the
 # log-on dialog answered by typed keys, changes an entry's headword and saves. The serving editor
-# shows the change, and the window-free client receives it by polling. Screenshots in <shots>.
+# shows the change, and the window-free client receives it by polling. Then "AddExampleFromXML" is
+# sent to the serving editor's linked-mode server with curl: refused without the launch's token or
+# with a wrong one, and with it the example lands in the selected entry. Screenshots in <shots>.
 # The typed keys go to a display of this check's own.
 # usage: client.sh <zd_client_scenario> <zd_client_harness> <sample.zddict> <screenshot folder>
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
@@ -88,6 +90,27 @@ xdotool key --delay 100 Return
 wait_line "$tmp/edit.out" "client: saved" "$edit"
 wait_line "$tmp/serve.out" "served: shows the change" "$serve"
 
+# Linked mode: the corpus program's call reaches the serving editor only with the launch's token.
+wait_line "$tmp/serve.out" "linked: [0-9]" "$serve"
+read -r lport token _ <<<"$(sed -n 's/^linked: \([0-9]\)/\1/p' "$tmp/serve.out" | head -n 1)"
+linked() {  # linked <sentence> [token]: AddExampleFromXML as the corpus program sends it
+  local extra=""
+  [ -n "${2:-}" ] && extra=",\"token\":\"$2\""
+  curl -s --max-time 10 -H 'Content-Type: application/json' --data-binary \
+    "{\"CorpusLineXML\":\"<zdCorpus><sentence>$1<source>check</source></sentence></zdCorpus>\"$extra}" \
+    "http://127.0.0.1:$lport/jsonrpc/AddExampleFromXML/"
+}
+refused=$(linked "qzlinked without token")
+echo "$refused" | $py -c 'import json,sys; r=json.load(sys.stdin); assert r["error"]["ErrorInfo"], r' ||
+  stop "AddExampleFromXML without the token was not refused: $refused"
+wrong=$(linked "qzlinked without token" "0$token")
+echo "$wrong" | $py -c 'import json,sys; r=json.load(sys.stdin); assert r["error"]["ErrorInfo"], r' ||
+  stop "AddExampleFromXML with a wrong token was not refused: $wrong"
+accepted=$(linked "qzlinked with token" "$token")
+echo "$accepted" | $py -c 'import json,sys; r=json.load(sys.stdin); assert "error" not in r, r' ||
+  stop "AddExampleFromXML with the token was refused: $accepted"
+wait_line "$tmp/serve.out" "linked: the example landed" "$serve"
+
 touch "$tmp/h/final"
 wait "$hpid" || stop "the window-free client failed"
 grep -qx "$entry	$lemma" "$tmp/h/c0.view" || stop "the window-free client did not receive the change by polling"
@@ -100,7 +123,8 @@ rc_serve=$?
 cat "$tmp/edit.err" >>"$tmp/edit.out"
 cat "$tmp/serve.err" >>"$tmp/serve.out"
 checks_ran "$tmp/edit.out" $rc_edit "screenshot" "edit"
-checks_ran "$tmp/serve.out" $rc_serve "screenshot" "serve"
-[ -s "$shots/client-saved.png" ] && [ -s "$shots/served-change.png" ] || fail "a screenshot is missing"
-echo "server.client: an entry edited in the second editor reached the serving editor and a polling client"
+checks_ran "$tmp/serve.out" $rc_serve "File > Save kept the example" "serve"
+[ -s "$shots/client-saved.png" ] && [ -s "$shots/served-change.png" ] && [ -s "$shots/linked-example.png" ] ||
+  fail "a screenshot is missing"
+echo "server.client: an entry edited in the second editor reached the serving editor and a polling client; a linked-mode example with the token landed, without it was refused"
 exit 0

@@ -2,8 +2,11 @@
 // - "serve": the sample gets an account ("editor", ZD_CLIENT_PASSWORD) and is served on the port
 //   of the command line; "entry: <id>" names the first entry of the first section. Once that
 //   entry's headword is ZD_CLIENT_LEMMA (saved by the other editor through the server), the
-//   section window lists it and a screenshot is taken ("served: shows the change"). The stop file
-//   ZD_CLIENT_STOPFILE ends the run.
+//   section window lists it and a screenshot is taken ("served: shows the change"). Then a node
+//   of another entry that may hold a usage example is selected and the linked-mode server started
+//   on a free port ("linked: <port> <token> <entry id>"); once the example that client.sh sends
+//   with the token is in that entry, and the one sent without it is not, "linked: the example
+//   landed" follows with a screenshot and File > Save. The stop file ZD_CLIENT_STOPFILE ends the run.
 // - "edit": File > Open > "Open document by connecting to zdServer" is sent through the menu; the
 //   source and log-on dialogs are answered from outside (client.sh). Then the entry ZD_CLIENT_ENTRY
 //   is checked out through the edit gate, its headword changed to ZD_CLIENT_LEMMA and File > Save
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/editing/structure.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/server/clientio.h"
@@ -28,6 +32,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
@@ -62,7 +67,9 @@ class CClientScenarioApp : public CScenarioApp
                 return;
             m_Stop.Stop();
             m_Watch.Stop();
+            m_Linked.Stop();
             CallAfter([this] {
+                zServerStop_zdCorpusInterface();
                 zStopZedraServer();
                 CloseFrame();
             });
@@ -101,9 +108,83 @@ class CClientScenarioApp : public CScenarioApp
             Check(ShotOfDisplay(Frame(), wxString(Env("ZD_CLIENT_SHOTS")), "served-change.png"), "screenshot");
             std::printf("served: shows the change\n");
             std::fflush(stdout);
+            CallAfter([this] { Linked(); });
         });
         m_Watch.Start(100);
         WhenStopped();
+    }
+
+    /// The examples at or below `node` whose sentence is `text`.
+    static int Examples(zcNode* node, const std::wstring& text)
+    {
+        int n = 0;
+        if (node->GetElement() && node->GetElement()->GetID() == ELEMID_EXAMPLE)
+            if (zcAttribute* sentence = node->GetElement()->FindAttributeByID(1)) {
+                const wchar_t* value = node->GetAttributeS(sentence);
+                n += value && text == value ? 1 : 0;
+            }
+        for (int i = 0; i < node->GetNumChildren(); ++i)
+            n += Examples(node->GetChild(i), text);
+        return n;
+    }
+    /// The first node below `node` (itself included) that may hold an example.
+    static zcNode* ExampleHolder(zcNode* node, zcElement* example)
+    {
+        if (zMayAddChildElement(node, example))
+            return node;
+        for (int i = 0; i < node->GetNumChildren(); ++i)
+            if (zcNode* found = ExampleHolder(node->GetChild(i), example))
+                return found;
+        return nullptr;
+    }
+
+    void Linked()
+    {
+        // The dictionary requires log-on since it got its account: the serving editor's user logs
+        // on, else nothing may be edited here.
+        if (zcUserManager* users = g_pDoc ? g_pDoc->GetUserManager() : nullptr)
+            users->ForceLogon(users->FindUserByName(L"editor"));
+        CSection* section = FirstSection(Frame());
+        zcElement* example = g_pDoc && g_pDoc->GetDTD() ? g_pDoc->GetDTD()->GetElementByID(ELEMID_EXAMPLE) : nullptr;
+        zcLanguage* language = g_pDoc ? g_pDoc->GetSection(0) : nullptr;
+        zcEntry* target = nullptr;
+        zcNode* holder = nullptr;
+        for (int i = 0; example && language && i < language->GetNumEntries() && !holder; ++i) {
+            zcEntry* entry = language->GetEntry(i);
+            if (entry->GetID() == m_nEntry)
+                continue;
+            if ((holder = ExampleHolder(entry, example)))
+                target = entry;
+        }
+        Check(example != nullptr, "the structure has a usage-example element");
+        if (!Check(section && holder, "an entry of the first section may hold a usage example"))
+            return;
+        section->SetSelectedEntry(target, true);
+        Settle();
+        section->TreeHostSetSelectedNode(holder);
+        Settle();
+        zSetCorpusInterfacePort(0);
+        if (!Check(zServerStart_zdCorpusInterface() && zCorpusInterfacePort() > 0, "the linked-mode server runs"))
+            return;
+        m_nLinkedEntry = target->GetID();
+        std::printf("linked: %d %s %u\n", zCorpusInterfacePort(), zToUTF8(zGetCorpusInterfaceToken()).c_str(), m_nLinkedEntry);
+        std::fflush(stdout);
+        m_Linked.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            zcNode* entry = g_pDoc ? g_pDoc->FindNodeByID(m_nLinkedEntry) : nullptr;
+            if (!entry || Examples(entry, L"qzlinked with token") == 0)
+                return;
+            m_Linked.Stop();
+            Check(Examples(entry, L"qzlinked with token") == 1, "the example sent with the token is in the selected entry once");
+            Check(Examples(g_pDoc->GetDictionary(), L"qzlinked without token") == 0, "the example sent without the token is nowhere");
+            Check(ShotOfDisplay(Frame(), wxString(Env("ZD_CLIENT_SHOTS")), "linked-example.png"), "screenshot");
+            wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+            save.SetEventObject(Frame());
+            Frame()->ProcessWindowEvent(save);
+            Check(!g_pDoc->IsDirty(), "File > Save kept the example");
+            std::printf("linked: the example landed\n");
+            std::fflush(stdout);
+        });
+        m_Linked.Start(100);
     }
 
     void Edit()
@@ -160,7 +241,8 @@ class CClientScenarioApp : public CScenarioApp
 
     zcEntry* m_pEntry = nullptr;
     moID m_nEntry = 0;
-    wxTimer m_Watch, m_Stop;
+    moID m_nLinkedEntry = 0;
+    wxTimer m_Watch, m_Stop, m_Linked;
 };
 }  // namespace
 

@@ -18,11 +18,14 @@
 
 #include "Shared/http/http.h"
 #include "editor/server/clientio.h"
+#include "tests/editor/server/client/harnessrun.h"
 #include "editor/server/entrystream.h"
 #include "editor/server/rpctree.h"
 #include "editor/server/serverrpc.h"
 #include "editor/server/zedraserver.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/base/log.h"
+#include "quendle/model/checkout.h"
 #include "quendle/model/document.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
@@ -382,6 +385,75 @@ TEST_F(ServerClient, CheckOutIsPerUserAndEndsWithTheSave)
     a.io.GetCheckoutStatus(fresh, &co);
     EXPECT_EQ(co.state, CHECKOUT_CHECKEDOUTSELF);
     EXPECT_EQ(a.Calls(L"io.RequestCheckout") + a.Calls(L"io.GetCheckoutStatus"), before);
+}
+
+TEST_F(ServerClient, TheServingEditorsOwnUserCannotEditAnEntryAClientHolds)
+{
+    // The serving program's edit gate for its document, with "editor" logged on there.
+    m_pLogic->GateLocalEdits();
+    zcCheckoutControllerIO gate(m_pDoc.get(), nullptr);
+    zcUserManager* users = m_pDoc->GetUserManager();
+    users->ForceLogon(users->FindUserByName(L"editor"));
+    std::vector<std::wstring> warnings;
+    zSetVisibleWarningHandler([&](const std::wstring& w) { warnings.push_back(w); });
+    struct Restore
+    {
+        zcUserManager* users;
+        ~Restore()
+        {
+            zSetVisibleWarningHandler({});
+            users->Logoff(false);
+        }
+    } restore{users};
+    const auto mayEdit = [&](moID id) {
+        zeChangedStatus status = CHANGEDSTATUS_NONE;
+        return gate.RequestModify(ServerEntry(id), status, true, nullptr, nullptr);
+    };
+    Client other, same;
+    ASSERT_EQ(other.Open(URL(), L"other", L"pw2"), 1);
+    ASSERT_EQ(same.Open(URL(), L"editor", L"s3cret pass"), 1);
+    zcLanguage* section = other.doc->GetSection(0);
+    ASSERT_GE(section->GetNumEntries(), 3);
+    zcEntry* held = section->GetEntry(0);
+    zcEntry* mine = same.Entry(section->GetEntry(1)->GetID());
+    const moID unheld = section->GetEntry(2)->GetID();
+    zcCheckout co;
+    zeChangedStatus st = CHANGEDSTATUS_NONE;
+    ASSERT_TRUE(other.io.RequestCheckout(held, &co, &st));
+    ASSERT_TRUE(same.io.RequestCheckout(mine, &co, &st));
+
+    struct Case
+    {
+        const char* what;
+        moID id;
+        bool allowed;
+    } cases[] = {
+        {"held by another user's client", held->GetID(), false},
+        {"held by a client of the same user", mine->GetID(), true},
+        {"held by nobody", unheld, true},
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        EXPECT_EQ(mayEdit(c.id), c.allowed) << c.what;
+        ASSERT_EQ(warnings.size(), c.allowed ? 0u : 1u) << c.what;
+        if (!c.allowed)
+            EXPECT_NE(warnings[0].find(L"checked out by other"), std::wstring::npos) << zToUTF8(warnings[0]);
+    }
+    // A node inside the entry is gated as its entry.
+    if (zcNode* child = ServerEntry(held->GetID())->GetChild(0)) {
+        zeChangedStatus status = CHANGEDSTATUS_NONE;
+        EXPECT_FALSE(gate.RequestModify(child, status, true, nullptr, nullptr));
+    }
+    // The client's save ends its check-out; then the serving user may edit.
+    held->SetLemmaSign(L"saved by other");
+    held->SetChanged(true, false);
+    ASSERT_EQ(other.Save(), 1);
+    EXPECT_TRUE(mayEdit(held->GetID()));
+    // Held again, then the server stops: its gate goes with it.
+    ASSERT_TRUE(other.io.RequestCheckout(held, &co, &st));
+    EXPECT_FALSE(mayEdit(held->GetID()));
+    StopServer();
+    EXPECT_TRUE(mayEdit(held->GetID()));
 }
 
 TEST_F(ServerClient, IDsComeFromTheServerInHundreds)
@@ -760,112 +832,9 @@ TEST_F(ServerClient, ServerGoneInTheMiddleAndBackAsANewProcess)
 
 namespace {
 
-struct HarnessRecord
-{
-    moID id = 0;
-    long long ns = 0;
-    std::string lemma;
-};
-
 TEST_F(ServerClient, FourClientProcessesEditSideBySide)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zd_client_harness_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    // One account each (a check-out belongs to a user).
-    const char* users[][2] = {{"editor", "s3cret pass"}, {"other", "pw2"}, {"third", "pw4"}, {"fourth", "pw5"}};
-    const int edits = 200;
-    std::vector<FILE*> procs;
-    for (int k = 0; k < 4; ++k) {
-        const std::string cmd = "timeout -k 10 600 '" + std::string(ZD_CLIENT_HARNESS) + "' '" + zToUTF8(URL()) + "' '" +
-                                users[k][0] + "' '" + users[k][1] + "' " + std::to_string(edits) + " " +
-                                std::to_string(k + 1) + " '" + folder.string() + "' c" + std::to_string(k) + " 2>&1";
-        procs.push_back(popen(cmd.c_str(), "r"));
-        ASSERT_NE(procs.back(), nullptr);
-    }
-    auto done = [&](int k) {
-        std::ifstream in(folder / ("c" + std::to_string(k) + ".log"));
-        std::string line, last;
-        while (std::getline(in, line))
-            last = line;
-        return last == "done";
-    };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(400);
-    while (std::chrono::steady_clock::now() < until && !(done(0) && done(1) && done(2) && done(3)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::ofstream(folder / "final") << "go\n";
-    for (FILE* p : procs) {
-        std::string out;
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        EXPECT_EQ(pclose(p), 0) << out;
-    }
-    // The latest save of each entry is what the server holds; new entries all arrived with
-    // distinct IDs; refusals named their holder.
-    std::map<moID, HarnessRecord> latest;
-    std::set<moID> newIDs;
-    int saved = 0, refused = 0, created = 0;
-    for (int k = 0; k < 4; ++k) {
-        std::ifstream in(folder / ("c" + std::to_string(k) + ".log"));
-        std::string kind;
-        while (in >> kind) {
-            std::string rest;
-            std::getline(in, rest);
-            std::istringstream fields(rest);
-            if (kind == "saved" || kind == "new") {
-                HarnessRecord r;
-                fields >> r.id >> r.ns;
-                std::getline(fields, r.lemma);
-                r.lemma = r.lemma.substr(1);
-                if (kind == "new") {
-                    ++created;
-                    EXPECT_TRUE(newIDs.insert(r.id).second) << "ID " << r.id << " handed out twice";
-                } else {
-                    ++saved;
-                }
-                if (!latest.count(r.id) || latest[r.id].ns < r.ns)
-                    latest[r.id] = r;
-            } else if (kind == "refused") {
-                ++refused;
-                moID id = 0, holder = 0;
-                fields >> id >> holder;
-                EXPECT_NE(holder, 0u) << "a refusal names the holder";
-            } else if (kind == "failed") {
-                ADD_FAILURE() << "client c" << k << " failed to save entry" << rest;
-            }
-        }
-    }
-    EXPECT_EQ(created, 4 * (edits / 5));
-    EXPECT_GT(saved, edits);
-    for (const auto& [id, r] : latest) {
-        zcEntry* e = ServerEntry(id);
-        ASSERT_NE(e, nullptr) << id;
-        EXPECT_EQ(zToUTF8(Lemma(e)), r.lemma) << "entry " << id;
-    }
-    // Every client shows the server's entries.
-    std::ostringstream view;
-    {
-        std::map<moID, std::wstring> sorted;
-        zcLanguage* section = m_pDoc->GetSection(0);
-        for (int i = 0; i < section->GetNumEntries(); ++i)
-            sorted[section->GetEntry(i)->GetID()] = section->GetEntry(i)->GetLemmaSignL();
-        for (const auto& [id, lemma] : sorted)
-            view << id << "\t" << zToUTF8(lemma) << "\n";
-    }
-    for (int k = 0; k < 4; ++k) {
-        std::ifstream in(folder / ("c" + std::to_string(k) + ".view"));
-        std::stringstream got;
-        got << in.rdbuf();
-        EXPECT_EQ(got.str(), view.str()) << "client c" << k;
-    }
-    // Node IDs stay unique in the served document.
-    std::vector<zcNode*> duplicates;
-    m_pDoc->FindDuplicateIDs(duplicates);
-    EXPECT_TRUE(duplicates.empty());
-    std::printf("saved %d, new %d, refused %d\n", saved, created, refused);
-    std::filesystem::remove_all(folder);
+    zdtest::RunFourHarnessClients(URL(), m_pDoc.get(), 200);
 }
 
 }  // namespace
