@@ -76,6 +76,14 @@ int SubmenusStarting(wxMenu* menu, const wxString& start)
 }
 
 
+/// The title a menu shows: the toolkit draws it as the menu's first item, whose label reads "&" as
+/// a mnemonic mark like any item's.
+wxString ShownTitle(wxMenu* menu)
+{
+    wxMenuItem* first = menu && menu->GetMenuItemCount() ? menu->FindItemByPosition(0) : nullptr;
+    return first ? wxMenuItem::GetLabelText(first->GetItemLabel()) : wxString();
+}
+
 /// Sends the command a click on `item` of the open menu `top` sends.
 void Choose(wxMenu* top, wxMenuItem* item)
 {
@@ -231,14 +239,36 @@ protected:
         wxString shownTitle;
         WithMenu([&] { zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {text}); },
                  [&](wxMenu* top) {
-                     shownTitle = wxMenuItem::GetLabelText(top->GetTitle());
+                     shownTitle = ShownTitle(top);
                      if (wxMenuItem* row = ItemStarting(top, "Web Search [Google]"))
                          Choose(top, row);
                  });
         Check(shownTitle == wxString(zTextCommandMenuTitle(text, L"")),
-              "\"ShowTextCommandsMenu\" pops up the text-command menu of its text: \"" + U8(shownTitle) + "\"");
+              "\"ShowTextCommandsMenu\" pops up the text-command menu of its text, titled \"" + U8(shownTitle) + "\"");
         const std::string google = "https://www.google.com/search?q=AT%26T%20%231%3F";
         Check(OpenedHolds(opener, google), "its Google search opens " + google);
+        // A headword with "&": the tree's submenu and its title show it as written, once.
+        {
+            const zcAttribute* lemmaAttr = entry->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+            const std::wstring amp = L"Salt & Pepper && Co";
+            {
+                zcDocumentWriteLock lock(g_pDoc);
+                entry->SetAttributeS(lemmaAttr, amp.c_str());
+            }
+            const wxString want(zTextCommandMenuTitle(amp, code));
+            wxString label, subTitle;
+            WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+                if (wxMenuItem* sub = ItemStarting(top, "Search / AI / Text Commands for: \"Salt")) {
+                    label = wxMenuItem::GetLabelText(sub->GetItemLabel());
+                    subTitle = ShownTitle(sub->GetSubMenu());
+                }
+            });
+            Check(label == want, "the tree's submenu item reads \"" + U8(label) + "\"");
+            Check(subTitle == want, "the submenu's title reads \"" + U8(subTitle) + "\"");
+            zcDocumentWriteLock lock(g_pDoc);
+            entry->SetAttributeS(lemmaAttr, lemma.c_str());
+        }
+
         // An AI prompt to a loopback server speaking the chat-completions form: the filled prompt
         // arrives, the reply goes to the clipboard and the AI log, and no key travels over http.
         LoopbackServer server([](const TestRequest&) {
