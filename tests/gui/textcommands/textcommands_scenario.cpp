@@ -7,6 +7,7 @@
 // While a menu is open its item is chosen by the command event its click sends (the toolkit's
 // menus cannot be walked by the pointer under the virtual display).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/progdlg.h>
 #include <wx/menu.h>
 #include <wx/process.h>
 #include <wx/stream.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,9 +38,12 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/escape.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/http/support/loopback.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "../messages/dialogdriver.h"
 #include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -305,12 +310,95 @@ protected:
         Check(logged.find("AI says hello") != std::string::npos && logged.find("sk-never") == std::string::npos,
               "the reply is in the AI log, the key is not");
 
+        CheckMisbehavingAIServers(frame, lemma);
+
         if (g_pDoc)
             g_pDoc->ClearDirty();
         Check(true, "the text-command menus were checked");
     }
 
 private:
+    /// AI commands chosen from the popup by keys against the two loopback servers of
+    /// textcommands.sh: the one answering garbage gives a message box, answered OK by a click; the
+    /// one that hangs leaves its progress window up while the GUI thread keeps working, until a
+    /// click on Cancel ends the wait without a message. The frame takes input again afterwards.
+    void CheckMisbehavingAIServers(CFrameWindow* frame, const std::wstring& term)
+    {
+        const std::string hangPort = Env("ZD_AI_HANG_PORT"), garbagePort = Env("ZD_AI_GARBAGE_PORT");
+        if (!Check(!hangPort.empty() && !garbagePort.empty(), "the two misbehaving AI servers are running"))
+            return;
+        const std::vector<std::string> lines = {"127.0.0.1:" + garbagePort, "API=garbage", "127.0.0.1:" + hangPort,
+                                                "API=hang"};
+        std::wstring text;
+        for (const std::string& line : lines)
+            text += zFromUTF8(line) + L"\n";
+        zGetOptions()->SetString(L"/AI", L"Servers", text);
+        zGetOptions()->SetBool(L"/OpenAI", L"NoMessageBoxes", false);
+        zGetOptions()->SetBool(L"/OpenAI", L"CopyToClipboard", false);
+        // The labels as the catalogue makes them (the model follows the server's line).
+        std::map<std::string, std::wstring> head;
+        for (const zsAIServer& server : zReadAIServers(lines))
+            if (!server.asModels.empty())
+                head[server.sName] = zFromUTF8(server.sName + " " + server.asModels.front());
+        const std::wstring garbage = head["127.0.0.1:" + garbagePort], hang = head["127.0.0.1:" + hangPort];
+        zApp()->SetNoUserInteraction(false);
+
+        // Garbage: a message box saying so, answered OK by a click.
+        {
+            DialogDriver ok([](wxDialog* box) {
+                if (wxWindow* b = box->FindWindow(wxID_OK))
+                    ClickWindow(b);
+            });
+            CMenuChooser chooser(frame, garbage + L" Query", garbage + L" query: Explain", true);
+            zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {term});
+            SettleUntil([&] { return !ok.m_aTexts.empty() && !ModalOfType<wxDialog>(); });
+            Check(chooser.m_nChosen != wxID_NONE, "the garbage server's query is chosen by keys");
+            Check(!ok.m_aTexts.empty() && ok.m_aTexts[0].Find("not JSON") != wxNOT_FOUND,
+                  "a message box says the answer could not be read: \"" +
+                      (ok.m_aTexts.empty() ? std::string() : U8(ok.m_aTexts[0].AfterFirst('\n'))) + "\"");
+            Check(!ModalOfType<wxDialog>(), "the message box is closed by its OK button");
+        }
+
+        // A hang: the progress window stays up, the GUI thread keeps running, Cancel ends it.
+        {
+            DialogDriver none([](wxDialog*) {});
+            int ticksWhileUp = 0;
+            bool clicked = false;
+            wxTimer watch;
+            watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                wxGenericProgressDialog* progress = nullptr;
+                for (wxWindow* w : wxTopLevelWindows)
+                    if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w); p && p->IsShownOnScreen())
+                        progress = p;
+                if (!progress)
+                    return;
+                // Two seconds of ticks with the window up: the GUI thread was never held.
+                if (++ticksWhileUp == 40 && !clicked) {
+                    clicked = true;
+                    ShotOfDisplay(progress, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "ai-progress.png");
+                    ClickWindow(progress->FindWindow(wxID_CANCEL));
+                }
+            });
+            watch.Start(50);
+            CMenuChooser chooser(frame, hang + L" Query", hang + L" query: Explain", true);
+            const wxLongLong started = wxGetLocalTimeMillis();
+            zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {term});
+            const long took = (wxGetLocalTimeMillis() - started).ToLong();
+            watch.Stop();
+            Check(chooser.m_nChosen != wxID_NONE, "the hanging server's query is chosen by keys");
+            Check(clicked, "the progress window was up for two seconds of the GUI thread's ticks (" +
+                               std::to_string(ticksWhileUp) + ")");
+            Check(took < 60000, "Cancel ended the wait after " + std::to_string(took) + " ms");
+            Check(none.m_aSeen.empty(), "a cancelled query shows no message");
+        }
+        zApp()->SetNoUserInteraction(true);
+        Settle(10);
+        Check(frame->IsEnabled(), "the frame takes input again");
+        const bool opened = WithMenu([&] { zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {term}); },
+                                     [](wxMenu*) {});
+        Check(opened, "the text-command menu opens again afterwards");
+    }
+
     std::unique_ptr<CMenuWatch> m_pWatch;
 };
 
