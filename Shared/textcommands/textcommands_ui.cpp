@@ -36,6 +36,9 @@ wxMenu* zCreateTextCommandSubmenu(wxMenu* parent, const std::wstring& term, cons
     if (nodes.empty())
         return nullptr;
     // The toolkit draws a menu's title as its first item, reading "&" as a mnemonic mark as the
-    // parent's item label does: both take the escaped text.
-    return zCreateCommandSubmenu(parent, zEscapeMenuAmpersands(zTextCommandMenuTitle(term, code)), nodes, helper);
+    // parent's item label does: both take the escaped text. Under a parent the rows are made when
+    // the submenu opens.
+    const std::wstring title = zEscapeMenuAmpersands(zTextCommandMenuTitle(term, code));
+    return parent ? zCreateCommandSubmenuWhenOpened(parent, title, nodes, helper)
+                  : zCreateCommandSubmenu(nullptr, title, nodes, helper);
 }

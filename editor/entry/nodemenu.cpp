@@ -385,6 +385,8 @@ void AppendTextCommandTerms(std::vector<zsNodeMenuItem>& menu, const zsTerms& te
         zGenerateTextCommands(list, terms.asTerms[i], terms.asCodes[i]);
         menu.push_back(Commands(zEscapeMenuAmpersands(zTextCommandMenuTitle(terms.asTerms[i], terms.asCodes[i])),
                                 std::move(list)));
+        // Hundreds of web and AI rows per term, of which a user opens one submenu or two.
+        menu.back().bFillWhenOpened = true;
     }
 }
 

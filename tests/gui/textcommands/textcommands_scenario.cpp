@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Shared/ai/aisettings.h"
+#include "Shared/menus/menus_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/textcommands/textcommands.h"
@@ -59,11 +60,13 @@ std::string U8(const wxString& s)
     return std::string(s.utf8_str());
 }
 
-/// The item or submenu of `menu` whose label (without mnemonics) begins with `start`.
+/// The item or submenu of `menu` whose label (without mnemonics) begins with `start` (a submenu
+/// made when it opens is filled first, as opening it would).
 wxMenuItem* ItemStarting(wxMenu* menu, const wxString& start)
 {
     if (!menu)
         return nullptr;
+    zFillMenuNow(menu);
     for (wxMenuItem* item : menu->GetMenuItems())
         if (!item->IsSeparator() && wxMenuItem::GetLabelText(item->GetItemLabel()).StartsWith(start))
             return item;
