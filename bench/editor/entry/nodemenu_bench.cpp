@@ -7,22 +7,17 @@
 // whole menu built with every submenu filled. A display is needed (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
-#include <wx/app.h>
-#include <wx/fileconf.h>
 #include <wx/menu.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "Shared/menus/menuhelper_ui.h"
 #include "Shared/menus/menus_ui.h"
-#include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
+#include "bench/toolkit_ui.h"
 #include "editor/entry/edit_ui.h"
-#include "platform/configstore.h"
-#include "quendle/base/thread.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -37,22 +32,10 @@ double Seconds(std::chrono::steady_clock::time_point t0)
 
 bool StartToolkit()
 {
-    static bool started = [] {
-        if (!std::getenv("DISPLAY"))
-            return false;
-        zcThreads::SetMainThread();
-        static int argc = 1;
-        static char name[] = "bench_editor_entry";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-            return false;
-        g_pConfig = new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
-        LoadOptions();
-        zGetOptions()->SetString(L"/AI", L"Servers", L"127.0.0.1:1234\nAPI=LMStudio\n127.0.0.1:11434\n");
-        return true;
-    }();
-    return started;
+    if (!zBenchStartToolkit("bench_editor_entry"))
+        return false;
+    zGetOptions()->SetString(L"/AI", L"Servers", L"127.0.0.1:1234\nAPI=LMStudio\n127.0.0.1:11434\n");
+    return true;
 }
 
 /// A dictionary with one entry whose element carries eight more text attributes, all filled.
