@@ -236,19 +236,8 @@ void RunChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CMultiDocScenarioApp : public CScenarioApp
+class CMultiDocScenarioApp : public CWithMenuWatch<CScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        return CScenarioApp::OnInit();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CScenarioApp::OnExit();
-    }
 
 protected:
     void RunSteps(CFrameWindow* frame) override
@@ -259,8 +248,6 @@ protected:
             g_pDoc->ClearDirty();
     }
 
-private:
-    std::unique_ptr<CMenuWatch> m_pWatch;
 };
 } // namespace
 

@@ -157,19 +157,8 @@ bool OpenedHolds(const CFakeOpener& opener, const std::string& address)
     });
 }
 
-class CTextCommandsScenarioApp : public CScenarioApp
+class CTextCommandsScenarioApp : public CWithMenuWatch<CScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        return CScenarioApp::OnInit();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CScenarioApp::OnExit();
-    }
 
 protected:
     void RunSteps(CFrameWindow* frame) override
@@ -401,8 +390,6 @@ private:
                                      [](wxMenu*) {});
         Check(opened, "the text-command menu opens again afterwards");
     }
-
-    std::unique_ptr<CMenuWatch> m_pWatch;
 };
 
 } // namespace
