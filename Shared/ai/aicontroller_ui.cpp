@@ -42,6 +42,7 @@ public:
             moLog("OpenAI: %s refused: needs eight arguments", name.c_str());
             return false;
         }
+        zApplyOllamaModel(query, zGetOllamaModel());
         RunQuery(query);
         return true;
     }

@@ -40,6 +40,12 @@ bool zReadAIQuery(const std::vector<std::wstring>& args, zsAIQuery& out)
     return true;
 }
 
+void zApplyOllamaModel(zsAIQuery& query, const std::wstring& model)
+{
+    if (query.sModel == L"ollama" && query.sServer.find(L":11434") != std::wstring::npos && !model.empty())
+        query.sModel = model;
+}
+
 std::wstring zAIPromptText(const zsAIQuery& query, const std::wstring& term)
 {
     const std::wstring slot = L"$term$";

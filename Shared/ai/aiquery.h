@@ -15,6 +15,9 @@ struct zsAIQuery
 };
 /// Reads the arguments; false when there are fewer than eight.
 bool zReadAIQuery(const std::vector<std::wstring>& args, zsAIQuery& out);
+/// The model asked of an ollama server (one speaking the generate form) when the command names
+/// only "ollama": the configured model, when one is set. Other servers' models stay.
+void zApplyOllamaModel(zsAIQuery& query, const std::wstring& model);
 
 /// The prompt for one term: the template with each "$term$" replaced by the term (one pass), and
 /// when a return format is given, a request to answer in it.

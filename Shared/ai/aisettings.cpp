@@ -100,6 +100,8 @@ void zAddAIListProperties(zcProperties* props)
     if (!props)
         return;
     props->AddProperty(zTYPE_STRING, L"/AI", L"Servers", zDefaultAIServers(), L"");
+    props->AddProperty(zTYPE_STRING, L"/AI", L"OllamaModel", kDefaultOllamaModel,
+                       L"The model that ollama servers (port 11434) are asked for, as \"ollama list\" names it");
     props->AddProperty(zTYPE_STRING, L"/OpenAI", L"CustomPrompts", zDefaultOpenAICustomPrompts(), L"");
 }
 
@@ -150,4 +152,12 @@ void zGetAI_Servers(std::vector<std::string>& out)
 void zGetOpenAI_CustomPrompts(std::vector<std::wstring>& out)
 {
     SplitOption(L"/OpenAI", L"CustomPrompts", out, [](const std::wstring& s) { return s; });
+}
+
+std::wstring zGetOllamaModel()
+{
+    auto* options = zGetOptions();
+    std::wstring model = options ? options->GetStringS(L"/AI", L"OllamaModel", kDefaultOllamaModel) : L"";
+    zStrTrim(model);
+    return model.empty() ? std::wstring(kDefaultOllamaModel) : model;
 }

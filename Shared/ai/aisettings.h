@@ -30,5 +30,9 @@ std::wstring zMaskAPIKey(const std::wstring& key);
 
 /// The server lines of "/AI" "Servers" (carriage returns count as line ends), as UTF-8.
 void zGetAI_Servers(std::vector<std::string>& out);
+/// The model ollama servers are asked for ("/AI" "OllamaModel", trimmed).
+std::wstring zGetOllamaModel();
+/// The model asked for when none is configured.
+constexpr const wchar_t* kDefaultOllamaModel = L"llama3.2";
 /// The lines of "/OpenAI" "CustomPrompts".
 void zGetOpenAI_CustomPrompts(std::vector<std::wstring>& out);

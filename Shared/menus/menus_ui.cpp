@@ -9,7 +9,10 @@
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
+#include <memory>
+
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/log.h>
 #include <wx/window.h>
 
@@ -89,6 +92,37 @@ wxMenu* zCreateCommandSubmenu(wxMenu* parent, const wxString& title,
     if (parent)
         parent->Append(wxID_ANY, title, menu, wxString());
     return menu;
+}
+
+wxMenu* zCreateCommandSubmenuWhenOpened(wxMenu* parent, const wxString& title,
+                                        const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper)
+{
+    if (!parent)
+        return nullptr;
+    wxMenu* menu = new wxMenu(title);
+    // A submenu with no item is not shown by every toolkit: a placeholder until the items come.
+    wxMenuItem* placeholder = menu->Append(wxID_ANY, "...");
+    placeholder->Enable(false);
+    const int placeholderID = placeholder->GetId();
+    auto filled = std::make_shared<bool>(false);
+    menu->Bind(wxEVT_MENU_OPEN, [menu, nodes, helper, placeholderID, filled](wxMenuEvent& event) {
+        event.Skip();
+        if (*filled || (event.GetMenu() && event.GetMenu() != menu))
+            return;
+        *filled = true;
+        menu->Destroy(placeholderID);
+        zCreateCommandMenuItems2(menu, nodes, helper);
+    });
+    parent->Append(wxID_ANY, title, menu, wxString());
+    return menu;
+}
+
+void zFillMenuNow(wxMenu* menu)
+{
+    if (!menu)
+        return;
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+    menu->ProcessEvent(open);
 }
 
 wxMenuItem* zAppendMenuItem(wxMenu* menu, int id, const std::wstring& label,

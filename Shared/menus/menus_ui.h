@@ -20,6 +20,14 @@ void zCreateCommandMenuItems2(wxMenu* menu, const std::vector<zsCommandNode>& no
 /// there as a submenu labelled with the title. The caller owns a menu made without a parent.
 wxMenu* zCreateCommandSubmenu(wxMenu* parent, const wxString& title,
                               const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper);
+/// The same, appended to `parent` (required), but its items are made when the menu first opens
+/// (wxEVT_MENU_OPEN): for large catalogues of which a user opens one or two. Until then it holds
+/// one disabled "..." item. The nodes are copied; `helper` must outlive the menu's opening.
+wxMenu* zCreateCommandSubmenuWhenOpened(wxMenu* parent, const wxString& title,
+                                        const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper);
+/// Makes the items of a menu from zCreateCommandSubmenuWhenOpened that has not opened yet (what
+/// its opening does); other menus are left as they are.
+void zFillMenuNow(wxMenu* menu);
 
 /// Appends a normal item; its image is the file at imagePath when the path is not empty, the file
 /// exists and loads, or, for a path whose file name is in the image table, that name's image

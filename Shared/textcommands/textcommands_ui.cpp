@@ -35,10 +35,10 @@ wxMenu* zCreateTextCommandSubmenu(wxMenu* parent, const std::wstring& term, cons
 {
     if (nodes.empty())
         return nullptr;
-    const std::wstring title = zTextCommandMenuTitle(term, code);
-    wxMenu* menu = zCreateCommandSubmenu(nullptr, title, nodes, helper);
-    // The parent's item label reads "&" as its mnemonic mark; the menu's own title does not.
-    if (parent)
-        parent->Append(wxID_ANY, zEscapeMenuAmpersands(title), menu);
-    return menu;
+    // The toolkit draws a menu's title as its first item, reading "&" as a mnemonic mark as the
+    // parent's item label does: both take the escaped text. Under a parent the rows are made when
+    // the submenu opens.
+    const std::wstring title = zEscapeMenuAmpersands(zTextCommandMenuTitle(term, code));
+    return parent ? zCreateCommandSubmenuWhenOpened(parent, title, nodes, helper)
+                  : zCreateCommandSubmenu(nullptr, title, nodes, helper);
 }

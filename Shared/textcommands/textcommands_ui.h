@@ -16,7 +16,8 @@ class zcMenuHelper;
 /// is reported as an assertion. The reader has no such popup: there it does nothing.
 void DoGeneralTextCommandMenuHelper(wxWindow* window, const std::wstring& term, const std::wstring& code);
 /// A menu titled zTextCommandMenuTitle(term, code) filled from the nodes, appended to `parent` as
-/// a submenu when given. Empty nodes make nothing (null). `helper` receives the commands and must
-/// stay pushed on the window showing the menu while it is open; the nodes may be freed at once.
+/// a submenu when given (then filled when it first opens: zCreateCommandSubmenuWhenOpened). Empty
+/// nodes make nothing (null). `helper` receives the commands and must stay pushed on the window
+/// showing the menu while it is open; the nodes may be freed at once.
 wxMenu* zCreateTextCommandSubmenu(wxMenu* parent, const std::wstring& term, const std::wstring& code,
                                   const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper);

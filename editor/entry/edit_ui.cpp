@@ -41,6 +41,8 @@ void FillMenu(wxMenu* menu, const std::vector<zsNodeMenuItem>& items, zcMenuHelp
         case zsNodeMenuItem::COMMANDS:
             if (item.sLabel.empty())
                 zCreateCommandMenuItems2(menu, item.aCommands, dispatcher);
+            else if (item.bFillWhenOpened)
+                zCreateCommandSubmenuWhenOpened(menu, item.sLabel, item.aCommands, dispatcher);
             else
                 zCreateCommandSubmenu(menu, item.sLabel, item.aCommands, dispatcher);
             break;

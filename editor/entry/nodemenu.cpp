@@ -24,6 +24,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/noderef.h"
+#include "quendle/model/query.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/format.h"
 
@@ -112,6 +113,58 @@ std::wstring TextOfDescendants(zcNode* node)
     for (zcNode* t : texts)
         all += static_cast<zcText*>(t)->GetText();
     return all;
+}
+
+/// A node's own "xml:lang" (not inherited); "" when it has none.
+std::wstring OwnXMLLang(const zcNode* node)
+{
+    const wchar_t* value = node ? const_cast<zcNode*>(node)->GetAttributeSByName(L"xml:lang") : nullptr;
+    return value ? std::wstring(value) : std::wstring();
+}
+
+/// The terms the document's kind gives a node: in a termbase, the value of the first term
+/// attribute its element owns; in a dictionary, an entry's headword and the value of the first
+/// special-type attribute of the node's element (an equivalent, in the language of the node or
+/// else of another section); elsewhere an entry's headword.
+void AddDocumentTerms(zsTerms& terms, zcDocument* doc, zcNode* node, const std::wstring& lang)
+{
+    zcElement* elem = node->GetElement();
+    if (!doc || !elem)
+        return;
+    if (zIsTermDocument(doc)) {
+        if (const zcSpecialType* special = doc->FindSpecial(SPECIAL_TERM_TERM, false))
+            for (const zcAttributeDesc& desc : special->aDesc)
+                if (desc.elemID == elem->GetID()) {
+                    if (const zcAttribute* attr = elem->FindAttributeByID(desc.attrID)) {
+                        AddTerm(terms, node->GetAttributeDisplayAsString(attr, L","), lang);
+                        break;
+                    }
+                }
+        return;
+    }
+    if (zIsEntryNode(node) && node->IsKindOfClass(NODE_ENTRY))
+        AddTerm(terms, static_cast<zcEntry*>(node)->GetLemmaSignL(), lang);
+    if (doc->GetDocumentType() != L"Zedra")
+        return;
+    zcLanguage* section = zGetNodeSection(node);
+    if (!section)
+        return;
+    for (const zcAttributeDesc& desc : section->m_aTEDesc) {
+        if (desc.elemID != elem->GetID())
+            continue;
+        const zcAttribute* attr = elem->FindAttributeByID(desc.attrID);
+        if (!attr)
+            continue;
+        {
+            std::wstring code = OwnXMLLang(node);
+            zcDictionary* dict = doc->GetDictionary();
+            for (int i = 0; code.empty() && dict && i < dict->GetNumLanguages(); ++i)
+                if (dict->GetLanguage(i) != section)
+                    code = OwnXMLLang(dict->GetLanguage(i));
+            AddTerm(terms, node->GetAttributeDisplayAsString(attr, nullptr), code);
+        }
+        break;
+    }
 }
 
 void AppendAddItems(std::vector<zsNodeMenuItem>& menu, zcDocument* doc, zcNode* node,
@@ -332,6 +385,8 @@ void AppendTextCommandTerms(std::vector<zsNodeMenuItem>& menu, const zsTerms& te
         zGenerateTextCommands(list, terms.asTerms[i], terms.asCodes[i]);
         menu.push_back(Commands(zEscapeMenuAmpersands(zTextCommandMenuTitle(terms.asTerms[i], terms.asCodes[i])),
                                 std::move(list)));
+        // Hundreds of web and AI rows per term, of which a user opens one submenu or two.
+        menu.back().bFillWhenOpened = true;
     }
 }
 
@@ -471,12 +526,13 @@ std::vector<zsNodeMenuItem> zBuildNodeContextMenu(zcDocument* doc, zcNode* node,
             AppendElementSubmenu(menu, doc, node);
             const std::wstring lang = zGetInheritedXMLLang(node);
 #ifndef ZD_READER
-            if (entry)
-                AddTerm(terms, static_cast<zcEntry*>(node)->GetLemmaSignL(), lang);
+            AddDocumentTerms(terms, doc, node, lang);
 #endif
             zCollectTextCommandTermsFromAttributes(node, terms.asTerms, terms.asCodes);
-            if (elem->AllowsPCDATA() && node->HasDescendantsOfClassType(NODE_TEXTNODE))
+            if (elem->AllowsPCDATA() && node->HasDescendantsOfClassType(NODE_TEXTNODE)) {
+                AddTerm(terms, zQueryS(node, L"/"), lang);
                 AddTerm(terms, TextOfDescendants(node), lang);
+            }
         }
     }
     if (node->IsClass(NODE_TEXTNODE)) {

@@ -29,6 +29,8 @@ struct zsNodeMenuItem
     bool bEnabled = true;
     std::vector<zsNodeMenuItem> aChildren;
     std::vector<zsCommandNode> aCommands;
+    /// A COMMANDS submenu whose items are made when it first opens (large catalogues).
+    bool bFillWhenOpened = false;
 };
 
 /// What the menu needs of its surroundings.

@@ -6,9 +6,11 @@
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
+#include "quendle/export/outputgenerator.h"
 #include "quendle/filter/resultslines.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/dtd.h"
 #include "quendle/text/escape.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
@@ -40,6 +42,33 @@ void zcSearchTimings::Set(const std::wstring& key, int ms)
         m_Map.erase(m_aOrder.front());
         m_aOrder.erase(m_aOrder.begin());
     }
+}
+
+zcCustomTest::~zcCustomTest() = default;
+
+void zcCustomTest::BeginAttribute(zcNode* node, zcElement* elem, const zcAttribute* attr, const zcStyle* style,
+                                  const std::wstring& value)
+{
+    zcExportFormatted::BeginAttribute(node, elem, attr, style, value);
+    if (!node || !elem || !attr || attr->GetOwnerElement() != elem || !m_fnArrowHref || !GetOutputGenerator())
+        return;
+    switch (attr->GetDefaultType()) {
+    case ATTRDEF_SOUNDFILE:
+    case ATTRDEF_IMAGEFILE:
+    case ATTRDEF_VIDEOFILE:
+    case ATTRDEF_HYPERLINK:
+        return;
+    default:
+        break;
+    }
+    const std::wstring shown = node->GetAttributeDisplayAsString(attr, nullptr);
+    if (shown.empty())
+        return;
+    const std::string href = m_fnArrowHref(node, shown);
+    if (href.empty())
+        return;
+    // U+25B6, a right-pointing triangle.
+    GetOutputGenerator()->OutStrA("<a href=\"" + href + "\" title=\"Show text commands menu\">\xE2\x96\xB6</a> ");
 }
 
 void DoSearchHelperMDMTest(CMultiDocumentManager& manager, const std::wstring& text, zsResultsTest& results,

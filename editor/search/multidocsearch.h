@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "quendle/export/exportformatted.h"
 #include "quendle/filter/multisearch.h"
 
 class CMultiDocumentManager;
 class zcDocument;
 class zcEntry;
+class zcNode;
 
 /// The process's timing table of multi-document searches (key order; the oldest key goes when a
 /// 1,001st arrives).
@@ -57,6 +59,25 @@ struct zsResultsPageParts
     std::string sUntagAllHref;
     std::string sQuickFilterHref;
     std::function<void(std::string& page, zcEntry* entry)> fnRenderEntry;
+};
+
+/// The formatted walk of the entries on the results page: each shown text value of an element's
+/// own attributes (media and hyperlink values excepted) gets an arrow after its opening that pops
+/// up the text-command menu of the value. The link comes from the page (`arrowHref`, given the
+/// node and the value as shown); an empty link writes no arrow.
+class zcCustomTest : public zcExportFormatted
+{
+public:
+    explicit zcCustomTest(std::function<std::string(zcNode* node, const std::wstring& value)> arrowHref)
+        : m_fnArrowHref(std::move(arrowHref))
+    {
+    }
+    ~zcCustomTest() override;
+    void BeginAttribute(zcNode* node, zcElement* elem, const zcAttribute* attr, const zcStyle* style,
+                        const std::wstring& value) override;
+
+private:
+    std::function<std::string(zcNode* node, const std::wstring& value)> m_fnArrowHref;
 };
 
 /// Results boxes written at most.

@@ -12,6 +12,7 @@
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/htmlview/pagehead.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/textcommands/textcommands.h"
 #include "Shared/textcommands/textcommands_ui.h"
 #include "editor/control/programevents.h"
 #include "editor/search/multidocentries.h"
@@ -213,14 +214,15 @@ void CPanelMultiDocumentManagerSearch::ShowPage(const std::wstring& text, const 
 {
     CMultiDocumentManager& manager = zGetMultiDocumentManager();
     m_Links.NewPage();
+    m_aArrowValues.clear();
+    const std::string self = zToUTF8(zHandleToString(m_SearchInterface.GetHandle()));
     zsResultsPageParts parts;
     if (links) {
-        const std::string self = zToUTF8(zHandleToString(m_SearchInterface.GetHandle()));
         parts.sTagAllHref = m_Links.MakeLink(self, "TagAllMatches");
         parts.sUntagAllHref = m_Links.MakeLink(self, "UntagAllMatches");
         parts.sQuickFilterHref = m_Links.MakeLink(self, "QuickFilterMatches");
     }
-    parts.fnRenderEntry = [](std::string& page, zcEntry* entry) {
+    parts.fnRenderEntry = [this, self](std::string& page, zcEntry* entry) {
         zcDocument* doc = zGetNodeDoc(entry);
         if (!doc)
             return;
@@ -230,8 +232,14 @@ void CPanelMultiDocumentManagerSearch::ShowPage(const std::wstring& text, const 
         settings.bEntities = true;
         settings.bFrequency = settings.bTimestamps = settings.bUsernames = false;
         settings.bHyperlink = settings.bNoTransforms = false;
+        // The arrows' links carry an index into the page's values, so a value reaches the menu
+        // whole (commas and semicolons included) and a link can name no other text.
+        zcCustomTest walk([this, &self](zcNode* node, const std::wstring& value) {
+            m_aArrowValues.emplace_back(value, zGetInheritedXMLLang(node));
+            return m_Links.MakeLink(self, "ShowTextCommandsMenu", {std::to_string(m_aArrowValues.size() - 1)});
+        });
         zcDocumentReadLock lock(doc);
-        Entry2HTML(page, entry, settings, nullptr, false, false, false, nullptr);
+        Entry2HTML(page, entry, settings, nullptr, false, false, false, &walk);
     };
     m_sPage.clear();
     zGenerateHTMLHeader(m_sPage, "-", false, "style=\"font-family:Arial;margin:6px;font-size:1em;margin-top:2px\"",
@@ -254,6 +262,7 @@ void CPanelMultiDocumentManagerSearch::ForgetDocument(zcDocument* doc)
     m_SearchInterface.mainEntries.Clear();
     m_SearchInterface.pMainDoc = nullptr;
     m_Links.NewPage();  // the shown page's command links are void from now on
+    m_aArrowValues.clear();
 }
 
 void CPanelMultiDocumentManagerSearch::OnDocumentDeleted(zcEvent*, void* owner, void*, void* doc)
@@ -279,6 +288,19 @@ bool CPanelMultiDocumentManagerSearch::CreateEntryFromResult(int result)
     if (zcEntry* entry = zAddAllLines(doc, match, zZedraApp()->nSelectedSection))
         Evt_SelectEntry.Trigger(nullptr, entry);
     return true;
+}
+
+void CPanelMultiDocumentManagerSearch::ShowArrowMenu(const std::vector<std::string>& args)
+{
+    const std::string& arg = args.front();
+    if (arg.empty() || arg.size() > 9 || arg.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    const size_t index = static_cast<size_t>(std::stoul(arg));
+    if (index >= m_aArrowValues.size())
+        return;
+    // A copy: the menu's command may rebuild the page.
+    const auto [value, code] = m_aArrowValues[index];
+    DoGeneralTextCommandMenuHelper(this, value, code);
 }
 
 bool CPanelMultiDocumentManagerSearch::OnLinkClicked(const std::wstring& target)
@@ -308,13 +330,19 @@ bool CPanelMultiDocumentManagerSearch::OnLinkClicked(const std::wstring& target)
             return true;
         }
         const std::string self = zToUTF8(zHandleToString(m_SearchInterface.GetHandle()));
+        std::vector<std::string> arrow;
         for (const zsPageCallLink& call : calls) {
             if (call.sInterface != self) {
                 moLog("MultiDoc: refused a call of another object (%s)", call.sInterface.c_str());
                 continue;
             }
-            m_SearchInterface.ICallMethodNew(call.sMethod.c_str(), {});
+            if (call.sMethod == "ShowTextCommandsMenu")
+                arrow = call.aArgs;
+            else
+                m_SearchInterface.ICallMethodNew(call.sMethod.c_str(), {});
         }
+        if (!arrow.empty())
+            ShowArrowMenu(arrow);
         return true;
     }
     case zsMultiDocLink::NONE:

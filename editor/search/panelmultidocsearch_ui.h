@@ -9,6 +9,7 @@
 // used again.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/panel.h>
@@ -66,6 +67,8 @@ private:
     void ShowPage(const std::wstring& text, const CSearchOptions* options, bool links);
     void ForgetDocument(zcDocument* doc);
     bool CreateEntryFromResult(int result);
+    /// The text-command menu of an arrow's value; an index the page never wrote does nothing.
+    void ShowArrowMenu(const std::vector<std::string>& args);
     static void OnDocumentDeleted(zcEvent* evt, void* owner, void* a, void* b);
 
     zcSearchInterface m_SearchInterface;
@@ -75,6 +78,8 @@ private:
     zsResultsTest m_Results;
     zcDocument* m_pResultsMainDoc = nullptr;
     zcPageCallLinks m_Links;
+    /// The values behind the page's text-command arrows (value, language code), by link argument.
+    std::vector<std::pair<std::wstring, std::wstring>> m_aArrowValues;
     std::string m_sPage;
     wxSearchCtrl* m_pSearch = nullptr;
     int m_nPartialItemID = 0;

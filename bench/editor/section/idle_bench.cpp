@@ -5,17 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
-#include <wx/fileconf.h>
 #include <wx/frame.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
-#include "Shared/options/appoptions.h"
+#include "bench/toolkit_ui.h"
 #include "editor/section/section_ui.h"
-#include "platform/configstore.h"
-#include "quendle/base/thread.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 
@@ -24,22 +20,7 @@ namespace
 
 bool StartToolkit()
 {
-    static bool started = [] {
-        if (!std::getenv("DISPLAY"))
-            return false;
-        zcThreads::SetMainThread();
-        static int argc = 1;
-        static char name[] = "bench_editor_section";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-            return false;
-        // Default options from a store that lives in memory only.
-        g_pConfig = new wxFileConfig(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
-        LoadOptions();
-        return true;
-    }();
-    return started;
+    return zBenchStartToolkit("bench_editor_section");
 }
 
 std::unique_ptr<zcDocument> MakeDocument(int entries)

@@ -81,6 +81,7 @@ TEST_F(AIQuery, OllamaAndChatFormsCarryThePromptAndReadTheReply)
     };
     // The ollama form is chosen by the server's port; a server without it speaks chat completions.
     zsAIQuery ollama = Query("127.0.0.1:11434", server.Url("/api/generate"), L"ollama");
+    zApplyOllamaModel(ollama, L"qwen2.5:0.5b");
     const Case cases[] = {
         {ollama, "/api/generate", "prompt", L"\u05e9 means peace"},
         {Query(host, server.Url("/v1/chat/completions"), L"LMStudio", L"XML"), "/v1/chat/completions", "content",
@@ -104,6 +105,31 @@ TEST_F(AIQuery, OllamaAndChatFormsCarryThePromptAndReadTheReply)
         // No key over plain http.
         EXPECT_EQ(got.headers.count("authorization"), 0u);
         EXPECT_EQ(got.body.find("sk-secret"), std::string::npos);
+    }
+}
+
+// The menu names ollama servers' model "ollama"; the configured model replaces that name only.
+TEST(AIPrompt, OllamaServersAreAskedForTheConfiguredModel)
+{
+    struct Case
+    {
+        const wchar_t* server;
+        const wchar_t* model;
+        const wchar_t* configured;
+        const wchar_t* sent;
+    };
+    const Case cases[] = {
+        {L"127.0.0.1:11434", L"ollama", L"llama3.2", L"llama3.2"},
+        {L"localhost:11434", L"ollama", L"qwen2.5:0.5b", L"qwen2.5:0.5b"},
+        {L"127.0.0.1:11434", L"ollama", L"", L"ollama"},       // nothing configured
+        {L"127.0.0.1:11434", L"mistral", L"llama3.2", L"mistral"},  // a model named on the server's line
+        {L"127.0.0.1:1234", L"LMStudio", L"llama3.2", L"LMStudio"},
+        {L"OpenAI", L"GPT4", L"llama3.2", L"GPT4"},
+    };
+    for (const Case& c : cases) {
+        zsAIQuery query{L"t", L"$term$", L"n", L"", c.server, L"http://x/", L"http://x/", c.model};
+        zApplyOllamaModel(query, c.configured);
+        EXPECT_EQ(query.sModel, c.sent) << zToUTF8(std::wstring(c.server) + L" " + c.model);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Shared/options/options.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 #include "tests/platform/envguard.h"
 
 #include <gtest/gtest.h>
@@ -140,3 +141,17 @@ TEST(AIOptions, DefaultPromptPlaceholdersAreClosed)
     EXPECT_EQ(prompts, 18);
 }
 }  // namespace
+
+TEST(AIServers, TheOllamaModelIsTheSettingTrimmedOrTheDefault)
+{
+    zcOptions* o = zGetOptions();
+    const struct {
+        const wchar_t* stored;
+        const wchar_t* model;
+    } cases[] = {{L"qwen2.5:0.5b", L"qwen2.5:0.5b"}, {L"  mistral \r\n", L"mistral"}, {L"", kDefaultOllamaModel},
+                 {L" \t", kDefaultOllamaModel}};
+    for (const auto& c : cases) {
+        o->SetString(L"/AI", L"OllamaModel", c.stored);
+        EXPECT_EQ(zGetOllamaModel(), c.model) << zToUTF8(c.stored);
+    }
+}

@@ -88,8 +88,11 @@ protected:
   zsLazyIO io;
   zsGateController gate;
 
+  /// The type the document is made with (a dictionary unless a test says otherwise).
+  virtual const wchar_t* DocumentType() const { return L"Zedra"; }
+
   void SetUp() override {
-    doc->CreateDoc(L"Zedra");
+    doc->CreateDoc(DocumentType());
     doc->CreateDefaultZedraDTD();
     doc->SetupDefaultSorting();
     auto* styles = new zcStyles(L"Default");

@@ -136,9 +136,10 @@ TEST(UserPrefsTable, EveryKeyIsRegisteredOnce)
         zInitUserPreferenceProperties(&p, reader);
         for (const auto& [key, count] : p.m_Count)
             EXPECT_EQ(count, 1) << key;
-        // The "/OpenAI" connection keys (5), the table (the reader's 37 rows; the editor's 118
-        // after dropping two repeats) and, in the editor, the 7 comparison keys.
-        EXPECT_EQ(p.m_nCalls, reader ? 5 + 37 : 5 + 118 + 7);
+        // The "/OpenAI" connection keys (5), the ollama model (1), the table (the reader's 37
+        // rows; the editor's 118 after dropping two repeats) and, in the editor, the 7 comparison
+        // keys.
+        EXPECT_EQ(p.m_nCalls, reader ? 5 + 1 + 37 : 5 + 1 + 118 + 7);
     }
 }
 
@@ -151,7 +152,8 @@ TEST(UserPrefsTable, ReaderRegistersItsSubsetOnly)
                                   L"Compare|AttrTypesStrict", L"Importers/XML|AutoSort", L"Corpus|GrabExampleSource"})
         EXPECT_EQ(p.m_Count.count(absent), 0u) << absent;
     for (const wchar_t* present : {L"Preview|MultipleStyleSetsColumnView", L"Find|UseFilters", L"Filter|TreeSelectionList",
-                                   L"TermDisplay|SynonymsAsXRefs", L"UserInterface|Snapshots", L"AI|Servers"})
+                                   L"TermDisplay|SynonymsAsXRefs", L"UserInterface|Snapshots", L"AI|Servers",
+                                   L"AI|OllamaModel"})
         EXPECT_EQ(p.m_Count.count(present), 1u) << present;
 }
 

@@ -10,6 +10,7 @@
 #include "editor/entry/nodemenu.h"
 #include "editor/entry/tagset.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "Shared/editing/editgate.h"
@@ -563,6 +564,106 @@ TEST_F(NodeEditTest, MenuItemsAndTheirEnabling)
   for (int id : {(int)Node_Delete, (int)Node_Cut, (int)Node_Paste, (int)Node_PasteAfter, (int)Node_MoveUp,
                  (int)Node_AddElement})
     EXPECT_EQ(enabled(id), 0) << id;
+}
+
+/// The terms of the menu's text-command submenus, each with its language code ("term [code]").
+std::vector<std::wstring> TextCommandTerms(const std::vector<zsNodeMenuItem>& menu)
+{
+  const std::wstring start = L"Search / AI / Text Commands for: \"";
+  std::vector<std::wstring> out;
+  for (const zsNodeMenuItem& i : menu)
+    if (i.eKind == zsNodeMenuItem::COMMANDS && i.sLabel.rfind(start, 0) == 0) {
+      std::wstring label = i.sLabel.substr(start.size());
+      const size_t close = label.rfind(L'"');
+      const std::wstring code = close + 1 < label.size() ? label.substr(close + 1) : L"";
+      out.push_back(label.substr(0, close) + code);
+    }
+  return out;
+}
+
+// In a dictionary: an entry gives its headword; a node whose element stands in the section's
+// special-type list gives the value of the first listed attribute its element has (a listed
+// attribute the element lacks is passed over), in the language of the other section when the
+// node has none of its own; text gives its text. Empty and repeated terms give no submenu.
+TEST_F(NodeEditTest, TextCommandTermsOfADictionaryNode)
+{
+  // Attributes first: nodes take their element's attributes when they are made.
+  zcElement* teElem = doc->GetDTD()->GetElementByID(ELEMID_TE);
+  ASSERT_NE(teElem, nullptr);
+  zcAttribute* equiv = NewAttr(teElem, L"equiv");
+  zcAttribute* other = NewAttr(teElem, L"other");
+  const zcAttribute* teLang = teElem->FindAttributeByName(L"xml:lang") ? teElem->FindAttributeByName(L"xml:lang")
+                                                                       : NewAttr(teElem, L"xml:lang");
+  en->m_aTEDesc = {zcAttributeDesc(ELEMID_TE, 999999), zcAttributeDesc(ELEMID_TE, equiv->GetID()),
+                   zcAttributeDesc(ELEMID_TE, other->GetID())};
+  // A third section made after its element got "xml:lang": the first other section with a
+  // language gives the code.
+  const zcAttribute* lang = af->GetElement()->FindAttributeByName(L"xml:lang");
+  if (!lang)
+    lang = NewAttr(af->GetElement(), L"xml:lang");
+  zcLanguage* third = dict->AddLanguage(L"Dutch", 0);
+  ASSERT_NE(third, nullptr);
+  third->SetAttributeS(lang, L"af");
+  zcEntry* e = Sample(L"lamp");
+  zcNode* te = TE(Sense(e, 1));
+  te->SetAttributeS(equiv, L"lamp, lig");
+  te->SetAttributeS(other, L"never");
+  zsNodeMenuSettings settings;
+  settings.bFull = true;
+  std::vector<std::wstring> terms = TextCommandTerms(zBuildNodeContextMenu(doc.get(), te, settings));
+  ASSERT_FALSE(terms.empty());
+  EXPECT_EQ(terms.front(), L"lamp, lig [af]");
+  EXPECT_EQ(std::count(terms.begin(), terms.end(), L"two"), 1) << "the text";
+  terms = TextCommandTerms(zBuildNodeContextMenu(doc.get(), e, settings));
+  ASSERT_FALSE(terms.empty());
+  EXPECT_EQ(terms.front(), L"lamp");
+  // The node's own language wins over the other section's.
+  te->SetAttributeS(teLang, L"nl");
+  EXPECT_EQ(TextCommandTerms(zBuildNodeContextMenu(doc.get(), te, settings)).front(), L"lamp, lig [nl]");
+  // A value equal to the text gives one submenu, an empty one none.
+  te->SetAttributeS(equiv, L"two");
+  terms = TextCommandTerms(zBuildNodeContextMenu(doc.get(), te, settings));
+  EXPECT_EQ(terms.front(), L"two [nl]");
+  EXPECT_EQ(std::count_if(terms.begin(), terms.end(), [](const std::wstring& t) { return t.rfind(L"two", 0) == 0; }), 1);
+  te->SetAttributeS(equiv, L"");
+  terms = TextCommandTerms(zBuildNodeContextMenu(doc.get(), te, settings));
+  EXPECT_EQ(std::count(terms.begin(), terms.end(), L" [nl]"), 0);
+  EXPECT_EQ(std::count_if(terms.begin(), terms.end(), [](const std::wstring& t) { return t.rfind(L"never", 0) == 0; }),
+            1)
+      << "a plain attribute's term";
+}
+
+// In a termbase the first listed term attribute its element owns gives the first term.
+class TermbaseMenuTest : public NodeEditTest
+{
+protected:
+  const wchar_t* DocumentType() const override { return L"Terminology"; }
+};
+
+TEST_F(TermbaseMenuTest, TextCommandTermsOfATermbaseNode)
+{
+  ASSERT_TRUE(zIsTermDocument(doc.get()));
+  zcElement* teElem = doc->GetDTD()->GetElementByID(ELEMID_TE);
+  ASSERT_NE(teElem, nullptr);
+  zcAttribute* term = NewAttr(teElem, L"term");
+  zcAttribute* second = NewAttr(teElem, L"term2");
+  zcEntry* e = Sample(L"concept 1");
+  zcNode* te = TE(Sense(e, 1));
+  zcSpecialType* special = doc->FindSpecial(SPECIAL_TERM_TERM, true);
+  ASSERT_NE(special, nullptr);
+  special->aDesc = {zcAttributeDesc(ELEMID_SENSE, 999999), zcAttributeDesc(ELEMID_TE, term->GetID()),
+                    zcAttributeDesc(ELEMID_TE, second->GetID())};
+  te->SetAttributeS(term, L"Glühbirne");
+  te->SetAttributeS(second, L"never");
+  zsNodeMenuSettings settings;
+  settings.bFull = true;
+  const std::vector<std::wstring> terms = TextCommandTerms(zBuildNodeContextMenu(doc.get(), te, settings));
+  ASSERT_FALSE(terms.empty());
+  EXPECT_EQ(terms.front(), L"Glühbirne");
+  // The entry's own node: no term attribute of its element, so its first term is no headword
+  // term of this step (its attribute terms follow).
+  const std::vector<std::wstring> entryTerms = TextCommandTerms(zBuildNodeContextMenu(doc.get(), e, settings));
+  EXPECT_EQ(std::count(entryTerms.begin(), entryTerms.end(), L"Glühbirne"), 0);
 }
 
 TEST_F(NodeEditTest, AddItemsOverflowIntoPagedSubmenus)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Shared/htmlview/entryhtml.h"
 #include "Shared/testdata/fixture.h"
 #include "editor/formats/tbximporter.h"
 #include "editor/search/multidocentries.h"
@@ -488,6 +489,71 @@ TEST_F(MultiDoc, ResultsPageEdgeCases)
     EXPECT_EQ(f.values["partial"], "0");  // show-all passes no options
     EXPECT_EQ(f.values["boxes"], "0");
     EXPECT_TRUE(f.hrefs.empty());
+}
+
+// The arrows beside the rendered values of an entry on the results page: one per shown value of
+// the element's own attributes, each linking to what the page gave for exactly that value (a value
+// with "," and ";" arrives whole), written before the value; no link, no arrow.
+TEST_F(MultiDoc, RenderedEntriesCarryATextCommandArrowPerShownValue)
+{
+    LoadSample();
+    zcLanguage* section = sample.GetDictionary()->GetLanguage(0);
+    ASSERT_TRUE(section && section->GetNumEntries() > 0);
+    zcEntry* entry = section->GetEntry(0);
+    const zcAttribute* lemma = entry->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+    ASSERT_NE(lemma, nullptr);
+    entry->SetAttributeS(lemma, L"AT&T, \"one\"; two");
+
+    std::vector<std::wstring> values;
+    zcCustomTest walk([&](zcNode* node, const std::wstring& value) {
+        EXPECT_NE(node, nullptr);
+        values.push_back(value);
+        return "zedra://COMMANDS_HEX/" + std::to_string(values.size() - 1);
+    });
+    zsFormatSettings settings;
+    std::string body;
+    {
+        zcDocumentReadLock lock(&sample);
+        Entry2HTML(body, entry, settings, nullptr, false, false, false, &walk);
+    }
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), L"AT&T, \"one\"; two");
+
+    const std::string page = Write("arrows.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" +
+                                                      body + "</body></html>");
+    const std::string script = Write("arrows.py", R"PY(
+import sys, html5lib
+doc = html5lib.parse(open(sys.argv[1], 'rb').read(), namespaceHTMLElements=False)
+for a in doc.iter('a'):
+    if a.get('title') == 'Show text commands menu':
+        print('%s|%s|' % (a.get('href'), ''.join(a.itertext()).encode('unicode_escape').decode()))
+)PY");
+    const std::string out = Dir() + "arrows.txt";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + page + "' > '" + out + "'").c_str()), 0);
+    std::istringstream lines(ReadAll(out));
+    std::vector<std::string> arrows;
+    for (std::string line; std::getline(lines, line);)
+        arrows.push_back(line);
+    ASSERT_EQ(arrows.size(), values.size()) << body;
+    for (size_t i = 0; i < arrows.size(); ++i)
+        EXPECT_EQ(arrows[i].substr(0, arrows[i].find("|\\u25b6|")), "zedra://COMMANDS_HEX/" + std::to_string(i))
+            << arrows[i];
+    // The first arrow stands right before the headword it belongs to, the next one after it.
+    const size_t headword = body.find("AT&amp;T, ");
+    ASSERT_NE(headword, std::string::npos) << body;
+    EXPECT_LT(body.find("zedra://COMMANDS_HEX/0\""), headword);
+    if (values.size() > 1)
+        EXPECT_GT(body.find("zedra://COMMANDS_HEX/1\""), headword);
+
+    // No link from the page: no arrow.
+    zcCustomTest none([](zcNode*, const std::wstring&) { return std::string(); });
+    std::string plain;
+    {
+        zcDocumentReadLock lock(&sample);
+        Entry2HTML(plain, entry, settings, nullptr, false, false, false, &none);
+    }
+    EXPECT_EQ(plain.find("Show text commands menu"), std::string::npos);
+    EXPECT_NE(plain.find("AT&amp;T"), std::string::npos);
 }
 
 TEST_F(MultiDoc, LinkIndexesInAndOutOfRange)

@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "Shared/menus/menus_ui.h"
 #include "tests/gui/common/pump_ui.h"
 
 namespace zdgui
@@ -54,6 +55,7 @@ void CMenuChooser::OnOpen(wxMenuEvent& event)
         if (!reachable(item))
             continue;
         if (item->IsSubMenu() && item->GetItemLabelText().StartsWith(m_sSubmenu) && m_nChosen == wxID_NONE) {
+            zFillMenuNow(item->GetSubMenu());  // a submenu made when it opens: its items as it will show them
             keys.insert(keys.end(), static_cast<size_t>(row), WXK_DOWN);
             keys.push_back(WXK_RIGHT);
             int sub = 0;

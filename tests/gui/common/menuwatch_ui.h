@@ -5,6 +5,7 @@
 #include <wx/eventfilter.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class wxMenu;
@@ -25,6 +26,26 @@ public:
 
     std::function<void(wxMenu*)> m_fnAct;
     bool m_bOpened = false;
+};
+
+/// A scenario's application (`App`, a CScenarioApp) with a menu watch from its start to its end.
+template <class App>
+class CWithMenuWatch : public App
+{
+public:
+    bool OnInit() override
+    {
+        m_pWatch = std::make_unique<CMenuWatch>();
+        return App::OnInit();
+    }
+    int OnExit() override
+    {
+        m_pWatch.reset();
+        return App::OnExit();
+    }
+
+private:
+    std::unique_ptr<CMenuWatch> m_pWatch;
 };
 
 /// While the next popup menu of `window` is open: finds the item `label` in the submenu whose

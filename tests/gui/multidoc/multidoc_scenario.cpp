@@ -2,12 +2,15 @@
 // window, driven as a person does: File > Open for Multi-Document Smart-Search by its menu
 // command (the window opens and its file chooser comes up; multidoc.sh types the path), three
 // more documents through the window's "Select file(s) ..." button, a search typed into the search
-// field with Enter, the page's "Tag all" link clicked (the sample's matching entries tagged), a
-// create-entry link clicked and its question answered Yes by a click (the new entry selected),
-// Save and the file read back fresh. Then links that must do nothing: a forged command link and
-// one naming another object, and every link once the sample is closed.
+// field with Enter, an arrow beside a rendered value clicked (the value's text-command menu pops
+// up; its "Copy to clipboard" is chosen), the page's "Tag all" link clicked (the sample's matching
+// entries tagged), a create-entry link clicked and its question answered Yes by a click (the new
+// entry selected), Save and the file read back fresh. Then links that must do nothing: a forged
+// command link and one naming another object, and every link once the sample is closed.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/srchctrl.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "../messages/dialogdriver.h"
@@ -35,6 +39,7 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/freshread.h"
 #include "tests/gui/common/input_ui.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
@@ -127,8 +132,42 @@ void RunChecks(CFrameWindow* frame)
     Settle(50);
     ShotOfDisplay(window, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "multidoc-apple.png");
 
-    // "Tag all": the sample's matching entries are tagged.
     CHtmlProvider* view = panel->GetHtmlView();
+
+    // The arrow beside a rendered value: a click pops up the text-command menu of that value;
+    // its "Copy to clipboard" puts the value on the clipboard.
+    const wxString arrow = "a[title=\"Show text commands menu\"]";
+    Check(Script(view, "String(document.querySelectorAll('" + arrow + "').length > 0)") == "true",
+          "the rendered entries carry text-command arrows");
+    wxString menuTitle;
+    const bool arrowMenu = WithMenu([&] { ClickPagePoint(view, PointOf(arrow)); }, [&](wxMenu* top) {
+        menuTitle = wxMenuItem::GetLabelText(top->GetTitle());
+        for (wxMenuItem* item : top->GetMenuItems())
+            if (!item->IsSeparator() && wxMenuItem::GetLabelText(item->GetItemLabel()).StartsWith("Copy to clipboard")) {
+                wxCommandEvent command(wxEVT_MENU, item->GetId());
+                command.SetEventObject(top);
+                if (wxWindow* w = top->GetInvokingWindow() ? top->GetInvokingWindow() : top->GetWindow())
+                    w->GetEventHandler()->ProcessEvent(command);
+                break;
+            }
+    });
+    Check(arrowMenu, "a click on an arrow pops up a menu");
+    const wxString prefix = "Search / AI / Text Commands for: \"";
+    Check(menuTitle.StartsWith(prefix), "the menu is the text-command menu: \"" + std::string(menuTitle.utf8_str()) + "\"");
+    wxString clip;
+    SettleUntil([&] {
+        if (wxTheClipboard->Open()) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data))
+                clip = data.GetText();
+            wxTheClipboard->Close();
+        }
+        return !clip.empty();
+    }, 100);
+    Check(!clip.empty() && menuTitle.Mid(prefix.size()).StartsWith(clip.Left(20)),
+          "\"Copy to clipboard\" copies the arrow's value \"" + std::string(clip.utf8_str()) + "\"");
+
+    // "Tag all": the sample's matching entries are tagged.
     Check(ClickPagePoint(view, PointOf("a[title=\"Tag all matching entries\"]")), "\"Tag all\" is clicked");
     zcNode* firstApple = nullptr;
     for (const zsMatchInfo& m : results.aMatches)
@@ -197,8 +236,9 @@ void RunChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CMultiDocScenarioApp : public CScenarioApp
+class CMultiDocScenarioApp : public CWithMenuWatch<CScenarioApp>
 {
+
 protected:
     void RunSteps(CFrameWindow* frame) override
     {
@@ -207,6 +247,7 @@ protected:
         if (frame && g_pDoc)
             g_pDoc->ClearDirty();
     }
+
 };
 } // namespace
 

@@ -629,23 +629,8 @@ void RunChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
-class CSearchScenarioApp : public CScenarioApp
+class CSearchScenarioApp : public CWithMenuWatch<CScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        return CScenarioApp::OnInit();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CScenarioApp::OnExit();
-    }
-
-private:
-    std::unique_ptr<CMenuWatch> m_pWatch;
-
 protected:
     void RunSteps(CFrameWindow* frame) override
     {

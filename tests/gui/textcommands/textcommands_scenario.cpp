@@ -7,6 +7,7 @@
 // While a menu is open its item is chosen by the command event its click sends (the toolkit's
 // menus cannot be walked by the pointer under the virtual display).
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
+#include <wx/progdlg.h>
 #include <wx/menu.h>
 #include <wx/process.h>
 #include <wx/stream.h>
@@ -18,11 +19,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Shared/ai/aisettings.h"
+#include "Shared/menus/menus_ui.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/textcommands/textcommands.h"
@@ -36,9 +39,12 @@
 #include "quendle/model/document.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/text/escape.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/http/support/loopback.h"
 #include "tests/gui/common/check.h"
+#include "tests/gui/common/screenshot_ui.h"
+#include "../messages/dialogdriver.h"
 #include "tests/gui/common/fakeopener.h"
 #include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -54,11 +60,13 @@ std::string U8(const wxString& s)
     return std::string(s.utf8_str());
 }
 
-/// The item or submenu of `menu` whose label (without mnemonics) begins with `start`.
+/// The item or submenu of `menu` whose label (without mnemonics) begins with `start` (a submenu
+/// made when it opens is filled first, as opening it would).
 wxMenuItem* ItemStarting(wxMenu* menu, const wxString& start)
 {
     if (!menu)
         return nullptr;
+    zFillMenuNow(menu);
     for (wxMenuItem* item : menu->GetMenuItems())
         if (!item->IsSeparator() && wxMenuItem::GetLabelText(item->GetItemLabel()).StartsWith(start))
             return item;
@@ -75,6 +83,14 @@ int SubmenusStarting(wxMenu* menu, const wxString& start)
     return n;
 }
 
+
+/// The title a menu shows: the toolkit draws it as the menu's first item, whose label reads "&" as
+/// a mnemonic mark like any item's.
+wxString ShownTitle(wxMenu* menu)
+{
+    wxMenuItem* first = menu && menu->GetMenuItemCount() ? menu->FindItemByPosition(0) : nullptr;
+    return first ? wxMenuItem::GetLabelText(first->GetItemLabel()) : wxString();
+}
 
 /// Sends the command a click on `item` of the open menu `top` sends.
 void Choose(wxMenu* top, wxMenuItem* item)
@@ -141,19 +157,8 @@ bool OpenedHolds(const CFakeOpener& opener, const std::string& address)
     });
 }
 
-class CTextCommandsScenarioApp : public CScenarioApp
+class CTextCommandsScenarioApp : public CWithMenuWatch<CScenarioApp>
 {
-public:
-    bool OnInit() override
-    {
-        m_pWatch = std::make_unique<CMenuWatch>();
-        return CScenarioApp::OnInit();
-    }
-    int OnExit() override
-    {
-        m_pWatch.reset();
-        return CScenarioApp::OnExit();
-    }
 
 protected:
     void RunSteps(CFrameWindow* frame) override
@@ -231,14 +236,36 @@ protected:
         wxString shownTitle;
         WithMenu([&] { zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {text}); },
                  [&](wxMenu* top) {
-                     shownTitle = wxMenuItem::GetLabelText(top->GetTitle());
+                     shownTitle = ShownTitle(top);
                      if (wxMenuItem* row = ItemStarting(top, "Web Search [Google]"))
                          Choose(top, row);
                  });
         Check(shownTitle == wxString(zTextCommandMenuTitle(text, L"")),
-              "\"ShowTextCommandsMenu\" pops up the text-command menu of its text: \"" + U8(shownTitle) + "\"");
+              "\"ShowTextCommandsMenu\" pops up the text-command menu of its text, titled \"" + U8(shownTitle) + "\"");
         const std::string google = "https://www.google.com/search?q=AT%26T%20%231%3F";
         Check(OpenedHolds(opener, google), "its Google search opens " + google);
+        // A headword with "&": the tree's submenu and its title show it as written, once.
+        {
+            const zcAttribute* lemmaAttr = entry->GetElement()->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
+            const std::wstring amp = L"Salt & Pepper && Co";
+            {
+                zcDocumentWriteLock lock(g_pDoc);
+                entry->SetAttributeS(lemmaAttr, amp.c_str());
+            }
+            const wxString want(zTextCommandMenuTitle(amp, code));
+            wxString label, subTitle;
+            WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+                if (wxMenuItem* sub = ItemStarting(top, "Search / AI / Text Commands for: \"Salt")) {
+                    label = wxMenuItem::GetLabelText(sub->GetItemLabel());
+                    subTitle = ShownTitle(sub->GetSubMenu());
+                }
+            });
+            Check(label == want, "the tree's submenu item reads \"" + U8(label) + "\"");
+            Check(subTitle == want, "the submenu's title reads \"" + U8(subTitle) + "\"");
+            zcDocumentWriteLock lock(g_pDoc);
+            entry->SetAttributeS(lemmaAttr, lemma.c_str());
+        }
+
         // An AI prompt to a loopback server speaking the chat-completions form: the filled prompt
         // arrives, the reply goes to the clipboard and the AI log, and no key travels over http.
         LoopbackServer server([](const TestRequest&) {
@@ -275,13 +302,94 @@ protected:
         Check(logged.find("AI says hello") != std::string::npos && logged.find("sk-never") == std::string::npos,
               "the reply is in the AI log, the key is not");
 
+        CheckMisbehavingAIServers(frame, lemma);
+
         if (g_pDoc)
             g_pDoc->ClearDirty();
         Check(true, "the text-command menus were checked");
     }
 
 private:
-    std::unique_ptr<CMenuWatch> m_pWatch;
+    /// AI commands chosen from the popup by keys against the two loopback servers of
+    /// textcommands.sh: the one answering garbage gives a message box, answered OK by a click; the
+    /// one that hangs leaves its progress window up while the GUI thread keeps working, until a
+    /// click on Cancel ends the wait without a message. The frame takes input again afterwards.
+    void CheckMisbehavingAIServers(CFrameWindow* frame, const std::wstring& term)
+    {
+        const std::string hangPort = Env("ZD_AI_HANG_PORT"), garbagePort = Env("ZD_AI_GARBAGE_PORT");
+        if (!Check(!hangPort.empty() && !garbagePort.empty(), "the two misbehaving AI servers are running"))
+            return;
+        const std::vector<std::string> lines = {"127.0.0.1:" + garbagePort, "API=garbage", "127.0.0.1:" + hangPort,
+                                                "API=hang"};
+        std::wstring text;
+        for (const std::string& line : lines)
+            text += zFromUTF8(line) + L"\n";
+        zGetOptions()->SetString(L"/AI", L"Servers", text);
+        zGetOptions()->SetBool(L"/OpenAI", L"NoMessageBoxes", false);
+        zGetOptions()->SetBool(L"/OpenAI", L"CopyToClipboard", false);
+        // The labels as the catalogue makes them (the model follows the server's line).
+        std::map<std::string, std::wstring> head;
+        for (const zsAIServer& server : zReadAIServers(lines))
+            if (!server.asModels.empty())
+                head[server.sName] = zFromUTF8(server.sName + " " + server.asModels.front());
+        const std::wstring garbage = head["127.0.0.1:" + garbagePort], hang = head["127.0.0.1:" + hangPort];
+        zApp()->SetNoUserInteraction(false);
+
+        // Garbage: a message box saying so, answered OK by a click.
+        {
+            DialogDriver ok([](wxDialog* box) {
+                if (wxWindow* b = box->FindWindow(wxID_OK))
+                    ClickWindow(b);
+            });
+            CMenuChooser chooser(frame, garbage + L" Query", garbage + L" query: Explain", true);
+            zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {term});
+            SettleUntil([&] { return !ok.m_aTexts.empty() && !ModalOfType<wxDialog>(); });
+            Check(chooser.m_nChosen != wxID_NONE, "the garbage server's query is chosen by keys");
+            Check(!ok.m_aTexts.empty() && ok.m_aTexts[0].Find("not JSON") != wxNOT_FOUND,
+                  "a message box says the answer could not be read: \"" +
+                      (ok.m_aTexts.empty() ? std::string() : U8(ok.m_aTexts[0].AfterFirst('\n'))) + "\"");
+            Check(!ModalOfType<wxDialog>(), "the message box is closed by its OK button");
+        }
+
+        // A hang: the progress window stays up, the GUI thread keeps running, Cancel ends it.
+        {
+            DialogDriver none([](wxDialog*) {});
+            int ticksWhileUp = 0;
+            bool clicked = false;
+            wxTimer watch;
+            watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                wxGenericProgressDialog* progress = nullptr;
+                for (wxWindow* w : wxTopLevelWindows)
+                    if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w); p && p->IsShownOnScreen())
+                        progress = p;
+                if (!progress)
+                    return;
+                // Two seconds of ticks with the window up: the GUI thread was never held.
+                if (++ticksWhileUp == 40 && !clicked) {
+                    clicked = true;
+                    ShotOfDisplay(progress, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "ai-progress.png");
+                    ClickWindow(progress->FindWindow(wxID_CANCEL));
+                }
+            });
+            watch.Start(50);
+            CMenuChooser chooser(frame, hang + L" Query", hang + L" query: Explain", true);
+            const wxLongLong started = wxGetLocalTimeMillis();
+            zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {term});
+            const long took = (wxGetLocalTimeMillis() - started).ToLong();
+            watch.Stop();
+            Check(chooser.m_nChosen != wxID_NONE, "the hanging server's query is chosen by keys");
+            Check(clicked, "the progress window was up for two seconds of the GUI thread's ticks (" +
+                               std::to_string(ticksWhileUp) + ")");
+            Check(took < 60000, "Cancel ended the wait after " + std::to_string(took) + " ms");
+            Check(none.m_aSeen.empty(), "a cancelled query shows no message");
+        }
+        zApp()->SetNoUserInteraction(true);
+        Settle(10);
+        Check(frame->IsEnabled(), "the frame takes input again");
+        const bool opened = WithMenu([&] { zcInterfaceRegistry::ICallMethodInNamedInterface("controller", "ShowTextCommandsMenu", {term}); },
+                                     [](wxMenu*) {});
+        Check(opened, "the text-command menu opens again afterwards");
+    }
 };
 
 } // namespace
