@@ -110,7 +110,7 @@ bool zReplaceMatchesInText(const std::wstring& text, const std::vector<zsSearchR
 }
 
 int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
-                       zsSearchContext& ctx, std::wstring& reason)
+                       zsSearchContext& ctx, std::wstring& reason, const zsReplaceStamps& stamps)
 {
     reason.clear();
     if (!entry) {
@@ -186,8 +186,8 @@ int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& find
         entry->SetChanged(true, false);
         for (zsPlannedChange& c : plan)
             if (c.pAttr)
-                zNodeModified(doc, c.pNode, true, true);
-        zNodeModified(doc, entry, true, true);
+                zNodeModified(doc, c.pNode, stamps.bTimestamps, stamps.bModifiedBy);
+        zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
     }
     if (lemmaSign)
         zLemmaSignHasChanged(entry, false);
@@ -195,7 +195,8 @@ int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& find
 }
 
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
-                               const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress)
+                               const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress,
+                               const zsReplaceStamps& stamps)
 {
     zsReplaceAllCounts counts;
     const int count = static_cast<int>(entries.size());
@@ -209,7 +210,7 @@ zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& ent
         }
         zcEntry* entry = entries[static_cast<size_t>(i)];
         std::wstring reason;
-        const int replaced = zReplaceAllInEntry(doc, entry, findText, replaceText, ctx, reason);
+        const int replaced = zReplaceAllInEntry(doc, entry, findText, replaceText, ctx, reason, stamps);
         if (replaced < 0) {
             ++counts.nSkipped;
             counts.aSkipped.push_back((entry ? entry->GetLemmaSignL() : std::wstring()) + L": " + reason);

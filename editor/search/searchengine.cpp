@@ -219,6 +219,7 @@ zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring
             SetStart(ctx, nullptr, nullptr, -1);
             pos.Reset();
             pos.nEntry = index;
+            pos.pEntry = entries[static_cast<size_t>(index)];
             if (!results.empty() && results.front().node) {
                 pos.pNode = results.front().node;
                 pos.pAttr = results.front().attr;
@@ -286,7 +287,7 @@ bool ReplaceInText(const std::wstring& text, int pos, int len, const std::wstrin
 
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,
-                           std::wstring& error)
+                           std::wstring& error, const zsReplaceStamps& stamps)
 {
     error.clear();
     if (!pos.HasMatch() || pos.nEntry >= static_cast<int>(entries.size()))
@@ -319,7 +320,7 @@ zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries
             static_cast<zcText*>(pos.pNode)->SetText(changed);
         }
         entry->SetChanged(true, false);
-        zNodeModified(doc, pos.pNode, true, true);
+        zNodeModified(doc, pos.pNode, stamps.bTimestamps, stamps.bModifiedBy);
     }
     pos.nLen = replLen;
     if (lemmaSign)

@@ -76,6 +76,7 @@ void zKeepResultsInNodeSet(std::vector<zsSearchResult>& results, const std::set<
 struct zsFindPosition
 {
     int nEntry = -1;
+    zcEntry* pEntry = nullptr;  // entry nEntry of the list the match was found in; null before
     zcNode* pNode = nullptr;
     zcAttribute* pAttr = nullptr;
     int nPos = 0;
@@ -142,6 +143,14 @@ bool ReplaceInText(const std::wstring& text, int pos, int len, const std::wstrin
                    const std::wstring& replaceText, zsSearchContext& ctx, std::wstring& out, int& replLen,
                    std::wstring& error);
 
+/// What a replacement stamps on the entry besides marking it changed: its change date and its
+/// "modified by" user (the dialog's "Update timestamps" and "Update 'modified by'").
+struct zsReplaceStamps
+{
+    bool bTimestamps = true;
+    bool bModifiedBy = true;
+};
+
 enum class zeReplaceResult
 {
     Replaced,
@@ -152,8 +161,8 @@ enum class zeReplaceResult
 
 /// Replaces the match at the position in entry `entries[pos.nEntry]`: checks the entry out
 /// (zRequestModify), changes the text under the document's write lock, marks the entry changed
-/// and announces it (a changed lemma sign re-sorts the entry). Replaced: the position covers
-/// the replacement, so the next Find continues after it.
+/// and announces it (a changed lemma sign re-sorts the entry), stamping what `stamps` asks.
+/// Replaced: the position covers the replacement, so the next Find continues after it.
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,
-                           std::wstring& error);
+                           std::wstring& error, const zsReplaceStamps& stamps = {});

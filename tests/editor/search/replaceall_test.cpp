@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "../entry/entry_fixture.h"
+#include "Shared/editing/nodesetup.h"
+#include "Shared/editing/structure.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/xml/nativexml.h"
 
@@ -273,6 +276,53 @@ TEST_F(ReplaceAll, AutomaticNumbersAreNotMatches)
     EXPECT_TRUE(matching.empty()) << "Sense's Number is numbered automatically";
     std::wstring reason;
     EXPECT_EQ(zReplaceAllInEntry(doc.get(), apple, L"1", L"9", ctx, reason), 0);
+}
+
+// "Update timestamps" and "Update 'modified by'" decide what Replace and Replace all stamp on the
+// entries they change, each on its own.
+TEST_F(ReplaceAll, ReplacementsStampTheChangeDateAndUserOnlyWhenAsked)
+{
+    zcElement* lemma = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* date = zAddAttribute(doc.get(), lemma, L"Modified", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr);
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(zCreateUserTrackingAttributesIfNotExist(doc.get()));
+    zcAttribute* by = nullptr;
+    for (unsigned i = 0; i < lemma->GetNumAttributes(); ++i)
+        if (lemma->GetAttribute(i)->GetDefaultType() == ATTRDEF_USERCHANGED)
+            by = lemma->GetAttribute(i);
+    ASSERT_NE(by, nullptr);
+    zcUserManager* users = doc->GetUserManager();
+    ASSERT_NE(users, nullptr);
+    users->SetActingUser(users->AddUser(L"ann", L"pw", L"", L""));
+
+    zcEntry* apple = Lemma(0, L"apple");
+    const std::vector<zcEntry*> list{apple};
+    for (const bool all : {false, true})
+        for (const zsReplaceStamps stamps : {zsReplaceStamps{true, true}, zsReplaceStamps{false, true},
+                                             zsReplaceStamps{true, false}, zsReplaceStamps{false, false}}) {
+            SCOPED_TRACE(std::string(all ? "Replace all" : "Replace") + " timestamps " +
+                         (stamps.bTimestamps ? "on" : "off") + ", modified by " + (stamps.bModifiedBy ? "on" : "off"));
+            FirstText(apple, L"TE")->SetText(std::wstring(L"old word"));
+            apple->SetAttributeS(date, L"2001-01-01 00:00:00");
+            apple->SetAttributeI(by, 0);
+            zsSearchContext ctx;
+            std::wstring error;
+            if (all) {
+                ASSERT_EQ(zReplaceAllInEntry(doc.get(), apple, L"old word", L"new word", ctx, error, stamps), 1)
+                    << zToUTF8(error);
+            } else {
+                zsFindPosition pos;
+                ASSERT_EQ(zFindNext(list, L"old word", ctx, pos).eResult, zeFindResult::Found);
+                ASSERT_EQ(ReplaceOne(doc.get(), list, L"old word", L"new word", ctx, pos, error, stamps),
+                          zeReplaceResult::Replaced)
+                    << zToUTF8(error);
+            }
+            EXPECT_EQ(FirstText(apple, L"TE")->GetText(), L"new word");
+            EXPECT_TRUE(apple->HasChanged());
+            EXPECT_EQ(std::wstring(apple->GetAttributeS(date)) != L"2001-01-01 00:00:00", stamps.bTimestamps);
+            EXPECT_EQ(apple->GetAttributeI(by) != 0, stamps.bModifiedBy);
+        }
+    users->PopActingUser();
 }
 
 TEST_F(ReplaceAll, TheSummarySaysOneOrMany)
