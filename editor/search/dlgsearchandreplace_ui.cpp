@@ -409,6 +409,7 @@ void CDlgSearchAndReplace::PrepareScope(CSectionWindow* window)
     const int section = window->GetSectionIndex();
     m_Scope.pFilter = doc && section >= 0 ? doc->GetCurrentFilter(static_cast<unsigned>(section)) : nullptr;
     m_Scope.pStyles = doc ? doc->GetCurrentStyles() : nullptr;
+    m_CompareConfig.collate = zSectionCollation(dynamic_cast<zcLanguage*>(window->GetSectionNode()));
     if (m_bCompareConfigChanged) {
         m_CompareConfig.CompileConfig();
         m_bCompareConfigChanged = false;

@@ -13,6 +13,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 
@@ -46,6 +47,14 @@ void DropUpToStart(std::vector<zsSearchResult>& results, const zsSearchContext& 
         }
 }
 } // namespace
+
+std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section)
+{
+    zcStrCmp* cmp = section ? section->GetSectionSort() : nullptr;
+    if (!cmp)
+        return {};
+    return [cmp](const std::wstring& a, const std::wstring& b) { return cmp->Cmp(a.c_str(), b.c_str()); };
+}
 
 int zClampSearchMode(long stored)
 {

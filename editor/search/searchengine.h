@@ -18,6 +18,7 @@ class zcAttribute;
 class zcDocument;
 class zcEntry;
 class zcFilter;
+class zcLanguage;
 class zcNode;
 class zcOperandCompare;
 class zcStyles;
@@ -30,6 +31,10 @@ enum zeSearchMode
     SEARCHMODE_FORMATTED = 2,  // the entry as the preview formats it, as plain text
     SEARCHMODE_COMPARE = 3     // a comparison of two values; the search text plays no part
 };
+
+/// Texts compared in the section's collation (its sort method's comparison), as Compare mode
+/// orders them; empty (code-point order) for a section without one or for none.
+std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section);
 
 /// A stored "SearchMode": outside 0 to 3 it reads as 0.
 int zClampSearchMode(long stored);

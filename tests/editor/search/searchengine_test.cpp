@@ -21,6 +21,9 @@
 #include "quendle/model/highlight.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/filter/operandcompare.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
@@ -150,6 +153,39 @@ TEST_F(SearchEngine, APositionIsForgottenWhenTheDocumentChangesUnderIt)
     Evt_EntryPreDelete.Trigger(nullptr, bank);
     EXPECT_EQ(g_SearchHighlights.size(), 1u);
     g_SearchHighlights.clear();
+}
+
+// Compare mode orders texts as the section sorts them; numbers still compare as numbers.
+TEST_F(SearchEngine, CompareOrdersTextsInTheSectionsCollation)
+{
+    struct Reversed : zcSort
+    {
+        int Cmp(const wchar_t* a, const wchar_t* b) override { return -zcStrCmp::Cmp(a, b); }
+    };
+    EXPECT_FALSE(zSectionCollation(nullptr));
+    zcLanguage* section = doc.GetDictionary()->GetLanguage(0);
+    zcSortMethod* before = section->GetSectionSortMethod();
+    zcSortMethod reversed;
+    reversed.SetSort(new Reversed);
+    section->SetSortMethod(&reversed);
+    const auto collate = zSectionCollation(section);
+    ASSERT_TRUE(collate);
+    struct Row
+    {
+        int op;
+        const wchar_t *a, *b;
+        bool byCodePoint, bySection;
+    } const rows[] = {
+        {zCOMPARE_LESS, L"a", L"b", true, false},       {zCOMPARE_GREATER, L"a", L"b", false, true},
+        {zCOMPARE_LESS_EQUAL, L"b", L"a", false, true}, {zCOMPARE_EQUAL, L"a", L"a", true, true},
+        {zCOMPARE_LESS, L"2", L"10", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(zToUTF8(std::wstring(r.a) + L" " + zCompareOperatorNames[r.op] + L" " + r.b));
+        EXPECT_EQ(zCompareValues(r.op, r.a, r.b, {}), r.byCodePoint);
+        EXPECT_EQ(zCompareValues(r.op, r.a, r.b, collate), r.bySection);
+    }
+    section->SetSortMethod(before);
 }
 
 TEST_F(SearchEngine, StepsThroughTwoMatchesInOneTextThenWraps)
