@@ -11,6 +11,7 @@
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
+#include "quendle/text/regex.h"
 
 namespace
 {
@@ -109,22 +110,60 @@ bool zReplaceMatchesInText(const std::wstring& text, const std::vector<zsSearchR
     return true;
 }
 
+namespace
+{
+/// Loads and checks out the entry a replacement will change; false with `reason` when it cannot.
+bool ReadyToChange(zcEntry* entry, std::wstring& reason)
+{
+    reason.clear();
+    if (!entry)
+        reason = L"the entry is gone";
+    else if (!zRequestLoadSafe(entry))
+        reason = L"the entry could not be loaded";
+    else if (!zRequestModify(entry, true))
+        reason = L"the entry could not be checked out";
+    return reason.empty();
+}
+} // namespace
+
+int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& findText,
+                          const std::wstring& replaceText, bool caseSensitive, std::wstring& reason,
+                          const zsReplaceStamps& stamps)
+{
+    if (!ReadyToChange(entry, reason))
+        return -1;
+    const zcRegEx expression(findText, caseSensitive);
+    if (!expression.IsValid()) {
+        reason = L"the expression is not valid: " + expression.GetError();
+        return -1;
+    }
+    const std::wstring before = entry->GenerateXMLChildren(true, true);
+    const int count = static_cast<int>(expression.SearchAll(before).size());
+    std::wstring after;
+    if (!expression.Replace(before, replaceText, after, reason))
+        return -1;
+    if (count == 0 || after == before)
+        return 0;
+    const std::wstring lemma = entry->GetLemmaSignL();
+    {
+        zcDocumentWriteLock lock(doc);
+        if (!entry->ParseXML(after, doc, 0)) {
+            reason = L"the replaced XML does not parse";
+            return -1;
+        }
+        entry->SetChanged(true, false);
+        zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
+    }
+    if (entry->GetLemmaSignL() != lemma)
+        zLemmaSignHasChanged(entry, false);
+    return count;
+}
+
 int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
                        zsSearchContext& ctx, std::wstring& reason, const zsReplaceStamps& stamps)
 {
-    reason.clear();
-    if (!entry) {
-        reason = L"the entry is gone";
+    if (!ReadyToChange(entry, reason))
         return -1;
-    }
-    if (!zRequestLoadSafe(entry)) {
-        reason = L"the entry could not be loaded";
-        return -1;
-    }
-    if (!zRequestModify(entry, true)) {
-        reason = L"the entry could not be checked out";
-        return -1;
-    }
     std::vector<zsSearchResult> found;
     if (!FindAll(entry, findText, ctx, found, reason))
         return -1;

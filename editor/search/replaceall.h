@@ -49,6 +49,16 @@ bool zReplaceMatchesInText(const std::wstring& text, const std::vector<zsSearchR
 int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
                        zsSearchContext& ctx, std::wstring& reason, const zsReplaceStamps& stamps = {});
 
+/// Replace all of XML mode in one entry: every match of the expression `findText` (case as
+/// `caseSensitive` says) in the entry's content written as native XML replaced in one pass (a
+/// replacement is never searched again), and the result parsed back in place (node IDs kept).
+/// Markup that no longer parses, or an expression that fails, leaves the entry exactly as it
+/// was. Returns the number of replacements, 0 for none, -1 when the entry was left as it was
+/// (`reason` says why).
+int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& findText,
+                          const std::wstring& replaceText, bool caseSensitive, std::wstring& reason,
+                          const zsReplaceStamps& stamps = {});
+
 /// zReplaceAllInEntry over `entries` with progress; a Cancel keeps what is done and counts the
 /// entries not reached.
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -323,6 +324,51 @@ TEST_F(ReplaceAll, ReplacementsStampTheChangeDateAndUserOnlyWhenAsked)
             EXPECT_EQ(apple->GetAttributeI(by) != 0, stamps.bModifiedBy);
         }
     users->PopActingUser();
+}
+
+// XML mode replaces every match of the entry's XML in one pass ('q' to 'qq' doubles once, not
+// again and again), keeps node IDs, and leaves an entry whose new markup does not parse, or
+// whose expression is invalid, exactly as it was.
+TEST_F(ReplaceAll, XMLModeReplacesInOnePassAndKeepsAnEntryWhoseMarkupBreaks)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    zcText* te = FirstText(apple, L"TE");
+    te->SetText(std::wstring(L"q q"));
+    const moID teID = te->GetParent()->GetID();
+    const std::wstring before = apple->GenerateXMLChildren(true, true);
+    ASSERT_EQ(std::count(before.begin(), before.end(), L'q'), 2) << "only the text holds the letter";
+    std::wstring reason;
+    EXPECT_EQ(zReplaceAllInEntryXML(doc.get(), apple, L"q", L"qq", true, reason), 2) << zToUTF8(reason);
+    EXPECT_EQ(FirstText(apple, L"TE")->GetText(), L"qq qq");
+    EXPECT_EQ(FirstText(apple, L"TE")->GetParent()->GetID(), teID);
+    EXPECT_TRUE(apple->HasChanged());
+    EXPECT_EQ(apple->GenerateXMLChildren(true, true), ReplacedText(before, L"q", L"qq", nullptr));
+
+    struct Case
+    {
+        const char* what;
+        const wchar_t *find, *replace;
+        bool caseSensitive;
+        int result;
+    } const cases[] = {
+        {"nothing matches", L"zzz", L"y", true, 0},
+        {"the case differs", L"QQ QQ", L"y", true, 0},
+        {"a closing tag broken", L"</TE>", L"</T>", true, -1},
+        {"an invalid expression", L"(qq", L"y", true, -1},
+        {"markup typed into the replacement", L"qq qq", L"<b>&", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apple->SetChanged(false, false);
+        const std::wstring now = apple->GenerateXMLChildren(true, true);
+        EXPECT_EQ(zReplaceAllInEntryXML(doc.get(), apple, c.find, c.replace, c.caseSensitive, reason), c.result);
+        EXPECT_EQ(reason.empty(), c.result >= 0);
+        EXPECT_EQ(apple->GenerateXMLChildren(true, true), now);
+        EXPECT_FALSE(apple->HasChanged());
+    }
+    gate.refused.insert(apple);
+    EXPECT_EQ(zReplaceAllInEntryXML(doc.get(), apple, L"qq", L"q", true, reason), -1);
+    EXPECT_EQ(FirstText(apple, L"TE")->GetText(), L"qq qq");
 }
 
 TEST_F(ReplaceAll, TheSummarySaysOneOrMany)
