@@ -759,6 +759,13 @@ void CDlgSearchAndReplace::OnReplaceAll()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     if (!window || text.empty())
         return;
+    // Only field by field here: a run in another mode would change other places than its Find
+    // finds (XML mode searches the entries' XML).
+    if (m_nSearchMode != SEARCHMODE_FIELDS) {
+        if (CFrameWindow* frame = zGetFrame())
+            frame->SayNotAvailable(wxT("Replace all outside the default field search"));
+        return;
+    }
     std::vector<zcEntry*> matching, failed;
     if (!CollectMatches(window, text, matching, failed))
         return;
