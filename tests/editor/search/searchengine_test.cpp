@@ -120,7 +120,12 @@ TEST_F(SearchEngine, APositionIsForgottenWhenTheDocumentChangesUnderIt)
          [&] { Evt_NodePostRemove.Trigger(SecondTE(apple)->GetParent(), SecondTE(apple)); }, true},
         {"a node of another entry freed", [&] { doc.DeleteTreeFromMem(FirstTE(bank)); }, false},
         {"a node of another entry deleted from the document",
-         [&] { doc.DeleteTreeFromDoc(FirstTE(bread)->GetParent()); }, true},
+         [&] {
+             zcNode* te = FirstTE(bread)->GetParent();
+             doc.DeleteTreeFromDoc(te);
+             doc.DeleteTreeFromMem(te);
+         },
+         true},
         {"the match's node freed", [&] { doc.DeleteTreeFromMem(FirstTE(apple)); }, true},
     };
     std::vector<zcEntry*> list{apple};
