@@ -25,6 +25,7 @@
 #include "quendle/model/announce.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/highlight.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/guid.h"
@@ -83,7 +84,6 @@ void StorePreviewFlags()
     RestartNote();
 }
 
-bool g_bShowAllFieldsDuringFind = false;
 bool g_bShowMaskedEntries = false;
 
 }  // namespace

@@ -26,11 +26,11 @@ void CController::DoTagCommand(int kind)
     if (kind < 5) {
         targets = all;
     } else {
-        // The selected section window is the selected section's window among the section windows.
-        const int selected = zZedraApp()->nSelectedSection;
-        if (selected < 0 || static_cast<size_t>(selected) >= all.size())
+        zcSectionSettingsTarget* window = zSectionWindowOfSection(m_pFrame, zZedraApp()->nSelectedSection);
+        auto* selected = dynamic_cast<zcTagCommandTarget*>(window);
+        if (!selected)
             return;
-        targets.push_back(all[static_cast<size_t>(selected)]);
+        targets.push_back(selected);
     }
     for (zcTagCommandTarget* target : targets)
         if (target)

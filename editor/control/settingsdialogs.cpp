@@ -22,6 +22,16 @@ std::wstring zSettingsDialogIconPath(zeSettingsGroup group, const std::wstring& 
     return file.empty() ? std::wstring() : dataPath + L"/Images/" + file;
 }
 
+zcSectionSettingsTarget* zSectionWindowOfSection(zcSectionWindowSource* frame, int index)
+{
+    if (!frame || index < 0)
+        return nullptr;
+    for (zcSectionSettingsTarget* window : frame->GetSectionSettingsTargets())
+        if (window && window->GetSectionIndex() == index)
+            return window;
+    return nullptr;
+}
+
 int zApplySettingsToSections(zcSectionWindowSource* frame, zeSettingsGroup group)
 {
     if (!frame)

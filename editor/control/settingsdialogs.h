@@ -22,6 +22,8 @@ public:
     virtual void ApplySettingsChange_AttributesWindow() = 0;
     virtual void ApplySettingsChange_Preview() = 0;
     virtual void ApplySettingsChange_TreeView() = 0;
+    /// The index of the section the window shows among the document's sections; -1 for none.
+    virtual int GetSectionIndex() const = 0;
 };
 
 /// The frame's answer to "which section windows are open": those of its window list of the
@@ -32,6 +34,11 @@ public:
     virtual ~zcSectionWindowSource() = default;
     virtual std::vector<zcSectionSettingsTarget*> GetSectionSettingsTargets() = 0;
 };
+
+/// The window among the frame's section windows that shows section `index`; null for none (and
+/// for a null frame). The list stands in layout order, which swapping two windows makes differ
+/// from the sections' order, so a section index is never a place in the list.
+zcSectionSettingsTarget* zSectionWindowOfSection(zcSectionWindowSource* frame, int index);
 
 /// What the dialog of a group shows and logs.
 struct zsSettingsDialogInfo

@@ -268,11 +268,7 @@ zcSectionFilterTarget* zSelectedSectionFilterTarget(zcSectionWindowSource* frame
 {
     if (!frame)
         return nullptr;
-    const std::vector<zcSectionSettingsTarget*> windows = frame->GetSectionSettingsTargets();
-    const int selected = zZedraApp()->nSelectedSection;
-    if (selected < 0 || static_cast<size_t>(selected) >= windows.size())
-        return nullptr;
-    return dynamic_cast<zcSectionFilterTarget*>(windows[static_cast<size_t>(selected)]);
+    return dynamic_cast<zcSectionFilterTarget*>(zSectionWindowOfSection(frame, zZedraApp()->nSelectedSection));
 }
 
 bool zFilterSimilarInSelectedSection(zcSectionWindowSource* frame, zcNode* node, bool child2)

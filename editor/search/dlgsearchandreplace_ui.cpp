@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "Shared/controls/controlmap_ui.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
 #include "Shared/options/options.h"
@@ -27,6 +28,7 @@
 #include "Shared/localisation/translate.h"
 #include "Shared/stresstest/stresstests.h"
 #include "editor/search/dlgsearchandreplacetester_ui.h"
+#include "editor/search/positionwatch.h"
 #include "editor/search/replaceall.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
@@ -46,6 +48,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
+#include "quendle/runtime/interface.h"
 
 namespace
 {
@@ -60,6 +63,11 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT)
 {
     ReadSettings();
+    m_pWatch = std::make_unique<zcFindPositionWatch>(m_Position, this, [this] {
+        // The window may have gone with its section: only one still listed is asked to repaint.
+        if (m_pPositionWindow && zFindWindowIndex(m_pPositionWindow) >= 0)
+            m_pPositionWindow->RefreshPreview();
+    });
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_pNotebook = new wxNotebook(this, ID_NOTEBOOK);
     auto* page = new wxPanel(m_pNotebook, wxID_ANY);
@@ -119,6 +127,35 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     for (wxCheckBox* box : {m_pUseFilters, m_pFilterMode, m_pUseMasks})
         box->Bind(wxEVT_CHECKBOX, &CDlgSearchAndReplace::OnRestriction, this);
 #endif
+    // The application's option, set through the controller so that every preview follows.
+    pageSizer->Add(new wxStaticLine(page), 0, wxEXPAND | wxALL, 2);
+    auto* showHidden =
+        new wxCheckBox(page, wxID_ANY, wxT("Show-hidden-fields in Preview Area when iterating search results"));
+    showHidden->SetName(wxT("OptionShowAllFieldsDuringFind"));
+    showHidden->SetValue(g_bShowAllFieldsDuringFind);
+    pageSizer->Add(showHidden, 0, wxEXPAND | wxALL, 2);
+    showHidden->Bind(wxEVT_CHECKBOX, [](wxCommandEvent& event) {
+        const bool on = event.IsChecked();
+        if (!zcInterfaceRegistry::ICallMethodNewInNamedInterface("controller", "SetOptionShowAllFieldsDuringFind",
+                                                                  {zcVariant(on)})
+                 .GetBool())
+            g_bShowAllFieldsDuringFind = on;  // a program without the controller
+    });
+#ifndef ZD_READER
+    // What a replacement stamps on the entries it changes (shown in replace mode).
+    m_pStampsLine = new wxStaticLine(page);
+    m_pUpdateTimestamps = new wxCheckBox(page, ID_UPDATETIMESTAMPS, wxT("Update timestamps"));
+    m_pUpdateModifiedBy = new wxCheckBox(page, ID_UPDATEMODIFIEDBY, wxT("Update 'modified by'"));
+    m_pUpdateTimestamps->SetName(wxT("UpdateTimestamps"));
+    m_pUpdateModifiedBy->SetName(wxT("UpdateModifiedBy"));
+    m_pUpdateTimestamps->SetValue(m_Stamps.bTimestamps);
+    m_pUpdateModifiedBy->SetValue(m_Stamps.bModifiedBy);
+    pageSizer->Add(m_pStampsLine, 0, wxEXPAND | wxALL, 2);
+    for (wxCheckBox* box : {m_pUpdateTimestamps, m_pUpdateModifiedBy}) {
+        pageSizer->Add(box, 0, wxEXPAND | wxALL, 2);
+        box->Bind(wxEVT_CHECKBOX, &CDlgSearchAndReplace::OnStamps, this);
+    }
+#endif
     page->SetSizer(pageSizer);
     m_pNotebook->AddPage(page, zTranslate("GENERIC_FIND"), true);
 #ifndef ZD_READER
@@ -157,8 +194,8 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
         batch->Add(button, 0, wxALL, 2);
         return button;
     };
-    addBatch(wxT("Tag all"), [this](wxCommandEvent&) { OnTagAll(true); }, wxT("TagAll"));
-    addBatch(wxT("Untag all"), [this](wxCommandEvent&) { OnTagAll(false); }, wxT("UntagAll"));
+    wxButton* tag = addBatch(wxT("Tag all"), [this](wxCommandEvent&) { OnTagAll(true); }, wxT("TagAll"));
+    wxButton* untag = addBatch(wxT("Untag all"), [this](wxCommandEvent&) { OnTagAll(false); }, wxT("UntagAll"));
     m_pFilterPlus = addBatch(wxT("Filter +"), [this](wxCommandEvent&) { OnFilter(true); }, wxT("FilterPlus"));
     m_pFilterMinus = addBatch(wxT("Filter -"), [this](wxCommandEvent&) { OnFilter(false); }, wxT("FilterMinus"));
     addBatch(wxT("List all matching values"), [this](wxCommandEvent&) { OnListMatches(); }, wxT("ListMatches"));
@@ -194,6 +231,20 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     m_pFindNext->SetName(wxT("FindNext"));
     m_pReplace->SetName(wxT("Replace"));
     m_pReplaceAll->SetName(wxT("ReplaceAll"));
+#ifndef ZD_READER
+    zApplyButtonImages({{tag->GetId(), L"Tag.png"},
+                        {untag->GetId(), L"ClearTags.png"},
+                        {m_pFilterPlus->GetId(), L"Filter.png"},
+                        {m_pFilterMinus->GetId(), L"Filter.png"},
+                        {m_pFindNext->GetId(), L"FindNext.png"}},
+                       {{tag->GetId(), tag},
+                        {untag->GetId(), untag},
+                        {m_pFilterPlus->GetId(), m_pFilterPlus},
+                        {m_pFilterMinus->GetId(), m_pFilterMinus},
+                        {m_pFindNext->GetId(), m_pFindNext}});
+#else
+    zApplyButtonImages({{m_pFindNext->GetId(), L"FindNext.png"}}, {{m_pFindNext->GetId(), m_pFindNext}});
+#endif
 
     m_pFindNext->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnFindNextButton, this);
     m_pReplace->Bind(wxEVT_BUTTON, &CDlgSearchAndReplace::OnReplaceButton, this);
@@ -242,7 +293,18 @@ void CDlgSearchAndReplace::ReadSettings()
     m_bUseMasks = options->GetBool(kFindGroup, L"UseMasks", false);
     m_nSearchMode = zClampSearchMode(options->GetInt(kFindGroup, L"SearchMode", 0));
     m_nFilterMode = zClampFilterMode(options->GetInt(kFindGroup, L"FilterMode", 0));
+    m_Stamps.bTimestamps = options->GetBool(kFindGroup, L"UpdateTimestamps", true);
+    m_Stamps.bModifiedBy = options->GetBool(kFindGroup, L"UpdateModifiedBy", true);
 #endif
+}
+
+void CDlgSearchAndReplace::OnStamps(wxCommandEvent& event)
+{
+    const bool on = event.IsChecked();
+    const bool timestamps = event.GetId() == ID_UPDATETIMESTAMPS;
+    (timestamps ? m_Stamps.bTimestamps : m_Stamps.bModifiedBy) = on;
+    if (zcOptions* options = zGetOptions())
+        options->SetBool(kFindGroup, timestamps ? L"UpdateTimestamps" : L"UpdateModifiedBy", on);
 }
 
 CDlgSearchAndReplace::~CDlgSearchAndReplace()
@@ -253,6 +315,7 @@ CDlgSearchAndReplace::~CDlgSearchAndReplace()
 #endif
     // The frame destroys the dialog with its document, when the section windows may be gone:
     // the marks go without a preview refresh (closing the dialog refreshed it already).
+    m_pWatch.reset();
     g_SearchHighlights.clear();
 }
 
@@ -273,6 +336,10 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     m_pReplaceText->Show(m_bReplace);
     m_pReplace->Show(m_bReplace);
     m_pReplaceAll->Show(m_bReplace);
+    for (wxWindow* stamps : {static_cast<wxWindow*>(m_pStampsLine), static_cast<wxWindow*>(m_pUpdateTimestamps),
+                             static_cast<wxWindow*>(m_pUpdateModifiedBy)})
+        if (stamps)
+            stamps->Show(m_bReplace);
     // It keeps the size it was given, but never below what its controls need (a smaller one
     // would lay buttons over each other).
     const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
@@ -342,6 +409,7 @@ void CDlgSearchAndReplace::PrepareScope(CSectionWindow* window)
     const int section = window->GetSectionIndex();
     m_Scope.pFilter = doc && section >= 0 ? doc->GetCurrentFilter(static_cast<unsigned>(section)) : nullptr;
     m_Scope.pStyles = doc ? doc->GetCurrentStyles() : nullptr;
+    m_CompareConfig.collate = zSectionCollation(dynamic_cast<zcLanguage*>(window->GetSectionNode()));
     if (m_bCompareConfigChanged) {
         m_CompareConfig.CompileConfig();
         m_bCompareConfigChanged = false;
@@ -627,7 +695,8 @@ void CDlgSearchAndReplace::OnReplace()
     ReadSwitches();
     std::wstring error;
     const zeReplaceResult result = ReplaceOne(window->GetDocument(), entries, text,
-                                              m_pReplaceText->GetValue().ToStdWstring(), m_Context, m_Position, error);
+                                              m_pReplaceText->GetValue().ToStdWstring(), m_Context, m_Position, error,
+                                              m_Stamps);
     switch (result) {
     case zeReplaceResult::Replaced:
         window->RefreshPreview();
@@ -690,6 +759,13 @@ void CDlgSearchAndReplace::OnReplaceAll()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     if (!window || text.empty())
         return;
+    // Only field by field here: a run in another mode would change other places than its Find
+    // finds (XML mode searches the entries' XML).
+    if (m_nSearchMode != SEARCHMODE_FIELDS) {
+        if (CFrameWindow* frame = zGetFrame())
+            frame->SayNotAvailable(wxT("Replace all outside the default field search"));
+        return;
+    }
     std::vector<zcEntry*> matching, failed;
     if (!CollectMatches(window, text, matching, failed))
         return;
@@ -703,7 +779,7 @@ void CDlgSearchAndReplace::OnReplaceAll()
         zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Replacing...",
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         counts = zReplaceAll(window->GetDocument(), matching, text, m_pReplaceText->GetValue().ToStdWstring(),
-                             m_Context, &progress);
+                             m_Context, &progress, m_Stamps);
     }
     moLog(L"Replace all: %ls", zDescribeReplaceAll(counts).c_str());
     window->RefreshPreview();

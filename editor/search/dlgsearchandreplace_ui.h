@@ -7,6 +7,7 @@
 // entries. The window's rectangle and the recent searches are kept in the settings.
 #include <wx/dialog.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class wxSizer;
 class CFieldList;
 class COperandCompareConfig;
 class CSectionWindow;
+class zcFindPositionWatch;
 class zcStressTest;
 
 class CDlgSearchAndReplace : public wxDialog
@@ -64,6 +66,8 @@ public:
         ID_USEFILTERS = 9305,
         ID_FILTERMODE = 9306,
         ID_USEMASKS = 9307,
+        ID_UPDATETIMESTAMPS = 9309,
+        ID_UPDATEMODIFIEDBY = 9310,
         ID_SEARCHMODE = 9312,
         ID_HELPTIP = 9320,
         ID_QUICKSETS = 9321,
@@ -88,6 +92,7 @@ private:
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnRestriction(wxCommandEvent& event);
     void OnSwitch(wxCommandEvent& event);
+    void OnStamps(wxCommandEvent& event);
     void OnQuicksets(wxCommandEvent& event);
     void OnQuickset(wxCommandEvent& event);
     void OnHelpTip(wxCommandEvent& event);
@@ -127,6 +132,9 @@ private:
     wxCheckBox* m_pFilterMode = nullptr;
     wxCheckBox* m_pUseMasks = nullptr;
     wxChoice* m_pSearchMode = nullptr;
+    wxWindow* m_pStampsLine = nullptr;
+    wxCheckBox* m_pUpdateTimestamps = nullptr;
+    wxCheckBox* m_pUpdateModifiedBy = nullptr;
     CFieldList* m_pFieldList = nullptr;
     COperandCompareConfig* m_pComparePage = nullptr;
 
@@ -138,12 +146,14 @@ private:
     int m_nComparePage = -1;
     zcOperandCompare m_CompareConfig;
     bool m_bCompareConfigChanged = true;
+    zsReplaceStamps m_Stamps;  // "Update timestamps", "Update 'modified by'"
     bool m_bSettingText = false;  // the dialog itself is setting the find text
 
     zsSearchContext m_Context;
     zsFindScope m_Scope;
     zsFindPosition m_Position;
     CSectionWindow* m_pPositionWindow = nullptr;  // the window whose entries the position counts
+    std::unique_ptr<zcFindPositionWatch> m_pWatch;  // forgets the position when the document changes
     std::vector<std::wstring> m_aRecent;
     zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
 };

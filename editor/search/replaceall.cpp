@@ -11,6 +11,7 @@
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
+#include "quendle/text/regex.h"
 
 namespace
 {
@@ -109,22 +110,60 @@ bool zReplaceMatchesInText(const std::wstring& text, const std::vector<zsSearchR
     return true;
 }
 
-int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
-                       zsSearchContext& ctx, std::wstring& reason)
+namespace
+{
+/// Loads and checks out the entry a replacement will change; false with `reason` when it cannot.
+bool ReadyToChange(zcEntry* entry, std::wstring& reason)
 {
     reason.clear();
-    if (!entry) {
+    if (!entry)
         reason = L"the entry is gone";
-        return -1;
-    }
-    if (!zRequestLoadSafe(entry)) {
+    else if (!zRequestLoadSafe(entry))
         reason = L"the entry could not be loaded";
-        return -1;
-    }
-    if (!zRequestModify(entry, true)) {
+    else if (!zRequestModify(entry, true))
         reason = L"the entry could not be checked out";
+    return reason.empty();
+}
+} // namespace
+
+int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& findText,
+                          const std::wstring& replaceText, bool caseSensitive, std::wstring& reason,
+                          const zsReplaceStamps& stamps)
+{
+    if (!ReadyToChange(entry, reason))
+        return -1;
+    const zcRegEx expression(findText, caseSensitive);
+    if (!expression.IsValid()) {
+        reason = L"the expression is not valid: " + expression.GetError();
         return -1;
     }
+    const std::wstring before = entry->GenerateXMLChildren(true, true);
+    const int count = static_cast<int>(expression.SearchAll(before).size());
+    std::wstring after;
+    if (!expression.Replace(before, replaceText, after, reason))
+        return -1;
+    if (count == 0 || after == before)
+        return 0;
+    const std::wstring lemma = entry->GetLemmaSignL();
+    {
+        zcDocumentWriteLock lock(doc);
+        if (!entry->ParseXML(after, doc, 0)) {
+            reason = L"the replaced XML does not parse";
+            return -1;
+        }
+        entry->SetChanged(true, false);
+        zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
+    }
+    if (entry->GetLemmaSignL() != lemma)
+        zLemmaSignHasChanged(entry, false);
+    return count;
+}
+
+int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
+                       zsSearchContext& ctx, std::wstring& reason, const zsReplaceStamps& stamps)
+{
+    if (!ReadyToChange(entry, reason))
+        return -1;
     std::vector<zsSearchResult> found;
     if (!FindAll(entry, findText, ctx, found, reason))
         return -1;
@@ -186,8 +225,8 @@ int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& find
         entry->SetChanged(true, false);
         for (zsPlannedChange& c : plan)
             if (c.pAttr)
-                zNodeModified(doc, c.pNode, true, true);
-        zNodeModified(doc, entry, true, true);
+                zNodeModified(doc, c.pNode, stamps.bTimestamps, stamps.bModifiedBy);
+        zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
     }
     if (lemmaSign)
         zLemmaSignHasChanged(entry, false);
@@ -195,7 +234,8 @@ int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& find
 }
 
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
-                               const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress)
+                               const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress,
+                               const zsReplaceStamps& stamps)
 {
     zsReplaceAllCounts counts;
     const int count = static_cast<int>(entries.size());
@@ -209,7 +249,7 @@ zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& ent
         }
         zcEntry* entry = entries[static_cast<size_t>(i)];
         std::wstring reason;
-        const int replaced = zReplaceAllInEntry(doc, entry, findText, replaceText, ctx, reason);
+        const int replaced = zReplaceAllInEntry(doc, entry, findText, replaceText, ctx, reason, stamps);
         if (replaced < 0) {
             ++counts.nSkipped;
             counts.aSkipped.push_back((entry ? entry->GetLemmaSignL() : std::wstring()) + L": " + reason);

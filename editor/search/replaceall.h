@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/search/searchengine.h"
 #include "quendle/filter/search.h"
 
 class zcDocument;
@@ -42,16 +43,27 @@ bool zReplaceMatchesInText(const std::wstring& text, const std::vector<zsSearchR
 
 /// Replaces every match in one entry, wholly or not at all (see the file comment): loads it,
 /// checks it out, computes, applies, marks it changed and announces it; a text node emptied by
-/// the replacement is deleted, a changed lemma sign re-sorts the entry. Returns the number of
-/// replacements, 0 when there was nothing to replace, -1 when the entry was left as it was
-/// (`reason` says why).
+/// the replacement is deleted, a changed lemma sign re-sorts the entry; `stamps` as in
+/// ReplaceOne. Returns the number of replacements, 0 when there was nothing to replace, -1 when
+/// the entry was left as it was (`reason` says why).
 int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
-                       zsSearchContext& ctx, std::wstring& reason);
+                       zsSearchContext& ctx, std::wstring& reason, const zsReplaceStamps& stamps = {});
+
+/// Replace all of XML mode in one entry: every match of the expression `findText` (case as
+/// `caseSensitive` says) in the entry's content written as native XML replaced in one pass (a
+/// replacement is never searched again), and the result parsed back in place (node IDs kept).
+/// Markup that no longer parses, or an expression that fails, leaves the entry exactly as it
+/// was. Returns the number of replacements, 0 for none, -1 when the entry was left as it was
+/// (`reason` says why).
+int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& findText,
+                          const std::wstring& replaceText, bool caseSensitive, std::wstring& reason,
+                          const zsReplaceStamps& stamps = {});
 
 /// zReplaceAllInEntry over `entries` with progress; a Cancel keeps what is done and counts the
 /// entries not reached.
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
-                               const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress);
+                               const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress,
+                               const zsReplaceStamps& stamps = {});
 
 /// The summary shown after a run: "N entries changed, K skipped, M not reached" with the
 /// number of replacements.

@@ -13,6 +13,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 
@@ -46,6 +47,14 @@ void DropUpToStart(std::vector<zsSearchResult>& results, const zsSearchContext& 
         }
 }
 } // namespace
+
+std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section)
+{
+    zcStrCmp* cmp = section ? section->GetSectionSort() : nullptr;
+    if (!cmp)
+        return {};
+    return [cmp](const std::wstring& a, const std::wstring& b) { return cmp->Cmp(a.c_str(), b.c_str()); };
+}
 
 int zClampSearchMode(long stored)
 {
@@ -219,6 +228,7 @@ zsFindOutcome zFindNext(const std::vector<zcEntry*>& entries, const std::wstring
             SetStart(ctx, nullptr, nullptr, -1);
             pos.Reset();
             pos.nEntry = index;
+            pos.pEntry = entries[static_cast<size_t>(index)];
             if (!results.empty() && results.front().node) {
                 pos.pNode = results.front().node;
                 pos.pAttr = results.front().attr;
@@ -286,7 +296,7 @@ bool ReplaceInText(const std::wstring& text, int pos, int len, const std::wstrin
 
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,
-                           std::wstring& error)
+                           std::wstring& error, const zsReplaceStamps& stamps)
 {
     error.clear();
     if (!pos.HasMatch() || pos.nEntry >= static_cast<int>(entries.size()))
@@ -319,7 +329,7 @@ zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries
             static_cast<zcText*>(pos.pNode)->SetText(changed);
         }
         entry->SetChanged(true, false);
-        zNodeModified(doc, pos.pNode, true, true);
+        zNodeModified(doc, pos.pNode, stamps.bTimestamps, stamps.bModifiedBy);
     }
     pos.nLen = replLen;
     if (lemmaSign)

@@ -18,6 +18,7 @@ class zcAttribute;
 class zcDocument;
 class zcEntry;
 class zcFilter;
+class zcLanguage;
 class zcNode;
 class zcOperandCompare;
 class zcStyles;
@@ -30,6 +31,10 @@ enum zeSearchMode
     SEARCHMODE_FORMATTED = 2,  // the entry as the preview formats it, as plain text
     SEARCHMODE_COMPARE = 3     // a comparison of two values; the search text plays no part
 };
+
+/// Texts compared in the section's collation (its sort method's comparison), as Compare mode
+/// orders them; empty (code-point order) for a section without one or for none.
+std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section);
 
 /// A stored "SearchMode": outside 0 to 3 it reads as 0.
 int zClampSearchMode(long stored);
@@ -76,6 +81,7 @@ void zKeepResultsInNodeSet(std::vector<zsSearchResult>& results, const std::set<
 struct zsFindPosition
 {
     int nEntry = -1;
+    zcEntry* pEntry = nullptr;  // entry nEntry of the list the match was found in; null before
     zcNode* pNode = nullptr;
     zcAttribute* pAttr = nullptr;
     int nPos = 0;
@@ -142,6 +148,14 @@ bool ReplaceInText(const std::wstring& text, int pos, int len, const std::wstrin
                    const std::wstring& replaceText, zsSearchContext& ctx, std::wstring& out, int& replLen,
                    std::wstring& error);
 
+/// What a replacement stamps on the entry besides marking it changed: its change date and its
+/// "modified by" user (the dialog's "Update timestamps" and "Update 'modified by'").
+struct zsReplaceStamps
+{
+    bool bTimestamps = true;
+    bool bModifiedBy = true;
+};
+
 enum class zeReplaceResult
 {
     Replaced,
@@ -152,8 +166,8 @@ enum class zeReplaceResult
 
 /// Replaces the match at the position in entry `entries[pos.nEntry]`: checks the entry out
 /// (zRequestModify), changes the text under the document's write lock, marks the entry changed
-/// and announces it (a changed lemma sign re-sorts the entry). Replaced: the position covers
-/// the replacement, so the next Find continues after it.
+/// and announces it (a changed lemma sign re-sorts the entry), stamping what `stamps` asks.
+/// Replaced: the position covers the replacement, so the next Find continues after it.
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,
-                           std::wstring& error);
+                           std::wstring& error, const zsReplaceStamps& stamps = {});

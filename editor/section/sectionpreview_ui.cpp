@@ -79,8 +79,17 @@ public:
         std::vector<zsHighlight> highlights;
         if (entry)
             AddHighlights(entry, highlights);
-        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked, g_Options.m_bShowAll,
+        // An entry holding a Find mark shows its hidden fields too while the Find dialog asks so
+        // (a mark may lie in one of them).
+        const bool marked = entry && std::any_of(g_SearchHighlights.begin(), g_SearchHighlights.end(),
+                                                 [entry](const zsHighlight& h) { return LiesIn(h, entry); });
+        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked,
+                                         g_Options.m_bShowAll || (marked && g_bShowAllFieldsDuringFind),
                                          highlights.empty() ? nullptr : &highlights);
+    }
+    static bool LiesIn(const zsHighlight& h, const zcEntry* entry)
+    {
+        return h.node && (h.node == entry || h.node->IsDescendantOf(entry));
     }
     /// The highlights of an entry about to be written into the preview.
     void AddHighlights(zcEntry* entry, std::vector<zsHighlight>& highlights)
@@ -109,7 +118,7 @@ public:
         }
         // The places Find has marked.
         for (const zsHighlight& h : g_SearchHighlights)
-            if (entry && h.node && (h.node == entry || h.node->IsDescendantOf(entry)))
+            if (entry && LiesIn(h, entry))
                 highlights.push_back(h);
         if (!entry || entry != m_pSection->GetSelectedEntry())
             return;

@@ -391,7 +391,7 @@ void CFrameWindow::OnGenericCommand(wxCommandEvent& event)
     case ID_EDIT_COPY_ENTRY_TEXT:
     {
         // Commands of the current section window.
-        auto* window = dynamic_cast<CSectionWindow*>(zGetWindow(static_cast<unsigned>(std::max(zZedraApp()->nSelectedSection, 0))));
+        CSectionWindow* window = GetSelectedSectionWindow();
         if (!window)
             return;
         if (id != ID_EDIT_NEXT_FILTER_MATCH && id != ID_EDIT_COPY_ENTRY_LIST && id != ID_EDIT_COPY_ENTRY_XML &&

@@ -472,15 +472,8 @@ CZDWindow* CFrameWindow::GetFocusedWindow() const
 
 CSectionWindow* CFrameWindow::GetSelectedSectionWindow() const
 {
-    // The selection is a section's index; the windows stand in layout order, which a swap of
-    // the two windows makes differ from the sections' order.
-    const int selected = zZedraApp()->nSelectedSection;
-    if (selected < 0)
-        return nullptr;
-    for (unsigned i = 0; i < zGetNumWindows(); ++i)
-        if (CSectionWindow* s = AsSection(zGetWindow(i)); s && s->GetSectionIndex() == selected)
-            return s;
-    return nullptr;
+    return dynamic_cast<CSectionWindow*>(
+        zSectionWindowOfSection(const_cast<CFrameWindow*>(this), zZedraApp()->nSelectedSection));
 }
 
 CSectionWindow* CFrameWindow::FindSectionWindowForNode(zcNode* node) const

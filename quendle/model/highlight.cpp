@@ -30,3 +30,4 @@ void zsHighlight::SetBorder(float width, const std::wstring& colour, int borderS
 }
 
 std::vector<zsHighlight> g_SearchHighlights;
+bool g_bShowAllFieldsDuringFind = true;

@@ -46,3 +46,6 @@ struct zsHighlight {
 // The places Find has marked in the open document; the preview draws those lying in the entry it
 // writes. Emptied when the Find dialog goes. GUI thread only.
 extern std::vector<zsHighlight> g_SearchHighlights;
+// Whether the preview shows every field (hidden ones too) of an entry holding a Find mark; the
+// Find dialog's show-hidden-fields box sets it through the controller. GUI thread only.
+extern bool g_bShowAllFieldsDuringFind;

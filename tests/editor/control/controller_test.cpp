@@ -342,6 +342,7 @@ TEST(Controller, TreeViewAndPreviewRefreshesReachEverySectionWindow)
         void ApplySettingsChange_AttributesWindow() override { calls += "A"; }
         void ApplySettingsChange_Preview() override { calls += "P"; }
         void ApplySettingsChange_TreeView() override { calls += "T"; }
+        int GetSectionIndex() const override { return 0; }
     };
     Target first, second;
     SController c;

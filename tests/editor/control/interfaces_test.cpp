@@ -19,6 +19,7 @@
 #include "interfaces_fixture.h"
 #include "quendle/base/globals.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/highlight.h"
 #include "quendle/runtime/properties.h"
 
 namespace {
@@ -244,7 +245,11 @@ TEST(NamedInterfaces, VariantCallsCheckTheirArgumentTypes)
                      .GetBool());
     EXPECT_FALSE(controller->ICallMethodNew("OptionsSetFontSize", {zcVariant(12.0)}).GetBool());
     EXPECT_FALSE(controller->ICallMethodNew("SetOptionShowAllFieldsDuringFind", {zcVariant(L"yes")}).GetBool());
+    EXPECT_TRUE(g_bShowAllFieldsDuringFind) << "on from the start";
+    EXPECT_TRUE(controller->ICallMethodNew("SetOptionShowAllFieldsDuringFind", {zcVariant(false)}).GetBool());
+    EXPECT_FALSE(g_bShowAllFieldsDuringFind);
     EXPECT_TRUE(controller->ICallMethodNew("SetOptionShowAllFieldsDuringFind", {zcVariant(true)}).GetBool());
+    EXPECT_TRUE(g_bShowAllFieldsDuringFind);
 
     zcInterface* nodeAction = s.Find("NodeAction");
     EXPECT_TRUE(nodeAction->ICallMethodNew("ReplaceWith", {zcVariant(12345)}).IsEmpty());

@@ -13,6 +13,7 @@ public:
     void ApplySettingsChange_AttributesWindow() override { m_sCalls += "A"; }
     void ApplySettingsChange_Preview() override { m_sCalls += "P"; }
     void ApplySettingsChange_TreeView() override { m_sCalls += "T"; }
+    int GetSectionIndex() const override { return 0; }
     std::string m_sCalls;
 };
 

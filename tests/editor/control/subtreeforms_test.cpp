@@ -52,9 +52,11 @@ struct RecordingWindow : zcSectionSettingsTarget, zcSectionFilterTarget
 {
     std::vector<std::unique_ptr<zcFilter>> filters;
     std::string page;
+    int section = 0;
     void ApplySettingsChange_AttributesWindow() override {}
     void ApplySettingsChange_Preview() override {}
     void ApplySettingsChange_TreeView() override {}
+    int GetSectionIndex() const override { return section; }
     void AddTemporaryUserFilter(std::unique_ptr<zcFilter> filter) override { filters.push_back(std::move(filter)); }
     void DisplayHTML(const std::string& p) override { page = p; }
 };
@@ -141,6 +143,37 @@ TEST_F(SubtreeForms, StatisticsCountEachFormAndTheReportLinksFilterByThem)
     EXPECT_EQ(others->m_apFilters.size(), 2u);
     EXPECT_TRUE(others->Pass(three) && others->Pass(mixed) && !others->Pass(two));
     EXPECT_EQ(zDoFilterTest(&frame, 3, false), 0);  // outside the list
+}
+
+// "Filter similar" goes to the window of the selected section, also when swapping the windows
+// put it first in the frame's list.
+TEST_F(SubtreeForms, TheSimilarFilterGoesToTheSelectedSectionsWindowWhereverItStands)
+{
+    RecordingWindow first, second;
+    first.section = 0;
+    second.section = 1;
+    Windows frame;
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "in order");
+        first.filters.clear();
+        second.filters.clear();
+        frame.list = swapped ? std::vector<zcSectionSettingsTarget*>{&second, &first}
+                             : std::vector<zcSectionSettingsTarget*>{&first, &second};
+        zZedraApp()->nSelectedSection = 1;
+        EXPECT_TRUE(zFilterSimilarInSelectedSection(&frame, two->GetChild(0), false));
+        EXPECT_TRUE(first.filters.empty());
+        ASSERT_EQ(second.filters.size(), 1u);
+        EXPECT_TRUE(second.filters[0]->Pass(twice) && !second.filters[0]->Pass(three));
+        zZedraApp()->nSelectedSection = 0;
+        EXPECT_TRUE(zFilterSimilarInSelectedSection(&frame, two->GetChild(0), true));
+        EXPECT_EQ(first.filters.size(), 1u);
+        EXPECT_EQ(second.filters.size(), 1u);
+    }
+    zZedraApp()->nSelectedSection = 2;  // no window shows it
+    EXPECT_FALSE(zFilterSimilarInSelectedSection(&frame, two->GetChild(0), false));
+    EXPECT_EQ(zSectionWindowOfSection(nullptr, 0), nullptr);
+    zZedraApp()->nSelectedSection = -1;
+    EXPECT_EQ(zSectionWindowOfSection(&frame, -1), nullptr);
 }
 
 TEST_F(SubtreeForms, FilteredStatisticsCountOnlyEntriesPassingTheSectionFilters)

@@ -28,10 +28,12 @@ struct FakeSection : zcSectionSettingsTarget, zcTagCommandTarget
     bool selected = false;
     std::vector<std::string> calls;
     int rowRepaints = 0, previewRefreshes = 0;
+    int section = 0;  ///< the index of the section it shows
 
     void ApplySettingsChange_AttributesWindow() override {}
     void ApplySettingsChange_Preview() override {}
     void ApplySettingsChange_TreeView() override {}
+    int GetSectionIndex() const override { return section; }
 
     zcDocument* GetTagDocument() const override { return doc; }
     std::vector<zcNode*> GetTagRowNodes() const override
@@ -340,6 +342,7 @@ TEST_F(TaggedDeletion, TagCommandsReachAllSectionsOrTheSelectedOne)
     CController controller;
     TwoWindowFrame frame;
     frame.windows = {&section, &other};
+    other.section = 1;
     section.Show(Entry(en, L"apple"), false);
     other.Show(Entry(af, L"appel"), false);
     controller.SetFrame(&frame);
@@ -354,9 +357,22 @@ TEST_F(TaggedDeletion, TagCommandsReachAllSectionsOrTheSelectedOne)
     controller.DoTagCommand(10);  // no such command
     EXPECT_EQ(section.calls.size(), 1u);
 
+    // Swapped windows: the list's first window shows the second section. "Current section" is the
+    // selected section's window, wherever it stands in the list.
+    frame.windows = {&other, &section};
+    controller.DoTagCommand(5);  // tag all, current section
+    EXPECT_TRUE(section.tags.size() == 1u && other.tags.size() == 1u);
+    zZedraApp()->nSelectedSection = 0;
+    controller.DoTagCommand(7);
+    EXPECT_TRUE(section.tags.empty());
+    EXPECT_EQ(other.tags.size(), 1u);
+    zZedraApp()->nSelectedSection = 2;  // no window shows it: nothing
+    controller.DoTagCommand(7);
+    EXPECT_EQ(other.tags.size(), 1u);
+
     zApp()->AppSetDoc(nullptr);  // no document: nothing
     controller.DoTagCommand(2);
-    EXPECT_EQ(section.tags.size(), 1u);
+    EXPECT_EQ(other.tags.size(), 1u);
     zZedraApp()->nSelectedSection = -1;
     controller.SetFrame(nullptr);
 }

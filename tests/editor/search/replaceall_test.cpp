@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../entry/entry_fixture.h"
+#include "Shared/editing/nodesetup.h"
+#include "Shared/editing/structure.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/xml/nativexml.h"
 
@@ -273,6 +277,98 @@ TEST_F(ReplaceAll, AutomaticNumbersAreNotMatches)
     EXPECT_TRUE(matching.empty()) << "Sense's Number is numbered automatically";
     std::wstring reason;
     EXPECT_EQ(zReplaceAllInEntry(doc.get(), apple, L"1", L"9", ctx, reason), 0);
+}
+
+// "Update timestamps" and "Update 'modified by'" decide what Replace and Replace all stamp on the
+// entries they change, each on its own.
+TEST_F(ReplaceAll, ReplacementsStampTheChangeDateAndUserOnlyWhenAsked)
+{
+    zcElement* lemma = doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcAttribute* date = zAddAttribute(doc.get(), lemma, L"Modified", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr);
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(zCreateUserTrackingAttributesIfNotExist(doc.get()));
+    zcAttribute* by = nullptr;
+    for (unsigned i = 0; i < lemma->GetNumAttributes(); ++i)
+        if (lemma->GetAttribute(i)->GetDefaultType() == ATTRDEF_USERCHANGED)
+            by = lemma->GetAttribute(i);
+    ASSERT_NE(by, nullptr);
+    zcUserManager* users = doc->GetUserManager();
+    ASSERT_NE(users, nullptr);
+    users->SetActingUser(users->AddUser(L"ann", L"pw", L"", L""));
+
+    zcEntry* apple = Lemma(0, L"apple");
+    const std::vector<zcEntry*> list{apple};
+    for (const bool all : {false, true})
+        for (const zsReplaceStamps stamps : {zsReplaceStamps{true, true}, zsReplaceStamps{false, true},
+                                             zsReplaceStamps{true, false}, zsReplaceStamps{false, false}}) {
+            SCOPED_TRACE(std::string(all ? "Replace all" : "Replace") + " timestamps " +
+                         (stamps.bTimestamps ? "on" : "off") + ", modified by " + (stamps.bModifiedBy ? "on" : "off"));
+            FirstText(apple, L"TE")->SetText(std::wstring(L"old word"));
+            apple->SetAttributeS(date, L"2001-01-01 00:00:00");
+            apple->SetAttributeI(by, 0);
+            zsSearchContext ctx;
+            std::wstring error;
+            if (all) {
+                ASSERT_EQ(zReplaceAllInEntry(doc.get(), apple, L"old word", L"new word", ctx, error, stamps), 1)
+                    << zToUTF8(error);
+            } else {
+                zsFindPosition pos;
+                ASSERT_EQ(zFindNext(list, L"old word", ctx, pos).eResult, zeFindResult::Found);
+                ASSERT_EQ(ReplaceOne(doc.get(), list, L"old word", L"new word", ctx, pos, error, stamps),
+                          zeReplaceResult::Replaced)
+                    << zToUTF8(error);
+            }
+            EXPECT_EQ(FirstText(apple, L"TE")->GetText(), L"new word");
+            EXPECT_TRUE(apple->HasChanged());
+            EXPECT_EQ(std::wstring(apple->GetAttributeS(date)) != L"2001-01-01 00:00:00", stamps.bTimestamps);
+            EXPECT_EQ(apple->GetAttributeI(by) != 0, stamps.bModifiedBy);
+        }
+    users->PopActingUser();
+}
+
+// XML mode replaces every match of the entry's XML in one pass ('q' to 'qq' doubles once, not
+// again and again), keeps node IDs, and leaves an entry whose new markup does not parse, or
+// whose expression is invalid, exactly as it was.
+TEST_F(ReplaceAll, XMLModeReplacesInOnePassAndKeepsAnEntryWhoseMarkupBreaks)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    zcText* te = FirstText(apple, L"TE");
+    te->SetText(std::wstring(L"q q"));
+    const moID teID = te->GetParent()->GetID();
+    const std::wstring before = apple->GenerateXMLChildren(true, true);
+    ASSERT_EQ(std::count(before.begin(), before.end(), L'q'), 2) << "only the text holds the letter";
+    std::wstring reason;
+    EXPECT_EQ(zReplaceAllInEntryXML(doc.get(), apple, L"q", L"qq", true, reason), 2) << zToUTF8(reason);
+    EXPECT_EQ(FirstText(apple, L"TE")->GetText(), L"qq qq");
+    EXPECT_EQ(FirstText(apple, L"TE")->GetParent()->GetID(), teID);
+    EXPECT_TRUE(apple->HasChanged());
+    EXPECT_EQ(apple->GenerateXMLChildren(true, true), ReplacedText(before, L"q", L"qq", nullptr));
+
+    struct Case
+    {
+        const char* what;
+        const wchar_t *find, *replace;
+        bool caseSensitive;
+        int result;
+    } const cases[] = {
+        {"nothing matches", L"zzz", L"y", true, 0},
+        {"the case differs", L"QQ QQ", L"y", true, 0},
+        {"a closing tag broken", L"</TE>", L"</T>", true, -1},
+        {"an invalid expression", L"(qq", L"y", true, -1},
+        {"markup typed into the replacement", L"qq qq", L"<b>&", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apple->SetChanged(false, false);
+        const std::wstring now = apple->GenerateXMLChildren(true, true);
+        EXPECT_EQ(zReplaceAllInEntryXML(doc.get(), apple, c.find, c.replace, c.caseSensitive, reason), c.result);
+        EXPECT_EQ(reason.empty(), c.result >= 0);
+        EXPECT_EQ(apple->GenerateXMLChildren(true, true), now);
+        EXPECT_FALSE(apple->HasChanged());
+    }
+    gate.refused.insert(apple);
+    EXPECT_EQ(zReplaceAllInEntryXML(doc.get(), apple, L"qq", L"q", true, reason), -1);
+    EXPECT_EQ(FirstText(apple, L"TE")->GetText(), L"qq qq");
 }
 
 TEST_F(ReplaceAll, TheSummarySaysOneOrMany)

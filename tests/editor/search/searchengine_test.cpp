@@ -2,9 +2,11 @@
 // matches, failures told apart from no match, restrictions, folding, non-Latin text, and the
 // replace of one match that leaves the rest of the entry as it was.
 #include "editor/search/searchengine.h"
+#include "editor/search/positionwatch.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +20,10 @@
 #include "quendle/model/filter.h"
 #include "quendle/model/highlight.h"
 #include "quendle/model/styles.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/filter/operandcompare.h"
+#include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortplugin.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
@@ -87,6 +93,105 @@ public:
     zcDocument doc;
     std::vector<zcEntry*> english, lorvan;
 };
+
+// The position (and the marks showing it) is forgotten when the document changes under it, but
+// not when the change is the dialog's own or touches neither the match nor the document's tree.
+TEST_F(SearchEngine, APositionIsForgottenWhenTheDocumentChangesUnderIt)
+{
+    zcEntry* apple = Entry(L"apple");
+    zcEntry* bank = Entry(L"bank");
+    zcEntry* bread = Entry(L"bread");
+    const int self = 0, sectionWindow = 0;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool forgotten;
+    };
+    const Case cases[] = {
+        {"the entry changed by the dialog's own replace",
+         [&] { Evt_EntryChanged.Trigger(const_cast<int*>(&self), apple); }, false},
+        {"the entry changed in a section window",
+         [&] { Evt_EntryChanged.Trigger(const_cast<int*>(&sectionWindow), apple); }, true},
+        {"another entry about to be deleted", [&] { Evt_EntryPreDelete.Trigger(nullptr, bank); }, true},
+        {"a node taken out of another entry",
+         [&] { Evt_NodePostRemove.Trigger(FirstTE(bank)->GetParent(), FirstTE(bank)); }, false},
+        {"a node taken out of the match's entry",
+         [&] { Evt_NodePostRemove.Trigger(SecondTE(apple)->GetParent(), SecondTE(apple)); }, true},
+        {"a node of another entry freed", [&] { doc.DeleteTreeFromMem(FirstTE(bank)); }, false},
+        {"a node of another entry deleted from the document",
+         [&] {
+             zcNode* te = FirstTE(bread)->GetParent();
+             doc.DeleteTreeFromDoc(te);
+             doc.DeleteTreeFromMem(te);
+         },
+         true},
+        {"the match's node freed", [&] { doc.DeleteTreeFromMem(FirstTE(apple)); }, true},
+    };
+    std::vector<zcEntry*> list{apple};
+    zsSearchContext ctx;
+    OnlyTE(ctx);
+    zsFindPosition pos;
+    int resets = 0;
+    {
+        zcFindPositionWatch watch(pos, &self, [&resets] { ++resets; });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            FirstTE(apple)->SetText(std::wstring(L"a a"));
+            pos.Reset();
+            ASSERT_EQ(zFindNext(list, L"a", ctx, pos).eResult, zeFindResult::Found);
+            ASSERT_EQ(pos.pEntry, apple);
+            g_SearchHighlights = {zsHighlight(pos.pNode, pos.pAttr, pos.nPos, pos.nLen)};
+            resets = 0;
+            c.change();
+            EXPECT_EQ(pos.nEntry < 0 && !pos.pNode && !pos.pEntry, c.forgotten);
+            EXPECT_EQ(g_SearchHighlights.empty(), c.forgotten);
+            EXPECT_EQ(resets, c.forgotten ? 1 : 0);
+        }
+        // Nothing held: nothing to forget, no call.
+        resets = 0;
+        Evt_EntryPreDelete.Trigger(nullptr, bank);
+        EXPECT_EQ(resets, 0);
+    }
+    // Gone with its owner: no longer listening.
+    g_SearchHighlights = {zsHighlight(apple, nullptr)};
+    Evt_EntryPreDelete.Trigger(nullptr, bank);
+    EXPECT_EQ(g_SearchHighlights.size(), 1u);
+    g_SearchHighlights.clear();
+}
+
+// Compare mode orders texts as the section sorts them; numbers still compare as numbers.
+TEST_F(SearchEngine, CompareOrdersTextsInTheSectionsCollation)
+{
+    struct Reversed : zcSort
+    {
+        int Cmp(const wchar_t* a, const wchar_t* b) override { return -zcStrCmp::Cmp(a, b); }
+    };
+    EXPECT_FALSE(zSectionCollation(nullptr));
+    zcLanguage* section = doc.GetDictionary()->GetLanguage(0);
+    zcSortMethod* before = section->GetSectionSortMethod();
+    zcSortMethod reversed;
+    reversed.SetSort(new Reversed);
+    section->SetSortMethod(&reversed);
+    const auto collate = zSectionCollation(section);
+    ASSERT_TRUE(collate);
+    struct Row
+    {
+        int op;
+        const wchar_t *a, *b;
+        bool byCodePoint, bySection;
+    } const rows[] = {
+        {zCOMPARE_LESS, L"a", L"b", true, false},       {zCOMPARE_GREATER, L"a", L"b", false, true},
+        {zCOMPARE_LESS_EQUAL, L"b", L"a", false, true}, {zCOMPARE_EQUAL, L"a", L"a", true, true},
+        {zCOMPARE_LESS, L"2", L"10", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(zToUTF8(std::wstring(r.a) + L" " + zCompareOperatorNames[r.op] + L" " + r.b));
+        EXPECT_EQ(zCompareValues(r.op, r.a, r.b, {}), r.byCodePoint);
+        EXPECT_EQ(zCompareValues(r.op, r.a, r.b, collate), r.bySection);
+    }
+    section->SetSortMethod(before);
+}
 
 TEST_F(SearchEngine, StepsThroughTwoMatchesInOneTextThenWraps)
 {

@@ -544,6 +544,16 @@ std::vector<zsRow> Table(CFrameWindow* frame)
         Job(ID_WINDOW_TABBED, "Window > Tabbed view", Flips([frame] { return frame->IsTabbedMode(); })),
         Job(ID_WINDOW_TABBED, "Window > Tabbed view (back)", Flips([frame] { return frame->IsTabbedMode(); })),
         Job(ID_WINDOW_SWOP, "Window > Swap windows", Flips([] { return zGetWindow(0) == SectionShowing(0); })),
+        Job(ID_EDIT_TAG, "Edit > Tag with the windows swapped: the selected section's entry, not the first window's",
+            [] {
+                SectionShowing(0)->SetFocus();
+                SectionShowing(0)->OnZDSetFocus();
+                const size_t first = Tagged(0), second = Tagged(1);
+                return [first, second] {
+                    return zGetWindow(0) == SectionShowing(1) && zZedraApp()->nSelectedSection == 0 &&
+                           Tagged(0) != first && Tagged(1) == second;
+                };
+            }),
         Job(ID_WINDOW_SWOP, "Window > Swap windows (back)", Flips([] { return zGetWindow(0) == SectionShowing(0); })),
         Job(ID_WINDOW_EXPANDED, "Window > Expanded view", Flips([] { return SectionShowing(1)->IsShown(); })),
         Job(ID_WINDOW_EXPANDED, "Window > Expanded view (back)", Flips([] { return SectionShowing(1)->IsShown(); })),

@@ -473,8 +473,11 @@ void RunReaderChecks(CFrameWindow* frame)
           "the reader's dialog has no replacement field and no Replace");
     Check(!Child<wxCheckBox>(dialog, "RegularExpression")->IsShown() && !Child<wxChoice>(dialog, "SearchMode") &&
               !Child<wxCheckBox>(dialog, "UseFilters") && !ButtonLabelled(dialog, "Tag all") &&
-              !ButtonLabelled(dialog, "Quick-sets >>"),
-          "nor expression, filter, mode, batch or quick-set controls");
+              !ButtonLabelled(dialog, "Quick-sets >>") && !Child<wxCheckBox>(dialog, "UpdateTimestamps") &&
+              !Child<wxCheckBox>(dialog, "UpdateModifiedBy"),
+          "nor expression, filter, mode, batch, quick-set or stamp controls");
+    Check(Child<wxCheckBox>(dialog, "OptionShowAllFieldsDuringFind") != nullptr,
+          "but the show-hidden-fields box");
     auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
     Check(TypeInto(findWhat, "talked"), "a word is typed into Find what");
     Key(WXK_RETURN);
@@ -570,6 +573,16 @@ void RunChecks(CFrameWindow* frame)
     Check(!dialog->GetPosition().HasMatch() && g_SearchHighlights.empty(), "and nothing is marked");
     ClickCentre(Child<wxCheckBox>(dialog, "RegularExpression"));
 
+    // The show-hidden-fields box shows the application's option and sets it.
+    auto* showHidden = Child<wxCheckBox>(dialog, "OptionShowAllFieldsDuringFind");
+    Check(showHidden && showHidden->GetValue() && g_bShowAllFieldsDuringFind, "the show-hidden-fields box starts ticked");
+    if (showHidden) {
+        ClickCentre(showHidden);
+        Check(SettleUntil([] { return !g_bShowAllFieldsDuringFind; }), "a click on it turns the option off");
+        ClickCentre(showHidden);
+        Check(SettleUntil([] { return g_bShowAllFieldsDuringFind; }), "another click turns it on again");
+    }
+
     // Edit > Replace: two clicks on Replace change one of the two "laven" of "apple".
     zcEntry* apple = section->FindEntries(L"apple").at(0);
     english->SetSelectedEntry(apple, true);
@@ -578,6 +591,11 @@ void RunChecks(CFrameWindow* frame)
     SettleUntil([&] { return dialog->IsReplaceMode(); });
     Check(dialog->IsReplaceMode() && Child<wxComboBox>(dialog, "ReplaceWith")->IsShown(),
           "Edit > Replace turns the dialog to Replace");
+    Check(Child<wxCheckBox>(dialog, "UpdateTimestamps")->IsShown() &&
+              Child<wxCheckBox>(dialog, "UpdateTimestamps")->GetValue() &&
+              Child<wxCheckBox>(dialog, "UpdateModifiedBy")->IsShown() &&
+              Child<wxCheckBox>(dialog, "UpdateModifiedBy")->GetValue(),
+          "with its Update timestamps and Update 'modified by' boxes, ticked");
     Check(TypeInto(findWhat, "laven"), "the word to replace is typed");
     Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "lavex"), "its replacement is typed");
     wxButton* replace = ButtonLabelled(dialog, "Replace");
@@ -590,6 +608,15 @@ void RunChecks(CFrameWindow* frame)
     Check(apple->HasChanged() && MatchedText(dialog) == L"laven" &&
               dialog->GetPosition().pAttr != nullptr,
           "the second click replaces it and moves to the next occurrence, in the translation");
+    // The entry edited in its section window (Entry > Toggle incomplete): the match and its mark
+    // are forgotten; the dialog's own replacement above kept them.
+    Check(!g_SearchHighlights.empty(), "the next occurrence is marked");
+    MenuCommand(frame, ID_ENTRY_TOGGLE_INCOMPLETE);
+    SettleUntil([&] { return apple->IsIncomplete(); });
+    Check(apple->IsIncomplete() && !dialog->GetPosition().HasEntryMatch() && g_SearchHighlights.empty(),
+          "an edit of the entry in the section window forgets the match and its mark");
+    MenuCommand(frame, ID_ENTRY_TOGGLE_INCOMPLETE);
+    SettleUntil([&] { return !apple->IsIncomplete(); });
 
     MenuCommand(frame, ID_FILE_SAVE);
     SettleUntil([&] { return !g_pDoc->IsDirty(); });
