@@ -4,12 +4,14 @@
 #   pgserver.sh start <state folder>   -> <state folder>/env (PGTEST_PORT, PGTEST_DIR) and
 #                                         <state folder>/odbc.ini, or <state folder>/failed
 #   pgserver.sh stop <state folder>
+#   pgserver.sh halt <state folder>    -> the server stops (fast: its sessions are ended), its data kept
+#   pgserver.sh resume <state folder>  -> the halted server runs again on the same port
 # A server that cannot start is not a failure of this script (the tests then skip and say why),
 # except under CI=true.
 set -u
 cmd=${1:-}
 state=${2:-}
-[ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|stop <state folder>" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|stop|halt|resume <state folder>" >&2; exit 2; }
 
 stop_server() {
   if [ -f "$state/env" ]; then
@@ -38,6 +40,12 @@ fail() {
   exit 0
 }
 
+# The server's options: loopback only, socket in the cluster's folder, no durability needed.
+server_opts() {  # server_opts <port> <cluster folder>
+  echo "-c listen_addresses=127.0.0.1 -c port=$1 -c unix_socket_directories=$2 -c fsync=off" \
+    "-c synchronous_commit=off -c full_page_writes=off -c shared_buffers=32MB -c max_connections=60"
+}
+
 bindir() {
   local d
   if command -v pg_config >/dev/null 2>&1; then
@@ -54,6 +62,18 @@ stop)
   PGTEST_BIN=$(bindir)
   stop_server
   exit 0
+  ;;
+halt|resume)
+  [ -f "$state/env" ] || { echo "no running test server in $state" >&2; exit 1; }
+  # shellcheck disable=SC1091
+  . "$state/env"
+  if [ "$cmd" = halt ]; then
+    as_owner "$PGTEST_BIN/pg_ctl" -D "$PGTEST_DIR/data" -m fast -w -t 30 stop >/dev/null
+  else
+    as_owner "$PGTEST_BIN/pg_ctl" -D "$PGTEST_DIR/data" -o "$(server_opts "$PGTEST_PORT" "$PGTEST_DIR")" \
+      -l "$PGTEST_DIR/server.log" -w -t 30 start >/dev/null
+  fi
+  exit $?
   ;;
 start)
   mkdir -p "$state"
@@ -73,9 +93,7 @@ start)
     rm -rf "$dir"
     fail "initdb failed: $reason"
   fi
-  # Small and quick: loopback only, socket in the cluster's folder, no durability needed.
-  opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off"
-  opts="$opts -c synchronous_commit=off -c full_page_writes=off -c shared_buffers=32MB -c max_connections=60"
+  opts=$(server_opts "$port" "$dir")
   if ! as_owner "$PGTEST_BIN/pg_ctl" -D "$dir/data" -o "$opts" -l "$dir/server.log" -w -t 30 start \
        > /dev/null 2>&1; then
     reason=$(tail -n 1 "$dir/server.log" 2>/dev/null)
@@ -105,7 +123,7 @@ INI
   exit 0
   ;;
 *)
-  echo "usage: $0 start|stop <state folder>" >&2
+  echo "usage: $0 start|stop|halt|resume <state folder>" >&2
   exit 2
   ;;
 esac
