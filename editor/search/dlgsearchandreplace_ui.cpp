@@ -44,6 +44,8 @@
 #include "editor/shell/sectionwindow_ui.h"
 #include "platform/configstore.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/highlight.h"
@@ -769,21 +771,35 @@ void CDlgSearchAndReplace::OnReplaceAll()
     std::vector<zcEntry*> matching, failed;
     if (!CollectMatches(window, text, matching, failed))
         return;
-    const std::wstring question = matching.size() == 1
-                                      ? zTranslate("SEARCHANDREPLACE_CONFIRM1")
-                                      : zTranslateWith("SEARCHANDREPLACE_CONFIRM", std::to_wstring(matching.size()));
-    if (zMessageBox(question, GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
+    zcIO* io = zApp()->GetCurrentIO();
+    if (io && io->GetDoc() != window->GetDocument())
+        io = nullptr;
+    const int matched = static_cast<int>(matching.size());
+    const int interval = zReplaceAllSaveInterval(io);
+    if (zMessageBox(zReplaceAllQuestion(matched, interval), GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                    this) != wxYES) {
+        moLog(L"User abandoned replace at 'are you sure' prompt.");
         return;
+    }
+    if (zReplaceAllSavesPartWay(matched, interval) &&
+        zMessageBox(wxT("Warning - Due to the number of entries involved it will be necessary to save the changes as "
+                        "they are made.\nThis means the changes will not be reversible even if replace is cancelled "
+                        "halfway through.\nPlease ensure you have an adequate backup before proceeding."),
+                    GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES) {
+        moLog(L"User abandoned replace at 'irreversible changes for large' data prompt.");
+        return;
+    }
     zsReplaceAllCounts counts;
     {
         zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Replacing...",
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         counts = zReplaceAll(window->GetDocument(), matching, text, m_pReplaceText->GetValue().ToStdWstring(),
-                             m_Context, &progress, m_Stamps);
+                             m_Context, &progress, m_Stamps, interval > 0 ? io : nullptr);
     }
     moLog(L"Replace all: %ls", zDescribeReplaceAll(counts).c_str());
     window->RefreshPreview();
-    zMessageBox(zDescribeReplaceAll(counts), GetTitle(), wxOK | wxICON_INFORMATION, this);
+    zMessageBox(zDescribeReplaceAll(counts), GetTitle(), wxOK | (counts.bSaveFailed ? wxICON_ERROR : wxICON_INFORMATION),
+                this);
 }
 
 void CDlgSearchAndReplace::OnTagAll(bool tag)

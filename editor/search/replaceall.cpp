@@ -3,7 +3,9 @@
 #include "editor/search/searchengine.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
+#include "Shared/localisation/translate.h"
 #include "quendle/base/log.h"
+#include "quendle/io/io.h"
 #include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -233,12 +235,30 @@ int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& find
     return static_cast<int>(found.size());
 }
 
+int zReplaceAllSaveInterval(zcIO* io)
+{
+    return io ? io->GetMaximumEntriesAllowedInMemory() : -1;
+}
+
+bool zReplaceAllSavesPartWay(int matched, int interval)
+{
+    return interval > 0 && matched > interval;
+}
+
+std::wstring zReplaceAllQuestion(int matched, int interval)
+{
+    const std::wstring question = matched == 1 ? zTranslate("SEARCHANDREPLACE_CONFIRM1")
+                                               : zTranslateWith("SEARCHANDREPLACE_CONFIRM", std::to_wstring(matched));
+    return question + L"\r\nIO auto-save-internal at each N modified entries: " + std::to_wstring(interval);
+}
+
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                                const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress,
-                               const zsReplaceStamps& stamps)
+                               const zsReplaceStamps& stamps, zcIO* io)
 {
     zsReplaceAllCounts counts;
     const int count = static_cast<int>(entries.size());
+    const int interval = io ? zReplaceAllSaveInterval(io) : 0;
     if (progress)
         progress->Init(L"", L"Replacing...", count, zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL);
     for (int i = 0; i < count; ++i) {
@@ -258,6 +278,21 @@ zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& ent
             ++counts.nChanged;
             counts.nReplacements += replaced;
         }
+        if (interval > 0 && i % interval == 0) {
+            const int errorsBefore = io->GetNumSaveErrors();
+            std::vector<zcEntry*> none;
+            if (io->Save(none) < 0) {
+                counts.bSaveFailed = true;
+                counts.nNotReached = count - i - 1;
+                counts.sSaveError = io->GetNumSaveErrors() > errorsBefore
+                                        ? io->GetSaveError(io->GetNumSaveErrors() - 1).first
+                                        : std::wstring(L"the data source gave no reason");
+                moLog(L"Replace all: the save after entry %d failed, %ls", i, counts.sSaveError.c_str());
+                break;
+            }
+            ++counts.nSaves;
+            counts.nChangedAndSaved = counts.nChanged;
+        }
     }
     return counts;
 }
@@ -267,10 +302,16 @@ std::wstring zDescribeReplaceAll(const zsReplaceAllCounts& counts)
     auto n = [](int number, const wchar_t* one, const wchar_t* many) {
         return std::to_wstring(number) + L" " + (number == 1 ? one : many);
     };
-    std::wstring text = n(counts.nChanged, L"entry changed", L"entries changed") + L" (" +
-                        n(counts.nReplacements, L"replacement", L"replacements") + L"), " +
-                        std::to_wstring(counts.nSkipped) + L" skipped";
-    if (counts.bCancelled)
+    std::wstring text;
+    if (counts.bSaveFailed)
+        text = L"Saving failed, so the run stopped: " + counts.sSaveError + L"\n" +
+               n(counts.nChangedAndSaved, L"entry was", L"entries were") + L" changed and saved; " +
+               n(counts.nChanged - counts.nChangedAndSaved, L"more is", L"more are") +
+               L" changed but not saved.\n";
+    text += n(counts.nChanged, L"entry changed", L"entries changed") + L" (" +
+            n(counts.nReplacements, L"replacement", L"replacements") + L"), " + std::to_wstring(counts.nSkipped) +
+            L" skipped";
+    if (counts.bCancelled || counts.bSaveFailed)
         text += L", " + std::to_wstring(counts.nNotReached) + L" not reached";
     text += L".";
     const size_t shown = std::min<size_t>(counts.aSkipped.size(), 10);

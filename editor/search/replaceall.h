@@ -12,6 +12,7 @@
 
 class zcDocument;
 class zcEntry;
+class zcIO;
 class zcProgress;
 
 /// How a batch run ended. Without cancel or failure every entry was changed or skipped.
@@ -23,7 +24,23 @@ struct zsReplaceAllCounts
     int nNotReached = 0;    // after a Cancel
     bool bCancelled = false;
     std::vector<std::wstring> aSkipped;  // "lemma sign: reason", one per skipped entry
+    int nSaves = 0;                      // saves made during the run (see zReplaceAll)
+    int nChangedAndSaved = 0;            // entries changed before the last of them
+    bool bSaveFailed = false;            // a save failed and stopped the run
+    std::wstring sSaveError;
 };
+
+/// The save interval of a run on `io`: the number of entries the data source keeps in memory
+/// (0: no limit), -1 without a data source.
+int zReplaceAllSaveInterval(zcIO* io);
+
+/// True when a run over `matched` entries will save as it goes, so that a Cancel cannot undo
+/// what was done: the interval is a limit and the entries exceed it.
+bool zReplaceAllSavesPartWay(int matched, int interval);
+
+/// The question asked before a run: one entry or the number of entries, then the line with the
+/// save interval.
+std::wstring zReplaceAllQuestion(int matched, int interval);
 
 /// The entries of `entries` (in their order) with at least one match of `text`; fixed and
 /// automatic-number attributes never count. An entry the expression engine gave up on goes to
@@ -60,11 +77,13 @@ int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& f
                           const zsReplaceStamps& stamps = {});
 
 /// zReplaceAllInEntry over `entries` with progress; a Cancel keeps what is done and counts the
-/// entries not reached.
+/// entries not reached. With a data source `io` that keeps at most N entries in memory, it saves
+/// after the entry at every position that is a multiple of N (0 included); a failed save stops
+/// the run (the entries after it are not reached) with `bSaveFailed` and the driver's error.
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                                const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress,
-                               const zsReplaceStamps& stamps = {});
+                               const zsReplaceStamps& stamps = {}, zcIO* io = nullptr);
 
 /// The summary shown after a run: "N entries changed, K skipped, M not reached" with the
-/// number of replacements.
+/// number of replacements; after a failed save, first how many entries were changed and saved.
 std::wstring zDescribeReplaceAll(const zsReplaceAllCounts& counts);

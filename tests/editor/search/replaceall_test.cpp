@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +20,11 @@
 #include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/xml/nativexml.h"
+#include "quendle/loc/locengine.h"
+#include "Shared/testdata/fixture.h"
+#include "quendle/io/io.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
 
 namespace
 {
@@ -378,11 +386,200 @@ TEST_F(ReplaceAll, TheSummarySaysOneOrMany)
         zsReplaceAllCounts counts;
         const wchar_t* text;
     } rows[] = {
-        {{1, 1, 0, 0, false, {}}, L"1 entry changed (1 replacement), 0 skipped."},
-        {{2, 5, 1, 0, false, {L"x: why"}}, L"2 entries changed (5 replacements), 1 skipped.\nx: why"},
-        {{0, 0, 0, 4, true, {}}, L"0 entries changed (0 replacements), 0 skipped, 4 not reached."},
+        {{1, 1, 0, 0, false, {}, 0, 0, false, {}}, L"1 entry changed (1 replacement), 0 skipped."},
+        {{2, 5, 1, 0, false, {L"x: why"}, 0, 0, false, {}}, L"2 entries changed (5 replacements), 1 skipped.\nx: why"},
+        {{0, 0, 0, 4, true, {}, 0, 0, false, {}}, L"0 entries changed (0 replacements), 0 skipped, 4 not reached."},
     };
     for (const auto& row : rows)
         EXPECT_EQ(zDescribeReplaceAll(row.counts), row.text);
 }
 } // namespace
+
+namespace
+{
+/// The native file driver, reporting that it keeps at most ten entries in memory.
+struct zsTenInMemoryFile : zcZedraFile
+{
+    int GetMaximumEntriesAllowedInMemory() override { return 10; }
+};
+
+/// A data source whose saves fail.
+struct zsFailingSaveIO : zcIO
+{
+    int nLimit = 4;
+    int GetMaximumEntriesAllowedInMemory() override { return nLimit; }
+    int Save(std::vector<zcEntry*>&) override
+    {
+        AddSaveError("the disk is full");
+        return -1;
+    }
+};
+
+/// At each update, the positions before it whose entry is still marked changed (not yet saved).
+struct zsWatchUnsaved : zcProgress
+{
+    const std::vector<zcEntry*>& aEntries;
+    std::map<int, std::vector<int>> unsavedAt;
+    explicit zsWatchUnsaved(const std::vector<zcEntry*>& entries) : aEntries(entries) {}
+    void Init(const std::wstring&, const std::wstring&, int, int) override {}
+    bool Update(int pos, const std::wstring&) override
+    {
+        std::vector<int>& unsaved = unsavedAt[pos];
+        for (int j = 0; j < pos; ++j)
+            if (aEntries[static_cast<size_t>(j)]->HasChanged())
+                unsaved.push_back(j);
+        return true;
+    }
+    bool ShouldUpdate() override { return true; }
+};
+
+std::vector<zcEntry*> EntriesOf(zcDocument& doc)
+{
+    std::vector<zcEntry*> all;
+    for (int l = 0; l < doc.GetDictionary()->GetNumLanguages(); ++l)
+        for (int i = 0; i < doc.GetDictionary()->GetLanguage(l)->GetNumEntries(); ++i)
+            all.push_back(doc.GetDictionary()->GetLanguage(l)->GetEntry(i));
+    return all;
+}
+} // namespace
+
+TEST(ReplaceAllSaving, TheQuestionNamesTheEntriesAndTheSaveInterval)
+{
+    ASSERT_TRUE(g_LocEngine.LoadLocStrings(
+        zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zsTenInMemoryFile file;
+    EXPECT_EQ(zReplaceAllSaveInterval(nullptr), -1);
+    EXPECT_EQ(zReplaceAllSaveInterval(&file), 10);
+    const struct
+    {
+        int matched, interval;
+        const wchar_t* question;
+        bool partWay;
+    } rows[] = {
+        {1, -1,
+         L"One entry holds the text. Replace every occurrence in it?\r\nIO auto-save-internal at each N modified "
+         L"entries: -1",
+         false},
+        {2, -1,
+         L"2 entries hold the text. Replace every occurrence in them?\r\nIO auto-save-internal at each N modified "
+         L"entries: -1",
+         false},
+        {25, 10,
+         L"25 entries hold the text. Replace every occurrence in them?\r\nIO auto-save-internal at each N modified "
+         L"entries: 10",
+         true},
+        {10, 10,
+         L"10 entries hold the text. Replace every occurrence in them?\r\nIO auto-save-internal at each N modified "
+         L"entries: 10",
+         false},
+        // A driver without a limit (0) never saves part-way.
+        {5000, 0,
+         L"5000 entries hold the text. Replace every occurrence in them?\r\nIO auto-save-internal at each N "
+         L"modified entries: 0",
+         false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(zReplaceAllQuestion(row.matched, row.interval), row.question) << row.matched;
+        EXPECT_EQ(zReplaceAllSavesPartWay(row.matched, row.interval), row.partWay) << row.matched;
+    }
+}
+
+TEST(ReplaceAllSaving, TwentyFiveEntriesWithTenInMemorySaveAfterPositionsZeroTenAndTwenty)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("replaceall-saves-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::wstring path = (folder / "fixture.zddict").wstring();
+    {
+        zcDocument built;
+        zBuildFixtureDictionary(built, 60, 7, zeFixtureShape::Short);
+        zcZedraFile writer;
+        writer.SetDoc(&built);
+        ASSERT_GE(writer.SaveAs(path), 0);
+    }
+    zcDocument doc;
+    std::map<moID, std::wstring> before, after;
+    std::vector<moID> ids;
+    {
+        zsTenInMemoryFile file;
+        file.AttachDoc(&doc);
+        ASSERT_GT(file.OpenDatasource(path), 0);
+        int step = 0;
+        std::wstring status;
+        ASSERT_EQ(file.LoadDictionary(step, status), 0);
+        zApp()->AppSetDoc(&doc);
+        zApp()->AppSetIO(&file);
+
+        zsSearchContext ctx;
+        ctx.bCaseSensitive = true;
+        // Headwords stay: a changed one renumbers its homonyms, which changes them again.
+        zcElement* entryElement = EntriesOf(doc).at(0)->GetElement();
+        for (unsigned a = 0; a < entryElement->GetNumAttributes(); ++a)
+            ctx.excludedAttributes.insert(entryElement->GetAttribute(a));
+        std::vector<zcEntry*> matching, failed;
+        std::wstring error;
+        ASSERT_TRUE(zCollectMatchingEntries(EntriesOf(doc), L"a", ctx, matching, failed, nullptr, error));
+        ASSERT_GE(matching.size(), 25u);
+        matching.resize(25);
+        for (zcEntry* e : matching) {
+            ids.push_back(e->GetID());
+            before[e->GetID()] = e->GenerateXML();
+        }
+        zsWatchUnsaved watch(matching);
+        const zsReplaceAllCounts counts = zReplaceAll(&doc, matching, L"a", L"@", ctx, &watch, {}, &file);
+        EXPECT_EQ(counts.nChanged, 25);
+        EXPECT_EQ(counts.nSaves, 3);
+        EXPECT_EQ(counts.nChangedAndSaved, 21);
+        EXPECT_FALSE(counts.bSaveFailed);
+        // Before the entry at position i, the ones done since the last save are the unsaved ones.
+        for (int i = 1; i < 25; ++i) {
+            std::vector<int> expected;
+            for (int j = (i - 1) / 10 * 10 + 1; j < i; ++j)
+                expected.push_back(j);
+            EXPECT_EQ(watch.unsavedAt[i], expected) << "before position " << i;
+        }
+        for (zcEntry* e : matching)
+            after[e->GetID()] = e->GenerateXML();
+        zApp()->AppSetIO(nullptr);
+        zApp()->AppSetDoc(nullptr);
+    }
+    // The file holds the entries up to position 20 replaced, the four after them as they were.
+    zcDocument reopened;
+    zcZedraFile reader;
+    reader.AttachDoc(&reopened);
+    ASSERT_GT(reader.OpenDatasource(path), 0);
+    int step = 0;
+    std::wstring status;
+    ASSERT_EQ(reader.LoadDictionary(step, status), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        zcNode* stored = reopened.FindNodeByID(ids[i]);
+        ASSERT_NE(stored, nullptr) << i;
+        ASSERT_NE(before[ids[i]], after[ids[i]]) << i;
+        EXPECT_EQ(static_cast<zcEntry*>(stored)->GenerateXML(), i <= 20 ? after[ids[i]] : before[ids[i]])
+            << "position " << i;
+    }
+    reader.Close();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ReplaceAll, AFailedSaveStopsTheRunAndSaysHowManyWereSaved)
+{
+    zsFailingSaveIO failing;
+    zsSearchContext ctx;
+    ctx.bCaseSensitive = true;
+    std::vector<zcEntry*> matching, failed;
+    std::wstring error;
+    ASSERT_TRUE(zCollectMatchingEntries(AllEntries(), L"kind of", ctx, matching, failed, nullptr, error));
+    ASSERT_GE(matching.size(), 2u);
+    const zsReplaceAllCounts counts = zReplaceAll(doc.get(), matching, L"kind of", L"sort of", ctx, nullptr, {}, &failing);
+    EXPECT_TRUE(counts.bSaveFailed);
+    EXPECT_EQ(counts.nChanged, 1);
+    EXPECT_EQ(counts.nChangedAndSaved, 0);
+    EXPECT_EQ(counts.nNotReached, static_cast<int>(matching.size()) - 1);
+    EXPECT_TRUE(matching[1]->GenerateXML().find(L"kind of") != std::wstring::npos);
+    const std::wstring summary = zDescribeReplaceAll(counts);
+    EXPECT_NE(summary.find(L"the disk is full"), std::wstring::npos) << zToUTF8(summary);
+    EXPECT_NE(summary.find(L"0 entries were changed and saved; 1 more is changed but not saved"), std::wstring::npos)
+        << zToUTF8(summary);
+}

@@ -17,6 +17,7 @@
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
+#include <wx/progdlg.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,8 @@
 #include "quendle/model/highlight.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/event.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
@@ -497,6 +500,149 @@ void RunReaderChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
+/// Clicks Cancel in Replace all's progress dialog once `at` entries are changed; after the click
+/// each entry takes a little longer, so that the click arrives while the run goes on.
+class CancelReplaceAt
+{
+public:
+    explicit CancelReplaceAt(int at) : m_nAt(at)
+    {
+        // An entry is announced once for each changed attribute and once as a whole.
+        Evt_NodeModified.AddHandler(this, zEventFunction([this](zcEvent*, void* node, void*) {
+                                        if (node && node != m_pLast &&
+                                            static_cast<zcNode*>(node)->GetClassType() == NODE_ENTRY) {
+                                            m_pLast = node;
+                                            OnEntryChanged();
+                                        }
+                                    }));
+    }
+    ~CancelReplaceAt() { Evt_NodeModified.RemoveHandler(this); }
+    CancelReplaceAt(const CancelReplaceAt&) = delete;
+    CancelReplaceAt& operator=(const CancelReplaceAt&) = delete;
+    int m_nChanged = 0;
+    int m_nClickedAt = -1;
+
+private:
+    void OnEntryChanged()
+    {
+        ++m_nChanged;
+        if (m_nClickedAt >= 0) {
+            wxMilliSleep(1);
+            return;
+        }
+        if (m_nChanged < m_nAt)
+            return;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* progress = wxDynamicCast(w, wxGenericProgressDialog); progress && progress->IsShownOnScreen())
+                if (wxWindow* cancel = progress->FindWindow(wxID_CANCEL)) {
+                    m_nClickedAt = m_nChanged;
+                    ClickWindow(cancel);
+                }
+    }
+    int m_nAt;
+    void* m_pLast = nullptr;
+};
+
+/// Entries of the section whose pronunciation holds `from`, `to`, both.
+struct zsEntryStates
+{
+    int nOld = 0, nNew = 0, nBoth = 0;
+};
+
+zsEntryStates StatesIn(zcLanguage* section, const std::wstring& from, const std::wstring& to)
+{
+    zsEntryStates states;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+        zcEntry* entry = section->GetEntry(i);
+        zcAttribute* pronunciation = entry->GetElement()->FindAttributeByName(L"Pronunciation");
+        const std::wstring xml = pronunciation ? entry->GetAttributeDisplayAsString(pronunciation) : std::wstring();
+        const bool hasOld = xml.find(from) != std::wstring::npos, hasNew = xml.find(to) != std::wstring::npos;
+        states.nOld += hasOld && !hasNew;
+        states.nNew += hasNew && !hasOld;
+        states.nBoth += hasOld && hasNew;
+    }
+    return states;
+}
+
+/// Replace all over a large generated dictionary, Cancel clicked in its progress dialog midway:
+/// the summary's count of changed entries is what the file holds after Save, each entry whole.
+/// The pronunciations ("/.../") are what is replaced: every entry has one and nothing else holds
+/// the character.
+void RunCancelChecks(CFrameWindow* frame)
+{
+    CSection* first = Section(0);
+    if (!Check(first != nullptr, "the dictionary shows its first section"))
+        return;
+    auto* section = static_cast<zcLanguage*>(first->GetSectionNode());
+    const int total = section->GetNumEntries();
+    const zsEntryStates before = StatesIn(section, L"/", L"|");
+    std::fprintf(stderr, "NOTE: %d entries in the first section, %d with \"/\"\n", total, before.nOld);
+    Check(total >= 10000 && before.nOld == total && before.nNew == 0,
+          "every entry of the first section holds the character to replace");
+    first->OnZDSetFocus();
+    first->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr && dialog->IsReplaceMode(); }),
+               "Edit > Replace opens the dialog for replacing"))
+        return;
+    Check(TypeInto(Child<wxComboBox>(dialog, "FindWhat"), "/"), "the text to replace is typed");
+    Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "|"), "its replacement is typed");
+    zApp()->SetNoUserInteraction(false);
+    g_pDoc->ClearDirty();
+    DialogDriver yes([](wxDialog* box) {
+        ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+    });
+    CancelReplaceAt cancel(total / 3);
+    ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+    // The run, its question and its summary: bounded by the number of boxes seen.
+    SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); }, 12000);
+    zApp()->SetNoUserInteraction(true);
+    for (const wxString& t : yes.m_aTexts)
+        std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+    std::fprintf(stderr, "NOTE: Cancel clicked after %d entries, %d changed in all\n", cancel.m_nClickedAt,
+                 cancel.m_nChanged);
+    Check(cancel.m_nClickedAt == total / 3, "Cancel was clicked in the progress dialog a third of the way");
+    int changed = -1, replacements = -1, skipped = -1, notReached = -1;
+    // The summary's line among the box's title and labels.
+    const std::string summary = yes.m_aTexts.size() >= 2 ? yes.m_aTexts[1].ToStdString(wxConvUTF8) : std::string();
+    if (const size_t at = summary.find(" entries changed"); at != std::string::npos) {
+        const size_t line = summary.rfind('\n', at);
+        std::sscanf(summary.c_str() + (line == std::string::npos ? 0 : line + 1),
+                    "%d entries changed (%d replacements), %d skipped, %d not reached", &changed, &replacements,
+                    &skipped, &notReached);
+    }
+    Check(changed >= total / 3 && changed < total && skipped == 0 && changed + notReached == total &&
+              replacements == 2 * changed,
+          "the summary says the run was cut short: " + std::to_string(changed) + " changed, " +
+              std::to_string(notReached) + " not reached");
+    const zsEntryStates after = StatesIn(section, L"/", L"|");
+    Check(after.nNew == changed && after.nOld == total - changed && after.nBoth == 0,
+          "in the document the summary's entries are wholly changed, the others untouched");
+
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }, 6000), "Save writes the file");
+    const std::string copy = Env("ZD_SEARCH_FILE") + ".copy.zddict";
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
+    zsReadFile file(zFromUTF8(copy));
+    if (Check(file.ok, "the saved file opens fresh")) {
+        const zsEntryStates saved = StatesIn(file.doc->GetDictionary()->GetLanguage(0), L"/", L"|");
+        Check(saved.nNew == changed && saved.nOld == total - changed && saved.nBoth == 0,
+              "reopened, the summary's entries carry the change whole, the others none of it");
+        std::string xml;
+        Check(zWriteNativeXML(file.doc.get(), xml), "the saved document is written as native XML");
+        if (FILE* out = std::fopen((Env("ZD_SEARCH_FILE") + ".xml").c_str(), "wb")) {
+            std::fwrite(xml.data(), 1, xml.size(), out);
+            std::fclose(out);
+        }
+    }
+    std::printf("CHANGED %d\n", changed);
+    std::fflush(stdout);
+    Check(true, "the checks ran to their end");
+}
+
 void RunChecks(CFrameWindow* frame)
 {
     CSection* english = Section(0);
@@ -666,6 +812,8 @@ protected:
             RunReaderChecks(frame);
         else if (open && Env("ZD_SEARCH_REOPEN") == "1")
             RunReopenChecks(frame);
+        else if (open && Env("ZD_SEARCH_CANCEL") == "1")
+            RunCancelChecks(frame);
         else if (open)
             RunChecks(frame);
         if (frame && g_pDoc)
