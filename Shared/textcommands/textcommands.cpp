@@ -532,7 +532,7 @@ void zGenerateTextCommandsFor(zeHtmlProgram program, std::vector<zsCommandNode>&
         out.push_back(Command(L"Search in zdCorpus [linked mode][beta]", "TmpWasFrm", "linkedmode_corpus/search", term,
                               tools, L"F6.png", L"Search for this in a linked-mode zdCorpus, if present"));
     } else if (program == zHTMLPROGRAM_CORPUS) {
-        out.push_back(Command(L"Corpus Search: " + term, "TmpWasFrm", "corpus_search", term, nullptr, nullptr,
+        out.push_back(Command(L"Corpus Search: " + zEscapeMenuAmpersands(term), "TmpWasFrm", "corpus_search", term, nullptr, nullptr,
                               L"Launch a corpus search for the given word"));
     }
     out.emplace_back();

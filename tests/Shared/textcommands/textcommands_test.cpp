@@ -143,6 +143,11 @@ TEST(TextCommandCatalogue, TheThreeProgramsTopLevels)
     const zsCommandNode* linked = Find(corpusNodes, [](const zsCommandNode& n) { return n.m_sMethod == "linkedmode/new_entry"; });
     ASSERT_TRUE(linked);
     EXPECT_EQ(linked->m_asArgs, (std::vector<std::wstring>{L"word", L"true"}));
+    // A term with "&" shows it in the menu, not as a mnemonic mark; the search gets it as it is.
+    const std::vector<zsCommandNode> amp = Catalogue(zHTMLPROGRAM_CORPUS, L"AT&T");
+    ASSERT_FALSE(amp.empty());
+    EXPECT_EQ(amp[0].m_sLabel, L"Corpus Search: AT&&T");
+    EXPECT_EQ(amp[0].m_asArgs, std::vector<std::wstring>{L"AT&T"});
 }
 
 TEST(TextCommandWebsites, RowsFollowTheLanguage)
