@@ -1,6 +1,6 @@
 // Request URIs through the server's decoders: the method name, the parameters of both request
 // forms and the percent decoders (strict and lenient, with and without "+" for a space). Nothing
-// may crash; parameters read must write back as JSON that parses; the strict decoder fails only
+// may crash; parameters read must write back as JSON that parses (UTF-8 checked); the strict decoder fails only
 // with an empty result, agrees with the lenient one when it succeeds, and undoes the encoder.
 #include <rapidjson/document.h>
 
@@ -28,8 +28,11 @@ void CheckJSON(const zcRPCTree& tree)
     const std::string json = tree.ToJSON();
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (doc.HasParseError() || !doc.IsObject())
-        Fault("parameters do not write back as a JSON object");
+    // Nameless members (a key ".a") make the tree an array: JSON all the same.
+    if (doc.HasParseError()) {
+        fprintf(stderr, "serverdecode: written as %s\n", json.substr(0, 400).c_str());
+        Fault("parameters do not write back as JSON");
+    }
 }
 
 bool IsHex(char c)
