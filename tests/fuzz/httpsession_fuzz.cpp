@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "editor/server/rpctree.h"
 #include "editor/server/serverrpc.h"
@@ -182,6 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string replies = Exchange(fds[0], data, size);
     close(fds[0]);
+    // The session ends before the next input, so that each input's memory is settled by its end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (served.listener.GetNumConnections() != 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            Fault("the session did not end after its connection closed");
+        std::this_thread::yield();
+    }
     CheckReplies(replies);
     return 0;
 }
