@@ -9,6 +9,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -49,6 +51,8 @@ struct zcPocoHTTPServer::Impl
     std::string startError;
 
     void Accept();
+    /// Starts a session on a connected socket; false (socket closed) when stopping or full.
+    bool Serve(tcp::socket&& socket);
     void SessionEnded(const std::shared_ptr<Session>& s)
     {
         std::lock_guard lock(mutex);
@@ -210,27 +214,32 @@ private:
 
 }  // namespace
 
+bool zcPocoHTTPServer::Impl::Serve(tcp::socket&& socket)
+{
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(mutex);
+        if (!stopping && sessions.size() < limits.nMaxConnections) {
+            session = std::make_shared<Session>(std::move(socket), this);
+            sessions.insert(session);
+        }
+    }
+    if (!session) {
+        beast::error_code ignored;
+        socket.close(ignored);
+        return false;
+    }
+    session->Run();
+    return true;
+}
+
 void zcPocoHTTPServer::Impl::Accept()
 {
     acceptor->async_accept(net::make_strand(ioc), [self = this](beast::error_code ec, tcp::socket socket) {
         if (self->stopping || !self->acceptor || !self->acceptor->is_open())
             return;
-        if (!ec) {
-            std::shared_ptr<Session> session;
-            {
-                std::lock_guard lock(self->mutex);
-                if (self->sessions.size() < self->limits.nMaxConnections) {
-                    session = std::make_shared<Session>(std::move(socket), self);
-                    self->sessions.insert(session);
-                }
-            }
-            if (session)
-                session->Run();
-            else {
-                beast::error_code ignored;
-                socket.close(ignored);
-            }
-        }
+        if (!ec)
+            self->Serve(std::move(socket));
         self->Accept();
     });
 }
@@ -341,6 +350,23 @@ bool zcPocoHTTPServer::StopServer()
     impl.running = false;
     moLog("Server: stopped listening on %s:%d", m_sAddress.c_str(), impl.port.load());
     return allEnded;
+}
+
+bool zcPocoHTTPServer::ServeConnection(int nativeSocket)
+{
+    Impl& impl = *m_pImpl;
+    if (!impl.running || impl.stopping) {
+        ::close(nativeSocket);
+        return false;
+    }
+    tcp::socket socket(net::make_strand(impl.ioc));
+    beast::error_code ec;
+    socket.assign(tcp::v4(), nativeSocket, ec);
+    if (ec) {
+        ::close(nativeSocket);
+        return false;
+    }
+    return impl.Serve(std::move(socket));
 }
 
 bool zcPocoHTTPServer::IsRunning() const

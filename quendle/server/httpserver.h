@@ -49,6 +49,10 @@ public:
     bool StartServer();
     /// True when every connection ended within the stop limit.
     bool StopServer();
+    /// Serves a connection opened elsewhere (a connected stream socket, one end of a socket
+    /// pair for instance) as if it had been accepted; the server owns the descriptor from now on.
+    /// False, the descriptor closed, when the server is not running or at its connection limit.
+    bool ServeConnection(int nativeSocket);
     bool IsRunning() const;
     /// The port listened on (the chosen one after a start with port 0).
     int GetPort() const;

@@ -174,6 +174,39 @@ TEST_F(ServerTransport, LimitsAndMalformedRequestsGetTheirStatusAndTheServerGoes
     EXPECT_EQ(Get("/still"), "ok|/still|GET|");
 }
 
+TEST_F(ServerTransport, AConnectionHandedOverIsServedLikeAnAcceptedOneAndRefusedWhenStopped)
+{
+    m_Server.AddRequestHandler("", new EchoHandler("pair"));
+    Start();
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_TRUE(m_pListener->ServeConnection(fds[1]));
+    const std::string requests = "GET /one HTTP/1.1\r\nHost: x\r\n\r\nGET /two HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(write(fds[0], requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
+    shutdown(fds[0], SHUT_WR);
+    timeval tv{20, 0};
+    setsockopt(fds[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string reply;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        reply.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    // Both pipelined requests answered, in order, and the connection ended at the peer's end.
+    const size_t one = reply.find("pair|/one|GET|");
+    const size_t two = reply.find("pair|/two|GET|");
+    EXPECT_NE(one, std::string::npos) << reply;
+    EXPECT_NE(two, std::string::npos) << reply;
+    EXPECT_LT(one, two);
+
+    m_pListener->StopServer();
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    EXPECT_FALSE(m_pListener->ServeConnection(fds[1]));
+    // The refused end is closed: the peer reads the end of the stream.
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), 0);
+    close(fds[0]);
+}
+
 TEST_F(ServerTransport, ConcurrentRequestsAllAnswerTheirOwnURI)
 {
     m_Server.AddRequestHandler("", new EchoHandler("c"));
