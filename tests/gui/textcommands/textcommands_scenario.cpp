@@ -280,13 +280,20 @@ protected:
         zGetOptions()->SetBool(L"/OpenAI", L"CopyToClipboard", true);
         zSaveOpenAIAPIKey(L"sk-never-over-http");
         zLoadOpenAIAPIKey(zGetOptions());
-        WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
-            wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
-            wxMenuItem* query = sub ? ItemStarting(sub->GetSubMenu(), aiServer + " LMStudio Query") : nullptr;
-            if (wxMenuItem* row = query ? ItemStarting(query->GetSubMenu(), aiServer + " LMStudio query: Explain")
-                                        : nullptr)
-                Choose(top, row);
-        });
+        // The menu just closed may still hold the pointer's grab and swallow the next right click:
+        // clicked again until the menu opens.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Settle(10);
+            const bool opened = WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+                wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
+                wxMenuItem* query = sub ? ItemStarting(sub->GetSubMenu(), aiServer + " LMStudio Query") : nullptr;
+                if (wxMenuItem* row =
+                        query ? ItemStarting(query->GetSubMenu(), aiServer + " LMStudio query: Explain") : nullptr)
+                    Choose(top, row);
+            });
+            if (opened)
+                break;
+        }
         SettleUntil([&] { return server.Count() > 0; });
         const std::vector<TestRequest> asked = server.Requests();
         Check(asked.size() == 1 && asked[0].target == "/chat/completions" &&
