@@ -11,17 +11,7 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 setup=$2 sample=$3 shots=$4
 preseed_attended fonts
-pgstate=$tmp/pg
-pgserver=$(dirname "$0")/../../Shared/database/pgserver.sh
-timeout -k 10 90 "$pgserver" start "$pgstate" || fail "the PostgreSQL test server did not start"
-if [ -f "$pgstate/failed" ]; then
-  echo "$check: skipped, no PostgreSQL test server: $(cat "$pgstate/failed")"
-  exit 0
-fi
-trap 'timeout -k 10 60 "$pgserver" stop "$pgstate" >/dev/null; rm -rf "$tmp"' EXIT
-# shellcheck disable=SC1091
-. "$pgstate/env"
-export ODBCINI=$pgstate/odbc.ini
+. "$(dirname "$0")/../database/pgcheck.sh"
 q() {
   timeout -k 10 30 psql -X -q -A -t -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PGTEST_PORT" -U postgres -d postgres -c "$1" ||
     fail "psql: $1"

@@ -11,18 +11,9 @@ screen=1280x1024x24
 . "$(dirname "$0")/../checkenv.sh"
 prog=$1 sample=$2 shots=$3
 preseed_attended fonts
-pgstate=$tmp/pg
-pgserver=$(dirname "$0")/../../Shared/database/pgserver.sh
-timeout -k 10 90 "$pgserver" start "$pgstate" || fail "the PostgreSQL test server did not start"
-if [ -f "$pgstate/failed" ]; then
-  echo "$check: skipped, no PostgreSQL test server: $(cat "$pgstate/failed")"
-  exit 0
-fi
+. "$(dirname "$0")/pgcheck.sh"
 bob="" admin=""
-trap 'kill -KILL ${bob:+"$bob"} ${admin:+"$admin"} 2>/dev/null; timeout -k 10 60 "$pgserver" stop "$pgstate" >/dev/null; rm -rf "$tmp"' EXIT
-# shellcheck disable=SC1091
-. "$pgstate/env"
-export ODBCINI=$pgstate/odbc.ini
+pg_kill_pids() { echo "$bob $admin"; }
 psql_value() {
   timeout -k 10 30 psql -X -A -t -h 127.0.0.1 -p "$PGTEST_PORT" -U postgres -d postgres -c "$1"
 }
