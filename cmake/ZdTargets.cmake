@@ -125,6 +125,24 @@ if(ZD_BUILD_TESTS)
   zd_test_path(zd_test_sourcedir ZD_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 endif()
 
+# zd_gtest_shards(<program> <needs the PostgreSQL server>): the program as ZD_TEST_SHARDS CTest
+#   tests "<program>.shard<i>", each running its share of the program's tests in one process
+#   (GoogleTest's own sharding), labelled "logic".
+function(zd_gtest_shards name pgserver)
+  math(EXPR _last "${ZD_TEST_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    set(_test ${name}.shard${_i})
+    add_test(NAME ${_test} COMMAND ${name})
+    set(_env GTEST_TOTAL_SHARDS=${ZD_TEST_SHARDS} GTEST_SHARD_INDEX=${_i})
+    set_tests_properties(${_test} PROPERTIES LABELS logic TIMEOUT 3000)
+    if(pgserver)
+      list(APPEND _env ODBCINI=${ZD_PGTEST_STATE}/odbc.ini)
+      set_tests_properties(${_test} PROPERTIES FIXTURES_REQUIRED zd_pgserver)
+    endif()
+    set_tests_properties(${_test} PROPERTIES ENVIRONMENT "${_env}")
+  endforeach()
+endfunction()
+
 function(zd_gtest name)
   cmake_parse_arguments(ARG "PGSERVER" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
@@ -136,7 +154,9 @@ function(zd_gtest name)
   zd_warnings(${name})
   zd_apply_sanitizers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(ARG_PGSERVER)
+  if(ZD_TESTS_BY_PROGRAM)
+    zd_gtest_shards(${name} ${ARG_PGSERVER})
+  elseif(ARG_PGSERVER)
     # Every test waits for the run's PostgreSQL server and sees its odbc.ini (see below).
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS logic FIXTURES_REQUIRED zd_pgserver ENVIRONMENT ODBCINI=${ZD_PGTEST_STATE}/odbc.ini)

@@ -86,6 +86,9 @@ protected:
     m_nEntries = EntryCount(doc.get());
     zcODBC writer;
     writer.SetDoc(doc.get());
+    // The first account hashes its password at the least strength the core accepts: the
+    // default strength costs seconds per hash under the sanitizers.
+    doc->GetUserManager()->SetHashIterations(1000);
     ASSERT_EQ(writer.SaveAs(m_sDsn + L"|" + m_sPrefix), 1);
   }
 
@@ -580,6 +583,7 @@ TEST_P(CachedTest, ALargeDictionaryChangedByOnePercentOpensFromTheCacheEqualToAF
   {
     zcODBC writer;
     writer.SetDoc(source.get());
+    source->GetUserManager()->SetHashIterations(1000);
     ASSERT_EQ(writer.SaveAs(m_sDsn + L"|" + m_sPrefix), 1);
   }
   source.reset();

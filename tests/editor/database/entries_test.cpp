@@ -17,6 +17,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
+#include "quendle/model/user.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
@@ -152,6 +153,9 @@ protected:
         {
             zcODBC writer;
             writer.SetDoc(m_pOriginal.get());
+            // The first account hashes its password at the least strength the core accepts: the
+            // default strength costs seconds per hash under the sanitizers.
+            m_pOriginal->GetUserManager()->SetHashIterations(1000);
             ASSERT_EQ(writer.SaveAs(Datasource()), 1);
         }
         m_Odbc.AttachDoc(&m_Opened);

@@ -191,6 +191,9 @@ TEST_P(ExportTest, SaveAsWritesTheWholeDocument)
     const std::string p = zToUTF8(prefix);
     zcODBC odbc;
     odbc.SetDoc(doc);
+    // The first account hashes its password at the least strength the core accepts: the
+    // default strength costs seconds per hash under the sanitizers.
+    doc->GetUserManager()->SetHashIterations(1000);
     ASSERT_EQ(odbc.SaveAs(m_sDsn + L"|" + prefix), 1) << Errors(odbc);
     EXPECT_EQ(odbc.GetDatasource(), m_sDsn + L"|" + prefix);
 

@@ -103,6 +103,7 @@ protected:
         std::unique_ptr<zcDocument> original = LoadSample(folder);
         ASSERT_TRUE(original);
         zcUserManager* users = original->GetUserManager();
+        users->SetHashIterations(1000);
         ASSERT_TRUE(users->AddUser(L"Admin", L"Vortu", L"Admin", L"Admin"));
         zcUser* bob = users->AddUser(L"Bob", L"secret", L"Bob", L"An editor");
         ASSERT_TRUE(bob);

@@ -177,6 +177,9 @@ protected:
     {
         zcODBC writer;
         writer.SetDoc(m_pOriginal.get());
+        // The first account hashes its password at the least strength the core accepts: the
+        // default strength costs seconds per hash under the sanitizers.
+        m_pOriginal->GetUserManager()->SetHashIterations(1000);
         ASSERT_EQ(writer.SaveAs(Datasource()), 1);
     }
 
@@ -561,6 +564,7 @@ TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsThei
         {
             zcODBC writer;
             writer.SetDoc(original.get());
+            original->GetUserManager()->SetHashIterations(1000);
             ASSERT_EQ(writer.SaveAs(datasource), 1);
         }
         bool written = false;
@@ -669,6 +673,7 @@ TEST(ReconnectTest, ALostConnectionDuringTheLoadIsRebuiltAndTheStepRepeated)
     {
         zcODBC writer;
         writer.SetDoc(original.get());
+        original->GetUserManager()->SetHashIterations(1000);
         ASSERT_EQ(writer.SaveAs(datasource), 1);
     }
     // The session ends before the DTD, the styles and the entry list are read: each step is run
@@ -729,6 +734,7 @@ TEST(ReconnectTest, AConnectionLostDuringTheLogOnIsRebuiltAndTheLogOnStartsAgain
     {
         zcODBC writer;
         writer.SetDoc(original.get());
+        original->GetUserManager()->SetHashIterations(1000);
         ASSERT_EQ(writer.SaveAs(datasource), 1);
     }
     zSetODBCLogonPrompt(&AnswerLogonAfterTheSessionsEnd);
@@ -822,6 +828,7 @@ TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
     {
         zcODBC writer;
         writer.SetDoc(original.get());
+        original->GetUserManager()->SetHashIterations(1000);
         ASSERT_EQ(writer.SaveAs(datasource), 1);
     }
     zApp()->SetNoUserInteraction(true);
@@ -900,6 +907,7 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
     {
         zcODBC writer;
         writer.SetDoc(original.get());
+        original->GetUserManager()->SetHashIterations(1000);
         ASSERT_EQ(writer.SaveAs(L"zdstopped|t_"), 1);
     }
     constexpr int kLimit = 3;

@@ -136,6 +136,7 @@ TEST_F(FilterCatalogue, GeneratedStructureGroupsInACycleUsersAndListItems)
     list->AddListItem(doc->GetDTD()->AssignTypeID(), L"one");
     list->AddListItem(doc->GetDTD()->AssignTypeID(), L"two");
     doc->GetDTD()->AddAttrList(list);
+    doc->GetUserManager()->SetHashIterations(1000);
     ASSERT_NE(doc->GetUserManager()->AddUser(L"ann", L"pw", L"", L""), nullptr);
     ASSERT_NE(doc->GetUserManager()->AddUser(L"bob", L"pw", L"", L""), nullptr);
 

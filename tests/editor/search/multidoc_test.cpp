@@ -651,6 +651,7 @@ TEST_F(MultiDoc, AnEntryFromAHitInATermbaseGetsOneTermLinePerLanguage)
     // A user with the right to add entries but not to change the structure: the known language
     // only.
     zcUserManager* users = termbase.GetUserManager();
+    users->SetHashIterations(1000);
     zcUser* ann = users->AddUser(L"ann", L"pw", L"", L"");
     ASSERT_TRUE(ann);
     users->SetEnabled(true);

@@ -302,6 +302,7 @@ TEST_F(ReplaceAll, ReplacementsStampTheChangeDateAndUserOnlyWhenAsked)
     ASSERT_NE(by, nullptr);
     zcUserManager* users = doc->GetUserManager();
     ASSERT_NE(users, nullptr);
+    users->SetHashIterations(1000);
     users->SetActingUser(users->AddUser(L"ann", L"pw", L"", L""));
 
     zcEntry* apple = Lemma(0, L"apple");

@@ -136,6 +136,7 @@ protected:
         zcUserManager* users = m_pDoc->GetUserManager();
         ASSERT_NE(users, nullptr);
         users->SetEnabled(true);
+        users->SetHashIterations(1000);
         ASSERT_NE(users->AddUser(L"editor", L"s3cret pass", L"", L""), nullptr);
         ASSERT_NE(users->AddUser(L"other", L"pw2", L"", L""), nullptr);
     }
