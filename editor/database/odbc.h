@@ -85,6 +85,11 @@ zcProgress* zNewODBCProgressDisplay();
 using zODBCRelogon = bool (*)(zcDocument* doc, const std::wstring& name);
 void zSetODBCRelogon(zODBCRelogon relogon);
 
+/// Called with a table's base name each time the open's table phase (`OpenTables`) has opened
+/// that table; a seam for tests that lose the connection at a chosen table. Null: nothing.
+using zODBCTableOpened = void (*)(const std::wstring& baseName);
+void zSetODBCTableOpenedHook(zODBCTableOpened hook);
+
 class zcODBC;
 /// The maintenance-lock wait: called about once a second while other users are still logged on,
 /// with their (ID, name) pairs; false when the user gives up (the lock is given back). Called

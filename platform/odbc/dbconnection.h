@@ -111,5 +111,8 @@ private:
     std::vector<std::wstring> m_asRedact;
 };
 
+/// True when the error text of a failed Open says that no link to the server was made (refused,
+/// timed out, host unknown): not refused credentials, an unknown data source or a server error.
+bool zDbServerUnreachable(const std::wstring& error);
 /// A value as SQL text for logs: numbers as digits, text quoted, NULL, timestamps ISO.
 std::wstring zDbValueLogText(const zcDbValue& value);

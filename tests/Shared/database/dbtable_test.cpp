@@ -452,6 +452,37 @@ TEST_F(PgOnlyTest, ALostConnectionIsToldApartFromAFailedStatement)
     EXPECT_TRUE(m_Db.IsConnectionLost());
 }
 
+TEST_F(PgOnlyTest, AServerThatCannotBeReachedIsToldApartFromOtherConnectFailures)
+{
+    struct Case
+    {
+        const char* what;
+        std::wstring dsn, connectionText;
+        bool unreachable;
+    };
+    std::wstring missingDatabase = m_Info.sConnectionText;
+    missingDatabase.replace(missingDatabase.find(zFromUTF8(m_Name)), m_Name.size(), L"zd_no_such_database");
+    const Case cases[] = {
+        {"nothing listens on the port", L"", L"Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=1;Database=postgres", true},
+        {"a data source that is not configured", L"zd_no_such_source", L"", false},
+        {"a database the server does not hold", L"", missingDatabase, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zsDbConnectInfo info;
+        info.sDsn = c.dsn;
+        info.sConnectionText = c.connectionText;
+        info.sUser = L"postgres";
+        zcDbConnection db;
+        ASSERT_FALSE(db.Open(info));
+        EXPECT_EQ(zDbServerUnreachable(db.GetLastError()), c.unreachable) << zToUTF8(db.GetLastError());
+    }
+    // The driver's answer to refused credentials (the test server trusts every local user).
+    EXPECT_FALSE(zDbServerUnreachable(L"08001: FATAL:  password authentication failed for user \"zd\""));
+    EXPECT_FALSE(zDbServerUnreachable(L"28P01: password authentication failed"));
+    EXPECT_TRUE(zDbServerUnreachable(L"HYT00: timeout expired"));
+}
+
 TEST_F(PgOnlyTest, FourProcessesShareOneCounter)
 {
     {

@@ -18,12 +18,14 @@
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
+#include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/mask.h"
 #include "quendle/model/node.h"
+#include "quendle/model/outputorder.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -857,6 +859,61 @@ int RunCommand(const std::string& command)
     return std::system(command.c_str());
 }
 
+/// A PostgreSQL server of the test's own under the data source "zdstopped", which the test may stop;
+/// the run's shared server (data source "zdpg") stays up for the others. Stopped and the shared
+/// configuration put back at the end.
+class OwnServer
+{
+public:
+    OwnServer()
+        : m_sScript(std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh"),
+          m_sState((m_Dir.path / "pg").string()), m_sSharedIni(std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "")
+    {
+        if (RunCommand("bash " + m_sScript + " start " + m_sState + " >/dev/null") != 0 ||
+            !std::filesystem::exists(m_sState + "/odbc.ini"))
+            return;
+        std::ifstream in(m_sState + "/odbc.ini");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(m_sState + "/both.ini") << std::regex_replace(text.str(), std::regex("\\[zdpg\\]"), "[zdstopped]");
+        setenv("ODBCINI", (m_sState + "/both.ini").c_str(), 1);
+        m_bRunning = true;
+    }
+    ~OwnServer()
+    {
+        RunCommand("bash " + m_sScript + " stop " + m_sState);
+        setenv("ODBCINI", m_sSharedIni.c_str(), 1);
+    }
+    bool Running() const { return m_bRunning; }
+    /// Stops the server (fast: its sessions end); true when it stopped.
+    bool Halt() { return RunCommand("bash " + m_sScript + " halt " + m_sState + " >/dev/null 2>&1") == 0; }
+    const std::filesystem::path& Dir() const { return m_Dir.path; }
+
+private:
+    zdtest::TempDir m_Dir;
+    std::string m_sScript, m_sState, m_sSharedIni;
+    bool m_bRunning = false;
+};
+
+/// Sets "/ODBC" "ReconnectTimeoutSeconds" and the give-up hook for its lifetime, and runs unattended.
+class UnattendedGiveUp
+{
+public:
+    UnattendedGiveUp(int limit, zODBCGiveUp giveUp)
+    {
+        zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(limit));
+        zSetODBCGiveUp(giveUp);
+        zApp()->SetNoUserInteraction(true);
+    }
+    ~UnattendedGiveUp()
+    {
+        zApp()->SetNoUserInteraction(false);
+        zSetODBCGiveUp(nullptr);
+        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    }
+};
+
 TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
 {
     std::map<std::string, std::string> env;
@@ -865,37 +922,10 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
     ASSERT_TRUE(
         g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
-    // A server of this test's own, which it stops; the run's shared server stays up for the others.
-    zdtest::TempDir dir;
-    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh";
-    const std::string state = (dir.path / "pg").string();
-    ASSERT_EQ(RunCommand("bash " + script + " start " + state + " >/dev/null"), 0);
-    struct StopAtEnd
-    {
-        std::string command;
-        ~StopAtEnd() { RunCommand(command); }
-    } stopAtEnd{"bash " + script + " stop " + state};
-    const std::string sharedIni = std::getenv("ODBCINI");
-    struct SharedIniAtEnd
-    {
-        std::string ini;
-        ~SharedIniAtEnd() { setenv("ODBCINI", ini.c_str(), 1); }
-    } sharedIniAtEnd{sharedIni};
-    if (!std::filesystem::exists(state + "/odbc.ini"))
+    OwnServer server;
+    if (!server.Running())
         GTEST_SKIP() << "a second PostgreSQL server could not start";
-    std::string ini;
-    {
-        std::ifstream in(state + "/odbc.ini");
-        std::stringstream text;
-        text << in.rdbuf();
-        ini = std::regex_replace(text.str(), std::regex("\\[zdpg\\]"), "[zdstopped]");
-    }
-    {
-        std::ofstream(state + "/both.ini") << ini;
-    }
-    setenv("ODBCINI", (state + "/both.ini").c_str(), 1);
-
-    std::unique_ptr<zcDocument> original = LargeSample(dir.path, 2000);
+    std::unique_ptr<zcDocument> original = LargeSample(server.Dir(), 2000);
     ASSERT_TRUE(original);
     {
         zcODBC writer;
@@ -903,14 +933,10 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         ASSERT_EQ(writer.SaveAs(L"zdstopped|t_"), 1);
     }
     constexpr int kLimit = 3;
-    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
-    ASSERT_TRUE(
-        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(kLimit)));
-    zSetODBCGiveUp([] { ++g_nStoppedGiveUps; });
-    zApp()->SetNoUserInteraction(true);
     std::chrono::steady_clock::time_point stopped, ended;
     int result = 0;
     {
+        UnattendedGiveUp unattended(kLimit, [] { ++g_nStoppedGiveUps; });
         zcDocument opened;
         zcODBC odbc;
         odbc.AttachDoc(&opened);
@@ -921,7 +947,7 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         bool down = false;
         while ((result = odbc.LoadDictionary(progress, status)) > 0)
             if (status == L"Loading document" && !down) {
-                EXPECT_EQ(RunCommand("bash " + script + " stop " + state), 0);
+                EXPECT_TRUE(server.Halt());
                 stopped = std::chrono::steady_clock::now();
                 down = true;
             }
@@ -929,9 +955,6 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         EXPECT_TRUE(down);
         odbc.DetachDoc();
     }
-    zApp()->SetNoUserInteraction(false);
-    zSetODBCGiveUp(nullptr);
-    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
     // The load fails after the give-up hook ran once (the program then writes its backup and
     // ends), no earlier than the limit and not much later.
     EXPECT_EQ(result, -1);
@@ -939,6 +962,167 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
     const double waited = std::chrono::duration<double>(ended - stopped).count();
     EXPECT_GE(waited, kLimit - 0.5);
     EXPECT_LE(waited, kLimit + 5.0);
+}
+
+/// The tables the open's table phase opened, in order. The first time the table `g_sLoseAfter`
+/// has opened, `g_fnLose` runs once (it loses the connection).
+std::vector<std::wstring> g_asOpened;
+std::wstring g_sLoseAfter;
+std::function<void()> g_fnLose;
+
+void RecordTheTableAndLoseTheConnectionAfterIt(const std::wstring& name)
+{
+    g_asOpened.push_back(name);
+    if (name == g_sLoseAfter && g_fnLose) {
+        const std::function<void()> lose = std::move(g_fnLose);
+        g_fnLose = nullptr;
+        lose();
+    }
+}
+
+/// This process's sessions on the test server.
+int OurSessions()
+{
+    return std::atoi(zdtest::Psql("postgres", "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'zedra-" +
+                                                  std::to_string(getpid()) + "';")
+                         .c_str());
+}
+
+TEST(ReconnectTest, AConnectionLostInTheTablePhaseIsRebuiltAndEveryTableOpensAgainBeforeTheLogOn)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LoadSample(dir.path);
+    ASSERT_TRUE(original);
+    const std::wstring datasource = L"zdpg|q" + std::to_wstring(getpid()) + L"_";
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(datasource), 1);
+    }
+    zSetODBCTableOpenedHook(&RecordTheTableAndLoseTheConnectionAfterIt);
+    struct HookAtEnd
+    {
+        ~HookAtEnd() { zSetODBCTableOpenedHook(nullptr); }
+    } hookAtEnd;
+    // An open without a loss gives every table of the phase.
+    std::vector<std::wstring> all;
+    {
+        g_asOpened.clear();
+        g_sLoseAfter.clear();
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
+        all = g_asOpened;
+        odbc.DetachDoc();
+    }
+    ASSERT_GT(all.size(), 20u);
+    ASSERT_EQ(all.front(), L"document");
+    // Right after the schema read, in the middle, and at the last table but one (the next table's
+    // open finds the connection gone).
+    for (const std::wstring at : {L"document", L"styles", L"info"}) {
+        SCOPED_TRACE(zToUTF8(at));
+        ASSERT_NE(std::find(all.begin(), all.end(), at), all.end());
+        g_asOpened.clear();
+        g_sLoseAfter = at;
+        int ended = 0;
+        g_fnLose = [&ended] { ended = TerminateOurSessions(); };
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
+        EXPECT_EQ(ended, 1);
+        // The tables up to the loss, then all of them again on the new connection, before the log-on.
+        std::vector<std::wstring> want(all.begin(), std::find(all.begin(), all.end(), at) + 1);
+        want.insert(want.end(), all.begin(), all.end());
+        EXPECT_EQ(g_asOpened, want);
+        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+        EXPECT_EQ(odbc.GetLoadStep(), 0);
+        // Only the new session is left; the accounts were read once and the user logged on.
+        EXPECT_EQ(OurSessions(), 1);
+        EXPECT_EQ(opened.GetUserManager()->GetNumUsers(), original->GetUserManager()->GetNumUsers());
+        ASSERT_NE(opened.GetUserManager()->GetCurrentUser(), nullptr);
+        EXPECT_EQ(opened.GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
+        EXPECT_EQ(opened.GetDictionary(), nullptr);
+        int progress = 0, result;
+        std::wstring status;
+        while ((result = odbc.LoadDictionary(progress, status)) > 0) {
+        }
+        EXPECT_EQ(result, 0) << Errors(odbc);
+        ExpectSameLines(StructureText(&opened), StructureText(original.get()));
+        EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
+        odbc.DetachDoc();
+    }
+}
+
+int g_nTablePhaseGiveUps = 0;
+
+TEST(ReconnectTest, AServerStoppedInTheTablePhaseIsGivenUpWithinTheLimitAndNothingIsLoaded)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    OwnServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "a second PostgreSQL server could not start";
+    std::unique_ptr<zcDocument> original = LoadSample(server.Dir());
+    ASSERT_TRUE(original);
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(L"zdstopped|g_"), 1);
+    }
+    constexpr int kLimit = 2;
+    std::chrono::steady_clock::time_point stopped, ended;
+    zcDocument opened;
+    const unsigned styleSetsBefore = opened.GetNumStyleSets();
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    {
+        UnattendedGiveUp unattended(kLimit, [] { ++g_nTablePhaseGiveUps; });
+        zSetODBCTableOpenedHook(&RecordTheTableAndLoseTheConnectionAfterIt);
+        g_asOpened.clear();
+        g_sLoseAfter = L"styles";
+        g_fnLose = [&] {
+            EXPECT_TRUE(server.Halt());
+            stopped = std::chrono::steady_clock::now();
+        };
+        EXPECT_EQ(odbc.OpenDatasource(L"zdstopped|g_"), -1);
+        ended = std::chrono::steady_clock::now();
+        zSetODBCTableOpenedHook(nullptr);
+    }
+    EXPECT_EQ(g_asOpened.back(), L"styles");
+    EXPECT_EQ(g_nTablePhaseGiveUps, 1);
+    const double waited = std::chrono::duration<double>(ended - stopped).count();
+    EXPECT_GE(waited, kLimit - 0.5);
+    EXPECT_LE(waited, kLimit + 5.0);
+    // The open's own load error, and nothing of the dictionary or its accounts in the document; the
+    // driver holds no table and the load does not start.
+    EXPECT_NE(Errors(odbc).find("could not be opened from the ODBC data source zdstopped"), std::string::npos) << Errors(odbc);
+    EXPECT_EQ(opened.GetDictionary(), nullptr);
+    EXPECT_EQ(opened.GetNumStyleSets(), styleSetsBefore);
+    EXPECT_EQ(opened.GetUserManager()->GetNumUsers(), 0u);
+    EXPECT_EQ(opened.GetUserManager()->GetCurrentUser(), nullptr);
+    EXPECT_EQ(odbc.GetLoadStep(), -1);
+    EXPECT_EQ(odbc.GetTable(L"document"), nullptr);
+    // The attempts while the server was down say so, not that the credentials were wrong.
+    const std::string log = zcLog::GetRecentLines(400);
+    const std::string attempts = log.substr(std::min(log.rfind("the connection to the database was lost"), log.size()));
+    EXPECT_NE(attempts.find("cannot be reached"), std::string::npos) << attempts;
+    EXPECT_EQ(attempts.find("incorrect Username or Password"), std::string::npos) << attempts;
+    odbc.DetachDoc();
 }
 
 int g_nGiveUps = 0;
