@@ -44,6 +44,10 @@ extern const wchar_t* const ODBC_TAG;
 /// The data block that carries the style sets' masks.
 extern const wchar_t* const ODBC_MASKS_GUID_TEXT;
 extern const int ODBC_FLAGS;
+/// The kind of a `styles_order` row that stands for an element whose output order holds no item
+/// (all of its content hidden); without it the element would come back with no order, which shows
+/// everything. Readers that do not know the kind skip the row.
+constexpr int kODBCOrderWithoutItems = 3;
 
 /// The schema version this driver writes and the highest it reads.
 constexpr float kODBCSchemaVersion = 3.1f;

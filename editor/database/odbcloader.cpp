@@ -848,6 +848,9 @@ bool zcODBC::LoadStyles()
         case ORDER_PCDATA:
             set->GetOrder()->AddElementOrderPCDATA(element, visible);
             break;
+        case kODBCOrderWithoutItems:
+            set->GetOrder()->EnsureOrderElement(element);
+            break;
         default:
             break;
         }

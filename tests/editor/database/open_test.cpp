@@ -79,13 +79,10 @@ std::unique_ptr<zcDocument> LoadSample(const std::filesystem::path& folder)
     return doc;
 }
 
-/// The native structure text, without output orders of elements that have no order items: the
-/// order table holds items, so an element without any has no row to come back from.
+/// The native structure text (structure, style sets with their output orders, accounts, sort methods).
 std::string StructureText(zcDocument* doc)
 {
-    std::string text = zWriteStructureXML(doc);
-    const std::regex empty("<order_element elementname=\"[^\"]*\"></order_element>");
-    return std::regex_replace(text, empty, "");
+    return zWriteStructureXML(doc);
 }
 
 /// Texts compared line by line, so that a failure names the lines that differ.
@@ -260,6 +257,39 @@ TEST_P(OpenTest, WhatSaveAsWroteOpensWithTheSameStructureSectionsAndEntryList)
     bool invalidated = true;
     EXPECT_TRUE(odbc.LoadEntry(opened.GetDictionary()->GetLanguage(0)->GetEntry(0), invalidated));
     EXPECT_TRUE(odbc.IsNodeLoaded(list[0].id));
+    odbc.DetachDoc();
+}
+
+TEST_P(OpenTest, AnElementWhoseOutputOrderIsEmptyComesBackWithNothingShownAndOneWithoutAnOrderWithout)
+{
+    // In the first style set the sense shows nothing; the entry has no order at all (everything
+    // shown in structure order).
+    zcOrder* order = m_pOriginal->GetStyleSet(0)->GetOrder();
+    zcElement* sense = m_pOriginal->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcElement* entry = m_pOriginal->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcElementOrderItems* senseItems = order->GetOrderElement(sense);
+    ASSERT_NE(senseItems, nullptr);
+    ASSERT_GT(senseItems->GetNumOrderItems(), 0u);
+    while (senseItems->GetNumOrderItems() > 0)
+        senseItems->RemoveOrderItem(0);
+    for (unsigned i = 0; i < order->GetNumElements(); ++i)
+        if (order->GetOrderElementByIndex(i)->GetElement() == entry)
+            order->RemoveOrderElement(i--);
+    ASSERT_EQ(order->GetOrderElement(entry), nullptr);
+    SaveOriginal();
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+    zcOrder* back = opened.GetStyleSet(0)->GetOrder();
+    const zcElementOrderItems* senseBack = back->GetOrderElement(opened.GetDTD()->GetElementByID(ELEMID_SENSE));
+    ASSERT_NE(senseBack, nullptr);
+    EXPECT_EQ(senseBack->GetNumOrderItems(), 0u);
+    EXPECT_EQ(back->GetOrderElement(opened.GetDTD()->GetElementByID(ELEMID_ENTRY)), nullptr);
+    // Every order in its place, the empty one included.
+    ExpectSameLines(StructureText(&opened), StructureText(m_pOriginal.get()));
     odbc.DetachDoc();
 }
 
