@@ -857,28 +857,40 @@ TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
         ASSERT_EQ(writer.SaveAs(datasource), 1);
     }
     zApp()->SetNoUserInteraction(true);
-    // The helper has to catch a read of the entries table; a run where it was too late is repeated.
-    int kills = 0;
-    for (int run = 0; run < 4 && kills == 0; ++run) {
-        zcDocument opened;
-        zcODBC odbc;
-        odbc.AttachDoc(&opened);
-        odbc.SetAuthCredentials(L"Admin", L"Vortu");
-        int result = 0;
-        {
-            SessionKiller killer(2);
-            result = OpenAndLoad(odbc, datasource);
-            kills = killer.Stop();
+    const std::string table = "u" + std::to_string(getpid()) + "_entries";
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
+    int progress = 0, result = 0;
+    std::wstring status;
+    std::thread holder;
+    std::unique_ptr<SessionKiller> killer;
+    while ((result = odbc.LoadDictionary(progress, status)) > 0)
+        if (status == L"Loading document" && !holder.joinable()) {
+            // Another session holds the entries table for a few seconds: the entry list's read
+            // waits for it, and the helper ends the editor's sessions while they wait.
+            holder = std::thread([table] {
+                zdtest::Psql("postgres", "BEGIN; LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(4); COMMIT;");
+            });
+            const std::string held = "SELECT 'held' || COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                                     "WHERE c.relname = '" + table + "' AND l.mode = 'AccessExclusiveLock' AND l.granted;";
+            for (int i = 0; i < 200 && zdtest::Psql("postgres", held).find("held1") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            killer = std::make_unique<SessionKiller>(2);
         }
-        EXPECT_EQ(result, 1) << Errors(odbc);
-        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
-        const std::vector<Shell> list = EntryList(&opened);
-        EXPECT_EQ(list.size(), EntryList(original.get()).size());
-        EXPECT_TRUE(list == EntryList(original.get()));
-        odbc.DetachDoc();
-    }
+    const int kills = killer ? killer->Stop() : 0;
+    if (holder.joinable())
+        holder.join();
     zApp()->SetNoUserInteraction(false);
     EXPECT_GE(kills, 1) << "the helper never caught the entries read";
+    EXPECT_EQ(result, 0) << Errors(odbc);
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+    const std::vector<Shell> list = EntryList(&opened);
+    EXPECT_EQ(list.size(), EntryList(original.get()).size());
+    EXPECT_TRUE(list == EntryList(original.get()));
+    odbc.DetachDoc();
 }
 
 int g_nStoppedGiveUps = 0;
