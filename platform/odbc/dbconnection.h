@@ -65,7 +65,8 @@ public:
     long GetRowCount() const { return m_nRowCount; }
     bool CommitTrans();
     bool RollbackTrans();
-    /// Whether a table of that name exists (catalog query; compared without regard to case).
+    /// Whether a table of that name exists (catalog query; compared without regard to case). A
+    /// failed query also answers false, with GetLastError set (IsConnectionLost then tells).
     bool TableExists(const std::wstring& name);
     /// Cancels the statement running on this connection (from any thread).
     void Cancel();

@@ -1050,7 +1050,11 @@ TEST(ReconnectTest, AConnectionLostInTheTablePhaseIsRebuiltAndEveryTableOpensAga
     zSetODBCTableOpenedHook(&RecordTheTableAndLoseTheConnectionAfterIt);
     struct HookAtEnd
     {
-        ~HookAtEnd() { zSetODBCTableOpenedHook(nullptr); }
+        ~HookAtEnd()
+        {
+            zSetODBCTableOpenedHook(nullptr);
+            g_fnLose = nullptr;
+        }
     } hookAtEnd;
     // An open without a loss gives every table of the phase.
     std::vector<std::wstring> all;
@@ -1144,6 +1148,7 @@ TEST(ReconnectTest, AServerStoppedInTheTablePhaseIsGivenUpWithinTheLimitAndNothi
         EXPECT_EQ(odbc.OpenDatasource(L"zdstopped|g_"), -1);
         ended = std::chrono::steady_clock::now();
         zSetODBCTableOpenedHook(nullptr);
+        g_fnLose = nullptr;
     }
     EXPECT_EQ(g_asOpened.back(), L"styles");
     EXPECT_EQ(g_nTablePhaseGiveUps, 1);
