@@ -115,7 +115,10 @@ bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
             ns *= 10;
         out.fraction = ns;
     }
-    return zTimestampToDateTime(out).IsValid();
+    // The fields' ranges only: turning the time into a local one (the time zone looked up on each
+    // call) is left to the readers that want one, and a read of many rows pays it for none.
+    return out.month >= 1 && out.month <= 12 && out.day >= 1 && out.day <= 31 && out.hour <= 23 && out.minute <= 59 &&
+           out.second <= 60;
 }
 
 zcDbTable::zcDbTable(const std::wstring& name, int numColumns, zcDbConnection* connection) : m_pDb(connection)
@@ -497,11 +500,25 @@ bool zcDbTable::ConditionText(const zsDbCondition& condition, std::wstring& text
 
 bool zcDbTable::StartRead(const std::wstring& order, const zsDbCondition& condition)
 {
+    std::vector<int> all(m_Columns.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    return StartReadColumns(all, order, condition);
+}
+
+bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wstring& order,
+                                 const zsDbCondition& condition)
+{
     if (!m_pDb || !FlushInserts())
         return false;
     std::wstring sql = L"SELECT ";
-    for (size_t i = 0; i < m_Columns.size(); ++i)
-        sql += (i ? L"," : L"") + Q(m_Columns[i].sName);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] < 0 || static_cast<size_t>(columns[i]) >= m_Columns.size()) {
+            m_sLastError = L"unknown column in a read of " + m_TableName;
+            return false;
+        }
+        sql += (i ? L"," : L"") + Q(m_Columns[static_cast<size_t>(columns[i])].sName);
+    }
     sql += L" FROM " + Q(m_TableName);
     std::wstring where;
     std::vector<zcDbValue> values;
@@ -537,7 +554,10 @@ bool zcDbTable::StartRead(const std::wstring& order, const zsDbCondition& condit
         }
         sql += L" ORDER BY " + orderText;
     }
-    return StartSQLRead(sql, values);
+    if (!StartSQLRead(sql, values))
+        return false;
+    m_aReadColumns = columns;
+    return true;
 }
 
 bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValue>& values)
@@ -556,6 +576,9 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
         std::this_thread::sleep_for(std::chrono::milliseconds(kReadRetryPauseMs));
     }
     m_bReading = true;
+    m_aReadColumns.resize(m_Columns.size());
+    for (size_t i = 0; i < m_aReadColumns.size(); ++i)
+        m_aReadColumns[i] = static_cast<int>(i);
     return true;
 }
 
@@ -572,7 +595,8 @@ bool zcDbTable::SelectNext()
         return false;
     }
     m_aRow.assign(m_Columns.size(), zcDbValue());
-    for (size_t i = 0; i < m_Columns.size(); ++i) {
+    for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
+        const size_t i = static_cast<size_t>(m_aReadColumns[k]);
         int kind = zcDbStatement::kText;
         switch (m_Columns[i].nType) {
         case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
@@ -580,7 +604,7 @@ bool zcDbTable::SelectNext()
         case zDBCOL_DATE: kind = zcDbStatement::kText; break;
         default: break;
         }
-        zcDbValue v = m_pQuery->GetValue(static_cast<int>(i), kind);
+        zcDbValue v = m_pQuery->GetValue(static_cast<int>(k), kind);
         if (m_Columns[i].nType == zDBCOL_DATE) {
             // Times come as text: every driver gives its own timestamps that way.
             zsDbTimestamp t;

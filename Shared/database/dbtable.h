@@ -72,6 +72,10 @@ public:
     /// optionally followed by ASC or DESC. False when the query fails (after the retries) or
     /// names an unknown column.
     bool StartRead(const std::wstring& order = L"", const zsDbCondition& condition = {});
+    /// StartRead of the listed columns only (positions in this table's layout); the others read as
+    /// NULL. Less to move and convert per row when a reader needs few of the columns.
+    bool StartReadColumns(const std::vector<int>& columns, const std::wstring& order = L"",
+                          const zsDbCondition& condition = {});
     /// Runs a whole SELECT whose result columns are this table's columns in their order, each '?'
     /// bound to the next value; the rows then come with SelectNext. Retried like StartRead.
     bool StartSQLRead(const std::wstring& sql, const std::vector<zcDbValue>& values);
@@ -181,6 +185,8 @@ private:
     bool m_bReading = false;
     std::unique_ptr<zcDbStatement> m_pQuery;
     std::vector<zcDbValue> m_aRow;
+    /// The layout positions of the current read's result columns, in their order.
+    std::vector<int> m_aReadColumns;
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
     size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement

@@ -144,7 +144,8 @@ int zcODBC::Connect(bool silent)
     if (!sqlite)
         zLoadODBCCredentials(m_strDatasource, info.sUser, info.sPassword);
     m_pConnection = zDbGetConnection(info, &error);
-    if (!m_pConnection && !sqlite && !silent && g_pCredentialsPrompt) {
+    // Other credentials cannot help while the server cannot be reached.
+    if (!m_pConnection && !sqlite && !silent && g_pCredentialsPrompt && !zDbServerUnreachable(error)) {
         std::wstring user = info.sUser, password;
         if (!g_pCredentialsPrompt(m_strDatasource, user, password))
             return 0;
@@ -158,9 +159,12 @@ int zcODBC::Connect(bool silent)
     std::fill(info.sPassword.begin(), info.sPassword.end(), L'D');
     if (!m_pConnection) {
         const std::wstring text =
-            L"Error: Could not access the ODBC data source " + zRedactCredentials(m_strDatasource) +
-            L", or incorrect Username or Password for it (the user name and password of the database, not of a "
-            L"dictionary user).\n" + error;
+            zDbServerUnreachable(error)
+                ? L"Error: The database server of the ODBC data source " + zRedactCredentials(m_strDatasource) +
+                      L" cannot be reached (it is not running, or the network is down).\n" + error
+                : L"Error: Could not access the ODBC data source " + zRedactCredentials(m_strDatasource) +
+                      L", or incorrect Username or Password for it (the user name and password of the database, "
+                      L"not of a dictionary user).\n" + error;
         AddSaveErrorText(text);
         AddLoadErrorW(text.c_str());
         return -1;

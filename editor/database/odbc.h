@@ -44,6 +44,10 @@ extern const wchar_t* const ODBC_TAG;
 /// The data block that carries the style sets' masks.
 extern const wchar_t* const ODBC_MASKS_GUID_TEXT;
 extern const int ODBC_FLAGS;
+/// The kind of a `styles_order` row that stands for an element whose output order holds no item
+/// (all of its content hidden); without it the element would come back with no order, which shows
+/// everything. Readers that do not know the kind skip the row.
+constexpr int kODBCOrderWithoutItems = 3;
 
 /// The schema version this driver writes and the highest it reads.
 constexpr float kODBCSchemaVersion = 3.1f;
@@ -84,6 +88,11 @@ zcProgress* zNewODBCProgressDisplay();
 /// database; true when the log-on succeeded. Set by the window layer.
 using zODBCRelogon = bool (*)(zcDocument* doc, const std::wstring& name);
 void zSetODBCRelogon(zODBCRelogon relogon);
+
+/// Called with a table's base name each time the open's table phase (`OpenTables`) has opened
+/// that table; a seam for tests that lose the connection at a chosen table. Null: nothing.
+using zODBCTableOpened = void (*)(const std::wstring& baseName);
+void zSetODBCTableOpenedHook(zODBCTableOpened hook);
 
 class zcODBC;
 /// The maintenance-lock wait: called about once a second while other users are still logged on,

@@ -848,6 +848,9 @@ bool zcODBC::LoadStyles()
         case ORDER_PCDATA:
             set->GetOrder()->AddElementOrderPCDATA(element, visible);
             break;
+        case kODBCOrderWithoutItems:
+            set->GetOrder()->EnsureOrderElement(element);
+            break;
         default:
             break;
         }
@@ -969,7 +972,8 @@ bool zcODBC::LoadDocument()
         return false;
 
     moLog("=== Load Entries");
-    if (!entries->StartRead(L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
+    // The four columns the shells need (node_id, section_id, name, number).
+    if (!entries->StartReadColumns({0, 1, 2, 3}, L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
         return false;
     long count = 0;
     while (entries->SelectNext()) {

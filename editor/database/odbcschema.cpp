@@ -261,6 +261,12 @@ bool zcODBC::LoadSchema()
     return false;
 }
 
+namespace {
+zODBCTableOpened g_pTableOpened = nullptr;
+}  // namespace
+
+void zSetODBCTableOpenedHook(zODBCTableOpened hook) { g_pTableOpened = hook; }
+
 bool zcODBC::OpenTables(bool check)
 {
     moLog("<%s>", "OPENTABLES");
@@ -278,6 +284,8 @@ bool zcODBC::OpenTables(bool check)
         // An existing document is never written over, whatever its version.
         if (!check && !LoadSchema())
             return false;
+        if (!check && g_pTableOpened)
+            g_pTableOpened(L"document");
     } else if (!check) {
         moLog("Failed to open Dictionary table");
         AddLoadErrorW((L"The database holds no table " + document->GetName() + L".").c_str());
@@ -291,12 +299,17 @@ bool zcODBC::OpenTables(bool check)
     moLog("Attempting to Open Tables");
     // A table of another program under the same name lacks our columns: the open stops there,
     // before anything is read or written.
-    for (auto& [name, table] : m_aTables)
-        if (table.get() != document && (!table->Open(true) || !table->HasDeclaredColumns())) {
+    for (auto& [name, table] : m_aTables) {
+        if (table.get() == document)
+            continue;
+        if (!table->Open(true) || !table->HasDeclaredColumns()) {
             moLog(L"Failed to open %ls table", name.c_str());
             AddLoadErrorW((L"The table " + table->GetName() + L" is missing or is not a dictionary table of this program.").c_str());
             return false;
         }
+        if (g_pTableOpened)
+            g_pTableOpened(name);
+    }
     moLog("<~%s>", "OPENTABLES");
     return true;
 }

@@ -368,6 +368,10 @@ bool zcODBC::WriteStyles()
                 const zcElementOrderItems* items = order->GetOrderElementByIndex(e);
                 if (!items || !items->GetElement())
                     continue;
+                if (items->GetNumOrderItems() == 0 &&
+                    !orders->InsertRow("??????", {I(s), I(items->GetElement()->GetID()), I(kODBCOrderWithoutItems),
+                                                  I(0), I(0), I(position++)}))
+                    return false;
                 for (unsigned j = 0; j < items->GetNumOrderItems(); ++j) {
                     const zcOrderItem* item = items->GetOrderItem(j);
                     if (!item)

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 
@@ -221,8 +222,10 @@ bool zcDbConnection::TableExists(const std::wstring& name)
     if (!m_pDbc)
         return false;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_pDbc, &stmt)))
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_pDbc, &stmt))) {
+        RecordError(SQL_HANDLE_DBC, m_pDbc, "SQLAllocHandle");
         return false;
+    }
     bool found = false;
     std::u16string types = W(L"TABLE");
     // The name is a pattern where "_" matches any character: the rows are compared exactly.
@@ -232,10 +235,13 @@ bool zcDbConnection::TableExists(const std::wstring& name)
         for (wchar_t& ch : stored)
             ch = static_cast<wchar_t>(std::towlower(ch));
     std::u16string pattern = W(stored);
+    // A failed catalog query is a failure (the caller may ask whether the link was lost), not
+    // an absent table.
     if (SQL_SUCCEEDED(SQLTablesW(stmt, nullptr, 0, nullptr, 0, P(pattern), SQL_NTS, P(types), SQL_NTS))) {
         char16_t buffer[512];
         SQLLEN indicator = 0;
-        while (!found && SQL_SUCCEEDED(SQLFetch(stmt))) {
+        SQLRETURN rc = SQL_SUCCESS;
+        while (!found && SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
             if (!SQL_SUCCEEDED(SQLGetData(stmt, 3, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator)) ||
                 indicator == SQL_NULL_DATA)
                 continue;
@@ -246,6 +252,10 @@ bool zcDbConnection::TableExists(const std::wstring& name)
                     found = std::towlower(got[i]) == std::towlower(name[i]);
             }
         }
+        if (!found && rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
+            RecordError(SQL_HANDLE_STMT, stmt, "SQLFetch (SQLTables)");
+    } else {
+        RecordError(SQL_HANDLE_STMT, stmt, "SQLTables");
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return found;
@@ -354,4 +364,18 @@ std::wstring zDbValueLogText(const zcDbValue& value)
     std::swprintf(buffer, 64, L"%04d-%02u-%02u %02u:%02u:%02u.%03u", t.year, t.month, t.day, t.hour, t.minute,
                   t.second, t.fraction / 1000000u);
     return buffer;
+}
+
+bool zDbServerUnreachable(const std::wstring& error)
+{
+    std::wstring text = error;
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    // A server that answered (FATAL: ...) or refused the credentials was reached.
+    for (const wchar_t* reached : {L"fatal", L"authentication", L"password", L"28000:", L"28p01:"})
+        if (text.find(reached) != std::wstring::npos)
+            return false;
+    for (const wchar_t* state : {L"08001:", L"08s01:", L"hyt00:"})
+        if (text.find(state) != std::wstring::npos)
+            return true;
+    return false;
 }

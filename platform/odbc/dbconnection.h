@@ -65,7 +65,8 @@ public:
     long GetRowCount() const { return m_nRowCount; }
     bool CommitTrans();
     bool RollbackTrans();
-    /// Whether a table of that name exists (catalog query; compared without regard to case).
+    /// Whether a table of that name exists (catalog query; compared without regard to case). A
+    /// failed query also answers false, with GetLastError set (IsConnectionLost then tells).
     bool TableExists(const std::wstring& name);
     /// Cancels the statement running on this connection (from any thread).
     void Cancel();
@@ -111,5 +112,8 @@ private:
     std::vector<std::wstring> m_asRedact;
 };
 
+/// True when the error text of a failed Open says that no link to the server was made (refused,
+/// timed out, host unknown): not refused credentials, an unknown data source or a server error.
+bool zDbServerUnreachable(const std::wstring& error);
 /// A value as SQL text for logs: numbers as digits, text quoted, NULL, timestamps ISO.
 std::wstring zDbValueLogText(const zcDbValue& value);

@@ -195,6 +195,37 @@ TEST_P(DbTableTest, ValuesAreKeptAsWritten)
     EXPECT_EQ(CommittedRows(L"ta"), 6) << "the injection text ran as SQL";
 }
 
+TEST_P(DbTableTest, AReadOfSomeColumnsGivesThoseInTheirPlacesAndTheOthersAsNull)
+{
+    zcDbTable t(L"tc", 4, &m_Db);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
+    t.AddColumn(L"number", zDBCOL_INTEGER, zDBIDX_NONE);
+    t.AddColumn(L"modified", zDBCOL_DATE, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    ASSERT_TRUE(t.InsertRow("???n", {int32_t(1), std::wstring(L"one"), int32_t(11)}));
+    ASSERT_TRUE(t.InsertRow("???n", {int32_t(2), std::wstring(L"two"), int32_t(22)}));
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+    // Out of the layout's order, with a condition on a column not read.
+    ASSERT_TRUE(t.StartReadColumns({2, 0}, L"id", zsDbCondition(L"name", zsDbCondition::EQ, std::wstring(L"two"))));
+    ASSERT_TRUE(t.SelectNext());
+    EXPECT_EQ(t.GetInt(0), 2);
+    EXPECT_EQ(t.GetInt(2), 22);
+    EXPECT_TRUE(t.IsNull(1));
+    EXPECT_TRUE(t.IsNull(3));
+    EXPECT_FALSE(t.SelectNext());
+    t.EndRead();
+    // A whole read afterwards has every column again.
+    ASSERT_TRUE(t.StartRead(L"id"));
+    ASSERT_TRUE(t.SelectNext());
+    EXPECT_EQ(t.GetString(1), L"one");
+    EXPECT_EQ(t.GetInt(2), 11);
+    EXPECT_TRUE(t.GetDateTime(3).IsValid());
+    t.EndRead();
+    EXPECT_FALSE(t.StartReadColumns({4}));
+}
+
 TEST_P(DbTableTest, LongTextsComeBackWholeAndTooLongOnesAreRefused)
 {
     zcDbTable t(L"tm", 2, &m_Db);
@@ -450,6 +481,37 @@ TEST_F(PgOnlyTest, ALostConnectionIsToldApartFromAFailedStatement)
     ASSERT_TRUE(ok);
     EXPECT_FALSE(m_Db.ExecSql(L"SELECT 1"));
     EXPECT_TRUE(m_Db.IsConnectionLost());
+}
+
+TEST_F(PgOnlyTest, AServerThatCannotBeReachedIsToldApartFromOtherConnectFailures)
+{
+    struct Case
+    {
+        const char* what;
+        std::wstring dsn, connectionText;
+        bool unreachable;
+    };
+    std::wstring missingDatabase = m_Info.sConnectionText;
+    missingDatabase.replace(missingDatabase.find(zFromUTF8(m_Name)), m_Name.size(), L"zd_no_such_database");
+    const Case cases[] = {
+        {"nothing listens on the port", L"", L"Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=1;Database=postgres", true},
+        {"a data source that is not configured", L"zd_no_such_source", L"", false},
+        {"a database the server does not hold", L"", missingDatabase, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zsDbConnectInfo info;
+        info.sDsn = c.dsn;
+        info.sConnectionText = c.connectionText;
+        info.sUser = L"postgres";
+        zcDbConnection db;
+        ASSERT_FALSE(db.Open(info));
+        EXPECT_EQ(zDbServerUnreachable(db.GetLastError()), c.unreachable) << zToUTF8(db.GetLastError());
+    }
+    // The driver's answer to refused credentials (the test server trusts every local user).
+    EXPECT_FALSE(zDbServerUnreachable(L"08001: FATAL:  password authentication failed for user \"zd\""));
+    EXPECT_FALSE(zDbServerUnreachable(L"28P01: password authentication failed"));
+    EXPECT_TRUE(zDbServerUnreachable(L"HYT00: timeout expired"));
 }
 
 TEST_F(PgOnlyTest, FourProcessesShareOneCounter)

@@ -18,12 +18,14 @@
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
+#include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/mask.h"
 #include "quendle/model/node.h"
+#include "quendle/model/outputorder.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -77,13 +79,10 @@ std::unique_ptr<zcDocument> LoadSample(const std::filesystem::path& folder)
     return doc;
 }
 
-/// The native structure text, without output orders of elements that have no order items: the
-/// order table holds items, so an element without any has no row to come back from.
+/// The native structure text (structure, style sets with their output orders, accounts, sort methods).
 std::string StructureText(zcDocument* doc)
 {
-    std::string text = zWriteStructureXML(doc);
-    const std::regex empty("<order_element elementname=\"[^\"]*\"></order_element>");
-    return std::regex_replace(text, empty, "");
+    return zWriteStructureXML(doc);
 }
 
 /// Texts compared line by line, so that a failure names the lines that differ.
@@ -261,6 +260,39 @@ TEST_P(OpenTest, WhatSaveAsWroteOpensWithTheSameStructureSectionsAndEntryList)
     bool invalidated = true;
     EXPECT_TRUE(odbc.LoadEntry(opened.GetDictionary()->GetLanguage(0)->GetEntry(0), invalidated));
     EXPECT_TRUE(odbc.IsNodeLoaded(list[0].id));
+    odbc.DetachDoc();
+}
+
+TEST_P(OpenTest, AnElementWhoseOutputOrderIsEmptyComesBackWithNothingShownAndOneWithoutAnOrderWithout)
+{
+    // In the first style set the sense shows nothing; the entry has no order at all (everything
+    // shown in structure order).
+    zcOrder* order = m_pOriginal->GetStyleSet(0)->GetOrder();
+    zcElement* sense = m_pOriginal->GetDTD()->GetElementByID(ELEMID_SENSE);
+    zcElement* entry = m_pOriginal->GetDTD()->GetElementByID(ELEMID_ENTRY);
+    zcElementOrderItems* senseItems = order->GetOrderElement(sense);
+    ASSERT_NE(senseItems, nullptr);
+    ASSERT_GT(senseItems->GetNumOrderItems(), 0u);
+    while (senseItems->GetNumOrderItems() > 0)
+        senseItems->RemoveOrderItem(0);
+    for (unsigned i = 0; i < order->GetNumElements(); ++i)
+        if (order->GetOrderElementByIndex(i)->GetElement() == entry)
+            order->RemoveOrderElement(i--);
+    ASSERT_EQ(order->GetOrderElement(entry), nullptr);
+    SaveOriginal();
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+    zcOrder* back = opened.GetStyleSet(0)->GetOrder();
+    const zcElementOrderItems* senseBack = back->GetOrderElement(opened.GetDTD()->GetElementByID(ELEMID_SENSE));
+    ASSERT_NE(senseBack, nullptr);
+    EXPECT_EQ(senseBack->GetNumOrderItems(), 0u);
+    EXPECT_EQ(back->GetOrderElement(opened.GetDTD()->GetElementByID(ELEMID_ENTRY)), nullptr);
+    // Every order in its place, the empty one included.
+    ExpectSameLines(StructureText(&opened), StructureText(m_pOriginal.get()));
     odbc.DetachDoc();
 }
 
@@ -832,28 +864,40 @@ TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
         ASSERT_EQ(writer.SaveAs(datasource), 1);
     }
     zApp()->SetNoUserInteraction(true);
-    // The helper has to catch a read of the entries table; a run where it was too late is repeated.
-    int kills = 0;
-    for (int run = 0; run < 4 && kills == 0; ++run) {
-        zcDocument opened;
-        zcODBC odbc;
-        odbc.AttachDoc(&opened);
-        odbc.SetAuthCredentials(L"Admin", L"Vortu");
-        int result = 0;
-        {
-            SessionKiller killer(2);
-            result = OpenAndLoad(odbc, datasource);
-            kills = killer.Stop();
+    const std::string table = "u" + std::to_string(getpid()) + "_entries";
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
+    int progress = 0, result = 0;
+    std::wstring status;
+    std::thread holder;
+    std::unique_ptr<SessionKiller> killer;
+    while ((result = odbc.LoadDictionary(progress, status)) > 0)
+        if (status == L"Loading document" && !holder.joinable()) {
+            // Another session holds the entries table for a few seconds: the entry list's read
+            // waits for it, and the helper ends the editor's sessions while they wait.
+            holder = std::thread([table] {
+                zdtest::Psql("postgres", "BEGIN; LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(4); COMMIT;");
+            });
+            const std::string held = "SELECT 'held' || COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                                     "WHERE c.relname = '" + table + "' AND l.mode = 'AccessExclusiveLock' AND l.granted;";
+            for (int i = 0; i < 200 && zdtest::Psql("postgres", held).find("held1") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            killer = std::make_unique<SessionKiller>(2);
         }
-        EXPECT_EQ(result, 1) << Errors(odbc);
-        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
-        const std::vector<Shell> list = EntryList(&opened);
-        EXPECT_EQ(list.size(), EntryList(original.get()).size());
-        EXPECT_TRUE(list == EntryList(original.get()));
-        odbc.DetachDoc();
-    }
+    const int kills = killer ? killer->Stop() : 0;
+    if (holder.joinable())
+        holder.join();
     zApp()->SetNoUserInteraction(false);
     EXPECT_GE(kills, 1) << "the helper never caught the entries read";
+    EXPECT_EQ(result, 0) << Errors(odbc);
+    EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+    const std::vector<Shell> list = EntryList(&opened);
+    EXPECT_EQ(list.size(), EntryList(original.get()).size());
+    EXPECT_TRUE(list == EntryList(original.get()));
+    odbc.DetachDoc();
 }
 
 int g_nStoppedGiveUps = 0;
@@ -864,6 +908,61 @@ int RunCommand(const std::string& command)
     return std::system(command.c_str());
 }
 
+/// A PostgreSQL server of the test's own under the data source "zdstopped", which the test may stop;
+/// the run's shared server (data source "zdpg") stays up for the others. Stopped and the shared
+/// configuration put back at the end.
+class OwnServer
+{
+public:
+    OwnServer()
+        : m_sScript(std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh"),
+          m_sState((m_Dir.path / "pg").string()), m_sSharedIni(std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "")
+    {
+        if (RunCommand("bash " + m_sScript + " start " + m_sState + " >/dev/null") != 0 ||
+            !std::filesystem::exists(m_sState + "/odbc.ini"))
+            return;
+        std::ifstream in(m_sState + "/odbc.ini");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(m_sState + "/both.ini") << std::regex_replace(text.str(), std::regex("\\[zdpg\\]"), "[zdstopped]");
+        setenv("ODBCINI", (m_sState + "/both.ini").c_str(), 1);
+        m_bRunning = true;
+    }
+    ~OwnServer()
+    {
+        RunCommand("bash " + m_sScript + " stop " + m_sState);
+        setenv("ODBCINI", m_sSharedIni.c_str(), 1);
+    }
+    bool Running() const { return m_bRunning; }
+    /// Stops the server (fast: its sessions end); true when it stopped.
+    bool Halt() { return RunCommand("bash " + m_sScript + " halt " + m_sState + " >/dev/null 2>&1") == 0; }
+    const std::filesystem::path& Dir() const { return m_Dir.path; }
+
+private:
+    zdtest::TempDir m_Dir;
+    std::string m_sScript, m_sState, m_sSharedIni;
+    bool m_bRunning = false;
+};
+
+/// Sets "/ODBC" "ReconnectTimeoutSeconds" and the give-up hook for its lifetime, and runs unattended.
+class UnattendedGiveUp
+{
+public:
+    UnattendedGiveUp(int limit, zODBCGiveUp giveUp)
+    {
+        zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(limit));
+        zSetODBCGiveUp(giveUp);
+        zApp()->SetNoUserInteraction(true);
+    }
+    ~UnattendedGiveUp()
+    {
+        zApp()->SetNoUserInteraction(false);
+        zSetODBCGiveUp(nullptr);
+        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
+    }
+};
+
 TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
 {
     std::map<std::string, std::string> env;
@@ -872,37 +971,10 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
     ASSERT_TRUE(
         g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
-    // A server of this test's own, which it stops; the run's shared server stays up for the others.
-    zdtest::TempDir dir;
-    const std::string script = std::string(ZD_SOURCE_DIR) + "/tests/Shared/database/pgserver.sh";
-    const std::string state = (dir.path / "pg").string();
-    ASSERT_EQ(RunCommand("bash " + script + " start " + state + " >/dev/null"), 0);
-    struct StopAtEnd
-    {
-        std::string command;
-        ~StopAtEnd() { RunCommand(command); }
-    } stopAtEnd{"bash " + script + " stop " + state};
-    const std::string sharedIni = std::getenv("ODBCINI");
-    struct SharedIniAtEnd
-    {
-        std::string ini;
-        ~SharedIniAtEnd() { setenv("ODBCINI", ini.c_str(), 1); }
-    } sharedIniAtEnd{sharedIni};
-    if (!std::filesystem::exists(state + "/odbc.ini"))
+    OwnServer server;
+    if (!server.Running())
         GTEST_SKIP() << "a second PostgreSQL server could not start";
-    std::string ini;
-    {
-        std::ifstream in(state + "/odbc.ini");
-        std::stringstream text;
-        text << in.rdbuf();
-        ini = std::regex_replace(text.str(), std::regex("\\[zdpg\\]"), "[zdstopped]");
-    }
-    {
-        std::ofstream(state + "/both.ini") << ini;
-    }
-    setenv("ODBCINI", (state + "/both.ini").c_str(), 1);
-
-    std::unique_ptr<zcDocument> original = LargeSample(dir.path, 2000);
+    std::unique_ptr<zcDocument> original = LargeSample(server.Dir(), 2000);
     ASSERT_TRUE(original);
     {
         zcODBC writer;
@@ -911,14 +983,10 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         ASSERT_EQ(writer.SaveAs(L"zdstopped|t_"), 1);
     }
     constexpr int kLimit = 3;
-    zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
-    ASSERT_TRUE(
-        zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", std::to_wstring(kLimit)));
-    zSetODBCGiveUp([] { ++g_nStoppedGiveUps; });
-    zApp()->SetNoUserInteraction(true);
     std::chrono::steady_clock::time_point stopped, ended;
     int result = 0;
     {
+        UnattendedGiveUp unattended(kLimit, [] { ++g_nStoppedGiveUps; });
         zcDocument opened;
         zcODBC odbc;
         odbc.AttachDoc(&opened);
@@ -929,7 +997,7 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         bool down = false;
         while ((result = odbc.LoadDictionary(progress, status)) > 0)
             if (status == L"Loading document" && !down) {
-                EXPECT_EQ(RunCommand("bash " + script + " stop " + state), 0);
+                EXPECT_TRUE(server.Halt());
                 stopped = std::chrono::steady_clock::now();
                 down = true;
             }
@@ -937,9 +1005,6 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         EXPECT_TRUE(down);
         odbc.DetachDoc();
     }
-    zApp()->SetNoUserInteraction(false);
-    zSetODBCGiveUp(nullptr);
-    zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
     // The load fails after the give-up hook ran once (the program then writes its backup and
     // ends), no earlier than the limit and not much later.
     EXPECT_EQ(result, -1);
@@ -947,6 +1012,172 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
     const double waited = std::chrono::duration<double>(ended - stopped).count();
     EXPECT_GE(waited, kLimit - 0.5);
     EXPECT_LE(waited, kLimit + 5.0);
+}
+
+/// The tables the open's table phase opened, in order. The first time the table `g_sLoseAfter`
+/// has opened, `g_fnLose` runs once (it loses the connection).
+std::vector<std::wstring> g_asOpened;
+std::wstring g_sLoseAfter;
+std::function<void()> g_fnLose;
+
+void RecordTheTableAndLoseTheConnectionAfterIt(const std::wstring& name)
+{
+    g_asOpened.push_back(name);
+    if (name == g_sLoseAfter && g_fnLose) {
+        const std::function<void()> lose = std::move(g_fnLose);
+        g_fnLose = nullptr;
+        lose();
+    }
+}
+
+/// This process's sessions on the test server.
+int OurSessions()
+{
+    return std::atoi(zdtest::Psql("postgres", "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'zedra-" +
+                                                  std::to_string(getpid()) + "';")
+                         .c_str());
+}
+
+TEST(ReconnectTest, AConnectionLostInTheTablePhaseIsRebuiltAndEveryTableOpensAgainBeforeTheLogOn)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LoadSample(dir.path);
+    ASSERT_TRUE(original);
+    const std::wstring datasource = L"zdpg|q" + std::to_wstring(getpid()) + L"_";
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(datasource), 1);
+    }
+    zSetODBCTableOpenedHook(&RecordTheTableAndLoseTheConnectionAfterIt);
+    struct HookAtEnd
+    {
+        ~HookAtEnd()
+        {
+            zSetODBCTableOpenedHook(nullptr);
+            g_fnLose = nullptr;
+        }
+    } hookAtEnd;
+    // An open without a loss gives every table of the phase.
+    std::vector<std::wstring> all;
+    {
+        g_asOpened.clear();
+        g_sLoseAfter.clear();
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
+        all = g_asOpened;
+        odbc.DetachDoc();
+    }
+    ASSERT_GT(all.size(), 20u);
+    ASSERT_EQ(all.front(), L"document");
+    // Right after the schema read, in the middle, and at the last table but one (the next table's
+    // open finds the connection gone).
+    for (const std::wstring at : {L"document", L"styles", L"info"}) {
+        SCOPED_TRACE(zToUTF8(at));
+        ASSERT_NE(std::find(all.begin(), all.end(), at), all.end());
+        g_asOpened.clear();
+        g_sLoseAfter = at;
+        int ended = 0;
+        g_fnLose = [&ended] { ended = TerminateOurSessions(); };
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
+        EXPECT_EQ(ended, 1);
+        // The tables up to the loss, then all of them again on the new connection, before the log-on.
+        std::vector<std::wstring> want(all.begin(), std::find(all.begin(), all.end(), at) + 1);
+        want.insert(want.end(), all.begin(), all.end());
+        EXPECT_EQ(g_asOpened, want);
+        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+        EXPECT_EQ(odbc.GetLoadStep(), 0);
+        // Only the new session is left; the accounts were read once and the user logged on.
+        EXPECT_EQ(OurSessions(), 1);
+        EXPECT_EQ(opened.GetUserManager()->GetNumUsers(), original->GetUserManager()->GetNumUsers());
+        ASSERT_NE(opened.GetUserManager()->GetCurrentUser(), nullptr);
+        EXPECT_EQ(opened.GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
+        EXPECT_EQ(opened.GetDictionary(), nullptr);
+        int progress = 0, result;
+        std::wstring status;
+        while ((result = odbc.LoadDictionary(progress, status)) > 0) {
+        }
+        EXPECT_EQ(result, 0) << Errors(odbc);
+        ExpectSameLines(StructureText(&opened), StructureText(original.get()));
+        EXPECT_EQ(EntryList(&opened), EntryList(original.get()));
+        odbc.DetachDoc();
+    }
+}
+
+int g_nTablePhaseGiveUps = 0;
+
+TEST(ReconnectTest, AServerStoppedInTheTablePhaseIsGivenUpWithinTheLimitAndNothingIsLoaded)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    OwnServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "a second PostgreSQL server could not start";
+    std::unique_ptr<zcDocument> original = LoadSample(server.Dir());
+    ASSERT_TRUE(original);
+    {
+        zcODBC writer;
+        writer.SetDoc(original.get());
+        ASSERT_EQ(writer.SaveAs(L"zdstopped|g_"), 1);
+    }
+    constexpr int kLimit = 2;
+    std::chrono::steady_clock::time_point stopped, ended;
+    zcDocument opened;
+    const unsigned styleSetsBefore = opened.GetNumStyleSets();
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    {
+        UnattendedGiveUp unattended(kLimit, [] { ++g_nTablePhaseGiveUps; });
+        zSetODBCTableOpenedHook(&RecordTheTableAndLoseTheConnectionAfterIt);
+        g_asOpened.clear();
+        g_sLoseAfter = L"styles";
+        g_fnLose = [&] {
+            EXPECT_TRUE(server.Halt());
+            stopped = std::chrono::steady_clock::now();
+        };
+        EXPECT_EQ(odbc.OpenDatasource(L"zdstopped|g_"), -1);
+        ended = std::chrono::steady_clock::now();
+        zSetODBCTableOpenedHook(nullptr);
+        g_fnLose = nullptr;
+    }
+    EXPECT_EQ(g_asOpened.back(), L"styles");
+    EXPECT_EQ(g_nTablePhaseGiveUps, 1);
+    const double waited = std::chrono::duration<double>(ended - stopped).count();
+    EXPECT_GE(waited, kLimit - 0.5);
+    EXPECT_LE(waited, kLimit + 5.0);
+    // The open's own load error, and nothing of the dictionary or its accounts in the document; the
+    // driver holds no table and the load does not start.
+    EXPECT_NE(Errors(odbc).find("could not be opened from the ODBC data source zdstopped"), std::string::npos) << Errors(odbc);
+    EXPECT_EQ(opened.GetDictionary(), nullptr);
+    EXPECT_EQ(opened.GetNumStyleSets(), styleSetsBefore);
+    EXPECT_EQ(opened.GetUserManager()->GetNumUsers(), 0u);
+    EXPECT_EQ(opened.GetUserManager()->GetCurrentUser(), nullptr);
+    EXPECT_EQ(odbc.GetLoadStep(), -1);
+    EXPECT_EQ(odbc.GetTable(L"document"), nullptr);
+    // The attempts while the server was down say so, not that the credentials were wrong.
+    const std::string log = zcLog::GetRecentLines(400);
+    const std::string attempts = log.substr(std::min(log.rfind("the connection to the database was lost"), log.size()));
+    EXPECT_NE(attempts.find("cannot be reached"), std::string::npos) << attempts;
+    EXPECT_EQ(attempts.find("incorrect Username or Password"), std::string::npos) << attempts;
+    odbc.DetachDoc();
 }
 
 int g_nGiveUps = 0;
