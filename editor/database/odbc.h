@@ -332,6 +332,9 @@ public:
     bool SaveEntryTree(zcEntry* entry);
 
     void SetDocumentModifiedTime(const zcDateTime& t) { m_dtDocumentModified = t; }
+    /// Where the takeover's read of changed entries starts: "/ODBC" "TakeoverOverlapSeconds"
+    /// (120) before the remembered document stamp.
+    zcDateTime TakeoverSince() const;
     const zcDateTime& GetDocumentModifiedTime() const { return m_dtDocumentModified; }
     void SetUsersModifiedTime(const zcDateTime& t) { m_dtUsersModified = t; }
     void SetStylesModifiedTime(const zcDateTime& t) { m_dtStylesModified = t; }

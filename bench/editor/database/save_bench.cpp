@@ -29,7 +29,9 @@ using zdbench::RunFolder;
 using zdbench::Seconds;
 
 /// The generated dictionary with the account Admin in the PostgreSQL server under "zs_", written
-/// once; empty when that failed.
+/// once and then dated back as a dictionary in use: its entries last saved a day ago, the document
+/// an hour ago (the up-to-date check reads every entry saved within its overlap window before the
+/// document's stamp, which would otherwise be all of them); empty when that failed.
 const std::wstring& Source()
 {
     static const std::wstring source = []() -> std::wstring {
@@ -41,7 +43,13 @@ const std::wstring& Source()
             return {};
         zcODBC writer;
         writer.SetDoc(doc.get());
-        return writer.SaveAs(L"zdpg|zs_") == 1 ? L"zdpg|zs_" : L"";
+        if (writer.SaveAs(L"zdpg|zs_") != 1)
+            return {};
+        writer.DetachDoc();
+        const bool aged = zdbench::PgServer().Psql(
+            "UPDATE zs_entries SET modified = modified - interval '1 day';\n"
+            "UPDATE zs_info SET document_modified = document_modified - interval '1 hour';\n");
+        return aged ? L"zdpg|zs_" : L"";
     }();
     return source;
 }

@@ -415,6 +415,33 @@ TEST_P(MultiUserTest, ACommitWithAnEarlierStampIsTakenOverInsideTheOverlapWindow
     EXPECT_FALSE(bob->doc.IsDirty());
 }
 
+TEST_P(MultiUserTest, TheFirstCheckAfterOpeningTakesOverOnlyWhatWasSavedSince)
+{
+    // The sample was written a moment ago, so all its rows lie inside the overlap window.
+    auto bob = Bob();
+    auto admin = Admin();
+    const uint32_t changedID = admin->Section()->GetEntry(0)->GetID();
+    const uint32_t keptID = admin->Section()->GetEntry(5)->GetID();
+    bool invalidated = false;
+    ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(keptID), invalidated));
+    const std::string kept = Xml(bob->Entry(keptID));
+    ASSERT_GT(bob->Entry(keptID)->GetNumChildren(), 0);
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(changedID), &c, &s));
+    Edit(admin->doc, admin->Entry(changedID));
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+
+    ASSERT_TRUE(bob->odbc.CheckDocUpToDate(nullptr, invalidated));
+    EXPECT_TRUE(invalidated);
+    EXPECT_FALSE(bob->odbc.HasLoadedEntry(changedID)) << "the saved entry is taken over";
+    EXPECT_TRUE(bob->odbc.HasLoadedEntry(keptID)) << "an entry the open read and nobody saved since stays loaded";
+    EXPECT_EQ(Xml(bob->Entry(keptID)), kept);
+    ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(changedID), invalidated));
+    EXPECT_EQ(Xml(bob->Entry(changedID)), Xml(admin->Entry(changedID)));
+}
+
 TEST_P(MultiUserTest, RestoreReadsTheStoredEntryBack)
 {
     auto admin = Admin();
