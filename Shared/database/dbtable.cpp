@@ -86,9 +86,28 @@ zcDateTime zTimestampToDateTime(const zsDbTimestamp& t)
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
     tm.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&tm);
-    if (seconds == static_cast<std::time_t>(-1) && !(t.year == 1969 && t.month == 12 && t.day == 31))
-        return zcDateTime();
+    // mktime looks the time zone up on every call; rows read together mostly share their hour,
+    // whose start is kept per thread (time zones change their offset on whole hours; a TZ set
+    // while the program runs is not followed).
+    struct Hour
+    {
+        int16_t year = 0;
+        uint16_t month = 0, day = 0, hour = 0;
+        std::time_t start = 0;
+    };
+    thread_local Hour last;
+    std::time_t seconds;
+    if (last.month != 0 && last.year == t.year && last.month == t.month && last.day == t.day && last.hour == t.hour) {
+        seconds = last.start + t.minute * 60 + t.second;
+    } else {
+        tm.tm_min = 0;
+        tm.tm_sec = 0;
+        const std::time_t start = std::mktime(&tm);
+        if (start == static_cast<std::time_t>(-1) && !(t.year == 1969 && t.month == 12 && t.day == 31))
+            return zcDateTime();
+        last = {t.year, t.month, t.day, t.hour, start};
+        seconds = start + t.minute * 60 + t.second;
+    }
     return zcDateTime::FromUnixMs(static_cast<int64_t>(seconds) * 1000 + t.fraction / 1000000u);
 }
 

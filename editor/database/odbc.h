@@ -266,9 +266,12 @@ public:
     /// Turns fetched rows (ordered by entry, node, sort order) into the trees of the entry
     /// shells they name, and marks those entries loaded. Rows of loaded entries are skipped, and
     /// with `force` false those of entries this user has checked out. An entry with a malformed
-    /// number in any row stays a shell (logged; one warning per call). False when the up-to-date
-    /// check or marking an entry loaded failed.
+    /// number in any row stays a shell (logged; one warning per call). A node whose ID another
+    /// node of the call or of the document has is kept with it and reported as a load error. False
+    /// when the up-to-date check or marking an entry loaded failed.
     bool ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vector<zsTreeRow>& rows);
+    /// Adds the load error of a node ID `entryID`'s rows use that `firstEntry` already has.
+    void ReportTwiceUsedNodeID(uint32_t nodeID, uint32_t firstEntry, uint32_t entryID);
     /// True (logged) when this thread holds the document's read lock without its write lock: a
     /// load frees and rebuilds entries that the other readers may be reading, so it is refused.
     bool LoadRefusedUnderReadLock(const char* where) const;
@@ -338,6 +341,9 @@ public:
     bool SaveEntryTree(zcEntry* entry);
 
     void SetDocumentModifiedTime(const zcDateTime& t) { m_dtDocumentModified = t; }
+    /// Where the takeover's read of changed entries starts: "/ODBC" "TakeoverOverlapSeconds"
+    /// (120) before the remembered document stamp.
+    zcDateTime TakeoverSince() const;
     const zcDateTime& GetDocumentModifiedTime() const { return m_dtDocumentModified; }
     void SetUsersModifiedTime(const zcDateTime& t) { m_dtUsersModified = t; }
     void SetStylesModifiedTime(const zcDateTime& t) { m_dtStylesModified = t; }

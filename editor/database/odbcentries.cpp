@@ -67,6 +67,20 @@ void zcODBC::ClearNode(zcEntry* entry)
     }
 }
 
+void zcODBC::ReportTwiceUsedNodeID(uint32_t nodeID, uint32_t firstEntry, uint32_t entryID)
+{
+    const auto name = [&](uint32_t id) {
+        const auto* entry = dynamic_cast<const zcEntry*>(m_pDoc->FindNodeByID(id));
+        return std::wstring(entry && entry->GetLemmaSign() ? entry->GetLemmaSign() : L"");
+    };
+    const std::wstring text = L"Warning: Node ID " + std::to_wstring(nodeID) + L" in " + name(entryID) + L"(id=" +
+                              std::to_wstring(entryID) + L") is used as well in " + name(firstEntry) + L"(id=" +
+                              std::to_wstring(firstEntry) + L"). Both nodes were kept; the database analysis gives "
+                              L"one of them a new ID.";
+    moLog(L"ProcessLoad: %ls", text.c_str());
+    AddLoadErrorW(text.c_str());
+}
+
 bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vector<zsTreeRow>& rows)
 {
     invalidated = false;
@@ -125,8 +139,13 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
         int32_t type;
     };
     std::unordered_map<uint32_t, zcEntry*> entries;
-    std::unordered_map<uint32_t, zcNode*> nodes;
-    std::unordered_map<const zcNode*, zcEntry*> owners;
+    // The nodes of this call by entry and node ID: a node ID another entry uses as well names,
+    // within each entry, that entry's own node.
+    const auto key = [](uint32_t entry, uint32_t id) { return (static_cast<uint64_t>(entry) << 32) | id; };
+    std::unordered_map<uint64_t, zcNode*> nodes;
+    // The entry each element node ID of this call was first made in.
+    std::unordered_map<uint32_t, uint32_t> madeIn;
+    int twice = 0;
     std::vector<zcEntry*> touched;
     std::set<uint32_t> missing;
     std::vector<Child> children;
@@ -166,8 +185,7 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
         if (!entries.count(id)) {
             ClearNode(entry);
             entries[id] = entry;
-            nodes[id] = entry;
-            owners[entry] = entry;
+            nodes[key(id, id)] = entry;
             touched.push_back(entry);
         }
 
@@ -204,31 +222,44 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
         default:
             zParseTreeID(row.sData, number);
             if (row.nTypeID == ELEMID_DICTIONARY || row.nTypeID == ELEMID_SECTION || row.nTypeID == ELEMID_ENTRY ||
-                row.nTypeID <= 0 || nodes.count(number)) {
+                row.nTypeID <= 0) {
                 moLog("ProcessLoad: dropped the child row of element %d with node ID %u in entry %u", row.nTypeID,
                       number, id);
                 continue;
             }
             child = m_pDoc->AllocateElementByID(static_cast<unsigned>(row.nTypeID), false, true);
-            if (child) {
-                child->SetID(number);
-                nodes[number] = child;
+            if (!child)
+                break;
+            child->SetID(number);
+            // A node ID in use (made earlier in this call, or of a node in the document) is kept
+            // on both nodes for the database analysis to repair; the rows naming it within this
+            // entry go to the entry's first node of that ID.
+            uint32_t holder = 0;
+            if (auto made = madeIn.find(number); made != madeIn.end())
+                holder = made->second;
+            else if (zcNode* there = m_pDoc->FindNodeByID(number))
+                holder = zGetNodeEntry(there, true) ? zGetNodeEntry(there, true)->GetID() : number;
+            else
+                madeIn[number] = id;
+            if (holder) {
+                ReportTwiceUsedNodeID(number, holder, id);
+                ++twice;
             }
+            nodes.emplace(key(id, number), child);
             break;
         }
         if (!child) {
             moLog("ProcessLoad: no node could be made for the row of type %d in entry %u; dropped", row.nTypeID, id);
             continue;
         }
-        owners[child] = entry;
         row.sData.clear();
         children.push_back({entry, child, static_cast<uint32_t>(row.nNodeID)});
     }
 
     // A node of this call belongs to the entry it was read for; one of the tree to the entry it is in.
     const auto lookUp = [&](zcEntry* entry, uint32_t id) -> zcNode* {
-        if (auto found = nodes.find(id); found != nodes.end())
-            return owners[found->second] == entry ? found->second : nullptr;
+        if (auto found = nodes.find(key(entry->GetID(), id)); found != nodes.end())
+            return found->second;
         return entry->FindDescendantByID(id);
     };
     for (const Child& c : children) {
@@ -288,6 +319,10 @@ bool zcODBC::ProcessLoad(bool& invalidated, bool force, zcNode* node, std::vecto
             moLogError("MarkNodeAsLoaded failed for entry %u", entry->GetID());
             ok = false;
         }
+    if (twice > 0)
+        moLogVisibleWarning("%d nodes of the database's entry trees have a node ID another node has as well; both "
+                            "were kept (the load errors name them). Tools > Administration repairs them.",
+                            twice);
     if (malformed > 0)
         moLogVisibleWarning("%d rows of the database's entry trees hold malformed numbers; they were dropped and the "
                             "entries they belong to were not loaded (the log names them).",

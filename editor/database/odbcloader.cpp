@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <set>
 #include <thread>
 
@@ -975,6 +976,13 @@ bool zcODBC::LoadDocument()
     // The four columns the shells need (node_id, section_id, name, number).
     if (!entries->StartReadColumns({0, 1, 2, 3}, L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
         return false;
+    // Rows inside the takeover's overlap window are read as they are now: the next check skips
+    // them unless they change again.
+    const zsDbTimestamp since = zDateTimeToTimestamp(TakeoverSince());
+    const auto later = [](const zsDbTimestamp& a, const zsDbTimestamp& b) {
+        return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second, a.fraction) >
+               std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second, b.fraction);
+    };
     long count = 0;
     while (entries->SelectNext()) {
         const auto section = sections.find(entries->GetInt(1));
@@ -1001,6 +1009,8 @@ bool zcODBC::LoadDocument()
         section->second->AddChildLast(entry);
         entry->ClearEditedFlags();
         MarkNodeAsNotLoaded(entry);
+        if (const zsDbTimestamp modified = entries->GetTimestamp(5); later(modified, since))
+            m_mapSeenModified[id] = zTimestampToDateTime(modified);
     }
     entries->EndRead();
     // Rows cut short by a lost connection are no entry list: the step is repeated on a new one.

@@ -50,14 +50,15 @@ zcLanguage* SectionByID(zcDocument* doc, uint32_t id)
 
 zODBCRelogon g_pRelogon = nullptr;
 
-int OverlapSeconds()
+}  // namespace
+
+zcDateTime zcODBC::TakeoverSince() const
 {
     zcOptions* options = zGetOptions();
     options->AddProperty(zTYPE_INTEGER, L"/ODBC", L"TakeoverOverlapSeconds", L"120");
-    return std::max(0, options->GetInt(L"/ODBC", L"TakeoverOverlapSeconds", 120));
+    const int overlap = std::max(0, options->GetInt(L"/ODBC", L"TakeoverOverlapSeconds", 120));
+    return zcDateTime::FromUnixMs(m_dtDocumentModified.GetUnixMs() - overlap * 1000LL);
 }
-
-}  // namespace
 
 void zSetODBCRelogon(zODBCRelogon relogon) { g_pRelogon = relogon; }
 
@@ -153,7 +154,7 @@ bool zcODBC::CheckIfDocModified(const zcDateTime& stamp, zcNode* node, bool& nod
     }
     // A save that committed after the remembered stamp with an earlier one of its own is still
     // read: the window reaches back; rows already taken over with the same time are skipped.
-    const zcDateTime since = zcDateTime::FromUnixMs(m_dtDocumentModified.GetUnixMs() - OverlapSeconds() * 1000LL);
+    const zcDateTime since = TakeoverSince();
     moLog(L"CIDM [%ls]", entries->FormatDate(since).c_str());
     if (!entries->StartRead(L"", zsDbCondition(L"modified", zsDbCondition::GT, zcDbValue(zDateTimeToTimestamp(since)))))
         return false;

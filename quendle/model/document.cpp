@@ -239,6 +239,15 @@ zcNode*& zcDocument::IndexSlot(moID id) {
     size_t n = std::min(std::max<size_t>((size_t)id + 1, m_apByID.size() + m_apByID.size() / 4), denseLimit);
     if (n > m_apByID.capacity()) m_apByID.reserve(std::min(std::max(n, 2 * m_apByID.capacity()), denseLimit));
     m_apByID.resize(n, nullptr);
+    // IDs kept aside while the index was smaller now fall inside it, where they are looked up.
+    for (auto it = m_mapSparse.begin(); it != m_mapSparse.end();) {
+      if (it->first < n) {
+        m_apByID[it->first] = it->second;
+        it = m_mapSparse.erase(it);
+      } else {
+        ++it;
+      }
+    }
     return m_apByID[id];
   }
   return m_mapSparse[id];

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,66 @@ inline const CPgServer& PgServer()
 {
     static CPgServer server;
     return server;
+}
+
+/// The statement log turned into a psql script: each "?" replaced by its logged value, all in
+/// one transaction. Empty when a line cannot be read back (a value holding "', ").
+inline std::string ScriptFromLog(const std::filesystem::path& log)
+{
+    std::ifstream in(log);
+    std::ostringstream out;
+    out << "BEGIN;\n";
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t status = line.rfind(" -- ");
+        if (status == std::string::npos || line.compare(status, std::string::npos, " -- ok") != 0)
+            return {};
+        line.erase(status);
+        std::string sql = line, values;
+        if (const size_t at = line.find(" -- "); at != std::string::npos) {
+            sql = line.substr(0, at);
+            values = line.substr(at + 4);
+        }
+        std::vector<std::string> params;
+        for (size_t at = 0; at < values.size();) {
+            size_t end;
+            if (values[at] == '\'') {
+                end = values.find("', ", at + 1);
+                end = end == std::string::npos ? values.size() : end + 1;
+            } else {
+                end = values.find(", ", at);
+                end = end == std::string::npos ? values.size() : end;
+            }
+            std::string value = values.substr(at, end - at);
+            if (!value.empty() && value[0] != '\'' && value.find(':') != std::string::npos)
+                value = "'" + value + "'";  // a timestamp
+            params.push_back(value);
+            at = end + 2;
+        }
+        std::string statement;
+        size_t next = 0;
+        for (char c : sql) {
+            if (c == '?' && next < params.size())
+                statement += params[next++];
+            else
+                statement += c;
+        }
+        if (next != params.size())
+            return {};
+        out << statement << ";\n";
+    }
+    out << "COMMIT;\n";
+    return out.str();
+}
+
+/// Runs the script with psql against the run's server; its time, or a negative value on failure.
+inline double PsqlSeconds(const std::string& script)
+{
+    const std::filesystem::path file = RunFolder() / "replay.sql";
+    std::ofstream(file) << script;
+    bool ok = false;
+    const double t = Seconds([&] { ok = PgServer().Psql(std::string("\\i ") + file.string() + "\n"); });
+    return ok ? t : -1;
 }
 
 }  // namespace zdbench

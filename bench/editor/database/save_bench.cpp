@@ -26,10 +26,14 @@ namespace {
 
 using zdbench::kEntries;
 using zdbench::RunFolder;
+using zdbench::PsqlSeconds;
+using zdbench::ScriptFromLog;
 using zdbench::Seconds;
 
 /// The generated dictionary with the account Admin in the PostgreSQL server under "zs_", written
-/// once; empty when that failed.
+/// once and then dated back as a dictionary in use: its entries last saved a day ago, the document
+/// an hour ago (the up-to-date check reads every entry saved within its overlap window before the
+/// document's stamp, which would otherwise be all of them); empty when that failed.
 const std::wstring& Source()
 {
     static const std::wstring source = []() -> std::wstring {
@@ -41,7 +45,13 @@ const std::wstring& Source()
             return {};
         zcODBC writer;
         writer.SetDoc(doc.get());
-        return writer.SaveAs(L"zdpg|zs_") == 1 ? L"zdpg|zs_" : L"";
+        if (writer.SaveAs(L"zdpg|zs_") != 1)
+            return {};
+        writer.DetachDoc();
+        const bool aged = zdbench::PgServer().Psql(
+            "UPDATE zs_entries SET modified = modified - interval '1 day';\n"
+            "UPDATE zs_info SET document_modified = document_modified - interval '1 hour';\n");
+        return aged ? L"zdpg|zs_" : L"";
     }();
     return source;
 }
@@ -76,66 +86,6 @@ bool ChangeEntries(zcODBC& driver, zcDocument& doc, int count, int offset)
         entry->SetChanged(true, false);
     }
     return true;
-}
-
-/// The statement log turned into a psql script: each "?" replaced by its logged value, all in
-/// one transaction. Empty when a line cannot be read back (a value holding "', ").
-std::string ScriptFromLog(const fs::path& log)
-{
-    std::ifstream in(log);
-    std::ostringstream out;
-    out << "BEGIN;\n";
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t status = line.rfind(" -- ");
-        if (status == std::string::npos || line.compare(status, std::string::npos, " -- ok") != 0)
-            return {};
-        line.erase(status);
-        std::string sql = line, values;
-        if (const size_t at = line.find(" -- "); at != std::string::npos) {
-            sql = line.substr(0, at);
-            values = line.substr(at + 4);
-        }
-        std::vector<std::string> params;
-        for (size_t at = 0; at < values.size();) {
-            size_t end;
-            if (values[at] == '\'') {
-                end = values.find("', ", at + 1);
-                end = end == std::string::npos ? values.size() : end + 1;
-            } else {
-                end = values.find(", ", at);
-                end = end == std::string::npos ? values.size() : end;
-            }
-            std::string value = values.substr(at, end - at);
-            if (!value.empty() && value[0] != '\'' && value.find(':') != std::string::npos)
-                value = "'" + value + "'";  // a timestamp
-            params.push_back(value);
-            at = end + 2;
-        }
-        std::string statement;
-        size_t next = 0;
-        for (char c : sql) {
-            if (c == '?' && next < params.size())
-                statement += params[next++];
-            else
-                statement += c;
-        }
-        if (next != params.size())
-            return {};
-        out << statement << ";\n";
-    }
-    out << "COMMIT;\n";
-    return out.str();
-}
-
-/// Runs the script with psql against the run's server; its time, or a negative value on failure.
-double PsqlSeconds(const std::string& script)
-{
-    const fs::path file = RunFolder() / "replay.sql";
-    std::ofstream(file) << script;
-    bool ok = false;
-    const double t = Seconds([&] { ok = zdbench::PgServer().Psql(std::string("\\i ") + file.string() + "\n"); });
-    return ok ? t : -1;
 }
 
 void BM_SaveChangedEntriesPostgreSQL(benchmark::State& state)

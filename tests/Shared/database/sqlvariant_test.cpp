@@ -1,6 +1,10 @@
 // The statements, capacities and date literals of the systems no test server runs here, as text.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <ctime>
+#include <vector>
+
 #include "Shared/database/dbtable.h"
 #include "Shared/database/sqlvariant.h"
 
@@ -79,6 +83,25 @@ TEST(SqlVariant, DateLiterals)
     const zcDateTime when = zTimestampToDateTime(t);
     ASSERT_TRUE(when.IsValid());
     EXPECT_EQ(zDateTimeToTimestamp(when), t);
+    // Times of one hour and of the hours around it (the start of an hour is reused) agree with
+    // the local clock's own conversion, in every order.
+    for (const auto& [day, hour, minute, second] : std::vector<std::array<int, 4>>{
+             {31, 13, 59, 59}, {31, 13, 0, 0}, {31, 14, 0, 1}, {31, 13, 30, 60}, {1, 13, 45, 12}, {31, 12, 59, 59}}) {
+        zsDbTimestamp u = t;
+        u.day = static_cast<uint16_t>(day);
+        u.hour = static_cast<uint16_t>(hour);
+        u.minute = static_cast<uint16_t>(minute);
+        u.second = static_cast<uint16_t>(second);
+        std::tm tm{};
+        tm.tm_year = 124;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        tm.tm_isdst = -1;
+        EXPECT_EQ(zTimestampToDateTime(u).GetUnixMs(), static_cast<int64_t>(std::mktime(&tm)) * 1000 + 5)
+            << day << " " << hour << ":" << minute << ":" << second;
+    }
     zsDbTimestamp parsed;
     ASSERT_TRUE(zParseDbTimestamp(L"2024-01-31 13:45:12.005123", parsed));
     EXPECT_EQ(parsed.fraction, 5123000u);

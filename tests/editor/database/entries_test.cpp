@@ -685,6 +685,103 @@ TEST_F(ProcessLoadTest, RefusedRowsLeaveShellsAndNoStrayNodes)
     EXPECT_FALSE(m_Odbc.IsNodeLoaded(f));
 }
 
+TEST_F(ProcessLoadTest, ANodeIDUsedTwiceIsALoadErrorAndBothNodesKeepTheirContent)
+{
+    // The element nodes of an entry's rows that carry rows of their own (children, attributes).
+    const auto parents = [](const std::vector<zsTreeRow>& rows) {
+        std::vector<uint32_t> out;
+        for (const zsTreeRow& row : rows)
+            if (row.nSortOrder < 0 && row.nTypeID != 13 && row.nTypeID != 14 && row.nTypeID != 15)
+                for (const zsTreeRow& other : rows)
+                    if (std::to_wstring(other.nNodeID) == row.sData) {
+                        out.push_back(static_cast<uint32_t>(other.nNodeID));
+                        break;
+                    }
+        return out;
+    };
+    // Rows with node `from` renamed `to`, and the XML that entry then has.
+    const auto rename = [](std::vector<zsTreeRow> rows, uint32_t from, uint32_t to) {
+        for (zsTreeRow& row : rows) {
+            if (row.nNodeID == static_cast<int32_t>(from))
+                row.nNodeID = static_cast<int32_t>(to);
+            if (row.nSortOrder < 0 && row.sData == std::to_wstring(from))
+                row.sData = std::to_wstring(to);
+        }
+        return rows;
+    };
+    const auto renamedXml = [](std::string xml, uint32_t from, uint32_t to) {
+        return std::regex_replace(xml, std::regex("\\b" + std::to_string(from) + "\\b"), std::to_string(to));
+    };
+    std::vector<zcEntry*> candidates;
+    for (zcEntry* entry : AllEntries(m_pDoc.get()))
+        if (parents(RowsOf(entry->GetID())).size() >= 2)
+            candidates.push_back(entry);
+    ASSERT_GE(candidates.size(), 2u) << "the sample has entries with nested elements";
+    const uint32_t a = candidates[0]->GetID(), b = candidates[1]->GetID();
+    const std::vector<uint32_t> inA = parents(RowsOf(a)), inB = parents(RowsOf(b));
+    const uint32_t x = inA[0];
+    const std::string xmlA = Xml(EntryByID(m_pOriginal.get(), a)), xmlB = Xml(EntryByID(m_pOriginal.get(), b));
+
+    struct Case
+    {
+        const char* name;
+        bool separateCalls;  // the first entry loaded by an earlier call
+        bool sameEntry;      // the second node in the first entry
+    };
+    const Case cases[] = {
+        {"two entries in one batch", false, false},
+        {"an entry of an earlier batch", true, false},
+        {"twice in one entry", false, true},
+    };
+    for (const Case& c : cases) {
+        for (zcEntry* entry : AllEntries(m_pDoc.get())) {
+            m_Odbc.MarkNodeAsNotLoaded(entry);
+            m_Odbc.ClearNode(entry);
+        }
+        m_Odbc.ClearLoadErrors();
+        bool invalidated = false;
+        std::vector<zsTreeRow> first = RowsOf(a), second = rename(RowsOf(b), inB[0], x);
+        std::string wantA = xmlA, wantB = renamedXml(xmlB, inB[0], x);
+        if (c.sameEntry) {
+            first = rename(RowsOf(a), inA[1], x);
+            wantA = renamedXml(xmlA, inA[1], x);
+            second = RowsOf(b);
+            wantB = xmlB;
+        }
+        if (c.separateCalls) {
+            ASSERT_TRUE(m_Odbc.ProcessLoad(invalidated, false, nullptr, first)) << c.name;
+            EXPECT_EQ(m_Odbc.GetNumLoadErrors(), 0) << c.name;
+        } else {
+            second.insert(second.begin(), first.begin(), first.end());
+        }
+        ASSERT_TRUE(m_Odbc.ProcessLoad(invalidated, false, nullptr, second)) << c.name;
+
+        ASSERT_EQ(m_Odbc.GetNumLoadErrors(), 1) << c.name;
+        const std::wstring error = m_Odbc.GetLoadError(0);
+        EXPECT_NE(error.find(L"Node ID " + std::to_wstring(x) + L" "), std::wstring::npos) << c.name;
+        EXPECT_NE(error.find(L"(id=" + std::to_wstring(a) + L")"), std::wstring::npos) << c.name;
+        EXPECT_TRUE(m_Odbc.HasLoadedEntry(a) && m_Odbc.HasLoadedEntry(b)) << c.name;
+        std::vector<zcNode*> duplicates;
+        m_pDoc->FindDuplicateIDs(duplicates);
+        ASSERT_EQ(duplicates.size(), 1u) << c.name;
+        EXPECT_EQ(duplicates[0]->GetID(), x) << c.name;
+        if (c.sameEntry) {
+            // The rows naming the ID go to the entry's first node of it; no row is lost.
+            std::function<int(zcNode*)> count = [&](zcNode* node) {
+                int n = node->GetID() == x ? 1 : 0;
+                for (int i = 0; i < node->GetNumChildren(); ++i)
+                    n += count(node->GetChild(i));
+                return n;
+            };
+            EXPECT_EQ(count(EntryByID(m_pDoc.get(), a)), 2) << c.name;
+            EXPECT_EQ(Xml(EntryByID(m_pDoc.get(), a)).size(), wantA.size()) << c.name;
+        } else {
+            EXPECT_EQ(Xml(EntryByID(m_pDoc.get(), a)), wantA) << c.name;
+        }
+        EXPECT_EQ(Xml(EntryByID(m_pDoc.get(), b)), wantB) << c.name;
+    }
+}
+
 TEST_F(ProcessLoadTest, RandomRowsNeverCrashNorLeaveNodesOutsideTheDocument)
 {
     std::mt19937 random(7211);

@@ -28,6 +28,7 @@
 #include "Shared/options/options.h"
 #include "quendle/runtime/properties.h"
 #include "tests/Shared/database/dbtestenv.h"
+#include "tests/editor/database/editorprocess.h"
 
 namespace {
 
@@ -414,6 +415,33 @@ TEST_P(MultiUserTest, ACommitWithAnEarlierStampIsTakenOverInsideTheOverlapWindow
     ASSERT_NE(bob->Entry(id), nullptr);
     EXPECT_STREQ(bob->Entry(id)->GetLemmaSign(), L"crossed");
     EXPECT_FALSE(bob->doc.IsDirty());
+}
+
+TEST_P(MultiUserTest, TheFirstCheckAfterOpeningTakesOverOnlyWhatWasSavedSince)
+{
+    // The sample was written a moment ago, so all its rows lie inside the overlap window.
+    auto bob = Bob();
+    auto admin = Admin();
+    const uint32_t changedID = admin->Section()->GetEntry(0)->GetID();
+    const uint32_t keptID = admin->Section()->GetEntry(5)->GetID();
+    bool invalidated = false;
+    ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(keptID), invalidated));
+    const std::string kept = Xml(bob->Entry(keptID));
+    ASSERT_GT(bob->Entry(keptID)->GetNumChildren(), 0);
+    zcCheckout c;
+    zeChangedStatus s;
+    ASSERT_TRUE(admin->odbc.RequestCheckout(admin->Entry(changedID), &c, &s));
+    Edit(admin->doc, admin->Entry(changedID));
+    std::vector<zcEntry*> saved;
+    ASSERT_EQ(admin->odbc.Save(saved), 0) << SaveErrors(admin->odbc);
+
+    ASSERT_TRUE(bob->odbc.CheckDocUpToDate(nullptr, invalidated));
+    EXPECT_TRUE(invalidated);
+    EXPECT_FALSE(bob->odbc.HasLoadedEntry(changedID)) << "the saved entry is taken over";
+    EXPECT_TRUE(bob->odbc.HasLoadedEntry(keptID)) << "an entry the open read and nobody saved since stays loaded";
+    EXPECT_EQ(Xml(bob->Entry(keptID)), kept);
+    ASSERT_TRUE(bob->odbc.LoadEntry(bob->Entry(changedID), invalidated));
+    EXPECT_EQ(Xml(bob->Entry(changedID)), Xml(admin->Entry(changedID)));
 }
 
 TEST_P(MultiUserTest, RestoreReadsTheStoredEntryBack)
@@ -907,14 +935,6 @@ TEST_P(MultiUserTest, TheStatementsOfCheckOutSaveAndTakeoverReadThroughIndexesOn
     }
 }
 
-/// What one editor process did: saves committed, senses it added per entry (saved), refusals.
-struct WorkerReport
-{
-    int saves = 0, refused = 0, badRefusals = 0, failedSaves = 0;
-    std::map<uint32_t, int> added;
-    std::string finalState;
-};
-
 TEST_P(MultiUserTest, FourEditorProcessesOnFiftySharedEntriesLoseNoEdit)
 {
     const int kProcesses = 4, kEdits = 200, kShared = 50;
@@ -941,60 +961,12 @@ TEST_P(MultiUserTest, FourEditorProcessesOnFiftySharedEntriesLoseNoEdit)
             continue;
         }
         // The editor process: its own document, driver and connection.
-        WorkerReport report;
+        zdtest::EditorProcessReport report;
+        std::string finalState;
         int code = 0;
         {
             auto me = Open(L"editor" + std::to_wstring(p + 1), L"pw");
-            std::mt19937 random(static_cast<unsigned>(p * 7919 + 1));
-            std::map<uint32_t, int> pending;
-            for (int n = 0; n < kEdits; ++n) {
-                const uint32_t id = shared[random() % shared.size()];
-                zcCheckout c;
-                zeChangedStatus s = CHANGEDSTATUS_NONE;
-                zcEntry* entry = me->Entry(id);
-                if (!entry) {
-                    code = 3;
-                    break;
-                }
-                if (!me->odbc.RequestCheckout(entry, &c, &s)) {
-                    ++report.refused;
-                    if (c.state != CHECKOUT_CHECKEDOUT || c.userID == 0 || c.userID == me->UserID()) {
-                        ++report.badRefusals;
-                        std::cerr << "refused without the holder: state " << c.state << " user " << c.userID << " "
-                                  << SaveErrors(me->odbc) << "\n";
-                    }
-                } else {
-                    Edit(me->doc, me->Entry(id));
-                    ++pending[id];
-                }
-                if (random() % 3 == 0 || n == kEdits - 1) {
-                    std::vector<zcEntry*> saved;
-                    me->odbc.ClearSaveErrors();
-                    if (me->odbc.Save(saved) == 0) {
-                        ++report.saves;
-                        for (auto& [e, k] : pending)
-                            report.added[e] += k;
-                        pending.clear();
-                        me->doc.ClearDirty();
-                    } else {
-                        ++report.failedSaves;
-                    }
-                }
-                if (random() % 5 == 0)
-                    me->odbc.IOUpdate();
-            }
-            // Whatever is still unsaved (a busy save lock) gets more tries.
-            for (int tries = 0; !pending.empty() && tries < 20; ++tries) {
-                std::vector<zcEntry*> saved;
-                if (me->odbc.Save(saved) == 0) {
-                    for (auto& [e, k] : pending)
-                        report.added[e] += k;
-                    pending.clear();
-                } else {
-                    usleep(200000);
-                }
-            }
-            if (!pending.empty())
+            if (!zdtest::RunEditorProcess(me->odbc, me->doc, shared, kEdits, static_cast<unsigned>(p * 7919 + 1), report))
                 code = 4;
             // Everyone else's last saves, then the shared entries as this editor shows them.
             std::ofstream ready(m_Dir.path / ("done" + std::to_string(p)));
@@ -1015,14 +987,14 @@ TEST_P(MultiUserTest, FourEditorProcessesOnFiftySharedEntriesLoseNoEdit)
                     code = 5;
                     continue;
                 }
-                report.finalState += Xml(entry) + "\n";
+                finalState += Xml(entry) + "\n";
             }
         }
         std::ofstream out(m_Dir.path / ("report" + std::to_string(p)));
         out << report.saves << " " << report.refused << " " << report.badRefusals << " " << report.failedSaves << "\n";
         for (auto& [e, k] : report.added)
             out << e << " " << k << "\n";
-        out << "--\n" << report.finalState;
+        out << "--\n" << finalState;
         out.close();
         _exit(code);
     }

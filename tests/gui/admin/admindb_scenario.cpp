@@ -53,8 +53,8 @@ protected:
         CDlgAdmin* d = Admin();
         if (!Check(d && d->IsShownOnScreen(), "Tools > Administration shows the window"))
             return;
-        // Small load batches: a batch drops a row whose node ID it already made, so the two nodes
-        // sharing an ID must come in different batches to be seen.
+        // Small load batches: the two nodes sharing an ID come in different batches (the load
+        // keeps both either way and lists the second among its load errors).
         odbc->SetBatchSize(2);
         const std::string errors = "Total number of errors found: ";
         ClickCentre(d->FindWindow(ID_ADMIN_ANALYSE));

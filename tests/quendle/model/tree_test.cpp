@@ -107,6 +107,27 @@ TEST(ModelTree, ReservingIDsChangesNoAnswerOfTheIndex) {
   ExpectIDsConsistent(b);
 }
 
+TEST(ModelTree, HighIDsStayFoundWhenTheIndexGrowsPastThem) {
+  // Far above the index at first (kept aside), then below it once enough nodes came.
+  zsBilingual b;
+  std::vector<zcEntry*> high, low;
+  for (moID i = 0; i < 4; ++i) {
+    high.push_back(b.Add(b.en, (L"high" + std::to_wstring(i)).c_str()));
+    high.back()->SetID(3003000 - 1000 * i);  // downwards: free of the IDs handed out after it
+  }
+  for (int i = 0; i < 800000; ++i) {
+    zcEntry* e = static_cast<zcEntry*>(b.doc->AllocateElementByID(ELEMID_ENTRY, false, true));
+    e->SetID(static_cast<moID>(1000 + i));
+    b.en->AddChildLast(e);
+    if (i % 100000 == 0) low.push_back(e);
+  }
+  for (moID i = 0; i < 4; ++i) EXPECT_EQ(b.doc->FindNodeByID(3003000 - 1000 * i), high[i]) << i;
+  for (zcEntry* e : low) EXPECT_EQ(b.doc->FindNodeByID(e->GetID()), e);
+  b.doc->DeleteTreeFromMem(high[0]);
+  EXPECT_EQ(b.doc->FindNodeByID(3003000), nullptr);
+  EXPECT_EQ(b.doc->FindNodeByID(3002000), high[1]);
+}
+
 TEST(ModelTree, SetIDKeepsTheIndexAndReportsDuplicates) {
   zsBilingual b;
   zcEntry* a = b.Add(b.en, L"a");
