@@ -469,6 +469,14 @@ int64_t zcCacheFile::GetModifiedMs(moID id) const {
   return 0;
 }
 
+void zcCacheFile::SetModifiedMs(moID id, int64_t modifiedMs) {
+  for (zcCacheIndex* index : {&m_Cached, &m_Partial})
+    if (const auto it = index->find(id); it != index->end() && it->second.modifiedMs != modifiedMs) {
+      it->second.modifiedMs = modifiedMs;
+      m_bIndexesChanged = true;
+    }
+}
+
 std::map<moID, int64_t> zcCacheFile::GetModifiedTimes() const {
   std::map<moID, int64_t> times;
   for (const zcCacheIndex* index : {&m_Cached, &m_Partial})

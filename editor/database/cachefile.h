@@ -121,6 +121,8 @@ public:
   bool ReadRecord(moID id, std::string& bytes);
   /// The modified time held for the entry (0 when none or not held).
   int64_t GetModifiedMs(moID id) const;
+  /// Sets the modified time held for an entry (nothing happens when it is not held).
+  void SetModifiedMs(moID id, int64_t modifiedMs);
   /// Every entry held, with its modified time.
   std::map<moID, int64_t> GetModifiedTimes() const;
   /// Bytes of the entry store, and those of them holding records.

@@ -233,6 +233,54 @@ TEST_P(CachedTest, AnEntryDeletedSinceTheLastOpenLeavesTheCache) {
   EXPECT_EQ(int(partial.size() + cached.size()), m_nEntries - 1);
 }
 
+TEST_P(CachedTest, ASaveCommittedLateWithAnEarlierStampIsTakenOverAndNothingElse) {
+  // Every row and the document at one time: the file's stamp is that time, and every row lies
+  // inside the take-over's overlap window.
+  Sql("UPDATE $Pentries SET modified = '2030-01-01 00:00:00'");
+  Sql("UPDATE $Pinfo SET document_modified = '2030-01-01 00:00:00'");
+  moID late = 0;
+  {
+    zcDocument doc;
+    zcCached driver;
+    OpenAndLoadAll(doc, driver);
+    late = doc.GetSection(0)->GetEntry(2)->GetID();
+    driver.DetachDoc();
+  }
+  // Another editor's save took its stamp 30 seconds before the file's and committed after the
+  // file was written, its stamp then the document's.
+  Sql("UPDATE $Pentries SET name = 'committed late', modified = '2029-12-31 23:59:30' WHERE node_id = " +
+      std::to_string(late));
+  Sql("UPDATE $Pinfo SET document_modified = '2029-12-31 23:59:30'");
+  auto loadedEntries = [](zcDocument& doc, zcCached& driver) {
+    int n = 0;
+    for (int s = 0; s < doc.GetNumSections(); ++s)
+      for (int i = 0; i < doc.GetSection(unsigned(s))->GetNumEntries(); ++i)
+        n += driver.IsNodeLoaded(doc.GetSection(unsigned(s))->GetEntry(i)->GetID());
+    return n;
+  };
+  {
+    zcDocument doc;
+    zcCached driver;
+    Open(doc, driver);
+    EXPECT_TRUE(driver.WasLoadedFromCache());
+    auto* entry = dynamic_cast<zcEntry*>(doc.FindNodeByID(late));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::wstring(entry->GetLemmaSign()), L"committed late");
+    EXPECT_FALSE(driver.IsNodeLoaded(late));
+    // The file holds every other row with its modified time: none is taken over again.
+    EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 1);
+    EXPECT_EQ(loadedEntries(doc, driver), m_nEntries - 1);
+    driver.DetachDoc();
+  }
+  // The file now holds the late row's time too.
+  zcDocument doc;
+  zcCached driver;
+  Open(doc, driver);
+  EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 0);
+  EXPECT_EQ(loadedEntries(doc, driver), m_nEntries - 1);
+  driver.DetachDoc();
+}
+
 TEST_P(CachedTest, TheNextOpenReadsTheCacheAndTakesOnlyTheChangesFromTheDatabase) {
   moID changed = 0, gone = 0, referrer = 0;
   fs::path file;
