@@ -149,29 +149,25 @@ bool zcCached::ReadDatabaseStamps(zsCacheStamps& stamps) {
   // The layouts before the structure stamp lack its column.
   const bool hasDTDStamp = info->GetNumColumns() >= 6;
   stamps.document = info->GetDateTime(0);
+  if (!stamps.document.IsValid()) stamps.document = zcDateTime::FromUnixMs(0);
   stamps.styles = info->GetDateTime(1);
   stamps.users = info->GetDateTime(2);
   stamps.plugins = info->GetDateTime(3);
   stamps.dtd = hasDTDStamp ? info->GetDateTime(4) : zcDateTime::FromUnixMs(0);
   info->EndRead();
-  // Entry rows carry their own change times, which writers may set later than the info row's.
-  const zsSqlVariant& v = entries->GetVariant();
-  const std::wstring t = zSqlName(v, entries->GetName()), m = zSqlName(v, L"modified");
-  std::wstring columns;
-  for (const wchar_t* c : {L"node_id", L"section_id", L"name", L"number", L"deleted", L"modified"})
-    columns += (columns.empty() ? L"" : L",") + zSqlName(v, c);
-  if (!entries->StartSQLRead(L"SELECT " + columns + L" FROM " + t + L" WHERE " + m + L" = (SELECT MAX(" + m +
-                                 L") FROM " + t + L")",
-                             {}))
+  // Entry rows carry their own change times, which writers may set later than the info row's:
+  // the rows later than it (few, read in one pass) give the latest.
+  if (!entries->StartRead(L"", zsDbCondition(L"modified", zsDbCondition::GT, zDateTimeToTimestamp(stamps.document))))
     return false;
-  if (entries->SelectNext() && !entries->IsNull(5)) {
-    // Stamps keep milliseconds: a finer change time is rounded up, so that the rows of that
-    // time do not count as newer than the stamp.
-    const zsDbTimestamp newest = entries->GetTimestamp(5);
-    zcDateTime t = zTimestampToDateTime(newest);
-    if (newest.fraction % 1000000 != 0) t.AddMs(1);
-    stamps.document = std::max(stamps.document, t);
-  }
+  while (entries->SelectNext())
+    if (!entries->IsNull(5)) {
+      // Stamps keep milliseconds: a finer change time is rounded up, so that the rows of that
+      // time do not count as newer than the stamp.
+      const zsDbTimestamp newest = entries->GetTimestamp(5);
+      zcDateTime t = zTimestampToDateTime(newest);
+      if (newest.fraction % 1000000 != 0) t.AddMs(1);
+      stamps.document = std::max(stamps.document, t);
+    }
   const bool failed = entries->HasReadFailed();
   entries->EndRead();
   return !failed;
