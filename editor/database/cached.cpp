@@ -43,6 +43,14 @@ zcDbValue I(long long v) { return zcDbValue(static_cast<int32_t>(v)); }
 /// The load's progress runs 0..100; the cached stages count to 12.
 constexpr int Percent(int stageProgress) { return stageProgress * 100 / 12; }
 
+/// The overlap window of the database driver's take-over.
+int OverlapSeconds() {
+  zcOptions* options = zGetOptions();
+  if (!options) return 120;
+  options->AddProperty(zTYPE_INTEGER, L"/ODBC", L"TakeoverOverlapSeconds", L"120");
+  return std::max(0, options->GetInt(L"/ODBC", L"TakeoverOverlapSeconds", 120));
+}
+
 long long MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -74,6 +82,11 @@ private:
 };
 
 }  // namespace
+
+int64_t zcCached::SeenModifiedMs(const zcEntry* entry) const {
+  const zcDateTime* seen = GetSeenModified(entry->GetID());
+  return seen ? seen->GetUnixMs() : -1;
+}
 
 zcCached::zcCached() {
   SetCacheCheckoutStatuses(true);
@@ -136,29 +149,25 @@ bool zcCached::ReadDatabaseStamps(zsCacheStamps& stamps) {
   // The layouts before the structure stamp lack its column.
   const bool hasDTDStamp = info->GetNumColumns() >= 6;
   stamps.document = info->GetDateTime(0);
+  if (!stamps.document.IsValid()) stamps.document = zcDateTime::FromUnixMs(0);
   stamps.styles = info->GetDateTime(1);
   stamps.users = info->GetDateTime(2);
   stamps.plugins = info->GetDateTime(3);
   stamps.dtd = hasDTDStamp ? info->GetDateTime(4) : zcDateTime::FromUnixMs(0);
   info->EndRead();
-  // Entry rows carry their own change times, which writers may set later than the info row's.
-  const zsSqlVariant& v = entries->GetVariant();
-  const std::wstring t = zSqlName(v, entries->GetName()), m = zSqlName(v, L"modified");
-  std::wstring columns;
-  for (const wchar_t* c : {L"node_id", L"section_id", L"name", L"number", L"deleted", L"modified"})
-    columns += (columns.empty() ? L"" : L",") + zSqlName(v, c);
-  if (!entries->StartSQLRead(L"SELECT " + columns + L" FROM " + t + L" WHERE " + m + L" = (SELECT MAX(" + m +
-                                 L") FROM " + t + L")",
-                             {}))
+  // Entry rows carry their own change times, which writers may set later than the info row's:
+  // the rows later than it (few, read in one pass) give the latest.
+  if (!entries->StartRead(L"", zsDbCondition(L"modified", zsDbCondition::GT, zDateTimeToTimestamp(stamps.document))))
     return false;
-  if (entries->SelectNext() && !entries->IsNull(5)) {
-    // Stamps keep milliseconds: a finer change time is rounded up, so that the rows of that
-    // time do not count as newer than the stamp.
-    const zsDbTimestamp newest = entries->GetTimestamp(5);
-    zcDateTime t = zTimestampToDateTime(newest);
-    if (newest.fraction % 1000000 != 0) t.AddMs(1);
-    stamps.document = std::max(stamps.document, t);
-  }
+  while (entries->SelectNext())
+    if (!entries->IsNull(5)) {
+      // Stamps keep milliseconds: a finer change time is rounded up, so that the rows of that
+      // time do not count as newer than the stamp.
+      const zsDbTimestamp newest = entries->GetTimestamp(5);
+      zcDateTime t = zTimestampToDateTime(newest);
+      if (newest.fraction % 1000000 != 0) t.AddMs(1);
+      stamps.document = std::max(stamps.document, t);
+    }
   const bool failed = entries->HasReadFailed();
   entries->EndRead();
   return !failed;
@@ -238,7 +247,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   case 2: {
     m_Cache.Close();
     // The stamps before anything is read: what changes during the load is taken over next time.
-    if (!ReadDatabaseStamps(m_DatabaseStamps)) {
+    if (!ReadDatabaseStamps(m_DatabaseStamps) || !ReadRecentModifiedTimes(m_DatabaseStamps.document)) {
       AddLoadError("The change stamps of the database could not be read");
       m_nCacheLoadStage = 0;
       return -1;
@@ -276,6 +285,10 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     m_nCacheLoadStage = 0;
     if (!m_Cache.IsOpen()) return result;  // given up during the load: the document stays
     if (!WriteRootParts(m_DatabaseStamps)) return -1;
+    // Times seen before the load, so that the content read after them is at least that new.
+    for (const auto& [id, modified] : m_mapRecentModified)
+      if (!GetSeenModified(id)) m_Cache.SetModifiedMs(id, modified.GetUnixMs());
+    m_mapRecentModified.clear();
     if (!m_Cache.RemoveEntriesExcept(present) || !m_Cache.ClearIncomplete()) {
       m_Cache.Close();
       moLog("zcCached: the new cache file could not be completed; it goes");
@@ -397,7 +410,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     return 2;
 
   case 12: {
-    if (!TakeOverChangesSince(m_FileStamps.document, m_aRefusedRecords))
+    if (!TakeOverSinceTheFile() || !TakeOverEntries(m_aRefusedRecords))
       return FailStage(L"The changes made in the database since the cache was written could not be read");
     if (!m_Cache.WriteStamps(m_DatabaseStamps)) {
       FatalCacheError("WriteTimestampsToFile", true, __FILE__, __LINE__);
@@ -459,7 +472,71 @@ bool zcCached::LoadCheckouts() {
   return true;
 }
 
-bool zcCached::TakeOverChangesSince(const zcDateTime& since, const std::vector<moID>& missing) {
+bool zcCached::ReadRecentModifiedTimes(const zcDateTime& stamp) {
+  m_mapRecentModified.clear();
+  zcDbTable* entries = GetTable(L"entries");
+  if (!entries) return false;
+  const zcDateTime since = zcDateTime::FromUnixMs(stamp.GetUnixMs() - OverlapSeconds() * 1000LL);
+  if (!entries->StartRead(L"", zsDbCondition(L"modified", zsDbCondition::GT, zcDbValue(zDateTimeToTimestamp(since)))))
+    return false;
+  while (entries->SelectNext())
+    if (!entries->IsNull(5))
+      if (const zcDateTime modified = entries->GetDateTime(5); modified <= stamp)
+        m_mapRecentModified[moID(entries->GetInt(0))] = modified;
+  const bool failed = entries->HasReadFailed();
+  entries->EndRead();
+  return !failed;
+}
+
+bool zcCached::TakeOverSinceTheFile() {
+  zcDocument* doc = GetDoc();
+  if (!doc) return false;
+  // The check reaches back from the file's stamp, or from just before the database's when a
+  // save that committed late set it earlier.
+  const zcDateTime database = GetDocumentModifiedTime();
+  const zcDateTime from = std::min(m_FileStamps.document, zcDateTime::FromUnixMs(database.GetUnixMs() - 1));
+  const int64_t since = from.GetUnixMs() - OverlapSeconds() * 1000LL;
+  for (const auto& [id, modified] : m_Cache.GetModifiedTimes())
+    if (modified > since) SetSeenModified(id, zcDateTime::FromUnixMs(modified));
+  SetDocumentModifiedTime(from);
+  m_setTaken.clear();
+  m_mapReferrers.clear();
+  m_aReadAgain.clear();
+  m_bTakingOver = true;
+  bool invalidated = false;
+  const bool ok = CheckDocUpToDate(nullptr, invalidated);
+  m_bTakingOver = false;
+  if (GetDocumentModifiedTime() < database) SetDocumentModifiedTime(database);
+  // What referred to a deleted entry is read again from the database, which no longer names it.
+  for (moID id : m_aReadAgain) {
+    auto* holder = dynamic_cast<zcEntry*>(doc->FindNodeByID(id));
+    if (!holder || m_setTaken.count(id) || HasCheckedOutEntry(id) || holder->HasChanged()) continue;
+    ClearNode(holder);
+    MarkNodeAsNotLoaded(holder);
+  }
+  m_nTakenFromDatabase = int(m_setTaken.size());
+  moLog("zcCached: %d entries taken from the database since the cache was written, %d referring entries to read again",
+        m_nTakenFromDatabase, int(m_aReadAgain.size()));
+  m_mapReferrers.clear();
+  m_aReadAgain.clear();
+  return ok;
+}
+
+void zcCached::DeleteNode(zcNode* node) {
+  if (node && node->IsClass(NODE_ENTRY)) {
+    const moID id = node->GetID();
+    if (m_bTakingOver) {
+      m_setTaken.insert(id);
+      if (const auto it = m_mapReferrers.find(id); it != m_mapReferrers.end())
+        m_aReadAgain.insert(m_aReadAgain.end(), it->second.begin(), it->second.end());
+    }
+    if (m_Cache.IsOpen() && !m_Cache.RemoveEntry(id)) m_Cache.Close();
+  }
+  zcODBC::DeleteNode(node);
+}
+
+bool zcCached::TakeOverEntries(const std::vector<moID>& missing) {
+  if (missing.empty()) return true;
   zcDocument* doc = GetDoc();
   zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
   zcDbTable* entries = GetTable(L"entries");
@@ -472,7 +549,7 @@ bool zcCached::TakeOverChangesSince(const zcDateTime& since, const std::vector<m
     bool deleted;
   };
   std::vector<Row> rows;
-  std::vector<zsDbCondition> reads{zsDbCondition(L"modified", zsDbCondition::GT, zDateTimeToTimestamp(since))};
+  std::vector<zsDbCondition> reads;
   for (size_t at = 0; at < missing.size(); at += 500) {  // bounded lists of bound values
     std::vector<zcDbValue> ids;
     for (size_t i = at; i < missing.size() && i < at + 500; ++i) ids.push_back(I(missing[i]));
@@ -489,7 +566,7 @@ bool zcCached::TakeOverChangesSince(const zcDateTime& since, const std::vector<m
       failed = failed || entries->HasReadFailed();
       entries->EndRead();
       if (!failed) continue;
-      if (!GetConnection() || !GetConnection()->IsConnectionLost() || !HandleReconnect("TakeOverChangesSince"))
+      if (!GetConnection() || !GetConnection()->IsConnectionLost() || !HandleReconnect("TakeOverEntries"))
         return false;
       done = false;
       break;
@@ -572,8 +649,8 @@ bool zcCached::TakeOverChangesSince(const zcDateTime& since, const std::vector<m
     section->ResortEntries(false, false, false);
     section->m_bRebuildRefCache = true;
   }
-  m_nTakenFromDatabase = taken;
-  moLog("zcCached: %d entries taken from the database since the cache was written, %d referring entries to read again",
+  m_nTakenFromDatabase += taken;
+  moLog("zcCached: %d entries the cache could not give taken from the database, %d referring entries to read again",
         taken, int(referrers.size()));
   return true;
 }
@@ -583,14 +660,24 @@ bool zcCached::MarkNodeAsLoaded(zcEntry* entry) {
   // A checked-out entry's content is this user's work, not the database's.
   if (HasCheckedOutEntry(entry->GetID())) return true;
   // A failed entry write gives up the cache (it goes when closed); the database still holds it all.
-  if (m_Cache.IsOpen() && !m_Cache.WriteEntry(GetDoc(), entry, true)) m_Cache.Close();
+  if (m_Cache.IsOpen() && !m_Cache.WriteEntry(GetDoc(), entry, true, SeenModifiedMs(entry))) m_Cache.Close();
   return true;
 }
 
 bool zcCached::MarkNodeAsNotLoaded(zcEntry* entry) {
+  if (entry && m_bTakingOver) {
+    // Taken over: what refers to it is noted before a deletion takes the references away.
+    m_setTaken.insert(entry->GetID());
+    std::vector<zcReferences*> refs;
+    LemmaFindReferrers(entry, refs);
+    std::vector<moID>& holders = m_mapReferrers[entry->GetID()];
+    for (zcReferences* r : refs)
+      if (zcEntry* holder = zGetNodeEntry(r, true); holder && holder != entry) holders.push_back(holder->GetID());
+  }
   if (!zcODBC::MarkNodeAsNotLoaded(entry)) return false;
   if (!m_Cache.IsOpen() || !entry) return true;
-  const bool ok = entry->GetParent() ? m_Cache.WriteEntry(GetDoc(), entry, false) : m_Cache.RemoveEntry(entry->GetID());
+  const bool ok = entry->GetParent() ? m_Cache.WriteEntry(GetDoc(), entry, false, SeenModifiedMs(entry))
+                                     : m_Cache.RemoveEntry(entry->GetID());
   if (!ok) m_Cache.Close();
   return true;
 }

@@ -10,14 +10,19 @@
 // is loaded as zcODBC loads it, the entries landing in the file as they are marked loaded or
 // not. With a usable file the structure, sort methods, sections, blocks and every entry come
 // from it; then the user's check-outs are taken back and the entries other users changed,
-// added or deleted since the file was written are taken from the database: a changed entry
-// becomes a shell that is read again when opened, a new one a shell, a deleted one goes.
+// added or deleted since the file was written are taken over as the database driver takes over
+// other users' saves (CheckDocUpToDate, its overlap window reaching back from the file's stamp):
+// a changed entry becomes a shell that is read again when opened, a new one a shell, a deleted
+// one goes, and what referred to a deleted one is read again. The file keeps the modified time
+// of each entry row it holds, so rows it already holds are not taken over again.
 //
 // A failed write of a root part of the file, or a failed read of a not loaded entry, ends the
 // program after the automatic backup (the database holds what was saved, the backup the rest);
 // any other cache failure marks the file for removal and the next open builds a new one.
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "editor/database/cachefile.h"
@@ -41,6 +46,8 @@ public:
     int LoadDictionaryPartial(int& progress, std::wstring& status) override;
     bool MarkNodeAsLoaded(zcEntry* entry) override;
     bool MarkNodeAsNotLoaded(zcEntry* entry) override;
+    /// Also removes an entry from the file.
+    void DeleteNode(zcNode* node) override;
     void DetachDoc() override;
     /// kCachedMaxEntriesInMemory less the application's protected entries.
     int GetMaximumEntriesAllowedInMemory() override;
@@ -65,12 +72,19 @@ public:
 
 private:
     std::vector<std::filesystem::path> CacheRoots() const;
+    /// The row's modified time the database driver saw for the entry, -1 when none.
+    int64_t SeenModifiedMs(const zcEntry* entry) const;
     /// The change stamps of the database's info row, the document's being the later of its own
     /// and the newest entry change; false when there is no row.
     bool ReadDatabaseStamps(zsCacheStamps& stamps);
-    /// Takes over the entries changed in the database after `since`, and those of `missing`
-    /// (entries whose records the file could not give).
-    bool TakeOverChangesSince(const zcDateTime& since, const std::vector<moID>& missing);
+    /// The modified times of the entry rows changed inside the overlap window before `stamp`
+    /// (none later than it), kept for the new file's entries.
+    bool ReadRecentModifiedTimes(const zcDateTime& stamp);
+    /// Takes over what changed in the database since the file's stamp through CheckDocUpToDate,
+    /// the rows the file holds with their modified times skipped.
+    bool TakeOverSinceTheFile();
+    /// Takes over the rows of `missing` (entries whose records the file could not give).
+    bool TakeOverEntries(const std::vector<moID>& missing);
     /// Writes the root parts of the file; a failure ends the program (FatalCacheError).
     bool WriteRootParts(const zsCacheStamps& stamps);
     /// The cache cannot be trusted and work may be lost: the file is marked for removal, the
@@ -87,6 +101,13 @@ private:
     zsCacheStamps m_FileStamps;      // what the file was written with
     zsCacheStamps m_DatabaseStamps;  // what the database said at this load
     std::vector<moID> m_aRefusedRecords;  // entries the file held in records it could not read
+    std::map<moID, zcDateTime> m_mapRecentModified;  // ReadRecentModifiedTimes
+    // While TakeOverSinceTheFile runs: the entries taken over, what referred to each of them, and
+    // the referrers of deleted entries, read again afterwards.
+    bool m_bTakingOver = false;
+    std::set<moID> m_setTaken;
+    std::map<moID, std::vector<moID>> m_mapReferrers;
+    std::vector<moID> m_aReadAgain;
 };
 
 /// The registry's factory.

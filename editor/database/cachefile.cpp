@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -48,7 +49,9 @@ bool HeldByAnotherProcess(const fs::path& file) {
   return held;
 }
 
-std::string EntryName(moID id) { return std::to_string(id); }
+// Parts of the entry store: runs of records are read this many bytes at a time.
+constexpr uint64_t kStoreChunk = 64 * 1024;
+constexpr uint64_t kReadWindow = 8u << 20;
 
 }  // namespace
 
@@ -94,12 +97,14 @@ zeCacheOpen zcCacheFile::OpenExisting(const fs::path& file, float schemaVersion)
   else if (!zIsCacheVersionValid(version, schemaVersion))
     state = zeCacheOpen::Outdated;
   else
-    for (const char* part : {kStamps, kDTD, kSortOrders, kDictionary, kBlocks, kPartial, kCached})
+    for (const char* part : {kStamps, kDTD, kSortOrders, kDictionary, kBlocks, kEntries, kPartial, kCached})
       if (!m_File.Exists("", part)) state = zeCacheOpen::Damaged;
+  if (state == zeCacheOpen::Valid && !LoadIndexes()) state = zeCacheOpen::Damaged;
   if (state == zeCacheOpen::Valid && !SetMarker(kOpenMarker)) state = zeCacheOpen::Damaged;
   if (state != zeCacheOpen::Valid) {
     m_File.Close();
     m_Path.clear();
+    ForgetEntries();
   }
   return state;
 }
@@ -122,8 +127,10 @@ int zcCacheFile::CreateNew(const std::vector<fs::path>& roots, const std::wstrin
       continue;
     }
     m_Path = file;
+    ForgetEntries();
     const bool ok = m_File.CreateGroup(kPartial) && m_File.CreateGroup(kCached) &&
-                    SetMarker(kIncompleteMarker) && SetMarker(kOpenMarker) &&
+                    m_File.CreateStore("", kEntries, kStoreChunk) && m_File.Write(kPartial, kIndex, zCacheWriteIndex({})) &&
+                    m_File.Write(kCached, kIndex, zCacheWriteIndex({})) && SetMarker(kIncompleteMarker) && SetMarker(kOpenMarker) &&
                     m_File.Write("", kVersion, zCacheWriteFloat(kCacheFormatVersion)) && m_File.Flush();
     if (!ok) {
       MarkForRemoval();
@@ -139,12 +146,15 @@ int zcCacheFile::CreateNew(const std::vector<fs::path>& roots, const std::wstrin
 
 void zcCacheFile::Close() {
   if (m_File.IsOpen()) {
+    // The indexes first: a file whose indexes could not be written goes.
+    if (!m_bRemove && !SaveIndexes()) m_bRemove = true;
     if (!m_bRemove) {
       m_File.Remove("", kOpenMarker);
       m_File.Flush();
     }
     m_File.Close();
   }
+  ForgetEntries();
   // A file marked for removal goes even when its handle was lost on the way.
   if (m_bRemove && !m_Path.empty()) {
     std::error_code ec;
@@ -248,45 +258,230 @@ bool zcCacheFile::ReadBlocks(zcDocument* doc, std::wstring& error) {
   return false;
 }
 
-bool zcCacheFile::WriteEntry(zcDocument* doc, zcEntry* entry, bool loaded) {
-  if (!entry) return false;
-  zcMemoryOutStream s;
-  zcNodeStreamCodec codec(doc);
-  const std::string name = EntryName(entry->GetID());
-  bool ok = codec.WriteNode(s, entry, true) && m_File.Write(loaded ? kCached : kPartial, name, s.GetString()) &&
-            m_File.Remove(loaded ? kPartial : kCached, name);
-  if (!ok) MarkForRemoval();
-  return ok;
+void zcCacheFile::ForgetEntries() {
+  m_Cached.clear();
+  m_Partial.clear();
+  m_FreeByOffset.clear();
+  m_FreeBySize.clear();
+  m_nStoreSize = 0;
+  m_bIndexesChanged = false;
 }
 
-bool zcCacheFile::RemoveEntry(moID id) {
-  const std::string name = EntryName(id);
-  bool ok = m_File.Remove(kCached, name) && m_File.Remove(kPartial, name);
-  if (!ok) MarkForRemoval();
-  return ok;
-}
-
-bool zcCacheFile::RemoveEntriesExcept(const std::set<moID>& keep) {
-  for (const char* group : {kCached, kPartial}) {
-    std::vector<std::string> names;
-    if (!m_File.List(group, names)) {
-      MarkForRemoval();
+bool zcCacheFile::LoadIndexes() {
+  ForgetEntries();
+  std::string bytes;
+  uint64_t size = 0;
+  if (!m_File.StoreSize("", kEntries, size)) return false;
+  if (!m_File.Read(kCached, kIndex, bytes) || !zCacheReadIndex(bytes, size, m_Cached) ||
+      !m_File.Read(kPartial, kIndex, bytes) || !zCacheReadIndex(bytes, size, m_Partial)) {
+    moLog("The entry indexes of the cache are damaged");
+    ForgetEntries();
+    return false;
+  }
+  for (const auto& [id, slot] : m_Partial)
+    if (m_Cached.count(id)) {
+      moLog("The entry %u is in both groups of the cache", unsigned(id));
+      ForgetEntries();
       return false;
     }
-    for (const std::string& name : names)
-      if (!keep.count(moID(std::strtoul(name.c_str(), nullptr, 10))) && !m_File.Remove(group, name)) {
-        MarkForRemoval();
-        return false;
-      }
+  std::map<uint64_t, uint64_t> free;
+  if (!zCacheFreeExtents({&m_Cached, &m_Partial}, size, free)) {
+    moLog("Entry records of the cache overlap");
+    ForgetEntries();
+    return false;
+  }
+  m_nStoreSize = size;
+  for (const auto& [offset, length] : free) Free(offset, length);
+  return true;
+}
+
+void zcCacheFile::Free(uint64_t offset, uint64_t length) {
+  if (length == 0) return;
+  // Joined with the free neighbours on both sides.
+  auto next = m_FreeByOffset.lower_bound(offset);
+  if (next != m_FreeByOffset.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second == offset) {
+      offset = prev->first;
+      length += prev->second;
+      m_FreeBySize.erase({prev->second, prev->first});
+      m_FreeByOffset.erase(prev);
+    }
+  }
+  if (next != m_FreeByOffset.end() && offset + length == next->first) {
+    length += next->second;
+    m_FreeBySize.erase({next->second, next->first});
+    m_FreeByOffset.erase(next);
+  }
+  m_FreeByOffset[offset] = length;
+  m_FreeBySize.insert({length, offset});
+}
+
+bool zcCacheFile::Allocate(uint64_t length, uint64_t& offset) {
+  auto fit = m_FreeBySize.lower_bound({length, 0});
+  if (fit == m_FreeBySize.end()) {
+    // The store grows by half its size at least, so that appending records stays cheap.
+    const uint64_t grow = std::max({length, m_nStoreSize / 2, kStoreChunk});
+    if (!m_File.ResizeStore("", kEntries, m_nStoreSize + grow)) return false;
+    Free(m_nStoreSize, grow);
+    m_nStoreSize += grow;
+    fit = m_FreeBySize.lower_bound({length, 0});
+    if (fit == m_FreeBySize.end()) return false;
+  }
+  const auto [room, at] = *fit;
+  m_FreeBySize.erase(fit);
+  m_FreeByOffset.erase(at);
+  offset = at;
+  if (room > length) {
+    m_FreeByOffset[at + length] = room - length;
+    m_FreeBySize.insert({room - length, at + length});
   }
   return true;
 }
 
-const char* zcCacheFile::GroupOf(moID id) {
-  const std::string name = EntryName(id);
-  if (m_File.Exists(kCached, name)) return kCached;
-  if (m_File.Exists(kPartial, name)) return kPartial;
+uint64_t zcCacheFile::GetRecordBytes() const {
+  uint64_t n = 0;
+  for (const zcCacheIndex* index : {&m_Cached, &m_Partial})
+    for (const auto& [id, slot] : *index) n += slot.length;
+  return n;
+}
+
+bool zcCacheFile::Compact() {
+  std::vector<zsCacheSlot*> slots;
+  for (zcCacheIndex* index : {&m_Cached, &m_Partial})
+    for (auto& [id, slot] : *index) slots.push_back(&slot);
+  std::sort(slots.begin(), slots.end(), [](const zsCacheSlot* a, const zsCacheSlot* b) { return a->offset < b->offset; });
+  uint64_t at = 0;
+  std::string bytes;
+  // Each record moves towards the start; it is read whole before it is written.
+  for (zsCacheSlot* slot : slots) {
+    if (slot->offset != at) {
+      if (!m_File.ReadAt("", kEntries, slot->offset, slot->length, bytes) || !m_File.WriteAt("", kEntries, at, bytes))
+        return false;
+      slot->offset = at;
+    }
+    at += slot->length;
+  }
+  m_FreeByOffset.clear();
+  m_FreeBySize.clear();
+  Free(at, m_nStoreSize - at);
+  return true;
+}
+
+bool zcCacheFile::SaveIndexes() {
+  if (!m_bIndexesChanged) return true;
+  const uint64_t records = GetRecordBytes();
+  uint64_t tail = m_nStoreSize;
+  if (!m_FreeByOffset.empty() && m_FreeByOffset.rbegin()->first + m_FreeByOffset.rbegin()->second == m_nStoreSize)
+    tail = m_FreeByOffset.rbegin()->first;
+  if (tail - records > records / 4 + kStoreChunk) {
+    moLog("Compacting the cache's entry store: %ju record bytes in %ju", uintmax_t(records), uintmax_t(tail));
+    if (!Compact()) return false;
+    tail = records;
+  }
+  if (tail < m_nStoreSize) {
+    if (!m_File.ResizeStore("", kEntries, tail)) return false;
+    m_FreeBySize.erase({m_nStoreSize - tail, tail});
+    m_FreeByOffset.erase(tail);
+    m_nStoreSize = tail;
+  }
+  if (!m_File.Write(kCached, kIndex, zCacheWriteIndex(m_Cached)) ||
+      !m_File.Write(kPartial, kIndex, zCacheWriteIndex(m_Partial)))
+    return false;
+  m_bIndexesChanged = false;
+  return true;
+}
+
+bool zcCacheFile::WriteRecord(moID id, bool loaded, std::string_view bytes, int64_t modifiedMs) {
+  zcCacheIndex& into = loaded ? m_Cached : m_Partial;
+  zcCacheIndex& other = loaded ? m_Partial : m_Cached;
+  zsCacheSlot slot;
+  m_bIndexesChanged = true;
+  for (zcCacheIndex* index : {&into, &other})
+    if (const auto it = index->find(id); it != index->end()) {
+      slot = it->second;
+      Free(slot.offset, slot.length);
+      index->erase(it);
+    }
+  if (modifiedMs >= 0) slot.modifiedMs = modifiedMs;
+  slot.length = uint32_t(bytes.size());
+  bool ok = bytes.size() < (uint64_t(1) << 32) && m_File.IsOpen();
+  if (ok) ok = Allocate(bytes.size(), slot.offset) && m_File.WriteAt("", kEntries, slot.offset, bytes);
+  if (!ok) {
+    MarkForRemoval();
+    return false;
+  }
+  into[id] = slot;
+  return true;
+}
+
+bool zcCacheFile::WriteEntry(zcDocument* doc, zcEntry* entry, bool loaded, int64_t modifiedMs) {
+  if (!entry) return false;
+  zcMemoryOutStream s;
+  zcNodeStreamCodec codec(doc);
+  if (!codec.WriteNode(s, entry, true)) {
+    MarkForRemoval();
+    return false;
+  }
+  return WriteRecord(entry->GetID(), loaded, s.GetString(), modifiedMs);
+}
+
+bool zcCacheFile::RemoveEntry(moID id) {
+  m_bIndexesChanged = true;
+  for (zcCacheIndex* index : {&m_Cached, &m_Partial})
+    if (const auto it = index->find(id); it != index->end()) {
+      Free(it->second.offset, it->second.length);
+      index->erase(it);
+    }
+  return true;
+}
+
+bool zcCacheFile::RemoveEntriesExcept(const std::set<moID>& keep) {
+  for (zcCacheIndex* index : {&m_Cached, &m_Partial})
+    for (auto it = index->begin(); it != index->end();)
+      if (keep.count(it->first)) {
+        ++it;
+      } else {
+        Free(it->second.offset, it->second.length);
+        it = index->erase(it);
+        m_bIndexesChanged = true;
+      }
+  return true;
+}
+
+const char* zcCacheFile::GroupOf(moID id) const {
+  if (m_Cached.count(id)) return kCached;
+  if (m_Partial.count(id)) return kPartial;
   return nullptr;
+}
+
+bool zcCacheFile::ReadRecord(moID id, std::string& bytes) {
+  bytes.clear();
+  for (const zcCacheIndex* index : {&m_Cached, &m_Partial})
+    if (const auto it = index->find(id); it != index->end())
+      return m_File.ReadAt("", kEntries, it->second.offset, it->second.length, bytes);
+  return false;
+}
+
+int64_t zcCacheFile::GetModifiedMs(moID id) const {
+  for (const zcCacheIndex* index : {&m_Cached, &m_Partial})
+    if (const auto it = index->find(id); it != index->end()) return it->second.modifiedMs;
+  return 0;
+}
+
+void zcCacheFile::SetModifiedMs(moID id, int64_t modifiedMs) {
+  for (zcCacheIndex* index : {&m_Cached, &m_Partial})
+    if (const auto it = index->find(id); it != index->end() && it->second.modifiedMs != modifiedMs) {
+      it->second.modifiedMs = modifiedMs;
+      m_bIndexesChanged = true;
+    }
+}
+
+std::map<moID, int64_t> zcCacheFile::GetModifiedTimes() const {
+  std::map<moID, int64_t> times;
+  for (const zcCacheIndex* index : {&m_Cached, &m_Partial})
+    for (const auto& [id, slot] : *index) times[id] = slot.modifiedMs;
+  return times;
 }
 
 bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
@@ -294,44 +489,52 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   result = zsEntriesRead();
   moLog("<%s>", "ReadNodesFromFiles");
   zcNodeStreamCodec codec(doc, warnings);
-  const bool cached = m_File.ReadEach(kCached, [&](const std::string&, const std::string* bytes) {
-    if (!bytes) {
-      result.error = L"An entry of the cache cannot be read";
+  struct Record {
+    uint64_t offset;
+    uint32_t length;
+    moID id;
+    bool loaded;
+  };
+  std::vector<Record> records;
+  records.reserve(m_Cached.size() + m_Partial.size());
+  for (const auto& [id, slot] : m_Cached) records.push_back({slot.offset, slot.length, id, true});
+  for (const auto& [id, slot] : m_Partial) records.push_back({slot.offset, slot.length, id, false});
+  // In store order, a run of neighbouring records at a time.
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.offset < b.offset; });
+  std::string window;
+  for (size_t i = 0; i < records.size();) {
+    const uint64_t start = records[i].offset;
+    size_t end = i + 1;
+    while (end < records.size() && records[end].offset + records[end].length - start <= kReadWindow &&
+           records[end].offset - (records[end - 1].offset + records[end - 1].length) < kStoreChunk)
+      ++end;
+    const uint64_t length = records[end - 1].offset + records[end - 1].length - start;
+    if (!m_File.ReadAt("", kEntries, start, length, window)) {
+      MarkForRemoval();
+      result.partialUnreadable = std::none_of(records.begin() + long(i), records.begin() + long(end),
+                                              [](const Record& r) { return r.loaded; });
+      result.error = result.partialUnreadable ? L"The group of not loaded entries cannot be read"
+                                              : L"An entry of the cache cannot be read";
       return false;
     }
-    zcMemoryInStream s(bytes->data(), bytes->size());
-    zcNode* node = codec.ReadNode(s, nullptr);
-    if (!node) {
-      result.error = L"An entry of the cache was refused: " + codec.GetLastError();
-      return false;
+    for (; i < end; ++i) {
+      const Record& r = records[i];
+      zcMemoryInStream s(window.data() + (r.offset - start), r.length);
+      zcNode* node = codec.ReadNode(s, nullptr);
+      if (r.loaded && !node) {
+        MarkForRemoval();
+        result.error = L"An entry of the cache was refused: " + codec.GetLastError();
+        return false;
+      }
+      if (r.loaded) {
+        result.loaded.push_back(node->GetID());
+      } else if (node) {
+        ++result.partial;
+      } else {
+        ++result.skipped;
+        result.refused.push_back(r.id);
+      }
     }
-    result.loaded.push_back(node->GetID());
-    return true;
-  });
-  if (!cached) {
-    MarkForRemoval();
-    if (result.error.empty()) result.error = L"The group of loaded entries cannot be read";
-    return false;
-  }
-  const bool partial = m_File.ReadEach(kPartial, [&](const std::string& name, const std::string* bytes) {
-    if (!bytes) {
-      result.error = L"An entry of the cache cannot be read";
-      return false;
-    }
-    zcMemoryInStream s(bytes->data(), bytes->size());
-    if (codec.ReadNode(s, nullptr)) {
-      ++result.partial;
-    } else {
-      ++result.skipped;
-      if (const moID id = moID(std::strtoul(name.c_str(), nullptr, 10))) result.refused.push_back(id);
-    }
-    return true;
-  });
-  if (!partial) {
-    MarkForRemoval();
-    result.partialUnreadable = true;
-    if (result.error.empty()) result.error = L"The group of not loaded entries cannot be read";
-    return false;
   }
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;

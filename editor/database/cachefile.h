@@ -4,11 +4,19 @@
 // local file and asks the database only for what changed since.
 //
 // Layout: at the root the datasets OPENCACHE (Int32 1 while a driver uses the file),
-// INCOMPLETECACHE (Int32 1 until the first full load finished), CACHEVERSION (Float 2.4),
+// INCOMPLETECACHE (Int32 1 until the first full load finished), CACHEVERSION (Float 2.5),
 // Timestamps, DTD, SortOrders, DICTIONARY and BLOCKS (records in cacherecords.h, sort orders as
-// the sort-order stream), and the groups "Partial" (entries held as not loaded) and "Cached"
-// (entries held as loaded), one dataset per entry named by its node ID in decimal holding the
-// entry's node stream with all descendants. An entry lies in at most one group.
+// the sort-order stream), the entry store ENTRIES (every entry's node stream with all
+// descendants, one after the other, in a chunked dataset that grows and shrinks) and the groups
+// "Partial" (entries held as not loaded) and "Cached" (entries held as loaded), each with the
+// dataset Index: where each of its entries lies in the store and the modified time of its
+// database row. An entry lies in at most one group. Opening reads both indexes once: a record
+// is then one read (a whole run of records one read) instead of one dataset each.
+//
+// The indexes are written when the file closes; until then OPENCACHE says the file must not be
+// trusted. The room of a rewritten or removed record is reused by the next records (best fit);
+// at close the free tail is cut off, and the records are moved together when more than a
+// quarter of the store lies free, so the file does not grow with the number of rewrites.
 //
 // Place: <root>/ODBCCache__/<data source>/<table prefix> (each of the two made a valid file
 // name), folders 0700 and the file 0600, as it holds the whole dictionary and the accounts. The
@@ -21,8 +29,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/database/cacherecords.h"
@@ -56,6 +67,9 @@ class zcCacheFile {
 public:
   static constexpr const char* kPartial = "Partial";
   static constexpr const char* kCached = "Cached";
+  /// The store's dataset at the root, and the index dataset in each group.
+  static constexpr const char* kEntries = "ENTRIES";
+  static constexpr const char* kIndex = "Index";
 
   zcCacheFile() = default;
   ~zcCacheFile() { Close(); }
@@ -98,15 +112,29 @@ public:
 
   // ---- entries
   /// Writes the entry's node stream into "Cached" (`loaded`) or "Partial" and removes it from
-  /// the other group.
-  bool WriteEntry(zcDocument* doc, zcEntry* entry, bool loaded);
+  /// the other group. `modifiedMs`: the modified time of its database row, -1 to keep the one
+  /// held (0 when none).
+  bool WriteEntry(zcDocument* doc, zcEntry* entry, bool loaded, int64_t modifiedMs = -1);
+  /// Writes a record as it is (WriteEntry's last step; checks plant damaged records with it).
+  bool WriteRecord(moID id, bool loaded, std::string_view bytes, int64_t modifiedMs = -1);
+  /// The entry's record as stored; false when the entry is not held or cannot be read.
+  bool ReadRecord(moID id, std::string& bytes);
+  /// The modified time held for the entry (0 when none or not held).
+  int64_t GetModifiedMs(moID id) const;
+  /// Sets the modified time held for an entry (nothing happens when it is not held).
+  void SetModifiedMs(moID id, int64_t modifiedMs);
+  /// Every entry held, with its modified time.
+  std::map<moID, int64_t> GetModifiedTimes() const;
+  /// Bytes of the entry store, and those of them holding records.
+  uint64_t GetStoreSize() const { return m_nStoreSize; }
+  uint64_t GetRecordBytes() const;
   /// Removes the entry's dataset from both groups.
   bool RemoveEntry(moID id);
   /// Removes from both groups every entry whose ID is not in `keep` (entries deleted since the
   /// file was written).
   bool RemoveEntriesExcept(const std::set<moID>& keep);
   /// Which group holds the entry: kCached, kPartial or null.
-  const char* GroupOf(moID id);
+  const char* GroupOf(moID id) const;
 
   /// What ReadEntries met.
   struct zsEntriesRead {
@@ -128,10 +156,25 @@ public:
   zcH5File& GetH5() { return m_File; }
 
 private:
+  /// Reads and checks both indexes and the store's free room; false when damaged.
+  bool LoadIndexes();
+  /// Writes both indexes after cutting off the free tail (moving the records together first
+  /// when much lies free).
+  bool SaveIndexes();
+  bool Compact();
+  /// Room for `length` bytes: the smallest free extent that fits, else the store grows.
+  bool Allocate(uint64_t length, uint64_t& offset);
+  void Free(uint64_t offset, uint64_t length);
+  void ForgetEntries();
   bool WriteRoot(const char* name, const std::string& bytes);
   bool ReadRoot(const char* name, std::string& bytes);
   bool SetMarker(const char* name);
   zcH5File m_File;
   std::filesystem::path m_Path;
   bool m_bRemove = false;
+  zcCacheIndex m_Cached, m_Partial;
+  uint64_t m_nStoreSize = 0;
+  bool m_bIndexesChanged = false;  // since they were read or written
+  std::map<uint64_t, uint64_t> m_FreeByOffset;          // offset -> length
+  std::set<std::pair<uint64_t, uint64_t>> m_FreeBySize;  // (length, offset)
 };

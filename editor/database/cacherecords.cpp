@@ -1,5 +1,6 @@
 #include "editor/database/cacherecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -54,9 +55,62 @@ struct SectionRecord {
 }  // namespace
 
 bool zIsCacheVersionValid(float cacheVersion, float schemaVersion) {
+  if (Below(cacheVersion, kCacheFirstStoreVersion)) return false;
   if (Equal(cacheVersion, kCacheFormatVersion) && Equal(schemaVersion, 3.1f)) return true;
   return (Equal(cacheVersion, kCacheFormatVersion) || Below(cacheVersion, kCacheFormatVersion)) &&
          Below(schemaVersion, 3.0f);
+}
+
+std::string zCacheWriteIndex(const zcCacheIndex& index) {
+  zcMemoryOutStream s;
+  Str_WriteInt32(s, int32_t(index.size()));
+  for (const auto& [id, slot] : index) {
+    Str_WriteInt32(s, int32_t(id));
+    Str_WriteInt64(s, int64_t(slot.offset));
+    Str_WriteInt32(s, int32_t(slot.length));
+    Str_WriteInt64(s, slot.modifiedMs);
+  }
+  return s.TakeData();
+}
+
+bool zCacheReadIndex(std::string_view bytes, uint64_t storeSize, zcCacheIndex& index) {
+  constexpr int64_t kRow = 24;
+  zcMemoryInStream s(bytes.data(), bytes.size());
+  const int32_t n = Str_ReadInt32(s);
+  if (!s.IsOk() || n < 0 || s.Remaining() != int64_t(n) * kRow) return false;
+  zcCacheIndex read;
+  uint32_t last = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t id = uint32_t(Str_ReadInt32(s));
+    const int64_t offset = Str_ReadInt64(s);
+    const uint32_t length = uint32_t(Str_ReadInt32(s));
+    const int64_t modified = Str_ReadInt64(s);
+    if (!s.IsOk() || id <= last || offset < 0 || uint64_t(offset) > storeSize || length > storeSize - uint64_t(offset))
+      return false;
+    last = id;
+    read.emplace_hint(read.end(), id, zsCacheSlot{uint64_t(offset), length, modified});
+  }
+  index = std::move(read);
+  return true;
+}
+
+bool zCacheFreeExtents(const std::vector<const zcCacheIndex*>& indexes, uint64_t storeSize,
+                       std::map<uint64_t, uint64_t>& free) {
+  std::vector<std::pair<uint64_t, uint64_t>> used;  // offset, end
+  for (const zcCacheIndex* index : indexes)
+    for (const auto& [id, slot] : *index)
+      if (slot.length) used.emplace_back(slot.offset, slot.offset + slot.length);
+  std::sort(used.begin(), used.end());
+  std::map<uint64_t, uint64_t> gaps;
+  uint64_t at = 0;
+  for (const auto& [offset, end] : used) {
+    if (offset < at || end > storeSize) return false;
+    if (offset > at) gaps.emplace_hint(gaps.end(), at, offset - at);
+    at = end;
+  }
+  if (storeSize > at) gaps.emplace_hint(gaps.end(), at, storeSize - at);
+  free = std::move(gaps);
+  return true;
 }
 
 std::string zCacheWriteStamps(const zsCacheStamps& stamps) {

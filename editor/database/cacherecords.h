@@ -15,9 +15,14 @@
 //   BLOCKS      Int32 n; per block: 16 bytes GUID (memory form, little-endian parts), Int32
 //               number, String name, Int32 size, size bytes
 //   DTD         Save_DTDAndStylesHeader followed by Save_DTDAndStyles
+//   Index       (one per entry group) Int32 n; per entry, in ascending node ID: Int32 node ID,
+//               Int64 offset and Int32 length of its record in the entry store, Int64 the
+//               modified time of its database row (ms since 1970, 0 when not known)
 //
 // Readers never trust the bytes (they come from a file on disk): counts are bounded by the bytes
 // left and a refused record changes nothing in the document. Nothing here throws.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +32,33 @@
 class zcDocument;
 
 /// The cache format version the writers produce.
-constexpr float kCacheFormatVersion = 2.4f;
+constexpr float kCacheFormatVersion = 2.5f;
+/// The first format of the entry store and its indexes; files of earlier formats (one dataset
+/// per entry) are outdated.
+constexpr float kCacheFirstStoreVersion = 2.5f;
 
 /// Whether a cache file of format `cacheVersion` may be used with a database of schema version
-/// `schemaVersion`: version 2.4 with schema 3.1, or a version up to 2.4 with a schema below
-/// 3.0 (floats compared with a tolerance of 0.04).
+/// `schemaVersion`: the current version with schema 3.1, or a version from
+/// kCacheFirstStoreVersion up to the current one with a schema below 3.0 (floats compared with a
+/// tolerance of 0.04).
 bool zIsCacheVersionValid(float cacheVersion, float schemaVersion);
+
+/// Where an entry's record lies in the entry store, and the modified time of its database row.
+struct zsCacheSlot {
+  uint64_t offset = 0;
+  uint32_t length = 0;
+  int64_t modifiedMs = 0;
+  bool operator==(const zsCacheSlot&) const = default;
+};
+using zcCacheIndex = std::map<uint32_t, zsCacheSlot>;
+std::string zCacheWriteIndex(const zcCacheIndex& index);
+/// Refused (index unchanged) when damaged: a count beyond the bytes, IDs 0, repeated or out of
+/// order, a record reaching past `storeSize`, or bytes left over.
+bool zCacheReadIndex(std::string_view bytes, uint64_t storeSize, zcCacheIndex& index);
+/// The gaps between the records of the indexes in a store of `storeSize` bytes (offset ->
+/// length, the tail included); false when two records overlap.
+bool zCacheFreeExtents(const std::vector<const zcCacheIndex*>& indexes, uint64_t storeSize,
+                       std::map<uint64_t, uint64_t>& free);
 
 /// The five change stamps of a database document.
 struct zsCacheStamps {

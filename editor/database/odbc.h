@@ -285,6 +285,14 @@ public:
     /// or removed; `nodeDeleted`: the given node's entry was deleted by another user. False when
     /// the database could not be read (the connection's state tells whether it was lost).
     bool CheckDocUpToDate(zcNode* node, bool& invalidated, bool* nodeDeleted = nullptr);
+    /// The modified time remembered for an entry row inside the overlap window (null when none),
+    /// and setting one: a row read again with that time is not taken over again.
+    const zcDateTime* GetSeenModified(uint32_t id) const
+    {
+        const auto it = m_mapSeenModified.find(id);
+        return it == m_mapSeenModified.end() ? nullptr : &it->second;
+    }
+    void SetSeenModified(uint32_t id, const zcDateTime& modified) { m_mapSeenModified[id] = modified; }
     /// The entries part of CheckDocUpToDate.
     bool CheckIfDocModified(const zcDateTime& stamp, zcNode* node, bool& nodeDeleted, bool& invalidated);
     /// The users part of CheckDocUpToDate.

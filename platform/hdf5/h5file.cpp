@@ -39,6 +39,21 @@ herr_t CollectName(hid_t, const char* name, const H5L_info_t*, void* data) {
 // Blocks up to this size are stored compact (in their dataset's header, which HDF5 limits to 64 KiB).
 constexpr size_t kCompactLimit = 48 * 1024;
 
+// Room for the recently used parts of a store: whole runs of entries are read and written there.
+constexpr size_t kStoreCacheBytes = 16u << 20;
+
+std::string StoreKey(const std::string& group, const std::string& name) { return group + "/" + name; }
+
+// The access properties of a store: a chunk cache of kStoreCacheBytes.
+hid_t StoreAccess() {
+  hid_t dapl = H5Pcreate(H5P_DATASET_ACCESS);
+  if (dapl >= 0 && H5Pset_chunk_cache(dapl, 10007, kStoreCacheBytes, 0.75) < 0) {
+    H5Pclose(dapl);
+    return -1;
+  }
+  return dapl;
+}
+
 // The opaque byte type of every block.
 struct ByteType {
   hid_t id = H5Tcreate(H5T_OPAQUE, 1);
@@ -104,6 +119,7 @@ bool zcH5File::Open(const std::string& path) {
 }
 
 void zcH5File::Close() {
+  CloseStores();
   if (m_hFile >= 0) {
     if (H5Fclose(m_hFile) < 0) Fail("H5Fclose failed");
     m_hFile = -1;
@@ -144,6 +160,7 @@ bool zcH5File::Exists(const std::string& group, const std::string& name) {
 }
 
 bool zcH5File::Write(const std::string& group, const std::string& name, std::string_view bytes) {
+  CloseStore(group, name);
   hid_t parent = OpenGroup(group);
   if (parent < 0) return Fail("WriteBinaryStream failed, hParent <= 0");
   bool ok = true;
@@ -235,6 +252,7 @@ bool zcH5File::ReadEach(const std::string& group,
 }
 
 bool zcH5File::Remove(const std::string& group, const std::string& name) {
+  CloseStore(group, name);
   hid_t parent = OpenGroup(group);
   if (parent < 0) return Fail("Remove: the group cannot be opened");
   bool ok = true;
@@ -263,4 +281,141 @@ bool zcH5File::Flush() {
   if (m_hFile < 0) return Fail("Flush: no file");
   if (H5Fflush(m_hFile, H5F_SCOPE_GLOBAL) < 0) return Fail("H5Fflush failed");
   return true;
+}
+
+void zcH5File::CloseStore(const std::string& group, const std::string& name) {
+  const auto it = m_mapStores.find(StoreKey(group, name));
+  if (it == m_mapStores.end()) return;
+  H5Dclose(it->second);
+  m_mapStoreSizes.erase(it->first);
+  m_mapStores.erase(it);
+}
+
+void zcH5File::CloseStores() {
+  for (const auto& [key, set] : m_mapStores) H5Dclose(set);
+  m_mapStores.clear();
+  m_mapStoreSizes.clear();
+}
+
+int64_t zcH5File::Store(const std::string& group, const std::string& name) {
+  const std::string key = StoreKey(group, name);
+  if (const auto it = m_mapStores.find(key); it != m_mapStores.end()) return it->second;
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) {
+    Fail("Store: the group cannot be opened");
+    return -1;
+  }
+  hid_t dapl = StoreAccess();
+  hid_t set = dapl >= 0 ? H5Dopen2(parent, name.c_str(), dapl) : -1;
+  if (dapl >= 0) H5Pclose(dapl);
+  CloseGroup(parent);
+  if (set < 0) {
+    Fail("Store: H5Dopen2 failed");
+    return -1;
+  }
+  // Only a store this file makes is used: opaque bytes, one dimension, chunked.
+  hid_t type = H5Dget_type(set), space = H5Dget_space(set), dcpl = H5Dget_create_plist(set);
+  hsize_t dims[1] = {0};
+  const bool ok = type >= 0 && H5Tget_class(type) == H5T_OPAQUE && H5Tget_size(type) == 1 && space >= 0 &&
+                  H5Sget_simple_extent_ndims(space) == 1 && H5Sget_simple_extent_dims(space, dims, nullptr) == 1 &&
+                  dcpl >= 0 && H5Pget_layout(dcpl) == H5D_CHUNKED;
+  if (type >= 0) H5Tclose(type);
+  if (space >= 0) H5Sclose(space);
+  if (dcpl >= 0) H5Pclose(dcpl);
+  if (!ok) {
+    H5Dclose(set);
+    Fail("Store: not a store");
+    return -1;
+  }
+  m_mapStores[key] = set;
+  m_mapStoreSizes[key] = dims[0];
+  return set;
+}
+
+bool zcH5File::CreateStore(const std::string& group, const std::string& name, uint64_t chunk) {
+  hid_t parent = OpenGroup(group);
+  if (parent < 0) return Fail("CreateStore: the group cannot be opened");
+  ByteType type;
+  hsize_t dims[1] = {0}, maxdims[1] = {H5S_UNLIMITED}, chunks[1] = {hsize_t(chunk ? chunk : 1)};
+  hid_t space = H5Screate_simple(1, dims, maxdims);
+  hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+  hid_t dapl = StoreAccess();
+  hid_t set = -1;
+  if (type.id >= 0 && space >= 0 && dcpl >= 0 && dapl >= 0 && H5Pset_chunk(dcpl, 1, chunks) >= 0)
+    set = H5Dcreate2(parent, name.c_str(), type.id, space, H5P_DEFAULT, dcpl, dapl);
+  if (space >= 0) H5Sclose(space);
+  if (dcpl >= 0) H5Pclose(dcpl);
+  if (dapl >= 0) H5Pclose(dapl);
+  CloseGroup(parent);
+  if (set < 0) return Fail("CreateStore: H5Dcreate2 failed");
+  const std::string key = StoreKey(group, name);
+  CloseStore(group, name);
+  m_mapStores[key] = set;
+  m_mapStoreSizes[key] = 0;
+  return true;
+}
+
+bool zcH5File::StoreSize(const std::string& group, const std::string& name, uint64_t& size) {
+  size = 0;
+  if (Store(group, name) < 0) return false;
+  size = m_mapStoreSizes[StoreKey(group, name)];
+  return true;
+}
+
+bool zcH5File::ResizeStore(const std::string& group, const std::string& name, uint64_t size) {
+  hid_t set = Store(group, name);
+  if (set < 0) return false;
+  hsize_t dims[1] = {size};
+  if (H5Dset_extent(set, dims) < 0) return Fail("H5Dset_extent failed");
+  m_mapStoreSizes[StoreKey(group, name)] = size;
+  return true;
+}
+
+namespace {
+
+// Selects [offset, offset + length) of the store; the caller closes both spaces.
+bool SelectPart(hid_t set, uint64_t offset, uint64_t length, hid_t& file, hid_t& memory) {
+  hsize_t start[1] = {offset}, count[1] = {length};
+  file = H5Dget_space(set);
+  memory = H5Screate_simple(1, count, nullptr);
+  return file >= 0 && memory >= 0 && H5Sselect_hyperslab(file, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0;
+}
+
+void CloseSpaces(hid_t file, hid_t memory) {
+  if (file >= 0) H5Sclose(file);
+  if (memory >= 0) H5Sclose(memory);
+}
+
+}  // namespace
+
+bool zcH5File::WriteAt(const std::string& group, const std::string& name, uint64_t offset, std::string_view bytes) {
+  hid_t set = Store(group, name);
+  if (set < 0) return false;
+  const uint64_t size = m_mapStoreSizes[StoreKey(group, name)];
+  if (offset > size || bytes.size() > size - offset) return Fail("WriteAt: past the end of the store");
+  if (bytes.empty()) return true;
+  ByteType type;
+  hid_t file = -1, memory = -1;
+  bool ok = type.id >= 0 && SelectPart(set, offset, bytes.size(), file, memory) &&
+            H5Dwrite(set, type.id, memory, file, H5P_DEFAULT, bytes.data()) >= 0;
+  CloseSpaces(file, memory);
+  return ok || Fail("WriteAt: H5Dwrite failed");
+}
+
+bool zcH5File::ReadAt(const std::string& group, const std::string& name, uint64_t offset, uint64_t length,
+                      std::string& bytes) {
+  bytes.clear();
+  hid_t set = Store(group, name);
+  if (set < 0) return false;
+  const uint64_t size = m_mapStoreSizes[StoreKey(group, name)];
+  if (offset > size || length > size - offset) return Fail("ReadAt: past the end of the store");
+  if (length == 0) return true;
+  ByteType type;
+  bytes.resize(size_t(length));
+  hid_t file = -1, memory = -1;
+  bool ok = type.id >= 0 && SelectPart(set, offset, length, file, memory) &&
+            H5Dread(set, type.id, memory, file, H5P_DEFAULT, bytes.data()) >= 0;
+  CloseSpaces(file, memory);
+  if (!ok) bytes.clear();
+  return ok || Fail("ReadAt: H5Dread failed");
 }

@@ -9,11 +9,15 @@
 //   rewritten again and again reuse the room of the ones they replaced: the file does not grow
 //   with the number of rewrites.
 // - A block is always written whole: Write replaces a block of the same name.
+// - A store is a block that grows and shrinks and is written and read in parts (a chunked
+//   dataset of unlimited extent); its handle stays open until the file closes or the store is
+//   removed, so many small parts are written and read without opening it each time.
 // - Every failure is logged with HDF5's error stack, which is then empty again; LastError tells
 //   what failed. HDF5 prints nothing on its own.
 // - Nothing here throws. One thread uses a file at a time.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +53,17 @@ public:
   bool Remove(const std::string& group, const std::string& name);
   /// The names of the group's members in the file's link order; false when the group is missing.
   bool List(const std::string& group, std::vector<std::string>& names);
+  /// Makes an empty store (a block of unlimited extent written in parts of `chunk` bytes).
+  bool CreateStore(const std::string& group, const std::string& name, uint64_t chunk);
+  /// The store's size in bytes; false when it is missing or not a store.
+  bool StoreSize(const std::string& group, const std::string& name, uint64_t& size);
+  /// Sets the store's size: bytes past it go, new bytes read as zero.
+  bool ResizeStore(const std::string& group, const std::string& name, uint64_t size);
+  /// Writes bytes at the offset, which must lie within the store's size with all of them.
+  bool WriteAt(const std::string& group, const std::string& name, uint64_t offset, std::string_view bytes);
+  /// Reads `length` bytes at the offset into `bytes` (resized); false when they lie past the end.
+  bool ReadAt(const std::string& group, const std::string& name, uint64_t offset, uint64_t length,
+              std::string& bytes);
   /// Pushes everything written to the disk.
   bool Flush();
 
@@ -60,7 +75,13 @@ private:
   bool ReadFrom(int64_t set, int64_t type, uint64_t fileSize, std::string& bytes);
   int64_t OpenGroup(const std::string& group);
   void CloseGroup(int64_t group);
+  /// The open handle of a store (opened on first use), -1 when it cannot be opened.
+  int64_t Store(const std::string& group, const std::string& name);
+  void CloseStores();
+  void CloseStore(const std::string& group, const std::string& name);
   int64_t m_hFile = -1;
+  std::map<std::string, int64_t> m_mapStores;  // open stores by "group/name"
+  std::map<std::string, uint64_t> m_mapStoreSizes;
   std::string m_sError;
 };
 

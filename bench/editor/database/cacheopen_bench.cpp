@@ -1,18 +1,29 @@
 // Opening a database document of 100,000 entries from its local cache file, beside opening it
 // from the database (the plain driver's open and the load of every entry, which is what the
 // cache holds) and beside h5dump reading the same file, on an SQLite file and on the run's
-// PostgreSQL server. Counters: entries per second, how many times longer the database takes
-// (goal: at least 5) and the ratio to h5dump.
+// PostgreSQL server; the same for 1,000,000 entries on SQLite (without h5dump). Counters:
+// entries per second, how many times longer the database takes (goal: at least 5) and the ratio
+// to h5dump.
+//
+// The size of the cache file of 100,000 entries after 10,000 check-out and save cycles (each
+// rewrites one entry as loaded or not, its size changing; the file is closed and opened again
+// every 50 cycles, as sessions end), beside h5repack of the same file (goal: within 2) and
+// beside the bytes of the records it holds.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <string>
 
 #include "Shared/options/options.h"
 #include "bench/editor/database/benchdict.h"
 #include "editor/database/cached.h"
+#include "quendle/base/log.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +36,23 @@ using zdbench::Seconds;
 
 bool OpenWith(zcODBC& driver, zcDocument& doc, const std::wstring& datasource)
 {
+    // ZD_BENCH_LOG names a log file for the stages' times.
+    static const bool logging = std::getenv("ZD_BENCH_LOG") && moLogInit(zFromUTF8(std::getenv("ZD_BENCH_LOG")));
+    (void)logging;
     driver.AttachDoc(&doc);
     driver.SetAuthCredentials(L"Admin", L"Vortu");
     if (driver.OpenDatasource(datasource) <= 0)
         return false;
     int progress = 0, rc;
     std::wstring status;
-    while ((rc = driver.LoadDictionary(progress, status)) > 0) {
-    }
+    auto* cached = dynamic_cast<zcCached*>(&driver);
+    do {
+        // With ZD_BENCH_LOG the time of each stage of a cached open goes to stderr too.
+        const int stage = cached ? cached->GetCacheLoadStage() : -1;
+        const double t = Seconds([&] { rc = driver.LoadDictionary(progress, status); });
+        if (logging && cached)
+            std::fprintf(stderr, "stage %d: %.1f ms\n", stage, t * 1000);
+    } while (rc > 0);
     return rc == 0;
 }
 
@@ -46,6 +66,19 @@ bool LoadAll(zcODBC& driver)
 std::wstring SQLiteSource()
 {
     return Database().empty() ? std::wstring() : zFromUTF8(Database().string()) + L"|zd_";
+}
+
+/// An SQLite database of 1,000,000 entries, written once; empty when that failed.
+const std::wstring& SQLiteMillionSource()
+{
+    static const std::wstring source = []() -> std::wstring {
+        const fs::path f = RunFolder() / "m.sqlite";
+        auto doc = zdbench::MakeDocument(1000000);
+        zcODBC writer;
+        writer.SetDoc(doc.get());
+        return writer.SaveAs(zFromUTF8(f.string()) + L"|zm_") == 1 ? zFromUTF8(f.string()) + L"|zm_" : L"";
+    }();
+    return source;
 }
 
 /// The same dictionary in the run's PostgreSQL server, written once; empty when that failed.
@@ -70,6 +103,17 @@ fs::path CacheFile(const std::wstring& datasource)
     if (datasource.empty())
         return {};
     if (!files.count(datasource)) {
+        // The rows as a morning finds them, saved the day before the last save: none inside the
+        // take-over's window.
+        const std::string prefix = zToUTF8(datasource.substr(datasource.rfind(L'|') + 1));
+        const std::string age = "UPDATE " + prefix + "entries SET modified = '2020-01-01 00:00:00'; UPDATE " + prefix +
+                                "info SET document_modified = '2020-01-02 00:00:00';";
+        const bool aged = datasource.rfind(L"zdpg|", 0) == 0
+                              ? zdbench::PgServer().Psql(age)
+                              : zdbench::RunCommand("sqlite3 -batch '" + zToUTF8(datasource.substr(0, datasource.rfind(L'|'))) +
+                                                    "' \"" + age + "\"");
+        if (!aged)
+            return files[datasource] = fs::path();
         setenv("XDG_CACHE_HOME", (RunFolder() / "cache").c_str(), 1);
         zGetOptions()->SetString(L"/ODBC", L"CachePath", L"");
         zcDocument doc;
@@ -83,7 +127,8 @@ fs::path CacheFile(const std::wstring& datasource)
     return files[datasource];
 }
 
-void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource)
+void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource, int entries = kEntries,
+                      bool withDump = true)
 {
     const fs::path file = CacheFile(datasource);
     if (file.empty()) {
@@ -116,6 +161,8 @@ void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource)
             }
             driver.DetachDoc();
         }
+        if (!withDump)
+            continue;
         const std::string command = "h5dump '" + file.string() + "' > /dev/null";
         dump += Seconds([&] {
             if (std::system(command.c_str()) != 0)
@@ -123,9 +170,10 @@ void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource)
         });
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["entries_per_s"] = ours > 0 ? kEntries * n / ours : 0;
+    state.counters["entries_per_s"] = ours > 0 ? entries * n / ours : 0;
     state.counters["database_over_cache"] = ours > 0 ? database / ours : 0;
-    state.counters["ratio_to_h5dump"] = dump > 0 ? ours / dump : 0;
+    if (withDump)
+        state.counters["ratio_to_h5dump"] = dump > 0 ? ours / dump : 0;
 }
 
 void BM_OpenFromTheCacheSQLite(benchmark::State& state) { OpenFromTheCache(state, SQLiteSource()); }
@@ -133,5 +181,61 @@ BENCHMARK(BM_OpenFromTheCacheSQLite)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_OpenFromTheCachePostgreSQL(benchmark::State& state) { OpenFromTheCache(state, PostgreSQLSource()); }
 BENCHMARK(BM_OpenFromTheCachePostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+void BM_OpenFromTheCacheSQLiteMillion(benchmark::State& state)
+{
+    OpenFromTheCache(state, SQLiteMillionSource(), 1000000, false);
+}
+BENCHMARK(BM_OpenFromTheCacheSQLiteMillion)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_CacheFileAfterCheckOutAndSaveCycles(benchmark::State& state)
+{
+    const fs::path original = CacheFile(SQLiteSource());
+    if (original.empty()) {
+        state.SkipWithError("the database or its cache could not be written");
+        return;
+    }
+    // The entries of the same dictionary as the database's, rewritten into a copy of its file.
+    auto doc = zdbench::MakeDocument(kEntries);
+    zcLanguage* section = doc->GetSection(0);
+    const fs::path file = RunFolder() / "cycles.h5";
+    double size = 0, repacked = 0, records = 0;
+    for (auto _ : state) {
+        fs::remove(file);
+        fs::copy_file(original, file);
+        zcCacheFile cache;
+        const double before = static_cast<double>(fs::file_size(file));
+        bool ok = cache.OpenExisting(file, kODBCSchemaVersion) == zeCacheOpen::Valid;
+        for (int cycle = 0; ok && cycle < 10000; ++cycle) {
+            zcEntry* entry = section->GetEntry((cycle * 7919) % section->GetNumEntries());
+            // A save adds text to the entry or takes it away; a check-out of it comes first.
+            entry->SetAttributeSByID(1, std::wstring(size_t(1 + (cycle * 31) % 400), L'x').c_str());
+            ok = cache.WriteEntry(doc.get(), entry, true) && cache.WriteEntry(doc.get(), entry, cycle % 3 != 0);
+            if (ok && cycle % 50 == 49) {
+                cache.Close();
+                ok = cache.OpenExisting(file, kODBCSchemaVersion) == zeCacheOpen::Valid;
+            }
+        }
+        records = ok ? static_cast<double>(cache.GetRecordBytes()) : 0;
+        cache.Close();
+        if (!ok) {
+            state.SkipWithError("a cycle failed");
+            break;
+        }
+        const fs::path packed = RunFolder() / "cycles-packed.h5";
+        fs::remove(packed);
+        if (std::system(("h5repack '" + file.string() + "' '" + packed.string() + "'").c_str()) != 0) {
+            state.SkipWithError("h5repack failed");
+            break;
+        }
+        size = static_cast<double>(fs::file_size(file));
+        repacked = static_cast<double>(fs::file_size(packed));
+        state.counters["size_before_bytes"] = before;
+    }
+    state.counters["size_bytes"] = size;
+    state.counters["size_over_h5repack"] = repacked > 0 ? size / repacked : 0;
+    state.counters["size_over_records"] = records > 0 ? size / records : 0;
+}
+BENCHMARK(BM_CacheFileAfterCheckOutAndSaveCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

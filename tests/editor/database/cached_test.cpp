@@ -27,6 +27,7 @@
 #include "quendle/xml/nativexml.h"
 #include "quendle/text/utf.h"
 #include "tests/Shared/database/dbtestenv.h"
+#include "tests/editor/database/cache/cachedump.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,15 @@ std::map<std::string, std::string> H5List(const fs::path& file) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
     out[(*it)[1]] = (*it)[2];
   return out;
+}
+
+using zdtest::DumpedCacheIndex;
+
+// Writes a record into a closed cache file as the driver would (a check plants damage with it).
+void PlantRecord(const fs::path& file, moID id, bool loaded, const std::string& bytes) {
+  zcCacheFile cache;
+  ASSERT_EQ(cache.OpenExisting(file, kODBCSchemaVersion), zeCacheOpen::Valid);
+  ASSERT_TRUE(cache.WriteRecord(id, loaded, bytes));
 }
 
 int EntryCount(zcDocument* doc) {
@@ -161,10 +171,9 @@ TEST_P(CachedTest, OpeningWritesTheCacheAndTheNextOpenFindsItValid) {
   EXPECT_FALSE(list.count("/OPENCACHE"));
   EXPECT_FALSE(list.count("/INCOMPLETECACHE"));
   EXPECT_EQ(list["/DICTIONARY"], "Dataset");
-  int partial = 0;
-  for (const auto& [path, kind] : list) partial += path.rfind("/Partial/", 0) == 0;
   // Every entry shell the database gave is in the file, as not loaded.
-  EXPECT_EQ(partial, m_nEntries);
+  EXPECT_EQ(int(DumpedCacheIndex(file, "Partial").size()), m_nEntries);
+  EXPECT_TRUE(DumpedCacheIndex(file, "Cached").empty());
   {
     zcDocument doc;
     zcCached driver;
@@ -183,17 +192,18 @@ TEST_P(CachedTest, AFileLeftMarkedOpenIsReplaced) {
     file = driver.GetCacheFilePath();
     driver.DetachDoc();
   }
+  PlantRecord(file, 424242, true, "stale");
   {
     zcH5File h5;
     ASSERT_TRUE(h5.Open(file.string()));
     ASSERT_TRUE(h5.Write("", "OPENCACHE", std::string("\x01\0\0\0", 4)));
-    ASSERT_TRUE(h5.Write("Cached", "424242", "stale"));
   }
   zcDocument doc;
   zcCached driver;
   Open(doc, driver);
   EXPECT_EQ(driver.GetCacheFound(), zeCacheOpen::LeftOpen);
-  EXPECT_FALSE(H5List(file).count("/Cached/424242"));
+  driver.DetachDoc();
+  EXPECT_FALSE(DumpedCacheIndex(file, "Cached").count(424242));
   driver.DetachDoc();
 }
 
@@ -208,7 +218,7 @@ TEST_P(CachedTest, AnEntryDeletedSinceTheLastOpenLeavesTheCache) {
     gone = doc.GetSection(0)->GetEntry(0)->GetID();
     driver.DetachDoc();
   }
-  ASSERT_TRUE(H5List(file).count("/Partial/" + std::to_string(gone)));
+  ASSERT_TRUE(DumpedCacheIndex(file, "Partial").count(gone));
   // Another user deletes the entry in the database (the row stays, marked, with its change time).
   Sql("UPDATE $Pentries SET deleted = 1, modified = '2099-01-01 00:00:00' WHERE node_id = " + std::to_string(gone));
   {
@@ -220,12 +230,58 @@ TEST_P(CachedTest, AnEntryDeletedSinceTheLastOpenLeavesTheCache) {
     EXPECT_EQ(driver.GetCache().GroupOf(gone), nullptr);
     driver.DetachDoc();
   }
-  auto list = H5List(file);
-  EXPECT_FALSE(list.count("/Partial/" + std::to_string(gone)));
-  EXPECT_FALSE(list.count("/Cached/" + std::to_string(gone)));
-  int held = 0;
-  for (const auto& [path, kind] : list) held += path.rfind("/Partial/", 0) == 0 || path.rfind("/Cached/", 0) == 0;
-  EXPECT_EQ(held, m_nEntries - 1);
+  const zcCacheIndex partial = DumpedCacheIndex(file, "Partial"), cached = DumpedCacheIndex(file, "Cached");
+  EXPECT_FALSE(partial.count(gone));
+  EXPECT_FALSE(cached.count(gone));
+  EXPECT_EQ(int(partial.size() + cached.size()), m_nEntries - 1);
+}
+
+TEST_P(CachedTest, ASaveCommittedLateWithAnEarlierStampIsTakenOverAndNothingElse) {
+  // Every row and the document at one time: the file's stamp is that time, and every row lies
+  // inside the take-over's overlap window.
+  Sql("UPDATE $Pentries SET modified = '2030-01-01 00:00:00'");
+  Sql("UPDATE $Pinfo SET document_modified = '2030-01-01 00:00:00'");
+  moID late = 0;
+  {
+    zcDocument doc;
+    zcCached driver;
+    OpenAndLoadAll(doc, driver);
+    late = doc.GetSection(0)->GetEntry(2)->GetID();
+    driver.DetachDoc();
+  }
+  // Another editor's save took its stamp 30 seconds before the file's and committed after the
+  // file was written, its stamp then the document's.
+  Sql("UPDATE $Pentries SET name = 'committed late', modified = '2029-12-31 23:59:30' WHERE node_id = " +
+      std::to_string(late));
+  Sql("UPDATE $Pinfo SET document_modified = '2029-12-31 23:59:30'");
+  auto loadedEntries = [](zcDocument& doc, zcCached& driver) {
+    int n = 0;
+    for (int s = 0; s < doc.GetNumSections(); ++s)
+      for (int i = 0; i < doc.GetSection(unsigned(s))->GetNumEntries(); ++i)
+        n += driver.IsNodeLoaded(doc.GetSection(unsigned(s))->GetEntry(i)->GetID());
+    return n;
+  };
+  {
+    zcDocument doc;
+    zcCached driver;
+    Open(doc, driver);
+    EXPECT_TRUE(driver.WasLoadedFromCache());
+    auto* entry = dynamic_cast<zcEntry*>(doc.FindNodeByID(late));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::wstring(entry->GetLemmaSign()), L"committed late");
+    EXPECT_FALSE(driver.IsNodeLoaded(late));
+    // The file holds every other row with its modified time: none is taken over again.
+    EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 1);
+    EXPECT_EQ(loadedEntries(doc, driver), m_nEntries - 1);
+    driver.DetachDoc();
+  }
+  // The file now holds the late row's time too.
+  zcDocument doc;
+  zcCached driver;
+  Open(doc, driver);
+  EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 0);
+  EXPECT_EQ(loadedEntries(doc, driver), m_nEntries - 1);
+  driver.DetachDoc();
 }
 
 TEST_P(CachedTest, TheNextOpenReadsTheCacheAndTakesOnlyTheChangesFromTheDatabase) {
@@ -254,10 +310,7 @@ TEST_P(CachedTest, TheNextOpenReadsTheCacheAndTakesOnlyTheChangesFromTheDatabase
     ASSERT_NE(gone, 0u) << "the sample has no cross-reference between entries";
     driver.DetachDoc();
   }
-  auto list = H5List(file);
-  int cached = 0;
-  for (const auto& [path, kind] : list) cached += path.rfind("/Cached/", 0) == 0;
-  EXPECT_EQ(cached, m_nEntries);
+  EXPECT_EQ(int(DumpedCacheIndex(file, "Cached").size()), m_nEntries);
 
   // Another user renames one entry, adds one and deletes one.
   Sql("UPDATE $Pentries SET name = 'renamed elsewhere', modified = '2099-01-01 00:00:00' WHERE node_id = " +
@@ -405,11 +458,7 @@ TEST_P(CachedTest, ARefusedEntryRecordFailsTheOpenAndTheNextOpenRebuilds) {
     other = doc.GetSection(0)->GetEntry(1)->GetID();
     driver.DetachDoc();
   }
-  {
-    zcH5File h5;
-    ASSERT_TRUE(h5.Open(file.string()));
-    ASSERT_TRUE(h5.Write("Cached", std::to_string(id), std::string("\x7f\x7f\x7f", 3)));
-  }
+  PlantRecord(file, id, true, std::string("\x7f\x7f\x7f", 3));
   {
     zcDocument doc;
     zcCached driver;
@@ -433,12 +482,7 @@ TEST_P(CachedTest, ARefusedEntryRecordFailsTheOpenAndTheNextOpenRebuilds) {
     driver.DetachDoc();
   }
   // A refused record of an entry not loaded is skipped: the entry's shell comes from the database.
-  {
-    zcH5File h5;
-    ASSERT_TRUE(h5.Open(file.string()));
-    ASSERT_TRUE(h5.Remove("Cached", std::to_string(other)));
-    ASSERT_TRUE(h5.Write("Partial", std::to_string(other), std::string("\x7f\x7f\x7f", 3)));
-  }
+  PlantRecord(file, other, false, std::string("\x7f\x7f\x7f", 3));
   zcDocument doc;
   zcCached driver;
   Open(doc, driver);

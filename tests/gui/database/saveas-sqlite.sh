@@ -166,7 +166,9 @@ checks_ran "$tmp/prog.out" $rc "the cached open's screenshot was taken" "first c
 cachefile=$(find "$XDG_CACHE_HOME" -path '*ODBCCache__*' -type f -name zd_ | head -n 1)
 [ -n "$cachefile" ] || fail "no cache file under $XDG_CACHE_HOME"
 timeout -k 10 60 h5ls -r "$cachefile" >"$tmp/h5ls.txt" || fail "h5ls could not read the cache file"
-grep -q "^/Cached/" "$tmp/h5ls.txt" || fail "the cache file holds no loaded entry"
+# The index of the loaded entries: a count (4 bytes) and a row per entry.
+indexed=$(awk '$1 == "/Cached/Index" { gsub(/[{}]/, "", $3); print $3 }' "$tmp/h5ls.txt")
+[ "${indexed:-0}" -gt 4 ] || fail "the cache file holds no loaded entry"
 grep -q "^/OPENCACHE" "$tmp/h5ls.txt" && fail "the cache file is still marked in use after the program ended"
 export ZD_DATABASE_FROMCACHE=1
 lines=$(wc -l <"$log")

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
 
 #include "editor/database/cachefile.h"
 #include "editor/database/cacherecords.h"
+#include "tests/editor/database/cache/cachedump.h"
 #include "platform/hdf5/h5file.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -120,6 +123,21 @@ std::map<std::string, std::string> H5List(const fs::path& file) {
   return out;
 }
 
+zcCacheIndex DumpedIndex(const fs::path& file, const std::string& group) {
+  return zdtest::DumpedCacheIndex(file, group);
+}
+
+// The extent of the entry store in `h5dump -H`.
+uint64_t DumpedStoreSize(const fs::path& file) {
+  const std::string header = Shell("h5dump -H -d /ENTRIES " + Quote(file));
+  std::smatch m;
+  if (!std::regex_search(header, m, std::regex(R"(SIMPLE \{ \( (\d+) \) / \( H5S_UNLIMITED \) \})"))) {
+    ADD_FAILURE() << header;
+    return 0;
+  }
+  return std::stoull(m[1]);
+}
+
 const zsCacheStamps kStamps{zcDateTime::FromUnixMs(1700000000000), zcDateTime::FromUnixMs(1700000001000),
                             zcDateTime::FromUnixMs(1700000002000), zcDateTime::FromUnixMs(1700000003000),
                             zcDateTime::FromUnixMs(1700000004000)};
@@ -131,9 +149,10 @@ TEST(CacheVersionRule, Table) {
     float cache, schema;
     bool valid;
   } cases[] = {
-      {2.4f, 3.1f, true},  {2.4f, 2.0f, true},   {2.4f, 3.0f, false}, {2.0f, 2.0f, true},
-      {2.0f, 3.1f, false}, {2.43f, 3.12f, true}, {2.5f, 3.1f, false}, {2.5f, 2.0f, false},
-      {1.0f, 2.9f, true},  {2.4f, 2.97f, false}, {2.4f, 4.0f, false},
+      {2.5f, 3.1f, true},   {2.5f, 2.0f, true},  {2.5f, 3.0f, false}, {2.53f, 3.12f, true},
+      {2.6f, 3.1f, false},  {2.6f, 2.0f, false}, {2.5f, 2.97f, false}, {2.5f, 4.0f, false},
+      // Formats before the entry store held one dataset per entry: never read, whatever the schema.
+      {2.4f, 3.1f, false},  {2.4f, 2.0f, false}, {2.0f, 2.0f, false},  {1.0f, 2.9f, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(zIsCacheVersionValid(c.cache, c.schema), c.valid) << c.cache << " with " << c.schema;
@@ -164,28 +183,36 @@ TEST(CacheFile, LayoutSeenByTheHDF5Tools) {
   cache.Close();
 
   auto list = H5List(file);
-  for (const char* ds : {"/CACHEVERSION", "/Timestamps", "/DTD", "/SortOrders", "/DICTIONARY", "/BLOCKS"})
+  for (const char* ds : {"/CACHEVERSION", "/Timestamps", "/DTD", "/SortOrders", "/DICTIONARY", "/BLOCKS", "/ENTRIES",
+                         "/Cached/Index", "/Partial/Index"})
     EXPECT_EQ(list[ds], "Dataset") << ds;
   EXPECT_EQ(list["/Partial"], "Group");
   EXPECT_EQ(list["/Cached"], "Group");
+  EXPECT_EQ(list.size(), 12u);  // the root and a few datasets, not one per entry
   // The markers are gone after the first load finished and the file was closed normally.
   EXPECT_EQ(list.count("/OPENCACHE"), 0u);
   EXPECT_EQ(list.count("/INCOMPLETECACHE"), 0u);
+  const zcCacheIndex cached = DumpedIndex(file, "Cached"), partial = DumpedIndex(file, "Partial");
+  EXPECT_EQ(cached.size() + partial.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string name = std::to_string(entries[i]->GetID());
-    EXPECT_EQ(list[(i % 2 == 0 ? "/Cached/" : "/Partial/") + name], "Dataset") << name;
-    EXPECT_EQ(list.count((i % 2 == 0 ? "/Partial/" : "/Cached/") + name), 0u) << name;
+    const uint32_t id = entries[i]->GetID();
+    EXPECT_EQ((i % 2 == 0 ? cached : partial).count(id), 1u) << id;
+    EXPECT_EQ((i % 2 == 0 ? partial : cached).count(id), 0u) << id;
   }
-  // Every dataset: one dimension, opaque bytes of size 1.
+  // The records lie one after the other and fill the store.
+  std::map<uint64_t, uint64_t> free;
+  ASSERT_TRUE(zCacheFreeExtents({&cached, &partial}, DumpedStoreSize(file), free));
+  EXPECT_TRUE(free.empty());
+  // Every dataset: one dimension, opaque bytes of size 1; the store alone may grow.
   const std::string header = Shell("h5dump -H " + Quote(file));
-  std::regex dataset(R"re(DATASET "([^"]+)" \{\s*DATATYPE\s+H5T_OPAQUE \{\s*OPAQUE_TAG[^}]*\}\s*DATASPACE\s+SIMPLE \{ \( (\d+) \) / \( \d+ \) \})re");
+  std::regex dataset(R"re(DATASET "([^"]+)" \{\s*DATATYPE\s+H5T_OPAQUE \{\s*OPAQUE_TAG[^}]*\}\s*DATASPACE\s+SIMPLE \{ \( (\d+) \) / \( (\d+|H5S_UNLIMITED) \) \})re");
   int datasets = 0;
   for (auto it = std::sregex_iterator(header.begin(), header.end(), dataset); it != std::sregex_iterator(); ++it)
-    ++datasets;
-  EXPECT_EQ(datasets, int(6 + entries.size())) << header.substr(0, 2000);
-  // The version as bytes: Float 2.4 little-endian.
+    datasets += ((*it)[3] == "H5S_UNLIMITED") == ((*it)[1] == "ENTRIES");
+  EXPECT_EQ(datasets, 9) << header.substr(0, 2000);
+  // The version as bytes: Float 2.5 little-endian.
   const std::string version = Shell("h5dump -d /CACHEVERSION " + Quote(file));
-  EXPECT_NE(version.find("0x9a, 0x99, 0x19, 0x40"), std::string::npos) << version;
+  EXPECT_NE(version.find("0x00, 0x00, 0x20, 0x40"), std::string::npos) << version;
   // The dictionary and the accounts in it are the user's alone.
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
@@ -240,14 +267,12 @@ TEST(CacheFile, EntryWrittenTwiceAndMovedBetweenTheGroups) {
   ASSERT_TRUE(cache.WriteEntry(doc.get(), entry, true));
   const fs::path file = cache.GetPath();
   std::string stored;
-  ASSERT_TRUE(cache.GetH5().Read("Cached", name, stored));
+  ASSERT_TRUE(cache.ReadRecord(entry->GetID(), stored));
   cache.Close();
-  auto list = H5List(file);
-  EXPECT_EQ(list["/Cached/" + name], "Dataset");
-  EXPECT_EQ(list.count("/Partial/" + name), 0u);
-  // One dataset, holding the second content.
-  const std::string dump = Shell("h5dump -H -d /Cached/" + name + " " + Quote(file));
-  EXPECT_NE(dump.find("( " + std::to_string(stored.size()) + " )"), std::string::npos) << dump;
+  EXPECT_EQ(DumpedIndex(file, "Cached").count(entry->GetID()), 1u);
+  EXPECT_EQ(DumpedIndex(file, "Partial").count(entry->GetID()), 0u);
+  // One record, holding the second content: the room of the first ones was reused.
+  EXPECT_EQ(DumpedStoreSize(file), stored.size());
   EXPECT_NE(stored.find(std::string("s\0e\0c\0o\0n\0d\0", 12)), std::string::npos);
   ASSERT_TRUE(zcH5File().Open(file.string()));
   ASSERT_TRUE(cache.CreateNew({tmp.Path()}, L"D", L"p") == 0);
@@ -273,9 +298,8 @@ TEST(CacheFile, IncompleteFirstLoadIsRebuilt) {
   EXPECT_FALSE(cache.IsOpen());
   ASSERT_EQ(cache.CreateNew({tmp.Path()}, L"D", L"p"), 0);
   cache.Close();
-  auto list = H5List(file);
-  EXPECT_TRUE(list.count("/INCOMPLETECACHE"));
-  EXPECT_EQ(list.count("/Cached/" + std::to_string(Entries(doc.get()).front()->GetID())), 0u);
+  EXPECT_TRUE(H5List(file).count("/INCOMPLETECACHE"));
+  EXPECT_TRUE(DumpedIndex(file, "Cached").empty());
 }
 
 TEST(CacheFile, FileLeftByAKilledProgramIsRebuilt) {
@@ -303,9 +327,9 @@ TEST(CacheFile, FileLeftByAKilledProgramIsRebuilt) {
   EXPECT_TRUE(found == zeCacheOpen::LeftOpen || found == zeCacheOpen::Damaged) << int(found);
   ASSERT_EQ(cache.CreateNew({tmp.Path()}, L"D", L"p"), 0);
   cache.Close();
-  auto list = H5List(file);
-  EXPECT_TRUE(list.count("/Cached"));
-  for (const auto& [path, kind] : list) EXPECT_EQ(path.rfind("/Cached/", 0), std::string::npos) << path;
+  EXPECT_TRUE(H5List(file).count("/Cached"));
+  EXPECT_TRUE(DumpedIndex(file, "Cached").empty());
+  EXPECT_EQ(DumpedStoreSize(file), 0u);
 }
 
 TEST(CacheFile, OutdatedDamagedAndHeldFiles) {
@@ -322,7 +346,37 @@ TEST(CacheFile, OutdatedDamagedAndHeldFiles) {
   ASSERT_TRUE(cache.GetH5().Write("", "CACHEVERSION", zCacheWriteFloat(2.0f)));
   cache.Close();
   EXPECT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Outdated);
+  EXPECT_EQ(cache.OpenExisting(file, 2.0f), zeCacheOpen::Outdated);  // a format of one dataset per entry
+  auto edit = [&](const std::function<void(zcH5File&)>& change) {
+    zcH5File h5;
+    ASSERT_TRUE(h5.Open(file.string()));
+    change(h5);
+  };
+  edit([](zcH5File& h5) { ASSERT_TRUE(h5.Write("", "CACHEVERSION", zCacheWriteFloat(2.5f))); });
   EXPECT_EQ(cache.OpenExisting(file, 2.0f), zeCacheOpen::Valid);
+  cache.Close();
+  // Damaged indexes: records overlapping, reaching past the store, an entry in both groups.
+  std::string good, goodPartial;
+  edit([&](zcH5File& h5) { ASSERT_TRUE(h5.Read("Cached", "Index", good) && h5.Read("Partial", "Index", goodPartial)); });
+  zcCacheIndex index;
+  ASSERT_TRUE(zCacheReadIndex(good, UINT64_MAX, index));
+  ASSERT_GE(index.size(), 2u);
+  const std::vector<std::pair<const char*, std::function<void(zcCacheIndex&)>>> damage = {
+      {"overlap", [](zcCacheIndex& i) { std::next(i.begin())->second.offset = i.begin()->second.offset; }},
+      {"past the end", [](zcCacheIndex& i) { i.begin()->second.offset += 1u << 30; }},
+      {"in both groups", [](zcCacheIndex&) {}},
+  };
+  for (const auto& [what, change] : damage) {
+    zcCacheIndex changed = index;
+    change(changed);
+    const bool both = std::string(what) == "in both groups";
+    edit([&](zcH5File& h5) {
+      ASSERT_TRUE(h5.Write(both ? "Partial" : "Cached", "Index", zCacheWriteIndex(changed)));
+    });
+    EXPECT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Damaged) << what;
+    edit([&](zcH5File& h5) { ASSERT_TRUE(h5.Write(both ? "Partial" : "Cached", "Index", both ? goodPartial : good)); });
+  }
+  ASSERT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
   ASSERT_TRUE(cache.GetH5().Remove("", "BLOCKS"));
   cache.Close();
   EXPECT_EQ(cache.OpenExisting(file, 2.0f), zeCacheOpen::Damaged);
@@ -340,14 +394,14 @@ TEST(CacheFile, RefusedRecords) {
   WriteWhole(cache, doc.get(), kStamps);
   const fs::path file = cache.GetPath();
   // A "Partial" record the reader refuses is skipped.
-  ASSERT_TRUE(cache.GetH5().Write("Partial", "999999", std::string("\x01\x02", 2)));
+  ASSERT_TRUE(cache.WriteRecord(999999, false, std::string("\x01\x02", 2)));
   cache.Close();
   ASSERT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
   zcCacheFile::zsEntriesRead read;
   auto back = ReadWhole(cache, read);
   EXPECT_EQ(read.skipped, 1);
   // A refused "Cached" record fails the read, and the file goes with the close.
-  ASSERT_TRUE(cache.GetH5().Write("Cached", "999998", std::string("\xff\xff\xff\x7f", 4)));
+  ASSERT_TRUE(cache.WriteRecord(999998, true, std::string("\xff\xff\xff\x7f", 4)));
   cache.Close();
   ASSERT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
   auto fresh = std::make_unique<zcDocument>();
@@ -403,6 +457,8 @@ TEST(CacheFile, GrowthStaysBoundedBesideRepack) {
   ASSERT_TRUE(fs::exists(packed));
   const auto size = fs::file_size(file), repacked = fs::file_size(packed);
   EXPECT_LE(size, 2 * repacked) << size << " beside " << repacked;
+  ASSERT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
+  EXPECT_LE(cache.GetStoreSize(), 2 * cache.GetRecordBytes());
   std::fprintf(stderr, "cache file %ju bytes beside %ju repacked\n", uintmax_t(size), uintmax_t(repacked));
 }
 
