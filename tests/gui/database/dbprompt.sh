@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the database window checks, after checkenv.sh: run() starts the database scenario
 # ($prog on $tmp/sample.zddict, screenshots into $shots) and answers what its File menu command
 # shows by typed keys: the data source prompt, then as the expectation says the accounts dialog
