@@ -493,12 +493,18 @@ bool zcDbTable::ConditionText(const zsDbCondition& condition, std::wstring& text
                 marks += i ? L",?" : L"?";
             if (IsTextIndexedOnPostgres(column)) {
                 // The index is on the first 500 characters: compare those (the index serves
-                // them), then the whole value.
-                text += L"substr(" + name + L",1,500) IN (" + marks + L") AND ";
+                // them), then the whole value unless every value is shorter (a shorter prefix
+                // equal to it is the whole text).
+                text += L"substr(" + name + L",1,500) IN (" + marks + L")";
+                bool shorter = true;
                 for (const zcDbValue& v : term.aValues) {
                     const std::wstring* s = std::get_if<std::wstring>(&v);
+                    shorter = shorter && s && s->size() < 500;
                     values.push_back(s ? zcDbValue(s->substr(0, 500)) : v);
                 }
+                if (shorter)
+                    continue;
+                text += L" AND ";
             }
             text += name + L" IN (" + marks + L")";
             values.insert(values.end(), term.aValues.begin(), term.aValues.end());

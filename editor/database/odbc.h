@@ -310,6 +310,8 @@ public:
     /// returned at once).
     int GetLastLoadThreads() const { return m_nLastLoadThreads; }
     int GetLastLoadBatches() const { return m_nLastLoadBatches; }
+    /// Seconds the calling (GUI) thread spent applying the batches of the last batched load.
+    double GetLastLoadApplySeconds() const { return m_dLastLoadApplySeconds; }
     /// The last progress text of a batched load.
     const std::wstring& GetLastLoadProgressText() const { return m_sLastLoadText; }
     virtual bool MarkNodeAsNotLoaded(zcEntry* entry);
@@ -408,6 +410,7 @@ private:
     int m_nWorkers = 0;
     int m_nLastLoadThreads = 0;
     int m_nLastLoadBatches = 0;
+    double m_dLastLoadApplySeconds = 0;
     std::wstring m_sLastLoadText;
     /// The plain driver reads an opened entry again each time (the cached one does not).
     bool m_bAlwaysReload = true;

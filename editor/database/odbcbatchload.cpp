@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -185,6 +186,7 @@ bool zcODBC::LoadEntries(const std::vector<zcNode*>& entries, bool showProgress,
         invalidated = false;
         m_nLastLoadThreads = 0;
         m_nLastLoadBatches = 0;
+        m_dLastLoadApplySeconds = 0;
         std::vector<uint32_t> ids;
         for (zcNode* node : entries) {
             auto* entry = dynamic_cast<zcEntry*>(node);
@@ -296,6 +298,7 @@ int zcODBC::LoadEntriesOnce(const std::vector<uint32_t>& ids, zcProgress* progre
         for (zsTreeBatchLoad::Batch& batch : local) {
             if (load.failed.load() || cancelled)
                 break;
+            const auto applying = std::chrono::steady_clock::now();
             zcReadersWriterLock& lock = m_pDoc->GetLock();
             const bool locked = lock.WriteLock();
             bool inv = false;
@@ -316,6 +319,8 @@ int zcODBC::LoadEntriesOnce(const std::vector<uint32_t>& ids, zcProgress* progre
             }
             if (locked)
                 lock.WriteUnlock();
+            m_dLastLoadApplySeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - applying).count();
             if (!ok) {
                 moLogVisibleWarning("%s", "Warning: LoadAll error during process load");
                 processFailed = true;

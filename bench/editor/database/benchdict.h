@@ -22,8 +22,8 @@ namespace zdbench {
 
 constexpr int kEntries = 100000;
 
-/// Entries with two senses each; every tenth refers to the next one.
-inline std::unique_ptr<zcDocument> MakeDocument(int entries)
+/// Entries with `senses` senses of text each; every tenth refers to the next one.
+inline std::unique_ptr<zcDocument> MakeDocument(int entries, int senses = 2)
 {
     auto doc = std::make_unique<zcDocument>();
     doc->CreateDoc(L"Zedra");
@@ -36,7 +36,7 @@ inline std::unique_ptr<zcDocument> MakeDocument(int entries)
     for (int i = 0; i < entries; ++i) {
         auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
         e->SetLemmaSign((L"word" + std::to_wstring(i)).c_str());
-        for (int s = 0; s < 2; ++s) {
+        for (int s = 0; s < senses; ++s) {
             zcNode* sense = doc->AllocateElementByID(ELEMID_SENSE);
             sense->AddChildLast(doc->AllocateTextNodeWithValue(L"a sense of word " + std::to_wstring(i)));
             e->AddChildLast(sense);

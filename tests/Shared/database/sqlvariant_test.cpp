@@ -200,14 +200,21 @@ TEST(SqlVariant, CounterAndConditionStatements)
         EXPECT_EQ(readBack, c.readBack) << zDbmsDisplayName(c.dbms);
         EXPECT_EQ(values, std::vector<zcDbValue>{zcDbValue(int32_t(1))});
     }
-    // A text index on PostgreSQL compares the indexed first 500 characters, then the whole value.
+    // A text index on PostgreSQL compares the indexed first 500 characters, then the whole value
+    // when one of the values is as long as the prefix or longer.
     auto tree = Tree(zeDbms::PostgreSQL, 15);
     std::wstring where;
     std::vector<zcDbValue> values;
     ASSERT_TRUE(tree->ConditionText(zsDbCondition().AndIn(L"entry_id", {std::wstring(L"7"), std::wstring(L"9")}), where,
                                     values));
+    EXPECT_EQ(where, L" WHERE substr(entry_id,1,500) IN (?,?)");
+    EXPECT_EQ(values.size(), 2u);
+    values.clear();
+    ASSERT_TRUE(tree->ConditionText(zsDbCondition().AndIn(L"entry_id", {std::wstring(L"7"), std::wstring(500, L'x')}),
+                                    where, values));
     EXPECT_EQ(where, L" WHERE substr(entry_id,1,500) IN (?,?) AND entry_id IN (?,?)");
-    EXPECT_EQ(values.size(), 4u);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[1], zcDbValue(std::wstring(500, L'x')));
     values.clear();
     EXPECT_FALSE(tree->ConditionText(zsDbCondition(L"entry_id = 1 OR 1", zsDbCondition::EQ, int32_t(1)), where, values));
 }
