@@ -169,7 +169,7 @@ public:
   void Set(long fileID, moID id) {
     if ((long)id == fileID && fileID >= 0 && fileID < IDSet::kDense) {
       m_Same.Add(fileID);
-      m_Other.erase(fileID);
+      if (!m_Other.empty()) m_Other.erase(fileID);
     } else {
       m_Same.Remove(fileID);
       m_Other[fileID] = id;
