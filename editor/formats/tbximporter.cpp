@@ -55,11 +55,16 @@ const std::wstring& Wide(const XMLCh* t, std::wstring& buf) {
   return buf;
 }
 
+// `b` is an ASCII name: ASCII letters of `a` are folded without the locale's tables.
 bool NoCaseEquals(const std::wstring& a, const wchar_t* b) {
   size_t n = wcslen(b);
   if (a.size() != n) return false;
+  auto fold = [](wchar_t c) -> wchar_t {
+    if (c < 0x80) return c >= L'A' && c <= L'Z' ? wchar_t(c + (L'a' - L'A')) : c;
+    return (wchar_t)towlower((wint_t)c);
+  };
   for (size_t i = 0; i < n; ++i)
-    if (towlower(a[i]) != towlower(b[i])) return false;
+    if (fold(a[i]) != fold(b[i])) return false;
   return true;
 }
 

@@ -17,11 +17,17 @@ void zcChildArray::clear() {
 
 void zcChildArray::Reallocate(size_t newCapacity) {
   if (newCapacity > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-  auto* b = static_cast<Block*>(zdmodel::PoolAlloc(BlockBytes(newCapacity)));
+  Block* b;
+  if (IsBlock()) {
+    // The items move with their block: a long list (a section's entries) is not copied at each
+    // growth.
+    b = static_cast<Block*>(zdmodel::PoolRealloc(Blk(), BlockBytes(Blk()->nCapacity), BlockBytes(newCapacity)));
+  } else {
+    b = static_cast<Block*>(zdmodel::PoolAlloc(BlockBytes(newCapacity)));
+    b->nSize = (uint32_t)size();
+    if (b->nSize) std::memcpy(b->apItems, data(), b->nSize * sizeof(zcNode*));
+  }
   b->nCapacity = (uint32_t)newCapacity;
-  b->nSize = (uint32_t)size();
-  if (b->nSize) std::memcpy(b->apItems, data(), b->nSize * sizeof(zcNode*));
-  if (IsBlock()) zdmodel::PoolFree(Blk(), BlockBytes(Blk()->nCapacity));
   SetBlock(b);
 }
 

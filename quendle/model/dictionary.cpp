@@ -466,9 +466,14 @@ void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRef
     items[i].nIndex = (uint32_t)i;
   }
   if (zSortItems(Comparator(), items)) {
-    std::vector<zcNode*> sorted(n);
-    for (size_t i = 0; i < n; ++i) sorted[i] = m_apChildren[items[i].nIndex];
-    std::copy(sorted.begin(), sorted.end(), m_apChildren.begin());
+    // Entries already in order (a section read from a file) stay where they are.
+    size_t moved = 0;
+    while (moved < n && items[moved].nIndex == moved) ++moved;
+    if (moved < n) {
+      std::vector<zcNode*> sorted(n);
+      for (size_t i = 0; i < n; ++i) sorted[i] = m_apChildren[items[i].nIndex];
+      std::copy(sorted.begin(), sorted.end(), m_apChildren.begin());
+    }
     for (size_t i = 0; i < n;) {
       size_t end = i + 1;
       while (end < n && SameKey(m_apChildren[i], m_apChildren[end])) ++end;

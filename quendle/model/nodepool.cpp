@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -14,6 +16,12 @@ namespace zdmodel {
 // Under the sanitizers every node is its own allocation, so use after free is still caught.
 void* PoolAlloc(size_t size) { return ::operator new(size); }
 void PoolFree(void* p, size_t) { ::operator delete(p); }
+void* PoolRealloc(void* p, size_t oldSize, size_t newSize) {
+  void* q = ::operator new(newSize);
+  std::memcpy(q, p, std::min(oldSize, newSize));
+  ::operator delete(p);
+  return q;
+}
 size_t PoolBytesReserved() { return 0; }
 #else
 namespace {
@@ -153,11 +161,25 @@ void SharedFree(void* p, size_t c) {
   it->next = sc.free;
   sc.free = it;
 }
+
+// Blocks above the pooled sizes come from the general allocator's malloc, so that they can be
+// resized by realloc (a large block moves by remapping, without a copy).
+void* LargeAlloc(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+bool IsLarge(size_t size) {
+  size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
+  return rounded > kMaxPooled || rounded == 0;
+}
+
 }  // namespace
 
 void* PoolAlloc(size_t size) {
   size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
-  if (rounded > kMaxPooled || rounded == 0) return ::operator new(size);
+  if (rounded > kMaxPooled || rounded == 0) return LargeAlloc(size);
   size_t c = rounded / kGrain;
   LocalCache* cache = Local();
   if (!cache) return SharedAlloc(c);
@@ -208,7 +230,7 @@ void PoolFree(void* p, size_t size) {
   if (!p) return;
   size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
   if (rounded > kMaxPooled || rounded == 0) {
-    ::operator delete(p);
+    std::free(p);
     return;
   }
   size_t c = rounded / kGrain;
@@ -229,6 +251,19 @@ void PoolFree(void* p, size_t size) {
   std::lock_guard<std::mutex> g(sc.mutex);
   last->next = sc.free;
   sc.free = first;
+}
+
+void* PoolRealloc(void* p, size_t oldSize, size_t newSize) {
+  if (!p) return PoolAlloc(newSize);
+  if (IsLarge(oldSize) && IsLarge(newSize)) {
+    void* q = std::realloc(p, newSize ? newSize : 1);
+    if (!q) throw std::bad_alloc();
+    return q;
+  }
+  void* q = PoolAlloc(newSize);
+  std::memcpy(q, p, std::min(oldSize, newSize));
+  PoolFree(p, oldSize);
+  return q;
 }
 
 size_t PoolBytesReserved() {

@@ -11,6 +11,10 @@
 namespace zdmodel {
 void* PoolAlloc(size_t size);
 void PoolFree(void* p, size_t size);
+// A block of `oldSize` bytes moved to one of `newSize`, its bytes kept up to the smaller size (the
+// old block is gone). A large block grows in place or by remapping where the system can, without
+// a copy. Throws std::bad_alloc and keeps the old block when there is no room.
+void* PoolRealloc(void* p, size_t oldSize, size_t newSize);
 // Bytes held in pool blocks (for statistics).
 size_t PoolBytesReserved();
 }  // namespace zdmodel

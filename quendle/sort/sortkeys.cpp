@@ -32,10 +32,31 @@ int zCmpLemma(zcStrCmp* cmp, const wchar_t* a, int homA, const wchar_t* b, int h
     return homA < homB ? -1 : (homA > homB ? 1 : 0);
 }
 
+// True when `items` already stand in the order the sort gives them (a section read from a file,
+// which is written sorted): one pass of comparisons instead of a sort. `keyed`: equal texts are
+// ordered by code points before the homonym number, as the sort by keys does.
+static bool InOrder(zcStrCmp* cmp, bool keyed, const std::vector<zsSortItem>& items)
+{
+    for (size_t i = 1; i < items.size(); ++i) {
+        const zsSortItem& a = items[i - 1];
+        const zsSortItem& b = items[i];
+        if (a.nIndex >= b.nIndex)
+            return false;
+        int r = cmp ? Sign(cmp->Cmp(a.pText ? a.pText : L"", b.pText ? b.pText : L"")) : zCodePointCmp(a.pText, b.pText);
+        if (r == 0 && keyed)
+            r = zCodePointCmp(a.pText, b.pText);
+        if (r > 0 || (r == 0 && a.nHomonym > b.nHomonym))
+            return false;
+    }
+    return true;
+}
+
 bool zSortItems(zcStrCmp* cmp, std::vector<zsSortItem>& items)
 {
     try {
         const auto* keyMaker = dynamic_cast<const zcSortKeyMaker*>(cmp);
+        if (InOrder(cmp, keyMaker != nullptr, items))
+            return true;
         if (keyMaker) {
             std::vector<std::string> keys(items.size());
             bool allKeys = true;

@@ -564,16 +564,22 @@ bool zParseInt64(std::wstring_view text, int64_t& value) {
   bool plus = a < b && text[a] == L'+';
   if (plus) ++a;
   if (a == b) return false;
-  std::string digits;
-  digits.reserve(b - a);
+  // Node IDs are parsed by the million when a file is read: short texts use a buffer on the stack.
+  char small[32];
+  std::string large;
+  char* digits = small;
+  if (b - a > sizeof small) {
+    large.resize(b - a);
+    digits = large.data();
+  }
   for (size_t i = a; i < b; ++i) {
     wchar_t c = text[i];
     if (!((c >= L'0' && c <= L'9') || (c == L'-' && i == a && !plus))) return false;
-    digits.push_back(static_cast<char>(c));
+    digits[i - a] = static_cast<char>(c);
   }
   int64_t v = 0;
-  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
+  auto r = std::from_chars(digits, digits + (b - a), v);
+  if (r.ec != std::errc() || r.ptr != digits + (b - a)) return false;
   value = v;
   return true;
 }

@@ -32,6 +32,17 @@ std::wstring Wide(const XMLCh* text, XMLSize_t length) {
   return moUTF16ToWString(std::u16string_view(text, length));
 }
 
+bool SameName(const XMLCh* x, const wchar_t* w, size_t n) {
+  size_t i = 0;
+  for (; i < n; ++i) {
+    if (!*x) return false;
+    char32_t c = *x++;
+    if (c >= 0xD800 && c < 0xDC00 && *x >= 0xDC00 && *x < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (char32_t)(*x++ - 0xDC00);
+    if ((char32_t)w[i] != c) return false;
+  }
+  return *x == 0;
+}
+
 void AssignWide(std::wstring& out, const XMLCh* text) {
   zAssignUTF16(out, text ? std::u16string_view(text) : std::u16string_view());
 }
@@ -190,8 +201,8 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
 }
 
 void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localnameX, const XMLCh* const) {
-  std::wstring& name = m_sElementBuf;
-  AssignWide(name, localnameX);
+  // The name is compared as the parser gives it: most end tags need no conversion at all.
+  const XMLCh* name = localnameX ? localnameX : u"";
   FlushText();
   if (!m_aPreserveDepth.empty() && m_aPreserveDepth.back() == (size_t)m_nDepth) {
     m_aPreserveDepth.pop_back();
@@ -203,39 +214,39 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
     return;
   }
   --m_nDepth;
-  if (name == L"specialtypes") m_bInSpecialTypes = false;
-  if (name == L"elementtypes" && m_bInDTD) {
+  if (SameName(name, L"specialtypes")) m_bInSpecialTypes = false;
+  if (m_bInDTD && SameName(name, L"elementtypes")) {
     m_bInElementTypes = false;
     return;
   }
-  if (name == L"styleset" && m_bInStyleSet && (m_bRootSeen || m_bNative)) {
+  if (m_bInStyleSet && (m_bRootSeen || m_bNative) && SameName(name, L"styleset")) {
     m_bInStyleSet = false;
     return;
   }
-  if (name == L"dtd" && m_bInDTD && (m_bRootSeen || m_bNative)) {
+  if (m_bInDTD && (m_bRootSeen || m_bNative) && SameName(name, L"dtd")) {
     m_bInDTD = false;
     if (m_bFullLoad && !m_aTypeInfos.empty()) ApplyTypeInfos();
     ResolveDocSpecials();
     return;
   }
   if (m_bInStyleSet || m_bInDTD) return;
-  if (m_psSectionName && name == *m_psSectionName && m_nParseLevel == 2) {
+  if (m_nParseLevel == 2 && m_psSectionName && SameName(name, *m_psSectionName)) {
     m_nParseLevel = 1;
-  } else if (m_psEntryName && name == *m_psEntryName && m_nParseLevel == 3) {
+  } else if (m_nParseLevel == 3 && m_psEntryName && SameName(name, *m_psEntryName)) {
     m_nParseLevel = 2;
     m_pCurrentEntry = nullptr;
-  } else if (m_psDictionaryName && name == *m_psDictionaryName && m_nParseLevel == 1) {
+  } else if (m_nParseLevel == 1 && m_psDictionaryName && SameName(name, *m_psDictionaryName)) {
     m_nParseLevel = 0;
     m_bAbandoned = true;
   } else if (m_nParseLevel == 4) {
-    bool refVocab = m_bInReferences && (name == L"reference" || name == L"reflemma" || name == L"refsense" ||
-                                        name == L"reftypegroup");
+    bool refVocab = m_bInReferences && (SameName(name, L"reference") || SameName(name, L"reflemma") ||
+                                        SameName(name, L"refsense") || SameName(name, L"reftypegroup"));
     if (refVocab) return;
     if (m_NodeStack.empty()) {
       m_nParseLevel = 3;
       return;
     }
-    if (m_bInReferences && name == m_sReferencesName && m_NodeStack.back().bReferences)
+    if (m_bInReferences && m_NodeStack.back().bReferences && SameName(name, m_sReferencesName))
       m_bInReferences = false;
     m_NodeStack.pop_back();
     if (m_NodeStack.empty()) m_nParseLevel = 3;

@@ -401,27 +401,33 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& 
     return;
   }
   zcAttribute* lsAttr = ee->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
-  std::wstring lsName = zdxml::AttrXMLName(lsAttr ? lsAttr->GetName() : L"LemmaSign");
-  std::wstring idText, lemma, incomplete;
-  bool hasID = false, hasLemma = false, hasIncomplete = false;
-  AttrPairs other;
+  // The lemma sign's name in the file, worked out again only when the type's name changes.
+  const wchar_t* lsType = lsAttr ? lsAttr->GetName() : L"LemmaSign";
+  if (!m_bLemmaXMLNameSet || m_sLemmaTypeName != lsType) {
+    m_sLemmaTypeName = lsType;
+    m_sLemmaXMLName = zdxml::AttrXMLName(m_sLemmaTypeName);
+    m_bLemmaXMLNameSet = true;
+  }
+  const std::wstring& lsName = m_sLemmaXMLName;
+  const std::wstring *idText = nullptr, *lemma = nullptr, *incomplete = nullptr;
+  // The other attributes' types, made when the file brings a new one, with their values.
+  auto& values = m_aValueBuf;
+  values.clear();
   for (auto& [k, v] : a) {
-    if (k == m_sIDAttributeName) idText = v, hasID = true;
-    else if (k == lsName) lemma = v, hasLemma = true;
-    else if (k == L"Incomplete") incomplete = v, hasIncomplete = true;
+    if (k == m_sIDAttributeName) idText = &v;
+    else if (k == lsName) lemma = &v;
+    else if (k == L"Incomplete") incomplete = &v;
     else {
       if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
         m_abPreserveSpace.push_back(v == L"preserve");
         m_aPreserveDepth.push_back((size_t)m_nDepth);
       }
-      other.push_back({k, v});
-    }
-  }
-  for (auto& [k, v] : other) {
-    zcAttribute* at = CreateAttribute(ee, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
-    if (at && (k == L"HomonymNumber" || k == L"homónimo_nro") && !ee->FindAttributeByID(ATTRID_ENTRY_HOMNUM)) {
-      at->SetID(ATTRID_ENTRY_HOMNUM);
-      at->SetFlags(ATTRFLAG_NOF1 | ATTRFLAG_NOCOMPARE | ATTRFLAG_NOCLONE);
+      zcAttribute* at = CreateAttribute(ee, zdxml::AttrNameFromXML(k, m_sAttrNameBuf), ATTRDEF_IMPLIED, ATTR_CDATA);
+      if (at && (k == L"HomonymNumber" || k == L"homónimo_nro") && !ee->FindAttributeByID(ATTRID_ENTRY_HOMNUM)) {
+        at->SetID(ATTRID_ENTRY_HOMNUM);
+        at->SetFlags(ATTRFLAG_NOF1 | ATTRFLAG_NOCOMPARE | ATTRFLAG_NOCLONE);
+      }
+      if (at) values.push_back({at, &v});
     }
   }
   auto* entry = static_cast<zcEntry*>(m_pDoc->AllocateElement(ee, false, true));
@@ -431,14 +437,14 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& 
     return;
   }
   int64_t fileID = 0;
-  if (hasID && !zParseInt64(idText, fileID)) {
-    Err(L"Invalid entry ID (" + idText + L")");
-    fileID = zStringToLong(idText);
+  if (idText && !zParseInt64(*idText, fileID)) {
+    Err(L"Invalid entry ID (" + *idText + L")");
+    fileID = zStringToLong(*idText);
   }
-  PlaceNode(entry, fileID, hasID);
-  if (hasLemma) entry->SetLemmaSign(lemma.c_str());
-  if (hasIncomplete) entry->SetIncomplete(ParseXMLBool(incomplete));
-  for (auto& [k, v] : other) SetAttributeFromText(entry, zdxml::AttrNameFromXML(k), v);
+  PlaceNode(entry, fileID, idText != nullptr);
+  if (lemma) entry->SetLemmaSign(lemma->c_str());
+  if (incomplete) entry->SetIncomplete(ParseXMLBool(*incomplete));
+  for (auto& [at, v] : values) SetAttributeFromText(entry, at, *v);
   entry->SetChanged(true, false);
   entry->SetNew(true, false);
   m_pCurrentlanguage->AddChildLast(entry);

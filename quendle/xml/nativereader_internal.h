@@ -48,6 +48,11 @@ std::wstring Wide(const XMLCh* text);
 std::wstring Wide(const XMLCh* text, XMLSize_t length);
 // The same into out, reusing its room.
 void AssignWide(std::wstring& out, const XMLCh* text);
+// True when the parser's text (UTF-16, NUL-ended) is the wide text w of n characters.
+bool SameName(const XMLCh* x, const wchar_t* w, size_t n);
+inline bool SameName(const XMLCh* x, const std::wstring& w) { return SameName(x, w.data(), w.size()); }
+template <size_t N>
+bool SameName(const XMLCh* x, const wchar_t (&w)[N]) { return SameName(x, w, N - 1); }
 
 
 using AttrPairs = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -164,7 +169,7 @@ public:
   void Set(long fileID, moID id) {
     if ((long)id == fileID && fileID >= 0 && fileID < IDSet::kDense) {
       m_Same.Add(fileID);
-      m_Other.erase(fileID);
+      if (!m_Other.empty()) m_Other.erase(fileID);
     } else {
       m_Same.Remove(fileID);
       m_Other[fileID] = id;
@@ -337,6 +342,9 @@ private:
   // A node's attribute types with their values, and a decoded attribute name (reused likewise).
   std::vector<std::pair<zcAttribute*, const std::wstring*>> m_aValueBuf;
   std::wstring m_sAttrNameBuf;
+  // The entry type's lemma-sign name and its name in the file.
+  bool m_bLemmaXMLNameSet = false;
+  std::wstring m_sLemmaTypeName, m_sLemmaXMLName;
   // Generic mode: attribute names with their values, put in name order.
   std::vector<std::pair<std::wstring, const std::wstring*>> m_aNamedValueBuf;
 };

@@ -45,6 +45,20 @@ TEST(ChildArray, InsertEraseAndIterateAgreeWithAVector) {
   EXPECT_EQ(a.begin(), a.end());
 }
 
+TEST(ChildArray, ALongListGrowsItsBlockAndKeepsEveryItem) {
+  // A section's entries: the block outgrows the pool and the general allocator's small sizes and
+  // is moved by growth many times.
+  zcChildArray a;
+  const int n = 300000;
+  for (int i = 0; i < n; ++i) a.push_back(P(i));
+  ASSERT_EQ(a.size(), (size_t)n);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(a[(size_t)i], P(i));
+  a.insert(a.begin(), P(-1));
+  EXPECT_EQ(a.front(), P(-1));
+  EXPECT_EQ(a.back(), P(n - 1));
+  EXPECT_EQ(a.size(), (size_t)n + 1);
+}
+
 TEST(ChildArray, ReserveKeepsItemsAndEmptyListHoldsNothing) {
   zcChildArray a;
   EXPECT_EQ(a.capacity(), 0u);

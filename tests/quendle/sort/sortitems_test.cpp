@@ -58,6 +58,31 @@ TEST(SortItems, LemmaThenHomonymThenOriginalPosition)
     EXPECT_EQ(SortedIndexes(&noKeys, kRows), kExpected);
 }
 
+TEST(SortItems, RowsAlreadyInOrderStayAndOneRowOutOfPlaceIsMoved)
+{
+    // The rows in the order the sort gives them (a section read from a file) come back as they
+    // are; one row out of place, by text or by homonym number alone, is still sorted.
+    std::vector<Row> ordered;
+    for (uint32_t i : kExpected)
+        ordered.push_back(kRows[i]);
+    std::vector<uint32_t> identity(ordered.size());
+    for (uint32_t i = 0; i < identity.size(); ++i)
+        identity[i] = i;
+    zcSortWindows de("de");
+    NoKeys noKeys;
+    for (zcStrCmp* cmp : {static_cast<zcStrCmp*>(&de), static_cast<zcStrCmp*>(&noKeys)}) {
+        EXPECT_EQ(SortedIndexes(cmp, ordered), identity);
+        std::vector<Row> textSwapped = ordered;
+        std::swap(textSwapped[1], textSwapped[2]);  // Äpfel before Apfel
+        EXPECT_EQ(SortedIndexes(cmp, textSwapped), (std::vector<uint32_t>{0, 2, 1, 3, 4, 5, 6, 7, 8}));
+        std::vector<Row> homSwapped = ordered;
+        std::swap(homSwapped[5], homSwapped[6]);  // Bank 2 before Bank 1
+        EXPECT_EQ(SortedIndexes(cmp, homSwapped), (std::vector<uint32_t>{0, 1, 2, 3, 4, 6, 5, 7, 8}));
+    }
+    const std::vector<Row> codePoints = {{L"B", 0}, {L"a", 0}, {L"b", 1}, {L"b", 2}, {L"\u00C4", 0}};
+    EXPECT_EQ(SortedIndexes(nullptr, codePoints), (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+}
+
 TEST(SortItems, WithoutSortMethodSortsByCodePoint)
 {
     const std::vector<Row> rows = {{L"b", 0}, {L"B", 0}, {L"\u00C4", 0}, {L"a", 0}, {L"b", 0}};
