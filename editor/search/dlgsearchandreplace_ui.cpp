@@ -157,6 +157,15 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
         pageSizer->Add(box, 0, wxEXPAND | wxALL, 2);
         box->Bind(wxEVT_CHECKBOX, &CDlgSearchAndReplace::OnStamps, this);
     }
+    // Several texts replaced in one run: one per line (F12 edits the fields on several lines).
+    m_pBulkLine = new wxStaticLine(page);
+    m_pBulkReplace = new wxCheckBox(page, ID_BULKREPLACE,
+                                    wxT("Bulk replace [Beta]; use F12 and multiple-lines for find and replacement "
+                                        "text [Normal field search only]"));
+    m_pBulkReplace->SetName(wxT("BulkReplace"));
+    pageSizer->Add(m_pBulkLine, 0, wxEXPAND | wxALL, 2);
+    pageSizer->Add(m_pBulkReplace, 0, wxEXPAND | wxALL, 2);
+    m_pBulkReplace->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { m_bBulkReplace = event.IsChecked(); });
 #endif
     page->SetSizer(pageSizer);
     m_pNotebook->AddPage(page, zTranslate("GENERIC_FIND"), true);
@@ -321,6 +330,21 @@ CDlgSearchAndReplace::~CDlgSearchAndReplace()
     g_SearchHighlights.clear();
 }
 
+bool CDlgSearchAndReplace::IsBulk() const
+{
+    return m_bReplace && m_bBulkReplace && m_nSearchMode == SEARCHMODE_FIELDS;
+}
+
+bool CDlgSearchAndReplace::RefusedForBulk()
+{
+    if (!IsBulk())
+        return false;
+    zMessageBox(wxT("Bulk replace works with Replace all: each line of the text to find is replaced by the same "
+                    "line of the replacement. Untick it to find or replace one occurrence at a time."),
+                GetTitle(), wxOK | wxICON_INFORMATION, this);
+    return true;
+}
+
 bool CDlgSearchAndReplace::CanReplace() const
 {
 #ifdef ZD_READER
@@ -339,7 +363,8 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     m_pReplace->Show(m_bReplace);
     m_pReplaceAll->Show(m_bReplace);
     for (wxWindow* stamps : {static_cast<wxWindow*>(m_pStampsLine), static_cast<wxWindow*>(m_pUpdateTimestamps),
-                             static_cast<wxWindow*>(m_pUpdateModifiedBy)})
+                             static_cast<wxWindow*>(m_pUpdateModifiedBy), m_pBulkLine,
+                             static_cast<wxWindow*>(m_pBulkReplace)})
         if (stamps)
             stamps->Show(m_bReplace);
     // It keeps the size it was given, but never below what its controls need (a smaller one
@@ -525,6 +550,8 @@ void CDlgSearchAndReplace::OnSearchModeChanged()
     const bool replace = mode == SEARCHMODE_FIELDS || mode == SEARCHMODE_XML;
     m_pReplace->Enable(replace);
     m_pReplaceAll->Enable(replace);
+    if (m_pBulkReplace)
+        m_pBulkReplace->Enable(mode == SEARCHMODE_FIELDS);
     // A match of the old mode means nothing in the new one.
     if (!g_SearchHighlights.empty() || m_Position.HasEntryMatch()) {
         ClearHighlights(m_pPositionWindow ? m_pPositionWindow : GetSectionWindow());
@@ -636,7 +663,7 @@ void CDlgSearchAndReplace::DoFind()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     CSectionWindow* window = GetSectionWindow();
     const bool compare = m_nSearchMode == SEARCHMODE_COMPARE;
-    if (!window || (text.empty() && !compare))
+    if (!window || (text.empty() && !compare) || RefusedForBulk())
         return;
     if (!text.empty())
         RememberSearch(text);
@@ -683,6 +710,8 @@ void CDlgSearchAndReplace::OnReplace()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     if (!window || text.empty())
         return;
+    if (RefusedForBulk())
+        return;
     const std::vector<zcEntry*> entries = GetEntries(window);
     if (window != m_pPositionWindow || !m_Position.HasMatch()) {
         DoFind();
@@ -720,7 +749,8 @@ void CDlgSearchAndReplace::OnReplace()
 }
 
 bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wstring& text,
-                                          std::vector<zcEntry*>& matching, std::vector<zcEntry*>& failed)
+                                          std::vector<zcEntry*>& matching, std::vector<zcEntry*>& failed,
+                                          const zsReplaceAllWork& work)
 {
     RememberSearch(text);
     ReadSwitches();
@@ -731,7 +761,8 @@ bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wst
     {
         zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Searching...",
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-        collected = zCollectMatchingEntries(GetEntries(window), text, m_Context, matching, failed, &progress, error);
+        collected =
+            zCollectMatchingEntries(GetEntries(window), text, m_Context, matching, failed, &progress, error, work);
     }
     if (!collected) {
         // A Cancel while searching changes nothing and needs no word.
@@ -761,15 +792,26 @@ void CDlgSearchAndReplace::OnReplaceAll()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     if (!window || text.empty())
         return;
-    // Only field by field here: a run in another mode would change other places than its Find
-    // finds (XML mode searches the entries' XML).
-    if (m_nSearchMode != SEARCHMODE_FIELDS) {
+    // Field by field (with bulk pairs when ticked) or over the entries' XML as Find searches it.
+    if (m_nSearchMode != SEARCHMODE_FIELDS && m_nSearchMode != SEARCHMODE_XML) {
         if (CFrameWindow* frame = zGetFrame())
-            frame->SayNotAvailable(wxT("Replace all outside the default field search"));
+            frame->SayNotAvailable(wxT("Replace all in the formatted-text and Compare searches"));
         return;
     }
+    ReadSwitches();
+    zsReplaceAllWork work;
+    work.eMode = static_cast<zeSearchMode>(m_nSearchMode);
+    zcBulkReplace bulk;
+    if (IsBulk()) {
+        std::wstring error;
+        if (!bulk.Prepare(text, m_pReplaceText->GetValue().ToStdWstring(), m_Context, error)) {
+            zMessageBox(error, GetTitle(), wxOK | wxICON_ERROR, this);
+            return;
+        }
+        work.pBulk = &bulk;
+    }
     std::vector<zcEntry*> matching, failed;
-    if (!CollectMatches(window, text, matching, failed))
+    if (!CollectMatches(window, text, matching, failed, work))
         return;
     zcIO* io = zApp()->GetCurrentIO();
     if (io && io->GetDoc() != window->GetDocument())
@@ -794,7 +836,7 @@ void CDlgSearchAndReplace::OnReplaceAll()
         zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Replacing...",
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         counts = zReplaceAll(window->GetDocument(), matching, text, m_pReplaceText->GetValue().ToStdWstring(),
-                             m_Context, &progress, m_Stamps, interval > 0 ? io : nullptr);
+                             m_Context, &progress, m_Stamps, interval > 0 ? io : nullptr, work);
     }
     moLog(L"Replace all: %ls", zDescribeReplaceAll(counts).c_str());
     window->RefreshPreview();
