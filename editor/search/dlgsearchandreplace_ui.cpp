@@ -17,6 +17,8 @@
 #include <algorithm>
 
 #include "Shared/controls/controlmap_ui.h"
+#include "Shared/controls/overlay_ui.h"
+#include "Shared/controls/overlayable.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
 #include "Shared/options/options.h"
@@ -55,6 +57,18 @@
 namespace
 {
 const wxString kTitleFind = wxT("Find");
+const int kToggleOverlayId = wxWindow::NewControlId();
+
+/// A text field of the dialog as the F12 editor writes into it.
+class CComboOverlay : public COverlayableControl
+{
+public:
+    explicit CComboOverlay(wxComboBox* field) : m_pField(field) { m_pCallbackWindow = field; }
+    void SetTextFromOverlay(const std::wstring& text) override { m_pField->SetValue(text); }
+
+private:
+    wxComboBox* m_pField;
+};
 const wxString kTitleReplace = wxT("Find and replace");
 const wchar_t kMatchColour[] = L"FFE040";
 const wchar_t kFindGroup[] = L"/Find";
@@ -264,6 +278,15 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     m_pFind->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
     m_pFind->Bind(wxEVT_TEXT, &CDlgSearchAndReplace::OnFindText, this);
     m_pReplaceText->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
+    m_pReplaceText->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        event.Skip();
+        zOverlayFieldChanged(m_pReplaceText, m_pReplaceText->GetValue());
+    });
+    m_pFindOverlay = std::make_unique<CComboOverlay>(m_pFind);
+    m_pReplaceOverlay = std::make_unique<CComboOverlay>(m_pReplaceText);
+    wxAcceleratorEntry f12(wxACCEL_NORMAL, WXK_F12, kToggleOverlayId);
+    SetAcceleratorTable(wxAcceleratorTable(1, &f12));
+    Bind(wxEVT_MENU, &CDlgSearchAndReplace::OnToggleOverlay, this, kToggleOverlayId);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgSearchAndReplace::OnClose, this);
 
     ReadRecent();
@@ -328,6 +351,17 @@ CDlgSearchAndReplace::~CDlgSearchAndReplace()
     // the marks go without a preview refresh (closing the dialog refreshed it already).
     m_pWatch.reset();
     g_SearchHighlights.clear();
+    zOverlayFieldDestroyed(m_pFind);
+    zOverlayFieldDestroyed(m_pReplaceText);
+}
+
+void CDlgSearchAndReplace::OnToggleOverlay(wxCommandEvent&)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    const bool replace =
+        m_bReplace && focus && (focus == m_pReplaceText || focus->GetParent() == m_pReplaceText);
+    wxComboBox* field = replace ? m_pReplaceText : m_pFind;
+    zToggleOverlay(replace ? m_pReplaceOverlay.get() : m_pFindOverlay.get(), field, field->GetValue());
 }
 
 bool CDlgSearchAndReplace::IsBulk() const
@@ -369,6 +403,8 @@ void CDlgSearchAndReplace::SetMode(bool replace)
             stamps->Show(m_bReplace);
     // It keeps the size it was given, but never below what its controls need (a smaller one
     // would lay buttons over each other).
+    // The find page lays out the boxes just shown or hidden (the notebook keeps its size).
+    m_pFind->GetParent()->Layout();
     const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
     SetMinSize(least);
     const wxSize size = GetSize();
@@ -621,6 +657,7 @@ void CDlgSearchAndReplace::OnHelpTip(wxCommandEvent&)
 void CDlgSearchAndReplace::OnFindText(wxCommandEvent& event)
 {
     event.Skip();
+    zOverlayFieldChanged(m_pFind, m_pFind->GetValue());
     if (m_bSettingText)
         return;
     // Another text: the next Find starts again from the selected entry.

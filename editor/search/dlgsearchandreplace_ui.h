@@ -26,6 +26,7 @@ class CFieldList;
 class COperandCompareConfig;
 class CSectionWindow;
 class zcFindPositionWatch;
+class COverlayableControl;
 class zcStressTest;
 
 class CDlgSearchAndReplace : public wxDialog
@@ -103,6 +104,8 @@ private:
     void OnQuickset(wxCommandEvent& event);
     void OnHelpTip(wxCommandEvent& event);
     void OnFindText(wxCommandEvent& event);
+    /// F12 in Find what or Replace with: the multi-line editor over that field (or away again).
+    void OnToggleOverlay(wxCommandEvent& event);
     /// The selected window's entries holding a match, with progress; false (after saying why)
     /// when there is nothing to work on or the collection was cancelled.
     bool CollectMatches(CSectionWindow* window, const std::wstring& text, std::vector<zcEntry*>& matching,
@@ -165,4 +168,5 @@ private:
     std::unique_ptr<zcFindPositionWatch> m_pWatch;  // forgets the position when the document changes
     std::vector<std::wstring> m_aRecent;
     zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
+    std::unique_ptr<COverlayableControl> m_pFindOverlay, m_pReplaceOverlay;  // the fields for F12
 };

@@ -3,7 +3,7 @@
 # an invalid expression's box answered by a click, two Replace clicks changing one occurrence,
 # Save and the file read back; Replace all answered No then Yes, Tag all and Untag all, Filter +
 # and -, List all matching values (its file against grep), Save and the file read back again;
-# the stress tester ticked on the dialog; XML mode with the XML view, the Compare page set by
+# Bulk replace by clicks, F12 and typing; the stress tester ticked on the dialog; XML mode with the XML view, the Compare page set by
 # clicks and keys; then the recent searches and the window's rectangle kept in the settings, and
 # a second start that opens the dialog with them.
 # usage: findreplace.sh <zd_search_scenario> <sample.zddict>

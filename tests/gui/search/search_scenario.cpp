@@ -28,6 +28,8 @@
 #include <string>
 
 #include "../messages/dialogdriver.h"
+#include "Shared/controls/overlay_ui.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
 #include "editor/search/dlgsearchandreplacetester_ui.h"
 #include "editor/section/entrylist_ui.h"
@@ -222,6 +224,75 @@ void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace
             std::fclose(out);
         }
     }
+}
+
+/// Bulk replace by clicks and keys: its box ticked, F12 in Find what opens the multi-line
+/// editor, where two lines are typed (the field then holds them with its line mark), the two
+/// replacement lines typed into Replace with, Replace all answered Yes; every occurrence of both
+/// words replaced by its own line. Find next says bulk replace works with Replace all.
+void RunBulkChecks(CSection* english, CDlgSearchAndReplace* dialog)
+{
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    auto* bulk = Child<wxCheckBox>(dialog, "BulkReplace");
+    if (bulk)
+        std::fprintf(stderr, "NOTE: Bulk replace shown %d, enabled %d, ticked %d\n", bulk->IsShown() ? 1 : 0,
+                     bulk->IsEnabled() ? 1 : 0, bulk->GetValue() ? 1 : 0);
+    if (!Check(bulk && bulk->IsShown() && bulk->IsEnabled() && !bulk->GetValue(),
+               "in replace mode the Bulk replace box is shown, unticked"))
+        return;
+    const int bark = CountIn(section, L"bark").first;
+    const int kind = CountIn(section, L"long time").first;
+    const int woof = CountIn(section, L"woof").first;
+    std::fprintf(stderr, "NOTE: \"bark\" %d times, \"long time\" %d, \"woof\" %d\n", bark, kind, woof);
+    Check(bark > 1 && kind > 1 && woof == 0, "the sample holds both words and not their replacements");
+    english->OnZDSetFocus();
+    ClickCentre(bulk);
+    Check(SettleUntil([&] { return bulk->GetValue(); }), "a click ticks Bulk replace");
+    // F12 in Find what: the multi-line editor, two lines typed into it.
+    Check(TypeInto(findWhat, "x"), "Find what takes the focus");
+    Key('A', wxMOD_CONTROL);
+    Key(WXK_F12);
+    Check(SettleUntil([] { return zGetOverlay() && zGetOverlay()->IsShown(); }, 300),
+          "F12 in Find what opens the multi-line editor");
+    if (CDlgOverlay* overlay = zGetOverlay()) {
+        CTextCtrl* text = overlay->GetTextCtrl();
+        SettleUntil([&] { return wxWindow::FindFocus() == text; }, 200);
+        Key('A', wxMOD_CONTROL);
+        XdoType("bark", 12, 20);
+        Key(WXK_RETURN);
+        XdoType("long time", 12, 20);
+    }
+    Check(SettleUntil([&] { return findWhat->GetValue() == wxT("bark%nlong time"); }, 300),
+          "the two lines typed there stand in Find what with the line mark between them");
+    zDestroyOverlay();
+    Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "woof%nwhile"),
+          "the two replacement lines are typed into Replace with");
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver yes([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); });
+        for (const wxString& t : yes.m_aTexts)
+            std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+        Check(SawText(yes, 1, wxString::Format(wxT("(%d replacements), 0 skipped"), bark + kind)),
+              "the summary counts the replacements of both lines");
+    }
+    Check(CountIn(section, L"bark").first == 0 && CountIn(section, L"long time").first == 0 &&
+              CountIn(section, L"woof").first == bark && CountIn(section, L"while").first >= kind,
+          "each line's word is replaced by the same line of the replacement");
+    {
+        DialogDriver ok([](wxDialog* box) { ClickWindow(ButtonOf(box, wxID_OK)); });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Find next"));
+        SettleUntil([&] { return !ok.m_aSeen.empty() && !ModalOfType<wxDialog>(); });
+        Check(!ok.m_aTexts.empty() && ok.m_aTexts[0].Find(wxT("works with Replace all")) != wxNOT_FOUND,
+              "with Bulk replace ticked Find next says it works with Replace all");
+    }
+    zApp()->SetNoUserInteraction(true);
+    ClickCentre(bulk);
+    Check(SettleUntil([&] { return !bulk->GetValue(); }), "another click unticks Bulk replace");
 }
 
 /// The dialog's stress tester ticked on the real dialog with a seeded generator: the dialog is
@@ -797,6 +868,7 @@ void RunChecks(CFrameWindow* frame)
     std::filesystem::copy_file(Env("ZD_CONF_FILE"), Env("ZD_CONF_COPY"),
                                std::filesystem::copy_options::overwrite_existing, copied);
     Check(!copied, "the settings are copied before the stress tester runs");
+    RunBulkChecks(english, dialog);
     RunTesterChecks(frame, english, dialog);
     RunModeChecks(frame, english, dialog);
     Check(true, "the checks ran to their end");
