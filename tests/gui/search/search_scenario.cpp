@@ -38,6 +38,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "platform/configstore.h"
+#include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/highlight.h"
@@ -714,6 +715,131 @@ void RunCancelChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
+/// The open file's driver as a data source that keeps ten entries in memory, so that Replace
+/// all saves part-way; its save number `m_nFailAt` fails as a full disk would.
+struct zsTenInMemoryIO : zcIO
+{
+    zcIO* m_pReal = nullptr;
+    int m_nFailAt = 0;
+    int m_nSaves = 0;
+    int GetMaximumEntriesAllowedInMemory() override { return 10; }
+    int Save(std::vector<zcEntry*>& entries) override
+    {
+        if (++m_nSaves == m_nFailAt) {
+            AddSaveError("the disk is full");
+            return -1;
+        }
+        return m_pReal->Save(entries);
+    }
+};
+
+/// Entries of the saved file (read fresh from a copy) holding `word`.
+int EntriesInSavedFile(const std::string& suffix, const std::wstring& word)
+{
+    const std::string copy = Env("ZD_SEARCH_FILE") + suffix;
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
+    zsReadFile file(zFromUTF8(copy));
+    return file.ok ? CountIn(file.doc->GetDictionary()->GetLanguage(0), word).second : -1;
+}
+
+/// Replace all on a data source that saves part-way: the warning before a run larger than what
+/// it keeps in memory answered No (nothing changes), then Yes; the third save fails, the run
+/// stops and its summary says how many entries were changed and saved. Nothing is lost: the
+/// file holds those, the document the rest, and File > Save writes them all.
+void RunPartWayChecks(CFrameWindow* frame)
+{
+    CSection* english = Section(0);
+    if (!Check(english != nullptr, "the sample shows its English section"))
+        return;
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    const int entries = CountIn(section, L"talked").second;
+    std::fprintf(stderr, "NOTE: %d entries hold \"talked\"\n", entries);
+    Check(entries > 21, "more entries hold the word than three saves' worth");
+    zcIO* real = zApp()->GetCurrentIO();
+    if (!Check(real != nullptr, "the file has its driver"))
+        return;
+    zsTenInMemoryIO limited;
+    limited.m_pReal = real;
+    limited.m_nFailAt = 3;
+    limited.AttachDoc(g_pDoc);
+    zApp()->AppSetIO(&limited);
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    CDlgSearchAndReplace* dialog = nullptr;
+    Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr && dialog->IsReplaceMode(); }),
+          "Edit > Replace opens the dialog for replacing");
+    if (dialog) {
+        Check(TypeInto(Child<wxComboBox>(dialog, "FindWhat"), "talked"), "the word is typed");
+        Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "chatted"), "its replacement is typed");
+        zApp()->SetNoUserInteraction(false);
+        // The boxes follow each other without a pause: each is told by its text and answered
+        // by it (the warning as `warning` says), and its text kept once.
+        std::vector<wxString> boxes;
+        auto answer = [&boxes](wxDialog* d, int warning) {
+            wxString texts = d->GetTitle();
+            for (wxWindow* child : d->GetChildren())
+                if (!wxDynamicCast(child, wxButton))
+                    texts += "\n" + child->GetLabel();
+            if (boxes.empty() || boxes.back() != texts)
+                boxes.push_back(texts);
+            const bool isWarning = texts.Find(wxT("Warning - Due to")) != wxNOT_FOUND;
+            wxWindow* button = ButtonOf(d, isWarning ? warning : wxID_YES);
+            ClickWindow(button ? button : ButtonOf(d, wxID_OK));
+        };
+        // Long lines are wrapped in the box: line breaks read as spaces.
+        auto seen = [&boxes](size_t i, const wxString& text) {
+            wxString flat = boxes.size() > i ? boxes[i] : wxString();
+            flat.Replace(wxT("\n"), wxT(" "));
+            return flat.Find(text) != wxNOT_FOUND;
+        };
+        {
+            DialogDriver driver([&](wxDialog* d) { answer(d, wxID_NO); });
+            ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+            SettleUntil([&] { return boxes.size() >= 2 && !ModalOfType<wxDialog>(); });
+            Settle(40);
+            for (const wxString& t : boxes)
+                std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+            Check(seen(0, wxString::Format(wxT("%d entries hold the text"), entries)) &&
+                      seen(0, wxT("auto-save-internal at each N modified entries: 10")),
+                  "the question names the entries and the save interval");
+            Check(seen(1, wxT("it will be necessary to save the changes as they are made")),
+                  "a warning follows: the run will save as it goes");
+            Check(boxes.size() == 2 && CountIn(section, L"talked").second == entries && limited.m_nSaves == 0 &&
+                      !g_pDoc->IsDirty(),
+                  "the warning answered No, nothing is changed or saved and nothing more is said");
+        }
+        boxes.clear();
+        {
+            DialogDriver driver([&](wxDialog* d) { answer(d, wxID_YES); });
+            ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+            SettleUntil([&] { return boxes.size() >= 3 && !ModalOfType<wxDialog>(); }, 3000);
+            for (const wxString& t : boxes)
+                std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+            Check(limited.m_nSaves == 3, "answered Yes twice, the run saves after entries 1 and 11 and tries after 21");
+            Check(seen(2, wxT("Saving failed, so the run stopped: the disk is full")) &&
+                      seen(2, wxT("11 entries were changed and saved; 10 more are changed but not saved")) &&
+                      seen(2, wxString::Format(wxT("21 entries changed (21 replacements), 0 skipped, %d not reached"),
+                                               entries - 21)),
+                  "the summary says the save failed, how many entries were saved and how many were not");
+        }
+        zApp()->SetNoUserInteraction(true);
+    }
+    zApp()->AppSetIO(real);
+    Check(EntriesInSavedFile(".partway.zddict", L"chatted") == 11,
+          "the file holds the eleven entries saved before the failure");
+    Check(CountIn(section, L"chatted").second == 21 && CountIn(section, L"talked").second == entries - 21,
+          "the document holds all 21 changed entries");
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }, 3000), "File > Save writes the rest");
+    Check(EntriesInSavedFile(".saved.zddict", L"chatted") == 21 &&
+              EntriesInSavedFile(".saved.zddict", L"talked") == entries - 21,
+          "reopened, the file holds every changed entry: nothing was lost");
+    Check(true, "the checks ran to their end");
+}
+
 void RunChecks(CFrameWindow* frame)
 {
     CSection* english = Section(0);
@@ -886,6 +1012,8 @@ protected:
             RunReopenChecks(frame);
         else if (open && Env("ZD_SEARCH_CANCEL") == "1")
             RunCancelChecks(frame);
+        else if (open && Env("ZD_SEARCH_PARTWAY") == "1")
+            RunPartWayChecks(frame);
         else if (open)
             RunChecks(frame);
         if (frame && g_pDoc)
