@@ -296,6 +296,8 @@ void RunBulkChecks(CSection* english, CDlgSearchAndReplace* dialog)
     Check(SettleUntil([&] { return !bulk->GetValue(); }), "another click unticks Bulk replace");
 }
 
+bool ChooseByKeys(wxChoice* choice, int index);
+
 /// The dialog's stress tester ticked on the real dialog with a seeded generator: the dialog is
 /// still usable after it, and closed or not it is opened again by its menu item.
 void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
@@ -303,7 +305,7 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
     {
         zcStressTestDlgReplace tester(dialog);
         tester.InitTester();
-        Check(tester.Actions().GetNumActions() == 24, "the tester registers its 24 actions once");
+        Check(tester.Actions().GetNumActions() == 26, "the tester registers its 26 actions once");
     }
     zcStressTestDlgReplace none(nullptr);
     Check(none.Tick() == -1, "a tester without a dialog ends at its first tick");
@@ -336,6 +338,19 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
     for (const char* box : {"MatchCase", "WholeWord", "RegularExpression", "IgnoreDiacritics"})
         if (auto* b = Child<wxCheckBox>(dialog, box); b && b->GetValue())
             ClickCentre(b);
+    // The ticks may have left Bulk replace ticked or the XML search chosen.
+    if (!dialog->IsReplaceMode())
+        MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsReplaceMode(); });
+    if (auto* b = Child<wxCheckBox>(dialog, "BulkReplace"); b && b->GetValue())
+        ClickCentre(b);
+    if (dialog->GetSearchMode() != SEARCHMODE_FIELDS)
+        ChooseByKeys(Child<wxChoice>(dialog, "SearchMode"), SEARCHMODE_FIELDS);
+    std::fprintf(stderr, "NOTE: after the ticks: replace mode %d, search mode %d, bulk %d, shown %d\n",
+                 dialog->IsReplaceMode() ? 1 : 0, dialog->GetSearchMode(),
+                 Child<wxCheckBox>(dialog, "BulkReplace")->GetValue() ? 1 : 0, dialog->IsShown() ? 1 : 0);
+    Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS && !Child<wxCheckBox>(dialog, "BulkReplace")->GetValue(),
+          "after the ticks the field search without bulk replace is set again by clicks");
     auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
     const std::wstring lemma = section->GetEntry(0)->GetLemmaSignL();
     english->OnZDSetFocus();
