@@ -297,6 +297,7 @@ void RunBulkChecks(CSection* english, CDlgSearchAndReplace* dialog)
 }
 
 bool ChooseByKeys(wxChoice* choice, int index);
+bool ClickTab(wxNotebook* book, int page);
 
 /// The dialog's stress tester ticked on the real dialog with a seeded generator: the dialog is
 /// still usable after it, and closed or not it is opened again by its menu item.
@@ -342,8 +343,15 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
     if (!dialog->IsReplaceMode())
         MenuCommand(frame, ID_EDIT_REPLACE);
     SettleUntil([&] { return dialog->IsReplaceMode(); });
-    if (auto* b = Child<wxCheckBox>(dialog, "BulkReplace"); b && b->GetValue())
-        ClickCentre(b);
+    // On the Find page (the ticks may have left another page in front), as a person would.
+    auto* book = dynamic_cast<wxNotebook*>(dialog->FindWindow(CDlgSearchAndReplace::ID_NOTEBOOK));
+    if (book && book->GetSelection() != 0)
+        ClickTab(book, 0);
+    if (auto* b = Child<wxCheckBox>(dialog, "BulkReplace"))
+        for (int attempt = 0; attempt < 3 && b->GetValue(); ++attempt) {
+            ClickCentre(b);
+            SettleUntil([&] { return !b->GetValue(); }, 200);
+        }
     if (dialog->GetSearchMode() != SEARCHMODE_FIELDS)
         ChooseByKeys(Child<wxChoice>(dialog, "SearchMode"), SEARCHMODE_FIELDS);
     std::fprintf(stderr, "NOTE: after the ticks: replace mode %d, search mode %d, bulk %d, shown %d\n",
