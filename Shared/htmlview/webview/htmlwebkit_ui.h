@@ -26,6 +26,7 @@ public:
     enum { ID_PRINT = 23000, ID_VIEW_SOURCE = 23001, ID_COPY = 23002 };
 
     CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider);
+    ~CHtmlWXWebkit() override;
 
     /// Null when the toolkit could not make a web view; every operation then does nothing.
     wxWebView* GetWebView() const { return m_pWebView; }
@@ -67,6 +68,10 @@ private:
     /// those reach the page host and program links.
     bool ShowsProgramPage() const;
     bool IsBrowserWindow() const;
+    /// Registers the page host's message handler without waiting for the engine's page process
+    /// (the toolkit's own registration runs a script and waits for its answer, which holds the
+    /// caller until that process has started: seconds at start-up, once for every view).
+    bool InstallPageHost();
 
     wxWebView* m_pWebView = nullptr;
     CHtmlProviderWXWebkit* m_pProvider;
@@ -78,6 +83,8 @@ private:
     std::map<wxString, PageCallback> m_mapCallbacks;
     std::map<long, zfnScriptDone> m_mapPendingScripts;
     long m_nNextScript = 1;
+    void* m_pPageHostContent = nullptr;  ///< the engine's content manager, held while connected
+    unsigned long m_nPageHostSignal = 0;
 };
 
 class CHtmlProviderWXWebkit : public CHtmlProvider
