@@ -327,7 +327,8 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     // at the helper's first opening, never on the way to the first window.
     add("LoadUnihanDB", [this] { zSetCharacterDataSource(CharacterData(), !m_bReader); });
     add("FontInit", [] { moFontInit(); });
-    add("LangDB", [] { zInitLanguageDatabase(PathJoin(g_sLibDataPath, L"LanguageRegistry")); });
+    // Read at the first language list or code look-up, not on the way to the first window.
+    add("LangDB", [] { zSetLanguageDatabaseSource(PathJoin(g_sLibDataPath, L"LanguageRegistry")); });
     add("Plugins", [] { zPluginsInit(); });
     add("Registrations", [this] { Registrations(); });
     add("Lua", [this] { Lua(); });
