@@ -12,8 +12,10 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -216,7 +218,17 @@ void CHtmlWXWebkit::SetPage8(const std::string& page)
     m_sPage = page;
     m_bPageInMemory = true;
     m_sOwnPage = InMemoryPageURL();
-    m_pWebView->SetPage(wxString::FromUTF8(page.data(), page.size()), wxString(m_sOwnPage));
+    AfterFirstLoad([this, html = wxString::FromUTF8(page.data(), page.size()), base = wxString(m_sOwnPage)] {
+        m_pWebView->SetPage(html, base);
+    });
+}
+
+void CHtmlWXWebkit::AfterFirstLoad(std::function<void()> load)
+{
+    if (m_bFirstLoadEnded)
+        load();
+    else
+        m_fnLoadAfterFirst = std::move(load);  // a later request replaces an earlier one
 }
 
 void CHtmlWXWebkit::LoadPage(const wchar_t* pathOrURL)
@@ -233,7 +245,7 @@ void CHtmlWXWebkit::LoadPage(const wchar_t* pathOrURL)
     m_bPageInMemory = false;
     m_sPage.clear();
     m_sOwnPage = url;
-    m_pWebView->LoadURL(wxString(url));
+    AfterFirstLoad([this, url] { m_pWebView->LoadURL(wxString(url)); });
 }
 
 void CHtmlWXWebkit::RunScript(const wxString& script)
@@ -367,6 +379,14 @@ void CHtmlWXWebkit::OnLoaded(wxWebViewEvent& event)
     // Frames load too; only the main page counts.
     if (!event.GetTarget().empty())
         return;
+    if (!m_bFirstLoadEnded)
+    {
+        // The empty page the toolkit loads first: the page asked for meanwhile goes now.
+        m_bFirstLoadEnded = true;
+        if (std::function<void()> load = std::exchange(m_fnLoadAfterFirst, nullptr))
+            load();
+        return;
+    }
     if (m_pProvider)
         m_pProvider->PageLoaded();
 }

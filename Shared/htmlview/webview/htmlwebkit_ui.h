@@ -10,8 +10,10 @@
 // menu offers Print, View source and Copy; the engine's own menu and developer tools stay off.
 #include "Shared/htmlview/htmlprovider_ui.h"
 
+#include <functional>
 #include <map>
 #include <string>
+
 
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -72,6 +74,10 @@ private:
     /// (the toolkit's own registration runs a script and waits for its answer, which holds the
     /// caller until that process has started: seconds at start-up, once for every view).
     bool InstallPageHost();
+    /// Runs `load` (a page request) once the empty page every view starts with has loaded: a
+    /// request before that would race with it, and that page's end would be taken for the
+    /// requested page's. The toolkit's own wait for it held the caller for seconds.
+    void AfterFirstLoad(std::function<void()> load);
 
     wxWebView* m_pWebView = nullptr;
     CHtmlProviderWXWebkit* m_pProvider;
@@ -85,6 +91,8 @@ private:
     long m_nNextScript = 1;
     void* m_pPageHostContent = nullptr;  ///< the engine's content manager, held while connected
     unsigned long m_nPageHostSignal = 0;
+    bool m_bFirstLoadEnded = false;
+    std::function<void()> m_fnLoadAfterFirst;
 };
 
 class CHtmlProviderWXWebkit : public CHtmlProvider
