@@ -14,7 +14,6 @@
 #include <map>
 #include <string>
 
-
 #include <wx/weakref.h>
 #include <wx/window.h>
 
