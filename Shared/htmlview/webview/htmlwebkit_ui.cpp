@@ -88,7 +88,9 @@ struct SEngineMessages
     {
         static const SEngineMessages engine = [] {
             SEngineMessages e;
-            auto find = [](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name)); };
+            auto find = [](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
+            };
             find(e.manager, "webkit_web_view_get_user_content_manager");
             find(e.registerHandler, "webkit_user_content_manager_register_script_message_handler");
             find(e.connect, "g_signal_connect_data");
@@ -189,15 +191,16 @@ CHtmlWXWebkit::~CHtmlWXWebkit()
 bool CHtmlWXWebkit::InstallPageHost()
 {
     const SEngineMessages& engine = SEngineMessages::Get();
-    void* content = engine.manager && m_pWebView->GetNativeBackend() ? engine.manager(m_pWebView->GetNativeBackend()) : nullptr;
+    void* native = m_pWebView->GetNativeBackend();
+    void* content = engine.manager && native ? engine.manager(native) : nullptr;
     if (!content)
     {
         moLog("Browser: the engine's message functions were not found; the toolkit installs the page host");
         return m_pWebView->AddScriptMessageHandler(zPAGE_HOST_HANDLER);
     }
     const std::string signal = std::string("script-message-received::") + zPAGE_HOST_HANDLER;
-    const unsigned long id =
-        engine.connect(content, signal.c_str(), reinterpret_cast<void (*)()>(&ForwardPageHostMessage), m_pWebView, nullptr, 0);
+    const auto callback = reinterpret_cast<void (*)()>(&ForwardPageHostMessage);
+    const unsigned long id = engine.connect(content, signal.c_str(), callback, m_pWebView, nullptr, 0);
     if (!engine.registerHandler(content, zPAGE_HOST_HANDLER))
     {
         engine.disconnect(content, id);
