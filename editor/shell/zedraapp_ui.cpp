@@ -323,10 +323,12 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("AppOptions", [this] { AppOptions(); });
     add("Splash", [this] { Splash(); });
     add("Converters", [this] { Converters(); });
-    // Only the character helper reads these tables: they are read beside the start-up.
-    add("LoadUnihanDB", [this] { zStartCharacterDataLoad(CharacterData(), !m_bReader); });
+    // Only the character helper reads these tables: they are read after the start-up (OnInit) or
+    // at the helper's first opening, never on the way to the first window.
+    add("LoadUnihanDB", [this] { zSetCharacterDataSource(CharacterData(), !m_bReader); });
     add("FontInit", [] { moFontInit(); });
-    add("LangDB", [] { zInitLanguageDatabase(PathJoin(g_sLibDataPath, L"LanguageRegistry")); });
+    // Read at the first language list or code look-up, not on the way to the first window.
+    add("LangDB", [] { zSetLanguageDatabaseSource(PathJoin(g_sLibDataPath, L"LanguageRegistry")); });
     add("Plugins", [] { zPluginsInit(); });
     add("Registrations", [this] { Registrations(); });
     add("Lua", [this] { Lua(); });
@@ -757,6 +759,8 @@ bool ZedraApp::OnInit()
         return false;
     if (m_pRequests->cmd.bAutoExit)
         CallAfter([this] { CloseForAutoExit(); });
+    else
+        CallAfter([] { zStartCharacterDataLoad(); });
     return true;
 }
 

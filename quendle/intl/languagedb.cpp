@@ -5,6 +5,7 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "quendle/base/log.h"
 #include "quendle/intl/datafiles.h"
@@ -234,7 +235,17 @@ void zcLanguageDatabase::SearchLanguageList(const std::wstring& text, std::vecto
         out.insert(out.end(), group.begin(), group.end());
 }
 
-bool zInitLanguageDatabase(const std::wstring& folder)
+namespace {
+
+struct SLanguageSource
+{
+    std::mutex lock;  // guards the first use, which may come from any thread
+    std::wstring sFolder;
+    bool bPending = false;
+};
+SLanguageSource g_LanguageSource;
+
+bool LoadLanguageDatabase(const std::wstring& folder)
 {
     const std::wstring from = zFindDataFolder(folder, g_szSystemISOCodesFolder, L"iso_639-3.json");
     std::wstring error = L"no ISO code tables in " + folder + L" or " + g_szSystemISOCodesFolder;
@@ -249,9 +260,38 @@ bool zInitLanguageDatabase(const std::wstring& folder)
     return true;
 }
 
-void zDoneLanguageDatabase() { g_LanguageDatabase.Clear(); }
+}  // namespace
 
-zcLanguageDatabase& zGetLanguageDatabase() { return g_LanguageDatabase; }
+bool zInitLanguageDatabase(const std::wstring& folder)
+{
+    std::lock_guard<std::mutex> guard(g_LanguageSource.lock);
+    g_LanguageSource.bPending = false;
+    return LoadLanguageDatabase(folder);
+}
+
+void zSetLanguageDatabaseSource(const std::wstring& folder)
+{
+    std::lock_guard<std::mutex> guard(g_LanguageSource.lock);
+    g_LanguageSource.sFolder = folder;
+    g_LanguageSource.bPending = true;
+}
+
+void zDoneLanguageDatabase()
+{
+    std::lock_guard<std::mutex> guard(g_LanguageSource.lock);
+    g_LanguageSource.bPending = false;
+    g_LanguageDatabase.Clear();
+}
+
+zcLanguageDatabase& zGetLanguageDatabase()
+{
+    std::lock_guard<std::mutex> guard(g_LanguageSource.lock);
+    if (g_LanguageSource.bPending) {
+        g_LanguageSource.bPending = false;
+        LoadLanguageDatabase(g_LanguageSource.sFolder);
+    }
+    return g_LanguageDatabase;
+}
 
 bool zIsRightToLeftLanguage(const std::wstring& code)
 {

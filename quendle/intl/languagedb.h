@@ -78,10 +78,14 @@ public:
 };
 
 /// Loads the process-wide database from `folder`, or from the system's installed ISO code tables
-/// when `folder` does not hold them; logs what was read or why nothing was. Called at start-up.
+/// when `folder` does not hold them; logs what was read or why nothing was.
 bool zInitLanguageDatabase(const std::wstring& folder);
+/// Names the folder the database is loaded from (as zInitLanguageDatabase does) at its first use
+/// through zGetLanguageDatabase, not now: start-up names it, the first language list reads it.
+void zSetLanguageDatabaseSource(const std::wstring& folder);
 void zDoneLanguageDatabase();
-/// The process-wide database (empty until loaded).
+/// The process-wide database: loaded first when a source was named and not yet read; empty when
+/// nothing was loaded.
 zcLanguageDatabase& zGetLanguageDatabase();
 
 /// True when text in the language of `code` (a language tag) runs right to left, by its script

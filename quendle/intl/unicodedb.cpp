@@ -6,6 +6,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "quendle/base/log.h"
 #include "quendle/base/stopwatch.h"
 #include "quendle/intl/datafiles.h"
@@ -312,13 +318,52 @@ bool LoadUnihanDB(const std::wstring& folder)
 }
 
 namespace {
-std::future<void> g_CharacterDataLoad;
+
+struct SCharacterData
+{
+    std::wstring sFolder;
+    bool bNames = false;
+    bool bSourceSet = false;
+    bool bBegun = false;
+    std::future<void> reading;
+};
+SCharacterData g_CharacterData;
+
+/// Returns once a reading begun on the worker has ended.
+void WaitForReading()
+{
+    if (g_CharacterData.reading.valid())
+        g_CharacterData.reading.get();
+}
+
+/// The calling thread yields to every other thread of normal priority (the windows, the web
+/// engine's processes) wherever they compete for a core.
+void LowerThisThreadsPriority()
+{
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+
 }  // namespace
 
-void zStartCharacterDataLoad(const std::wstring& folder, bool names)
+void zSetCharacterDataSource(const std::wstring& folder, bool names)
 {
-    zWaitCharacterData();
-    g_CharacterDataLoad = std::async(std::launch::async, [folder, names] {
+    WaitForReading();
+    g_CharacterData.sFolder = folder;
+    g_CharacterData.bNames = names;
+    g_CharacterData.bSourceSet = true;
+    g_CharacterData.bBegun = false;
+}
+
+void zStartCharacterDataLoad()
+{
+    if (!g_CharacterData.bSourceSet || g_CharacterData.bBegun)
+        return;
+    g_CharacterData.bBegun = true;
+    g_CharacterData.reading = std::async(std::launch::async, [folder = g_CharacterData.sFolder,
+                                                              names = g_CharacterData.bNames] {
+        LowerThisThreadsPriority();
         zcStopWatch watch;
         LoadUnihanDB(folder);
         if (names) {
@@ -331,19 +376,19 @@ void zStartCharacterDataLoad(const std::wstring& folder, bool names)
 
 void zWaitCharacterData()
 {
-    if (g_CharacterDataLoad.valid())
-        g_CharacterDataLoad.get();
+    zStartCharacterDataLoad();
+    WaitForReading();
 }
 
 void UnloadUnicodeDB()
 {
-    zWaitCharacterData();
+    WaitForReading();
     g_UnicodeDB.UnloadUnicodeDB();
 }
 
 void UnloadUnihanDB()
 {
-    zWaitCharacterData();
+    WaitForReading();
     g_Unihan.clear();
     g_Unihan.rehash(0);
 }

@@ -70,14 +70,17 @@ extern zcUnicodeDatabase g_UnicodeDB;
 bool LoadUnicodeBlocks(const std::wstring& folder);
 bool LoadUnicodeDB(const std::wstring& folder);
 bool LoadUnihanDB(const std::wstring& folder);
-/// Run the loaders above on a worker thread and return at once: the Unihan tables and, with
-/// `names`, the blocks and character names. The worker logs what it read and how long it took.
-/// Users of the data call zWaitCharacterData first. Call both from one thread.
-void zStartCharacterDataLoad(const std::wstring& folder, bool names);
-/// Returns once the reading that zStartCharacterDataLoad started has ended; at once when none
-/// was started or it has ended already.
+/// The character data (the Unihan tables and, with `names`, the blocks and character names) is
+/// read from `folder` by the loaders above, but not now: on first use (zWaitCharacterData) or once
+/// zStartCharacterDataLoad is called, whichever comes first. Call these three from one thread.
+void zSetCharacterDataSource(const std::wstring& folder, bool names);
+/// Begins reading the data on a worker thread of low priority and returns at once; nothing when
+/// no source is set or the reading has begun. The worker logs what it read and how long it took.
+void zStartCharacterDataLoad();
+/// Returns once the data is read, beginning the reading first when it has not begun. Users of the
+/// data call it first.
 void zWaitCharacterData();
-/// Both wait for a reading on the worker first.
+/// Both wait for a reading on the worker first (they begin none).
 void UnloadUnicodeDB();
 void UnloadUnihanDB();
 

@@ -122,6 +122,18 @@ TEST(LanguageDatabaseFiles, StartUpFallsBackToTheInstalledTables)
     EXPECT_TRUE(zGetLanguageDatabase().IsEmpty());
 }
 
+TEST(LanguageDatabaseFiles, ANamedSourceIsReadAtTheFirstUse)
+{
+    zSetLanguageDatabaseSource(L"/nonexistent-folder");  // falls back to the installed tables
+    EXPECT_EQ(zGetLanguageDatabase().GetLanguageCode(L"French", L"", L"Canada", L""), L"fr-CA");
+    zDoneLanguageDatabase();
+    EXPECT_TRUE(zGetLanguageDatabase().IsEmpty()) << "read once: a closed database is not read again";
+
+    zSetLanguageDatabaseSource(L"/nonexistent-folder");
+    zDoneLanguageDatabase();  // named, never used, closed: nothing is read
+    EXPECT_TRUE(zGetLanguageDatabase().IsEmpty());
+}
+
 TEST(RightToLeft, ByScriptOrTheScriptALanguageImplies)
 {
     const std::pair<const wchar_t*, bool> cases[] = {

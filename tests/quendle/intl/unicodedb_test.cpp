@@ -158,6 +158,39 @@ TEST_F(UnicodeDatabase, UnihanRadicalStrokesAndPinyin)
     EXPECT_EQ(zFindUnihanChar(0x41), nullptr);
 }
 
+TEST(CharacterData, IsReadOnFirstUseNotWhenItsSourceIsNamed)
+{
+    TempDir dir;
+    std::ofstream(zToUTF8(dir.File(L"UnicodeData.txt"))) << "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n";
+    std::ofstream(zToUTF8(dir.File(L"Blocks.txt"))) << "0000..007F; Basic Latin\n";
+    std::ofstream(zToUTF8(dir.File(L"Unihan_Readings.txt"))) << "U+6C34\tkMandarin\tshu\xC7\x90\n";
+
+    zSetCharacterDataSource(dir.Path(), true);
+    EXPECT_FALSE(g_UnicodeDB.IsLoaded());
+    EXPECT_EQ(zFindUnihanChar(0x6C34), nullptr);
+    UnloadUnicodeDB();  // waits for a reading, begins none
+    EXPECT_FALSE(g_UnicodeDB.IsLoaded());
+
+    zWaitCharacterData();  // the first user reads it
+    EXPECT_EQ(g_UnicodeDB.GetCharName(0x41), L"LATIN CAPITAL LETTER A");
+    ASSERT_NE(g_UnicodeDB.GetBlockInfo(0x41), nullptr);
+    EXPECT_EQ(g_UnicodeDB.GetBlockInfo(0x41)->sName, L"Basic Latin");
+    ASSERT_NE(zFindUnihanChar(0x6C34), nullptr);
+    EXPECT_EQ(zFindUnihanChar(0x6C34)->GetPinyin(), L"shu\u01D0");
+    UnloadUnicodeDB();
+    UnloadUnihanDB();
+
+    // Begun ahead of the first use, without the names (the reader's start): the Unihan tables only.
+    zSetCharacterDataSource(dir.Path(), false);
+    zStartCharacterDataLoad();
+    zStartCharacterDataLoad();  // once begun, not begun again
+    zWaitCharacterData();
+    EXPECT_FALSE(g_UnicodeDB.IsLoaded());
+    EXPECT_NE(zFindUnihanChar(0x6C34), nullptr);
+    UnloadUnihanDB();
+    EXPECT_EQ(zFindUnihanChar(0x6C34), nullptr);
+}
+
 TEST(UnicodeDataFiles, CompressedCopiesAreReadAndDamagedOnesRefused)
 {
     TempDir dir;
