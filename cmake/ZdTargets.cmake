@@ -143,8 +143,12 @@ function(zd_gtest_shards name pgserver)
   endforeach()
 endfunction()
 
+# zd_gtest(<program> [PGSERVER] [ISOLATED] [DIR <folder>] DEPS <libraries>): a GoogleTest program of
+#   the folder's sources, one CTest test per test. PGSERVER: its tests use the run's PostgreSQL
+#   server. ISOLATED: its tests need a process each (they share process-wide state: the side-document
+#   list, ODBC settings and hooks), also where ZD_TESTS_BY_PROGRAM shards the other programs.
 function(zd_gtest name)
-  cmake_parse_arguments(ARG "PGSERVER" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PGSERVER;ISOLATED" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -154,7 +158,7 @@ function(zd_gtest name)
   zd_warnings(${name})
   zd_apply_sanitizers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(ZD_TESTS_BY_PROGRAM)
+  if(ZD_TESTS_BY_PROGRAM AND NOT ARG_ISOLATED)
     zd_gtest_shards(${name} ${ARG_PGSERVER})
   elseif(ARG_PGSERVER)
     # Every test waits for the run's PostgreSQL server and sees its odbc.ini (see below).

@@ -882,6 +882,7 @@ TEST_P(MultiUserTest, ChangedAccountsAreTakenOverAndTheUserStaysLoggedOn)
     auto admin = Admin();
     auto bob = Bob();
     zcUserManager* users = admin->doc.GetUserManager();
+    users->SetHashIterations(1000);
     ASSERT_TRUE(users->AddUser(L"Carol", L"pw", L"Carol", L""));
     users->FindUserByName(L"Bob")->SetDescription(L"Renamed by the administrator");
     admin->doc.m_bUsersChanged = true;

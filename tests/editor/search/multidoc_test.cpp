@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,14 +38,20 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// A folder of the running test's own: tests of one process do not see each other's files.
 std::string Dir()
 {
-    static const std::string dir = [] {
-        std::string d = testing::TempDir() + "zd_multidoc_" + std::to_string(getpid()) + "/";
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string d = testing::TempDir() + "zd_multidoc_" + std::to_string(getpid()) + "/";
+    mkdir(d.c_str(), 0700);
+    if (test) {
+        for (const char* part : {test->test_suite_name(), ".", test->name()})
+            for (const char* c = part; *c; ++c)
+                d += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        d += "/";
         mkdir(d.c_str(), 0700);
-        return d;
-    }();
-    return dir;
+    }
+    return d;
 }
 
 std::string Write(const std::string& name, const std::string& text)

@@ -90,9 +90,6 @@ TEST(ServedFromPostgreSQL, FourClientProcessesEditAndTheDatabaseKeepsEveryEdit)
         ASSERT_TRUE(users->Logon(L"server", L"serve pw"));
         zcODBC writer;
         writer.SetDoc(original.get());
-        // The first account hashes its password at the least strength the core accepts: the
-        // default strength costs seconds per hash under the sanitizers.
-        original->GetUserManager()->SetHashIterations(1000);
         ASSERT_EQ(writer.SaveAs(datasource), 1);
     }
 
