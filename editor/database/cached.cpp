@@ -285,9 +285,12 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     m_nCacheLoadStage = 0;
     if (!m_Cache.IsOpen()) return result;  // given up during the load: the document stays
     if (!WriteRootParts(m_DatabaseStamps)) return -1;
-    // Times seen before the load, so that the content read after them is at least that new.
-    for (const auto& [id, modified] : m_mapRecentModified)
-      if (!GetSeenModified(id)) m_Cache.SetModifiedMs(id, modified.GetUnixMs());
+    // Times seen before the load, so that the content read after them is at least that new; the
+    // entry list's own read of a row, where it has one, is as new or newer.
+    for (const auto& [id, modified] : m_mapRecentModified) {
+      const zcDateTime* seen = GetSeenModified(id);
+      m_Cache.SetModifiedMs(id, (seen ? *seen : modified).GetUnixMs());
+    }
     m_mapRecentModified.clear();
     if (!m_Cache.RemoveEntriesExcept(present) || !m_Cache.ClearIncomplete()) {
       m_Cache.Close();

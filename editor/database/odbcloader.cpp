@@ -973,8 +973,9 @@ bool zcODBC::LoadDocument()
         return false;
 
     moLog("=== Load Entries");
-    // The four columns the shells need (node_id, section_id, name, number).
-    if (!entries->StartReadColumns({0, 1, 2, 3}, L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
+    // The columns the shells need (node_id, section_id, name, number) and the modified time the
+    // takeover's overlap window needs.
+    if (!entries->StartReadColumns({0, 1, 2, 3, 5}, L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
         return false;
     // Rows inside the takeover's overlap window are read as they are now: the next check skips
     // them unless they change again.
