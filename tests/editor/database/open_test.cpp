@@ -42,6 +42,16 @@ enum class Backend { SQLite, PostgreSQL };
 
 /// The sample dictionary, with a mask, an entity and a reference label set added so that every
 /// structure table holds rows.
+/// Writes `doc` into `datasource` with Save As; its first account hashes its password at the least
+/// strength the core accepts (the default strength costs seconds per hash under the sanitizers).
+void WriteInto(zcDocument* doc, const std::wstring& datasource)
+{
+    zcODBC writer;
+    writer.SetDoc(doc);
+    doc->GetUserManager()->SetHashIterations(1000);
+    ASSERT_EQ(writer.SaveAs(datasource), 1);
+}
+
 std::unique_ptr<zcDocument> LoadSample(const std::filesystem::path& folder)
 {
     auto doc = std::make_unique<zcDocument>();
@@ -174,12 +184,7 @@ protected:
 
     void SaveOriginal()
     {
-        zcODBC writer;
-        writer.SetDoc(m_pOriginal.get());
-        // The first account hashes its password at the least strength the core accepts: the
-        // default strength costs seconds per hash under the sanitizers.
-        m_pOriginal->GetUserManager()->SetHashIterations(1000);
-        ASSERT_EQ(writer.SaveAs(Datasource()), 1);
+        ASSERT_NO_FATAL_FAILURE(WriteInto(m_pOriginal.get(), Datasource()));
     }
 
     /// Runs SQL on the test database (sqlite3 or psql).
@@ -593,12 +598,7 @@ TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsThei
         SCOPED_TRACE(c.version);
         const std::string prefix = "s" + std::to_string(getpid()) + "_" + std::to_string(n++) + "_";
         const std::wstring datasource = L"zdpg|" + zFromUTF8(prefix);
-        {
-            zcODBC writer;
-            writer.SetDoc(original.get());
-            original->GetUserManager()->SetHashIterations(1000);
-            ASSERT_EQ(writer.SaveAs(datasource), 1);
-        }
+        ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), datasource));
         bool written = false;
         const std::string out = zdtest::Psql("postgres",
                                              "UPDATE " + prefix + "document SET schema_version = " + c.version + ";" +
@@ -702,12 +702,7 @@ TEST(ReconnectTest, ALostConnectionDuringTheLoadIsRebuiltAndTheStepRepeated)
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
     const std::wstring datasource = L"zdpg|r" + std::to_wstring(getpid()) + L"_";
-    {
-        zcODBC writer;
-        writer.SetDoc(original.get());
-        original->GetUserManager()->SetHashIterations(1000);
-        ASSERT_EQ(writer.SaveAs(datasource), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), datasource));
     // The session ends before the DTD, the styles and the entry list are read: each step is run
     // again on a new connection, with what it had added removed first.
     for (const std::wstring before : {L"Loading DTD", L"Loading styles", L"Loading document"}) {
@@ -763,12 +758,7 @@ TEST(ReconnectTest, AConnectionLostDuringTheLogOnIsRebuiltAndTheLogOnStartsAgain
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
     const std::wstring datasource = L"zdpg|l" + std::to_wstring(getpid()) + L"_";
-    {
-        zcODBC writer;
-        writer.SetDoc(original.get());
-        original->GetUserManager()->SetHashIterations(1000);
-        ASSERT_EQ(writer.SaveAs(datasource), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), datasource));
     zSetODBCLogonPrompt(&AnswerLogonAfterTheSessionsEnd);
     zcDocument opened;
     zcODBC odbc;
@@ -857,12 +847,7 @@ TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
     std::unique_ptr<zcDocument> original = LargeSample(dir.path, kEntries);
     ASSERT_TRUE(original);
     const std::wstring datasource = L"zdpg|u" + std::to_wstring(getpid()) + L"_";
-    {
-        zcODBC writer;
-        writer.SetDoc(original.get());
-        original->GetUserManager()->SetHashIterations(1000);
-        ASSERT_EQ(writer.SaveAs(datasource), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), datasource));
     zApp()->SetNoUserInteraction(true);
     const std::string table = "u" + std::to_string(getpid()) + "_entries";
     zcDocument opened;
@@ -976,12 +961,7 @@ TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
         GTEST_SKIP() << "a second PostgreSQL server could not start";
     std::unique_ptr<zcDocument> original = LargeSample(server.Dir(), 2000);
     ASSERT_TRUE(original);
-    {
-        zcODBC writer;
-        writer.SetDoc(original.get());
-        original->GetUserManager()->SetHashIterations(1000);
-        ASSERT_EQ(writer.SaveAs(L"zdstopped|t_"), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), L"zdstopped|t_"));
     constexpr int kLimit = 3;
     std::chrono::steady_clock::time_point stopped, ended;
     int result = 0;
@@ -1050,11 +1030,7 @@ TEST(ReconnectTest, AConnectionLostInTheTablePhaseIsRebuiltAndEveryTableOpensAga
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
     const std::wstring datasource = L"zdpg|q" + std::to_wstring(getpid()) + L"_";
-    {
-        zcODBC writer;
-        writer.SetDoc(original.get());
-        ASSERT_EQ(writer.SaveAs(datasource), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), datasource));
     zSetODBCTableOpenedHook(&RecordTheTableAndLoseTheConnectionAfterIt);
     struct HookAtEnd
     {
@@ -1132,11 +1108,7 @@ TEST(ReconnectTest, AServerStoppedInTheTablePhaseIsGivenUpWithinTheLimitAndNothi
         GTEST_SKIP() << "a second PostgreSQL server could not start";
     std::unique_ptr<zcDocument> original = LoadSample(server.Dir());
     ASSERT_TRUE(original);
-    {
-        zcODBC writer;
-        writer.SetDoc(original.get());
-        ASSERT_EQ(writer.SaveAs(L"zdstopped|g_"), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), L"zdstopped|g_"));
     constexpr int kLimit = 2;
     std::chrono::steady_clock::time_point stopped, ended;
     zcDocument opened;
