@@ -183,7 +183,7 @@ const std::vector<ScriptPlace>& ScriptPlaces()
 
 std::unique_ptr<zcDocument> Sample()
 {
-    return zLoadNativeFile(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict"));
+    return zLoadShippedSample();
 }
 
 // A document holding one script only, wherever it keeps it, is not trusted without the user's yes

@@ -77,7 +77,7 @@ TEST(Merge, NativeXMLFileAddsItsEntriesAndMarksTheDocumentDirty) {
 // sample's own types are read as entries; the sample's nodes keep their types.
 TEST(Merge, FileWithoutStructureIntoTheShippedSample) {
   zsTestRegistry r;
-  std::unique_ptr<zcDocument> doc = zLoadNativeFile(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict"));
+  std::unique_ptr<zcDocument> doc = zLoadShippedSample();
   ASSERT_TRUE(doc);
   zcElement* sense = doc->GetDTD()->GetElementByID(ELEMID_SENSE);
   ASSERT_TRUE(sense);

@@ -73,3 +73,12 @@ inline std::unique_ptr<zcDocument> zLoadNativeFile(const std::wstring& path) {
   io.DetachDoc();
   return doc;
 }
+
+// Loads a private copy of the shipped sample: the native driver holds a file's write lock while it
+// is open, so test programs running side by side must not open the shipped file itself.
+inline std::unique_ptr<zcDocument> zLoadShippedSample() {
+  zsTempFolder tmp("shipped-sample");
+  const std::wstring copy = tmp / L"sample.zddict";
+  if (!zCopyFile(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/samples/sample.zddict"), copy)) return nullptr;
+  return zLoadNativeFile(copy);
+}
