@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/search/searchengine.h"
+#include "editor/search/replaceall.h"
 #include "quendle/filter/operandcompare.h"
 
 class wxBookCtrlEvent;
@@ -26,6 +26,7 @@ class CFieldList;
 class COperandCompareConfig;
 class CSectionWindow;
 class zcFindPositionWatch;
+class COverlayableControl;
 class zcStressTest;
 
 class CDlgSearchAndReplace : public wxDialog
@@ -68,6 +69,7 @@ public:
         ID_USEMASKS = 9307,
         ID_UPDATETIMESTAMPS = 9309,
         ID_UPDATEMODIFIEDBY = 9310,
+        ID_BULKREPLACE = 9353,
         ID_SEARCHMODE = 9312,
         ID_HELPTIP = 9320,
         ID_QUICKSETS = 9321,
@@ -78,6 +80,11 @@ public:
 
 private:
     bool CanReplace() const;
+    /// Bulk replace is on and applies (field search): Replace all works through the lines of
+    /// the find and replace texts.
+    bool IsBulk() const;
+    /// Find next and Replace say that bulk replace works with Replace all only; true when they did.
+    bool RefusedForBulk();
     CSectionWindow* GetSectionWindow() const;
     std::vector<zcEntry*> GetEntries(CSectionWindow* window) const;
     void ReadSwitches();
@@ -97,10 +104,12 @@ private:
     void OnQuickset(wxCommandEvent& event);
     void OnHelpTip(wxCommandEvent& event);
     void OnFindText(wxCommandEvent& event);
+    /// F12 in Find what or Replace with: the multi-line editor over that field (or away again).
+    void OnToggleOverlay(wxCommandEvent& event);
     /// The selected window's entries holding a match, with progress; false (after saying why)
     /// when there is nothing to work on or the collection was cancelled.
     bool CollectMatches(CSectionWindow* window, const std::wstring& text, std::vector<zcEntry*>& matching,
-                        std::vector<zcEntry*>& failed);
+                        std::vector<zcEntry*>& failed, const zsReplaceAllWork& work = {});
     void ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
     void ClearHighlights(CSectionWindow* window);
     void RememberSearch(const std::wstring& text);
@@ -135,6 +144,8 @@ private:
     wxWindow* m_pStampsLine = nullptr;
     wxCheckBox* m_pUpdateTimestamps = nullptr;
     wxCheckBox* m_pUpdateModifiedBy = nullptr;
+    wxWindow* m_pBulkLine = nullptr;
+    wxCheckBox* m_pBulkReplace = nullptr;
     CFieldList* m_pFieldList = nullptr;
     COperandCompareConfig* m_pComparePage = nullptr;
 
@@ -147,6 +158,7 @@ private:
     zcOperandCompare m_CompareConfig;
     bool m_bCompareConfigChanged = true;
     zsReplaceStamps m_Stamps;  // "Update timestamps", "Update 'modified by'"
+    bool m_bBulkReplace = false;  // not kept: each dialog starts without it
     bool m_bSettingText = false;  // the dialog itself is setting the find text
 
     zsSearchContext m_Context;
@@ -156,4 +168,5 @@ private:
     std::unique_ptr<zcFindPositionWatch> m_pWatch;  // forgets the position when the document changes
     std::vector<std::wstring> m_aRecent;
     zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
+    std::unique_ptr<COverlayableControl> m_pFindOverlay, m_pReplaceOverlay;  // the fields for F12
 };
