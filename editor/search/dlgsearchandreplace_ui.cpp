@@ -76,7 +76,8 @@ const wchar_t kFindGroup[] = L"/Find";
 
 CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     : wxDialog(parent, wxID_ANY, kTitleFind, wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT)
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
+      m_bKeepSettings(!zStressTestsRunning())
 {
     ReadSettings();
     m_pWatch = std::make_unique<zcFindPositionWatch>(m_Position, this, [this] {
@@ -298,11 +299,14 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     }
     // The rectangle it had when it was last closed, else 460 x 400 on the frame.
     int x = 0, y = 0, w = 0, h = 0;
-    if (g_pConfig) {
-        const wxString path = g_pConfig->GetPath();
-        g_pConfig->SetPath(wxT("/Find/WindowSize"));
-        zReadWindowPosition(parent, g_pConfig, x, y, w, h, 460, 400);
-        g_pConfig->SetPath(path);
+    if (wxConfigBase* config = Config()) {
+        const wxString path = config->GetPath();
+        config->SetPath(wxT("/Find/WindowSize"));
+        zReadWindowPosition(parent, config, x, y, w, h, 460, 400);
+        config->SetPath(path);
+        SetSize(x, y, w, h);
+    } else if (!m_bKeepSettings) {
+        zReadWindowPosition(parent, nullptr, x, y, w, h, 460, 400);
         SetSize(x, y, w, h);
     }
 #ifndef ZD_READER
@@ -314,9 +318,19 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     SetMode(replace);
 }
 
+zcOptions* CDlgSearchAndReplace::Settings() const
+{
+    return m_bKeepSettings ? zGetOptions() : nullptr;
+}
+
+wxConfigBase* CDlgSearchAndReplace::Config() const
+{
+    return m_bKeepSettings ? g_pConfig : nullptr;
+}
+
 void CDlgSearchAndReplace::ReadSettings()
 {
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     if (!options)
         return;
     m_Context.bWholeWord = options->GetBool(kFindGroup, L"WholeWordOnly", false);
@@ -337,7 +351,7 @@ void CDlgSearchAndReplace::OnStamps(wxCommandEvent& event)
     const bool on = event.IsChecked();
     const bool timestamps = event.GetId() == ID_UPDATETIMESTAMPS;
     (timestamps ? m_Stamps.bTimestamps : m_Stamps.bModifiedBy) = on;
-    if (zcOptions* options = zGetOptions())
+    if (zcOptions* options = Settings())
         options->SetBool(kFindGroup, timestamps ? L"UpdateTimestamps" : L"UpdateModifiedBy", on);
 }
 
@@ -483,7 +497,7 @@ void CDlgSearchAndReplace::PrepareScope(CSectionWindow* window)
 void CDlgSearchAndReplace::OnSwitch(wxCommandEvent& event)
 {
     // The switches are kept at once; the position stays where it is.
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     if (!options)
         return;
     const bool on = event.IsChecked();
@@ -497,7 +511,7 @@ void CDlgSearchAndReplace::OnSwitch(wxCommandEvent& event)
 
 void CDlgSearchAndReplace::OnRestriction(wxCommandEvent& event)
 {
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     const bool on = event.IsChecked();
     switch (event.GetId()) {
     case ID_USEFILTERS:
@@ -533,7 +547,7 @@ void CDlgSearchAndReplace::OnSearchModeChoice(wxCommandEvent& event)
     zLogUsage("ui,CDlgSearchAndReplace::OnSearchMode");
     const int mode = zClampSearchMode(event.GetSelection());
     m_nSearchMode = mode;
-    if (zcOptions* options = zGetOptions())
+    if (zcOptions* options = Settings())
         options->SetInt(kFindGroup, L"SearchMode", mode);
     // The Compare page comes forward without counting as a page change.
     if (mode == SEARCHMODE_COMPARE && m_nComparePage >= 0)
@@ -551,7 +565,7 @@ void CDlgSearchAndReplace::OnPageChanged(wxBookCtrlEvent& event)
         SetSearchMode(SEARCHMODE_COMPARE);
     } else if (event.GetOldSelection() == m_nComparePage) {
         SetSearchMode(m_nSearchModeBeforeCompare);
-    } else if (zcOptions* options = zGetOptions()) {
+    } else if (zcOptions* options = Settings()) {
         options->SetInt(kFindGroup, L"SearchMode", m_nSearchMode);
     }
 }
@@ -559,7 +573,7 @@ void CDlgSearchAndReplace::OnPageChanged(wxBookCtrlEvent& event)
 void CDlgSearchAndReplace::SetSearchMode(int mode)
 {
     m_nSearchMode = zClampSearchMode(mode);
-    if (zcOptions* options = zGetOptions())
+    if (zcOptions* options = Settings())
         options->SetInt(kFindGroup, L"SearchMode", m_nSearchMode);
     UpdateSearchModeChoice();
     OnSearchModeChanged();
@@ -634,7 +648,7 @@ void CDlgSearchAndReplace::ApplyQuickset(int index)
     zGetSearchShortcut(index, text, regex, whole, cased);
     if (text != zSEARCH_SHORTCUT_LEAVE_UNCHANGED)
         m_pFind->SetValue(text);  // with its text event: the position starts again
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     const std::pair<int, std::pair<wxCheckBox*, const wchar_t*>> switches[] = {
         {regex, {m_pRegEx, L"RegularExpression"}},
         {whole, {m_pWholeWord, L"WholeWordOnly"}},
@@ -963,7 +977,7 @@ void CDlgSearchAndReplace::RememberSearch(const std::wstring& text)
 void CDlgSearchAndReplace::ReadRecent()
 {
     m_aRecent.clear();
-    wxConfigBase* config = g_pConfig;
+    wxConfigBase* config = Config();
     if (!config)
         return;
     // Empty keys leave no gap.
@@ -978,7 +992,7 @@ void CDlgSearchAndReplace::ReadRecent()
 
 void CDlgSearchAndReplace::WriteRecent() const
 {
-    wxConfigBase* config = g_pConfig;
+    wxConfigBase* config = Config();
     if (!config)
         return;
     for (int i = 0; i < kMaxRecent; ++i) {
@@ -1014,11 +1028,11 @@ void CDlgSearchAndReplace::OnClose(wxCloseEvent&)
     // The frame keeps the dialog until the document goes; closing hides it and its marks.
     if (m_nSearchMode == SEARCHMODE_XML)
         ShowXMLView(false);
-    if (g_pConfig) {
-        const wxString path = g_pConfig->GetPath();
-        g_pConfig->SetPath(wxT("/Find/WindowSize"));
-        zWriteWindowPosition(g_pConfig, this);
-        g_pConfig->SetPath(path);
+    if (wxConfigBase* config = Config()) {
+        const wxString path = config->GetPath();
+        config->SetPath(wxT("/Find/WindowSize"));
+        zWriteWindowPosition(config, this);
+        config->SetPath(path);
     }
     WriteRecent();
     ClearHighlights(GetSectionWindow());

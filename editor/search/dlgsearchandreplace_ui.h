@@ -4,7 +4,9 @@
 // the fields searched, the search mode with its Compare page, Find next and Replace over the
 // entries of the selected section window. The match found is selected and marked in the
 // preview. The reader builds it find-only, and so does a user without the right to edit
-// entries. The window's rectangle and the recent searches are kept in the settings.
+// entries. The window's rectangle, the switches, the modes and the recent searches are kept in
+// the settings; a dialog made while stress tests run starts from the defaults and keeps its
+// changes to itself, so that a run with one seed does what the last run with it did.
 #include <wx/dialog.h>
 
 #include <memory>
@@ -28,6 +30,8 @@ class CSectionWindow;
 class zcFindPositionWatch;
 class COverlayableControl;
 class zcStressTest;
+class zcOptions;
+class wxConfigBase;
 
 class CDlgSearchAndReplace : public wxDialog
 {
@@ -115,6 +119,10 @@ private:
     void RememberSearch(const std::wstring& text);
     void ReadRecent();
     void WriteRecent() const;
+    /// Where the switches and modes are kept: the options store, or none for a stress run's dialog.
+    zcOptions* Settings() const;
+    /// Where the recent searches and the rectangle are kept, or none for a stress run's dialog.
+    wxConfigBase* Config() const;
 
     void OnFindNextButton(wxCommandEvent& event);
     void OnReplaceButton(wxCommandEvent& event);
@@ -160,6 +168,7 @@ private:
     zsReplaceStamps m_Stamps;  // "Update timestamps", "Update 'modified by'"
     bool m_bBulkReplace = false;  // not kept: each dialog starts without it
     bool m_bSettingText = false;  // the dialog itself is setting the find text
+    const bool m_bKeepSettings;  // false when made during a stress run
 
     zsSearchContext m_Context;
     zsFindScope m_Scope;
