@@ -347,16 +347,18 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
     auto* book = dynamic_cast<wxNotebook*>(dialog->FindWindow(CDlgSearchAndReplace::ID_NOTEBOOK));
     if (book && book->GetSelection() != 0)
         ClickTab(book, 0);
+    // The field search first: in the XML search Bulk replace is disabled and a click does nothing.
+    if (dialog->GetSearchMode() != SEARCHMODE_FIELDS)
+        ChooseByKeys(Child<wxChoice>(dialog, "SearchMode"), SEARCHMODE_FIELDS);
     if (auto* b = Child<wxCheckBox>(dialog, "BulkReplace"))
         for (int attempt = 0; attempt < 3 && b->GetValue(); ++attempt) {
             ClickCentre(b);
             SettleUntil([&] { return !b->GetValue(); }, 200);
         }
-    if (dialog->GetSearchMode() != SEARCHMODE_FIELDS)
-        ChooseByKeys(Child<wxChoice>(dialog, "SearchMode"), SEARCHMODE_FIELDS);
-    std::fprintf(stderr, "NOTE: after the ticks: replace mode %d, search mode %d, bulk %d, shown %d\n",
+    std::fprintf(stderr, "NOTE: after the ticks: replace mode %d, search mode %d, bulk %d (enabled %d), shown %d\n",
                  dialog->IsReplaceMode() ? 1 : 0, dialog->GetSearchMode(),
-                 Child<wxCheckBox>(dialog, "BulkReplace")->GetValue() ? 1 : 0, dialog->IsShown() ? 1 : 0);
+                 Child<wxCheckBox>(dialog, "BulkReplace")->GetValue() ? 1 : 0,
+                 Child<wxCheckBox>(dialog, "BulkReplace")->IsEnabled() ? 1 : 0, dialog->IsShown() ? 1 : 0);
     Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS && !Child<wxCheckBox>(dialog, "BulkReplace")->GetValue(),
           "after the ticks the field search without bulk replace is set again by clicks");
     auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
