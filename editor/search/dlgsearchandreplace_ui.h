@@ -6,7 +6,7 @@
 // preview. The reader builds it find-only, and so does a user without the right to edit
 // entries. The window's rectangle, the switches, the modes and the recent searches are kept in
 // the settings; a dialog made while stress tests run starts from the defaults and keeps its
-// changes to itself, so that a run with one seed does what the last run with it did.
+// changes to itself, so that every run with one seed starts the dialog alike.
 #include <wx/dialog.h>
 
 #include <memory>
