@@ -1,11 +1,13 @@
 #include "Shared/database/dbtable.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <cwctype>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/odbc/dbconnection.h"
 #include "platform/odbc/dbstatement.h"
@@ -111,13 +113,58 @@ zcDateTime zTimestampToDateTime(const zsDbTimestamp& t)
     return zcDateTime::FromUnixMs(static_cast<int64_t>(seconds) * 1000 + t.fraction / 1000000u);
 }
 
+namespace {
+
+/// The fields of the form every driver gives, "YYYY-MM-DD HH:MM:SS" with a blank or "T" and
+/// anything after; false for any other form (left to the general parse).
+bool ParseCanonicalTimestamp(const std::wstring& text, int (&fields)[6], const wchar_t*& rest)
+{
+    if (text.size() < 19)
+        return false;
+    const wchar_t* p = text.c_str();
+    static const int kStart[6] = {0, 5, 8, 11, 14, 17}, kDigits[6] = {4, 2, 2, 2, 2, 2};
+    static const wchar_t kAfter[6] = {L'-', L'-', 0, L':', L':', 0};
+    for (int f = 0; f < 6; ++f) {
+        int v = 0;
+        for (int i = 0; i < kDigits[f]; ++i) {
+            const wchar_t c = p[kStart[f] + i];
+            if (c < L'0' || c > L'9')
+                return false;
+            v = v * 10 + (c - L'0');
+        }
+        if (kAfter[f] && p[kStart[f] + kDigits[f]] != kAfter[f])
+            return false;
+        fields[f] = v;
+    }
+    if (p[10] != L' ' && p[10] != L'T')
+        return false;
+    // A digit straight after the seconds belongs to them: the general parse reads it so.
+    if (p[19] >= L'0' && p[19] <= L'9')
+        return false;
+    rest = p + 19;
+    return true;
+}
+
+}  // namespace
+
 bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    int f[6] = {};
+    const wchar_t* tail = nullptr;
     wchar_t rest[32] = {};
-    const int n = std::swscanf(text.c_str(), L"%d-%d-%d%*[ T]%d:%d:%d%31ls", &y, &mo, &d, &h, &mi, &s, rest);
+    int n = 0;
+    if (ParseCanonicalTimestamp(text, f, tail)) {
+        while (std::iswspace(*tail))
+            ++tail;
+        n = *tail ? 7 : 6;
+        for (int i = 0; i < 31 && tail[i] && !std::iswspace(tail[i]); ++i)
+            rest[i] = tail[i];
+    } else {
+        n = std::swscanf(text.c_str(), L"%d-%d-%d%*[ T]%d:%d:%d%31ls", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], rest);
+    }
     if (n < 6)
         return false;
+    const int y = f[0], mo = f[1], d = f[2], h = f[3], mi = f[4], s = f[5];
     out = zsDbTimestamp{};
     out.year = static_cast<int16_t>(y);
     out.month = static_cast<uint16_t>(mo);
@@ -590,21 +637,43 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
     if (!m_pDb)
         return false;
     m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
+    m_sCursor.clear();
+    std::wstring run = sql;
+    const int cursorRows = std::exchange(m_nCursorRows, 0);
+    if (cursorRows > 0 && m_Variant.eDbms == zeDbms::PostgreSQL) {
+        static std::atomic<unsigned> s_nCursors{0};
+        m_sCursor = L"zd_read_" + std::to_wstring(++s_nCursors);
+        m_nBlockRows = cursorRows;
+        run = L"DECLARE " + m_sCursor + L" NO SCROLL CURSOR FOR " + sql;
+    }
     for (int attempt = 0;; ++attempt) {
-        if (m_pQuery->Execute(sql, values))
+        if (m_pQuery->Execute(run, values))
             break;
         if (attempt >= kReadRetries || IsPermanent(m_pDb->GetLastError()) || m_pDb->IsConnectionLost()) {
-            Log(L"Read failed: " + sql);
+            Log(L"Read failed: " + run);
             m_pQuery.reset();
-            return RunFailed(sql, values);
+            m_sCursor.clear();
+            return RunFailed(run, values);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kReadRetryPauseMs));
+    }
+    if (!m_sCursor.empty() && !FetchCursorBlock()) {
+        Log(L"Read failed: " + run);
+        m_pQuery.reset();
+        m_sCursor.clear();
+        return RunFailed(run, values);
     }
     m_bReading = true;
     m_aReadColumns.resize(m_Columns.size());
     for (size_t i = 0; i < m_aReadColumns.size(); ++i)
         m_aReadColumns[i] = static_cast<int>(i);
     return true;
+}
+
+bool zcDbTable::FetchCursorBlock()
+{
+    m_nBlockRowsLeft = m_nBlockRows;
+    return m_pQuery->Execute(L"FETCH FORWARD " + std::to_wstring(m_nBlockRows) + L" FROM " + m_sCursor);
 }
 
 bool zcDbTable::HasReadFailed() const
@@ -614,11 +683,18 @@ bool zcDbTable::HasReadFailed() const
 
 bool zcDbTable::SelectNext()
 {
-    if (!m_pQuery || !m_pQuery->Fetch()) {
-        if (m_pQuery && m_pQuery->HasFailed())
+    if (!m_pQuery)
+        return false;
+    bool fetched = m_pQuery->Fetch();
+    // A whole block read: the cursor may hold more.
+    if (!fetched && !m_pQuery->HasFailed() && !m_sCursor.empty() && m_nBlockRowsLeft == 0)
+        fetched = FetchCursorBlock() && m_pQuery->Fetch();
+    if (!fetched) {
+        if (m_pQuery->HasFailed())
             m_sLastError = m_pDb->GetLastError();
         return false;
     }
+    --m_nBlockRowsLeft;
     m_aRow.assign(m_Columns.size(), zcDbValue());
     for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
         const size_t i = static_cast<size_t>(m_aReadColumns[k]);
@@ -643,6 +719,11 @@ bool zcDbTable::SelectNext()
 
 bool zcDbTable::EndRead()
 {
+    // A failed read leaves its cursor to the transaction's end (the transaction is spoilt or the
+    // link is gone).
+    if (!m_sCursor.empty() && m_pQuery && !m_pQuery->HasFailed())
+        m_pQuery->Execute(L"CLOSE " + m_sCursor);
+    m_sCursor.clear();
     m_pQuery.reset();
     m_aRow.clear();
     m_bReading = false;

@@ -79,6 +79,11 @@ public:
     /// Runs a whole SELECT whose result columns are this table's columns in their order, each '?'
     /// bound to the next value; the rows then come with SelectNext. Retried like StartRead.
     bool StartSQLRead(const std::wstring& sql, const std::vector<zcDbValue>& values);
+    /// For a read of very many rows: on PostgreSQL the next read this table starts goes through a
+    /// server-side cursor, `rows` at a time, so the driver never holds (and converts into its
+    /// memory) the whole result. The caller reads straight through: nothing may end the
+    /// connection's transaction before EndRead. Other systems read as usual.
+    void SetCursorRows(int rows) { m_nCursorRows = rows; }
     /// Fetches the next row into the row values; false after the last row or on failure.
     bool SelectNext();
     bool EndRead();
@@ -172,6 +177,7 @@ private:
     bool EndConnectionTransaction(bool commit);
     bool BatchesInserts() const;
     bool SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
+    bool FetchCursorBlock();
 
     zsSqlVariant m_Variant;
     zcDbConnection* m_pDb = nullptr;
@@ -184,6 +190,10 @@ private:
     bool m_bLocked = false;
     bool m_bReading = false;
     std::unique_ptr<zcDbStatement> m_pQuery;
+    int m_nCursorRows = 0;    ///< for the next read (SetCursorRows)
+    std::wstring m_sCursor;   ///< the current read's server-side cursor; empty without one
+    int m_nBlockRows = 0;     ///< rows per block of the current cursor
+    int m_nBlockRowsLeft = 0; ///< rows of the current block not fetched yet
     std::vector<zcDbValue> m_aRow;
     /// The layout positions of the current read's result columns, in their order.
     std::vector<int> m_aReadColumns;
