@@ -248,7 +248,8 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
   zcDocumentWriteLock lock(m_pDoc);
   if (!m_bLoad && m_pDoc->GetDTD()->GetNumElements() == 0) m_pDoc->CreateEmptyTermDTD();
   bool readFailed = false;
-  std::unique_ptr<InputSource> src = zOpenXMLFileSource(m_sFilename, m_nFileSize, &readFailed, &errors);
+  bool doctype = true;
+  std::unique_ptr<InputSource> src = zOpenXMLFileSource(m_sFilename, m_nFileSize, &readFailed, &errors, &doctype);
   if (!src) {
     for (const std::wstring& e : errors) AddLoadErrorW(e.c_str());
     return -1;
@@ -261,7 +262,7 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
   bool stopped = false;
   {
     PauseDebugContexts pause;
-    zcGuardedSAXReader reader(this, &m_aParseErrors);
+    zcGuardedSAXReader reader(this, &m_aParseErrors, doctype);
     try {
       reader.Get()->parse(*src);
     } catch (const TBXStop& s) {
