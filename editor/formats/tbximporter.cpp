@@ -391,28 +391,21 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
   if (!localname || m_bStop) return;
   const std::wstring& name = Wide(localname, m_sNameBuf);
   if (NoCaseEquals(name, L"langset")) {
-    m_ElementNameStack.push_back(name);
     langSet(attrs);
     return;
   }
   if (m_nSkipLanguage) return;
   if (!name.empty() && (name[0] == L't' || name[0] == L'T')) {
     if (NoCaseEquals(name, L"term")) {
-      m_ElementNameStack.push_back(name);
       term(attrs);
       return;
     }
-    if (NoCaseEquals(name, L"tig")) {
-      m_ElementNameStack.push_back(name);
-      return;
-    }
+    if (NoCaseEquals(name, L"tig")) return;
     if (NoCaseEquals(name, L"termEntry")) {
-      m_ElementNameStack.push_back(name);
       termEntry(attrs);
       return;
     }
   }
-  m_ElementNameStack.push_back(name);
   switch (GetTokenFromInputString(name)) {
     case TBX_MARTIF: martif(attrs); break;
     case TBX_MARTIFHEADER: martifHeader(attrs); break;
@@ -437,10 +430,7 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
 void CTBXImporter::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) {
   if (!localname || m_bStop) return;
   const std::wstring& name = Wide(localname, m_sNameBuf);
-  auto popName = [&] {
-    m_pTextNode = nullptr;
-    if (!m_ElementNameStack.empty()) m_ElementNameStack.pop_back();
-  };
+  auto popName = [&] { m_pTextNode = nullptr; };
   if (NoCaseEquals(name, L"langset")) {
     langSetEnd();
     popName();
@@ -517,6 +507,7 @@ zcNode* CTBXImporter::AddElementNode(const std::wstring& name, const Attributes&
   if (!type) {
     if (elementID) type = dtd->GetElementByID(elementID);
     else type = AddElement(m_pDoc, name.c_str(), NODE_NODE, (int)dtd->AssignTypeID(), ELEMENTFLAG_PCDATA, true);
+    m_StyledTypes.clear();
     if (!type) return nullptr;  // a name the structure cannot carry
     type->SetAllowPCDATA(true);
   }
@@ -527,8 +518,10 @@ zcNode* CTBXImporter::AddElementNode(const std::wstring& name, const Attributes&
   if (!node) return nullptr;
   if (elementID == ELEMID_ENTRY) parent->AddChildLast(node);
   else parent->AddChildOrdered(node);
-  if (zcElement* pe = parent->GetElement(); pe && !pe->FindChildByID(type->GetID()))
+  if (zcElement* pe = parent->GetElement(); pe && !pe->FindChildByID(type->GetID())) {
     pe->AddChildElement(type, CHILD_ZEROORMORE, 0);
+    m_StyledTypes.clear();
+  }
   ApplyAttributes(node, attrs);
   m_pTextNode = node;
   return node;
@@ -547,6 +540,7 @@ void CTBXImporter::ApplyAttributes(zcNode* node, const Attributes& attrs) {
       moID id = m_pDoc->GetDTD()->AssignTypeID();
       while (e->FindAttributeByID(id)) id = m_pDoc->GetDTD()->AssignTypeID();
       a = AddElementAttribute(m_pDoc, e, name.c_str(), type, ATTRDEF_IMPLIED, nullptr, (int)id, 0, true, true);
+      m_StyledTypes.clear();
       if (!a) continue;
     }
     CatchUpSlots(node);
@@ -555,7 +549,7 @@ void CTBXImporter::ApplyAttributes(zcNode* node, const Attributes& attrs) {
 }
 
 void CTBXImporter::CreateDefaultStyle(zcElement* type, zcElement* parent) {
-  if (!type) return;
+  if (!type || !m_StyledTypes.insert({type, parent}).second) return;
   HideInOrder(m_pDoc, type, L"id");
   zcLanguage* first = m_pDoc->GetDictionary() && m_pDoc->GetDictionary()->GetNumLanguages() > 0
                           ? m_pDoc->GetDictionary()->GetLanguage(0)
@@ -575,6 +569,7 @@ void CTBXImporter::CreateDefaultStyle(zcElement* type, zcElement* parent) {
 }
 
 void CTBXImporter::martif(const Attributes& attrs) {
+  m_StyledTypes.clear();
   zcDTD* dtd = m_pDoc->GetDTD();
   if (m_pDoc->GetDictionary()) return;  // a second root element: one termbase per file
   zcElement* dict = dtd->GetElementByID(ELEMID_DICTIONARY);
@@ -651,6 +646,7 @@ void CTBXImporter::martifHeaderEnd() {
   zcElement* type = top ? top->GetElement() : nullptr;
   zcNode* below = m_CurrentParentStack.empty() ? nullptr : m_CurrentParentStack.back();
   CreateDefaultStyle(type, below ? below->GetElement() : nullptr);
+  m_StyledTypes.clear();
   if (type)
     ForEachStyleSet(m_pDoc, [&](zcStyles* set) {
       zcStyleElement* s = ElementStyle(set, type);
@@ -693,6 +689,7 @@ zcElement* CTBXImporter::TermLineType(const std::wstring& code) {
     return nullptr;
   }
   if (!type) {
+    m_StyledTypes.clear();
     type = AddElement(m_pDoc, code.c_str(), NODE_NODE, (int)dtd->AssignTypeID(), ELEMENTFLAG_PCDATA, true);
     if (!type) {
       AddLoadErrorW((L"The language code '" + code + L"' cannot name a term line; its terms are not loaded").c_str());
