@@ -55,6 +55,14 @@ const std::wstring& Wide(const XMLCh* t, std::wstring& buf) {
   return buf;
 }
 
+// True when the parser's name is the ASCII name `b`, compared as it is, without a conversion.
+bool IsName(const XMLCh* x, const char* b) {
+  if (!x) return false;
+  for (; *b; ++x, ++b)
+    if (*x != (XMLCh)(unsigned char)*b) return false;
+  return *x == 0;
+}
+
 // `b` is an ASCII name: ASCII letters of `a` are folded without the locale's tables.
 bool NoCaseEquals(const std::wstring& a, const wchar_t* b) {
   size_t n = wcslen(b);
@@ -745,8 +753,8 @@ zcNode* CTBXImporter::NewTermLine() {
 
 void CTBXImporter::langSet(const Attributes& attrs) {
   for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
-    if (Wide(attrs.getQName(i)) != L"xml:lang") continue;
-    const std::wstring code = Wide(attrs.getValue(i));
+    if (!IsName(attrs.getQName(i), "xml:lang")) continue;
+    const std::wstring& code = Wide(attrs.getValue(i), m_sAttrNameBuf);
     if (!m_bLoadAllLanguages && !m_SelectedLanguages.count(code)) {
       ++m_nSkipLanguage;
       return;
@@ -944,6 +952,8 @@ void CTBXImporter::endDocument() {
   zcStopWatch watch;
   m_pDoc->FindSpecial(SPECIAL_TERM_LANGUAGE, true);
   m_pDoc->FindSpecial(SPECIAL_TERM_TERM, true);
+  // The term attribute of each line type, looked up once.
+  std::map<zcElement*, zcAttribute*> termAttrs;
   for (int i = 0; i < m_pCurrentlanguage->GetNumEntries(); ++i) {
     zcEntry* entry = m_pCurrentlanguage->GetEntry(i);
     if (!entry) continue;
@@ -951,7 +961,12 @@ void CTBXImporter::endDocument() {
     for (int c = 0; c < entry->GetNumChildren(); ++c) {
       zcNode* line = entry->GetChild(c);
       zcElement* e = line ? line->GetElement() : nullptr;
-      zcAttribute* termAttr = e ? e->FindAttributeByName(L"Term") : nullptr;
+      zcAttribute* termAttr = nullptr;
+      if (e) {
+        auto [at, added] = termAttrs.try_emplace(e, nullptr);
+        if (added) at->second = e->FindAttributeByName(L"Term");
+        termAttr = at->second;
+      }
       if (!termAttr || line->GetClassType() == NODE_TEXTNODE) continue;
       std::wstring text;
       for (int k = line->GetNumChildren() - 1; k >= 0; --k)
