@@ -172,6 +172,9 @@ private:
     bool EndConnectionTransaction(bool commit);
     bool BatchesInserts() const;
     bool SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
+    /// Whether a batch goes to PostgreSQL as one array per column (integer and text columns).
+    bool SendsAsArrays(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values) const;
+    bool SendArrayInsert(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
 
     zsSqlVariant m_Variant;
     zcDbConnection* m_pDb = nullptr;
@@ -189,7 +192,7 @@ private:
     std::vector<int> m_aReadColumns;
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
-    size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement
+    size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement (0: the array form)
     int m_nBatchRows = 1;
     bool m_bGatherInserts = false;  ///< this table's atomic transaction is open
     std::vector<zcDbValue> m_aPendingValues;
