@@ -26,6 +26,9 @@ std::mutex g_mutexCounter;
 std::map<uint64_t, std::unique_ptr<zcDbConnection>> g_CounterConnections;
 
 constexpr int kReadRetries = 50;
+// A batch of gathered rows goes out early once its texts reach this many characters, so that
+// long values keep one statement (and its parameters) well below the servers' message limits.
+constexpr size_t kMaxPendingChars = size_t(8) << 20;
 constexpr int kReadRetryPauseMs = 100;
 
 void Log(const std::wstring& text) { moLog(L"DB:%ls", text.c_str()); }
@@ -294,6 +297,7 @@ bool zcDbTable::Drop()
         return false;
     m_aPendingValues.clear();
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     const std::wstring drop = L"DROP TABLE " + Q(m_TableName);
     if (!m_pDb->ExecSql(drop))
         return RunFailed(drop, {});
@@ -395,6 +399,7 @@ bool zcDbTable::EndAtomicTransaction(bool commit)
     }
     m_aPendingValues.clear();
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     m_bGatherInserts = false;
     if (m_bLocked) {
         m_bLocked = false;
@@ -749,8 +754,11 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
         if (m_nPendingRows && m_sPendingFormat != fmt && !FlushInserts())
             return false;
         m_sPendingFormat = fmt;
+        for (const zcDbValue& v : bound)
+            if (const std::wstring* t = std::get_if<std::wstring>(&v))
+                m_nPendingChars += t->size();
         m_aPendingValues.insert(m_aPendingValues.end(), bound.begin(), bound.end());
-        if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows))
+        if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows) && m_nPendingChars < kMaxPendingChars)
             return true;
         return FlushInserts();
     }
@@ -774,6 +782,7 @@ bool zcDbTable::FlushInserts()
     std::vector<zcDbValue> values;
     values.swap(m_aPendingValues);
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     return SendInserts(m_sPendingFormat, rows, values);
 }
 

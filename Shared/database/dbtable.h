@@ -98,8 +98,9 @@ public:
     /// error naming the column (GetLastError).
     bool InsertRow(const char* format, const std::vector<zcDbValue>& values);
     /// Bulk writing: inside this table's atomic transaction, rows of InsertRow are gathered and
-    /// sent `rows` at a time as one multi-row INSERT (the statement prepared once per batch size),
-    /// on the systems that take one (SQLite, PostgreSQL, MySQL; elsewhere rows go one by one).
+    /// sent `rows` at a time (sooner once their texts reach 8M characters) as one multi-row INSERT
+    /// (the statement prepared once per batch size), on the systems that take one (SQLite, MySQL;
+    /// PostgreSQL gets one array per column of integers or texts; elsewhere rows go one by one).
     /// A row's own checks still fail its InsertRow at once; a statement the server refuses fails
     /// the InsertRow or FlushInserts that sent it. Ending the transaction sends what is gathered
     /// first (commit) or drops it (rollback); reads, updates and deletes of the table send it
@@ -197,6 +198,7 @@ private:
     bool m_bGatherInserts = false;  ///< this table's atomic transaction is open
     std::vector<zcDbValue> m_aPendingValues;
     size_t m_nPendingRows = 0;
+    size_t m_nPendingChars = 0;  ///< characters of the gathered texts
     std::string m_sPendingFormat;
     std::wstring m_sLastError;
     std::wstring m_sLastFailed;
