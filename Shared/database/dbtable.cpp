@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <cwctype>
 #include <mutex>
 #include <thread>
@@ -757,7 +758,8 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
         for (const zcDbValue& v : bound)
             if (const std::wstring* t = std::get_if<std::wstring>(&v))
                 m_nPendingChars += t->size();
-        m_aPendingValues.insert(m_aPendingValues.end(), bound.begin(), bound.end());
+        m_aPendingValues.insert(m_aPendingValues.end(), std::make_move_iterator(bound.begin()),
+                                std::make_move_iterator(bound.end()));
         if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows) && m_nPendingChars < kMaxPendingChars)
             return true;
         return FlushInserts();
@@ -781,6 +783,7 @@ bool zcDbTable::FlushInserts()
     const size_t rows = m_nPendingRows;
     std::vector<zcDbValue> values;
     values.swap(m_aPendingValues);
+    m_aPendingValues.reserve(values.size());
     m_nPendingRows = 0;
     m_nPendingChars = 0;
     return SendInserts(m_sPendingFormat, rows, values);
