@@ -769,6 +769,15 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
 
 void zcDbTable::SetInsertBatch(int rows) { m_nBatchRows = std::max(1, rows); }
 
+int zcDbTable::GetBulkInsertRows() const
+{
+    switch (m_Variant.eDbms) {
+    case zeDbms::SQLite: return 100;
+    case zeDbms::PostgreSQL: return 10000;
+    default: return 1000;
+    }
+}
+
 bool zcDbTable::BatchesInserts() const
 {
     return m_nBatchRows > 1 && m_bGatherInserts &&

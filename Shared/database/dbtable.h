@@ -106,6 +106,10 @@ public:
     /// first (commit) or drops it (rollback); reads, updates and deletes of the table send it
     /// first too. 0 or 1: one row per statement (the default).
     void SetInsertBatch(int rows);
+    /// The batch size of bulk writing that suits the system: on SQLite 100 rows of the widest
+    /// batched table stay below the 999 bound values of older builds; PostgreSQL takes a batch as
+    /// one array per column, so larger batches only save round trips; MySQL takes 65,535 values.
+    int GetBulkInsertRows() const;
     /// Sends the gathered rows; true when there were none.
     bool FlushInserts();
     /// Sets columns of the rows that meet the condition. A server-time column's value is kept for

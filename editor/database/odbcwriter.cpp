@@ -33,17 +33,6 @@
 
 namespace {
 
-// Rows per multi-row insert: on SQLite 100 rows of the widest batched table stay below the 999
-// bound values of older builds; MySQL takes 65,535; PostgreSQL gets a batch as one array per column,
-// so larger batches only save round trips.
-int InsertBatchRows(zeDbms dbms)
-{
-    switch (dbms) {
-    case zeDbms::SQLite: return 100;
-    case zeDbms::PostgreSQL: return 10000;
-    default: return 1000;
-    }
-}
 const wchar_t* const kMasksBlockGUID = L"{E33DA21E-E356-4194-891D-789CC4200CF1}";
 const wchar_t* const kSkippedBlockGUIDs[] = {L"{E33DA21E-E356-4194-891D-789CC4200CF1}",
                                              L"{ACC2A635-58F9-434A-957F-589EF0952239}",
@@ -585,7 +574,7 @@ bool zcODBC::WriteDictionary(zcProgress* progress)
         }
     } batches{{entries, tree}};
     for (zcDbTable* t : batches.tables)
-        t->SetInsertBatch(InsertBatchRows(m_pConnection->Dbms()));
+        t->SetInsertBatch(t->GetBulkInsertRows());
     if (!document->InsertRow("????????", {I(dict->GetID()), S(Text(dict->GetAttributeSByID(ATTRID_DICT_NAME))),
                                           S(Text(dict->GetAttributeSByID(ATTRID_DICT_DESCRIPTION))),
                                           S(Text(dict->GetAttributeSByID(ATTRID_DICT_CREATEDBY))),
