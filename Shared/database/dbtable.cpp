@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <cwctype>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,9 @@ std::mutex g_mutexCounter;
 std::map<uint64_t, std::unique_ptr<zcDbConnection>> g_CounterConnections;
 
 constexpr int kReadRetries = 50;
+// A batch of gathered rows goes out early once its texts reach this many characters, so that
+// long values keep one statement (and its parameters) well below the servers' message limits.
+constexpr size_t kMaxPendingChars = size_t(8) << 20;
 constexpr int kReadRetryPauseMs = 100;
 
 void Log(const std::wstring& text) { moLog(L"DB:%ls", text.c_str()); }
@@ -341,6 +345,7 @@ bool zcDbTable::Drop()
         return false;
     m_aPendingValues.clear();
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     const std::wstring drop = L"DROP TABLE " + Q(m_TableName);
     if (!m_pDb->ExecSql(drop))
         return RunFailed(drop, {});
@@ -442,6 +447,7 @@ bool zcDbTable::EndAtomicTransaction(bool commit)
     }
     m_aPendingValues.clear();
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     m_bGatherInserts = false;
     if (m_bLocked) {
         m_bLocked = false;
@@ -830,8 +836,12 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
         if (m_nPendingRows && m_sPendingFormat != fmt && !FlushInserts())
             return false;
         m_sPendingFormat = fmt;
-        m_aPendingValues.insert(m_aPendingValues.end(), bound.begin(), bound.end());
-        if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows))
+        for (const zcDbValue& v : bound)
+            if (const std::wstring* t = std::get_if<std::wstring>(&v))
+                m_nPendingChars += t->size();
+        m_aPendingValues.insert(m_aPendingValues.end(), std::make_move_iterator(bound.begin()),
+                                std::make_move_iterator(bound.end()));
+        if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows) && m_nPendingChars < kMaxPendingChars)
             return true;
         return FlushInserts();
     }
@@ -839,6 +849,15 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
 }
 
 void zcDbTable::SetInsertBatch(int rows) { m_nBatchRows = std::max(1, rows); }
+
+int zcDbTable::GetBulkInsertRows() const
+{
+    switch (m_Variant.eDbms) {
+    case zeDbms::SQLite: return 100;
+    case zeDbms::PostgreSQL: return 10000;
+    default: return 1000;
+    }
+}
 
 bool zcDbTable::BatchesInserts() const
 {
@@ -854,12 +873,36 @@ bool zcDbTable::FlushInserts()
     const size_t rows = m_nPendingRows;
     std::vector<zcDbValue> values;
     values.swap(m_aPendingValues);
+    m_aPendingValues.reserve(values.size());
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     return SendInserts(m_sPendingFormat, rows, values);
+}
+
+bool zcDbTable::SendsAsArrays(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values) const
+{
+    if (m_Variant.eDbms != zeDbms::PostgreSQL || rows < 2)
+        return false;
+    size_t next = 0;
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t i = 0; i < fmt.size(); ++i) {
+            if (fmt[i] == 'n')
+                continue;
+            const zcDbValue& v = values[next++];
+            const int type = m_Columns[i].nType;
+            const bool text = type == zDBCOL_VARCHAR || type == zDBCOL_MEMO;
+            if (!std::holds_alternative<std::monostate>(v) &&
+                !(type == zDBCOL_INTEGER && std::holds_alternative<int32_t>(v)) &&
+                !(text && std::holds_alternative<std::wstring>(v)))
+                return false;
+        }
+    return true;
 }
 
 bool zcDbTable::SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values)
 {
+    if (SendsAsArrays(fmt, rows, values))
+        return SendArrayInsert(fmt, rows, values);
     if (!m_pInsert || m_sInsertFormat != fmt || m_nInsertRows != rows) {
         std::wstring sql = L"INSERT INTO " + Q(m_TableName) + L" (";
         std::wstring marks;
@@ -882,6 +925,71 @@ bool zcDbTable::SendInserts(const std::string& fmt, size_t rows, const std::vect
         std::wstring sql = L"INSERT INTO " + Q(m_TableName);
         m_pInsert.reset();
         return RunFailed(sql, values);
+    }
+    return true;
+}
+
+bool zcDbTable::SendArrayInsert(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values)
+{
+    // One array literal per bound column: integers as written, texts in double quotes with '"' and '\'
+    // escaped, NULL unquoted.
+    std::vector<size_t> bound;
+    for (size_t i = 0; i < fmt.size(); ++i)
+        if (fmt[i] != 'n')
+            bound.push_back(i);
+    std::vector<zcDbValue> arrays(bound.size());
+    for (size_t b = 0; b < bound.size(); ++b) {
+        std::wstring literal;
+        literal.reserve(rows * 8);
+        literal += L'{';
+        for (size_t r = 0; r < rows; ++r) {
+            if (r)
+                literal += L',';
+            const zcDbValue& v = values[r * bound.size() + b];
+            if (const int32_t* n = std::get_if<int32_t>(&v)) {
+                literal += std::to_wstring(*n);
+            } else if (const std::wstring* t = std::get_if<std::wstring>(&v)) {
+                literal += L'"';
+                for (const wchar_t c : *t) {
+                    if (c == L'"' || c == L'\\')
+                        literal += L'\\';
+                    literal += c;
+                }
+                literal += L'"';
+            } else {
+                literal += L"NULL";
+            }
+        }
+        literal += L'}';
+        arrays[b] = std::move(literal);
+    }
+    if (!m_pInsert || m_sInsertFormat != fmt || m_nInsertRows != 0) {
+        std::wstring columns, select, unnest, names;
+        for (size_t i = 0, b = 0; i < m_Columns.size(); ++i) {
+            columns += (i ? L"," : L"") + Q(m_Columns[i].sName);
+            if (fmt[i] == 'n') {
+                select += (i ? L"," : L"") + m_Variant.sNowExpression;
+                continue;
+            }
+            const std::wstring name = L"c" + std::to_wstring(b++);
+            select += (i ? L"," : L"") + name;
+            names += (names.empty() ? L"" : L",") + name;
+            unnest += (unnest.empty() ? L"" : L",") +
+                      std::wstring(m_Columns[i].nType == zDBCOL_INTEGER ? L"CAST(? AS integer[])" : L"CAST(? AS text[])");
+        }
+        const std::wstring sql = L"INSERT INTO " + Q(m_TableName) + L" (" + columns + L") SELECT " + select +
+                                 L" FROM unnest(" + unnest + L") AS u(" + names + L")";
+        m_pInsert = std::make_unique<zcDbStatement>(*m_pDb);
+        m_sInsertFormat = fmt;
+        m_nInsertRows = 0;
+        if (!m_pInsert->Prepare(sql)) {
+            m_pInsert.reset();
+            return RunFailed(sql, values);
+        }
+    }
+    if (!m_pInsert->ExecutePrepared(arrays)) {
+        m_pInsert.reset();
+        return RunFailed(L"INSERT INTO " + Q(m_TableName), values);
     }
     return true;
 }

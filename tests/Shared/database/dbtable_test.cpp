@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "Shared/database/dbtable.h"
@@ -311,20 +312,33 @@ TEST_P(DbTableTest, BatchedInsertsArriveWholeInOrderOrNotAtAll)
     auto a = MakeTable(L"ta", m_Db);
     ASSERT_TRUE(a->Create(false));
     a->SetInsertBatch(4);
-    // Ten rows (two full batches and a rest) with the texts of the single-row path, then a read
-    // of the table sends the rest first.
-    const std::wstring tricky[] = {L"O'Brien", L"back\\slash", L"'); DROP TABLE ta;--", L"\u00e9\u4e2d\U0001F600", L""};
+    // Ten rows (two full batches and a rest) with the texts of the single-row path, those that
+    // mean something inside an array literal (PostgreSQL gets a batch as one array per column),
+    // a NULL and a text longer than a short parameter; then a read of the table sends the rest
+    // first.
+    const std::wstring tricky[] = {L"O'Brien",
+                                   L"back\\slash\\",
+                                   L"'); DROP TABLE ta;--",
+                                   L"\u00e9\u4e2d\U0001F600",
+                                   L"",
+                                   L"\"quoted\" {a,b}",
+                                   L"NULL",
+                                   L"  spaced\t\n",
+                                   std::wstring(5000, L'\u0436') + L"\\\""};
+    const int kinds = static_cast<int>(std::size(tricky));
     ASSERT_TRUE(a->StartAtomicTransaction());
-    for (int i = 1; i <= 10; ++i)
-        ASSERT_TRUE(a->InsertRow("??", {int32_t(i), tricky[i % 5] + std::to_wstring(i)})) << zToUTF8(a->GetLastError());
+    for (int i = 1; i <= 10; ++i) {
+        const zcDbValue name = i == 10 ? zcDbValue() : zcDbValue(tricky[i % kinds]);
+        ASSERT_TRUE(a->InsertRow("??", {int32_t(i), name})) << zToUTF8(a->GetLastError());
+    }
     ASSERT_TRUE(a->StartRead(L"id"));
     std::vector<std::wstring> got;
     while (a->SelectNext())
-        got.push_back(std::to_wstring(a->GetInt(0)) + L":" + a->GetString(1));
+        got.push_back(std::to_wstring(a->GetInt(0)) + L":" + (a->IsNull(1) ? L"(null)" : a->GetString(1)));
     a->EndRead();
     ASSERT_EQ(got.size(), 10u);
     for (int i = 1; i <= 10; ++i)
-        EXPECT_EQ(got[i - 1], std::to_wstring(i) + L":" + tricky[i % 5] + std::to_wstring(i));
+        EXPECT_EQ(got[i - 1], std::to_wstring(i) + L":" + (i == 10 ? L"(null)" : tricky[i % kinds]));
     ASSERT_TRUE(a->EndAtomicTransaction(true));
     EXPECT_EQ(CommittedRows(L"ta"), 10);
     ASSERT_TRUE(a->CreateIndexes());
