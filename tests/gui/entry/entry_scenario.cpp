@@ -190,10 +190,22 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
           "the etymology field takes the font named for it; the pronunciation keeps the default");
     g_aUseFonts.clear();
 
+    // The panel hands its controls to the rows of each rebuild in order: a control is the
+    // pronunciation's field only while the entry itself is selected. A refused check-out
+    // rebuilds the rows, so the field is looked up again afterwards.
+    auto fieldOf = [&](moID attr) -> wxTextCtrl* {
+        const int row = f1->FindRow(always, zeF1RowKind::Text, attr);
+        return row >= 0 ? dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(row))) : nullptr;
+    };
+    pronField = fieldOf(pron);
+    if (!Check(pronField && s->GetSelectedNode() == always, "the entry is selected and shows its pronunciation field"))
+        return;
     zsRefusingController refusing;
     zcCheckoutController* previous = g_CheckoutControllers.Find(doc);
     g_CheckoutControllers.Set(doc, &refusing);
-    FocusByClick(pronField);
+    // The empty field is clicked in its middle: its right end lies a few pixels from the preview.
+    zdgui::FocusByClick(pronField, wxPoint(pronField->GetSize().x / 2, pronField->GetSize().y / 2));
+    const bool focused = SettleUntil([&] { return wxWindow::FindFocus() == pronField; }, 200);
     wxUIActionSimulator().Text("x");
     // The key reaches the field when the display delivers it: wait for the refused check-out.
     WaitFor([&] { return refusing.asked > 0; });
@@ -202,11 +214,20 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
         g_CheckoutControllers.Set(doc, previous);
     else
         g_CheckoutControllers.Remove(doc);
-    Check(refusing.asked > 0 && !always->AttributeHasValue(lemma->FindAttributeByID(pron)) &&
-              pronField->GetValue().empty(),
+    zcNode* selected = s->GetSelectedNode();
+    wxTextCtrl* after = fieldOf(pron);
+    if (selected != always || !after || !after->GetValue().empty())
+        std::fprintf(stderr, "NOTE: after the refused key the selected node is %ls, the pronunciation field %s\n",
+                     selected ? selected->GetElementName().c_str() : L"none",
+                     after ? ("holds \"" + after->GetValue().utf8_string() + "\"").c_str() : "is not shown");
+    Check(focused && refusing.asked > 0 && !always->AttributeHasValue(lemma->FindAttributeByID(pron)) &&
+              selected == always && after && after->GetValue().empty(),
           "a key typed while the check-out is refused changes neither the attribute nor the field");
 
     // Typed text, selected, made bold with the toolbar's command.
+    etymField = dynamic_cast<CTextCtrl*>(fieldOf(etym));
+    if (!Check(etymField != nullptr, "the etymology keeps its field after the refused check-out"))
+        return;
     FocusByClick(etymField);
     wxUIActionSimulator sim;
     sim.Text("ancient");
