@@ -533,13 +533,23 @@ void CAttributes1::OnTextChanged(wxCommandEvent& event)
         Edited(plan.m_pNode, plan.m_eKind == zeF1RowKind::CData ? 0 : plan.m_nAttrID);
         return;
     }
-    // Refused: the control shows the node's value again.
-    if (auto* ctrl = dynamic_cast<wxTextEntry*>(row->m_pControl)) {
-        const wxString value = plan.m_eKind == zeF1RowKind::NewText ? wxString() : ValueText(plan);
-        CallAfter([this, ctrl, value] {
-            for (auto& r : m_aRows)
-                if (dynamic_cast<wxTextEntry*>(r->m_pControl) == ctrl)
-                    ctrl->ChangeValue(value);
+    // Refused: the control shows its row's stored value again. The value is read when it is shown:
+    // the refusal's rebuild may have run meanwhile and handed the control to another row, which
+    // must not take the refused field's text.
+    if (dynamic_cast<wxTextEntry*>(row->m_pControl)) {
+        wxWindow* control = row->m_pControl;
+        CallAfter([this, control] {
+            for (auto& r : m_aRows) {
+                if (r->m_pControl != control)
+                    continue;
+                auto* text = r->m_Plan.m_pNode ? dynamic_cast<wxTextEntry*>(control) : nullptr;
+                if (!text)
+                    return;
+                const wxString value = r->m_Plan.m_eKind == zeF1RowKind::NewText ? wxString() : ValueText(r->m_Plan);
+                if (text->GetValue() != value)
+                    text->ChangeValue(value);
+                return;
+            }
         });
     }
 }

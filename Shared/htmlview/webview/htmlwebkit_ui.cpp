@@ -12,6 +12,11 @@
 
 #include <dlfcn.h>
 
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
@@ -54,6 +59,76 @@ void InstallNewWindowGuard(wxWebView* view)
     unref(script);
 }
 
+// The engine's functions the page host's registration uses, looked up at run time like those of
+// the new-window guard; all null when one is missing.
+struct SEngineMessages
+{
+    using fnManager = void* (*)(void*);
+    using fnRegister = int (*)(void*, const char*);
+    using fnConnect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
+    using fnDisconnect = void (*)(void*, unsigned long);
+    using fnObject = void* (*)(void*);
+    using fnFlag = int (*)(void*);
+    using fnText = char* (*)(void*);
+    using fnJSON = char* (*)(void*, unsigned);
+    using fnFree = void (*)(void*);
+    fnManager manager = nullptr;
+    fnRegister registerHandler = nullptr;
+    fnConnect connect = nullptr;
+    fnDisconnect disconnect = nullptr;
+    fnObject ref = nullptr;
+    fnFree unref = nullptr;
+    fnObject resultValue = nullptr;
+    fnFlag isObject = nullptr;
+    fnText toText = nullptr;
+    fnJSON toJSON = nullptr;
+    fnFree free = nullptr;
+
+    static const SEngineMessages& Get()
+    {
+        static const SEngineMessages engine = [] {
+            SEngineMessages e;
+            auto find = [](auto& fn, const char* name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(RTLD_DEFAULT, name));
+            };
+            find(e.manager, "webkit_web_view_get_user_content_manager");
+            find(e.registerHandler, "webkit_user_content_manager_register_script_message_handler");
+            find(e.connect, "g_signal_connect_data");
+            find(e.disconnect, "g_signal_handler_disconnect");
+            find(e.ref, "g_object_ref");
+            find(e.unref, "g_object_unref");
+            find(e.resultValue, "webkit_javascript_result_get_js_value");
+            find(e.isObject, "jsc_value_is_object");
+            find(e.toText, "jsc_value_to_string");
+            find(e.toJSON, "jsc_value_to_json");
+            find(e.free, "g_free");
+            const bool all = e.manager && e.registerHandler && e.connect && e.disconnect && e.ref && e.unref &&
+                             e.resultValue && e.isObject && e.toText && e.toJSON && e.free;
+            return all ? e : SEngineMessages();
+        }();
+        return engine;
+    }
+};
+
+// A page's message to the page host, handed to the view's handlers as the toolkit would: objects
+// as JSON text, any other value as its string.
+void ForwardPageHostMessage(void*, void* result, void* data)
+{
+    const SEngineMessages& engine = SEngineMessages::Get();
+    auto* view = static_cast<wxWebView*>(data);
+    wxWebViewEvent event(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, view->GetId(), view->GetCurrentURL(), wxString(),
+                         wxWEBVIEW_NAV_ACTION_NONE, zPAGE_HOST_HANDLER);
+    event.SetEventObject(view);
+    if (void* value = result ? engine.resultValue(result) : nullptr)
+    {
+        char* text = engine.isObject(value) ? engine.toJSON(value, 0) : engine.toText(value);
+        if (text)
+            event.SetString(wxString::FromUTF8(text));
+        engine.free(text);
+    }
+    view->HandleWindowEvent(event);
+}
+
 // The address pages handed over in memory are based at: a page name in the private folder (no file
 // is written there), or the empty page when there is no folder.
 std::wstring InMemoryPageURL()
@@ -81,7 +156,7 @@ CHtmlWXWebkit::CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider)
     moLog("Browser: Created %s", wxWebViewBackendDefault);
     m_pWebView->EnableAccessToDevTools(false);
     m_pWebView->EnableContextMenu(false);
-    if (!m_pWebView->AddScriptMessageHandler(zPAGE_HOST_HANDLER))
+    if (!InstallPageHost())
         moLogError("Browser: the page host could not be installed");
     m_pWebView->AddUserScript(wxString::FromUTF8(zPageHostUserScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     m_pWebView->AddUserScript(wxString::FromUTF8(ContextMenuScript()), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
@@ -103,6 +178,42 @@ CHtmlWXWebkit::CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider)
     moLog("done_ctor");
 }
 
+CHtmlWXWebkit::~CHtmlWXWebkit()
+{
+    if (m_pPageHostContent)
+    {
+        const SEngineMessages& engine = SEngineMessages::Get();
+        engine.disconnect(m_pPageHostContent, m_nPageHostSignal);
+        engine.unref(m_pPageHostContent);
+    }
+}
+
+bool CHtmlWXWebkit::InstallPageHost()
+{
+    const SEngineMessages& engine = SEngineMessages::Get();
+    void* native = m_pWebView->GetNativeBackend();
+    void* content = engine.manager && native ? engine.manager(native) : nullptr;
+    if (!content)
+    {
+        moLog("Browser: the engine's message functions were not found; the toolkit installs the page host");
+        return m_pWebView->AddScriptMessageHandler(zPAGE_HOST_HANDLER);
+    }
+    const std::string signal = std::string("script-message-received::") + zPAGE_HOST_HANDLER;
+    const auto callback = reinterpret_cast<void (*)()>(&ForwardPageHostMessage);
+    const unsigned long id = engine.connect(content, signal.c_str(), callback, m_pWebView, nullptr, 0);
+    if (!engine.registerHandler(content, zPAGE_HOST_HANDLER))
+    {
+        engine.disconnect(content, id);
+        return false;
+    }
+    m_pPageHostContent = engine.ref(content);
+    m_nPageHostSignal = id;
+    const std::string alias = std::string("window.") + zPAGE_HOST_HANDLER + " = window.webkit.messageHandlers." +
+                              zPAGE_HOST_HANDLER + ";";
+    m_pWebView->AddUserScript(wxString::FromUTF8(alias), wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    return true;
+}
+
 void CHtmlWXWebkit::SetPage8(const std::string& page)
 {
     if (!m_pWebView)
@@ -110,7 +221,17 @@ void CHtmlWXWebkit::SetPage8(const std::string& page)
     m_sPage = page;
     m_bPageInMemory = true;
     m_sOwnPage = InMemoryPageURL();
-    m_pWebView->SetPage(wxString::FromUTF8(page.data(), page.size()), wxString(m_sOwnPage));
+    AfterFirstLoad([this, html = wxString::FromUTF8(page.data(), page.size()), base = wxString(m_sOwnPage)] {
+        m_pWebView->SetPage(html, base);
+    });
+}
+
+void CHtmlWXWebkit::AfterFirstLoad(std::function<void()> load)
+{
+    if (m_bFirstLoadEnded)
+        load();
+    else
+        m_fnLoadAfterFirst = std::move(load);  // a later request replaces an earlier one
 }
 
 void CHtmlWXWebkit::LoadPage(const wchar_t* pathOrURL)
@@ -127,7 +248,7 @@ void CHtmlWXWebkit::LoadPage(const wchar_t* pathOrURL)
     m_bPageInMemory = false;
     m_sPage.clear();
     m_sOwnPage = url;
-    m_pWebView->LoadURL(wxString(url));
+    AfterFirstLoad([this, url] { m_pWebView->LoadURL(wxString(url)); });
 }
 
 void CHtmlWXWebkit::RunScript(const wxString& script)
@@ -261,6 +382,14 @@ void CHtmlWXWebkit::OnLoaded(wxWebViewEvent& event)
     // Frames load too; only the main page counts.
     if (!event.GetTarget().empty())
         return;
+    if (!m_bFirstLoadEnded)
+    {
+        // The empty page the toolkit loads first: the page asked for meanwhile goes now.
+        m_bFirstLoadEnded = true;
+        if (std::function<void()> load = std::exchange(m_fnLoadAfterFirst, nullptr))
+            load();
+        return;
+    }
     if (m_pProvider)
         m_pProvider->PageLoaded();
 }

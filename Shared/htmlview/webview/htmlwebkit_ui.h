@@ -10,6 +10,7 @@
 // menu offers Print, View source and Copy; the engine's own menu and developer tools stay off.
 #include "Shared/htmlview/htmlprovider_ui.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -26,6 +27,7 @@ public:
     enum { ID_PRINT = 23000, ID_VIEW_SOURCE = 23001, ID_COPY = 23002 };
 
     CHtmlWXWebkit(wxWindow* parent, CHtmlProviderWXWebkit* provider);
+    ~CHtmlWXWebkit() override;
 
     /// Null when the toolkit could not make a web view; every operation then does nothing.
     wxWebView* GetWebView() const { return m_pWebView; }
@@ -67,6 +69,14 @@ private:
     /// those reach the page host and program links.
     bool ShowsProgramPage() const;
     bool IsBrowserWindow() const;
+    /// Registers the page host's message handler without waiting for the engine's page process
+    /// (the toolkit's own registration runs a script and waits for its answer, which holds the
+    /// caller until that process has started: seconds at start-up, once for every view).
+    bool InstallPageHost();
+    /// Runs `load` (a page request) once the empty page every view starts with has loaded: a
+    /// request before that would race with it, and that page's end would be taken for the
+    /// requested page's. The toolkit's own wait for it held the caller for seconds.
+    void AfterFirstLoad(std::function<void()> load);
 
     wxWebView* m_pWebView = nullptr;
     CHtmlProviderWXWebkit* m_pProvider;
@@ -78,6 +88,10 @@ private:
     std::map<wxString, PageCallback> m_mapCallbacks;
     std::map<long, zfnScriptDone> m_mapPendingScripts;
     long m_nNextScript = 1;
+    void* m_pPageHostContent = nullptr;  ///< the engine's content manager, held while connected
+    unsigned long m_nPageHostSignal = 0;
+    bool m_bFirstLoadEnded = false;
+    std::function<void()> m_fnLoadAfterFirst;
 };
 
 class CHtmlProviderWXWebkit : public CHtmlProvider

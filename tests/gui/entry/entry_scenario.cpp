@@ -5,7 +5,8 @@
 //   the list panel with a real click, adds the entry "always" to the cross-references of
 //   "apple" in the cross-reference editor by typing into its search box and clicking Add and
 //   Close, types an etymology and makes it bold with the toolbar's command (a key typed while
-//   the check-out is refused changes nothing), then File > Save through its menu command;
+//   the check-out is refused changes nothing, in the entry's field and in its example's, whose
+//   refusal leaves no field showing the example's text), then File > Save through its menu command;
 // - "verify": the reopened document shows the edits; and the file named by
 //   ZD_ENTRY_ORIGINAL, read fresh, with the same four edits made in the data model, gives the
 //   same native XML as a copy of the saved file (ZD_ENTRY_SAVED) read fresh.
@@ -74,10 +75,23 @@ using namespace zdgui;
 const wchar_t* const kNewTranslation = L"novaro";
 const wchar_t* const kBoldEtymology = L"%bancient%b";
 
-/// Clicks into the window so that keys go to it.
+/// Clicks into the middle of the window so that keys go to it. Not near its right end: the
+/// attribute panel's scroll bar appears over the rows' right ends when the pointer comes near,
+/// and a click on it scrolls the panel instead (a page at a time while the button is held).
 void FocusByClick(wxWindow* w)
 {
-    zdgui::FocusByClick(w, wxPoint(w->GetSize().x - 8, w->GetSize().y / 2));
+    zdgui::FocusByClick(w, wxPoint(w->GetSize().x / 2, w->GetSize().y / 2));
+}
+
+/// The first node named `element` in `node`'s subtree; null for none.
+zcNode* FindElement(zcNode* node, const wchar_t* element)
+{
+    if (!node || node->GetElementName() == element)
+        return node;
+    for (int i = 0; i < node->GetNumChildren(); ++i)
+        if (zcNode* found = FindElement(node->GetChild(i), element))
+            return found;
+    return nullptr;
 }
 
 zcEntry* Lemma(zcLanguage* section, const wchar_t* lemma)
@@ -190,10 +204,31 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
           "the etymology field takes the font named for it; the pronunciation keeps the default");
     g_aUseFonts.clear();
 
+    // The panel hands its controls to the rows of each rebuild in order: a control is the
+    // pronunciation's field only while the entry itself is selected. A refused check-out
+    // rebuilds the rows, so the field is looked up again afterwards.
+    auto fieldOf = [&](moID attr) -> wxTextCtrl* {
+        const int row = f1->FindRow(always, zeF1RowKind::Text, attr);
+        return row >= 0 ? dynamic_cast<wxTextCtrl*>(f1->GetRowControl(static_cast<size_t>(row))) : nullptr;
+    };
+    // A field to be clicked is brought into the panel's view first (a field scrolled out of it
+    // still has its place on the screen, where the click would reach the window shown there).
+    auto shownField = [&](moID attr) -> wxTextCtrl* {
+        f1->ShowNodeRow(always, false, attr);
+        Settle();
+        wxTextCtrl* field = fieldOf(attr);
+        const wxRect view = f1->GetScreenRect();
+        return field && view.Contains(field->GetScreenRect()) ? field : nullptr;
+    };
+    pronField = shownField(pron);
+    if (!Check(pronField && s->GetSelectedNode() == always, "the entry is selected and shows its pronunciation field"))
+        return;
     zsRefusingController refusing;
     zcCheckoutController* previous = g_CheckoutControllers.Find(doc);
     g_CheckoutControllers.Set(doc, &refusing);
-    FocusByClick(pronField);
+    // The empty field is clicked in its middle: its right end lies a few pixels from the preview.
+    zdgui::FocusByClick(pronField, wxPoint(pronField->GetSize().x / 2, pronField->GetSize().y / 2));
+    const bool focused = SettleUntil([&] { return wxWindow::FindFocus() == pronField; }, 200);
     wxUIActionSimulator().Text("x");
     // The key reaches the field when the display delivers it: wait for the refused check-out.
     WaitFor([&] { return refusing.asked > 0; });
@@ -202,11 +237,59 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
         g_CheckoutControllers.Set(doc, previous);
     else
         g_CheckoutControllers.Remove(doc);
-    Check(refusing.asked > 0 && !always->AttributeHasValue(lemma->FindAttributeByID(pron)) &&
-              pronField->GetValue().empty(),
+    zcNode* selected = s->GetSelectedNode();
+    wxTextCtrl* after = fieldOf(pron);
+    if (selected != always || !after || !after->GetValue().empty())
+        std::fprintf(stderr, "NOTE: after the refused key the selected node is %ls, the pronunciation field %s\n",
+                     selected ? selected->GetElementName().c_str() : L"none",
+                     after ? ("holds \"" + after->GetValue().utf8_string() + "\"").c_str() : "is not shown");
+    Check(focused && refusing.asked > 0 && !always->AttributeHasValue(lemma->FindAttributeByID(pron)) &&
+              selected == always && after && after->GetValue().empty(),
           "a key typed while the check-out is refused changes neither the attribute nor the field");
 
+    // Refused in a field of another node of the entry: the refusal shows the entry again, which
+    // hands the panel's controls to the entry's rows; each then shows its own row's value.
+    zcNode* example = FindElement(always, L"Example");
+    s->TreeHostSetSelectedNode(example);
+    Settle();
+    wxTextCtrl* exampleField = nullptr;
+    for (size_t i = 0; example && !exampleField && i < f1->GetNumRows(); ++i)
+        if (f1->GetRowPlan(i).m_pNode == example)
+            if (auto* field = dynamic_cast<wxTextCtrl*>(f1->GetRowControl(i)); field && !field->GetValue().empty()) {
+                f1->ShowNodeRow(example, false, f1->GetRowPlan(i).m_nAttrID);
+                Settle();
+                exampleField = field;
+            }
+    if (Check(s->GetSelectedNode() == example && exampleField, "the example's panel shows its text in a field")) {
+        const wxString sentence = exampleField->GetValue();
+        g_CheckoutControllers.Set(doc, &refusing);
+        const int asked = refusing.asked;
+        FocusByClick(exampleField);
+        SettleUntil([&] { return wxWindow::FindFocus() == exampleField; }, 200);
+        wxUIActionSimulator().Text("x");
+        WaitFor([&] { return refusing.asked > asked; });
+        Settle(20);
+        if (previous)
+            g_CheckoutControllers.Set(doc, previous);
+        else
+            g_CheckoutControllers.Remove(doc);
+        wxTextCtrl* pronAfter = fieldOf(pron);
+        bool sentenceElsewhere = false;
+        for (size_t i = 0; i < f1->GetNumRows(); ++i)
+            if (auto* field = dynamic_cast<wxTextCtrl*>(f1->GetRowControl(i)))
+                sentenceElsewhere = sentenceElsewhere || (f1->GetRowPlan(i).m_pNode != example && field->GetValue() == sentence);
+        if (!pronAfter || !pronAfter->GetValue().empty() || sentenceElsewhere)
+            std::fprintf(stderr, "NOTE: after the key refused in the example, the pronunciation field %s\n",
+                         pronAfter ? ("holds \"" + pronAfter->GetValue().utf8_string() + "\"").c_str() : "is not shown");
+        Check(refusing.asked > asked && s->GetSelectedNode() == always && pronAfter && pronAfter->GetValue().empty() &&
+                  !sentenceElsewhere,
+              "after a key refused in the example's field, no other field shows the example's text");
+    }
+
     // Typed text, selected, made bold with the toolbar's command.
+    etymField = dynamic_cast<CTextCtrl*>(shownField(etym));
+    if (!Check(etymField != nullptr, "the etymology keeps its field after the refused check-out"))
+        return;
     FocusByClick(etymField);
     wxUIActionSimulator sim;
     sim.Text("ancient");
