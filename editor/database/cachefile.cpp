@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 
 #include "platform/knownfolders.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/storage/entryloader.h"
 #include "quendle/storage/nodestream.h"
 #include "quendle/text/path.h"
 #include "quendle/text/stream.h"
@@ -52,6 +54,8 @@ bool HeldByAnotherProcess(const fs::path& file) {
 // Parts of the entry store: runs of records are read this many bytes at a time.
 constexpr uint64_t kStoreChunk = 64 * 1024;
 constexpr uint64_t kReadWindow = 8u << 20;
+// Records per batch decoded on a worker thread.
+constexpr size_t kDecodeBatch = 256;
 
 }  // namespace
 
@@ -501,7 +505,41 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   for (const auto& [id, slot] : m_Partial) records.push_back({slot.offset, slot.length, id, false});
   // In store order, a run of neighbouring records at a time.
   std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.offset < b.offset; });
-  std::string window;
+  // Records are decoded on worker threads and attached here, in store order, as they come back.
+  const int threads = zcEntryLoader::DefaultThreads();
+  const size_t ahead = size_t(std::max(1, threads)) * 4 * kDecodeBatch;
+  zcEntryLoader loader(doc, threads, kDecodeBatch);
+  // Attaches the next decoded record; false when it fails the read.
+  const auto attachNext = [&]() {
+    zcEntryLoader::SResult r;
+    if (!loader.Next(r)) return true;
+    const Record& record = records[size_t(r.nKey)];
+    if (warnings)
+      for (const std::wstring& w : r.aWarnings) warnings(w);
+    zcNode* node = r.pEntry ? codec.AttachEntry(r.pEntry, r.nSection) : nullptr;
+    std::wstring why = r.pEntry ? codec.GetLastError() : r.sError;
+    if (node && !node->GetParent()) {
+      zDeleteTree(node);
+      node = nullptr;
+      why = L"The entry belongs to no section";
+    }
+    if (record.loaded && !node) {
+      MarkForRemoval();
+      result.error = L"An entry of the cache was refused: " + why;
+      return false;
+    }
+    if (record.loaded) {
+      result.loaded.push_back(node->GetID());
+    } else if (node) {
+      ++result.partial;
+    } else {
+      ++result.skipped;
+      result.refused.push_back(record.id);
+    }
+    return true;
+  };
+  std::unique_ptr<char[]> window;
+  uint64_t room = 0;
   for (size_t i = 0; i < records.size();) {
     const uint64_t start = records[i].offset;
     size_t end = i + 1;
@@ -509,7 +547,14 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
            records[end].offset - (records[end - 1].offset + records[end - 1].length) < kStoreChunk)
       ++end;
     const uint64_t length = records[end - 1].offset + records[end - 1].length - start;
-    if (!m_File.ReadAt("", kEntries, start, length, window)) {
+    if (length > room) {
+      window.reset(new char[size_t(length)]);  // not cleared: every byte used is read
+      room = length;
+    }
+    if (!m_File.ReadAt("", kEntries, start, length, window.get())) {
+      // What was read before it comes first, as when records were read one after the other.
+      while (loader.GetNumPending() > 0)
+        if (!attachNext()) return false;
       MarkForRemoval();
       result.partialUnreadable = std::none_of(records.begin() + long(i), records.begin() + long(end),
                                               [](const Record& r) { return r.loaded; });
@@ -518,24 +563,13 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
       return false;
     }
     for (; i < end; ++i) {
-      const Record& r = records[i];
-      zcMemoryInStream s(window.data() + (r.offset - start), r.length);
-      zcNode* node = codec.ReadNode(s, nullptr);
-      if (r.loaded && !node) {
-        MarkForRemoval();
-        result.error = L"An entry of the cache was refused: " + codec.GetLastError();
-        return false;
-      }
-      if (r.loaded) {
-        result.loaded.push_back(node->GetID());
-      } else if (node) {
-        ++result.partial;
-      } else {
-        ++result.skipped;
-        result.refused.push_back(r.id);
-      }
+      loader.Add(int64_t(i), window.get() + (records[i].offset - start), records[i].length);
+      while (loader.GetNumPending() >= ahead)
+        if (!attachNext()) return false;
     }
   }
+  while (loader.GetNumPending() > 0)
+    if (!attachNext()) return false;
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;
 }

@@ -145,7 +145,8 @@ public:
     bool partialUnreadable = false;  // a "Partial" dataset could not be read (fatal for the caller)
     std::wstring error;
   };
-  /// Reads every entry of both groups, in group order, and appends it unsorted to its section.
+  /// Reads every entry of both groups, in store order, and appends it unsorted to its section.
+  /// Records are decoded on worker threads; the document is changed on the calling thread only.
   /// A "Cached" dataset that cannot be read or a record the node-stream reader refuses fails the
   /// read and marks the file; a refused "Partial" record is skipped. `warnings` receives the
   /// node-stream reader's warnings (the driver's load-error list).

@@ -405,17 +405,27 @@ bool zcH5File::WriteAt(const std::string& group, const std::string& name, uint64
 bool zcH5File::ReadAt(const std::string& group, const std::string& name, uint64_t offset, uint64_t length,
                       std::string& bytes) {
   bytes.clear();
+  // The bounds before the room, so that a wild length allocates nothing.
+  uint64_t size = 0;
+  if (!StoreSize(group, name, size)) return false;
+  if (offset > size || length > size - offset) return Fail("ReadAt: past the end of the store");
+  bytes.resize(size_t(length));
+  if (ReadAt(group, name, offset, length, static_cast<void*>(bytes.data()))) return true;
+  bytes.clear();
+  return false;
+}
+
+bool zcH5File::ReadAt(const std::string& group, const std::string& name, uint64_t offset, uint64_t length,
+                      void* into) {
   hid_t set = Store(group, name);
   if (set < 0) return false;
   const uint64_t size = m_mapStoreSizes[StoreKey(group, name)];
   if (offset > size || length > size - offset) return Fail("ReadAt: past the end of the store");
   if (length == 0) return true;
   ByteType type;
-  bytes.resize(size_t(length));
   hid_t file = -1, memory = -1;
-  bool ok = type.id >= 0 && SelectPart(set, offset, length, file, memory) &&
-            H5Dread(set, type.id, memory, file, H5P_DEFAULT, bytes.data()) >= 0;
+  const bool ok = type.id >= 0 && SelectPart(set, offset, length, file, memory) &&
+                  H5Dread(set, type.id, memory, file, H5P_DEFAULT, into) >= 0;
   CloseSpaces(file, memory);
-  if (!ok) bytes.clear();
   return ok || Fail("ReadAt: H5Dread failed");
 }

@@ -64,6 +64,8 @@ public:
   /// Reads `length` bytes at the offset into `bytes` (resized); false when they lie past the end.
   bool ReadAt(const std::string& group, const std::string& name, uint64_t offset, uint64_t length,
               std::string& bytes);
+  /// The same into `into`, which holds at least `length` bytes (nothing is cleared first).
+  bool ReadAt(const std::string& group, const std::string& name, uint64_t offset, uint64_t length, void* into);
   /// Pushes everything written to the disk.
   bool Flush();
 

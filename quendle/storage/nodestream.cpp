@@ -1,5 +1,6 @@
 #include "quendle/storage/nodestream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -55,11 +56,29 @@ struct RawRef {
 
 // The state of one read or write call.
 struct zcNodeStreamCodec::Impl {
+  // Records with more element nodes than this check their IDs through a set.
+  static constexpr size_t kFewIDs = 32;
+
+  explicit Impl(zcNodeStreamCodec& c) : codec(c), doc(c.m_pDoc), seen(c.m_aSeen), units(c.m_sUnits) {
+    seen.clear();
+    if (!codec.m_SeenMany.empty()) codec.m_SeenMany.clear();
+  }
+
   zcNodeStreamCodec& codec;
   zcDocument* doc;
-  std::unordered_set<moID> seen;  // element IDs read in the current record
-  bool bDetached = false;         // decoding apart from the document: its IDs are checked on attach
-  std::u16string units;           // the text being read, reused from string to string
+  std::vector<moID>& seen;  // element IDs read in the current record
+  bool bDetached = false;   // decoding apart from the document: its IDs are checked on attach
+  std::u16string& units;    // the text being read, reused from string to string
+
+  // Notes the ID as read in this record; false when it was read before.
+  bool FirstTime(moID id) {
+    std::unordered_set<moID>& many = codec.m_SeenMany;
+    if (!many.empty()) return many.insert(id).second;
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) return false;
+    seen.push_back(id);
+    if (seen.size() > kFewIDs) many.insert(seen.begin(), seen.end());
+    return true;
+  }
 
   bool Fail(const std::wstring& text) {
     if (codec.m_sError.empty()) codec.m_sError = text;
@@ -207,7 +226,7 @@ struct zcNodeStreamCodec::Impl {
 
   bool ClaimID(moID id) {
     if (id == 0) return Fail(L"An element node in the stream has no node ID");
-    if (!seen.insert(id).second) return Fail(zStrFormat(L"Node ID %u appears twice in the stream", id));
+    if (!FirstTime(id)) return Fail(zStrFormat(L"Node ID %u appears twice in the stream", id));
     if (!bDetached && doc->FindNodeByID(id)) return Fail(zStrFormat(L"Node ID %u is already used in the document", id));
     return true;
   }
@@ -450,7 +469,7 @@ zcNodeStreamCodec::zcNodeStreamCodec(zcDocument* doc, WarningSink sink) : m_pDoc
 
 bool zcNodeStreamCodec::WriteNode(zcOutStream& out, zcNode* node, bool withChildren) {
   m_sError.clear();
-  Impl impl{*this, m_pDoc, {}};
+  Impl impl(*this);
   if (!node) return impl.Fail(L"No node to write");
   try {
     return impl.Write(out, node, withChildren, 0);
@@ -461,7 +480,7 @@ bool zcNodeStreamCodec::WriteNode(zcOutStream& out, zcNode* node, bool withChild
 
 zcNode* zcNodeStreamCodec::ReadNode(zcInStream& in, zcNode* node) {
   m_sError.clear();
-  Impl impl{*this, m_pDoc, {}};
+  Impl impl(*this);
   if (!m_pDoc || !m_pDoc->GetDTD()) {
     impl.Fail(L"The document has no structure definition");
     return nullptr;
@@ -481,7 +500,7 @@ zcNode* zcNodeStreamCodec::ReadNode(zcInStream& in, zcNode* node) {
 zcNode* zcNodeStreamCodec::DecodeEntry(zcInStream& in, int32_t& sectionIndex) {
   m_sError.clear();
   sectionIndex = -1;
-  Impl impl{*this, m_pDoc, {}};
+  Impl impl(*this);
   if (!m_pDoc || !m_pDoc->GetDTD()) {
     impl.Fail(L"The document has no structure definition");
     return nullptr;
@@ -500,7 +519,7 @@ zcNode* zcNodeStreamCodec::DecodeEntry(zcInStream& in, int32_t& sectionIndex) {
 
 zcNode* zcNodeStreamCodec::AttachEntry(zcNode* entry, int32_t sectionIndex) {
   m_sError.clear();
-  Impl impl{*this, m_pDoc, {}};
+  Impl impl(*this);
   if (!entry) {
     impl.Fail(L"No entry to attach");
     return nullptr;
@@ -515,14 +534,14 @@ zcNode* zcNodeStreamCodec::AttachEntry(zcNode* entry, int32_t sectionIndex) {
 
 bool zcNodeStreamCodec::WriteReferences(zcOutStream& out, zcReferences* refs) {
   m_sError.clear();
-  Impl impl{*this, m_pDoc, {}};
+  Impl impl(*this);
   if (!refs) return impl.Fail(L"No references node to write");
   return impl.WriteRefs(out, refs);
 }
 
 bool zcNodeStreamCodec::ReadReferences(zcInStream& in, zcNode* node) {
   m_sError.clear();
-  Impl impl{*this, m_pDoc, {}};
+  Impl impl(*this);
   if (!node || !node->IsKindOfClass(NODE_REFERENCES)) return impl.Fail(L"The target is not a references node");
   try {
     std::vector<RawRef> refs;

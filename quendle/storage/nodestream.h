@@ -36,6 +36,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 class zcDocument;
 class zcNode;
@@ -90,6 +92,11 @@ private:
   zcDocument* m_pDoc;
   WarningSink m_Sink;
   std::wstring m_sError;
+  // Room reused from record to record: the element IDs of the record being read (searched in
+  // turn while few, then through the set) and the text being read.
+  std::vector<uint32_t> m_aSeen;
+  std::unordered_set<uint32_t> m_SeenMany;
+  std::u16string m_sUnits;
 };
 
 // Writes the node record with a transient codec on `doc`. False on failure or a null argument.
