@@ -13,12 +13,13 @@
 namespace {
 
 // HDF5 prints its error stack to stderr by default; the stack goes to our log instead.
+// The library keeps its error printing per thread: each thread that opens files turns it off.
 void QuietenLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    H5open();
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  });
+  thread_local bool quiet = false;
+  if (quiet) return;
+  H5open();
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  quiet = true;
 }
 
 herr_t LogErrorEntry(unsigned, const H5E_error2_t* err, void*) {
