@@ -279,6 +279,44 @@ TEST(NodeStream, LyingAndDamagedStreamsAreRefusedWithoutChangingTheDocument) {
   EXPECT_TRUE(TestCached_ReadNodeFromStream(d.doc.get(), &in, nullptr));
 }
 
+// An element node ID met twice in one record is refused, in records of a few element nodes and
+// of many; one codec reads record after record without one record's IDs counting in the next.
+TEST(NodeStream, AnIDTwiceInOneRecordIsRefusedAndRecordsAreCheckedApart) {
+  StreamDoc d;
+  for (const int senses : {2, 40}) {
+    SCOPED_TRACE(senses);
+    auto* e = static_cast<zcEntry*>(d.New(ELEMID_ENTRY));
+    e->SetLemmaSign(L"many");
+    std::vector<zcNode*> added;
+    for (int i = 0; i < senses; ++i) {
+      added.push_back(d.New(ELEMID_SENSE));
+      e->AddChildLast(added.back());
+    }
+    d.en->InsertEntry(e);
+    const std::string good = d.Write(e);
+    const size_t at = good.find(Int32((int32_t)added.back()->GetID()) + Int32(ELEMID_SENSE));
+    ASSERT_NE(at, std::string::npos);
+    std::string twice = good;
+    twice.replace(at, 4, Int32((int32_t)added.front()->GetID()));
+    // Decoded apart from the document: only the record's own IDs count.
+    zcNodeStreamCodec codec(d.doc.get());
+    int32_t section = -1;
+    const std::string* const reads[] = {&good, &twice, &good, &good};
+    for (const std::string* bytes : reads) {
+      zcMemoryInStream in(*bytes);
+      zcNode* n = codec.DecodeEntry(in, section);
+      if (bytes == &twice) {
+        EXPECT_EQ(n, nullptr);
+        EXPECT_NE(zToUTF8(codec.GetLastError()).find("appears twice"), std::string::npos)
+            << zToUTF8(codec.GetLastError());
+      } else {
+        EXPECT_NE(n, nullptr) << zToUTF8(codec.GetLastError());
+      }
+      zDeleteTree(n);
+    }
+  }
+}
+
 TEST(NodeStream, EveryTruncationAndByteFlipIsHandled) {
   StreamDoc d;
   std::string good = d.Write(d.rich);
