@@ -127,13 +127,14 @@ endif()
 
 # zd_gtest_shards(<program> <needs the PostgreSQL server>): the program as ZD_TEST_SHARDS CTest
 #   tests "<program>.shard<i>", each running its share of the program's tests in one process
-#   (GoogleTest's own sharding), labelled "logic".
+#   (GoogleTest's own sharding), labelled "logic". Each prints only its failures and its summary, so
+#   a failure is not lost in the output of the shard's passing tests.
 function(zd_gtest_shards name pgserver)
   math(EXPR _last "${ZD_TEST_SHARDS} - 1")
   foreach(_i RANGE ${_last})
     set(_test ${name}.shard${_i})
     add_test(NAME ${_test} COMMAND ${name})
-    set(_env GTEST_TOTAL_SHARDS=${ZD_TEST_SHARDS} GTEST_SHARD_INDEX=${_i})
+    set(_env GTEST_TOTAL_SHARDS=${ZD_TEST_SHARDS} GTEST_SHARD_INDEX=${_i} GTEST_BRIEF=1)
     set_tests_properties(${_test} PROPERTIES LABELS logic TIMEOUT 3000)
     if(pgserver)
       list(APPEND _env ODBCINI=${ZD_PGTEST_STATE}/odbc.ini)

@@ -1,11 +1,14 @@
 #include "Shared/database/dbtable.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <cwctype>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/odbc/dbconnection.h"
 #include "platform/odbc/dbstatement.h"
@@ -26,6 +29,9 @@ std::mutex g_mutexCounter;
 std::map<uint64_t, std::unique_ptr<zcDbConnection>> g_CounterConnections;
 
 constexpr int kReadRetries = 50;
+// A batch of gathered rows goes out early once its texts reach this many characters, so that
+// long values keep one statement (and its parameters) well below the servers' message limits.
+constexpr size_t kMaxPendingChars = size_t(8) << 20;
 constexpr int kReadRetryPauseMs = 100;
 
 void Log(const std::wstring& text) { moLog(L"DB:%ls", text.c_str()); }
@@ -111,13 +117,58 @@ zcDateTime zTimestampToDateTime(const zsDbTimestamp& t)
     return zcDateTime::FromUnixMs(static_cast<int64_t>(seconds) * 1000 + t.fraction / 1000000u);
 }
 
+namespace {
+
+/// The fields of the form every driver gives, "YYYY-MM-DD HH:MM:SS" with a blank or "T" and
+/// anything after; false for any other form (left to the general parse).
+bool ParseCanonicalTimestamp(const std::wstring& text, int (&fields)[6], const wchar_t*& rest)
+{
+    if (text.size() < 19)
+        return false;
+    const wchar_t* p = text.c_str();
+    static const int kStart[6] = {0, 5, 8, 11, 14, 17}, kDigits[6] = {4, 2, 2, 2, 2, 2};
+    static const wchar_t kAfter[6] = {L'-', L'-', 0, L':', L':', 0};
+    for (int f = 0; f < 6; ++f) {
+        int v = 0;
+        for (int i = 0; i < kDigits[f]; ++i) {
+            const wchar_t c = p[kStart[f] + i];
+            if (c < L'0' || c > L'9')
+                return false;
+            v = v * 10 + (c - L'0');
+        }
+        if (kAfter[f] && p[kStart[f] + kDigits[f]] != kAfter[f])
+            return false;
+        fields[f] = v;
+    }
+    if (p[10] != L' ' && p[10] != L'T')
+        return false;
+    // A digit straight after the seconds belongs to them: the general parse reads it so.
+    if (p[19] >= L'0' && p[19] <= L'9')
+        return false;
+    rest = p + 19;
+    return true;
+}
+
+}  // namespace
+
 bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    int f[6] = {};
+    const wchar_t* tail = nullptr;
     wchar_t rest[32] = {};
-    const int n = std::swscanf(text.c_str(), L"%d-%d-%d%*[ T]%d:%d:%d%31ls", &y, &mo, &d, &h, &mi, &s, rest);
+    int n = 0;
+    if (ParseCanonicalTimestamp(text, f, tail)) {
+        while (std::iswspace(*tail))
+            ++tail;
+        n = *tail ? 7 : 6;
+        for (int i = 0; i < 31 && tail[i] && !std::iswspace(tail[i]); ++i)
+            rest[i] = tail[i];
+    } else {
+        n = std::swscanf(text.c_str(), L"%d-%d-%d%*[ T]%d:%d:%d%31ls", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], rest);
+    }
     if (n < 6)
         return false;
+    const int y = f[0], mo = f[1], d = f[2], h = f[3], mi = f[4], s = f[5];
     out = zsDbTimestamp{};
     out.year = static_cast<int16_t>(y);
     out.month = static_cast<uint16_t>(mo);
@@ -294,6 +345,7 @@ bool zcDbTable::Drop()
         return false;
     m_aPendingValues.clear();
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     const std::wstring drop = L"DROP TABLE " + Q(m_TableName);
     if (!m_pDb->ExecSql(drop))
         return RunFailed(drop, {});
@@ -395,6 +447,7 @@ bool zcDbTable::EndAtomicTransaction(bool commit)
     }
     m_aPendingValues.clear();
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     m_bGatherInserts = false;
     if (m_bLocked) {
         m_bLocked = false;
@@ -590,21 +643,43 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
     if (!m_pDb)
         return false;
     m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
+    m_sCursor.clear();
+    std::wstring run = sql;
+    const int cursorRows = std::exchange(m_nCursorRows, 0);
+    if (cursorRows > 0 && m_Variant.eDbms == zeDbms::PostgreSQL) {
+        static std::atomic<unsigned> s_nCursors{0};
+        m_sCursor = L"zd_read_" + std::to_wstring(++s_nCursors);
+        m_nBlockRows = cursorRows;
+        run = L"DECLARE " + m_sCursor + L" NO SCROLL CURSOR FOR " + sql;
+    }
     for (int attempt = 0;; ++attempt) {
-        if (m_pQuery->Execute(sql, values))
+        if (m_pQuery->Execute(run, values))
             break;
         if (attempt >= kReadRetries || IsPermanent(m_pDb->GetLastError()) || m_pDb->IsConnectionLost()) {
-            Log(L"Read failed: " + sql);
+            Log(L"Read failed: " + run);
             m_pQuery.reset();
-            return RunFailed(sql, values);
+            m_sCursor.clear();
+            return RunFailed(run, values);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kReadRetryPauseMs));
+    }
+    if (!m_sCursor.empty() && !FetchCursorBlock()) {
+        Log(L"Read failed: " + run);
+        m_pQuery.reset();
+        m_sCursor.clear();
+        return RunFailed(run, values);
     }
     m_bReading = true;
     m_aReadColumns.resize(m_Columns.size());
     for (size_t i = 0; i < m_aReadColumns.size(); ++i)
         m_aReadColumns[i] = static_cast<int>(i);
     return true;
+}
+
+bool zcDbTable::FetchCursorBlock()
+{
+    m_nBlockRowsLeft = m_nBlockRows;
+    return m_pQuery->Execute(L"FETCH FORWARD " + std::to_wstring(m_nBlockRows) + L" FROM " + m_sCursor);
 }
 
 bool zcDbTable::HasReadFailed() const
@@ -614,11 +689,18 @@ bool zcDbTable::HasReadFailed() const
 
 bool zcDbTable::SelectNext()
 {
-    if (!m_pQuery || !m_pQuery->Fetch()) {
-        if (m_pQuery && m_pQuery->HasFailed())
+    if (!m_pQuery)
+        return false;
+    bool fetched = m_pQuery->Fetch();
+    // A whole block read: the cursor may hold more.
+    if (!fetched && !m_pQuery->HasFailed() && !m_sCursor.empty() && m_nBlockRowsLeft == 0)
+        fetched = FetchCursorBlock() && m_pQuery->Fetch();
+    if (!fetched) {
+        if (m_pQuery->HasFailed())
             m_sLastError = m_pDb->GetLastError();
         return false;
     }
+    --m_nBlockRowsLeft;
     m_aRow.assign(m_Columns.size(), zcDbValue());
     for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
         const size_t i = static_cast<size_t>(m_aReadColumns[k]);
@@ -643,6 +725,11 @@ bool zcDbTable::SelectNext()
 
 bool zcDbTable::EndRead()
 {
+    // A failed read leaves its cursor to the transaction's end (the transaction is spoilt or the
+    // link is gone).
+    if (!m_sCursor.empty() && m_pQuery && !m_pQuery->HasFailed())
+        m_pQuery->Execute(L"CLOSE " + m_sCursor);
+    m_sCursor.clear();
     m_pQuery.reset();
     m_aRow.clear();
     m_bReading = false;
@@ -749,8 +836,12 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
         if (m_nPendingRows && m_sPendingFormat != fmt && !FlushInserts())
             return false;
         m_sPendingFormat = fmt;
-        m_aPendingValues.insert(m_aPendingValues.end(), bound.begin(), bound.end());
-        if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows))
+        for (const zcDbValue& v : bound)
+            if (const std::wstring* t = std::get_if<std::wstring>(&v))
+                m_nPendingChars += t->size();
+        m_aPendingValues.insert(m_aPendingValues.end(), std::make_move_iterator(bound.begin()),
+                                std::make_move_iterator(bound.end()));
+        if (++m_nPendingRows < static_cast<size_t>(m_nBatchRows) && m_nPendingChars < kMaxPendingChars)
             return true;
         return FlushInserts();
     }
@@ -758,6 +849,15 @@ bool zcDbTable::InsertRow(const char* format, const std::vector<zcDbValue>& valu
 }
 
 void zcDbTable::SetInsertBatch(int rows) { m_nBatchRows = std::max(1, rows); }
+
+int zcDbTable::GetBulkInsertRows() const
+{
+    switch (m_Variant.eDbms) {
+    case zeDbms::SQLite: return 100;
+    case zeDbms::PostgreSQL: return 10000;
+    default: return 1000;
+    }
+}
 
 bool zcDbTable::BatchesInserts() const
 {
@@ -773,12 +873,36 @@ bool zcDbTable::FlushInserts()
     const size_t rows = m_nPendingRows;
     std::vector<zcDbValue> values;
     values.swap(m_aPendingValues);
+    m_aPendingValues.reserve(values.size());
     m_nPendingRows = 0;
+    m_nPendingChars = 0;
     return SendInserts(m_sPendingFormat, rows, values);
+}
+
+bool zcDbTable::SendsAsArrays(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values) const
+{
+    if (m_Variant.eDbms != zeDbms::PostgreSQL || rows < 2)
+        return false;
+    size_t next = 0;
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t i = 0; i < fmt.size(); ++i) {
+            if (fmt[i] == 'n')
+                continue;
+            const zcDbValue& v = values[next++];
+            const int type = m_Columns[i].nType;
+            const bool text = type == zDBCOL_VARCHAR || type == zDBCOL_MEMO;
+            if (!std::holds_alternative<std::monostate>(v) &&
+                !(type == zDBCOL_INTEGER && std::holds_alternative<int32_t>(v)) &&
+                !(text && std::holds_alternative<std::wstring>(v)))
+                return false;
+        }
+    return true;
 }
 
 bool zcDbTable::SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values)
 {
+    if (SendsAsArrays(fmt, rows, values))
+        return SendArrayInsert(fmt, rows, values);
     if (!m_pInsert || m_sInsertFormat != fmt || m_nInsertRows != rows) {
         std::wstring sql = L"INSERT INTO " + Q(m_TableName) + L" (";
         std::wstring marks;
@@ -801,6 +925,71 @@ bool zcDbTable::SendInserts(const std::string& fmt, size_t rows, const std::vect
         std::wstring sql = L"INSERT INTO " + Q(m_TableName);
         m_pInsert.reset();
         return RunFailed(sql, values);
+    }
+    return true;
+}
+
+bool zcDbTable::SendArrayInsert(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values)
+{
+    // One array literal per bound column: integers as written, texts in double quotes with '"' and '\'
+    // escaped, NULL unquoted.
+    std::vector<size_t> bound;
+    for (size_t i = 0; i < fmt.size(); ++i)
+        if (fmt[i] != 'n')
+            bound.push_back(i);
+    std::vector<zcDbValue> arrays(bound.size());
+    for (size_t b = 0; b < bound.size(); ++b) {
+        std::wstring literal;
+        literal.reserve(rows * 8);
+        literal += L'{';
+        for (size_t r = 0; r < rows; ++r) {
+            if (r)
+                literal += L',';
+            const zcDbValue& v = values[r * bound.size() + b];
+            if (const int32_t* n = std::get_if<int32_t>(&v)) {
+                literal += std::to_wstring(*n);
+            } else if (const std::wstring* t = std::get_if<std::wstring>(&v)) {
+                literal += L'"';
+                for (const wchar_t c : *t) {
+                    if (c == L'"' || c == L'\\')
+                        literal += L'\\';
+                    literal += c;
+                }
+                literal += L'"';
+            } else {
+                literal += L"NULL";
+            }
+        }
+        literal += L'}';
+        arrays[b] = std::move(literal);
+    }
+    if (!m_pInsert || m_sInsertFormat != fmt || m_nInsertRows != 0) {
+        std::wstring columns, select, unnest, names;
+        for (size_t i = 0, b = 0; i < m_Columns.size(); ++i) {
+            columns += (i ? L"," : L"") + Q(m_Columns[i].sName);
+            if (fmt[i] == 'n') {
+                select += (i ? L"," : L"") + m_Variant.sNowExpression;
+                continue;
+            }
+            const std::wstring name = L"c" + std::to_wstring(b++);
+            select += (i ? L"," : L"") + name;
+            names += (names.empty() ? L"" : L",") + name;
+            unnest += (unnest.empty() ? L"" : L",") +
+                      std::wstring(m_Columns[i].nType == zDBCOL_INTEGER ? L"CAST(? AS integer[])" : L"CAST(? AS text[])");
+        }
+        const std::wstring sql = L"INSERT INTO " + Q(m_TableName) + L" (" + columns + L") SELECT " + select +
+                                 L" FROM unnest(" + unnest + L") AS u(" + names + L")";
+        m_pInsert = std::make_unique<zcDbStatement>(*m_pDb);
+        m_sInsertFormat = fmt;
+        m_nInsertRows = 0;
+        if (!m_pInsert->Prepare(sql)) {
+            m_pInsert.reset();
+            return RunFailed(sql, values);
+        }
+    }
+    if (!m_pInsert->ExecutePrepared(arrays)) {
+        m_pInsert.reset();
+        return RunFailed(L"INSERT INTO " + Q(m_TableName), values);
     }
     return true;
 }

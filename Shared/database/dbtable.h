@@ -79,6 +79,11 @@ public:
     /// Runs a whole SELECT whose result columns are this table's columns in their order, each '?'
     /// bound to the next value; the rows then come with SelectNext. Retried like StartRead.
     bool StartSQLRead(const std::wstring& sql, const std::vector<zcDbValue>& values);
+    /// For a read of very many rows: on PostgreSQL the next read this table starts goes through a
+    /// server-side cursor, `rows` at a time, so the driver never holds (and converts into its
+    /// memory) the whole result. The caller reads straight through: nothing may end the
+    /// connection's transaction before EndRead. Other systems read as usual.
+    void SetCursorRows(int rows) { m_nCursorRows = rows; }
     /// Fetches the next row into the row values; false after the last row or on failure.
     bool SelectNext();
     bool EndRead();
@@ -98,13 +103,18 @@ public:
     /// error naming the column (GetLastError).
     bool InsertRow(const char* format, const std::vector<zcDbValue>& values);
     /// Bulk writing: inside this table's atomic transaction, rows of InsertRow are gathered and
-    /// sent `rows` at a time as one multi-row INSERT (the statement prepared once per batch size),
-    /// on the systems that take one (SQLite, PostgreSQL, MySQL; elsewhere rows go one by one).
+    /// sent `rows` at a time (sooner once their texts reach 8M characters) as one multi-row INSERT
+    /// (the statement prepared once per batch size), on the systems that take one (SQLite, MySQL;
+    /// PostgreSQL gets one array per column of integers or texts; elsewhere rows go one by one).
     /// A row's own checks still fail its InsertRow at once; a statement the server refuses fails
     /// the InsertRow or FlushInserts that sent it. Ending the transaction sends what is gathered
     /// first (commit) or drops it (rollback); reads, updates and deletes of the table send it
     /// first too. 0 or 1: one row per statement (the default).
     void SetInsertBatch(int rows);
+    /// The batch size of bulk writing that suits the system: on SQLite 100 rows of the widest
+    /// batched table stay below the 999 bound values of older builds; PostgreSQL takes a batch as
+    /// one array per column, so larger batches only save round trips; MySQL takes 65,535 values.
+    int GetBulkInsertRows() const;
     /// Sends the gathered rows; true when there were none.
     bool FlushInserts();
     /// Sets columns of the rows that meet the condition. A server-time column's value is kept for
@@ -172,6 +182,10 @@ private:
     bool EndConnectionTransaction(bool commit);
     bool BatchesInserts() const;
     bool SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
+    bool FetchCursorBlock();
+    /// Whether a batch goes to PostgreSQL as one array per column (integer and text columns).
+    bool SendsAsArrays(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values) const;
+    bool SendArrayInsert(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
 
     zsSqlVariant m_Variant;
     zcDbConnection* m_pDb = nullptr;
@@ -184,16 +198,21 @@ private:
     bool m_bLocked = false;
     bool m_bReading = false;
     std::unique_ptr<zcDbStatement> m_pQuery;
+    int m_nCursorRows = 0;    ///< for the next read (SetCursorRows)
+    std::wstring m_sCursor;   ///< the current read's server-side cursor; empty without one
+    int m_nBlockRows = 0;     ///< rows per block of the current cursor
+    int m_nBlockRowsLeft = 0; ///< rows of the current block not fetched yet
     std::vector<zcDbValue> m_aRow;
     /// The layout positions of the current read's result columns, in their order.
     std::vector<int> m_aReadColumns;
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
-    size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement
+    size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement (0: the array form)
     int m_nBatchRows = 1;
     bool m_bGatherInserts = false;  ///< this table's atomic transaction is open
     std::vector<zcDbValue> m_aPendingValues;
     size_t m_nPendingRows = 0;
+    size_t m_nPendingChars = 0;  ///< characters of the gathered texts
     std::string m_sPendingFormat;
     std::wstring m_sLastError;
     std::wstring m_sLastFailed;

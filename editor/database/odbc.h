@@ -402,6 +402,10 @@ private:
     /// Opens the worker connections and their tree tables up to `count`; false when none opens.
     bool OpenWorkers(int count);
     void CloseWorkers();
+    /// Builds the indexes of the tables CreateTables made without them (after their rows). On
+    /// PostgreSQL the statements are shared out over up to GetNumWorkers connections, the main
+    /// one among them, since builds on one table do not block each other.
+    bool CreateDeferredIndexes();
     /// A tree table (the tree layout) on another connection.
     std::unique_ptr<zcDbTable> NewTreeTable(zcDbConnection* connection);
     std::vector<zcDbConnection*> m_apWorkerConnections;

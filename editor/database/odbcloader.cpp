@@ -975,6 +975,9 @@ bool zcODBC::LoadDocument()
     moLog("=== Load Entries");
     // The columns the shells need (node_id, section_id, name, number) and the modified time the
     // takeover's overlap window needs.
+    // On PostgreSQL through a cursor, 20,000 rows at a time: the driver would otherwise take the
+    // whole list into its memory before the first row (most of the open's time at 1,000,000).
+    entries->SetCursorRows(20000);
     if (!entries->StartReadColumns({0, 1, 2, 3, 5}, L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
         return false;
     // Rows inside the takeover's overlap window are read as they are now: the next check skips
@@ -1011,7 +1014,7 @@ bool zcODBC::LoadDocument()
         entry->ClearEditedFlags();
         MarkNodeAsNotLoaded(entry);
         if (const zsDbTimestamp modified = entries->GetTimestamp(5); later(modified, since))
-            m_mapSeenModified[id] = zTimestampToDateTime(modified);
+            m_mapSeenModified.insert_or_assign(m_mapSeenModified.end(), id, zTimestampToDateTime(modified));
     }
     entries->EndRead();
     // Rows cut short by a lost connection are no entry list: the step is repeated on a new one.

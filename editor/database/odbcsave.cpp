@@ -43,9 +43,6 @@ std::wstring Label(const zcNode* node, size_t max = 500)
 zsDbCondition NodeIs(uint32_t id) { return zsDbCondition(L"node_id", zsDbCondition::EQ, I(id)); }
 zsDbCondition EntryIs(uint32_t id) { return zsDbCondition(L"entry_id", zsDbCondition::EQ, S(std::to_wstring(id))); }
 
-/// Rows per multi-row insert of tree rows during a save.
-int InsertBatchRows(zeDbms dbms) { return dbms == zeDbms::SQLite ? 100 : 1000; }
-
 }  // namespace
 
 // ---- the part savers ------------------------------------------------------------------------------------
@@ -443,8 +440,8 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
     if (refused)
         return fail(-1);
 
-    entries->SetInsertBatch(InsertBatchRows(m_pConnection->Dbms()));
-    tree->SetInsertBatch(InsertBatchRows(m_pConnection->Dbms()));
+    entries->SetInsertBatch(entries->GetBulkInsertRows());
+    tree->SetInsertBatch(tree->GetBulkInsertRows());
     // The save's progress: it cannot be cancelled.
     const int total = static_cast<int>(added.size() + deleted.size() + changed.size() + partial.size());
     const bool unattended = zApp() && zApp()->GetNoUserInteraction();

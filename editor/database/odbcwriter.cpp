@@ -4,6 +4,9 @@
 #include "editor/database/odbc.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "Shared/database/dbtable.h"
 #include "editor/database/intlists.h"
@@ -26,12 +29,10 @@
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
 #include "platform/odbc/dbconnection.h"
+#include "platform/odbc/dbpool.h"
 
 namespace {
 
-// Rows per multi-row insert: on SQLite 100 rows of the widest batched table stay below the 999
-// bound values of older builds; the servers take 65,535.
-int InsertBatchRows(zeDbms dbms) { return dbms == zeDbms::SQLite ? 100 : 1000; }
 const wchar_t* const kMasksBlockGUID = L"{E33DA21E-E356-4194-891D-789CC4200CF1}";
 const wchar_t* const kSkippedBlockGUIDs[] = {L"{E33DA21E-E356-4194-891D-789CC4200CF1}",
                                              L"{ACC2A635-58F9-434A-957F-589EF0952239}",
@@ -573,7 +574,7 @@ bool zcODBC::WriteDictionary(zcProgress* progress)
         }
     } batches{{entries, tree}};
     for (zcDbTable* t : batches.tables)
-        t->SetInsertBatch(InsertBatchRows(m_pConnection->Dbms()));
+        t->SetInsertBatch(t->GetBulkInsertRows());
     if (!document->InsertRow("????????", {I(dict->GetID()), S(Text(dict->GetAttributeSByID(ATTRID_DICT_NAME))),
                                           S(Text(dict->GetAttributeSByID(ATTRID_DICT_DESCRIPTION))),
                                           S(Text(dict->GetAttributeSByID(ATTRID_DICT_CREATEDBY))),
@@ -659,6 +660,62 @@ bool zcODBC::WriteDictionary(zcProgress* progress)
     return true;
 }
 
+bool zcODBC::CreateDeferredIndexes()
+{
+    std::vector<zcDbTable*> tables;
+    tables.swap(m_aUnindexedTables);
+    if (m_pConnection->Dbms() != zeDbms::PostgreSQL) {
+        for (zcDbTable* t : tables)
+            if (!t->CreateIndexes()) {
+                AddSaveErrorText(t->GetLastError() + L" -- " + t->GetLastFailedStatement());
+                return false;
+            }
+        return true;
+    }
+    // Largest table first, so that the longest builds start at once.
+    std::vector<std::wstring> statements;
+    for (auto t = tables.rbegin(); t != tables.rend(); ++t)
+        for (const std::wstring& index : (*t)->IndexStatements())
+            statements.push_back(index);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex mutexError;
+    std::wstring error;
+    auto build = [&](zcDbConnection* connection) {
+        for (size_t i = next++; i < statements.size() && !failed; i = next++)
+            if (!connection->ExecSql(statements[i]) || !connection->CommitTrans()) {
+                const std::lock_guard<std::mutex> lock(mutexError);
+                if (!failed.exchange(true))
+                    error = connection->GetLastError() + L" -- " + statements[i];
+                connection->RollbackTrans();
+            }
+    };
+    // Helpers on connections of their own join the main connection as soon as they are open; one
+    // that cannot open leaves its share to the others.
+    const int helpers = std::min(GetNumWorkers(), static_cast<int>(statements.size())) - 1;
+    const zsDbConnectInfo info = m_pConnection->GetConnectInfo();
+    std::vector<std::thread> threads;
+    for (int h = 0; h < helpers; ++h)
+        threads.emplace_back([&] {
+            std::wstring why;
+            zcDbConnection* connection = next < statements.size() ? zDbGetConnection(info, &why) : nullptr;
+            if (!connection)
+                return;
+            build(connection);
+            zcDbTable::ForgetConnection(connection);
+            zDbFreeConnection(connection);
+        });
+    build(m_pConnection);
+    for (std::thread& t : threads)
+        t.join();
+    if (failed) {
+        moLog(L"Could not create an index: %ls", error.c_str());
+        AddSaveErrorText(error);
+        return false;
+    }
+    return true;
+}
+
 bool zcODBC::WriteAll(zcProgress* progress)
 {
     moLog("Doing WriteAll");
@@ -701,13 +758,10 @@ bool zcODBC::WriteAll(zcProgress* progress)
         m_pConnection->RollbackTrans();
         return false;
     }
-    for (zcDbTable* t : m_aUnindexedTables)
-        if (!t->CreateIndexes()) {
-            AddSaveErrorText(t->GetLastError());
-            AddSaveErrorText(L"Error: Could not write database");
-            return false;
-        }
-    m_aUnindexedTables.clear();
+    if (!CreateDeferredIndexes()) {
+        AddSaveErrorText(L"Error: Could not write database");
+        return false;
+    }
     if (!OptimiseIndexes())
         AddSaveErrorText(L"Failed to update table statistics for query planner, this is not critical but may result "
                          L"in poor performance.\nThis can be fixed by manually updating the table statistics.");

@@ -55,6 +55,14 @@ const std::wstring& Wide(const XMLCh* t, std::wstring& buf) {
   return buf;
 }
 
+// True when the parser's name is the ASCII name `b`, compared as it is, without a conversion.
+bool IsName(const XMLCh* x, const char* b) {
+  if (!x) return false;
+  for (; *b; ++x, ++b)
+    if (*x != (XMLCh)(unsigned char)*b) return false;
+  return *x == 0;
+}
+
 // `b` is an ASCII name: ASCII letters of `a` are folded without the locale's tables.
 bool NoCaseEquals(const std::wstring& a, const wchar_t* b) {
   size_t n = wcslen(b);
@@ -248,7 +256,8 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
   zcDocumentWriteLock lock(m_pDoc);
   if (!m_bLoad && m_pDoc->GetDTD()->GetNumElements() == 0) m_pDoc->CreateEmptyTermDTD();
   bool readFailed = false;
-  std::unique_ptr<InputSource> src = zOpenXMLFileSource(m_sFilename, m_nFileSize, &readFailed, &errors);
+  bool doctype = true;
+  std::unique_ptr<InputSource> src = zOpenXMLFileSource(m_sFilename, m_nFileSize, &readFailed, &errors, &doctype);
   if (!src) {
     for (const std::wstring& e : errors) AddLoadErrorW(e.c_str());
     return -1;
@@ -261,7 +270,7 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
   bool stopped = false;
   {
     PauseDebugContexts pause;
-    zcGuardedSAXReader reader(this, &m_aParseErrors);
+    zcGuardedSAXReader reader(this, &m_aParseErrors, doctype);
     try {
       reader.Get()->parse(*src);
     } catch (const TBXStop& s) {
@@ -390,28 +399,21 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
   if (!localname || m_bStop) return;
   const std::wstring& name = Wide(localname, m_sNameBuf);
   if (NoCaseEquals(name, L"langset")) {
-    m_ElementNameStack.push_back(name);
     langSet(attrs);
     return;
   }
   if (m_nSkipLanguage) return;
   if (!name.empty() && (name[0] == L't' || name[0] == L'T')) {
     if (NoCaseEquals(name, L"term")) {
-      m_ElementNameStack.push_back(name);
       term(attrs);
       return;
     }
-    if (NoCaseEquals(name, L"tig")) {
-      m_ElementNameStack.push_back(name);
-      return;
-    }
+    if (NoCaseEquals(name, L"tig")) return;
     if (NoCaseEquals(name, L"termEntry")) {
-      m_ElementNameStack.push_back(name);
       termEntry(attrs);
       return;
     }
   }
-  m_ElementNameStack.push_back(name);
   switch (GetTokenFromInputString(name)) {
     case TBX_MARTIF: martif(attrs); break;
     case TBX_MARTIFHEADER: martifHeader(attrs); break;
@@ -436,10 +438,7 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
 void CTBXImporter::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) {
   if (!localname || m_bStop) return;
   const std::wstring& name = Wide(localname, m_sNameBuf);
-  auto popName = [&] {
-    m_pTextNode = nullptr;
-    if (!m_ElementNameStack.empty()) m_ElementNameStack.pop_back();
-  };
+  auto popName = [&] { m_pTextNode = nullptr; };
   if (NoCaseEquals(name, L"langset")) {
     langSetEnd();
     popName();
@@ -516,6 +515,7 @@ zcNode* CTBXImporter::AddElementNode(const std::wstring& name, const Attributes&
   if (!type) {
     if (elementID) type = dtd->GetElementByID(elementID);
     else type = AddElement(m_pDoc, name.c_str(), NODE_NODE, (int)dtd->AssignTypeID(), ELEMENTFLAG_PCDATA, true);
+    m_StyledTypes.clear();
     if (!type) return nullptr;  // a name the structure cannot carry
     type->SetAllowPCDATA(true);
   }
@@ -526,8 +526,10 @@ zcNode* CTBXImporter::AddElementNode(const std::wstring& name, const Attributes&
   if (!node) return nullptr;
   if (elementID == ELEMID_ENTRY) parent->AddChildLast(node);
   else parent->AddChildOrdered(node);
-  if (zcElement* pe = parent->GetElement(); pe && !pe->FindChildByID(type->GetID()))
+  if (zcElement* pe = parent->GetElement(); pe && !pe->FindChildByID(type->GetID())) {
     pe->AddChildElement(type, CHILD_ZEROORMORE, 0);
+    m_StyledTypes.clear();
+  }
   ApplyAttributes(node, attrs);
   m_pTextNode = node;
   return node;
@@ -546,6 +548,7 @@ void CTBXImporter::ApplyAttributes(zcNode* node, const Attributes& attrs) {
       moID id = m_pDoc->GetDTD()->AssignTypeID();
       while (e->FindAttributeByID(id)) id = m_pDoc->GetDTD()->AssignTypeID();
       a = AddElementAttribute(m_pDoc, e, name.c_str(), type, ATTRDEF_IMPLIED, nullptr, (int)id, 0, true, true);
+      m_StyledTypes.clear();
       if (!a) continue;
     }
     CatchUpSlots(node);
@@ -554,7 +557,7 @@ void CTBXImporter::ApplyAttributes(zcNode* node, const Attributes& attrs) {
 }
 
 void CTBXImporter::CreateDefaultStyle(zcElement* type, zcElement* parent) {
-  if (!type) return;
+  if (!type || !m_StyledTypes.insert({type, parent}).second) return;
   HideInOrder(m_pDoc, type, L"id");
   zcLanguage* first = m_pDoc->GetDictionary() && m_pDoc->GetDictionary()->GetNumLanguages() > 0
                           ? m_pDoc->GetDictionary()->GetLanguage(0)
@@ -574,6 +577,7 @@ void CTBXImporter::CreateDefaultStyle(zcElement* type, zcElement* parent) {
 }
 
 void CTBXImporter::martif(const Attributes& attrs) {
+  m_StyledTypes.clear();
   zcDTD* dtd = m_pDoc->GetDTD();
   if (m_pDoc->GetDictionary()) return;  // a second root element: one termbase per file
   zcElement* dict = dtd->GetElementByID(ELEMID_DICTIONARY);
@@ -650,6 +654,7 @@ void CTBXImporter::martifHeaderEnd() {
   zcElement* type = top ? top->GetElement() : nullptr;
   zcNode* below = m_CurrentParentStack.empty() ? nullptr : m_CurrentParentStack.back();
   CreateDefaultStyle(type, below ? below->GetElement() : nullptr);
+  m_StyledTypes.clear();
   if (type)
     ForEachStyleSet(m_pDoc, [&](zcStyles* set) {
       zcStyleElement* s = ElementStyle(set, type);
@@ -692,6 +697,7 @@ zcElement* CTBXImporter::TermLineType(const std::wstring& code) {
     return nullptr;
   }
   if (!type) {
+    m_StyledTypes.clear();
     type = AddElement(m_pDoc, code.c_str(), NODE_NODE, (int)dtd->AssignTypeID(), ELEMENTFLAG_PCDATA, true);
     if (!type) {
       AddLoadErrorW((L"The language code '" + code + L"' cannot name a term line; its terms are not loaded").c_str());
@@ -747,8 +753,8 @@ zcNode* CTBXImporter::NewTermLine() {
 
 void CTBXImporter::langSet(const Attributes& attrs) {
   for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
-    if (Wide(attrs.getQName(i)) != L"xml:lang") continue;
-    const std::wstring code = Wide(attrs.getValue(i));
+    if (!IsName(attrs.getQName(i), "xml:lang")) continue;
+    const std::wstring& code = Wide(attrs.getValue(i), m_sAttrNameBuf);
     if (!m_bLoadAllLanguages && !m_SelectedLanguages.count(code)) {
       ++m_nSkipLanguage;
       return;
@@ -946,6 +952,8 @@ void CTBXImporter::endDocument() {
   zcStopWatch watch;
   m_pDoc->FindSpecial(SPECIAL_TERM_LANGUAGE, true);
   m_pDoc->FindSpecial(SPECIAL_TERM_TERM, true);
+  // The term attribute of each line type, looked up once.
+  std::map<zcElement*, zcAttribute*> termAttrs;
   for (int i = 0; i < m_pCurrentlanguage->GetNumEntries(); ++i) {
     zcEntry* entry = m_pCurrentlanguage->GetEntry(i);
     if (!entry) continue;
@@ -953,7 +961,12 @@ void CTBXImporter::endDocument() {
     for (int c = 0; c < entry->GetNumChildren(); ++c) {
       zcNode* line = entry->GetChild(c);
       zcElement* e = line ? line->GetElement() : nullptr;
-      zcAttribute* termAttr = e ? e->FindAttributeByName(L"Term") : nullptr;
+      zcAttribute* termAttr = nullptr;
+      if (e) {
+        auto [at, added] = termAttrs.try_emplace(e, nullptr);
+        if (added) at->second = e->FindAttributeByName(L"Term");
+        termAttr = at->second;
+      }
       if (!termAttr || line->GetClassType() == NODE_TEXTNODE) continue;
       std::wstring text;
       for (int k = line->GetNumChildren() - 1; k >= 0; --k)

@@ -28,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/formats/xmlimporter.h"
@@ -118,7 +119,9 @@ private:
   void StopLoad(const std::wstring& loadError, const std::wstring& reason);
   void Stopped(const std::wstring& reason);
 
-  std::deque<std::wstring> m_ElementNameStack;
+  // The (type, parent type) pairs CreateDefaultStyle has styled since the structure or the styles
+  // last changed otherwise: styling them again would change nothing.
+  std::set<std::pair<zcElement*, zcElement*>> m_StyledTypes;
   zcNode* m_pEntryNode = nullptr;
   zcNode* m_pLanguageNode = nullptr;
   zcElement* m_pLanguageElement = nullptr;

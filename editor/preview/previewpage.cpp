@@ -150,6 +150,15 @@ int zPreviewTimeBudget(int stored)
     return stored <= 0 || stored > 120000 ? 120000 : stored;
 }
 
+zsFormatSettings zFormatForMarks(zsFormatSettings format, bool marking)
+{
+    if (marking) {
+        format.bNoTransforms = true;
+        format.bExpandTildes = false;
+    }
+    return format;
+}
+
 std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& format, const zcStyles* styles,
                                       bool showMasked, bool showAll, std::vector<zsHighlight>* highlights,
                                       std::vector<zcError>* errors)

@@ -112,6 +112,11 @@ std::string zGenerateEntryContentHTML(zcEntry* entry, const zsFormatSettings& fo
                                       std::vector<zsHighlight>* highlights = nullptr,
                                       std::vector<zcError>* errors = nullptr);
 
+/// The format an entry is drawn with while marks lie over its texts (the Find dialog's marks or
+/// a highlight mode): without transforms and with tildes as written, so that each mark covers
+/// the characters it was found at. Unchanged when `marking` is false.
+zsFormatSettings zFormatForMarks(zsFormatSettings format, bool marking);
+
 /// The nodes to write collapsed so that only the branch from `entry` down to `node` stays open:
 /// walking up from `node`, every sibling of each node on the way. Empty when `node` is not inside
 /// `entry` (or is the entry).

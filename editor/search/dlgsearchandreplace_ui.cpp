@@ -17,6 +17,8 @@
 #include <algorithm>
 
 #include "Shared/controls/controlmap_ui.h"
+#include "Shared/controls/overlay_ui.h"
+#include "Shared/controls/overlayable.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/fieldlist/fieldlist_ui.h"
 #include "Shared/options/options.h"
@@ -55,6 +57,18 @@
 namespace
 {
 const wxString kTitleFind = wxT("Find");
+const int kToggleOverlayId = wxWindow::NewControlId();
+
+/// A text field of the dialog as the F12 editor writes into it.
+class CComboOverlay : public COverlayableControl
+{
+public:
+    explicit CComboOverlay(wxComboBox* field) : m_pField(field) { m_pCallbackWindow = field; }
+    void SetTextFromOverlay(const std::wstring& text) override { m_pField->SetValue(text); }
+
+private:
+    wxComboBox* m_pField;
+};
 const wxString kTitleReplace = wxT("Find and replace");
 const wchar_t kMatchColour[] = L"FFE040";
 const wchar_t kFindGroup[] = L"/Find";
@@ -62,7 +76,8 @@ const wchar_t kFindGroup[] = L"/Find";
 
 CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     : wxDialog(parent, wxID_ANY, kTitleFind, wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT)
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
+      m_bKeepSettings(!zStressTestsRunning())
 {
     ReadSettings();
     m_pWatch = std::make_unique<zcFindPositionWatch>(m_Position, this, [this] {
@@ -157,6 +172,15 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
         pageSizer->Add(box, 0, wxEXPAND | wxALL, 2);
         box->Bind(wxEVT_CHECKBOX, &CDlgSearchAndReplace::OnStamps, this);
     }
+    // Several texts replaced in one run: one per line (F12 edits the fields on several lines).
+    m_pBulkLine = new wxStaticLine(page);
+    m_pBulkReplace = new wxCheckBox(page, ID_BULKREPLACE,
+                                    wxT("Bulk replace [Beta]; use F12 and multiple-lines for find and replacement "
+                                        "text [Normal field search only]"));
+    m_pBulkReplace->SetName(wxT("BulkReplace"));
+    pageSizer->Add(m_pBulkLine, 0, wxEXPAND | wxALL, 2);
+    pageSizer->Add(m_pBulkReplace, 0, wxEXPAND | wxALL, 2);
+    m_pBulkReplace->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { m_bBulkReplace = event.IsChecked(); });
 #endif
     page->SetSizer(pageSizer);
     m_pNotebook->AddPage(page, zTranslate("GENERIC_FIND"), true);
@@ -255,6 +279,15 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     m_pFind->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
     m_pFind->Bind(wxEVT_TEXT, &CDlgSearchAndReplace::OnFindText, this);
     m_pReplaceText->Bind(wxEVT_TEXT_ENTER, &CDlgSearchAndReplace::OnTextEnter, this);
+    m_pReplaceText->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        event.Skip();
+        zOverlayFieldChanged(m_pReplaceText, m_pReplaceText->GetValue());
+    });
+    m_pFindOverlay = std::make_unique<CComboOverlay>(m_pFind);
+    m_pReplaceOverlay = std::make_unique<CComboOverlay>(m_pReplaceText);
+    wxAcceleratorEntry f12(wxACCEL_NORMAL, WXK_F12, kToggleOverlayId);
+    SetAcceleratorTable(wxAcceleratorTable(1, &f12));
+    Bind(wxEVT_MENU, &CDlgSearchAndReplace::OnToggleOverlay, this, kToggleOverlayId);
     Bind(wxEVT_CLOSE_WINDOW, &CDlgSearchAndReplace::OnClose, this);
 
     ReadRecent();
@@ -266,11 +299,14 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     }
     // The rectangle it had when it was last closed, else 460 x 400 on the frame.
     int x = 0, y = 0, w = 0, h = 0;
-    if (g_pConfig) {
-        const wxString path = g_pConfig->GetPath();
-        g_pConfig->SetPath(wxT("/Find/WindowSize"));
-        zReadWindowPosition(parent, g_pConfig, x, y, w, h, 460, 400);
-        g_pConfig->SetPath(path);
+    if (wxConfigBase* config = Config()) {
+        const wxString path = config->GetPath();
+        config->SetPath(wxT("/Find/WindowSize"));
+        zReadWindowPosition(parent, config, x, y, w, h, 460, 400);
+        config->SetPath(path);
+        SetSize(x, y, w, h);
+    } else if (!m_bKeepSettings) {
+        zReadWindowPosition(parent, nullptr, x, y, w, h, 460, 400);
         SetSize(x, y, w, h);
     }
 #ifndef ZD_READER
@@ -282,9 +318,19 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
     SetMode(replace);
 }
 
+zcOptions* CDlgSearchAndReplace::Settings() const
+{
+    return m_bKeepSettings ? zGetOptions() : nullptr;
+}
+
+wxConfigBase* CDlgSearchAndReplace::Config() const
+{
+    return m_bKeepSettings ? g_pConfig : nullptr;
+}
+
 void CDlgSearchAndReplace::ReadSettings()
 {
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     if (!options)
         return;
     m_Context.bWholeWord = options->GetBool(kFindGroup, L"WholeWordOnly", false);
@@ -305,7 +351,7 @@ void CDlgSearchAndReplace::OnStamps(wxCommandEvent& event)
     const bool on = event.IsChecked();
     const bool timestamps = event.GetId() == ID_UPDATETIMESTAMPS;
     (timestamps ? m_Stamps.bTimestamps : m_Stamps.bModifiedBy) = on;
-    if (zcOptions* options = zGetOptions())
+    if (zcOptions* options = Settings())
         options->SetBool(kFindGroup, timestamps ? L"UpdateTimestamps" : L"UpdateModifiedBy", on);
 }
 
@@ -319,6 +365,32 @@ CDlgSearchAndReplace::~CDlgSearchAndReplace()
     // the marks go without a preview refresh (closing the dialog refreshed it already).
     m_pWatch.reset();
     g_SearchHighlights.clear();
+    zOverlayFieldDestroyed(m_pFind);
+    zOverlayFieldDestroyed(m_pReplaceText);
+}
+
+void CDlgSearchAndReplace::OnToggleOverlay(wxCommandEvent&)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    const bool replace =
+        m_bReplace && focus && (focus == m_pReplaceText || focus->GetParent() == m_pReplaceText);
+    wxComboBox* field = replace ? m_pReplaceText : m_pFind;
+    zToggleOverlay(replace ? m_pReplaceOverlay.get() : m_pFindOverlay.get(), field, field->GetValue());
+}
+
+bool CDlgSearchAndReplace::IsBulk() const
+{
+    return m_bReplace && m_bBulkReplace && m_nSearchMode == SEARCHMODE_FIELDS;
+}
+
+bool CDlgSearchAndReplace::RefusedForBulk()
+{
+    if (!IsBulk())
+        return false;
+    zMessageBox(wxT("Bulk replace works with Replace all: each line of the text to find is replaced by the same "
+                    "line of the replacement. Untick it to find or replace one occurrence at a time."),
+                GetTitle(), wxOK | wxICON_INFORMATION, this);
+    return true;
 }
 
 bool CDlgSearchAndReplace::CanReplace() const
@@ -339,11 +411,14 @@ void CDlgSearchAndReplace::SetMode(bool replace)
     m_pReplace->Show(m_bReplace);
     m_pReplaceAll->Show(m_bReplace);
     for (wxWindow* stamps : {static_cast<wxWindow*>(m_pStampsLine), static_cast<wxWindow*>(m_pUpdateTimestamps),
-                             static_cast<wxWindow*>(m_pUpdateModifiedBy)})
+                             static_cast<wxWindow*>(m_pUpdateModifiedBy), m_pBulkLine,
+                             static_cast<wxWindow*>(m_pBulkReplace)})
         if (stamps)
             stamps->Show(m_bReplace);
     // It keeps the size it was given, but never below what its controls need (a smaller one
     // would lay buttons over each other).
+    // The find page lays out the boxes just shown or hidden (the notebook keeps its size).
+    m_pFind->GetParent()->Layout();
     const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
     SetMinSize(least);
     const wxSize size = GetSize();
@@ -422,7 +497,7 @@ void CDlgSearchAndReplace::PrepareScope(CSectionWindow* window)
 void CDlgSearchAndReplace::OnSwitch(wxCommandEvent& event)
 {
     // The switches are kept at once; the position stays where it is.
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     if (!options)
         return;
     const bool on = event.IsChecked();
@@ -436,7 +511,7 @@ void CDlgSearchAndReplace::OnSwitch(wxCommandEvent& event)
 
 void CDlgSearchAndReplace::OnRestriction(wxCommandEvent& event)
 {
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     const bool on = event.IsChecked();
     switch (event.GetId()) {
     case ID_USEFILTERS:
@@ -472,7 +547,7 @@ void CDlgSearchAndReplace::OnSearchModeChoice(wxCommandEvent& event)
     zLogUsage("ui,CDlgSearchAndReplace::OnSearchMode");
     const int mode = zClampSearchMode(event.GetSelection());
     m_nSearchMode = mode;
-    if (zcOptions* options = zGetOptions())
+    if (zcOptions* options = Settings())
         options->SetInt(kFindGroup, L"SearchMode", mode);
     // The Compare page comes forward without counting as a page change.
     if (mode == SEARCHMODE_COMPARE && m_nComparePage >= 0)
@@ -490,7 +565,7 @@ void CDlgSearchAndReplace::OnPageChanged(wxBookCtrlEvent& event)
         SetSearchMode(SEARCHMODE_COMPARE);
     } else if (event.GetOldSelection() == m_nComparePage) {
         SetSearchMode(m_nSearchModeBeforeCompare);
-    } else if (zcOptions* options = zGetOptions()) {
+    } else if (zcOptions* options = Settings()) {
         options->SetInt(kFindGroup, L"SearchMode", m_nSearchMode);
     }
 }
@@ -498,7 +573,7 @@ void CDlgSearchAndReplace::OnPageChanged(wxBookCtrlEvent& event)
 void CDlgSearchAndReplace::SetSearchMode(int mode)
 {
     m_nSearchMode = zClampSearchMode(mode);
-    if (zcOptions* options = zGetOptions())
+    if (zcOptions* options = Settings())
         options->SetInt(kFindGroup, L"SearchMode", m_nSearchMode);
     UpdateSearchModeChoice();
     OnSearchModeChanged();
@@ -525,6 +600,8 @@ void CDlgSearchAndReplace::OnSearchModeChanged()
     const bool replace = mode == SEARCHMODE_FIELDS || mode == SEARCHMODE_XML;
     m_pReplace->Enable(replace);
     m_pReplaceAll->Enable(replace);
+    if (m_pBulkReplace)
+        m_pBulkReplace->Enable(mode == SEARCHMODE_FIELDS);
     // A match of the old mode means nothing in the new one.
     if (!g_SearchHighlights.empty() || m_Position.HasEntryMatch()) {
         ClearHighlights(m_pPositionWindow ? m_pPositionWindow : GetSectionWindow());
@@ -571,7 +648,7 @@ void CDlgSearchAndReplace::ApplyQuickset(int index)
     zGetSearchShortcut(index, text, regex, whole, cased);
     if (text != zSEARCH_SHORTCUT_LEAVE_UNCHANGED)
         m_pFind->SetValue(text);  // with its text event: the position starts again
-    zcOptions* options = zGetOptions();
+    zcOptions* options = Settings();
     const std::pair<int, std::pair<wxCheckBox*, const wchar_t*>> switches[] = {
         {regex, {m_pRegEx, L"RegularExpression"}},
         {whole, {m_pWholeWord, L"WholeWordOnly"}},
@@ -594,6 +671,7 @@ void CDlgSearchAndReplace::OnHelpTip(wxCommandEvent&)
 void CDlgSearchAndReplace::OnFindText(wxCommandEvent& event)
 {
     event.Skip();
+    zOverlayFieldChanged(m_pFind, m_pFind->GetValue());
     if (m_bSettingText)
         return;
     // Another text: the next Find starts again from the selected entry.
@@ -636,7 +714,7 @@ void CDlgSearchAndReplace::DoFind()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     CSectionWindow* window = GetSectionWindow();
     const bool compare = m_nSearchMode == SEARCHMODE_COMPARE;
-    if (!window || (text.empty() && !compare))
+    if (!window || (text.empty() && !compare) || RefusedForBulk())
         return;
     if (!text.empty())
         RememberSearch(text);
@@ -683,6 +761,8 @@ void CDlgSearchAndReplace::OnReplace()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     if (!window || text.empty())
         return;
+    if (RefusedForBulk())
+        return;
     const std::vector<zcEntry*> entries = GetEntries(window);
     if (window != m_pPositionWindow || !m_Position.HasMatch()) {
         DoFind();
@@ -720,7 +800,8 @@ void CDlgSearchAndReplace::OnReplace()
 }
 
 bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wstring& text,
-                                          std::vector<zcEntry*>& matching, std::vector<zcEntry*>& failed)
+                                          std::vector<zcEntry*>& matching, std::vector<zcEntry*>& failed,
+                                          const zsReplaceAllWork& work)
 {
     RememberSearch(text);
     ReadSwitches();
@@ -731,7 +812,8 @@ bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wst
     {
         zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Searching...",
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-        collected = zCollectMatchingEntries(GetEntries(window), text, m_Context, matching, failed, &progress, error);
+        collected =
+            zCollectMatchingEntries(GetEntries(window), text, m_Context, matching, failed, &progress, error, work);
     }
     if (!collected) {
         // A Cancel while searching changes nothing and needs no word.
@@ -761,15 +843,26 @@ void CDlgSearchAndReplace::OnReplaceAll()
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
     if (!window || text.empty())
         return;
-    // Only field by field here: a run in another mode would change other places than its Find
-    // finds (XML mode searches the entries' XML).
-    if (m_nSearchMode != SEARCHMODE_FIELDS) {
+    // Field by field (with bulk pairs when ticked) or over the entries' XML as Find searches it.
+    if (m_nSearchMode != SEARCHMODE_FIELDS && m_nSearchMode != SEARCHMODE_XML) {
         if (CFrameWindow* frame = zGetFrame())
-            frame->SayNotAvailable(wxT("Replace all outside the default field search"));
+            frame->SayNotAvailable(wxT("Replace all in the formatted-text and Compare searches"));
         return;
     }
+    ReadSwitches();
+    zsReplaceAllWork work;
+    work.eMode = static_cast<zeSearchMode>(m_nSearchMode);
+    zcBulkReplace bulk;
+    if (IsBulk()) {
+        std::wstring error;
+        if (!bulk.Prepare(text, m_pReplaceText->GetValue().ToStdWstring(), m_Context, error)) {
+            zMessageBox(error, GetTitle(), wxOK | wxICON_ERROR, this);
+            return;
+        }
+        work.pBulk = &bulk;
+    }
     std::vector<zcEntry*> matching, failed;
-    if (!CollectMatches(window, text, matching, failed))
+    if (!CollectMatches(window, text, matching, failed, work))
         return;
     zcIO* io = zApp()->GetCurrentIO();
     if (io && io->GetDoc() != window->GetDocument())
@@ -794,7 +887,7 @@ void CDlgSearchAndReplace::OnReplaceAll()
         zcProgressDialog progress(this, GetTitle().ToStdWstring(), L"Replacing...",
                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
         counts = zReplaceAll(window->GetDocument(), matching, text, m_pReplaceText->GetValue().ToStdWstring(),
-                             m_Context, &progress, m_Stamps, interval > 0 ? io : nullptr);
+                             m_Context, &progress, m_Stamps, interval > 0 ? io : nullptr, work);
     }
     moLog(L"Replace all: %ls", zDescribeReplaceAll(counts).c_str());
     window->RefreshPreview();
@@ -884,7 +977,7 @@ void CDlgSearchAndReplace::RememberSearch(const std::wstring& text)
 void CDlgSearchAndReplace::ReadRecent()
 {
     m_aRecent.clear();
-    wxConfigBase* config = g_pConfig;
+    wxConfigBase* config = Config();
     if (!config)
         return;
     // Empty keys leave no gap.
@@ -899,7 +992,7 @@ void CDlgSearchAndReplace::ReadRecent()
 
 void CDlgSearchAndReplace::WriteRecent() const
 {
-    wxConfigBase* config = g_pConfig;
+    wxConfigBase* config = Config();
     if (!config)
         return;
     for (int i = 0; i < kMaxRecent; ++i) {
@@ -935,11 +1028,11 @@ void CDlgSearchAndReplace::OnClose(wxCloseEvent&)
     // The frame keeps the dialog until the document goes; closing hides it and its marks.
     if (m_nSearchMode == SEARCHMODE_XML)
         ShowXMLView(false);
-    if (g_pConfig) {
-        const wxString path = g_pConfig->GetPath();
-        g_pConfig->SetPath(wxT("/Find/WindowSize"));
-        zWriteWindowPosition(g_pConfig, this);
-        g_pConfig->SetPath(path);
+    if (wxConfigBase* config = Config()) {
+        const wxString path = config->GetPath();
+        config->SetPath(wxT("/Find/WindowSize"));
+        zWriteWindowPosition(config, this);
+        config->SetPath(path);
     }
     WriteRecent();
     ClearHighlights(GetSectionWindow());

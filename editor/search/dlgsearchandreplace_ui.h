@@ -4,14 +4,16 @@
 // the fields searched, the search mode with its Compare page, Find next and Replace over the
 // entries of the selected section window. The match found is selected and marked in the
 // preview. The reader builds it find-only, and so does a user without the right to edit
-// entries. The window's rectangle and the recent searches are kept in the settings.
+// entries. The window's rectangle, the switches, the modes and the recent searches are kept in
+// the settings; a dialog made while stress tests run starts from the defaults and keeps its
+// changes to itself, so that every run with one seed starts the dialog alike.
 #include <wx/dialog.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/search/searchengine.h"
+#include "editor/search/replaceall.h"
 #include "quendle/filter/operandcompare.h"
 
 class wxBookCtrlEvent;
@@ -26,7 +28,10 @@ class CFieldList;
 class COperandCompareConfig;
 class CSectionWindow;
 class zcFindPositionWatch;
+class COverlayableControl;
 class zcStressTest;
+class zcOptions;
+class wxConfigBase;
 
 class CDlgSearchAndReplace : public wxDialog
 {
@@ -68,6 +73,7 @@ public:
         ID_USEMASKS = 9307,
         ID_UPDATETIMESTAMPS = 9309,
         ID_UPDATEMODIFIEDBY = 9310,
+        ID_BULKREPLACE = 9353,
         ID_SEARCHMODE = 9312,
         ID_HELPTIP = 9320,
         ID_QUICKSETS = 9321,
@@ -78,6 +84,11 @@ public:
 
 private:
     bool CanReplace() const;
+    /// Bulk replace is on and applies (field search): Replace all works through the lines of
+    /// the find and replace texts.
+    bool IsBulk() const;
+    /// Find next and Replace say that bulk replace works with Replace all only; true when they did.
+    bool RefusedForBulk();
     CSectionWindow* GetSectionWindow() const;
     std::vector<zcEntry*> GetEntries(CSectionWindow* window) const;
     void ReadSwitches();
@@ -97,15 +108,21 @@ private:
     void OnQuickset(wxCommandEvent& event);
     void OnHelpTip(wxCommandEvent& event);
     void OnFindText(wxCommandEvent& event);
+    /// F12 in Find what or Replace with: the multi-line editor over that field (or away again).
+    void OnToggleOverlay(wxCommandEvent& event);
     /// The selected window's entries holding a match, with progress; false (after saying why)
     /// when there is nothing to work on or the collection was cancelled.
     bool CollectMatches(CSectionWindow* window, const std::wstring& text, std::vector<zcEntry*>& matching,
-                        std::vector<zcEntry*>& failed);
+                        std::vector<zcEntry*>& failed, const zsReplaceAllWork& work = {});
     void ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
     void ClearHighlights(CSectionWindow* window);
     void RememberSearch(const std::wstring& text);
     void ReadRecent();
     void WriteRecent() const;
+    /// Where the switches and modes are kept: the options store, or none for a stress run's dialog.
+    zcOptions* Settings() const;
+    /// Where the recent searches and the rectangle are kept, or none for a stress run's dialog.
+    wxConfigBase* Config() const;
 
     void OnFindNextButton(wxCommandEvent& event);
     void OnReplaceButton(wxCommandEvent& event);
@@ -135,6 +152,8 @@ private:
     wxWindow* m_pStampsLine = nullptr;
     wxCheckBox* m_pUpdateTimestamps = nullptr;
     wxCheckBox* m_pUpdateModifiedBy = nullptr;
+    wxWindow* m_pBulkLine = nullptr;
+    wxCheckBox* m_pBulkReplace = nullptr;
     CFieldList* m_pFieldList = nullptr;
     COperandCompareConfig* m_pComparePage = nullptr;
 
@@ -147,7 +166,9 @@ private:
     zcOperandCompare m_CompareConfig;
     bool m_bCompareConfigChanged = true;
     zsReplaceStamps m_Stamps;  // "Update timestamps", "Update 'modified by'"
+    bool m_bBulkReplace = false;  // not kept: each dialog starts without it
     bool m_bSettingText = false;  // the dialog itself is setting the find text
+    const bool m_bKeepSettings;  // false when made during a stress run
 
     zsSearchContext m_Context;
     zsFindScope m_Scope;
@@ -156,4 +177,5 @@ private:
     std::unique_ptr<zcFindPositionWatch> m_pWatch;  // forgets the position when the document changes
     std::vector<std::wstring> m_aRecent;
     zcStressTest* m_pStressTest = nullptr;  // pushed on the stress-test stack while shown
+    std::unique_ptr<COverlayableControl> m_pFindOverlay, m_pReplaceOverlay;  // the fields for F12
 };

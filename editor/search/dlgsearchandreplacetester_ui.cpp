@@ -1,5 +1,6 @@
 #include "editor/search/dlgsearchandreplacetester_ui.h"
 
+#include <wx/choice.h>
 #include <wx/combobox.h>
 
 #include <cstdlib>
@@ -86,6 +87,19 @@ void zcStressTestDlgReplace::InitTester()
     toggle(L"Check_WholeWord", wxT("WholeWord"));
     toggle(L"Check_RegularExpression", wxT("RegularExpression"));
     toggle(L"Check_IgnoreDiacritics", wxT("IgnoreDiacritics"));
+    toggle(L"Check_BulkReplace", wxT("BulkReplace"));
+    call(5, L"Mode_FieldsOrXML", [dlg] {
+        // Between field search and XML search, as the search-mode choice does.
+        auto* choice = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName(wxT("SearchMode"), dlg));
+        if (!choice || !choice->IsShownOnScreen())
+            return 0;
+        choice->SetSelection(choice->GetSelection() == SEARCHMODE_FIELDS ? SEARCHMODE_XML : SEARCHMODE_FIELDS);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetInt(choice->GetSelection());
+        event.SetEventObject(choice);
+        choice->GetEventHandler()->ProcessEvent(event);
+        return 0;
+    });
     press(40, L"Button_FindNext", wxT("FindNext"));
     press(20, L"Button_Replace", wxT("Replace"));
     press(10, L"Button_ReplaceAll", wxT("ReplaceAll"));

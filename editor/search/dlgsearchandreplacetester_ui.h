@@ -14,7 +14,8 @@ class zcStressTestDlgReplace : public zcStressTestGenericActionList
 {
 public:
     explicit zcStressTestDlgReplace(CDlgSearchAndReplace* dlg);
-    /// Registers the 24 actions, only while the list is empty.
+    /// Registers the 26 actions (bulk replace and the XML search among them), only while the list
+    /// is empty.
     void InitTester();
     /// One step: the action's result, or -1 when the tester has finished (no dialog, time up,
     /// or the draw ended it).

@@ -1,5 +1,10 @@
 #include "editor/search/replaceall.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <map>
+
 #include "editor/search/searchengine.h"
 #include "Shared/editing/editgate.h"
 #include "Shared/editing/entryanalysis.h"
@@ -14,6 +19,7 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/regex.h"
+#include "quendle/text/strings.h"
 
 namespace
 {
@@ -55,16 +61,112 @@ std::wstring SlotText(zcNode* node, zcAttribute* attr)
     pos.pAttr = attr;
     return zGetPositionText(pos);
 }
+
+/// Every place of `findText` in one text under the context's switches, in order, not
+/// overlapping; false with `error` when the search could not run.
+bool AllInText(const std::wstring& findText, const std::wstring& text, zsSearchContext& ctx,
+               std::vector<zsSearchResult>& out, std::wstring& error)
+{
+    out.clear();
+    int from = 0, at = 0, len = 0;
+    while (from <= static_cast<int>(text.size()) && zSearchInText(findText, text, from, ctx, at, len)) {
+        zsSearchResult r;
+        r.pos = at;
+        r.len = len;
+        out.push_back(r);
+        from = at + (len > 0 ? len : 1);
+    }
+    if (!ctx.sError.empty() || !ctx.sRunError.empty()) {
+        error = !ctx.sError.empty() ? ctx.sError : ctx.sRunError;
+        return false;
+    }
+    return true;
+}
+
+/// The pattern of an entry's XML the engine searches in XML mode (case from `ctx` only).
+bool XMLEntryMatches(zcEntry* entry, const std::wstring& text, const zsSearchContext& ctx, bool& matched,
+                     std::wstring& error)
+{
+    zsFindScope scope;
+    scope.eMode = SEARCHMODE_XML;
+    zsSearchContext use;
+    use.bCaseSensitive = ctx.bCaseSensitive;
+    std::vector<zsSearchResult> none;
+    const zeFindResult r = zMatchEntry(scope, entry, text, use, {}, none, error);
+    matched = r == zeFindResult::Found;
+    return r != zeFindResult::Error;
+}
 } // namespace
+
+std::vector<zsBulkPair> zBulkPairs(const std::wstring& findText, const std::wstring& replaceText)
+{
+    auto lines = [](const std::wstring& text) {
+        std::wstring flat = zStrReplace(text, L"%n", L"\n");
+        flat = zStrReplace(flat, L"\r\n", L"\n");
+        flat = zStrReplace(flat, L"\r", L"\n");
+        return zStrSplit(flat, L"\n");
+    };
+    const std::vector<std::wstring> finds = lines(findText), replaces = lines(replaceText);
+    std::vector<zsBulkPair> pairs;
+    for (size_t i = 0; i < finds.size(); ++i)
+        if (!finds[i].empty())
+            pairs.push_back({finds[i], i < replaces.size() ? replaces[i] : std::wstring()});
+    return pairs;
+}
+
+bool zcBulkReplace::Prepare(const std::wstring& findText, const std::wstring& replaceText,
+                            const zsSearchContext& like, std::wstring& error)
+{
+    error.clear();
+    m_aPairs = zBulkPairs(findText, replaceText);
+    m_aContexts.clear();
+    if (m_aPairs.empty()) {
+        error = L"Bulk replace has no line to find.";
+        return false;
+    }
+    for (size_t i = 0; i < m_aPairs.size(); ++i) {
+        auto ctx = std::make_unique<zsSearchContext>();
+        ctx->bCaseSensitive = like.bCaseSensitive;
+        ctx->bWholeWord = like.bWholeWord;
+        ctx->bSearchLists = like.bSearchLists;
+        ctx->bRegEx = like.bRegEx;
+        ctx->bIgnoreDiacritics = like.bIgnoreDiacritics;
+        ctx->excludedAttributes = like.excludedAttributes;
+        ctx->bAllElements = like.bAllElements;
+        ctx->elements = like.elements;
+        ctx->bTextNodes = like.bTextNodes;
+        ctx->textElements = like.textElements;
+        if (!zPrepareSearch(m_aPairs[i].sFind, *ctx)) {
+            error = L"Line " + std::to_wstring(i + 1) + L" of the text to find: BAD REGULAR EXPRESSION: " +
+                    ctx->sError;
+            m_aPairs.clear();
+            m_aContexts.clear();
+            return false;
+        }
+        m_aContexts.push_back(std::move(ctx));
+    }
+    return true;
+}
 
 bool zCollectMatchingEntries(const std::vector<zcEntry*>& entries, const std::wstring& text, zsSearchContext& ctx,
                              std::vector<zcEntry*>& out, std::vector<zcEntry*>& failed, zcProgress* progress,
-                             std::wstring& error)
+                             std::wstring& error, const zsReplaceAllWork& work)
 {
     out.clear();
     failed.clear();
     error.clear();
-    if (!zPrepareSearch(text, ctx)) {
+    const bool xml = work.eMode == SEARCHMODE_XML;
+    const zcBulkReplace* bulk = xml ? nullptr : work.pBulk;
+    if (xml) {
+        const zcRegEx expression(text, ctx.bCaseSensitive);
+        if (!expression.IsValid()) {
+            error = expression.GetError();
+            return false;
+        }
+    } else if (bulk && bulk->Pairs().empty()) {
+        error = L"Bulk replace has no line to find.";
+        return false;
+    } else if (!bulk && !zPrepareSearch(text, ctx)) {
         error = ctx.sError.empty() ? std::wstring(L"Empty search text") : ctx.sError;
         return false;
     }
@@ -78,9 +180,21 @@ bool zCollectMatchingEntries(const std::vector<zcEntry*>& entries, const std::ws
         zcEntry* entry = entries[static_cast<size_t>(i)];
         if (!entry || !zRequestLoadSafe(entry))
             continue;
-        if (!FindAll(entry, text, ctx, found, error))
+        bool ok = true, matched = false;
+        if (xml) {
+            ok = XMLEntryMatches(entry, text, ctx, matched, error);
+        } else if (bulk) {
+            for (size_t p = 0; ok && !matched && p < bulk->Pairs().size(); ++p) {
+                ok = FindAll(entry, bulk->Pairs()[p].sFind, bulk->Context(p), found, error);
+                matched = ok && !found.empty();
+            }
+        } else {
+            ok = FindAll(entry, text, ctx, found, error);
+            matched = ok && !found.empty();
+        }
+        if (!ok)
             failed.push_back(entry);
-        else if (!found.empty())
+        else if (matched)
             out.push_back(entry);
     }
     return true;
@@ -128,6 +242,114 @@ bool ReadyToChange(zcEntry* entry, std::wstring& reason)
 }
 } // namespace
 
+namespace
+{
+/// A node ID the XML without IDs leaves out: where it stands in the XML with them, and the
+/// element whose start tag carries it.
+struct zsIDSpan
+{
+    size_t nStart = 0;
+    size_t nEnd = 0;
+    std::wstring sElement;
+};
+
+bool IsNameEnd(wchar_t c)
+{
+    return c == L' ' || c == L'>' || c == L'/' || c == L'\t' || c == L'\n' || c == L'\r';
+}
+
+bool StripIDs(const std::wstring& withIDs, std::wstring& without, std::vector<size_t>& offsets,
+              std::vector<zsIDSpan>& spans)
+{
+    without.clear();
+    offsets.clear();
+    spans.clear();
+    auto copy = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            without += withIDs[k];
+            offsets.push_back(k);
+        }
+    };
+    const size_t n = withIDs.size();
+    size_t i = 0;
+    while (i < n) {
+        // Character data and comments are copied whole: what looks like a tag there is text.
+        bool skipped = false;
+        for (const auto& [open, close] : {std::pair<const wchar_t*, const wchar_t*>{L"<![CDATA[", L"]]>"},
+                                          std::pair<const wchar_t*, const wchar_t*>{L"<!--", L"-->"}}) {
+            if (withIDs.compare(i, std::wcslen(open), open) == 0) {
+                const size_t end = withIDs.find(close, i + std::wcslen(open));
+                if (end == std::wstring::npos)
+                    return false;
+                copy(i, end + std::wcslen(close));
+                i = end + std::wcslen(close);
+                skipped = true;
+                break;
+            }
+        }
+        if (skipped)
+            continue;
+        if (withIDs[i] != L'<' || i + 1 >= n || withIDs[i + 1] == L'/' || withIDs[i + 1] == L'!' ||
+            withIDs[i + 1] == L'_') {
+            copy(i, i + 1);
+            ++i;
+            continue;
+        }
+        const size_t tag = i;
+        size_t name = i + 1;
+        while (name < n && !IsNameEnd(withIDs[name]))
+            ++name;
+        copy(i, name);
+        i = name;
+        static const std::wstring kID = L" id=\"";
+        if (withIDs.compare(i, kID.size(), kID) != 0)
+            continue;
+        size_t end = i + kID.size();
+        while (end < n && std::iswdigit(withIDs[end]))
+            ++end;
+        if (end >= n || withIDs[end] != L'"' || end == i + kID.size())
+            continue;
+        spans.push_back({i, end + 1, withIDs.substr(tag + 1, name - tag - 1)});
+        i = end + 1;
+    }
+    offsets.push_back(n);
+    return true;
+}
+
+/// The replacement of one match with the node IDs of the start tags inside it put back: each
+/// ID goes to the first start tag of its element the replacement writes and no earlier ID took.
+std::wstring WithIDsPutBack(const std::wstring& replacement, const std::wstring& withIDs,
+                            const std::vector<const zsIDSpan*>& inside)
+{
+    std::map<std::wstring, size_t> searchFrom;
+    std::vector<std::pair<size_t, std::wstring>> inserts;
+    for (const zsIDSpan* span : inside) {
+        const std::wstring tag = L"<" + span->sElement;
+        size_t& from = searchFrom[span->sElement];
+        for (size_t at = replacement.find(tag, from); at != std::wstring::npos;
+             at = replacement.find(tag, at + 1)) {
+            const size_t after = at + tag.size();
+            if (after < replacement.size() && IsNameEnd(replacement[after]) && replacement[after] != L'/') {
+                inserts.emplace_back(after, withIDs.substr(span->nStart, span->nEnd - span->nStart));
+                from = after;
+                break;
+            }
+        }
+    }
+    std::sort(inserts.begin(), inserts.end());
+    std::wstring out = replacement;
+    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+        out.insert(it->first, it->second);
+    return out;
+}
+} // namespace
+
+bool zXMLWithoutIDs(const std::wstring& withIDs, std::wstring& without, std::vector<size_t>& offsets)
+{
+    std::vector<zsIDSpan> spans;
+    return StripIDs(withIDs, without, offsets, spans);
+}
+
 int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& findText,
                           const std::wstring& replaceText, bool caseSensitive, std::wstring& reason,
                           const zsReplaceStamps& stamps)
@@ -139,12 +361,47 @@ int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& f
         reason = L"the expression is not valid: " + expression.GetError();
         return -1;
     }
+    // Found and replaced in the text Find searched; written back with the node IDs.
     const std::wstring before = entry->GenerateXMLChildren(true, true);
-    const int count = static_cast<int>(expression.SearchAll(before).size());
-    std::wstring after;
-    if (!expression.Replace(before, replaceText, after, reason))
+    std::wstring plain;
+    std::vector<size_t> offsets;
+    std::vector<zsIDSpan> spans;
+    if (!StripIDs(before, plain, offsets, spans) || plain != entry->GenerateXMLChildren(false, true)) {
+        reason = L"the entry's XML could not be read without its node IDs";
         return -1;
-    if (count == 0 || after == before)
+    }
+    const std::vector<zcMatch> matches = expression.SearchAll(plain);
+    if (matches.empty())
+        return 0;
+    std::wstring after;
+    size_t copied = 0;
+    for (const zcMatch& m : matches) {
+        const size_t at = m.GetPos(), len = m.GetLength();
+        std::wstring replaced;
+        zcMatch first;
+        size_t length = 0;
+        if (!expression.ReplaceFirst(plain, replaceText, at, replaced, first, length, reason) ||
+            first.GetPos() != at || first.GetLength() != len) {
+            if (reason.empty())
+                reason = L"the expression failed on the entry's XML";
+            return -1;
+        }
+        const size_t from = offsets[at];
+        const size_t to = len > 0 ? offsets[at + len - 1] + 1 : from;
+        if (from < copied) {
+            reason = L"overlapping matches";
+            return -1;
+        }
+        std::vector<const zsIDSpan*> inside;
+        for (const zsIDSpan& span : spans)
+            if (span.nStart >= from && span.nEnd <= to)
+                inside.push_back(&span);
+        after.append(before, copied, from - copied);
+        after += WithIDsPutBack(replaced.substr(at, length), before, inside);
+        copied = to;
+    }
+    after.append(before, copied, std::wstring::npos);
+    if (after == before)
         return 0;
     const std::wstring lemma = entry->GetLemmaSignL();
     {
@@ -158,8 +415,57 @@ int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& f
     }
     if (entry->GetLemmaSignL() != lemma)
         zLemmaSignHasChanged(entry, false);
-    return count;
+    return static_cast<int>(matches.size());
 }
+
+namespace
+{
+/// Applies the planned texts of one entry in one step under the document's write lock; a value
+/// a field refuses puts the ones set before back, so the entry stays as it was (false).
+bool ApplyPlan(zcDocument* doc, zcEntry* entry, std::vector<zsPlannedChange>& plan, const zsReplaceStamps& stamps,
+               std::wstring& reason)
+{
+    bool lemmaSign = false;
+    {
+        zcDocumentWriteLock lock(doc);
+        for (size_t i = 0; i < plan.size(); ++i) {
+            zsPlannedChange& c = plan[i];
+            if (!c.pAttr)
+                continue;
+            if (!c.pNode->SetAttributeDisplayByString(c.pAttr, c.sNew.c_str(), false)) {
+                for (size_t j = 0; j < i; ++j)
+                    if (plan[j].pAttr)
+                        plan[j].pNode->SetAttributeDisplayByString(plan[j].pAttr, plan[j].sOld.c_str(), false);
+                reason = L"the value \"" + c.sNew + L"\" is not one the field takes";
+                return false;
+            }
+            lemmaSign = lemmaSign || zIsHeadword(c.pNode, c.pAttr);
+        }
+        std::vector<zcNode*> emptied;
+        for (zsPlannedChange& c : plan) {
+            if (c.pAttr)
+                continue;
+            if (c.sNew.empty())
+                emptied.push_back(c.pNode);
+            else
+                static_cast<zcText*>(c.pNode)->SetText(c.sNew.c_str());
+        }
+        // Through the document, so that views and node sets holding the text let go of it.
+        for (zcNode* text : emptied) {
+            doc->DeleteTreeFromDoc(text);
+            doc->DeleteTreeFromMem(text);
+        }
+        entry->SetChanged(true, false);
+        for (zsPlannedChange& c : plan)
+            if (c.pAttr)
+                zNodeModified(doc, c.pNode, stamps.bTimestamps, stamps.bModifiedBy);
+        zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
+    }
+    if (lemmaSign)
+        zLemmaSignHasChanged(entry, false);
+    return true;
+}
+} // namespace
 
 int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
                        zsSearchContext& ctx, std::wstring& reason, const zsReplaceStamps& stamps)
@@ -192,47 +498,56 @@ int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& find
     }
     if (plan.empty())
         return 0;
-
-    bool lemmaSign = false;
-    {
-        zcDocumentWriteLock lock(doc);
-        // Values a field refuses put the ones set before back, so the entry stays as it was.
-        for (size_t i = 0; i < plan.size(); ++i) {
-            zsPlannedChange& c = plan[i];
-            if (!c.pAttr)
-                continue;
-            if (!c.pNode->SetAttributeDisplayByString(c.pAttr, c.sNew.c_str(), false)) {
-                for (size_t j = 0; j < i; ++j)
-                    if (plan[j].pAttr)
-                        plan[j].pNode->SetAttributeDisplayByString(plan[j].pAttr, plan[j].sOld.c_str(), false);
-                reason = L"the value \"" + c.sNew + L"\" is not one the field takes";
-                return -1;
-            }
-            lemmaSign = lemmaSign || zIsHeadword(c.pNode, c.pAttr);
-        }
-        std::vector<zcNode*> emptied;
-        for (zsPlannedChange& c : plan) {
-            if (c.pAttr)
-                continue;
-            if (c.sNew.empty())
-                emptied.push_back(c.pNode);
-            else
-                static_cast<zcText*>(c.pNode)->SetText(c.sNew.c_str());
-        }
-        // Through the document, so that views and node sets holding the text let go of it.
-        for (zcNode* text : emptied) {
-            doc->DeleteTreeFromDoc(text);
-            doc->DeleteTreeFromMem(text);
-        }
-        entry->SetChanged(true, false);
-        for (zsPlannedChange& c : plan)
-            if (c.pAttr)
-                zNodeModified(doc, c.pNode, stamps.bTimestamps, stamps.bModifiedBy);
-        zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
-    }
-    if (lemmaSign)
-        zLemmaSignHasChanged(entry, false);
+    if (!ApplyPlan(doc, entry, plan, stamps, reason))
+        return -1;
     return static_cast<int>(found.size());
+}
+
+int zReplaceAllInEntryBulk(zcDocument* doc, zcEntry* entry, const zcBulkReplace& bulk, std::wstring& reason,
+                           const zsReplaceStamps& stamps)
+{
+    if (!ReadyToChange(entry, reason))
+        return -1;
+    // The texts holding a match of some pair: no other text can change, whatever the order.
+    std::vector<std::pair<zcNode*, zcAttribute*>> slots;
+    std::vector<zsSearchResult> found;
+    for (size_t p = 0; p < bulk.Pairs().size(); ++p) {
+        if (!FindAll(entry, bulk.Pairs()[p].sFind, bulk.Context(p), found, reason))
+            return -1;
+        for (const zsSearchResult& r : found)
+            if (std::find(slots.begin(), slots.end(), std::make_pair(r.node, r.attr)) == slots.end())
+                slots.emplace_back(r.node, r.attr);
+    }
+    int count = 0;
+    std::vector<zsPlannedChange> plan;
+    for (const auto& [node, attr] : slots) {
+        zsPlannedChange change;
+        change.pNode = node;
+        change.pAttr = attr;
+        change.sOld = SlotText(node, attr);
+        std::wstring text = change.sOld;
+        for (size_t p = 0; p < bulk.Pairs().size(); ++p) {
+            const zsBulkPair& pair = bulk.Pairs()[p];
+            std::vector<zsSearchResult> matches;
+            if (!AllInText(pair.sFind, text, bulk.Context(p), matches, reason))
+                return -1;
+            if (matches.empty())
+                continue;
+            std::wstring next;
+            if (!zReplaceMatchesInText(text, matches, pair.sFind, pair.sReplace, bulk.Context(p), next, reason))
+                return -1;
+            count += static_cast<int>(matches.size());
+            text = std::move(next);
+        }
+        change.sNew = std::move(text);
+        if (change.sNew != change.sOld)
+            plan.push_back(std::move(change));
+    }
+    if (plan.empty())
+        return 0;
+    if (!ApplyPlan(doc, entry, plan, stamps, reason))
+        return -1;
+    return count;
 }
 
 int zReplaceAllSaveInterval(zcIO* io)
@@ -254,7 +569,7 @@ std::wstring zReplaceAllQuestion(int matched, int interval)
 
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                                const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress,
-                               const zsReplaceStamps& stamps, zcIO* io)
+                               const zsReplaceStamps& stamps, zcIO* io, const zsReplaceAllWork& work)
 {
     zsReplaceAllCounts counts;
     const int count = static_cast<int>(entries.size());
@@ -269,7 +584,11 @@ zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& ent
         }
         zcEntry* entry = entries[static_cast<size_t>(i)];
         std::wstring reason;
-        const int replaced = zReplaceAllInEntry(doc, entry, findText, replaceText, ctx, reason, stamps);
+        const int replaced =
+            work.eMode == SEARCHMODE_XML
+                ? zReplaceAllInEntryXML(doc, entry, findText, replaceText, ctx.bCaseSensitive, reason, stamps)
+            : work.pBulk ? zReplaceAllInEntryBulk(doc, entry, *work.pBulk, reason, stamps)
+                         : zReplaceAllInEntry(doc, entry, findText, replaceText, ctx, reason, stamps);
         if (replaced < 0) {
             ++counts.nSkipped;
             counts.aSkipped.push_back((entry ? entry->GetLemmaSignL() : std::wstring()) + L": " + reason);

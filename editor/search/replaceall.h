@@ -4,6 +4,7 @@
 // of every match in each of them. Each entry is changed whole or not at all: it is checked out,
 // all its new texts are computed, and only then applied under the document's write lock, held
 // for that entry only. The caller holds no lock and asks its questions between the steps.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,44 @@ struct zsReplaceAllCounts
     std::wstring sSaveError;
 };
 
+/// One line of bulk replace: a text to find and its replacement.
+struct zsBulkPair
+{
+    std::wstring sFind;
+    std::wstring sReplace;
+};
+
+/// Bulk replace's pairs: the find and replace texts cut into lines (at the "%n" marks the
+/// multi-line editor writes into a one-line field, and at line breaks), one pair per non-empty
+/// find line with the replace line of the same number (empty when there are fewer).
+std::vector<zsBulkPair> zBulkPairs(const std::wstring& findText, const std::wstring& replaceText);
+
+/// Bulk replace: the pairs, each with a search context of its own (the switches and field
+/// restrictions of the dialog's context, its own compiled expression). The pairs are applied
+/// in turn, each to what the ones before it left.
+class zcBulkReplace
+{
+public:
+    /// False with `error` naming the line when a pair's expression does not compile, or when
+    /// there is no pair.
+    bool Prepare(const std::wstring& findText, const std::wstring& replaceText, const zsSearchContext& like,
+                 std::wstring& error);
+    const std::vector<zsBulkPair>& Pairs() const { return m_aPairs; }
+    zsSearchContext& Context(size_t pair) const { return *m_aContexts[pair]; }
+
+private:
+    std::vector<zsBulkPair> m_aPairs;
+    std::vector<std::unique_ptr<zsSearchContext>> m_aContexts;
+};
+
+/// What a Replace all run replaces: the find text field by field (the default), every bulk
+/// pair in turn (field by field), or the find text as an expression over each entry's XML.
+struct zsReplaceAllWork
+{
+    zeSearchMode eMode = SEARCHMODE_FIELDS;
+    const zcBulkReplace* pBulk = nullptr;  // field mode only
+};
+
 /// The save interval of a run on `io`: the number of entries the data source keeps in memory
 /// (0: no limit), -1 without a data source.
 int zReplaceAllSaveInterval(zcIO* io);
@@ -47,9 +86,11 @@ std::wstring zReplaceAllQuestion(int matched, int interval);
 /// `failed` (with the reason in `error`), not to `out`. False when the expression does not
 /// compile (`error` says why) or the progress display was cancelled: nothing may be changed
 /// on the incomplete lists then.
+/// With bulk pairs an entry holding a match of any pair counts; in XML mode an entry whose XML
+/// (written without node IDs, as Find searches it) the expression matches.
 bool zCollectMatchingEntries(const std::vector<zcEntry*>& entries, const std::wstring& text, zsSearchContext& ctx,
                              std::vector<zcEntry*>& out, std::vector<zcEntry*>& failed, zcProgress* progress,
-                             std::wstring& error);
+                             std::wstring& error, const zsReplaceAllWork& work = {});
 
 /// The text with every match in `matches` (places in `text`, in order, not overlapping)
 /// replaced, each replacement computed against the unchanged text (groups of a regular
@@ -65,10 +106,21 @@ bool zReplaceMatchesInText(const std::wstring& text, const std::vector<zsSearchR
 /// the entry was left as it was (`reason` says why).
 int zReplaceAllInEntry(zcDocument* doc, zcEntry* entry, const std::wstring& findText, const std::wstring& replaceText,
                        zsSearchContext& ctx, std::wstring& reason, const zsReplaceStamps& stamps = {});
+/// The same with bulk pairs: each text holding a match of a pair goes through every pair in
+/// turn; the count is the sum over the passes.
+int zReplaceAllInEntryBulk(zcDocument* doc, zcEntry* entry, const zcBulkReplace& bulk, std::wstring& reason,
+                           const zsReplaceStamps& stamps = {});
+
+/// The entry's content as XML without node IDs (the text XML-mode Find searches), and for each
+/// of its characters its offset in `withIDs`, the same content written with them; false when
+/// the two do not line up.
+bool zXMLWithoutIDs(const std::wstring& withIDs, std::wstring& without, std::vector<size_t>& offsets);
 
 /// Replace all of XML mode in one entry: every match of the expression `findText` (case as
-/// `caseSensitive` says) in the entry's content written as native XML replaced in one pass (a
-/// replacement is never searched again), and the result parsed back in place (node IDs kept).
+/// `caseSensitive` says) in the entry's content written as native XML without node IDs (the
+/// text Find searched) replaced in one pass (a replacement is never searched again), and the
+/// result parsed back in place. Node IDs are kept: an ID inside a match goes to the first start
+/// tag of the same element the replacement writes (none there: that node is gone).
 /// Markup that no longer parses, or an expression that fails, leaves the entry exactly as it
 /// was. Returns the number of replacements, 0 for none, -1 when the entry was left as it was
 /// (`reason` says why).
@@ -82,7 +134,8 @@ int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& f
 /// the run (the entries after it are not reached) with `bSaveFailed` and the driver's error.
 zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                                const std::wstring& replaceText, zsSearchContext& ctx, zcProgress* progress,
-                               const zsReplaceStamps& stamps = {}, zcIO* io = nullptr);
+                               const zsReplaceStamps& stamps = {}, zcIO* io = nullptr,
+                               const zsReplaceAllWork& work = {});
 
 /// The summary shown after a run: "N entries changed, K skipped, M not reached" with the
 /// number of replacements; after a failed save, first how many entries were changed and saved.

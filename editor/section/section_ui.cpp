@@ -9,6 +9,7 @@
 #include <wx/notebook.h>
 #include <wx/sashwin.h>
 #include <wx/sizer.h>
+#include <wx/splash.h>
 #include <wx/stattext.h>
 
 #include "Shared/controls/textctrl_ui.h"
@@ -52,6 +53,17 @@
 namespace
 {
 const wchar_t* const kLayoutPath = L"/UserInterface/Section";
+
+// Whether another of the program's windows than `frame` (the splash screen aside) is shown: a
+// child of the frame taking the focus brings the frame in front of it (the toolkit presents the
+// frame), so a window opened before the first idle pass would go behind it.
+bool AnotherWindowIsShown(const wxWindow* frame)
+{
+    for (const wxWindow* window : wxTopLevelWindows)
+        if (window != frame && window->IsShown() && !wxDynamicCast(window, wxSplashScreen))
+            return true;
+    return false;
+}
 
 enum
 {
@@ -668,7 +680,7 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         static_cast<zcLanguage*>(m_pLanguage)->RebuildRefCache(false);
     if (m_pLanguage) {
         const zsFirstIdleStep first = zTakeSectionFirstIdleStep(m_pDoc->GetNumSections());
-        if (first.bTakeFocus)
+        if (first.bTakeFocus && !AnotherWindowIsShown(wxGetTopLevelParent(this)))
             SetFocus();
         if (first.bActive && m_pEntryList->GetItemCount() > 0)
             m_pEntryList->RefreshItems(0, m_pEntryList->GetItemCount() - 1);

@@ -83,9 +83,15 @@ public:
         // (a mark may lie in one of them).
         const bool marked = entry && std::any_of(g_SearchHighlights.begin(), g_SearchHighlights.end(),
                                                  [entry](const zsHighlight& h) { return LiesIn(h, entry); });
-        return zGenerateEntryContentHTML(entry, m_Format, styles, m_bShowMasked,
+        return zGenerateEntryContentHTML(entry, zFormatForMarks(m_Format, Marking()), styles, m_bShowMasked,
                                          g_Options.m_bShowAll || (marked && g_bShowAllFieldsDuringFind),
                                          highlights.empty() ? nullptr : &highlights);
+    }
+    /// Marks are drawn over the texts: the Find dialog's, or those of a highlight mode.
+    static bool Marking()
+    {
+        return !g_SearchHighlights.empty() || g_Options.m_bHighlightDuplicates || g_Options.m_bHighlightUndefinedTES ||
+               g_Options.m_bHighlightUndefinedEX;
     }
     static bool LiesIn(const zsHighlight& h, const zcEntry* entry)
     {
@@ -328,7 +334,8 @@ std::string CSection::CreatePreviewHtml(bool statistics)
     // The entries after the selected one as the entry list shows them (its filter and sort).
     if (m_pSelectedEntry && m_pEntries && !o.bPreviewSelectedOnly)
         state.aFollowing = m_pEntries->GetFollowingEntries(static_cast<size_t>(std::max(o.nMaxPreviewEntries, 0)));
-    state.format = m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings();
+    state.format = zFormatForMarks(m_pPreviewHost ? m_pPreviewHost->m_Format : zsFormatSettings(),
+                                   CSectionPreviewHost::Marking());
     state.format.bEditMode = !statistics && WantsPreviewEditPage();
     if (m_pPreviewArea)
         m_pPreviewArea->SetEditPage(state.format.bEditMode);

@@ -253,7 +253,7 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
   }
 }
 
-int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
+int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   m_nTotalBytes = totalBytes;
   if (m_Mode == zeNativeXMLMode::Merge)
     for (unsigned i = 0; i < DTD()->GetNumElements(); ++i) m_setDocumentTypes.insert(DTD()->GetElement(i));
@@ -287,7 +287,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes) {
       m_pDoc->m_aSpecial.clear();
     }
   }
-  zcGuardedSAXReader guarded(this, m_pErrors);
+  zcGuardedSAXReader guarded(this, m_pErrors, doctype);
   SAX2XMLReader* reader = guarded.Get();
   m_pReader = reader;
   try {
@@ -350,7 +350,7 @@ int ReadFrom(const zsNativeXMLReadRequest& req, std::string_view bytes, const st
     MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data() ? bytes.data() : ""), bytes.size(),
                           reinterpret_cast<const XMLCh*>(id.c_str()), false);
     zcNativeXMLReader r(req);
-    return r.Run(src, (int64_t)bytes.size());
+    return r.Run(src, (int64_t)bytes.size(), zXMLHeadHasDoctype(bytes));
   } catch (...) {
     req.pErrors->push_back(L"Fatal error while reading " + sysId);
     return -1;
@@ -376,10 +376,11 @@ int zReadNativeXMLFile(const zsNativeXMLReadRequest& request, const std::wstring
   int rc = -1;
   try {
     int64_t size = 0;
-    std::unique_ptr<InputSource> src = zOpenXMLFileSource(path, size, &failed, request.pErrors);
+    bool doctype = true;
+    std::unique_ptr<InputSource> src = zOpenXMLFileSource(path, size, &failed, request.pErrors, &doctype);
     if (!src) return -1;
     zdxml::zcNativeXMLReader r(request);
-    rc = r.Run(*src, size);
+    rc = r.Run(*src, size, doctype);
   } catch (...) {
     request.pErrors->push_back(L"Fatal error while reading " + path);
     return -1;

@@ -192,7 +192,8 @@ class zcNativeXMLReader : public xercesc::DefaultHandler {
 public:
   explicit zcNativeXMLReader(const zsNativeXMLReadRequest& r);
 
-  int Run(xercesc::InputSource& src, int64_t totalBytes);
+  // `doctype`: as zcGuardedSAXReader's.
+  int Run(xercesc::InputSource& src, int64_t totalBytes, bool doctype = true);
 
   // ---- SAX callbacks
   void startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const systemId) override;

@@ -109,7 +109,7 @@ bool zEnsureXMLLibrary(std::vector<std::wstring>* errors) {
   return g_bXercesOk;
 }
 
-zcGuardedSAXReader::zcGuardedSAXReader(DefaultHandler* handler, std::vector<std::wstring>* errors)
+zcGuardedSAXReader::zcGuardedSAXReader(DefaultHandler* handler, std::vector<std::wstring>* errors, bool doctype)
     : m_pResolver(std::make_unique<RefusingResolver>(errors)), m_pSecurity(std::make_unique<SecurityManager>()) {
   m_pSecurity->setEntityExpansionLimit(ZD_XML_ENTITY_EXPANSION_LIMIT);
   m_pReader.reset(XMLReaderFactory::createXMLReader());
@@ -124,7 +124,9 @@ zcGuardedSAXReader::zcGuardedSAXReader(DefaultHandler* handler, std::vector<std:
   r->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
   r->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
   r->setFeature(XMLUni::fgXercesCalculateSrcOfs, true);
-  r->setProperty(XMLUni::fgXercesSecurityManager, m_pSecurity.get());
+  if (doctype) r->setProperty(XMLUni::fgXercesSecurityManager, m_pSecurity.get());
+  // The well-formedness scanner would count the predefined entities against the expansion limit.
+  else r->setProperty(XMLUni::fgXercesScannerName, (void*)XMLUni::fgWFXMLScanner);
   if (handler) {
     r->setContentHandler(handler);
     r->setErrorHandler(handler);
@@ -139,8 +141,35 @@ zcGuardedSAXReader::~zcGuardedSAXReader() {
   m_pReader.reset();
 }
 
+bool zXMLHeadHasDoctype(std::string_view head) {
+  std::string_view t = head;
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  auto skipPast = [&t](std::string_view end) {
+    size_t at = t.find(end);
+    if (at == std::string_view::npos) return false;
+    t.remove_prefix(at + end.size());
+    return true;
+  };
+  for (;;) {
+    size_t first = t.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return true;
+    t.remove_prefix(first);
+    if (t.size() < 2 || t[0] != '<') return true;
+    if (t[1] == '?') {
+      if (!skipPast("?>")) return true;
+    } else if (t.substr(0, 4) == "<!--") {
+      t.remove_prefix(4);
+      if (!skipPast("-->")) return true;
+    } else {
+      // The root element's start: a name begins with a letter, '_', ':' or a character beyond ASCII.
+      const unsigned char c = (unsigned char)t[1];
+      return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80);
+    }
+  }
+}
+
 std::unique_ptr<InputSource> zOpenXMLFileSource(const std::wstring& path, int64_t& size, bool* failed,
-                                                std::vector<std::wstring>* errors) {
+                                                std::vector<std::wstring>* errors, bool* doctype) {
   size = 0;
   int fd = ::open(zToUTF8(path).c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
@@ -150,6 +179,11 @@ std::unique_ptr<InputSource> zOpenXMLFileSource(const std::wstring& path, int64_
     return nullptr;
   }
   size = (int64_t)st.st_size;
+  if (doctype) {
+    char head[16384];
+    ssize_t n = ::pread(fd, head, sizeof head, 0);
+    *doctype = n <= 0 || zXMLHeadHasDoctype(std::string_view(head, (size_t)n));
+  }
   std::u16string id = moWStringToUTF16(path);
   return std::make_unique<FileSource>(fd, reinterpret_cast<const XMLCh*>(id.c_str()), failed);
 }

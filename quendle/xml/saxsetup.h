@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Entity expansions a file may make before it is refused.
@@ -24,10 +25,13 @@ constexpr XMLSize_t ZD_XML_ENTITY_EXPANSION_LIMIT = 10000;
 bool zEnsureXMLLibrary(std::vector<std::wstring>* errors);
 
 // A reader with the guarded set-up, the handler installed as content, error, DTD, lexical and
-// declaration handler. Refused entities are reported into `errors`.
+// declaration handler. Refused entities are reported into `errors`. Without `doctype` (the
+// document has no document type declaration: zXMLHeadHasDoctype) the parser skips the work a
+// DTD needs (attribute defaults, entity tables) and only checks that the text is well formed;
+// the five predefined entities are then all the text can refer to, so no expansion can grow.
 class zcGuardedSAXReader {
 public:
-  zcGuardedSAXReader(xercesc::DefaultHandler* handler, std::vector<std::wstring>* errors);
+  zcGuardedSAXReader(xercesc::DefaultHandler* handler, std::vector<std::wstring>* errors, bool doctype = true);
   ~zcGuardedSAXReader();
   zcGuardedSAXReader(const zcGuardedSAXReader&) = delete;
   zcGuardedSAXReader& operator=(const zcGuardedSAXReader&) = delete;
@@ -39,11 +43,18 @@ private:
   std::unique_ptr<xercesc::SAX2XMLReader> m_pReader;
 };
 
+// True unless the first bytes of a document show its root element with no document type
+// declaration before it (only an XML declaration, processing instructions, comments and white
+// space, in an encoding that writes ASCII as ASCII). True too when the bytes do not tell: another
+// encoding, or a prolog longer than `head`.
+bool zXMLHeadHasDoctype(std::string_view head);
+
 // A regular file as the parser's input, read through its descriptor. Null with the message
 // "Could not read the file <path>" when it cannot be opened or is not a regular file. `size`
-// receives its length; `*failed` turns true when a read fails during the parse.
+// receives its length; `*failed` turns true when a read fails during the parse; `*doctype`, when
+// given, what zXMLHeadHasDoctype tells of the file's first bytes.
 std::unique_ptr<xercesc::InputSource> zOpenXMLFileSource(const std::wstring& path, int64_t& size, bool* failed,
-                                                         std::vector<std::wstring>* errors);
+                                                         std::vector<std::wstring>* errors, bool* doctype = nullptr);
 
 // How many node IDs a file of `bytes` bytes may bring, for zcDocument::ReserveNodeIDs: an element
 // with its tags and text takes some 25 to 55 bytes (translation files the fewest), and room that

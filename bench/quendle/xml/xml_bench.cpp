@@ -2,11 +2,15 @@
 // (non-Latin text, about 1 KB a record) in records per second, each beside
 // `xmllint --stream --noout` on the same file (counter "xmllint_ratio": our time divided by
 // xmllint's; "xmllint_cpu_ratio" the same in CPU seconds, which a busy machine distorts less).
-// The generic sizes 50,000 and 100,000 show whether the time grows linearly ("load_cpu_s").
+// The generic import reads 100,000 records (about 90 MB; target within 4x xmllint) and then twice
+// as many: "growth" is the larger read's time divided by the smaller's (target within 2.2),
+// "growth_cpu" the same in CPU seconds, "xmllint_growth" xmllint's own for comparison.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <time.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -108,16 +112,21 @@ std::string MakeRecords(int records) {
   return out;
 }
 
-void BM_GenericXMLImport(benchmark::State& state) {
-  const int n = (int)state.range(0);
-  const std::string path = "/tmp/bench_generic_xml_" + std::to_string(n) + ".xml";
+struct GenericRead {
+  double wall = 0, cpu = 0, lintWall = 0, lintCPU = 0, mb = 0;
+  bool ok = false;
+};
+
+/// One generic read of `records` records and xmllint over the same file.
+GenericRead ReadGeneric(int records) {
+  GenericRead g;
+  const std::string path = "/tmp/bench_generic_xml_" + std::to_string(records) + "_" + std::to_string(::getpid()) + ".xml";
   {
-    std::ofstream f(path, std::ios::binary);
-    f << MakeRecords(n);
+    const std::string xml = MakeRecords(records);
+    g.mb = xml.size() / 1e6;
+    std::ofstream(path, std::ios::binary) << xml;
   }
-  double ours = 0, oursCPU = 0;
-  int runs = 0;
-  for (auto _ : state) {
+  {
     zcDocument doc;
     doc.CreateDoc(L"XML");
     std::vector<std::wstring> errors;
@@ -127,19 +136,36 @@ void BM_GenericXMLImport(benchmark::State& state) {
     r.eMode = zeNativeXMLMode::Generic;
     const double cpu0 = ProcessCPU();
     auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(zReadNativeXMLFile(r, std::wstring(path.begin(), path.end())));
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    oursCPU += ProcessCPU() - cpu0;
-    ++runs;
+    g.ok = zReadNativeXMLFile(r, std::wstring(path.begin(), path.end())) == 0 && doc.GetDictionary() &&
+           doc.GetDictionary()->GetNumChildren() == records;
+    g.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    g.cpu = ProcessCPU() - cpu0;
   }
-  state.counters["records_per_s"] = benchmark::Counter((double)n * runs, benchmark::Counter::kIsRate);
-  double lintCPU = 0;
-  double lint = XmllintSeconds(path, &lintCPU);
-  if (runs) state.counters["load_cpu_s"] = oursCPU / runs;
-  if (lint > 0 && runs) state.counters["xmllint_ratio"] = (ours / runs) / lint;
-  if (lintCPU > 0 && runs) state.counters["xmllint_cpu_ratio"] = (oursCPU / runs) / lintCPU;
+  g.lintWall = XmllintSeconds(path, &g.lintCPU);
   std::remove(path.c_str());
+  return g;
 }
-BENCHMARK(BM_GenericXMLImport)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GenericXMLImport(benchmark::State& state) {
+  const int n = (int)state.range(0);
+  GenericRead small, large;
+  for (auto _ : state) {
+    small = ReadGeneric(n);
+    large = ReadGeneric(2 * n);
+  }
+  if (!small.ok || !large.ok) {
+    state.SkipWithError("a generic read failed or did not make one node per record");
+    return;
+  }
+  state.counters["records_per_s"] = n / small.wall;
+  state.counters["MB"] = small.mb;
+  state.counters["load_cpu_s"] = small.cpu;
+  if (small.lintWall > 0) state.counters["xmllint_ratio"] = small.wall / small.lintWall;
+  if (small.lintCPU > 0) state.counters["xmllint_cpu_ratio"] = small.cpu / small.lintCPU;
+  state.counters["growth"] = large.wall / small.wall;
+  state.counters["growth_cpu"] = large.cpu / small.cpu;
+  if (small.lintCPU > 0 && large.lintCPU > 0) state.counters["xmllint_growth"] = large.lintCPU / small.lintCPU;
+}
+BENCHMARK(BM_GenericXMLImport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "Shared/database/dbtable.h"
@@ -226,6 +227,64 @@ TEST_P(DbTableTest, AReadOfSomeColumnsGivesThoseInTheirPlacesAndTheOthersAsNull)
     EXPECT_FALSE(t.StartReadColumns({4}));
 }
 
+TEST_P(DbTableTest, AReadInCursorBlocksGivesEveryRowOnceAndLeavesTheTransactionUsable)
+{
+    auto t = MakeTable(L"tcur", m_Db);
+    auto other = MakeTable(L"tcur2", m_Db);
+    ASSERT_TRUE(t->Create());
+    ASSERT_TRUE(other->Create());
+    ASSERT_TRUE(t->StartAtomicTransaction());
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(t->InsertRow("??", {int32_t(i), L"n" + std::to_wstring(i)}));
+    ASSERT_TRUE(t->EndAtomicTransaction(true));
+    // The server's open cursors of this session (PostgreSQL only: elsewhere the read is plain).
+    const auto openCursors = [&]() {
+        if (GetParam() != Backend::PostgreSQL)
+            return 0;
+        zcDbStatement s(m_Db);
+        if (!s.Execute(L"SELECT COUNT(*) FROM pg_cursors WHERE name LIKE 'zd_read_%'") || !s.Fetch())
+            return -1;
+        const zcDbValue v = s.GetValue(0, zcDbStatement::kInteger);
+        return std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : -1;
+    };
+    const int pg = GetParam() == Backend::PostgreSQL ? 1 : 0;
+    // Blocks of one row, a part, the whole and more; an empty result.
+    for (const int rows : {1, 3, 5, 10, 11}) {
+        t->SetCursorRows(rows);
+        ASSERT_TRUE(t->StartRead(L"id", zsDbCondition(L"id", zsDbCondition::GE, int32_t(0)))) << rows;
+        EXPECT_EQ(openCursors(), pg) << rows;
+        std::vector<int> ids;
+        while (t->SelectNext()) {
+            ids.push_back(t->GetInt(0));
+            EXPECT_EQ(t->GetString(1), L"n" + std::to_wstring(ids.back()));
+        }
+        EXPECT_FALSE(t->HasReadFailed());
+        t->EndRead();
+        EXPECT_EQ(ids, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << rows;
+    }
+    t->SetCursorRows(4);
+    ASSERT_TRUE(t->StartRead(L"", zsDbCondition(L"id", zsDbCondition::GT, int32_t(100))));
+    EXPECT_FALSE(t->SelectNext());
+    EXPECT_FALSE(t->HasReadFailed());
+    t->EndRead();
+    // Stopped part-way inside another table's transaction: the cursor is closed and the
+    // transaction goes on and commits.
+    ASSERT_TRUE(other->StartAtomicTransaction());
+    t->SetCursorRows(3);
+    ASSERT_TRUE(t->StartRead(L"id"));
+    ASSERT_TRUE(t->SelectNext());
+    ASSERT_TRUE(t->SelectNext());
+    t->EndRead();
+    EXPECT_EQ(openCursors(), 0);
+    ASSERT_TRUE(other->InsertRow("??", {int32_t(1), std::wstring(L"after")})) << zToUTF8(other->GetLastError());
+    ASSERT_TRUE(other->EndAtomicTransaction(true));
+    EXPECT_EQ(CommittedRows(L"tcur2"), 1);
+    // The setting holds for one read only.
+    ASSERT_TRUE(t->StartRead(L"id"));
+    EXPECT_EQ(openCursors(), 0);
+    t->EndRead();
+}
+
 TEST_P(DbTableTest, LongTextsComeBackWholeAndTooLongOnesAreRefused)
 {
     zcDbTable t(L"tm", 2, &m_Db);
@@ -253,20 +312,33 @@ TEST_P(DbTableTest, BatchedInsertsArriveWholeInOrderOrNotAtAll)
     auto a = MakeTable(L"ta", m_Db);
     ASSERT_TRUE(a->Create(false));
     a->SetInsertBatch(4);
-    // Ten rows (two full batches and a rest) with the texts of the single-row path, then a read
-    // of the table sends the rest first.
-    const std::wstring tricky[] = {L"O'Brien", L"back\\slash", L"'); DROP TABLE ta;--", L"\u00e9\u4e2d\U0001F600", L""};
+    // Ten rows (two full batches and a rest) with the texts of the single-row path, those that
+    // mean something inside an array literal (PostgreSQL gets a batch as one array per column),
+    // a NULL and a text longer than a short parameter; then a read of the table sends the rest
+    // first.
+    const std::wstring tricky[] = {L"O'Brien",
+                                   L"back\\slash\\",
+                                   L"'); DROP TABLE ta;--",
+                                   L"\u00e9\u4e2d\U0001F600",
+                                   L"",
+                                   L"\"quoted\" {a,b}",
+                                   L"NULL",
+                                   L"  spaced\t\n",
+                                   std::wstring(5000, L'\u0436') + L"\\\""};
+    const int kinds = static_cast<int>(std::size(tricky));
     ASSERT_TRUE(a->StartAtomicTransaction());
-    for (int i = 1; i <= 10; ++i)
-        ASSERT_TRUE(a->InsertRow("??", {int32_t(i), tricky[i % 5] + std::to_wstring(i)})) << zToUTF8(a->GetLastError());
+    for (int i = 1; i <= 10; ++i) {
+        const zcDbValue name = i == 10 ? zcDbValue() : zcDbValue(tricky[i % kinds]);
+        ASSERT_TRUE(a->InsertRow("??", {int32_t(i), name})) << zToUTF8(a->GetLastError());
+    }
     ASSERT_TRUE(a->StartRead(L"id"));
     std::vector<std::wstring> got;
     while (a->SelectNext())
-        got.push_back(std::to_wstring(a->GetInt(0)) + L":" + a->GetString(1));
+        got.push_back(std::to_wstring(a->GetInt(0)) + L":" + (a->IsNull(1) ? L"(null)" : a->GetString(1)));
     a->EndRead();
     ASSERT_EQ(got.size(), 10u);
     for (int i = 1; i <= 10; ++i)
-        EXPECT_EQ(got[i - 1], std::to_wstring(i) + L":" + tricky[i % 5] + std::to_wstring(i));
+        EXPECT_EQ(got[i - 1], std::to_wstring(i) + L":" + (i == 10 ? L"(null)" : tricky[i % kinds]));
     ASSERT_TRUE(a->EndAtomicTransaction(true));
     EXPECT_EQ(CommittedRows(L"ta"), 10);
     ASSERT_TRUE(a->CreateIndexes());
@@ -480,6 +552,36 @@ TEST_F(PgOnlyTest, ALostConnectionIsToldApartFromAFailedStatement)
     zdtest::Psql("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ");", &ok);
     ASSERT_TRUE(ok);
     EXPECT_FALSE(m_Db.ExecSql(L"SELECT 1"));
+    EXPECT_TRUE(m_Db.IsConnectionLost());
+}
+
+TEST_F(PgOnlyTest, AConnectionLostBetweenCursorBlocksFailsTheReadAsLost)
+{
+    zcDbTable t(L"tlost", 2, &m_Db);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(t.InsertRow("??", {int32_t(i), std::wstring(L"x")}));
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+    zcDbStatement pid(m_Db);
+    ASSERT_TRUE(pid.Execute(L"SELECT pg_backend_pid()"));
+    ASSERT_TRUE(pid.Fetch());
+    const int32_t backend = std::get<int32_t>(pid.GetValue(0, zcDbStatement::kInteger));
+    pid.CloseCursor();
+    t.SetCursorRows(4);
+    ASSERT_TRUE(t.StartRead(L"id"));
+    int rows = 0;
+    while (rows < 4 && t.SelectNext())
+        ++rows;
+    ASSERT_EQ(rows, 4);
+    bool ok = false;
+    zdtest::Psql("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ");", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(t.SelectNext());
+    EXPECT_TRUE(t.HasReadFailed());
+    t.EndRead();
     EXPECT_TRUE(m_Db.IsConnectionLost());
 }
 

@@ -109,6 +109,44 @@ TEST(SqlVariant, DateLiterals)
     EXPECT_FALSE(zParseDbTimestamp(L"yesterday", parsed));
 }
 
+struct TimestampTextCase
+{
+    const wchar_t* text;
+    bool valid;
+    zsDbTimestamp expected;
+};
+
+// The form drivers give is read by hand; other forms that the general parse takes must give the
+// same fields.
+TEST(SqlVariant, TimestampTextsGiveTheirFieldsInEveryAcceptedForm)
+{
+    const TimestampTextCase cases[] = {
+        {L"2024-01-31 13:45:12", true, {2024, 1, 31, 13, 45, 12, 0}},
+        {L"2024-01-31T13:45:12", true, {2024, 1, 31, 13, 45, 12, 0}},
+        {L"2024-01-31 13:45:12.5", true, {2024, 1, 31, 13, 45, 12, 500000000}},
+        {L"2024-01-31 13:45:12.123456789999", true, {2024, 1, 31, 13, 45, 12, 123456789}},
+        {L"2024-01-31 13:45:12 .25", true, {2024, 1, 31, 13, 45, 12, 250000000}},
+        {L"2024-01-31 13:45:12+01", true, {2024, 1, 31, 13, 45, 12, 0}},
+        {L"2024-01-31 13:45:12 ", true, {2024, 1, 31, 13, 45, 12, 0}},
+        {L" 2024-01-31 13:45:12.25", true, {2024, 1, 31, 13, 45, 12, 250000000}},
+        {L"2024-1-3 3:4:5", true, {2024, 1, 3, 3, 4, 5, 0}},
+        {L"2024-01-31  13:45:12", true, {2024, 1, 31, 13, 45, 12, 0}},
+        {L"2024-01-31 13:45:123", false, {}},
+        {L"2024-01-31 24:00:00", false, {}},
+        {L"2024-00-31 13:45:12", false, {}},
+        {L"2024-01-31 13:45", false, {}},
+        {L"2024/01/31 13:45:12", false, {}},
+        {L"", false, {}},
+    };
+    for (const TimestampTextCase& c : cases) {
+        zsDbTimestamp parsed;
+        ASSERT_EQ(zParseDbTimestamp(c.text, parsed), c.valid) << testing::PrintToString(std::wstring(c.text));
+        if (c.valid) {
+            EXPECT_EQ(parsed, c.expected) << testing::PrintToString(std::wstring(c.text));
+        }
+    }
+}
+
 /// The tree table of the schema with the prefix zd_, on a system given as text.
 std::unique_ptr<zcDbTable> Tree(zeDbms dbms, int major)
 {

@@ -350,6 +350,35 @@ TEST_P(ExportTest, ATableThatCannotBeCreatedTakesBackTheOnesBeforeIt)
     EXPECT_EQ(Count("SELECT x FROM " + tree), 7);
 }
 
+TEST_P(ExportTest, EveryIndexIsBuiltAndOneThatFailsTakesTheExportBack)
+{
+    const std::string p = zToUTF8(Prefix(L"zd_"));
+    auto indexes = [&](const std::string& table) {
+        if (GetParam() == Backend::SQLite)
+            return Count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_" + p + table + "_%'");
+        return Count("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'idx_" + p + table + "_%'");
+    };
+    {
+        zcODBC odbc;
+        odbc.SetDoc(m_Sample.doc.get());
+        ASSERT_EQ(odbc.ExportDictionary(m_sDsn + L"|" + Prefix(L"zd_"), SExportOptions{}), 1) << Errors(odbc);
+    }
+    EXPECT_EQ(indexes("tree"), 5);
+    EXPECT_EQ(indexes("entries"), 4);
+    EXPECT_GT(Count("SELECT COUNT(*) FROM " + p + "tree"), 0);
+
+    // Another object holds the name of one of the tree's indexes: the rows are written, that
+    // index fails (the others may be built meanwhile), and every table of the export goes again.
+    const std::string q = zToUTF8(Prefix(L"zx_"));
+    Query("CREATE TABLE idx_" + q + "tree_3 (x INTEGER)");
+    zcODBC odbc;
+    odbc.SetDoc(m_Sample.doc.get());
+    EXPECT_EQ(odbc.ExportDictionary(m_sDsn + L"|" + Prefix(L"zx_"), SExportOptions{}), -1);
+    EXPECT_NE(Errors(odbc).find("idx_" + q + "tree_3"), std::string::npos) << Errors(odbc);
+    EXPECT_EQ(Tables(Prefix(L"zx_")), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM idx_" + q + "tree_3"), 0);
+}
+
 std::string BackendName(const testing::TestParamInfo<Backend>& info)
 {
     return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";

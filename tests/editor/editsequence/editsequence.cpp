@@ -171,17 +171,28 @@ const std::pair<const wchar_t*, const wchar_t*> kRegexReplacements[] = {
     {L"([aeiou])([a-z])", L"\\2\\1"}, {L"bank", L"river bank"}, {L">([^<]+)<", L">[\\1]<"},
     {L"</", L"<"}, {L"<([A-Za-z])", L"<\\1 x=\"1\""}};
 constexpr int kRegexCount = static_cast<int>(sizeof kRegexReplacements / sizeof kRegexReplacements[0]);
-// Replace all over a section's texts: (find, replacement, regular expression). Markup in a
-// replacement stays text; an emptied text node goes; a lemma sign changed re-sorts its entry.
+// Replace all over a section's texts: (find, replacement, regular expression, mode, bulk).
+// Markup in a replacement stays text; an emptied text node goes; a lemma sign changed re-sorts
+// its entry. In XML mode the entries' XML is replaced (node IDs kept; markup that breaks leaves
+// the entry); bulk replace applies the lines of the two texts in turn.
 struct zsReplaceAllCase {
   const wchar_t* find;
   const wchar_t* replace;
   bool regex;
+  zeSearchMode mode = SEARCHMODE_FIELDS;
+  bool bulk = false;
 };
-const zsReplaceAllCase kReplaceAllCases[] = {{L"bank", L"river bank", false},
-                                             {L"talked", L"<b>&amp; said", false},
-                                             {L"(\\w+) of", L"$1-of", true},
-                                             {L"^a.*", L"", true}};
+const zsReplaceAllCase kReplaceAllCases[] = {
+    {L"bank", L"river bank", false},
+    {L"talked", L"<b>&amp; said", false},
+    {L"(\\w+) of", L"$1-of", true},
+    {L"^a.*", L"", true},
+    {L"<TE>([^<]*)</TE>", L"<TE>$1+</TE>", true, SEARCHMODE_XML},
+    {L"</TE><Example ", L"</TE><TE>added</TE><Example ", true, SEARCHMODE_XML},
+    {L"<Sense ([^>]*)><TE>", L"<Sense $1><TE>~ ", true, SEARCHMODE_XML},
+    {L"</Sense>", L"</Sens>", true, SEARCHMODE_XML},
+    {L"bank%ntalked%nriver", L"river%nsaid%nbank", false, SEARCHMODE_FIELDS, true},
+    {L"(\\w+)s\\b%n^a", L"$1%n", true, SEARCHMODE_FIELDS, true}};
 constexpr int kReplaceAllCount = static_cast<int>(std::size(kReplaceAllCases));
 // Parser rules with actions that keep the structure valid, by element IDs (translation, example,
 // sense): examples after a translation discarded; senses merged into their previous sense.
@@ -1159,9 +1170,14 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
       zsSearchContext ctx;
       ctx.bRegEx = c.regex;
       std::wstring error;
+      zsReplaceAllWork work;
+      work.eMode = c.mode;
+      zcBulkReplace bulk;
+      if (c.bulk && bulk.Prepare(c.find, c.replace, ctx, error)) work.pBulk = &bulk;
       if (section) section->entries->SetSelectedNode(nullptr, false);
-      if (zCollectMatchingEntries(entries, c.find, ctx, matching, failed, nullptr, error))
-        zReplaceAll(doc, matching, c.find, c.replace, ctx, nullptr);
+      if ((!c.bulk || work.pBulk) &&
+          zCollectMatchingEntries(entries, c.find, ctx, matching, failed, nullptr, error, work))
+        zReplaceAll(doc, matching, c.find, c.replace, ctx, nullptr, {}, nullptr, work);
       if (section) section->entries->SetSelectedNode(entry, false);
     }
   } else if (step.sKind == "movesection") {

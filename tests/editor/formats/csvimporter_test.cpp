@@ -126,6 +126,57 @@ TEST(CSVImporter, ImportsAfterConfirmationAndSummarisesOnce)
     EXPECT_NE(a.summaries[0].find(L"[k,at]"), std::wstring::npos);
 }
 
+std::wstring Data(const char* name)
+{
+    return zFromUTF8(std::string(ZD_SOURCE_DIR) + "/tests/editor/formats/data/" + name);
+}
+
+// The files make_csv_fixtures.py writes with Python's csv module (quoted commas, doubled quotes,
+// line breaks inside values, a byte-order mark, Cyrillic, Hebrew and Arabic, Japanese, a tab
+// separator), imported with their header row: each value arrives in its field as written, line
+// breaks as "\n"; a value the file does not quote loses its outer blanks.
+TEST(CSVImporter, FilesWrittenByPythonArriveValueByValue)
+{
+    struct File
+    {
+        const char* name;
+        const wchar_t* separator;
+        bool spacesQuoted;
+    };
+    for (const File& f : {File{"python_quoted.csv", L",", false}, File{"python_bom.csv", L",", true},
+                          File{"python_tabs.tsv", L"\t", false}}) {
+        SCOPED_TRACE(f.name);
+        CSVTestDoc t;
+        Answers a;
+        a.separator = f.separator;
+        a.settings.bColumnMode = true;
+        a.settings.bMarkIncomplete = false;
+        a.settings.bFirstRowIsHeader = true;
+        a.settings.aFields = Fields({L"Lemma::LemmaSign", L"Lemma::Pronunciation", L"Lemma::Etymology"});
+        ASSERT_EQ(Import(t, a, Data(f.name)), 1);
+        EXPECT_TRUE(a.errors.empty());
+        const std::vector<std::vector<std::wstring>> rows = {
+            {L"cat", L"a small, furry animal", L"said \"meow\""},
+            {L"dog", L"line one\nline two", L""},
+            {f.spacesQuoted ? L"  spaced  " : L"spaced", L"", L"trailing"},
+            {L"Katze", L"\u0436\u0438\u0432\u043e\u0442\u043d\u043e\u0435", L"\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"},
+            {L"\u732b", L"\u3044\u306c", L"a\nb"},
+        };
+        ASSERT_EQ(t.section->GetNumEntries(), (int)rows.size()) << zToUTF8(t.Dump());
+        for (const auto& row : rows) {
+            zcEntry* e = nullptr;
+            for (int i = 0; !e && i < t.section->GetNumEntries(); ++i)
+                if (t.section->GetEntry(i)->GetLemmaSignL() == row[0])
+                    e = t.section->GetEntry(i);
+            ASSERT_TRUE(e) << "no entry [" << zToUTF8(row[0]) << "] in " << zToUTF8(t.Dump());
+            const wchar_t* pron = e->GetAttributeSByName(L"Pronunciation");
+            const wchar_t* etym = e->GetAttributeSByName(L"Etymology");
+            EXPECT_EQ(std::wstring(pron ? pron : L""), row[1]) << zToUTF8(row[0]);
+            EXPECT_EQ(std::wstring(etym ? etym : L""), row[2]) << zToUTF8(row[0]);
+        }
+    }
+}
+
 TEST(CSVImporter, RefusedFilesChangeNothing)
 {
     struct Case
@@ -133,9 +184,11 @@ TEST(CSVImporter, RefusedFilesChangeNothing)
         const char* name;
         std::string bytes;
         const wchar_t* shown;
+        bool written = false;  ///< the file make_csv_fixtures.py wrote with Python's csv module
     };
     const Case cases[] = {
         {"open.csv", "cat,a\ndog,\"b\nemu,c\n", L"at line 2"},
+        {"open_quote.csv", "", L"line", true},
         {"empty.csv", "\n\n", L"IMPORTCSV_FILE_EMPTY"},
         {"nul.csv", std::string("cat,a\ndog,b\0\n", 13), L"NUL character at line 2"},
     };
@@ -147,7 +200,7 @@ TEST(CSVImporter, RefusedFilesChangeNothing)
         Answers a;
         a.settings.bColumnMode = true;
         a.settings.aFields = Fields({L"Lemma::LemmaSign", L"Lemma::Pronunciation"});
-        EXPECT_EQ(Import(t, a, Write(c.name, c.bytes)), 0) << c.name;
+        EXPECT_EQ(Import(t, a, c.written ? Data(c.name) : Write(c.name, c.bytes)), 0) << c.name;
         ASSERT_EQ(a.errors.size(), 1u) << c.name;
         EXPECT_NE(a.errors[0].find(c.shown), std::wstring::npos) << c.name << ": " << zToUTF8(a.errors[0]);
         EXPECT_TRUE(a.questions.empty()) << c.name;

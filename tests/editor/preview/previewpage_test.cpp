@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 namespace
@@ -154,6 +155,47 @@ TEST_F(PreviewPageTest, EntryTextThatLooksLikeMarkupStaysText)
     EXPECT_GT(own, 0u);
     std::vector<zsPageCallLink> calls;
     EXPECT_EQ(links.Check(zFromUTF8(forged), calls), zCALLLINK_BAD_TOKEN);
+}
+
+// While marks lie over the texts (Find's, a highlight mode's) the entry is drawn without
+// transforms and with its tildes as written, so that a mark found after a "~" covers the
+// characters it was found at.
+TEST_F(PreviewPageTest, WhileMarksShowTildesStayAsWrittenAndNothingIsTransformed)
+{
+    zsFormatSettings format;
+    format.bExpandTildes = true;
+    format.bNoTransforms = false;
+    for (const bool marking : {false, true}) {
+        const zsFormatSettings used = zFormatForMarks(format, marking);
+        EXPECT_EQ(used.bExpandTildes, !marking);
+        EXPECT_EQ(used.bNoTransforms, marking);
+    }
+    Select(L"always");
+    zcEntry* entry = state.pSelectedEntry;
+    std::vector<zcNode*> texts;
+    std::function<void(zcNode*)> walk = [&](zcNode* n) {
+        if (n->IsClass(NODE_TEXTNODE))
+            texts.push_back(n);
+        for (zcNode* c : n->GetChildren())
+            walk(c);
+    };
+    walk(entry);
+    ASSERT_FALSE(texts.empty());
+    auto* text = static_cast<zcText*>(texts.front());
+    text->SetText(std::wstring(L"say ~ zqmark"));
+    const std::string lemma = zToUTF8(entry->GetLemmaSignL());
+    const std::string expanded = zGenerateEntryContentHTML(entry, format, nullptr, true);
+    EXPECT_NE(expanded.find("say " + lemma + " zqmark"), std::string::npos) << "tildes expand without marks";
+    std::vector<zsHighlight> marks{zsHighlight(text, nullptr, 6, 6)};
+    marks[0].style.SetColourB(L"FFE040");
+    const std::string marked = zGenerateEntryContentHTML(entry, zFormatForMarks(format, true), nullptr, true, false, &marks);
+    EXPECT_EQ(marked.find("say " + lemma), std::string::npos);
+    const size_t tilde = marked.find("say ~ ");
+    ASSERT_NE(tilde, std::string::npos) << marked;
+    // The mark covers the word after the tilde, not characters of an expanded headword.
+    const size_t word = marked.find("zqmark", tilde);
+    ASSERT_NE(word, std::string::npos);
+    EXPECT_NE(marked.rfind("FFE040", word), std::string::npos) << marked.substr(tilde, 400);
 }
 
 TEST_F(PreviewPageTest, WithoutASelectedEntryTheDocumentInformationIsShown)

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,240 @@ TEST_F(ReplaceAll, XMLModeReplacesInOnePassAndKeepsAnEntryWhoseMarkupBreaks)
     gate.refused.insert(apple);
     EXPECT_EQ(zReplaceAllInEntryXML(doc.get(), apple, L"qq", L"q", true, reason), -1);
     EXPECT_EQ(FirstText(apple, L"TE")->GetText(), L"qq qq");
+}
+
+// Bulk replace: the lines of the two texts make the pairs ("%n" is the line mark the F12
+// editor writes into a one-line field); replace lines go by line number.
+TEST(BulkReplace, PairsComeFromTheLinesOfTheFindAndReplaceTexts)
+{
+    using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+    const struct
+    {
+        const wchar_t *find, *replace;
+        Pairs pairs;
+    } rows[] = {
+        {L"a%nc", L"1", {{L"a", L"1"}, {L"c", L""}}},
+        {L"a%n%nc", L"1%n2%n3", {{L"a", L"1"}, {L"c", L"3"}}},
+        {L"a\r\nb", L"x\ry", {{L"a", L"x"}, {L"b", L"y"}}},
+        {L"one", L"", {{L"one", L""}}},
+        {L"%n", L"x", {}},
+        {L"", L"x", {}},
+    };
+    for (const auto& row : rows) {
+        Pairs got;
+        for (const zsBulkPair& p : zBulkPairs(row.find, row.replace))
+            got.emplace_back(p.sFind, p.sReplace);
+        EXPECT_EQ(got, row.pairs) << zToUTF8(row.find) << " / " << zToUTF8(row.replace);
+    }
+    zsSearchContext ctx;
+    ctx.bRegEx = true;
+    zcBulkReplace bulk;
+    std::wstring error;
+    EXPECT_FALSE(bulk.Prepare(L"fine%n(broken", L"x", ctx, error));
+    EXPECT_NE(error.find(L"Line 2"), std::wstring::npos) << zToUTF8(error);
+    EXPECT_FALSE(bulk.Prepare(L"%n", L"x", ctx, error));
+}
+
+// The pairs are applied in turn, each to what the ones before left, in every text holding a
+// match of one of them; the switches apply to every pair.
+TEST_F(ReplaceAll, BulkPairsApplyInTurnToEachText)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    ASSERT_TRUE(apple);
+    zcText* te = FirstText(apple, L"TE");
+    // Only this TE has text.
+    std::vector<zcNode*> tes;
+    apple->FindDescendantsOfElementType(Elem(L"TE")->GetID(), tes);
+    for (zcNode* other : tes)
+        if (other != te->GetParent())
+            other->DeleteAllChildren();
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t *find, *replace;
+        bool regex, wholeWord;
+        const wchar_t* after;
+        int replacements;
+    } rows[] = {
+        {L"a", L"a%nb", L"b%nc", false, false, L"c", 2},
+        {L"b a", L"a%nb", L"b%nc", false, false, L"c c", 3},
+        {L"cat catalog", L"cat%ndog", L"dog%nbird", false, true, L"bird catalog", 2},
+        {L"ab cd", L"(\\w)(\\w)%nba", L"$2$1%nX", true, false, L"X dc", 3},
+        {L"kept", L"zzz%nyyy", L"1%n2", false, false, L"kept", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(zToUTF8(row.text) + " with " + zToUTF8(row.find));
+        te->SetText(std::wstring(row.text));
+        zsSearchContext ctx;
+        ctx.bCaseSensitive = true;
+        ctx.bRegEx = row.regex;
+        ctx.bWholeWord = row.wholeWord;
+        ctx.bAllElements = false;
+        ctx.elements.insert(Elem(L"TE"));
+        zcBulkReplace bulk;
+        std::wstring error;
+        ASSERT_TRUE(bulk.Prepare(row.find, row.replace, ctx, error)) << zToUTF8(error);
+        EXPECT_EQ(zReplaceAllInEntryBulk(doc.get(), apple, bulk, error), row.replacements) << zToUTF8(error);
+        EXPECT_EQ(FirstText(apple, L"TE")->GetText(), row.after);
+    }
+}
+
+// Replace all with bulk pairs over the sample: an entry holding only the second line's word is
+// collected too, and the saved and reopened document equals its XML with the lines replaced in
+// turn.
+TEST_F(ReplaceAll, BulkReplaceAllSavesAsTheLinesReplacedInTurn)
+{
+    const std::vector<zcEntry*> all = AllEntries();
+    std::map<moID, std::wstring> expected;
+    int first = 0, second = 0, entries = 0;
+    for (const auto& [id, xml] : XMLByID(all)) {
+        int a = 0, b = 0;
+        expected[id] = ReplacedText(ReplacedText(xml, L"talked", L"spoke", &a), L"kind of", L"sort of", &b);
+        first += a;
+        second += b;
+        entries += a + b > 0;
+    }
+    ASSERT_GT(first, 1);
+    ASSERT_GT(second, 1);
+    zsSearchContext ctx;
+    ctx.bCaseSensitive = true;
+    zcBulkReplace bulk;
+    std::wstring error;
+    ASSERT_TRUE(bulk.Prepare(L"talked%nkind of", L"spoke%nsort of", ctx, error));
+    zsReplaceAllWork work;
+    work.pBulk = &bulk;
+    std::vector<zcEntry*> matching, failed;
+    ASSERT_TRUE(zCollectMatchingEntries(all, L"talked%nkind of", ctx, matching, failed, nullptr, error, work));
+    EXPECT_EQ(static_cast<int>(matching.size()), entries);
+    const zsReplaceAllCounts counts =
+        zReplaceAll(doc.get(), matching, L"talked%nkind of", L"spoke%nsort of", ctx, nullptr, {}, nullptr, work);
+    EXPECT_EQ(counts.nChanged, entries);
+    EXPECT_EQ(counts.nReplacements, first + second);
+    EXPECT_EQ(counts.nSkipped, 0);
+    EXPECT_EQ(SavedAndReopened(), expected);
+}
+
+// The XML without node IDs lines up with the XML with them: character data and comments are
+// text, reference marks keep their IDs.
+TEST(ReplaceAllXML, TheXMLWithoutIDsLinesUpWithTheXMLWithThem)
+{
+    const std::wstring with =
+        L"<Sense id=\"5\" POS=\"2\"><TE id=\"6\">a</TE><![CDATA[<TE id=\"7\">]]><_sense id=\"14\" type=\"1\"/></Sense>";
+    std::wstring without;
+    std::vector<size_t> offsets;
+    ASSERT_TRUE(zXMLWithoutIDs(with, without, offsets));
+    EXPECT_EQ(without, L"<Sense POS=\"2\"><TE>a</TE><![CDATA[<TE id=\"7\">]]><_sense id=\"14\" type=\"1\"/></Sense>");
+    ASSERT_EQ(offsets.size(), without.size() + 1);
+    for (size_t i = 0; i < without.size(); ++i)
+        EXPECT_EQ(with[offsets[i]], without[i]) << i;
+    EXPECT_EQ(offsets.back(), with.size());
+}
+
+// XML-mode Replace all finds what XML-mode Find finds (the XML without node IDs), also across
+// start tags and attributes, and replaces every match: after Save and reopen each entry reads
+// as a plain replacement over that XML, the nodes kept keep their IDs and every reference
+// still finds its entry and sense.
+TEST_F(ReplaceAll, XMLModeReplacesWhatFindFindsAndKeepsNodeIDs)
+{
+    auto ids = [](const std::wstring& xml, const std::wstring& attr) {
+        std::set<std::wstring> out;
+        const std::wstring mark = L" " + attr + L"=\"";
+        for (size_t at = xml.find(mark); at != std::wstring::npos; at = xml.find(mark, at + 1)) {
+            const size_t from = at + mark.size();
+            out.insert(xml.substr(from, xml.find(L'"', from) - from));
+        }
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        const wchar_t *find, *replace;
+        bool regex;  // else a plain text replacement gives the expected XML
+        const wchar_t* regexFind;
+    } rows[] = {
+        {"inside a text", L"vadaenor", L"vadaenorn", false, nullptr},
+        {"across start tags", L"<Sense POS=\"noun\" Number=\"2\"><TE>", L"<Sense POS=\"noun\" Number=\"2\"><TE>~", false,
+         nullptr},
+        {"across an end and a start tag", L"</TE><Example ", L"</TE><TE>added</TE><Example ", false, nullptr},
+        {"across attributes", L"time.\" Translation=\"Ve ", L"time!\" Translation=\"Vo ", false, nullptr},
+        {"a group across tags", L"<TE>(\\w+)</TE></Sense>", L"<TE>$1?</TE></Sense>", true, L"<TE>(\\w+)</TE></Sense>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<zcEntry*> all = AllEntries();
+        std::map<moID, std::wstring> expected, before;
+        std::set<std::wstring> keptIDs;
+        int occurrences = 0, entries = 0;
+        for (zcEntry* e : all) {
+            const std::wstring plain = e->GenerateXMLChildren(false, true);
+            int n = 0;
+            if (row.regex) {
+                const std::wregex re(row.regexFind);
+                n = static_cast<int>(std::distance(std::wsregex_iterator(plain.begin(), plain.end(), re),
+                                                   std::wsregex_iterator()));
+                expected[e->GetID()] = std::regex_replace(plain, re, row.replace);
+            } else {
+                expected[e->GetID()] = ReplacedText(plain, row.find, row.replace, &n);
+            }
+            occurrences += n;
+            entries += n > 0;
+            for (const std::wstring& id : ids(e->GenerateXMLChildren(true, true), L"id"))
+                keptIDs.insert(id);
+        }
+        ASSERT_GT(entries, 0) << zToUTF8(Lemma(0, L"apple")->GenerateXMLChildren(false, true));
+        zsSearchContext ctx;
+        ctx.bCaseSensitive = true;
+        zsReplaceAllWork work;
+        work.eMode = SEARCHMODE_XML;
+        std::vector<zcEntry*> matching, failed;
+        std::wstring error;
+        ASSERT_TRUE(zCollectMatchingEntries(all, row.find, ctx, matching, failed, nullptr, error, work));
+        EXPECT_EQ(static_cast<int>(matching.size()), entries);
+        // What Find finds, entry by entry.
+        zsFindScope scope;
+        scope.eMode = SEARCHMODE_XML;
+        for (zcEntry* e : matching) {
+            std::vector<zsSearchResult> none;
+            EXPECT_EQ(zMatchEntry(scope, e, row.find, ctx, {}, none, error), zeFindResult::Found);
+        }
+        const zsReplaceAllCounts counts =
+            zReplaceAll(doc.get(), matching, row.find, row.replace, ctx, nullptr, {}, nullptr, work);
+        EXPECT_EQ(counts.nChanged, entries);
+        EXPECT_EQ(counts.nReplacements, occurrences);
+        EXPECT_EQ(counts.nSkipped, 0) << (counts.aSkipped.empty() ? "" : zToUTF8(counts.aSkipped[0]));
+
+        std::string saved;
+        ASSERT_TRUE(zWriteNativeXML(doc.get(), saved));
+        zcDocument reopened;
+        reopened.CreateDoc(L"Zedra");
+        std::vector<std::wstring> errors;
+        zsNativeXMLReadRequest r;
+        r.pDoc = &reopened;
+        r.pErrors = &errors;
+        ASSERT_EQ(zReadNativeXMLText(r, saved), 0);
+        std::set<std::wstring> idsAfter;
+        std::set<std::wstring> senseRefs, entryRefs;
+        std::map<moID, std::wstring> got;
+        for (int l = 0; l < reopened.GetDictionary()->GetNumLanguages(); ++l)
+            for (int i = 0; i < reopened.GetDictionary()->GetLanguage(l)->GetNumEntries(); ++i) {
+                zcEntry* e = reopened.GetDictionary()->GetLanguage(l)->GetEntry(i);
+                got[e->GetID()] = e->GenerateXMLChildren(false, true);
+                const std::wstring xml = e->GenerateXML(true, true);
+                for (const std::wstring& id : ids(xml, L"id"))
+                    idsAfter.insert(id);
+                for (const std::wstring& id : ids(xml, L"entry"))
+                    entryRefs.insert(id);
+            }
+        EXPECT_EQ(got, expected);
+        for (const std::wstring& id : keptIDs)
+            EXPECT_TRUE(idsAfter.count(id)) << "node " << zToUTF8(id) << " lost its ID";
+        for (const std::wstring& id : entryRefs)
+            EXPECT_TRUE(idsAfter.count(id)) << "a reference to entry " << zToUTF8(id) << " is dangling";
+        // Every sense a reference names is still there.
+        for (const auto& [id, xml] : got)
+            for (const std::wstring& sense : ids(xml, L"id"))
+                EXPECT_TRUE(idsAfter.count(sense)) << "a reference to sense " << zToUTF8(sense) << " is dangling";
+    }
 }
 
 TEST_F(ReplaceAll, TheSummarySaysOneOrMany)

@@ -19,26 +19,35 @@
 #include <sstream>
 #include <string>
 
+#include "Shared/editing/structure.h"
 #include "Shared/options/options.h"
 #include "editor/formats/csvexport.h"
 #include "editor/formats/exportoptionsdialog_ui.h"
 #include "editor/formats/exportpanels_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/registration.h"
+#include "editor/structure/lists.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/mask.h"
+#include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/interface.h"
+#include "quendle/runtime/variant.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/windows_ui.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +213,36 @@ void ClickBox(wxWindow* dialog, int id)
     }
 }
 
+/// Gives the first entry of the first section whose headword starts with "a" (one the scenario's
+/// filter passes) the value "hidden" of a new list attribute, masked in the current style set.
+/// The entry, or null when the structure refused a step.
+zcEntry* MaskOneEntry(zcDocument* doc)
+{
+    zcLanguage* first = doc->GetDictionary()->GetLanguage(0);
+    zcEntry* entry = nullptr;
+    for (int i = 0; !entry && i < first->GetNumEntries(); ++i)
+        if (first->GetEntry(i)->GetLemmaSignL().rfind(L'a', 0) == 0)
+            entry = first->GetEntry(i);
+    zcAttrList* list = zDTDAddList(doc, L"edition");
+    if (!entry || !list || zListAddItems(doc, list, 0, L"shown%nhidden") < 0 || list->GetNumItems() != 2)
+        return nullptr;
+    {
+        zcDocumentWriteLock lock(doc);
+        zcAttribute* attr = zAddAttribute(doc, doc->GetDTD()->GetElementByID(ELEMID_ENTRY), L"edition", ATTR_LIST,
+                                          ATTRDEF_IMPLIED, L"");
+        if (!attr)
+            return nullptr;
+        attr->SetList(list);
+        entry->SetAttributeListID(attr, static_cast<unsigned>(list->GetItemID(1)));
+    }
+    zcStyles* styles = doc->GetCurrentStyles();
+    zcMask* mask = styles->GetMasks()->AddMask(new zcMask(list));
+    if (!mask || !mask->AddMasked(list->GetItemID(1)))
+        return nullptr;
+    zMasksChanged(doc, styles, true);
+    return entry;
+}
+
 class CDialogScenarioApp : public CScenarioApp
 {
     void Started() override
@@ -288,9 +327,35 @@ class CDialogScenarioApp : public CScenarioApp
         ok &= Check(fs::exists(target), "and the index page");
         ok &= Check(zGetOptions()->GetBool(L"/Exporters/DataOptions", L"UseFilters", false), "OK stored the tick");
 
+        // The selected entry of the first section carries a masked list value: the preview's box
+        // for it holds only the mask's notice until masked entries are shown, then the notice
+        // followed by the entry.
+        const std::string notice = "Entry hidden/excluded by styleset mask";
+        CSection* section = SectionShowing(0);
+        zcEntry* maskedEntry = MaskOneEntry(g_pDoc);
+        auto maskedBox = [&](bool whole) {
+            if (!section)
+                return false;
+            const std::string& page = section->GetPreviewPage();
+            const size_t at = page.find(notice);
+            const size_t end = at == std::string::npos ? at : page.find("</i></a>", at);
+            return end != std::string::npos && (page.compare(end, 14, "</i></a></div>") != 0) == whole;
+        };
+        auto previewHides = [&] { return maskedBox(false); };
+        auto previewShows = [&] { return maskedBox(true); };
+        if (section && maskedEntry)
+            section->SetSelectedEntry(maskedEntry, true);
+        SettleUntil(previewHides, 1000);
+        ok &= Check(maskedEntry && previewHides(),
+                    "the preview hides the entry carrying the masked value (" +
+                        std::string(section ? "section shown, page of " + std::to_string(section->GetPreviewPage().size()) +
+                                                  " bytes"
+                                            : "no section window") +
+                        (maskedEntry ? ", entry masked" : ", no entry masked") + ")");
+
         // Reopened: the General page keeps its tick, the HTML page starts at one large file;
         // changes followed by Cancel are not stored, but the masked-entries box acts at once.
-        bool keeps = false, oneFile = false, maskedAtOnce = false;
+        bool keeps = false, oneFile = false, maskedAtOnce = false, previewAtOnce = false;
         const bool maskedBefore = SExportOptions::bShowMaskedEntries;
         m_Driver.m_Step = [&](CDlgExportOptions* d) {
             keeps = Ticked(d, CDlgExportOptions::ID_USEFILTERS);
@@ -300,6 +365,9 @@ class CDialogScenarioApp : public CScenarioApp
             ClickBox(d, CDlgExportOptions::ID_NOTES);
             ClickBox(d, d->m_pMaskedEntries->GetId());
             maskedAtOnce = SExportOptions::bShowMaskedEntries != maskedBefore;
+            // While the dialog is still open, the preview behind it shows the entry.
+            previewAtOnce = SettleUntil(previewShows, 1000);
+            ShotOfDisplay(d, shotFolder, "export-masked-preview.png");
             ClickCentre(d->FindWindow(CDlgExportOptions::ID_CANCEL));
         };
         const bool notesBefore = zGetOptions()->GetBool(L"/Exporters/FormatOptions", L"Notes", false);
@@ -311,7 +379,19 @@ class CDialogScenarioApp : public CScenarioApp
                     "changes followed by Cancel are not stored");
         ok &= Check(maskedAtOnce && SExportOptions::bShowMaskedEntries != maskedBefore,
                     "the masked-entries box acts at once and stays after Cancel");
-        SExportOptions::bShowMaskedEntries = maskedBefore;
+        ok &= Check(previewAtOnce, "the click shows the masked entry in the preview while the dialog is open");
+        Settle(20);
+        ok &= Check(maskedEntry && previewShows(), "after Cancel the preview still shows the masked entry");
+        // Back as it was, through the same command (the preview and export flags stay in step).
+        zcInterfaceRegistry::ICallMethodNewInNamedInterface("controller", "TogglePreviewMaskedEntries",
+                                                            {zcVariant(maskedBefore)});
+        ok &= Check(SExportOptions::bShowMaskedEntries == maskedBefore && SettleUntil(previewHides, 1000),
+                    "toggled back, the preview hides the entry again");
+        // The section windows rebuilt for the new structure set their own (empty) filter panels'
+        // filters on the document again; the scenario's filter, set behind the panels' back,
+        // goes back on.
+        for (int s = 0; s < dict->GetNumLanguages(); ++s)
+            g_pDoc->SetFilter((unsigned)s, &filter);
 
         // CSV: the format boxes are disabled; the save dialog is answered with a typed path.
         bool csvDisabled = false;

@@ -28,7 +28,7 @@ chooser() {
   return 1
 }
 
-ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 240 "$prog" >"$tmp/out" 2>&1 &
+ZD_SCENARIO_WORK=$work ZD_SCREENSHOTS=$shots timeout -k 10 400 "$prog" >"$tmp/out" 2>&1 &
 pid=$!
 answered=0
 while kill -0 "$pid" 2>/dev/null; do

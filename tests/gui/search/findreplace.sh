@@ -3,7 +3,7 @@
 # an invalid expression's box answered by a click, two Replace clicks changing one occurrence,
 # Save and the file read back; Replace all answered No then Yes, Tag all and Untag all, Filter +
 # and -, List all matching values (its file against grep), Save and the file read back again;
-# the stress tester ticked on the dialog; XML mode with the XML view, the Compare page set by
+# Bulk replace by clicks, F12 and typing; the stress tester ticked on the dialog; XML mode with the XML view, the Compare page set by
 # clicks and keys; then the recent searches and the window's rectangle kept in the settings, and
 # a second start that opens the dialog with them.
 # usage: findreplace.sh <zd_search_scenario> <sample.zddict>
@@ -20,7 +20,7 @@ chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH"
 shots=${ZD_SHOT_FOLDER:-$(dirname "$prog")/../gui/search}
 ZD_CONF_FILE=$conf ZD_CONF_COPY=$tmp/before-tester.conf \
-  ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 150 "$prog" --nouserinteraction \
+  ZD_SEARCH_FILE=$tmp/sample.zddict ZD_SHOT_FOLDER=$shots timeout -k 10 220 "$prog" --nouserinteraction \
   "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 # List all matching values: the word's count in the saved document's XML, counted here.

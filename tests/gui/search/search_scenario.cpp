@@ -28,6 +28,8 @@
 #include <string>
 
 #include "../messages/dialogdriver.h"
+#include "Shared/controls/overlay_ui.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
 #include "editor/search/dlgsearchandreplacetester_ui.h"
 #include "editor/section/entrylist_ui.h"
@@ -36,6 +38,7 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "platform/configstore.h"
+#include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/highlight.h"
@@ -224,6 +227,78 @@ void RunBatchChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace
     }
 }
 
+/// Bulk replace by clicks and keys: its box ticked, F12 in Find what opens the multi-line
+/// editor, where two lines are typed (the field then holds them with its line mark), the two
+/// replacement lines typed into Replace with, Replace all answered Yes; every occurrence of both
+/// words replaced by its own line. Find next says bulk replace works with Replace all.
+void RunBulkChecks(CSection* english, CDlgSearchAndReplace* dialog)
+{
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    auto* bulk = Child<wxCheckBox>(dialog, "BulkReplace");
+    if (bulk)
+        std::fprintf(stderr, "NOTE: Bulk replace shown %d, enabled %d, ticked %d\n", bulk->IsShown() ? 1 : 0,
+                     bulk->IsEnabled() ? 1 : 0, bulk->GetValue() ? 1 : 0);
+    if (!Check(bulk && bulk->IsShown() && bulk->IsEnabled() && !bulk->GetValue(),
+               "in replace mode the Bulk replace box is shown, unticked"))
+        return;
+    const int bark = CountIn(section, L"bark").first;
+    const int kind = CountIn(section, L"long time").first;
+    const int woof = CountIn(section, L"woof").first;
+    std::fprintf(stderr, "NOTE: \"bark\" %d times, \"long time\" %d, \"woof\" %d\n", bark, kind, woof);
+    Check(bark > 1 && kind > 1 && woof == 0, "the sample holds both words and not their replacements");
+    english->OnZDSetFocus();
+    ClickCentre(bulk);
+    Check(SettleUntil([&] { return bulk->GetValue(); }), "a click ticks Bulk replace");
+    // F12 in Find what: the multi-line editor, two lines typed into it.
+    Check(TypeInto(findWhat, "x"), "Find what takes the focus");
+    Key('A', wxMOD_CONTROL);
+    Key(WXK_F12);
+    Check(SettleUntil([] { return zGetOverlay() && zGetOverlay()->IsShown(); }, 300),
+          "F12 in Find what opens the multi-line editor");
+    if (CDlgOverlay* overlay = zGetOverlay()) {
+        CTextCtrl* text = overlay->GetTextCtrl();
+        SettleUntil([&] { return wxWindow::FindFocus() == text; }, 200);
+        Key('A', wxMOD_CONTROL);
+        XdoType("bark", 12, 20);
+        Key(WXK_RETURN);
+        XdoType("long time", 12, 20);
+    }
+    Check(SettleUntil([&] { return findWhat->GetValue() == wxT("bark%nlong time"); }, 300),
+          "the two lines typed there stand in Find what with the line mark between them");
+    zDestroyOverlay();
+    Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "woof%nwhile"),
+          "the two replacement lines are typed into Replace with");
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver yes([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); });
+        for (const wxString& t : yes.m_aTexts)
+            std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+        Check(SawText(yes, 1, wxString::Format(wxT("(%d replacements), 0 skipped"), bark + kind)),
+              "the summary counts the replacements of both lines");
+    }
+    Check(CountIn(section, L"bark").first == 0 && CountIn(section, L"long time").first == 0 &&
+              CountIn(section, L"woof").first == bark && CountIn(section, L"while").first >= kind,
+          "each line's word is replaced by the same line of the replacement");
+    {
+        DialogDriver ok([](wxDialog* box) { ClickWindow(ButtonOf(box, wxID_OK)); });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Find next"));
+        SettleUntil([&] { return !ok.m_aSeen.empty() && !ModalOfType<wxDialog>(); });
+        Check(!ok.m_aTexts.empty() && ok.m_aTexts[0].Find(wxT("works with Replace all")) != wxNOT_FOUND,
+              "with Bulk replace ticked Find next says it works with Replace all");
+    }
+    zApp()->SetNoUserInteraction(true);
+    ClickCentre(bulk);
+    Check(SettleUntil([&] { return !bulk->GetValue(); }), "another click unticks Bulk replace");
+}
+
+bool ChooseByKeys(wxChoice* choice, int index);
+bool ClickTab(wxNotebook* book, int page);
+
 /// The dialog's stress tester ticked on the real dialog with a seeded generator: the dialog is
 /// still usable after it, and closed or not it is opened again by its menu item.
 void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplace* dialog)
@@ -231,7 +306,7 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
     {
         zcStressTestDlgReplace tester(dialog);
         tester.InitTester();
-        Check(tester.Actions().GetNumActions() == 24, "the tester registers its 24 actions once");
+        Check(tester.Actions().GetNumActions() == 26, "the tester registers its 26 actions once");
     }
     zcStressTestDlgReplace none(nullptr);
     Check(none.Tick() == -1, "a tester without a dialog ends at its first tick");
@@ -264,6 +339,28 @@ void RunTesterChecks(CFrameWindow* frame, CSection* english, CDlgSearchAndReplac
     for (const char* box : {"MatchCase", "WholeWord", "RegularExpression", "IgnoreDiacritics"})
         if (auto* b = Child<wxCheckBox>(dialog, box); b && b->GetValue())
             ClickCentre(b);
+    // The ticks may have left Bulk replace ticked or the XML search chosen.
+    if (!dialog->IsReplaceMode())
+        MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsReplaceMode(); });
+    // On the Find page (the ticks may have left another page in front), as a person would.
+    auto* book = dynamic_cast<wxNotebook*>(dialog->FindWindow(CDlgSearchAndReplace::ID_NOTEBOOK));
+    if (book && book->GetSelection() != 0)
+        ClickTab(book, 0);
+    // The field search first: in the XML search Bulk replace is disabled and a click does nothing.
+    if (dialog->GetSearchMode() != SEARCHMODE_FIELDS)
+        ChooseByKeys(Child<wxChoice>(dialog, "SearchMode"), SEARCHMODE_FIELDS);
+    if (auto* b = Child<wxCheckBox>(dialog, "BulkReplace"))
+        for (int attempt = 0; attempt < 3 && b->GetValue(); ++attempt) {
+            ClickCentre(b);
+            SettleUntil([&] { return !b->GetValue(); }, 200);
+        }
+    std::fprintf(stderr, "NOTE: after the ticks: replace mode %d, search mode %d, bulk %d (enabled %d), shown %d\n",
+                 dialog->IsReplaceMode() ? 1 : 0, dialog->GetSearchMode(),
+                 Child<wxCheckBox>(dialog, "BulkReplace")->GetValue() ? 1 : 0,
+                 Child<wxCheckBox>(dialog, "BulkReplace")->IsEnabled() ? 1 : 0, dialog->IsShown() ? 1 : 0);
+    Check(dialog->GetSearchMode() == SEARCHMODE_FIELDS && !Child<wxCheckBox>(dialog, "BulkReplace")->GetValue(),
+          "after the ticks the field search without bulk replace is set again by clicks");
     auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
     const std::wstring lemma = section->GetEntry(0)->GetLemmaSignL();
     english->OnZDSetFocus();
@@ -643,6 +740,131 @@ void RunCancelChecks(CFrameWindow* frame)
     Check(true, "the checks ran to their end");
 }
 
+/// The open file's driver as a data source that keeps ten entries in memory, so that Replace
+/// all saves part-way; its save number `m_nFailAt` fails as a full disk would.
+struct zsTenInMemoryIO : zcIO
+{
+    zcIO* m_pReal = nullptr;
+    int m_nFailAt = 0;
+    int m_nSaves = 0;
+    int GetMaximumEntriesAllowedInMemory() override { return 10; }
+    int Save(std::vector<zcEntry*>& entries) override
+    {
+        if (++m_nSaves == m_nFailAt) {
+            AddSaveError("the disk is full");
+            return -1;
+        }
+        return m_pReal->Save(entries);
+    }
+};
+
+/// Entries of the saved file (read fresh from a copy) holding `word`.
+int EntriesInSavedFile(const std::string& suffix, const std::wstring& word)
+{
+    const std::string copy = Env("ZD_SEARCH_FILE") + suffix;
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
+    zsReadFile file(zFromUTF8(copy));
+    return file.ok ? CountIn(file.doc->GetDictionary()->GetLanguage(0), word).second : -1;
+}
+
+/// Replace all on a data source that saves part-way: the warning before a run larger than what
+/// it keeps in memory answered No (nothing changes), then Yes; the third save fails, the run
+/// stops and its summary says how many entries were changed and saved. Nothing is lost: the
+/// file holds those, the document the rest, and File > Save writes them all.
+void RunPartWayChecks(CFrameWindow* frame)
+{
+    CSection* english = Section(0);
+    if (!Check(english != nullptr, "the sample shows its English section"))
+        return;
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    const int entries = CountIn(section, L"talked").second;
+    std::fprintf(stderr, "NOTE: %d entries hold \"talked\"\n", entries);
+    Check(entries > 21, "more entries hold the word than three saves' worth");
+    zcIO* real = zApp()->GetCurrentIO();
+    if (!Check(real != nullptr, "the file has its driver"))
+        return;
+    zsTenInMemoryIO limited;
+    limited.m_pReal = real;
+    limited.m_nFailAt = 3;
+    limited.AttachDoc(g_pDoc);
+    zApp()->AppSetIO(&limited);
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(section->GetEntry(0), true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    CDlgSearchAndReplace* dialog = nullptr;
+    Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr && dialog->IsReplaceMode(); }),
+          "Edit > Replace opens the dialog for replacing");
+    if (dialog) {
+        Check(TypeInto(Child<wxComboBox>(dialog, "FindWhat"), "talked"), "the word is typed");
+        Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "chatted"), "its replacement is typed");
+        zApp()->SetNoUserInteraction(false);
+        // The boxes follow each other without a pause: each is told by its text and answered
+        // by it (the warning as `warning` says), and its text kept once.
+        std::vector<wxString> boxes;
+        auto answer = [&boxes](wxDialog* d, int warning) {
+            wxString texts = d->GetTitle();
+            for (wxWindow* child : d->GetChildren())
+                if (!wxDynamicCast(child, wxButton))
+                    texts += "\n" + child->GetLabel();
+            if (boxes.empty() || boxes.back() != texts)
+                boxes.push_back(texts);
+            const bool isWarning = texts.Find(wxT("Warning - Due to")) != wxNOT_FOUND;
+            wxWindow* button = ButtonOf(d, isWarning ? warning : wxID_YES);
+            ClickWindow(button ? button : ButtonOf(d, wxID_OK));
+        };
+        // Long lines are wrapped in the box: line breaks read as spaces.
+        auto seen = [&boxes](size_t i, const wxString& text) {
+            wxString flat = boxes.size() > i ? boxes[i] : wxString();
+            flat.Replace(wxT("\n"), wxT(" "));
+            return flat.Find(text) != wxNOT_FOUND;
+        };
+        {
+            DialogDriver driver([&](wxDialog* d) { answer(d, wxID_NO); });
+            ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+            SettleUntil([&] { return boxes.size() >= 2 && !ModalOfType<wxDialog>(); });
+            Settle(40);
+            for (const wxString& t : boxes)
+                std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+            Check(seen(0, wxString::Format(wxT("%d entries hold the text"), entries)) &&
+                      seen(0, wxT("auto-save-internal at each N modified entries: 10")),
+                  "the question names the entries and the save interval");
+            Check(seen(1, wxT("it will be necessary to save the changes as they are made")),
+                  "a warning follows: the run will save as it goes");
+            Check(boxes.size() == 2 && CountIn(section, L"talked").second == entries && limited.m_nSaves == 0 &&
+                      !g_pDoc->IsDirty(),
+                  "the warning answered No, nothing is changed or saved and nothing more is said");
+        }
+        boxes.clear();
+        {
+            DialogDriver driver([&](wxDialog* d) { answer(d, wxID_YES); });
+            ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+            SettleUntil([&] { return boxes.size() >= 3 && !ModalOfType<wxDialog>(); }, 3000);
+            for (const wxString& t : boxes)
+                std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+            Check(limited.m_nSaves == 3, "answered Yes twice, the run saves after entries 1 and 11 and tries after 21");
+            Check(seen(2, wxT("Saving failed, so the run stopped: the disk is full")) &&
+                      seen(2, wxT("11 entries were changed and saved; 10 more are changed but not saved")) &&
+                      seen(2, wxString::Format(wxT("21 entries changed (21 replacements), 0 skipped, %d not reached"),
+                                               entries - 21)),
+                  "the summary says the save failed, how many entries were saved and how many were not");
+        }
+        zApp()->SetNoUserInteraction(true);
+    }
+    zApp()->AppSetIO(real);
+    Check(EntriesInSavedFile(".partway.zddict", L"chatted") == 11,
+          "the file holds the eleven entries saved before the failure");
+    Check(CountIn(section, L"chatted").second == 21 && CountIn(section, L"talked").second == entries - 21,
+          "the document holds all 21 changed entries");
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }, 3000), "File > Save writes the rest");
+    Check(EntriesInSavedFile(".saved.zddict", L"chatted") == 21 &&
+              EntriesInSavedFile(".saved.zddict", L"talked") == entries - 21,
+          "reopened, the file holds every changed entry: nothing was lost");
+    Check(true, "the checks ran to their end");
+}
+
 void RunChecks(CFrameWindow* frame)
 {
     CSection* english = Section(0);
@@ -797,6 +1019,7 @@ void RunChecks(CFrameWindow* frame)
     std::filesystem::copy_file(Env("ZD_CONF_FILE"), Env("ZD_CONF_COPY"),
                                std::filesystem::copy_options::overwrite_existing, copied);
     Check(!copied, "the settings are copied before the stress tester runs");
+    RunBulkChecks(english, dialog);
     RunTesterChecks(frame, english, dialog);
     RunModeChecks(frame, english, dialog);
     Check(true, "the checks ran to their end");
@@ -814,6 +1037,8 @@ protected:
             RunReopenChecks(frame);
         else if (open && Env("ZD_SEARCH_CANCEL") == "1")
             RunCancelChecks(frame);
+        else if (open && Env("ZD_SEARCH_PARTWAY") == "1")
+            RunPartWayChecks(frame);
         else if (open)
             RunChecks(frame);
         if (frame && g_pDoc)

@@ -2,20 +2,25 @@
 // ZD_STRESS_SCENARIO chooses the run:
 // - "tools": Tools > Start runs actions on a copy of the configured document, each logged; Tools >
 //   Stop ends the run and leaves the editor usable; a second start with the same seed runs the
-//   same sequence of actions.
+//   same sequence of actions, although the find settings were changed between the runs (as the
+//   first run's last actions or the user may leave them), and the runs leave those settings be.
 // - "dropref": a run during which an edit adds a cross-reference list but drops the section's
 //   reference-cache update; the checks after the next action must catch it, which ends the
 //   program with the failed-check status and a report (the script checks both).
+#include <wx/config.h>
 #include <wx/menu.h>
 
 #include <string>
 #include <vector>
 
+#include "Shared/options/options.h"
+#include "editor/search/searchengine.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/sectionwindow_ui.h"
 #include "editor/stresstest/monkey_ui.h"
 #include "Shared/stresstest/stresstests.h"
+#include "platform/configstore.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -86,6 +91,13 @@ void ToolsRun(CFrameWindow* frame)
     }
     Check(!frame->GetTitle().Contains("MONKEYS:"), "the title no longer shows a run");
 
+    // Find settings other than the first run started with: XML search, expressions, a recent text.
+    zcOptions* options = zGetOptions();
+    options->SetInt(L"/Find", L"SearchMode", SEARCHMODE_XML);
+    options->SetBool(L"/Find", L"RegularExpression", true);
+    if (g_pConfig)
+        g_pConfig->Write(wxT("/Find/Recent0"), wxT("e+"));
+
     // The same seed again: the same actions in the same order.
     if (!Check(Choose(frame, "Start Million-monkey"), "a second start with the same seed"))
         return;
@@ -94,6 +106,11 @@ void ToolsRun(CFrameWindow* frame)
     Choose(frame, "Stop Million-monkey");
     // The run's copy is saved, so that closing the editor asks nothing.
     Check(frame->Save(), "the run's copy of the document saves after the stop");
+    wxString recent;
+    Check(options->GetInt(L"/Find", L"SearchMode", 0) == SEARCHMODE_XML &&
+              options->GetBool(L"/Find", L"RegularExpression", false) && g_pConfig &&
+              g_pConfig->Read(wxT("/Find/Recent0"), &recent) && recent == wxT("e+"),
+          "the run left the find settings and recent searches as they were");
     Check(first.size() == kActions && first == second, "the same seed gave the same 40 actions");
     for (size_t i = 0; i < first.size() && i < second.size(); ++i)
         if (first[i] != second[i]) {

@@ -1,0 +1,88 @@
+// The reader set-up's choice of parser: documents without a document type declaration are only
+// checked for being well formed; anything that may carry a DTD keeps the full scan.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
+#include "quendle/xml/saxsetup.h"
+
+namespace {
+
+TEST(XMLHeadHasDoctype, OnlyARootElementAfterAPlainPrologSkipsTheDTDWork) {
+  struct Case {
+    const char* head;
+    bool doctype;
+  } cases[] = {
+      {"<tmx/>", false},
+      {"<?xml version=\"1.0\"?>\n<martif type=\"TBX\">", false},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- a <!DOCTYPE in a comment -->\t<?pi x?> <_r>", false},
+      {"<?xml version=\"1.0\"?><\xCE\xBB/>", false},
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE martif SYSTEM \"TBXcoreStructV02.dtd\">\n<martif>", true},
+      {"<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", true},
+      {"<?xml version=\"1.0\"?><!-- a comment that does not end", true},  // the head ends inside the prolog
+      {"<?xml version=\"1.0\"?", true},
+      {"", true},
+      {"   ", true},
+      {"text<r/>", true},
+      {"<!-- c --><!ELEMENT r ANY><r/>", true},
+      {"\xFF\xFE<\0r\0/\0>\0", true},  // UTF-16: the bytes do not tell
+  };
+  for (const Case& c : cases) EXPECT_EQ(zXMLHeadHasDoctype(c.head), c.doctype) << c.head;
+  EXPECT_TRUE(zXMLHeadHasDoctype(std::string_view("\xFF\xFE<\0r\0/\0>\0", 10)));
+}
+
+struct Read {
+  int rc = 0;
+  std::vector<std::wstring> errors;
+  zcDocument doc;
+  explicit Read(const std::string& xml) {
+    doc.CreateDoc(L"");
+    zsNativeXMLReadRequest req;
+    req.pDoc = &doc;
+    req.pErrors = &errors;
+    req.eMode = zeNativeXMLMode::Generic;
+    rc = zReadNativeXMLText(req, xml);
+  }
+  std::string Text() const {
+    zcNode* root = doc.GetDictionary();
+    zcNode* t = root && root->GetNumChildren() ? root->GetChild(0) : nullptr;
+    return t && t->GetClassType() == NODE_TEXTNODE ? zToUTF8(static_cast<zcText*>(t)->GetText()) : std::string();
+  }
+  std::string Errors() const {
+    std::string all;
+    for (const std::wstring& e : errors) all += zToUTF8(e) + "\n";
+    return all;
+  }
+};
+
+// The predefined entities and character references are no expansions: a long text of them reads
+// whole with or without a DTD, while declared entities still count against the limit.
+TEST(XMLReaderSetup, PredefinedEntitiesAreNotCountedAsExpansionsWithOrWithoutADoctype) {
+  std::string refs;
+  for (int i = 0; i < 20000; ++i) refs += "&amp;&#x3bb;";
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) expected += "&\xCE\xBB";
+  for (const char* prolog : {"", "<!DOCTYPE r [<!ELEMENT r (#PCDATA)>]>"}) {
+    Read r(std::string(prolog) + "<r>" + refs + "</r>");
+    EXPECT_EQ(r.rc, 0) << prolog << "\n" << r.Errors();
+    EXPECT_EQ(r.Text(), expected) << prolog;
+  }
+  std::string bomb = "<!DOCTYPE r [<!ENTITY e \"x\">]><r>";
+  for (int i = 0; i < 20000; ++i) bomb += "&e;";
+  Read b(bomb + "</r>");
+  EXPECT_NE(b.Errors().find("entity expansions"), std::string::npos) << b.Errors();
+}
+
+// Without a DTD an entity other than the predefined ones is an error either way, and the text
+// around it is not taken for the entity's.
+TEST(XMLReaderSetup, AnUndeclaredEntityWithoutADoctypeFailsWithItsName) {
+  Read r("<?xml version=\"1.0\"?>\n<r>a &nbsp; b</r>");
+  EXPECT_NE(r.rc, 0);
+  EXPECT_NE(r.Errors().find("nbsp"), std::string::npos) << r.Errors();
+}
+
+}  // namespace
