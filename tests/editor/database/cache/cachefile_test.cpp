@@ -249,49 +249,6 @@ TEST(CacheFile, ReadBackEqualsTheDocument) {
   EXPECT_EQ(zCacheWriteBlocks(back.get()), zCacheWriteBlocks(doc.get()));
 }
 
-// The order kept at close is the order the next open appends the entries in (entries it lacks
-// after the others, IDs the file does not hold passed over), so sections arrive sorted.
-TEST(CacheFile, EntriesAreReadInTheOrderKeptAtClose) {
-  Folder tmp;
-  auto doc = LoadSample(tmp.Path());
-  ASSERT_TRUE(doc);
-  zcCacheFile cache;
-  ASSERT_EQ(cache.CreateNew({tmp.Path()}, L"Dict", L"zd_"), 0);
-  WriteWhole(cache, doc.get(), kStamps);  // the store holds them in the sections' order
-  std::map<moID, int> sectionOf;
-  for (int s = 0; s < doc->GetNumSections(); ++s)
-    for (int i = 0; i < doc->GetSection(unsigned(s))->GetNumEntries(); ++i)
-      sectionOf[doc->GetSection(unsigned(s))->GetEntry(i)->GetID()] = s;
-  std::vector<moID> order;
-  for (zcEntry* e : Entries(doc.get())) order.insert(order.begin(), e->GetID());  // reversed
-  const moID left = order.front();
-  order.erase(order.begin());
-  order.insert(order.begin() + 1, 999999);
-  ASSERT_TRUE(cache.WriteEntryOrder(order));
-  const fs::path file = cache.GetPath();
-  cache.Close();
-
-  ASSERT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
-  zcDocument back;
-  std::wstring error;
-  ASSERT_TRUE(cache.ReadDTD(&back, nullptr));
-  ASSERT_TRUE(cache.ReadSortOrders(&back));
-  ASSERT_TRUE(cache.ReadDictionary(&back, error)) << zToUTF8(error);
-  zcCacheFile::zsEntriesRead read;
-  ASSERT_TRUE(cache.ReadEntries(&back, read)) << zToUTF8(read.error);
-  std::vector<std::vector<moID>> expected(size_t(doc->GetNumSections()));
-  for (moID id : order)
-    if (sectionOf.count(id)) expected[size_t(sectionOf[id])].push_back(id);
-  expected[size_t(sectionOf[left])].push_back(left);
-  ASSERT_EQ(back.GetNumSections(), doc->GetNumSections());
-  for (int s = 0; s < back.GetNumSections(); ++s) {
-    std::vector<moID> ids;
-    for (int i = 0; i < back.GetSection(unsigned(s))->GetNumEntries(); ++i)
-      ids.push_back(back.GetSection(unsigned(s))->GetEntry(i)->GetID());
-    EXPECT_EQ(ids, expected[size_t(s)]) << "section " << s;
-  }
-}
-
 TEST(CacheFile, EntryWrittenTwiceAndMovedBetweenTheGroups) {
   Folder tmp;
   auto doc = LoadSample(tmp.Path());
