@@ -713,14 +713,6 @@ bool zcCached::MarkNodeAsNotLoaded(zcEntry* entry) {
 }
 
 void zcCached::DetachDoc() {
-  if (zcDocument* doc = GetDoc(); doc && m_Cache.IsOpen()) {
-    // The next open reads the entries in the sections' order (a hint: a failed write costs a sort).
-    std::vector<moID> order;
-    for (int s = 0; s < doc->GetNumSections(); ++s)
-      if (zcLanguage* l = doc->GetSection(unsigned(s)))
-        for (int i = 0; i < l->GetNumEntries(); ++i) order.push_back(l->GetEntry(i)->GetID());
-    if (!m_Cache.WriteEntryOrder(order)) moLog("zcCached: the entry order could not be written to the cache");
-  }
   m_Cache.Close();
   zcODBC::DetachDoc();
 }

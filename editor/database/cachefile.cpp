@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <system_error>
-#include <unordered_map>
 
 #include "platform/knownfolders.h"
 #include "quendle/base/log.h"
@@ -34,7 +32,6 @@ constexpr const char* kDTD = "DTD";
 constexpr const char* kSortOrders = "SortOrders";
 constexpr const char* kDictionary = "DICTIONARY";
 constexpr const char* kBlocks = "BLOCKS";
-constexpr const char* kEntryOrder = "ENTRYORDER";
 
 // Makes every missing folder from the root down to `folder` for the owner only.
 bool MakePrivateFolders(const fs::path& folder) {
@@ -117,19 +114,10 @@ void zcCacheFile::BeginOpen(const fs::path& file) {
       if (!m_File.Exists("", part)) m_Begun.partsFound = false;
     m_Begun.indexesRead = m_Begun.partsFound && LoadIndexes();
     // The store is read ahead whole when it is not too large (a failed read leaves it to ReadEntries).
-    if (m_Begun.indexesRead && m_File.Exists("", kEntryOrder) && m_File.Read("", kEntryOrder, bytes) &&
-        bytes.size() % 4 == 0) {
-      m_aOrder.resize(bytes.size() / 4);
-      for (size_t i = 0; i < m_aOrder.size(); ++i) {
-        int32_t id = 0;
-        zCacheReadInt32(std::string_view(bytes).substr(i * 4, 4), id);
-        m_aOrder[i] = moID(id);
-      }
-    }
     const uint64_t ahead = std::min(m_nStoreSize, kPrefetchBytes);
     if (m_Begun.indexesRead && ahead > 0) {
-      m_pStoreAhead.reset(new (std::nothrow) char[size_t(ahead)]);  // not cleared: every byte is read
-      m_nStoreAhead = m_pStoreAhead && m_File.ReadAt("", kEntries, 0, ahead, m_pStoreAhead.get()) ? ahead : 0;
+      m_pStoreAhead.reset(new char[size_t(ahead)]);  // not cleared: every byte is read
+      m_nStoreAhead = m_File.ReadAt("", kEntries, 0, ahead, m_pStoreAhead.get()) ? ahead : 0;
       if (!m_nStoreAhead) m_pStoreAhead.reset();
     }
   }
@@ -322,16 +310,6 @@ void zcCacheFile::ForgetEntries() {
 void zcCacheFile::DropStoreAhead() {
   m_pStoreAhead.reset();
   m_nStoreAhead = 0;
-  m_aOrder.clear();
-}
-
-bool zcCacheFile::WriteEntryOrder(const std::vector<moID>& ids) {
-  if (!IsOpen()) return false;
-  if (ids.empty()) return m_File.Remove("", kEntryOrder);
-  std::string bytes;
-  bytes.reserve(ids.size() * 4);
-  for (moID id : ids) bytes += zCacheWriteInt32(int32_t(id));
-  return m_File.Write("", kEntryOrder, bytes);
 }
 
 bool zcCacheFile::LoadIndexes() {
@@ -568,24 +546,8 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   records.reserve(m_Cached.size() + m_Partial.size());
   for (const auto& [id, slot] : m_Cached) records.push_back({slot.offset, slot.length, id, true});
   for (const auto& [id, slot] : m_Partial) records.push_back({slot.offset, slot.length, id, false});
-  // In store order, a run of neighbouring records at a time; when the whole store was read
-  // ahead, in the order ENTRYORDER gives (the rest after it), so that sections need no sort.
+  // In store order, a run of neighbouring records at a time.
   std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.offset < b.offset; });
-  const bool inMemory = records.empty() || records.back().offset + records.back().length <= m_nStoreAhead;
-  const bool reordered = inMemory && !m_aOrder.empty();
-  if (reordered) {
-    std::unordered_map<moID, uint32_t> rank;
-    rank.reserve(m_aOrder.size());
-    for (size_t i = 0; i < m_aOrder.size(); ++i) rank.emplace(m_aOrder[i], uint32_t(i));
-    std::vector<std::pair<uint32_t, Record>> ranked;
-    ranked.reserve(records.size());
-    for (const Record& r : records) {
-      const auto it = rank.find(r.id);
-      ranked.push_back({it == rank.end() ? UINT32_MAX : it->second, r});
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < ranked.size(); ++i) records[i] = ranked[i].second;
-  }
   // Records are decoded on worker threads and attached here, in store order, as they come back.
   const int threads = zcEntryLoader::DefaultThreads();
   const size_t ahead = size_t(std::max(1, threads)) * 4 * kDecodeBatch;
@@ -624,7 +586,7 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   for (size_t i = 0; i < records.size();) {
     const uint64_t start = records[i].offset;
     size_t end = i + 1;
-    while (!reordered && end < records.size() && records[end].offset + records[end].length - start <= kReadWindow &&
+    while (end < records.size() && records[end].offset + records[end].length - start <= kReadWindow &&
            records[end].offset - (records[end - 1].offset + records[end - 1].length) < kStoreChunk)
       ++end;
     const uint64_t length = records[end - 1].offset + records[end - 1].length - start;

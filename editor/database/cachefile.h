@@ -25,8 +25,7 @@
 //
 // Contract: a broken file is never repaired in place; a failure marks the file for removal and
 // Close deletes it, so the next open builds a new one. Close of a file not marked removes
-// OPENCACHE. One thread at a time uses a cache file (BeginOpen may run on another thread while
-// its owner leaves the object alone). Nothing here throws.
+// OPENCACHE. One thread (the GUI's) uses a cache file. Nothing here throws.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,8 +100,7 @@ public:
                 const std::wstring& prefix);
   /// Closes the file: deletes it when marked for removal, else removes OPENCACHE first.
   void Close();
-  /// Open and in use (not between BeginOpen and FinishOpen).
-  bool IsOpen() const { return m_File.IsOpen() && !m_Begun.begun; }
+  bool IsOpen() const { return m_File.IsOpen(); }
   const std::filesystem::path& GetPath() const { return m_Path; }
 
   void MarkForRemoval() { m_bRemove = true; }
@@ -148,10 +146,6 @@ public:
   /// Removes from both groups every entry whose ID is not in `keep` (entries deleted since the
   /// file was written).
   bool RemoveEntriesExcept(const std::set<moID>& keep);
-  /// Writes the order in which the next open reads the entries (the sections' order, so that
-  /// they arrive sorted): the optional root dataset ENTRYORDER, a hint only (entries it lacks
-  /// are read after the others, IDs the file does not hold are passed over).
-  bool WriteEntryOrder(const std::vector<moID>& ids);
   /// Which group holds the entry: kCached, kPartial or null.
   const char* GroupOf(moID id) const;
 
@@ -203,7 +197,6 @@ private:
   zsBegun m_Begun;
   std::unique_ptr<char[]> m_pStoreAhead;  // the first m_nStoreAhead bytes of the store, read by BeginOpen
   uint64_t m_nStoreAhead = 0;
-  std::vector<moID> m_aOrder;  // ENTRYORDER as BeginOpen read it
   std::filesystem::path m_Path;
   bool m_bRemove = false;
   zcCacheIndex m_Cached, m_Partial;

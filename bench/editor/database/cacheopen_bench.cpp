@@ -41,18 +41,13 @@ bool OpenWith(zcODBC& driver, zcDocument& doc, const std::wstring& datasource)
     (void)logging;
     driver.AttachDoc(&doc);
     driver.SetAuthCredentials(L"Admin", L"Vortu");
-    auto* cached = dynamic_cast<zcCached*>(&driver);
-    int opened = 0;
-    // The log-on and the tables (with the cache file read meanwhile).
-    const double t = Seconds([&] { opened = driver.OpenDatasource(datasource); });
-    if (logging && cached)
-        std::fprintf(stderr, "open: %.1f ms\n", t * 1000);
-    if (opened <= 0)
+    if (driver.OpenDatasource(datasource) <= 0)
         return false;
     int progress = 0, rc;
     std::wstring status;
+    auto* cached = dynamic_cast<zcCached*>(&driver);
     do {
-        // With ZD_BENCH_LOG the time of the open and of each stage of a cached open go to stderr too.
+        // With ZD_BENCH_LOG the time of each stage of a cached open goes to stderr too.
         const int stage = cached ? cached->GetCacheLoadStage() : -1;
         const double t = Seconds([&] { rc = driver.LoadDictionary(progress, status); });
         if (logging && cached)
