@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
-#include <thread>
 
 #include <wx/defs.h>
 
 #include "Shared/database/dbtable.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
-#include "editor/database/datasource.h"
 #include "platform/odbc/dbconnection.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -120,30 +118,6 @@ int zcCached::GetMaximumEntriesAllowedInMemory() {
   return std::max(1, kCachedMaxEntriesInMemory - int(std::min(protectedEntries, 1000u)));
 }
 
-int zcCached::OpenDatasource(const std::wstring& datasource) {
-  m_Cache.Close();
-  const zsODBCDatasource parts = zSplitODBCDatasource(datasource);
-  const fs::path file = zCacheFilePath(CacheRoots().front(), parts.sDsn, parts.sPrefix);
-  // The reader touches the cache file only; the database's open leaves it alone.
-  std::thread reader;
-  try {
-    reader = std::thread([this, file] { m_Cache.BeginOpen(file); });
-  } catch (...) {
-    moLog("zcCached: the cache file is read after the log-on (no thread)");
-  }
-  struct Join {
-    std::thread& t;
-    ~Join() {
-      if (t.joinable()) t.join();
-    }
-  } join{reader};
-  const int opened = zcODBC::OpenDatasource(datasource);
-  if (reader.joinable()) reader.join();
-  // Stage 1 finishes it, when it is the file of what was opened.
-  if (opened <= 0 || file != GetCacheFilePath()) m_Cache.Close();
-  return opened;
-}
-
 int zcCached::LoadDictionary(int& progress, std::wstring& status) {
   return LoadDictionaryPartial(progress, status);
 }
@@ -238,8 +212,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     const fs::path file = GetCacheFilePath();
     std::error_code ec;
     if (!fs::exists(file, ec)) moLog("No existing cache found");
-    m_eFound = m_Cache.IsOpenBegun() ? m_Cache.FinishOpen(GetSchemaVersion())
-                                     : m_Cache.OpenExisting(file, GetSchemaVersion());
+    m_eFound = m_Cache.OpenExisting(file, GetSchemaVersion());
     moLog("zcCached: cache file state %d", int(m_eFound));
     switch (m_eFound) {
     case zeCacheOpen::Valid:

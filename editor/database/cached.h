@@ -41,9 +41,6 @@ public:
     zcCached();
     ~zcCached() override;
 
-    /// zcODBC's open, with the cache file read meanwhile on another thread (cachefile.h's
-    /// BeginOpen): the log-on and the tables take the time of reading it.
-    int OpenDatasource(const std::wstring& datasource) override;
     int LoadDictionary(int& progress, std::wstring& status) override;
     /// One load stage: 2 call again, 0 done, -1 failed (load errors say why).
     int LoadDictionaryPartial(int& progress, std::wstring& status) override;

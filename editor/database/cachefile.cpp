@@ -79,58 +79,31 @@ fs::path zCacheFilePath(const fs::path& root, std::wstring datasource, std::wstr
 }
 
 zeCacheOpen zcCacheFile::OpenExisting(const fs::path& file, float schemaVersion) {
-  BeginOpen(file);
-  return FinishOpen(schemaVersion);
-}
-
-void zcCacheFile::BeginOpen(const fs::path& file) {
   Close();
   m_bRemove = false;
-  m_Begun = zsBegun();
-  m_Begun.begun = true;
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return;  // Missing
+  if (!fs::is_regular_file(file, ec)) return zeCacheOpen::Missing;
   if (HeldByAnotherProcess(file)) {
     moLog("The cache file [%s] is held by another program", file.c_str());
-    m_Begun.state = zeCacheOpen::InUse;
-    return;
+    return zeCacheOpen::InUse;
   }
-  if (!m_File.Open(file.string())) {
-    m_Begun.state = zeCacheOpen::Damaged;
-    return;
-  }
+  if (!m_File.Open(file.string())) return zeCacheOpen::Damaged;
   m_Path = file;
+  zeCacheOpen state = zeCacheOpen::Valid;
   std::string bytes;
-  if (m_File.Exists("", kOpenMarker)) {
-    m_Begun.state = zeCacheOpen::LeftOpen;
-  } else if (m_File.Exists("", kIncompleteMarker)) {
-    m_Begun.state = zeCacheOpen::Incomplete;
-  } else if (!m_File.Read("", kVersion, bytes) || !zCacheReadFloat(bytes, m_Begun.version)) {
-    m_Begun.state = zeCacheOpen::Damaged;
-  } else {
-    m_Begun.state = zeCacheOpen::Valid;
-    m_Begun.partsFound = true;
-    for (const char* part : {kStamps, kDTD, kSortOrders, kDictionary, kBlocks, kEntries, kPartial, kCached})
-      if (!m_File.Exists("", part)) m_Begun.partsFound = false;
-    m_Begun.indexesRead = m_Begun.partsFound && LoadIndexes();
-    // The store is read ahead whole when it is not too large (a failed read leaves it to ReadEntries).
-    const uint64_t ahead = std::min(m_nStoreSize, kPrefetchBytes);
-    if (m_Begun.indexesRead && ahead > 0) {
-      m_pStoreAhead.reset(new char[size_t(ahead)]);  // not cleared: every byte is read
-      m_nStoreAhead = m_File.ReadAt("", kEntries, 0, ahead, m_pStoreAhead.get()) ? ahead : 0;
-      if (!m_nStoreAhead) m_pStoreAhead.reset();
-    }
-  }
-}
-
-zeCacheOpen zcCacheFile::FinishOpen(float schemaVersion) {
-  if (!m_Begun.begun) return zeCacheOpen::Missing;
-  zeCacheOpen state = m_Begun.state;
-  if (state == zeCacheOpen::Valid && !zIsCacheVersionValid(m_Begun.version, schemaVersion))
-    state = zeCacheOpen::Outdated;
-  else if (state == zeCacheOpen::Valid && (!m_Begun.partsFound || !m_Begun.indexesRead))
+  float version = 0;
+  if (m_File.Exists("", kOpenMarker))
+    state = zeCacheOpen::LeftOpen;
+  else if (m_File.Exists("", kIncompleteMarker))
+    state = zeCacheOpen::Incomplete;
+  else if (!m_File.Read("", kVersion, bytes) || !zCacheReadFloat(bytes, version))
     state = zeCacheOpen::Damaged;
-  m_Begun = zsBegun();
+  else if (!zIsCacheVersionValid(version, schemaVersion))
+    state = zeCacheOpen::Outdated;
+  else
+    for (const char* part : {kStamps, kDTD, kSortOrders, kDictionary, kBlocks, kEntries, kPartial, kCached})
+      if (!m_File.Exists("", part)) state = zeCacheOpen::Damaged;
+  if (state == zeCacheOpen::Valid && !LoadIndexes()) state = zeCacheOpen::Damaged;
   if (state == zeCacheOpen::Valid && !SetMarker(kOpenMarker)) state = zeCacheOpen::Damaged;
   if (state != zeCacheOpen::Valid) {
     m_File.Close();
@@ -176,14 +149,6 @@ int zcCacheFile::CreateNew(const std::vector<fs::path>& roots, const std::wstrin
 }
 
 void zcCacheFile::Close() {
-  if (m_Begun.begun) {
-    // Only read so far: the file stays exactly as it was found.
-    m_Begun = zsBegun();
-    m_File.Close();
-    ForgetEntries();
-    m_Path.clear();
-    return;
-  }
   if (m_File.IsOpen()) {
     // The indexes first: a file whose indexes could not be written goes.
     if (!m_bRemove && !SaveIndexes()) m_bRemove = true;
@@ -304,12 +269,6 @@ void zcCacheFile::ForgetEntries() {
   m_FreeBySize.clear();
   m_nStoreSize = 0;
   m_bIndexesChanged = false;
-  DropStoreAhead();
-}
-
-void zcCacheFile::DropStoreAhead() {
-  m_pStoreAhead.reset();
-  m_nStoreAhead = 0;
 }
 
 bool zcCacheFile::LoadIndexes() {
@@ -392,7 +351,6 @@ uint64_t zcCacheFile::GetRecordBytes() const {
 }
 
 bool zcCacheFile::Compact() {
-  DropStoreAhead();
   std::vector<zsCacheSlot*> slots;
   for (zcCacheIndex* index : {&m_Cached, &m_Partial})
     for (auto& [id, slot] : *index) slots.push_back(&slot);
@@ -441,7 +399,6 @@ bool zcCacheFile::SaveIndexes() {
 bool zcCacheFile::WriteRecord(moID id, bool loaded, std::string_view bytes, int64_t modifiedMs) {
   zcCacheIndex& into = loaded ? m_Cached : m_Partial;
   zcCacheIndex& other = loaded ? m_Partial : m_Cached;
-  DropStoreAhead();  // the store changes
   zsCacheSlot slot;
   m_bIndexesChanged = true;
   for (zcCacheIndex* index : {&into, &other})
@@ -590,13 +547,11 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
            records[end].offset - (records[end - 1].offset + records[end - 1].length) < kStoreChunk)
       ++end;
     const uint64_t length = records[end - 1].offset + records[end - 1].length - start;
-    const char* bytes = start + length <= m_nStoreAhead ? m_pStoreAhead.get() + start : nullptr;
-    if (!bytes && length > room) {
+    if (length > room) {
       window.reset(new char[size_t(length)]);  // not cleared: every byte used is read
       room = length;
     }
-    if (!bytes && m_File.ReadAt("", kEntries, start, length, window.get())) bytes = window.get();
-    if (!bytes) {
+    if (!m_File.ReadAt("", kEntries, start, length, window.get())) {
       // What was read before it comes first, as when records were read one after the other.
       while (loader.GetNumPending() > 0)
         if (!attachNext()) return false;
@@ -608,14 +563,13 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
       return false;
     }
     for (; i < end; ++i) {
-      loader.Add(int64_t(i), bytes + (records[i].offset - start), records[i].length);
+      loader.Add(int64_t(i), window.get() + (records[i].offset - start), records[i].length);
       while (loader.GetNumPending() >= ahead)
         if (!attachNext()) return false;
     }
   }
   while (loader.GetNumPending() > 0)
     if (!attachNext()) return false;
-  DropStoreAhead();  // read once
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;
 }

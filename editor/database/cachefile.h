@@ -30,7 +30,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -81,18 +80,6 @@ public:
   /// database's schema version. Only a Valid file stays open (marked as in use); any other file
   /// is closed and left for CreateNew to replace.
   zeCacheOpen OpenExisting(const std::filesystem::path& file, float schemaVersion);
-  /// OpenExisting in two steps, so that the reading (the part that takes time) can run on another
-  /// thread before the database's schema version is known. BeginOpen reads the markers, the
-  /// version, the parts, the indexes and the entry store (up to kPrefetchBytes of it, kept for
-  /// ReadEntries) and changes nothing; FinishOpen then applies the version rule and marks the
-  /// file as in use, with the result OpenExisting gives. Closing between the two leaves the file
-  /// as it was. Nothing else may use the object while BeginOpen runs.
-  void BeginOpen(const std::filesystem::path& file);
-  zeCacheOpen FinishOpen(float schemaVersion);
-  /// Whether BeginOpen ran and FinishOpen has not.
-  bool IsOpenBegun() const { return m_Begun.begun; }
-  /// The most bytes of the entry store BeginOpen reads ahead.
-  static constexpr uint64_t kPrefetchBytes = uint64_t(256) << 20;
   /// Makes a new file under the first root where that works (`roots` in order; whatever lies at
   /// a root's file path is deleted first), with both groups and the markers OPENCACHE,
   /// INCOMPLETECACHE and the version. Returns the index of the root used, -1 when none worked.
@@ -180,23 +167,10 @@ private:
   bool Allocate(uint64_t length, uint64_t& offset);
   void Free(uint64_t offset, uint64_t length);
   void ForgetEntries();
-  /// Lets go of the store read ahead (after a write, or once read).
-  void DropStoreAhead();
   bool WriteRoot(const char* name, const std::string& bytes);
   bool ReadRoot(const char* name, std::string& bytes);
   bool SetMarker(const char* name);
-  /// What BeginOpen found, for FinishOpen.
-  struct zsBegun {
-    bool begun = false;
-    zeCacheOpen state = zeCacheOpen::Missing;  // Valid: the version rule and the parts still to check
-    float version = 0;
-    bool partsFound = false;
-    bool indexesRead = false;
-  };
   zcH5File m_File;
-  zsBegun m_Begun;
-  std::unique_ptr<char[]> m_pStoreAhead;  // the first m_nStoreAhead bytes of the store, read by BeginOpen
-  uint64_t m_nStoreAhead = 0;
   std::filesystem::path m_Path;
   bool m_bRemove = false;
   zcCacheIndex m_Cached, m_Partial;

@@ -13,13 +13,12 @@
 namespace {
 
 // HDF5 prints its error stack to stderr by default; the stack goes to our log instead.
-// The library keeps its error printing per thread: each thread that opens files turns it off.
 void QuietenLibrary() {
-  thread_local bool quiet = false;
-  if (quiet) return;
-  H5open();
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  quiet = true;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    H5open();
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  });
 }
 
 herr_t LogErrorEntry(unsigned, const H5E_error2_t* err, void*) {

@@ -207,43 +207,6 @@ TEST_P(CachedTest, AFileLeftMarkedOpenIsReplaced) {
   driver.DetachDoc();
 }
 
-// The file is read while the database logs on; an open that does not log on leaves it as it was
-// found, whether it was valid or left marked open by a program that did not end.
-TEST_P(CachedTest, AnOpenThatDoesNotLogOnLeavesTheFileAsItWas) {
-  fs::path file;
-  {
-    zcDocument doc;
-    zcCached driver;
-    Open(doc, driver);
-    file = driver.GetCacheFilePath();
-    driver.DetachDoc();
-  }
-  for (const bool leftOpen : {false, true}) {
-    SCOPED_TRACE(leftOpen ? "left open" : "valid");
-    if (leftOpen) {
-      zcH5File h5;
-      ASSERT_TRUE(h5.Open(file.string()));
-      ASSERT_TRUE(h5.Write("", "OPENCACHE", std::string("\x01\0\0\0", 4)));
-    }
-    {
-      zcDocument doc;
-      zcCached driver;
-      driver.AttachDoc(&doc);
-      driver.SetAuthCredentials(L"Admin", L"not the password");
-      EXPECT_LE(driver.OpenDatasource(m_sDsn + L"|" + m_sPrefix), 0);
-      EXPECT_FALSE(driver.GetCache().IsOpen());
-      driver.DetachDoc();
-    }
-    EXPECT_EQ(H5List(file).count("/OPENCACHE"), leftOpen ? 1u : 0u);
-    zcDocument doc;
-    zcCached driver;
-    Open(doc, driver);
-    EXPECT_EQ(driver.GetCacheFound(), leftOpen ? zeCacheOpen::LeftOpen : zeCacheOpen::Valid);
-    EXPECT_EQ(driver.WasLoadedFromCache(), !leftOpen);
-    driver.DetachDoc();
-  }
-}
-
 TEST_P(CachedTest, AnEntryDeletedSinceTheLastOpenLeavesTheCache) {
   fs::path file;
   moID gone = 0;
