@@ -53,7 +53,9 @@ bool HeldByAnotherProcess(const fs::path& file) {
 
 // Parts of the entry store: runs of records are read this many bytes at a time.
 constexpr uint64_t kStoreChunk = 64 * 1024;
-constexpr uint64_t kReadWindow = 8u << 20;
+// A small window, used again run after run: each fresh page of a larger one costs a page fault,
+// which made up most of the loading thread's share of the read.
+constexpr uint64_t kReadWindow = 1u << 20;
 // Records per batch decoded on a worker thread.
 constexpr size_t kDecodeBatch = 256;
 

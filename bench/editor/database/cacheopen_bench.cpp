@@ -68,16 +68,24 @@ std::wstring SQLiteSource()
     return Database().empty() ? std::wstring() : zFromUTF8(Database().string()) + L"|zd_";
 }
 
+/// An SQLite database of `entries` entries, written once; empty when that failed.
+std::wstring SQLiteSourceOf(int entries)
+{
+    static std::map<int, std::wstring> sources;
+    if (!sources.count(entries)) {
+        const fs::path f = RunFolder() / ("m" + std::to_string(entries) + ".sqlite");
+        auto doc = zdbench::MakeDocument(entries);
+        zcODBC writer;
+        writer.SetDoc(doc.get());
+        sources[entries] = writer.SaveAs(zFromUTF8(f.string()) + L"|zm_") == 1 ? zFromUTF8(f.string()) + L"|zm_" : L"";
+    }
+    return sources[entries];
+}
+
 /// An SQLite database of 1,000,000 entries, written once; empty when that failed.
 const std::wstring& SQLiteMillionSource()
 {
-    static const std::wstring source = []() -> std::wstring {
-        const fs::path f = RunFolder() / "m.sqlite";
-        auto doc = zdbench::MakeDocument(1000000);
-        zcODBC writer;
-        writer.SetDoc(doc.get());
-        return writer.SaveAs(zFromUTF8(f.string()) + L"|zm_") == 1 ? zFromUTF8(f.string()) + L"|zm_" : L"";
-    }();
+    static const std::wstring source = SQLiteSourceOf(1000000);
     return source;
 }
 
@@ -175,6 +183,30 @@ void OpenFromTheCache(benchmark::State& state, const std::wstring& datasource, i
     if (withDump)
         state.counters["ratio_to_h5dump"] = dump > 0 ? ours / dump : 0;
 }
+
+/// Cached opens only (no database load beside them), for profiling and for comparing builds.
+void BM_OpenFromTheCacheOnly(benchmark::State& state)
+{
+    const char* many = std::getenv("ZD_BENCH_CACHE_ENTRIES");
+    const int entries = many ? std::atoi(many) : kEntries;
+    const std::wstring datasource = entries == kEntries ? SQLiteSource() : SQLiteSourceOf(entries);
+    if (CacheFile(datasource).empty()) {
+        state.SkipWithError("the database or its cache could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        zcDocument doc;
+        zcCached driver;
+        bool ok = false;
+        state.SetIterationTime(Seconds([&] { ok = OpenWith(driver, doc, datasource); }));
+        if (!ok || !driver.WasLoadedFromCache() || doc.GetSection(0)->GetNumEntries() != entries) {
+            state.SkipWithError("the open did not come from the cache");
+            break;
+        }
+        driver.DetachDoc();
+    }
+}
+BENCHMARK(BM_OpenFromTheCacheOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_OpenFromTheCacheSQLite(benchmark::State& state) { OpenFromTheCache(state, SQLiteSource()); }
 BENCHMARK(BM_OpenFromTheCacheSQLite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
