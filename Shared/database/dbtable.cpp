@@ -1,6 +1,8 @@
 #include "Shared/database/dbtable.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -217,8 +219,26 @@ void zcDbTable::Init(const std::wstring& name, int numColumns)
     m_Columns.reserve(static_cast<size_t>(std::max(0, numColumns)));
 }
 
+/// The blocks of a cursor read, fetched and decoded ahead on a thread that alone uses the statement
+/// (and so the connection) until it ends; at most two blocks wait.
+struct zcDbTable::Prefetch
+{
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<std::vector<zcDbValue>>> ready;
+    bool done = false;    ///< no more blocks will come
+    bool failed = false;  ///< a fetch failed (error below)
+    bool stop = false;    ///< the reader ends the read
+    std::wstring error;
+    std::vector<std::vector<zcDbValue>> current;  ///< the block being read
+    size_t next = 0;                              ///< its next row
+    bool readFailed = false;                      ///< the reader saw the failure
+};
+
 zcDbTable::~zcDbTable()
 {
+    StopPrefetch();
     m_pQuery.reset();
     m_pInsert.reset();
 }
@@ -642,6 +662,7 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
 {
     if (!m_pDb)
         return false;
+    StopPrefetch();
     m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
     m_sCursor.clear();
     std::wstring run = sql;
@@ -678,30 +699,19 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
 
 bool zcDbTable::FetchCursorBlock()
 {
-    m_nBlockRowsLeft = m_nBlockRows;
     return m_pQuery->Execute(L"FETCH FORWARD " + std::to_wstring(m_nBlockRows) + L" FROM " + m_sCursor);
 }
 
 bool zcDbTable::HasReadFailed() const
 {
+    if (m_pPrefetch)
+        return m_pPrefetch->readFailed;
     return m_pQuery && m_pQuery->HasFailed();
 }
 
-bool zcDbTable::SelectNext()
+void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
 {
-    if (!m_pQuery)
-        return false;
-    bool fetched = m_pQuery->Fetch();
-    // A whole block read: the cursor may hold more.
-    if (!fetched && !m_pQuery->HasFailed() && !m_sCursor.empty() && m_nBlockRowsLeft == 0)
-        fetched = FetchCursorBlock() && m_pQuery->Fetch();
-    if (!fetched) {
-        if (m_pQuery->HasFailed())
-            m_sLastError = m_pDb->GetLastError();
-        return false;
-    }
-    --m_nBlockRowsLeft;
-    m_aRow.assign(m_Columns.size(), zcDbValue());
+    row.assign(m_Columns.size(), zcDbValue());
     for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
         const size_t i = static_cast<size_t>(m_aReadColumns[k]);
         int kind = zcDbStatement::kText;
@@ -718,8 +728,92 @@ bool zcDbTable::SelectNext()
             const std::wstring* s = std::get_if<std::wstring>(&v);
             v = s && zParseDbTimestamp(*s, t) ? zcDbValue(t) : zcDbValue();
         }
-        m_aRow[i] = std::move(v);
+        row[i] = std::move(v);
     }
+}
+
+void zcDbTable::StopPrefetch()
+{
+    if (!m_pPrefetch)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_pPrefetch->mutex);
+        m_pPrefetch->stop = true;
+    }
+    m_pPrefetch->changed.notify_all();
+    if (m_pPrefetch->worker.joinable())
+        m_pPrefetch->worker.join();
+    m_pPrefetch.reset();
+}
+
+bool zcDbTable::SelectNext()
+{
+    if (!m_pQuery)
+        return false;
+    if (!m_sCursor.empty()) {
+        // The first block is on the client already; the thread decodes it and fetches the rest.
+        if (!m_pPrefetch) {
+            m_pPrefetch = std::make_unique<Prefetch>();
+            Prefetch* p = m_pPrefetch.get();
+            p->worker = std::thread([this, p] {
+                bool failed = false, more = true;
+                while (more && !failed) {
+                    std::vector<std::vector<zcDbValue>> block;
+                    block.reserve(static_cast<size_t>(m_nBlockRows));
+                    for (;;) {
+                        if (!m_pQuery->Fetch()) {
+                            failed = m_pQuery->HasFailed();
+                            break;
+                        }
+                        block.emplace_back();
+                        DecodeRow(block.back());
+                    }
+                    // A whole block read: the cursor may hold more.
+                    more = !failed && block.size() == static_cast<size_t>(m_nBlockRows);
+                    std::unique_lock<std::mutex> lock(p->mutex);
+                    if (!block.empty())
+                        p->ready.push_back(std::move(block));
+                    p->changed.notify_all();
+                    p->changed.wait(lock, [p] { return p->stop || p->ready.size() < 2; });
+                    if (p->stop)
+                        return;
+                    lock.unlock();
+                    if (more && !FetchCursorBlock())
+                        failed = true;
+                }
+                std::lock_guard<std::mutex> lock(p->mutex);
+                p->done = true;
+                p->failed = failed;
+                if (failed)
+                    p->error = m_pDb->GetLastError();
+                p->changed.notify_all();
+            });
+        }
+        Prefetch* p = m_pPrefetch.get();
+        if (p->next >= p->current.size()) {
+            std::unique_lock<std::mutex> lock(p->mutex);
+            p->changed.wait(lock, [p] { return p->done || !p->ready.empty(); });
+            if (p->ready.empty()) {
+                if (p->failed && !p->readFailed) {
+                    p->readFailed = true;
+                    m_sLastError = p->error;
+                }
+                return false;
+            }
+            p->current = std::move(p->ready.front());
+            p->ready.pop_front();
+            p->next = 0;
+            p->changed.notify_all();
+        }
+        m_aRow = std::move(p->current[p->next++]);
+        return true;
+    }
+    if (!m_pQuery->Fetch()) {
+        if (m_pQuery->HasFailed())
+            m_sLastError = m_pDb->GetLastError();
+        return false;
+    }
+    DecodeRow(m_aRow);
     return true;
 }
 
@@ -727,6 +821,7 @@ bool zcDbTable::EndRead()
 {
     // A failed read leaves its cursor to the transaction's end (the transaction is spoilt or the
     // link is gone).
+    StopPrefetch();
     if (!m_sCursor.empty() && m_pQuery && !m_pQuery->HasFailed())
         m_pQuery->Execute(L"CLOSE " + m_sCursor);
     m_sCursor.clear();
