@@ -153,6 +153,18 @@ bool ParseCanonicalTimestamp(const std::wstring& text, int (&fields)[6], const w
 
 }  // namespace
 
+namespace {
+
+// The fields' ranges only: turning the time into a local one (the time zone looked up on each
+// call) is left to the readers that want one, and a read of many rows pays it for none.
+bool HasValidFields(const zsDbTimestamp& t)
+{
+    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 && t.hour <= 23 && t.minute <= 59 &&
+           t.second <= 60;
+}
+
+}  // namespace
+
 bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
 {
     int f[6] = {};
@@ -187,10 +199,7 @@ bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
             ns *= 10;
         out.fraction = ns;
     }
-    // The fields' ranges only: turning the time into a local one (the time zone looked up on each
-    // call) is left to the readers that want one, and a read of many rows pays it for none.
-    return out.month >= 1 && out.month <= 12 && out.day >= 1 && out.day <= 31 && out.hour <= 23 && out.minute <= 59 &&
-           out.second <= 60;
+    return HasValidFields(out);
 }
 
 zcDbTable::zcDbTable(const std::wstring& name, int numColumns, zcDbConnection* connection) : m_pDb(connection)
@@ -718,12 +727,17 @@ void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
         switch (m_Columns[i].nType) {
         case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
         case zDBCOL_FLOAT: kind = zcDbStatement::kDouble; break;
-        case zDBCOL_DATE: kind = zcDbStatement::kText; break;
+        // PostgreSQL's driver hands its timestamps over as fields; other drivers' own form is
+        // their text.
+        case zDBCOL_DATE:
+            kind = m_Variant.eDbms == zeDbms::PostgreSQL ? zcDbStatement::kTimestamp : zcDbStatement::kText;
+            break;
         default: break;
         }
         zcDbValue v = m_pQuery->GetValue(static_cast<int>(k), kind);
-        if (m_Columns[i].nType == zDBCOL_DATE) {
-            // Times come as text: every driver gives its own timestamps that way.
+        if (const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&v); t && !HasValidFields(*t)) {
+            v = zcDbValue();
+        } else if (m_Columns[i].nType == zDBCOL_DATE && kind == zcDbStatement::kText) {
             zsDbTimestamp t;
             const std::wstring* s = std::get_if<std::wstring>(&v);
             v = s && zParseDbTimestamp(*s, t) ? zcDbValue(t) : zcDbValue();

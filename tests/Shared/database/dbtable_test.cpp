@@ -562,7 +562,9 @@ TEST_F(PgOnlyTest, AConnectionLostBetweenCursorBlocksFailsTheReadAsLost)
     t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
     ASSERT_TRUE(t.Create());
     ASSERT_TRUE(t.StartAtomicTransaction());
-    for (int i = 1; i <= 6; ++i)
+    // More blocks than the read fetches ahead of its reader.
+    constexpr int kRows = 40;
+    for (int i = 1; i <= kRows; ++i)
         ASSERT_TRUE(t.InsertRow("??", {int32_t(i), std::wstring(L"x")}));
     ASSERT_TRUE(t.EndAtomicTransaction(true));
     zcDbStatement pid(m_Db);
@@ -579,7 +581,9 @@ TEST_F(PgOnlyTest, AConnectionLostBetweenCursorBlocksFailsTheReadAsLost)
     bool ok = false;
     zdtest::Psql("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ");", &ok);
     ASSERT_TRUE(ok);
-    EXPECT_FALSE(t.SelectNext());
+    while (t.SelectNext())
+        ++rows;
+    EXPECT_LT(rows, kRows);
     EXPECT_TRUE(t.HasReadFailed());
     t.EndRead();
     EXPECT_TRUE(m_Db.IsConnectionLost());
