@@ -240,6 +240,8 @@ struct zcDbTable::Prefetch
     bool failed = false;  ///< a fetch failed (error below)
     bool stop = false;    ///< the reader ends the read
     std::wstring error;
+    /// Blocks read, handed back so that their values are freed on the thread that made them.
+    std::vector<std::vector<std::vector<zcDbValue>>> spent;
     std::vector<std::vector<zcDbValue>> current;  ///< the block being read
     size_t next = 0;                              ///< its next row
     bool readFailed = false;                      ///< the reader saw the failure
@@ -791,7 +793,10 @@ bool zcDbTable::SelectNext()
                     p->changed.wait(lock, [p] { return p->stop || p->ready.size() < 2; });
                     if (p->stop)
                         return;
+                    auto spent = std::move(p->spent);
+                    p->spent.clear();
                     lock.unlock();
+                    spent.clear();
                     if (more && !FetchCursorBlock())
                         failed = true;
                 }
@@ -814,12 +819,14 @@ bool zcDbTable::SelectNext()
                 }
                 return false;
             }
+            p->spent.push_back(std::move(p->current));
             p->current = std::move(p->ready.front());
             p->ready.pop_front();
             p->next = 0;
             p->changed.notify_all();
         }
-        m_aRow = std::move(p->current[p->next++]);
+        // The previous row goes back into the block, to be freed with it.
+        std::swap(m_aRow, p->current[p->next++]);
         return true;
     }
     if (!m_pQuery->Fetch()) {
