@@ -51,6 +51,14 @@ std::wstring WithCredentials(std::wstring text, const zsDbConnectInfo& info)
     return text;
 }
 
+/// Held while a driver connects: the PostgreSQL driver sets the process's locale (setlocale)
+/// inside its connect, which is unsafe from two threads at once (connections opened by workers).
+std::mutex& ConnectMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 zcDbConnection::zcDbConnection() = default;
@@ -101,6 +109,7 @@ bool zcDbConnection::Open(const zsDbConnectInfo& info)
     }
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
     SQLRETURN rc;
+    std::unique_lock<std::mutex> connecting(ConnectMutex());
     if (!info.sConnectionText.empty()) {
         std::u16string text = W(WithCredentials(info.sConnectionText, info));
         SQLWCHAR out[1024];
@@ -111,6 +120,7 @@ bool zcDbConnection::Open(const zsDbConnectInfo& info)
         rc = SQLConnectW(dbc, P(dsn), SQL_NTS, info.sUser.empty() ? nullptr : P(user), SQL_NTS,
                          info.sPassword.empty() ? nullptr : P(password), SQL_NTS);
     }
+    connecting.unlock();
     if (!SQL_SUCCEEDED(rc)) {
         RecordError(SQL_HANDLE_DBC, dbc, "Connect");
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
