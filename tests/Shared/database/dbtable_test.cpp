@@ -589,6 +589,63 @@ TEST_F(PgOnlyTest, AConnectionLostBetweenCursorBlocksFailsTheReadAsLost)
     EXPECT_TRUE(m_Db.IsConnectionLost());
 }
 
+TEST_F(PgOnlyTest, ACursorReadEndedAtAnyRowOrDroppedMidwayLeavesTheConnectionUsable)
+{
+    zcDbTable t(L"tstop", 2, &m_Db);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    constexpr int kRows = 60;
+    for (int i = 1; i <= kRows; ++i)
+        ASSERT_TRUE(t.InsertRow("??", {int32_t(i), L"n" + std::to_wstring(i)}));
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+    const auto openCursors = [&]() {
+        zcDbStatement s(m_Db);
+        if (!s.Execute(L"SELECT COUNT(*) FROM pg_cursors WHERE name LIKE 'zd_read_%'") || !s.Fetch())
+            return -1;
+        const zcDbValue v = s.GetValue(0, zcDbStatement::kInteger);
+        return std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : -1;
+    };
+    // Ended before the first row, inside the first block, at and just past a block's end, one row
+    // short of the end and after the last: the fetching thread may be anywhere in its blocks.
+    for (const int block : {1, 4, 25}) {
+        for (const int stop : {0, 1, block, block + 1, kRows - 1, kRows}) {
+            SCOPED_TRACE("block " + std::to_string(block) + ", stop after " + std::to_string(stop));
+            t.SetCursorRows(block);
+            ASSERT_TRUE(t.StartRead(L"id"));
+            int rows = 0;
+            while (rows < stop && t.SelectNext()) {
+                ++rows;
+                ASSERT_EQ(t.GetInt(0), rows);
+                ASSERT_EQ(t.GetString(1), L"n" + std::to_wstring(rows));
+            }
+            EXPECT_EQ(rows, stop);
+            EXPECT_FALSE(t.HasReadFailed());
+            t.EndRead();
+            EXPECT_EQ(openCursors(), 0);
+        }
+    }
+    // A table dropped in the middle of a read ends its fetching thread before the statement goes.
+    {
+        zcDbTable dropped(L"tstop", 2, &m_Db);
+        dropped.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+        dropped.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
+        dropped.SetCursorRows(2);
+        ASSERT_TRUE(dropped.StartRead(L"id"));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(dropped.SelectNext());
+    }
+    ASSERT_TRUE(m_Db.RollbackTrans());
+    EXPECT_EQ(openCursors(), 0);
+    ASSERT_TRUE(t.StartRead(L"id"));
+    int rows = 0;
+    while (t.SelectNext())
+        ++rows;
+    t.EndRead();
+    EXPECT_EQ(rows, kRows);
+}
+
 TEST_F(PgOnlyTest, AServerThatCannotBeReachedIsToldApartFromOtherConnectFailures)
 {
     struct Case
