@@ -160,6 +160,7 @@ void zStressTestsStart()
                           : s.nRuns == 0    ? s.Random.GetSeed()
                                             : zStressSeedFromClock();
     s.Random.Seed(seed);
+    s.Choice.Seed(seed ^ 0x9e3779b9u);
     // Dialog testers draw with rand: seeded alike, a run replays from its seed.
     std::srand(seed);
     moLog("StressTests: seed %u", seed);

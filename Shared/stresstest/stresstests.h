@@ -43,6 +43,10 @@ struct zsStressTestState
     zcProgrammedActions Programmed;
     zcStressTestStack SubTesters;
     zcStressRandom Random;
+    /// The run's choice of when to act and which action: a stream of its own, so that what the
+    /// actions draw inside (which depends on the document, the windows and the saved settings)
+    /// never shifts the sequence a seed gives.
+    zcStressRandom Choice;
     zcTestThreads Threads;
     zcStressRunRecord Record;
     zsStressRunRequest Request;

@@ -430,7 +430,7 @@ void zcMonkey::RunTick()
             return;
         m_nIdleMs = -1;
     }
-    if (s.Random.Below(100) >= s.Config.nSpeedPercent)
+    if (s.Choice.Below(100) >= s.Config.nSpeedPercent)
         return;
     if (!g_pDoc) {
         if (!OpenRunDocument()) {
@@ -441,7 +441,7 @@ void zcMonkey::RunTick()
     }
     zsProgrammedAction programmed;
     const int id = s.Programmed.TakeDue(static_cast<uint64_t>(m_RunWatch.GetTime()), programmed) ? programmed.nID
-                                                                                                : s.Actions.Pick(s.Random);
+                                                                                                : s.Actions.Pick(s.Choice);
     if (id < 0) {
         moLog("MONKEY: no action has a weight");
         return;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwctype>
+#include <mutex>
 
 #include "platform/odbc/dbstatement.h"
 #include "quendle/base/log.h"

@@ -175,20 +175,6 @@ TEST(CSVImporter, FilesWrittenByPythonArriveValueByValue)
             EXPECT_EQ(std::wstring(etym ? etym : L""), row[2]) << zToUTF8(row[0]);
         }
     }
-    // Python's file with a quote left open at its end: refused with the line, nothing changed.
-    CSVTestDoc t;
-    t.Add(L"cat");
-    t.doc.ClearDirty();
-    const std::wstring before = t.Dump();
-    Answers a;
-    a.settings.bColumnMode = true;
-    a.settings.aFields = Fields({L"Lemma::LemmaSign", L"Lemma::Pronunciation", L"Lemma::Etymology"});
-    EXPECT_EQ(Import(t, a, Data("open_quote.csv")), 0);
-    ASSERT_EQ(a.errors.size(), 1u);
-    EXPECT_NE(a.errors[0].find(L"line"), std::wstring::npos) << zToUTF8(a.errors[0]);
-    EXPECT_TRUE(a.questions.empty());
-    EXPECT_EQ(t.Dump(), before);
-    EXPECT_FALSE(t.doc.IsDirty());
 }
 
 TEST(CSVImporter, RefusedFilesChangeNothing)
@@ -198,9 +184,11 @@ TEST(CSVImporter, RefusedFilesChangeNothing)
         const char* name;
         std::string bytes;
         const wchar_t* shown;
+        bool written = false;  ///< the file make_csv_fixtures.py wrote with Python's csv module
     };
     const Case cases[] = {
         {"open.csv", "cat,a\ndog,\"b\nemu,c\n", L"at line 2"},
+        {"open_quote.csv", "", L"line", true},
         {"empty.csv", "\n\n", L"IMPORTCSV_FILE_EMPTY"},
         {"nul.csv", std::string("cat,a\ndog,b\0\n", 13), L"NUL character at line 2"},
     };
@@ -212,7 +200,7 @@ TEST(CSVImporter, RefusedFilesChangeNothing)
         Answers a;
         a.settings.bColumnMode = true;
         a.settings.aFields = Fields({L"Lemma::LemmaSign", L"Lemma::Pronunciation"});
-        EXPECT_EQ(Import(t, a, Write(c.name, c.bytes)), 0) << c.name;
+        EXPECT_EQ(Import(t, a, c.written ? Data(c.name) : Write(c.name, c.bytes)), 0) << c.name;
         ASSERT_EQ(a.errors.size(), 1u) << c.name;
         EXPECT_NE(a.errors[0].find(c.shown), std::wstring::npos) << c.name << ": " << zToUTF8(a.errors[0]);
         EXPECT_TRUE(a.questions.empty()) << c.name;
