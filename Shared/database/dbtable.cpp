@@ -626,7 +626,15 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
             m_sLastError = L"unknown column in a read of " + m_TableName;
             return false;
         }
-        sql += (i ? L"," : L"") + Q(m_Columns[static_cast<size_t>(columns[i])].sName);
+        const Column& column = m_Columns[static_cast<size_t>(columns[i])];
+        sql += i ? L"," : L"";
+        // PostgreSQL's driver parses each timestamp it converts (a scan of its text per row); the
+        // server's own text of it is parsed here at a fraction of that cost. The alias keeps an
+        // ORDER BY on the column's time rather than its text.
+        if (column.nType == zDBCOL_DATE && m_Variant.eDbms == zeDbms::PostgreSQL)
+            sql += L"CAST(" + Q(column.sName) + L" AS text) AS " + Q(L"zd_text_" + std::to_wstring(i));
+        else
+            sql += Q(column.sName);
     }
     sql += L" FROM " + Q(m_TableName);
     std::wstring where;
@@ -666,6 +674,7 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
     if (!StartSQLRead(sql, values))
         return false;
     m_aReadColumns = columns;
+    m_bDatesAsText = true;
     return true;
 }
 
@@ -702,6 +711,7 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
         return RunFailed(run, values);
     }
     m_bReading = true;
+    m_bDatesAsText = false;
     m_aReadColumns.resize(m_Columns.size());
     for (size_t i = 0; i < m_aReadColumns.size(); ++i)
         m_aReadColumns[i] = static_cast<int>(i);
@@ -729,10 +739,11 @@ void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
         switch (m_Columns[i].nType) {
         case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
         case zDBCOL_FLOAT: kind = zcDbStatement::kDouble; break;
-        // PostgreSQL's driver hands its timestamps over as fields; other drivers' own form is
-        // their text.
+        // PostgreSQL's driver hands its timestamps over as fields (unless the read asked the
+        // server for their text); other drivers' own form is their text.
         case zDBCOL_DATE:
-            kind = m_Variant.eDbms == zeDbms::PostgreSQL ? zcDbStatement::kTimestamp : zcDbStatement::kText;
+            kind = m_Variant.eDbms == zeDbms::PostgreSQL && !m_bDatesAsText ? zcDbStatement::kTimestamp
+                                                                             : zcDbStatement::kText;
             break;
         default: break;
         }

@@ -211,6 +211,7 @@ private:
     std::vector<zcDbValue> m_aRow;
     /// The layout positions of the current read's result columns, in their order.
     std::vector<int> m_aReadColumns;
+    bool m_bDatesAsText = false;  ///< the current read's timestamps come as the server's text
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
     size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement (0: the array form)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "Shared/database/dbtable.h"
@@ -225,6 +226,53 @@ TEST_P(DbTableTest, AReadOfSomeColumnsGivesThoseInTheirPlacesAndTheOthersAsNull)
     EXPECT_TRUE(t.GetDateTime(3).IsValid());
     t.EndRead();
     EXPECT_FALSE(t.StartReadColumns({4}));
+}
+
+TEST_P(DbTableTest, TimesReadBackAsWrittenThroughEveryReadAndSortByTime)
+{
+    zcDbTable t(L"tts", 2, &m_Db);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"modified", zDBCOL_DATE, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    // Written in an order that is neither the time's nor the text's of a time without fraction.
+    const std::vector<zsDbTimestamp> stamps = {
+        {2026, 12, 16, 17, 2, 40, 250000000},
+        {999, 3, 4, 5, 6, 7, 0},
+        {2026, 12, 16, 17, 2, 40, 0},
+        {2026, 12, 16, 17, 2, 39, 999000000},
+    };
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    for (size_t i = 0; i < stamps.size(); ++i)
+        ASSERT_TRUE(t.InsertRow("??", {int32_t(i), stamps[i]}));
+    ASSERT_TRUE(t.InsertRow("??", {int32_t(stamps.size()), zcDbValue()}));
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+
+    const auto readAll = [&](bool asWholeStatement) {
+        std::map<int, zsDbTimestamp> got;
+        const bool started = asWholeStatement ? t.StartSQLRead(L"SELECT id, modified FROM tts", {}) : t.StartRead();
+        EXPECT_TRUE(started);
+        while (started && t.SelectNext()) {
+            if (t.GetInt(0) == static_cast<int>(stamps.size()))
+                EXPECT_TRUE(t.IsNull(1));
+            else
+                got[t.GetInt(0)] = t.GetTimestamp(1);
+        }
+        t.EndRead();
+        return got;
+    };
+    for (const bool whole : {false, true}) {
+        const auto got = readAll(whole);
+        ASSERT_EQ(got.size(), stamps.size()) << whole;
+        for (size_t i = 0; i < stamps.size(); ++i)
+            EXPECT_EQ(got.at(static_cast<int>(i)), stamps[i]) << i << (whole ? " (whole statement)" : "");
+    }
+    std::vector<int> order;
+    ASSERT_TRUE(t.StartReadColumns({0, 1}, L"modified DESC",
+                                   zsDbCondition(L"id", zsDbCondition::LT, int32_t(stamps.size()))));
+    while (t.SelectNext())
+        order.push_back(t.GetInt(0));
+    t.EndRead();
+    EXPECT_EQ(order, (std::vector<int>{0, 2, 3, 1}));
 }
 
 TEST_P(DbTableTest, AReadInCursorBlocksGivesEveryRowOnceAndLeavesTheTransactionUsable)
