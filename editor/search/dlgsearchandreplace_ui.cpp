@@ -686,7 +686,8 @@ void CDlgSearchAndReplace::ClearHighlights(CSectionWindow* window)
     if (g_SearchHighlights.empty())
         return;
     g_SearchHighlights.clear();
-    if (window)
+    // The window of an earlier find may have gone with its document.
+    if (window && zFindWindowIndex(window) >= 0)
         window->RefreshPreview();
 }
 

@@ -77,7 +77,7 @@ zcElement* zEnsureTermLanguage(zcDocument* doc, const std::wstring& code)
         return nullptr;
     zcAttribute* term = AddElementAttribute(doc, type, L"Term", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr,
                                             static_cast<int>(dtd->AssignTypeID()),
-                                            zIsRightToLeftLanguage(code) ? ATTRFLAG_RTL : 0, true, true);
+                                            zIsRightToLeftLanguage(code) ? int(ATTRFLAG_RTL) : 0, true, true);
     AddElementAttribute(doc, type, L"xml:lang", ATTR_CDATA, ATTRDEF_FIXED, code.c_str(),
                         static_cast<int>(dtd->AssignTypeID()), 0, true, false);
     if (!term)

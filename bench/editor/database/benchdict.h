@@ -59,16 +59,28 @@ inline double Seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-/// The folder of this run's files (removed by nobody: the system's temporary folder).
+/// The folder of this run's files, removed when the process that made it exits (not by the
+/// children it forks).
 inline const std::filesystem::path& RunFolder()
 {
-    static const std::filesystem::path dir = [] {
-        const auto d = std::filesystem::temp_directory_path() / ("zdloadbench" + std::to_string(getpid()));
-        std::filesystem::remove_all(d);
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    struct Folder
+    {
+        std::filesystem::path path;
+        pid_t owner = getpid();
+        Folder() : path(std::filesystem::temp_directory_path() / ("zdloadbench" + std::to_string(owner)))
+        {
+            std::filesystem::remove_all(path);
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            if (getpid() == owner)
+                std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder dir;
+    return dir.path;
 }
 
 /// The SQLite database of kEntries entries under the prefix "zd_", written once per run; empty

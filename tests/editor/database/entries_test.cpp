@@ -900,8 +900,9 @@ TEST(RelatedEntriesStatement, TextForEachSystemAndIdentifierStyle)
         EXPECT_EQ(zToUTF8(s.sSql), zToUTF8(c.sql)) << c.name;
         ASSERT_EQ(s.aValues.size(), c.values) << c.name;
         EXPECT_EQ(std::get<std::wstring>(s.aValues[0]), L"42") << c.name;
-        if (c.excludeSelf)
+        if (c.excludeSelf) {
             EXPECT_EQ(std::get<std::wstring>(s.aValues.back()), L"42") << c.name;
+        }
     }
 }
 
@@ -919,8 +920,9 @@ TEST(TreeRows, IDsParseStrictly)
     for (const auto& c : cases) {
         uint32_t id = 0;
         EXPECT_EQ(zParseTreeID(c.text, id), c.ok) << zToUTF8(c.text);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(id, c.id) << zToUTF8(c.text);
+        }
     }
 }
 

@@ -84,8 +84,9 @@ TEST_F(IDAssignerTest, NoIDPassesTheIntegerCeiling)
         SetCounter(c.counter);
         zcODBCwassigner assigner(&m_pRaw);
         EXPECT_EQ(assigner.AssignID(), c.first) << c.counter;
-        if (c.first == 0)
+        if (c.first == 0) {
             EXPECT_EQ(assigner.AssignID(), 0u) << "still refused on the next call";
+        }
     }
     zcDbTable* none = nullptr;
     zcODBCwassigner withoutTable(&none);

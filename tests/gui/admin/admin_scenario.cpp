@@ -85,11 +85,12 @@ CStepDriver::Step AnswerOK(const wxString& expected) {
   };
 }
 
-/// Clicks a button of the window that opens a modal dialog, with `steps` answering it.
-void ClickModal(wxWindow* button, std::vector<CStepDriver::Step> steps) {
+/// Clicks a button of the window that opens a modal dialog, with `steps` answering it; fails
+/// with `what` when the dialog never came or was not answered.
+void ClickModal(wxWindow* button, std::vector<CStepDriver::Step> steps, const std::string& what) {
   CStepDriver driver(std::move(steps));
   ClickCentre(button);
-  SettleUntil([&] { return driver.Finished(); }, 400);
+  Check(SettleUntil([&] { return driver.Finished(); }, 400), what);
 }
 
 std::string ErrorsLine(const std::string& page) {
@@ -101,7 +102,8 @@ std::string ErrorsLine(const std::string& page) {
 void Editor(CFrameWindow* frame) {
   CDlgAdmin* d = Admin();
   // Repair before any analysis: the window says so.
-  ClickModal(d->FindWindow(ID_ADMIN_REPAIR), {AnswerOK(wxString(zTranslate("ADMIN_MUST_ANALYSE")))});
+  ClickModal(d->FindWindow(ID_ADMIN_REPAIR), {AnswerOK(wxString(zTranslate("ADMIN_MUST_ANALYSE")))},
+             "Repair before an analysis shows a message");
   Check(ErrorsLine(d->GetPage()).empty(), "nothing was repaired before an analysis");
 
   ClickCentre(d->FindWindow(ID_ADMIN_ANALYSE));
@@ -121,7 +123,8 @@ void Editor(CFrameWindow* frame) {
   ClickModal(d->FindWindow(ID_ADMIN_SAVE_REPORT), {[] {
                std::ifstream saved(kWork + "/report.html");
                return saved.good() && saved.peek() != std::ifstream::traits_type::eof();
-             }});
+             }},
+             "Save report writes the report where the save dialog was told");
   Settle(20);
 
   ClickCentre(d->FindWindow(ID_ADMIN_REPAIR));
