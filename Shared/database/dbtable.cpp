@@ -630,8 +630,9 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
         const Column& column = m_Columns[static_cast<size_t>(columns[i])];
         sql += i ? L"," : L"";
         // PostgreSQL's driver parses each timestamp it converts (a scan of its text per row); the
-        // server's own text of it is parsed here at a fraction of that cost. The alias keeps an
-        // ORDER BY on the column's time rather than its text.
+        // server's own text of it (ISO, the date style the driver sets on connecting) is parsed
+        // here at a fraction of that cost. The alias keeps an ORDER BY on the column's time
+        // rather than its text.
         if (column.nType == zDBCOL_DATE && m_Variant.eDbms == zeDbms::PostgreSQL)
             sql += L"CAST(" + Q(column.sName) + L" AS text) AS " + Q(L"zd_text_" + std::to_wstring(i));
         else
