@@ -240,8 +240,7 @@ struct zcDbTable::Prefetch
     bool failed = false;  ///< a fetch failed (error below)
     bool stop = false;    ///< the reader ends the read
     std::wstring error;
-    /// Blocks read, handed back to be decoded into again (and at the end freed) on the thread
-    /// that made them.
+    /// Blocks read, handed back so that their values are freed on the thread that made them.
     std::vector<std::vector<std::vector<zcDbValue>>> spent;
     std::vector<std::vector<zcDbValue>> current;  ///< the block being read
     size_t next = 0;                              ///< its next row
@@ -687,7 +686,6 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
     StopPrefetch();
     m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
     m_sCursor.clear();
-    m_aRow.clear();
     std::wstring run = sql;
     const int cursorRows = std::exchange(m_nCursorRows, 0);
     if (cursorRows > 0 && m_Variant.eDbms == zeDbms::PostgreSQL) {
@@ -735,9 +733,7 @@ bool zcDbTable::HasReadFailed() const
 
 void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
 {
-    // A row of this read decoded again keeps its texts' room; its unread columns stay NULL.
-    if (row.size() != m_Columns.size())
-        row.assign(m_Columns.size(), zcDbValue());
+    row.assign(m_Columns.size(), zcDbValue());
     for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
         const size_t i = static_cast<size_t>(m_aReadColumns[k]);
         int kind = zcDbStatement::kText;
@@ -752,21 +748,15 @@ void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
             break;
         default: break;
         }
-        zcDbValue& v = row[i];
-        if (m_Columns[i].nType == zDBCOL_DATE && kind == zcDbStatement::kText) {
-            thread_local zcDbValue text;
-            m_pQuery->ReadValue(static_cast<int>(k), kind, text);
+        zcDbValue v = m_pQuery->GetValue(static_cast<int>(k), kind);
+        if (const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&v); t && !HasValidFields(*t)) {
+            v = zcDbValue();
+        } else if (m_Columns[i].nType == zDBCOL_DATE && kind == zcDbStatement::kText) {
             zsDbTimestamp t;
-            const std::wstring* s = std::get_if<std::wstring>(&text);
-            if (s && zParseDbTimestamp(*s, t))
-                v = t;
-            else
-                v = std::monostate{};
-            continue;
+            const std::wstring* s = std::get_if<std::wstring>(&v);
+            v = s && zParseDbTimestamp(*s, t) ? zcDbValue(t) : zcDbValue();
         }
-        m_pQuery->ReadValue(static_cast<int>(k), kind, v);
-        if (const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&v); t && !HasValidFields(*t))
-            v = std::monostate{};
+        row[i] = std::move(v);
     }
 }
 
@@ -795,26 +785,17 @@ bool zcDbTable::SelectNext()
             Prefetch* p = m_pPrefetch.get();
             p->worker = std::thread([this, p] {
                 bool failed = false, more = true;
-                // Blocks the reader is done with, decoded into again.
-                std::vector<std::vector<std::vector<zcDbValue>>> reuse;
                 while (more && !failed) {
                     std::vector<std::vector<zcDbValue>> block;
-                    if (!reuse.empty()) {
-                        block = std::move(reuse.back());
-                        reuse.pop_back();
-                    }
                     block.reserve(static_cast<size_t>(m_nBlockRows));
-                    size_t rows = 0;
                     for (;;) {
                         if (!m_pQuery->Fetch()) {
                             failed = m_pQuery->HasFailed();
                             break;
                         }
-                        if (rows == block.size())
-                            block.emplace_back();
-                        DecodeRow(block[rows++]);
+                        block.emplace_back();
+                        DecodeRow(block.back());
                     }
-                    block.resize(rows);
                     // A whole block read: the cursor may hold more.
                     more = !failed && block.size() == static_cast<size_t>(m_nBlockRows);
                     std::unique_lock<std::mutex> lock(p->mutex);
@@ -824,10 +805,10 @@ bool zcDbTable::SelectNext()
                     p->changed.wait(lock, [p] { return p->stop || p->ready.size() < 2; });
                     if (p->stop)
                         return;
-                    for (auto& b : p->spent)
-                        reuse.push_back(std::move(b));
+                    auto spent = std::move(p->spent);
                     p->spent.clear();
                     lock.unlock();
+                    spent.clear();
                     if (more && !FetchCursorBlock())
                         failed = true;
                 }

@@ -188,39 +188,26 @@ long zcDbStatement::GetRowCount() const
 
 zcDbValue zcDbStatement::GetValue(int column, int kind)
 {
-    zcDbValue v;
-    ReadValue(column, kind, v);
-    return v;
-}
-
-void zcDbStatement::ReadValue(int column, int kind, zcDbValue& into)
-{
     const SQLUSMALLINT n = static_cast<SQLUSMALLINT>(column + 1);
     SQLLEN indicator = 0;
     switch (kind) {
     case kInteger: {
         SQLINTEGER v = 0;
         if (!SQL_SUCCEEDED(SQLGetData(m_pStmt, n, SQL_C_SLONG, &v, 0, &indicator)) || indicator == SQL_NULL_DATA)
-            into = std::monostate{};
-        else
-            into = static_cast<int32_t>(v);
-        return;
+            return std::monostate{};
+        return static_cast<int32_t>(v);
     }
     case kDouble: {
         double v = 0;
         if (!SQL_SUCCEEDED(SQLGetData(m_pStmt, n, SQL_C_DOUBLE, &v, 0, &indicator)) || indicator == SQL_NULL_DATA)
-            into = std::monostate{};
-        else
-            into = v;
-        return;
+            return std::monostate{};
+        return v;
     }
     case kTimestamp: {
         SQL_TIMESTAMP_STRUCT ts{};
         if (!SQL_SUCCEEDED(SQLGetData(m_pStmt, n, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &indicator)) ||
-            indicator == SQL_NULL_DATA) {
-            into = std::monostate{};
-            return;
-        }
+            indicator == SQL_NULL_DATA)
+            return std::monostate{};
         zsDbTimestamp t;
         t.year = ts.year;
         t.month = ts.month;
@@ -229,8 +216,7 @@ void zcDbStatement::ReadValue(int column, int kind, zcDbValue& into)
         t.minute = ts.minute;
         t.second = ts.second;
         t.fraction = ts.fraction;
-        into = t;
-        return;
+        return t;
     }
     default: {
         // In pieces: each call fills the buffer less its terminating zero.
@@ -242,13 +228,10 @@ void zcDbStatement::ReadValue(int column, int kind, zcDbValue& into)
                 break;
             if (!SQL_SUCCEEDED(rc)) {
                 m_Connection.RecordError(SQL_HANDLE_STMT, m_pStmt, "GetData");
-                into = std::monostate{};
-                return;
+                return std::monostate{};
             }
-            if (indicator == SQL_NULL_DATA) {
-                into = std::monostate{};
-                return;
-            }
+            if (indicator == SQL_NULL_DATA)
+                return std::monostate{};
             const size_t capacity = sizeof(buffer) / sizeof(char16_t) - 1;
             size_t got = capacity;
             if (rc == SQL_SUCCESS && indicator != SQL_NO_TOTAL)
@@ -256,26 +239,15 @@ void zcDbStatement::ReadValue(int column, int kind, zcDbValue& into)
             else if (rc == SQL_SUCCESS)
                 got = std::char_traits<char16_t>::length(buffer);
             // A text that fits one piece (nearly all) goes straight from the buffer.
-            if (rc == SQL_SUCCESS && text.empty()) {
-                AssignText(into, std::u16string_view(buffer, got));
-                return;
-            }
+            if (rc == SQL_SUCCESS && text.empty())
+                return moUTF16ToWString(std::u16string_view(buffer, got));
             text.append(buffer, got);
             if (rc == SQL_SUCCESS)
                 break;
         }
-        AssignText(into, text);
-        return;
+        return moUTF16ToWString(text);
     }
     }
-}
-
-void zcDbStatement::AssignText(zcDbValue& into, std::u16string_view text)
-{
-    if (std::wstring* s = std::get_if<std::wstring>(&into))
-        zAssignUTF16(*s, text);
-    else
-        into = moUTF16ToWString(text);
 }
 
 void zcDbStatement::CloseCursor()

@@ -3,7 +3,6 @@
 // column. Long texts are fetched in pieces, so a large column costs only what the row holds.
 // A prepared statement can be run again with new values (bulk inserts).
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/odbc/dbvalue.h"
@@ -32,9 +31,6 @@ public:
     /// Reads column `column` (0-based) of the current row. Text comes back whole; an SQL NULL
     /// gives std::monostate. Each column may be read once per row, in ascending order.
     zcDbValue GetValue(int column, int kind);
-    /// GetValue into `into`; a text read into a value that holds one keeps its room (rows
-    /// decoded again and again into the same values allocate nothing for most texts).
-    void ReadValue(int column, int kind, zcDbValue& into);
     /// Ends the current result set so the statement can run again.
     void CloseCursor();
     /// Rows changed by the last Execute; -1 when unknown.
@@ -44,7 +40,6 @@ public:
     enum { kText = 1, kInteger = 2, kDouble = 3, kTimestamp = 4 };
 
 private:
-    static void AssignText(zcDbValue& into, std::u16string_view text);
     bool Bind(const std::vector<zcDbValue>& params);
     bool Run(bool prepared, const std::wstring& sql, const std::vector<zcDbValue>& params);
 
