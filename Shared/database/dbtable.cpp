@@ -1,6 +1,8 @@
 #include "Shared/database/dbtable.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -151,6 +153,18 @@ bool ParseCanonicalTimestamp(const std::wstring& text, int (&fields)[6], const w
 
 }  // namespace
 
+namespace {
+
+// The fields' ranges only: turning the time into a local one (the time zone looked up on each
+// call) is left to the readers that want one, and a read of many rows pays it for none.
+bool HasValidFields(const zsDbTimestamp& t)
+{
+    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 && t.hour <= 23 && t.minute <= 59 &&
+           t.second <= 60;
+}
+
+}  // namespace
+
 bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
 {
     int f[6] = {};
@@ -185,10 +199,7 @@ bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
             ns *= 10;
         out.fraction = ns;
     }
-    // The fields' ranges only: turning the time into a local one (the time zone looked up on each
-    // call) is left to the readers that want one, and a read of many rows pays it for none.
-    return out.month >= 1 && out.month <= 12 && out.day >= 1 && out.day <= 31 && out.hour <= 23 && out.minute <= 59 &&
-           out.second <= 60;
+    return HasValidFields(out);
 }
 
 zcDbTable::zcDbTable(const std::wstring& name, int numColumns, zcDbConnection* connection) : m_pDb(connection)
@@ -217,8 +228,28 @@ void zcDbTable::Init(const std::wstring& name, int numColumns)
     m_Columns.reserve(static_cast<size_t>(std::max(0, numColumns)));
 }
 
+/// The blocks of a cursor read, fetched and decoded ahead on a thread that alone uses the statement
+/// (and so the connection) until it ends; at most two blocks wait.
+struct zcDbTable::Prefetch
+{
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<std::vector<zcDbValue>>> ready;
+    bool done = false;    ///< no more blocks will come
+    bool failed = false;  ///< a fetch failed (error below)
+    bool stop = false;    ///< the reader ends the read
+    std::wstring error;
+    /// Blocks read, handed back so that their values are freed on the thread that made them.
+    std::vector<std::vector<std::vector<zcDbValue>>> spent;
+    std::vector<std::vector<zcDbValue>> current;  ///< the block being read
+    size_t next = 0;                              ///< its next row
+    bool readFailed = false;                      ///< the reader saw the failure
+};
+
 zcDbTable::~zcDbTable()
 {
+    StopPrefetch();
     m_pQuery.reset();
     m_pInsert.reset();
 }
@@ -595,7 +626,16 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
             m_sLastError = L"unknown column in a read of " + m_TableName;
             return false;
         }
-        sql += (i ? L"," : L"") + Q(m_Columns[static_cast<size_t>(columns[i])].sName);
+        const Column& column = m_Columns[static_cast<size_t>(columns[i])];
+        sql += i ? L"," : L"";
+        // PostgreSQL's driver parses each timestamp it converts (a scan of its text per row); the
+        // server's own text of it (ISO, the date style the driver sets on connecting) is parsed
+        // here at a fraction of that cost. The alias keeps an ORDER BY on the column's time
+        // rather than its text.
+        if (column.nType == zDBCOL_DATE && m_Variant.eDbms == zeDbms::PostgreSQL)
+            sql += L"CAST(" + Q(column.sName) + L" AS text) AS " + Q(L"zd_text_" + std::to_wstring(i));
+        else
+            sql += Q(column.sName);
     }
     sql += L" FROM " + Q(m_TableName);
     std::wstring where;
@@ -635,6 +675,7 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
     if (!StartSQLRead(sql, values))
         return false;
     m_aReadColumns = columns;
+    m_bDatesAsText = true;
     return true;
 }
 
@@ -642,6 +683,7 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
 {
     if (!m_pDb)
         return false;
+    StopPrefetch();
     m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
     m_sCursor.clear();
     std::wstring run = sql;
@@ -670,6 +712,7 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
         return RunFailed(run, values);
     }
     m_bReading = true;
+    m_bDatesAsText = false;
     m_aReadColumns.resize(m_Columns.size());
     for (size_t i = 0; i < m_aReadColumns.size(); ++i)
         m_aReadColumns[i] = static_cast<int>(i);
@@ -678,48 +721,132 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
 
 bool zcDbTable::FetchCursorBlock()
 {
-    m_nBlockRowsLeft = m_nBlockRows;
     return m_pQuery->Execute(L"FETCH FORWARD " + std::to_wstring(m_nBlockRows) + L" FROM " + m_sCursor);
 }
 
 bool zcDbTable::HasReadFailed() const
 {
+    if (m_pPrefetch)
+        return m_pPrefetch->readFailed;
     return m_pQuery && m_pQuery->HasFailed();
 }
 
-bool zcDbTable::SelectNext()
+void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
 {
-    if (!m_pQuery)
-        return false;
-    bool fetched = m_pQuery->Fetch();
-    // A whole block read: the cursor may hold more.
-    if (!fetched && !m_pQuery->HasFailed() && !m_sCursor.empty() && m_nBlockRowsLeft == 0)
-        fetched = FetchCursorBlock() && m_pQuery->Fetch();
-    if (!fetched) {
-        if (m_pQuery->HasFailed())
-            m_sLastError = m_pDb->GetLastError();
-        return false;
-    }
-    --m_nBlockRowsLeft;
-    m_aRow.assign(m_Columns.size(), zcDbValue());
+    row.assign(m_Columns.size(), zcDbValue());
     for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
         const size_t i = static_cast<size_t>(m_aReadColumns[k]);
         int kind = zcDbStatement::kText;
         switch (m_Columns[i].nType) {
         case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
         case zDBCOL_FLOAT: kind = zcDbStatement::kDouble; break;
-        case zDBCOL_DATE: kind = zcDbStatement::kText; break;
+        // PostgreSQL's driver hands its timestamps over as fields (unless the read asked the
+        // server for their text); other drivers' own form is their text.
+        case zDBCOL_DATE:
+            kind = m_Variant.eDbms == zeDbms::PostgreSQL && !m_bDatesAsText ? zcDbStatement::kTimestamp
+                                                                             : zcDbStatement::kText;
+            break;
         default: break;
         }
         zcDbValue v = m_pQuery->GetValue(static_cast<int>(k), kind);
-        if (m_Columns[i].nType == zDBCOL_DATE) {
-            // Times come as text: every driver gives its own timestamps that way.
+        if (const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&v); t && !HasValidFields(*t)) {
+            v = zcDbValue();
+        } else if (m_Columns[i].nType == zDBCOL_DATE && kind == zcDbStatement::kText) {
             zsDbTimestamp t;
             const std::wstring* s = std::get_if<std::wstring>(&v);
             v = s && zParseDbTimestamp(*s, t) ? zcDbValue(t) : zcDbValue();
         }
-        m_aRow[i] = std::move(v);
+        row[i] = std::move(v);
     }
+}
+
+void zcDbTable::StopPrefetch()
+{
+    if (!m_pPrefetch)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_pPrefetch->mutex);
+        m_pPrefetch->stop = true;
+    }
+    m_pPrefetch->changed.notify_all();
+    if (m_pPrefetch->worker.joinable())
+        m_pPrefetch->worker.join();
+    m_pPrefetch.reset();
+}
+
+bool zcDbTable::SelectNext()
+{
+    if (!m_pQuery)
+        return false;
+    if (!m_sCursor.empty()) {
+        // The first block is on the client already; the thread decodes it and fetches the rest.
+        if (!m_pPrefetch) {
+            m_pPrefetch = std::make_unique<Prefetch>();
+            Prefetch* p = m_pPrefetch.get();
+            p->worker = std::thread([this, p] {
+                bool failed = false, more = true;
+                while (more && !failed) {
+                    std::vector<std::vector<zcDbValue>> block;
+                    block.reserve(static_cast<size_t>(m_nBlockRows));
+                    for (;;) {
+                        if (!m_pQuery->Fetch()) {
+                            failed = m_pQuery->HasFailed();
+                            break;
+                        }
+                        block.emplace_back();
+                        DecodeRow(block.back());
+                    }
+                    // A whole block read: the cursor may hold more.
+                    more = !failed && block.size() == static_cast<size_t>(m_nBlockRows);
+                    std::unique_lock<std::mutex> lock(p->mutex);
+                    if (!block.empty())
+                        p->ready.push_back(std::move(block));
+                    p->changed.notify_all();
+                    p->changed.wait(lock, [p] { return p->stop || p->ready.size() < 2; });
+                    if (p->stop)
+                        return;
+                    auto spent = std::move(p->spent);
+                    p->spent.clear();
+                    lock.unlock();
+                    spent.clear();
+                    if (more && !FetchCursorBlock())
+                        failed = true;
+                }
+                std::lock_guard<std::mutex> lock(p->mutex);
+                p->done = true;
+                p->failed = failed;
+                if (failed)
+                    p->error = m_pDb->GetLastError();
+                p->changed.notify_all();
+            });
+        }
+        Prefetch* p = m_pPrefetch.get();
+        if (p->next >= p->current.size()) {
+            std::unique_lock<std::mutex> lock(p->mutex);
+            p->changed.wait(lock, [p] { return p->done || !p->ready.empty(); });
+            if (p->ready.empty()) {
+                if (p->failed && !p->readFailed) {
+                    p->readFailed = true;
+                    m_sLastError = p->error;
+                }
+                return false;
+            }
+            p->spent.push_back(std::move(p->current));
+            p->current = std::move(p->ready.front());
+            p->ready.pop_front();
+            p->next = 0;
+            p->changed.notify_all();
+        }
+        // The previous row goes back into the block, to be freed with it.
+        std::swap(m_aRow, p->current[p->next++]);
+        return true;
+    }
+    if (!m_pQuery->Fetch()) {
+        if (m_pQuery->HasFailed())
+            m_sLastError = m_pDb->GetLastError();
+        return false;
+    }
+    DecodeRow(m_aRow);
     return true;
 }
 
@@ -727,6 +854,7 @@ bool zcDbTable::EndRead()
 {
     // A failed read leaves its cursor to the transaction's end (the transaction is spoilt or the
     // link is gone).
+    StopPrefetch();
     if (!m_sCursor.empty() && m_pQuery && !m_pQuery->HasFailed())
         m_pQuery->Execute(L"CLOSE " + m_sCursor);
     m_sCursor.clear();

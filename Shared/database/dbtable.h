@@ -82,7 +82,10 @@ public:
     /// For a read of very many rows: on PostgreSQL the next read this table starts goes through a
     /// server-side cursor, `rows` at a time, so the driver never holds (and converts into its
     /// memory) the whole result. The caller reads straight through: nothing may end the
-    /// connection's transaction before EndRead. Other systems read as usual.
+    /// connection's transaction before EndRead. The next blocks are fetched and decoded on a
+    /// thread of the read's own while the caller works through the current one, so the caller
+    /// must not use the connection between the first SelectNext and EndRead. Other systems read
+    /// as usual.
     void SetCursorRows(int rows) { m_nCursorRows = rows; }
     /// Fetches the next row into the row values; false after the last row or on failure.
     bool SelectNext();
@@ -186,6 +189,9 @@ private:
     /// Whether a batch goes to PostgreSQL as one array per column (integer and text columns).
     bool SendsAsArrays(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values) const;
     bool SendArrayInsert(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
+    void DecodeRow(std::vector<zcDbValue>& row) const;
+    void StopPrefetch();
+    struct Prefetch;
 
     zsSqlVariant m_Variant;
     zcDbConnection* m_pDb = nullptr;
@@ -201,10 +207,11 @@ private:
     int m_nCursorRows = 0;    ///< for the next read (SetCursorRows)
     std::wstring m_sCursor;   ///< the current read's server-side cursor; empty without one
     int m_nBlockRows = 0;     ///< rows per block of the current cursor
-    int m_nBlockRowsLeft = 0; ///< rows of the current block not fetched yet
+    std::unique_ptr<Prefetch> m_pPrefetch; ///< the cursor read's fetching thread, once started
     std::vector<zcDbValue> m_aRow;
     /// The layout positions of the current read's result columns, in their order.
     std::vector<int> m_aReadColumns;
+    bool m_bDatesAsText = false;  ///< the current read's timestamps come as the server's text
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
     size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement (0: the array form)

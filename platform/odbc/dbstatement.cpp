@@ -5,6 +5,7 @@
 #include <sqlucode.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/odbc/dbconnection.h"
 #include "quendle/text/utf.h"
@@ -237,6 +238,9 @@ zcDbValue zcDbStatement::GetValue(int column, int kind)
                 got = std::min<size_t>(static_cast<size_t>(indicator) / sizeof(char16_t), capacity);
             else if (rc == SQL_SUCCESS)
                 got = std::char_traits<char16_t>::length(buffer);
+            // A text that fits one piece (nearly all) goes straight from the buffer.
+            if (rc == SQL_SUCCESS && text.empty())
+                return moUTF16ToWString(std::u16string_view(buffer, got));
             text.append(buffer, got);
             if (rc == SQL_SUCCESS)
                 break;

@@ -2,14 +2,22 @@
 // whose trees stay in the database) from the throwaway PostgreSQL server, beside "psql \copy" of
 // the entry list's columns of the undeleted rows to /dev/null, and beside opening the same
 // dictionary as a native file. Counters: entries per second and the two ratios (goal: within 3×
-// the copy). The argument is the number of entries.
+// the copy). The argument is the number of entries. With ZD_BENCH_OPEN_DUMP set to a file, the
+// first open writes its entry list there (section, ID, lemma sign, homonym number in list order)
+// and the number of entries whose remembered modified time differs from the driver's own reading
+// of the row, so that two builds' opens can be compared.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "bench/editor/database/benchdict.h"
+#include "Shared/database/dbtable.h"
+#include "platform/odbc/dbstatement.h"
 #include "quendle/storage/zedrafile.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +26,40 @@ namespace {
 
 using zdbench::RunFolder;
 using zdbench::Seconds;
+
+/// The dump of ZD_BENCH_OPEN_DUMP (see the file's comment).
+void DumpOpened(zcODBC& odbc, zcDocument& doc, const std::string& prefix, const char* file)
+{
+    std::unordered_map<uint32_t, zsDbTimestamp> driver;
+    {
+        zcDbStatement read(*odbc.GetConnection());
+        if (read.Execute(L"SELECT node_id, modified FROM " + zFromUTF8(prefix) + L"entries WHERE deleted = 0")) {
+            while (read.Fetch()) {
+                const zcDbValue id = read.GetValue(0, zcDbStatement::kInteger);
+                const zcDbValue modified = read.GetValue(1, zcDbStatement::kTimestamp);
+                if (std::holds_alternative<int32_t>(id) && std::holds_alternative<zsDbTimestamp>(modified))
+                    driver[static_cast<uint32_t>(std::get<int32_t>(id))] = std::get<zsDbTimestamp>(modified);
+            }
+        }
+    }
+    std::ofstream out(file);
+    long differing = 0, remembered = 0;
+    zcDictionary* dict = doc.GetDictionary();
+    for (int s = 0; s < dict->GetNumSections(); ++s) {
+        zcLanguage* section = dict->GetLanguage(s);
+        for (int i = 0; i < section->GetNumEntries(); ++i) {
+            zcEntry* e = section->GetEntry(i);
+            out << s << '\t' << e->GetID() << '\t' << (e->GetLemmaSign() ? zToUTF8(e->GetLemmaSign()) : std::string()) << '\t' << e->GetHomNum() << '\n';
+            if (const zcDateTime* seen = odbc.GetSeenModified(e->GetID())) {
+                ++remembered;
+                const auto it = driver.find(e->GetID());
+                if (it == driver.end() || !(zTimestampToDateTime(it->second) == *seen))
+                    ++differing;
+            }
+        }
+    }
+    out << "remembered modified times " << remembered << ", differing from the driver's " << differing << '\n';
+}
 
 /// The dictionary of `entries` entries in PostgreSQL under its own prefix and as a native file,
 /// written once per size; the prefix is empty when either could not be written.
@@ -79,6 +121,8 @@ void BM_OpenPostgreSQL(benchmark::State& state)
                 state.SkipWithError("the database could not be opened");
                 break;
             }
+            if (const char* dump = std::getenv("ZD_BENCH_OPEN_DUMP"); dump && ours == 0)
+                DumpOpened(odbc, doc, w.prefix, dump);
             ours += t;
             state.SetIterationTime(t);
             odbc.DetachDoc();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "Shared/database/dbtable.h"
@@ -225,6 +226,53 @@ TEST_P(DbTableTest, AReadOfSomeColumnsGivesThoseInTheirPlacesAndTheOthersAsNull)
     EXPECT_TRUE(t.GetDateTime(3).IsValid());
     t.EndRead();
     EXPECT_FALSE(t.StartReadColumns({4}));
+}
+
+TEST_P(DbTableTest, TimesReadBackAsWrittenThroughEveryReadAndSortByTime)
+{
+    zcDbTable t(L"tts", 2, &m_Db);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"modified", zDBCOL_DATE, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    // Written in an order that is neither the time's nor the text's of a time without fraction.
+    const std::vector<zsDbTimestamp> stamps = {
+        {2026, 12, 16, 17, 2, 40, 250000000},
+        {999, 3, 4, 5, 6, 7, 0},
+        {2026, 12, 16, 17, 2, 40, 0},
+        {2026, 12, 16, 17, 2, 39, 999000000},
+    };
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    for (size_t i = 0; i < stamps.size(); ++i)
+        ASSERT_TRUE(t.InsertRow("??", {int32_t(i), stamps[i]}));
+    ASSERT_TRUE(t.InsertRow("??", {int32_t(stamps.size()), zcDbValue()}));
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+
+    const auto readAll = [&](bool asWholeStatement) {
+        std::map<int, zsDbTimestamp> got;
+        const bool started = asWholeStatement ? t.StartSQLRead(L"SELECT id, modified FROM tts", {}) : t.StartRead();
+        EXPECT_TRUE(started);
+        while (started && t.SelectNext()) {
+            if (t.GetInt(0) == static_cast<int>(stamps.size()))
+                EXPECT_TRUE(t.IsNull(1));
+            else
+                got[t.GetInt(0)] = t.GetTimestamp(1);
+        }
+        t.EndRead();
+        return got;
+    };
+    for (const bool whole : {false, true}) {
+        const auto got = readAll(whole);
+        ASSERT_EQ(got.size(), stamps.size()) << whole;
+        for (size_t i = 0; i < stamps.size(); ++i)
+            EXPECT_EQ(got.at(static_cast<int>(i)), stamps[i]) << i << (whole ? " (whole statement)" : "");
+    }
+    std::vector<int> order;
+    ASSERT_TRUE(t.StartReadColumns({0, 1}, L"modified DESC",
+                                   zsDbCondition(L"id", zsDbCondition::LT, int32_t(stamps.size()))));
+    while (t.SelectNext())
+        order.push_back(t.GetInt(0));
+    t.EndRead();
+    EXPECT_EQ(order, (std::vector<int>{0, 2, 3, 1}));
 }
 
 TEST_P(DbTableTest, AReadInCursorBlocksGivesEveryRowOnceAndLeavesTheTransactionUsable)
@@ -562,7 +610,9 @@ TEST_F(PgOnlyTest, AConnectionLostBetweenCursorBlocksFailsTheReadAsLost)
     t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
     ASSERT_TRUE(t.Create());
     ASSERT_TRUE(t.StartAtomicTransaction());
-    for (int i = 1; i <= 6; ++i)
+    // More blocks than the read fetches ahead of its reader.
+    constexpr int kRows = 40;
+    for (int i = 1; i <= kRows; ++i)
         ASSERT_TRUE(t.InsertRow("??", {int32_t(i), std::wstring(L"x")}));
     ASSERT_TRUE(t.EndAtomicTransaction(true));
     zcDbStatement pid(m_Db);
@@ -579,10 +629,69 @@ TEST_F(PgOnlyTest, AConnectionLostBetweenCursorBlocksFailsTheReadAsLost)
     bool ok = false;
     zdtest::Psql("postgres", "SELECT pg_terminate_backend(" + std::to_string(backend) + ");", &ok);
     ASSERT_TRUE(ok);
-    EXPECT_FALSE(t.SelectNext());
+    while (t.SelectNext())
+        ++rows;
+    EXPECT_LT(rows, kRows);
     EXPECT_TRUE(t.HasReadFailed());
     t.EndRead();
     EXPECT_TRUE(m_Db.IsConnectionLost());
+}
+
+TEST_F(PgOnlyTest, ACursorReadEndedAtAnyRowOrDroppedMidwayLeavesTheConnectionUsable)
+{
+    zcDbTable t(L"tstop", 2, &m_Db);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    constexpr int kRows = 60;
+    for (int i = 1; i <= kRows; ++i)
+        ASSERT_TRUE(t.InsertRow("??", {int32_t(i), L"n" + std::to_wstring(i)}));
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+    const auto openCursors = [&]() {
+        zcDbStatement s(m_Db);
+        if (!s.Execute(L"SELECT COUNT(*) FROM pg_cursors WHERE name LIKE 'zd_read_%'") || !s.Fetch())
+            return -1;
+        const zcDbValue v = s.GetValue(0, zcDbStatement::kInteger);
+        return std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : -1;
+    };
+    // Ended before the first row, inside the first block, at and just past a block's end, one row
+    // short of the end and after the last: the fetching thread may be anywhere in its blocks.
+    for (const int block : {1, 4, 25}) {
+        for (const int stop : {0, 1, block, block + 1, kRows - 1, kRows}) {
+            SCOPED_TRACE("block " + std::to_string(block) + ", stop after " + std::to_string(stop));
+            t.SetCursorRows(block);
+            ASSERT_TRUE(t.StartRead(L"id"));
+            int rows = 0;
+            while (rows < stop && t.SelectNext()) {
+                ++rows;
+                ASSERT_EQ(t.GetInt(0), rows);
+                ASSERT_EQ(t.GetString(1), L"n" + std::to_wstring(rows));
+            }
+            EXPECT_EQ(rows, stop);
+            EXPECT_FALSE(t.HasReadFailed());
+            t.EndRead();
+            EXPECT_EQ(openCursors(), 0);
+        }
+    }
+    // A table dropped in the middle of a read ends its fetching thread before the statement goes.
+    {
+        zcDbTable dropped(L"tstop", 2, &m_Db);
+        dropped.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+        dropped.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
+        dropped.SetCursorRows(2);
+        ASSERT_TRUE(dropped.StartRead(L"id"));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(dropped.SelectNext());
+    }
+    ASSERT_TRUE(m_Db.RollbackTrans());
+    EXPECT_EQ(openCursors(), 0);
+    ASSERT_TRUE(t.StartRead(L"id"));
+    int rows = 0;
+    while (t.SelectNext())
+        ++rows;
+    t.EndRead();
+    EXPECT_EQ(rows, kRows);
 }
 
 TEST_F(PgOnlyTest, AServerThatCannotBeReachedIsToldApartFromOtherConnectFailures)
