@@ -32,7 +32,11 @@ fi
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
 cd build
-# Window checks run side by side on one virtual display, and every web view adds its own
-# clients to it: room for more than the default number of clients. Checks that need a display of
-# their own start one the same way, which never takes a number another run holds.
-../scripts/with-xvfb -s "-screen 0 1280x1024x24 -maxclients 512" ctest --output-on-failure -j "$jobs"
+# The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
+# of its own: they spend most of their time waiting for windows and pages, so several share a core
+# (ZD_GUI_JOBS, default three per core). Both groups run even when the first fails.
+gui_jobs=${ZD_GUI_JOBS:-$((3 * jobs))}
+rc=0
+ctest --output-on-failure -LE gui -j "$jobs" || rc=1
+ctest --output-on-failure -L gui -j "$gui_jobs" || rc=1
+exit $rc
