@@ -29,8 +29,10 @@ if [ "${1:-}" = "--tsan" ]; then
   exit 0
 fi
 
+t0=$SECONDS
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
+t1=$SECONDS
 cd build
 # The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
 # of its own: they spend most of their time waiting for windows and pages, so several share a core
@@ -38,5 +40,7 @@ cd build
 gui_jobs=${ZD_GUI_JOBS:-$((3 * jobs))}
 rc=0
 ctest --output-on-failure -LE gui -j "$jobs" || rc=1
+t2=$SECONDS
 ctest --output-on-failure -L gui -j "$gui_jobs" || rc=1
+echo "test.sh: build $((t1 - t0)) s, window-free tests $((t2 - t1)) s, window checks $((SECONDS - t2)) s (-j $gui_jobs)"
 exit $rc
