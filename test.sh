@@ -30,7 +30,12 @@ if [ "${1:-}" = "--tsan" ]; then
 fi
 
 t0=$SECONDS
-cmake -S . -B build -G Ninja
+# In CI the window-free tests run as a few processes per test program (as in the sanitizer step):
+# a process per test costs about a tenth of a CPU second to start, over 2,800 tests. Elsewhere a
+# test per test, so a single one can be run by name.
+by_program=OFF
+[ -n "${CI:-}" ] && by_program=ON
+cmake -S . -B build -G Ninja -DZD_TESTS_BY_PROGRAM=$by_program
 cmake --build build -j "$jobs"
 t1=$SECONDS
 cd build
