@@ -29,10 +29,24 @@ if [ "${1:-}" = "--tsan" ]; then
   exit 0
 fi
 
-cmake -S . -B build -G Ninja
+t0=$SECONDS
+# In CI the window-free tests run as a few processes per test program (as in the sanitizer step):
+# a process per test costs about a tenth of a CPU second to start, over 2,800 tests. Elsewhere a
+# test per test, so a single one can be run by name.
+by_program=OFF
+[ -n "${CI:-}" ] && by_program=ON
+cmake -S . -B build -G Ninja -DZD_TESTS_BY_PROGRAM=$by_program
 cmake --build build -j "$jobs"
+t1=$SECONDS
 cd build
-# Window checks run side by side on one virtual display, and every web view adds its own
-# clients to it: room for more than the default number of clients. Checks that need a display of
-# their own start one the same way, which never takes a number another run holds.
-../scripts/with-xvfb -s "-screen 0 1280x1024x24 -maxclients 512" ctest --output-on-failure -j "$jobs"
+# The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
+# of its own, side by side, one per core (ZD_GUI_JOBS to change): three per core kept two cores
+# fully busy and seven checks ran past their time limits (docs/architecture.md, "CI time").
+# Both groups run even when the first fails.
+gui_jobs=${ZD_GUI_JOBS:-$jobs}
+rc=0
+ctest --output-on-failure -LE gui -j "$jobs" || rc=1
+t2=$SECONDS
+ctest --output-on-failure -L gui -j "$gui_jobs" || rc=1
+echo "test.sh: build $((t1 - t0)) s, window-free tests $((t2 - t1)) s, window checks $((SECONDS - t2)) s (-j $gui_jobs)"
+exit $rc

@@ -10,7 +10,12 @@
 
 namespace {
 
-bool ReadWhole(const std::wstring& path, std::string& bytes)
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+bool ReadWhole(const std::wstring& path, std::string& bytes, const std::atomic<bool>* stop)
 {
     FILE* file = zOpenFile(path, "rb");
     if (!file)
@@ -19,12 +24,15 @@ bool ReadWhole(const std::wstring& path, std::string& bytes)
     bytes.clear();
     char buffer[65536];
     size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (Stopped(stop))
+            return false;
         bytes.append(buffer, got);
+    }
     return !ferror(file);
 }
 
-bool Unpack(const std::string& packed, std::string& bytes)
+bool Unpack(const std::string& packed, std::string& bytes, const std::atomic<bool>* stop)
 {
     bz_stream stream{};
     if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
@@ -35,6 +43,8 @@ bool Unpack(const std::string& packed, std::string& bytes)
     char buffer[1 << 16];
     int result = BZ_OK;
     while (result == BZ_OK) {
+        if (Stopped(stop))
+            break;
         stream.next_out = buffer;
         stream.avail_out = sizeof buffer;
         result = BZ2_bzDecompress(&stream);
@@ -62,11 +72,12 @@ std::wstring zFindDataFolder(const std::wstring& folder, const std::wstring& sys
     return {};
 }
 
-bool zReadDataFile(const std::wstring& folder, const std::wstring& name, std::string& bytes)
+bool zReadDataFile(const std::wstring& folder, const std::wstring& name, std::string& bytes,
+                   const std::atomic<bool>* stop)
 {
     const std::wstring plain = zPathCombineW(folder, name);
     if (zFileExists(plain))
-        return ReadWhole(plain, bytes);
+        return ReadWhole(plain, bytes, stop);
     std::string packed;
-    return ReadWhole(plain + L".bz2", packed) && Unpack(packed, bytes);
+    return ReadWhole(plain + L".bz2", packed, stop) && Unpack(packed, bytes, stop);
 }

@@ -1,6 +1,7 @@
 #include "quendle/intl/unicodedb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <string_view>
@@ -22,6 +23,9 @@ const wchar_t* const g_szSystemUnicodeFolder = L"/usr/share/unicode";
 zcUnicodeDatabase g_UnicodeDB;
 
 namespace {
+
+/// Set while an unload stops a reading on the worker: the table files' reads end early.
+std::atomic<bool> g_bStopReading{false};
 
 /// Calls `line` for each line of `bytes` that is not empty and not a comment.
 template <class F>
@@ -123,7 +127,7 @@ std::string_view FirstValue(std::string_view text) { return text.substr(0, text.
 bool zcUnicodeDatabase::LoadUnicodeBlocks(const std::wstring& folder)
 {
     std::string bytes;
-    if (!zReadDataFile(folder, L"Blocks.txt", bytes))
+    if (!zReadDataFile(folder, L"Blocks.txt", bytes, &g_bStopReading))
         return false;
     m_aBlocks.clear();
     ForEachLine(bytes, [this](std::string_view line) {
@@ -146,7 +150,7 @@ bool zcUnicodeDatabase::LoadUnicodeBlocks(const std::wstring& folder)
 bool zcUnicodeDatabase::LoadUnicodeDB(const std::wstring& folder)
 {
     std::string bytes;
-    if (!zReadDataFile(folder, L"UnicodeData.txt", bytes))
+    if (!zReadDataFile(folder, L"UnicodeData.txt", bytes, &g_bStopReading))
         return false;
     UnloadUnicodeDB();
     auto add = [this](char32_t cp, std::string_view name) {
@@ -249,7 +253,7 @@ int zLoadUnihanTable(const std::wstring& folder)
     bool any = false;
     for (const wchar_t* file : {L"Unihan_IRGSources.txt", L"Unihan_RadicalStrokeCounts.txt", L"Unihan_Readings.txt"}) {
         std::string bytes;
-        if (!zReadDataFile(folder, file, bytes))
+        if (!zReadDataFile(folder, file, bytes, &g_bStopReading))
             continue;
         any = true;
         ForEachLine(bytes, [](std::string_view line) {
@@ -336,6 +340,19 @@ void WaitForReading()
         g_CharacterData.reading.get();
 }
 
+/// Ends a reading still running on the worker without waiting for the rest of its files: the
+/// worker runs at a low priority, and on a busy machine the program's exit waited on it for a
+/// minute. A later zWaitCharacterData reads the data again.
+void StopReading()
+{
+    if (!g_CharacterData.reading.valid())
+        return;
+    g_bStopReading = true;
+    g_CharacterData.reading.get();
+    g_bStopReading = false;
+    g_CharacterData.bBegun = false;
+}
+
 /// The calling thread yields to every other thread of normal priority (the windows, the web
 /// engine's processes) wherever they compete for a core.
 void LowerThisThreadsPriority()
@@ -366,7 +383,7 @@ void zStartCharacterDataLoad()
         LowerThisThreadsPriority();
         zcStopWatch watch;
         LoadUnihanDB(folder);
-        if (names) {
+        if (names && !g_bStopReading) {
             LoadUnicodeBlocks(folder);
             LoadUnicodeDB(folder);
         }
@@ -382,13 +399,13 @@ void zWaitCharacterData()
 
 void UnloadUnicodeDB()
 {
-    WaitForReading();
+    StopReading();
     g_UnicodeDB.UnloadUnicodeDB();
 }
 
 void UnloadUnihanDB()
 {
-    WaitForReading();
+    StopReading();
     g_Unihan.clear();
     g_Unihan.rehash(0);
 }

@@ -80,7 +80,8 @@ void zStartCharacterDataLoad();
 /// Returns once the data is read, beginning the reading first when it has not begun. Users of the
 /// data call it first.
 void zWaitCharacterData();
-/// Both wait for a reading on the worker first (they begin none).
+/// Both stop a reading still running on the worker first (they begin none); a later
+/// zWaitCharacterData reads the data again.
 void UnloadUnicodeDB();
 void UnloadUnihanDB();
 

@@ -3,6 +3,7 @@
 
 #include <bzlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -189,6 +190,20 @@ TEST(CharacterData, IsReadOnFirstUseNotWhenItsSourceIsNamed)
     EXPECT_NE(zFindUnihanChar(0x6C34), nullptr);
     UnloadUnihanDB();
     EXPECT_EQ(zFindUnihanChar(0x6C34), nullptr);
+
+    // Unloaded while the worker may still read (the program's exit): the reading is stopped or
+    // done, nothing stays loaded, and the next user reads the data again, whole.
+    zSetCharacterDataSource(dir.Path(), true);
+    zStartCharacterDataLoad();
+    UnloadUnicodeDB();
+    UnloadUnihanDB();
+    EXPECT_FALSE(g_UnicodeDB.IsLoaded());
+    EXPECT_EQ(zFindUnihanChar(0x6C34), nullptr);
+    zWaitCharacterData();
+    EXPECT_EQ(g_UnicodeDB.GetCharName(0x41), L"LATIN CAPITAL LETTER A");
+    EXPECT_NE(zFindUnihanChar(0x6C34), nullptr);
+    UnloadUnicodeDB();
+    UnloadUnihanDB();
 }
 
 TEST(UnicodeDataFiles, CompressedCopiesAreReadAndDamagedOnesRefused)
@@ -210,6 +225,14 @@ TEST(UnicodeDataFiles, CompressedCopiesAreReadAndDamagedOnesRefused)
     std::string bytes;
     EXPECT_FALSE(zReadDataFile(dir.Path(), L"UnicodeData.txt", bytes));
     EXPECT_FALSE(db.LoadUnicodeDB(dir.Path()));
+
+    // A read told to stop ends without the data, plain or compressed.
+    std::ofstream(zToUTF8(dir.File(L"Plain.txt")), std::ios::binary) << text;
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(zReadDataFile(dir.Path(), L"Blocks.txt", bytes, &stop));
+    EXPECT_FALSE(zReadDataFile(dir.Path(), L"Plain.txt", bytes, &stop));
+    EXPECT_TRUE(zReadDataFile(dir.Path(), L"Plain.txt", bytes));
+    EXPECT_EQ(bytes, text);
     EXPECT_EQ(zFindDataFolder(L"/nonexistent", L"/nonexistent2", L"Blocks.txt"), L"");
 }
 
