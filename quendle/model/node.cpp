@@ -1413,10 +1413,9 @@ zcText* zNewTextNode(std::wstring_view text, bool bCDATA) {
 zcText* zNewTextNodeUTF16(std::u16string_view units, bool bCDATA) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
-  thread_local std::wstring wide;
-  wide.resize(units.size());
-  wide.resize(zUTF16ToWide(units, wide.data()));
-  return zNewTextNode(wide, bCDATA);
+  thread_local std::string utf8;
+  zUTF16ToUTF8(units, utf8);
+  return zNewTextNodeUTF8(utf8, bCDATA);
 }
 
 std::wstring zcText::GetText() const { return zFromUTF8(GetUTF8()); }
@@ -1433,10 +1432,9 @@ void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
 void zcText::SetTextUTF16(std::u16string_view units) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
-  thread_local std::wstring wide;
-  wide.resize(units.size());
-  wide.resize(zUTF16ToWide(units, wide.data()));
-  SetTextWithLen(wide.data(), (unsigned)wide.size());
+  thread_local std::string utf8;
+  zUTF16ToUTF8(units, utf8);
+  SetUTF8(utf8);
 }
 
 std::wstring zcErrorNode::GetLabel() const { return L"error: " + m_sText + L" [" + m_sSuggestion + L"]"; }
