@@ -512,7 +512,8 @@ void CTBXImporter::AddText(std::u16string_view units) {
     m_sDirectTerm.resize(from + units.size());
     m_sDirectTerm.resize(from + zUTF16ToWide(units, m_sDirectTerm.data() + from));
     if (m_bReplaceNewlines)
-      for (size_t i = from; (i = m_sDirectTerm.find(L'\n', i)) != std::wstring::npos; i += 2) m_sDirectTerm.replace(i, 1, L"%n");
+      for (size_t i = from; (i = m_sDirectTerm.find(L'\n', i)) != std::wstring::npos; i += 2)
+        m_sDirectTerm.replace(i, 1, L"%n");
     return;
   }
   std::string& t = m_sUTF8Buf;
@@ -907,10 +908,7 @@ void CTBXImporter::SplitTerm() {
   }
   // 6. A tig that found no place goes.
   if (tig && tigParent && !tigPlaced) {
-    // (A language code may name a line type "tig".)
-    if (tig == m_pDirectLine) {
-      MaterialiseDirectTerm();
-    }
+    if (tig == m_pDirectLine) MaterialiseDirectTerm();  // a language code may name a line type "tig"
     m_pDoc->DeleteTreeFromMem(tig);
   }
 }

@@ -282,10 +282,11 @@ TEST(TBXImporter, TermTextsWithMixedContentEmptyTermsAndTextAroundThem) {
        {L"<en><termNote>n</termNote></en>", L"<en Term=\"after empty\"></en>"},
        L"after empty"},
       {"terms in ntig",
-       "<langSet xml:lang=\"de\"><ntig><termGrp><term>Hund</term><termNote type=\"gender\">m</termNote></termGrp></ntig>"
+       "<langSet xml:lang=\"de\"><ntig><termGrp><term>Hund</term><termNote type=\"gender\">m</termNote>"
+       "</termGrp></ntig>"
        "<ntig><termGrp><term>K\xC3\xB6ter</term></termGrp></ntig><ntig><termGrp><term/></termGrp></ntig></langSet>",
-       {L"<de Term=\"Hund\"><ntig><termNote type=\"gender\">m</termNote></ntig></de>", L"<de Term=\"K\u00F6ter\"><ntig></ntig></de>",
-        L"<de><ntig></ntig></de>"},
+       {L"<de Term=\"Hund\"><ntig><termNote type=\"gender\">m</termNote></ntig></de>",
+        L"<de Term=\"K\u00F6ter\"><ntig></ntig></de>", L"<de><ntig></ntig></de>"},
        L"Hund"},
       {"text around the tigs",
        "<langSet xml:lang=\"en\">before<tig><term>t1</term></tig>between<tig><term>t2</term></tig>after</langSet>",
@@ -297,18 +298,21 @@ TEST(TBXImporter, TermTextsWithMixedContentEmptyTermsAndTextAroundThem) {
        L"t"},
       {"Term attributes of the file",
        "<langSet xml:lang=\"en\"><tig><term Term=\"attr\" id=\"t6\">text</term></tig><tig><term Term=\"attr2\"/></tig>"
-       "<tig><term Term=\"a3\">z</term></tig></langSet><langSet xml:lang=\"fr\">lead<tig><term Term=\"q\">t</term></tig></langSet>",
+       "<tig><term Term=\"a3\">z</term></tig></langSet>"
+       "<langSet xml:lang=\"fr\">lead<tig><term Term=\"q\">t</term></tig></langSet>",
        {L"<en Term=\"text\" id=\"t6\"></en>", L"<en Term=\"z\"></en>", L"<fr Term=\"leadt\"></fr>"},
        L"text"},
       {"entities and a line break",
-       "<langSet xml:lang=\"en\"><tig><term>a &amp; b&#10;c &#x1F600;</term></tig><tig><term>&amp; &amp;</term></tig></langSet>",
+       "<langSet xml:lang=\"en\"><tig><term>a &amp; b&#10;c &#x1F600;</term></tig>"
+       "<tig><term>&amp; &amp;</term></tig></langSet>",
        {L"<en Term=\"a &amp; b&#10;c \U0001F600\"></en>", L"<en Term=\"&amp; &amp;\"></en>"},
        L"a & b\nc \U0001F600"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Load l;
-    Open(l, TBX(), Write("termtexts.tbx", TBXFile(std::string("<termEntry id=\"e\">") + c.langSets + "</termEntry>", false)));
+    const std::string entry = std::string("<termEntry id=\"e\">") + c.langSets + "</termEntry>";
+    Open(l, TBX(), Write("termtexts.tbx", TBXFile(entry, false)));
     ASSERT_EQ(l.rc, 0) << l.AllErrors();
     zcLanguage* s = Section(l);
     ASSERT_TRUE(s);
