@@ -63,16 +63,17 @@ bool IsName(const XMLCh* x, const char* b) {
   return *x == 0;
 }
 
-// `b` is an ASCII name: ASCII letters of `a` are folded without the locale's tables.
-bool NoCaseEquals(const std::wstring& a, const wchar_t* b) {
-  size_t n = wcslen(b);
-  if (a.size() != n) return false;
+// `b` is an ASCII name: ASCII letters of the parser's name `a` are folded without the locale's
+// tables; no conversion.
+template <size_t N>
+bool NoCaseEquals(std::u16string_view a, const char (&b)[N]) {
+  if (a.size() != N - 1) return false;
   auto fold = [](wchar_t c) -> wchar_t {
     if (c < 0x80) return c >= L'A' && c <= L'Z' ? wchar_t(c + (L'a' - L'A')) : c;
     return (wchar_t)towlower((wint_t)c);
   };
-  for (size_t i = 0; i < n; ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+  for (size_t i = 0; i + 1 < N; ++i)
+    if (fold((wchar_t)a[i]) != fold((wchar_t)(unsigned char)b[i])) return false;
   return true;
 }
 
@@ -397,19 +398,19 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
                                 const Attributes& attrs) {
   LoadCheck();
   if (!localname || m_bStop) return;
-  const std::wstring& name = Wide(localname, m_sNameBuf);
-  if (NoCaseEquals(name, L"langset")) {
+  const std::u16string_view name(localname);
+  if (NoCaseEquals(name, "langset")) {
     langSet(attrs);
     return;
   }
   if (m_nSkipLanguage) return;
-  if (!name.empty() && (name[0] == L't' || name[0] == L'T')) {
-    if (NoCaseEquals(name, L"term")) {
+  if (!name.empty() && (name[0] == u't' || name[0] == u'T')) {
+    if (NoCaseEquals(name, "term")) {
       term(attrs);
       return;
     }
-    if (NoCaseEquals(name, L"tig")) return;
-    if (NoCaseEquals(name, L"termEntry")) {
+    if (NoCaseEquals(name, "tig")) return;
+    if (NoCaseEquals(name, "termEntry")) {
       termEntry(attrs);
       return;
     }
@@ -426,7 +427,8 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
     case TBX_AUXINFO: aux(attrs); break;
     case TBX_NTIG: ntig(attrs); break;
     default: {
-      zcNode* node = m_CurrentParentStack.size() < kMaxDepth ? AddElementNode(name, attrs, 0) : nullptr;
+      zcNode* node =
+          m_CurrentParentStack.size() < kMaxDepth ? AddElementNode(Wide(localname, m_sNameBuf), attrs, 0) : nullptr;
       // An element without a node is a null text target: its text is dropped, never given to another node.
       if (!node) m_pTextNode = nullptr;
       m_CurrentParentStack.push_back(node);
@@ -437,18 +439,18 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
 
 void CTBXImporter::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) {
   if (!localname || m_bStop) return;
-  const std::wstring& name = Wide(localname, m_sNameBuf);
+  const std::u16string_view name(localname);
   auto popName = [&] { m_pTextNode = nullptr; };
-  if (NoCaseEquals(name, L"langset")) {
+  if (NoCaseEquals(name, "langset")) {
     langSetEnd();
     popName();
     return;
   }
   if (m_nSkipLanguage) return;
-  if (!name.empty() && (name[0] == L't' || name[0] == L'T') &&
-      (NoCaseEquals(name, L"term") || NoCaseEquals(name, L"tig") || NoCaseEquals(name, L"termEntry"))) {
-    if (NoCaseEquals(name, L"term")) termEnd();
-    else if (NoCaseEquals(name, L"termEntry")) termEntryEnd();
+  if (!name.empty() && (name[0] == u't' || name[0] == u'T') &&
+      (NoCaseEquals(name, "term") || NoCaseEquals(name, "tig") || NoCaseEquals(name, "termEntry"))) {
+    if (NoCaseEquals(name, "term")) termEnd();
+    else if (NoCaseEquals(name, "termEntry")) termEntryEnd();
     popName();
     return;
   }

@@ -747,12 +747,13 @@ int zcNode::AddChildOrdered(zcNode* child) {
   if (m_pElement && child->m_pElement) {
     int rank = m_pElement->GetChildIndexByID(child->GetElementTypeID());
     if (rank >= 0) {
-      // After the last child whose rank is not later than the new child's.
-      pos = 0;
-      for (int i = 0; i < (int)m_apChildren.size(); ++i) {
-        zcNode* c = m_apChildren[i];
+      // After the last child whose rank is not later than the new child's, searched from the end:
+      // most children arrive in order, so the search usually stops at the last one.
+      while (pos > 0) {
+        zcNode* c = m_apChildren[pos - 1];
         int r = c->m_pElement ? m_pElement->GetChildIndexByID(c->GetElementTypeID()) : -1;
-        if (r < 0 || r <= rank) pos = i + 1;
+        if (r < 0 || r <= rank) break;
+        --pos;
       }
     }
   }
