@@ -63,16 +63,17 @@ bool IsName(const XMLCh* x, const char* b) {
   return *x == 0;
 }
 
-// `b` is an ASCII name: ASCII letters of `a` are folded without the locale's tables.
-bool NoCaseEquals(const std::wstring& a, const wchar_t* b) {
-  size_t n = wcslen(b);
-  if (a.size() != n) return false;
+// `b` is an ASCII name: ASCII letters of the parser's name `a` are folded without the locale's
+// tables; no conversion.
+template <size_t N>
+bool NoCaseEquals(std::u16string_view a, const char (&b)[N]) {
+  if (a.size() != N - 1) return false;
   auto fold = [](wchar_t c) -> wchar_t {
     if (c < 0x80) return c >= L'A' && c <= L'Z' ? wchar_t(c + (L'a' - L'A')) : c;
     return (wchar_t)towlower((wint_t)c);
   };
-  for (size_t i = 0; i < n; ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+  for (size_t i = 0; i + 1 < N; ++i)
+    if (fold((wchar_t)a[i]) != fold((wchar_t)(unsigned char)b[i])) return false;
   return true;
 }
 
@@ -397,19 +398,19 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
                                 const Attributes& attrs) {
   LoadCheck();
   if (!localname || m_bStop) return;
-  const std::wstring& name = Wide(localname, m_sNameBuf);
-  if (NoCaseEquals(name, L"langset")) {
+  const std::u16string_view name(localname);
+  if (NoCaseEquals(name, "langset")) {
     langSet(attrs);
     return;
   }
   if (m_nSkipLanguage) return;
-  if (!name.empty() && (name[0] == L't' || name[0] == L'T')) {
-    if (NoCaseEquals(name, L"term")) {
+  if (!name.empty() && (name[0] == u't' || name[0] == u'T')) {
+    if (NoCaseEquals(name, "term")) {
       term(attrs);
       return;
     }
-    if (NoCaseEquals(name, L"tig")) return;
-    if (NoCaseEquals(name, L"termEntry")) {
+    if (NoCaseEquals(name, "tig")) return;
+    if (NoCaseEquals(name, "termEntry")) {
       termEntry(attrs);
       return;
     }
@@ -426,7 +427,8 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
     case TBX_AUXINFO: aux(attrs); break;
     case TBX_NTIG: ntig(attrs); break;
     default: {
-      zcNode* node = m_CurrentParentStack.size() < kMaxDepth ? AddElementNode(name, attrs, 0) : nullptr;
+      zcNode* node =
+          m_CurrentParentStack.size() < kMaxDepth ? AddElementNode(Wide(localname, m_sNameBuf), attrs, 0) : nullptr;
       // An element without a node is a null text target: its text is dropped, never given to another node.
       if (!node) m_pTextNode = nullptr;
       m_CurrentParentStack.push_back(node);
@@ -437,18 +439,18 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
 
 void CTBXImporter::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) {
   if (!localname || m_bStop) return;
-  const std::wstring& name = Wide(localname, m_sNameBuf);
+  const std::u16string_view name(localname);
   auto popName = [&] { m_pTextNode = nullptr; };
-  if (NoCaseEquals(name, L"langset")) {
+  if (NoCaseEquals(name, "langset")) {
     langSetEnd();
     popName();
     return;
   }
   if (m_nSkipLanguage) return;
-  if (!name.empty() && (name[0] == L't' || name[0] == L'T') &&
-      (NoCaseEquals(name, L"term") || NoCaseEquals(name, L"tig") || NoCaseEquals(name, L"termEntry"))) {
-    if (NoCaseEquals(name, L"term")) termEnd();
-    else if (NoCaseEquals(name, L"termEntry")) termEntryEnd();
+  if (!name.empty() && (name[0] == u't' || name[0] == u'T') &&
+      (NoCaseEquals(name, "term") || NoCaseEquals(name, "tig") || NoCaseEquals(name, "termEntry"))) {
+    if (NoCaseEquals(name, "term")) termEnd();
+    else if (NoCaseEquals(name, "termEntry")) termEntryEnd();
     popName();
     return;
   }
@@ -485,24 +487,72 @@ void CTBXImporter::characters(const XMLCh* const chars, const XMLSize_t length) 
   for (XMLSize_t i = 0; i < length && blank; ++i)
     blank = chars[i] == u' ' || chars[i] == u'\t' || chars[i] == u'\n' || chars[i] == u'\r';
   if (blank) return;
-  zAssignUTF16(m_sTextBuf, std::u16string_view(chars, length));
-  AddText(m_sTextBuf);
+  AddText(std::u16string_view(chars, length));
 }
 
-void CTBXImporter::AddText(std::wstring& t) {
-  if (m_nSkipLanguage || !m_pTextNode || t.empty()) return;
+void CTBXImporter::AddText(std::u16string_view units) {
+  if (m_nSkipLanguage || !m_pTextNode || units.empty()) return;
   zcElement* e = m_pTextNode->GetElement();
   if (!e || !e->AllowsPCDATA()) return;
+  // A term line of the entry that holds nothing yet takes its text as its term directly. Text
+  // nodes carry no order rank, so the children added to the line meanwhile are placed as they
+  // would be after the text node; only more text after them needs the node.
+  if (m_pTextNode == m_pDirectLine && m_pDirectLine->GetNumChildren() > 0) {
+    MaterialiseDirectTerm();
+  } else if (m_pTextNode != m_pDirectLine && m_pTextNode == m_pLanguageNode && m_pEntryNode &&
+             m_pTextNode->GetParent() == m_pEntryNode && m_pTextNode->GetNumChildren() == 0) {
+    if (zcAttribute* term = e->FindAttributeByName(L"Term")) {
+      FlushDirectTerm();
+      m_pDirectLine = m_pTextNode;
+      m_pDirectAttr = term;
+      m_sDirectTerm.clear();
+      m_DirectLines.push_back(m_pDirectLine);
+    }
+  }
+  if (m_pTextNode == m_pDirectLine) {
+    const size_t from = m_sDirectTerm.size();
+    m_sDirectTerm.resize(from + units.size());
+    m_sDirectTerm.resize(from + zUTF16ToWide(units, m_sDirectTerm.data() + from));
+    if (m_bReplaceNewlines)
+      for (size_t i = from; (i = m_sDirectTerm.find(L'\n', i)) != std::wstring::npos; i += 2)
+        m_sDirectTerm.replace(i, 1, L"%n");
+    return;
+  }
+  std::string& t = m_sUTF8Buf;
+  zUTF16ToUTF8(units, t);
   if (m_bReplaceNewlines)
-    for (size_t i = 0; (i = t.find(L'\n', i)) != std::wstring::npos; i += 2) t.replace(i, 1, L"%n");
+    for (size_t i = 0; (i = t.find('\n', i)) != std::string::npos; i += 2) t.replace(i, 1, "%n");
   int n = m_pTextNode->GetNumChildren();
   zcNode* last = n ? m_pTextNode->GetChild(n - 1) : nullptr;
   if (last && last->GetClassType() == NODE_TEXTNODE) {
     auto* tn = static_cast<zcText*>(last);
-    tn->SetText(tn->GetText() + t);
-  } else if (zcText* tn = m_pDoc->AllocateTextNodeWithValue(t)) {
+    m_sJoinBuf.assign(tn->GetUTF8());
+    m_sJoinBuf += t;
+    tn->SetUTF8(m_sJoinBuf);
+  } else if (zcText* tn = zNewTextNodeUTF8(t)) {
     m_pTextNode->AddChildLast(tn);
   }
+}
+
+void CTBXImporter::MaterialiseDirectTerm() {
+  zcNode* line = m_pDirectLine;
+  if (!line) return;
+  m_pDirectLine = nullptr;
+  if (!m_DirectLines.empty() && m_DirectLines.back() == line) m_DirectLines.pop_back();
+  if (zcText* tn = m_pDoc->AllocateTextNodeWithValue(m_sDirectTerm)) line->InsertChild(0, tn);
+}
+
+void CTBXImporter::FlushDirectTerm() {
+  zcNode* line = m_pDirectLine;
+  if (!line) return;
+  // A line still open could yet be copied or given attributes as it stands: it keeps the node.
+  if (std::find(m_CurrentParentStack.begin(), m_CurrentParentStack.end(), line) != m_CurrentParentStack.end()) {
+    MaterialiseDirectTerm();
+    return;
+  }
+  m_pDirectLine = nullptr;
+  CatchUpSlots(line);
+  line->SetAttributeDisplayByString(m_pDirectAttr, m_sDirectTerm.c_str(), true, L",");
 }
 
 // ---- building
@@ -551,6 +601,7 @@ void CTBXImporter::ApplyAttributes(zcNode* node, const Attributes& attrs) {
       m_StyledTypes.clear();
       if (!a) continue;
     }
+    if (name == L"Term") m_bTermAttributeInFile = true;
     CatchUpSlots(node);
     node->SetAttributeDisplayByString(a, Wide(attrs.getValue(i), m_sTextBuf).c_str(), true, L",");
   }
@@ -814,7 +865,7 @@ void CTBXImporter::SplitTerm() {
     if (n == m_pEntryNode) break;
   }
   // 3. A term line that holds something already gets a sibling for this term.
-  if (m_pLanguageNode && m_pLanguageNode->GetNumChildren() > 0 && m_pEntryNode) {
+  if (m_pLanguageNode && (m_pLanguageNode->GetNumChildren() > 0 || m_pLanguageNode == m_pDirectLine) && m_pEntryNode) {
     zcNode* fresh = NewTermLine();
     if (fresh) {
       zcNode* old = m_pLanguageNode;
@@ -858,7 +909,10 @@ void CTBXImporter::SplitTerm() {
     }
   }
   // 6. A tig that found no place goes.
-  if (tig && tigParent && !tigPlaced) m_pDoc->DeleteTreeFromMem(tig);
+  if (tig && tigParent && !tigPlaced) {
+    if (tig == m_pDirectLine) MaterialiseDirectTerm();  // a language code may name a line type "tig"
+    m_pDoc->DeleteTreeFromMem(tig);
+  }
 }
 
 void CTBXImporter::term(const Attributes& attrs) {
@@ -952,6 +1006,14 @@ void CTBXImporter::endDocument() {
   zcStopWatch watch;
   m_pDoc->FindSpecial(SPECIAL_TERM_LANGUAGE, true);
   m_pDoc->FindSpecial(SPECIAL_TERM_TERM, true);
+  FlushDirectTerm();
+  // Lines that took their term directly hold it already. Without a "Term" attribute in the file
+  // they are the lines without a text node whose term is not empty.
+  if (m_bTermAttributeInFile) std::sort(m_DirectLines.begin(), m_DirectLines.end());
+  auto tookTermDirectly = [&](zcNode* line, zcAttribute* termAttr) {
+    return m_bTermAttributeInFile ? std::binary_search(m_DirectLines.begin(), m_DirectLines.end(), line)
+                                  : line->AttributeHasValue(termAttr);
+  };
   // The term attribute of each line type, looked up once.
   std::map<zcElement*, zcAttribute*> termAttrs;
   for (int i = 0; i < m_pCurrentlanguage->GetNumEntries(); ++i) {
@@ -969,14 +1031,19 @@ void CTBXImporter::endDocument() {
       }
       if (!termAttr || line->GetClassType() == NODE_TEXTNODE) continue;
       std::wstring text;
-      for (int k = line->GetNumChildren() - 1; k >= 0; --k)
+      bool found = false;
+      for (int k = line->GetNumChildren() - 1; k >= 0 && !found; --k)
         if (zcNode* t = line->GetChild(k); t && t->GetClassType() == NODE_TEXTNODE) {
           text = static_cast<zcText*>(t)->GetText();
           line->RemoveChild(t);
           m_pDoc->DeleteTreeFromMem(t);
-          break;
+          found = true;
         }
       CatchUpSlots(line);
+      if (!found && tookTermDirectly(line, termAttr)) {
+        if (lemma.empty()) lemma = line->GetAttributeDisplayAsString(termAttr, L",");
+        continue;
+      }
       line->SetAttributeDisplayByString(termAttr, text.c_str(), true, L",");
       if (lemma.empty()) lemma = text;
     }

@@ -35,6 +35,7 @@
 #include "quendle/base/stopwatch.h"
 
 class zcProperties;
+class zcAttribute;
 class zcElement;
 class zcNode;
 class zcLanguage;
@@ -111,8 +112,14 @@ protected:
 private:
   void ApplySettings(const zsTBXImportSettings& settings);
   void LoadCheck();
-  // Adds the text to the text target; `text` may be changed on the way (it is a buffer).
-  void AddText(std::wstring& text);
+  // Adds the parser's text to the text target.
+  void AddText(std::u16string_view units);
+  // The term text of a term line goes straight into its "Term" attribute (below) while the line
+  // holds nothing else that the end processing would read: these move it back into a text node
+  // (the line's first child) when it stops being so, and write the attribute when the line is
+  // done.
+  void MaterialiseDirectTerm();
+  void FlushDirectTerm();
   zcElement* TermLineType(const std::wstring& code);
   zcNode* NewTermLine();
   void SplitTerm();
@@ -155,6 +162,17 @@ private:
   std::wstring m_sLoadedFrom;
   // Buffers kept from element to element: a name, an attribute name, a text or attribute value.
   std::wstring m_sNameBuf, m_sAttrNameBuf, m_sTextBuf;
+  std::string m_sUTF8Buf, m_sJoinBuf;
+  // The term line whose term text is gathered in m_sDirectTerm (null: none). Without the
+  // shortcut the text would be the line's only child, a text node that the end processing turns
+  // into the "Term" attribute; every line that took the shortcut is in m_DirectLines.
+  zcNode* m_pDirectLine = nullptr;
+  zcAttribute* m_pDirectAttr = nullptr;
+  std::wstring m_sDirectTerm;
+  std::vector<zcNode*> m_DirectLines;
+  // Set once a "Term" attribute of the file was applied to a node: from then on a line without
+  // term text may hold a "Term" value, which the end processing clears.
+  bool m_bTermAttributeInFile = false;
 };
 
 // The two registrations: "TBXImporter" {0B1FF62C-F1ED-4482-ABAC-5875EB90D4FF} and "TBXImpIATE"

@@ -747,12 +747,13 @@ int zcNode::AddChildOrdered(zcNode* child) {
   if (m_pElement && child->m_pElement) {
     int rank = m_pElement->GetChildIndexByID(child->GetElementTypeID());
     if (rank >= 0) {
-      // After the last child whose rank is not later than the new child's.
-      pos = 0;
-      for (int i = 0; i < (int)m_apChildren.size(); ++i) {
-        zcNode* c = m_apChildren[i];
+      // After the last child whose rank is not later than the new child's, searched from the end:
+      // most children arrive in order, so the search usually stops at the last one.
+      while (pos > 0) {
+        zcNode* c = m_apChildren[pos - 1];
         int r = c->m_pElement ? m_pElement->GetChildIndexByID(c->GetElementTypeID()) : -1;
-        if (r < 0 || r <= rank) pos = i + 1;
+        if (r < 0 || r <= rank) break;
+        --pos;
       }
     }
   }
@@ -1413,10 +1414,9 @@ zcText* zNewTextNode(std::wstring_view text, bool bCDATA) {
 zcText* zNewTextNodeUTF16(std::u16string_view units, bool bCDATA) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
-  thread_local std::wstring wide;
-  wide.resize(units.size());
-  wide.resize(zUTF16ToWide(units, wide.data()));
-  return zNewTextNode(wide, bCDATA);
+  thread_local std::string utf8;
+  zUTF16ToUTF8(units, utf8);
+  return zNewTextNodeUTF8(utf8, bCDATA);
 }
 
 std::wstring zcText::GetText() const { return zFromUTF8(GetUTF8()); }
@@ -1433,10 +1433,9 @@ void zcText::SetTextWithLen(const wchar_t* text, unsigned len) {
 void zcText::SetTextUTF16(std::u16string_view units) {
   size_t end = units.find(u'\0');
   if (end != std::u16string_view::npos) units = units.substr(0, end);
-  thread_local std::wstring wide;
-  wide.resize(units.size());
-  wide.resize(zUTF16ToWide(units, wide.data()));
-  SetTextWithLen(wide.data(), (unsigned)wide.size());
+  thread_local std::string utf8;
+  zUTF16ToUTF8(units, utf8);
+  SetUTF8(utf8);
 }
 
 std::wstring zcErrorNode::GetLabel() const { return L"error: " + m_sText + L" [" + m_sSuggestion + L"]"; }

@@ -207,6 +207,29 @@ size_t zUTF16ToWide(std::u16string_view text, wchar_t* out) {
   return n;
 }
 
+void zUTF16ToUTF8(std::u16string_view text, std::string& out) {
+  // At most three bytes a unit (a pair's four bytes come from two units): sized once, written in
+  // place, trimmed at the end.
+  const size_t n = text.size();
+  out.resize(n * 3);
+  char* dst = out.data();
+  size_t w = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = text[i];
+    if (c < 0x80) {
+      dst[w++] = static_cast<char>(c);
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      w += PutUTF8(dst + w, c);
+    } else if (zIsSurrogateHi(c) && i + 1 < n && zIsSurrogateLo(text[i + 1])) {
+      w += PutUTF8(dst + w, zSurrogatePairToChar(c, text[i + 1]));
+      ++i;
+    } else {
+      w += PutUTF8(dst + w, kReplacement);
+    }
+  }
+  out.resize(w);
+}
+
 void zAssignUTF16(std::wstring& out, std::u16string_view text) {
   out.resize(text.size());
   out.resize(zUTF16ToWide(text, out.data()));

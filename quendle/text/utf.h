@@ -38,6 +38,9 @@ size_t zUTF16ToWide(std::u16string_view text, wchar_t* out);
 // The same into the string out, replacing what it held and keeping its room (for buffers reused
 // from one piece of text to the next).
 void zAssignUTF16(std::wstring& out, std::u16string_view text);
+// UTF-16 code units straight to UTF-8, replacing what out held (its room is kept). Unpaired
+// surrogates become U+FFFD, as through wide text.
+void zUTF16ToUTF8(std::u16string_view text, std::string& out);
 // Replaces unpaired surrogates by U+FFFD in place (the length stays).
 void zRepairUTF16(char16_t* units, size_t n);
 

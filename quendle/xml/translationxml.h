@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class zcDocument;
 class zcDictionary;
@@ -52,3 +53,5 @@ enum TBX_TOKENS {
 void InitTBXTokens();
 // The class of a TBX element name (exact, case-sensitive); TBX_OTHER for names not in the table.
 TBX_TOKENS GetTokenFromInputString(const std::wstring& name);
+// The same for the parser's UTF-16 name, without a conversion.
+TBX_TOKENS GetTokenFromInputString(std::u16string_view name);

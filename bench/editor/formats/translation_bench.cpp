@@ -230,6 +230,7 @@ void BM_TBXLoadAndWrite(benchmark::State& state)
     state.counters["file_MB"] = fs::file_size(file) / 1e6;
     state.counters["load_s"] = seconds;
     state.counters["entries_per_s"] = n / seconds;
+    state.counters["load_cpu_s"] = cpu;
     state.counters["peak_MB"] = peak;
     if (lint > 0)
         state.counters["xmllint_ratio"] = seconds / lint;

@@ -260,6 +260,71 @@ TEST(TBXImporter, TextOfAnElementWithoutANodeIsDropped) {
   EXPECT_EQ(AllText(Section(l)).find(L"LEAK"), std::wstring::npos);
 }
 
+// What a term element holds beside its text, and text around it, leave the term lines as they
+// always were: the term is the last piece of text the line itself holds, other text and elements
+// stay on the line.
+TEST(TBXImporter, TermTextsWithMixedContentEmptyTermsAndTextAroundThem) {
+  const struct {
+    const char* label;
+    const char* langSets;
+    std::vector<std::wstring> lines;  // the entry's term lines as XML, without node IDs
+    const wchar_t* lemma;
+  } cases[] = {
+      {"mixed content",
+       "<langSet xml:lang=\"en\"><tig><term>a<hi>b</hi>c</term><termNote type=\"pos\">noun</termNote></tig>"
+       "<tig><term>x<hi>y</hi></term></tig><tig><term><hi>only</hi>tail</term></tig></langSet>",
+       {L"<en Term=\"a\"><hi>b</hi><termNote type=\"pos\">noun</termNote></en>", L"<en Term=\"x\"><hi>y</hi></en>",
+        L"<en><hi>only</hi></en>"},
+       L"a"},
+      {"empty terms",
+       "<langSet xml:lang=\"en\"><tig><term/></tig><tig><term></term><termNote>n</termNote></tig>"
+       "<tig><term>after empty</term></tig></langSet>",
+       {L"<en><termNote>n</termNote></en>", L"<en Term=\"after empty\"></en>"},
+       L"after empty"},
+      {"terms in ntig",
+       "<langSet xml:lang=\"de\"><ntig><termGrp><term>Hund</term><termNote type=\"gender\">m</termNote>"
+       "</termGrp></ntig>"
+       "<ntig><termGrp><term>K\xC3\xB6ter</term></termGrp></ntig><ntig><termGrp><term/></termGrp></ntig></langSet>",
+       {L"<de Term=\"Hund\"><ntig><termNote type=\"gender\">m</termNote></ntig></de>",
+        L"<de Term=\"K\u00F6ter\"><ntig></ntig></de>", L"<de><ntig></ntig></de>"},
+       L"Hund"},
+      {"text around the tigs",
+       "<langSet xml:lang=\"en\">before<tig><term>t1</term></tig>between<tig><term>t2</term></tig>after</langSet>",
+       {L"<en Term=\"beforet1\"></en>", L"<en Term=\"t2\"></en>"},
+       L"beforet1"},
+      {"text and an element before the term",
+       "<langSet xml:lang=\"en\">x<descrip>d</descrip><tig><term>t</term></tig></langSet>",
+       {L"<en Term=\"t\">x<descrip>d</descrip></en>"},
+       L"t"},
+      {"Term attributes of the file",
+       "<langSet xml:lang=\"en\"><tig><term Term=\"attr\" id=\"t6\">text</term></tig><tig><term Term=\"attr2\"/></tig>"
+       "<tig><term Term=\"a3\">z</term></tig></langSet>"
+       "<langSet xml:lang=\"fr\">lead<tig><term Term=\"q\">t</term></tig></langSet>",
+       {L"<en Term=\"text\" id=\"t6\"></en>", L"<en Term=\"z\"></en>", L"<fr Term=\"leadt\"></fr>"},
+       L"text"},
+      {"entities and a line break",
+       "<langSet xml:lang=\"en\"><tig><term>a &amp; b&#10;c &#x1F600;</term></tig>"
+       "<tig><term>&amp; &amp;</term></tig></langSet>",
+       {L"<en Term=\"a &amp; b&#10;c \U0001F600\"></en>", L"<en Term=\"&amp; &amp;\"></en>"},
+       L"a & b\nc \U0001F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Load l;
+    const std::string entry = std::string("<termEntry id=\"e\">") + c.langSets + "</termEntry>";
+    Open(l, TBX(), Write("termtexts.tbx", TBXFile(entry, false)));
+    ASSERT_EQ(l.rc, 0) << l.AllErrors();
+    zcLanguage* s = Section(l);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->GetNumEntries(), 1);
+    zcEntry* e = s->GetEntry(0);
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < e->GetNumChildren(); ++i) lines.push_back(e->GetChild(i)->GenerateXML(true, false, true));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(e->GetLemmaSignL(), c.lemma);
+  }
+}
+
 std::string ManyEntries(int n) {
   std::string s;
   for (int i = 0; i < n; ++i)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "model_fixture.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/clone.h"
 #include "quendle/model/filter.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
 
 namespace {
@@ -205,6 +207,39 @@ TEST(ModelTree, EntryJournalHoldsAttachedFlaggedRenumberedAndLeftEntries) {
   b.doc->ClearDeleted();
   b.doc->SetDictionary(nullptr);
   EXPECT_EQ(b.doc->GetEntryJournal(), nullptr);
+}
+
+// A child goes after the last child whose rank in the parent's type is not later than its own;
+// children without a rank (a type the parent does not list, text) count as not later.
+TEST(ModelTree, AddChildOrderedPlacesByRankWhateverTheOrderOfArrival) {
+  zsBilingual b;
+  zcDTD* dtd = b.doc->GetDTD();
+  auto type = [&](const wchar_t* name) {
+    return AddElement(b.doc.get(), name, NODE_NODE, (int)dtd->AssignTypeID(), ELEMENTFLAG_PCDATA);
+  };
+  zcElement* parentType = type(L"P");
+  std::map<char, zcElement*> types = {{'A', type(L"A")}, {'B', type(L"B")}, {'C', type(L"C")}, {'U', type(L"U")}};
+  for (char c : std::string("ABC")) parentType->AddChildElement(types[c], CHILD_ZEROORMORE, 0);
+  const struct {
+    const char* arrivals;  // 't' is a text node
+    const char* order;
+  } cases[] = {
+      {"ABC", "ABC"}, {"CBA", "ABC"}, {"ACB", "ABC"}, {"CCAB", "ABCC"}, {"ABAB", "AABB"},
+      {"AUCB", "AUBC"}, {"BtA", "BtA"}, {"CtB", "CtB"}, {"tCAB", "tABC"}, {"UCA", "UAC"},
+  };
+  for (const auto& c : cases) {
+    zcNode* parent = b.doc->AllocateElement(parentType);
+    std::map<zcNode*, char> label;
+    for (const char* a = c.arrivals; *a; ++a) {
+      zcNode* child = *a == 't' ? b.doc->AllocateTextNodeWithValue(L"x") : b.doc->AllocateElement(types[*a]);
+      label[child] = *a;
+      parent->AddChildOrdered(child);
+    }
+    std::string order;
+    for (int i = 0; i < parent->GetNumChildren(); ++i) order += label[parent->GetChild(i)];
+    EXPECT_EQ(order, c.order) << "arrivals " << c.arrivals;
+    b.doc->DeleteTreeFromMem(parent);
+  }
 }
 
 TEST(ModelTree, RefusesCyclesAndDoubleParents) {

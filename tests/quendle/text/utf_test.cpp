@@ -113,6 +113,34 @@ TEST(Utf, Utf16UnitsRepairedInPlaceAgreeWithTheWideDecoding) {
   }
 }
 
+TEST(Utf, Utf16UnitsGoStraightToTheUtf8OfTheirWideDecoding) {
+  const struct {
+    const char* label;
+    std::u16string units;
+    std::string utf8;
+  } cases[] = {
+      {"empty", u"", ""},
+      {"ascii", u"Lemma 1", "Lemma 1"},
+      {"two, three bytes", u"caf\u00E9 \u6F22", "caf\xC3\xA9 \xE6\xBC\xA2"},
+      {"last before surrogates, first after", u"\uD7FF\uE000\uFFFF", "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
+      {"pair", u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
+      {"first and last pair", u"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      {"lone high at the end", {u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},
+      {"lone low first", {char16_t(0xDE00), u'a'}, "\xEF\xBF\xBD" "a"},
+      {"reversed pair", {char16_t(0xDE00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"high before a pair", {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {"high before a letter", {char16_t(0xDBFF), u'x'}, "\xEF\xBF\xBDx"},
+      {"nul inside", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+  };
+  std::string out = "a longer text the result replaces";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    zUTF16ToUTF8(c.units, out);
+    EXPECT_EQ(out, c.utf8);
+    EXPECT_EQ(out, zToUTF8(moUTF16ToWString(c.units)));
+  }
+}
+
 TEST(Utf, Utf16OffsetsAndIndexesConvertBothWays) {
   const std::wstring text = L"a\U0001F600b\U00020000c";
   // index:          0 1          2 3          4

@@ -239,6 +239,11 @@ TEST(TBXTokens, ClassesOfTheHookedNames) {
   // Exact names only.
   EXPECT_EQ(GetTokenFromInputString(L"Martif"), TBX_OTHER);
   EXPECT_EQ(GetTokenFromInputString(L""), TBX_OTHER);
+  // The parser's UTF-16 names give the same classes.
+  EXPECT_EQ(GetTokenFromInputString(std::u16string_view(u"martifHeader")), TBX_MARTIFHEADER);
+  EXPECT_EQ(GetTokenFromInputString(std::u16string_view(u"termGrp")), TBX_TERMGRP);
+  EXPECT_EQ(GetTokenFromInputString(std::u16string_view(u"Martif")), TBX_OTHER);
+  EXPECT_EQ(GetTokenFromInputString(L"m\u00e4rtif"), TBX_OTHER);
 }
 
 }  // namespace
