@@ -40,10 +40,10 @@ cmake --build build -j "$jobs"
 t1=$SECONDS
 cd build
 # The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
-# of its own, side by side, one per core (ZD_GUI_JOBS to change): three per core kept two cores
-# fully busy and seven checks ran past their time limits (docs/architecture.md, "CI time").
-# Both groups run even when the first fails.
-gui_jobs=${ZD_GUI_JOBS:-$jobs}
+# of its own, one at a time unless ZD_GUI_JOBS says how many side by side: eight at once on eight
+# cores and three per core on two made checks that time their steps fail (docs/architecture.md,
+# "CI time"). Both groups run even when the first fails.
+gui_jobs=${ZD_GUI_JOBS:-1}
 rc=0
 ctest --output-on-failure -LE gui -j "$jobs" || rc=1
 t2=$SECONDS
