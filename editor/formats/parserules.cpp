@@ -164,6 +164,22 @@ struct CGrammar {
   bool bLastResort = false;
 };
 
+// True when a "(?#...)" comment of the pattern holds a quantifier character: the regex
+// compiler's comment scan never steps over one and loops for ever. Such a pattern is refused
+// as invalid.
+bool CommentStallsTheCompiler(const std::string& pattern) {
+  for (size_t at = pattern.find("(?#"); at != std::string::npos; at = pattern.find("(?#", at)) {
+    for (at += 3; at < pattern.size() && pattern[at] != ')'; ++at) {
+      const char c = pattern[at];
+      if (c == '*' || c == '+' || c == '?' || c == '{')
+        return true;
+      if (c == '\\')
+        ++at;
+    }
+  }
+  return false;
+}
+
 // Compiles the rule text; false with the message told.
 bool CompileGrammar(const std::wstring& ruleText, CGrammar& g, zcImporterDialogue& dialogue) {
   {
@@ -196,10 +212,11 @@ bool CompileGrammar(const std::wstring& ruleText, CGrammar& g, zcImporterDialogu
     const std::string utf8 = zToUTF8(pattern), utf8Name = zToUTF8(name);
     moLogN("Xpr:");
     moLog("Rule: %s", utf8.c_str());
-    std::wstring compiled = pattern;
+    const std::wstring compiled = type == L"regex" ? L"(?$" + name + L"=)" + pattern : pattern;
     try {
+      if (CommentStallsTheCompiler(utf8))
+        throw std::invalid_argument("a quantifier inside a comment");
       if (type == L"regex") {
-        compiled = L"(?$" + name + L"=)" + pattern;
         // Compiled on its own and stored behind the depth guard: the same rule as the named-rule
         // definition would store, but every entry into it is watched.
         const Regex& rule = g.patterns.emplace_back(g.compiler.compile(utf8));

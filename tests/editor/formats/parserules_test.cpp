@@ -169,6 +169,9 @@ TEST(ParseRules, ABadRuleLineIsToldAndChangesNothing) {
       {"a capitalised type", L"Attr:pos=n", L"Invalid rules type [Attr], should be one of attr, node, text, entry, regex"},
       {"a pattern that does not compile", L"attr:pos=(n", L"Invalid regexp [(n]"},
       {"a regex rule is shown as compiled", L"regex:r=[a", L"Invalid regexp [(?$r=)[a]"},
+      // The regex compiler never returns from a comment holding a quantifier character.
+      {"a quantifier inside a comment", L"attr:pos=(?#](?$x)n", L"Invalid regexp [(?#](?$x)n]"},
+      {"a brace inside a comment of a regex rule", L"regex:r=a(?#{2})", L"Invalid regexp [(?$r=)a(?#{2})]"},
   };
   for (const RuleErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
