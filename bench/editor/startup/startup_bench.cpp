@@ -4,6 +4,11 @@
 // section windows), against the time from launching a minimal toolkit program until its one frame
 // is shown with its one web view page loaded (reference/). Runs alternate, five of each; the
 // counters give the best and the median of each and the ratio of the medians. Needs a display.
+//
+// Opening a large dictionary: the editor started the same way on a native file of 117,000 short
+// entries (the fixture's short shape) and on the sample, alternated; what the large file costs the
+// editor (the difference of the medians: the start-up is the same) beside the core's own open of
+// the same file plus one entry-list build per section, in a child process (best of the runs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +22,13 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "Shared/testdata/fixture.h"
+#include "editor/section/sectionentries.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/document.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -157,5 +169,103 @@ void BM_EditorStartupVersusReference(benchmark::State& state)
 }
 
 BENCHMARK(BM_EditorStartupVersusReference)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kLargeEntries = 117000;
+
+/// Milliseconds of the core's open of `document` and one entry-list build of each section, run in
+/// a child so that the parent's heap does not shape it; -1 when the open failed.
+double RunCoreOpen(const fs::path& document)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        const Clock::time_point start = Clock::now();
+        zcDocument doc;
+        zcZedraFile io;
+        io.AttachDoc(&doc);
+        int progress = 0;
+        std::wstring status;
+        double ms = -1;
+        if (io.OpenDatasource(zFromUTF8(document.string())) >= 0 && io.LoadDictionary(progress, status) == 0) {
+            for (int i = 0; i < doc.GetNumSections(); ++i) {
+                zcSectionEntries entries(&doc, doc.GetSection(static_cast<unsigned>(i)), nullptr, nullptr, i);
+                entries.RebuildLemmaList();
+            }
+            ms = Ms(Clock::now() - start);
+        }
+        const std::string line = std::to_string(ms) + "\n";
+        (void)!write(out[1], line.data(), line.size());
+        _exit(0);  // the document is left to the exit, as the editor's close is not measured
+    }
+    close(out[1]);
+    std::string text;
+    char buf[64];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text.empty() ? -1 : std::stod(text);
+}
+
+void BM_EditorOpensALargeDictionary(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under scripts/with-xvfb");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("zd-largeopen-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path sample = dir / "sample.zddict";
+    fs::copy_file(ZD_BENCH_SAMPLE, sample, fs::copy_options::overwrite_existing);
+    const fs::path large = dir / "large.zddict";
+    {
+        // Made in a child too: the fixture's tree would otherwise stay in this process's heap.
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(zWriteFixtureFiles(kLargeEntries, (dir / "large").string(), nullptr, nullptr, 1,
+                                     zeFixtureShape::Short) ? 0 : 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the large dictionary could not be written");
+            fs::remove_all(dir);
+            return;
+        }
+    }
+    std::vector<double> editorLarge, editorSample, core;
+    for (auto _ : state) {
+        RunEditor(dir / "editor", sample);
+        RunEditor(dir / "editor", large);
+        for (int i = 0; i < kRuns; ++i) {
+            const double l = RunEditor(dir / "editor", large);
+            const double s = RunEditor(dir / "editor", sample);
+            const double c = RunCoreOpen(large);
+            if (l < 0 || s < 0 || c < 0) {
+                state.SkipWithError(c < 0 ? "the core could not open the large dictionary" : "the editor did not get ready");
+                break;
+            }
+            editorLarge.push_back(l);
+            editorSample.push_back(s);
+            core.push_back(c);
+        }
+        state.SetIterationTime(editorLarge.empty() ? 0 : Median(editorLarge) / 1000);
+    }
+    if (!editorLarge.empty()) {
+        const double opening = Median(editorLarge) - Median(editorSample);
+        const double reference = *std::min_element(core.begin(), core.end());
+        state.counters["editor_large_median_ms"] = Median(editorLarge);
+        state.counters["editor_sample_median_ms"] = Median(editorSample);
+        state.counters["editor_open_ms"] = opening;
+        state.counters["core_open_and_lists_best_ms"] = reference;
+        state.counters["ratio_to_core"] = opening / reference;
+    }
+    fs::remove_all(dir);
+}
+
+BENCHMARK(BM_EditorOpensALargeDictionary)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
