@@ -176,8 +176,9 @@ TEST(TranslationRead, HostileFilesAreRefused) {
     bool named = false;
     for (const std::wstring& e : l.errors) named |= e.find(c.message) != std::wstring::npos;
     EXPECT_TRUE(named) << (l.errors.empty() ? std::string("no message") : zToUTF8(l.errors.back()));
-    if (zcDictionary* d = l.doc.GetDictionary())
+    if (zcDictionary* d = l.doc.GetDictionary()) {
       EXPECT_EQ(Shape(d).find(L"SECRET"), std::wstring::npos);
+    }
   }
 }
 
