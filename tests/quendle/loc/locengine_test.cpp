@@ -257,7 +257,7 @@ TEST(LocEngine, ReadersOnOtherThreadsSeeWholeTexts)
 TEST(ShippedCatalogue, EnglishLoadsCleanlyWithTheKeysTheProgramsUse)
 {
     zcLocalisationEngine loc;
-    ASSERT_TRUE(loc.LoadLocStrings(ZD_DATA_DIR L"/Catalogs/English.lang", true, true));
+    ASSERT_TRUE(loc.LoadLocStrings(std::filesystem::path(ZD_DATA_DIR).wstring() + L"/Catalogs/English.lang", true, true));
     EXPECT_TRUE(loc.GetLoadErrors().empty());
     struct Case
     {
