@@ -56,8 +56,8 @@ bool XdoType(const std::string& text, int delayMs, int settleRounds)
     wxProcess* typist = new wxProcess;  // deletes itself when xdotool ends
     typist->Redirect();
     const long pid = wxExecute(const_cast<char**>(args), wxEXEC_ASYNC, typist, &env);
-    for (int i = 0; pid > 0 && wxProcess::Exists(static_cast<int>(pid)) && i < 1000; ++i)
-        Settle(1);
+    if (pid > 0)
+        SettleUntil([pid] { return !wxProcess::Exists(static_cast<int>(pid)); }, 1000);
     Settle(settleRounds);
     return pid > 0;
 }

@@ -122,16 +122,24 @@ CMenuWatch::~CMenuWatch()
 
 int CMenuWatch::FilterEvent(wxEvent& event)
 {
+    if (event.GetEventType() == wxEVT_MENU_CLOSE && m_pMenu && static_cast<wxMenuEvent&>(event).GetMenu() == m_pMenu) {
+        m_bClosed = true;
+        m_pMenu = nullptr;
+        return Event_Skip;
+    }
     if (event.GetEventType() != wxEVT_MENU_OPEN || !m_fnAct || m_bOpened)
         return Event_Skip;
     wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
     if (!menu || menu->GetParent())
         return Event_Skip;
     m_bOpened = true;
+    m_pMenu = menu;
     std::function<void(wxMenu*)> act = std::move(m_fnAct);
     m_fnAct = nullptr;
     wxTheApp->CallAfter([act, menu] {
         act(menu);
+        if (g_pWatch)
+            g_pWatch->m_bActed = true;
         wxUIActionSimulator().Char(WXK_ESCAPE);
     });
     return Event_Skip;
@@ -141,13 +149,17 @@ bool WithMenu(const std::function<void()>& open, std::function<void(wxMenu*)> ac
 {
     if (!g_pWatch)
         return false;
-    g_pWatch->m_bOpened = false;
+    g_pWatch->m_bOpened = g_pWatch->m_bActed = g_pWatch->m_bClosed = false;
     g_pWatch->m_fnAct = std::move(act);
     {
         CEscapeFallback fallback;
         open();
         SettleUntil([] { return g_pWatch->m_bOpened; }, 600);
-        Settle(6);
+        // An open menu is waited for until the action ran on it and it closed; one that did not
+        // open gets the time its Escape needs.
+        if (g_pWatch->m_bOpened)
+            SettleUntil([] { return g_pWatch->m_bActed && g_pWatch->m_bClosed; }, 600);
+        Settle(g_pWatch->m_bOpened ? 1 : 6);
     }
     g_pWatch->m_fnAct = nullptr;
     return g_pWatch->m_bOpened;

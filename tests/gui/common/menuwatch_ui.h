@@ -26,6 +26,12 @@ public:
 
     std::function<void(wxMenu*)> m_fnAct;
     bool m_bOpened = false;
+    /// The action has run, and the menu it ran on has closed since.
+    bool m_bActed = false;
+    bool m_bClosed = false;
+
+private:
+    wxMenu* m_pMenu = nullptr;
 };
 
 /// A scenario's application (`App`, a CScenarioApp) with a menu watch from its start to its end.

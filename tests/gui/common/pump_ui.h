@@ -10,7 +10,7 @@ namespace zdgui
 void Settle(int rounds = 10);
 
 /// Lets events run until `done` holds, for at most `rounds` rounds (about 5 s by default);
-/// returns whether it held.
+/// returns whether it held. `done` is looked at every 2 ms or so, and once before the first round.
 bool SettleUntil(const std::function<bool()>& done, int rounds = 500);
 
 /// SettleUntil with the long bound the web engine may need (about 40 s).
