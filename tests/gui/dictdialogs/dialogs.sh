@@ -17,18 +17,18 @@ preseed_attended fonts
 work=$tmp/work
 mkdir -p "$work"
 
+. "$(dirname "$0")/../export/toplevels.sh"
+
 # The program's visible top-level file chooser titled $2 or untitled (a file chooser has no
 # toolkit window of its own: it is found by its title and size).
 file_chooser() {
-  local w name
-  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
-    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
-    name=$(xdotool getwindowname "$w" 2>/dev/null)
+  local w width name
+  while read -r w width name; do
     [ "$name" = "$2" ] || [ -z "$name" ] || continue
-    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
+    [ "$width" -gt 200 ] 2>/dev/null || continue
     echo "$w"
     return 0
-  done
+  done < <(toplevel_windows "$1")
   return 1
 }
 
@@ -42,14 +42,12 @@ while kill -0 "$pid" 2>/dev/null; do
     { IFS= read -r title; IFS= read -r mode; IFS= read -r path; } <"$work/answer"
     if win=$(file_chooser "$pid" "$title"); then
       rm -f "$work/answer"
+      # Two xdotool runs (its own sleeps between the keys; nothing chains after its type):
+      # each start of an X client costs about as much as the pauses.
+      if [ "$mode" = open ]; then key=ctrl+l; else key=ctrl+a; fi
       {
-        xdotool windowfocus "$win"
-        sleep 0.5
-        if [ "$mode" = open ]; then xdotool key ctrl+l; else xdotool key ctrl+a; fi
-        sleep 0.3
-        xdotool type --delay 10 "$path"
-        sleep 0.3
-        xdotool key Return
+        timeout -k 10 20 xdotool windowfocus "$win" sleep 0.5 key "$key" sleep 0.3 type --delay 10 "$path"
+        timeout -k 10 20 xdotool sleep 0.3 key Return
       } 2>/dev/null
       answered=$((answered + 1))
     fi

@@ -13,18 +13,18 @@ work=$tmp/work
 mkdir -p "$work"
 shots=${ZD_SCREENSHOTS:-}
 
+. "$(dirname "$0")/toplevels.sh"
+
 # The program's visible top-level window that is a file chooser (no title of its own, or the
 # CSV export's "Select output file").
 file_chooser() {
-  local w name
-  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
-    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
-    name=$(xdotool getwindowname "$w" 2>/dev/null)
+  local w width name
+  while read -r w width name; do
     [ -z "$name" ] || [ "$name" = "Select output file" ] || continue
-    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
+    [ "$width" -gt 200 ] 2>/dev/null || continue
     echo "$w"
     return 0
-  done
+  done < <(toplevel_windows "$1")
   return 1
 }
 
@@ -38,11 +38,9 @@ while kill -0 "$pid" 2>/dev/null; do
     # The save dialog's name field has the focus: replace its text with the path and confirm.
     {
       timeout -k 10 5 xdotool windowfocus --sync "$win" || xdotool windowfocus "$win"
-      sleep 0.5
-      xdotool key ctrl+a
-      xdotool type --delay 10 "$path"
-      sleep 0.3
-      xdotool key Return
+      # Two xdotool runs (its own sleeps between the keys; nothing chains after its type).
+      timeout -k 10 20 xdotool sleep 0.5 key ctrl+a type --delay 10 "$path"
+      timeout -k 10 20 xdotool sleep 0.3 key Return
     } 2>/dev/null
     answered=$((answered + 1))
   fi
@@ -55,9 +53,9 @@ checks_ran "$tmp/out" "$rc" "export dialog done" "dialog"
 
 xmllint --noout "$work/pets.xml" || fail "the XML export is not well-formed"
 xmllint --html --noout "$work/html/pets.html" 2>"$tmp/lint" || fail "the HTML index page does not parse: $(head -3 "$tmp/lint")"
-for f in "$work"/html/*.html; do
-  xmllint --html --noout "$f" 2>"$tmp/lint" || fail "$f does not parse: $(head -3 "$tmp/lint")"
-done
+# One xmllint for all pages; its message names the page that does not parse.
+timeout -k 10 120 xmllint --html --noout "$work"/html/*.html 2>"$tmp/lint" ||
+  fail "an HTML page does not parse: $(head -3 "$tmp/lint")"
 /usr/bin/python3 - "$work/pets.csv" <<'PY' || fail "Python's csv module does not read the CSV export back"
 import csv, sys
 with open(sys.argv[1], newline='', encoding='utf-8') as f:

@@ -13,18 +13,18 @@ work=$tmp/work
 mkdir -p "$work"
 shots=${ZD_SCREENSHOTS:-$work/shots}
 
+. "$(dirname "$0")/toplevels.sh"
+
 # The program's visible top-level chooser: a file chooser (no title, or a section's "Save
 # section ..." title) or the folder chooser.
 chooser() {
-  local w name
-  for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
-    xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
-    name=$(xdotool getwindowname "$w" 2>/dev/null)
+  local w width name
+  while read -r w width name; do
     case "$name" in ""|"Save section"*|"Choose target directory") ;; *) continue ;; esac
-    [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
+    [ "$width" -gt 200 ] 2>/dev/null || continue
     echo "$w"
     return 0
-  done
+  done < <(toplevel_windows "$1")
   return 1
 }
 
@@ -35,24 +35,20 @@ while kill -0 "$pid" 2>/dev/null; do
   if [ -f "$work/answers" ] && [ "$(wc -l <"$work/answers")" -gt "$answered" ] && win=$(chooser "$pid"); then
     answer=$(sed -n "$((answered + 1))p" "$work/answers")
     answered=$((answered + 1))
+    # Few xdotool runs per answer (xdotool's own sleeps between the keys; nothing chains after
+    # its type): each start of an X client costs about as much as the pauses.
     {
       focus_window "$win"
-      sleep 0.5
       if [ "$answer" = ESCAPE ]; then
-        xdotool key Escape
+        timeout -k 10 20 xdotool sleep 0.5 key Escape
       elif [ "$(xdotool getwindowname "$win")" = "Choose target directory" ]; then
         # The folder chooser: the location field takes the path, Return chooses it.
-        xdotool key ctrl+l
-        sleep 0.3
-        xdotool type --delay 10 "$answer"
-        sleep 0.5
-        xdotool key Return
+        timeout -k 10 20 xdotool sleep 0.5 key ctrl+l sleep 0.3 type --delay 10 "$answer"
+        timeout -k 10 20 xdotool sleep 0.5 key Return
       else
         # A save chooser: its name field has the focus; the path replaces the proposed name.
-        xdotool key ctrl+a
-        xdotool type --delay 10 "$answer"
-        sleep 0.3
-        xdotool key Return
+        timeout -k 10 20 xdotool sleep 0.5 key ctrl+a type --delay 10 "$answer"
+        timeout -k 10 20 xdotool sleep 0.3 key Return
       fi
     } 2>/dev/null
     # The next answer goes to the next chooser: wait until this one is gone.
@@ -79,9 +75,10 @@ for f in "$work/xmlf/first.xml" "$work/xmlf/second.xml"; do
   grep -q "<$tag id='[0-9]*'>" "$f" || fail "$f: entries carry no id attribute"
   n=$((n + 1))
 done
-for f in "$work"/raw/*.xml "$work/one.xml" "$work"/entry/*.xml; do
-  xmllint --noout "$f" || fail "$f is not well-formed"
-done
+# One xmllint for all files (a start per file cost over ten seconds); it names any file that
+# does not parse.
+timeout -k 10 120 xmllint --noout "$work"/raw/*.xml "$work/one.xml" "$work"/entry/*.xml ||
+  fail "an exported file is not well-formed (xmllint's message above names it)"
 [ -f "$shots/export-xmlf-options.png" ] || fail "no screenshot of the options dialog"
 echo "xml exports: $answered choosers answered; formatted, raw, one-file and entry exports read back by xmllint"
 exit 0

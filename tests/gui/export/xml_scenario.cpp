@@ -27,6 +27,7 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/sectionwindow_ui.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
@@ -93,7 +94,7 @@ protected:
             std::fprintf(stderr, "NOTE: message box: %ls\n", text.c_str());
         }
         m_pBox->Raise();
-        Settle(100);
+        Settle(10);
         ClickCentre(m_pBox->GetAnswerButton(wxOK));
     }
     void Notify() override
@@ -116,8 +117,11 @@ protected:
             return;
         m_pDialog->Raise();
         m_pDialog->Refresh();
-        Settle(100);
-        if (m_nShown == 1 && m_nTicks == 1)
+        // The shot needs the repaint drawn; a click needs only the laid-out dialog (a lost one
+        // is repeated a second later).
+        const bool shot = m_nShown == 1 && m_nTicks == 1;
+        Settle(shot ? 100 : 10);
+        if (shot)
             ShotOfDisplay(m_pDialog, m_sShotFolder, "export-xmlf-options.png");
         ClickCentre(m_pDialog->FindWindow(CDlgExportOptions::ID_OK));
     }
@@ -254,7 +258,11 @@ class CXMLScenarioApp : public CScenarioApp
         // Export Entry: Entry > First selects an entry; no options dialog, only the folder
         // chooser; one file.
         ok &= Check(CommandFrom(frame, ID_ENTRY_FIRST), "Entry > First selects an entry");
-        Settle(200);
+        SettleUntil([frame] {
+            const CSectionWindow* section = frame->GetSelectedSectionWindow();
+            return section && section->GetSelectedEntry();
+        }, 200);
+        Settle(10);
         const int shown = m_Driver.m_nShown;
         fs::create_directories(work / "entry");
         Answer(work, (work / "entry").string());

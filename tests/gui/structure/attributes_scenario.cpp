@@ -96,7 +96,14 @@ public:
                 dialog = d;
         if (!dialog) {
             m_nTicks = 0;
+            m_pLast = nullptr;
             return;
+        }
+        if (dialog != m_pLast || dialog->GetTitle() != m_sLastSeen) {
+            // A dialog that follows another with no tick between them is a new one too.
+            m_pLast = dialog;
+            m_sLastSeen = dialog->GetTitle();
+            m_nTicks = 0;
         }
         if (m_nTicks == 0 && m_nSeen >= m_nLimit)
             return;
@@ -114,6 +121,8 @@ private:
     std::function<void(wxDialog*)> m_fnAct;
     int m_nLimit;
     int m_nTicks = 0;
+    wxDialog* m_pLast = nullptr;
+    wxString m_sLastSeen;
 };
 
 void AnswerYes(wxDialog* d)
