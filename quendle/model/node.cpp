@@ -710,7 +710,8 @@ bool zcNode::CanAttach(const zcNode* child) const {
     moLog("Refused to attach a node that already has a parent or is a document root");
     return false;
   }
-  if (IsDescendantOf(child)) {
+  // Only a node with children can be an ancestor of this one: a new leaf needs no walk.
+  if (!child->m_apChildren.empty() && IsDescendantOf(child)) {
     moLog("Refused to attach a node below its own descendant");
     return false;
   }
