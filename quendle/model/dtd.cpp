@@ -516,8 +516,11 @@ zcElement* zcDTD::GetElementByID(moID id) const {
 
 zcElement* zcDTD::FindElementByName(const wchar_t* name) const {
   if (!name) return nullptr;
-  for (zcElement* e : m_apElements)
-    if (wcscmp(e->GetName(), name) == 0) return e;
+  // The first characters are compared inline: most names differ there.
+  for (zcElement* e : m_apElements) {
+    const wchar_t* n = e->GetName();
+    if (n[0] == name[0] && (n[0] == 0 || wcscmp(n + 1, name + 1) == 0)) return e;
+  }
   return nullptr;
 }
 

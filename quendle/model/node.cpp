@@ -432,6 +432,15 @@ void zcNode::RebuildValues(unsigned n, F oldOf) {
   // The old values move aside (a word each, nothing copied), the storage is renewed, and the
   // kept values move in.
   unsigned old = m_nNumValues;
+  if (old == 0) {  // nothing to move aside (a new node taking its type's values)
+    void* spill = n > m_nRoom ? zdmodel::PoolAlloc(n * kWord) : nullptr;
+    FreeValues();
+    if (spill) SetSpilledBlock(spill);
+    zcAttrValue* nv = Values();
+    for (unsigned i = 0; i < n; ++i) new (&nv[i]) zcAttrValue();
+    m_nNumValues = (uint16_t)n;
+    return;
+  }
   zcAttrValue few[8];
   std::unique_ptr<zcAttrValue[]> many(old > 8 ? new zcAttrValue[old] : nullptr);
   zcAttrValue* aside = many ? many.get() : few;
@@ -710,7 +719,8 @@ bool zcNode::CanAttach(const zcNode* child) const {
     moLog("Refused to attach a node that already has a parent or is a document root");
     return false;
   }
-  if (IsDescendantOf(child)) {
+  // Only a node with children can be an ancestor of this one: a new leaf needs no walk.
+  if (!child->m_apChildren.empty() && IsDescendantOf(child)) {
     moLog("Refused to attach a node below its own descendant");
     return false;
   }

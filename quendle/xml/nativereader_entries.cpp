@@ -541,11 +541,9 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
     parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
   }
   if (!parent) return;
-  // The parser's UTF-16 piece becomes wide text in one conversion into a buffer kept from piece to
-  // piece; it is filtered in place and then joins the parent's pending text.
-  std::wstring& t = m_sCharBuf;
-  zAssignUTF16(t, std::u16string_view(chars, length));
   if (m_bInCDATA && !m_bGeneric) {
+    std::wstring& t = m_sCharBuf;
+    zAssignUTF16(t, std::u16string_view(chars, length));
     FlushText();
     zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
     if (last && last->GetClassType() == NODE_CDATA && m_bCDATAContinues) {
@@ -559,8 +557,14 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
     return;
   }
   m_bCDATAContinues = false;
+  // The piece stays in the parser's UTF-16, filtered and repaired (an unpaired surrogate becomes
+  // U+FFFD within its piece, as a conversion of each piece would give) before it joins the
+  // parent's pending text; the text node gets its UTF-8 straight from it.
+  std::u16string& t = m_sCharUnits;
+  t.assign(chars, length);
+  zRepairUTF16(t.data(), t.size());
   if (m_abPreserveSpace.empty() || !m_abPreserveSpace.back())
-    std::erase_if(t, [](wchar_t c) { return c == L'\n' || c == L'\t'; });
+    std::erase_if(t, [](char16_t c) { return c == u'\n' || c == u'\t'; });
   if (m_bZeroWidthSpaces && !m_bGeneric) {
     if (!t.empty() && t.front() == 0x200B) t.erase(0, 1);
     if (!t.empty() && t.back() == 0x200B) t.pop_back();
@@ -579,23 +583,26 @@ void zcNativeXMLReader::FlushText() {
     return;
   }
   // The buffer is cleared, not given away, so that it keeps its room for the next text.
-  const std::wstring& t = m_sPendingText;
+  const std::u16string& t = m_sPendingText;
   // Layout between the elements of a translation file is no content.
   if (m_Root != zeXMLRootKind::Native && (m_abPreserveSpace.empty() || !m_abPreserveSpace.back()) &&
-      t.find_first_not_of(L" \r\n\t") == std::wstring::npos) {
+      t.find_first_not_of(u" \r\n\t") == std::u16string::npos) {
     m_sPendingText.clear();
     return;
   }
-  if (parent->IsKindOfClass(NODE_REFERENCES) && t.find_first_not_of(L' ') == std::wstring::npos) {
+  if (parent->IsKindOfClass(NODE_REFERENCES) && t.find_first_not_of(u' ') == std::u16string::npos) {
     m_sPendingText.clear();
     return;
   }
   zcNode* last = parent->GetNumChildren() ? parent->GetChild(parent->GetNumChildren() - 1) : nullptr;
   if (last && last->GetClassType() == NODE_TEXTNODE) {
     auto* tn = static_cast<zcText*>(last);
-    tn->SetText(tn->GetText() + t);
+    std::string& joined = m_sJoinBuf;
+    zUTF16ToUTF8(t, joined);
+    joined.insert(0, tn->GetUTF8());
+    tn->SetUTF8(joined);
   } else {
-    zcText* tn = m_pDoc->AllocateTextNodeWithValue(t);
+    zcText* tn = zNewTextNodeUTF16(t);
     if (!tn) {
       m_sPendingText.clear();
       return;

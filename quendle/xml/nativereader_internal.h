@@ -331,8 +331,10 @@ private:
   IDSet m_setTakenIDs;
   // Character data gathered for one parent until the next element or the end of the parent.
   zcNode* m_pPendingParent = nullptr;
-  std::wstring m_sPendingText;
-  std::wstring m_sCharBuf;  // the piece of character data being read
+  std::u16string m_sPendingText;  // as the parser gives it (UTF-16), unpaired surrogates repaired
+  std::u16string m_sCharUnits;    // the piece of character data being read
+  std::wstring m_sCharBuf;        // the same as wide text (CDATA)
+  std::string m_sJoinBuf;         // UTF-8 of a text joining the text node before it
   uint64_t m_nDelivered = 0;
   bool m_bCDATAContinues = false;
   int m_nDepth = 0;
