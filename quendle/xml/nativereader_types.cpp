@@ -107,7 +107,6 @@ zcAttribute* zcNativeXMLReader::CreateAttribute(zcElement* e, const std::wstring
 }
 
 bool zcNativeXMLReader::TypeElement(const std::wstring& name, const AttrPairs& a) {
-  zcDTD* dtd = DTD();
   auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (name == L"elementtypes") {
     m_bInElementTypes = true;
