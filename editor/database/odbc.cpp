@@ -330,6 +330,9 @@ void zcODBC::ClearLoggedInMark()
 void zcODBC::DetachDoc()
 {
     moLog("DetachDoc");
+    // A password check still running is waited for and dropped.
+    m_LogonCheck = {};
+    m_nLogonCheckUser = 0;
     ClearLoggedInMark();
     zcIO::DetachDoc();
 }
