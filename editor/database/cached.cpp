@@ -385,8 +385,11 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     for (int s = 0; s < doc->GetNumSections(); ++s)
       if (zcLanguage* l = doc->GetSection(unsigned(s)))
         for (int i = 0; i < l->GetNumEntries(); ++i) l->GetEntry(i)->ClearEditedFlags();
+    std::vector<zcEntry*> loaded;
+    loaded.reserve(read.loaded.size());
     for (moID id : read.loaded)
-      if (auto* entry = dynamic_cast<zcEntry*>(doc->FindNodeByID(id))) zcODBC::MarkNodeAsLoaded(entry);
+      if (zcNode* node = doc->FindNodeByID(id); node && node->IsClass(NODE_ENTRY)) loaded.push_back(static_cast<zcEntry*>(node));
+    MarkNodesAsLoaded(loaded);
     moLog("zcCached: %d loaded and %d not loaded entries read from the cache (%d refused) in %lld ms",
           int(read.loaded.size()), read.partial, read.skipped, MsSince(start));
     m_nCacheLoadStage = 11;

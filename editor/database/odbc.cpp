@@ -1,5 +1,7 @@
 #include "editor/database/odbc.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,6 +295,14 @@ bool zcODBC::MarkNodeAsLoaded(zcEntry* entry)
     if (!m_mapCheckedOut.count(entry->GetID()))
         m_mapLoaded[entry->GetID()] = entry;
     return true;
+}
+
+void zcODBC::MarkNodesAsLoaded(std::vector<zcEntry*>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const zcEntry* a, const zcEntry* b) { return a->GetID() < b->GetID(); });
+    for (zcEntry* entry : entries)
+        if (!m_mapCheckedOut.count(entry->GetID()))
+            m_mapLoaded.emplace_hint(m_mapLoaded.end(), entry->GetID(), entry);
 }
 
 bool zcODBC::IsNodeLoaded(uint32_t nodeID)

@@ -353,6 +353,8 @@ public:
                    uint32_t entryID, int sortorder);
     bool WrNodeAttr(zcNode* node, uint32_t entryID);
     virtual bool MarkNodeAsLoaded(zcEntry* entry);
+    /// zcODBC::MarkNodeAsLoaded for many entries at once (in ID order, so each goes in at the end).
+    void MarkNodesAsLoaded(std::vector<zcEntry*>& entries);
 
     // ---- saving (one transaction under the save lock) -------------------------------------------------
     /// The part savers; SaveDTD answers 0 nothing to do, 1 saved, 2 failed.
