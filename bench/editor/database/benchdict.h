@@ -65,8 +65,9 @@ inline const std::filesystem::path& RunFolder()
 {
     struct Folder
     {
-        std::filesystem::path path;
+        // The owner first: the path is made from it (members start in this order).
         pid_t owner = getpid();
+        std::filesystem::path path;
         Folder() : path(std::filesystem::temp_directory_path() / ("zdloadbench" + std::to_string(owner)))
         {
             std::filesystem::remove_all(path);
