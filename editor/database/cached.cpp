@@ -96,6 +96,8 @@ zcCached::zcCached() {
 
 zcCached::~zcCached() { m_Cache.Close(); }
 
+bool zcCached::MayDeferLogonCheck() const { return true; }
+
 std::vector<fs::path> zcCached::CacheRoots() const {
   std::wstring configured;
   if (zcOptions* options = zGetOptions()) {
@@ -197,6 +199,12 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   if (!doc) {
     AddLoadError("The database is not open.");
     return -1;
+  }
+  // The stages reading the file and the database's stamps need no dictionary user: a password
+  // check left running by the log-on ends before any other stage.
+  if (LogonCheckPending() && !ReadsWithoutUser(m_nCacheLoadStage)) {
+    const int logon = FinishLogonCheck();
+    if (logon <= 0) return RefusedLogon(logon);
   }
   switch (m_nCacheLoadStage) {
   case 0:
@@ -302,12 +310,6 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   }
 
   case 7: {
-    // The maintenance lock and the document stamp, as a database load reads them.
-    if (!LoadInfo()) {
-      m_Cache.Close();
-      m_nCacheLoadStage = 0;
-      return -1;
-    }
     if (!m_Cache.ReadStamps(m_FileStamps)) return FailStage(L"The change stamps could not be read from the cache");
     if (!ReadDatabaseStamps(m_DatabaseStamps)) {
       m_Cache.Close();
@@ -383,8 +385,11 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
     for (int s = 0; s < doc->GetNumSections(); ++s)
       if (zcLanguage* l = doc->GetSection(unsigned(s)))
         for (int i = 0; i < l->GetNumEntries(); ++i) l->GetEntry(i)->ClearEditedFlags();
+    std::vector<zcEntry*> loaded;
+    loaded.reserve(read.loaded.size());
     for (moID id : read.loaded)
-      if (auto* entry = dynamic_cast<zcEntry*>(doc->FindNodeByID(id))) zcODBC::MarkNodeAsLoaded(entry);
+      if (zcNode* node = doc->FindNodeByID(id); node && node->IsClass(NODE_ENTRY)) loaded.push_back(static_cast<zcEntry*>(node));
+    MarkNodesAsLoaded(loaded);
     moLog("zcCached: %d loaded and %d not loaded entries read from the cache (%d refused) in %lld ms",
           int(read.loaded.size()), read.partial, read.skipped, MsSince(start));
     m_nCacheLoadStage = 11;
@@ -406,6 +411,13 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
   }
 
   case 10:
+    // The maintenance lock and the document stamp, as a database load reads them, once the
+    // dictionary user is known.
+    if (!LoadInfo()) {
+      m_Cache.Close();
+      m_nCacheLoadStage = 0;
+      return -1;
+    }
     if (!LoadCheckouts()) return FailStage(L"The check-outs could not be taken back from the database");
     m_nCacheLoadStage = 12;
     progress = Percent(12);
@@ -683,6 +695,30 @@ bool zcCached::MarkNodeAsNotLoaded(zcEntry* entry) {
                                      : m_Cache.RemoveEntry(entry->GetID());
   if (!ok) m_Cache.Close();
   return true;
+}
+
+bool zcCached::ReadsWithoutUser(int stage) {
+  switch (stage) {
+  case 0: case 1: case 7: case 8: case 4: case 5: case 6: case 9: case 11:
+    return true;
+  default:
+    return false;
+  }
+}
+
+int zcCached::RefusedLogon(int logon) {
+  // What the file put into the document goes; the file stays as it was for the next open.
+  m_Cache.Close();
+  m_nCacheLoadStage = 0;
+  m_aRefusedRecords.clear();
+  ForgetLoadedEntries();
+  if (zcDocument* doc = GetDoc()) {
+    doc->Destroy();
+    while (doc->GetNumSortMethods() > 0) doc->DeleteSortMethod(0);
+    while (doc->GetNumStyleSets() > 0) doc->DeleteStyleSet(0);
+  }
+  if (logon == 0) AddLoadError("No dictionary user logged on: the user name or password is not valid.");
+  return -1;
 }
 
 void zcCached::DetachDoc() {

@@ -70,7 +70,15 @@ public:
     /// logged on elsewhere keeps its rows there. False when the database cannot be read.
     bool LoadCheckouts();
 
+protected:
+    bool MayDeferLogonCheck() const override;
+
 private:
+    /// Whether the load stage reads only the file and the database's stamps (no user needed).
+    static bool ReadsWithoutUser(int stage);
+    /// The deferred log-on was refused (0) or failed (-1): what the file put into the document
+    /// goes, the file is closed as it was, and the load fails.
+    int RefusedLogon(int logon);
     std::vector<std::filesystem::path> CacheRoots() const;
     /// The row's modified time the database driver saw for the entry, -1 when none.
     int64_t SeenModifiedMs(const zcEntry* entry) const;

@@ -1,5 +1,7 @@
 #include "editor/database/odbc.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -295,6 +297,14 @@ bool zcODBC::MarkNodeAsLoaded(zcEntry* entry)
     return true;
 }
 
+void zcODBC::MarkNodesAsLoaded(std::vector<zcEntry*>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const zcEntry* a, const zcEntry* b) { return a->GetID() < b->GetID(); });
+    for (zcEntry* entry : entries)
+        if (!m_mapCheckedOut.count(entry->GetID()))
+            m_mapLoaded.emplace_hint(m_mapLoaded.end(), entry->GetID(), entry);
+}
+
 bool zcODBC::IsNodeLoaded(uint32_t nodeID)
 {
     return m_mapLoaded.count(nodeID) > 0 || m_mapCheckedOut.count(nodeID) > 0;
@@ -330,6 +340,9 @@ void zcODBC::ClearLoggedInMark()
 void zcODBC::DetachDoc()
 {
     moLog("DetachDoc");
+    // A password check still running is waited for and dropped.
+    m_LogonCheck = {};
+    m_nLogonCheckUser = 0;
     ClearLoggedInMark();
     zcIO::DetachDoc();
 }

@@ -14,6 +14,7 @@
 // table name is the prefix followed by its base name.
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -250,6 +251,21 @@ public:
     int Logon();
     /// One pass of the log-on (Logon repeats it on a new connection when the old one was lost).
     int LogonPhase();
+    /// What follows a confirmed log-on: the account's row checked and marked logged on (1), the
+    /// user told or asked about what it found (0 refused), -1 failed.
+    int CompleteLogon();
+    /// The log-on prompt, asked until an account logs on or the user gives up (true logged on).
+    bool PromptLogon(std::wstring& name);
+    /// Whether LogonPhase may leave the handed-over password's check running on a worker thread
+    /// (the open then reads what needs no user; FinishLogonCheck confirms the log-on).
+    virtual bool MayDeferLogonCheck() const { return false; }
+    bool LogonCheckPending() const { return m_LogonCheck.valid(); }
+    /// The entries held as loaded are forgotten (their trees left the document).
+    void ForgetLoadedEntries() { m_mapLoaded.clear(); }
+    /// Waits for a deferred password check and completes the log-on as LogonPhase would (the
+    /// prompt follows a refused password): 1 logged on and marked, 0 refused, -1 failed.
+    /// 1 when no check is pending.
+    int FinishLogonCheck();
     /// Keeps the first `count` load errors: what an attempt repeated after a reconnect reported goes.
     void DropLoadErrorsAfter(int count);
     /// Entries whose trees are in memory (not loaded ones are shells).
@@ -337,6 +353,8 @@ public:
                    uint32_t entryID, int sortorder);
     bool WrNodeAttr(zcNode* node, uint32_t entryID);
     virtual bool MarkNodeAsLoaded(zcEntry* entry);
+    /// zcODBC::MarkNodeAsLoaded for many entries at once (in ID order, so each goes in at the end).
+    void MarkNodesAsLoaded(std::vector<zcEntry*>& entries);
 
     // ---- saving (one transaction under the save lock) -------------------------------------------------
     /// The part savers; SaveDTD answers 0 nothing to do, 1 saved, 2 failed.
@@ -423,6 +441,9 @@ private:
     std::chrono::steady_clock::time_point m_tLastUpToDateCheck{};
     int m_nSkippedRows = 0;
     bool m_bLoggedOn = false;
+    /// A deferred check of the handed-over password (MayDeferLogonCheck) and its account's ID.
+    std::future<bool> m_LogonCheck;
+    uint32_t m_nLogonCheckUser = 0;
 
     std::wstring m_strDatasource;
     std::wstring m_strTablePrefix;

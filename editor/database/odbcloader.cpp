@@ -233,32 +233,88 @@ int zcODBC::LogonPhase()
     manager->SetNextUserID(last + 1);
 
     // The dictionary user: handed-over credentials first, then the prompt until it logs on.
-    std::wstring name, password;
+    std::wstring name;
     bool loggedOn = false;
-    {
+    if (g_pConfig) {
         wxString remembered;
-        if (g_pConfig)
-            g_pConfig->Read(wxString(UserSettingsPath(GetDatasource()) + L"/Username"), &remembered);
+        g_pConfig->Read(wxString(UserSettingsPath(GetDatasource()) + L"/Username"), &remembered);
         name = remembered.ToStdWstring();
-        if (!GetAuthUser().empty()) {
-            name = GetAuthUser();
-            loggedOn = manager->Logon(GetAuthUser(), GetAuthPassword());
+    }
+    if (!GetAuthUser().empty()) {
+        name = GetAuthUser();
+        const zcUser* user = manager->FindUserByName(name);
+        if (MayDeferLogonCheck() && user && !user->IsDeleted() && zIsPasswordHash(user->GetPassword())) {
+            // The hash takes its time on a worker thread, while the open reads what needs no user.
+            m_nLogonCheckUser = user->GetID();
+            m_LogonCheck = std::async(std::launch::async, [password = GetAuthPassword(), stored = user->GetPassword()]() mutable {
+                const bool verified = zVerifyPassword(password, stored);
+                Wipe(password);
+                return verified;
+            });
+            Wipe(name);
+            return 1;
         }
-        while (!loggedOn && !Unattended() && g_pLogonPrompt && g_pLogonPrompt(name, password)) {
-            loggedOn = manager->Logon(name, password);
-            Wipe(password);
-            if (loggedOn && g_pConfig) {
-                g_pConfig->Write(wxString(UserSettingsPath(GetDatasource()) + L"/Username"), wxString(name));
-                g_pConfig->Flush();
-            }
-        }
+        loggedOn = manager->Logon(GetAuthUser(), GetAuthPassword());
+    }
+    if (!loggedOn)
+        loggedOn = PromptLogon(name);
+    Wipe(name);
+    if (!loggedOn) {
+        moLog("zcODBC: no dictionary user logged on");
+        return 0;
+    }
+    return CompleteLogon();
+}
+
+bool zcODBC::PromptLogon(std::wstring& name)
+{
+    zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
+    std::wstring password;
+    bool loggedOn = false;
+    while (manager && !loggedOn && !Unattended() && g_pLogonPrompt && g_pLogonPrompt(name, password)) {
+        loggedOn = manager->Logon(name, password);
         Wipe(password);
-        Wipe(name);
-        if (!loggedOn) {
-            moLog("zcODBC: no dictionary user logged on");
-            return 0;
+        if (loggedOn && g_pConfig) {
+            g_pConfig->Write(wxString(UserSettingsPath(GetDatasource()) + L"/Username"), wxString(name));
+            g_pConfig->Flush();
         }
     }
+    Wipe(password);
+    return loggedOn;
+}
+
+int zcODBC::FinishLogonCheck()
+{
+    if (!m_LogonCheck.valid())
+        return 1;
+    const bool verified = m_LogonCheck.get();
+    zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
+    zcUser* user = manager ? manager->FindUserByID(m_nLogonCheckUser) : nullptr;
+    m_nLogonCheckUser = 0;
+    if (!manager)
+        return -1;
+    bool loggedOn = false;
+    if (verified && user && !user->IsDeleted()) {
+        manager->ForceLogon(user);
+        loggedOn = true;
+    } else {
+        std::wstring name = GetAuthUser();
+        loggedOn = PromptLogon(name);
+        Wipe(name);
+    }
+    if (!loggedOn) {
+        moLog("zcODBC: no dictionary user logged on");
+        return 0;
+    }
+    return CompleteLogon();
+}
+
+int zcODBC::CompleteLogon()
+{
+    zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
+    zcDbTable* users = GetTable(L"users");
+    if (!manager || !users)
+        return -1;
     zcUser* current = manager->GetCurrentUser();
     if (!current)
         return 0;

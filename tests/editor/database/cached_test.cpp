@@ -145,6 +145,16 @@ protected:
     return std::regex_replace(xml, std::regex(R"( [A-Za-z]+="0?")"), "");
   }
 
+  // One value read from the database as another program would (-A -t output, trimmed).
+  std::string Value(const std::string& statement) {
+    std::string sql = statement;
+    for (size_t at; (at = sql.find("$P")) != std::string::npos;) sql.replace(at, 2, zToUTF8(m_sPrefix));
+    std::string out = GetParam() ? zdtest::Psql("postgres", sql + ";")
+                                 : Shell("sqlite3 -batch '" + zToUTF8(m_sDsn) + "' \"" + sql + "\"");
+    while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+    return out;
+  }
+
   zdtest::TempDir m_Dir;
   std::wstring m_sDsn, m_sPrefix = L"zd_";
   int m_nEntries = 0;
@@ -491,6 +501,53 @@ TEST_P(CachedTest, ARefusedEntryRecordFailsTheOpenAndTheNextOpenRebuilds) {
   ASSERT_NE(doc.FindNodeByID(other), nullptr);
   EXPECT_FALSE(driver.IsNodeLoaded(other));
   EXPECT_EQ(driver.GetEntriesTakenFromDatabase(), 1);
+  driver.DetachDoc();
+}
+
+TEST_P(CachedTest, ARefusedLogOnLeavesNothingOfTheCacheBehind) {
+  {
+    zcDocument doc;
+    zcCached driver;
+    OpenAndLoadAll(doc, driver);
+    driver.DetachDoc();
+  }
+  const zcDocument fresh;
+  struct Case {
+    const wchar_t* user;
+    const wchar_t* password;
+  };
+  // The password is checked while the file is read; an unknown name is refused at once.
+  for (const Case& c : {Case{L"Admin", L"wrong"}, Case{L"Admin", L""}, Case{L"Nobody", L"Vortu"}}) {
+    SCOPED_TRACE(zToUTF8(c.user) + "/" + zToUTF8(c.password));
+    zcDocument doc;
+    zcCached driver;
+    driver.AttachDoc(&doc);
+    driver.SetAuthCredentials(c.user, c.password);
+    const int opened = driver.OpenDatasource(m_sDsn + L"|" + m_sPrefix);
+    ASSERT_GE(opened, 0);
+    int progress = 0, rc = opened > 0 ? 2 : -1;
+    std::wstring status;
+    while (rc > 0) rc = driver.LoadDictionary(progress, status);
+    EXPECT_EQ(rc, -1);
+    EXPECT_FALSE(driver.WasLoadedFromCache());
+    EXPECT_EQ(doc.GetUserManager()->GetCurrentUser(), nullptr);
+    EXPECT_EQ(doc.GetDictionary(), nullptr);
+    EXPECT_EQ(doc.GetNumIndexedNodes(), 0u);
+    EXPECT_EQ(doc.GetNumSortMethods(), fresh.GetNumSortMethods());
+    EXPECT_EQ(doc.GetNumStyleSets(), fresh.GetNumStyleSets());
+    EXPECT_EQ(doc.GetNumBlocks(), 0u);
+    EXPECT_EQ(doc.GetDTD()->GetNumElements(), fresh.GetDTD()->GetNumElements());
+    EXPECT_EQ(Value("SELECT loggedin FROM $Pusers WHERE name = 'Admin'"), "0");
+    EXPECT_EQ(driver.GetCache().IsOpen(), false);
+    driver.DetachDoc();
+  }
+  // The file is left as it was: the next open with the right password reads it.
+  zcDocument doc;
+  zcCached driver;
+  Open(doc, driver);
+  EXPECT_TRUE(driver.WasLoadedFromCache());
+  EXPECT_EQ(EntryCount(&doc), m_nEntries);
+  EXPECT_EQ(Value("SELECT loggedin FROM $Pusers WHERE name = 'Admin'"), "1");
   driver.DetachDoc();
 }
 
