@@ -739,8 +739,9 @@ int g_nPrompts = 0;
 /// program's sessions while the dialog is up, as when the network drops during the log-on.
 bool AnswerLogonAfterTheSessionsEnd(std::wstring& name, std::wstring& password)
 {
-    if (g_nPrompts++ == 0)
+    if (g_nPrompts++ == 0) {
         EXPECT_GE(TerminateOurSessions(), 1);
+    }
     name = L"Admin";
     password = L"Vortu";
     return true;
