@@ -251,9 +251,9 @@ public:
     int Logon();
     /// One pass of the log-on (Logon repeats it on a new connection when the old one was lost).
     int LogonPhase();
-    /// What follows a confirmed log-on: the account's row checked and marked logged on (1), the
-    /// user told or asked about what it found (0 refused), -1 failed.
-    int CompleteLogon();
+    /// What follows the log-on: 0 when no account logged on; else the account's row checked and
+    /// marked logged on (1), the user told or asked about what it found (0 refused), -1 failed.
+    int CompleteLogon(bool loggedOn);
     /// The log-on prompt, asked until an account logs on or the user gives up (true logged on).
     bool PromptLogon(std::wstring& name);
     /// Whether LogonPhase may leave the handed-over password's check running on a worker thread

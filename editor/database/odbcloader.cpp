@@ -259,11 +259,7 @@ int zcODBC::LogonPhase()
     if (!loggedOn)
         loggedOn = PromptLogon(name);
     Wipe(name);
-    if (!loggedOn) {
-        moLog("zcODBC: no dictionary user logged on");
-        return 0;
-    }
-    return CompleteLogon();
+    return CompleteLogon(loggedOn);
 }
 
 bool zcODBC::PromptLogon(std::wstring& name)
@@ -302,15 +298,15 @@ int zcODBC::FinishLogonCheck()
         loggedOn = PromptLogon(name);
         Wipe(name);
     }
+    return CompleteLogon(loggedOn);
+}
+
+int zcODBC::CompleteLogon(bool loggedOn)
+{
     if (!loggedOn) {
         moLog("zcODBC: no dictionary user logged on");
         return 0;
     }
-    return CompleteLogon();
-}
-
-int zcODBC::CompleteLogon()
-{
     zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
     zcDbTable* users = GetTable(L"users");
     if (!manager || !users)
