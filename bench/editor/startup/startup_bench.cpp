@@ -238,11 +238,12 @@ void BM_EditorOpensALargeDictionary(benchmark::State& state)
     }
     std::vector<double> editorLarge, editorSample, core;
     for (auto _ : state) {
-        RunEditor(dir / "editor", sample);
-        RunEditor(dir / "editor", large);
+        // Each document has a home of its own: what one run remembers never shapes the other's.
+        RunEditor(dir / "editor-sample", sample);
+        RunEditor(dir / "editor-large", large);
         for (int i = 0; i < kRuns; ++i) {
-            const double l = RunEditor(dir / "editor", large);
-            const double s = RunEditor(dir / "editor", sample);
+            const double l = RunEditor(dir / "editor-large", large);
+            const double s = RunEditor(dir / "editor-sample", sample);
             const double c = RunCoreOpen(large);
             if (l < 0 || s < 0 || c < 0) {
                 state.SkipWithError(c < 0 ? "the core could not open the large dictionary" : "the editor did not get ready");
