@@ -741,6 +741,9 @@ TEST_P(MultiUserTest, AServerStoppedForGoodInTheMiddleOfASaveIsGivenUpAndTheData
         return;
     auto admin = Open(L"Admin", L"Vortu", L"zdpgstop|zd_");
     const size_t fresh = ChangeAThousandEntries(*admin);
+    // The test servers commit without waiting for their log, and an immediate stop loses what
+    // was not yet written: a checkpoint makes what is committed so far outlive the stop.
+    server.Psql("CHECKPOINT");
     // The whole database as text, to compare after the failed save.
     std::string before;
     for (const char* table : {"entries", "tree", "info", "checkouts", "users", "nextid"})
