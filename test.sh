@@ -40,11 +40,11 @@ cmake --build build -j "$jobs"
 t1=$SECONDS
 cd build
 # The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
-# of its own, two side by side unless ZD_GUI_JOBS says otherwise: a check leaves its cores about a
-# third idle, so two at once take about 0.6 of the serial time on two cores, while eight at once on
-# eight cores and three per core on two made checks that time their steps fail (docs/architecture.md,
-# "CI time"). Both groups run even when the first fails.
-gui_jobs=${ZD_GUI_JOBS:-2}
+# of its own, one at a time unless ZD_GUI_JOBS says otherwise: two at once take about 0.6 of the
+# serial time on two cores, but on a busy machine they have failed checks that wait on the page or a
+# menu, and eight at once on eight cores failed more (docs/architecture.md, "CI time"). Both groups
+# run even when the first fails.
+gui_jobs=${ZD_GUI_JOBS:-1}
 rc=0
 ctest --output-on-failure -LE gui -j "$jobs" || rc=1
 t2=$SECONDS

@@ -155,11 +155,12 @@ bool WithMenu(const std::function<void()>& open, std::function<void(wxMenu*)> ac
         CEscapeFallback fallback;
         open();
         SettleUntil([] { return g_pWatch->m_bOpened; }, 600);
-        // An open menu is waited for until the action ran on it and it closed; one that did not
-        // open gets the time its Escape needs.
+        // An open menu is waited for until the action ran on it and it closed, then the toolkit
+        // gets the rounds it needs to let go of the pointer (a right click sent sooner can be
+        // lost); one that did not open gets the time its Escape needs.
         if (g_pWatch->m_bOpened)
             SettleUntil([] { return g_pWatch->m_bActed && g_pWatch->m_bClosed; }, 600);
-        Settle(g_pWatch->m_bOpened ? 1 : 6);
+        Settle(6);
     }
     g_pWatch->m_fnAct = nullptr;
     return g_pWatch->m_bOpened;

@@ -333,7 +333,11 @@ void PreviewViews(CFrameWindow* frame)
           "apple's first sense shows its example");
     MenuAndPage(frame, s, ID_FORMAT_PREVIEWSELECTEDSUBTREE);
     wxString folded;
-    WaitFor([&] { return (folded = FirstEntryText(view)).Contains("vadaenor"); });
+    // The whole entry holds the second sense too: the wait is for the folded page itself.
+    WaitFor([&] {
+        folded = FirstEntryText(view);
+        return folded.Contains("vadaenor") && !folded.Contains("We talked about the apple");
+    });
     Check(!folded.Contains("We talked about the apple") && folded.Contains("vadaenor") &&
               folded.Contains(wxString::FromUTF8("\u2026")),
           "Format > Preview selected subtree folds the senses off the selected node's path: " + folded.utf8_string());

@@ -201,12 +201,15 @@ protected:
         Check(clip == zToUTF8(lemma), "xclip reads the headword from the clipboard: \"" + clip + "\"");
 
         // A web-site row of the "MORE SEARCHES" submenu, and a web search.
-        WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+        bool rowFound = false;
+        Check(WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
             wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
             wxMenuItem* more = sub ? ItemStarting(sub->GetSubMenu(), "MORE SEARCHES: ") : nullptr;
-            if (wxMenuItem* row = more ? ItemStarting(more->GetSubMenu(), "EuroTermBank search: ") : nullptr)
+            if (wxMenuItem* row = more ? ItemStarting(more->GetSubMenu(), "EuroTermBank search: ") : nullptr) {
+                rowFound = true;
                 Choose(top, row);
-        });
+            }
+        }) && rowFound, "a second right click opens the menu with the \"MORE SEARCHES\" row");
         const std::string site = "https://www.eurotermbank.com/search/" + encoded;
         Check(OpenedHolds(opener, site), "the EuroTermBank row opens " + site);
         WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
