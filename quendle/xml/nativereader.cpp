@@ -47,7 +47,7 @@ void AssignWide(std::wstring& out, const XMLCh* text) {
   zAssignUTF16(out, text ? std::u16string_view(text) : std::u16string_view());
 }
 
-bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
+bool FindAttr(AttrSpan a, const wchar_t* k, std::wstring& v) {
   for (auto& [n, val] : a)
     if (n == k) {
       v = val;
@@ -129,12 +129,14 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   // keep their room.
   std::wstring& name = m_sElementBuf;
   AssignWide(name, localname);
-  AttrPairs& a = m_aAttrBuf;
-  a.resize(attrs.getLength());
-  for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
-    AssignWide(a[i].first, attrs.getQName(i));
-    AssignWide(a[i].second, attrs.getValue(i));
+  AttrPairs& buf = m_aAttrBuf;
+  const XMLSize_t count = attrs.getLength();
+  if (buf.size() < count) buf.resize(count);
+  for (XMLSize_t i = 0; i < count; ++i) {
+    AssignWide(buf[i].first, attrs.getQName(i));
+    AssignWide(buf[i].second, attrs.getValue(i));
   }
+  const AttrSpan a(buf.data(), count);
   if (m_bGeneric) {
     GenericStartElement(name, a);
     return;

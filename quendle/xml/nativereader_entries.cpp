@@ -96,7 +96,7 @@ moID zcNativeXMLReader::TakeID(long fileID) {
   return m_pDoc->GetIDAssigner() ? m_pDoc->GetIDAssigner()->AssignID() : 0;
 }
 
-void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::DictionaryElement(const std::wstring& name, AttrSpan a) {
   for (auto& [attr, ln] : m_aPendingListRefs) {
     if (attr->GetList()) continue;
     zcAttrList* l = DTD()->FindListByName(ln.c_str());
@@ -189,7 +189,7 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPa
   for (auto& [k, v] : other) SetAttributeFromText(m_pDictionary, zdxml::AttrNameFromXML(k), v);
 }
 
-void zcNativeXMLReader::TranslationRoot(const AttrPairs& a) {
+void zcNativeXMLReader::TranslationRoot(AttrSpan a) {
   const bool tmx = m_Root == zeXMLRootKind::TMX;
   zcElement* de = DTD()->GetElementByID(ELEMID_DICTIONARY);
   zcElement* se = DTD()->GetElementByID(ELEMID_SECTION);
@@ -256,7 +256,7 @@ void zcNativeXMLReader::TranslationRoot(const AttrPairs& a) {
   m_nParseLevel = tmx ? 3 : 2;
 }
 
-void zcNativeXMLReader::SectionElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::SectionElement(const std::wstring& name, AttrSpan a) {
   m_nParseLevel = 2;
   zcElement* se = DTD()->GetElementByID(ELEMID_SECTION);
   if (!m_psSectionName) {
@@ -349,7 +349,7 @@ void zcNativeXMLReader::PlaceNode(zcNode* node, long fileID, bool hasID) {
   if (hasID) m_IDMap.Set(fileID, id);
 }
 
-void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::EntryElement(const std::wstring& name, AttrSpan a) {
   m_nParseLevel = 3;
   zcDTD* dtd = DTD();
   if (!m_psEntryName) {
@@ -454,7 +454,7 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& 
   ++m_nEntries;
 }
 
-void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::NodeElement(const std::wstring& name, AttrSpan a) {
   if (!m_pCurrentEntry) return;
   if (m_NodeStack.size() >= kMaxNodeDepth) {
     Err(L"Error, elements nested deeper than " + std::to_wstring(kMaxNodeDepth) + L" levels, parsing abandoned");

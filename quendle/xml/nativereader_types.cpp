@@ -106,7 +106,7 @@ zcAttribute* zcNativeXMLReader::CreateAttribute(zcElement* e, const std::wstring
   return a;
 }
 
-bool zcNativeXMLReader::TypeElement(const std::wstring& name, const AttrPairs& a) {
+bool zcNativeXMLReader::TypeElement(const std::wstring& name, AttrSpan a) {
   auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (name == L"elementtypes") {
     m_bInElementTypes = true;
