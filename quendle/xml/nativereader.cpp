@@ -137,33 +137,39 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
     AssignWide(buf[i].second, attrs.getValue(i));
   }
   const AttrSpan a(buf.data(), count);
+  // Element types found by name hold while entries and their node elements follow one another:
+  // any other element may add, rename, reorder or delete types.
+  if (!DispatchElement(name, a)) m_aKnownElements.clear();
+}
+
+bool zcNativeXMLReader::DispatchElement(const std::wstring& name, AttrSpan a) {
   if (m_bGeneric) {
     GenericStartElement(name, a);
-    return;
+    return false;
   }
 
   if (m_bInStyleSet) {
     if (m_bFullLoad) StyleElement(name, a);
-    return;
+    return false;
   }
   if (m_bInDTD) {
     if (m_bFullLoad && !TypeElement(name, a)) ListElement(name, a);
-    return;
+    return false;
   }
   if ((m_bRootSeen && !m_pDictionary) || m_Mode == zeNativeXMLMode::Merge) {
     if (name == L"styleset") {
       m_bInStyleSet = true;
-      if (!m_bFullLoad) return;  // a merge takes no style sets
+      if (!m_bFullLoad) return false;  // a merge takes no style sets
       StyleSetElement(a);
-      return;
+      return false;
     }
     if (name == L"dtd") {
       m_bInDTD = true;
-      return;
+      return false;
     }
     if (name == L"users" || name == L"sortmethods" || name == L"sortmethod") {
       if (m_bFullLoad) BlockElement(name, a);
-      return;
+      return false;
     }
   }
   switch (m_nParseLevel) {
@@ -186,7 +192,12 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
       } else DictionaryElement(name, a);
       break;
     case 1: SectionElement(name, a); break;
-    case 2: EntryElement(name, a); break;
+    case 2: {
+      // Only the first entry element may rename or merge types.
+      const bool first = !m_psEntryName;
+      EntryElement(name, a);
+      return !first;
+    }
     case 3:
     case 4:
       m_nParseLevel = 4;
@@ -196,10 +207,14 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
       } else if (m_bInReferences && (name == L"reftypegroup" || name == L"reference" || name == L"reflemma" ||
                                      name == L"refsense")) {
         RefElement(name, a);
-      } else NodeElement(name, a);
+      } else {
+        NodeElement(name, a);
+        return true;
+      }
       break;
     default: break;
   }
+  return false;
 }
 
 void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localnameX, const XMLCh* const) {

@@ -468,6 +468,7 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, AttrSpan a) {
   zcElement* pe = parent->GetElement();
   zcElement* e;
   if (isRefs) {
+    m_aKnownElements.clear();  // the references type may be made here
     e = m_pMergeReferencesElement ? m_pMergeReferencesElement : DTD()->FindElementByName(m_sReferencesName.c_str());
     if (!e && !DTD()->GetElementByID(ELEMID_REFERENCES)) {
       // A file without declarations: the references element is made on first use.
@@ -485,12 +486,19 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, AttrSpan a) {
     if (pe && !pe->FindChildByID(e->GetID())) AddElementFromInstance(e->GetName(), pe, parent, CHILD_ZEROORONE, orderPos);
     else *orderPos = kOrderPosUnknown;  // the references node joins without a match
   } else {
-    e = AddElementFromInstance(name, pe, parent, CHILD_ZEROORMORE, orderPos);
+    zcElement* known = nullptr;
+    for (auto& [n, k] : m_aKnownElements)
+      if (n == name) {
+        known = k;
+        break;
+      }
+    e = AddElementFromInstance(name, pe, parent, CHILD_ZEROORMORE, orderPos, known);
     if (!e) {
       Err(L"Error, unable to locate '" + name + L"' node element, parsing abandoned");
       m_bAbandoned = true;
       return;
     }
+    if (!known && m_aKnownElements.size() < kMaxKnownElements) m_aKnownElements.emplace_back(name, e);
   }
   const std::wstring* idText = nullptr;
   // Each attribute's type, made when the file brings a new one, and its value.
@@ -559,11 +567,31 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   m_bCDATAContinues = false;
   // The piece stays in the parser's UTF-16, filtered and repaired (an unpaired surrogate becomes
   // U+FFFD within its piece, as a conversion of each piece would give) before it joins the
-  // parent's pending text; the text node gets its UTF-8 straight from it.
+  // parent's pending text; the text node gets its UTF-8 straight from it. Most pieces need
+  // neither: they join as they are.
+  const bool dropLayout = m_abPreserveSpace.empty() || !m_abPreserveSpace.back();
+  if (!(m_bZeroWidthSpaces && !m_bGeneric)) {
+    XMLSize_t i = 0;
+    if (dropLayout) {
+      for (; i < length; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x20 ? c == u'\n' || c == u'\t' : (char16_t)(c - 0xD800) < 0x800) break;
+      }
+    } else {
+      while (i < length && (char16_t)(chars[i] - 0xD800) >= 0x800) ++i;
+    }
+    if (i == length) {
+      if (length == 0) return;
+      if (m_pPendingParent != parent) FlushText();
+      m_pPendingParent = parent;
+      m_sPendingText.append(chars, length);
+      return;
+    }
+  }
   std::u16string& t = m_sCharUnits;
   t.assign(chars, length);
   zRepairUTF16(t.data(), t.size());
-  if (m_abPreserveSpace.empty() || !m_abPreserveSpace.back())
+  if (dropLayout)
     std::erase_if(t, [](char16_t c) { return c == u'\n' || c == u'\t'; });
   if (m_bZeroWidthSpaces && !m_bGeneric) {
     if (!t.empty() && t.front() == 0x200B) t.erase(0, 1);

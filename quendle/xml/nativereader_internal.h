@@ -43,6 +43,8 @@ namespace zdxml {
 // Caps that keep hostile files from exhausting memory or the stack.
 constexpr XMLSize_t kEntityExpansionLimit = ZD_XML_ENTITY_EXPANSION_LIMIT;
 constexpr size_t kMaxNodeDepth = 256;
+// Element types the reader keeps by name between node elements (a file's first ones).
+constexpr size_t kMaxKnownElements = 32;
 
 // Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
 std::wstring Wide(const XMLCh* text);
@@ -226,8 +228,10 @@ private:
   bool ParseXMLBool(const std::wstring& t);
 
   // element and attribute types (nativereader_types.cpp)
+  // `known`: the type FindElementByName gives for `child`, when the caller knows it.
   zcElement* AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
-                                    zeChildRelationConstraint c, unsigned* orderPos = nullptr);
+                                    zeChildRelationConstraint c, unsigned* orderPos = nullptr,
+                                    zcElement* known = nullptr);
   zcAttribute* CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type);
   void AppendToOrders(zcElement* parent, zcElement* child);
   // An element of the dtd block's element types or special types; false when it is not one.
@@ -255,6 +259,10 @@ private:
   void NodeElement(const std::wstring& name, AttrSpan a);
   // generic mode (nativereader_generic.cpp): every element a node, the root the dictionary
   void GenericStartElement(const std::wstring& name, AttrSpan a);
+  // Hands an element to the part that reads it: true when it was read as an entry (not the first)
+  // or a node element of one (not the references element), which change no element type's name
+  // or place.
+  bool DispatchElement(const std::wstring& name, AttrSpan a);
   void GenericEndElement();
   // declarations of files outside the native vocabulary (both modes)
   void NonNativeElementDecl(const std::wstring& name, const std::wstring& model);
@@ -346,6 +354,9 @@ private:
   // the attribute buffer never shrinks, so that its strings keep their room).
   std::wstring m_sElementBuf;
   AttrPairs m_aAttrBuf;
+  // Element types of node elements by name, as FindElementByName gave them; emptied by any
+  // element DispatchElement does not vouch for.
+  std::vector<std::pair<std::wstring, zcElement*>> m_aKnownElements;
   // A node's attribute types with their values, and a decoded attribute name (reused likewise).
   std::vector<std::pair<zcAttribute*, const std::wstring*>> m_aValueBuf;
   std::wstring m_sAttrNameBuf;

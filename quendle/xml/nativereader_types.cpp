@@ -25,10 +25,10 @@ moID FixedElementID(const std::wstring& n) {
 // ---------------------------------------------------------------- structure helpers
 
 zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
-                                          zeChildRelationConstraint c, unsigned* orderPos) {
+                                          zeChildRelationConstraint c, unsigned* orderPos, zcElement* known) {
   if (child.empty()) return nullptr;
   zcDTD* dtd = DTD();
-  zcElement* e = dtd->FindElementByName(child.c_str());
+  zcElement* e = known ? known : dtd->FindElementByName(child.c_str());
   if (!e) {
     moID id = FixedElementID(child);
     bool created = false;
