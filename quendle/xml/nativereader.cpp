@@ -3,7 +3,6 @@
 // cross-references once the whole file is read. This part sets the parser up (no external
 // entities, a cap on entity expansion), hands each element to the part that reads its block and
 // reports errors and progress.
-#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -109,9 +108,9 @@ bool zcNativeXMLReader::ParseXMLBool(const std::wstring& t) {
 void zcNativeXMLReader::CheckProgress() {
   if (!m_pProgress || !m_pProgress->ShouldUpdate()) return;
   int pct = 0;
-  if (m_pReader && m_nTotalBytes > 0) {
-    XMLFilePos pos = m_pReader->getSrcOffset();
-    pct = (int)std::min<int64_t>(100, (int64_t)pos * 100 / m_nTotalBytes);
+  if (m_pSource && m_nTotalBytes > 0) {
+    const int64_t read = zXMLSourceBytesRead(*m_pSource);
+    if (read > 0) pct = (int)std::min<int64_t>(100, read * 100 / m_nTotalBytes);
   }
   if (!m_pProgress->Update(pct, std::to_wstring(m_nEntries) + (m_bGeneric ? L" elements" : L" entries"))) {
     Err(L"Import cancelled by the user");
@@ -307,6 +306,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   zcGuardedSAXReader guarded(this, m_pErrors, doctype);
   SAX2XMLReader* reader = guarded.Get();
   m_pReader = reader;
+  m_pSource = &src;
   try {
     XMLPScanToken token;
     if (reader->parseFirst(src, token)) {
@@ -334,6 +334,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
     m_bFatal = true;
   }
   m_pReader = nullptr;
+  m_pSource = nullptr;
   FlushText();
   // Whatever was read stays; resolve what can be resolved and put the sections in order.
   if (!m_aReflist.empty()) endDocument();
@@ -363,11 +364,9 @@ int ReadFrom(const zsNativeXMLReadRequest& req, std::string_view bytes, const st
   if (!req.pDoc || !req.pErrors || !req.pDoc->GetDTD()) return -1;
   if (!zEnsureXMLLibrary(req.pErrors)) return -1;
   try {
-    std::u16string id = moWStringToUTF16(sysId);
-    MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data() ? bytes.data() : ""), bytes.size(),
-                          reinterpret_cast<const XMLCh*>(id.c_str()), false);
+    std::unique_ptr<InputSource> src = zOpenXMLTextSource(bytes, sysId);
     zcNativeXMLReader r(req);
-    return r.Run(src, (int64_t)bytes.size(), zXMLHeadHasDoctype(bytes));
+    return r.Run(*src, (int64_t)bytes.size(), zXMLHeadHasDoctype(bytes));
   } catch (...) {
     req.pErrors->push_back(L"Fatal error while reading " + sysId);
     return -1;

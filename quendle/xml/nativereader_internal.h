@@ -289,6 +289,7 @@ private:
   bool m_bFatal = false;
   bool m_bAbandoned = false;
   xercesc::SAX2XMLReader* m_pReader = nullptr;
+  const xercesc::InputSource* m_pSource = nullptr;  // the text being read, for the progress
   int64_t m_nTotalBytes = 0;
   XMLSize_t m_nExpansions = 0;
 
