@@ -1,6 +1,8 @@
 // The dictionary, its sections, entries and nodes with their attribute values and text. Node IDs
 // of the file are kept when free in the target (never in a merge) and mapped otherwise; character
 // data is gathered per parent and becomes one text node.
+#include <cstring>
+
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/properties.h"
@@ -13,6 +15,28 @@
 namespace zdxml {
 
 namespace {
+
+// True when a piece of character data needs neither repair nor filtering: no surrogate, and no
+// line break or tab when `dropLayout`. Four units at a time go by one test that lets through
+// only units from U+0020 to U+7FFF; the others are looked at one by one.
+bool PlainPiece(const XMLCh* chars, size_t length, bool dropLayout) {
+  auto special = [dropLayout](char16_t c) {
+    return (char16_t)(c - 0xD800) < 0x800 || (dropLayout && (c == u'\n' || c == u'\t'));
+  };
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    uint64_t four;
+    std::memcpy(&four, chars + i, sizeof four);
+    const uint64_t high = four & 0xFFE0FFE0FFE0FFE0ull;  // a lane of 0: a unit below U+0020
+    const bool belowSpace = ((high - 0x0001000100010001ull) & ~high & 0x8000800080008000ull) != 0;
+    if (!(four & 0x8000800080008000ull) && !belowSpace) continue;
+    for (size_t k = i; k < i + 4; ++k)
+      if (special(chars[k])) return false;
+  }
+  for (; i < length; ++i)
+    if (special(chars[i])) return false;
+  return true;
+}
 
 // True when the dictionary node or one of its section nodes is of element type e.
 bool ElementTypeUsedAbove(zcDocument* doc, const zcElement* e) {
@@ -570,23 +594,12 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   // parent's pending text; the text node gets its UTF-8 straight from it. Most pieces need
   // neither: they join as they are.
   const bool dropLayout = m_abPreserveSpace.empty() || !m_abPreserveSpace.back();
-  if (!(m_bZeroWidthSpaces && !m_bGeneric)) {
-    XMLSize_t i = 0;
-    if (dropLayout) {
-      for (; i < length; ++i) {
-        const char16_t c = chars[i];
-        if (c < 0x20 ? c == u'\n' || c == u'\t' : (char16_t)(c - 0xD800) < 0x800) break;
-      }
-    } else {
-      while (i < length && (char16_t)(chars[i] - 0xD800) >= 0x800) ++i;
-    }
-    if (i == length) {
-      if (length == 0) return;
-      if (m_pPendingParent != parent) FlushText();
-      m_pPendingParent = parent;
-      m_sPendingText.append(chars, length);
-      return;
-    }
+  if (!(m_bZeroWidthSpaces && !m_bGeneric) && PlainPiece(chars, length, dropLayout)) {
+    if (length == 0) return;
+    if (m_pPendingParent != parent) FlushText();
+    m_pPendingParent = parent;
+    m_sPendingText.append(chars, length);
+    return;
   }
   std::u16string& t = m_sCharUnits;
   t.assign(chars, length);
