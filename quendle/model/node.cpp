@@ -1422,10 +1422,11 @@ zcText* zNewTextNode(std::wstring_view text, bool bCDATA) {
 }
 
 zcText* zNewTextNodeUTF16(std::u16string_view units, bool bCDATA) {
-  size_t end = units.find(u'\0');
-  if (end != std::u16string_view::npos) units = units.substr(0, end);
   thread_local std::string utf8;
   zUTF16ToUTF8(units, utf8);
+  // The text ends at a NUL: only a NUL unit gives a NUL byte, and the bytes before it are those
+  // of the units before it.
+  if (const void* nul = std::memchr(utf8.data(), 0, utf8.size())) utf8.resize((size_t)(static_cast<const char*>(nul) - utf8.data()));
   return zNewTextNodeUTF8(utf8, bCDATA);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -38,10 +39,12 @@ struct FreeItem {
   FreeItem* next;
 };
 
-// Memory shared by all threads: freed items handed back, and the count of block bytes.
+// Memory shared by all threads: freed items handed back, and the count of block bytes. The list
+// changes under the mutex only; its head is atomic so that a thread can see it empty without
+// taking the lock.
 struct SharedClass {
   std::mutex mutex;
-  FreeItem* free = nullptr;
+  std::atomic<FreeItem*> free{nullptr};
 };
 
 // Blocks are carved from chunks of this size, aligned to it and marked for huge pages where the
@@ -109,8 +112,8 @@ struct LocalCache {
       FreeItem* last = lc.free;
       while (last->next) last = last->next;
       std::lock_guard<std::mutex> g(pool.classes[c].mutex);
-      last->next = pool.classes[c].free;
-      pool.classes[c].free = lc.free;
+      last->next = pool.classes[c].free.load(std::memory_order_relaxed);
+      pool.classes[c].free.store(lc.free, std::memory_order_relaxed);
       lc.free = nullptr;
     }
   }
@@ -144,8 +147,8 @@ void* SharedAlloc(size_t c) {
   SharedClass& sc = ThePool().classes[c];
   {
     std::lock_guard<std::mutex> g(sc.mutex);
-    if (FreeItem* it = sc.free) {
-      sc.free = it->next;
+    if (FreeItem* it = sc.free.load(std::memory_order_relaxed)) {
+      sc.free.store(it->next, std::memory_order_relaxed);
       return it;
     }
   }
@@ -158,8 +161,8 @@ void SharedFree(void* p, size_t c) {
   SharedClass& sc = ThePool().classes[c];
   std::lock_guard<std::mutex> g(sc.mutex);
   auto* it = static_cast<FreeItem*>(p);
-  it->next = sc.free;
-  sc.free = it;
+  it->next = sc.free.load(std::memory_order_relaxed);
+  sc.free.store(it, std::memory_order_relaxed);
 }
 
 // Blocks above the pooled sizes come from the general allocator's malloc, so that they can be
@@ -184,17 +187,19 @@ void* PoolAlloc(size_t size) {
   LocalCache* cache = Local();
   if (!cache) return SharedAlloc(c);
   LocalClass& lc = cache->classes[c];
-  if (!lc.free) {
-    // Take a handful of items others handed back before carving new memory.
-    SharedClass& sc = ThePool().classes[c];
+  // Take a handful of items others handed back before carving new memory; while a tree is built
+  // there are none, and the list is seen empty without the lock.
+  if (SharedClass& sc = ThePool().classes[c]; !lc.free && sc.free.load(std::memory_order_relaxed)) {
     std::lock_guard<std::mutex> g(sc.mutex);
-    for (size_t i = 0; i < kRefill && sc.free; ++i) {
-      FreeItem* it = sc.free;
-      sc.free = it->next;
+    FreeItem* head = sc.free.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < kRefill && head; ++i) {
+      FreeItem* it = head;
+      head = it->next;
       it->next = lc.free;
       lc.free = it;
       ++lc.count;
     }
+    sc.free.store(head, std::memory_order_relaxed);
   }
   if (lc.free) {
     FreeItem* it = lc.free;
@@ -249,8 +254,8 @@ void PoolFree(void* p, size_t size) {
   lc.count -= kLocalMax / 2;
   SharedClass& sc = ThePool().classes[c];
   std::lock_guard<std::mutex> g(sc.mutex);
-  last->next = sc.free;
-  sc.free = first;
+  last->next = sc.free.load(std::memory_order_relaxed);
+  sc.free.store(first, std::memory_order_relaxed);
 }
 
 void* PoolRealloc(void* p, size_t oldSize, size_t newSize) {

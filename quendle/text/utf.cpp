@@ -2,6 +2,7 @@
 #include "quendle/text/utf.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -193,7 +194,21 @@ std::u16string moWStringToUTF16(std::wstring_view text) {
 
 size_t zUTF16ToWide(std::u16string_view text, wchar_t* out) {
   size_t n = 0;
+  const char16_t* src = text.data();
   for (size_t i = 0; i < text.size(); ++i) {
+    // Units below U+8000 (no surrogates among them) go four at a time.
+    while (i + 4 <= text.size()) {
+      uint64_t four;
+      std::memcpy(&four, src + i, sizeof four);
+      if (four & 0x8000800080008000ull) break;
+      out[n] = static_cast<wchar_t>(src[i]);
+      out[n + 1] = static_cast<wchar_t>(src[i + 1]);
+      out[n + 2] = static_cast<wchar_t>(src[i + 2]);
+      out[n + 3] = static_cast<wchar_t>(src[i + 3]);
+      n += 4;
+      i += 4;
+    }
+    if (i == text.size()) break;
     uint32_t c = text[i];
     if (c < 0xD800 || c > 0xDFFF) {
       out[n++] = static_cast<wchar_t>(c);
@@ -209,13 +224,26 @@ size_t zUTF16ToWide(std::u16string_view text, wchar_t* out) {
 
 void zUTF16ToUTF8(std::u16string_view text, std::string& out) {
   // At most three bytes a unit (a pair's four bytes come from two units): sized once, written in
-  // place, trimmed at the end.
+  // place, trimmed at the end. ASCII goes four units at a time.
   const size_t n = text.size();
   out.resize(n * 3);
   char* dst = out.data();
+  const char16_t* src = text.data();
   size_t w = 0;
   for (size_t i = 0; i < n; ++i) {
-    uint32_t c = text[i];
+    while (i + 4 <= n) {
+      uint64_t four;
+      std::memcpy(&four, src + i, sizeof four);
+      if (four & 0xFF80FF80FF80FF80ull) break;
+      dst[w] = static_cast<char>(src[i]);
+      dst[w + 1] = static_cast<char>(src[i + 1]);
+      dst[w + 2] = static_cast<char>(src[i + 2]);
+      dst[w + 3] = static_cast<char>(src[i + 3]);
+      w += 4;
+      i += 4;
+    }
+    if (i == n) break;
+    uint32_t c = src[i];
     if (c < 0x80) {
       dst[w++] = static_cast<char>(c);
     } else if (c < 0xD800 || c > 0xDFFF) {

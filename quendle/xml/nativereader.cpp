@@ -3,7 +3,6 @@
 // cross-references once the whole file is read. This part sets the parser up (no external
 // entities, a cap on entity expansion), hands each element to the part that reads its block and
 // reports errors and progress.
-#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -47,7 +46,7 @@ void AssignWide(std::wstring& out, const XMLCh* text) {
   zAssignUTF16(out, text ? std::u16string_view(text) : std::u16string_view());
 }
 
-bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v) {
+bool FindAttr(AttrSpan a, const wchar_t* k, std::wstring& v) {
   for (auto& [n, val] : a)
     if (n == k) {
       v = val;
@@ -109,9 +108,9 @@ bool zcNativeXMLReader::ParseXMLBool(const std::wstring& t) {
 void zcNativeXMLReader::CheckProgress() {
   if (!m_pProgress || !m_pProgress->ShouldUpdate()) return;
   int pct = 0;
-  if (m_pReader && m_nTotalBytes > 0) {
-    XMLFilePos pos = m_pReader->getSrcOffset();
-    pct = (int)std::min<int64_t>(100, (int64_t)pos * 100 / m_nTotalBytes);
+  if (m_pSource && m_nTotalBytes > 0) {
+    const int64_t read = zXMLSourceBytesRead(*m_pSource);
+    if (read > 0) pct = (int)std::min<int64_t>(100, read * 100 / m_nTotalBytes);
   }
   if (!m_pProgress->Update(pct, std::to_wstring(m_nEntries) + (m_bGeneric ? L" elements" : L" entries"))) {
     Err(L"Import cancelled by the user");
@@ -129,39 +128,47 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
   // keep their room.
   std::wstring& name = m_sElementBuf;
   AssignWide(name, localname);
-  AttrPairs& a = m_aAttrBuf;
-  a.resize(attrs.getLength());
-  for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
-    AssignWide(a[i].first, attrs.getQName(i));
-    AssignWide(a[i].second, attrs.getValue(i));
+  AttrPairs& buf = m_aAttrBuf;
+  const XMLSize_t count = attrs.getLength();
+  if (buf.size() < count) buf.resize(count);
+  for (XMLSize_t i = 0; i < count; ++i) {
+    AssignWide(buf[i].first, attrs.getQName(i));
+    AssignWide(buf[i].second, attrs.getValue(i));
   }
+  const AttrSpan a(buf.data(), count);
+  // Element types found by name hold while entries and their node elements follow one another:
+  // any other element may add, rename, reorder or delete types.
+  if (!DispatchElement(name, a)) m_aKnownElements.clear();
+}
+
+bool zcNativeXMLReader::DispatchElement(const std::wstring& name, AttrSpan a) {
   if (m_bGeneric) {
     GenericStartElement(name, a);
-    return;
+    return false;
   }
 
   if (m_bInStyleSet) {
     if (m_bFullLoad) StyleElement(name, a);
-    return;
+    return false;
   }
   if (m_bInDTD) {
     if (m_bFullLoad && !TypeElement(name, a)) ListElement(name, a);
-    return;
+    return false;
   }
   if ((m_bRootSeen && !m_pDictionary) || m_Mode == zeNativeXMLMode::Merge) {
     if (name == L"styleset") {
       m_bInStyleSet = true;
-      if (!m_bFullLoad) return;  // a merge takes no style sets
+      if (!m_bFullLoad) return false;  // a merge takes no style sets
       StyleSetElement(a);
-      return;
+      return false;
     }
     if (name == L"dtd") {
       m_bInDTD = true;
-      return;
+      return false;
     }
     if (name == L"users" || name == L"sortmethods" || name == L"sortmethod") {
       if (m_bFullLoad) BlockElement(name, a);
-      return;
+      return false;
     }
   }
   switch (m_nParseLevel) {
@@ -184,7 +191,12 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
       } else DictionaryElement(name, a);
       break;
     case 1: SectionElement(name, a); break;
-    case 2: EntryElement(name, a); break;
+    case 2: {
+      // Only the first entry element may rename or merge types.
+      const bool first = !m_psEntryName;
+      EntryElement(name, a);
+      return !first;
+    }
     case 3:
     case 4:
       m_nParseLevel = 4;
@@ -194,10 +206,14 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
       } else if (m_bInReferences && (name == L"reftypegroup" || name == L"reference" || name == L"reflemma" ||
                                      name == L"refsense")) {
         RefElement(name, a);
-      } else NodeElement(name, a);
+      } else {
+        NodeElement(name, a);
+        return true;
+      }
       break;
     default: break;
   }
+  return false;
 }
 
 void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localnameX, const XMLCh* const) {
@@ -290,6 +306,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   zcGuardedSAXReader guarded(this, m_pErrors, doctype);
   SAX2XMLReader* reader = guarded.Get();
   m_pReader = reader;
+  m_pSource = &src;
   try {
     XMLPScanToken token;
     if (reader->parseFirst(src, token)) {
@@ -317,6 +334,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
     m_bFatal = true;
   }
   m_pReader = nullptr;
+  m_pSource = nullptr;
   FlushText();
   // Whatever was read stays; resolve what can be resolved and put the sections in order.
   if (!m_aReflist.empty()) endDocument();
@@ -346,11 +364,9 @@ int ReadFrom(const zsNativeXMLReadRequest& req, std::string_view bytes, const st
   if (!req.pDoc || !req.pErrors || !req.pDoc->GetDTD()) return -1;
   if (!zEnsureXMLLibrary(req.pErrors)) return -1;
   try {
-    std::u16string id = moWStringToUTF16(sysId);
-    MemBufInputSource src(reinterpret_cast<const XMLByte*>(bytes.data() ? bytes.data() : ""), bytes.size(),
-                          reinterpret_cast<const XMLCh*>(id.c_str()), false);
+    std::unique_ptr<InputSource> src = zOpenXMLTextSource(bytes, sysId);
     zcNativeXMLReader r(req);
-    return r.Run(src, (int64_t)bytes.size(), zXMLHeadHasDoctype(bytes));
+    return r.Run(*src, (int64_t)bytes.size(), zXMLHeadHasDoctype(bytes));
   } catch (...) {
     req.pErrors->push_back(L"Fatal error while reading " + sysId);
     return -1;

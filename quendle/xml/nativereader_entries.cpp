@@ -1,6 +1,8 @@
 // The dictionary, its sections, entries and nodes with their attribute values and text. Node IDs
 // of the file are kept when free in the target (never in a merge) and mapped otherwise; character
 // data is gathered per parent and becomes one text node.
+#include <cstring>
+
 #include "quendle/model/dictionary.h"
 #include "quendle/model/references.h"
 #include "quendle/runtime/properties.h"
@@ -13,6 +15,28 @@
 namespace zdxml {
 
 namespace {
+
+// True when a piece of character data needs neither repair nor filtering: no surrogate, and no
+// line break or tab when `dropLayout`. Four units at a time go by one test that lets through
+// only units from U+0020 to U+7FFF; the others are looked at one by one.
+bool PlainPiece(const XMLCh* chars, size_t length, bool dropLayout) {
+  auto special = [dropLayout](char16_t c) {
+    return (char16_t)(c - 0xD800) < 0x800 || (dropLayout && (c == u'\n' || c == u'\t'));
+  };
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    uint64_t four;
+    std::memcpy(&four, chars + i, sizeof four);
+    const uint64_t high = four & 0xFFE0FFE0FFE0FFE0ull;  // a lane of 0: a unit below U+0020
+    const bool belowSpace = ((high - 0x0001000100010001ull) & ~high & 0x8000800080008000ull) != 0;
+    if (!(four & 0x8000800080008000ull) && !belowSpace) continue;
+    for (size_t k = i; k < i + 4; ++k)
+      if (special(chars[k])) return false;
+  }
+  for (; i < length; ++i)
+    if (special(chars[i])) return false;
+  return true;
+}
 
 // True when the dictionary node or one of its section nodes is of element type e.
 bool ElementTypeUsedAbove(zcDocument* doc, const zcElement* e) {
@@ -96,7 +120,7 @@ moID zcNativeXMLReader::TakeID(long fileID) {
   return m_pDoc->GetIDAssigner() ? m_pDoc->GetIDAssigner()->AssignID() : 0;
 }
 
-void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::DictionaryElement(const std::wstring& name, AttrSpan a) {
   for (auto& [attr, ln] : m_aPendingListRefs) {
     if (attr->GetList()) continue;
     zcAttrList* l = DTD()->FindListByName(ln.c_str());
@@ -189,7 +213,7 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, const AttrPa
   for (auto& [k, v] : other) SetAttributeFromText(m_pDictionary, zdxml::AttrNameFromXML(k), v);
 }
 
-void zcNativeXMLReader::TranslationRoot(const AttrPairs& a) {
+void zcNativeXMLReader::TranslationRoot(AttrSpan a) {
   const bool tmx = m_Root == zeXMLRootKind::TMX;
   zcElement* de = DTD()->GetElementByID(ELEMID_DICTIONARY);
   zcElement* se = DTD()->GetElementByID(ELEMID_SECTION);
@@ -256,7 +280,7 @@ void zcNativeXMLReader::TranslationRoot(const AttrPairs& a) {
   m_nParseLevel = tmx ? 3 : 2;
 }
 
-void zcNativeXMLReader::SectionElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::SectionElement(const std::wstring& name, AttrSpan a) {
   m_nParseLevel = 2;
   zcElement* se = DTD()->GetElementByID(ELEMID_SECTION);
   if (!m_psSectionName) {
@@ -349,7 +373,7 @@ void zcNativeXMLReader::PlaceNode(zcNode* node, long fileID, bool hasID) {
   if (hasID) m_IDMap.Set(fileID, id);
 }
 
-void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::EntryElement(const std::wstring& name, AttrSpan a) {
   m_nParseLevel = 3;
   zcDTD* dtd = DTD();
   if (!m_psEntryName) {
@@ -454,7 +478,7 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, const AttrPairs& 
   ++m_nEntries;
 }
 
-void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::NodeElement(const std::wstring& name, AttrSpan a) {
   if (!m_pCurrentEntry) return;
   if (m_NodeStack.size() >= kMaxNodeDepth) {
     Err(L"Error, elements nested deeper than " + std::to_wstring(kMaxNodeDepth) + L" levels, parsing abandoned");
@@ -468,6 +492,7 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
   zcElement* pe = parent->GetElement();
   zcElement* e;
   if (isRefs) {
+    m_aKnownElements.clear();  // the references type may be made here
     e = m_pMergeReferencesElement ? m_pMergeReferencesElement : DTD()->FindElementByName(m_sReferencesName.c_str());
     if (!e && !DTD()->GetElementByID(ELEMID_REFERENCES)) {
       // A file without declarations: the references element is made on first use.
@@ -485,12 +510,19 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, const AttrPairs& a
     if (pe && !pe->FindChildByID(e->GetID())) AddElementFromInstance(e->GetName(), pe, parent, CHILD_ZEROORONE, orderPos);
     else *orderPos = kOrderPosUnknown;  // the references node joins without a match
   } else {
-    e = AddElementFromInstance(name, pe, parent, CHILD_ZEROORMORE, orderPos);
+    zcElement* known = nullptr;
+    for (auto& [n, k] : m_aKnownElements)
+      if (n == name) {
+        known = k;
+        break;
+      }
+    e = AddElementFromInstance(name, pe, parent, CHILD_ZEROORMORE, orderPos, known);
     if (!e) {
       Err(L"Error, unable to locate '" + name + L"' node element, parsing abandoned");
       m_bAbandoned = true;
       return;
     }
+    if (!known && m_aKnownElements.size() < kMaxKnownElements) m_aKnownElements.emplace_back(name, e);
   }
   const std::wstring* idText = nullptr;
   // Each attribute's type, made when the file brings a new one, and its value.
@@ -559,11 +591,20 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   m_bCDATAContinues = false;
   // The piece stays in the parser's UTF-16, filtered and repaired (an unpaired surrogate becomes
   // U+FFFD within its piece, as a conversion of each piece would give) before it joins the
-  // parent's pending text; the text node gets its UTF-8 straight from it.
+  // parent's pending text; the text node gets its UTF-8 straight from it. Most pieces need
+  // neither: they join as they are.
+  const bool dropLayout = m_abPreserveSpace.empty() || !m_abPreserveSpace.back();
+  if (!(m_bZeroWidthSpaces && !m_bGeneric) && PlainPiece(chars, length, dropLayout)) {
+    if (length == 0) return;
+    if (m_pPendingParent != parent) FlushText();
+    m_pPendingParent = parent;
+    m_sPendingText.append(chars, length);
+    return;
+  }
   std::u16string& t = m_sCharUnits;
   t.assign(chars, length);
   zRepairUTF16(t.data(), t.size());
-  if (m_abPreserveSpace.empty() || !m_abPreserveSpace.back())
+  if (dropLayout)
     std::erase_if(t, [](char16_t c) { return c == u'\n' || c == u'\t'; });
   if (m_bZeroWidthSpaces && !m_bGeneric) {
     if (!t.empty() && t.front() == 0x200B) t.erase(0, 1);

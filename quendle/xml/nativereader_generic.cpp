@@ -148,7 +148,7 @@ zcAttribute* zcNativeXMLReader::NonNativeAttributeDecl(const std::wstring& eName
   return a;
 }
 
-void zcNativeXMLReader::GenericStartElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::GenericStartElement(const std::wstring& name, AttrSpan a) {
   if (m_NodeStack.size() >= kMaxNodeDepth) {
     Err(L"Error, elements nested deeper than " + std::to_wstring(kMaxNodeDepth) + L" levels, parsing abandoned");
     m_bAbandoned = true;

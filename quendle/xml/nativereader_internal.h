@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
@@ -42,6 +43,8 @@ namespace zdxml {
 // Caps that keep hostile files from exhausting memory or the stack.
 constexpr XMLSize_t kEntityExpansionLimit = ZD_XML_ENTITY_EXPANSION_LIMIT;
 constexpr size_t kMaxNodeDepth = 256;
+// Element types the reader keeps by name between node elements (a file's first ones).
+constexpr size_t kMaxKnownElements = 32;
 
 // Text of the parser (UTF-16, XMLCh) as wide text, converted once without an intermediate copy.
 std::wstring Wide(const XMLCh* text);
@@ -56,8 +59,10 @@ bool SameName(const XMLCh* x, const wchar_t (&w)[N]) { return SameName(x, w, N -
 
 
 using AttrPairs = std::vector<std::pair<std::wstring, std::wstring>>;
+// An element's attributes (name, value) as the handlers read them.
+using AttrSpan = std::span<const std::pair<std::wstring, std::wstring>>;
 // The value of attribute k among an element's attributes; false when it is absent.
-bool FindAttr(const AttrPairs& a, const wchar_t* k, std::wstring& v);
+bool FindAttr(AttrSpan a, const wchar_t* k, std::wstring& v);
 
 // Thrown from a callback to stop the parse (cancelled by the user, or a refused file).
 class Cancelled {};
@@ -223,35 +228,41 @@ private:
   bool ParseXMLBool(const std::wstring& t);
 
   // element and attribute types (nativereader_types.cpp)
+  // `known`: the type FindElementByName gives for `child`, when the caller knows it.
   zcElement* AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
-                                    zeChildRelationConstraint c, unsigned* orderPos = nullptr);
+                                    zeChildRelationConstraint c, unsigned* orderPos = nullptr,
+                                    zcElement* known = nullptr);
   zcAttribute* CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type);
   void AppendToOrders(zcElement* parent, zcElement* child);
   // An element of the dtd block's element types or special types; false when it is not one.
-  bool TypeElement(const std::wstring& name, const AttrPairs& a);
+  bool TypeElement(const std::wstring& name, AttrSpan a);
   void ApplyTypeInfos();
   // Turns the document special types read so far into type IDs; waits while type IDs are pending.
   void ResolveDocSpecials();
 
   // lists and label sets (nativereader_lists.cpp): an element of the dtd block's lists.
-  void ListElement(const std::wstring& name, const AttrPairs& a);
+  void ListElement(const std::wstring& name, AttrSpan a);
 
   // styles (nativereader_styles.cpp)
-  void StyleSetElement(const AttrPairs& a);
-  void StyleElement(const std::wstring& name, const AttrPairs& a);
+  void StyleSetElement(AttrSpan a);
+  void StyleElement(const std::wstring& name, AttrSpan a);
 
   // users and sort methods (nativereader_users.cpp)
-  void BlockElement(const std::wstring& name, const AttrPairs& a);
+  void BlockElement(const std::wstring& name, AttrSpan a);
 
   // entries (nativereader_entries.cpp)
-  void DictionaryElement(const std::wstring& name, const AttrPairs& a);
+  void DictionaryElement(const std::wstring& name, AttrSpan a);
   // The root of a translation file (TMX or XLIFF): dictionary, section and, for TMX, the entry.
-  void TranslationRoot(const AttrPairs& a);
-  void SectionElement(const std::wstring& name, const AttrPairs& a);
-  void EntryElement(const std::wstring& name, const AttrPairs& a);
-  void NodeElement(const std::wstring& name, const AttrPairs& a);
+  void TranslationRoot(AttrSpan a);
+  void SectionElement(const std::wstring& name, AttrSpan a);
+  void EntryElement(const std::wstring& name, AttrSpan a);
+  void NodeElement(const std::wstring& name, AttrSpan a);
   // generic mode (nativereader_generic.cpp): every element a node, the root the dictionary
-  void GenericStartElement(const std::wstring& name, const AttrPairs& a);
+  void GenericStartElement(const std::wstring& name, AttrSpan a);
+  // Hands an element to the part that reads it: true when it was read as an entry (not the first)
+  // or a node element of one (not the references element), which change no element type's name
+  // or place.
+  bool DispatchElement(const std::wstring& name, AttrSpan a);
   void GenericEndElement();
   // declarations of files outside the native vocabulary (both modes)
   void NonNativeElementDecl(const std::wstring& name, const std::wstring& model);
@@ -264,7 +275,7 @@ private:
   void FlushText();
 
   // cross-references (nativereader_references.cpp)
-  void RefElement(const std::wstring& name, const AttrPairs& a);
+  void RefElement(const std::wstring& name, AttrSpan a);
   void ResolveByID(zcReferences* refs, RefLemma& r);
   void ResolveByText(zcReferences* refs, RefLemma& r);
 
@@ -278,6 +289,7 @@ private:
   bool m_bFatal = false;
   bool m_bAbandoned = false;
   xercesc::SAX2XMLReader* m_pReader = nullptr;
+  const xercesc::InputSource* m_pSource = nullptr;  // the text being read, for the progress
   int64_t m_nTotalBytes = 0;
   XMLSize_t m_nExpansions = 0;
 
@@ -339,9 +351,13 @@ private:
   bool m_bCDATAContinues = false;
   int m_nDepth = 0;
   int64_t m_nEntries = 0;
-  // The element being started or ended, and its attributes (buffers reused from element to element).
+  // The element being started or ended, and its attributes (buffers reused from element to element:
+  // the attribute buffer never shrinks, so that its strings keep their room).
   std::wstring m_sElementBuf;
   AttrPairs m_aAttrBuf;
+  // Element types of node elements by name, as FindElementByName gave them; emptied by any
+  // element DispatchElement does not vouch for.
+  std::vector<std::pair<std::wstring, zcElement*>> m_aKnownElements;
   // A node's attribute types with their values, and a decoded attribute name (reused likewise).
   std::vector<std::pair<zcAttribute*, const std::wstring*>> m_aValueBuf;
   std::wstring m_sAttrNameBuf;

@@ -5,7 +5,7 @@
 
 namespace zdxml {
 
-void zcNativeXMLReader::ListElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::ListElement(const std::wstring& name, AttrSpan a) {
   zcDTD* dtd = DTD();
   auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   std::wstring id, nm;

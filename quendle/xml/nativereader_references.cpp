@@ -8,7 +8,7 @@
 
 namespace zdxml {
 
-void zcNativeXMLReader::RefElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::RefElement(const std::wstring& name, AttrSpan a) {
   auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (m_aReflist.empty()) return Err(L"Reference element '" + name + L"' outside a references node: skipped");
   RefList& rl = m_aReflist.back();

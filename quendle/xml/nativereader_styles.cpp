@@ -10,7 +10,7 @@
 
 namespace zdxml {
 
-void zcNativeXMLReader::StyleSetElement(const AttrPairs& a) {
+void zcNativeXMLReader::StyleSetElement(AttrSpan a) {
   std::wstring sn;
   bool has = false;
   for (auto& [k, v] : a)
@@ -29,7 +29,7 @@ void zcNativeXMLReader::StyleSetElement(const AttrPairs& a) {
   m_pCurrentAttrStyle = nullptr;
 }
 
-void zcNativeXMLReader::StyleElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::StyleElement(const std::wstring& name, AttrSpan a) {
   zcDTD* dtd = DTD();
   auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (name == L"order") {

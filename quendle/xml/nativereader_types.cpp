@@ -25,10 +25,10 @@ moID FixedElementID(const std::wstring& n) {
 // ---------------------------------------------------------------- structure helpers
 
 zcElement* zcNativeXMLReader::AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
-                                          zeChildRelationConstraint c, unsigned* orderPos) {
+                                          zeChildRelationConstraint c, unsigned* orderPos, zcElement* known) {
   if (child.empty()) return nullptr;
   zcDTD* dtd = DTD();
-  zcElement* e = dtd->FindElementByName(child.c_str());
+  zcElement* e = known ? known : dtd->FindElementByName(child.c_str());
   if (!e) {
     moID id = FixedElementID(child);
     bool created = false;
@@ -106,7 +106,7 @@ zcAttribute* zcNativeXMLReader::CreateAttribute(zcElement* e, const std::wstring
   return a;
 }
 
-bool zcNativeXMLReader::TypeElement(const std::wstring& name, const AttrPairs& a) {
+bool zcNativeXMLReader::TypeElement(const std::wstring& name, AttrSpan a) {
   auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (name == L"elementtypes") {
     m_bInElementTypes = true;

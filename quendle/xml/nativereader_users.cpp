@@ -9,7 +9,7 @@
 
 namespace zdxml {
 
-void zcNativeXMLReader::BlockElement(const std::wstring& name, const AttrPairs& a) {
+void zcNativeXMLReader::BlockElement(const std::wstring& name, AttrSpan a) {
   auto get = [&](const wchar_t* k, std::wstring& v) { return FindAttr(a, k, v); };
   if (name == L"users") {
     std::wstring hex;

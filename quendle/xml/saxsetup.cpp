@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "quendle/text/utf.h"
@@ -46,9 +47,19 @@ private:
   std::vector<std::wstring>* m_pErrors;
 };
 
+// A source whose stream counts the bytes it hands the parser.
+class CountedSource : public InputSource {
+public:
+  explicit CountedSource(const XMLCh* sysId) : InputSource(sysId) {}
+  int64_t BytesRead() const { return m_nRead; }
+
+protected:
+  mutable int64_t m_nRead = 0;
+};
+
 class FileStream : public BinInputStream {
 public:
-  FileStream(int fd, bool* failed) : m_nFd(fd), m_pbFailed(failed) {}
+  FileStream(int fd, bool* failed, int64_t* read) : m_nFd(fd), m_pbFailed(failed), m_pnRead(read) {}
   ~FileStream() override { ::close(m_nFd); }
   XMLFilePos curPos() const override { return m_nPos; }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
@@ -56,6 +67,7 @@ public:
       ssize_t n = ::read(m_nFd, toFill, maxToRead);
       if (n >= 0) {
         m_nPos += (XMLFilePos)n;
+        *m_pnRead += n;
         return (XMLSize_t)n;
       }
       if (errno != EINTR) {
@@ -69,19 +81,20 @@ public:
 private:
   int m_nFd;
   bool* m_pbFailed;
+  int64_t* m_pnRead;
   XMLFilePos m_nPos = 0;
 };
 
-class FileSource : public InputSource {
+class FileSource : public CountedSource {
 public:
-  FileSource(int fd, const XMLCh* sysId, bool* failed) : InputSource(sysId), m_nFd(fd), m_pbFailed(failed) {}
+  FileSource(int fd, const XMLCh* sysId, bool* failed) : CountedSource(sysId), m_nFd(fd), m_pbFailed(failed) {}
   ~FileSource() override {
     if (m_nFd >= 0) ::close(m_nFd);
   }
   // The parser asks once; the stream takes the descriptor.
   BinInputStream* makeStream() const override {
     if (m_nFd < 0) return nullptr;
-    auto* stream = new FileStream(m_nFd, m_pbFailed);
+    auto* stream = new FileStream(m_nFd, m_pbFailed, &m_nRead);
     m_nFd = -1;
     return stream;
   }
@@ -89,6 +102,34 @@ public:
 private:
   mutable int m_nFd;
   bool* m_pbFailed;
+};
+
+class TextStream : public BinInputStream {
+public:
+  TextStream(std::string_view bytes, int64_t* read) : m_Bytes(bytes), m_pnRead(read) {}
+  XMLFilePos curPos() const override { return m_nPos; }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    const size_t n = std::min<size_t>(maxToRead, m_Bytes.size() - m_nPos);
+    if (n) std::memcpy(toFill, m_Bytes.data() + m_nPos, n);
+    m_nPos += n;
+    *m_pnRead += (int64_t)n;
+    return n;
+  }
+  const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+  std::string_view m_Bytes;
+  int64_t* m_pnRead;
+  size_t m_nPos = 0;
+};
+
+class TextSource : public CountedSource {
+public:
+  TextSource(std::string_view bytes, const XMLCh* sysId) : CountedSource(sysId), m_Bytes(bytes) {}
+  BinInputStream* makeStream() const override { return new TextStream(m_Bytes, &m_nRead); }
+
+private:
+  std::string_view m_Bytes;
 };
 
 }  // namespace
@@ -123,7 +164,6 @@ zcGuardedSAXReader::zcGuardedSAXReader(DefaultHandler* handler, std::vector<std:
   r->setFeature(XMLUni::fgXercesIdentityConstraintChecking, false);
   r->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
   r->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  r->setFeature(XMLUni::fgXercesCalculateSrcOfs, true);
   if (doctype) r->setProperty(XMLUni::fgXercesSecurityManager, m_pSecurity.get());
   // The well-formedness scanner would count the predefined entities against the expansion limit.
   else r->setProperty(XMLUni::fgXercesScannerName, (void*)XMLUni::fgWFXMLScanner);
@@ -186,6 +226,16 @@ std::unique_ptr<InputSource> zOpenXMLFileSource(const std::wstring& path, int64_
   }
   std::u16string id = moWStringToUTF16(path);
   return std::make_unique<FileSource>(fd, reinterpret_cast<const XMLCh*>(id.c_str()), failed);
+}
+
+std::unique_ptr<InputSource> zOpenXMLTextSource(std::string_view utf8, const std::wstring& sysId) {
+  std::u16string id = moWStringToUTF16(sysId);
+  return std::make_unique<TextSource>(utf8, reinterpret_cast<const XMLCh*>(id.c_str()));
+}
+
+int64_t zXMLSourceBytesRead(const InputSource& src) {
+  const auto* counted = dynamic_cast<const CountedSource*>(&src);
+  return counted ? counted->BytesRead() : -1;
 }
 
 uint32_t zNodeIDsForXMLBytes(int64_t bytes) {

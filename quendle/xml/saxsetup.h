@@ -1,7 +1,9 @@
 // The one set-up of the SAX2 reader for files from outside, shared by every XML reader of the core
 // and the importers built on it: no external entities, DTDs or URLs are opened (each becomes empty
 // text and a message), entity expansion is capped, no validation, namespaces and their prefixes
-// reported, source offsets counted. Files are read in the parser's own chunks, never held whole.
+// reported. The parser counts no source offsets (that cost it a tenth of its time): how far a read
+// has come is what its source has handed over (zXMLSourceBytesRead). Files are read in the
+// parser's own chunks, never held whole.
 //
 // Contract: nothing here throws. Messages go to the caller's list, which must outlive the reader.
 #pragma once
@@ -55,6 +57,15 @@ bool zXMLHeadHasDoctype(std::string_view head);
 // given, what zXMLHeadHasDoctype tells of the file's first bytes.
 std::unique_ptr<xercesc::InputSource> zOpenXMLFileSource(const std::wstring& path, int64_t& size, bool* failed,
                                                          std::vector<std::wstring>* errors, bool* doctype = nullptr);
+
+// A text in memory as the parser's input (not copied: it must outlive the parse), under the
+// system ID given.
+std::unique_ptr<xercesc::InputSource> zOpenXMLTextSource(std::string_view utf8, const std::wstring& sysId);
+
+// The bytes the parser has taken so far from a source of zOpenXMLFileSource or
+// zOpenXMLTextSource (it reads ahead of the markup it has reported by at most its buffer); -1 for
+// another source.
+int64_t zXMLSourceBytesRead(const xercesc::InputSource& src);
 
 // How many node IDs a file of `bytes` bytes may bring, for zcDocument::ReserveNodeIDs: an element
 // with its tags and text takes some 25 to 55 bytes (translation files the fewest), and room that

@@ -102,6 +102,10 @@ TEST(Utf, Utf16UnitsRepairedInPlaceAgreeWithTheWideDecoding) {
   const std::u16string cases[] = {
       u"", u"plain", u"\U0001F600", {char16_t(0xD83D)}, {char16_t(0xDE00), u'a'},
       {u'a', char16_t(0xDE00), char16_t(0xD83D)}, {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+      // Runs of units read four at a time, with pairs and lone surrogates across and after them.
+      u"abc\U0001F600defg\u0442\u0435\u0440\u043C\u0438\u043D \u6F22\u5B57\u00E9",
+      {u'a', u'b', u'c', u'd', u'e', u'f', u'g', char16_t(0xD83D)},
+      {u'a', u'b', u'c', char16_t(0xDE00), u'e', u'f', u'g', u'h', u'i'},
   };
   for (const std::u16string& c : cases) {
     std::u16string repaired = c;
@@ -131,6 +135,9 @@ TEST(Utf, Utf16UnitsGoStraightToTheUtf8OfTheirWideDecoding) {
       {"high before a pair", {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {"high before a letter", {char16_t(0xDBFF), u'x'}, "\xEF\xBF\xBDx"},
       {"nul inside", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+      {"pair across a run of four", u"abc\U0001F600defgh", "abc\xF0\x9F\x98\x80" "defgh"},
+      {"runs around two-byte letters", u"abcdefg\u00E9hijk\u00E9", "abcdefg\xC3\xA9hijk\xC3\xA9"},
+      {"lone high after a run", {u'a', u'b', u'c', u'd', u'e', char16_t(0xD83D)}, "abcde\xEF\xBF\xBD"},
   };
   std::string out = "a longer text the result replaces";
   for (const auto& c : cases) {

@@ -1,11 +1,20 @@
 // The reader set-up's choice of parser: documents without a document type declaration are only
-// checked for being well formed; anything that may carry a DTD keeps the full scan.
+// checked for being well formed; anything that may carry a DTD keeps the full scan. The sources
+// count what they hand the parser.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <xercesc/framework/MemBufInputSource.hpp>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "quendle/xml/saxsetup.h"
@@ -83,6 +92,57 @@ TEST(XMLReaderSetup, AnUndeclaredEntityWithoutADoctypeFailsWithItsName) {
   Read r("<?xml version=\"1.0\"?>\n<r>a &nbsp; b</r>");
   EXPECT_NE(r.rc, 0);
   EXPECT_NE(r.Errors().find("nbsp"), std::string::npos) << r.Errors();
+}
+
+// A load's percentage is the share of the text its source has handed the parser: it grows with
+// the read, from a text in memory as from a file, and ends at the whole.
+class RecordingProgress : public zcProgress {
+public:
+  void Init(const std::wstring&, const std::wstring&, int, int) override {}
+  bool Update(int pos, const std::wstring&) override {
+    positions.push_back(pos);
+    return true;
+  }
+  bool ShouldUpdate() override { return true; }
+  std::vector<int> positions;
+};
+
+TEST(XMLSources, TheProgressOfALoadFollowsTheBytesItsSourceHandedOver) {
+  std::string xml = "<r>";
+  while (xml.size() < 600000) xml += "<e a=\"value\">text</e>";
+  xml += "</r>";
+  const std::string path = (std::filesystem::temp_directory_path() / ("zd-xmlsource-" + std::to_string(::getpid()) + ".xml")).string();
+  std::ofstream(path, std::ios::binary) << xml;
+  for (bool file : {false, true}) {
+    SCOPED_TRACE(file ? "file" : "text");
+    zcDocument doc;
+    doc.CreateDoc(L"");
+    std::vector<std::wstring> errors;
+    RecordingProgress progress;
+    zsNativeXMLReadRequest req;
+    req.pDoc = &doc;
+    req.pErrors = &errors;
+    req.eMode = zeNativeXMLMode::Generic;
+    req.pProgress = &progress;
+    ASSERT_EQ(file ? zReadNativeXMLFile(req, zFromUTF8(path)) : zReadNativeXMLText(req, xml), 0);
+    ASSERT_FALSE(progress.positions.empty());
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+    EXPECT_GT(progress.positions.front(), 0);
+    EXPECT_LT(progress.positions.front(), 100);
+    EXPECT_EQ(progress.positions.back(), 100);
+  }
+  std::remove(path.c_str());
+
+  // The count itself, and none for a source made elsewhere.
+  ASSERT_TRUE(zEnsureXMLLibrary(nullptr));
+  std::unique_ptr<xercesc::InputSource> text = zOpenXMLTextSource(xml, L"text");
+  EXPECT_EQ(zXMLSourceBytesRead(*text), 0);
+  xercesc::DefaultHandler quiet;
+  zcGuardedSAXReader reader(&quiet, nullptr, false);
+  reader.Get()->parse(*text);
+  EXPECT_EQ(zXMLSourceBytesRead(*text), (int64_t)xml.size());
+  xercesc::MemBufInputSource other(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), "other");
+  EXPECT_EQ(zXMLSourceBytesRead(other), -1);
 }
 
 }  // namespace
