@@ -171,7 +171,9 @@ zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name
                            zeDefaultType defType, const wchar_t* defValue)
 {
     if (!doc || !elem || !doc->GetDTD()) return nullptr;
-    if (!zCheckOutEntries(zEntriesOfNodes(zElementOccurrences(doc, elem->GetID()))).empty()) return nullptr;
+    std::vector<zcNode*> nodes = zElementOccurrences(doc, elem->GetID());
+    const std::vector<zcEntry*> entries = zEntriesOfNodes(nodes);
+    if (!zCheckOutEntries(entries).empty()) return nullptr;
     auto* attr = new zcAttribute(elem);
     attr->SetName(name ? name : L"");
     attr->SetType(dataType);
@@ -187,7 +189,9 @@ zcAttribute* zAddAttribute(zcDocument* doc, zcElement* elem, const wchar_t* name
         set->AddStyle(style);
         if (zcOrder* order = set->GetOrder()) order->AddElementOrderAttribute(elem, attr, true);
     }
-    for (zcNode* n : zElementOccurrences(doc, elem->GetID())) n->AttributeAdded(attr);
+    // A check-out may bring an entry back in new nodes; without one the nodes found are current.
+    if (!entries.empty()) nodes = zElementOccurrences(doc, elem->GetID());
+    for (zcNode* n : nodes) n->AttributeAdded(attr);
     Evt_ElementAttributesChanged.Trigger(nullptr, elem);
     zDTDStructureHasChanged(doc, true);
     return attr;

@@ -148,9 +148,10 @@ void CZDLangSelector::ProcessLangSelectionChanged()
     } else if (const zsLanguageRecord* record = db.FindLanguage(text.ToStdWstring())) {
         wxWindowUpdateLocker freeze(this);
         int script = 0;
-        if (!record->sDefaultScript.empty())
+        const std::wstring implied = zcLanguageDatabase::DefaultScript(*record);
+        if (!implied.empty())
             for (const auto& [name, s] : db.m_paScriptList)
-                if (s.sCode == record->sDefaultScript && s.sDeprecated.empty()) {
+                if (s.sCode == implied && s.sDeprecated.empty()) {
                     script = std::max(0, m_pScript->FindString(name, true));
                     break;
                 }

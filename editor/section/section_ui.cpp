@@ -640,11 +640,10 @@ void CSection::RefreshEverything()
     zcLog::LogStr("RefreshEverything:RebuildLemmaList");
     m_pEntries->RebuildLemmaList();
     zcLog::LogStr("RefreshEverything:RebuildLemmaList:Done");
-    zcLog::LogStr("RefreshEverything:RebuildRefCache");
-    zcStopWatch watch;
+    // Nothing in the window shows the reference cache: it is only marked for a rebuild from the
+    // tree, which its next user (RebuildRefCache(false)) makes.
     if (m_bLanguageSection)
-        static_cast<zcLanguage*>(m_pLanguage)->RebuildRefCache(true);
-    moLog("Section:RebuildRefCache: %d ms [Load time]", static_cast<int>(watch.GetTime()));
+        static_cast<zcLanguage*>(m_pLanguage)->m_bRebuildRefCache = true;
     m_bRefreshPreview = true;
     m_bRefreshListRows = true;
     if (m_pFilterPanel)
@@ -676,8 +675,6 @@ void CSection::SectOnIdle(wxIdleEvent& event)
         RebuildAttributes(true);
         zcLog::LogStr("DoAsyncRebuildAttributes:Done");
     }
-    if (m_bLanguageSection)
-        static_cast<zcLanguage*>(m_pLanguage)->RebuildRefCache(false);
     if (m_pLanguage) {
         const zsFirstIdleStep first = zTakeSectionFirstIdleStep(m_pDoc->GetNumSections());
         if (first.bTakeFocus && !AnotherWindowIsShown(wxGetTopLevelParent(this)))

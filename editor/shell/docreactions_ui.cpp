@@ -62,9 +62,11 @@ void CFrameWindow::OnDocumentLoaded()
             moLog(L"%ls", warning.c_str());
 
     zDeclareDocumentProperties(doc, type == L"Zedra", kReader);
+    m_bToolbarFollows = true;
     if (CController* controller = zGetController())
         if (CDocController* docController = controller->GetDocController(doc))
             docController->OnDocumentLoaded();
+    m_bToolbarFollows = false;
     if (type == L"Zedra" && doc->GetProperties()->GetBool(L"Format", L"ReferencesDisplayChildren", false))
         zLogUsage("DocProperty,Format,ReferencesDisplayChildren,true");
 

@@ -78,8 +78,10 @@ void CFrameWindow::OnFrameEvent(zcEvent* evt, void* a, void*)
             io->ClearRestoreInfo();
         UpdateEntryMenuStates();
         if (!m_bDocumentBeingCreated) {
-            TBDestroy();
-            TBCreate();
+            if (!m_bToolbarFollows) {
+                TBDestroy();
+                TBCreate();
+            }
             zRefreshAllWindows();
         }
     } else if (evt == &Evt_UserLogon || evt == &Evt_UserLogoff) {

@@ -274,6 +274,9 @@ public:
     int m_nDocumentBusy = 0;
     /// From Create_Doc until the loaded-document reaction or Delete_Doc.
     bool m_bDocumentBeingCreated = false;
+    /// While the loaded-document reaction runs: it makes the main toolbar last, so a structure
+    /// change before that does not make one.
+    bool m_bToolbarFollows = false;
     std::vector<int> m_anShownEntryCounts;  ///< the section windows' entry counts field 0 shows
     /// Set once the window starts closing.
     bool m_bClosing = false;

@@ -122,7 +122,8 @@ bool zcLanguageDatabase::Load(const std::wstring& folder, std::wstring& error)
             record.sCode = Field(item, "alpha_3");
         if (record.sName.empty() || record.sCode.empty())
             continue;
-        record.sDefaultScript = ImpliedScript(record.sCode);
+        // ICU's look-up costs about as much as the rest of the load: done when a script is asked.
+        record.bScriptFromLocaleData = true;
         AddLanguage(record);
     }
     for (const auto& item : scripts["15924"].GetArray()) {
@@ -174,6 +175,11 @@ const zsLanguageRecord* zcLanguageDatabase::FindLanguage(const std::wstring& nam
     return &first->second;
 }
 
+std::wstring zcLanguageDatabase::DefaultScript(const zsLanguageRecord& record)
+{
+    return record.bScriptFromLocaleData ? ImpliedScript(record.sCode) : record.sDefaultScript;
+}
+
 std::wstring zcLanguageDatabase::GetLanguageCode(const std::wstring& language, const std::wstring& script,
                                                  const std::wstring& region, const std::wstring& variant) const
 {
@@ -187,7 +193,7 @@ std::wstring zcLanguageDatabase::GetLanguageCode(const std::wstring& language, c
     std::wstring tag = record->sCode;
     if (!script.empty()) {
         const std::wstring code = CodeOf(m_paScriptList, script);
-        if (!code.empty() && code != record->sDefaultScript)
+        if (!code.empty() && code != DefaultScript(*record))
             tag += L"-" + code;
     }
     if (!region.empty()) {

@@ -30,10 +30,15 @@ struct zsLanguageRecord
     std::wstring sCode;
     /// Empty while the record is in current use.
     std::wstring sDeprecated;
-    /// Languages: the code of the script the language implies, empty when none.
+    /// Languages: the code of the script the language implies, empty when none. Languages read
+    /// from the tables leave it empty and imply ICU's script instead: read it through
+    /// zcLanguageDatabase::DefaultScript.
     std::wstring sDefaultScript;
     /// Languages: the registered variants.
     std::vector<zsLanguageVariant> aVariants;
+    /// Languages read from the tables: the implied script is the one ICU's likely-subtags data
+    /// gives the code, looked up when asked for.
+    bool bScriptFromLocaleData = false;
 };
 
 class zcLanguageDatabase
@@ -57,6 +62,8 @@ public:
     /// The language of that name (letter case ignored): among records of exactly that name the
     /// first in current use, else the first found. Null when there is none.
     const zsLanguageRecord* FindLanguage(const std::wstring& name) const;
+    /// The code of the script a language record implies, empty when none.
+    static std::wstring DefaultScript(const zsLanguageRecord& record);
 
     /// The tag for names chosen from the lists; empty names are left out. A grandfathered name
     /// gives its whole tag. Otherwise: the language's subtag, the script's unless it is the one the

@@ -28,6 +28,7 @@ struct zcWorkQueue::Shared
     bool bStarted = false;
     bool bStopping = false;
     bool bPaused = false;
+    bool bForeground = false;  // a background-processing locker does not hold the workers back
     unsigned nAlive = 0;
 
     ~Shared()
@@ -60,7 +61,7 @@ void zcWorkQueue::Shared::WorkerLoop(std::shared_ptr<Shared> self)
                 }
                 if (!s.bPaused && !s.queued.empty())
                 {
-                    if (zApp()->CanBackgroundProcess())
+                    if (s.bForeground || zApp()->CanBackgroundProcess())
                         break;
                     // Held back by a background-processing locker; it has no wake-up of its own.
                     s.cvWork.wait_for(lock, 20ms);
@@ -108,13 +109,14 @@ zcWorkQueue::~zcWorkQueue()
         delete w;
 }
 
-bool zcWorkQueue::Start(int nThreads, int /*flags*/)
+bool zcWorkQueue::Start(int nThreads, int flags)
 {
     nThreads = std::clamp(nThreads, 1, 256);
     std::lock_guard<std::mutex> lock(m_pShared->mutex);
     if (m_pShared->bStarted || m_pShared->bStopping)
         return false;
     m_pShared->bStarted = true;
+    m_pShared->bForeground = (flags & kForeground) != 0;
     for (int i = 0; i < nThreads; ++i)
     {
         try

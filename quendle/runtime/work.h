@@ -5,7 +5,9 @@
 // - EnqueueWork takes ownership; PopResult hands a finished item back (the caller deletes it).
 //   Every enqueued item comes back exactly once, in finishing order.
 // - Workers start no new item while the queue is paused or while a zcBackgroundProcessingLocker is
-//   held (zApp()->CanBackgroundProcess() is false); running items continue.
+//   held (zApp()->CanBackgroundProcess() is false); running items continue. A queue started with
+//   kForeground does the caller's own work (the caller waits for its items): a locker does not
+//   hold it back, a pause does.
 // - Destruction (and Stop) drops the items not started, requests cancel on running ones and joins
 //   the workers, waiting at most the given time; a worker still busy after that is detached with a
 //   log line and deletes its own item when DoWork returns. Finished items not popped are deleted.
@@ -48,8 +50,11 @@ public:
     zcWorkQueue(const zcWorkQueue&) = delete;
     zcWorkQueue& operator=(const zcWorkQueue&) = delete;
 
-    /// Starts nThreads workers (below 1 becomes 1, above 256 becomes 256). `flags` is reserved (0).
-    /// False when already started or stopped.
+    /// Start flag: the items are part of the caller's own work, not background work.
+    static constexpr int kForeground = 1;
+
+    /// Starts nThreads workers (below 1 becomes 1, above 256 becomes 256). `flags`: 0 or
+    /// kForeground. False when already started or stopped.
     bool Start(int nThreads, int flags = 0);
     /// Queues an item (taking it); items queued before Start wait for it. Null is ignored. After
     /// Stop the item is deleted at once and false returned.

@@ -63,9 +63,21 @@ bool zSortItems(zcStrCmp* cmp, std::vector<zsSortItem>& items)
             for (size_t i = 0; i < items.size() && allKeys; ++i)
                 allKeys = keyMaker->MakeSortKey(items[i].pText ? items[i].pText : L"", keys[i]);
             if (allKeys) {
+                // The first eight bytes of each key, zero-padded, as one number: most comparisons
+                // end there, without reaching the keys' own memory. Prefixes that differ order as
+                // the keys do (a shorter key padded with zeros sorts before its longer equal).
+                std::vector<uint64_t> prefix(items.size());
+                for (size_t i = 0; i < items.size(); ++i) {
+                    uint64_t p = 0;
+                    for (size_t b = 0; b < 8; ++b)
+                        p = (p << 8) | (b < keys[i].size() ? uint64_t(uint8_t(keys[i][b])) : 0u);
+                    prefix[i] = p;
+                }
                 std::vector<size_t> order(items.size());
                 std::iota(order.begin(), order.end(), size_t(0));
                 std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+                    if (prefix[x] != prefix[y])
+                        return prefix[x] < prefix[y];
                     const zsSortItem& a = items[x];
                     const zsSortItem& b = items[y];
                     if (int c = keys[x].compare(keys[y]))

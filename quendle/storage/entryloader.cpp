@@ -79,7 +79,8 @@ zcEntryLoader::zcEntryLoader(zcDocument* doc, int threads, size_t batchSize)
     : m_pDoc(doc), m_nBatchSize(std::max<size_t>(1, batchSize)) {
   if (threads > 0) {
     m_pQueue = std::make_unique<zcWorkQueue>();
-    m_pQueue->Start(threads);
+    // The decoding is the load's own work: a load runs under a background-processing locker.
+    m_pQueue->Start(threads, zcWorkQueue::kForeground);
   }
 }
 

@@ -9,8 +9,9 @@
 //   destruction and changes no structure meanwhile.
 // - Every added record comes back from Next exactly once, in order, with its entry (or null and
 //   why) and the warnings its decoding gave. Entries not taken are freed by the destructor.
-// - A worker held back (paused queue, background processing locked) never stalls the loader:
-//   Next decodes a batch nobody has started itself.
+// - The workers are not held back by a background-processing locker (the open that decodes holds
+//   one). A worker held back all the same (paused queue) never stalls the loader: Next decodes a
+//   batch nobody has started itself.
 #pragma once
 
 #include <cstdint>

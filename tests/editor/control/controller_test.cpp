@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Shared/testdata/fixture.h"
 #include "editor/control/controller.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/doccontroller.h"
@@ -23,12 +25,14 @@
 #include "quendle/model/document.h"
 #include "quendle/model/documentwork.h"
 #include "quendle/model/dtd.h"
+#include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/interface.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/runtime/work.h"
+#include "quendle/storage/zedrafile.h"
 
 namespace {
 
@@ -488,4 +492,46 @@ TEST(DocController, OldDictionariesGetXmlLangOnceMarkedDirtyAndTheUserIsTold)
     zSetVisibleWarningHandler({});
     c.Manager().DeleteDocument(term);
     c.Manager().DeleteDocument(doc);
+}
+
+// The section windows leave the reference cache to its users: after an open whose upgrade changed
+// the structure, the first use (RebuildRefCache(false), as the consistency check and the edit
+// paths call it) must give the references of the tree.
+TEST(DocController, AfterTheOpenTheReferenceCacheIsRightAtItsFirstUse)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zd_refcache_first_use";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(zWriteFixtureFiles(300, (dir / "rich").string()));
+    SController c;
+    zcDocument* doc = c.Manager().CreateEmptyDocument(L"");
+    {
+        zcZedraFile io;
+        io.AttachDoc(doc);
+        ASSERT_GE(io.OpenDatasource((dir / "rich.zddict").wstring()), 0);
+        int progress = 0;
+        std::wstring status;
+        int result = 0;
+        while ((result = io.LoadDictionary(progress, status)) > 0) {
+        }
+        ASSERT_EQ(result, 0);
+        io.DetachDoc();
+    }
+    zcElement* section = doc->GetDTD()->GetElementByID(ELEMID_SECTION);
+    ASSERT_EQ(section->FindAttributeByName(L"xml:lang"), nullptr) << "the fixture predates the attribute";
+    c.controller.GetDocController(doc)->OnDocumentLoaded();
+    ASSERT_NE(section->FindAttributeByName(L"xml:lang"), nullptr);
+    size_t references = 0;
+    for (int s = 0; s < doc->GetNumSections(); ++s) {
+        zcLanguage* language = doc->GetSection(static_cast<unsigned>(s));
+        std::vector<zcNode*> tree;
+        language->FindDescendantsOfClassKind(NODE_REFERENCES, tree);
+        references += tree.size();
+        language->RebuildRefCache(false);
+        EXPECT_EQ(std::vector<zcNode*>(language->m_apRefCache.begin(), language->m_apRefCache.end()), tree)
+            << "section " << s;
+    }
+    EXPECT_GT(references, 0u);
+    c.Manager().DeleteDocument(doc);
+    std::filesystem::remove_all(dir);
 }

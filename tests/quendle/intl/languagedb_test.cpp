@@ -59,11 +59,11 @@ TEST_F(LanguageDatabase, ListsHoldRealLanguagesScriptsAndRegions)
     const zsLanguageRecord* english = s_db.FindLanguage(L"ENGLISH");
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(english->sCode, L"en");
-    EXPECT_EQ(english->sDefaultScript, L"Latn");
+    EXPECT_EQ(zcLanguageDatabase::DefaultScript(*english), L"Latn");
     ASSERT_NE(s_db.FindLanguage(L"Russian"), nullptr);
-    EXPECT_EQ(s_db.FindLanguage(L"Russian")->sDefaultScript, L"Cyrl");
+    EXPECT_EQ(zcLanguageDatabase::DefaultScript(*s_db.FindLanguage(L"Russian")), L"Cyrl");
     // Chinese implies no single script for the whole tag space, but the likely one is simplified.
-    EXPECT_EQ(s_db.FindLanguage(L"Chinese")->sDefaultScript, L"Hans");
+    EXPECT_EQ(zcLanguageDatabase::DefaultScript(*s_db.FindLanguage(L"Chinese")), L"Hans");
     EXPECT_EQ(s_db.m_paScriptList.find(L"Cyrillic")->second.sCode, L"Cyrl");
     EXPECT_EQ(s_db.m_paRegionList.find(L"Austria")->second.sCode, L"AT");
     EXPECT_EQ(s_db.FindLanguage(L"No such language"), nullptr);
@@ -103,6 +103,22 @@ TEST_F(LanguageDatabase, VariantsAndDeprecatedRecords)
     EXPECT_EQ(db.GetLanguageCode(L"Sample", L"", L"", L"No such variant"), L"smp");
     // Of records with one name the one in current use counts.
     EXPECT_EQ(db.GetLanguageCode(L"Twin", L"", L"", L""), L"new");
+}
+
+// A record added by hand implies the script it names and no other: ICU is asked only for the
+// languages read from the tables.
+TEST_F(LanguageDatabase, HandMadeRecordsImplyTheirOwnScript)
+{
+    zcLanguageDatabase db;
+    db.AddLanguage({L"Handmade", L"hm", L"", L"Cyrl", {}});
+    db.AddLanguage({L"English", L"en", L"", L"", {}});
+    db.AddScript({L"Cyrillic", L"Cyrl", L"", L"", {}});
+    db.AddScript({L"Latin", L"Latn", L"", L"", {}});
+    EXPECT_EQ(db.GetLanguageCode(L"Handmade", L"Cyrillic", L"", L""), L"hm");
+    EXPECT_EQ(db.GetLanguageCode(L"Handmade", L"Latin", L"", L""), L"hm-Latn");
+    EXPECT_EQ(db.GetLanguageCode(L"English", L"Latin", L"", L""), L"en-Latn");
+    EXPECT_EQ(zcLanguageDatabase::DefaultScript(*db.FindLanguage(L"English")), L"");
+    EXPECT_EQ(s_db.GetLanguageCode(L"English", L"Latin", L"", L""), L"en");
 }
 
 TEST(LanguageDatabaseFiles, MissingTablesLeaveItEmpty)

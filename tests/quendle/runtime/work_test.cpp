@@ -169,6 +169,29 @@ TEST(RuntimeWorkQueue, BackgroundLockerNestingHoldsNewWorkBack)
     EXPECT_EQ(popped, 8);
 }
 
+// A foreground queue does its caller's own work: a locker (which an open holds while it decodes
+// on such a queue) does not hold it back; a pause still does.
+TEST(RuntimeWorkQueue, AForegroundQueueRunsUnderALockerButNotWhilePaused)
+{
+    Counters c;
+    zcWorkQueue queue;
+    queue.Start(2, zcWorkQueue::kForeground);
+    zcBackgroundProcessingLocker locker;
+    for (int i = 0; i < 4; ++i)
+        queue.EnqueueWork(new NumberedWork(i, c));
+    ASSERT_TRUE(WaitFor([&] { return queue.IsFinished(); }));
+    EXPECT_EQ(c.started.load(), 4);
+    queue.Pause();
+    queue.EnqueueWork(new NumberedWork(4, c));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(c.started.load(), 4);
+    queue.Resume();
+    ASSERT_TRUE(WaitFor([&] { return queue.IsFinished(); }));
+    EXPECT_EQ(c.started.load(), 5);
+    while (zcWork* w = queue.PopResult())
+        delete w;
+}
+
 TEST(RuntimeWorkQueue, RunningItemContinuesWhileALockerIsTaken)
 {
     Counters c;

@@ -58,6 +58,27 @@ TEST(SortItems, LemmaThenHomonymThenOriginalPosition)
     EXPECT_EQ(SortedIndexes(&noKeys, kRows), kExpected);
 }
 
+// Many short texts over a few letters: keys that share long beginnings, keys shorter than others
+// that begin the same, equal keys of different texts. The key path orders them as the comparator.
+TEST(SortItems, TheKeyPathOrdersManySimilarTextsAsTheComparator)
+{
+    const wchar_t letters[] = {L'a', L'A', L'\u00e4', L'b', L' ', L'-'};
+    std::vector<Row> rows;
+    unsigned seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::wstring text;
+        for (unsigned n = (seed >> 16) % 13, k = 0; k < n; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += letters[(seed >> 16) % 6];
+        }
+        rows.push_back({text, int((seed >> 8) % 3)});
+    }
+    zcSortWindows de("de");
+    NoKeys noKeys;
+    EXPECT_EQ(SortedIndexes(&de, rows), SortedIndexes(&noKeys, rows));
+}
+
 TEST(SortItems, RowsAlreadyInOrderStayAndOneRowOutOfPlaceIsMoved)
 {
     // The rows in the order the sort gives them (a section read from a file) come back as they
