@@ -387,8 +387,8 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
         for (int i = 0; i < l->GetNumEntries(); ++i) l->GetEntry(i)->ClearEditedFlags();
     std::vector<zcEntry*> loaded;
     loaded.reserve(read.loaded.size());
-    for (moID id : read.loaded)
-      if (zcNode* node = doc->FindNodeByID(id); node && node->IsClass(NODE_ENTRY)) loaded.push_back(static_cast<zcEntry*>(node));
+    for (zcNode* node : read.loadedNodes)
+      if (node->IsClass(NODE_ENTRY)) loaded.push_back(static_cast<zcEntry*>(node));
     MarkNodesAsLoaded(loaded);
     moLog("zcCached: %d loaded and %d not loaded entries read from the cache (%d refused) in %lld ms",
           int(read.loaded.size()), read.partial, read.skipped, MsSince(start));
@@ -511,8 +511,7 @@ bool zcCached::TakeOverSinceTheFile() {
   const zcDateTime database = GetDocumentModifiedTime();
   const zcDateTime from = std::min(m_FileStamps.document, zcDateTime::FromUnixMs(database.GetUnixMs() - 1));
   const int64_t since = from.GetUnixMs() - OverlapSeconds() * 1000LL;
-  for (const auto& [id, modified] : m_Cache.GetModifiedTimes())
-    if (modified > since) SetSeenModified(id, zcDateTime::FromUnixMs(modified));
+  for (const auto& [id, modified] : m_Cache.GetModifiedSince(since)) SetSeenModified(id, zcDateTime::FromUnixMs(modified));
   SetDocumentModifiedTime(from);
   m_setTaken.clear();
   m_mapReferrers.clear();

@@ -483,10 +483,11 @@ void zcCacheFile::SetModifiedMs(moID id, int64_t modifiedMs) {
     }
 }
 
-std::map<moID, int64_t> zcCacheFile::GetModifiedTimes() const {
-  std::map<moID, int64_t> times;
+std::vector<std::pair<moID, int64_t>> zcCacheFile::GetModifiedSince(int64_t sinceMs) const {
+  std::vector<std::pair<moID, int64_t>> times;
   for (const zcCacheIndex* index : {&m_Cached, &m_Partial})
-    for (const auto& [id, slot] : *index) times[id] = slot.modifiedMs;
+    for (const auto& [id, slot] : *index)
+      if (slot.modifiedMs > sinceMs) times.emplace_back(id, slot.modifiedMs);
   return times;
 }
 
@@ -500,13 +501,23 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
     uint32_t length;
     moID id;
     bool loaded;
+    uint32_t order;  // in ID order among the loaded records
   };
   std::vector<Record> records;
   records.reserve(m_Cached.size() + m_Partial.size());
-  for (const auto& [id, slot] : m_Cached) records.push_back({slot.offset, slot.length, id, true});
-  for (const auto& [id, slot] : m_Partial) records.push_back({slot.offset, slot.length, id, false});
-  // In store order, a run of neighbouring records at a time.
-  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.offset < b.offset; });
+  for (const auto& [id, slot] : m_Cached) records.push_back({slot.offset, slot.length, id, true, uint32_t(records.size())});
+  // Read in store order, a run of neighbouring records at a time (each group's records mostly lie
+  // in ID order already: the groups are sorted apart, then merged).
+  const auto byOffset = [](const Record& a, const Record& b) { return a.offset < b.offset; };
+  if (!std::is_sorted(records.begin(), records.end(), byOffset)) std::sort(records.begin(), records.end(), byOffset);
+  const auto partial = long(records.size());
+  for (const auto& [id, slot] : m_Partial) records.push_back({slot.offset, slot.length, id, false, 0});
+  if (!std::is_sorted(records.begin() + partial, records.end(), byOffset))
+    std::sort(records.begin() + partial, records.end(), byOffset);
+  std::inplace_merge(records.begin(), records.begin() + partial, records.end(), byOffset);
+  // The loaded entries' nodes by their place in ID order, so that the driver's map of loaded
+  // entries takes them in order.
+  std::vector<zcNode*> loadedNodes(m_Cached.size(), nullptr);
   // Records are decoded on worker threads and attached here, in store order, as they come back.
   const int threads = zcEntryLoader::DefaultThreads();
   const size_t ahead = size_t(std::max(1, threads)) * 4 * kDecodeBatch;
@@ -531,7 +542,7 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
       return false;
     }
     if (record.loaded) {
-      result.loaded.push_back(node->GetID());
+      loadedNodes[record.order] = node;
     } else if (node) {
       ++result.partial;
     } else {
@@ -572,6 +583,9 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   }
   while (loader.GetNumPending() > 0)
     if (!attachNext()) return false;
+  result.loaded.reserve(loadedNodes.size());
+  for (zcNode* node : loadedNodes) result.loaded.push_back(node->GetID());
+  result.loadedNodes = std::move(loadedNodes);
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;
 }

@@ -42,6 +42,7 @@
 
 class zcDocument;
 class zcEntry;
+class zcNode;
 
 /// What opening an existing cache file found.
 enum class zeCacheOpen {
@@ -123,8 +124,8 @@ public:
   int64_t GetModifiedMs(moID id) const;
   /// Sets the modified time held for an entry (nothing happens when it is not held).
   void SetModifiedMs(moID id, int64_t modifiedMs);
-  /// Every entry held, with its modified time.
-  std::map<moID, int64_t> GetModifiedTimes() const;
+  /// The entries held with a modified time later than `sinceMs`, with that time, in no order.
+  std::vector<std::pair<moID, int64_t>> GetModifiedSince(int64_t sinceMs) const;
   /// Bytes of the entry store, and those of them holding records.
   uint64_t GetStoreSize() const { return m_nStoreSize; }
   uint64_t GetRecordBytes() const;
@@ -138,7 +139,8 @@ public:
 
   /// What ReadEntries met.
   struct zsEntriesRead {
-    std::vector<moID> loaded;   // entries read from "Cached"
+    std::vector<moID> loaded;   // entries read from "Cached", in ID order
+    std::vector<zcNode*> loadedNodes;  // their nodes, in the same order
     int partial = 0;            // entries read from "Partial"
     int skipped = 0;            // refused "Partial" records
     std::vector<moID> refused;  // the entries of those records (by their dataset names)

@@ -97,10 +97,14 @@ bool zCacheReadIndex(std::string_view bytes, uint64_t storeSize, zcCacheIndex& i
 bool zCacheFreeExtents(const std::vector<const zcCacheIndex*>& indexes, uint64_t storeSize,
                        std::map<uint64_t, uint64_t>& free) {
   std::vector<std::pair<uint64_t, uint64_t>> used;  // offset, end
-  for (const zcCacheIndex* index : indexes)
+  for (const zcCacheIndex* index : indexes) {
+    const auto from = long(used.size());
     for (const auto& [id, slot] : *index)
       if (slot.length) used.emplace_back(slot.offset, slot.offset + slot.length);
-  std::sort(used.begin(), used.end());
+    // Records written one after the other lie in ID order: each index is then merged in as it is.
+    if (!std::is_sorted(used.begin() + from, used.end())) std::sort(used.begin() + from, used.end());
+    std::inplace_merge(used.begin(), used.begin() + from, used.end());
+  }
   std::map<uint64_t, uint64_t> gaps;
   uint64_t at = 0;
   for (const auto& [offset, end] : used) {

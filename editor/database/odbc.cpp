@@ -299,7 +299,9 @@ bool zcODBC::MarkNodeAsLoaded(zcEntry* entry)
 
 void zcODBC::MarkNodesAsLoaded(std::vector<zcEntry*>& entries)
 {
-    std::sort(entries.begin(), entries.end(), [](const zcEntry* a, const zcEntry* b) { return a->GetID() < b->GetID(); });
+    const auto byID = [](const zcEntry* a, const zcEntry* b) { return a->GetID() < b->GetID(); };
+    if (!std::is_sorted(entries.begin(), entries.end(), byID))
+        std::sort(entries.begin(), entries.end(), byID);
     for (zcEntry* entry : entries)
         if (!m_mapCheckedOut.count(entry->GetID()))
             m_mapLoaded.emplace_hint(m_mapLoaded.end(), entry->GetID(), entry);

@@ -13,7 +13,13 @@
 
 struct zcEntryLoader::Batch {
   enum : int { WAITING = 0, DECODING = 1, DONE = 2 };
-  std::vector<std::pair<int64_t, std::string>> aRecords;
+  // The batch's records one after the other in one buffer (one allocation per batch).
+  struct Record {
+    int64_t nKey;
+    size_t nAt, nSize;
+  };
+  std::vector<Record> aRecords;
+  std::string sBytes;
   std::vector<SResult> aResults;
   std::atomic<int> nState{WAITING};
   std::mutex mutex;
@@ -41,8 +47,8 @@ struct zcEntryLoader::Batch {
 
 namespace {
 
-void DecodeBatch(zcDocument* doc, std::vector<std::pair<int64_t, std::string>>& records,
-                 std::vector<zcEntryLoader::SResult>& results) {
+template <class Records>
+void DecodeBatch(zcDocument* doc, Records& records, std::string& bytes, std::vector<zcEntryLoader::SResult>& results) {
   results.resize(records.size());
   std::vector<std::wstring>* warnings = nullptr;
   zcNodeStreamCodec codec(doc, [&warnings](const std::wstring& w) {
@@ -50,14 +56,15 @@ void DecodeBatch(zcDocument* doc, std::vector<std::pair<int64_t, std::string>>& 
   });
   for (size_t i = 0; i < records.size(); ++i) {
     zcEntryLoader::SResult& r = results[i];
-    r.nKey = records[i].first;
+    r.nKey = records[i].nKey;
     warnings = &r.aWarnings;
-    zcMemoryInStream in(std::move(records[i].second));
+    zcMemoryViewInStream in(bytes.data() + records[i].nAt, records[i].nSize);
     r.pEntry = codec.DecodeEntry(in, r.nSection);
     if (!r.pEntry) r.sError = codec.GetLastError();
   }
   records.clear();
   records.shrink_to_fit();
+  std::string().swap(bytes);
 }
 
 // A batch handed to a worker; whoever claims the batch first decodes it.
@@ -101,26 +108,29 @@ void zcEntryLoader::Add(int64_t key, const void* data, size_t size) {
   if (!m_pFilling) {
     m_pFilling = std::make_shared<Batch>();
     m_pFilling->aRecords.reserve(m_nBatchSize);
+    m_pFilling->sBytes.reserve(m_nBatchBytes + m_nBatchBytes / 8);
   }
-  m_pFilling->aRecords.emplace_back(key, std::string(static_cast<const char*>(data), size));
+  m_pFilling->aRecords.push_back({key, m_pFilling->sBytes.size(), size});
+  m_pFilling->sBytes.append(static_cast<const char*>(data), size);
   ++m_nPending;
   if (m_pFilling->aRecords.size() >= m_nBatchSize) Submit();
 }
 
 void zcEntryLoader::Decode(Batch& b) {
-  DecodeBatch(m_pDoc, b.aRecords, b.aResults);
+  DecodeBatch(m_pDoc, b.aRecords, b.sBytes, b.aResults);
   b.MarkDone();
 }
 
 void zcEntryLoader::Submit() {
   if (!m_pFilling) return;
   std::shared_ptr<Batch> b = std::move(m_pFilling);
+  m_nBatchBytes = b->sBytes.size();
   m_aBatches.push_back(b);
   if (m_pQueue) {
     m_pQueue->EnqueueWork(new zcDecodeWork(b, m_pDoc, [](void* p, zcDocument* doc) {
       auto* batch = static_cast<Batch*>(p);
       if (batch->Claim()) {
-        DecodeBatch(doc, batch->aRecords, batch->aResults);
+        DecodeBatch(doc, batch->aRecords, batch->sBytes, batch->aResults);
         batch->MarkDone();
       }
       return true;

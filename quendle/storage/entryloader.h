@@ -62,4 +62,5 @@ private:
   std::deque<std::shared_ptr<Batch>> m_aBatches;  // submitted, in order
   size_t m_nNextInFront = 0;
   size_t m_nPending = 0;
+  size_t m_nBatchBytes = 0;  // the bytes of the last batch submitted: room for the next
 };

@@ -80,6 +80,20 @@ bool zcMemoryInStream::SeekI(int64_t pos) {
   return true;
 }
 
+size_t zcMemoryViewInStream::DoRead(void* buffer, size_t size) {
+  size_t n = std::min(size, m_nSize - m_nPos);
+  if (n) std::memcpy(buffer, m_pData + m_nPos, n);
+  m_nPos += n;
+  return n;
+}
+
+bool zcMemoryViewInStream::SeekI(int64_t pos) {
+  if (pos < 0 || uint64_t(pos) > m_nSize) return false;
+  m_nPos = size_t(pos);
+  ResetState();
+  return true;
+}
+
 size_t zcMemoryOutStream::DoWrite(const void* data, size_t size) {
   m_Data.append(static_cast<const char*>(data), size);
   return size;

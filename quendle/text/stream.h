@@ -86,6 +86,23 @@ private:
   size_t m_nPos = 0;
 };
 
+// Reads bytes it does not own: the caller keeps them alive and unchanged while the stream reads.
+class zcMemoryViewInStream : public zcInStream {
+public:
+  zcMemoryViewInStream(const void* data, size_t size) : m_pData(static_cast<const char*>(data)), m_nSize(data ? size : 0) {}
+  int64_t Remaining() const override { return int64_t(m_nSize - m_nPos); }
+  int64_t TellI() const override { return int64_t(m_nPos); }
+  bool SeekI(int64_t pos) override;
+
+protected:
+  size_t DoRead(void* buffer, size_t size) override;
+
+private:
+  const char* m_pData;
+  size_t m_nSize;
+  size_t m_nPos = 0;
+};
+
 // Collects written bytes in memory.
 class zcMemoryOutStream : public zcOutStream {
 public:

@@ -115,22 +115,33 @@ TEST(Serialise, LoneSurrogateInStoredUtf16ReadsAsReplacement) {
   EXPECT_TRUE(in.IsOk());
 }
 
-TEST(Streams, MemoryStreamReadsSeeksAndFlagsShortReads) {
-  zcMemoryInStream in(std::string("abcdef"));
-  char buf[4] = {};
-  EXPECT_EQ(in.Read(buf, 4), 4u);
-  EXPECT_EQ(in.LastRead(), 4u);
-  EXPECT_EQ(in.TellI(), 4);
-  EXPECT_EQ(in.Peek(), 'e');
-  EXPECT_EQ(in.Read(buf, 4), 2u);
-  EXPECT_TRUE(in.Eof());
-  EXPECT_TRUE(in.Fail());
-  EXPECT_EQ(in.Read(buf, 1), 0u) << "failed until cleared";
-  EXPECT_TRUE(in.SeekI(1));
-  EXPECT_TRUE(in.IsOk());
-  EXPECT_EQ(in.GetC(), 'b');
-  EXPECT_FALSE(in.SeekI(7));
-  EXPECT_FALSE(in.SeekI(-1));
+TEST(Streams, MemoryStreamsReadSeekAndFlagShortReads) {
+  // The owning stream, and the view over the same bytes inside a larger buffer (never read past).
+  const std::string around = "xabcdefy";
+  zcMemoryInStream owning(std::string("abcdef"));
+  zcMemoryViewInStream view(around.data() + 1, 6);
+  for (zcInStream* in : {static_cast<zcInStream*>(&owning), static_cast<zcInStream*>(&view)}) {
+    SCOPED_TRACE(in == &owning ? "owning" : "view");
+    char buf[4] = {};
+    EXPECT_EQ(in->Read(buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "abcd");
+    EXPECT_EQ(in->LastRead(), 4u);
+    EXPECT_EQ(in->TellI(), 4);
+    EXPECT_EQ(in->Remaining(), 2);
+    EXPECT_EQ(in->Peek(), 'e');
+    EXPECT_EQ(in->Read(buf, 4), 2u);
+    EXPECT_EQ(std::string(buf, 2), "ef");
+    EXPECT_TRUE(in->Eof());
+    EXPECT_TRUE(in->Fail());
+    EXPECT_EQ(in->Read(buf, 1), 0u) << "failed until cleared";
+    EXPECT_TRUE(in->SeekI(1));
+    EXPECT_TRUE(in->IsOk());
+    EXPECT_EQ(in->GetC(), 'b');
+    EXPECT_TRUE(in->SeekI(6));
+    EXPECT_EQ(in->GetC(), -1);
+    EXPECT_FALSE(in->SeekI(7));
+    EXPECT_FALSE(in->SeekI(-1));
+  }
 }
 
 TEST(Streams, SubRangeNeverReadsPastItsWindow) {
