@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -151,10 +152,15 @@ std::string XclipOut()
 
 bool OpenedHolds(const CFakeOpener& opener, const std::string& address)
 {
-    return SettleUntil([&] {
+    // The opener is a process of its own, started detached: on a busy machine it can take seconds.
+    const bool held = WaitFor([&] {
         const std::vector<std::string> opened = opener.Opened();
         return std::find(opened.begin(), opened.end(), address) != opened.end();
     });
+    if (!held)
+        for (const std::string& line : opener.Opened())
+            std::fprintf(stderr, "opened instead: %s\n", line.c_str());
+    return held;
 }
 
 class CTextCommandsScenarioApp : public CWithMenuWatch<CScenarioApp>
@@ -202,7 +208,13 @@ protected:
 
         // A web-site row of the "MORE SEARCHES" submenu, and a web search.
         bool rowFound = false;
-        Check(WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+        // A right click soon after a menu closed is now and then not answered on a busy display
+        // (seen about one run in five beside other work, cause not found): one more is given.
+        auto treeMenu = [&](const std::function<void(wxMenu*)>& act) {
+            return WithMenu([&] { RightClickNode(tree, entry); }, act) ||
+                   WithMenu([&] { RightClickNode(tree, entry); }, act);
+        };
+        Check(treeMenu([&](wxMenu* top) {
             wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
             wxMenuItem* more = sub ? ItemStarting(sub->GetSubMenu(), "MORE SEARCHES: ") : nullptr;
             if (wxMenuItem* row = more ? ItemStarting(more->GetSubMenu(), "EuroTermBank search: ") : nullptr) {
@@ -212,11 +224,14 @@ protected:
         }) && rowFound, "a second right click opens the menu with the \"MORE SEARCHES\" row");
         const std::string site = "https://www.eurotermbank.com/search/" + encoded;
         Check(OpenedHolds(opener, site), "the EuroTermBank row opens " + site);
-        WithMenu([&] { RightClickNode(tree, entry); }, [&](wxMenu* top) {
+        bool searchFound = false;
+        Check(treeMenu([&](wxMenu* top) {
             wxMenuItem* sub = ItemStarting(top, wxMenuItem::GetLabelText(title));
-            if (wxMenuItem* row = sub ? ItemStarting(sub->GetSubMenu(), "Web Search [DuckDuckGo]") : nullptr)
+            if (wxMenuItem* row = sub ? ItemStarting(sub->GetSubMenu(), "Web Search [DuckDuckGo]") : nullptr) {
+                searchFound = true;
                 Choose(top, row);
-        });
+            }
+        }) && searchFound, "a third right click opens the menu with the DuckDuckGo row");
         const std::string search = "https://duckduckgo.com/?q=" + encoded;
         Check(OpenedHolds(opener, search), "the DuckDuckGo search opens " + search);
 
