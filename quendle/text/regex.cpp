@@ -37,7 +37,18 @@ void CopyGroups(const boost::wsmatch& m, const std::wstring& text, zcMatch& matc
   }
 }
 
+// True when the pattern ends in an escape with nothing to escape. Such a pattern is invalid, but
+// Boost.Regex reads the character after the end when the backslash stands inside a set.
+bool EndsInALoneBackslash(const std::wstring& pattern) {
+  size_t backslashes = 0;
+  for (auto it = pattern.rbegin(); it != pattern.rend() && *it == L'\\'; ++it) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
 boost::u32regex Compile(const std::wstring& pattern, bool caseSensitive) {
+  if (EndsInALoneBackslash(pattern))
+    throw boost::regex_error("Incomplete escape sequence found.", boost::regex_constants::error_escape,
+                             std::ptrdiff_t(pattern.size() - 1));
   boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
   if (!caseSensitive) flags |= boost::regex_constants::icase;
   return boost::make_u32regex(pattern.data(), pattern.data() + pattern.size(), flags);

@@ -67,7 +67,7 @@ TEST(Regex, ReplaceWithReferences) {
 }
 
 TEST(Regex, BadPatternsReportErrorsAndNeverThrow) {
-  for (const wchar_t* bad : {L"(", L"[a-", L"a{2,1}", L"*x", L"(?<n"}) {
+  for (const wchar_t* bad : {L"(", L"[a-", L"a{2,1}", L"*x", L"(?<n", L"a\\", L"[^1\\", L"[a\\", L"x\\\\\\"}) {
     zcRegEx re(bad);
     EXPECT_FALSE(re.IsValid()) << bad;
     EXPECT_FALSE(re.GetError().empty()) << bad;
@@ -79,6 +79,7 @@ TEST(Regex, BadPatternsReportErrorsAndNeverThrow) {
     EXPECT_FALSE(zGetRegExError(bad).empty());
   }
   EXPECT_TRUE(zGetRegExError(L"fine").empty());
+  EXPECT_TRUE(zRegContains(L"a\\b", L"a\\\\")) << "an escaped backslash may end a pattern";
   std::unique_ptr<zcRegEx> owned(zAllocRegEx(L"(", true));
   ASSERT_NE(owned, nullptr);
   EXPECT_FALSE(owned->IsValid());
