@@ -387,7 +387,7 @@ int zcCached::LoadDictionaryPartial(int& progress, std::wstring& status) {
         for (int i = 0; i < l->GetNumEntries(); ++i) l->GetEntry(i)->ClearEditedFlags();
     std::vector<zcEntry*> loaded;
     loaded.reserve(read.loaded.size());
-    for (zcNode* node : read.loadedNodes)
+    for (zcNode* node : read.loaded)
       if (node->IsClass(NODE_ENTRY)) loaded.push_back(static_cast<zcEntry*>(node));
     MarkNodesAsLoaded(loaded);
     moLog("zcCached: %d loaded and %d not loaded entries read from the cache (%d refused) in %lld ms",

@@ -517,7 +517,7 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   std::inplace_merge(records.begin(), records.begin() + partial, records.end(), byOffset);
   // The loaded entries' nodes by their place in ID order, so that the driver's map of loaded
   // entries takes them in order.
-  std::vector<zcNode*> loadedNodes(m_Cached.size(), nullptr);
+  result.loaded.assign(m_Cached.size(), nullptr);
   // Records are decoded on worker threads and attached here, in store order, as they come back.
   const int threads = zcEntryLoader::DefaultThreads();
   const size_t ahead = size_t(std::max(1, threads)) * 4 * kDecodeBatch;
@@ -542,7 +542,7 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
       return false;
     }
     if (record.loaded) {
-      loadedNodes[record.order] = node;
+      result.loaded[record.order] = node;
     } else if (node) {
       ++result.partial;
     } else {
@@ -583,9 +583,6 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
   }
   while (loader.GetNumPending() > 0)
     if (!attachNext()) return false;
-  result.loaded.reserve(loadedNodes.size());
-  for (zcNode* node : loadedNodes) result.loaded.push_back(node->GetID());
-  result.loadedNodes = std::move(loadedNodes);
   moLog("<~%s:%d,%d>", "ReadNodesFromFiles", int(result.loaded.size()), result.partial);
   return true;
 }

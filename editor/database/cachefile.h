@@ -139,8 +139,7 @@ public:
 
   /// What ReadEntries met.
   struct zsEntriesRead {
-    std::vector<moID> loaded;   // entries read from "Cached", in ID order
-    std::vector<zcNode*> loadedNodes;  // their nodes, in the same order
+    std::vector<zcNode*> loaded;  // entries read from "Cached", in ID order (after a read that succeeded)
     int partial = 0;            // entries read from "Partial"
     int skipped = 0;            // refused "Partial" records
     std::vector<moID> refused;  // the entries of those records (by their dataset names)
