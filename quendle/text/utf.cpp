@@ -22,6 +22,23 @@ inline char32_t NextWide(std::wstring_view text, size_t& i) {
   return c;
 }
 
+// Copies units from src[i] to out[w] four at a time while no unit of the four has a bit of `mask`
+// set (each 16-bit lane of the mask the same), advancing i and w; stops before n.
+template <class Unit>
+inline void CopyFourAtATime(const char16_t* src, size_t& i, size_t n, Unit* out, size_t& w, uint64_t mask) {
+  while (i + 4 <= n) {
+    uint64_t four;
+    std::memcpy(&four, src + i, sizeof four);
+    if (four & mask) return;
+    out[w] = static_cast<Unit>(src[i]);
+    out[w + 1] = static_cast<Unit>(src[i + 1]);
+    out[w + 2] = static_cast<Unit>(src[i + 2]);
+    out[w + 3] = static_cast<Unit>(src[i + 3]);
+    w += 4;
+    i += 4;
+  }
+}
+
 // Writes c as UTF-8 at dst; returns the number of bytes written.
 inline size_t PutUTF8(char* dst, char32_t c) {
   if (c < 0x80) {
@@ -197,17 +214,7 @@ size_t zUTF16ToWide(std::u16string_view text, wchar_t* out) {
   const char16_t* src = text.data();
   for (size_t i = 0; i < text.size(); ++i) {
     // Units below U+8000 (no surrogates among them) go four at a time.
-    while (i + 4 <= text.size()) {
-      uint64_t four;
-      std::memcpy(&four, src + i, sizeof four);
-      if (four & 0x8000800080008000ull) break;
-      out[n] = static_cast<wchar_t>(src[i]);
-      out[n + 1] = static_cast<wchar_t>(src[i + 1]);
-      out[n + 2] = static_cast<wchar_t>(src[i + 2]);
-      out[n + 3] = static_cast<wchar_t>(src[i + 3]);
-      n += 4;
-      i += 4;
-    }
+    CopyFourAtATime(src, i, text.size(), out, n, 0x8000800080008000ull);
     if (i == text.size()) break;
     uint32_t c = text[i];
     if (c < 0xD800 || c > 0xDFFF) {
@@ -231,17 +238,7 @@ void zUTF16ToUTF8(std::u16string_view text, std::string& out) {
   const char16_t* src = text.data();
   size_t w = 0;
   for (size_t i = 0; i < n; ++i) {
-    while (i + 4 <= n) {
-      uint64_t four;
-      std::memcpy(&four, src + i, sizeof four);
-      if (four & 0xFF80FF80FF80FF80ull) break;
-      dst[w] = static_cast<char>(src[i]);
-      dst[w + 1] = static_cast<char>(src[i + 1]);
-      dst[w + 2] = static_cast<char>(src[i + 2]);
-      dst[w + 3] = static_cast<char>(src[i + 3]);
-      w += 4;
-      i += 4;
-    }
+    CopyFourAtATime(src, i, n, dst, w, 0xFF80FF80FF80FF80ull);
     if (i == n) break;
     uint32_t c = src[i];
     if (c < 0x80) {
