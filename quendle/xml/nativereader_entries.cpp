@@ -594,26 +594,24 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
   // parent's pending text; the text node gets its UTF-8 straight from it. Most pieces need
   // neither: they join as they are.
   const bool dropLayout = m_abPreserveSpace.empty() || !m_abPreserveSpace.back();
-  if (!(m_bZeroWidthSpaces && !m_bGeneric) && PlainPiece(chars, length, dropLayout)) {
-    if (length == 0) return;
-    if (m_pPendingParent != parent) FlushText();
-    m_pPendingParent = parent;
-    m_sPendingText.append(chars, length);
-    return;
+  const bool trimZeroWidth = m_bZeroWidthSpaces && !m_bGeneric;
+  std::u16string_view piece(chars, length);
+  if (trimZeroWidth || !PlainPiece(chars, length, dropLayout)) {
+    std::u16string& t = m_sCharUnits;
+    t.assign(chars, length);
+    zRepairUTF16(t.data(), t.size());
+    if (dropLayout)
+      std::erase_if(t, [](char16_t c) { return c == u'\n' || c == u'\t'; });
+    if (trimZeroWidth) {
+      if (!t.empty() && t.front() == 0x200B) t.erase(0, 1);
+      if (!t.empty() && t.back() == 0x200B) t.pop_back();
+    }
+    piece = t;
   }
-  std::u16string& t = m_sCharUnits;
-  t.assign(chars, length);
-  zRepairUTF16(t.data(), t.size());
-  if (dropLayout)
-    std::erase_if(t, [](char16_t c) { return c == u'\n' || c == u'\t'; });
-  if (m_bZeroWidthSpaces && !m_bGeneric) {
-    if (!t.empty() && t.front() == 0x200B) t.erase(0, 1);
-    if (!t.empty() && t.back() == 0x200B) t.pop_back();
-  }
-  if (t.empty()) return;
+  if (piece.empty()) return;
   if (m_pPendingParent != parent) FlushText();
   m_pPendingParent = parent;
-  m_sPendingText += t;
+  m_sPendingText += piece;
 }
 
 void zcNativeXMLReader::FlushText() {

@@ -61,12 +61,11 @@ class FileStream : public BinInputStream {
 public:
   FileStream(int fd, bool* failed, int64_t* read) : m_nFd(fd), m_pbFailed(failed), m_pnRead(read) {}
   ~FileStream() override { ::close(m_nFd); }
-  XMLFilePos curPos() const override { return m_nPos; }
+  XMLFilePos curPos() const override { return (XMLFilePos)*m_pnRead; }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
     for (;;) {
       ssize_t n = ::read(m_nFd, toFill, maxToRead);
       if (n >= 0) {
-        m_nPos += (XMLFilePos)n;
         *m_pnRead += n;
         return (XMLSize_t)n;
       }
@@ -81,8 +80,7 @@ public:
 private:
   int m_nFd;
   bool* m_pbFailed;
-  int64_t* m_pnRead;
-  XMLFilePos m_nPos = 0;
+  int64_t* m_pnRead;  // the source's count, which is also this stream's place: one stream a source
 };
 
 class FileSource : public CountedSource {
