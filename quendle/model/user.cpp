@@ -1,8 +1,12 @@
 #include "quendle/model/user.h"
 
+// The SHA-256 context API is deprecated in OpenSSL 3 but kept; it is what lets a context be copied
+// as a plain value.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <charconv>
@@ -48,11 +52,53 @@ bool FromHex(std::string_view hex, std::string& out)
     return true;
 }
 
+// PBKDF2 with HMAC-SHA-256 (RFC 8018) for one block of output. The key's two padded blocks are
+// hashed once; each round then continues copies of those two states, two compressions in all.
+// The library's own PBKDF2 copies and clears whole HMAC contexts every round, which made a log-on
+// at the default strength take twice as long.
 bool Derive(const std::string& password, const std::string& salt, unsigned iterations, unsigned char* out)
 {
-    return PKCS5_PBKDF2_HMAC(password.data(), int(password.size()),
-                             reinterpret_cast<const unsigned char*>(salt.data()), int(salt.size()),
-                             int(iterations), EVP_sha256(), int(kHashBytes), out) == 1;
+    static_assert(kHashBytes == SHA256_DIGEST_LENGTH, "one block of output");
+    unsigned char key[SHA256_CBLOCK] = {};
+    if (password.size() > sizeof key)
+        SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+    else
+        std::copy(password.begin(), password.end(), key);
+    unsigned char pad[SHA256_CBLOCK];
+    SHA256_CTX inner, outer, c;
+    for (size_t i = 0; i < sizeof pad; ++i)
+        pad[i] = key[i] ^ 0x36;
+    bool ok = SHA256_Init(&inner) && SHA256_Update(&inner, pad, sizeof pad);
+    for (size_t i = 0; i < sizeof pad; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    ok = ok && SHA256_Init(&outer) && SHA256_Update(&outer, pad, sizeof pad);
+    unsigned char u[SHA256_DIGEST_LENGTH], t[SHA256_DIGEST_LENGTH];
+    static const unsigned char kFirstBlock[4] = {0, 0, 0, 1};
+    c = inner;
+    ok = ok && SHA256_Update(&c, salt.data(), salt.size()) && SHA256_Update(&c, kFirstBlock, 4) && SHA256_Final(u, &c);
+    c = outer;
+    ok = ok && SHA256_Update(&c, u, sizeof u) && SHA256_Final(u, &c);
+    std::copy(u, u + sizeof u, t);
+    for (unsigned round = 1; ok && round < iterations; ++round) {
+        c = inner;
+        SHA256_Update(&c, u, sizeof u);
+        SHA256_Final(u, &c);
+        c = outer;
+        SHA256_Update(&c, u, sizeof u);
+        SHA256_Final(u, &c);
+        for (size_t i = 0; i < sizeof t; ++i)
+            t[i] ^= u[i];
+    }
+    if (ok)
+        std::copy(t, t + sizeof t, out);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&c, sizeof c);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+    return ok;
 }
 
 struct ParsedHash {

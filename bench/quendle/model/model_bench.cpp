@@ -1,6 +1,11 @@
 // Building, sorting and looking up large sections: 100,000 and 1,000,000 entries of 20 nodes.
+// Checking a password at the default strength, beside the crypto library's own PBKDF2 on the
+// same password, salt and rounds (ratio_to_library).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <openssl/evp.h>
+
+#include <chrono>
 
 #include <memory>
 #include <random>
@@ -11,6 +16,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/nodepool.h"
 #include "quendle/model/references.h"
+#include "quendle/model/user.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/sort/sortwindows.h"
 
@@ -169,5 +175,36 @@ void BM_ReferrersOfEntry(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReferrersOfEntry);
+
+void BM_VerifyPassword(benchmark::State& state) {
+  const std::string stored = zHashPassword(L"Vortu");
+  // The salt as the stored text gives it: "$pbkdf2-sha256$<rounds>$<salt>$<hash>".
+  const size_t s1 = stored.find('$', 15), s2 = stored.find('$', s1 + 1);
+  std::string salt;
+  for (size_t i = s1 + 1; i < s2; i += 2) salt += char(std::stoi(stored.substr(i, 2), nullptr, 16));
+  double ours = 0, library = 0;
+  const auto seconds = [](auto&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    bool ok = false;
+    const double t = seconds([&] { ok = zVerifyPassword(L"Vortu", stored); });
+    if (!ok) {
+      state.SkipWithError("the password did not verify");
+      break;
+    }
+    ours += t;
+    state.SetIterationTime(t);
+    unsigned char out[32];
+    library += seconds([&] {
+      PKCS5_PBKDF2_HMAC("Vortu", 5, reinterpret_cast<const unsigned char*>(salt.data()), int(salt.size()),
+                        int(zPASSWORD_ITERATIONS_DEFAULT), EVP_sha256(), int(sizeof out), out);
+    });
+  }
+  state.counters["ratio_to_library"] = library > 0 ? ours / library : 0;
+}
+BENCHMARK(BM_VerifyPassword)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Users and privileges: salted password hashes verify and reject, log-on rules, privilege
 // checks on a document, field rights, the accounts block, and check-out controllers.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <memory>
 #include <string>
@@ -62,6 +63,42 @@ TEST(PasswordHash, DefaultStrengthAndMalformedHashes)
     };
     for (const auto& c : cases)
         EXPECT_FALSE(zVerifyPassword(L"pw", c)) << c;
+}
+
+// The derivation is ours (faster than the library's); a stored hash written by the library's own
+// PBKDF2, or taken from RFC 7914's vectors, must verify, across key lengths around the block size.
+TEST(PasswordHash, DerivationMatchesTheStandard)
+{
+    const auto hex = [](const unsigned char* p, size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) {
+            s += "0123456789abcdef"[p[i] >> 4];
+            s += "0123456789abcdef"[p[i] & 15];
+        }
+        return s;
+    };
+    // RFC 7914, section 11: the first 32 bytes of the output.
+    EXPECT_TRUE(zVerifyPassword(L"passwd", "$pbkdf2-sha256$1$" + hex(reinterpret_cast<const unsigned char*>("salt"), 4) +
+                                              "$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"));
+    EXPECT_TRUE(zVerifyPassword(L"Password", "$pbkdf2-sha256$80000$" + hex(reinterpret_cast<const unsigned char*>("NaCl"), 4) +
+                                                "$4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"));
+    const std::wstring passwords[] = {L"", L"Vortu", std::wstring(63, L'k'), std::wstring(64, L'k'),
+                                      std::wstring(65, L'k'), std::wstring(40, L'\u00e9') + L"\U0001F511"};
+    const std::string salts[] = {std::string(1, '\0'), std::string("0123456789abcdef"), std::string(70, 's')};
+    for (const auto& pw : passwords)
+        for (const auto& salt : salts)
+            for (unsigned iterations : {1u, 2u, 999u}) {
+                const std::string utf8 = zToUTF8(pw);
+                unsigned char out[32];
+                ASSERT_EQ(PKCS5_PBKDF2_HMAC(utf8.data(), int(utf8.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                                            int(salt.size()), int(iterations), EVP_sha256(), int(sizeof out), out),
+                          1);
+                const std::string stored = "$pbkdf2-sha256$" + std::to_string(iterations) + "$" +
+                                           hex(reinterpret_cast<const unsigned char*>(salt.data()), salt.size()) + "$" +
+                                           hex(out, sizeof out);
+                EXPECT_TRUE(zVerifyPassword(pw, stored)) << utf8.size() << " bytes, " << iterations << " rounds";
+                EXPECT_FALSE(zVerifyPassword(pw + L"x", stored));
+            }
 }
 
 class Users : public ::testing::Test {
