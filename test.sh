@@ -40,11 +40,11 @@ cmake --build build -j "$jobs"
 t1=$SECONDS
 cd build
 # The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
-# of its own, one at a time unless ZD_GUI_JOBS says otherwise: two at once take about 0.6 of the
-# serial time on two cores, but on a busy machine they have failed checks that wait on the page or a
-# menu, and eight at once on eight cores failed more (docs/architecture.md, "CI time"). Both groups
+# of its own, two at a time unless ZD_GUI_JOBS says otherwise: a check leaves a core idle for much
+# of its time, so two at once take about half the serial time even on two cores; eight at once on
+# eight cores failed checks that time their steps (docs/architecture.md, "CI time"). Both groups
 # run even when the first fails.
-gui_jobs=${ZD_GUI_JOBS:-1}
+gui_jobs=${ZD_GUI_JOBS:-2}
 rc=0
 ctest --output-on-failure -LE gui -j "$jobs" || rc=1
 t2=$SECONDS
