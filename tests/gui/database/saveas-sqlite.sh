@@ -63,7 +63,26 @@ run "$file" "zd_" cached
 checks_ran "$tmp/prog.out" $rc "the cached open's screenshot was taken" "first cached open"
 cachefile=$(find "$XDG_CACHE_HOME" -path '*ODBCCache__*' -type f -name zd_ | head -n 1)
 [ -n "$cachefile" ] || fail "no cache file under $XDG_CACHE_HOME"
-timeout -k 10 60 h5ls -r "$cachefile" >"$tmp/h5ls.txt" || fail "h5ls could not read the cache file"
+# The processes that have the cache file open, with their command lines.
+holders() {
+  local fd
+  for fd in /proc/[0-9]*/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$cachefile" ] && echo "${fd%/fd/*}: $(tr '\0' ' ' <"${fd%/fd/*}/cmdline" 2>/dev/null)"
+  done
+}
+# h5ls takes the HDF5 library's lock on the file. It failed once to open the file right after the
+# program had ended, on a heavily loaded machine, for a reason the run did not show: the file's
+# holders are printed, and h5ls is tried again for a few seconds before the check fails.
+read_ok=0
+for attempt in $(seq 1 10); do
+  if timeout -k 10 60 h5ls -r "$cachefile" >"$tmp/h5ls.txt" 2>"$tmp/h5ls.err"; then
+    read_ok=1
+    break
+  fi
+  echo "NOTE: h5ls attempt $attempt: $(cat "$tmp/h5ls.err"); holders: $(holders | tr '\n' ';')" >&2
+  sleep 0.5
+done
+[ "$read_ok" = 1 ] || fail "h5ls could not read the cache file"
 # The index of the loaded entries: a count (4 bytes) and a row per entry.
 indexed=$(awk '$1 == "/Cached/Index" { gsub(/[{}]/, "", $3); print $3 }' "$tmp/h5ls.txt")
 [ "${indexed:-0}" -gt 4 ] || fail "the cache file holds no loaded entry"
