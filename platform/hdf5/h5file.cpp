@@ -84,6 +84,18 @@ bool zcH5File::Fail(const char* what) {
   return false;
 }
 
+namespace {
+// The library opens the file without FD_CLOEXEC: a program started while it is open (a web view's
+// helper, say) would keep the descriptor, and with it the library's lock, after the file is closed.
+void KeepFromChildren(hid_t file) {
+  void* handle = nullptr;
+  if (H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) < 0 || !handle) return;
+  const int fd = *static_cast<int*>(handle);
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+}  // namespace
+
 bool zcH5File::Create(const std::string& path) {
   QuietenLibrary();
   Close();
@@ -103,6 +115,7 @@ bool zcH5File::Create(const std::string& path) {
     ::unlink(path.c_str());
     return Fail("H5Fcreate failed");
   }
+  KeepFromChildren(m_hFile);
   return true;
 }
 
@@ -115,6 +128,7 @@ bool zcH5File::Open(const std::string& path) {
   }
   m_hFile = H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
   if (m_hFile < 0) return Fail("H5Fopen failed");
+  KeepFromChildren(m_hFile);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,6 +221,46 @@ TEST(CacheFile, LayoutSeenByTheHDF5Tools) {
   for (const fs::path& folder : {root, root / "ODBCCache__", root / "ODBCCache__" / "Dict"}) {
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+}
+
+// A program started while the file is open (the editor's web views start theirs at any time) must
+// not keep the file: it would hold the file's lock after the editor closed it, and the next open,
+// in this or another session, would find the cache "in use by another running program".
+TEST(CacheFile, ProgramsStartedWhileItIsOpenDoNotKeepIt) {
+  Folder tmp;
+  auto doc = LoadSample(tmp.Path());
+  ASSERT_TRUE(doc);
+  const fs::path root = tmp.Path() / "root";
+  const fs::path file = root / "ODBCCache__" / "Dict" / "zd_";
+  std::vector<pid_t> children;
+  // posix_spawn returns once the child runs the new program: what it kept is what stays open.
+  const auto startChild = [&] {
+    pid_t pid = 0;
+    char sleep[] = "sleep", seconds[] = "30";
+    char* argv[] = {sleep, seconds, nullptr};
+    ASSERT_EQ(posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ), 0);
+    children.push_back(pid);
+  };
+  {
+    zcCacheFile cache;
+    ASSERT_EQ(cache.CreateNew({root}, L"Dict", L"zd_"), 0);
+    WriteWhole(cache, doc.get(), kStamps);
+    startChild();  // while the new file is open
+    cache.Close();
+  }
+  {
+    zcCacheFile cache;
+    EXPECT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
+    startChild();  // while the existing file is open
+    cache.Close();
+  }
+  zcCacheFile cache;
+  EXPECT_EQ(cache.OpenExisting(file, 3.1f), zeCacheOpen::Valid);
+  cache.Close();
+  for (const pid_t pid : children) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
   }
 }
 

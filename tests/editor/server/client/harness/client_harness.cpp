@@ -103,10 +103,14 @@ int main(int argc, char** argv)
             const std::wstring lemma = L"edit " + user + L" " + std::to_wstring(i);
             entry->SetLemmaSign(lemma.c_str());
             entry->SetChanged(true, false);
+            // The time before the save orders the saves of one entry: another client's check-out of
+            // it came after this one's, and its save after that. A time taken after the save
+            // returned does not (the process may wait to run while the other client saves).
+            const long long checkedOutAt = NowNs();
             if (io.Save(none) < 0)
                 log << "failed " << entry->GetID() << "\n";
             else
-                log << "saved " << entry->GetID() << " " << NowNs() << " " << zToUTF8(lemma) << "\n";
+                log << "saved " << entry->GetID() << " " << checkedOutAt << " " << zToUTF8(lemma) << "\n";
             if (i % 10 == 0)
                 io.PollForUpdates();
         }
