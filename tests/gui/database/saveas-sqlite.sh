@@ -70,9 +70,12 @@ holders() {
     [ "$(readlink "$fd" 2>/dev/null)" = "$cachefile" ] && echo "${fd%/fd/*}: $(tr '\0' ' ' <"${fd%/fd/*}/cmdline" 2>/dev/null)"
   done
 }
-# h5ls takes the HDF5 library's lock on the file. It failed once to open the file right after the
-# program had ended, on a heavily loaded machine, for a reason the run did not show: the file's
-# holders are printed, and h5ls is tried again for a few seconds before the check fails.
+# Programs the editor started (the web views' helpers) must not keep the file once it has ended:
+# they would hold its lock, and the next open would find the cache in use.
+left=$(holders)
+[ -z "$left" ] || fail "processes still have the cache file open after the program ended: $left"
+# h5ls takes the HDF5 library's lock on the file. It is tried again for a few seconds before the
+# check fails, with what holds the file printed each time.
 read_ok=0
 for attempt in $(seq 1 10); do
   if timeout -k 10 60 h5ls -r "$cachefile" >"$tmp/h5ls.txt" 2>"$tmp/h5ls.err"; then
