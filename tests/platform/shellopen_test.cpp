@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -67,4 +70,25 @@ TEST_F(ShellOpenTest, SpawnPassesEveryArgument)
     ASSERT_TRUE(zSpawnDetached({script.string(), "a b", "", "c"}));
     EXPECT_EQ(WaitForOutput(), "a b\n\nc\n");
     EXPECT_FALSE(zSpawnDetached({}));
+}
+
+// An opened program (a browser, say) may run long after the editor: it gets none of the editor's
+// descriptors, or it would keep the editor's files, locks and listening sockets.
+TEST_F(ShellOpenTest, SpawnedProgramsKeepNoDescriptorOfTheProgram)
+{
+    const fs::path kept = m_tmp.Path() / "kept";
+    std::ofstream(kept) << "x";
+    const int fd = ::open(kept.c_str(), O_RDONLY);  // without O_CLOEXEC, as libraries do
+    ASSERT_GE(fd, 3);
+    const fs::path lister = m_tmp.Path() / "lister";
+    std::ofstream(lister) << "#!/bin/sh\nls /proc/$$/fd > \"" << (m_tmp.Path() / "out.tmp").string() << "\"\nmv \""
+                          << (m_tmp.Path() / "out.tmp").string() << "\" \"" << (m_tmp.Path() / "out").string() << "\"\n";
+    fs::permissions(lister, fs::perms::owner_all);
+    ASSERT_TRUE(zSpawnDetached({lister.string()}));
+    const std::string listed = WaitForOutput();
+    ::close(fd);
+    ASSERT_FALSE(listed.empty());
+    std::istringstream in(listed);
+    for (std::string n; in >> n;)
+        EXPECT_NE(n, std::to_string(fd)) << listed;
 }
