@@ -6,6 +6,7 @@
 #include <boost/regex/icu.hpp>
 
 #include <mutex>
+#include <vector>
 
 #include "quendle/text/utf.h"
 
@@ -51,7 +52,12 @@ boost::u32regex Compile(const std::wstring& pattern, bool caseSensitive) {
                              std::ptrdiff_t(pattern.size() - 1));
   boost::regex_constants::syntax_option_type flags = boost::regex_constants::perl;
   if (!caseSensitive) flags |= boost::regex_constants::icase;
-  return boost::make_u32regex(pattern.data(), pattern.data() + pattern.size(), flags);
+  // Parsed in a buffer of our own with a zero after the pattern's end: Boost.Regex's set parser
+  // reads one character past the end of an unclosed range ("[a-z" as the pattern's end) before it
+  // sees the end. The zero is no part of the pattern and closes nothing.
+  std::vector<UChar32> units(pattern.begin(), pattern.end());
+  units.push_back(0);
+  return boost::u32regex(units.data(), units.data() + pattern.size(), flags);
 }
 
 zcMatch ToMatch(const boost::wsmatch& m) {

@@ -67,7 +67,8 @@ TEST(Regex, ReplaceWithReferences) {
 }
 
 TEST(Regex, BadPatternsReportErrorsAndNeverThrow) {
-  for (const wchar_t* bad : {L"(", L"[a-", L"a{2,1}", L"*x", L"(?<n", L"a\\", L"[^1\\", L"[a\\", L"x\\\\\\"}) {
+  for (const wchar_t* bad : {L"(", L"[a-", L"a{2,1}", L"*x", L"(?<n", L"a\\", L"[^1\\", L"[a\\", L"x\\\\\\",
+                              L"[a-z", L"[\u00a2->", L"x[0-9"}) {
     zcRegEx re(bad);
     EXPECT_FALSE(re.IsValid()) << bad;
     EXPECT_FALSE(re.GetError().empty()) << bad;
