@@ -5,6 +5,7 @@
 #include <boost/regex.hpp>
 #include <boost/regex/icu.hpp>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -55,8 +56,8 @@ boost::u32regex Compile(const std::wstring& pattern, bool caseSensitive) {
   // Parsed in a buffer of our own with a zero after the pattern's end: Boost.Regex's set parser
   // reads one character past the end of an unclosed range ("[a-z" as the pattern's end) before it
   // sees the end. The zero is no part of the pattern and closes nothing.
-  std::vector<UChar32> units(pattern.begin(), pattern.end());
-  units.push_back(0);
+  std::vector<UChar32> units(pattern.size() + 1, 0);
+  std::copy(pattern.begin(), pattern.end(), units.begin());
   return boost::u32regex(units.data(), units.data() + pattern.size(), flags);
 }
 
