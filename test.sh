@@ -10,7 +10,7 @@ scripts/install-deps
 
 jobs=$(nproc)
 if [ "${1:-}" = "--sanitizers" ]; then
-  cmake -S . -B build-asan -G Ninja -DZD_LOGIC_ONLY=ON -DZD_SANITIZE=ON -DZD_BUILD_BENCH=OFF \
+  cmake -S . -B build-asan -G Ninja -DZD_LOGIC_ONLY=ON -DZD_SANITIZE=ON -DZD_SHARED_LIBS=ON -DZD_BUILD_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=Debug
   cmake --build build-asan -j "$jobs"
   cd build-asan

@@ -13,8 +13,8 @@
 #
 # The libraries are shared (ZD_LIBRARY_TYPE) unless ZD_SHARED_LIBS is off: every program and test
 # then holds only its own code, not a copy of the editor with its debug information. Programs
-# find the libraries in the build folder's lib/ through their run path. The window-free builds
-# (sanitizers, fuzz targets) keep static libraries.
+# find the libraries in the build folder's lib/ through their run path. The ThreadSanitizer
+# and fuzz builds keep static libraries; the sanitizer step of test.sh asks for shared ones.
 
 if(ZD_SHARED_LIBS)
   set(ZD_LIBRARY_TYPE SHARED)
