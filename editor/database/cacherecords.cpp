@@ -74,19 +74,20 @@ std::string zCacheWriteIndex(const zcCacheIndex& index) {
 }
 
 bool zCacheReadIndex(std::string_view bytes, uint64_t storeSize, zcCacheIndex& index) {
-  constexpr int64_t kRow = 24;
-  zcMemoryInStream s(bytes.data(), bytes.size());
-  const int32_t n = Str_ReadInt32(s);
-  if (!s.IsOk() || n < 0 || s.Remaining() != int64_t(n) * kRow) return false;
+  // Rows of 24 bytes after the count, little-endian: ID, offset, length, modified time. Read in
+  // place (no stream: a hundred thousand rows are read on every open).
+  constexpr size_t kRow = 24;
+  if (bytes.size() < 4) return false;
+  const auto n = int32_t(Str_PeekLE<uint32_t>(bytes.data()));
+  if (n < 0 || bytes.size() - 4 != size_t(n) * kRow) return false;
   zcCacheIndex read;
   uint32_t last = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t id = uint32_t(Str_ReadInt32(s));
-    const int64_t offset = Str_ReadInt64(s);
-    const uint32_t length = uint32_t(Str_ReadInt32(s));
-    const int64_t modified = Str_ReadInt64(s);
-    if (!s.IsOk() || id <= last || offset < 0 || uint64_t(offset) > storeSize || length > storeSize - uint64_t(offset))
-      return false;
+  for (const char* row = bytes.data() + 4; row != bytes.data() + bytes.size(); row += kRow) {
+    const uint32_t id = Str_PeekLE<uint32_t>(row);
+    const auto offset = int64_t(Str_PeekLE<uint64_t>(row + 4));
+    const uint32_t length = Str_PeekLE<uint32_t>(row + 12);
+    const auto modified = int64_t(Str_PeekLE<uint64_t>(row + 16));
+    if (id <= last || offset < 0 || uint64_t(offset) > storeSize || length > storeSize - uint64_t(offset)) return false;
     last = id;
     read.emplace_hint(read.end(), id, zsCacheSlot{uint64_t(offset), length, modified});
   }

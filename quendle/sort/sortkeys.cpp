@@ -51,12 +51,109 @@ static bool InOrder(zcStrCmp* cmp, bool keyed, const std::vector<zsSortItem>& it
     return true;
 }
 
+namespace {
+
+// Three characters of a text from `depth` on, 21 bits each, as one number whose order is the
+// code-point order of those characters; the end of the text counts as zero. A character above the
+// 21 bits stands as the largest value and ends the number: what follows it is left to a comparison.
+struct CodePointWindow {
+    uint64_t prefix = 0;
+    bool ended = false;    // the text ends within the three characters
+    bool clamped = false;  // a character above the 21 bits ends the number
+};
+
+CodePointWindow CodePointsAt(const wchar_t* text, size_t depth)
+{
+    constexpr uint32_t kTop = (1u << 21) - 1;
+    CodePointWindow w;
+    const wchar_t* c = (text ? text : L"") + depth;
+    int used = 0;
+    for (; used < 3; ++used, ++c) {
+        if (!*c) {
+            w.ended = true;
+            break;
+        }
+        const uint32_t v = std::min(uint32_t(*c), kTop);
+        w.prefix = (w.prefix << 21) | v;
+        if (v == kTop) {
+            w.clamped = true;
+            ++used;
+            break;
+        }
+    }
+    w.prefix <<= 21 * (3 - used);
+    return w;
+}
+
+struct CodePointKey {
+    uint64_t prefix;
+    uint32_t item;
+};
+
+// Sorts keys whose texts share their first `depth` characters (none ended before them): by the next
+// three characters held side by side, then each run that shares them the same way, three further on.
+void SortByCodePointsFrom(const std::vector<zsSortItem>& items, CodePointKey* begin, CodePointKey* end, size_t depth)
+{
+    const auto byRest = [&](const CodePointKey& x, const CodePointKey& y) {
+        const zsSortItem& a = items[x.item];
+        const zsSortItem& b = items[y.item];
+        if (int c = zCodePointCmp(a.pText, b.pText))
+            return c < 0;
+        if (a.nHomonym != b.nHomonym)
+            return a.nHomonym < b.nHomonym;
+        return a.nIndex < b.nIndex;
+    };
+    // Texts that share a long beginning are compared whole (the depth stays bounded).
+    if (depth >= 30) {
+        std::sort(begin, end, byRest);
+        return;
+    }
+    for (CodePointKey* k = begin; k != end; ++k)
+        k->prefix = CodePointsAt(items[k->item].pText, depth).prefix;
+    std::sort(begin, end, [](const CodePointKey& x, const CodePointKey& y) { return x.prefix < y.prefix; });
+    for (CodePointKey* run = begin; run != end;) {
+        CodePointKey* next = run + 1;
+        while (next != end && next->prefix == run->prefix)
+            ++next;
+        if (next - run > 1) {
+            // Texts with the same three characters end or stop the number at the same place.
+            const CodePointWindow w = CodePointsAt(items[run->item].pText, depth);
+            if (w.ended || w.clamped)
+                std::sort(run, next, byRest);  // equal texts (homonym and place decide) or the rest compared
+            else
+                SortByCodePointsFrom(items, run, next, depth + 3);
+        }
+        run = next;
+    }
+}
+
+// Code-point order without a sort method, with the homonym number and the original place after it:
+// a sort of texts by their characters, three at a time, that seldom reaches a text's memory twice.
+void SortByCodePoints(std::vector<zsSortItem>& items)
+{
+    std::vector<CodePointKey> keys(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys[i] = {0, uint32_t(i)};
+    SortByCodePointsFrom(items, keys.data(), keys.data() + keys.size(), 0);
+    std::vector<zsSortItem> sorted;
+    sorted.reserve(items.size());
+    for (const CodePointKey& k : keys)
+        sorted.push_back(items[k.item]);
+    items.swap(sorted);
+}
+
+}  // namespace
+
 bool zSortItems(zcStrCmp* cmp, std::vector<zsSortItem>& items)
 {
     try {
         const auto* keyMaker = dynamic_cast<const zcSortKeyMaker*>(cmp);
         if (InOrder(cmp, keyMaker != nullptr, items))
             return true;
+        if (!cmp) {
+            SortByCodePoints(items);
+            return true;
+        }
         if (keyMaker) {
             std::vector<std::string> keys(items.size());
             bool allKeys = true;

@@ -9,6 +9,7 @@
 // Readers never trust a length: a count that is negative, above the cap, or larger than the bytes
 // left in a stream that knows its size sets the stream's fail state and yields 0 or "". A short read
 // does the same. Once a stream has failed every reader returns 0 / "" / false.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,16 @@ bool Str_WriteString(zcOutStream& s, const std::wstring& text);
 // Writes milliseconds since the epoch (INT64_MIN for an invalid time).
 bool Str_WriteDateTimeMs(zcOutStream& s, int64_t msSinceEpoch);
 bool Str_WriteDateTime(zcOutStream& s, const zcDateTime& when);
+
+// The same little-endian values read in place from memory holding at least their size (the caller
+// checks the bounds): for large tables of fixed rows, where a stream call per value would dominate.
+template <typename U>
+U Str_PeekLE(const void* at) {
+  const auto* b = static_cast<const unsigned char*>(at);
+  U v = 0;
+  for (size_t i = 0; i < sizeof(U); ++i) v |= static_cast<U>(b[i]) << (8 * i);
+  return v;
+}
 
 int32_t Str_ReadInt32(zcInStream& s);
 int64_t Str_ReadInt64(zcInStream& s);

@@ -110,6 +110,39 @@ TEST(SortItems, WithoutSortMethodSortsByCodePoint)
     EXPECT_EQ(SortedIndexes(nullptr, rows), (std::vector<uint32_t>{1, 3, 0, 4, 2}));
 }
 
+// Without a sort method most comparisons end at the texts' first characters taken as a number;
+// the order must stay the code-point order, with texts sharing their beginnings, texts that are
+// beginnings of others, texts sharing long beginnings, empty and missing texts, and values beyond
+// the Unicode range (wchar_t holds them) before and after the characters that decide.
+TEST(SortItems, WithoutSortMethodManyTextsSortAsByComparison)
+{
+    const wchar_t alphabet[] = {L'a', L'b', L'\u00e4', L'\u4e2d', wchar_t(0x1F600), wchar_t(0x10FFFF),
+                                wchar_t(0x7FFFFFFF), wchar_t(0x200000), wchar_t(0x1FFFFF), wchar_t(1)};
+    std::vector<std::wstring> texts;
+    unsigned seed = 11;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Some texts share a long beginning.
+        std::wstring text(i % 5 == 0 ? size_t(i % 45) : 0, L'a');
+        for (unsigned n = (seed >> 16) % 6, k = 0; k < n; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % 10];
+        }
+        texts.push_back(text);
+    }
+    std::vector<zsSortItem> items, expected;
+    for (size_t i = 0; i < texts.size(); ++i)
+        items.push_back({i % 97 == 0 ? nullptr : texts[i].c_str(), int(i % 3), uint32_t(i)});
+    expected = items;
+    std::stable_sort(expected.begin(), expected.end(), [](const zsSortItem& a, const zsSortItem& b) {
+        return zCmpLemma(nullptr, a.pText, a.nHomonym, b.pText, b.nHomonym) < 0;
+    });
+    ASSERT_TRUE(zSortItems(nullptr, items));
+    ASSERT_EQ(items.size(), expected.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        ASSERT_EQ(items[i].nIndex, expected[i].nIndex) << "at " << i;
+}
+
 TEST(SortItems, ABrokenComparatorNeitherCrashesNorLosesRows)
 {
     std::vector<Row> rows;

@@ -520,3 +520,48 @@ TEST(CacheFile, WhatLiesAtThePlaceOfANewFileGoesFirst) {
   cache.Close();
   EXPECT_EQ(H5List(file)["/Cached"], "Group");
 }
+
+// The entry index as stored: a count, then rows of ID, offset, length and modified time. Every
+// open reads it whole; what is damaged is refused and leaves the index as it was.
+TEST(CacheIndex, RowsComeBackAsWrittenAndDamagedBytesAreRefused) {
+  const zcCacheIndex written = {{1, {0, 10, -5}},
+                                {7, {10, 0, 0}},
+                                {0xFFFFFFFFu, {(uint64_t(1) << 40), 0xFFFFFFFFu, INT64_MAX}}};
+  const std::string bytes = zCacheWriteIndex(written);
+  zcCacheIndex read;
+  ASSERT_TRUE(zCacheReadIndex(bytes, UINT64_MAX, read));
+  EXPECT_EQ(read, written);
+  ASSERT_TRUE(zCacheReadIndex(zCacheWriteIndex({}), 0, read));
+  EXPECT_TRUE(read.empty());
+
+  const auto row = [](uint32_t id, int64_t offset, uint32_t length) {
+    return zcCacheIndex::value_type(id, zsCacheSlot{uint64_t(offset), length, 0});
+  };
+  const auto rows = [](std::initializer_list<zcCacheIndex::value_type> list) {
+    // Written row by row, in the given order (a map would sort and merge them).
+    std::string out = zCacheWriteIndex({});
+    const auto n = uint32_t(list.size());
+    out.assign(reinterpret_cast<const char*>(&n), 4);
+    for (const auto& [id, slot] : list) out += zCacheWriteIndex({{id, slot}}).substr(4);
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::string>> damaged = {
+      {"no count", std::string("\x01\x00", 2)},
+      {"count beyond the rows", bytes.substr(0, bytes.size() - 24)},
+      {"bytes left over", bytes + "x"},
+      {"a row cut short", bytes.substr(0, bytes.size() - 1)},
+      {"negative count", std::string("\xff\xff\xff\xff", 4)},
+      {"ID 0", rows({row(0, 0, 1)})},
+      {"an ID twice", rows({row(3, 0, 1), row(3, 1, 1)})},
+      {"IDs out of order", rows({row(4, 0, 1), row(3, 1, 1)})},
+      {"negative offset", rows({row(4, -1, 1)})},
+      {"offset past the store", rows({row(4, 1001, 0)})},
+      {"record past the store", rows({row(4, 990, 11)})},
+  };
+  ASSERT_TRUE(zCacheReadIndex(rows({row(4, 990, 10)}), 1000, read)) << "the last byte of the store";
+  for (const auto& [what, damage] : damaged) {
+    zcCacheIndex kept = written;
+    EXPECT_FALSE(zCacheReadIndex(damage, 1000, kept)) << what;
+    EXPECT_EQ(kept, written) << what;
+  }
+}
