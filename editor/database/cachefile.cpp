@@ -529,7 +529,7 @@ bool zcCacheFile::ReadEntries(zcDocument* doc, zsEntriesRead& result,
     const Record& record = records[size_t(r.nKey)];
     if (warnings)
       for (const std::wstring& w : r.aWarnings) warnings(w);
-    zcNode* node = r.pEntry ? codec.AttachEntry(r.pEntry, r.nSection) : nullptr;
+    zcNode* node = r.pEntry ? codec.AttachEntry(r.pEntry, r.nSection, r.pIDs, r.nIDs) : nullptr;
     std::wstring why = r.pEntry ? codec.GetLastError() : r.sError;
     if (node && !node->GetParent()) {
       zDeleteTree(node);

@@ -21,6 +21,9 @@ struct zcEntryLoader::Batch {
   std::vector<Record> aRecords;
   std::string sBytes;
   std::vector<SResult> aResults;
+  // The entries' element IDs one after the other; result i's begin at aIDsAt[i].
+  std::vector<uint32_t> aIDs;
+  std::vector<size_t> aIDsAt;
   std::atomic<int> nState{WAITING};
   std::mutex mutex;
   std::condition_variable cvDone;
@@ -48,8 +51,10 @@ struct zcEntryLoader::Batch {
 namespace {
 
 template <class Records>
-void DecodeBatch(zcDocument* doc, Records& records, std::string& bytes, std::vector<zcEntryLoader::SResult>& results) {
+void DecodeBatch(zcDocument* doc, Records& records, std::string& bytes, std::vector<zcEntryLoader::SResult>& results,
+                 std::vector<uint32_t>& ids, std::vector<size_t>& idsAt) {
   results.resize(records.size());
+  idsAt.assign(records.size(), 0);
   std::vector<std::wstring>* warnings = nullptr;
   zcNodeStreamCodec codec(doc, [&warnings](const std::wstring& w) {
     if (warnings) warnings->push_back(w);
@@ -60,7 +65,14 @@ void DecodeBatch(zcDocument* doc, Records& records, std::string& bytes, std::vec
     warnings = &r.aWarnings;
     zcMemoryViewInStream in(bytes.data() + records[i].nAt, records[i].nSize);
     r.pEntry = codec.DecodeEntry(in, r.nSection);
-    if (!r.pEntry) r.sError = codec.GetLastError();
+    idsAt[i] = ids.size();
+    if (r.pEntry) {
+      const std::vector<uint32_t>& own = codec.GetRecordIDs();
+      ids.insert(ids.end(), own.begin(), own.end());
+      r.nIDs = own.size();
+    } else {
+      r.sError = codec.GetLastError();
+    }
   }
   records.clear();
   records.shrink_to_fit();
@@ -117,7 +129,7 @@ void zcEntryLoader::Add(int64_t key, const void* data, size_t size) {
 }
 
 void zcEntryLoader::Decode(Batch& b) {
-  DecodeBatch(m_pDoc, b.aRecords, b.sBytes, b.aResults);
+  DecodeBatch(m_pDoc, b.aRecords, b.sBytes, b.aResults, b.aIDs, b.aIDsAt);
   b.MarkDone();
 }
 
@@ -130,7 +142,7 @@ void zcEntryLoader::Submit() {
     m_pQueue->EnqueueWork(new zcDecodeWork(b, m_pDoc, [](void* p, zcDocument* doc) {
       auto* batch = static_cast<Batch*>(p);
       if (batch->Claim()) {
-        DecodeBatch(doc, batch->aRecords, batch->sBytes, batch->aResults);
+        DecodeBatch(doc, batch->aRecords, batch->sBytes, batch->aResults, batch->aIDs, batch->aIDsAt);
         batch->MarkDone();
       }
       return true;
@@ -141,6 +153,7 @@ void zcEntryLoader::Submit() {
 }
 
 bool zcEntryLoader::Next(SResult& out) {
+  m_pTaken.reset();  // the IDs of the last result it gave were valid until now
   if (m_aBatches.empty()) Submit();
   if (m_aBatches.empty()) return false;
   Batch& front = *m_aBatches.front();
@@ -148,9 +161,11 @@ bool zcEntryLoader::Next(SResult& out) {
   else front.WaitDone();
   SResult& r = front.aResults[m_nNextInFront];
   out = std::move(r);
+  out.pIDs = out.pEntry ? front.aIDs.data() + front.aIDsAt[m_nNextInFront] : nullptr;
   r.pEntry = nullptr;
   --m_nPending;
   if (++m_nNextInFront == front.aResults.size()) {
+    m_pTaken = std::move(m_aBatches.front());
     m_aBatches.pop_front();
     m_nNextInFront = 0;
   }

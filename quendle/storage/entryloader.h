@@ -32,6 +32,10 @@ public:
     int32_t nSection = -1;      // the section index its header names
     std::wstring sError;        // why the record was refused
     std::vector<std::wstring> aWarnings;
+    // The element IDs of the entry (zcNodeStreamCodec::GetRecordIDs), for AttachEntry; valid until
+    // the next call to Next.
+    const uint32_t* pIDs = nullptr;
+    size_t nIDs = 0;
   };
 
   // threads < 1 decodes on the calling thread only. batchSize: records per work item.
@@ -60,6 +64,7 @@ private:
   std::unique_ptr<zcWorkQueue> m_pQueue;
   std::shared_ptr<Batch> m_pFilling;
   std::deque<std::shared_ptr<Batch>> m_aBatches;  // submitted, in order
+  std::shared_ptr<Batch> m_pTaken;                 // every result given: kept for the last one's IDs
   size_t m_nNextInFront = 0;
   size_t m_nPending = 0;
   size_t m_nBatchBytes = 0;  // the bytes of the last batch submitted: room for the next

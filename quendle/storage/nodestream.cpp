@@ -73,7 +73,11 @@ struct zcNodeStreamCodec::Impl {
   // Notes the ID as read in this record; false when it was read before.
   bool FirstTime(moID id) {
     std::unordered_set<moID>& many = codec.m_SeenMany;
-    if (!many.empty()) return many.insert(id).second;
+    if (!many.empty()) {
+      if (!many.insert(id).second) return false;
+      seen.push_back(id);
+      return true;
+    }
     if (std::find(seen.begin(), seen.end(), id) != seen.end()) return false;
     seen.push_back(id);
     if (seen.size() > kFewIDs) many.insert(seen.begin(), seen.end());
@@ -401,22 +405,29 @@ struct zcNodeStreamCodec::Impl {
     return DecodeEntryBody(in, id);
   }
 
-  zcNode* AttachEntry(zcNode* entry, int32_t sectionIndex) {
+  // `ids`: the entry's element IDs from its decoding, or null to take them from its nodes.
+  zcNode* AttachEntry(zcNode* entry, int32_t sectionIndex, const uint32_t* ids, size_t count) {
     zcLanguage* section = nullptr;
     if (sectionIndex != -1 && !(section = SectionAt((int32_t)entry->GetID(), sectionIndex))) {
       zDeleteTree(entry);
       return nullptr;
     }
     // The IDs were checked against each other while decoding; now against the document.
+    const auto refuse = [&](moID id) {
+      Fail(zStrFormat(L"Node ID %u is already used in the document", id));
+      zDeleteTree(entry);
+      return nullptr;
+    };
+    if (ids) {
+      for (size_t i = 0; i < count; ++i)
+        if (doc->FindNodeByID(ids[i])) return refuse(ids[i]);
+      return Attach(entry, section);
+    }
     std::vector<zcNode*> stack{entry};
     while (!stack.empty()) {
       zcNode* n = stack.back();
       stack.pop_back();
-      if (n->GetElement() && doc->FindNodeByID(n->GetID())) {
-        Fail(zStrFormat(L"Node ID %u is already used in the document", n->GetID()));
-        zDeleteTree(entry);
-        return nullptr;
-      }
+      if (n->GetElement() && doc->FindNodeByID(n->GetID())) return refuse(n->GetID());
       stack.insert(stack.end(), n->GetChildren().begin(), n->GetChildren().end());
     }
     return Attach(entry, section);
@@ -518,6 +529,14 @@ zcNode* zcNodeStreamCodec::DecodeEntry(zcInStream& in, int32_t& sectionIndex) {
 }
 
 zcNode* zcNodeStreamCodec::AttachEntry(zcNode* entry, int32_t sectionIndex) {
+  return AttachEntry(entry, sectionIndex, nullptr, 0);
+}
+
+zcNode* zcNodeStreamCodec::AttachEntry(zcNode* entry, int32_t sectionIndex, const uint32_t* ids, size_t count) {
+  if (ids && ids == m_aSeen.data()) {  // this codec's own list, which the attach reuses
+    const std::vector<uint32_t> own(ids, ids + count);
+    return AttachEntry(entry, sectionIndex, own.data(), own.size());
+  }
   m_sError.clear();
   Impl impl(*this);
   if (!entry) {
@@ -525,7 +544,7 @@ zcNode* zcNodeStreamCodec::AttachEntry(zcNode* entry, int32_t sectionIndex) {
     return nullptr;
   }
   try {
-    return impl.AttachEntry(entry, sectionIndex);
+    return impl.AttachEntry(entry, sectionIndex, ids, count);
   } catch (...) {
     impl.Fail(L"The entry could not be attached (out of memory)");
     return nullptr;

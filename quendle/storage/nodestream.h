@@ -77,6 +77,13 @@ public:
   // DecodeEntry to the section of that index (-1: the entry is returned detached) once none of
   // its node IDs is in use in the document. A refused entry is freed and null returned.
   zcNode* AttachEntry(zcNode* entry, int32_t sectionIndex);
+  // The same with the entry's element IDs as GetRecordIDs gave them after its DecodeEntry: those
+  // are checked against the document instead of the entry's nodes (which the loading thread then
+  // reaches only once, to register them).
+  zcNode* AttachEntry(zcNode* entry, int32_t sectionIndex, const uint32_t* ids, size_t count);
+  // The IDs of every element node of the entry the last successful DecodeEntry returned (each
+  // once, in stream order); valid until this codec reads again.
+  const std::vector<uint32_t>& GetRecordIDs() const { return m_aSeen; }
 
   // The reference block alone.
   bool WriteReferences(zcOutStream& out, zcReferences* refs);
@@ -92,8 +99,8 @@ private:
   zcDocument* m_pDoc;
   WarningSink m_Sink;
   std::wstring m_sError;
-  // Room reused from record to record: the element IDs of the record being read (searched in
-  // turn while few, then through the set) and the text being read.
+  // Room reused from record to record: the element IDs of the record being read (all of them,
+  // searched in turn while few, then through the set) and the text being read.
   std::vector<uint32_t> m_aSeen;
   std::unordered_set<uint32_t> m_SeenMany;
   std::u16string m_sUnits;

@@ -586,7 +586,7 @@ struct zcZedraFile::Impl {
         }
         errors.insert(errors.end(), r.aWarnings.begin(), r.aWarnings.end());
         const bool decoded = r.pEntry != nullptr;
-        zcNode* e = decoded ? codec.AttachEntry(r.pEntry, r.nSection) : nullptr;
+        zcNode* e = decoded ? codec.AttachEntry(r.pEntry, r.nSection, r.pIDs, r.nIDs) : nullptr;
         if (!e) {
           errors.push_back(zStrFormat(L"Entry %lld could not be read and was left out: %ls", (long long)r.nKey,
                                       (decoded ? codec.GetLastError() : r.sError).c_str()));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,26 @@ struct BigDoc : zsXMLDoc {
   }
 };
 
+// The IDs of every element node of a tree, in ascending order.
+std::vector<uint32_t> ElementIDs(zcNode* root) {
+  std::vector<uint32_t> ids;
+  std::vector<zcNode*> stack{root};
+  while (!stack.empty()) {
+    zcNode* n = stack.back();
+    stack.pop_back();
+    if (n->GetElement()) ids.push_back(n->GetID());
+    stack.insert(stack.end(), n->GetChildren().begin(), n->GetChildren().end());
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::vector<uint32_t> Sorted(const uint32_t* ids, size_t n) {
+  std::vector<uint32_t> v(ids, ids + n);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 bool SameTree(zcNode* a, zcNode* b) {
   zsCompareContext ctx;
   ctx.bStrictAttributeTypes = true;
@@ -78,7 +99,12 @@ TEST(EntryLoader, DecodesInParallelAndHandsBackInOrderWithTheirIDs) {
       ASSERT_NE(r.pEntry, nullptr) << zToUTF8(r.sError);
       EXPECT_EQ(r.pEntry->GetID(), originals[taken]->GetID());
       EXPECT_EQ(r.pEntry->GetParent(), nullptr);
-      ASSERT_EQ(codec.AttachEntry(r.pEntry, r.nSection), r.pEntry) << zToUTF8(codec.GetLastError());
+      ASSERT_NE(r.pIDs, nullptr);
+      EXPECT_EQ(Sorted(r.pIDs, r.nIDs), ElementIDs(r.pEntry));
+      // Half attach with the IDs from the decoding, half by walking their nodes.
+      zcNode* attached = taken % 2 ? codec.AttachEntry(r.pEntry, r.nSection, r.pIDs, r.nIDs)
+                                   : codec.AttachEntry(r.pEntry, r.nSection);
+      ASSERT_EQ(attached, r.pEntry) << zToUTF8(codec.GetLastError());
       ++taken;
     }
     EXPECT_FALSE(loader.Next(r));
@@ -140,6 +166,51 @@ TEST(EntryLoader, RefusedRecordsComeBackInTheirPlace) {
   EXPECT_NE(codec.AttachEntry(r.pEntry, r.nSection), nullptr);
   EXPECT_FALSE(loader.Next(r));
   EXPECT_EQ(target.en->GetNumEntries() + target.fr->GetNumEntries(), 3);
+}
+
+// An entry of many nodes (the codec tracks their IDs in a set beyond a few): the IDs from its
+// decoding name every element node, and one nested node whose ID the document already uses refuses
+// the entry whether the IDs or the nodes are checked.
+TEST(EntryLoader, TheIDsOfADecodedEntryNameEveryElementNodeAndRefuseItAsItsNodesWould) {
+  BigDoc source(2);
+  zcEntry* big = source.en->GetEntry(0);
+  for (int i = 0; i < 100; ++i) {
+    zcNode* note = source.NewNote();
+    note->AddChildLast(source.doc->AllocateTextNodeWithValue(L"n" + std::to_wstring(i)));
+    big->GetChild(0)->AddChildLast(note);
+  }
+  zFixAutoNumbering(big);
+  zcMemoryOutStream out;
+  ASSERT_TRUE(zcNodeStreamCodec(source.doc.get()).WriteNode(out, big, true));
+  const std::string record = out.TakeData();
+  for (bool withIDs : {true, false}) {
+    SCOPED_TRACE(withIDs);
+    BigDoc target(2);
+    // The entry is gone from the target but one of its notes stays, moved to another entry.
+    zcEntry* old = target.en->GetEntry(0);
+    ASSERT_EQ(old->GetID(), big->GetID());
+    zcEntry* other = target.en->GetEntry(1);
+    zcNode* note = source.NewNote();
+    other->GetChild(0)->AddChildLast(note);
+    const uint32_t taken = big->GetChild(0)->GetChild(50)->GetID();
+    target.en->RemoveChild(old);
+    zDeleteTree(old);
+    note->SetID(taken);
+    ASSERT_EQ(target.doc->FindNodeByID(taken), note);
+    zcNodeStreamCodec codec(target.doc.get());
+    zcMemoryViewInStream in(record.data(), record.size());
+    int32_t section = -1;
+    zcNode* entry = codec.DecodeEntry(in, section);
+    ASSERT_NE(entry, nullptr) << zToUTF8(codec.GetLastError());
+    const std::vector<uint32_t> ids = codec.GetRecordIDs();
+    EXPECT_EQ(Sorted(ids.data(), ids.size()), ElementIDs(entry));
+    EXPECT_GT(ids.size(), 100u);
+    zcNode* attached = withIDs ? codec.AttachEntry(entry, section, ids.data(), ids.size()) : codec.AttachEntry(entry, section);
+    EXPECT_EQ(attached, nullptr);
+    EXPECT_NE(codec.GetLastError().find(std::to_wstring(taken)), std::wstring::npos) << zToUTF8(codec.GetLastError());
+    EXPECT_EQ(target.en->GetNumEntries(), 1);
+    EXPECT_EQ(target.doc->FindNodeByID(taken), note);
+  }
 }
 
 TEST(EntryLoader, EntriesNotTakenAreFreedAndAnUnknownSectionIsRefused) {
