@@ -112,12 +112,14 @@ fs::path CacheFile(const std::wstring& datasource)
         return {};
     if (!files.count(datasource)) {
         // The rows as a morning finds them, saved the day before the last save: none inside the
-        // take-over's window.
+        // take-over's window. On the server the night's autovacuum has been through the table: the
+        // rows the aging update left behind would otherwise be scanned by every query on the
+        // modified times (about 11 ms each here).
         const std::string prefix = zToUTF8(datasource.substr(datasource.rfind(L'|') + 1));
         const std::string age = "UPDATE " + prefix + "entries SET modified = '2020-01-01 00:00:00'; UPDATE " + prefix +
                                 "info SET document_modified = '2020-01-02 00:00:00';";
         const bool aged = datasource.rfind(L"zdpg|", 0) == 0
-                              ? zdbench::PgServer().Psql(age)
+                              ? zdbench::PgServer().Psql(age + "\nVACUUM ANALYZE " + prefix + "entries;\n")
                               : zdbench::RunCommand("sqlite3 -batch '" + zToUTF8(datasource.substr(0, datasource.rfind(L'|'))) +
                                                     "' \"" + age + "\"");
         if (!aged)
