@@ -618,6 +618,7 @@ bool zcDbTable::StartRead(const std::wstring& order, const zsDbCondition& condit
 bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wstring& order,
                                  const zsDbCondition& condition)
 {
+    const uint32_t pageFirst = std::exchange(m_nPageFirst, 0), pageEnd = std::exchange(m_nPageEnd, 0);
     if (!m_pDb || !FlushInserts())
         return false;
     std::wstring sql = L"SELECT ";
@@ -643,6 +644,14 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
     if (!ConditionText(condition, where, values)) {
         m_sLastError = L"unknown column in the condition of " + m_TableName;
         return false;
+    }
+    if (m_Variant.eDbms == zeDbms::PostgreSQL && (pageFirst > 0 || pageEnd > 0)) {
+        if (pageFirst > 0)
+            where += (where.empty() ? L" WHERE " : L" AND ") + std::wstring(L"ctid >= '(") +
+                     std::to_wstring(pageFirst) + L",0)'::tid";
+        if (pageEnd > 0)
+            where += (where.empty() ? L" WHERE " : L" AND ") + std::wstring(L"ctid < '(") + std::to_wstring(pageEnd) +
+                     L",0)'::tid";
     }
     sql += where;
     if (!Trim(order).empty()) {

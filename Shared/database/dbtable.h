@@ -87,6 +87,16 @@ public:
     /// must not use the connection between the first SelectNext and EndRead. Other systems read
     /// as usual.
     void SetCursorRows(int rows) { m_nCursorRows = rows; }
+    /// For a read shared out over several connections: on PostgreSQL (14 and later scan only
+    /// those pages) the next StartRead or StartReadColumns takes only the rows stored in the
+    /// table's pages from `first` up to `end` (0: to the table's end, pages added since counted
+    /// too). Ranges that meet without overlap, read in one snapshot, give every row once.
+    /// Ignored elsewhere.
+    void SetReadPageRange(uint32_t first, uint32_t end)
+    {
+        m_nPageFirst = first;
+        m_nPageEnd = end;
+    }
     /// Fetches the next row into the row values; false after the last row or on failure.
     bool SelectNext();
     bool EndRead();
@@ -205,6 +215,7 @@ private:
     bool m_bReading = false;
     std::unique_ptr<zcDbStatement> m_pQuery;
     int m_nCursorRows = 0;    ///< for the next read (SetCursorRows)
+    uint32_t m_nPageFirst = 0, m_nPageEnd = 0;  ///< for the next read (SetReadPageRange)
     std::wstring m_sCursor;   ///< the current read's server-side cursor; empty without one
     int m_nBlockRows = 0;     ///< rows per block of the current cursor
     std::unique_ptr<Prefetch> m_pPrefetch; ///< the cursor read's fetching thread, once started

@@ -12,6 +12,7 @@
 //
 // The data-source text is the DSN (or SQLite file) and the table prefix joined by "|"; every
 // table name is the prefix followed by its base name.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -246,6 +247,17 @@ public:
     bool LoadStyles();
     bool LoadInfo();
     bool LoadDocument();
+    /// The entry shells of the document's sections (LoadDocument's part); false when the load
+    /// must stop or repeat the step (see m_bRepeatLoadStep).
+    bool LoadEntryShells(const std::map<int, zcLanguage*>& sections);
+    /// How many connections read the entry list (1, or up to GetNumWorkers on PostgreSQL 14 and
+    /// later for a table the statistics say holds enough rows), and the table's pages.
+    int EntryListConnections(uint32_t& pages);
+    /// Starts the entry list's reads: `parts` gets the main table's read and one per worker
+    /// connection (their tables owned by `workerTables`), each over a share of the pages in the
+    /// main connection's snapshot. False when a read did not start.
+    bool StartEntryListRead(int connections, uint32_t pages, std::vector<zcDbTable*>& parts,
+                            std::vector<std::unique_ptr<zcDbTable>>& workerTables);
     bool LoadSpecialTypes();
     /// The log-on phase of an open: 1 logged on and marked, 0 cancelled or refused, -1 failed.
     int Logon();
@@ -322,10 +334,15 @@ public:
     void SetBatchSize(int size) { m_nBatchSize = size > 0 ? size : 1; }
     int GetNumWorkers() const;
     void SetNumWorkers(int workers) { m_nWorkers = workers; }
+    /// The entry list of an open is shared out over more connections (at most GetNumWorkers) once
+    /// the table holds this many rows per connection (default 100,000).
+    void SetEntryListRowsPerConnection(int rows) { m_nEntryListRowsPerConnection = std::max(1, rows); }
     /// What the last batched load did: worker threads started and batches queued (0 when it
     /// returned at once).
     int GetLastLoadThreads() const { return m_nLastLoadThreads; }
     int GetLastLoadBatches() const { return m_nLastLoadBatches; }
+    /// Connections the last entry list read was shared out over (1: the main one alone).
+    int GetLastEntryListConnections() const { return m_nLastEntryListConnections; }
     /// Seconds the calling (GUI) thread spent applying the batches of the last batched load.
     double GetLastLoadApplySeconds() const { return m_dLastLoadApplySeconds; }
     /// The last progress text of a batched load.
@@ -424,12 +441,19 @@ private:
     /// PostgreSQL the statements are shared out over up to GetNumWorkers connections, the main
     /// one among them, since builds on one table do not block each other.
     bool CreateDeferredIndexes();
-    /// A tree table (the tree layout) on another connection.
-    std::unique_ptr<zcDbTable> NewTreeTable(zcDbConnection* connection);
+    /// A table of the schema (by base name) on another connection; null for an unknown name.
+    std::unique_ptr<zcDbTable> NewSchemaTable(zcDbConnection* connection, const std::wstring& baseName);
     std::vector<zcDbConnection*> m_apWorkerConnections;
     std::vector<std::unique_ptr<zcDbTable>> m_apWorkerTreeTables;
     int m_nBatchSize = 200;
     int m_nWorkers = 0;
+    /// Rows of the entries table per connection reading the entry list (SetEntryListRowsPerConnection).
+    int m_nEntryListRowsPerConnection = 100000;
+    /// A share of the entry list failed: this document's next reads of it use one connection.
+    bool m_bEntryListOnOneConnection = false;
+    int m_nLastEntryListConnections = 0;
+    /// Set by a load step that failed in a way a repeat on the same connection mends.
+    bool m_bRepeatLoadStep = false;
     int m_nLastLoadThreads = 0;
     int m_nLastLoadBatches = 0;
     double m_dLastLoadApplySeconds = 0;

@@ -143,7 +143,7 @@ bool zcODBC::OpenWorkers(int count)
                                   {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
              !connection->CommitTrans()))
             moLog(L"zcODBC: a worker session could not be named: %ls", connection->GetLastError().c_str());
-        std::unique_ptr<zcDbTable> tree = NewTreeTable(connection);
+        std::unique_ptr<zcDbTable> tree = NewSchemaTable(connection, L"tree");
         if (!tree || !tree->Open(false)) {
             zDbFreeConnection(connection);
             break;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <set>
 #include <thread>
 
@@ -438,8 +439,9 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
         const int skipped = m_nSkippedRows, errors = GetNumLoadErrors();
         while (step.run && !(this->*step.run)()) {
             // A lost connection repeats the step from its start, with what the failed attempt added
-            // and reported taken away; anything else fails the load.
-            if (!m_pConnection || !m_pConnection->IsConnectionLost() || !HandleReconnect(step.log)) {
+            // and reported taken away, as does a step that asks for it; anything else fails the load.
+            if (!std::exchange(m_bRepeatLoadStep, false) &&
+                (!m_pConnection || !m_pConnection->IsConnectionLost() || !HandleReconnect(step.log))) {
                 AddLoadError(step.failure);
                 return -1;
             }
@@ -968,8 +970,7 @@ bool zcODBC::LoadDocument()
     }
     zcDbTable* document = GetTable(L"document");
     zcDbTable* sectionsTable = GetTable(L"sections");
-    zcDbTable* entries = GetTable(L"entries");
-    if (!document || !sectionsTable || !entries || !document->StartRead())
+    if (!document || !sectionsTable || !GetTable(L"entries") || !document->StartRead())
         return false;
     if (!document->SelectNext()) {
         document->EndRead();
@@ -1024,57 +1025,10 @@ bool zcODBC::LoadDocument()
     if (m_pConnection->IsConnectionLost())
         return false;
 
-    moLog("=== Load Entries");
-    // The columns the shells need (node_id, section_id, name, number) and the modified time the
-    // takeover's overlap window needs.
-    // On PostgreSQL through a cursor, 20,000 rows at a time: the driver would otherwise take the
-    // whole list into its memory before the first row (most of the open's time at 1,000,000).
-    entries->SetCursorRows(20000);
-    if (!entries->StartReadColumns({0, 1, 2, 3, 5}, L"", zsDbCondition(L"deleted", zsDbCondition::EQ, I(0))))
-        return false;
-    // Rows inside the takeover's overlap window are read as they are now: the next check skips
-    // them unless they change again.
-    const zsDbTimestamp since = zDateTimeToTimestamp(TakeoverSince());
-    const auto later = [](const zsDbTimestamp& a, const zsDbTimestamp& b) {
-        return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second, a.fraction) >
-               std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second, b.fraction);
-    };
-    long count = 0;
-    while (entries->SelectNext()) {
-        const auto section = sections.find(entries->GetInt(1));
-        if (section == sections.end()) {
-            entries->EndRead();
-            AddLoadError("The database is missing a section entry, and cannot be loaded");
-            return false;
-        }
-        const moID id = static_cast<moID>(entries->GetInt(0));
-        if (id == 0 || m_pDoc->FindNodeByID(id)) {
-            SkipRow(L"entries (repeated node ID)", id);
-            continue;
-        }
-        auto* entry = dynamic_cast<zcEntry*>(m_pDoc->AllocateElementByID(ELEMID_ENTRY, false, true));
-        if (!entry) {
-            entries->EndRead();
-            AddLoadError("The structure of the database has no entry element.");
-            return false;
-        }
-        ++count;
-        entry->SetID(id);
-        entry->SetLemmaSign(entries->GetString(2).c_str());
-        entry->SetHomNum(entries->GetInt(3));
-        section->second->AddChildLast(entry);
-        entry->ClearEditedFlags();
-        MarkNodeAsNotLoaded(entry);
-        if (const zsDbTimestamp modified = entries->GetTimestamp(5); later(modified, since))
-            m_mapSeenModified.insert_or_assign(m_mapSeenModified.end(), id, zTimestampToDateTime(modified));
-    }
-    entries->EndRead();
-    // Rows cut short by a lost connection are no entry list: the step is repeated on a new one.
-    if (m_pConnection->IsConnectionLost())
+    if (!LoadEntryShells(sections))
         return false;
     for (auto& [id, section] : sections)
         section->ResortEntries(false, false, false);
-    moLog("NumLemmas = %ld", count);
     if (!LoadSpecialTypes()) {
         AddLoadError("Loading special types");
         return false;

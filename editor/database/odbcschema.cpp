@@ -147,10 +147,10 @@ zcDbTable* zcODBC::NewTable(const std::wstring& baseName, int columns)
     return new zcDbTable(m_strTablePrefix + baseName, columns, m_pConnection);
 }
 
-std::unique_ptr<zcDbTable> zcODBC::NewTreeTable(zcDbConnection* connection)
+std::unique_ptr<zcDbTable> zcODBC::NewSchemaTable(zcDbConnection* connection, const std::wstring& baseName)
 {
     for (const TableDef& def : BaseSchema())
-        if (std::wstring(def.name) == L"tree") {
+        if (def.name == baseName) {
             auto table = std::make_unique<zcDbTable>(m_strTablePrefix + def.name, static_cast<int>(def.columns.size()),
                                                      connection);
             for (const ColumnDef& c : def.columns)

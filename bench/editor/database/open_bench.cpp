@@ -1,11 +1,12 @@
 // Opening a database-held dictionary (connection, log-on, structure and the list of every entry,
 // whose trees stay in the database) from the throwaway PostgreSQL server, beside "psql \copy" of
 // the entry list's columns of the undeleted rows to /dev/null, and beside opening the same
-// dictionary as a native file. Counters: entries per second and the two ratios (goal: within 3×
-// the copy). The argument is the number of entries. With ZD_BENCH_OPEN_DUMP set to a file, the
-// first open writes its entry list there (section, ID, lemma sign, homonym number in list order)
-// and the number of entries whose remembered modified time differs from the driver's own reading
-// of the row, so that two builds' opens can be compared.
+// dictionary as a native file. Counters: entries per second, the two ratios (goal: within 3× the
+// copy) and the connections the entry list was read on. The arguments are the number of entries
+// and the most connections the entry list may be shared out over.
+// With ZD_BENCH_OPEN_DUMP set to a file, the first open writes its entry list there (section, ID,
+// lemma sign, homonym number in list order) and the number of entries whose remembered modified
+// time differs from the driver's own reading of the row, so that two builds' opens can be compared.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -103,10 +104,12 @@ void BM_OpenPostgreSQL(benchmark::State& state)
     const std::string copy = "\\copy (SELECT node_id, section_id, name, number FROM " + w.prefix +
                              "entries WHERE deleted = 0) TO '/dev/null'\n";
     double ours = 0, peer = 0, native = 0;
+    int connections = 0;
     for (auto _ : state) {
         {
             zcDocument doc;
             zcODBC odbc;
+            odbc.SetNumWorkers(static_cast<int>(state.range(1)));
             odbc.AttachDoc(&doc);
             odbc.SetAuthCredentials(L"Admin", L"Vortu");
             bool ok = false;
@@ -124,6 +127,7 @@ void BM_OpenPostgreSQL(benchmark::State& state)
             if (const char* dump = std::getenv("ZD_BENCH_OPEN_DUMP"); dump && ours == 0)
                 DumpOpened(odbc, doc, w.prefix, dump);
             ours += t;
+            connections = odbc.GetLastEntryListConnections();
             state.SetIterationTime(t);
             odbc.DetachDoc();
         }
@@ -154,9 +158,12 @@ void BM_OpenPostgreSQL(benchmark::State& state)
     state.counters["entries_per_s"] = ours > 0 ? entries * n / ours : 0;
     state.counters["ratio_to_psql_copy"] = peer > 0 ? ours / peer : 0;
     state.counters["ratio_to_native_open"] = native > 0 ? ours / native : 0;
+    state.counters["list_connections"] = connections;
 }
-BENCHMARK(BM_OpenPostgreSQL)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-// Writing the larger dictionary into the database and the native file takes most of this run.
-BENCHMARK(BM_OpenPostgreSQL)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_OpenPostgreSQL)->Args({100000, 4})->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+// Writing the larger dictionary into the database and the native file takes most of this run. Its
+// entry list on one connection, then shared out over up to four (the default).
+BENCHMARK(BM_OpenPostgreSQL)->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_OpenPostgreSQL)->Args({1000000, 4})->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 }  // namespace

@@ -830,7 +830,11 @@ private:
     std::thread m_Thread;
 };
 
-TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
+/// The entry list read on one connection, or shared out over four.
+class EndedSessionsTest : public testing::TestWithParam<int>
+{};
+
+TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
 {
     std::map<std::string, std::string> env;
     std::string whyNot;
@@ -851,8 +855,11 @@ TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
     ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), datasource));
     zApp()->SetNoUserInteraction(true);
     const std::string table = "u" + std::to_string(getpid()) + "_entries";
+    zdtest::Psql("postgres", "ANALYZE " + table + ";");
     zcDocument opened;
     zcODBC odbc;
+    odbc.SetNumWorkers(GetParam());
+    odbc.SetEntryListRowsPerConnection(kEntries / 4);
     odbc.AttachDoc(&opened);
     odbc.SetAuthCredentials(L"Admin", L"Vortu");
     ASSERT_EQ(odbc.OpenDatasource(datasource), 1) << Errors(odbc);
@@ -883,6 +890,80 @@ TEST(ReconnectTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
     const std::vector<Shell> list = EntryList(&opened);
     EXPECT_EQ(list.size(), EntryList(original.get()).size());
     EXPECT_TRUE(list == EntryList(original.get()));
+    odbc.DetachDoc();
+}
+
+INSTANTIATE_TEST_SUITE_P(ReconnectTest, EndedSessionsTest, testing::Values(1, 4));
+
+TEST(SharedEntryListRead, TheListReadOnSeveralConnectionsIsTheListReadOnOne)
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    zdtest::TempDir dir;
+    std::unique_ptr<zcDocument> original = LargeSample(dir.path, 3000);
+    ASSERT_TRUE(original);
+    const std::string prefix = "s" + std::to_string(getpid()) + "_";
+    const std::wstring datasource = L"zdpg|" + zFromUTF8(prefix);
+    ASSERT_NO_FATAL_FAILURE(WriteInto(original.get(), datasource));
+    // Deleted rows stay out; renamed rows leave a dead version behind and their live one in a page
+    // of another share; the statistics the share-out goes by are up to date.
+    const std::string t = prefix + "entries";
+    zdtest::Psql("postgres", "UPDATE " + t + " SET deleted = 1 WHERE node_id % 7 = 0; UPDATE " + t +
+                                 " SET name = name || 'x' WHERE node_id % 5 = 0 AND deleted = 0; VACUUM ANALYZE " + t + ";");
+    const std::string pages = zdtest::Psql("postgres", "SELECT 'pages' || relpages FROM pg_class WHERE relname = '" + t + "';");
+    ASSERT_EQ(pages.find("pages0"), std::string::npos) << pages;
+
+    const auto open = [&](int workers, int& connections) {
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.SetNumWorkers(workers);
+        odbc.SetEntryListRowsPerConnection(500);
+        odbc.AttachDoc(&opened);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        EXPECT_EQ(OpenAndLoad(odbc, datasource), 1) << Errors(odbc);
+        EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+        connections = odbc.GetLastEntryListConnections();
+        std::vector<Shell> list = EntryList(&opened);
+        odbc.DetachDoc();
+        return list;
+    };
+    int one = 0, several = 0;
+    const std::vector<Shell> alone = open(1, one);
+    const std::vector<Shell> shared = open(4, several);
+    EXPECT_EQ(one, 1);
+    EXPECT_EQ(several, 4);
+    EXPECT_EQ(shared, alone);
+
+    // What the database holds: every undeleted row once, under its current name.
+    std::vector<Shell> want;
+    for (const Shell& shell : EntryList(original.get())) {
+        if (shell.id % 7 == 0)
+            continue;
+        want.push_back(shell);
+        if (shell.id % 5 == 0)
+            want.back().lemma += L"x";
+    }
+    auto byID = [](std::vector<Shell> list) {
+        std::sort(list.begin(), list.end(), [](const Shell& a, const Shell& b) { return a.id < b.id; });
+        return list;
+    };
+    EXPECT_EQ(byID(shared), byID(want));
+
+    // A row naming no section stops the load with its error, whichever share holds it; the shells
+    // read so far go (the address sanitizer's leak check sees any left behind).
+    zdtest::Psql("postgres", "UPDATE " + t + " SET section_id = 999 WHERE node_id = (SELECT max(node_id) FROM " + t + ");");
+    zcDocument damaged;
+    zcODBC odbc;
+    odbc.SetNumWorkers(4);
+    odbc.SetEntryListRowsPerConnection(500);
+    odbc.AttachDoc(&damaged);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    EXPECT_EQ(OpenAndLoad(odbc, datasource), -1);
+    EXPECT_NE(Errors(odbc).find("missing a section entry"), std::string::npos) << Errors(odbc);
     odbc.DetachDoc();
 }
 
