@@ -37,12 +37,6 @@ private:
     std::wstring m_sName, m_sLang;
 };
 
-std::wstring Lower(std::wstring s)
-{
-    zMakeLower(s);
-    return s;
-}
-
 }  // namespace
 
 std::wstring zNormaliseLanguageCode(const std::wstring& code)

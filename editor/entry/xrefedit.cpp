@@ -18,15 +18,6 @@ bool IsSenseNode(const zcNode* node)
 {
     return node && node->GetElement() && node->GetElement()->GetClass() == NODE_SENSE;
 }
-
-zcEntry* EntryByID(zcDocument* doc, moID id)
-{
-    zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
-    for (int i = 0; dict && i < dict->GetNumLanguages(); ++i)
-        if (zcEntry* e = dict->GetLanguage(i)->FindEntryByID(id))
-            return e;
-    return nullptr;
-}
 } // namespace
 
 zcRefEditModel::zcRefEditModel(zcReferences* refs, zcLanguage* section)
