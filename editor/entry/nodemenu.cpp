@@ -115,6 +115,7 @@ std::wstring TextOfDescendants(zcNode* node)
     return all;
 }
 
+#ifndef ZD_READER
 /// A node's own "xml:lang" (not inherited); "" when it has none.
 std::wstring OwnXMLLang(const zcNode* node)
 {
@@ -166,6 +167,7 @@ void AddDocumentTerms(zsTerms& terms, zcDocument* doc, zcNode* node, const std::
         break;
     }
 }
+#endif
 
 void AppendAddItems(std::vector<zsNodeMenuItem>& menu, zcDocument* doc, zcNode* node,
                     const zsNodeMenuSettings& settings)

@@ -478,7 +478,7 @@ void CFilter::TreeOnChar(wxKeyEvent& event)
     if (tree && event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers()) {
         wxArrayTreeItemIds rows;
         tree->GetSelections(rows);
-        for (const wxTreeItemId& row : rows)
+        for (const wxTreeItemId row : rows)
             DoItemStateToggle(tree, row);
         if (rows.empty())
             UpdateSelectedFilterInfo();
