@@ -179,13 +179,12 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
                 SetRepeatableRead(m_pConnection, false);
         }
     };
-    // The document's index of node IDs is made large enough for the entries at once.
-    if (zcDbTable* entries = GetTable(L"entries")) {
-        zcDbStatement query(*m_pConnection);
-        if (query.Execute(L"SELECT max(node_id) FROM " + zSqlName(entries->GetVariant(), entries->GetName())) &&
-            query.Fetch())
-            if (const zcDbValue v = query.GetValue(0, zcDbStatement::kInteger); std::holds_alternative<int32_t>(v))
-                m_pDoc->ReserveNodeIDs(static_cast<moID>(std::max(0, std::get<int32_t>(v))));
+    // The document's index of node IDs is made large enough at once: every ID in the database is
+    // below its next node ID.
+    if (zcDbTable* nextid = GetTable(L"nextid"); nextid && nextid->StartRead()) {
+        if (nextid->SelectNext())
+            m_pDoc->ReserveNodeIDs(static_cast<moID>(std::max(0, nextid->GetInt(0))));
+        nextid->EndRead();
     }
     if (!StartEntryListRead(connections, pages, parts, workerTables)) {
         workerFailed = connections > 1;

@@ -804,11 +804,12 @@ std::unique_ptr<zcDocument> LargeSample(const std::filesystem::path& folder, int
 class SessionKiller
 {
 public:
-    explicit SessionKiller(int limit)
-        : m_Thread([this, limit] {
+    /// `reading`: a LIKE pattern the session's statement matches.
+    explicit SessionKiller(int limit, const std::string& reading = "%entries%")
+        : m_Thread([this, limit, reading] {
               const std::string sql = "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
                                       "application_name = 'zedra-" +
-                                      std::to_string(getpid()) + "' AND query LIKE '%entries%';";
+                                      std::to_string(getpid()) + "' AND query LIKE '" + reading + "';";
               while (!m_bStop && m_nKills < limit) {
                   m_nKills += std::atoi(zdtest::Psql("postgres", sql).c_str());
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -830,8 +831,17 @@ private:
     std::thread m_Thread;
 };
 
-/// The entry list read on one connection, or shared out over four.
-class EndedSessionsTest : public testing::TestWithParam<int>
+/// The entry list read on one connection or shared out over four; the sessions ended are those
+/// reading the entries table, or only those reading a later share of its pages (which the main
+/// connection then reads alone). `connections`: what the list was read on in the end (0: either).
+struct EndedSessions
+{
+    int workers;
+    const char* reading;
+    int connections;
+};
+
+class EndedSessionsTest : public testing::TestWithParam<EndedSessions>
 {};
 
 TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
@@ -858,7 +868,7 @@ TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSession
     zdtest::Psql("postgres", "ANALYZE " + table + ";");
     zcDocument opened;
     zcODBC odbc;
-    odbc.SetNumWorkers(GetParam());
+    odbc.SetNumWorkers(GetParam().workers);
     odbc.SetEntryListRowsPerConnection(kEntries / 4);
     odbc.AttachDoc(&opened);
     odbc.SetAuthCredentials(L"Admin", L"Vortu");
@@ -878,7 +888,7 @@ TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSession
                                      "WHERE c.relname = '" + table + "' AND l.mode = 'AccessExclusiveLock' AND l.granted;";
             for (int i = 0; i < 200 && zdtest::Psql("postgres", held).find("held1") == std::string::npos; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            killer = std::make_unique<SessionKiller>(2);
+            killer = std::make_unique<SessionKiller>(2, GetParam().reading);
         }
     const int kills = killer ? killer->Stop() : 0;
     if (holder.joinable())
@@ -890,10 +900,14 @@ TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSession
     const std::vector<Shell> list = EntryList(&opened);
     EXPECT_EQ(list.size(), EntryList(original.get()).size());
     EXPECT_TRUE(list == EntryList(original.get()));
+    if (GetParam().connections)
+        EXPECT_EQ(odbc.GetLastEntryListConnections(), GetParam().connections);
     odbc.DetachDoc();
 }
 
-INSTANTIATE_TEST_SUITE_P(ReconnectTest, EndedSessionsTest, testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(ReconnectTest, EndedSessionsTest,
+                         testing::Values(EndedSessions{1, "%entries%", 1}, EndedSessions{4, "%entries%", 0},
+                                         EndedSessions{4, "%ctid >=%", 1}));
 
 TEST(SharedEntryListRead, TheListReadOnSeveralConnectionsIsTheListReadOnOne)
 {
