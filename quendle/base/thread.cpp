@@ -1,8 +1,13 @@
 #include "quendle/base/thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 // The thread that initialises the library's statics (the process's first thread) until start-up
@@ -18,6 +23,17 @@ void zcThreads::SetMainThread()
 bool zcThreads::IsMainThread()
 {
     return g_mainThread.load() == std::this_thread::get_id();
+}
+
+unsigned zcThreads::UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void zcSleep::Sleep(unsigned seconds)

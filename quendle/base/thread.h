@@ -10,6 +10,9 @@ public:
     /// thread that initialised the library counts as the main thread.
     static void SetMainThread();
     static bool IsMainThread();
+    /// The cores the calling thread may run on (its CPU affinity, as `taskset` or a container
+    /// sets it), at least 1; the machine's count where the system does not say.
+    static unsigned UsableCores();
 };
 
 /// A non-recursive mutex.

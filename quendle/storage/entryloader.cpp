@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "quendle/base/thread.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/work.h"
 #include "quendle/storage/nodestream.h"
@@ -112,7 +113,7 @@ zcEntryLoader::~zcEntryLoader() {
 }
 
 int zcEntryLoader::DefaultThreads() {
-  unsigned n = std::thread::hardware_concurrency();
+  const unsigned n = zcThreads::UsableCores();
   return n <= 1 ? 0 : (int)std::min(n - 1, 7u);
 }
 

@@ -44,7 +44,8 @@ public:
   zcEntryLoader(const zcEntryLoader&) = delete;
   zcEntryLoader& operator=(const zcEntryLoader&) = delete;
 
-  // The worker count a load uses on this machine (0 on a single core).
+  // The worker count a load uses: one fewer than the cores the process may run on, at most 7 (0
+  // on a single core).
   static int DefaultThreads();
 
   // Adds a record (the bytes are copied). Full batches go to the workers at once.

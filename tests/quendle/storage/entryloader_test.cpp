@@ -3,6 +3,7 @@
 #include "quendle/storage/entryloader.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <string>
@@ -233,3 +234,26 @@ TEST(EntryLoader, EntriesNotTakenAreFreedAndAnUnknownSectionIsRefused) {
 }
 
 }  // namespace
+
+// A process confined to some cores (taskset, a container's CPU limit) decodes on those, not on as
+// many threads as the machine has cores.
+TEST(EntryLoaderThreads, FollowTheCoresTheProcessMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  std::vector<int> allowed;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &before)) allowed.push_back(c);
+  const struct Case {
+    size_t cores;
+    int threads;
+  } cases[] = {{1, 0}, {2, 1}, {3, 2}};
+  for (const Case& c : cases) {
+    if (c.cores > allowed.size()) continue;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (size_t i = 0; i < c.cores; ++i) CPU_SET(allowed[i], &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(zcEntryLoader::DefaultThreads(), c.threads) << c.cores << " cores";
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  }
+}
