@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/database/seenmodified.h"
 #include "editor/database/treerows.h"
 #include "quendle/base/datetime.h"
 #include "quendle/io/io.h"
@@ -251,8 +252,9 @@ public:
     /// must stop or repeat the step (see m_bRepeatLoadStep).
     bool LoadEntryShells(const std::map<int, zcLanguage*>& sections);
     /// How many connections read the entry list (1, or up to GetNumWorkers on PostgreSQL 14 and
-    /// later for a table the statistics say holds enough rows), and the table's pages.
-    int EntryListConnections(uint32_t& pages);
+    /// later for a table the statistics say holds enough rows), the table's pages and the
+    /// statistics' estimate of its rows (0 where they do not say).
+    int EntryListConnections(uint32_t& pages, double& rows);
     /// Starts the entry list's reads: `parts` gets the main table's read and one per worker
     /// connection (their tables owned by `workerTables`), each over a share of the pages in the
     /// main connection's snapshot. False when a read did not start.
@@ -315,12 +317,8 @@ public:
     bool CheckDocUpToDate(zcNode* node, bool& invalidated, bool* nodeDeleted = nullptr);
     /// The modified time remembered for an entry row inside the overlap window (null when none),
     /// and setting one: a row read again with that time is not taken over again.
-    const zcDateTime* GetSeenModified(uint32_t id) const
-    {
-        const auto it = m_mapSeenModified.find(id);
-        return it == m_mapSeenModified.end() ? nullptr : &it->second;
-    }
-    void SetSeenModified(uint32_t id, const zcDateTime& modified) { m_mapSeenModified[id] = modified; }
+    const zcDateTime* GetSeenModified(uint32_t id) const { return m_SeenModified.Find(id); }
+    void SetSeenModified(uint32_t id, const zcDateTime& modified) { m_SeenModified.Set(id, modified); }
     /// The entries part of CheckDocUpToDate.
     bool CheckIfDocModified(const zcDateTime& stamp, zcNode* node, bool& nodeDeleted, bool& invalidated);
     /// The users part of CheckDocUpToDate.
@@ -487,7 +485,7 @@ private:
     zcDateTime m_dtDTDModified = zcDateTime::FromUnixMs(0);
     /// The modified time of each entry row taken over or saved inside the overlap window: a row
     /// read again with that time is skipped.
-    std::map<uint32_t, zcDateTime> m_mapSeenModified;
+    zcSeenModified m_SeenModified;
     /// Every other holder's `checkouts` row (state 3), kept while the cache is on.
     std::map<uint32_t, zcCheckout> m_mapCheckoutStatus;
     bool m_bCacheCheckoutStatuses = false;

@@ -49,9 +49,10 @@ bool SetRepeatableRead(zcDbConnection* connection, bool on)
 
 }  // namespace
 
-int zcODBC::EntryListConnections(uint32_t& pages)
+int zcODBC::EntryListConnections(uint32_t& pages, double& rows)
 {
     pages = 0;
+    rows = 0;
     // Ranges of pages are scanned as ranges from PostgreSQL 14 on; before, each connection would
     // scan the whole table.
     if (m_bEntryListOnOneConnection || !m_pConnection || m_pConnection->Dbms() != zeDbms::PostgreSQL ||
@@ -61,7 +62,6 @@ int zcODBC::EntryListConnections(uint32_t& pages)
     if (most < 2)
         return 1;
     zcDbTable* entries = GetTable(L"entries");
-    double rows = 0;
     {
         zcDbStatement query(*m_pConnection);
         if (!entries ||
@@ -73,8 +73,9 @@ int zcODBC::EntryListConnections(uint32_t& pages)
         const zcDbValue reltuples = query.GetValue(1, zcDbStatement::kDouble);
         if (const int32_t* p = std::get_if<int32_t>(&relpages); p && *p > 0)
             pages = static_cast<uint32_t>(*p);
-        if (const double* r = std::get_if<double>(&reltuples))
-            rows = *r;
+        // -1 on a table never analysed.
+        if (const double* r = std::get_if<double>(&reltuples); r && *r > 0)
+            rows = std::min(*r, 1e8);
     }
     m_pConnection->CommitTrans();
     // The table's statistics tell its size (none until it was first analysed: one connection).
@@ -158,7 +159,8 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
 {
     moLog("=== Load Entries");
     uint32_t pages = 0;
-    const int connections = EntryListConnections(pages);
+    double rows = 0;
+    const int connections = EntryListConnections(pages, rows);
     std::vector<zcDbTable*> parts;
     std::vector<std::unique_ptr<zcDbTable>> workerTables;
     bool workerFailed = false;
@@ -206,7 +208,7 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
     };
     long count = 0;
     // The rows in the window, put in order before they join the map (the shares' rows interleave).
-    std::vector<std::pair<moID, zsDbTimestamp>> seen;
+    std::vector<std::pair<uint32_t, zcDateTime>> seen;
     // An entry joins its section as a single read would add it, in the order the rows are stored:
     // the first share's at once, the others' once every share has been read. A section already in
     // order is then not sorted again. Shells not attached when the load stops are deleted.
@@ -218,6 +220,10 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         zsDbTimestamp modified;
     };
     std::vector<std::vector<Waiting>> waiting(parts.size());
+    // Room for a share's rows and a tenth more, as the statistics count them (a million rows
+    // would otherwise be copied as each list grows).
+    for (size_t k = 1; k < waiting.size(); ++k)
+        waiting[k].reserve(static_cast<size_t>(rows / static_cast<double>(parts.size()) * 1.1));
     struct DeleteWaiting
     {
         std::vector<std::vector<Waiting>>& lists;
@@ -242,7 +248,7 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         entry->ClearEditedFlags();
         MarkNodeAsNotLoaded(entry);
         if (inWindow)
-            seen.emplace_back(id, modified);
+            seen.emplace_back(id, zTimestampToDateTime(modified));
     };
     // One row of share `k`; false when the load must stop (its load error added).
     const auto take = [&](zcDbTable* entries, size_t k) {
@@ -315,8 +321,7 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         for (Waiting& w : list)
             attach(std::exchange(w.entry, nullptr), w.section, w.seen, w.modified);
     std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [id, modified] : seen)
-        m_mapSeenModified.insert_or_assign(m_mapSeenModified.end(), id, zTimestampToDateTime(modified));
+    m_SeenModified.SetSorted(seen);
     m_nLastEntryListConnections = shares;
     moLog("NumLemmas = %ld", count);
     return true;

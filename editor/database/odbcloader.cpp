@@ -377,7 +377,7 @@ bool zcODBC::LoadInfo()
     m_dtPluginsModified = info->GetDateTime(3);
     if (info->GetNumColumns() > 5)
         m_dtDTDModified = info->GetDateTime(4);
-    m_mapSeenModified.clear();
+    m_SeenModified.Clear();
     m_pDoc->SetTimestamp(m_dtDocumentModified);
     const int holder = info->GetInt(info->GetNumColumns() - 1);
     info->EndRead();

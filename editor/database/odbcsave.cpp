@@ -534,11 +534,11 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
     for (zcEntry* entry : changed) {
         entry->ClearEditedFlags();
         saved.push_back(entry);
-        m_mapSeenModified[entry->GetID()] = stamp;
+        m_SeenModified.Set(entry->GetID(), stamp);
         toMark.push_back(entry);
     }
     for (const zcEntry* entry : partial)
-        m_mapSeenModified[entry->GetID()] = stamp;
+        m_SeenModified.Set(entry->GetID(), stamp);
     if (dtd != 1)
         for (const auto& [id, entry] : m_mapCheckedOut)
             toMark.push_back(entry);
@@ -546,7 +546,7 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
         m_mapCheckoutStatus.erase(id);
     m_mapCheckedOut.clear();
     for (zcNode* node : deleted) {
-        m_mapSeenModified[node->GetID()] = stamp;
+        m_SeenModified.Set(node->GetID(), stamp);
         m_mapCheckoutStatus.erase(node->GetID());
         m_mapLoaded.erase(node->GetID());
         toMark.erase(std::remove(toMark.begin(), toMark.end(), node), toMark.end());
@@ -555,7 +555,7 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
     for (zcEntry* entry : added) {
         entry->ClearEditedFlags();
         saved.push_back(entry);
-        m_mapSeenModified[entry->GetID()] = stamp;
+        m_SeenModified.Set(entry->GetID(), stamp);
         toMark.push_back(entry);
     }
     for (zcEntry* entry : toMark)

@@ -179,10 +179,9 @@ bool zcODBC::CheckIfDocModified(const zcDateTime& stamp, zcNode* node, bool& nod
     const uint32_t nodeEntry = node ? (zGetNodeEntry(node, true) ? zGetNodeEntry(node, true)->GetID() : node->GetID()) : 0;
     std::vector<zcEntry*> added, renumbered;
     for (const Row& row : rows) {
-        const auto seen = m_mapSeenModified.find(row.id);
-        if (seen != m_mapSeenModified.end() && seen->second == row.modified)
+        if (const zcDateTime* seen = m_SeenModified.Find(row.id); seen && *seen == row.modified)
             continue;
-        m_mapSeenModified[row.id] = row.modified;
+        m_SeenModified.Set(row.id, row.modified);
         zcEntry* entry = DocumentEntry(m_pDoc, row.id);
         if (row.deleted) {
             if (nodeEntry && row.id == nodeEntry)
@@ -274,8 +273,7 @@ bool zcODBC::CheckIfDocModified(const zcDateTime& stamp, zcNode* node, bool& nod
     if (!added.empty() || !renumbered.empty())
         invalidated = true;
     // Times older than the window are never read again.
-    for (auto it = m_mapSeenModified.begin(); it != m_mapSeenModified.end();)
-        it = it->second < since ? m_mapSeenModified.erase(it) : std::next(it);
+    m_SeenModified.EraseBefore(since);
     if (m_pConnection && m_pConnection->IsConnectionLost())
         return false;
     if (stamp > m_dtDocumentModified)

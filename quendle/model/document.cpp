@@ -237,6 +237,8 @@ zcNode*& zcDocument::IndexSlot(moID id) {
     // doubles, so that a load of millions of nodes copies the index a few times rather than once
     // per quarter; room not yet written holds no memory (large blocks are mapped on first use).
     size_t n = std::min(std::max<size_t>((size_t)id + 1, m_apByID.size() + m_apByID.size() / 4), denseLimit);
+    // Room reserved ahead (ReserveNodeIDs) is filled before the index moves.
+    if (id < m_apByID.capacity()) n = std::min(n, m_apByID.capacity());
     if (n > m_apByID.capacity()) m_apByID.reserve(std::min(std::max(n, 2 * m_apByID.capacity()), denseLimit));
     m_apByID.resize(n, nullptr);
     // IDs kept aside while the index was smaller now fall inside it, where they are looked up.

@@ -900,8 +900,9 @@ TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSession
     const std::vector<Shell> list = EntryList(&opened);
     EXPECT_EQ(list.size(), EntryList(original.get()).size());
     EXPECT_TRUE(list == EntryList(original.get()));
-    if (GetParam().connections)
+    if (GetParam().connections) {
         EXPECT_EQ(odbc.GetLastEntryListConnections(), GetParam().connections);
+    }
     odbc.DetachDoc();
 }
 
