@@ -40,8 +40,18 @@ namespace {
 
 enum class Backend { SQLite, PostgreSQL };
 
-/// The sample dictionary, with a mask, an entity and a reference label set added so that every
-/// structure table holds rows.
+/// The run's PostgreSQL server, and the English message texts the load errors are compared with;
+/// the calling test is skipped when the server cannot start (it returns when IsSkipped()).
+void NeedPgServer()
+{
+    std::map<std::string, std::string> env;
+    std::string whyNot;
+    if (!zdtest::PgServer(env, whyNot))
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
+    ASSERT_TRUE(
+        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+}
+
 /// Writes `doc` into `datasource` with Save As; its first account hashes its password at the least
 /// strength the core accepts (the default strength costs seconds per hash under the sanitizers).
 void WriteInto(zcDocument* doc, const std::wstring& datasource)
@@ -52,6 +62,8 @@ void WriteInto(zcDocument* doc, const std::wstring& datasource)
     ASSERT_EQ(writer.SaveAs(datasource), 1);
 }
 
+/// The sample dictionary, with a mask, an entity and a reference label set added so that every
+/// structure table holds rows.
 std::unique_ptr<zcDocument> LoadSample(const std::filesystem::path& folder)
 {
     auto doc = std::make_unique<zcDocument>();
@@ -561,12 +573,9 @@ std::string BaseLayoutStyles(const std::string& prefix)
 
 TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsTheirJudgementSays)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(
-        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     zdtest::TempDir dir;
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
@@ -693,11 +702,9 @@ int TerminateOurSessions()
 
 TEST(ReconnectTest, ALostConnectionDuringTheLoadIsRebuiltAndTheStepRepeated)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     zdtest::TempDir dir;
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
@@ -749,12 +756,9 @@ bool AnswerLogonAfterTheSessionsEnd(std::wstring& name, std::wstring& password)
 
 TEST(ReconnectTest, AConnectionLostDuringTheLogOnIsRebuiltAndTheLogOnStartsAgain)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(
-        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     zdtest::TempDir dir;
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
@@ -846,12 +850,9 @@ class EndedSessionsTest : public testing::TestWithParam<EndedSessions>
 
 TEST_P(EndedSessionsTest, AnUnattendedOpenOfALargeDictionaryOutlivesEndedSessions)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(
-        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     zdtest::TempDir dir;
     // 20,000 entries (5,000 under the address sanitizer, which makes the full size take minutes).
 #if defined(__SANITIZE_ADDRESS__)
@@ -912,12 +913,9 @@ INSTANTIATE_TEST_SUITE_P(ReconnectTest, EndedSessionsTest,
 
 TEST(SharedEntryListRead, TheListReadOnSeveralConnectionsIsTheListReadOnOne)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(
-        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     zdtest::TempDir dir;
     std::unique_ptr<zcDocument> original = LargeSample(dir.path, 3000);
     ASSERT_TRUE(original);
@@ -1047,12 +1045,9 @@ public:
 
 TEST(ReconnectTest, AServerStoppedDuringAnUnattendedOpenIsGivenUpWithinTheLimit)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(
-        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     OwnServer server;
     if (!server.Running())
         GTEST_SKIP() << "a second PostgreSQL server could not start";
@@ -1117,12 +1112,9 @@ int OurSessions()
 
 TEST(ReconnectTest, AConnectionLostInTheTablePhaseIsRebuiltAndEveryTableOpensAgainBeforeTheLogOn)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(
-        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     zdtest::TempDir dir;
     std::unique_ptr<zcDocument> original = LoadSample(dir.path);
     ASSERT_TRUE(original);
@@ -1194,12 +1186,9 @@ int g_nTablePhaseGiveUps = 0;
 
 TEST(ReconnectTest, AServerStoppedInTheTablePhaseIsGivenUpWithinTheLimitAndNothingIsLoaded)
 {
-    std::map<std::string, std::string> env;
-    std::string whyNot;
-    if (!zdtest::PgServer(env, whyNot))
-        GTEST_SKIP() << "PostgreSQL test server could not start: " << whyNot;
-    ASSERT_TRUE(
-        g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"), false, true));
+    NeedPgServer();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     OwnServer server;
     if (!server.Running())
         GTEST_SKIP() << "a second PostgreSQL server could not start";
