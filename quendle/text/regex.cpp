@@ -55,10 +55,13 @@ boost::u32regex Compile(const std::wstring& pattern, bool caseSensitive) {
   if (!caseSensitive) flags |= boost::regex_constants::icase;
   // Parsed in a buffer of our own with a zero after the pattern's end: Boost.Regex's set parser
   // reads one character past the end of an unclosed range ("[a-z" as the pattern's end) before it
-  // sees the end. The zero is no part of the pattern and closes nothing.
+  // sees the end. The zero is no part of the pattern and closes nothing. The pointers must be
+  // const: from others the constructor copies the pattern into a buffer of exactly its length and
+  // parses that.
   std::vector<UChar32> units(pattern.size() + 1, 0);
   std::copy(pattern.begin(), pattern.end(), units.begin());
-  return boost::u32regex(units.data(), units.data() + pattern.size(), flags);
+  const UChar32* first = units.data();
+  return boost::u32regex(first, first + pattern.size(), flags);
 }
 
 zcMatch ToMatch(const boost::wsmatch& m) {

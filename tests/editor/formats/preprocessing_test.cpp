@@ -68,7 +68,7 @@ TEST(Preprocessing, SameOutputAsPerlWithTheSameRules) {
   const std::string input =
       "The colour of the sea, the color of the sky.\n"
       "mail: anna@example  bob@host\n"
-      "Prices 12 and 345 \xE2\x82\xAC, caf\xC3\xA9 cr\xC3\xA8me\tbr\xC3\xBBl\xC3\xA9e.\n"
+      "Prices 12 and 345 \xE2\x82\xAC, caf\xC3\xA9 cr\xC3\xA8me\tbr\xC3\xBBl\xC3\xA9" "e.\n"
       "the end\n";
   dir.Write("in.txt", input);
   const std::vector<std::pair<std::string, std::string>> rules = {
