@@ -41,8 +41,12 @@ TEST_P(TemplateTest, RelationsDecideWhatMayBeAddedAndWhatComesByItself) {
       zcChildRelation rel = parent->GetChild(k);
       int have = node->GetNumChildrenOfElementType(rel.pElement->GetID());
       bool required = rel.eConstraint == CHILD_ONE || rel.eConstraint == CHILD_ONEORMORE;
-      if (required && rel.pElement != parent) EXPECT_EQ(have, 1) << parent->GetName() << ">" << rel.pElement->GetName();
-      if (!required) EXPECT_EQ(have, 0) << parent->GetName() << ">" << rel.pElement->GetName();
+      if (required && rel.pElement != parent) {
+        EXPECT_EQ(have, 1) << parent->GetName() << ">" << rel.pElement->GetName();
+      }
+      if (!required) {
+        EXPECT_EQ(have, 0) << parent->GetName() << ">" << rel.pElement->GetName();
+      }
       bool many = rel.eConstraint == CHILD_ZEROORMORE || rel.eConstraint == CHILD_ONEORMORE;
       EXPECT_EQ(zMayAddChildElement(node, rel.pElement), many || have == 0)
           << parent->GetName() << ">" << rel.pElement->GetName();

@@ -237,8 +237,9 @@ TEST_F(ShortcutsTest, ScriptShortcutsAreShownBeforeImport)
         COptions o;
         ASSERT_TRUE(o.LoadKeyboardSettings(path, true, approve));
         EXPECT_EQ(Texts(o), c.expect);
-        if (c.hasApproval)
+        if (c.hasApproval) {
             EXPECT_EQ(shown, (std::vector<std::wstring>{L"$LUA$:run()", L"$lua$:x()"}));
+        }
     }
     // A file without scripts asks nothing.
     bool asked = false;

@@ -850,8 +850,9 @@ TEST_F(NodeEditTest, AdministrationItemsAndCommandsNeedTheSwitchAndTheStructureR
     for (int id : {(int)Node_AssignNewID, (int)Node_FixDuplicateIDsWithinEntry}) {
       const zsNodeMenuItem* item = zFindNodeMenuItem(menu, id);
       EXPECT_EQ(item != nullptr, r.offered) << r.what << ": " << zGetEditCommandName(id);
-      if (item)
+      if (item) {
         EXPECT_TRUE(item->bEnabled) << r.what;
+      }
     }
     const moID before = sense->GetID();
     bool handled = false;

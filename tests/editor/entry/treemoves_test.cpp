@@ -44,8 +44,9 @@ TEST_F(TreeMoveTest, DropPlacesFollowTheStructure)
         zsDropPlace place;
         EXPECT_EQ(zGetDropPlace(c.source, c.target, place), c.ok) << c.what;
         EXPECT_EQ(place.pParent, c.parent) << c.what;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(place.nIndex, c.index) << c.what;
+        }
     }
     // Moving never crosses into another section.
     EXPECT_FALSE(zMoveDraggedNode(s1, otherSense).bMoved);

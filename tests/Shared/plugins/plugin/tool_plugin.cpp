@@ -1,7 +1,9 @@
 // A plug-in module that registers one tool plug-in and removes it again when unloaded.
 #include "quendle/io/pluginregistry.h"
 
-extern "C" int zdSharedToolPluginCalls = 0;
+extern "C" {
+int zdSharedToolPluginCalls = 0;
+}
 
 namespace {
 zcPluginRegistry* g_pRegistry = nullptr;
