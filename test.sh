@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest (window tests on a
-# virtual display). With --sanitizers: builds the window-free libraries and their tests with
+# virtual display). With --sanitizers: builds the window-free libraries and their tests with Clang's
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan and runs those tests. With --tsan:
-# builds the stress tester's window-free tests (the worker-thread exercises) with ThreadSanitizer
-# in build-tsan and runs them.
+# builds the stress tester's window-free tests (the worker-thread exercises) with Clang's
+# ThreadSanitizer in build-tsan and runs them.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 
 jobs=$(nproc)
 if [ "${1:-}" = "--sanitizers" ]; then
+  # Clang: it compiles this build in about half the time GCC takes, and the fuzz build (.ci/run)
+  # compiles its libraries with the same flags, so it takes them from the compiler cache.
   cmake -S . -B build-asan -G Ninja -DZD_LOGIC_ONLY=ON -DZD_SANITIZE=ON -DZD_SHARED_LIBS=ON -DZD_BUILD_BENCH=OFF \
-        -DCMAKE_BUILD_TYPE=Debug
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-asan -j "$jobs"
   cd build-asan
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -22,7 +24,7 @@ fi
 
 if [ "${1:-}" = "--tsan" ]; then
   cmake -S . -B build-tsan -G Ninja -DZD_LOGIC_ONLY=ON -DZD_TSAN=ON -DZD_BUILD_BENCH=OFF \
-        -DCMAKE_BUILD_TYPE=Debug
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-tsan -j "$jobs" --target test_shared_stresstest
   cd build-tsan
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -L logic -R '^Stress' -j "$jobs"

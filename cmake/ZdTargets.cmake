@@ -29,9 +29,17 @@ elseif(ZD_TSAN)
   set(ZD_SANITIZE_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
+# Clang reads the list of code left unchecked (tests/ubsan-ignore.txt) by a path relative to the
+# build folder, so that the compile commands of clones in other folders are the same.
+set(ZD_SANITIZE_COMPILE_FLAGS "")
+if(ZD_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  file(RELATIVE_PATH _zd_ignore ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/tests/ubsan-ignore.txt)
+  set(ZD_SANITIZE_COMPILE_FLAGS -fsanitize-ignorelist=${_zd_ignore})
+endif()
+
 function(zd_apply_sanitizers target)
   if(ZD_SANITIZE_FLAGS)
-    target_compile_options(${target} PRIVATE ${ZD_SANITIZE_FLAGS})
+    target_compile_options(${target} PRIVATE ${ZD_SANITIZE_FLAGS} ${ZD_SANITIZE_COMPILE_FLAGS})
     target_link_options(${target} PUBLIC ${ZD_SANITIZE_FLAGS})
   endif()
 endfunction()
