@@ -216,6 +216,9 @@ bool CompileGrammar(const std::wstring& ruleText, CGrammar& g, zcImporterDialogu
     try {
       if (CommentStallsTheCompiler(utf8))
         throw std::invalid_argument("a quantifier inside a comment");
+      // A rule is stored under its name, which the regex compiler requires to be non-empty.
+      if (name.empty() && type != L"entry")
+        throw std::invalid_argument("a rule without a name");
       if (type == L"regex") {
         // Compiled on its own and stored behind the depth guard: the same rule as the named-rule
         // definition would store, but every entry into it is watched.

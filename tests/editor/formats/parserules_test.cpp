@@ -139,7 +139,9 @@ TEST(ParseRules, BuildsEntriesFromTheirSourceText) {
     EXPECT_EQ(f.Dumps(), c.trees);
     EXPECT_EQ(r.nFailed, c.failed);
     ASSERT_FALSE(f.dialogue.aTold.empty());
-    if (!c.message.empty()) EXPECT_EQ(f.dialogue.aTold.back(), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(f.dialogue.aTold.back(), c.message);
+    }
   }
 }
 
@@ -172,6 +174,9 @@ TEST(ParseRules, ABadRuleLineIsToldAndChangesNothing) {
       // The regex compiler never returns from a comment holding a quantifier character.
       {"a quantifier inside a comment", L"attr:pos=(?#](?$x)n", L"Invalid regexp [(?#](?$x)n]"},
       {"a brace inside a comment of a regex rule", L"regex:r=a(?#{2})", L"Invalid regexp [(?$r=)a(?#{2})]"},
+      // Found by the fuzzer: the regex compiler stores rules by name and a name must not be empty.
+      {"a node rule without a name", L"node:=x", L"Invalid regexp [x]"},
+      {"a regex rule without a name", L"regex:=x", L"Invalid regexp [(?$=)x]"},
   };
   for (const RuleErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +273,9 @@ TEST(ParseRules, EntriesWithATreeAreNotClearedSilently) {
     const zsParseResult r = f.Parse(c.rules);
     EXPECT_EQ(r.bRan, c.ran);
     EXPECT_EQ(!f.dialogue.aAsked.empty(), c.asked);
-    if (c.asked) EXPECT_NE(f.dialogue.aAsked[0].find(L"2 of the 2 entries"), std::wstring::npos) << f.dialogue.aAsked[0];
+    if (c.asked) {
+      EXPECT_NE(f.dialogue.aAsked[0].find(L"2 of the 2 entries"), std::wstring::npos) << f.dialogue.aAsked[0];
+    }
     if (!c.ran) {
       ASSERT_FALSE(f.dialogue.aTold.empty());
       EXPECT_EQ(f.Dumps(), before);
@@ -277,8 +284,9 @@ TEST(ParseRules, EntriesWithATreeAreNotClearedSilently) {
     } else {
       EXPECT_EQ(f.Dumps(), (std::vector<std::wstring>{L"''", L"''"}));
     }
-    if (c.rules.find(L"entry:") == std::wstring::npos)
+    if (c.rules.find(L"entry:") == std::wstring::npos) {
       EXPECT_NE(f.dialogue.aTold[0].find(L"no \"entry\" rule"), std::wstring::npos) << f.dialogue.aTold[0];
+    }
   }
   // A re-parse of entries with source text asks nothing, whatever tree they hold.
   ParseFixture f;
