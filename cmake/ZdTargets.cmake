@@ -1,9 +1,11 @@
 # Helpers that give every library of the project the same shape.
 #
-# zd_logic_library(<name> [DIR <folder>] [DEPS ...]): a window-free library from every .cpp in
-#   the folder (files ending in _ui.cpp excluded). Sanitizer flags apply to these.
-# zd_ui_library(<name> [DIR <folder>] [DEPS ...]): a window library from the folder's _ui.cpp
-#   files, linked to wxWidgets core, with the toolkit's precompiled header.
+# zd_logic_library(<name> [DIR <folder>] [SOURCES ...] [DEPS ...]): a window-free library from
+#   every .cpp in the folder (files ending in _ui.cpp excluded), or from SOURCES when given.
+#   Sanitizer flags apply to these.
+# zd_ui_library(<name> [DIR <folder>] [SOURCES ...] [DEPS ...]): a window library from the
+#   folder's _ui.cpp files (or SOURCES), linked to wxWidgets core, with the toolkit's precompiled
+#   header.
 # zd_gtest(<name> [DIR <folder>] [DEPS ...]): a GoogleTest executable from every .cpp in the
 #   folder, its cases registered with CTest and labelled "logic". Its sources see ZD_SOURCE_DIR,
 #   the source tree's root folder (see zd_test_path below).
@@ -63,12 +65,16 @@ function(zd_warnings target)
 endfunction()
 
 function(zd_logic_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  list(FILTER _src EXCLUDE REGEX "_ui\\.cpp$")
+  if(DEFINED ARG_SOURCES OR "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    set(_src ${ARG_SOURCES})
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    list(FILTER _src EXCLUDE REGEX "_ui\\.cpp$")
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZD_LOGIC_DIRS ${ARG_DIR})
   if(NOT _src)
     add_library(${name} INTERFACE)
@@ -88,11 +94,15 @@ function(zd_logic_library name)
 endfunction()
 
 function(zd_ui_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*_ui.cpp)
+  if(DEFINED ARG_SOURCES OR "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    set(_src ${ARG_SOURCES})
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS ${ARG_DIR}/*_ui.cpp)
+  endif()
   if(NOT _src)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE zd_wx_gui ${ARG_DEPS})
