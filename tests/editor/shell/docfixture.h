@@ -2,23 +2,52 @@
 // A loaded copy of the sample dictionary for the document tests.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "quendle/model/document.h"
 #include "quendle/storage/zedrafile.h"
 
 namespace docstest {
 
+/// The folders FreshFolder made, removed when the test program that made them ends (not in a
+/// child process it forked).
+struct zsMadeFolders
+{
+    pid_t owner = ::getpid();
+    std::vector<std::filesystem::path> folders;
+    ~zsMadeFolders()
+    {
+        if (::getpid() != owner)
+            return;
+        for (const std::filesystem::path& dir : folders) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    }
+};
+
+inline zsMadeFolders& MadeFolders()
+{
+    static zsMadeFolders made;
+    return made;
+}
+
 /// A fresh temporary folder named `folder` and this process's id: test programs of several
-/// build trees running at once each get their own.
+/// build trees running at once each get their own. It is removed when the program ends.
 inline std::filesystem::path FreshFolder(const std::string& folder)
 {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / (folder + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    std::vector<fs::path>& made = MadeFolders().folders;
+    if (std::find(made.begin(), made.end(), dir) == made.end())
+        made.push_back(dir);
     return dir;
 }
 

@@ -715,7 +715,11 @@ TEST(ZedraFile, KillingAChildInTheMiddleOfSaveAsLeavesThePreviousFile) {
   EXPECT_EQ(ReadFile(path), before);
   ExpectIntactGeneration(path, n);
   std::remove(path.c_str());
-  std::remove(zZedraFileTempPath(path, pid, 0).c_str());  // the child's unfinished file
+  // The child's unfinished file (its counter is wherever this process's saves had left it).
+  const std::string unfinished = std::filesystem::path(zZedraFileTempPath(path, pid, 0)).filename().string();
+  const std::string prefix = unfinished.substr(0, unfinished.size() - 1);
+  for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    if (f.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(f.path());
 }
 
 TEST(ZedraFile, KillingAChildInTheMiddleOfSaveLeavesAConsistentFile) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -74,6 +75,13 @@ TEST(ShippedData, NativeSampleOpensLikeTheXMLSample) {
   const fs::path dir = fs::temp_directory_path() / ("zd-shipped-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  struct RemoveAtEnd {
+    fs::path dir;
+    ~RemoveAtEnd() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } removeAtEnd{dir};
   fs::copy_file(fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict", dir / "sample.zddict");
   ASSERT_GT(file.OpenDatasource((dir / "sample.zddict").wstring()), 0);
   int progress = 0;
