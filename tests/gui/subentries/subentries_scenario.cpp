@@ -121,8 +121,9 @@ bool SelectEntry(CSection* section, zcEntry* entry)
 }
 
 /// Runs a frame menu command and answers each question it asks with a click on Yes (notices
-/// with OK); the texts of the dialogs seen.
-std::vector<wxString> RunAnswered(CFrameWindow* frame, int id)
+/// with OK); the texts of the dialogs seen. A warning's box comes after the command's event, so
+/// the run waits (bounded) for the `dialogs` expected, then settles so that a further one counts.
+std::vector<wxString> RunAnswered(CFrameWindow* frame, int id, size_t dialogs = 1)
 {
     DialogDriver driver([](wxDialog* d) {
         wxWindow* yes = ButtonOf(d, wxID_YES);
@@ -131,6 +132,7 @@ std::vector<wxString> RunAnswered(CFrameWindow* frame, int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame);
     frame->ProcessWindowEvent(event);
+    SettleUntil([&] { return driver.m_aTexts.size() >= dialogs; });
     Settle();
     return driver.m_aTexts;
 }
@@ -249,7 +251,7 @@ void CheckoutDeletes(CFrameWindow* frame)
     // Demote "cloud" while another user deletes it.
     if (Check(SelectEntry(section, cloud), "a click selects \"cloud\"")) {
         source.m_pArmed = cloud;
-        const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_DEMOTE);
+        const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_DEMOTE, 2);
         Check(asked.size() == 2, "demote asked its question, then showed one warning");
         Check(source.m_nDeleted == 1 && !Lemma(lang, L"cloud"), "the other user's deletion of \"cloud\" happened");
         Check(Logged("Destination entry appears to have been remotely deleted by another user. Unable to continue.") &&
@@ -266,7 +268,7 @@ void CheckoutDeletes(CFrameWindow* frame)
         if (Check(sub && sub->IsKindOfClass(NODE_SUBENTRY) && ClickNode(section, sub),
                   "\"fire\" was demoted and its sub-entry selected")) {
             source.m_pArmed = fire;
-            const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_PROMOTE_MOVE);
+            const std::vector<wxString> asked = RunAnswered(frame, SUBENTRYCMD_PROMOTE_MOVE, 2);
             Check(asked.size() == 2, "promote asked its question, then showed one warning");
             Check(source.m_nDeleted == 2 && !Lemma(lang, L"fire"), "the other user's deletion of \"fire\" happened");
             Check(Logged("Sorry, cannot continue as the source entry is no longer present.") && asked.size() == 2 &&
