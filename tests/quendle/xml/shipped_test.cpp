@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
+#include "tests/quendle/text/temp_dir.h"
 
 namespace {
 
@@ -72,16 +72,9 @@ TEST(ShippedData, NativeSampleOpensLikeTheXMLSample) {
   file.SetDoc(&fromFile);
   // A private copy: the native file is opened for writing, and tests run side by side.
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("zd-shipped-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  struct RemoveAtEnd {
-    fs::path dir;
-    ~RemoveAtEnd() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } removeAtEnd{dir};
+  TempDir tmp;
+  ASSERT_FALSE(tmp.Path().empty());
+  const fs::path dir(tmp.Path());
   fs::copy_file(fs::path(ZD_SOURCE_DIR) / "data/samples/sample.zddict", dir / "sample.zddict");
   ASSERT_GT(file.OpenDatasource((dir / "sample.zddict").wstring()), 0);
   int progress = 0;
