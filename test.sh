@@ -9,6 +9,19 @@ cd "$(dirname "$0")"
 scripts/install-deps
 
 jobs=$(nproc)
+# Runs ctest in the current build folder with the given arguments; the names of the tests that
+# failed are printed once more after CTest's own report, and added to the file ZD_FAILED_TESTS
+# names (the CI run lists them at its end, where a long log's tail still shows them).
+run_ctest() {
+  local log=Testing/Temporary/LastTestsFailed.log rc=0
+  rm -f "$log"
+  ctest "$@" || rc=$?
+  if [ "$rc" -ne 0 ] && [ -s "$log" ]; then
+    awk -v dir="$(basename "$PWD")" '{ sub(/^[0-9]+:/, "failed in " dir ": "); print }' "$log" |
+      tee -a "${ZD_FAILED_TESTS:-/dev/null}"
+  fi
+  return "$rc"
+}
 if [ "${1:-}" = "--sanitizers" ]; then
   # Clang: it compiles this build in about half the time GCC takes, and the fuzz build (.ci/run)
   # compiles its libraries with the same flags, so it takes them from the compiler cache.
@@ -18,7 +31,7 @@ if [ "${1:-}" = "--sanitizers" ]; then
   cd build-asan
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$PWD/../tests/lsan-odbc.supp \
-    ctest --output-on-failure -L logic -j "$jobs"
+    run_ctest --output-on-failure -L logic -j "$jobs"
   exit 0
 fi
 
@@ -27,7 +40,7 @@ if [ "${1:-}" = "--tsan" ]; then
         -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-tsan -j "$jobs" --target test_shared_stresstest
   cd build-tsan
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -L logic -R '^Stress' -j "$jobs"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest --output-on-failure -L logic -R '^Stress' -j "$jobs"
   exit 0
 fi
 
@@ -48,8 +61,8 @@ cd build
 # run even when the first fails.
 gui_jobs=${ZD_GUI_JOBS:-2}
 rc=0
-ctest --output-on-failure -LE gui -j "$jobs" || rc=1
+run_ctest --output-on-failure -LE gui -j "$jobs" || rc=1
 t2=$SECONDS
-ctest --output-on-failure -L gui -j "$gui_jobs" || rc=1
+run_ctest --output-on-failure -L gui -j "$gui_jobs" || rc=1
 echo "test.sh: build $((t1 - t0)) s, window-free tests $((t2 - t1)) s, window checks $((SECONDS - t2)) s (-j $gui_jobs)"
 exit $rc

@@ -251,8 +251,9 @@ public:
     /// The entry shells of the document's sections (LoadDocument's part); false when the load
     /// must stop or repeat the step (see m_bRepeatLoadStep).
     bool LoadEntryShells(const std::map<int, zcLanguage*>& sections);
-    /// How many connections read the entry list (1, or up to GetNumWorkers on PostgreSQL 14 and
-    /// later for a table the statistics say holds enough rows), the table's pages and the
+    /// How many connections read the entry list (1, or on PostgreSQL 14 and later for a table the
+    /// statistics say holds enough rows up to SetNumWorkers' count, or else up to the setting's
+    /// count but at most half the hardware threads), the table's pages and the
     /// statistics' estimate of its rows (0 where they do not say).
     int EntryListConnections(uint32_t& pages, double& rows);
     /// Starts the entry list's reads: `parts` gets the main table's read and one per worker
@@ -326,8 +327,9 @@ public:
     /// Removes a node tree from the document (and from memory) without recording it as deleted
     /// by this user.
     virtual void DeleteNode(zcNode* node);
-    /// Entries per batch (200) and the most worker threads of a batched load ("/ODBC"
-    /// "ODBCNumThreads", default 4).
+    /// Entries per batch (200) and the most worker threads (and worker connections) of a batched
+    /// load: "/Settings" "ODBCNumThreads", by default the machine's hardware threads plus 2; a
+    /// stored value below 1 gives 1. SetNumWorkers (above 0) takes the place of the setting.
     int GetBatchSize() const { return m_nBatchSize; }
     void SetBatchSize(int size) { m_nBatchSize = size > 0 ? size : 1; }
     int GetNumWorkers() const;

@@ -121,9 +121,11 @@ int zcODBC::GetNumWorkers() const
 {
     if (m_nWorkers > 0)
         return m_nWorkers;
+    // Two more than the machine's hardware threads: a worker mostly waits for its server.
+    const int standard = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) + 2;
     zcOptions* options = zGetOptions();
-    options->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ODBCNumThreads", L"4");
-    return std::clamp(options->GetInt(L"/ODBC", L"ODBCNumThreads", 4), 1, 32);
+    options->AddProperty(zTYPE_INTEGER, L"/Settings", L"ODBCNumThreads", std::to_wstring(standard));
+    return std::max(1, options->GetInt(L"/Settings", L"ODBCNumThreads", standard));
 }
 
 bool zcODBC::OpenWorkers(int count)

@@ -1,11 +1,17 @@
 // The entry list of an open: every undeleted row of the entries table becomes an entry shell
 // (lemma sign and homonym number, no tree). A large list on PostgreSQL is read on several
 // connections at once: each takes a share of the table's pages through a cursor of its own, all in
-// the one snapshot the main connection exports, and the loading thread takes their blocks in turn.
+// the one snapshot the main connection exports. Each share's rows become shells on a thread of its
+// own; the loading thread attaches them in the order of the shares.
 #include "editor/database/odbc.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cwctype>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -58,7 +64,13 @@ int zcODBC::EntryListConnections(uint32_t& pages, double& rows)
     if (m_bEntryListOnOneConnection || !m_pConnection || m_pConnection->Dbms() != zeDbms::PostgreSQL ||
         m_pConnection->GetServerMajor() < 14)
         return 1;
-    const int most = GetNumWorkers();
+    // A share keeps about two of the machine's threads busy (its fetching thread and the one making
+    // its shells) beside its server process: more shares than half the hardware threads only
+    // queue for the processors, and each costs a connection made one after another. So the
+    // setting's count (made for batched loads) is capped there; a count set for this object is not.
+    const int most = m_nWorkers > 0 ? m_nWorkers
+                                    : std::min(GetNumWorkers(),
+                                               std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2));
     if (most < 2)
         return 1;
     zcDbTable* entries = GetTable(L"entries");
@@ -209,9 +221,11 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
     long count = 0;
     // The rows in the window, put in order before they join the map (the shares' rows interleave).
     std::vector<std::pair<uint32_t, zcDateTime>> seen;
-    // An entry joins its section as a single read would add it, in the order the rows are stored:
-    // the first share's at once, the others' once every share has been read. A section already in
-    // order is then not sorted again. Shells not attached when the load stops are deleted.
+    // Every share is read and made into shells on a thread of its own (beside its read's fetching
+    // thread), in blocks handed to this thread, which attaches them as they come: the first
+    // share's, then the second's, and so on, so that an entry joins its section as a single read
+    // would add it, in the order the rows are stored (a section already in order is then not
+    // sorted again). Shells not attached when the load stops are deleted.
     struct Waiting
     {
         zcEntry* entry;
@@ -219,22 +233,40 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         bool seen;
         zsDbTimestamp modified;
     };
-    std::vector<std::vector<Waiting>> waiting(parts.size());
-    // Room for a share's rows and a tenth more, as the statistics count them (a million rows
-    // would otherwise be copied as each list grows).
-    for (size_t k = 1; k < waiting.size(); ++k)
-        waiting[k].reserve(static_cast<size_t>(rows / static_cast<double>(parts.size()) * 1.1));
+    // Why a share's rows stopped short of its end.
+    enum class Stop { None, NoSection, NoEntryElement, OutOfMemory };
+    struct Share
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::vector<Waiting>> blocks;
+        bool done = false;
+        Stop stop = Stop::None;
+        long zeroIDs = 0;  ///< rows of node ID 0, skipped
+    };
+    const int shareCount = static_cast<int>(parts.size());
+    std::vector<Share> shares(parts.size());
+    std::atomic<bool> stopAll{false};
+    struct DeleteBlock
+    {
+        std::vector<Waiting>& block;
+        ~DeleteBlock()
+        {
+            for (Waiting& w : block)
+                if (w.entry)
+                    zDeleteTree(w.entry);
+        }
+    };
     struct DeleteWaiting
     {
-        std::vector<std::vector<Waiting>>& lists;
+        std::vector<Share>& shares;
         ~DeleteWaiting()
         {
-            for (std::vector<Waiting>& list : lists)
-                for (Waiting& w : list)
-                    if (w.entry)
-                        zDeleteTree(w.entry);
+            for (Share& share : shares)
+                for (std::vector<Waiting>& block : share.blocks)
+                    DeleteBlock gone{block};
         }
-    } deleteWaiting{waiting};
+    } deleteWaiting{shares};
     // Attaches a shell, unless its ID is already in the document (a repeated row).
     const auto attach = [&](zcEntry* entry, zcLanguage* section, bool inWindow, const zsDbTimestamp& modified) {
         const moID id = entry->GetID();
@@ -250,59 +282,131 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         if (inWindow)
             seen.emplace_back(id, zTimestampToDateTime(modified));
     };
-    // One row of share `k`; false when the load must stop (its load error added).
-    const auto take = [&](zcDbTable* entries, size_t k) {
-        const auto section = sections.find(entries->GetInt(1));
-        if (section == sections.end()) {
-            AddLoadError("The database is missing a section entry, and cannot be loaded");
-            return false;
+    // A shell of the current row of `entries`, or null with the reason (a row of node ID 0 gives
+    // null and no reason: it is skipped). Touches nothing of the document but its read-only
+    // structure, so the shares' threads run it.
+    const auto shell = [&](zcDbTable* entries, zcLanguage*& section, Stop& why) -> zcEntry* {
+        const auto found = sections.find(entries->GetInt(1));
+        if (found == sections.end()) {
+            why = Stop::NoSection;
+            return nullptr;
         }
+        section = found->second;
         const moID id = static_cast<moID>(entries->GetInt(0));
-        if (id == 0) {
-            SkipRow(L"entries (repeated node ID)", id);
-            return true;
-        }
+        if (id == 0)
+            return nullptr;
         auto* entry = dynamic_cast<zcEntry*>(m_pDoc->AllocateElementByID(ELEMID_ENTRY, false, true));
         if (!entry) {
-            AddLoadError("The structure of the database has no entry element.");
-            return false;
+            why = Stop::NoEntryElement;
+            return nullptr;
         }
         entry->SetID(id);
         entry->SetLemmaSign(entries->GetString(2).c_str());
         entry->SetHomNum(entries->GetInt(3));
-        const zsDbTimestamp modified = entries->GetTimestamp(5);
-        const bool inWindow = later(modified, since);
-        if (k == 0)
-            attach(entry, section->second, inWindow, modified);
-        else
-            waiting[k].push_back({entry, section->second, inWindow, modified});
-        return true;
+        return entry;
     };
-    // A block from each read in turn, so that every connection's fetching thread keeps going.
-    const int shares = static_cast<int>(parts.size());
-    std::vector<char> done(parts.size(), 0);
-    size_t open = parts.size();
-    bool failed = false;
-    for (size_t k = 0; open > 0 && !failed; k = (k + 1) % parts.size()) {
-        if (done[k])
-            continue;
+    constexpr size_t kShellBlock = 4096;
+    // Share k's thread: its rows become shells, handed over a block at a time.
+    const auto readShare = [&](size_t k) {
         zcDbTable* part = parts[k];
-        int rows = 0;
-        while (rows < kEntryBlockRows && part->SelectNext()) {
-            ++rows;
-            if (!take(part, k)) {
-                endReads();
-                return false;
+        Share& share = shares[k];
+        Stop why = Stop::None;
+        long zeroIDs = 0;
+        std::vector<Waiting> block;
+        const auto handOver = [&] {
+            std::lock_guard<std::mutex> lock(share.mutex);
+            if (!block.empty())
+                share.blocks.push_back(std::move(block));
+            share.changed.notify_one();
+        };
+        try {
+            block.reserve(kShellBlock);
+            while (!stopAll.load(std::memory_order_relaxed) && part->SelectNext()) {
+                zcLanguage* section = nullptr;
+                zcEntry* entry = shell(part, section, why);
+                if (!entry) {
+                    if (why != Stop::None)
+                        break;
+                    ++zeroIDs;
+                    continue;
+                }
+                const zsDbTimestamp modified = part->GetTimestamp(5);
+                block.push_back({entry, section, later(modified, since), modified});
+                if (block.size() == kShellBlock) {
+                    handOver();
+                    block = {};
+                    block.reserve(kShellBlock);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            why = Stop::OutOfMemory;
+        }
+        if (why != Stop::None)
+            stopAll = true;
+        std::lock_guard<std::mutex> lock(share.mutex);
+        if (!block.empty())
+            share.blocks.push_back(std::move(block));
+        share.done = true;
+        share.stop = why;
+        share.zeroIDs = zeroIDs;
+        share.changed.notify_one();
+    };
+    {
+        std::vector<std::thread> readers;
+        struct JoinReaders
+        {
+            std::vector<std::thread>& threads;
+            std::atomic<bool>& stopAll;
+            ~JoinReaders()
+            {
+                stopAll = true;
+                for (std::thread& t : threads)
+                    if (t.joinable())
+                        t.join();
+            }
+        } joinReaders{readers, stopAll};
+        for (size_t k = 0; k < parts.size(); ++k)
+            readers.emplace_back(readShare, k);
+        for (size_t k = 0; k < parts.size() && !stopAll.load(); ++k) {
+            Share& share = shares[k];
+            for (;;) {
+                std::vector<Waiting> block;
+                {
+                    std::unique_lock<std::mutex> lock(share.mutex);
+                    share.changed.wait(lock, [&] { return share.done || !share.blocks.empty() || stopAll.load(); });
+                    if (share.blocks.empty() || stopAll.load())
+                        break;
+                    block = std::move(share.blocks.front());
+                    share.blocks.pop_front();
+                }
+                DeleteBlock unattached{block};
+                for (Waiting& w : block)
+                    attach(std::exchange(w.entry, nullptr), w.section, w.seen, w.modified);
             }
         }
-        if (rows < kEntryBlockRows) {
-            done[k] = 1;
-            --open;
-            if (part->HasReadFailed()) {
-                moLog(L"zcODBC: the entry list's read failed: %ls", part->GetLastError().c_str());
-                failed = true;
-                workerFailed = k > 0;
-            }
+        for (std::thread& t : readers)
+            t.join();
+    }
+    for (const Share& share : shares)
+        for (long n = 0; n < share.zeroIDs; ++n)
+            SkipRow(L"entries (repeated node ID)", 0);
+    if (const auto stopped = std::find_if(shares.begin(), shares.end(), [](const Share& s) { return s.stop != Stop::None; });
+        stopped != shares.end()) {
+        switch (stopped->stop) {
+        case Stop::NoSection: AddLoadError("The database is missing a section entry, and cannot be loaded"); break;
+        case Stop::NoEntryElement: AddLoadError("The structure of the database has no entry element."); break;
+        case Stop::OutOfMemory: AddLoadError("There is not enough memory to load the entry list."); break;
+        case Stop::None: break;
+        }
+        endReads();
+        return false;
+    }
+    bool failed = false;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k]->HasReadFailed()) {
+            moLog(L"zcODBC: the entry list's read failed: %ls", parts[k]->GetLastError().c_str());
+            failed = true;
+            workerFailed = workerFailed || k > 0;
         }
     }
     endReads();
@@ -317,12 +421,9 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
     }
     if (m_pConnection->IsConnectionLost())
         return false;
-    for (std::vector<Waiting>& list : waiting)
-        for (Waiting& w : list)
-            attach(std::exchange(w.entry, nullptr), w.section, w.seen, w.modified);
     std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    m_SeenModified.SetSorted(seen);
-    m_nLastEntryListConnections = shares;
+    m_SeenModified.SetSorted(std::move(seen));
+    m_nLastEntryListConnections = shareCount;
     moLog("NumLemmas = %ld", count);
     return true;
 }

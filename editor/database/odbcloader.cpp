@@ -1027,8 +1027,13 @@ bool zcODBC::LoadDocument()
 
     if (!LoadEntryShells(sections))
         return false;
-    for (auto& [id, section] : sections)
-        section->ResortEntries(false, false, false);
+    // A section whose rows came in order is not compared through again.
+    for (auto& [id, section] : sections) {
+        if (section->IsSorted())
+            section->OrderEqualKeysByID();
+        else
+            section->ResortEntries(false, false, false);
+    }
     if (!LoadSpecialTypes()) {
         AddLoadError("Loading special types");
         return false;

@@ -38,6 +38,24 @@ void zcSeenModified::SetSorted(const std::vector<std::pair<uint32_t, zcDateTime>
             m_aRows.push_back(*from);
 }
 
+void zcSeenModified::SetSorted(std::vector<std::pair<uint32_t, zcDateTime>>&& rows)
+{
+    if (!m_aRows.empty()) {
+        SetSorted(rows);
+        return;
+    }
+    // A repeated ID keeps its last time, as Set would.
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (kept > 0 && rows[kept - 1].first == rows[i].first)
+            rows[kept - 1].second = rows[i].second;
+        else if (kept++ != i)
+            rows[kept - 1] = rows[i];
+    }
+    rows.resize(kept);
+    m_aRows = std::move(rows);
+}
+
 void zcSeenModified::EraseBefore(const zcDateTime& since)
 {
     std::erase_if(m_aRows, [&](const auto& row) { return row.second < since; });

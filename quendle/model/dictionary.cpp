@@ -497,6 +497,18 @@ void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRef
   if (bNotify) Evt_LemmasResorted.Trigger(this, nullptr);
 }
 
+void zcLanguage::OrderEqualKeysByID() {
+  const size_t n = m_apChildren.size();
+  for (size_t i = 0; i < n;) {
+    size_t end = i + 1;
+    while (end < n && SameKey(m_apChildren[end], m_apChildren[i])) ++end;
+    if (end - i > 1)
+      std::sort(m_apChildren.begin() + (long)i, m_apChildren.begin() + (long)end,
+                [](const zcNode* a, const zcNode* b) { return a->GetID() < b->GetID(); });
+    i = end;
+  }
+}
+
 void zcLanguage::RebuildRefCache(bool bFull) {
   if (!m_bRebuildRefCache && !bFull) return;
   m_apRefCache.clear();

@@ -150,6 +150,9 @@ public:
   // Evt_LemmasResorted; bRebuildRefCache: rebuild the reference cache.
   void ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRefCache);
   bool IsSorted() const { return m_bSorted; }
+  // For a section whose entries are in order (IsSorted): puts entries of the identical lemma sign
+  // and number in node ID order, as ResortEntries would, without comparing the rest again.
+  void OrderEqualKeysByID();
   // The entry's lemma sign was written directly: the section counts as unsorted when the entry
   // is no longer in order with its neighbours.
   void LemmaSignWritten(zcEntry* entry);

@@ -47,4 +47,22 @@ TEST(SeenModified, BulkRowsMergeWithRowsSetBeforeAndLaterTimesReplaceEarlier)
     ExpectHolds(seen, {{1, 1}, {40, 2}});
 }
 
+// An open hands its rows over whole: repeated IDs keep their last time, as row by row; rows handed
+// over while others are held merge as the copying form does.
+TEST(SeenModified, RowsHandedOverWholeMatchTheCopiedForm)
+{
+    const std::vector<std::pair<uint32_t, zcDateTime>> rows = {
+        {2, At(1)}, {2, At(3)}, {5, At(4)}, {7, At(2)}, {7, At(5)}, {7, At(6)}, {40, At(1)}};
+    zcSeenModified moved, copied;
+    moved.SetSorted(std::vector<std::pair<uint32_t, zcDateTime>>(rows));
+    copied.SetSorted(rows);
+    ExpectHolds(moved, {{2, 3}, {5, 4}, {7, 6}, {40, 1}});
+    ExpectHolds(copied, {{2, 3}, {5, 4}, {7, 6}, {40, 1}});
+    moved.SetSorted(std::vector<std::pair<uint32_t, zcDateTime>>{{5, At(9)}, {39, At(9)}});
+    ExpectHolds(moved, {{2, 3}, {5, 9}, {7, 6}, {39, 9}, {40, 1}});
+    zcSeenModified empty;
+    empty.SetSorted(std::vector<std::pair<uint32_t, zcDateTime>>{});
+    EXPECT_EQ(empty.Size(), 0u);
+}
+
 }  // namespace

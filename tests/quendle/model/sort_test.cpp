@@ -79,6 +79,45 @@ TEST(ModelSorting, EqualKeysStandInNodeIDOrder) {
   EXPECT_EQ(other->GetHomNum(), 7);
 }
 
+// A section read in order (a database's rows) is not compared through again: ordering its runs of
+// equal keys by node ID gives what a full re-sort gives, also beside the locale's neighbouring
+// spellings.
+TEST(ModelSorting, OrderingEqualKeysOfASortedSectionMatchesAFullResort) {
+  const std::vector<std::vector<std::wstring>> arrivals = {
+      {L"apple", L"same", L"same", L"same", L"zebra"},
+      {L"apple", L"apple", L"Apple", L"Apple", L"Apple", L"banana"},
+      {L"same", L"same"},
+      {L"one"},
+      {},
+  };
+  for (const std::vector<std::wstring>& arrived : arrivals) {
+    std::vector<std::wstring> orders[2];
+    for (int full = 0; full < 2; ++full) {
+      zsBilingual b;
+      UseLocale(b, b.en, "en");
+      // Made first to last, attached last to first: equal keys arrive by falling ID.
+      std::vector<zcEntry*> made;
+      for (const std::wstring& w : arrived) made.push_back(b.NewEntry(w.c_str()));
+      std::vector<zcEntry*> attach;
+      for (size_t i = 0; i < made.size();) {
+        size_t end = i + 1;
+        while (end < made.size() && arrived[end] == arrived[i]) ++end;
+        for (size_t k = end; k > i; --k) attach.push_back(made[k - 1]);
+        i = end;
+      }
+      for (zcEntry* e : attach) b.en->AddChildLast(e);
+      ASSERT_TRUE(b.en->IsSorted());
+      if (full)
+        b.en->ResortEntries(false, false, false);
+      else
+        b.en->OrderEqualKeysByID();
+      for (int i = 0; i < b.en->GetNumEntries(); ++i)
+        orders[full].push_back(std::to_wstring(b.en->GetEntry(i)->GetID()));
+    }
+    EXPECT_EQ(orders[0], orders[1]) << (arrived.empty() ? std::string("empty") : zToUTF8(arrived[0]));
+  }
+}
+
 // One order for inserting, checking and re-sorting: an unnumbered homonym after the numbered
 // ones. A lemma sign written directly that puts its entry out of place leaves the section
 // unsorted, so that look-ups by lemma sign still find every entry; the re-sort of that entry
