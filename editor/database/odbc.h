@@ -335,7 +335,7 @@ public:
     int GetNumWorkers() const;
     void SetNumWorkers(int workers) { m_nWorkers = workers; }
     /// The entry list of an open is shared out over more connections (at most GetNumWorkers) once
-    /// the table holds this many rows per connection (default 100,000).
+    /// the table holds this many rows per connection (default 25,000).
     void SetEntryListRowsPerConnection(int rows) { m_nEntryListRowsPerConnection = std::max(1, rows); }
     /// What the last batched load did: worker threads started and batches queued (0 when it
     /// returned at once).
@@ -448,7 +448,7 @@ private:
     int m_nBatchSize = 200;
     int m_nWorkers = 0;
     /// Rows of the entries table per connection reading the entry list (SetEntryListRowsPerConnection).
-    int m_nEntryListRowsPerConnection = 100000;
+    int m_nEntryListRowsPerConnection = 25000;
     /// A share of the entry list failed: this document's next reads of it use one connection.
     bool m_bEntryListOnOneConnection = false;
     int m_nLastEntryListConnections = 0;
