@@ -794,17 +794,28 @@ bool zcDbTable::SelectNext()
             Prefetch* p = m_pPrefetch.get();
             p->worker = std::thread([this, p] {
                 bool failed = false, more = true;
+                // Blocks the reader has finished with: their rows (and the rows' room) are filled
+                // again rather than freed and allocated once more.
+                std::vector<std::vector<std::vector<zcDbValue>>> reuse;
                 while (more && !failed) {
                     std::vector<std::vector<zcDbValue>> block;
-                    block.reserve(static_cast<size_t>(m_nBlockRows));
-                    for (;;) {
+                    if (!reuse.empty()) {
+                        block = std::move(reuse.back());
+                        reuse.pop_back();
+                    } else {
+                        block.reserve(static_cast<size_t>(m_nBlockRows));
+                    }
+                    size_t used = 0;
+                    for (;; ++used) {
                         if (!m_pQuery->Fetch()) {
                             failed = m_pQuery->HasFailed();
                             break;
                         }
-                        block.emplace_back();
-                        DecodeRow(block.back());
+                        if (used == block.size())
+                            block.emplace_back();
+                        DecodeRow(block[used]);
                     }
+                    block.resize(used);
                     // A whole block read: the cursor may hold more.
                     more = !failed && block.size() == static_cast<size_t>(m_nBlockRows);
                     std::unique_lock<std::mutex> lock(p->mutex);
@@ -817,6 +828,9 @@ bool zcDbTable::SelectNext()
                     auto spent = std::move(p->spent);
                     p->spent.clear();
                     lock.unlock();
+                    for (auto& b : spent)
+                        if (reuse.size() < 2)
+                            reuse.push_back(std::move(b));
                     spent.clear();
                     if (more && !FetchCursorBlock())
                         failed = true;
