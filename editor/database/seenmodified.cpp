@@ -24,36 +24,30 @@ void zcSeenModified::Set(uint32_t id, const zcDateTime& modified)
         m_aRows.insert(it, {id, modified});
 }
 
-void zcSeenModified::SetSorted(const std::vector<std::pair<uint32_t, zcDateTime>>& rows)
+void zcSeenModified::SetSorted(std::vector<std::pair<uint32_t, zcDateTime>> rows)
 {
+    if (m_aRows.empty()) {
+        // Taken over whole (an open); a repeated ID keeps its last time, as Set would.
+        m_aRows = std::move(rows);
+        size_t kept = 0;
+        for (size_t i = 0; i < m_aRows.size(); ++i) {
+            if (kept > 0 && m_aRows[kept - 1].first == m_aRows[i].first)
+                m_aRows[kept - 1].second = m_aRows[i].second;
+            else if (kept++ != i)
+                m_aRows[kept - 1] = m_aRows[i];
+        }
+        m_aRows.resize(kept);
+        return;
+    }
     auto from = rows.begin();
-    if (!m_aRows.empty())
-        for (; from != rows.end() && from->first <= m_aRows.back().first; ++from)
-            Set(from->first, from->second);
+    for (; from != rows.end() && from->first <= m_aRows.back().first; ++from)
+        Set(from->first, from->second);
     m_aRows.reserve(m_aRows.size() + static_cast<size_t>(rows.end() - from));
     for (; from != rows.end(); ++from)
-        if (!m_aRows.empty() && m_aRows.back().first == from->first)
+        if (m_aRows.back().first == from->first)
             m_aRows.back().second = from->second;
         else
             m_aRows.push_back(*from);
-}
-
-void zcSeenModified::SetSorted(std::vector<std::pair<uint32_t, zcDateTime>>&& rows)
-{
-    if (!m_aRows.empty()) {
-        SetSorted(rows);
-        return;
-    }
-    // A repeated ID keeps its last time, as Set would.
-    size_t kept = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (kept > 0 && rows[kept - 1].first == rows[i].first)
-            rows[kept - 1].second = rows[i].second;
-        else if (kept++ != i)
-            rows[kept - 1] = rows[i];
-    }
-    rows.resize(kept);
-    m_aRows = std::move(rows);
 }
 
 void zcSeenModified::EraseBefore(const zcDateTime& since)

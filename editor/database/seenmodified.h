@@ -17,10 +17,9 @@ public:
     const zcDateTime* Find(uint32_t id) const;
     /// Remembers `modified` for `id`, replacing a time remembered before.
     void Set(uint32_t id, const zcDateTime& modified);
-    /// Set for each row, `rows` sorted by ID; rows above every ID held are appended at once.
-    void SetSorted(const std::vector<std::pair<uint32_t, zcDateTime>>& rows);
-    /// The same, taking the rows' array itself when nothing is remembered yet (an open).
-    void SetSorted(std::vector<std::pair<uint32_t, zcDateTime>>&& rows);
+    /// Set for each row, `rows` sorted by ID; rows above every ID held are appended at once, and
+    /// when nothing is held yet (an open) the array itself is kept.
+    void SetSorted(std::vector<std::pair<uint32_t, zcDateTime>> rows);
     /// Forgets the times before `since` (rows older than the window are not read again).
     void EraseBefore(const zcDateTime& since);
     void Clear() { m_aRows.clear(); }
