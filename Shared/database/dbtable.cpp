@@ -1,5 +1,6 @@
 #include "Shared/database/dbtable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -123,32 +124,66 @@ namespace {
 
 /// The fields of the form every driver gives, "YYYY-MM-DD HH:MM:SS" with a blank or "T" and
 /// anything after; false for any other form (left to the general parse).
-bool ParseCanonicalTimestamp(const std::wstring& text, int (&fields)[6], const wchar_t*& rest)
+template <typename Char>
+bool ParseCanonicalTimestamp(std::basic_string_view<Char> text, int (&fields)[6], size_t& rest)
 {
     if (text.size() < 19)
         return false;
-    const wchar_t* p = text.c_str();
+    const Char* p = text.data();
     static const int kStart[6] = {0, 5, 8, 11, 14, 17}, kDigits[6] = {4, 2, 2, 2, 2, 2};
-    static const wchar_t kAfter[6] = {L'-', L'-', 0, L':', L':', 0};
+    static const char kAfter[6] = {'-', '-', 0, ':', ':', 0};
     for (int f = 0; f < 6; ++f) {
         int v = 0;
         for (int i = 0; i < kDigits[f]; ++i) {
-            const wchar_t c = p[kStart[f] + i];
-            if (c < L'0' || c > L'9')
+            const Char c = p[kStart[f] + i];
+            if (c < '0' || c > '9')
                 return false;
-            v = v * 10 + (c - L'0');
+            v = v * 10 + (c - '0');
         }
-        if (kAfter[f] && p[kStart[f] + kDigits[f]] != kAfter[f])
+        if (kAfter[f] && p[kStart[f] + kDigits[f]] != static_cast<Char>(kAfter[f]))
             return false;
         fields[f] = v;
     }
-    if (p[10] != L' ' && p[10] != L'T')
+    if (p[10] != ' ' && p[10] != 'T')
         return false;
     // A digit straight after the seconds belongs to them: the general parse reads it so.
-    if (p[19] >= L'0' && p[19] <= L'9')
+    if (text.size() > 19 && p[19] >= '0' && p[19] <= '9')
         return false;
-    rest = p + 19;
+    rest = 19;
     return true;
+}
+
+/// The fields of a canonical timestamp and its fraction ("." and up to nine digits, then only
+/// blanks); false for any other form.
+template <typename Char>
+bool ParseCanonicalTimestampWhole(std::basic_string_view<Char> text, zsDbTimestamp& out)
+{
+    int f[6] = {};
+    size_t at = 0;
+    if (!ParseCanonicalTimestamp(text, f, at))
+        return false;
+    out = zsDbTimestamp{};
+    out.year = static_cast<int16_t>(f[0]);
+    out.month = static_cast<uint16_t>(f[1]);
+    out.day = static_cast<uint16_t>(f[2]);
+    out.hour = static_cast<uint16_t>(f[3]);
+    out.minute = static_cast<uint16_t>(f[4]);
+    out.second = static_cast<uint16_t>(f[5]);
+    if (at < text.size() && text[at] == '.') {
+        uint32_t ns = 0;
+        int digits = 0;
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            if (digits < 9) {
+                ns = ns * 10 + static_cast<uint32_t>(text[at] - '0');
+                ++digits;
+            }
+        for (; digits < 9; ++digits)
+            ns *= 10;
+        out.fraction = ns;
+    }
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    return at == text.size();
 }
 
 }  // namespace
@@ -165,13 +200,22 @@ bool HasValidFields(const zsDbTimestamp& t)
 
 }  // namespace
 
+bool zParseDbTimestamp(std::string_view text, zsDbTimestamp& out)
+{
+    if (ParseCanonicalTimestampWhole(text, out))
+        return HasValidFields(out);
+    std::wstring wide(text.begin(), text.end());
+    return zParseDbTimestamp(wide, out);
+}
+
 bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out)
 {
     int f[6] = {};
     const wchar_t* tail = nullptr;
     wchar_t rest[32] = {};
     int n = 0;
-    if (ParseCanonicalTimestamp(text, f, tail)) {
+    if (size_t at = 0; ParseCanonicalTimestamp(std::wstring_view(text), f, at)) {
+        tail = text.c_str() + at;
         while (std::iswspace(*tail))
             ++tail;
         n = *tail ? 7 : 6;
@@ -250,6 +294,7 @@ struct zcDbTable::Prefetch
 zcDbTable::~zcDbTable()
 {
     StopPrefetch();
+    m_pAheadQuery.reset();
     m_pQuery.reset();
     m_pInsert.reset();
 }
@@ -621,13 +666,22 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
     const uint32_t pageFirst = std::exchange(m_nPageFirst, 0), pageEnd = std::exchange(m_nPageEnd, 0);
     if (!m_pDb || !FlushInserts())
         return false;
-    std::wstring sql = L"SELECT ";
-    for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i] < 0 || static_cast<size_t>(columns[i]) >= m_Columns.size()) {
+    for (int c : columns)
+        if (c < 0 || static_cast<size_t>(c) >= m_Columns.size()) {
             m_sLastError = L"unknown column in a read of " + m_TableName;
             return false;
         }
-        const Column& column = m_Columns[static_cast<size_t>(columns[i])];
+    // A cursor's blocks are read with the numbers and times first (bound, so that a fetch reads
+    // them all at once) and the texts after them.
+    std::vector<int> ordered = columns;
+    if (m_nCursorRows > 0 && m_Variant.eDbms == zeDbms::PostgreSQL)
+        std::stable_partition(ordered.begin(), ordered.end(), [this](int c) {
+            const int type = m_Columns[static_cast<size_t>(c)].nType;
+            return type == zDBCOL_INTEGER || type == zDBCOL_FLOAT || type == zDBCOL_DATE;
+        });
+    std::wstring sql = L"SELECT ";
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const Column& column = m_Columns[static_cast<size_t>(ordered[i])];
         sql += i ? L"," : L"";
         // PostgreSQL's driver parses each timestamp it converts (a scan of its text per row); the
         // server's own text of it (ISO, the date style the driver sets on connecting) is parsed
@@ -683,7 +737,7 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
     }
     if (!StartSQLRead(sql, values))
         return false;
-    m_aReadColumns = columns;
+    SetReadColumns(std::move(ordered));
     m_bDatesAsText = true;
     return true;
 }
@@ -693,6 +747,7 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
     if (!m_pDb)
         return false;
     StopPrefetch();
+    m_pAheadQuery.reset();
     m_pQuery = std::make_unique<zcDbStatement>(*m_pDb);
     m_sCursor.clear();
     std::wstring run = sql;
@@ -714,39 +769,87 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kReadRetryPauseMs));
     }
-    if (!m_sCursor.empty() && !FetchCursorBlock()) {
+    if (!m_sCursor.empty() && !FetchCursorBlock(*m_pQuery)) {
         Log(L"Read failed: " + run);
         m_pQuery.reset();
         m_sCursor.clear();
         return RunFailed(run, values);
     }
+    if (!m_sCursor.empty())
+        m_pAheadQuery = std::make_unique<zcDbStatement>(*m_pDb);
     m_bReading = true;
     m_bDatesAsText = false;
-    m_aReadColumns.resize(m_Columns.size());
-    for (size_t i = 0; i < m_aReadColumns.size(); ++i)
-        m_aReadColumns[i] = static_cast<int>(i);
+    std::vector<int> all(m_Columns.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    SetReadColumns(std::move(all));
     return true;
 }
 
-bool zcDbTable::FetchCursorBlock()
+bool zcDbTable::FetchCursorBlock(zcDbStatement& statement)
 {
-    return m_pQuery->Execute(L"FETCH FORWARD " + std::to_wstring(m_nBlockRows) + L" FROM " + m_sCursor);
+    return statement.Execute(L"FETCH FORWARD " + std::to_wstring(m_nBlockRows) + L" FROM " + m_sCursor);
 }
 
 bool zcDbTable::HasReadFailed() const
 {
     if (m_pPrefetch)
         return m_pPrefetch->readFailed;
-    return m_pQuery && m_pQuery->HasFailed();
+    return (m_pQuery && m_pQuery->HasFailed()) || (m_pAheadQuery && m_pAheadQuery->HasFailed());
 }
 
-void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
+void zcDbTable::SetReadColumns(std::vector<int> columns)
 {
-    row.assign(m_Columns.size(), zcDbValue());
+    m_aReadColumns = std::move(columns);
+    std::vector<char> read(m_Columns.size(), 0);
+    for (int c : m_aReadColumns)
+        read[static_cast<size_t>(c)] = 1;
+    m_aUnreadColumns.clear();
+    for (size_t i = 0; i < read.size(); ++i)
+        if (!read[i])
+            m_aUnreadColumns.push_back(static_cast<int>(i));
+}
+
+size_t zcDbTable::BindReadColumns(zcDbStatement& statement) const
+{
+    size_t k = 0;
+    for (; k < m_aReadColumns.size(); ++k) {
+        int kind = 0;
+        switch (m_Columns[static_cast<size_t>(m_aReadColumns[k])].nType) {
+        case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
+        case zDBCOL_FLOAT: kind = zcDbStatement::kDouble; break;
+        case zDBCOL_DATE: kind = m_bDatesAsText ? zcDbStatement::kText : 0; break;
+        default: break;
+        }
+        if (!kind || !statement.BindColumn(static_cast<int>(k), kind))
+            break;
+    }
+    return k;
+}
+
+void zcDbTable::DecodeRow(zcDbStatement& statement, std::vector<zcDbValue>& row, size_t boundColumns) const
+{
+    // The row's texts keep their room for the next row read into it.
+    row.resize(m_Columns.size());
+    for (int i : m_aUnreadColumns)
+        row[static_cast<size_t>(i)] = std::monostate{};
     for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
         const size_t i = static_cast<size_t>(m_aReadColumns[k]);
+        zcDbValue& v = row[i];
+        const int type = m_Columns[i].nType;
+        if (k < boundColumns) {
+            if (type != zDBCOL_DATE) {
+                v = statement.GetBoundValue(static_cast<int>(k));
+            } else {
+                std::string_view text;
+                zsDbTimestamp t;
+                v = statement.GetBoundText(static_cast<int>(k), text) && zParseDbTimestamp(text, t) ? zcDbValue(t)
+                                                                                                   : zcDbValue();
+            }
+            continue;
+        }
         int kind = zcDbStatement::kText;
-        switch (m_Columns[i].nType) {
+        switch (type) {
         case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
         case zDBCOL_FLOAT: kind = zcDbStatement::kDouble; break;
         // PostgreSQL's driver hands its timestamps over as fields (unless the read asked the
@@ -757,15 +860,14 @@ void zcDbTable::DecodeRow(std::vector<zcDbValue>& row) const
             break;
         default: break;
         }
-        zcDbValue v = m_pQuery->GetValue(static_cast<int>(k), kind);
+        statement.ReadValue(static_cast<int>(k), kind, v);
         if (const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&v); t && !HasValidFields(*t)) {
             v = zcDbValue();
-        } else if (m_Columns[i].nType == zDBCOL_DATE && kind == zcDbStatement::kText) {
+        } else if (type == zDBCOL_DATE && kind == zcDbStatement::kText) {
             zsDbTimestamp t;
             const std::wstring* s = std::get_if<std::wstring>(&v);
             v = s && zParseDbTimestamp(*s, t) ? zcDbValue(t) : zcDbValue();
         }
-        row[i] = std::move(v);
     }
 }
 
@@ -794,10 +896,21 @@ bool zcDbTable::SelectNext()
             Prefetch* p = m_pPrefetch.get();
             p->worker = std::thread([this, p] {
                 bool failed = false, more = true;
+                // The two statements take turns: while this thread reads the block one of them
+                // holds, the other fetches the next block from the cursor on a thread of its own,
+                // so that the server sends a block while the last one is decoded here. A fetch
+                // past the cursor's end finds no rows.
+                zcDbStatement* holding = m_pQuery.get();
+                zcDbStatement* ahead = m_pAheadQuery.get();
+                size_t holdingBound = BindReadColumns(*holding), aheadBound = ahead ? BindReadColumns(*ahead) : 0;
                 // Blocks the reader has finished with: their rows (and the rows' room) are filled
                 // again rather than freed and allocated once more.
                 std::vector<std::vector<std::vector<zcDbValue>>> reuse;
                 while (more && !failed) {
+                    bool fetchedAhead = true;
+                    std::thread fetching;
+                    if (ahead)
+                        fetching = std::thread([this, ahead, &fetchedAhead] { fetchedAhead = FetchCursorBlock(*ahead); });
                     std::vector<std::vector<zcDbValue>> block;
                     if (!reuse.empty()) {
                         block = std::move(reuse.back());
@@ -807,15 +920,17 @@ bool zcDbTable::SelectNext()
                     }
                     size_t used = 0;
                     for (;; ++used) {
-                        if (!m_pQuery->Fetch()) {
-                            failed = m_pQuery->HasFailed();
+                        if (!holding->Fetch()) {
+                            failed = holding->HasFailed();
                             break;
                         }
                         if (used == block.size())
                             block.emplace_back();
-                        DecodeRow(block[used]);
+                        DecodeRow(*holding, block[used], holdingBound);
                     }
                     block.resize(used);
+                    if (fetching.joinable())
+                        fetching.join();
                     // A whole block read: the cursor may hold more.
                     more = !failed && block.size() == static_cast<size_t>(m_nBlockRows);
                     std::unique_lock<std::mutex> lock(p->mutex);
@@ -832,8 +947,13 @@ bool zcDbTable::SelectNext()
                         if (reuse.size() < 2)
                             reuse.push_back(std::move(b));
                     spent.clear();
-                    if (more && !FetchCursorBlock())
+                    if (ahead) {
+                        failed = failed || (more && !fetchedAhead);
+                        std::swap(holding, ahead);
+                        std::swap(holdingBound, aheadBound);
+                    } else if (more && !FetchCursorBlock(*holding)) {
                         failed = true;
+                    }
                 }
                 std::lock_guard<std::mutex> lock(p->mutex);
                 p->done = true;
@@ -869,7 +989,7 @@ bool zcDbTable::SelectNext()
             m_sLastError = m_pDb->GetLastError();
         return false;
     }
-    DecodeRow(m_aRow);
+    DecodeRow(*m_pQuery, m_aRow, 0);
     return true;
 }
 
@@ -878,9 +998,10 @@ bool zcDbTable::EndRead()
     // A failed read leaves its cursor to the transaction's end (the transaction is spoilt or the
     // link is gone).
     StopPrefetch();
-    if (!m_sCursor.empty() && m_pQuery && !m_pQuery->HasFailed())
+    if (!m_sCursor.empty() && m_pQuery && !m_pQuery->HasFailed() && !(m_pAheadQuery && m_pAheadQuery->HasFailed()))
         m_pQuery->Execute(L"CLOSE " + m_sCursor);
     m_sCursor.clear();
+    m_pAheadQuery.reset();
     m_pQuery.reset();
     m_aRow.clear();
     m_bReading = false;

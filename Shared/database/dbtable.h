@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Shared/database/dbcondition.h"
@@ -195,11 +196,13 @@ private:
     bool EndConnectionTransaction(bool commit);
     bool BatchesInserts() const;
     bool SendInserts(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
-    bool FetchCursorBlock();
+    bool FetchCursorBlock(zcDbStatement& statement);
     /// Whether a batch goes to PostgreSQL as one array per column (integer and text columns).
     bool SendsAsArrays(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values) const;
     bool SendArrayInsert(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
-    void DecodeRow(std::vector<zcDbValue>& row) const;
+    void DecodeRow(zcDbStatement& statement, std::vector<zcDbValue>& row, size_t boundColumns) const;
+    void SetReadColumns(std::vector<int> columns);
+    size_t BindReadColumns(zcDbStatement& statement) const;
     void StopPrefetch();
     struct Prefetch;
 
@@ -214,14 +217,18 @@ private:
     bool m_bLocked = false;
     bool m_bReading = false;
     std::unique_ptr<zcDbStatement> m_pQuery;
+    /// A cursor read's second statement, which fetches the next block while the rows of the
+    /// block in m_pQuery are read.
+    std::unique_ptr<zcDbStatement> m_pAheadQuery;
     int m_nCursorRows = 0;    ///< for the next read (SetCursorRows)
     uint32_t m_nPageFirst = 0, m_nPageEnd = 0;  ///< for the next read (SetReadPageRange)
     std::wstring m_sCursor;   ///< the current read's server-side cursor; empty without one
     int m_nBlockRows = 0;     ///< rows per block of the current cursor
     std::unique_ptr<Prefetch> m_pPrefetch; ///< the cursor read's fetching thread, once started
     std::vector<zcDbValue> m_aRow;
-    /// The layout positions of the current read's result columns, in their order.
-    std::vector<int> m_aReadColumns;
+    /// The layout positions of the current read's result columns, in their order, and those of
+    /// the layout's other columns.
+    std::vector<int> m_aReadColumns, m_aUnreadColumns;
     bool m_bDatesAsText = false;  ///< the current read's timestamps come as the server's text
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
@@ -242,3 +249,4 @@ zsDbTimestamp zDateTimeToTimestamp(const zcDateTime& when);
 zcDateTime zTimestampToDateTime(const zsDbTimestamp& stamp);
 /// Parses "YYYY-MM-DD HH:MM:SS[.fraction]" (the form servers give their time in); false otherwise.
 bool zParseDbTimestamp(const std::wstring& text, zsDbTimestamp& out);
+bool zParseDbTimestamp(std::string_view text, zsDbTimestamp& out);

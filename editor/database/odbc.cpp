@@ -195,6 +195,11 @@ int zcODBC::OpenD(bool openMode)
             }
             DropLoadErrorsAfter(errors);
         }
+        // A list read on several connections has them made while the user logs on.
+        uint32_t pages = 0;
+        double rows = 0;
+        if (const int connections = EntryListConnections(pages, rows); connections > 1)
+            PreOpenWorkers(connections - 1);
         return Logon();
     }
     if (OpenTables(true)) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/database/seenmodified.h"
@@ -434,8 +435,12 @@ private:
     /// One attempt of LoadEntries: 1 done, 0 failed, -1 a connection was lost.
     int LoadEntriesOnce(const std::vector<uint32_t>& ids, zcProgress* progress, zcNode* keep, bool& cancelled,
                         bool& invalidated);
-    /// Opens the worker connections and their tree tables up to `count`; false when none opens.
+    /// Opens the worker connections and their tree tables up to `count` (taking those
+    /// PreOpenWorkers made first); false when none opens.
     bool OpenWorkers(int count);
+    /// Starts making `count` worker connections on a thread of their own, beside the log-on that
+    /// follows; OpenWorkers takes them, CloseWorkers closes those not taken.
+    void PreOpenWorkers(int count);
     void CloseWorkers();
     /// Builds the indexes of the tables CreateTables made without them (after their rows). On
     /// PostgreSQL the statements are shared out over up to GetNumWorkers connections, the main
@@ -445,6 +450,8 @@ private:
     std::unique_ptr<zcDbTable> NewSchemaTable(zcDbConnection* connection, const std::wstring& baseName);
     std::vector<zcDbConnection*> m_apWorkerConnections;
     std::vector<std::unique_ptr<zcDbTable>> m_apWorkerTreeTables;
+    std::thread m_PreOpening;
+    std::vector<zcDbConnection*> m_apPreOpened;  ///< made by m_PreOpening, not yet taken
     int m_nBatchSize = 200;
     int m_nWorkers = 0;
     /// Rows of the entries table per connection reading the entry list (SetEntryListRowsPerConnection).

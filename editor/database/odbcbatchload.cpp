@@ -128,23 +128,65 @@ int zcODBC::GetNumWorkers() const
     return std::max(1, options->GetInt(L"/Settings", L"ODBCNumThreads", standard));
 }
 
+namespace {
+
+/// A connection made as `info` says, named like the main one so that the server's session list
+/// shows it as this program's; null when none could be made.
+zcDbConnection* OpenWorkerConnection(const zsDbConnectInfo& info)
+{
+    std::wstring error;
+    zcDbConnection* connection = zDbGetConnection(info, &error);
+    if (!connection) {
+        moLogError(L"zcODBC: a worker connection could not be opened: %ls", error.c_str());
+        return nullptr;
+    }
+    if (connection->Dbms() == zeDbms::PostgreSQL &&
+        (!connection->ExecSql(L"SELECT set_config('application_name', ?, false)",
+                              {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
+         !connection->CommitTrans()))
+        moLog(L"zcODBC: a worker session could not be named: %ls", connection->GetLastError().c_str());
+    return connection;
+}
+
+}  // namespace
+
+void zcODBC::PreOpenWorkers(int count)
+{
+    if (!m_pConnection || count < 1 || m_PreOpening.joinable())
+        return;
+    m_PreOpening = std::thread([this, count, info = m_pConnection->GetConnectInfo()] {
+        for (int k = 0; k < count; ++k) {
+            zcDbConnection* connection = OpenWorkerConnection(info);
+            if (!connection)
+                break;
+            m_apPreOpened.push_back(connection);
+        }
+    });
+}
+
 bool zcODBC::OpenWorkers(int count)
 {
     if (!m_pConnection)
         return false;
-    while (static_cast<int>(m_apWorkerConnections.size()) < count) {
-        std::wstring error;
-        zcDbConnection* connection = zDbGetConnection(m_pConnection->GetConnectInfo(), &error);
-        if (!connection) {
-            moLogError(L"zcODBC: a worker connection could not be opened: %ls", error.c_str());
-            break;
+    if (m_PreOpening.joinable())
+        m_PreOpening.join();
+    std::vector<zcDbConnection*> preOpened = std::move(m_apPreOpened);
+    m_apPreOpened.clear();
+    for (zcDbConnection* connection : preOpened) {
+        std::unique_ptr<zcDbTable> tree;
+        if (static_cast<int>(m_apWorkerConnections.size()) < count && !connection->IsConnectionLost())
+            tree = NewSchemaTable(connection, L"tree");
+        if (!tree || !tree->Open(false)) {
+            zDbFreeConnection(connection);
+            continue;
         }
-        // Named like the main connection, so the server's session list shows them as this program's.
-        if (connection->Dbms() == zeDbms::PostgreSQL &&
-            (!connection->ExecSql(L"SELECT set_config('application_name', ?, false)",
-                                  {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
-             !connection->CommitTrans()))
-            moLog(L"zcODBC: a worker session could not be named: %ls", connection->GetLastError().c_str());
+        m_apWorkerConnections.push_back(connection);
+        m_apWorkerTreeTables.push_back(std::move(tree));
+    }
+    while (static_cast<int>(m_apWorkerConnections.size()) < count) {
+        zcDbConnection* connection = OpenWorkerConnection(m_pConnection->GetConnectInfo());
+        if (!connection)
+            break;
         std::unique_ptr<zcDbTable> tree = NewSchemaTable(connection, L"tree");
         if (!tree || !tree->Open(false)) {
             zDbFreeConnection(connection);
@@ -158,6 +200,11 @@ bool zcODBC::OpenWorkers(int count)
 
 void zcODBC::CloseWorkers()
 {
+    if (m_PreOpening.joinable())
+        m_PreOpening.join();
+    for (zcDbConnection* connection : m_apPreOpened)
+        zDbFreeConnection(connection);
+    m_apPreOpened.clear();
     m_apWorkerTreeTables.clear();
     for (zcDbConnection* connection : m_apWorkerConnections) {
         zcDbTable::ForgetConnection(connection);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cwctype>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -27,7 +28,7 @@
 namespace {
 
 /// Rows per cursor block; the loading thread moves to the next connection's read after each.
-constexpr int kEntryBlockRows = 20000;
+constexpr int kEntryBlockRows = 5000;
 
 /// The columns the shells need (node_id, section_id, name, number) and the modified time the
 /// takeover's overlap window needs.
@@ -219,8 +220,30 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
                std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second, b.fraction);
     };
     long count = 0;
-    // The rows in the window, put in order before they join the map (the shares' rows interleave).
+    // IDs of rows not attached (a node of that ID is in the document already).
+    std::vector<uint32_t> skipped;
+    // The rows in the window, merged from the shares' lists at the end. Its room is made (the
+    // memory touched) on a thread of its own while the rows are read: for a million rows that is
+    // some 4,000 fresh pages, which cost the loading thread tens of milliseconds at the end.
     std::vector<std::pair<uint32_t, zcDateTime>> seen;
+    std::thread makingRoom;
+    struct JoinMakingRoom
+    {
+        std::thread& thread;
+        ~JoinMakingRoom()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joinMakingRoom{makingRoom};
+    if (rows > kEntryBlockRows)
+        makingRoom = std::thread([&seen, rows] {
+            try {
+                seen.resize(static_cast<size_t>(rows * 1.05));
+            } catch (const std::bad_alloc&) {
+                seen = {};
+            }
+        });
     // Every share is read and made into shells on a thread of its own (beside its read's fetching
     // thread), in blocks handed to this thread, which attaches them as they come: the first
     // share's, then the second's, and so on, so that an entry joins its section as a single read
@@ -230,8 +253,6 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
     {
         zcEntry* entry;
         zcLanguage* section;
-        bool seen;
-        zsDbTimestamp modified;
     };
     // Why a share's rows stopped short of its end.
     enum class Stop { None, NoSection, NoEntryElement, OutOfMemory };
@@ -243,6 +264,8 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         bool done = false;
         Stop stop = Stop::None;
         long zeroIDs = 0;  ///< rows of node ID 0, skipped
+        /// The share's rows in the window with their modified times, in ID order once it is done.
+        std::vector<std::pair<uint32_t, zcDateTime>> seen;
     };
     const int shareCount = static_cast<int>(parts.size());
     std::vector<Share> shares(parts.size());
@@ -268,10 +291,11 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         }
     } deleteWaiting{shares};
     // Attaches a shell, unless its ID is already in the document (a repeated row).
-    const auto attach = [&](zcEntry* entry, zcLanguage* section, bool inWindow, const zsDbTimestamp& modified) {
+    const auto attach = [&](zcEntry* entry, zcLanguage* section) {
         const moID id = entry->GetID();
         if (m_pDoc->FindNodeByID(id)) {
             SkipRow(L"entries (repeated node ID)", id);
+            skipped.push_back(static_cast<uint32_t>(id));
             zDeleteTree(entry);
             return;
         }
@@ -279,8 +303,6 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         section->AddChildLast(entry);
         entry->ClearEditedFlags();
         MarkNodeAsNotLoaded(entry);
-        if (inWindow)
-            seen.emplace_back(id, zTimestampToDateTime(modified));
     };
     // A shell of the current row of `entries`, or null with the reason (a row of node ID 0 gives
     // null and no reason: it is skipped). Touches nothing of the document but its read-only
@@ -330,8 +352,9 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
                     ++zeroIDs;
                     continue;
                 }
-                const zsDbTimestamp modified = part->GetTimestamp(5);
-                block.push_back({entry, section, later(modified, since), modified});
+                if (const zsDbTimestamp modified = part->GetTimestamp(5); later(modified, since))
+                    share.seen.emplace_back(static_cast<uint32_t>(entry->GetID()), zTimestampToDateTime(modified));
+                block.push_back({entry, section});
                 if (block.size() == kShellBlock) {
                     handOver();
                     block = {};
@@ -343,6 +366,8 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
         }
         if (why != Stop::None)
             stopAll = true;
+        else
+            std::sort(share.seen.begin(), share.seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::lock_guard<std::mutex> lock(share.mutex);
         if (!block.empty())
             share.blocks.push_back(std::move(block));
@@ -381,7 +406,7 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
                 }
                 DeleteBlock unattached{block};
                 for (Waiting& w : block)
-                    attach(std::exchange(w.entry, nullptr), w.section, w.seen, w.modified);
+                    attach(std::exchange(w.entry, nullptr), w.section);
             }
         }
         for (std::thread& t : readers)
@@ -421,7 +446,34 @@ bool zcODBC::LoadEntryShells(const std::map<int, zcLanguage*>& sections)
     }
     if (m_pConnection->IsConnectionLost())
         return false;
-    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The shares' rows in the window, each share's in ID order already, merged; a row not attached
+    // leaves nothing to remember.
+    std::sort(skipped.begin(), skipped.end());
+    size_t total = 0;
+    for (const Share& share : shares)
+        total += share.seen.size();
+    if (makingRoom.joinable())
+        makingRoom.join();
+    seen.clear();
+    seen.reserve(total);
+    std::vector<size_t> next(shares.size(), 0);
+    for (;;) {
+        const std::pair<uint32_t, zcDateTime>* least = nullptr;
+        size_t from = 0;
+        for (size_t k = 0; k < shares.size(); ++k)
+            if (next[k] < shares[k].seen.size() && (!least || shares[k].seen[next[k]].first < least->first)) {
+                least = &shares[k].seen[next[k]];
+                from = k;
+            }
+        if (!least)
+            break;
+        if (skipped.empty() || !std::binary_search(skipped.begin(), skipped.end(), least->first))
+            seen.push_back(*least);
+        ++next[from];
+    }
+    // Few rows in the window (a dictionary not written just now) keep no room for the others.
+    if (seen.capacity() > 2 * seen.size() + 1024)
+        seen.shrink_to_fit();
     m_SeenModified.SetSorted(std::move(seen));
     m_nLastEntryListConnections = shareCount;
     moLog("NumLemmas = %ld", count);

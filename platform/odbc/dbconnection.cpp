@@ -86,7 +86,10 @@ void zcDbConnection::RecordError(short handleType, void* handle, const char* wha
     }
     if (text.empty())
         text = L"unknown ODBC error";
-    m_sLastError = text;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexError);
+        m_sLastError = text;
+    }
     moLog(L"DB: %s failed: %ls", what, text.c_str());
 }
 
@@ -272,17 +275,26 @@ bool zcDbConnection::TableExists(const std::wstring& name)
     return found;
 }
 
-void zcDbConnection::SetRunning(void* stmt)
+void zcDbConnection::SetRunning(void* stmt, bool running)
 {
     std::lock_guard<std::mutex> lock(m_mutexRunning);
-    m_pRunning = stmt;
+    if (running)
+        m_apRunning.push_back(stmt);
+    else if (const auto at = std::find(m_apRunning.begin(), m_apRunning.end(), stmt); at != m_apRunning.end())
+        m_apRunning.erase(at);
 }
 
 void zcDbConnection::Cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutexRunning);
-    if (m_pRunning)
-        SQLCancel(m_pRunning);
+    for (void* stmt : m_apRunning)
+        SQLCancel(stmt);
+}
+
+void zcDbConnection::ClearError()
+{
+    std::lock_guard<std::mutex> lock(m_mutexError);
+    m_sLastError.clear();
 }
 
 bool zcDbConnection::IsConnectionLost()

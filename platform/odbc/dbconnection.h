@@ -4,7 +4,8 @@
 // (automatic commit is off), and whether the link was lost.
 //
 // Text goes to and from the driver as UTF-16 (SQL_C_WCHAR). Nothing here throws. A connection is
-// used by one thread at a time; Cancel may be called from another.
+// used by one thread at a time, except that a read may run two statements of it on two threads
+// (one fetching while the other's rows are read); Cancel may be called from another.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -68,7 +69,7 @@ public:
     /// Whether a table of that name exists (catalog query; compared without regard to case). A
     /// failed query also answers false, with GetLastError set (IsConnectionLost then tells).
     bool TableExists(const std::wstring& name);
-    /// Cancels the statement running on this connection (from any thread).
+    /// Cancels the statements running on this connection (from any thread).
     void Cancel();
 
     // ---- failures --------------------------------------------------------------------------
@@ -85,10 +86,12 @@ public:
     // ---- internals shared with zcDbStatement ----------------------------------------------
     void* Handle() const { return m_pDbc; }
     void RecordError(short handleType, void* handle, const char* what);
-    void ClearError() { m_sLastError.clear(); }
+    void ClearError();
     void MarkFailed() { m_bFailedSinceCheck = true; }
     void LogSql(const std::wstring& sql, const std::vector<zcDbValue>& params, bool ok);
-    void SetRunning(void* stmt);
+    /// Marks a statement handle as running (so that Cancel reaches it) or no longer running;
+    /// statements of one connection may run on several threads at once.
+    void SetRunning(void* stmt, bool running);
 
 private:
     void ReadServerInfo();
@@ -103,11 +106,12 @@ private:
     int m_nVarcharPrecision = 0, m_nMemoPrecision = 0;
     bool m_bCanSelectForUpdate = false;
     long m_nRowCount = -1;
+    std::mutex m_mutexError;  ///< statements failing or succeeding on two threads at once
     std::wstring m_sLastError;
-    bool m_bFailedSinceCheck = false;
+    std::atomic<bool> m_bFailedSinceCheck{false};
     bool m_bLost = false;
     std::mutex m_mutexRunning;
-    void* m_pRunning = nullptr;
+    std::vector<void*> m_apRunning;
     std::wstring m_sSqlLogPath;
     std::vector<std::wstring> m_asRedact;
 };

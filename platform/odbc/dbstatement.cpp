@@ -12,6 +12,18 @@
 
 static_assert(sizeof(SQLLEN) == sizeof(long), "SQLLEN must be long");
 
+/// The room a bound column is read into.
+struct zcDbStatement::Bound
+{
+    int kind = 0;
+    SQLLEN indicator = 0;
+    union {
+        SQLINTEGER integer;
+        double real;
+        char text[kBoundTextBytes];
+    };
+};
+
 zcDbStatement::zcDbStatement(zcDbConnection& connection) : m_Connection(connection)
 {
     if (connection.Handle() &&
@@ -103,7 +115,7 @@ bool zcDbStatement::Run(bool prepared, const std::wstring& sql, const std::vecto
         m_Connection.LogSql(sql, params, false);
         return false;
     }
-    m_Connection.SetRunning(m_pStmt);
+    m_Connection.SetRunning(m_pStmt, true);
     SQLRETURN rc;
     if (prepared) {
         rc = SQLExecute(m_pStmt);
@@ -111,7 +123,7 @@ bool zcDbStatement::Run(bool prepared, const std::wstring& sql, const std::vecto
         std::u16string text = moWStringToUTF16(sql);
         rc = SQLExecDirectW(m_pStmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
     }
-    m_Connection.SetRunning(nullptr);
+    m_Connection.SetRunning(m_pStmt, false);
     const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
     m_Connection.LogSql(sql, params, ok);
     if (!ok) {
@@ -157,9 +169,9 @@ bool zcDbStatement::Fetch()
 {
     if (!m_pStmt || m_bFailed)
         return false;
-    m_Connection.SetRunning(m_pStmt);
+    m_Connection.SetRunning(m_pStmt, true);
     const SQLRETURN rc = SQLFetch(m_pStmt);
-    m_Connection.SetRunning(nullptr);
+    m_Connection.SetRunning(m_pStmt, false);
     if (rc == SQL_NO_DATA)
         return false;
     if (!SQL_SUCCEEDED(rc)) {
@@ -188,26 +200,39 @@ long zcDbStatement::GetRowCount() const
 
 zcDbValue zcDbStatement::GetValue(int column, int kind)
 {
+    zcDbValue value;
+    ReadValue(column, kind, value);
+    return value;
+}
+
+void zcDbStatement::ReadValue(int column, int kind, zcDbValue& value)
+{
     const SQLUSMALLINT n = static_cast<SQLUSMALLINT>(column + 1);
     SQLLEN indicator = 0;
     switch (kind) {
     case kInteger: {
         SQLINTEGER v = 0;
         if (!SQL_SUCCEEDED(SQLGetData(m_pStmt, n, SQL_C_SLONG, &v, 0, &indicator)) || indicator == SQL_NULL_DATA)
-            return std::monostate{};
-        return static_cast<int32_t>(v);
+            value = std::monostate{};
+        else
+            value = static_cast<int32_t>(v);
+        return;
     }
     case kDouble: {
         double v = 0;
         if (!SQL_SUCCEEDED(SQLGetData(m_pStmt, n, SQL_C_DOUBLE, &v, 0, &indicator)) || indicator == SQL_NULL_DATA)
-            return std::monostate{};
-        return v;
+            value = std::monostate{};
+        else
+            value = v;
+        return;
     }
     case kTimestamp: {
         SQL_TIMESTAMP_STRUCT ts{};
         if (!SQL_SUCCEEDED(SQLGetData(m_pStmt, n, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &indicator)) ||
-            indicator == SQL_NULL_DATA)
-            return std::monostate{};
+            indicator == SQL_NULL_DATA) {
+            value = std::monostate{};
+            return;
+        }
         zsDbTimestamp t;
         t.year = ts.year;
         t.month = ts.month;
@@ -216,7 +241,8 @@ zcDbValue zcDbStatement::GetValue(int column, int kind)
         t.minute = ts.minute;
         t.second = ts.second;
         t.fraction = ts.fraction;
-        return t;
+        value = t;
+        return;
     }
     default: {
         // In pieces: each call fills the buffer less its terminating zero.
@@ -228,10 +254,13 @@ zcDbValue zcDbStatement::GetValue(int column, int kind)
                 break;
             if (!SQL_SUCCEEDED(rc)) {
                 m_Connection.RecordError(SQL_HANDLE_STMT, m_pStmt, "GetData");
-                return std::monostate{};
+                value = std::monostate{};
+                return;
             }
-            if (indicator == SQL_NULL_DATA)
-                return std::monostate{};
+            if (indicator == SQL_NULL_DATA) {
+                value = std::monostate{};
+                return;
+            }
             const size_t capacity = sizeof(buffer) / sizeof(char16_t) - 1;
             size_t got = capacity;
             if (rc == SQL_SUCCESS && indicator != SQL_NO_TOTAL)
@@ -239,15 +268,71 @@ zcDbValue zcDbStatement::GetValue(int column, int kind)
             else if (rc == SQL_SUCCESS)
                 got = std::char_traits<char16_t>::length(buffer);
             // A text that fits one piece (nearly all) goes straight from the buffer.
-            if (rc == SQL_SUCCESS && text.empty())
-                return moUTF16ToWString(std::u16string_view(buffer, got));
+            if (rc == SQL_SUCCESS && text.empty()) {
+                if (std::wstring* into = std::get_if<std::wstring>(&value))
+                    zAssignUTF16(*into, std::u16string_view(buffer, got));
+                else
+                    value = moUTF16ToWString(std::u16string_view(buffer, got));
+                return;
+            }
             text.append(buffer, got);
             if (rc == SQL_SUCCESS)
                 break;
         }
-        return moUTF16ToWString(text);
+        value = moUTF16ToWString(text);
+        return;
     }
     }
+}
+
+bool zcDbStatement::BindColumn(int column, int kind)
+{
+    if (!m_pStmt || column < 0 || (kind != kInteger && kind != kDouble && kind != kText))
+        return false;
+    if (m_apBound.size() <= static_cast<size_t>(column))
+        m_apBound.resize(static_cast<size_t>(column) + 1);
+    auto bound = std::make_unique<Bound>();
+    bound->kind = kind;
+    SQLRETURN rc;
+    const SQLUSMALLINT n = static_cast<SQLUSMALLINT>(column + 1);
+    if (kind == kInteger)
+        rc = SQLBindCol(m_pStmt, n, SQL_C_SLONG, &bound->integer, sizeof(bound->integer), &bound->indicator);
+    else if (kind == kDouble)
+        rc = SQLBindCol(m_pStmt, n, SQL_C_DOUBLE, &bound->real, sizeof(bound->real), &bound->indicator);
+    else
+        rc = SQLBindCol(m_pStmt, n, SQL_C_CHAR, bound->text, sizeof(bound->text), &bound->indicator);
+    if (!SQL_SUCCEEDED(rc)) {
+        m_Connection.RecordError(SQL_HANDLE_STMT, m_pStmt, "BindCol");
+        return false;
+    }
+    m_apBound[static_cast<size_t>(column)] = std::move(bound);
+    return true;
+}
+
+zcDbValue zcDbStatement::GetBoundValue(int column) const
+{
+    const Bound* bound = column >= 0 && static_cast<size_t>(column) < m_apBound.size()
+                             ? m_apBound[static_cast<size_t>(column)].get()
+                             : nullptr;
+    if (!bound || bound->indicator == SQL_NULL_DATA)
+        return std::monostate{};
+    if (bound->kind == kInteger)
+        return static_cast<int32_t>(bound->integer);
+    if (bound->kind == kDouble)
+        return bound->real;
+    return std::monostate{};
+}
+
+bool zcDbStatement::GetBoundText(int column, std::string_view& text) const
+{
+    const Bound* bound = column >= 0 && static_cast<size_t>(column) < m_apBound.size()
+                             ? m_apBound[static_cast<size_t>(column)].get()
+                             : nullptr;
+    if (!bound || bound->kind != kText || bound->indicator == SQL_NULL_DATA || bound->indicator < 0 ||
+        bound->indicator >= kBoundTextBytes)
+        return false;
+    text = std::string_view(bound->text, static_cast<size_t>(bound->indicator));
+    return true;
 }
 
 void zcDbStatement::CloseCursor()

@@ -2,7 +2,9 @@
 // A statement on a connection: run a query with bound parameters and read its rows column by
 // column. Long texts are fetched in pieces, so a large column costs only what the row holds.
 // A prepared statement can be run again with new values (bulk inserts).
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/odbc/dbvalue.h"
@@ -31,6 +33,18 @@ public:
     /// Reads column `column` (0-based) of the current row. Text comes back whole; an SQL NULL
     /// gives std::monostate. Each column may be read once per row, in ascending order.
     zcDbValue GetValue(int column, int kind);
+    /// As GetValue, into `value`: a text goes into the room of the text `value` holds, if any.
+    void ReadValue(int column, int kind, zcDbValue& value);
+    /// Makes each Fetch read result column `column` (0-based) into room of the statement's own,
+    /// without a call per value: kInteger, kDouble, or kText for a short text (read with
+    /// GetBoundText). Columns read with GetValue must come after every bound column.
+    bool BindColumn(int column, int kind);
+    /// The current row's value of a column bound as kInteger or kDouble (std::monostate for NULL).
+    zcDbValue GetBoundValue(int column) const;
+    /// The current row's text of a column bound as kText; false for NULL or a text longer than
+    /// kBoundTextBytes - 1 bytes. The view lasts until the next Fetch.
+    bool GetBoundText(int column, std::string_view& text) const;
+    static constexpr int kBoundTextBytes = 64;
     /// Ends the current result set so the statement can run again.
     void CloseCursor();
     /// Rows changed by the last Execute; -1 when unknown.
@@ -48,6 +62,8 @@ private:
     std::wstring m_sPrepared;
     bool m_bFailed = false;
     bool m_bOpenCursor = false;
+    struct Bound;
+    std::vector<std::unique_ptr<Bound>> m_apBound;  ///< by result column; null where not bound
     // Bound parameter storage; kept until the next run.
     std::vector<std::u16string> m_aText;
     std::vector<long> m_aLengths;

@@ -163,8 +163,13 @@ void zcLanguage::ChildAdded(zcNode* child, int i) {
     m_bSorted = false;
     return;
   }
-  if (i > 0 && CmpLemmaSignsAndHomNum(GetEntry(i - 1), e) > 0) m_bSorted = false;
-  if (i + 1 < GetNumChildren() && CmpLemmaSignsAndHomNum(e, GetEntry(i + 1)) > 0) m_bSorted = false;
+  const auto check = [&](zcEntry* a, zcEntry* b) {
+    const int c = CmpLemmaSignsAndHomNum(a, b);
+    if (c > 0) m_bSorted = false;
+    else if (c == 0 && a->GetID() > b->GetID() && SameKey(a, b)) m_bEqualKeysByID = false;
+  };
+  if (i > 0) check(GetEntry(i - 1), e);
+  if (i + 1 < GetNumChildren()) check(e, GetEntry(i + 1));
 }
 
 void zcLanguage::ChildrenReordered() { m_bSorted = false; }
@@ -486,6 +491,7 @@ void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRef
       i = end;
     }
     m_bSorted = true;
+    m_bEqualKeysByID = true;
   }
   if (bFixHomonyms) {
     std::vector<zcEntry*> changed;
@@ -500,6 +506,7 @@ void zcLanguage::ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRef
 }
 
 void zcLanguage::OrderEqualKeysByID() {
+  if (m_bEqualKeysByID) return;
   const size_t n = m_apChildren.size();
   for (size_t i = 0; i < n;) {
     size_t end = i + 1;
@@ -509,6 +516,7 @@ void zcLanguage::OrderEqualKeysByID() {
                 [](const zcNode* a, const zcNode* b) { return a->GetID() < b->GetID(); });
     i = end;
   }
+  m_bEqualKeysByID = true;
 }
 
 void zcLanguage::RebuildRefCache(bool bFull) {

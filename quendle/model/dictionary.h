@@ -151,7 +151,8 @@ public:
   void ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRefCache);
   bool IsSorted() const { return m_bSorted; }
   // For a section whose entries are in order (IsSorted): puts entries of the identical lemma sign
-  // and number in node ID order, as ResortEntries would, without comparing the rest again.
+  // and number in node ID order, as ResortEntries would, without comparing the rest again. Costs
+  // nothing when no entry was added out of that order since the section was last put in order.
   void OrderEqualKeysByID();
   // The entry's lemma sign was written directly: the section counts as unsorted when the entry
   // is no longer in order with its neighbours.
@@ -202,6 +203,8 @@ private:
   int LowerBound(const wchar_t* lemma, int end = -1) const;
   zcSortMethod* m_pSortMethod = nullptr;
   bool m_bSorted = true;
+  // While sorted: no entry was added before one of the same key and a higher node ID.
+  bool m_bEqualKeysByID = true;
 };
 
 // The dictionary node: metadata attributes 1..5 and the sections as children.

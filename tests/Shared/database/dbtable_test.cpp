@@ -333,6 +333,85 @@ TEST_P(DbTableTest, AReadInCursorBlocksGivesEveryRowOnceAndLeavesTheTransactionU
     t->EndRead();
 }
 
+// A cursor's blocks read their numbers and times through bound columns and their texts after
+// them: every kind of value, NULL among them, comes back as a plain read gives it, whatever the
+// layout's order of texts and numbers and whichever columns are read.
+TEST_P(DbTableTest, ACursorReadGivesEveryKindOfValueAsAPlainReadDoes)
+{
+    zcDbTable t(L"tkinds", 6, &m_Db);
+    t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
+    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
+    t.AddColumn(L"weight", zDBCOL_FLOAT, zDBIDX_NONE);
+    t.AddColumn(L"modified", zDBCOL_DATE, zDBIDX_NONE);
+    t.AddColumn(L"note", zDBCOL_MEMO, zDBIDX_NONE);
+    t.AddColumn(L"number", zDBCOL_INTEGER, zDBIDX_NONE);
+    ASSERT_TRUE(t.Create());
+    constexpr int kRows = 9;
+    std::wstring longName;
+    for (int i = 0; longName.size() < 3000; ++i)
+        longName += L"\u4e2d\u0101x" + std::to_wstring(i);
+    const std::wstring longNote(9000, L'\u00e9');
+    ASSERT_TRUE(t.StartAtomicTransaction());
+    for (int i = 1; i <= kRows; ++i) {
+        const zcDbValue name = i % 3 == 0 ? zcDbValue() : zcDbValue(i == 2 ? longName : L"n\u4e2d" + std::to_wstring(i));
+        const zcDbValue weight = i % 4 == 0 ? zcDbValue() : zcDbValue(i * 0.5);
+        const zcDbValue modified =
+            i % 5 == 0 ? zcDbValue() : zcDbValue(zsDbTimestamp{2026, 12, static_cast<uint16_t>(i), 1, 2, 3, static_cast<uint32_t>(i) * 1000000u});
+        const zcDbValue note = i == 8 ? zcDbValue() : zcDbValue(i == 7 ? longNote : L"note " + std::to_wstring(i));
+        const zcDbValue number = i % 2 ? zcDbValue() : zcDbValue(int32_t(-i));
+        ASSERT_TRUE(t.InsertRow("??????", {name, int32_t(i), weight, modified, note, number})) << zToUTF8(t.GetLastError());
+    }
+    ASSERT_TRUE(t.EndAtomicTransaction(true));
+    // Each row as text: every column's null mark and value.
+    const auto read = [&](int block, const std::vector<int>& columns) {
+        std::vector<std::wstring> rows;
+        if (block > 0)
+            t.SetCursorRows(block);
+        EXPECT_TRUE(t.StartReadColumns(columns, L"id"));
+        while (t.SelectNext()) {
+            std::wstring row;
+            for (int c = 0; c < 6; ++c) {
+                row += L"|";
+                if (t.IsNull(c))
+                    row += L"null";
+                else if (c == 2)
+                    row += std::to_wstring(t.GetFloat(c));
+                else if (c == 3)
+                    row += zFromUTF8(testing::PrintToString(t.GetDateTime(c).GetUnixMs()));
+                else
+                    row += t.GetString(c);
+            }
+            rows.push_back(row);
+        }
+        EXPECT_FALSE(t.HasReadFailed());
+        t.EndRead();
+        return rows;
+    };
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5};
+    const std::vector<std::wstring> plain = read(0, all);
+    ASSERT_EQ(plain.size(), static_cast<size_t>(kRows));
+    EXPECT_NE(plain[1].find(longName), std::wstring::npos);
+    EXPECT_NE(plain[6].find(longNote), std::wstring::npos);
+    EXPECT_EQ(plain[2].substr(0, 6), L"|null|");
+    for (const int block : {2, 4, 20}) {
+        EXPECT_EQ(read(block, all), plain) << block;
+        // Some columns only, texts named first: the others stay null in every row.
+        const std::vector<std::wstring> some = read(block, {4, 3, 1});
+        ASSERT_EQ(some.size(), plain.size());
+        for (size_t r = 0; r < some.size(); ++r) {
+            std::wstring expected;
+            size_t from = 0;
+            for (int c = 0; c < 6; ++c) {
+                const size_t bar = plain[r].find(L'|', from + 1);
+                const std::wstring cell = plain[r].substr(from, bar == std::wstring::npos ? std::wstring::npos : bar - from);
+                expected += c == 1 || c == 3 || c == 4 ? cell : L"|null";
+                from = bar;
+            }
+            EXPECT_EQ(some[r], expected) << block << " row " << r;
+        }
+    }
+}
+
 TEST_P(DbTableTest, LongTextsComeBackWholeAndTooLongOnesAreRefused)
 {
     zcDbTable t(L"tm", 2, &m_Db);

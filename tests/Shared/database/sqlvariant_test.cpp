@@ -144,6 +144,14 @@ TEST(SqlVariant, TimestampTextsGiveTheirFieldsInEveryAcceptedForm)
         if (c.valid) {
             EXPECT_EQ(parsed, c.expected) << testing::PrintToString(std::wstring(c.text));
         }
+        // The same text as bytes (as a bound column gives it).
+        const std::wstring wide(c.text);
+        const std::string bytes(wide.begin(), wide.end());
+        zsDbTimestamp fromBytes;
+        ASSERT_EQ(zParseDbTimestamp(std::string_view(bytes), fromBytes), c.valid) << bytes;
+        if (c.valid) {
+            EXPECT_EQ(fromBytes, c.expected) << bytes;
+        }
     }
 }
 
