@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "Shared/database/dbtable.h"
 #include "platform/odbc/dbconnection.h"
@@ -338,13 +339,15 @@ TEST_P(DbTableTest, AReadInCursorBlocksGivesEveryRowOnceAndLeavesTheTransactionU
 // layout's order of texts and numbers and whichever columns are read.
 TEST_P(DbTableTest, ACursorReadGivesEveryKindOfValueAsAPlainReadDoes)
 {
+    // A text before the numbers, and one of every other kind.
+    const std::tuple<const wchar_t*, int, int> layout[] = {
+        {L"name", zDBCOL_VARCHAR, zDBIDX_NONE}, {L"id", zDBCOL_INTEGER, zDBIDX_KEY},
+        {L"weight", zDBCOL_FLOAT, zDBIDX_NONE}, {L"modified", zDBCOL_DATE, zDBIDX_NONE},
+        {L"note", zDBCOL_MEMO, zDBIDX_NONE},    {L"number", zDBCOL_INTEGER, zDBIDX_NONE},
+    };
     zcDbTable t(L"tkinds", 6, &m_Db);
-    t.AddColumn(L"name", zDBCOL_VARCHAR, zDBIDX_NONE);
-    t.AddColumn(L"id", zDBCOL_INTEGER, zDBIDX_KEY);
-    t.AddColumn(L"weight", zDBCOL_FLOAT, zDBIDX_NONE);
-    t.AddColumn(L"modified", zDBCOL_DATE, zDBIDX_NONE);
-    t.AddColumn(L"note", zDBCOL_MEMO, zDBIDX_NONE);
-    t.AddColumn(L"number", zDBCOL_INTEGER, zDBIDX_NONE);
+    for (const auto& [name, kind, index] : layout)
+        t.AddColumn(name, kind, index);
     ASSERT_TRUE(t.Create());
     constexpr int kRows = 9;
     std::wstring longName;
