@@ -13,7 +13,8 @@ class zcStressActionTable;
 
 struct zsMonkeyConfig
 {
-    std::wstring sUsername;
+    /// The dictionary account a run logs on to a database with.
+    std::wstring sUsername = L"Monkey";
     std::wstring sPassword;
     std::wstring sDatasource;
     int nSpeedPercent = 100;

@@ -19,6 +19,7 @@
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
+#include "Shared/stresstest/stresstests.h"
 #include "editor/database/intlists.h"
 #include "editor/database/versions.h"
 #include "platform/configstore.h"
@@ -232,6 +233,13 @@ int zcODBC::LogonPhase()
     if (m_pConnection->IsConnectionLost())
         return -1;
     manager->SetNextUserID(last + 1);
+
+    // A stress run logs on as the account its configuration names, and nobody is asked.
+    if (zStressTestsRunning()) {
+        const zsMonkeyConfig& config = zStressTests().Config;
+        moLog(L"Logging in as MONKEY: [%ls]", config.sUsername.c_str());
+        return CompleteLogon(manager->Logon(config.sUsername, config.sPassword));
+    }
 
     // The dictionary user: handed-over credentials first, then the prompt until it logs on.
     std::wstring name;

@@ -15,6 +15,7 @@
 
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/options.h"
+#include "Shared/stresstest/stresstests.h"
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
@@ -345,6 +346,42 @@ TEST_P(OpenTest, TheLogOnNeedsTheRightPasswordAndTheMarkGoesWithTheSession)
     }
     // Closing the document clears the mark again.
     EXPECT_NE(Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'").find('0'), std::string::npos);
+}
+
+// A stress run logs on with the account its configuration names; no credentials are handed over
+// and nobody is asked. A wrong password opens nothing.
+TEST_P(OpenTest, AStressRunLogsOnAsTheAccountOfItsConfiguration)
+{
+    SaveOriginal();
+    zsStressTestState& stress = zStressTests();
+    struct Restore
+    {
+        zsStressTestState& state;
+        zsMonkeyConfig config = state.Config;
+        bool running = state.bRunning;
+        ~Restore()
+        {
+            state.Config = config;
+            state.bRunning = running;
+        }
+    } restore{stress};
+    stress.bRunning = true;
+    stress.Config.sUsername = L"Admin";
+    for (const std::wstring password : {L"wrong", L"Vortu"}) {
+        stress.Config.sPassword = password;
+        zcDocument opened;
+        zcODBC odbc;
+        odbc.AttachDoc(&opened);
+        if (password == L"wrong") {
+            EXPECT_EQ(odbc.OpenDatasource(Datasource()), 0);
+            EXPECT_EQ(opened.GetDictionary(), nullptr);
+        } else {
+            ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+            ASSERT_NE(opened.GetUserManager()->GetCurrentUser(), nullptr);
+            EXPECT_EQ(opened.GetUserManager()->GetCurrentUser()->GetName(), L"Admin");
+        }
+        odbc.DetachDoc();
+    }
 }
 
 TEST_P(OpenTest, AccountRightsComeFromThePermissionsColumnAndFailClosed)
