@@ -1,5 +1,6 @@
 #include "Shared/stresstest/stresstests.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include <thread>
@@ -117,6 +118,26 @@ int zStressTestStartCount()
 bool zStressTestsRunning()
 {
     return zStressTests().bRunning;
+}
+
+namespace {
+std::atomic<int> g_nSuppression{0};
+}  // namespace
+
+int zStressTestSuppression() { return g_nSuppression.load(); }
+
+zcStressTestPause::zcStressTestPause()
+{
+    if (zStressTestsRunning()) {
+        ++g_nSuppression;
+        m_bRaised = true;
+    }
+}
+
+zcStressTestPause::~zcStressTestPause()
+{
+    if (m_bRaised)
+        --g_nSuppression;
 }
 
 void zStressTestOptions_SetupOptions()

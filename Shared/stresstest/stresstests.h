@@ -65,6 +65,21 @@ bool zStressTestSystemEnabled();
 /// Number of runs started since the program started.
 int zStressTestStartCount();
 bool zStressTestsRunning();
+/// The stress tester's tick does nothing while this count is above 0.
+int zStressTestSuppression();
+/// Held by a procedure that waits on its own while a run lasts (the database reconnect): the
+/// suppression count is one higher for as long as it is held.
+class zcStressTestPause
+{
+public:
+    zcStressTestPause();
+    ~zcStressTestPause();
+    zcStressTestPause(const zcStressTestPause&) = delete;
+    zcStressTestPause& operator=(const zcStressTestPause&) = delete;
+
+private:
+    bool m_bRaised = false;
+};
 /// Starts a run when enabled and none runs: the catalogue is rebuilt with the configuration's
 /// weights and the options' enable groups, the generator seeded (the seed logged as
 /// "StressTests: seed %u"), the worker threads started and no-user-interaction switched on. The

@@ -129,6 +129,8 @@ bool zcODBC::Reconnect()
 bool zcODBC::HandleReconnect(const char* where)
 {
     moLogError("zcODBC: the connection to the database was lost (%s); reconnecting", where ? where : "");
+    // The stress tester takes no action while the connection is rebuilt.
+    const zcStressTestPause pause;
     zcOptions* options = zGetOptions();
     options->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
     const int limit = std::max(1, options->GetInt(L"/ODBC", L"ReconnectTimeoutSeconds", 120));

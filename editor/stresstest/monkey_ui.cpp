@@ -871,6 +871,8 @@ void Tools_EditMonkeyConfig()
 
 void StressTestTick()
 {
+    if (zStressTestSuppression() > 0)
+        return;
     const bool running = zStressTestsRunning();
     if (!running) {
         if (g_Monkey.IsActive())

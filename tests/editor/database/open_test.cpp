@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -354,17 +355,21 @@ TEST_P(OpenTest, AStressRunLogsOnAsTheAccountOfItsConfiguration)
 {
     SaveOriginal();
     zsStressTestState& stress = zStressTests();
+    // A run logs its statements to "sqllog.txt" in the working folder.
     struct Restore
     {
         zsStressTestState& state;
         zsMonkeyConfig config = state.Config;
         bool running = state.bRunning;
+        std::filesystem::path folder = std::filesystem::current_path();
         ~Restore()
         {
             state.Config = config;
             state.bRunning = running;
+            std::filesystem::current_path(folder);
         }
     } restore{stress};
+    std::filesystem::current_path(m_Dir.path);
     stress.bRunning = true;
     stress.Config.sUsername = L"Admin";
     for (const std::wstring password : {L"wrong", L"Vortu"}) {
@@ -1276,18 +1281,34 @@ TEST(ReconnectTest, AServerStoppedInTheTablePhaseIsGivenUpWithinTheLimitAndNothi
 }
 
 int g_nGiveUps = 0;
+int g_nSuppressionAtGiveUp = -1;
 
 TEST(ReconnectTest, AServerThatStaysAwayIsGivenUpAfterTheLimitWithTheGiveUpHook)
 {
     zGetOptions()->AddProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"120");
     ASSERT_TRUE(zGetOptions()->SetProperty(zTYPE_INTEGER, L"/ODBC", L"ReconnectTimeoutSeconds", L"1"));
-    zSetODBCGiveUp([] { ++g_nGiveUps; });
+    zSetODBCGiveUp([] {
+        ++g_nGiveUps;
+        g_nSuppressionAtGiveUp = zStressTestSuppression();
+    });
+    // While a stress run lasts, its tester is held back for the length of the procedure (and
+    // the run's statement log goes to the working folder).
+    zdtest::TempDir folder;
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    const bool wasRunning = zStressTests().bRunning;
+    zStressTests().bRunning = true;
+    const int before = zStressTestSuppression();
     zcDocument doc;
     zcODBC odbc;
     odbc.AttachDoc(&doc);
     ASSERT_TRUE(odbc.SetDatasource(L"no_such_data_source_here|zd_"));
     EXPECT_FALSE(odbc.HandleReconnect("test"));
+    zStressTests().bRunning = wasRunning;
+    std::filesystem::current_path(was);
     EXPECT_EQ(g_nGiveUps, 1);
+    EXPECT_EQ(g_nSuppressionAtGiveUp, before + 1);
+    EXPECT_EQ(zStressTestSuppression(), before);
     // Failed attempts leave no errors behind on the document's lists.
     EXPECT_EQ(odbc.GetNumLoadErrors(), 0);
     zSetODBCGiveUp(nullptr);
