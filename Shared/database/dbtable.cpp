@@ -272,8 +272,9 @@ void zcDbTable::Init(const std::wstring& name, int numColumns)
     m_Columns.reserve(static_cast<size_t>(std::max(0, numColumns)));
 }
 
-/// The blocks of a cursor read, fetched and decoded ahead on a thread that alone uses the statement
-/// (and so the connection) until it ends; at most two blocks wait.
+/// The blocks of a cursor read, fetched and decoded ahead on a thread that alone uses the read's
+/// two statements (and so the connection) until it ends, with a helper fetching the next block on
+/// one while it decodes the other's; at most two blocks wait.
 struct zcDbTable::Prefetch
 {
     std::thread worker;
