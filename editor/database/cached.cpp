@@ -120,10 +120,6 @@ int zcCached::GetMaximumEntriesAllowedInMemory() {
   return std::max(1, kCachedMaxEntriesInMemory - int(std::min(protectedEntries, 1000u)));
 }
 
-int zcCached::LoadDictionary(int& progress, std::wstring& status) {
-  return LoadDictionaryPartial(progress, status);
-}
-
 int zcCached::FailStage(const std::wstring& error) {
   moLog(L"zcCached: load stage %d failed: %ls", m_nCacheLoadStage, error.c_str());
   if (!error.empty()) AddLoadErrorW(error.c_str());

@@ -41,7 +41,6 @@ public:
     zcCached();
     ~zcCached() override;
 
-    int LoadDictionary(int& progress, std::wstring& status) override;
     /// One load stage: 2 call again, 0 done, -1 failed (load errors say why).
     int LoadDictionaryPartial(int& progress, std::wstring& status) override;
     bool MarkNodeAsLoaded(zcEntry* entry) override;

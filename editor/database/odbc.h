@@ -441,6 +441,8 @@ private:
     /// Starts making `count` worker connections on a thread of their own, beside the log-on that
     /// follows; OpenWorkers takes them, CloseWorkers closes those not taken.
     void PreOpenWorkers(int count);
+    /// Closes the connections PreOpenWorkers made that OpenWorkers has not taken.
+    void ReleasePreOpenedWorkers();
     void CloseWorkers();
     /// Builds the indexes of the tables CreateTables made without them (after their rows). On
     /// PostgreSQL the statements are shared out over up to GetNumWorkers connections, the main

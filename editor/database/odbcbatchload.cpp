@@ -198,13 +198,18 @@ bool zcODBC::OpenWorkers(int count)
     return !m_apWorkerConnections.empty();
 }
 
-void zcODBC::CloseWorkers()
+void zcODBC::ReleasePreOpenedWorkers()
 {
     if (m_PreOpening.joinable())
         m_PreOpening.join();
     for (zcDbConnection* connection : m_apPreOpened)
         zDbFreeConnection(connection);
     m_apPreOpened.clear();
+}
+
+void zcODBC::CloseWorkers()
+{
+    ReleasePreOpenedWorkers();
     m_apWorkerTreeTables.clear();
     for (zcDbConnection* connection : m_apWorkerConnections) {
         zcDbTable::ForgetConnection(connection);

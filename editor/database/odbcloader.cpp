@@ -415,7 +415,12 @@ bool zcODBC::LoadInfo()
 
 int zcODBC::LoadDictionary(int& progress, std::wstring& status)
 {
-    return LoadDictionaryPartial(progress, status);
+    const int result = LoadDictionaryPartial(progress, status);
+    // Connections made during the log-on for a list that was not read here (it came from the
+    // cache, say) are not kept once the load has ended.
+    if (result <= 0)
+        ReleasePreOpenedWorkers();
+    return result;
 }
 
 int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)

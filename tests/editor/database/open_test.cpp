@@ -20,6 +20,7 @@
 #include "editor/database/intlists.h"
 #include "editor/database/odbc.h"
 #include "editor/database/versions.h"
+#include "platform/odbc/dbpool.h"
 #include "quendle/base/log.h"
 #include "quendle/loc/locengine.h"
 #include "quendle/model/dictionary.h"
@@ -981,6 +982,8 @@ TEST(SharedEntryListRead, TheListReadOnSeveralConnectionsIsTheListReadOnOne)
         odbc.SetAuthCredentials(L"Admin", L"Vortu");
         EXPECT_EQ(OpenAndLoad(odbc, datasource), 1) << Errors(odbc);
         EXPECT_EQ(odbc.GetNumLoadErrors(), 0) << Errors(odbc);
+        // The connections made for the list (during the log-on) are not held after the load.
+        EXPECT_EQ(zDbConnectionsInUse(), 1);
         connections = odbc.GetLastEntryListConnections();
         std::vector<Shell> list = EntryList(&opened);
         odbc.DetachDoc();
