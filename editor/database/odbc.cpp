@@ -171,13 +171,18 @@ int zcODBC::Connect(bool silent)
         AddLoadErrorW(text.c_str());
         return -1;
     }
-    // The server's session list names this program's connections (and the process).
-    if (m_pConnection->Dbms() == zeDbms::PostgreSQL &&
-        (!m_pConnection->ExecSql(L"SELECT set_config('application_name', ?, false)",
-                                 {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
-         !m_pConnection->CommitTrans()))
-        moLog(L"zcODBC: the session could not be named: %ls", m_pConnection->GetLastError().c_str());
+    NameSession(m_pConnection);
     return 1;
+}
+
+void zcODBC::NameSession(zcDbConnection* connection)
+{
+    // The server's session list names this program's connections (and the process).
+    if (connection->Dbms() == zeDbms::PostgreSQL &&
+        (!connection->ExecSql(L"SELECT set_config('application_name', ?, false)",
+                              {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
+         !connection->CommitTrans()))
+        moLog(L"zcODBC: a session could not be named: %ls", connection->GetLastError().c_str());
 }
 
 int zcODBC::OpenD(bool openMode)

@@ -435,6 +435,11 @@ private:
     /// One attempt of LoadEntries: 1 done, 0 failed, -1 a connection was lost.
     int LoadEntriesOnce(const std::vector<uint32_t>& ids, zcProgress* progress, zcNode* keep, bool& cancelled,
                         bool& invalidated);
+    /// Names the session "zedra-<process ID>" on PostgreSQL, so that the server's session list shows
+    /// it as this program's.
+    static void NameSession(zcDbConnection* connection);
+    /// A connection made as `info` says, named like the main one; null when none could be made.
+    static zcDbConnection* OpenWorkerConnection(const zsDbConnectInfo& info);
     /// Opens the worker connections and their tree tables up to `count` (taking those
     /// PreOpenWorkers made first); false when none opens.
     bool OpenWorkers(int count);

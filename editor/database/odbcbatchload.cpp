@@ -128,11 +128,7 @@ int zcODBC::GetNumWorkers() const
     return std::max(1, options->GetInt(L"/Settings", L"ODBCNumThreads", standard));
 }
 
-namespace {
-
-/// A connection made as `info` says, named like the main one so that the server's session list
-/// shows it as this program's; null when none could be made.
-zcDbConnection* OpenWorkerConnection(const zsDbConnectInfo& info)
+zcDbConnection* zcODBC::OpenWorkerConnection(const zsDbConnectInfo& info)
 {
     std::wstring error;
     zcDbConnection* connection = zDbGetConnection(info, &error);
@@ -140,15 +136,9 @@ zcDbConnection* OpenWorkerConnection(const zsDbConnectInfo& info)
         moLogError(L"zcODBC: a worker connection could not be opened: %ls", error.c_str());
         return nullptr;
     }
-    if (connection->Dbms() == zeDbms::PostgreSQL &&
-        (!connection->ExecSql(L"SELECT set_config('application_name', ?, false)",
-                              {zcDbValue(L"zedra-" + std::to_wstring(getpid()))}) ||
-         !connection->CommitTrans()))
-        moLog(L"zcODBC: a worker session could not be named: %ls", connection->GetLastError().c_str());
+    NameSession(connection);
     return connection;
 }
-
-}  // namespace
 
 void zcODBC::PreOpenWorkers(int count)
 {
