@@ -106,11 +106,13 @@ CStepDriver::Step Answer(int id)
     };
 }
 
+/// Clicks row `row` of the list and waits until the list has it selected (its handlers have run).
 void ClickRow(wxListCtrl* list, long row)
 {
     wxRect r;
     list->GetItemRect(row, r);
     ClickAt(list->ClientToScreen(wxPoint(r.x + 10, r.y + r.height / 2)));
+    SettleUntil([&] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == row; });
 }
 
 void Write(const fs::path& path, const std::string& text)
@@ -301,7 +303,6 @@ void Sorting(CFrameWindow* frame)
                for (long i = 0; i < list->GetItemCount(); ++i)
                    if (list->GetItemText(i) == "Windows built-in") {
                        ClickRow(list, i);
-                       Settle(5);
                        ClickCentreNoWait(d->FindWindow(wxID_OK));
                        return true;
                    }
@@ -315,13 +316,11 @@ void Sorting(CFrameWindow* frame)
            Prompt("sv"),
            On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
                ClickRow(d->GetPanel()->GetLanguagesList(), 0);
-               Settle(5);
                ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_SELECT));
                return true;
            }),
            On<CDlgSelectSortMethod>([](CDlgSelectSortMethod* d) {
                ClickRow(d->GetList(), d->GetList()->GetItemCount() - 1);
-               Settle(5);
                ClickCentreNoWait(d->FindWindow(wxID_OK));
                return true;
            }),
@@ -349,7 +348,6 @@ void Sorting(CFrameWindow* frame)
           {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
                wxListCtrl* methods = d->GetPanel()->GetMethodsList();
                ClickRow(methods, methods->GetItemCount() - 1);
-               Settle(5);
                wxButton* save = d->GetPanel()->GetButton(CSortingConfig::ID_SAVE);
                Check(save->GetSize().y >= save->GetBestSize().y && d->GetClientRect().Contains(
                          d->ScreenToClient(save->GetScreenRect().GetBottomRight())),
@@ -374,7 +372,6 @@ void Sorting(CFrameWindow* frame)
     Drive(frame, ID_DICT_SORTING,
           {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
                ClickRow(d->GetPanel()->GetLanguagesList(), 1);
-               Settle(5);
                ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_NOSORT));
                return true;
            }),
@@ -422,7 +419,6 @@ void RefTypes(CFrameWindow* frame)
           "Add: a type and its row");
     const int variant = dtd->GetCrossRefTypeByIndex((unsigned)types)->GetID();
     ClickRow(d->GetTypeList(), types);
-    Settle(5);
     RefTypesClick(CDlgRefTypes::ID_RENAME, {Prompt("Variante")});
     Check(std::wstring(dtd->GetCrossRefTypeByID((unsigned)variant)->GetName()) == L"Variante", "Rename");
     RefTypesClick(CDlgRefTypes::ID_MOVEUP, {});
@@ -443,7 +439,6 @@ void RefTypes(CFrameWindow* frame)
     wxCommandEvent choice(wxEVT_CHOICE, CDlgRefTypes::ID_LABELSETS);
     d->GetLabelSetChoice()->GetEventHandler()->ProcessEvent(choice);
     ClickRow(d->GetSingleList(), types);
-    Settle(5);
     d->GetSingleText()->SelectAll();
     TypeInto(d->GetSingleText(), "vgl.");
     Check(std::wstring(dtd->GetRefLabelSet(sets)->GetLabelS(variant)) == L"vgl.",
@@ -461,7 +456,6 @@ void RefTypes(CFrameWindow* frame)
     Write(g_Work / "refs.txt", zToUTF8(std::wstring(lang->GetEntry(0)->GetLemmaSign())) + "\n" +
                                    zToUTF8(std::wstring(lang->GetEntry(1)->GetLemmaSign())) + "\n");
     ClickRow(d->GetTypeList(), types);
-    Settle(5);
     RefTypesClick(CDlgRefTypes::ID_REMOVE, {Answer(wxID_YES)});
     Check(!dtd->GetCrossRefTypeByID((unsigned)variant), "Remove: the type is gone");
     Check(lang->GetEntry(0)->HasChanged() && lang->GetEntry(1)->HasChanged(),
@@ -511,13 +505,11 @@ void SecondDocument(CFrameWindow* frame)
            }),
            On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
                ClickRow(d->GetPanel()->GetLanguagesList(), 0);
-               Settle(5);
                ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_SELECT));
                return true;
            }),
            On<CDlgSelectSortMethod>([](CDlgSelectSortMethod* d) {
                ClickRow(d->GetList(), d->GetList()->GetItemCount() - 1);
-               Settle(5);
                ClickCentreNoWait(d->FindWindow(wxID_OK));
                return true;
            }),
@@ -536,7 +528,6 @@ void SecondDocument(CFrameWindow* frame)
           {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
                wxListCtrl* list = d->GetPanel()->GetMethodsList();
                ClickRow(list, list->GetItemCount() - 1);
-               Settle(5);
                ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_DELETE));
                return true;
            }),
