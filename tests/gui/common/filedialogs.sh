@@ -3,15 +3,19 @@
 
 # The program's newest visible top-level window titled $2, by default without a title: the file
 # chooser of Open and Import carries none, while the main window and the message boxes have one
-# (the start page, shown when a document closes, is older than the chooser).
+# (the start page, shown when a document closes, is older than the chooser). A window the toolkit
+# marks as a file chooser (its role) is taken before any other: another untitled window the web
+# engine maps later would otherwise take the typed path.
 file_chooser() {
-  local w found=
+  local w found= chooser=
   for w in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
     xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*(the root window)' || continue
     [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "${2:-}" ] || continue
     [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $NF}')" -gt 200 ] 2>/dev/null || continue
     found=$w
+    xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"GtkFileChooserDialog"' && chooser=$w
   done
+  found=${chooser:-$found}
   [ -n "$found" ] && echo "$found"
 }
 
