@@ -1,5 +1,8 @@
 #include "Shared/editing/importhelpers.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "Shared/editing/structure.h"
@@ -7,6 +10,8 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/announce.h"
+#include "quendle/model/references.h"
+#include "quendle/text/format.h"
 
 zcAttribute* zEnsureAttributeExists(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defaultType,
                               zeType type)
@@ -87,4 +92,65 @@ void zFixLangHomonymNumbers(zcLanguage* section, const std::vector<zcEntry*>& en
             section->FixHomonymNumbers(e, changed);
     for (zcEntry* e : changed)
         e->SetChanged(true, true);
+}
+
+zsReferencesInto zReferencesIntoEntries(zcLanguage* section, int first, int last, bool entriesGo)
+{
+    zsReferencesInto found;
+    if (!section)
+        return found;
+    first = std::max(first, 0);
+    last = std::min(last, section->GetNumEntries());
+    // A references node naming one entry through several of its senses is one reference.
+    std::set<std::pair<zcReferences*, moID>> counted;
+    auto take = [&](zcReferences* r, moID entryID) {
+        zcEntry* holder = zGetNodeEntry(r, true);
+        const int at = holder && holder->GetParent() == section ? holder->FindOurIndex() : -1;
+        if (at >= first && at < last)
+            return;
+        if (!counted.insert({r, entryID}).second)
+            return;
+        ++found.nReferences;
+        if (holder && std::find(found.aHolders.begin(), found.aHolders.end(), holder) == found.aHolders.end())
+            found.aHolders.push_back(holder);
+    };
+    for (int q = first; q < last; ++q) {
+        zcEntry* entry = section->GetEntry(q);
+        if (!entry)
+            continue;
+        std::vector<zcReferences*> referrers;
+        if (entriesGo) {
+            LemmaFindReferrers(entry, referrers);
+            for (zcReferences* r : referrers)
+                if (r->HasRefEntry(entry->GetID()))
+                    take(r, entry->GetID());
+        }
+        std::vector<zcNode*> nodes;
+        entry->GetAllDescendants(nodes);
+        for (zcNode* n : nodes) {
+            if (n == entry || !n->GetElement() || !n->GetID())
+                continue;
+            referrers.clear();
+            SenseFindReferrers(n, referrers);
+            for (zcReferences* r : referrers)
+                take(r, r->GetRefEntryIDFromSenseID(n->GetID()));
+        }
+    }
+    return found;
+}
+
+std::wstring zsReferencesInto::HoldersText() const
+{
+    constexpr size_t kShown = 5;
+    std::wstring text;
+    for (size_t i = 0; i < aHolders.size() && i < kShown; ++i) {
+        const wchar_t* headword = aHolders[i]->GetLemmaSign();
+        if (i)
+            text += L", ";
+        text += headword && *headword ? L"\"" + std::wstring(headword) + L"\""
+                                      : zStrFormat(L"the entry without headword of ID %u", (unsigned)aHolders[i]->GetID());
+    }
+    if (aHolders.size() > kShown)
+        text += zStrFormat(L" and %d more", (int)(aHolders.size() - kShown));
+    return text;
 }

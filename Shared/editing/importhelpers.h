@@ -1,7 +1,8 @@
 #pragma once
 // Structure and entry operations that importers share: getting or creating an attribute, a child
-// element or a cross-reference type by name, setting an entry's notes and repairing a section's
-// homonym numbers after a bulk insert.
+// element or a cross-reference type by name, setting an entry's notes, repairing a section's
+// homonym numbers after a bulk insert, and finding the references into entries an import is about
+// to clear or delete.
 #include <string>
 #include <vector>
 
@@ -38,3 +39,19 @@ bool zSetNotes(zcEntry* entry, zcLanguage* section, const std::wstring& text);
 /// groups of `entries` 1..n (0 for a lemma sign that is alone); every entry whose number changed
 /// is marked changed. Other lemma groups are left as they are.
 void zFixLangHomonymNumbers(zcLanguage* section, const std::vector<zcEntry*>& entries);
+
+/// The cross-references from outside the entries `first` to `last` - 1 of the section into them:
+/// what clearing those entries' trees, or deleting the entries, would leave pointing at nothing.
+/// A reference counts when a references node that lies in no entry of the range names a node of
+/// one of their trees as a sense or, with `entriesGo`, names one of the entries themselves.
+struct zsReferencesInto
+{
+    /// Referenced entries, each counted once per references node that names it.
+    int nReferences = 0;
+    /// The main entries holding those references nodes, each once, in the order found.
+    std::vector<zcEntry*> aHolders;
+    /// The holders' headwords quoted (an entry without one by its ID) and separated by commas,
+    /// the first few of them followed by "and N more" when there are more ("" when there are none).
+    std::wstring HoldersText() const;
+};
+zsReferencesInto zReferencesIntoEntries(zcLanguage* section, int first, int last, bool entriesGo);

@@ -15,7 +15,6 @@
 #include "editor/formats/importerdialogue.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
-#include "quendle/model/references.h"
 #include "quendle/model/document.h"
 #include "quendle/model/structurebuild.h"
 #include "quendle/runtime/coreevents.h"
@@ -328,27 +327,6 @@ void ClearEntry(zcDocument* doc, zcEntry* entry) {
       entry->CreateDefaultAttrValue((int)j, a->GetType(), a->GetDefaultType(), a->GetDefault(), true);
 }
 
-// Whether a sense of the entries first..last-1 is referred to from outside them.
-int ReferencesFromOutside(zcLanguage* section, int first, int last) {
-  int count = 0;
-  for (int q = first; q < last; ++q) {
-    zcEntry* entry = section->GetEntry(q);
-    if (!entry) continue;
-    std::vector<zcNode*> senses;
-    entry->FindDescendantsOfElementType(ELEMID_SENSE, senses);
-    for (zcNode* sense : senses) {
-      std::vector<zcReferences*> referrers;
-      SenseFindReferrers(sense, referrers);
-      for (zcReferences* r : referrers) {
-        zcEntry* holder = zGetNodeEntry(r, true);
-        const int at = holder && holder->GetParent() == section ? holder->FindOurIndex() : -1;
-        if (at < first || at >= last) ++count;
-      }
-    }
-  }
-  return count;
-}
-
 // Parsing clears each entry of the range before it builds it again from its source text. A
 // grammar without an entry rule builds nothing, so it is refused when an entry holds a tree; an
 // entry with a tree but no source text is cleared only when the user says Yes; senses that other
@@ -371,10 +349,10 @@ bool CheckBeforeClearing(const CGrammar& g, zcLanguage* section, int first, int 
                   L"clear the entries. Nothing was changed.");
     return false;
   }
-  if (const int refs = ReferencesFromOutside(section, first, last); refs > 0) {
-    dialogue.Tell(zStrFormat(L"%d cross-references from other entries point to senses of the entries to parse; "
+  if (const zsReferencesInto refs = zReferencesIntoEntries(section, first, last, false); refs.nReferences > 0) {
+    dialogue.Tell(zStrFormat(L"%d cross-references from other entries (%ls) point to senses of the entries to parse; "
                              L"parsing clears those senses and would break them. Nothing was changed.",
-                             refs));
+                             refs.nReferences, refs.HoldersText().c_str()));
     return false;
   }
   if (withoutSource > 0 &&

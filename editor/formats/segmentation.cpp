@@ -12,12 +12,22 @@
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/text/format.h"
+#include "quendle/text/path.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
 
 namespace {
 // The first ID that segmentation's entries may take.
 constexpr moID kFirstSegmentID = 10000;
+
+// The files' names one a line, the first ten of them and the count of the rest.
+std::wstring FileNames(const std::vector<std::wstring>& files) {
+  constexpr size_t kShown = 10;
+  std::wstring text;
+  for (size_t i = 0; i < files.size() && i < kShown; ++i) text += (i ? L"\n" : L"") + zFilenameGetNameWithoutPath(files[i]);
+  if (files.size() > kShown) text += zStrFormat(L"\n... and %d more", (int)(files.size() - kShown));
+  return text;
+}
 }  // namespace
 
 zeSegmentEnd zSegmentText(const std::wstring& text, const zcRegEx& rule,
@@ -69,11 +79,30 @@ zsSegmentResult zRunSegmentation(zcDocument* doc, bool networkDocument, int sect
     dialogue.Tell(L"Invalid regexp [" + ruleText + L"]");
     return result;
   }
+  // What the run would read, known before anything is deleted for it.
+  const std::vector<std::wstring> files = zImporterInputFiles(inputPattern, true);
+  if (files.empty()) {
+    dialogue.Tell(zStrFormat(L"No pre-processed files were found for the input files [%ls]; run \"Preprocess now\" "
+                             L"first. Nothing was changed.",
+                             inputPattern.c_str()));
+    return result;
+  }
+  const std::wstring sectionName = section->GetName() ? section->GetName() : L"";
   const int existing = section->GetNumEntries();
+  if (const zsReferencesInto refs = zReferencesIntoEntries(section, 0, existing, true); refs.nReferences > 0) {
+    dialogue.Tell(zStrFormat(L"%d cross-reference%ls from other entries (%ls) point to entries of the section \"%ls\"; "
+                             L"segmentation deletes the section's entries and would break them. Remove the "
+                             L"references first. Nothing was changed.",
+                             refs.nReferences, refs.nReferences == 1 ? L"" : L"s", refs.HoldersText().c_str(),
+                             sectionName.c_str()));
+    return result;
+  }
   if (existing > 0 &&
-      !dialogue.Ask(zStrFormat(L"Segmentation first deletes the %d entries of the section \"%ls\".\n\nDelete them "
-                               L"and make new entries from the pre-processed files?",
-                               existing, section->GetName() ? section->GetName() : L"")))
+      !dialogue.Ask(zStrFormat(L"Segmentation first deletes the %d entries of the section \"%ls\", then makes new "
+                               L"entries from %d pre-processed files in the folder [%ls]:\n%ls\n\nDelete the entries "
+                               L"and segment?",
+                               existing, sectionName.c_str(), (int)files.size(),
+                               zFilenameGetPath(files.front()).c_str(), FileNames(files).c_str())))
     return result;
 
   moLog("Create entry attributes");
@@ -96,7 +125,6 @@ zsSegmentResult zRunSegmentation(zcDocument* doc, bool networkDocument, int sect
       ++result.nDeleted;
     }
     result.bChanged = result.nDeleted > 0;
-    const std::vector<std::wstring> files = zImporterInputFiles(inputPattern, true);
     moLog("Apply segmentation to files");
     for (const std::wstring& path : files) {
       moLogN("Xpr:");

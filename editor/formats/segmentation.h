@@ -11,12 +11,16 @@
 //   only white space; so does a search the engine gives up on. Segments made before stay.
 // - The run changes nothing when there is no document, when the document is a database or
 //   server document, when the section does not exist, when the rule is empty or does not
-//   compile, or when the user declines to delete the section's existing entries (asked only when
-//   there are some). Otherwise it deletes them, makes the next node ID at least 10000 (the
-//   counter is never lowered, so IDs stay unique), makes the two attribute types on the entry
-//   element where missing, and inserts the new entries marked new and changed. The document is
-//   marked changed and the section's views told (Evt_LemmasInserted). Messages about files are
-//   told after the document is released, in file order.
+//   compile, when the input pattern finds no pre-processed file, when entries outside the section
+//   refer to its entries or to nodes of their trees (whatever the answers: such entries are never
+//   deleted), or when the user declines to delete the section's existing entries (asked only when
+//   there are some, naming the folder and the files to be read). All but the user's No are told;
+//   the references' message counts them and names the entries that hold them. Otherwise the run
+//   deletes the entries, makes the next node ID at least 10000 (the counter is never lowered, so
+//   IDs stay unique), makes the two attribute types on the entry element where missing, and
+//   inserts the new entries marked new and changed. The document is marked changed and the
+//   section's views told (Evt_LemmasInserted). Messages about files are told after the document
+//   is released, in file order.
 #pragma once
 
 #include <cstddef>

@@ -318,6 +318,10 @@ TEST(ParseRules, ReferencedSensesStay) {
   EXPECT_EQ(f.Dumps(), before);
   ASSERT_EQ(f.dialogue.aTold.size(), 1u);
   EXPECT_NE(f.dialogue.aTold[0].find(L"refer"), std::wstring::npos) << f.dialogue.aTold[0];
+  // The entry holding it, cleared by the first parse, is named by its ID.
+  EXPECT_NE(f.dialogue.aTold[0].find(L"(the entry without headword of ID " + std::to_wstring(b->GetID()) + L")"),
+            std::wstring::npos)
+      << f.dialogue.aTold[0];
   // Both entries at once: the reference goes with the entry that holds it.
   EXPECT_TRUE(f.Parse(L"text:t=.*\nentry:e=(?$t)").bRan);
   EXPECT_EQ(f.Dumps(), (std::vector<std::wstring>{L"'a'", L"'b'"}));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/formats/segmentation.h"
+#include "quendle/model/references.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/event.h"
 #include "quendle/text/regex.h"
@@ -231,15 +232,132 @@ TEST_F(SegmentStage, RefusedWithoutDocumentOnNetworkDocumentsAndWithoutTheSectio
   }
 }
 
-TEST_F(SegmentStage, NoInputFilesOnlyEmptiesTheSection) {
-  t.Add(0, L"goes");
-  dialogue.answers = {true};
-  const zsSegmentResult r = zRunSegmentation(&t.doc, false, 0, L"\\w;", dir.Pattern(), dialogue);
-  EXPECT_EQ(r.nDeleted, 1);
-  EXPECT_EQ(t.Section(0)->GetNumEntries(), 0);
-  EXPECT_TRUE(Attr(L"SourceInput") && Attr(L"SourceLetter"));
-  EXPECT_GE(t.doc.GetIDAssigner()->GetNextID(), 10000u);
-  EXPECT_TRUE(dialogue.aTold.empty());
+// Without a pre-processed file there is nothing to make entries from: the stage says so and
+// deletes nothing, whatever the answer to its question would have been.
+TEST_F(SegmentStage, NoInputFilesChangesNothingAndSaysSo) {
+  const struct {
+    const char* name;
+    bool withEntries;
+    const char* sourceOnly;  // a source file that was never pre-processed, or null
+  } cases[] = {{"an empty folder", true, nullptr},
+               {"sources not pre-processed yet", true, "a.txt"},
+               {"an empty section", false, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImporterTestDoc doc;
+    ScratchFolder folder;
+    if (c.sourceOnly) folder.Write(c.sourceOnly, "a;");
+    if (c.withEntries) doc.Add(0, L"stays");
+    const moID nextID = doc.doc.GetIDAssigner()->GetNextID();
+    RecordingDialogue d;
+    d.answers = {true};
+    const zsSegmentResult r = zRunSegmentation(&doc.doc, false, 0, L"\\w;", folder.Pattern(), d);
+    EXPECT_FALSE(r.bChanged);
+    EXPECT_EQ(r.nDeleted, 0);
+    EXPECT_EQ(doc.Section(0)->GetNumEntries(), c.withEntries ? 1 : 0);
+    EXPECT_TRUE(d.aAsked.empty());
+    ASSERT_EQ(d.aTold.size(), 1u);
+    EXPECT_NE(d.aTold[0].find(folder.Pattern()), std::wstring::npos) << d.aTold[0];
+    EXPECT_NE(d.aTold[0].find(L"Nothing was changed"), std::wstring::npos) << d.aTold[0];
+    EXPECT_FALSE(doc.doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"SourceInput"));
+    EXPECT_EQ(doc.doc.GetIDAssigner()->GetNextID(), nextID);
+    EXPECT_FALSE(doc.doc.IsDirty());
+  }
+}
+
+TEST_F(SegmentStage, TheQuestionNamesTheFilesToBeRead) {
+  t.Add(0, L"old");
+  dir.Write("one.txt.preprocessed", "a;");
+  dir.Write("two.txt.preprocessed", "b;");
+  dir.Write("three.txt", "not pre-processed: not read");
+  zRunSegmentation(&t.doc, false, 0, L"\\w;", dir.Pattern(), dialogue);
+  ASSERT_EQ(dialogue.aAsked.size(), 1u);
+  const std::wstring& q = dialogue.aAsked[0];
+  EXPECT_NE(q.find(L"2 pre-processed files"), std::wstring::npos) << q;
+  EXPECT_NE(q.find(dir.path.wstring()), std::wstring::npos) << q;
+  EXPECT_NE(q.find(L"one.txt.preprocessed"), std::wstring::npos) << q;
+  EXPECT_NE(q.find(L"two.txt.preprocessed"), std::wstring::npos) << q;
+  EXPECT_EQ(q.find(L"three.txt"), std::wstring::npos) << q;
+  EXPECT_EQ(t.Section(0)->GetNumEntries(), 1) << "No keeps the entries";
+}
+
+TEST_F(SegmentStage, AQuestionWithManyFilesNamesTheFirstAndCountsTheRest) {
+  t.Add(0, L"old");
+  for (int i = 0; i < 30; ++i) dir.Write("f" + std::to_string(100 + i) + ".txt.preprocessed", "a;");
+  zRunSegmentation(&t.doc, false, 0, L"\\w;", dir.Pattern(), dialogue);
+  ASSERT_EQ(dialogue.aAsked.size(), 1u);
+  const std::wstring& q = dialogue.aAsked[0];
+  EXPECT_NE(q.find(L"30 pre-processed files"), std::wstring::npos) << q;
+  EXPECT_NE(q.find(L"f100.txt.preprocessed"), std::wstring::npos) << q;
+  EXPECT_EQ(q.find(L"f129.txt.preprocessed"), std::wstring::npos) << q;
+  EXPECT_NE(q.find(L"and 20 more"), std::wstring::npos) << q;
+}
+
+// Entries that other sections refer to are not deleted from under the references: the stage
+// refuses, counts the references and names the entries that hold them, and changes nothing, even
+// with Yes ready for its question (as an unattended run must not delete them either). References
+// among the section's own entries go with them and do not stop it.
+TEST_F(SegmentStage, EntriesOtherEntriesReferToAreNeverDeleted) {
+  enum Kind { Internal, ToEntry, ToSense, ToSubentrySense };
+  const struct {
+    const char* name;
+    std::vector<Kind> refs;
+    int outside;  // references from other sections that stop the stage
+  } cases[] = {{"within the section only", {Internal}, 0},
+               {"to an entry", {ToEntry}, 1},
+               {"to a sense", {ToSense}, 1},
+               {"to a sense of a subentry", {ToSubentrySense}, 1},
+               {"several, and one within", {ToEntry, ToSense, Internal}, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImporterTestDoc doc;
+    ScratchFolder folder;
+    folder.Write("f.txt.preprocessed", "x;y;");
+    zcDocument& d = doc.doc;
+    zcEntry* a = doc.Add(0, L"alpha");
+    zcEntry* b = doc.Add(0, L"beta");
+    zcNode* sense = d.AllocateElementByID(ELEMID_SENSE);
+    b->AddChildLast(sense);
+    zcNode* sub = d.AllocateElementByID(ELEMID_SUBENTRY);
+    b->AddChildLast(sub);
+    zcNode* subSense = d.AllocateElementByID(ELEMID_SENSE);
+    sub->AddChildLast(subSense);
+    zcEntry* other = doc.Add(1, L"gamma");
+    auto refsOf = [&](zcEntry* holder) {
+      auto* r = static_cast<zcReferences*>(d.AllocateElementByID(ELEMID_REFERENCES));
+      holder->AddChildLast(r);
+      return r;
+    };
+    for (Kind k : c.refs) {
+      if (k == Internal) refsOf(a)->AddRefSense(b->GetID(), sense->GetID(), 0);
+      if (k == ToEntry) refsOf(other)->AddRefEntry(a->GetID(), 0);
+      if (k == ToSense) refsOf(other)->AddRefSense(b->GetID(), sense->GetID(), 0);
+      if (k == ToSubentrySense) refsOf(other)->AddRefSense(b->GetID(), subSense->GetID(), 0);
+    }
+    d.ClearDirty();
+    RecordingDialogue dlg;
+    dlg.answers = {true};
+    const zsSegmentResult r = zRunSegmentation(&d, false, 0, L"\\w;", folder.Pattern(), dlg);
+    if (c.outside == 0) {
+      EXPECT_EQ(r.nDeleted, 2);
+      EXPECT_EQ(dlg.aAsked.size(), 1u);
+      EXPECT_TRUE(dlg.aTold.empty());
+      continue;
+    }
+    EXPECT_FALSE(r.bChanged);
+    EXPECT_TRUE(dlg.aAsked.empty());
+    ASSERT_EQ(dlg.aTold.size(), 1u);
+    const std::wstring& m = dlg.aTold[0];
+    EXPECT_NE(m.find(std::to_wstring(c.outside) + L" cross-reference"), std::wstring::npos) << m;
+    EXPECT_NE(m.find(L"\"gamma\""), std::wstring::npos) << "names the entry that holds them: " << m;
+    EXPECT_NE(m.find(L"Nothing was changed"), std::wstring::npos) << m;
+    EXPECT_EQ(doc.Section(0)->GetNumEntries(), 2);
+    EXPECT_EQ(doc.Section(0)->GetEntry(0), a);
+    EXPECT_EQ(doc.Section(0)->GetEntry(1), b);
+    EXPECT_EQ(d.GetNumDeleted(), 0u);
+    EXPECT_FALSE(d.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"SourceInput"));
+    EXPECT_FALSE(d.IsDirty());
+  }
 }
 
 }  // namespace
