@@ -2,8 +2,10 @@
 // would: Tools > "[Experimental] Xpressive importer" chosen from the menu bar's Tools menu, the
 // windows checked against the layout (screenshot), "Load" on a document without rules, rules
 // typed into the rule windows with real key presses, "Input files" answered from outside by
-// xpressive.sh typing the folder into the folder chooser, "Save", "Preprocess now" and "Segment
-// now" with their questions answered, the section list checked, parse rules typed with "Parse now"
+// xpressive.sh typing the folder into the folder chooser, "Save", "Segment now" with nothing
+// pre-processed (told, nothing deleted), "Preprocess now", "Segment now" refused while the other
+// section refers to the entries (also unattended) and, with the references removed, run with its
+// question answered, the section list checked, parse rules typed with "Parse now"
 // and (after a click in the list) "Parse entry now", a post-process rule, a Lua script refused and
 // then trusted and one with an error, File > Save and the document opened again. Message boxes
 // are answered here with real clicks (Yes, No when queued, OK) and their texts kept.
@@ -40,6 +42,7 @@
 #include "editor/shell/framewindow_ui.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/references.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 #include "quendle/runtime/appcontext.h"
@@ -254,6 +257,19 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
             importer->GetTexts().sInputFiles == std::wstring(pattern.begin(), pattern.end()),
         "Save took the windows' texts");
 
+  // "Segment now" before anything was pre-processed: nothing to read, so it says so and deletes
+  // nothing.
+  zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
+  const int before = section->GetNumEntries();
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Segment now"), "click Segment now before pre-processing");
+  Check(answerer.m_asTexts.size() == told + 1 && Has(answerer.m_asTexts.back(), "No pre-processed files were found") &&
+            Has(answerer.m_asTexts.back(), pattern),
+        "Segment now without pre-processed files says so, naming the input files: " +
+            (answerer.m_asTexts.size() > told ? answerer.m_asTexts.back() : ""));
+  Check(before > 0 && section->GetNumEntries() == before && g_pDoc->GetNumDeleted() == 0,
+        "and the section keeps its " + std::to_string(before) + " entries");
+
   // Pre-processing, with its question answered.
   told = answerer.m_asTexts.size();
   Check(Click(importer, "Preprocess now"), "click Preprocess now");
@@ -263,15 +279,39 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
         "a.txt.preprocessed: " + ReadFile(src / "a.txt.preprocessed"));
   Check(ReadFile(src / "b.txt.preprocessed") == "w\xC3\xB6rd #\n", "b.txt.preprocessed from UTF-16 is UTF-8");
 
-  // Segmentation into the first section, after its entries' deletion was confirmed.
-  zcLanguage* section = g_pDoc->GetDictionary()->GetLanguage(0);
-  const int before = section->GetNumEntries();
+  // The sample's second section refers to entries of the first: segmentation would delete them
+  // from under the references, so it refuses and names them, attended or not.
+  told = answerer.m_asTexts.size();
+  Check(Click(importer, "Segment now"), "click Segment now on a referenced section");
+  Check(answerer.m_asTexts.size() == told + 1 &&
+            Has(answerer.m_asTexts.back(), "cross-references from other entries (\"") &&
+            Has(answerer.m_asTexts.back(), "Nothing was changed"),
+        "Segment now refuses, counting the references and naming their entries: " +
+            (answerer.m_asTexts.size() > told ? answerer.m_asTexts.back() : ""));
+  Check(section->GetNumEntries() == before && g_pDoc->GetNumDeleted() == 0, "the referenced entries stay");
+  zApp()->SetNoUserInteraction(true);
+  Check(Click(importer, "Segment now"), "click Segment now unattended");
+  zApp()->SetNoUserInteraction(false);
+  Check(section->GetNumEntries() == before && g_pDoc->GetNumDeleted() == 0, "unattended, the entries stay too");
+
+  // The references removed, the section is segmented after its entries' deletion was confirmed;
+  // the question names the files it reads.
+  {
+    zcLanguage* other = g_pDoc->GetDictionary()->GetLanguage(1);
+    zcDocumentWriteLock lock(g_pDoc);
+    for (int i = 0; other && i < other->GetNumEntries(); ++i) {
+      std::vector<zcNode*> refs;
+      other->GetEntry(i)->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
+      for (zcNode* r : refs) static_cast<zcReferences*>(r)->RemoveAll();
+      if (!refs.empty()) other->GetEntry(i)->SetChanged(true, false);
+    }
+  }
   told = answerer.m_asTexts.size();
   Check(Click(importer, "Segment now"), "click Segment now");
-  if (before > 0)
-    Check(answerer.m_asTexts.size() >= told + 1 && answerer.m_asTexts[told].find(std::to_string(before) + " entries") !=
-                                                       std::string::npos,
-          "Segment now asked before deleting the section's " + std::to_string(before) + " entries");
+  Check(answerer.m_asTexts.size() >= told + 1 && Has(answerer.m_asTexts[told], std::to_string(before) + " entries") &&
+            Has(answerer.m_asTexts[told], "a.txt.preprocessed") && Has(answerer.m_asTexts[told], "b.txt.preprocessed"),
+        "Segment now asked before deleting the section's " + std::to_string(before) +
+            " entries, naming the files: " + (answerer.m_asTexts.size() > told ? answerer.m_asTexts[told] : ""));
   Check(section->GetNumEntries() == 3, "three entries made: " + std::to_string(section->GetNumEntries()));
   CSection* view = SectionShowing(0);
   Settle(20);
