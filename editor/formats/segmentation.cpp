@@ -90,9 +90,9 @@ zsSegmentResult zRunSegmentation(zcDocument* doc, bool networkDocument, int sect
   const std::wstring sectionName = section->GetName() ? section->GetName() : L"";
   const int existing = section->GetNumEntries();
   if (const zsReferencesInto refs = zReferencesIntoEntries(section, 0, existing, true); refs.nReferences > 0) {
-    dialogue.Tell(zStrFormat(L"%d cross-reference%ls from other entries (%ls) point to entries of the section \"%ls\"; "
-                             L"segmentation deletes the section's entries and would break them. Remove the "
-                             L"references first. Nothing was changed.",
+    dialogue.Tell(zStrFormat(L"%d cross-reference%ls from other entries (%ls) to entries of the section \"%ls\": "
+                             L"segmentation deletes the section's entries and would leave them pointing at nothing. "
+                             L"Remove the references first. Nothing was changed.",
                              refs.nReferences, refs.nReferences == 1 ? L"" : L"s", refs.HoldersText().c_str(),
                              sectionName.c_str()));
     return result;
