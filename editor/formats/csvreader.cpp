@@ -1,24 +1,8 @@
 #include "editor/formats/csvreader.h"
 
-#include <cwctype>
 #include <utility>
 
 #include "quendle/text/format.h"
-
-namespace {
-
-std::wstring Trimmed(const std::wstring& s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && std::iswspace(s[b]))
-        ++b;
-    while (e > b && std::iswspace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
 
 CSVRecordSplitter::CSVRecordSplitter(std::wstring separator, wchar_t qualifier)
     : m_sSeparator(std::move(separator)), m_cQualifier(qualifier)
@@ -28,7 +12,6 @@ CSVRecordSplitter::CSVRecordSplitter(std::wstring separator, wchar_t qualifier)
 void CSVRecordSplitter::Reset()
 {
     m_asValues.clear();
-    m_abQuoted.clear();
     m_sCurrent.clear();
     m_bCurrentQuoted = false;
     m_bInQuote = false;
@@ -39,7 +22,6 @@ void CSVRecordSplitter::Reset()
 void CSVRecordSplitter::EndValue()
 {
     m_asValues.push_back(std::move(m_sCurrent));
-    m_abQuoted.push_back(m_bCurrentQuoted);
     m_sCurrent.clear();
     m_bCurrentQuoted = false;
 }
@@ -98,7 +80,7 @@ bool CSVRecordSplitter::FeedLine(std::wstring_view line)
 }
 
 bool CSVSplitRecord(std::wstring_view record, const std::wstring& separator, wchar_t qualifier,
-                    std::vector<std::wstring>& values, bool trim)
+                    std::vector<std::wstring>& values)
 {
     CSVRecordSplitter splitter(separator, qualifier);
     bool done = false;
@@ -114,10 +96,6 @@ bool CSVSplitRecord(std::wstring_view record, const std::wstring& separator, wch
         start = nl + 1;
     }
     values = std::move(splitter.Values());
-    if (trim)
-        for (size_t i = 0; i < values.size(); ++i)
-            if (!splitter.Quoted(i))
-                values[i] = Trimmed(values[i]);
     return done;
 }
 
@@ -198,9 +176,6 @@ CSVRecordReader::zeRead CSVRecordReader::Next()
             break;
     }
     m_asValues = std::move(m_Splitter.Values());
-    for (size_t i = 0; i < m_asValues.size(); ++i)
-        if (!m_Splitter.Quoted(i))
-            m_asValues[i] = Trimmed(m_asValues[i]);
     return zeRead::Record;
 }
 

@@ -3,8 +3,8 @@
 // a value that starts with the qualifier runs to the closing qualifier and may hold the separator,
 // doubled qualifiers (one literal qualifier) and line breaks, so a record can span several
 // physical lines. A separator of several characters is one delimiter; empty values keep their
-// position. Without a qualifier nothing is quoted. In word-list mode every physical line is one
-// record whose only value is the whole line.
+// position; blanks around a value belong to it, quoted or not. Without a qualifier nothing is
+// quoted. In word-list mode every physical line is one record whose only value is the whole line.
 //
 // Contract: input is untrusted. A record never grows beyond kMaxRecordChars; a NUL character, a
 // character the decoder could not read (U+FFFD), an over-long record or a quote still open at the
@@ -27,9 +27,8 @@ public:
     /// Feeds the next physical line of the record (without its line end). True when the record is
     /// complete; false while a quoted value is still open (the next line continues it after a "\n").
     bool FeedLine(std::wstring_view line);
-    /// The values of the record so far; Quoted(i) tells whether value i was quoted.
+    /// The values of the record so far.
     std::vector<std::wstring>& Values() { return m_asValues; }
-    bool Quoted(size_t i) const { return i < m_abQuoted.size() && m_abQuoted[i]; }
     bool InQuote() const { return m_bInQuote; }
     /// Characters held for the record so far.
     size_t Size() const { return m_nChars; }
@@ -39,7 +38,6 @@ private:
     std::wstring m_sSeparator;
     wchar_t m_cQualifier;
     std::vector<std::wstring> m_asValues;
-    std::vector<bool> m_abQuoted;
     std::wstring m_sCurrent;
     bool m_bCurrentQuoted = false;
     bool m_bInQuote = false;
@@ -47,11 +45,10 @@ private:
     size_t m_nChars = 0;
 };
 
-/// Splits one record's text (line breaks inside quoted values allowed) into its values; values
-/// that were not quoted are trimmed of white space at both ends when `trim` is set. False when a
-/// quoted value is left open.
+/// Splits one record's text (line breaks inside quoted values allowed) into its values. False when
+/// a quoted value is left open.
 bool CSVSplitRecord(std::wstring_view record, const std::wstring& separator, wchar_t qualifier,
-                    std::vector<std::wstring>& values, bool trim = true);
+                    std::vector<std::wstring>& values);
 
 /// Reads records from an open text handle.
 class CSVRecordReader
@@ -69,7 +66,7 @@ public:
     /// `columnMode` false: word-list mode (lines, no splitting). The handle stays the caller's.
     CSVRecordReader(zTEXT_HANDLE file, int bomKind, int encoding, const std::wstring& separator, wchar_t qualifier,
                     bool columnMode);
-    /// The next record: its values (trimmed unless quoted, in column mode) in Values().
+    /// The next record: its values in Values().
     zeRead Next();
     const std::vector<std::wstring>& Values() const { return m_asValues; }
     /// True when the record was an empty line (Values() then holds nothing).

@@ -134,17 +134,17 @@ std::wstring Data(const char* name)
 // The files make_csv_fixtures.py writes with Python's csv module (quoted commas, doubled quotes,
 // line breaks inside values, a byte-order mark, Cyrillic, Hebrew and Arabic, Japanese, a tab
 // separator), imported with their header row: each value arrives in its field as written, line
-// breaks as "\n"; a value the file does not quote loses its outer blanks.
+// breaks as "\n", blanks around a value kept whether the file quotes it or not (Python quotes
+// only what needs it, so a value with outer blanks arrives unquoted).
 TEST(CSVImporter, FilesWrittenByPythonArriveValueByValue)
 {
     struct File
     {
         const char* name;
         const wchar_t* separator;
-        bool spacesQuoted;
     };
-    for (const File& f : {File{"python_quoted.csv", L",", false}, File{"python_bom.csv", L",", true},
-                          File{"python_tabs.tsv", L"\t", false}}) {
+    for (const File& f :
+         {File{"python_quoted.csv", L","}, File{"python_bom.csv", L","}, File{"python_tabs.tsv", L"\t"}}) {
         SCOPED_TRACE(f.name);
         CSVTestDoc t;
         Answers a;
@@ -158,7 +158,7 @@ TEST(CSVImporter, FilesWrittenByPythonArriveValueByValue)
         const std::vector<std::vector<std::wstring>> rows = {
             {L"cat", L"a small, furry animal", L"said \"meow\""},
             {L"dog", L"line one\nline two", L""},
-            {f.spacesQuoted ? L"  spaced  " : L"spaced", L"", L"trailing"},
+            {L"  spaced  ", L"", L"trailing"},
             {L"Katze", L"\u0436\u0438\u0432\u043e\u0442\u043d\u043e\u0435", L"\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"},
             {L"\u732b", L"\u3044\u306c", L"a\nb"},
         };

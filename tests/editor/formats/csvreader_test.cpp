@@ -33,7 +33,9 @@ TEST(CSVSplit, RecordsSplitAsRFC4180SaysWithTheSeparatorGiven)
         {L"\"say \"\"hi\"\"\",x", L",", L'"', {L"say \"hi\"", L"x"}, true},
         {L"\"one\ntwo\",x", L",", L'"', {L"one\ntwo", L"x"}, true},
         {L"\"open,x", L",", L'"', {}, false},
-        {L"  a  ,\"  b  \"", L",", L'"', {L"a", L"  b  "}, true},
+        // Blanks belong to the value, quoted or not.
+        {L"  a  ,\"  b  \"", L",", L'"', {L"  a  ", L"  b  "}, true},
+        {L"\ta \t, b\t", L",", L'"', {L"\ta \t", L" b\t"}, true},
         {L"a||b|c||", L"||", L'"', {L"a", L"b|c", L""}, true},
         {L"a\tb", L"\t", L'"', {L"a", L"b"}, true},
         {L"'a;b';c", L";", L'\'', {L"a;b", L"c"}, true},
@@ -46,8 +48,9 @@ TEST(CSVSplit, RecordsSplitAsRFC4180SaysWithTheSeparatorGiven)
         Values got;
         const bool complete = CSVSplitRecord(c.record, c.separator, c.qualifier, got);
         EXPECT_EQ(complete, c.complete) << c.record;
-        if (c.complete)
+        if (c.complete) {
             EXPECT_EQ(got, c.expected) << c.record;
+        }
     }
 }
 
@@ -93,15 +96,15 @@ FileRead ReadAll(const std::wstring& path, const std::wstring& sep, bool columnM
     return r;
 }
 
-// The rows make_csv_fixtures.py writes; line breaks inside values come back as "\n", and values
-// that were not quoted are trimmed.
-std::vector<Values> PythonRows(bool spacesQuoted)
+// The rows make_csv_fixtures.py writes; line breaks inside values come back as "\n", and blanks
+// around a value stay, whether the file quotes it or not.
+std::vector<Values> PythonRows()
 {
     return {
         {L"headword", L"gloss", L"note"},
         {L"cat", L"a small, furry animal", L"said \"meow\""},
         {L"dog", L"line one\nline two", L""},
-        {spacesQuoted ? L"  spaced  " : L"spaced", L"", L"trailing"},
+        {L"  spaced  ", L"", L"trailing"},
         {L"Katze", L"\u0436\u0438\u0432\u043e\u0442\u043d\u043e\u0435", L"\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627"},
         {L"\u732b", L"\u3044\u306c", L"a\nb"},
     };
@@ -113,13 +116,11 @@ TEST(CSVReader, FilesWrittenByPythonComeBackValueByValue)
     {
         const char* name;
         const wchar_t* sep;
-        bool spacesQuoted;
     };
-    for (const F& f : {F{"python_quoted.csv", L",", false}, F{"python_bom.csv", L",", true},
-                       F{"python_tabs.tsv", L"\t", false}}) {
+    for (const F& f : {F{"python_quoted.csv", L","}, F{"python_bom.csv", L","}, F{"python_tabs.tsv", L"\t"}}) {
         FileRead r = ReadAll(Data(f.name), f.sep);
         EXPECT_EQ(r.error, L"") << f.name;
-        EXPECT_EQ(r.records, PythonRows(f.spacesQuoted)) << f.name;
+        EXPECT_EQ(r.records, PythonRows()) << f.name;
     }
 }
 
