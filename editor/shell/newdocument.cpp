@@ -6,13 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Shared/editing/structure.h"
+#include "Shared/editing/newstructure.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/document.h"
 #include "quendle/model/modeldefs.h"
-#include "quendle/model/styles.h"
-#include "quendle/xml/nativexml.h"
 
 namespace fs = std::filesystem;
 
@@ -47,16 +45,6 @@ zsNewDocumentSettings zDefaultNewDocumentSettings(const std::wstring& templateFo
 }
 
 namespace {
-
-void SetCode(zcLanguage* lang, const std::wstring& code)
-{
-    if (!lang || code.empty())
-        return;
-    if (lang->GetLanguageCode() != code)
-        lang->SetLanguageCode(code.c_str());
-    if (zGetXMLLang(lang) != code)
-        zSetXMLLang(lang, code);
-}
 
 zsNewLanguageSettings LanguageFrom(const zsLanguageProperties& l)
 {
@@ -93,27 +81,8 @@ bool zBuildNewDocument(zcDocument* doc, const zsNewDocumentSettings& s, const st
         return false;
     }
     const bool fromTemplate = !s.sTemplatePath.empty();
-    if (fromTemplate) {
-        std::vector<std::wstring> errors;
-        if (!zReadStructureFile(doc, s.sTemplatePath, &errors)) {
-            error = errors.empty() ? L"the template could not be read" : errors.front();
-            return false;
-        }
-    } else {
-        doc->CreateDefaultZedraDTD();
-        doc->CreateDefaultEntities();
-    }
-    doc->SetupDefaultSorting();
-    if (doc->GetNumStyleSets() == 0) {
-        auto* set = new zcStyles(L"Default");
-        doc->AddStyleSet(set);
-        zCreateDefaultStyles(doc, set);
-    }
-    // Sections carry their language code as xml:lang; a structure without the attribute gets it
-    // here, before any section exists.
-    if (zcElement* section = doc->GetDTD()->GetElementByID(ELEMID_SECTION);
-        section && !section->FindAttributeByName(L"xml:lang"))
-        zAddAttribute(doc, section, L"xml:lang", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+    if (!zSetupNewDocumentStructure(doc, s.sTemplatePath, error))
+        return false;
 
     auto* dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY, true, false));
     if (!dict) {
@@ -140,7 +109,7 @@ bool zBuildNewDocument(zcDocument* doc, const zsNewDocumentSettings& s, const st
         lang->SetAlphabetQuicklinks(ls.sQuicklinks.c_str());
         if (!fromTemplate && (lang->GetOptions() & LANG_NOUNCLASSES))
             doc->CreateNounClassList(lang);
-        SetCode(lang, ls.sCode);
+        zSetSectionLanguageCode(lang, ls.sCode);
     }
     if (!fromTemplate) {
         doc->CreateDefaultPOSs();
