@@ -4,10 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "Shared/editing/importhelpers.h"
+#include "Shared/editing/newstructure.h"
+#include "quendle/base/globals.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
-#include "quendle/model/structurebuild.h"
 #include "quendle/text/encoding.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/strings.h"
@@ -20,6 +22,10 @@ namespace {
 
 // A line longer than this (wide characters) is not a dictionary line; it is skipped.
 constexpr size_t kMaxLine = 1 << 16;
+// Lines that are not imported are named one by one up to this many, then counted.
+constexpr int kMaxNamedLines = 20;
+// How much of such a line its message quotes.
+constexpr size_t kQuotedChars = 120;
 
 const wchar_t* const kAttrNames[] = {L"Simplified", L"Traditional", L"Pinyin", L"PinyinNum"};
 
@@ -158,31 +164,51 @@ int CImporterCEDICT::Import(bool load) {
     AddLoadErrorW((L"Could not read the file " + m_sPath).c_str());
     return -1;
   }
-  int rc;
+  int rc = 0;
   {
     zcDocumentWriteLock lock(m_pDoc);
-    if (load) {
-      if (m_pDoc->GetDocumentType().empty()) m_pDoc->CreateDoc(L"Zedra");
-      m_pDoc->CreateDefaultZedraDTD();
-      m_pDoc->CreateDefaultEntities();
-      m_pDoc->SetupDefaultSorting();
-      auto* dict = static_cast<zcDictionary*>(m_pDoc->AllocateElementByID(ELEMID_DICTIONARY, true, false));
-      m_pDoc->SetDictionary(dict);
-      dict->SetDoc(m_pDoc);
-      dict->Create(L"CEDICT", L"Chinese", 0, L"English", 0, L"CEDICT", L"Zedra CEDICT importer");
-      // The glosses of the Chinese section are the structure's translation equivalents (text).
-      if (zcLanguage* zh = dict->GetLanguage(0); zh && zh->m_aTEDesc.empty())
-        zh->m_aTEDesc.push_back(zcAttributeDesc(ELEMID_TE, 0));
-    }
-    rc = ImportLines(in, bomKind);
-    if (load) m_pDoc->CreateDefaultLabelSets();
+    if (load) rc = MakeDictionary();
+    if (rc == 0) rc = ImportLines(in, bomKind);
   }
   zCloseTextFile(in);
   return rc;
 }
 
+int CImporterCEDICT::MakeDictionary() {
+  // The structure and style set of a new document from File > New, so that the entries show
+  // styled; the default structure when the shipped template is missing or unreadable.
+  if (m_pDoc->GetDocumentType().empty()) m_pDoc->CreateDoc(L"Zedra");
+  std::wstring error;
+  const std::wstring templatePath = zBilingualTemplatePath(g_sDataPath);
+  if (!zSetupNewDocumentStructure(m_pDoc, templatePath, error)) {
+    moLog(L"CEDICT import: the template %ls could not be read (%ls); the default structure is used",
+          templatePath.c_str(), error.c_str());
+    m_pDoc->CreateDoc(L"Zedra");  // drops what was read of it
+    if (!zSetupNewDocumentStructure(m_pDoc, std::wstring(), error)) {
+      AddLoadErrorW((L"No structure could be made: " + error).c_str());
+      return -1;
+    }
+  }
+  m_pDoc->CreateDefaultLabelSets();
+  auto* dict = static_cast<zcDictionary*>(m_pDoc->AllocateElementByID(ELEMID_DICTIONARY, true, false));
+  if (!dict) {
+    AddLoadErrorW(L"The structure has no dictionary element");
+    return -1;
+  }
+  m_pDoc->SetDictionary(dict);
+  dict->SetDoc(m_pDoc);
+  dict->Create(L"CEDICT", L"Chinese", 0, L"English", 0, L"CEDICT", L"Zedra CEDICT importer");
+  zSetSectionLanguageCode(dict->GetLanguage(0), L"zh");
+  zSetSectionLanguageCode(dict->GetLanguage(1), L"en");
+  // The glosses of the Chinese section are the structure's translation equivalents (text).
+  if (zcLanguage* zh = dict->GetLanguage(0); zh && zh->m_aTEDesc.empty())
+    zh->m_aTEDesc.push_back(zcAttributeDesc(ELEMID_TE, 0));
+  return 0;
+}
+
 bool CImporterCEDICT::PrepareImport() {
   m_mapAttributes.clear();
+  m_apNew.clear();
   m_nNoGlosses = 0;
   zcDictionary* dict = m_pDoc ? m_pDoc->GetDictionary() : nullptr;
   m_pSection = dict && dict->GetNumLanguages() > 0 ? dict->GetLanguage(0) : nullptr;
@@ -195,35 +221,46 @@ bool CImporterCEDICT::PrepareImport() {
       m_mapAttributes[L"Simplified"] = lemma;
     }
   }
+  // Made as the structure editor makes them: with a style in every style set.
   for (const wchar_t* name : kAttrNames)
-    if (!m_mapAttributes[name]) m_mapAttributes[name] = zCreateAttribute(m_pDoc, entry, name, ATTRDEF_IMPLIED, ATTR_CDATA);
+    if (!m_mapAttributes[name] && !(m_mapAttributes[name] = zEnsureAttributeExists(m_pDoc, entry, name))) return false;
   return true;
 }
 
 int CImporterCEDICT::ImportLines(FILE* in, int bomKind) {
   if (!PrepareImport()) {
-    AddLoadErrorW(L"The document has no entry element or no section; nothing was imported");
+    AddLoadErrorW(L"The document has no entry element or no section, or its entry element cannot take the CEDICT "
+                  L"attributes; nothing was imported");
     return -1;
   }
   zcTextFileLineReader reader(in, bomKind, zENCODING_UTF8);
   std::vector<wchar_t> buf(kMaxLine + 1);
-  int64_t lines = 0, entries = 0, skipped = 0, tooLong = 0;
+  int64_t lines = 0, entries = 0, refused = 0;
   bool inLongLine = false, cancelled = false;
   auto lastUpdate = std::chrono::steady_clock::now();
   const int entriesBefore = m_pSection->GetNumEntries();
+  // Lines that are not imported are named (line number and text) in the load errors.
+  auto refuse = [&](const std::wstring& what) {
+    if (++refused <= kMaxNamedLines) AddLoadErrorW((L"Line " + std::to_wstring(lines) + L" " + what).c_str());
+  };
+  auto quoted = [](const std::wstring& line) {
+    return line.size() > kQuotedChars ? zStrLeft(line, kQuotedChars) + L"\u2026" : line;
+  };
   // Entries go to the end of the section, which is put in order once at the end.
   while (reader.ReadLineIntoBuf(buf.data(), buf.size())) {
     if (reader.LastLineWasCut() || inLongLine) {
+      if (!inLongLine) {
+        ++lines;
+        refuse(L"is longer than " + std::to_wstring(kMaxLine) + L" characters and was not imported");
+      }
       inLongLine = reader.LastLineWasCut();
-      if (!inLongLine) ++tooLong, ++lines;
       continue;
     }
     ++lines;
     std::wstring line(buf.data());
-    if (!line.empty()) {
-      if (ParseLine(line) == 0) ++entries;
-      else ++skipped;
-    }
+    const int parsed = ParseLine(line);
+    if (parsed == 0) ++entries;
+    else if (parsed < 0) refuse(L"is not a CEDICT entry and was not imported: " + quoted(line));
     if ((lines & 255) == 0 && std::chrono::steady_clock::now() - lastUpdate > std::chrono::milliseconds(100)) {
       lastUpdate = std::chrono::steady_clock::now();
       if (!UpdateProgress(std::to_wstring(entries) + L" entries")) {
@@ -232,14 +269,17 @@ int CImporterCEDICT::ImportLines(FILE* in, int bomKind) {
       }
     }
   }
-  if (m_pSection->GetNumEntries() != entriesBefore) m_pSection->ResortEntries(false, false, true);
-  moLog("CEDICT import: %lld lines, %lld entries, %lld skipped", (long long)lines, (long long)entries,
-        (long long)skipped);
-  if (skipped > 0)
-    AddLoadErrorW((std::to_wstring(skipped) + L" lines are not CEDICT entries (comments, or no blank) and were skipped").c_str());
-  if (tooLong > 0)
-    AddLoadErrorW((std::to_wstring(tooLong) + L" lines longer than " + std::to_wstring(kMaxLine) +
-                   L" characters were skipped").c_str());
+  if (m_pSection->GetNumEntries() != entriesBefore) {
+    m_pSection->ResortEntries(false, false, true);
+    // Entries of one headword are numbered 1..n in file order (after the section's own).
+    zFixLangHomonymNumbers(m_pSection, m_apNew);
+  }
+  m_apNew.clear();
+  moLog("CEDICT import: %lld lines, %lld entries, %lld not imported", (long long)lines, (long long)entries,
+        (long long)refused);
+  if (refused > kMaxNamedLines)
+    AddLoadErrorW((std::to_wstring(refused - kMaxNamedLines) + L" more lines are not CEDICT entries and were not imported")
+                      .c_str());
   if (m_nNoGlosses > 0)
     AddLoadErrorW((L"The section has no translation-equivalent type: the glosses of " + std::to_wstring(m_nNoGlosses) +
                    L" lines were not imported")
@@ -252,23 +292,28 @@ int CImporterCEDICT::ImportLines(FILE* in, int bomKind) {
 }
 
 int CImporterCEDICT::ParseLine(const std::wstring& line) {
-  if (!m_pSection || line.empty() || line[0] == L'#') return 1;
+  if (line.empty() || line[0] == L'#') return 1;
+  if (!m_pSection) return -1;
   const size_t blank = line.find(L' ');
-  if (blank == std::wstring::npos) return 1;
+  if (blank == std::wstring::npos) return -1;
   const std::wstring traditional = line.substr(0, blank);
   const std::wstring remainder = line.substr(blank + 1);
   const size_t blank2 = remainder.find(L' ');
   const std::wstring simplified = remainder.substr(0, blank2);
   const std::wstring rest = blank2 == std::wstring::npos ? std::wstring() : remainder.substr(blank2 + 1);
+  if (traditional.empty() || simplified.empty()) return -1;
+  // After the two headwords only the bracketed romanisation may come, then the glosses: other
+  // text would be lost, so such a line is not imported.
   std::wstring numbered, glosses;
-  if (size_t open = rest.find(L'['); open != std::wstring::npos) {
-    size_t close = rest.find(L']', open + 1);
-    numbered = rest.substr(open + 1, close == std::wstring::npos ? std::wstring::npos : close - open - 1);
+  if (const size_t open = rest.find_first_not_of(L' '); open != std::wstring::npos) {
+    const size_t close = rest[open] == L'[' ? rest.find(L']', open + 1) : std::wstring::npos;
+    if (close == std::wstring::npos) return -1;
+    numbered = rest.substr(open + 1, close - open - 1);
+    glosses = zStrTrimmed(rest.substr(close + 1));
   }
-  if (size_t close = rest.find(L']'); close != std::wstring::npos) glosses = zStrTrimmed(rest.substr(close + 1));
 
   auto* entry = static_cast<zcEntry*>(m_pDoc->AllocateElementByID(ELEMID_ENTRY, true, false));
-  if (!entry) return 1;
+  if (!entry) return -1;
   auto set = [&](const wchar_t* name, const std::wstring& value) {
     zcAttribute* a = m_mapAttributes[name];
     if (!a) return;
@@ -282,6 +327,7 @@ int CImporterCEDICT::ParseLine(const std::wstring& line) {
   entry->SetChanged(true, false);
   entry->SetNew(true, false);
   m_pSection->AddChildLast(entry);
+  m_apNew.push_back(entry);
 
   std::vector<std::wstring> pieces;
   for (const std::wstring& p : zcStrTok::StrTokFast(glosses, L"/"))

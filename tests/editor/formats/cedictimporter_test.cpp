@@ -1,14 +1,21 @@
 // The CEDICT import driver: tone marks, the line format, load, merge and refused files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "Shared/stresstest/consistency.h"
 #include "editor/formats/cedictimporter.h"
+#include "quendle/base/globals.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/outputorder.h"
+#include "quendle/model/styles.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
+#include "quendle/xml/nativexml.h"
 
 namespace {
 
@@ -105,9 +112,10 @@ TEST(CEDICTImporter, LoadsAFileIntoANewBilingualDictionary) {
   ASSERT_EQ(d->GetNumLanguages(), 2);
   EXPECT_STREQ(d->GetLanguage(0)->GetName(), L"Chinese");
   EXPECT_STREQ(d->GetLanguage(1)->GetName(), L"English");
-  // Six entry lines, the last without a line break; the comment lines and "justoneword" are not.
+  // Six entry lines, the last without a line break; the comment lines pass silently and
+  // "justoneword" is named.
   EXPECT_EQ(l.Section()->GetNumEntries(), 6);
-  EXPECT_NE(l.errors.find("3 lines are not CEDICT entries"), std::string::npos) << l.errors;
+  EXPECT_EQ(l.errors, "Line 9 is not a CEDICT entry and was not imported: justoneword\n");
 
   zcElement* entry = l.doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
   EXPECT_EQ(entry->FindAttributeByName(L"Simplified")->GetID(), (moID)ATTRID_ENTRY_LEMMASIGN);
@@ -133,6 +141,207 @@ TEST(CEDICTImporter, LoadsAFileIntoANewBilingualDictionary) {
   // The section is in order.
   for (int i = 1; i < l.Section()->GetNumEntries(); ++i)
     EXPECT_LE(std::wstring(l.Section()->GetEntry(i - 1)->GetLemmaSign()), std::wstring(l.Section()->GetEntry(i)->GetLemmaSign()));
+}
+
+// The program's data folder, pointed elsewhere for one test.
+struct DataFolder {
+  std::wstring old = g_sDataPath;
+  explicit DataFolder(const std::wstring& path) { g_sDataPath = path; }
+  ~DataFolder() { g_sDataPath = old; }
+};
+
+std::wstring SourceData() { return zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data"); }
+
+std::wstring XMLLang(zcLanguage* section) {
+  const wchar_t* v = section ? section->GetAttributeSByName(L"xml:lang") : nullptr;
+  return v ? v : L"";
+}
+
+// The published file's shape: its comment block, then entries in its order (not sorted), with
+// headwords that several lines share, a character outside the BMP, u: syllables and a line with
+// many glosses.
+std::string PublishedFile(int glosses) {
+  std::string text =
+      "# CC-CEDICT\n"
+      "# Community maintained free Chinese-English dictionary.\n"
+      "#\n"
+      "# License:\n"
+      "# Creative Commons Attribution-ShareAlike 4.0 International License\n"
+      "# https://creativecommons.org/licenses/by-sa/4.0/\n"
+      "#\n"
+      "#! version=1\n"
+      "#! subversion=0\n"
+      "#! format=ts\n"
+      "#! charset=UTF-8\n"
+      "#! entries=9\n"
+      "#! date=2024-01-01T00:00:00Z\n"
+      "#! time=1704067200\n"
+      "\xE8\xA1\x8C \xE8\xA1\x8C [xing2] /to walk/to go/\n"
+      "\xE4\xBA\x86 \xE4\xBA\x86 [le5] /(completed action marker)/\n"
+      "\xE8\xA1\x8C \xE8\xA1\x8C [hang2] /row/line/\n"
+      "\xF0\xA0\x80\x80 \xF0\xA0\x80\x80 [qiu1] /variant of hill/\n"
+      "\xE5\xA5\xB3 \xE5\xA5\xB3 [nu:3] /female/\n"
+      "\xE7\xB6\xA0 \xE7\xBB\xBF [lu:4] /green/\n"
+      "\xE4\xBA\x86 \xE4\xBA\x86 [liao3] /to finish/\n"
+      "\xE8\xA1\x8C \xE8\xA1\x8C [heng2] /behaviour/\n"
+      "\xE6\x89\x93 \xE6\x89\x93 [da3] /";
+  for (int i = 1; i <= glosses; ++i) text += "sense " + std::to_string(i) + "/";
+  return text + "\n";
+}
+
+TEST(CEDICTImporter, APublishedFileArrivesWholeLikeANewDocument) {
+  DataFolder data(SourceData());
+  constexpr int kGlosses = 300;
+  Loaded l;
+  l.io.SetDoc(&l.doc);
+  l.io.OpenDatasource(Write("published.u8", PublishedFile(kGlosses)));
+  int progress = 0;
+  std::wstring status;
+  l.rc = l.io.LoadDictionary(progress, status);
+  l.CollectErrors();
+  ASSERT_EQ(l.rc, 0) << l.errors;
+  // The file's own comment block is no error.
+  EXPECT_EQ(l.errors, "");
+  ASSERT_EQ(l.Section()->GetNumEntries(), 9);
+  zcDictionary* d = l.doc.GetDictionary();
+  EXPECT_EQ(XMLLang(d->GetLanguage(0)), L"zh");
+  EXPECT_EQ(XMLLang(d->GetLanguage(1)), L"en");
+
+  // Same headword: 1..n in file order; a headword alone keeps 0; the homonym check agrees.
+  struct Hom {
+    const wchar_t* simplified;
+    const wchar_t* pinyinNum;
+    int number;
+  };
+  const Hom homs[] = {{L"\u884C", L"xing2", 1}, {L"\u884C", L"hang2", 2}, {L"\u884C", L"heng2", 3},
+                      {L"\u4E86", L"le5", 1},   {L"\u4E86", L"liao3", 2}, {L"\u5973", L"nu:3", 0}};
+  for (const Hom& h : homs) {
+    zcEntry* found = nullptr;
+    for (int i = 0; i < l.Section()->GetNumEntries(); ++i)
+      if (zcEntry* e = l.Section()->GetEntry(i); e->GetLemmaSign() == std::wstring(h.simplified) && Attr(e, L"PinyinNum") == h.pinyinNum)
+        found = e;
+    ASSERT_TRUE(found) << zToUTF8(h.pinyinNum);
+    EXPECT_EQ(found->GetHomNum(), h.number) << zToUTF8(h.pinyinNum);
+  }
+  zsConsistencyReport report;
+  zCheckHomonymNumbers(&l.doc, report);
+  EXPECT_TRUE(report.Ok()) << (report.aFailures.empty() ? "" : report.aFailures[0]);
+
+  zcEntry* outside = l.Entry(L"\U00020000");
+  ASSERT_TRUE(outside) << "the headword outside the BMP";
+  EXPECT_EQ(Attr(outside, L"Traditional"), L"\U00020000");
+  EXPECT_EQ(Attr(outside, L"Pinyin"), L"qi\u016B");
+  EXPECT_EQ(Attr(l.Entry(L"\u5973"), L"Pinyin"), L"n\u01DA");
+  EXPECT_EQ(Attr(l.Entry(L"\u7EFF"), L"Pinyin"), L"l\u01DC");
+  EXPECT_EQ(Attr(l.Entry(L"\u7EFF"), L"Traditional"), L"\u7DA0");
+  const std::vector<std::wstring> many = Glosses(l.Entry(L"\u6253"));
+  ASSERT_EQ(many.size(), (size_t)kGlosses);
+  EXPECT_EQ(many.front(), L"sense 1");
+  EXPECT_EQ(many.back(), L"sense " + std::to_wstring(kGlosses));
+
+  // The style sets of a new document from the shipped template, the headword styled as there,
+  // and every CEDICT attribute with a style and a place in the output order of each set.
+  zcDocument shipped;
+  shipped.CreateDoc(L"Zedra");
+  std::vector<std::wstring> readErrors;
+  ASSERT_TRUE(zReadStructureFile(&shipped, SourceData() + L"/Templates/Bilingual.zddtd", &readErrors));
+  ASSERT_EQ(l.doc.GetNumStyleSets(), shipped.GetNumStyleSets());
+  ASSERT_GT(l.doc.GetNumStyleSets(), 0u);
+  zcElement* entry = l.doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+  zcElement* shippedEntry = shipped.GetDTD()->GetElementByID(ELEMID_ENTRY);
+  for (unsigned i = 0; i < l.doc.GetNumStyleSets(); ++i) {
+    zcStyles* set = l.doc.GetStyleSet(i);
+    EXPECT_EQ(std::wstring(set->GetName()), std::wstring(shipped.GetStyleSet(i)->GetName()));
+    const zcStyleAttribute* headword = set->FindAttributeStyle(entry, entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN));
+    const zcStyleAttribute* shippedHeadword =
+        shipped.GetStyleSet(i)->FindAttributeStyle(shippedEntry, shippedEntry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN));
+    ASSERT_TRUE(headword && shippedHeadword);
+    EXPECT_EQ(headword->nB, shippedHeadword->nB);
+    EXPECT_EQ(headword->sColourF, shippedHeadword->sColourF);
+    for (const wchar_t* name : {L"Simplified", L"Traditional", L"Pinyin", L"PinyinNum"}) {
+      zcAttribute* a = entry->FindAttributeByName(name);
+      ASSERT_TRUE(a) << zToUTF8(name);
+      EXPECT_TRUE(set->FindAttributeStyle(entry, a)) << zToUTF8(name);
+      zcElementOrderItems* order = set->GetOrder() ? set->GetOrder()->GetOrderElement(entry) : nullptr;
+      EXPECT_TRUE(order && order->FindIndexAttribute(a->GetID()) >= 0) << zToUTF8(name);
+    }
+  }
+}
+
+// Without the shipped template, or with a damaged one, a new document still gets a style set
+// made from its structure, and its sections their language codes.
+TEST(CEDICTImporter, WithoutTheTemplateTheDefaultStructureIsStyled) {
+  // The shipped template cut inside its style set: read in part, then refused.
+  std::ifstream in(std::string(ZD_SOURCE_DIR) + "/data/Templates/Bilingual.zddtd", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 14u);
+  std::string body = bytes.substr(14);
+  ASSERT_NE(body.find("<styleset"), std::string::npos);
+  body.resize(body.find("<styleset") + 300);
+  std::string length(4, '\0');
+  for (int i = 0; i < 4; ++i) length[(size_t)i] = char((body.size() >> (8 * i)) & 0xFF);
+  const std::filesystem::path damaged = std::filesystem::path(testing::TempDir()) / "cedict_damaged_data";
+  std::filesystem::create_directories(damaged / "Templates");
+  std::ofstream(damaged / "Templates" / "Bilingual.zddtd", std::ios::binary) << bytes.substr(0, 10) + length + body;
+  for (const std::wstring& folder : {std::wstring(), std::wstring(L"/nonexistent/data"), damaged.wstring()}) {
+    SCOPED_TRACE(zToUTF8(folder));
+    DataFolder data(folder);
+    Loaded l;
+    l.io.SetDoc(&l.doc);
+    l.io.OpenDatasource(Write("plain.u8", kFixture));
+    int progress = 0;
+    std::wstring status;
+    ASSERT_EQ(l.io.LoadDictionary(progress, status), 0);
+    EXPECT_EQ(l.Section()->GetNumEntries(), 6);
+    ASSERT_EQ(l.doc.GetNumStyleSets(), 1u);
+    zcElement* entry = l.doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    EXPECT_TRUE(l.doc.GetStyleSet(0)->FindAttributeStyle(entry, entry->FindAttributeByName(L"Pinyin")));
+    EXPECT_EQ(XMLLang(l.doc.GetDictionary()->GetLanguage(0)), L"zh");
+  }
+}
+
+TEST(CEDICTImporter, LinesThatDoNotFitAreNamedAndNotImported) {
+  const std::string text =
+      "# a comment\n"
+      "\xE4\xBD\xA0\xE5\xA5\xBD \xE4\xBD\xA0\xE5\xA5\xBD [ni3 hao3] /hello/\n"
+      "justoneword\n"
+      "\xE7\x94\xB2 \xE4\xB9\x99 stray text [jia3] /a/\n"
+      "\xE7\x94\xB2  [jia3] /two blanks/\n"
+      "\xE4\xB8\x99 \xE4\xB8\x99 [bing3 /no closing bracket/\n"
+      "nobrackets here\n"
+      "\xE4\xB8\x81 \xE4\xB8\x81 [ding1] /d/\n";
+  Loaded l;
+  l.io.SetDoc(&l.doc);
+  l.io.OpenDatasource(Write("malformed.u8", text));
+  int progress = 0;
+  std::wstring status;
+  l.rc = l.io.LoadDictionary(progress, status);
+  l.CollectErrors();
+  ASSERT_EQ(l.rc, 0) << l.errors;
+  EXPECT_EQ(l.errors,
+            "Line 3 is not a CEDICT entry and was not imported: justoneword\n"
+            "Line 4 is not a CEDICT entry and was not imported: \xE7\x94\xB2 \xE4\xB9\x99 stray text [jia3] /a/\n"
+            "Line 5 is not a CEDICT entry and was not imported: \xE7\x94\xB2  [jia3] /two blanks/\n"
+            "Line 6 is not a CEDICT entry and was not imported: \xE4\xB8\x99 \xE4\xB8\x99 [bing3 /no closing bracket/\n");
+  // The lines around them arrive; a line of two headwords alone is an entry without romanisation.
+  EXPECT_EQ(l.Section()->GetNumEntries(), 3);
+  EXPECT_TRUE(l.Entry(L"\u4F60\u597D"));
+  EXPECT_TRUE(l.Entry(L"here"));
+  EXPECT_TRUE(l.Entry(L"\u4E01"));
+
+  // Many such lines: the first ones named, the others counted.
+  std::string bad;
+  for (int i = 0; i < 25; ++i) bad += "word" + std::to_string(i) + "\n";
+  Loaded many;
+  many.io.SetDoc(&many.doc);
+  many.io.OpenDatasource(Write("manybad.u8", bad + "\xE4\xB8\x81 \xE4\xB8\x81 [ding1] /d/\n"));
+  ASSERT_EQ(many.io.LoadDictionary(progress, status), 0);
+  many.CollectErrors();
+  EXPECT_EQ(many.io.GetNumLoadErrors(), 21);
+  EXPECT_NE(many.errors.find("Line 20 is not a CEDICT entry and was not imported: word19\n"), std::string::npos);
+  EXPECT_EQ(many.errors.find("word20"), std::string::npos);
+  EXPECT_NE(many.errors.find("5 more lines are not CEDICT entries"), std::string::npos) << many.errors;
+  EXPECT_EQ(many.Section()->GetNumEntries(), 1);
 }
 
 // A document with the default structure; its first section without a translation-equivalent
@@ -173,6 +382,31 @@ TEST(CEDICTImporter, MergesIntoTheFirstSection) {
       EXPECT_NE(l.errors.find("the glosses of 5 lines were not imported"), std::string::npos) << l.errors;
     }
   }
+}
+
+TEST(CEDICTImporter, AMergeNumbersItsHomonymsAfterTheSectionsOwn) {
+  Loaded l;
+  MakeDictionary(l.doc, true);
+  l.io.SetDoc(&l.doc);
+  zcEntry* own = l.Entry(L"zz");
+  ASSERT_TRUE(own);
+  l.io.OpenDatasource(Write("homonyms.u8", "ZZ zz [zi1] /first/\nYY yy [ya1] /alone/\nZZ zz [zi3] /second/\n"));
+  int progress = 0;
+  std::wstring status;
+  l.rc = l.io.LoadMerge(progress, status);
+  l.CollectErrors();
+  ASSERT_EQ(l.rc, 0) << l.errors;
+  EXPECT_EQ(own->GetHomNum(), 1);
+  std::vector<std::wstring> byNumber(4);
+  for (int i = 0; i < l.Section()->GetNumEntries(); ++i)
+    if (zcEntry* e = l.Section()->GetEntry(i); e->GetLemmaSign() == std::wstring(L"zz") && e != own)
+      byNumber.at((size_t)e->GetHomNum()) = Attr(e, L"PinyinNum");
+  EXPECT_EQ(byNumber[2], L"zi1");
+  EXPECT_EQ(byNumber[3], L"zi3");
+  EXPECT_EQ(l.Entry(L"yy")->GetHomNum(), 0);
+  zsConsistencyReport report;
+  zCheckHomonymNumbers(&l.doc, report);
+  EXPECT_TRUE(report.Ok()) << (report.aFailures.empty() ? "" : report.aFailures[0]);
 }
 
 TEST(CEDICTImporter, RefusedFilesChangeNothing) {
@@ -227,7 +461,7 @@ TEST(CEDICTImporter, AnOverlongLineIsSkippedNotHeld) {
   l.CollectErrors();
   ASSERT_EQ(l.rc, 0) << l.errors;
   EXPECT_EQ(l.Section()->GetNumEntries(), 2);
-  EXPECT_NE(l.errors.find("1 lines longer than"), std::string::npos) << l.errors;
+  EXPECT_NE(l.errors.find("Line 2 is longer than"), std::string::npos) << l.errors;
 }
 
 TEST(CEDICTImporter, RegistersUnderItsGUIDAndTag) {
