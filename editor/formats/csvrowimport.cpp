@@ -55,8 +55,11 @@ zcEntry* NewEntry(zcDocument* doc)
 std::wstring RescueName(const wchar_t* format, size_t column, const CSVImportState& state, const CSVImportSettings& s)
 {
     std::wstring name = L"CSVValue" + zStrFormat(format, (int)column + 1);
-    if (s.bUseFirstRowForAutoFieldNames && column < state.asHeaderNames.size() && !state.asHeaderNames[column].empty())
-        name += L"." + state.asHeaderNames[column];
+    // A header is a name: the blanks around it (kept in the values) are no part of it.
+    const std::wstring header =
+        s.bUseFirstRowForAutoFieldNames && column < state.asHeaderNames.size() ? zStrTrimmed(state.asHeaderNames[column]) : L"";
+    if (!header.empty())
+        name += L"." + header;
     zMakeValidXMLName(name);
     return name;
 }

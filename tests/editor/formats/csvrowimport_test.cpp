@@ -92,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                     s.bFirstRowIsHeader = true;
                 },
                 {}, Rows{{L"hw", L"gloss"}, {L"cat", L"Katze"}}, L"cat{CSVValueColumn2_.gloss=Katze}", 1, 0},
+        RowCase{"header names are names: the blanks around them do not count",
+                [](CSVImportSettings& s) {
+                    s.aFields = Fields({kLemma});
+                    s.bFirstRowIsHeader = true;
+                },
+                {}, Rows{{L"hw", L" gloss "}, {L"cat", L" Katze "}}, L"cat{CSVValueColumn2_.gloss= Katze }", 1, 0},
         RowCase{"word list: existing headwords skipped, never trimmed",
                 [](CSVImportSettings& s) { s.bColumnMode = false; }, {L"cat"},
                 Rows{{L"cat"}, {L" dog "}, {L"emu"}}, L" dog  | cat | emu", 2, 0},
