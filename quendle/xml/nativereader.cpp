@@ -136,9 +136,29 @@ void zcNativeXMLReader::startElement(const XMLCh* const, const XMLCh* const loca
     AssignWide(buf[i].second, attrs.getValue(i));
   }
   const AttrSpan a(buf.data(), count);
+  PushSpace(name, a);
   // Element types found by name hold while entries and their node elements follow one another:
   // any other element may add, rename, reorder or delete types.
   if (!DispatchElement(name, a)) m_aKnownElements.clear();
+}
+
+void zcNativeXMLReader::PushSpace(const std::wstring& name, AttrSpan a) {
+  auto push = [&](bool preserve) {
+    m_abPreserveSpace.push_back(preserve);
+    m_aPreserveDepth.push_back((size_t)m_nDepth);
+  };
+  // The text of a translation file's segments is content, whatever xml:space says.
+  if (m_bTranslationRoot &&
+      (m_Root == zeXMLRootKind::TMX ? name == L"seg" : name == L"source" || name == L"target")) {
+    if (!m_nSegmentDepth) m_nSegmentDepth = m_nDepth;
+    push(true);
+    return;
+  }
+  for (auto& [k, v] : a)
+    if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
+      push(v == L"preserve");
+      return;
+    }
 }
 
 bool zcNativeXMLReader::DispatchElement(const std::wstring& name, AttrSpan a) {
@@ -176,16 +196,10 @@ bool zcNativeXMLReader::DispatchElement(const std::wstring& name, AttrSpan a) {
       if ((m_Root == zeXMLRootKind::TMX && name == L"tmx") || (m_Root == zeXMLRootKind::XLIFF && name == L"xliff")) {
         TranslationRoot(a);
       } else if (name == L"zedralexicon") {
-        m_bRootSeen = true;
         // The writer marks its files xml:space="preserve": tabs and line breaks in their texts are
         // content. Files without it keep the older reading, which drops them.
-        for (auto& [k, v] : a)
-          if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
-            m_abPreserveSpace.push_back(v == L"preserve");
-            m_aPreserveDepth.push_back((size_t)m_nDepth);
-          }
-      }
-      else if (m_Mode == zeNativeXMLMode::StructureOnly) {
+        m_bRootSeen = true;
+      } else if (m_Mode == zeNativeXMLMode::StructureOnly) {
         Err(L"A structure file holds no dictionary; the element '" + name + L"' is ignored");
         m_bAbandoned = true;
       } else DictionaryElement(name, a);
@@ -224,6 +238,7 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
     m_aPreserveDepth.pop_back();
     m_abPreserveSpace.pop_back();
   }
+  if (m_nSegmentDepth == m_nDepth) m_nSegmentDepth = 0;
   if (m_bGeneric) {
     GenericEndElement();
     --m_nDepth;

@@ -157,15 +157,7 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, AttrSpan a) 
     if (k == L"Name" || k == L"Description" || k == L"CreatedBy" || k == L"Copyright" || k == L"URL" || k == L"SoundPath")
       held[k] = v;
     else if (k == m_sIDAttributeName) idText = v, hasID = true;
-    else {
-      if (k == L"xml:space") {
-        if (v == L"preserve" || v == L"default") {
-          m_abPreserveSpace.push_back(v == L"preserve");
-          m_aPreserveDepth.push_back((size_t)m_nDepth);
-        }
-      }
-      other.push_back({k, v});
-    }
+    else other.push_back({k, v});
   }
   for (auto& [k, v] : other) CreateAttribute(de, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
   if (m_bFullLoad) {
@@ -224,6 +216,7 @@ void zcNativeXMLReader::TranslationRoot(AttrSpan a) {
     return;
   }
   m_bRootSeen = true;
+  m_bTranslationRoot = true;
   de->SetName(L"xml");
   m_psDictionaryName = std::make_unique<std::wstring>(L"xml");
   const wchar_t* sectionName = tmx ? L"tmxdoc" : L"xliff";
@@ -271,10 +264,6 @@ void zcNativeXMLReader::TranslationRoot(AttrSpan a) {
   }
   zcElement* he = holder->GetElement();
   for (auto& [k, v] : a) {
-    if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
-      m_abPreserveSpace.push_back(v == L"preserve");
-      m_aPreserveDepth.push_back((size_t)m_nDepth);
-    }
     if (zcAttribute* at = CreateAttribute(he, k, ATTRDEF_IMPLIED, ATTR_CDATA)) SetAttributeFromText(holder, at, v);
   }
   m_nParseLevel = tmx ? 3 : 2;
@@ -299,13 +288,7 @@ void zcNativeXMLReader::SectionElement(const std::wstring& name, AttrSpan a) {
     if (k == L"Name") secName = v, hasName = true;
     else if (k == L"AlphabetQuicklinks") quick = v, hasQuick = true;
     else if (k == m_sIDAttributeName) idText = v, hasID = true;
-    else {
-      if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
-        m_abPreserveSpace.push_back(v == L"preserve");
-        m_aPreserveDepth.push_back((size_t)m_nDepth);
-      }
-      other.push_back({k, v});
-    }
+    else other.push_back({k, v});
   }
   int64_t fileID = 0;
   if (hasID && !zParseInt64(idText, fileID)) {
@@ -442,10 +425,6 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, AttrSpan a) {
     else if (k == lsName) lemma = &v;
     else if (k == L"Incomplete") incomplete = &v;
     else {
-      if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
-        m_abPreserveSpace.push_back(v == L"preserve");
-        m_aPreserveDepth.push_back((size_t)m_nDepth);
-      }
       zcAttribute* at = CreateAttribute(ee, zdxml::AttrNameFromXML(k, m_sAttrNameBuf), ATTRDEF_IMPLIED, ATTR_CDATA);
       if (at && (k == L"HomonymNumber" || k == L"homónimo_nro") && !ee->FindAttributeByID(ATTRID_ENTRY_HOMNUM)) {
         at->SetID(ATTRID_ENTRY_HOMNUM);
@@ -623,9 +602,8 @@ void zcNativeXMLReader::FlushText() {
   }
   // The buffer is cleared, not given away, so that it keeps its room for the next text.
   const std::u16string& t = m_sPendingText;
-  // Layout between the elements of a translation file is no content.
-  if (m_Root != zeXMLRootKind::Native && (m_abPreserveSpace.empty() || !m_abPreserveSpace.back()) &&
-      t.find_first_not_of(u" \r\n\t") == std::u16string::npos) {
+  // Layout between the elements of a translation file is no content; in its segments it is.
+  if (m_Root != zeXMLRootKind::Native && !m_nSegmentDepth && t.find_first_not_of(u" \r\n\t") == std::u16string::npos) {
     m_sPendingText.clear();
     return;
   }

@@ -172,10 +172,6 @@ void zcNativeXMLReader::GenericStartElement(const std::wstring& name, AttrSpan a
   if (named.size() < n) named.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const auto& [k, v] = a[i];
-    if (k == L"xml:space" && (v == L"preserve" || v == L"default")) {
-      m_abPreserveSpace.push_back(v == L"preserve");
-      m_aPreserveDepth.push_back((size_t)m_nDepth);
-    }
     named[i].first.assign(AttrNameFromXML(k, m_sAttrNameBuf));
     named[i].second = &v;
   }

@@ -263,6 +263,9 @@ private:
   // or a node element of one (not the references element), which change no element type's name
   // or place.
   bool DispatchElement(const std::wstring& name, AttrSpan a);
+  // Pushes the element's xml:space state, when it sets one, for its content; a segment of a
+  // translation file (TMX seg, XLIFF source and target) always keeps line breaks and tabs.
+  void PushSpace(const std::wstring& name, AttrSpan a);
   void GenericEndElement();
   // declarations of files outside the native vocabulary (both modes)
   void NonNativeElementDecl(const std::wstring& name, const std::wstring& model);
@@ -316,8 +319,12 @@ private:
   zcEntry* m_pCurrentEntry = nullptr;
   unsigned m_nEntryOrderPos = kOrderPosUnknown;  // OpenNode::nOrderPos of the current entry
   std::vector<OpenNode> m_NodeStack;
+  // The xml:space state of the open elements that set one (true: "preserve"), with the element
+  // depth of each, popped at its end.
   std::vector<bool> m_abPreserveSpace;
-  std::vector<size_t> m_aPreserveDepth;  // node-stack depth at which each xml:space was pushed
+  std::vector<size_t> m_aPreserveDepth;
+  bool m_bTranslationRoot = false;  // the root element was a translation file's (TMX, XLIFF)
+  int m_nSegmentDepth = 0;  // element depth of the open segment of a translation file; 0: none
   IDMap m_IDMap;  // file ID -> ID in the document
   std::vector<std::pair<zcAttribute*, std::wstring>> m_aPendingListRefs;
   std::vector<SpecialDef> m_aSpecialTypes;

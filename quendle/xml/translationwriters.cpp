@@ -1,7 +1,9 @@
 // The TBX, TMX and XLIFF writers: the tree of a termbase or translation document written back as
 // XML, streamed to a file beside the target that is renamed into place.
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quendle/export/xmlexportoptions.h"
 #include "quendle/model/dictionary.h"
@@ -61,11 +63,20 @@ bool WrittenValue(const zcNode* node, const zcAttribute* a, std::wstring& value)
 
 enum class Dialect { TMX, XLIFF, TBX };
 
+// The attributes an entry has for the editor's own bookkeeping (its headword, homonym number and
+// incomplete mark), which no TBX element carries: a termbase entry's headword is its first term.
+bool EntryBookkeeping(const zcNode* node, const zcAttribute* a) {
+  if (!node->IsKindOfClass(NODE_ENTRY)) return false;
+  const moID id = a->GetID();
+  return id == ATTRID_ENTRY_LEMMASIGN || id == ATTRID_ENTRY_HOMNUM || id == ATTRID_ENTRY_INCOMPLETE;
+}
+
 void WriteAttributes(XMLOut& out, const zcNode* node, Dialect dialect, const wchar_t* skip = nullptr) {
   std::wstring value;
   for (unsigned i = 0; i < node->GetNumAttributes(); ++i) {
     const zcAttribute* a = node->GetAttributeDescriptor((int)i);
     if (!a || (skip && std::wstring_view(a->GetName()) == skip) || !WrittenValue(node, a, value)) continue;
+    if (dialect == Dialect::TBX && EntryBookkeeping(node, a)) continue;
     std::wstring name = a->GetName();
     // The TBX reader keeps attributes under their local names.
     if (dialect == Dialect::TBX && name == L"lang") name = L"xml:lang";
@@ -86,6 +97,17 @@ void WriteCDATA(XMLOut& out, const std::wstring& text) {
 
 void WriteNode(XMLOut& out, zcNode* node, Dialect dialect);
 
+// True when text below the node holds a line break or a tab (layout that a reader which does not
+// preserve white space would turn into a space).
+bool HoldsLayout(const zcNode* node) {
+  const int cls = node->GetClassType();
+  if (cls == NODE_TEXTNODE || cls == NODE_CDATA)
+    return static_cast<const zcText*>(node)->GetText().find_first_of(L"\n\t\r") != std::wstring::npos;
+  for (int i = 0; i < node->GetNumChildren(); ++i)
+    if (HoldsLayout(node->GetChild(i))) return true;
+  return false;
+}
+
 void WriteChildren(XMLOut& out, zcNode* node, Dialect dialect) {
   for (int i = 0; i < node->GetNumChildren(); ++i) WriteNode(out, node->GetChild(i), dialect);
 }
@@ -101,7 +123,11 @@ void WriteNode(XMLOut& out, zcNode* node, Dialect dialect) {
   if (!node->GetElement()) return;
   const std::wstring name = XMLName(node->GetElement()->GetName());
   out << L"<" << name;
-  WriteAttributes(out, node, dialect);
+  // XLIFF readers collapse white space in a unit unless it says otherwise: the line breaks and
+  // tabs of its source and target are content.
+  const bool preserve = dialect == Dialect::XLIFF && name == L"trans-unit" && HoldsLayout(node);
+  WriteAttributes(out, node, dialect, preserve ? L"xml:space" : nullptr);
+  if (preserve) out.Attr(L"xml:space", L"preserve");
   if (node->GetNumChildren() == 0) {
     out << L"/>";
     return;
@@ -248,8 +274,14 @@ int OutputTBX(zcDocument* doc, zcDictionary* dict, const std::wstring& path, con
     out << L"<martifHeader><fileDesc><sourceDesc><p>zdTerm</p></sourceDesc></fileDesc></martifHeader>\n";
   }
   out << L"<text>\n<body>\n";
+  // The section shows its entries by headword; the file keeps the order they were read in (node
+  // IDs grow as entries are read or made), entries made since at the end.
+  std::vector<zcEntry*> entries;
+  entries.reserve((size_t)section->GetNumEntries());
   for (int i = 0; i < section->GetNumEntries(); ++i)
-    if (zcEntry* e = section->GetEntry(i); e && e != header) WriteTermEntry(out, e);
+    if (zcEntry* e = section->GetEntry(i); e && e != header) entries.push_back(e);
+  std::stable_sort(entries.begin(), entries.end(), [](const zcEntry* a, const zcEntry* b) { return a->GetID() < b->GetID(); });
+  for (zcEntry* e : entries) WriteTermEntry(out, e);
   out << L"</body>\n</text>\n</martif>\n";
   return Finish(out, path, error);
 }

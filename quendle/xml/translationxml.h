@@ -6,11 +6,14 @@
 //   or the complete new file. 0 on success, -1 on failure (`error`, when given, says why).
 // - TMX and XLIFF write the tree back as it was read: TMX the entry "tmx" as the root, XLIFF the
 //   section's attributes on the root "xliff" and each entry as one of its children. CDATA nodes
-//   are written as CDATA sections.
+//   are written as CDATA sections. Line breaks and tabs in text are written as they are; an XLIFF
+//   trans-unit whose text holds one is written with xml:space="preserve".
 // - TBX writes the header entry ("_MARTIF HEADER_") as martifHeader (a minimal one when there is
-//   none), a termEntry per other entry, and for each run of term lines of one language a langSet
-//   with a tig per term line: the term from the line's "Term" attribute, the line's children as
-//   their elements. Other nodes are written as their elements.
+//   none), a termEntry per other entry in the order the entries were read or made (node ID order),
+//   and for each run of term lines of one language a langSet with a tig per term line: the term
+//   from the line's "Term" attribute, the line's children as their elements. Other nodes are
+//   written as their elements. An entry's own headword, homonym number and incomplete mark are
+//   not written (the reader takes the headword from the first term).
 // - Attributes with an empty value, or with the value of their fixed default, are left out.
 // - The caller holds the document's read lock.
 #pragma once

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -495,6 +496,55 @@ TEST(TBXImporter, SavedTBXIsWellFormedAndReadsBack) {
   EXPECT_NE(text.find("msgid \"house\""), std::string::npos) << text;
 }
 
+// translate-toolkit's reading of a translation file: "source=target" per unit, both as Python
+// writes them (repr), so line breaks and tabs show.
+std::string ToolkitUnits(const std::string& path) {
+  const std::string script = Write("units.py",
+                                   "import sys\nfrom translate.storage import factory\n"
+                                   "for u in factory.getobject(sys.argv[1]).units:\n"
+                                   "    if not u.isheader(): print(repr(u.source) + '=' + repr(u.target))\n");
+  const std::string listed = path + ".units";
+  if (std::system(("/usr/bin/python3 '" + script + "' '" + path + "' > '" + listed + "' 2>&1").c_str()) != 0)
+    return "translate-toolkit could not read " + path + ": " + ReadAll(listed);
+  return ReadAll(listed);
+}
+
+// The termbase shows its entries by headword; the saved file keeps the order of the file read,
+// and its termEntry elements carry only what the file had (no headword attribute of the editor's,
+// which is not TBX). Our reader and translate-toolkit read it back alike.
+TEST(TBXImporter, SavedTBXKeepsTheFileOrderAndOnlyTBXAttributes) {
+  Load l;
+  Open(l, TBX(),
+       Write("order.tbx", TBXFile("<termEntry id=\"z\"><langSet xml:lang=\"en\"><tig><term>zebra</term></tig></langSet>"
+                                  "<langSet xml:lang=\"de\"><tig><term>Zebra</term></tig></langSet></termEntry>\n"
+                                  "<termEntry id=\"a\"><langSet xml:lang=\"en\"><tig><term>apple</term></tig></langSet>"
+                                  "<langSet xml:lang=\"de\"><tig><term>Apfel</term></tig></langSet></termEntry>\n"
+                                  "<termEntry id=\"m\"><langSet xml:lang=\"en\"><tig><term>mango</term></tig></langSet>"
+                                  "<langSet xml:lang=\"de\"><tig><term>Mango</term></tig></langSet></termEntry>\n")));
+  ASSERT_EQ(l.rc, 0) << l.AllErrors();
+  // Renumbered homonyms and an incomplete mark are the editor's too.
+  Entry(l, L"apple")->SetHomNum(2);
+  Entry(l, L"apple")->SetIncomplete(true);
+  const std::string out = Dir() + "order-saved.tbx";
+  ASSERT_EQ(l.io->SaveAs(zFromUTF8(out)), 0);
+  const std::string text = ReadAll(out);
+  EXPECT_EQ(text.find("LemmaSign"), std::string::npos) << text;
+  EXPECT_EQ(text.find("HomNum"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Incomplete"), std::string::npos) << text;
+  EXPECT_NE(text.find("<termEntry id=\"z\">"), std::string::npos) << text;
+  const size_t zebra = text.find("zebra"), apple = text.find("apple"), mango = text.find("mango");
+  EXPECT_TRUE(zebra < apple && apple < mango) << text;
+  Load back;
+  Open(back, TBX(), out);
+  ASSERT_EQ(back.rc, 0) << back.AllErrors();
+  for (const wchar_t* lemma : {L"zebra", L"apple", L"mango"}) {
+    ASSERT_TRUE(Entry(back, lemma)) << zToUTF8(lemma);
+    EXPECT_EQ(TermLines(Entry(back, lemma)), TermLines(Entry(l, lemma)));
+  }
+  if (!HaveTool("csv2tbx")) GTEST_SKIP() << "translate-toolkit is not installed";
+  EXPECT_EQ(ToolkitUnits(out), "'zebra'='Zebra'\n'apple'='Apfel'\n'mango'='Mango'\n");
+}
+
 TEST(TBXImporter, PartialLoadRefusesSaveOverItsSourceSaveAsWorks) {
   zsTBXImportSettings s;
   s.bLoadAllLanguages = false;
@@ -626,6 +676,50 @@ TEST_F(ToolkitFiles, TBXFromTheToolkitOpensWithRightToLeftTerms) {
   ASSERT_EQ(l.rc, 0) << l.AllErrors();
   EXPECT_EQ(TermLines(Entry(l, L"house")), (std::vector<std::wstring>{L"en:house", L"xx:בית"}));
   EXPECT_EQ(TermLines(Entry(l, L"cat")), (std::vector<std::wstring>{L"en:cat", L"xx:Кошка"}));
+}
+
+// Line breaks and tabs inside segments, terms, sources and targets of the toolkit's files stay
+// through open and save, and the toolkit reads them back from what was saved; an XLIFF unit
+// without xml:space is marked on save so that the toolkit keeps them too.
+TEST_F(ToolkitFiles, LineBreaksAndTabsSurviveOpenSaveAndTheToolkit) {
+  const std::string layoutPo = Write("layout.po",
+                                     "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                     "msgid \"two\\nlines\"\nmsgstr \"zwei\\nZeilen\"\n\n"
+                                     "msgid \"tab\\there\"\nmsgstr \"Tab\\thier\"\n");
+  const std::string layoutCsv = Write("layout.csv", "\"source\",\"target\"\n\"two\nlines\",\"zwei\nZeilen\"\n"
+                                                    "\"tab\there\",\"Tab\thier\"\n");
+  const std::string bareXliff =
+      Write("bare.xlf",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.1\" "
+            "version=\"1.1\"><file original=\"f\" source-language=\"en\" datatype=\"plaintext\"><body>\n"
+            "<trans-unit id=\"1\"><source>two\nlines</source><target>zwei\nZeilen</target></trans-unit>\n"
+            "<trans-unit id=\"2\"><source>tab\there</source><target>Tab\thier</target></trans-unit>\n"
+            "</body></file></xliff>\n");
+  const std::string expected = "'two\\nlines'='zwei\\nZeilen'\n'tab\\there'='Tab\\thier'\n";
+  const struct {
+    const char* name;
+    std::string make;  // the toolkit's command, empty for a file at hand
+    std::string file;
+    std::function<CXMLImporter*()> driver;
+  } cases[] = {
+      {"TMX", "po2tmx -l de '" + layoutPo + "' ", Dir() + "layout.tmx", [] { return new CTMXImporter; }},
+      {"XLIFF", "po2xliff '" + layoutPo + "' ", Dir() + "layout.xlf", [] { return new CXLIFFImporter; }},
+      {"TBX", "csv2tbx '" + layoutCsv + "' ", Dir() + "layout.tbx", [] { return TBX(); }},
+      {"XLIFF without xml:space", "", bareXliff, [] { return new CXLIFFImporter; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.make.empty()) {
+      ASSERT_EQ(Shell(c.make + "'" + c.file + "'"), 0);
+    }
+    Load l;
+    Open(l, c.driver(), c.file);
+    ASSERT_EQ(l.rc, 0) << l.AllErrors();
+    const std::string out = Dir() + "saved-" + c.file.substr(Dir().size());
+    ASSERT_EQ(l.io->SaveAs(zFromUTF8(out)), 0);
+    EXPECT_EQ(Shell("xmllint --noout '" + out + "'"), 0);
+    EXPECT_EQ(ToolkitUnits(out), expected);
+  }
 }
 
 }  // namespace

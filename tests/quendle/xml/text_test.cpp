@@ -25,11 +25,11 @@ void PrintTo(const Piece& p, std::ostream* os) {
 }
 
 std::vector<Piece> ReadTE(const std::string& doctypeExtra, const std::string& entryAttrs,
-                          const std::string& teContent) {
+                          const std::string& teContent, const std::string& teAttrs) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE zedralexicon [\n"
                     "<!ELEMENT zedralexicon (Database)>\n" + doctypeExtra +
                     "]>\n<zedralexicon><Database><Section Name=\"en\"><Lemma LemmaSign=\"a\"" + entryAttrs +
-                    "><Sense><TE>" + teContent + "</TE></Sense></Lemma></Section></Database></zedralexicon>\n";
+                    "><Sense><TE" + teAttrs + ">" + teContent + "</TE></Sense></Lemma></Section></Database></zedralexicon>\n";
   zcDocument doc;
   doc.CreateDoc(L"Zedra");
   std::vector<std::wstring> errors;
@@ -50,6 +50,7 @@ struct TextCase {
   const char* name;
   std::string doctypeExtra, entryAttrs, content;
   std::vector<Piece> expected;
+  std::string teAttrs = "";
 };
 
 std::string Repeat(const std::string& unit, int n) {
@@ -69,6 +70,11 @@ const TextCase kTextCases[] = {
     {"PlainText", "", "", "plain text", {{NODE_TEXTNODE, L"plain text"}}},
     {"LineBreaksAndTabsDropped", "", "", "a\nb\tc\r\nd", {{NODE_TEXTNODE, L"abcd"}}},
     {"PreservedSpaceKeepsThem", "", " xml:space=\"preserve\"", "a\nb\tc", {{NODE_TEXTNODE, L"a\nb\tc"}}},
+    // Any element's xml:space holds for its content, until its end.
+    {"PreservedSpaceOnANodeKeepsThem", "", "", "a\nb\tc", {{NODE_TEXTNODE, L"a\nb\tc"}}, " xml:space=\"preserve\""},
+    {"DefaultSpaceOnANodeInsideAPreservedEntryDropsThem", "", " xml:space=\"preserve\"", "a\nb\tc",
+     {{NODE_TEXTNODE, L"abc"}}, " xml:space=\"default\""},
+    {"PreservedSpaceEndsWithItsElement", "", "", "<i xml:space=\"preserve\">q\nr</i>a\nb", {{NODE_TEXTNODE, L"ab"}}},
     {"OnlyLineBreaksGiveNoNode", "", "", "\n\t\n", {}},
     {"ReferencesJoinIntoOneNode", "", "", "x&amp;y&lt;z&#233;&#x1F600;!", {{NODE_TEXTNODE, L"x&y<z\u00E9\U0001F600!"}}},
     {"EntityTextJoins", "<!ENTITY e \"in\u00E9 \xF0\x9F\x98\x80\">\n", "", "a&e;b", {{NODE_TEXTNODE, L"ain\u00E9 \U0001F600b"}}},
@@ -87,7 +93,7 @@ class NativeXMLText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(NativeXMLText, ReadsIntoTheModelAsWritten) {
   const TextCase& c = GetParam();
-  EXPECT_EQ(ReadTE(c.doctypeExtra, c.entryAttrs, c.content), c.expected);
+  EXPECT_EQ(ReadTE(c.doctypeExtra, c.entryAttrs, c.content, c.teAttrs), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NativeXMLText, ::testing::ValuesIn(kTextCases),

@@ -140,6 +140,49 @@ TEST(TranslationRead, XLIFFRootAttributesOnTheSectionOneEntryPerFile) {
   EXPECT_EQ(l.doc.GetProperties()->GetString(L"Document", L"Type", L""), L"XLIFF");
 }
 
+// The text of TMX segments and XLIFF sources and targets is content: its line breaks and tabs
+// stay, with or without xml:space (translate-toolkit writes them raw, and marks XLIFF units
+// xml:space="preserve"); the layout between the elements around them is still no content.
+TEST(TranslationRead, LineBreaksAndTabsInSegmentsAreContent) {
+  const struct {
+    const char* name;
+    zeXMLRootKind root;
+    std::string text;
+    std::vector<std::wstring> shapes;  // parts of the entries' shape
+  } cases[] = {
+      {"TMX as po2tmx writes it", zeXMLRootKind::TMX,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tmx SYSTEM \"tmx14.dtd\">\n<tmx version=\"1.4\">\n"
+       "  <header creationtool=\"Translate Toolkit\" srclang=\"en\" datatype=\"PlainText\"/>\n  <body>\n    <tu>\n"
+       "      <tuv xml:lang=\"en\">\n        <seg>two\nlines</seg>\n      </tuv>\n"
+       "      <tuv xml:lang=\"de\">\n        <seg>Tab\there</seg>\n      </tuv>\n    </tu>\n  </body>\n</tmx>\n",
+       {L"tu(tuv xml:lang=en(seg('two\nlines'))tuv xml:lang=de(seg('Tab\there')))"}},
+      {"TMX segment with inline elements", zeXMLRootKind::TMX,
+       "<tmx version=\"1.4\"><body><tu><tuv xml:lang=\"en\"><seg>a\t<ph>x</ph>\n<ph>\t</ph> b</seg></tuv></tu></body></tmx>",
+       {L"seg('a\t'ph('x')'\n'ph('\t')' b')"}},
+      {"XLIFF as po2xliff writes it", zeXMLRootKind::XLIFF,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.1\" version=\"1.1\">\n"
+       "  <file original=\"t.po\" source-language=\"en-US\" datatype=\"plaintext\">\n    <body>\n"
+       "      <trans-unit xml:space=\"preserve\" id=\"3\" approved=\"yes\"><source>two\nlines</source>\n"
+       "        <target state=\"translated\">zwei\nZeilen</target>\n      </trans-unit>\n"
+       "      <trans-unit xml:space=\"preserve\" id=\"4\" approved=\"yes\"><source>tab\there</source>\n"
+       "        <target state=\"translated\">Tab\thier</target>\n      </trans-unit>\n    </body>\n  </file>\n</xliff>\n",
+       {L"(source('two\nlines')target state=translated('zwei\nZeilen'))",
+        L"(source('tab\there')target state=translated('Tab\thier'))"}},
+      {"XLIFF without xml:space", zeXMLRootKind::XLIFF,
+       "<xliff version=\"1.2\"><file original=\"f\"><body>\n<trans-unit id=\"1\">\n<source>a\tb\nc</source>\n"
+       "<target>x\ny</target>\n</trans-unit>\n</body></file></xliff>",
+       {L"trans-unit id=1(source('a\tb\nc')target('x\ny'))"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded l;
+    Read(l, c.root, c.text, c.root == zeXMLRootKind::TMX ? L"TMX" : L"XLIFF");
+    ASSERT_EQ(l.rc, 0) << (l.errors.empty() ? "" : zToUTF8(l.errors[0]));
+    const std::wstring shape = Shape(l.doc.GetDictionary()->GetLanguage(0));
+    for (const std::wstring& part : c.shapes) EXPECT_NE(shape.find(part), std::wstring::npos) << zToUTF8(shape);
+  }
+}
+
 TEST(TranslationRead, AnotherRootGoesThroughTheGeneralPath) {
   Loaded l;
   Read(l, zeXMLRootKind::TMX, "<lexicon><section><entry><b>x</b></entry></section></lexicon>", L"TMX");
