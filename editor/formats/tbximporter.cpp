@@ -267,46 +267,57 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
   m_pDoc->ReserveNodeIDs(zNodeIDsForXMLBytes(m_nFileSize));
   m_LoadTimer.Reset();
   m_LoadTimer.Start();
+  // An orderly stop (the user's cancel, the memory limit, a structure the conversion cannot
+  // follow) keeps what was read; anything else that ends the parse early refuses the file.
   std::wstring stopReason;
   bool stopped = false;
   {
     PauseDebugContexts pause;
     zcGuardedSAXReader reader(this, &m_aParseErrors, doctype);
+    auto fatal = [&](const std::wstring& reason) {
+      m_bFatal = true;
+      m_aParseErrors.push_back(L"Fatal error while reading: " + reason);
+    };
     try {
       reader.Get()->parse(*src);
     } catch (const TBXStop& s) {
       stopped = true;
       stopReason = s.reason;
+    } catch (const zsXMLExternalEntityRefused&) {
+      m_bFatal = true;
     } catch (const SAXParseException& e) {
-      stopped = true;
-      stopReason = Wide(e.getMessage());
+      fatal(Wide(e.getMessage()));
     } catch (const SAXException& e) {
-      stopped = true;
-      stopReason = Wide(e.getMessage());
+      fatal(Wide(e.getMessage()));
     } catch (const OutOfMemoryException&) {
       stopped = true;
       stopReason = L"Out of memory";
       AddLoadErrorW(L"ERROR: Loading stopped: out of memory");
     } catch (const XMLException& e) {
-      stopped = true;
-      stopReason = Wide(e.getMessage());
+      fatal(Wide(e.getMessage()));
     } catch (const std::bad_alloc&) {
       stopped = true;
       stopReason = L"Out of memory";
       AddLoadErrorW(L"ERROR: Loading stopped: out of memory");
     } catch (const std::exception& e) {
-      stopped = true;
-      stopReason = zFromUTF8(e.what());
+      fatal(zFromUTF8(e.what()));
     } catch (...) {
-      stopped = true;
-      stopReason = L"Unknown failure while reading";
+      fatal(L"unknown failure");
     }
   }
   m_LoadTimer.Pause();
   for (const std::wstring& e : m_aParseErrors) AddLoadErrorW(e.c_str());
   m_aParseErrors.clear();
   if (readFailed) AddLoadErrorW((L"Could not read the file " + m_sFilename).c_str());
-  if (stopped || readFailed) {
+  if (m_bFatal || readFailed) {
+    // What was read is no termbase the file holds: the document is not to be saved either.
+    m_bPartial = true;
+    src.reset();
+    zReleaseFreedMemory();
+    AddLoadErrorW(L"The file could not be read whole; the termbase is not opened");
+    return -1;
+  }
+  if (stopped) {
     m_bPartial = true;
     moLog("TBX-IMPORT: EXCEPTION: Took %lld ms [Core excluding end-processing]", (long long)m_LoadTimer.GetTime());
     try {
@@ -314,13 +325,11 @@ int CTBXImporter::LoadMerge(int& progress, std::wstring& status) {
     } catch (...) {
       AddLoadErrorW(L"ERROR: the entries read could not be completed");
     }
-    if (stopped) {
-      wchar_t head[160];
-      swprintf(head, 160, L"Loading stopped before completion after %.2f seconds, %d entries, %d terms",
-               m_LoadTimer.GetTime() / 1000.0, m_nEntriesLoaded, m_nTermsLoaded);
-      // Shown with the load errors once the load has returned (no box while the document is locked).
-      AddLoadErrorW((std::wstring(head) + L"\r\n\r\nReason: " + stopReason).c_str());
-    }
+    wchar_t head[160];
+    swprintf(head, 160, L"Loading stopped before completion after %.2f seconds, %d entries, %d terms",
+             m_LoadTimer.GetTime() / 1000.0, m_nEntriesLoaded, m_nTermsLoaded);
+    // Shown with the load errors once the load has returned (no box while the document is locked).
+    AddLoadErrorW((std::wstring(head) + L"\r\n\r\nReason: " + stopReason).c_str());
   } else {
     moLog("TBX-IMPORT: Took %lld ms [Core load time including end-processing]", (long long)m_LoadTimer.GetTime());
   }
@@ -377,19 +386,26 @@ void CTBXImporter::error(const SAXParseException& e) {
   m_aParseErrors.push_back(L"Error at line " + std::to_wstring(e.getLineNumber()) + L", column " +
                            std::to_wstring(e.getColumnNumber()) + L": " + msg);
   // The scanner only reports a passed expansion limit and would go on expanding.
-  if (msg.find(L"entity expansions") != std::wstring::npos)
-    StopLoad(L"Fatal error: too many entity expansions, the file is refused", L"Too many entity expansions");
+  if (msg.find(L"entity expansions") != std::wstring::npos) Refuse(L"Fatal error: too many entity expansions, the file is refused");
 }
 
 void CTBXImporter::fatalError(const SAXParseException& e) {
+  const std::wstring msg = Wide(e.getMessage());
   m_aParseErrors.push_back(L"Fatal error in file " + m_sFilename + L" at line " + std::to_wstring(e.getLineNumber()) +
-                           L", column " + std::to_wstring(e.getColumnNumber()) + L": " + Wide(e.getMessage()));
-  throw TBXStop{Wide(e.getMessage())};
+                           L", column " + std::to_wstring(e.getColumnNumber()) + L": " + msg);
+  if (std::wstring note = zXMLUndeclaredEntityNote(msg); !note.empty()) m_aParseErrors.push_back(note);
+  m_bFatal = true;
+  throw TBXStop{msg};
+}
+
+void CTBXImporter::Refuse(const std::wstring& message) {
+  m_aParseErrors.push_back(message);
+  m_bFatal = true;
+  throw TBXStop{message};
 }
 
 void CTBXImporter::startEntity(const XMLCh* const) {
-  if (++m_nExpansions > ZD_XML_ENTITY_EXPANSION_LIMIT)
-    StopLoad(L"Fatal error: too many entity expansions, the file is refused", L"Too many entity expansions");
+  if (++m_nExpansions > ZD_XML_ENTITY_EXPANSION_LIMIT) Refuse(L"Fatal error: too many entity expansions, the file is refused");
 }
 
 // ---- dispatch
@@ -481,8 +497,7 @@ void CTBXImporter::endElement(const XMLCh* const, const XMLCh* const localname, 
 void CTBXImporter::characters(const XMLCh* const chars, const XMLSize_t length) {
   m_nDelivered += length;
   if (m_nDelivered > (uint64_t)m_nFileSize * 20 + (1u << 16))
-    StopLoad(L"Fatal error: the text expands far beyond the file's size (entity expansion), the file is refused",
-             L"Entity expansion");
+    Refuse(L"Fatal error: the text expands far beyond the file's size (entity expansion), the file is refused");
   bool blank = true;
   for (XMLSize_t i = 0; i < length && blank; ++i)
     blank = chars[i] == u' ' || chars[i] == u'\t' || chars[i] == u'\n' || chars[i] == u'\r';

@@ -15,6 +15,8 @@
 //   is shown while the load runs (the caller shows the load errors afterwards).
 // - The file is untrusted: no external entity or DTD is read, entity expansion is capped, every
 //   failure of the parser becomes a load error and the parser is released on every path.
+// - A file that cannot be read whole (not well-formed, cut short, a reference to an external
+//   entity or to one it does not declare, too many entity expansions) is refused: -1.
 // - A load that did not read everything (stopped, or a language subset) is partial: Save over
 //   the source is refused (a save error says so); SaveAs to another path writes it.
 // - Save and SaveAs write TBX beside the target and rename it into place: a failed save leaves
@@ -124,6 +126,8 @@ private:
   zcNode* NewTermLine();
   void SplitTerm();
   void StopLoad(const std::wstring& loadError, const std::wstring& reason);
+  // Ends the parse for an error that refuses the file, `message` among the load errors.
+  void Refuse(const std::wstring& message);
   void Stopped(const std::wstring& reason);
 
   // The (type, parent type) pairs CreateDefaultStyle has styled since the structure or the styles
@@ -152,6 +156,7 @@ private:
   zcLanguage* m_pCurrentlanguage = nullptr;
   bool m_bStop = false;
   bool m_bPartial = false;
+  bool m_bFatal = false;  // the parse met an error that refuses the file
   bool m_bEndProcessed = false;
   // Per open generic element: whether it pushed a text target (elements without a node push a
   // null one, so that their text is dropped).

@@ -82,6 +82,7 @@ void zcNativeXMLReader::error(const SAXParseException& e) {
 
 void zcNativeXMLReader::fatalError(const SAXParseException& e) {
   Report(L"Fatal error", e);
+  if (std::wstring note = zXMLUndeclaredEntityNote(Wide(e.getMessage())); !note.empty()) Err(note);
   m_bAbandoned = true;
   m_bFatal = true;
 }
@@ -330,6 +331,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
     }
     reader->parseReset(token);
   } catch (const Cancelled&) {
+    m_sPendingText.clear();
+    m_bFatal = true;
+  } catch (const zsXMLExternalEntityRefused&) {
     m_sPendingText.clear();
     m_bFatal = true;
   } catch (const SAXParseException& e) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -32,15 +33,14 @@ std::wstring WideText(const XMLCh* text) {
   return text ? moUTF16ToWString(std::u16string_view(text)) : std::wstring();
 }
 
-// An entity resolver that opens nothing: every external entity or DTD becomes empty text and a
-// message.
+// An entity resolver that opens nothing: a document that needs an external entity is refused.
 class RefusingResolver : public EntityResolver {
 public:
   explicit RefusingResolver(std::vector<std::wstring>* errors) : m_pErrors(errors) {}
   InputSource* resolveEntity(const XMLCh* const, const XMLCh* const systemId) override {
-    if (m_pErrors) m_pErrors->push_back(L"External entity or DTD refused (not read): " + WideText(systemId));
-    static const XMLByte empty[1] = {0};
-    return new MemBufInputSource(empty, 0, "refused", false);
+    const std::wstring id = WideText(systemId);
+    if (m_pErrors) m_pErrors->push_back(L"External entity or DTD refused (not read): " + id + L"; the file is refused");
+    throw zsXMLExternalEntityRefused{id};
   }
 
 private:
@@ -57,23 +57,43 @@ protected:
   mutable int64_t m_nRead = 0;
 };
 
+// The bytes a source hands over first in place of the document's first ones (zXMLStandaloneHead).
+struct Head {
+  std::string text;
+  size_t replaced = 0;
+};
+
+// Hands over `head` first, then takes its bytes from `next`.
+template <class Next>
+XMLSize_t ReadWithHead(std::string& head, size_t& headPos, XMLByte* toFill, XMLSize_t maxToRead, Next next) {
+  if (headPos < head.size()) {
+    const size_t n = std::min<size_t>(maxToRead, head.size() - headPos);
+    std::memcpy(toFill, head.data() + headPos, n);
+    headPos += n;
+    return n;
+  }
+  return next();
+}
+
 class FileStream : public BinInputStream {
 public:
-  FileStream(int fd, bool* failed, int64_t* read) : m_nFd(fd), m_pbFailed(failed), m_pnRead(read) {}
+  FileStream(int fd, bool* failed, int64_t* read, std::string head)
+      : m_nFd(fd), m_pbFailed(failed), m_pnRead(read), m_sHead(std::move(head)) {}
   ~FileStream() override { ::close(m_nFd); }
   XMLFilePos curPos() const override { return (XMLFilePos)*m_pnRead; }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
-    for (;;) {
-      ssize_t n = ::read(m_nFd, toFill, maxToRead);
-      if (n >= 0) {
-        *m_pnRead += n;
-        return (XMLSize_t)n;
+    const XMLSize_t n = ReadWithHead(m_sHead, m_nHeadPos, toFill, maxToRead, [&]() -> XMLSize_t {
+      for (;;) {
+        ssize_t got = ::read(m_nFd, toFill, maxToRead);
+        if (got >= 0) return (XMLSize_t)got;
+        if (errno != EINTR) {
+          if (m_pbFailed) *m_pbFailed = true;  // the parser sees the end of the text and reports it
+          return 0;
+        }
       }
-      if (errno != EINTR) {
-        if (m_pbFailed) *m_pbFailed = true;  // the parser sees the end of the text and reports it
-        return 0;
-      }
-    }
+    });
+    *m_pnRead += (int64_t)n;
+    return n;
   }
   const XMLCh* getContentType() const override { return nullptr; }
 
@@ -81,18 +101,22 @@ private:
   int m_nFd;
   bool* m_pbFailed;
   int64_t* m_pnRead;  // the source's count, which is also this stream's place: one stream a source
+  std::string m_sHead;
+  size_t m_nHeadPos = 0;
 };
 
 class FileSource : public CountedSource {
 public:
-  FileSource(int fd, const XMLCh* sysId, bool* failed) : CountedSource(sysId), m_nFd(fd), m_pbFailed(failed) {}
+  FileSource(int fd, const XMLCh* sysId, bool* failed, Head head)
+      : CountedSource(sysId), m_nFd(fd), m_pbFailed(failed), m_Head(std::move(head)) {}
   ~FileSource() override {
     if (m_nFd >= 0) ::close(m_nFd);
   }
   // The parser asks once; the stream takes the descriptor.
   BinInputStream* makeStream() const override {
     if (m_nFd < 0) return nullptr;
-    auto* stream = new FileStream(m_nFd, m_pbFailed, &m_nRead);
+    if (m_Head.replaced && ::lseek(m_nFd, (off_t)m_Head.replaced, SEEK_SET) < 0) return nullptr;
+    auto* stream = new FileStream(m_nFd, m_pbFailed, &m_nRead, m_Head.text);
     m_nFd = -1;
     return stream;
   }
@@ -100,16 +124,21 @@ public:
 private:
   mutable int m_nFd;
   bool* m_pbFailed;
+  Head m_Head;
 };
 
 class TextStream : public BinInputStream {
 public:
-  TextStream(std::string_view bytes, int64_t* read) : m_Bytes(bytes), m_pnRead(read) {}
-  XMLFilePos curPos() const override { return m_nPos; }
+  TextStream(std::string_view bytes, int64_t* read, std::string head)
+      : m_Bytes(bytes), m_pnRead(read), m_sHead(std::move(head)) {}
+  XMLFilePos curPos() const override { return (XMLFilePos)*m_pnRead; }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
-    const size_t n = std::min<size_t>(maxToRead, m_Bytes.size() - m_nPos);
-    if (n) std::memcpy(toFill, m_Bytes.data() + m_nPos, n);
-    m_nPos += n;
+    const XMLSize_t n = ReadWithHead(m_sHead, m_nHeadPos, toFill, maxToRead, [&]() -> XMLSize_t {
+      const size_t got = std::min<size_t>(maxToRead, m_Bytes.size() - m_nPos);
+      if (got) std::memcpy(toFill, m_Bytes.data() + m_nPos, got);
+      m_nPos += got;
+      return got;
+    });
     *m_pnRead += (int64_t)n;
     return n;
   }
@@ -118,17 +147,28 @@ public:
 private:
   std::string_view m_Bytes;
   int64_t* m_pnRead;
+  std::string m_sHead;
+  size_t m_nHeadPos = 0;
   size_t m_nPos = 0;
 };
 
 class TextSource : public CountedSource {
 public:
-  TextSource(std::string_view bytes, const XMLCh* sysId) : CountedSource(sysId), m_Bytes(bytes) {}
-  BinInputStream* makeStream() const override { return new TextStream(m_Bytes, &m_nRead); }
+  TextSource(std::string_view bytes, const XMLCh* sysId, Head head)
+      : CountedSource(sysId), m_Bytes(bytes.substr(std::min(head.replaced, bytes.size()))), m_Head(std::move(head)) {}
+  BinInputStream* makeStream() const override { return new TextStream(m_Bytes, &m_nRead, m_Head.text); }
 
 private:
   std::string_view m_Bytes;
+  Head m_Head;
 };
+
+// The head a document with a document type declaration is handed over with; none for others.
+Head StandaloneHead(std::string_view head, bool doctype) {
+  Head h;
+  if (doctype && !zXMLStandaloneHead(head, h.replaced, h.text)) h = Head{};
+  return h;
+}
 
 }  // namespace
 
@@ -206,6 +246,48 @@ bool zXMLHeadHasDoctype(std::string_view head) {
   }
 }
 
+bool zXMLStandaloneHead(std::string_view head, size_t& replaced, std::string& text) {
+  replaced = 0;
+  text.clear();
+  const size_t bom = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  std::string_view t = head.substr(bom);
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (t.size() < 2 || !(t[0] == '<' || space(t[0])) || t[1] == 0) return false;  // UTF-16, EBCDIC or nothing
+  if (t.size() < 6 || t.substr(0, 5) != "<?xml" || !space(t[5])) {
+    // No declaration: one says what the document would have been read as without it.
+    replaced = bom;
+    text = std::string(head.substr(0, bom)) + "<?xml version=\"1.0\" standalone=\"yes\"?>";
+    return true;
+  }
+  const size_t end = t.find("?>");
+  if (end == std::string_view::npos) return false;
+  std::string decl(t.substr(0, end));
+  size_t at = decl.find("standalone");
+  if (at == std::string::npos) {
+    decl += " standalone=\"yes\"";
+  } else {
+    const size_t open = decl.find_first_of("\"'", at);
+    const size_t close = open == std::string::npos ? std::string::npos : decl.find(decl[open], open + 1);
+    if (close == std::string::npos) return false;  // the parser reports the broken declaration
+    if (decl.compare(open + 1, close - open - 1, "yes") == 0) return false;
+    decl.replace(open + 1, close - open - 1, "yes");
+  }
+  replaced = bom + end;
+  text = std::string(head.substr(0, bom)) + decl;
+  return true;
+}
+
+std::wstring zXMLUndeclaredEntityNote(const std::wstring& parserMessage) {
+  // The parser's words for it: "entity 'name' not found".
+  const std::wstring start = L"entity '", finish = L"' not found";
+  const size_t at = parserMessage.find(start);
+  if (at == std::wstring::npos) return {};
+  const size_t name = at + start.size(), end = parserMessage.find(finish, name);
+  if (end == std::wstring::npos) return {};
+  return L"The entity &" + parserMessage.substr(name, end - name) +
+         L"; is declared nowhere in the file (an external DTD is never read); the file is refused";
+}
+
 std::unique_ptr<InputSource> zOpenXMLFileSource(const std::wstring& path, int64_t& size, bool* failed,
                                                 std::vector<std::wstring>* errors, bool* doctype) {
   size = 0;
@@ -217,18 +299,22 @@ std::unique_ptr<InputSource> zOpenXMLFileSource(const std::wstring& path, int64_
     return nullptr;
   }
   size = (int64_t)st.st_size;
+  Head standalone;
   if (doctype) {
     char head[16384];
     ssize_t n = ::pread(fd, head, sizeof head, 0);
-    *doctype = n <= 0 || zXMLHeadHasDoctype(std::string_view(head, (size_t)n));
+    const std::string_view bytes(head, n > 0 ? (size_t)n : 0);
+    *doctype = n <= 0 || zXMLHeadHasDoctype(bytes);
+    standalone = StandaloneHead(bytes, *doctype);
   }
   std::u16string id = moWStringToUTF16(path);
-  return std::make_unique<FileSource>(fd, reinterpret_cast<const XMLCh*>(id.c_str()), failed);
+  return std::make_unique<FileSource>(fd, reinterpret_cast<const XMLCh*>(id.c_str()), failed, std::move(standalone));
 }
 
 std::unique_ptr<InputSource> zOpenXMLTextSource(std::string_view utf8, const std::wstring& sysId) {
   std::u16string id = moWStringToUTF16(sysId);
-  return std::make_unique<TextSource>(utf8, reinterpret_cast<const XMLCh*>(id.c_str()));
+  return std::make_unique<TextSource>(utf8, reinterpret_cast<const XMLCh*>(id.c_str()),
+                                      StandaloneHead(utf8.substr(0, 16384), zXMLHeadHasDoctype(utf8.substr(0, 16384))));
 }
 
 int64_t zXMLSourceBytesRead(const InputSource& src) {

@@ -409,6 +409,9 @@ TEST(TBXImporter, LimitSettings) {
   }
 }
 
+// A file that cannot be read whole is refused, as a TMX or native XML file is: nothing of it is
+// opened. Only the orderly stops (cancel, memory limit, a term the conversion cannot place) keep
+// what was read.
 TEST(TBXImporter, BrokenAndHostileFilesGiveClearLoadErrors) {
   const std::string secret = Write("secret.txt", "SECRET-CONTENT");
   const struct {
@@ -417,19 +420,26 @@ TEST(TBXImporter, BrokenAndHostileFilesGiveClearLoadErrors) {
     const wchar_t* message;
     int rc;
   } cases[] = {
-      {"truncated", TBXFile(ManyEntries(20)).substr(0, 700), L"Fatal error in file", 0},
+      {"truncated", TBXFile(ManyEntries(20)).substr(0, 700), L"Fatal error in file", -1},
       {"external entity",
        "<?xml version=\"1.0\"?><!DOCTYPE martif [<!ENTITY x SYSTEM \"file://" + secret +
-           "\">]><martif><text><body><termEntry><langSet xml:lang=\"en\"><tig><term>&x;</term></tig></langSet></termEntry>"
-           "</body></text></martif>",
-       L"External entity or DTD refused", 0},
+           "\">]><martif><text><body><termEntry><langSet xml:lang=\"en\"><tig><term>&x;</term></tig></langSet>"
+           "<langSet xml:lang=\"de\"><tig><term>Wort</term></tig></langSet></termEntry></body></text></martif>",
+       L"External entity or DTD refused", -1},
       {"expansion bomb",
        "<?xml version=\"1.0\"?><!DOCTYPE martif [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
        "<martif><text><body><termEntry><langSet xml:lang=\"en\"><tig><term>&e;&e;&e;&e;&e;&e;</term></tig></langSet>"
        "</termEntry></body></text></martif>",
-       L"entity expansion", 0},
+       L"entity expansion", -1},
+      // The form csv2tbx writes names its DTD, which is never read: an entity only it could
+      // declare is named, not dropped from the term.
+      {"entity only the external DTD declares",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE martif PUBLIC \"ISO 12200:1999A//DTD MARTIF core "
+       "(DXFcdV04)//EN\" \"TBXcdv04.dtd\">\n<martif type=\"TBX\" xml:lang=\"en\"><text><body><termEntry>"
+       "<langSet xml:lang=\"en\"><tig><term>caf&eacute; au lait</term></tig></langSet></termEntry></body></text></martif>",
+       L"The entity &eacute; is declared nowhere in the file", -1},
       {"no termbase", "<lexicon><entry/></lexicon>", L"holds no TBX termbase", -1},
       {"not XML", "\x01\x02 plain bytes", L"Fatal error", -1},
       {"term outside a language set",
@@ -441,12 +451,16 @@ TEST(TBXImporter, BrokenAndHostileFilesGiveClearLoadErrors) {
     SCOPED_TRACE(c.name);
     Load l;
     Open(l, TBX(), Write("bad.tbx", c.text));
-    EXPECT_EQ(l.rc, c.rc);
+    EXPECT_EQ(l.rc, c.rc) << l.AllErrors();
     EXPECT_TRUE(l.HasError(c.message)) << l.AllErrors();
     if (l.doc.GetDictionary()) {
       EXPECT_EQ(AllText(l.doc.GetDictionary()).find(L"SECRET"), std::wstring::npos);
       for (int i = 0; i < Section(l)->GetNumEntries(); ++i)
         for (const std::wstring& t : TermLines(Section(l)->GetEntry(i))) EXPECT_EQ(t.find(L"SECRET"), std::wstring::npos);
+    }
+    // What a refused file left in the document is not to be saved over its source.
+    if (c.rc < 0 && l.doc.GetDictionary()) {
+      EXPECT_TRUE(static_cast<CTBXImporter*>(l.io.get())->IsPartial());
     }
   }
   Load missing;

@@ -94,6 +94,89 @@ TEST(XMLReaderSetup, AnUndeclaredEntityWithoutADoctypeFailsWithItsName) {
   EXPECT_NE(r.Errors().find("nbsp"), std::string::npos) << r.Errors();
 }
 
+// A document with a document type declaration is handed to the parser as standalone: the
+// declaration says so (added, or set), everything after it is as it was.
+TEST(XMLStandaloneHead, TheDeclarationSaysStandaloneAndNothingElseChanges) {
+  const struct {
+    std::string head;
+    bool changed;
+    std::string handedOver;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", true,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\"><r/>"},
+      {"<?xml version='1.0' standalone='no' ?><!DOCTYPE r SYSTEM 'r.dtd'><r/>", true,
+       "<?xml version='1.0' standalone='yes' ?><!DOCTYPE r SYSTEM 'r.dtd'><r/>"},
+      {"\xEF\xBB\xBF<?xml\tversion=\"1.0\"?><!DOCTYPE r><r/>", true,
+       "\xEF\xBB\xBF<?xml\tversion=\"1.0\" standalone=\"yes\"?><!DOCTYPE r><r/>"},
+      {"<!DOCTYPE r PUBLIC \"-//x//EN\" \"r.dtd\"><r/>", true,
+       "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE r PUBLIC \"-//x//EN\" \"r.dtd\"><r/>"},
+      {"\n<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", true, "<?xml version=\"1.0\" standalone=\"yes\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\"><r/>"},
+      {"<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE r><r/>", false, ""},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"", false, ""},  // the declaration does not end in the head
+      {std::string("\xFF\xFE<\0?\0x\0m\0l\0", 12), false, ""},   // UTF-16
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    size_t replaced = 99;
+    std::string text;
+    ASSERT_EQ(zXMLStandaloneHead(c.head, replaced, text), c.changed);
+    if (c.changed) {
+      EXPECT_EQ(text + c.head.substr(replaced), c.handedOver);
+    }
+  }
+}
+
+// The external DTD is never read: a reference to an entity that only it could declare ends the
+// read with the entity's name, from a text as from a file, instead of vanishing from the text.
+// Entities the document declares itself read as ever.
+TEST(XMLReaderSetup, AnEntityOnlyAnExternalDTDCouldDeclareFailsWithItsName) {
+  const struct {
+    const char* name;
+    std::string xml;
+    const char* text;  // what the root holds; null: the read fails, naming &eacute;
+  } cases[] = {
+      {"declaration, external DTD", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<r>caf&eacute; au lait</r>",
+       nullptr},
+      {"no declaration, public DTD", "<!DOCTYPE r PUBLIC \"-//x//EN\" \"r.dtd\"><r>caf&eacute; au lait</r>", nullptr},
+      {"standalone no", "<?xml version=\"1.0\" standalone=\"no\"?><!DOCTYPE r SYSTEM \"r.dtd\"><r>caf&eacute; au lait</r>",
+       nullptr},
+      {"in an attribute value", "<!DOCTYPE r SYSTEM \"r.dtd\"><r a=\"&eacute;\">x</r>", nullptr},
+      {"declared in the internal subset", "<!DOCTYPE r SYSTEM \"r.dtd\" [<!ENTITY eacute \"\xC3\xA9\">]><r>caf&eacute; au lait</r>",
+       "caf\xC3\xA9 au lait"},
+      {"predefined and character references", "<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"r.dtd\"><r>a&amp;b&#233;</r>",
+       "a&b\xC3\xA9"},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / ("zd-standalone-" + std::to_string(::getpid()) + ".xml")).string();
+  for (const auto& c : cases) {
+    for (bool file : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (file ? " (file)" : " (text)"));
+      zcDocument doc;
+      doc.CreateDoc(L"");
+      std::vector<std::wstring> errors;
+      zsNativeXMLReadRequest req;
+      req.pDoc = &doc;
+      req.pErrors = &errors;
+      req.eMode = zeNativeXMLMode::Generic;
+      std::ofstream(path, std::ios::binary) << c.xml;
+      const int rc = file ? zReadNativeXMLFile(req, zFromUTF8(path)) : zReadNativeXMLText(req, c.xml);
+      std::string all;
+      for (const std::wstring& e : errors) all += zToUTF8(e) + "\n";
+      if (!c.text) {
+        EXPECT_EQ(rc, -1);
+        EXPECT_NE(all.find("The entity &eacute; is declared nowhere in the file"), std::string::npos) << all;
+        continue;
+      }
+      ASSERT_EQ(rc, 0) << all;
+      zcNode* root = doc.GetDictionary();
+      zcNode* t = root && root->GetNumChildren() ? root->GetChild(0) : nullptr;
+      ASSERT_TRUE(t && t->GetClassType() == NODE_TEXTNODE);
+      EXPECT_EQ(zToUTF8(static_cast<zcText*>(t)->GetText()), c.text);
+    }
+  }
+  std::remove(path.c_str());
+}
+
 // A load's percentage is the share of the text its source has handed the parser: it grows with
 // the read, from a text in memory as from a file, and ends at the whole.
 class RecordingProgress : public zcProgress {

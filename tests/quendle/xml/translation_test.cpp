@@ -191,7 +191,8 @@ TEST(TranslationRead, AnotherRootGoesThroughTheGeneralPath) {
   EXPECT_EQ(l.doc.GetProperties()->GetString(L"Document", L"Type", L""), L"");
 }
 
-// Hostile and broken files: a clear message, nothing read from outside, no dictionary kept half.
+// Hostile and broken files, and files that need what is never read: refused with a clear
+// message, nothing read from outside.
 TEST(TranslationRead, HostileFilesAreRefused) {
   const std::string secret = Path("secret.txt");
   std::ofstream(secret) << "SECRET-CONTENT";
@@ -211,11 +212,17 @@ TEST(TranslationRead, HostileFilesAreRefused) {
        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
        "<tmx><body><tu><tuv><seg>&f;&f;&f;&f;&f;&f;&f;&f;</seg></tuv></tu></body></tmx>",
        L"entity expansion"},
+      // The form po2tmx writes names the format's DTD, which is never read.
+      {"entity only the external DTD declares",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tmx SYSTEM \"tmx14.dtd\">\n<tmx version=\"1.4\"><body><tu>"
+       "<tuv xml:lang=\"en\"><seg>caf&eacute; au lait</seg></tuv></tu></body></tmx>",
+       L"The entity &eacute; is declared nowhere in the file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Loaded l;
     Read(l, zeXMLRootKind::TMX, c.text, L"TMX");
+    EXPECT_EQ(l.rc, -1);
     bool named = false;
     for (const std::wstring& e : l.errors) named |= e.find(c.message) != std::wstring::npos;
     EXPECT_TRUE(named) << (l.errors.empty() ? std::string("no message") : zToUTF8(l.errors.back()));
