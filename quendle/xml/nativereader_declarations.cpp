@@ -37,7 +37,21 @@ std::vector<std::wstring> ATTDATAFields(const std::wstring& s) {
 }  // namespace
 
 void zcNativeXMLReader::startDTD(const XMLCh* const name, const XMLCh* const, const XMLCh* const systemId) {
+  m_bDTDStarted = true;
   if (Wide(name) == L"zedralexicon" && !m_bGeneric) m_bNative = true;
+  if (m_bNative && m_bGenericStructure) {
+    // Only a structure is read from such a file: its nodes are not entries of sections.
+    if (m_Mode != zeNativeXMLMode::StructureOnly) {
+      Err(L"The file holds a document read from an XML file of another vocabulary, which has no sections; it "
+          L"cannot be read as a dictionary");
+      throw Cancelled();
+    }
+    // None of the core types a native structure starts from: the file declares every type.
+    zcDTD* dtd = DTD();
+    dtd->Destroy();
+    dtd->SetNextTypeID(FIRST_USER_TYPE_ID);
+    dtd->SetNextListID(1);
+  }
   // Translation files name their format's published DTD: it is not read, and that is no news.
   if (systemId && *systemId && m_Root == zeXMLRootKind::Native) Err(L"External DTD refused (not read): " + Wide(systemId));
 }
@@ -48,6 +62,10 @@ void zcNativeXMLReader::skippedEntity(const XMLCh* const name) {
 
 void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length) {
   std::wstring t = Wide(chars, length);
+  if (!m_bDTDStarted && !m_bGeneric && zStrContainsW(t, kGenericStructureMark)) {
+    m_bGenericStructure = true;
+    return;
+  }
   if (zStrContainsW(t, L"ExportListValuesByText: ON")) {
     m_bListValuesByText = true;
     return;
@@ -103,6 +121,10 @@ void zcNativeXMLReader::elementDecl(const XMLCh* const nameX, const XMLCh* const
   zcDTD* dtd = DTD();
   if (m_bGeneric) {
     NonNativeElementDecl(name, model);
+    return;
+  }
+  if (m_bNative && m_bGenericStructure) {
+    if (name != L"zedralexicon") NonNativeElementDecl(name, model);
     return;
   }
   if (!m_bNative) {

@@ -300,6 +300,9 @@ private:
   bool m_bGeneric = false;
   int m_nNonNativeDecls = 0;  // element declarations of a file outside the native vocabulary
   bool m_bNative = false;
+  // The file's structure has no section type (GenericXMLStructure comment before the DOCTYPE);
+  // the DOCTYPE has begun.
+  bool m_bGenericStructure = false, m_bDTDStarted = false;
   int m_nParseLevel = 0;
   bool m_bRootSeen = false, m_bInDTD = false, m_bInStyleSet = false, m_bInSpecialTypes = false;
   bool m_bInReferences = false, m_bInCDATA = false, m_bListValuesByText = false, m_bZeroWidthSpaces = false;

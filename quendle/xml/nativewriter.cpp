@@ -42,6 +42,7 @@ public:
     out += L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     if (opt.xml.bXSLStylesheet)
       out += L"<?xml-stylesheet type=\"text/xsl\" href=\"" + Esc(opt.sStyleSheet, true) + L"\"?>\n";
+    if (GenericStructure()) out += std::wstring(L"<!-- ") + zdxml::kGenericStructureMark + L" -->\n";
     Declarations();
     // Tabs and line breaks in texts are content; the reader drops them unless told so.
     out += L"<zedralexicon xml:space=\"preserve\">\n";
@@ -60,6 +61,11 @@ private:
   zsNativeXMLWriteOptions opt;
   std::vector<zcReferences*> referrers;
 
+  // A dictionary type and no section type: the structure of a document read from any XML file.
+  bool GenericStructure() const {
+    return dtd->GetElementByID(ELEMID_DICTIONARY) && !dtd->GetElementByID(ELEMID_SECTION);
+  }
+
   std::wstring ElemName(moID id) {
     zcElement* e = dtd->GetElementByID(id);
     return e ? e->GetName() : L"";
@@ -72,7 +78,7 @@ private:
     out += L"<!ELEMENT zedralexicon (dtd?,styleset*,users?,sortmethods?," + dict + L")>\n";
     out += L"<!ATTLIST zedralexicon xml:space (default|preserve) #IMPLIED>\n";
     for (unsigned i = 0; i < dtd->GetNumElements(); ++i) ElementDecl(dtd->GetElement(i));
-    ReferenceDecls();
+    if (!GenericStructure()) ReferenceDecls();
     for (unsigned i = 0; i < dtd->GetNumEntities(); ++i) {
       zcEntity* en = dtd->GetEntity(i);
       std::wstring name = en->GetEntity();
@@ -91,9 +97,11 @@ private:
     std::wstring name = e->GetName();
     if (!zIsXMLName(name)) return;
     std::wstring model;
-    if (e->GetID() == ELEMID_DICTIONARY) {
+    // Without a section or entry type, the dictionary and section types take the models of their
+    // child relations.
+    if (e->GetID() == ELEMID_DICTIONARY && dtd->GetElementByID(ELEMID_SECTION)) {
       model = L"(" + ElemName(ELEMID_SECTION) + L")+";
-    } else if (e->GetID() == ELEMID_SECTION) {
+    } else if (e->GetID() == ELEMID_SECTION && dtd->GetElementByID(ELEMID_ENTRY)) {
       model = L"(" + ElemName(ELEMID_ENTRY) + L")*";
     } else if (e->GetClass() == NODE_REFERENCES || e->GetID() == ELEMID_REFERENCES) {
       model = L"(reftypegroup*,reflemma*)";

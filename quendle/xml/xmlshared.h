@@ -8,6 +8,11 @@ namespace zdxml {
 // Default-type words of the ATTDATA comment, by zeDefaultType.
 extern const wchar_t* const kDefaultTypeWords[13];
 
+// The comment before the DOCTYPE of a structure that has no section type (that of a document
+// read from an XML file of any vocabulary, whose root element is the dictionary node): its
+// element types are only those declared, each with the model of its child relations.
+inline constexpr const wchar_t* kGenericStructureMark = L"GenericXMLStructure: ON";
+
 // Escapes text for element content (& < >) or an attribute value (also " and line breaks and
 // tabs as character references). Characters XML 1.0 cannot carry are dropped.
 std::wstring Esc(const std::wstring& text, bool attribute);

@@ -385,4 +385,46 @@ TEST(NonNativeDeclarations, AMergeKeepsTheDataTypeOfAnExistingAttribute) {
   EXPECT_STREQ(section->GetEntry(1)->GetAttributeS(note), L"x");
 }
 
+// The structure such a document grows is written as native XML (the structure part of its native
+// file) and read back alone as the same structure: the element types the file declared and no
+// others, with their IDs, classes, attributes (an enumeration as a list, "id" as an attribute)
+// and child relations, even where a type is named like a type of the native vocabulary. Read as
+// a dictionary, the same text is refused with a message: its nodes are not entries of sections.
+TEST(GenericXMLStructure, IsWrittenAndReadBackAloneButNeverAsADictionary) {
+  Result r = Read(
+      "<!DOCTYPE glossary [<!ELEMENT glossary (term|reference)*><!ATTLIST term kind (noun|verb) #IMPLIED>]>"
+      "<glossary><term id='t1' kind='verb'>a</term><reference to='t1'/><Lemma pronunciation='x'><Sense/></Lemma>"
+      "</glossary>");
+  ASSERT_EQ(r.rc, 0) << r.all;
+  const std::string structure = zWriteStructureXML(r.doc.get());
+  zcDocument back;
+  back.CreateDoc(L"XML");
+  std::vector<std::wstring> errors;
+  ASSERT_TRUE(zReadStructureXML(&back, structure, &errors)) << (errors.empty() ? "" : zToUTF8(errors[0]));
+  EXPECT_TRUE(errors.empty()) << zToUTF8(errors[0]);
+  EXPECT_EQ(back.GetDTD()->GetNumElements(), r.DTD()->GetNumElements());
+  EXPECT_FALSE(back.GetDTD()->GetElementByID(ELEMID_SECTION));
+  EXPECT_EQ(zWriteStructureXML(&back), structure);
+
+  std::string whole;
+  ASSERT_TRUE(zWriteNativeXML(r.doc.get(), whole));
+  Result load = Read(whole, zeNativeXMLMode::Load);
+  EXPECT_EQ(load.rc, -1);
+  EXPECT_TRUE(load.Mentions("another vocabulary")) << load.all;
+  EXPECT_FALSE(load.Root());
+  Result open = Read("<!DOCTYPE lexicon [<!ELEMENT lexicon (part+)><!ELEMENT part (item*)>]><lexicon><part><item "
+                     "LemmaSign='a'/></part></lexicon>",
+                     zeNativeXMLMode::Load);
+  ASSERT_EQ(open.rc, 0) << open.all;
+  const std::string before = zWriteStructureXML(open.doc.get());
+  std::vector<std::wstring> mergeErrors;
+  zsNativeXMLReadRequest merge;
+  merge.pDoc = open.doc.get();
+  merge.pErrors = &mergeErrors;
+  merge.eMode = zeNativeXMLMode::Merge;
+  EXPECT_EQ(zReadNativeXMLText(merge, whole), -1);
+  EXPECT_FALSE(mergeErrors.empty());
+  EXPECT_EQ(zWriteStructureXML(open.doc.get()), before);
+}
+
 }  // namespace
