@@ -46,6 +46,20 @@ bool IsElementClass(int cls) {
   }
 }
 
+// The section index of an entry header: the place of the entry's section among the sections of
+// its dictionary, as readers look it up, whatever other nodes the dictionary holds.
+int32_t SectionIndex(const zcNode* section) {
+  if (!section) return -1;
+  const zcNode* dict = section->GetParent();
+  if (!dict || section->GetClassType() != NODE_SECTION) return section->FindOurIndex();
+  int32_t i = 0;
+  for (const zcNode* c : dict->GetChildren()) {
+    if (c == section) return i;
+    if (c->GetClassType() == NODE_SECTION) ++i;
+  }
+  return -1;
+}
+
 struct RawRef {
   int32_t type;
   int32_t entryID;
@@ -126,9 +140,8 @@ struct zcNodeStreamCodec::Impl {
     zcElement* elem = node->GetElement();
     if (!elem) return Fail(L"A node without element type cannot be written");
     if (elem->GetID() == ELEMID_ENTRY) {
-      zcNode* section = node->GetParent();
       Str_WriteInt32(out, (int32_t)node->GetID());
-      Str_WriteInt32(out, section ? section->FindOurIndex() : -1);
+      Str_WriteInt32(out, SectionIndex(node->GetParent()));
     }
     if (node->IsKindOfClass(NODE_REFERENCES) && !WriteRefs(out, static_cast<zcReferences*>(node))) return false;
     unsigned n = elem->GetNumAttributes();

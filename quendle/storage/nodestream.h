@@ -7,7 +7,8 @@
 //   error node   Int32 error type with bit 30 set, String text (what was typed), String message;
 //                records of older files have the Int32 error type alone (bit 30 clear)
 //   CDATA node   String text
-//   element node [entry header: Int32 node ID, Int32 section index]   (element ID 4 only)
+//   element node [entry header: Int32 node ID, Int32 section index]   (element ID 4 only; the
+//                 index counts the sections of the dictionary, not its other children)
 //                [reference block: Int32 r; r x (Int32 type, Int32 entry ID, Int32 s, s x Int32
 //                 sense ID)]                                          (references nodes only)
 //                Int32 attribute count; per attribute of the element, in order: Int32 attribute ID

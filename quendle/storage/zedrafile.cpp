@@ -42,7 +42,11 @@ const char* const kSchema =
     "CREATE TABLE root(id INTEGER PRIMARY KEY CHECK (id = 1), data BLOB NOT NULL);"
     "CREATE TABLE entries(id INTEGER PRIMARY KEY, section INTEGER NOT NULL, data BLOB NOT NULL);";
 
+// The dictionary node record: version 1 when every child of the dictionary is a section; version
+// 2 (a document read from any XML file, whose dictionary holds its nodes) tags each child with its
+// node class and stores a child that is not a section with its whole subtree.
 constexpr int32_t kRootVersion = 1;
+constexpr int32_t kRootVersionTree = 2;
 constexpr int kProgressEvery = 1000;
 // Entry records per work item of a parallel load.
 constexpr size_t kDecodeBatch = 256;
@@ -228,30 +232,40 @@ bool ReadDescs(zcInStream& in, std::vector<zcAttributeDesc>& v) {
 }
 
 // The dictionary node and its sections without entries, with each section's special fields and
-// sort method.
+// sort method; any other child of the dictionary with its subtree.
 bool BuildRoot(zcDocument* doc, zcNodeStreamCodec& codec, std::string& out, std::vector<moID>& sectionIDs,
                std::wstring& error) {
   zcMemoryOutStream s;
   zcDictionary* dict = doc->GetDictionary();
   sectionIDs.clear();
-  Str_WriteInt32(s, kRootVersion);
   if (!dict) {
+    Str_WriteInt32(s, kRootVersion);
     Str_WriteInt32(s, 0);
     out = s.TakeData();
     return true;
   }
+  const int n = dict->GetNumChildren();
+  const bool tree = dict->GetNumSections() != n;
+  Str_WriteInt32(s, tree ? kRootVersionTree : kRootVersion);
   Str_WriteInt32(s, (int32_t)dict->GetID());
   if (!codec.WriteNode(s, dict, false)) {
     error = codec.GetLastError();
     return false;
   }
-  int n = dict->GetNumChildren();
   Str_WriteInt32(s, n);
   for (int i = 0; i < n; ++i) {
     zcNode* node = dict->GetChild(i);
+    if (tree) Str_WriteByte(s, (uint8_t)node->GetClassType());
     if (!node->IsClass(NODE_SECTION)) {
-      error = L"The dictionary holds a node that is not a section";
-      return false;
+      if (node->GetElement()) {
+        Str_WriteInt32(s, (int32_t)node->GetID());
+        Str_WriteInt32(s, (int32_t)node->GetElement()->GetID());
+      }
+      if (!codec.WriteNode(s, node, true)) {
+        error = codec.GetLastError();
+        return false;
+      }
+      continue;
     }
     auto* l = static_cast<zcLanguage*>(node);
     sectionIDs.push_back(l->GetID());
@@ -277,11 +291,43 @@ bool BuildRoot(zcDocument* doc, zcNodeStreamCodec& codec, std::string& out, std:
   return true;
 }
 
+// A child of the dictionary that is not a section, of node class `cls`, appended to `dict`.
+bool ReadRootNode(zcDocument* doc, zcNodeStreamCodec& codec, zcInStream& s, zcDictionary* dict, int cls, int index,
+                  std::wstring& error) {
+  zcNode* node = nullptr;
+  if (cls == NODE_TEXTNODE) {
+    node = doc->AllocateTextNode();
+  } else if (cls == NODE_CDATA) {
+    node = doc->AllocateCDataNode();
+  } else if (cls == NODE_ERROR) {
+    node = doc->AllocateErrorNode();
+  } else {
+    int32_t id = Str_ReadInt32(s);
+    int32_t elemID = Str_ReadInt32(s);
+    zcElement* elem = doc->GetDTD()->GetElementByID((moID)elemID);
+    if (s.IsOk() && elem && elem->GetClass() != NODE_DICTIONARY && id != 0 && !doc->FindNodeByID((moID)id)) {
+      node = doc->AllocateElement(elem, false, true);
+      if (node) node->SetID((moID)id);
+    }
+  }
+  if (!node || node->GetClassType() != cls) {
+    zDeleteTree(node);
+    error = zStrFormat(L"Node %d of the dictionary node is damaged", index);
+    return false;
+  }
+  dict->AddChildLast(node);
+  if (!codec.ReadNode(s, node)) {
+    error = zStrFormat(L"Node %d of the dictionary node could not be read: %ls", index, codec.GetLastError().c_str());
+    return false;
+  }
+  return true;
+}
+
 bool ReadRoot(zcDocument* doc, zcNodeStreamCodec& codec, const std::string& bytes, std::wstring& error) {
   zcMemoryInStream s(bytes.data(), bytes.size());
   int32_t version = Str_ReadInt32(s);
   int32_t dictID = Str_ReadInt32(s);
-  if (!s.IsOk() || version != kRootVersion) {
+  if (!s.IsOk() || (version != kRootVersion && version != kRootVersionTree)) {
     error = L"The dictionary node record is damaged or of an unknown version";
     return false;
   }
@@ -300,12 +346,23 @@ bool ReadRoot(zcDocument* doc, zcNodeStreamCodec& codec, const std::string& byte
     return false;
   }
   doc->SetDictionary(dict);
+  const bool tree = version == kRootVersionTree;
   int32_t n = Str_ReadInt32(s);
-  if (!s.IsOk() || n < 0 || n > s.Remaining() / 8) {
+  // A section takes at least eight bytes, any other child five (its class and a text's length).
+  if (!s.IsOk() || n < 0 || n > s.Remaining() / (tree ? 5 : 8)) {
     error = L"The section count of the dictionary node is damaged";
     return false;
   }
   for (int32_t i = 0; i < n; ++i) {
+    const int cls = tree ? (int)Str_ReadByte(s) : NODE_SECTION;
+    if (!s.IsOk()) {
+      error = zStrFormat(L"Node %d of the dictionary node is damaged", (int)i);
+      return false;
+    }
+    if (cls != NODE_SECTION) {
+      if (!ReadRootNode(doc, codec, s, dict, cls, (int)i, error)) return false;
+      continue;
+    }
     int32_t id = Str_ReadInt32(s);
     int32_t elemID = Str_ReadInt32(s);
     zcElement* elem = doc->GetDTD()->GetElementByID((moID)elemID);

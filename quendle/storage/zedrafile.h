@@ -7,6 +7,8 @@
 //   schema) and locked exclusively for as long as the driver keeps it open; a foreign, damaged or
 //   newer file gives < 0 with a load error, a file another connection holds gives < 0 with
 //   "in use". A path that does not exist yet gives 1 (a target for SaveAs or ExportDictionary).
+// - Any document is stored whole: a dictionary node whose children are not (all) sections, as
+//   a generic XML import makes, keeps those nodes with their subtrees in its own record.
 // - LoadDictionary fills the attached, empty document in one read transaction and returns 0.
 //   LoadMerge adds the file's structure and entries to the attached document; entry IDs that are
 //   taken get new IDs and references follow.

@@ -11,9 +11,12 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/clone.h"
 #include "quendle/model/references.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/path.h"
+#include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
 namespace {
@@ -208,6 +211,47 @@ TEST(GenericXMLImporter, AnyFileBecomesADocumentOfTypeXML) {
   EXPECT_EQ(doc.GetDictionary(), root);
   EXPECT_EQ(root->GetNumChildren(), 1);
   ASSERT_GT(again.GetNumLoadErrors(), 0);
+}
+
+// What an imported XML file becomes is saved as a native file (the Save of the editor offers that
+// file for every imported document) and opens again as the same document: every node with its
+// element type, attributes, text, place and ID, and the document's type.
+TEST(GenericXMLImporter, TheImportedDocumentIsSavedAsANativeFileAndReopensEqual) {
+  std::string xml = testing::TempDir() + "generic_save.xml";
+  std::ofstream(xml, std::ios::binary)
+      << "<?xml version='1.0'?>\n<!DOCTYPE book [<!ELEMENT book (chapter+)><!ATTLIST chapter n CDATA #REQUIRED>]>\n"
+         "<book xml:lang='fr'>\n  <chapter n='1' id='c1'>Un <em>deux</em> trois</chapter>\n"
+         "  <chapter n='2'><![CDATA[a < b]]></chapter>\n</book>\n";
+  zcDocument doc;
+  doc.CreateDoc(L"");
+  CGenericXMLImporterTest import;
+  import.SetDoc(&doc);
+  ASSERT_GT(import.OpenDatasource(zFromUTF8(xml)), 0);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(import.LoadDictionary(progress, status), 0) << (import.GetNumLoadErrors() ? import.GetLoadError(0) : L"");
+
+  std::string native = testing::TempDir() + "generic_save.zddict";
+  std::remove(native.c_str());
+  zcZedraFile save;
+  save.SetDoc(&doc);
+  ASSERT_EQ(save.SaveAs(zFromUTF8(native)), 0) << (save.GetNumSaveErrors() ? save.GetSaveError(0).first : L"");
+  save.Close();
+
+  zcDocument back;
+  zcZedraFile open;
+  open.AttachDoc(&back);
+  ASSERT_GT(open.OpenDatasource(zFromUTF8(native)), 0);
+  ASSERT_EQ(open.LoadDictionary(progress, status), 0) << (open.GetNumLoadErrors() ? open.GetLoadError(0) : L"");
+  EXPECT_TRUE(back.DocumentTypeIs(L"XML"));
+  ASSERT_TRUE(back.GetDictionary());
+  EXPECT_STREQ(back.GetDictionary()->GetElement()->GetName(), L"book");
+  zsCompareContext ctx;
+  ctx.bStrictAttributeTypes = ctx.bCompareNodeIDs = ctx.bCompareElementIDs = true;
+  EXPECT_TRUE(doc.GetDictionary()->CompareTree(back.GetDictionary(), ctx));
+  EXPECT_EQ(zToUTF8(back.GetDictionary()->GenerateXML()), zToUTF8(doc.GetDictionary()->GenerateXML()));
+  open.Close();
+  std::remove(native.c_str());
 }
 
 }  // namespace

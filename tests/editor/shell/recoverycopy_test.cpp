@@ -5,7 +5,9 @@
 
 #include "docfixture.h"
 #include "editor/shell/recoverycopy.h"
+#include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/xml/nativexml.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +77,32 @@ TEST(RecoveryCopy, HoldsTheUnsavedChanges)
     EXPECT_EQ(copied->GetNumEntries(), lang->GetNumEntries());
     EXPECT_FALSE(copied->FindEntries(L"changedheadword").empty());
     fs::remove_all(sample.parent_path());
+}
+
+TEST(RecoveryCopy, HoldsADocumentReadFromAnyXMLFile)
+{
+    // An imported XML file: its dictionary node holds the file's elements, not sections.
+    zcDocument doc;
+    doc.CreateDoc(L"XML");
+    std::vector<std::wstring> errors;
+    zsNativeXMLReadRequest read;
+    read.pDoc = &doc;
+    read.eMode = zeNativeXMLMode::Generic;
+    read.pErrors = &errors;
+    ASSERT_EQ(zReadNativeXMLText(read, "<list><item n='1'>one</item><item n='2'>two</item></list>"), 0);
+    doc.SetDirty();
+    const fs::path backups = docstest::FreshFolder("zd_recovery_generic") / "Backups";
+    std::wstring path;
+    std::wstring error;
+    ASSERT_TRUE(zWriteRecoveryCopy(&doc, backups.wstring(), L"list", std::tm{}, path, error))
+        << std::string(error.begin(), error.end());
+    auto copy = docstest::LoadNative(path);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->GetDictionary());
+    zsCompareContext ctx;
+    ctx.bCompareNodeIDs = ctx.bCompareElementIDs = true;
+    EXPECT_TRUE(doc.GetDictionary()->CompareTree(copy->GetDictionary(), ctx));
+    EXPECT_EQ(copy->GetDictionary()->GetNumChildren(), 2);
 }
 
 TEST(RecoveryCopy, ReportsAFolderThatCannotBeMade)

@@ -1017,3 +1017,176 @@ TEST(ZedraFile, TermFieldWithAnIDAboveTheTypeCounterSurvivesSaveAndReopen) {
   l->io->Close();
   std::remove(path.c_str());
 }
+
+namespace {
+
+// An XML file of no known vocabulary: declared and undeclared elements, an enumerated attribute,
+// attributes out of name order, "id", text directly in the root, indentation, an entity, CDATA,
+// characters outside the Basic Multilingual Plane, preserved line breaks and element names the
+// native vocabulary gives fixed types to (Sense, Subentry).
+const char kGenericXML[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE glossary [\n"
+    "  <!ELEMENT glossary (#PCDATA|term|Sense|note)*>\n"
+    "  <!ATTLIST term kind (noun|verb) #IMPLIED>\n"
+    "  <!ENTITY co \"company\">\n"
+    "]>\n"
+    "<glossary lang=\"en\" id=\"g1\">Intro &amp; &co;\n"
+    "  <term zeta=\"z\" id=\"t1\" kind=\"verb\" alpha=\"a &lt; b\">caf\xC3\xA9 <b>bold</b><![CDATA[<raw> & ]]></term>\n"
+    "  <Sense n=\"1\"><Subentry>sub</Subentry><b/></Sense>\n"
+    "  <term kind=\"noun\">\xF0\x9F\x98\x80 face</term>\n"
+    "  <note xml:space=\"preserve\">line one\n\ttabbed</note>\n"
+    "</glossary>\n";
+
+std::unique_ptr<zcDocument> ReadGeneric(const char* xml) {
+  auto doc = std::make_unique<zcDocument>();
+  doc->CreateDoc(L"XML");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = doc.get();
+  r.eMode = zeNativeXMLMode::Generic;
+  r.pErrors = &errors;
+  EXPECT_EQ(zReadNativeXMLText(r, xml), 0);
+  for (const std::wstring& e : errors) ADD_FAILURE() << zToUTF8(e);
+  return doc;
+}
+
+}  // namespace
+
+// A document read from any XML file keeps its nodes (names, attributes, text, order and IDs), its
+// structure and its type through Save As and reopen, and through an edit, Save and reopen.
+TEST(ZedraFile, AGenericXMLDocumentIsSavedAndReopensEqual) {
+  auto doc = ReadGeneric(kGenericXML);
+  zcDictionary* dict = doc->GetDictionary();
+  ASSERT_TRUE(dict);
+  ASSERT_GE(dict->GetNumChildren(), 5);
+  std::string path = TempPath("generic.zddict");
+  std::string errors;
+  ASSERT_TRUE(SaveAsFile(doc.get(), path, &errors)) << errors;
+  auto back = Open(path);
+  ASSERT_EQ(back->rc, 0) << back->errors;
+  EXPECT_EQ(back->errors, "");
+  ExpectSameDocument(doc.get(), back->doc.get());
+  EXPECT_TRUE(back->doc->DocumentTypeIs(L"XML"));
+  EXPECT_EQ(back->doc->GetProperties()->GetString(L"Document", L"Type", L""), L"XML");
+  EXPECT_EQ(back->doc->GetDictionary()->GetNumChildren(), dict->GetNumChildren());
+
+  // An edit: a text changed, a node added under the root. Save writes it and nothing else is lost.
+  zcDocument* d2 = back->doc.get();
+  zcDictionary* root = d2->GetDictionary();
+  zcElement* term = d2->GetDTD()->FindElementByName(L"term");
+  ASSERT_TRUE(term);
+  zcNode* added = d2->AllocateElement(term, true, false);
+  added->SetAttributeS(term->FindAttributeByName(L"alpha"), L"new");
+  added->AddChildLast(d2->AllocateTextNodeWithValue(L"added"));
+  root->AddChildLast(added);
+  for (zcNode* c : root->GetChildren())
+    if (c->GetElement() == term) {
+      static_cast<zcText*>(c->GetChild(0))->SetText(L"changed");
+      break;
+    }
+  d2->SetDirty();
+  std::vector<zcEntry*> none;
+  ASSERT_EQ(back->io->Save(none), 0) << Errors(*back->io);
+  back->io->Close();
+  auto again = Open(path);
+  ASSERT_EQ(again->rc, 0) << again->errors;
+  ExpectSameDocument(d2, again->doc.get());
+  // Saving without a change writes nothing.
+  ASSERT_EQ(again->io->Save(none), 0) << Errors(*again->io);
+  EXPECT_EQ(again->io->GetLastSaveRowCount(), 0);
+  again->io->Close();
+
+  // Its nodes are not entries: merging the file into a dictionary is refused and changes nothing.
+  zsXMLDoc open;
+  open.Entry(open.en, L"cat", L"chat");
+  const std::string before = FullXML(open.doc.get());
+  zcZedraFile merge;
+  merge.AttachDoc(open.doc.get());
+  ASSERT_GT(merge.OpenDatasource(zFromUTF8(path)), 0) << Errors(merge);
+  int progress = 0;
+  std::wstring status;
+  EXPECT_EQ(merge.LoadMerge(progress, status), -1);
+  EXPECT_NE(Errors(merge).find("another vocabulary"), std::string::npos) << Errors(merge);
+  EXPECT_EQ(FullXML(open.doc.get()), before);
+  merge.Close();
+  again.reset();
+  back.reset();
+  std::remove(path.c_str());
+}
+
+// Sections beside other nodes under the dictionary: each entry comes back into its own section,
+// whatever the nodes before that section.
+TEST(ZedraFile, SectionsBesideOtherNodesKeepTheirPlacesAndEntries) {
+  zsXMLDoc d;
+  d.Entry(d.en, L"cat", L"chat");
+  d.Entry(d.fr, L"chien", L"dog");
+  zcNode* note = d.NewNote();
+  note->SetAttributeI(d.note->FindAttributeByName(L"Number"), 1);  // an automatic number, as numbering gives
+  note->AddChildLast(d.doc->AllocateTextNodeWithValue(L"a note"));
+  d.dict->InsertChild(0, note);
+  d.dict->InsertChild(2, d.doc->AllocateTextNodeWithValue(L"between"));
+  std::string path = TempPath("mixed.zddict");
+  std::string errors;
+  ASSERT_TRUE(SaveAsFile(d.doc.get(), path, &errors)) << errors;
+  auto back = Open(path);
+  ASSERT_EQ(back->rc, 0) << back->errors;
+  EXPECT_EQ(back->errors, "");
+  ExpectSameDocument(d.doc.get(), back->doc.get());
+  back.reset();
+  std::remove(path.c_str());
+}
+
+// A damaged record of a generic document's nodes refuses the file with a message and no dictionary.
+TEST(ZedraFile, ADamagedGenericNodeRecordGivesALoadError) {
+  // Root element <r> (dictionary node ID 1, no attributes) and its children, as written:
+  // version 2, dictionary ID, the dictionary's record (no attributes, no children), the child count,
+  // then per child its node class, for element nodes node ID and element ID, and its record.
+  auto doc = ReadGeneric("<r><a/>text</r>");
+  const moID a = doc->GetDTD()->FindElementByName(L"a")->GetID();
+  auto hex32 = [](uint32_t v) {
+    char b[9];
+    snprintf(b, sizeof b, "%02X%02X%02X%02X", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, v >> 24);
+    return std::string(b);
+  };
+  const std::string head = "02000000" "01000000" "00000000" "00000000";
+  const std::string elementA = "00" + hex32(5) + hex32(a) + "00000000" "00000000";
+  const std::string text = "0D" + hex32(4) + "7400650078007400";
+  struct Bad {
+    const char* name;
+    std::string record;
+    const char* expect;
+  } cases[] = {
+      {"as written (the check itself)", head + hex32(2) + elementA + text, ""},
+      {"cut short", head + hex32(2) + elementA + text.substr(0, text.size() - 4), "Node 1 of the dictionary node"},
+      {"unknown node class", head + hex32(1) + "63" + hex32(5) + hex32(a) + "0000000000000000",
+       "Node 0 of the dictionary node is damaged"},
+      {"unknown element", head + hex32(1) + "00" + hex32(5) + hex32(0xFFFF) + "0000000000000000",
+       "Node 0 of the dictionary node is damaged"},
+      {"node ID of the dictionary", head + hex32(1) + "00" + hex32(1) + hex32(a) + "0000000000000000",
+       "Node 0 of the dictionary node is damaged"},
+      {"class of another element", head + hex32(1) + "07" + hex32(5) + hex32(a) + "0000000000000000",
+       "Node 0 of the dictionary node is damaged"},
+      {"more children than bytes", head + hex32(1000) + text, "count of the dictionary node is damaged"},
+  };
+  std::string good = TempPath("generic-good.zddict");
+  ASSERT_TRUE(SaveAsFile(doc.get(), good));
+  std::string goodBytes = ReadFile(good);
+  for (const Bad& c : cases) {
+    std::string p = TempPath("generic-bad.zddict");
+    WriteFile(p, goodBytes);
+    SqlOnFile(p, ("UPDATE root SET data = x'" + c.record + "';").c_str());
+    auto l = Open(p);
+    if (!*c.expect) {
+      ASSERT_EQ(l->rc, 0) << c.name << ": " << l->errors;
+      EXPECT_EQ(l->doc->GetDictionary()->GetNumChildren(), 2) << c.name;
+    } else {
+      EXPECT_NE(l->rc, 0) << c.name;
+      EXPECT_NE(l->errors.find(c.expect), std::string::npos) << c.name << ": " << l->errors;
+      EXPECT_FALSE(l->doc->GetDictionary()) << c.name;
+    }
+    l.reset();
+    std::remove(p.c_str());
+  }
+  std::remove(good.c_str());
+}
