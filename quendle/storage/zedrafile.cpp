@@ -623,6 +623,7 @@ struct zcZedraFile::Impl {
       zcEntryLoader loader(doc, threads, kDecodeBatch);
       int rc = SQLITE_ROW;
       int64_t count = 0;
+      std::vector<std::wstring> leftOut;
       for (;;) {
         while (rc == SQLITE_ROW && loader.GetNumPending() < ahead) {
           rc = q.Step();
@@ -645,13 +646,22 @@ struct zcZedraFile::Impl {
         const bool decoded = r.pEntry != nullptr;
         zcNode* e = decoded ? codec.AttachEntry(r.pEntry, r.nSection, r.pIDs, r.nIDs) : nullptr;
         if (!e) {
-          errors.push_back(zStrFormat(L"Entry %lld could not be read and was left out: %ls", (long long)r.nKey,
-                                      (decoded ? codec.GetLastError() : r.sError).c_str()));
+          leftOut.push_back(zStrFormat(L"Entry %lld could not be read and was left out: %ls", (long long)r.nKey,
+                                       (decoded ? codec.GetLastError() : r.sError).c_str()));
         } else if (!e->GetParent()) {
-          errors.push_back(zStrFormat(L"Entry %lld belongs to no section and was left out", (long long)r.nKey));
+          leftOut.push_back(zStrFormat(L"Entry %lld belongs to no section and was left out", (long long)r.nKey));
           zDeleteTree(e);
         }
       }
+      // Not one entry read: the structure and the entries disagree. An empty document in its place
+      // would be saved over the entries.
+      if (count > 0 && (int64_t)leftOut.size() == count) {
+        fatal = true;
+        return Err(errors, zStrFormat(L"None of the %lld entries of the file could be read, so the file was not "
+                                      L"opened (nothing in it was changed). The first: %ls",
+                                      (long long)count, leftOut.front().c_str()));
+      }
+      errors.insert(errors.end(), leftOut.begin(), leftOut.end());
     }
     if (zcDictionary* dict = doc->GetDictionary())
       for (int s = 0; s < dict->GetNumLanguages(); ++s) dict->GetLanguage(s)->ResortEntries(false, false, true);

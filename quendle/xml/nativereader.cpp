@@ -309,6 +309,9 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
     }
     m_pDoc->CreateEmptyZedraDTD();
     m_pDoc->GetDTD()->SetNextListID(1);
+    for (unsigned i = 0; i < DTD()->GetNumElements(); ++i)
+      for (unsigned k = 0; k < DTD()->GetElement(i)->GetNumAttributes(); ++k)
+        m_setStartAttributes.insert(DTD()->GetElement(i)->GetAttribute(k));
     if (totalBytes > 0) m_pDoc->ReserveNodeIDs(zNodeIDsForXMLBytes(totalBytes));
     while (m_pDoc->GetNumStyleSets() > 0) m_pDoc->DeleteStyleSet(0);
     auto* defaults = new zcStyles(L"Default");

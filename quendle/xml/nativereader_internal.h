@@ -237,6 +237,8 @@ private:
   // An element of the dtd block's element types or special types; false when it is not one.
   bool TypeElement(const std::wstring& name, AttrSpan a);
   void ApplyTypeInfos();
+  // The attribute part of one element type's identity.
+  void ApplyAttributeTypes(zcElement* e, const TypeInfo& t);
   // Turns the document special types read so far into type IDs; waits while type IDs are pending.
   void ResolveDocSpecials();
 
@@ -349,6 +351,8 @@ private:
   // element identities from the dtd block
   std::vector<TypeInfo> m_aTypeInfos;
   bool m_bInElementTypes = false;
+  // The attribute types of the empty structure a load starts from.
+  std::unordered_set<const zcAttribute*> m_setStartAttributes;
   std::set<zcLanguage*> m_setTouched;
   IDSet m_setTakenIDs;
   // Character data gathered for one parent until the next element or the end of the parent.

@@ -181,20 +181,7 @@ void zcNativeXMLReader::ApplyTypeInfos() {
     }
     p.e->SetClass((int)p.t->cls);
     p.e->SetFlags((unsigned)p.t->flags);
-    moID atemp = 0x7F000000;
-    std::vector<std::pair<zcAttribute*, TypeInfo::A*>> attrs;
-    for (TypeInfo::A& ai : p.t->attrs)
-      if (zcAttribute* at = p.e->FindAttributeByName(ai.name.c_str())) attrs.push_back({at, &ai});
-    for (auto& [at, ai] : attrs)
-      if (ai->id > 0 && at->GetID() != (moID)ai->id) at->SetID(atemp++);
-    for (auto& [at, ai] : attrs) {
-      if (ai->id > 0 && at->GetID() >= 0x7F000000) {
-        moID want = (moID)ai->id;
-        while (p.e->FindAttributeByID(want)) want = dtd->AssignTypeID();
-        at->SetID(want);
-      }
-      at->SetFlags((unsigned)ai->flags);
-    }
+    ApplyAttributeTypes(p.e, *p.t);
     for (TypeInfo::C& ci : p.t->children) {
       int idx = p.e->GetChildIndexByName(ci.name.c_str());
       if (idx < 0) continue;
@@ -212,6 +199,64 @@ void zcNativeXMLReader::ApplyTypeInfos() {
   }
   dtd->CalculateNextTypeID();
   m_aTypeInfos.clear();
+}
+
+void zcNativeXMLReader::ApplyAttributeTypes(zcElement* e, const TypeInfo& t) {
+  zcDTD* dtd = DTD();
+  // A list with IDs is the element's whole list, as the writer gives it: the attributes are
+  // those it names, with its IDs, in its order. Before any node exists, an attribute that only
+  // the empty structure brought (the file's document renamed or deleted it) takes the name the
+  // list gives its ID, or goes.
+  const bool identities = !m_pDoc->GetDictionary() &&
+                          std::any_of(t.attrs.begin(), t.attrs.end(), [](const TypeInfo::A& a) { return a.id > 0; });
+  auto listed = [&](const wchar_t* name) {
+    return std::any_of(t.attrs.begin(), t.attrs.end(), [&](const TypeInfo::A& a) { return a.name == name; });
+  };
+  if (identities) {
+    for (unsigned i = e->GetNumAttributes(); i-- > 0;) {
+      zcAttribute* at = e->GetAttribute(i);
+      if (!m_setStartAttributes.count(at) || listed(at->GetName())) continue;
+      auto renamed = std::find_if(t.attrs.begin(), t.attrs.end(), [&](const TypeInfo::A& a) {
+        return a.id > 0 && (moID)a.id == at->GetID() && !e->FindAttributeByName(a.name.c_str());
+      });
+      if (renamed != t.attrs.end()) {
+        at->SetName(renamed->name.c_str());
+        continue;
+      }
+      m_setStartAttributes.erase(at);
+      std::erase_if(m_aPendingListRefs, [&](const auto& r) { return r.first == at; });
+      if (m_pCurrentAttrStyle && m_pCurrentAttrStyle->pAttribute == at) m_pCurrentAttrStyle = nullptr;
+      for (unsigned s = 0; s < m_pDoc->GetNumStyleSets(); ++s) {
+        if (zcOrder* o = m_pDoc->GetOrderByIndex(s)) o->RemoveAttributeCompletely(at);
+        m_pDoc->GetStyleSet(s)->RemoveAttributeCompletely(at);
+      }
+      e->DeleteAttribute(at);
+    }
+  }
+  // Two passes so that IDs can change places without colliding.
+  moID temp = 0x7F000000;
+  std::vector<std::pair<zcAttribute*, const TypeInfo::A*>> attrs;
+  for (const TypeInfo::A& ai : t.attrs)
+    if (zcAttribute* at = e->FindAttributeByName(ai.name.c_str())) attrs.push_back({at, &ai});
+  for (auto& [at, ai] : attrs)
+    if (ai->id > 0 && at->GetID() != (moID)ai->id) at->SetID(temp++);
+  for (auto& [at, ai] : attrs) {
+    if (ai->id > 0 && at->GetID() >= 0x7F000000) {
+      moID want = (moID)ai->id;
+      while (e->FindAttributeByID(want)) want = dtd->AssignTypeID();
+      at->SetID(want);
+    }
+    at->SetFlags((unsigned)ai->flags);
+  }
+  if (!identities) return;
+  // Node records of the native file follow the element's attribute order.
+  int pos = 0;
+  for (auto& [at, ai] : attrs) {
+    int k = at->GetAttributeIndex();
+    if (k < pos) continue;  // named twice
+    for (; k > pos; --k) e->SwopAttributes(k - 1, k);
+    ++pos;
+  }
 }
 
 void zcNativeXMLReader::ResolveDocSpecials() {

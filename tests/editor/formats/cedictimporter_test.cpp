@@ -1,6 +1,9 @@
 // The CEDICT import driver: tone marks, the line format, load, merge and refused files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +16,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/styles.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -462,6 +466,71 @@ TEST(CEDICTImporter, AnOverlongLineIsSkippedNotHeld) {
   ASSERT_EQ(l.rc, 0) << l.errors;
   EXPECT_EQ(l.Section()->GetNumEntries(), 2);
   EXPECT_NE(l.errors.find("Line 2 is longer than"), std::string::npos) << l.errors;
+}
+
+// The headword attribute is the structure's "LemmaSign" renamed "Simplified": a dictionary file
+// and a native XML file of the import must give back every entry with its headword.
+TEST(CEDICTImporter, AnImportSavedAsADictionaryFileOrNativeXMLReopensWithEveryHeadword) {
+  Loaded l;
+  l.io.SetDoc(&l.doc);
+  l.io.OpenDatasource(Write("two.u8",
+                            "\xE4\xBD\xA0\xE5\xA5\xBD \xE4\xBD\xA0\xE5\xA5\xBD [ni3 hao3] /hello/hi/\n"
+                            "\xE5\x8C\x97\xE4\xBA\xAC \xE5\x8C\x97\xE4\xBA\xAC [Bei3 jing1] /Beijing/\n"));
+  int progress = 0;
+  std::wstring status;
+  l.rc = l.io.LoadDictionary(progress, status);
+  l.CollectErrors();
+  ASSERT_EQ(l.rc, 0) << l.errors;
+  ASSERT_EQ(l.Section()->GetNumEntries(), 2);
+
+  auto expectSame = [&](zcDocument& back) {
+    zcLanguage* s = back.GetDictionary() ? back.GetDictionary()->GetLanguage(0) : nullptr;
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->GetNumEntries(), 2);
+    zcElement* entry = back.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    ASSERT_EQ(entry->GetNumAttributes(), l.doc.GetDTD()->GetElementByID(ELEMID_ENTRY)->GetNumAttributes());
+    EXPECT_STREQ(entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)->GetName(), L"Simplified");
+    for (int i = 0; i < 2; ++i) {
+      zcEntry* a = l.Section()->GetEntry(i);
+      zcEntry* b = s->GetEntry(i);
+      EXPECT_STREQ(b->GetLemmaSign(), a->GetLemmaSign());
+      EXPECT_EQ(Attr(b, L"Simplified"), Attr(a, L"Simplified"));
+      for (const wchar_t* name : {L"Traditional", L"Pinyin", L"PinyinNum"}) EXPECT_EQ(Attr(b, name), Attr(a, name));
+      EXPECT_EQ(Glosses(b), Glosses(a));
+    }
+  };
+
+  const std::string path = testing::TempDir() + "cedict-" + std::to_string(getpid()) + ".zddict";
+  std::remove(path.c_str());
+  {
+    zcZedraFile out;
+    out.SetDoc(&l.doc);
+    ASSERT_GE(out.SaveAs(zFromUTF8(path)), 0);
+  }
+  {
+    zcDocument back;
+    zcZedraFile in;
+    in.AttachDoc(&back);
+    ASSERT_GT(in.OpenDatasource(zFromUTF8(path)), 0);
+    std::string errors;
+    const int rc = in.LoadDictionary(progress, status);
+    for (int i = 0; i < in.GetNumLoadErrors(); ++i) errors += zToUTF8(in.GetLoadError(i)) + "\n";
+    ASSERT_EQ(rc, 0) << errors;
+    EXPECT_EQ(errors, "");
+    expectSame(back);
+  }
+  std::remove(path.c_str());
+
+  std::string xml;
+  ASSERT_TRUE(zWriteNativeXML(&l.doc, xml));
+  zcDocument back;
+  back.CreateDoc(L"Zedra");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = &back;
+  r.pErrors = &errors;
+  ASSERT_EQ(zReadNativeXMLText(r, xml), 0);
+  expectSame(back);
 }
 
 TEST(CEDICTImporter, RegistersUnderItsGUIDAndTag) {

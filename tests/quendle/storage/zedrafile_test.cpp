@@ -182,6 +182,9 @@ const Case kCases[] = {
        d.fr->SetSortMethod(d.doc->GetSortMethod(0));
        d.doc->SetCurrentStyleSet(1);
      }},
+    // Entry records are written against the structure's attribute types: renamed, moved and
+    // deleted types must come back as they were for the entries to be read.
+    {"attribute types of the starting structure renamed, moved and deleted", zRenameMoveAndDeleteStartAttributes},
 };
 
 class FileRoundTrip : public ::testing::TestWithParam<Case> {};
@@ -609,6 +612,16 @@ TEST(ZedraFile, ForeignNewerAndDamagedFilesGiveAClearLoadError) {
          SqlOnFile(p, "UPDATE structure SET xml = '<zedralexicon><dtd' WHERE part = 'structure';");
        },
        "structure definition"},
+      // An open that could read none of the entries must not leave an empty document to be saved
+      // over them.
+      {"structure that no entry record agrees with",
+       [&](const std::string& p) {
+         WriteFile(p, goodBytes);
+         SqlOnFile(p, "UPDATE structure SET xml = replace(xml, '<!ELEMENT Lemma ', "
+                      "'<!-- ATTDATA CDATA,NONE,#IMPLIED,ltr --><!ATTLIST Lemma Extra CDATA #IMPLIED><!ELEMENT Lemma ') "
+                      "WHERE part = 'structure';");
+       },
+       "None of the 50 entries of the file could be read"},
       {"dictionary node replaced by garbage",
        [&](const std::string& p) {
          WriteFile(p, goodBytes);

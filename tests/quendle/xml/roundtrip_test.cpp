@@ -278,6 +278,14 @@ const Case kCases[] = {
        n->AddAttributeListID(listed, (unsigned)usage->GetItemID(1));
        e->GetChild(0)->AddChildLast(n);
      }},
+    // Attribute types are known by their IDs: a renamed one is the same type, in its place.
+    {"the headword attribute renamed",
+     [](zsXMLDoc& d) {
+       d.doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)->SetName(L"Simplified");
+       d.Entry(d.en, L"\u4F60\u597D", L"hello");
+       d.Entry(d.en, L"\u5317\u4EAC", L"Beijing");
+     }},
+    {"attribute types of the starting structure renamed, moved and deleted", zRenameMoveAndDeleteStartAttributes},
     // Raw tabs and line feeds in element content are layout to the reader; carriage returns there
     // and all three in attribute values are data.
     {"tabs, line feeds and carriage returns in attribute values, carriage returns in text",

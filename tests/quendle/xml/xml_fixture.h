@@ -137,6 +137,31 @@ struct zsXMLDoc {
   }
 };
 
+// The structure changes a user (or an importer) makes to the types every document starts with,
+// before any entry exists: the entry's headword attribute renamed and its old name given to a new
+// attribute, "HomNum" moved first, "Incomplete" deleted, and the dictionary's "SoundPath" renamed.
+// Entries with a value in each then follow.
+inline void zRenameMoveAndDeleteStartAttributes(zsXMLDoc& d) {
+  zcElement* entry = d.doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+  entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)->SetName(L"Headword");
+  zcAttribute* old = zsXMLDoc::Attr(entry, L"LemmaSign", ATTR_CDATA, ATTRDEF_IMPLIED, L"", 0);
+  entry->SwopAttributes(entry->FindAttributeIndexByID(ATTRID_ENTRY_HOMNUM), 0);
+  zcAttribute* incomplete = entry->FindAttributeByID(ATTRID_ENTRY_INCOMPLETE);
+  for (unsigned i = 0; i < d.doc->GetNumStyleSets(); ++i) {
+    d.doc->GetOrderByIndex(i)->RemoveAttributeCompletely(incomplete);
+    d.doc->GetStyleSet(i)->RemoveAttributeCompletely(incomplete);
+  }
+  entry->DeleteAttribute(incomplete);
+  d.doc->GetDTD()->GetElementByID(ELEMID_DICTIONARY)->FindAttributeByID(ATTRID_DICT_SOUNDPATH)->SetName(L"Media");
+  d.dict->SetSoundPath(L"sounds/");
+  zcEntry* a = d.Entry(d.en, L"\u4E2D\u6587", L"Chinese");
+  a->SetAttributeS(old, L"zhong1 wen2");
+  a->SetHomNum(1);
+  zcEntry* b = d.Entry(d.en, L"\u4E2D\u6587", L"Chinese language");
+  b->SetHomNum(2);
+  d.Entry(d.fr, L"fran\u00E7ais", L"French");
+}
+
 // Texts whose spaces, tabs and line breaks are data: the native formats must give them back as
 // they were.
 struct zsSpacedText {
