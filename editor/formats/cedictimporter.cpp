@@ -10,6 +10,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/numbering.h"
 #include "quendle/text/encoding.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/strings.h"
@@ -350,6 +351,7 @@ int CImporterCEDICT::ParseLine(const std::wstring& line) {
     if (te.attrID) node->SetAttributeSByID(te.attrID, p.c_str());
     else if (zcText* text = m_pDoc->AllocateTextNodeWithValue(p)) node->AddChildLast(text);
   }
+  CalculateAutoNumbering(entry);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/model/numbering.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/progress.h"
@@ -269,6 +270,8 @@ int CImporterCSV::LoadMerge(int& progress, std::wstring&)
     if (m_Row.nEntryCounter > 0) {
         m_pDoc->SetDirty();
         zFixLangHomonymNumbers(m_pLanguage, m_Row.apTouched);
+        for (zcEntry* e : m_Row.apTouched)
+            CalculateAutoNumbering(e);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "quendle/base/memory.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/styles.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/path.h"
@@ -104,6 +105,12 @@ bool zcNativeXMLReader::ParseXMLBool(const std::wstring& t) {
   if (!(t == L"0" || t == L"no" || t == L"n" || t == L"false" || t == L"f"))
     Err(L"Invalid yes/no value '" + t + L"', read as no");
   return false;
+}
+
+void zcNativeXMLReader::FinishEntry() {
+  // Automatic numbers are made as every load makes them, whatever the file says.
+  if (m_pCurrentEntry) CalculateAutoNumbering(m_pCurrentEntry);
+  m_pCurrentEntry = nullptr;
 }
 
 void zcNativeXMLReader::CheckProgress() {
@@ -266,7 +273,7 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
     m_nParseLevel = 1;
   } else if (m_nParseLevel == 3 && m_psEntryName && SameName(name, *m_psEntryName)) {
     m_nParseLevel = 2;
-    m_pCurrentEntry = nullptr;
+    FinishEntry();
   } else if (m_nParseLevel == 1 && m_psDictionaryName && SameName(name, *m_psDictionaryName)) {
     m_nParseLevel = 0;
     m_bAbandoned = true;
@@ -358,6 +365,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   m_pReader = nullptr;
   m_pSource = nullptr;
   FlushText();
+  FinishEntry();  // an entry the file broke off
   // Whatever was read stays; resolve what can be resolved and put the sections in order.
   if (!m_aReflist.empty()) endDocument();
   if (!m_aTypeInfos.empty() && m_bFullLoad) ApplyTypeInfos();

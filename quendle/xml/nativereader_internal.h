@@ -225,6 +225,8 @@ private:
   void Report(const wchar_t* kind, const xercesc::SAXParseException& e);
   zcDTD* DTD() const { return m_pDoc->GetDTD(); }
   void CheckProgress();
+  // The entry being read is complete (or broken off): its derived values are made.
+  void FinishEntry();
   bool ParseXMLBool(const std::wstring& t);
 
   // element and attribute types (nativereader_types.cpp)

@@ -16,6 +16,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/styles.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/guid.h"
 #include "quendle/text/utf.h"
@@ -531,6 +532,25 @@ TEST(CEDICTImporter, AnImportSavedAsADictionaryFileOrNativeXMLReopensWithEveryHe
   r.pErrors = &errors;
   ASSERT_EQ(zReadNativeXMLText(r, xml), 0);
   expectSame(back);
+}
+
+// Automatic numbers of what an import adds are made as a reopened file makes them.
+TEST(CEDICTImporter, MergedSensesAreNumbered) {
+  Loaded l;
+  MakeDictionary(l.doc, true);
+  zcElement* sense = l.doc.GetDTD()->GetElementByID(ELEMID_SENSE);
+  zcAttribute* number = zCreateAttribute(&l.doc, sense, L"Number", ATTRDEF_AUTONUMBER, ATTR_NDATA);
+  ASSERT_TRUE(number);
+  l.io.SetDoc(&l.doc);
+  l.io.OpenDatasource(Write("numbered.u8", "\xE4\xBD\xA0 \xE4\xBD\xA0 [ni3] /you/\n"));
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(l.io.LoadMerge(progress, status), 0);
+  zcEntry* you = l.Entry(L"\u4F60");
+  ASSERT_TRUE(you);
+  zcNode* s = you->GetNthChildOfElementType(ELEMID_SENSE, 0);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->GetAttributeI(number), 1);
 }
 
 TEST(CEDICTImporter, RegistersUnderItsGUIDAndTag) {

@@ -6,6 +6,7 @@
 
 #include "csvfixture.h"
 #include "editor/formats/csvimporter.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/utf.h"
 
@@ -124,6 +125,21 @@ TEST(CSVImporter, ImportsAfterConfirmationAndSummarisesOnce)
     // The overwrite of "k,at" by "kitty" is the run's one warning, shown in the summary.
     EXPECT_NE(a.summaries[0].find(L"1 warning"), std::wstring::npos) << zToUTF8(a.summaries[0]);
     EXPECT_NE(a.summaries[0].find(L"[k,at]"), std::wstring::npos);
+}
+
+// Automatic numbers of the nodes an import makes are made as a reopened file makes them.
+TEST(CSVImporter, SensesItMakesAreNumbered)
+{
+    CSVTestDoc t;
+    zcElement* sense = t.doc.GetDTD()->GetElementByID(ELEMID_SENSE);
+    ASSERT_TRUE(zCreateAttribute(&t.doc, sense, L"Number", ATTRDEF_AUTONUMBER, ATTR_NDATA));
+    ASSERT_TRUE(zCreateAttribute(&t.doc, sense, L"Gloss", ATTRDEF_IMPLIED, ATTR_CDATA));
+    Answers a;
+    a.settings.bColumnMode = true;
+    a.settings.bMarkIncomplete = false;
+    a.settings.aFields = {{L"Lemma::LemmaSign", 0}, {L"Lemma::Sense::Gloss", 1}, {L"Lemma::Sense::Gloss", 1}};
+    ASSERT_EQ(Import(t, a, Write("senses.csv", "cat,feline,pet\r\n")), 1);
+    EXPECT_EQ(t.Dump(), L"cat[Sense{Number=1,Gloss=feline},Sense{Number=2,Gloss=pet}]");
 }
 
 std::wstring Data(const char* name)

@@ -642,6 +642,37 @@ TEST(ZedraFile, ForeignNewerAndDamagedFilesGiveAClearLoadError) {
   std::remove(good.c_str());
 }
 
+// Automatic numbers are made on every load: a native XML file that lacks them (as one written
+// elsewhere may) reads as the dictionary file of the same document reopens.
+TEST(ZedraFile, AutomaticNumbersAreMadeAlikeByReadingNativeXMLAndByReopening) {
+  zsXMLDoc d;
+  zcEntry* bank = d.Entry(d.en, L"bank", L"rive");
+  bank->GetChild(0)->AddChildLast(d.NewNote());
+  bank->GetChild(0)->AddChildLast(d.NewNote());
+  d.Entry(d.fr, L"banc", L"bench")->GetChild(0)->AddChildLast(d.NewNote());
+  std::string source;
+  ASSERT_TRUE(zWriteNativeXML(d.doc.get(), source));
+  ASSERT_EQ(source.find(" Number="), std::string::npos);
+
+  zcDocument read;
+  read.CreateDoc(L"Zedra");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = &read;
+  r.pErrors = &errors;
+  ASSERT_EQ(zReadNativeXMLText(r, source), 0);
+  const std::string afterReading = FullXML(&read);
+  EXPECT_NE(afterReading.find(" Number=\"2\""), std::string::npos);
+
+  std::string path = TempPath("numbers.zddict");
+  ASSERT_TRUE(SaveAsFile(&read, path));
+  auto reopened = Open(path);
+  ASSERT_EQ(reopened->rc, 0) << reopened->errors;
+  EXPECT_EQ(FirstDifference(afterReading, FullXML(reopened->doc.get())), "");
+  reopened.reset();
+  std::remove(path.c_str());
+}
+
 TEST(ZedraFile, ADamagedEntryIsLeftOutWithALoadErrorAndKeptInTheFile) {
   std::string path = TempPath("oneentry.zddict");
   moID badID = 0;

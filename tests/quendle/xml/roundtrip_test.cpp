@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "quendle/model/clone.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/user.h"
 #include "quendle/sort/sortmethod.h"
 #include "quendle/text/stream.h"
@@ -303,6 +304,7 @@ class RoundTrip : public ::testing::TestWithParam<Case> {};
 TEST_P(RoundTrip, WriteReadCompareWriteAgain) {
   zsXMLDoc d;
   GetParam().build(d);
+  zFixAutoNumbering(d.dict);  // as every load and every edit leaves them
   zsNativeXMLWriteOptions o;
   std::string first;
   ASSERT_TRUE(zWriteNativeXML(d.doc.get(), first, o));
@@ -475,6 +477,7 @@ class NativeXMLSpacedText : public ::testing::TestWithParam<zsSpacedText> {};
 TEST_P(NativeXMLSpacedText, SurvivesWriteAndRead) {
   zsXMLDoc d;
   zPutSpacedText(d, GetParam().value);
+  zFixAutoNumbering(d.dict);
   std::string first;
   ASSERT_TRUE(zWriteNativeXML(d.doc.get(), first, zsNativeXMLWriteOptions()));
   std::vector<std::wstring> errors;

@@ -9,6 +9,7 @@
 #include "quendle/io/exportoptions.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/clone.h"
+#include "quendle/model/numbering.h"
 #include "quendle/model/references.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -49,6 +50,7 @@ struct zsFlagDoc : zsXMLDoc {
     auto* refs = static_cast<zcReferences*>(New(ELEMID_REFERENCES));
     alpha->AddChildLast(refs);
     refs->AddRefSense(beta->GetID(), sense2->GetID(), (moID)doc->GetDTD()->GetCrossRefTypeByIndex(0)->GetID());
+    zFixAutoNumbering(dict);
   }
 };
 
