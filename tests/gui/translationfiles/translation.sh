@@ -3,7 +3,8 @@
 # Hebrew, Arabic and Cyrillic text) opened through File > Open in the real editor or reader (the
 # scenario program translation_scenario.cpp), each file dialog answered here by typing the path
 # the scenario asks for into the toolkit's file chooser, as a user would. The TMX the editor saved
-# through File > Save is then read by translate-toolkit's own TMX class.
+# through File > Save is then read by translate-toolkit's own TMX class: the changed segment is
+# there, and the two-line segment the editor did not touch still has its line break.
 # usage: translation.sh <scenario program> <editor|reader> <folder for the screenshots>
 check=translation-$2
 screen=1280x1024x24
@@ -34,8 +35,8 @@ msgstr ""
 msgid "house"
 msgstr "בית"
 
-msgid "Open <b>file</b> & go"
-msgstr "Öffnen"
+msgid "Open <b>file</b>\n& go"
+msgstr "Öffnen\nund los"
 PO
 csv2tbx "$work/terms.csv" "$work/terms.tbx" >/dev/null 2>&1 || fail "csv2tbx failed"
 po2tmx -l de "$work/strings.po" "$work/memory.tmx" >/dev/null 2>&1 || fail "po2tmx failed"
@@ -57,11 +58,13 @@ if [ "$kind" = editor ]; then
 import sys
 from translate.storage import tmx
 for u in tmx.tmxfile.parsefile(sys.argv[1]).units:
-    print(u.source + "=" + u.target)
+    print(ascii(u.source) + "=" + ascii(u.target))
 PY
 ) || fail "translate-toolkit could not read the saved TMX"
-  echo "$units" | grep -qx "house=בית חדש" || fail "the saved TMX lacks the changed segment: $units"
-  echo "$units" | grep -qxF "Open <b>file</b> & go=Öffnen" || fail "the saved TMX lost a unit: $units"
+  echo "$units" | grep -qxF "'house'='\u05d1\u05d9\u05ea \u05d7\u05d3\u05e9'" ||
+    fail "the saved TMX lacks the changed segment: $units"
+  echo "$units" | grep -qxF "'Open <b>file</b>\n& go'='\xd6ffnen\nund los'" ||
+    fail "the saved TMX lost a unit or the line break of its segments: $units"
 fi
 echo "translation files ($kind): TBX, TMX$([ "$kind" = editor ] && echo ", XLIFF") opened through File > Open ($answered dialogs answered)"
 exit 0
