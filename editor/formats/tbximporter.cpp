@@ -413,6 +413,7 @@ void CTBXImporter::startEntity(const XMLCh* const) {
 void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
                                 const Attributes& attrs) {
   LoadCheck();
+  EndTextRun();
   if (!localname || m_bStop) return;
   const std::u16string_view name(localname);
   if (NoCaseEquals(name, "langset")) {
@@ -454,6 +455,7 @@ void CTBXImporter::startElement(const XMLCh* const, const XMLCh* const localname
 }
 
 void CTBXImporter::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) {
+  EndTextRun();
   if (!localname || m_bStop) return;
   const std::u16string_view name(localname);
   auto popName = [&] { m_pTextNode = nullptr; };
@@ -498,11 +500,29 @@ void CTBXImporter::characters(const XMLCh* const chars, const XMLSize_t length) 
   m_nDelivered += length;
   if (m_nDelivered > (uint64_t)m_nFileSize * 20 + (1u << 16))
     Refuse(L"Fatal error: the text expands far beyond the file's size (entity expansion), the file is refused");
-  bool blank = true;
-  for (XMLSize_t i = 0; i < length && blank; ++i)
-    blank = chars[i] == u' ' || chars[i] == u'\t' || chars[i] == u'\n' || chars[i] == u'\r';
-  if (blank) return;
-  AddText(std::u16string_view(chars, length));
+  // Text between two tags made only of white space is layout. The parser hands text over in
+  // pieces (a character reference starts one), so a piece of white space alone is held until the
+  // text around it shows whether it is layout.
+  const std::u16string_view piece(chars, length);
+  if (!m_bRunHasText) {
+    if (piece.find_first_not_of(u" \t\n\r") == std::u16string_view::npos) {
+      m_sBlankRun += piece;
+      return;
+    }
+    m_bRunHasText = true;
+    if (!m_sBlankRun.empty()) {
+      m_sBlankRun += piece;
+      AddText(m_sBlankRun);
+      m_sBlankRun.clear();
+      return;
+    }
+  }
+  AddText(piece);
+}
+
+void CTBXImporter::EndTextRun() {
+  m_bRunHasText = false;
+  m_sBlankRun.clear();
 }
 
 void CTBXImporter::AddText(std::u16string_view units) {

@@ -116,6 +116,8 @@ private:
   void LoadCheck();
   // Adds the parser's text to the text target.
   void AddText(std::u16string_view units);
+  // A tag ends the text between two tags (characters).
+  void EndTextRun();
   // The term text of a term line goes straight into its "Term" attribute (below) while the line
   // holds nothing else that the end processing would read: these move it back into a text node
   // (the line's first child) when it stops being so, and write the attribute when the line is
@@ -161,6 +163,10 @@ private:
   // Per open generic element: whether it pushed a text target (elements without a node push a
   // null one, so that their text is dropped).
   std::vector<std::wstring> m_aParseErrors;
+  // The text since the last tag: whether it holds more than white space, and the white space
+  // held while it does not.
+  bool m_bRunHasText = false;
+  std::u16string m_sBlankRun;
   uint64_t m_nExpansions = 0;
   uint64_t m_nDelivered = 0;
   int64_t m_nFileSize = 0;

@@ -308,6 +308,12 @@ TEST(TBXImporter, TermTextsWithMixedContentEmptyTermsAndTextAroundThem) {
        "<tig><term>&amp; &amp;</term></tig></langSet>",
        {L"<en Term=\"a &amp; b&#10;c \U0001F600\"></en>", L"<en Term=\"&amp; &amp;\"></en>"},
        L"a & b\nc \U0001F600"},
+      // The parser hands a character reference over as a piece of its own: white space alone in a
+      // piece is still part of the text around it.
+      {"tabs and line breaks as references",
+       "<langSet xml:lang=\"en\"><tig><term>x&#9;&#9;y&#10;</term></tig><tig><term>&#10;z</term></tig></langSet>",
+       {L"<en Term=\"x&#9;&#9;y&#10;\"></en>", L"<en Term=\"&#10;z\"></en>"},
+       L"x\t\ty\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
