@@ -22,22 +22,24 @@
 
 namespace {
 
-/// A server whose stop also stops its listener (so the manager's StopAll reaches it).
+/// A server whose stop also stops its listener (so the manager's StopAll reaches it), with the
+/// logic and method table its handlers use: a request abandoned by a stop keeps them all.
 class zcZDServer : public zcServer
 {
 public:
+    ~zcZDServer() override { DeleteAllRequestHandlers(); }  // before the table and logic go
     bool StopServer() override { return m_pListener ? m_pListener->StopServer() : true; }
     bool IsStopping() const override { return m_pListener && !m_pListener->IsRunning(); }
     zcPocoHTTPServer* m_pListener = nullptr;
-};
-
-/// A started server with its logic and method table, all freed by Stop.
-struct zsRunningServer
-{
-    std::unique_ptr<zcZDServer> server;
-    std::unique_ptr<zcPocoHTTPServer> listener;
     std::unique_ptr<zcZedraServer> logic;
     std::unique_ptr<zcRPCMethodTable> table;
+};
+
+/// A started server and its listener. The listener shares the server with the requests it runs.
+struct zsRunningServer
+{
+    std::shared_ptr<zcZDServer> server;
+    std::unique_ptr<zcPocoHTTPServer> listener;
     explicit operator bool() const { return server != nullptr; }
 };
 
@@ -71,14 +73,14 @@ void Stop(zsRunningServer& s)
 {
     if (zcServerManager* manager = zGetServerManager(); manager && s.server)
         manager->RemoveServer(s.server.get());
-    if (s.listener)
-        s.listener->StopServer();  // running requests finish before it returns
-    s.listener.reset();
+    // Bounded: requests still running at its end are abandoned, and the server with its logic is
+    // freed when the last of them returns (or now, when none runs).
+    if (s.listener && !s.listener->StopServer())
+        zServerLog("Requests still running at the stop were abandoned");
     if (s.server)
-        s.server->DeleteAllRequestHandlers();
+        s.server->m_pListener = nullptr;
+    s.listener.reset();
     s.server.reset();
-    s.table.reset();
-    s.logic.reset();
 }
 
 }  // namespace
@@ -167,13 +169,14 @@ void zStartZedraServer(bool showDialog)
     if (folder.empty() || !zServerLogOpen(folder + L"/" + base + L".log"))
         moLogError(L"Server: cannot open the server log in %ls", folder.c_str());
 
-    g_Main.server = std::make_unique<zcZDServer>();
+    g_Main.server = std::make_shared<zcZDServer>();
     moLog("Create zcZedraServer");
-    g_Main.logic = std::make_unique<zcZedraServer>(zReadServerSettings());
-    g_Main.logic->GateLocalEdits();
+    zcZDServer& server = *g_Main.server;
+    server.logic = std::make_unique<zcZedraServer>(zReadServerSettings());
+    server.logic->GateLocalEdits();
     g_bStopping = false;
-    g_Main.logic->SetDocumentRunner(&zRunServerJobOnGUI);
-    g_Main.logic->SetDocumentSaver([](zcDocument*) {
+    server.logic->SetDocumentRunner(&zRunServerJobOnGUI);
+    server.logic->SetDocumentSaver([](zcDocument*) {
         if (!g_pfnSaveDocument) {
             zServerLog("No document saver: the change stays in memory");
             return false;
@@ -181,11 +184,11 @@ void zStartZedraServer(bool showDialog)
         return g_pfnSaveDocument();
     });
     moLog("Construct methodmap");
-    g_Main.table = std::make_unique<zcZedraServerRPCInterface>(g_Main.logic.get());
-    zAddRPCRoutes(*g_Main.server, g_Main.table.get());
-    zAddPageRoutes(*g_Main.server, g_Main.logic.get());
+    server.table = std::make_unique<zcZedraServerRPCInterface>(server.logic.get());
+    zAddRPCRoutes(server, server.table.get());
+    zAddPageRoutes(server, server.logic.get());
 
-    g_Main.listener = std::make_unique<zcPocoHTTPServer>(g_Main.server.get(), port, "0.0.0.0");
+    g_Main.listener = std::make_unique<zcPocoHTTPServer>(g_Main.server, port, "0.0.0.0");
     g_Main.server->m_pListener = g_Main.listener.get();
     if (!g_Main.listener->StartServer()) {
         zServerLog("Failed to start server on port %d: %s", port, g_Main.listener->GetStartError().c_str());
@@ -229,11 +232,12 @@ bool zServerStart_zdCorpusInterface()
         return false;
     }
     g_sLinkedToken = zGUIDToString(guid);
-    g_Linked.server = std::make_unique<zcZDServer>();
-    g_Linked.logic = std::make_unique<zcZedraServer>();
-    g_Linked.table = std::make_unique<zcZedraServerCorpusJSONRPCInterface>(g_Linked.logic.get(), g_sLinkedToken);
-    g_Linked.server->AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(g_Linked.table.get()));
-    g_Linked.listener = std::make_unique<zcPocoHTTPServer>(g_Linked.server.get(), g_nLinkedPort, "127.0.0.1");
+    g_Linked.server = std::make_shared<zcZDServer>();
+    zcZDServer& server = *g_Linked.server;
+    server.logic = std::make_unique<zcZedraServer>();
+    server.table = std::make_unique<zcZedraServerCorpusJSONRPCInterface>(server.logic.get(), g_sLinkedToken);
+    server.AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(server.table.get()));
+    g_Linked.listener = std::make_unique<zcPocoHTTPServer>(g_Linked.server, g_nLinkedPort, "127.0.0.1");
     g_Linked.server->m_pListener = g_Linked.listener.get();
     if (!g_Linked.listener->StartServer()) {
         moLogVisibleWarning("Failed to start the zdCorpus linked-mode interface server (port %d: %s)",
@@ -303,8 +307,8 @@ void zGetServerStatusInfo(zStringMap& info)
 {
     int n = 0;
     for (const zsRunningServer* s : {&g_Main, &g_Linked})
-        if (s->logic)
-            s->logic->GetServerStatusInfo(L"Server[" + std::to_wstring(++n) + L"]/", info);
+        if (s->server && s->server->logic)
+            s->server->logic->GetServerStatusInfo(L"Server[" + std::to_wstring(++n) + L"]/", info);
 }
 
 std::wstring GetZDServerStatus()

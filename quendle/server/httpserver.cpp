@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -33,15 +34,17 @@ class Session;
 
 }  // namespace
 
-// The listener's state. Handlers refer to it without owning it: it outlives every handler that
-// runs (StopServer joins the threads first), and handlers still queued are freed with its context.
+// The listener's state, shared by the listener and its request threads: a stop that abandons a
+// request still running leaves it (and the server it holds) to that request's thread, which frees
+// it when the handler has returned. Sessions refer to it without owning it: they live inside it.
 struct zcPocoHTTPServer::Impl
 {
-    zcServer* pServer = nullptr;
+    std::shared_ptr<zcServer> pServer;
     zsHTTPServerLimits limits;
     net::io_context ioc;
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
+    bool acceptorClosed = false;  // guarded by mutex
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::atomic<int> port{0};
@@ -53,6 +56,15 @@ struct zcPocoHTTPServer::Impl
     void Accept();
     /// Starts a session on a connected socket; false (socket closed) when stopping or full.
     bool Serve(tcp::socket&& socket);
+    void CloseAcceptor()
+    {
+        std::lock_guard lock(mutex);
+        if (acceptorClosed || !acceptor)
+            return;
+        acceptorClosed = true;
+        beast::error_code ec;
+        acceptor->close(ec);
+    }
     void SessionEnded(const std::shared_ptr<Session>& s)
     {
         std::lock_guard lock(mutex);
@@ -65,6 +77,8 @@ namespace {
 
 using ServerImpl = zcPocoHTTPServer::Impl;
 
+constexpr size_t kReadBuffer = 64 * 1024;
+
 /// One connection: read a request, answer it, until the peer closes, an error, idle or stop.
 class Session : public std::enable_shared_from_this<Session>
 {
@@ -72,6 +86,9 @@ public:
     Session(tcp::socket&& socket, ServerImpl* owner)
         : m_Stream(std::move(socket)), m_pOwner(owner)
     {
+        // Beast reads at most the buffer's free room at a time: a small buffer would take a
+        // large body a few hundred bytes per read.
+        m_Buffer.reserve(kReadBuffer);
     }
 
     void Run()
@@ -86,6 +103,15 @@ public:
             if (self->m_bReading)
                 self->m_Stream.cancel();
         });
+    }
+
+    /// From outside the strand, which a running handler may hold for good: ends the connection
+    /// for the peer at once. The socket itself is closed when the session goes.
+    void Abandon()
+    {
+        std::lock_guard lock(m_CloseMutex);
+        if (!m_bClosed)
+            ::shutdown(m_Stream.socket().native_handle(), SHUT_RDWR);
     }
 
 private:
@@ -159,7 +185,7 @@ private:
         res->version(req.version());
         res->keep_alive(req.keep_alive() && !m_pOwner->stopping);
         if (answered) {
-            res->result(http::status::ok);
+            res->result(response.GetStatus());
             if (!response.GetContentType().empty())
                 res->set(http::field::content_type, response.GetContentType());
             res->body() = response.GetBody();
@@ -195,12 +221,16 @@ private:
 
     void Close()
     {
-        if (m_bClosed)
-            return;
-        m_bClosed = true;
-        beast::error_code ec;
-        m_Stream.socket().shutdown(tcp::socket::shutdown_both, ec);
-        m_Stream.socket().close(ec);
+        {
+            // Abandon must never shut down a descriptor that has been closed (and maybe reused).
+            std::lock_guard lock(m_CloseMutex);
+            if (m_bClosed)
+                return;
+            m_bClosed = true;
+            beast::error_code ec;
+            m_Stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+            m_Stream.socket().close(ec);
+        }
         m_pOwner->SessionEnded(shared_from_this());
     }
 
@@ -209,7 +239,8 @@ private:
     std::optional<http::request_parser<http::string_body>> m_Parser;
     ServerImpl* m_pOwner;
     bool m_bReading = false;
-    bool m_bClosed = false;
+    std::mutex m_CloseMutex;
+    bool m_bClosed = false;  // guarded by m_CloseMutex
 };
 
 }  // namespace
@@ -244,11 +275,11 @@ void zcPocoHTTPServer::Impl::Accept()
     });
 }
 
-zcPocoHTTPServer::zcPocoHTTPServer(zcServer* server, int port, const std::string& bindAddress,
+zcPocoHTTPServer::zcPocoHTTPServer(std::shared_ptr<zcServer> server, int port, const std::string& bindAddress,
                                    const zsHTTPServerLimits& limits)
     : m_pImpl(std::make_shared<Impl>()), m_sAddress(bindAddress)
 {
-    m_pImpl->pServer = server;
+    m_pImpl->pServer = std::move(server);
     m_pImpl->limits = limits;
     m_pImpl->port = port;
 }
@@ -295,11 +326,12 @@ bool zcPocoHTTPServer::StartServer()
     impl.port = impl.acceptor->local_endpoint().port();
     impl.startError.clear();
     impl.stopping = false;
+    impl.acceptorClosed = false;
     impl.ioc.restart();
     impl.Accept();
     const unsigned n = std::max(1u, impl.limits.nThreads);
     for (unsigned i = 0; i < n; ++i)
-        impl.threads.emplace_back([&impl] { impl.ioc.run(); });
+        impl.threads.emplace_back([shared = m_pImpl] { shared->ioc.run(); });
     impl.running = true;
     moLog("Server: listening on %s:%d", m_sAddress.c_str(), impl.port.load());
     return true;
@@ -311,15 +343,16 @@ bool zcPocoHTTPServer::StopServer()
     if (!impl.running)
         return true;
     impl.stopping = true;
-    // No new connections.
-    std::promise<void> closed;
-    net::post(impl.ioc, [&impl, &closed] {
-        beast::error_code ec;
-        if (impl.acceptor)
-            impl.acceptor->close(ec);
-        closed.set_value();
+    // No new connections. (Posted work runs on a request thread that is free: a handler that
+    // holds every thread keeps the acceptor open until the wait below ends, then it is abandoned.)
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> acceptorGone = closed->get_future();
+    net::post(impl.ioc, [&impl, closed] {
+        impl.CloseAcceptor();
+        closed->set_value();
     });
-    closed.get_future().wait();
+    const auto deadline = std::chrono::steady_clock::now() + impl.limits.stopWait;
+    const bool acceptorDone = acceptorGone.wait_until(deadline) == std::future_status::ready;
     std::vector<std::shared_ptr<Session>> sessions;
     {
         std::lock_guard lock(impl.mutex);
@@ -331,10 +364,37 @@ bool zcPocoHTTPServer::StopServer()
     bool allEnded;
     {
         std::unique_lock lock(impl.mutex);
-        allEnded = impl.cond.wait_for(lock, impl.limits.stopWait, [&impl] { return impl.sessions.empty(); });
+        allEnded = acceptorDone && impl.cond.wait_until(lock, deadline, [&impl] { return impl.sessions.empty(); });
     }
-    // A request still running keeps its thread until its handler returns; the join waits for it.
     impl.ioc.stop();
+    if (!allEnded) {
+        // Requests still running are abandoned: their peers see the connection end now, and
+        // their threads (holding this state and the server) end when their handlers return.
+        size_t abandoned = 0;
+        {
+            std::lock_guard lock(impl.mutex);
+            // Every thread busy: the acceptor was not closed; it stops listening now.
+            if (!impl.acceptorClosed && impl.acceptor)
+                ::shutdown(impl.acceptor->native_handle(), SHUT_RDWR);
+            for (const auto& s : impl.sessions) {
+                s->Abandon();
+                ++abandoned;
+            }
+        }
+        for (std::thread& t : impl.threads)
+            t.detach();
+        impl.threads.clear();
+        impl.running = false;
+        moLogError("Server: stopped listening on %s:%d; %zu requests still running were abandoned", m_sAddress.c_str(),
+                   impl.port.load(), abandoned);
+        // A fresh state for a later start; the old one is the abandoned requests' now.
+        auto fresh = std::make_shared<Impl>();
+        fresh->pServer = impl.pServer;
+        fresh->limits = impl.limits;
+        fresh->port = impl.port.load();
+        m_pImpl = std::move(fresh);
+        return false;
+    }
     for (std::thread& t : impl.threads)
         t.join();
     impl.threads.clear();
@@ -349,7 +409,7 @@ bool zcPocoHTTPServer::StopServer()
     impl.acceptor.reset();
     impl.running = false;
     moLog("Server: stopped listening on %s:%d", m_sAddress.c_str(), impl.port.load());
-    return allEnded;
+    return true;
 }
 
 bool zcPocoHTTPServer::ServeConnection(int nativeSocket)

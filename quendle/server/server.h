@@ -7,8 +7,9 @@
 //   pattern matches every URI.
 // - Handlers run on the transport's request threads, several at once; they keep no per-request
 //   state in the handler object and take any document lock themselves.
-// - A handler writes its reply into the zcServerResponse; the transport sends it with status 200
-//   after handleRequest returns (nothing sent when no handler matched: 404).
+// - A handler writes its reply into the zcServerResponse; the transport sends it with the status
+//   the handler set (200 unless it set another) after handleRequest returns (nothing sent when
+//   no handler matched: 404).
 #include <cstdint>
 #include <memory>
 #include <regex>
@@ -29,6 +30,9 @@ public:
     /// Replies are always sent with a length; chunked transfer is never used (kept for handlers).
     void SetChunkedTransferEncoding(bool chunked) { m_bChunked = chunked; }
     void SetContentType(const std::string& type) { m_sContentType = type; }
+    /// The HTTP status of the reply (200 unless set; 413 for a request the handler refuses as
+    /// too large, for instance).
+    void SetStatus(unsigned status) { m_nStatus = status; }
     /// The announced length; the body's real size is sent when they differ.
     void SetContentLength(uint64_t length) { m_nContentLength = length; }
     zcOutStream& GetBodyStream() { return m_Body; }
@@ -39,6 +43,7 @@ public:
 
     // Read by the transport.
     const std::string& GetContentType() const { return m_sContentType; }
+    unsigned GetStatus() const { return m_nStatus; }
     const std::string& GetBody() const { return m_Body.GetString(); }
     bool IsChunked() const { return m_bChunked; }
 
@@ -46,6 +51,7 @@ private:
     std::string m_sMethod, m_sRequestBody;
     std::string m_sContentType;
     uint64_t m_nContentLength = 0;
+    unsigned m_nStatus = 200;
     bool m_bChunked = false;
     zcMemoryOutStream m_Body;
 };

@@ -68,7 +68,7 @@ struct Served
 {
     zcZedraServer logic;
     FuzzTable table{&logic};
-    zcServer routes;
+    std::shared_ptr<zcServer> routes = std::make_shared<zcServer>();
     zcPocoHTTPServer listener;
 
     static zsHTTPServerLimits Limits()
@@ -83,10 +83,10 @@ struct Served
         return limits;
     }
 
-    Served() : listener(&routes, 0, "127.0.0.1", Limits())
+    Served() : listener(routes, 0, "127.0.0.1", Limits())
     {
-        zAddRPCRoutes(routes, &table);
-        routes.AddRequestHandler("", new EchoHandler);
+        zAddRPCRoutes(*routes, &table);
+        routes->AddRequestHandler("", new EchoHandler);
         // Listens on a free loopback port; the inputs come through ServeConnection.
         if (!listener.StartServer())
             abort();

@@ -19,7 +19,7 @@ struct Served
     zcDocument doc;
     std::unique_ptr<zcZedraServer> logic;
     std::unique_ptr<zcZedraServerRPCInterface> table;
-    std::unique_ptr<zcServer> server;
+    std::shared_ptr<zcServer> server;
     std::unique_ptr<zcPocoHTTPServer> listener;
     explicit Served(int entries)
     {
@@ -31,9 +31,9 @@ struct Served
         zApp()->AppSetDoc(&doc);
         logic = std::make_unique<zcZedraServer>();
         table = std::make_unique<zcZedraServerRPCInterface>(logic.get());
-        server = std::make_unique<zcServer>();
+        server = std::make_shared<zcServer>();
         zAddRPCRoutes(*server, table.get());
-        listener = std::make_unique<zcPocoHTTPServer>(server.get(), 0, "127.0.0.1");
+        listener = std::make_unique<zcPocoHTTPServer>(server, 0, "127.0.0.1");
         listener->StartServer();
     }
     ~Served()

@@ -116,10 +116,10 @@ protected:
             m_aWaits.push_back(ms.count());
         });
         m_pTable = std::make_unique<zcZedraServerRPCInterface>(m_pLogic.get());
-        m_pServer = std::make_unique<zcServer>();
+        m_pServer = std::make_shared<zcServer>();
         zAddRPCRoutes(*m_pServer, m_pTable.get());
         zAddPageRoutes(*m_pServer, m_pLogic.get());
-        m_pListener = std::make_unique<zcPocoHTTPServer>(m_pServer.get(), 0, "127.0.0.1");
+        m_pListener = std::make_unique<zcPocoHTTPServer>(m_pServer, 0, "127.0.0.1");
         ASSERT_TRUE(m_pListener->StartServer());
     }
     void StopServer()
@@ -193,7 +193,7 @@ protected:
     std::unique_ptr<zcDocument> m_pDoc;
     std::unique_ptr<zcZedraServer> m_pLogic;
     std::unique_ptr<zcZedraServerRPCInterface> m_pTable;
-    std::unique_ptr<zcServer> m_pServer;
+    std::shared_ptr<zcServer> m_pServer;
     std::unique_ptr<zcPocoHTTPServer> m_pListener;
     zcZedraServer::Clock::time_point m_Now = zcZedraServer::Clock::time_point() + std::chrono::hours(1000);
     std::mutex m_WaitMutex;

@@ -65,7 +65,7 @@ protected:
 
     void Start(zsHTTPServerLimits limits = {})
     {
-        m_pListener = std::make_unique<zcPocoHTTPServer>(&m_Server, 0, "127.0.0.1", limits);
+        m_pListener = std::make_unique<zcPocoHTTPServer>(m_pServer, 0, "127.0.0.1", limits);
         ASSERT_TRUE(m_pListener->StartServer()) << m_pListener->GetStartError();
     }
     void TearDown() override
@@ -114,16 +114,16 @@ protected:
         return reply;
     }
 
-    zcServer m_Server;
+    std::shared_ptr<zcServer> m_pServer = std::make_shared<zcServer>();
     std::unique_ptr<zcPocoHTTPServer> m_pListener;
 };
 
 TEST_F(ServerTransport, RoutesAreTriedInOrderAndTheEmptyPatternTakesTheRest)
 {
-    m_Server.AddRequestHandler("^/api/", new EchoHandler("api"));
-    m_Server.AddRequestHandler("^/api", new EchoHandler("never"));
-    m_Server.AddRequestHandler("", new EchoHandler("default"));
-    EXPECT_FALSE(m_Server.AddRequestHandler("([", new EchoHandler("bad")));
+    m_pServer->AddRequestHandler("^/api/", new EchoHandler("api"));
+    m_pServer->AddRequestHandler("^/api", new EchoHandler("never"));
+    m_pServer->AddRequestHandler("", new EchoHandler("default"));
+    EXPECT_FALSE(m_pServer->AddRequestHandler("([", new EchoHandler("bad")));
     Start();
     EXPECT_EQ(Get("/api/APITest/?a=%20b"), "api|/api/APITest/?a=%20b|GET|");
     EXPECT_EQ(Get("/apix"), "never|/apix|GET|");
@@ -138,7 +138,7 @@ TEST_F(ServerTransport, RoutesAreTriedInOrderAndTheEmptyPatternTakesTheRest)
 
 TEST_F(ServerTransport, NoMatchingRouteIs404)
 {
-    m_Server.AddRequestHandler("^/only$", new EchoHandler("only"));
+    m_pServer->AddRequestHandler("^/only$", new EchoHandler("only"));
     Start();
     std::string status;
     Get("/other", &status);
@@ -147,7 +147,7 @@ TEST_F(ServerTransport, NoMatchingRouteIs404)
 
 TEST_F(ServerTransport, LimitsAndMalformedRequestsGetTheirStatusAndTheServerGoesOn)
 {
-    m_Server.AddRequestHandler("", new EchoHandler("ok"));
+    m_pServer->AddRequestHandler("", new EchoHandler("ok"));
     zsHTTPServerLimits limits;
     limits.nMaxURI = 1024;
     limits.nMaxHeaders = 2048;
@@ -176,7 +176,7 @@ TEST_F(ServerTransport, LimitsAndMalformedRequestsGetTheirStatusAndTheServerGoes
 
 TEST_F(ServerTransport, AConnectionHandedOverIsServedLikeAnAcceptedOneAndRefusedWhenStopped)
 {
-    m_Server.AddRequestHandler("", new EchoHandler("pair"));
+    m_pServer->AddRequestHandler("", new EchoHandler("pair"));
     Start();
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
@@ -209,7 +209,7 @@ TEST_F(ServerTransport, AConnectionHandedOverIsServedLikeAnAcceptedOneAndRefused
 
 TEST_F(ServerTransport, ConcurrentRequestsAllAnswerTheirOwnURI)
 {
-    m_Server.AddRequestHandler("", new EchoHandler("c"));
+    m_pServer->AddRequestHandler("", new EchoHandler("c"));
     Start();
     std::vector<std::future<bool>> results;
     for (int t = 0; t < 16; ++t)
@@ -231,7 +231,7 @@ TEST_F(ServerTransport, StopLetsARunningRequestAnswerAndRefusesNewConnections)
     std::promise<void> release;
     gate->release = release.get_future().share();
     std::future<void> entered = gate->entered.get_future();
-    m_Server.AddRequestHandler("", gate);
+    m_pServer->AddRequestHandler("", gate);
     Start();
     const int port = m_pListener->GetPort();
     auto pending = std::async(std::launch::async, [this] { return Get("/slow"); });
@@ -249,15 +249,55 @@ TEST_F(ServerTransport, StopLetsARunningRequestAnswerAndRefusesNewConnections)
     EXPECT_TRUE(stopped.get());
     EXPECT_FALSE(m_pListener->IsRunning());
     // Now no request runs, so the handlers may go.
-    m_Server.DeleteAllRequestHandlers();
-    EXPECT_EQ(m_Server.GetNumRequestHandlers(), 0u);
+    m_pServer->DeleteAllRequestHandlers();
+    EXPECT_EQ(m_pServer->GetNumRequestHandlers(), 0u);
+}
+
+TEST_F(ServerTransport, AStopComesBackWhileAHandlerNeverReturnsAndTheServerGoesWhenItDoes)
+{
+    auto* gate = new GateHandler;
+    std::promise<void> release;
+    gate->release = release.get_future().share();
+    // Whatever fails below, the handler returns when the test ends.
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [&release](void*) {
+        try {
+            release.set_value();
+        } catch (const std::future_error&) {  // released already
+        }
+    });
+    std::future<void> entered = gate->entered.get_future();
+    m_pServer->AddRequestHandler("", gate);
+    zsHTTPServerLimits limits;
+    limits.stopWait = std::chrono::milliseconds(100);
+    Start(limits);
+    const std::wstring url = Url("/new");
+    std::string status = "none";
+    auto pending = std::async(std::launch::async, [this, &status] { return Get("/never", &status); });
+    entered.wait();
+
+    // The handler still runs (it cannot return before the release below): the stop abandons it.
+    EXPECT_FALSE(m_pListener->StopServer());
+    EXPECT_FALSE(m_pListener->IsRunning());
+    EXPECT_EQ(pending.get(), "") << "the abandoned request's connection is closed, without a reply";
+    EXPECT_EQ(status, "");
+    int rc = 0;
+    zGetURL(url, nullptr, 2, {}, &rc);
+    EXPECT_NE(rc, 0) << "no new connection is served";
+
+    // The server (with its handlers) lives as long as the abandoned handler runs, then goes.
+    std::weak_ptr<zcServer> server = m_pServer;
+    m_pServer.reset();
+    m_pListener.reset();
+    EXPECT_FALSE(server.expired());
+    release.set_value();
+    while (!server.expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST_F(ServerTransport, APortInUseFailsToStartWithAReason)
 {
     Start();
-    zcServer other;
-    zcPocoHTTPServer second(&other, m_pListener->GetPort(), "127.0.0.1");
+    zcPocoHTTPServer second(std::make_shared<zcServer>(), m_pListener->GetPort(), "127.0.0.1");
     EXPECT_FALSE(second.StartServer());
     EXPECT_FALSE(second.GetStartError().empty());
     EXPECT_FALSE(second.IsRunning());
@@ -266,8 +306,7 @@ TEST_F(ServerTransport, APortInUseFailsToStartWithAReason)
 TEST_F(ServerTransport, APortOutsideTheRangeIsRefusedNotWrapped)
 {
     for (int port : {-1, 65536, 70000}) {
-        zcServer other;
-        zcPocoHTTPServer listener(&other, port, "127.0.0.1");
+        zcPocoHTTPServer listener(std::make_shared<zcServer>(), port, "127.0.0.1");
         EXPECT_FALSE(listener.StartServer()) << port;
         EXPECT_FALSE(listener.IsRunning()) << port;
         EXPECT_NE(listener.GetStartError().find("port"), std::string::npos) << port << listener.GetStartError();
@@ -276,7 +315,7 @@ TEST_F(ServerTransport, APortOutsideTheRangeIsRefusedNotWrapped)
 
 TEST_F(ServerTransport, TheListenerCanStartAgainAfterAStop)
 {
-    m_Server.AddRequestHandler("", new EchoHandler("again"));
+    m_pServer->AddRequestHandler("", new EchoHandler("again"));
     Start();
     m_pListener->StopServer();
     ASSERT_TRUE(m_pListener->StartServer());

@@ -177,9 +177,9 @@ protected:
         m_pLogic->SetSleeper([](std::chrono::milliseconds) {});
         m_pLogic->SetDocumentSaver([this](zcDocument*) { ++m_nSaves; return m_bSaveSucceeds; });
         m_pTable = std::make_unique<zcZedraServerRPCInterface>(m_pLogic.get());
-        m_pServer = std::make_unique<zcServer>();
+        m_pServer = std::make_shared<zcServer>();
         zAddRPCRoutes(*m_pServer, m_pTable.get());
-        m_pListener = std::make_unique<zcPocoHTTPServer>(m_pServer.get(), port, "127.0.0.1");
+        m_pListener = std::make_unique<zcPocoHTTPServer>(m_pServer, port, "127.0.0.1");
         ASSERT_TRUE(m_pListener->StartServer()) << m_pListener->GetStartError();
         m_nPort = m_pListener->GetPort();
     }
@@ -226,7 +226,7 @@ protected:
     std::unique_ptr<zcDocument> m_pDoc;
     std::unique_ptr<zcZedraServer> m_pLogic;
     std::unique_ptr<zcZedraServerRPCInterface> m_pTable;
-    std::unique_ptr<zcServer> m_pServer;
+    std::shared_ptr<zcServer> m_pServer;
     std::unique_ptr<zcPocoHTTPServer> m_pListener;
     int m_nPort = 0;
     int m_nSaves = 0;
@@ -872,9 +872,9 @@ TEST(LinkedMode, CallsWithTheTokenReachTheGUIThreadInOrder)
     g_aQueued = {{L"search", L"bank"}, {L"show", L"river <bank>"}};
     zcZedraServer logic;
     zcZedraServerCorpusJSONRPCInterface table(&logic, L"launch-token-1");
-    zcServer server;
-    server.AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(&table));
-    zcPocoHTTPServer listener(&server, 0, "127.0.0.1");
+    auto server = std::make_shared<zcServer>();
+    server->AddRequestHandler("^/jsonrpc/", new zcServerRequestHandlerJSONRPCMethodMap(&table));
+    zcPocoHTTPServer listener(server, 0, "127.0.0.1");
     ASSERT_TRUE(listener.StartServer());
     zcClientInterfaceHTTP http(L"http://127.0.0.1:" + std::to_wstring(listener.GetPort()) + L"/jsonrpc/");
     auto call = [&](const wchar_t* method, zcRPCTree params) {

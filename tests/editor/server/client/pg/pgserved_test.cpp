@@ -119,9 +119,9 @@ TEST(ServedFromPostgreSQL, FourClientProcessesEditAndTheDatabaseKeepsEveryEdit)
         return false;
     });
     auto table = std::make_unique<zcZedraServerRPCInterface>(logic.get());
-    auto server = std::make_unique<zcServer>();
+    auto server = std::make_shared<zcServer>();
     zAddRPCRoutes(*server, table.get());
-    auto listener = std::make_unique<zcPocoHTTPServer>(server.get(), 0, "127.0.0.1");
+    auto listener = std::make_unique<zcPocoHTTPServer>(server, 0, "127.0.0.1");
     ASSERT_TRUE(listener->StartServer()) << listener->GetStartError();
     const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(listener->GetPort()) + L"/jsonrpc/";
 
