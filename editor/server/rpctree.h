@@ -3,9 +3,28 @@
 // order in which they were put, and "a.b" paths reach nested members. Read from and written as
 // compact UTF-8 JSON (numbers and booleans read become their text; arrays become members with
 // empty names, and members that all have empty names are written as an array).
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+/// Bounds on one JSON read: the members of one object (or items of one array), and the members
+/// and items of the whole text.
+struct zsRPCTreeCaps
+{
+    size_t nMaxPerObject = SIZE_MAX;
+    size_t nMaxTotal = SIZE_MAX;
+};
+
+/// What a JSON read found.
+enum class zeRPCRead
+{
+    Read,
+    NotAnObject,      ///< not JSON, not an object at the top, or nested too deep
+    TooManyInObject,  ///< an object or array beyond zsRPCTreeCaps::nMaxPerObject
+    TooManyInAll,     ///< the text beyond zsRPCTreeCaps::nMaxTotal
+};
 
 class zcRPCTree
 {
@@ -36,10 +55,15 @@ public:
     /// not parse or is not an object. A repeated name keeps its last value, or with
     /// `keepRepeated` every one, side by side.
     bool FromJSON(const std::string& utf8, bool keepRepeated = false);
-    /// Puts every member of `other` here (replacing same names).
-    void Merge(const zcRPCTree& other);
+    /// FromJSON within `caps`: the read stops at the first member beyond them (the tree is then
+    /// unchanged). `counted` gets the members and items read.
+    zeRPCRead ReadJSON(const std::string& utf8, const zsRPCTreeCaps& caps, bool keepRepeated = false,
+                       size_t* counted = nullptr);
+    /// Puts every member of `other` here (replacing same names), in time linear in both sizes.
+    void Merge(zcRPCTree other);
 
 private:
+    friend class zcRPCTreeReader;
     zcRPCTree* FindChild(const std::wstring& name);
     std::wstring m_sValue;
     std::vector<std::pair<std::wstring, zcRPCTree>> m_aChildren;

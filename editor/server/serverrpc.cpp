@@ -1,5 +1,6 @@
 #include "editor/server/serverrpc.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "editor/server/entrystream.h"
@@ -582,32 +583,70 @@ std::wstring zRPCMethodNameFromURI(const std::string& uri)
     return zFromUTF8(uri.substr(before + 1, last - before - 1));
 }
 
-bool zParseParamsJSONRPC(const std::string& uri, zcRPCTree& params)
+namespace {
+
+zsRPCTreeCaps RequestCaps(size_t alreadyRead)
 {
+    zsRPCTreeCaps caps;
+    caps.nMaxPerObject = kMaxParamMembersPerObject;
+    caps.nMaxTotal = alreadyRead < kMaxParamMembers ? kMaxParamMembers - alreadyRead : 0;
+    return caps;
+}
+
+std::wstring TooManyText(zeRPCRead read)
+{
+    if (read == zeRPCRead::TooManyInObject)
+        return L"Too many members in one object of the request (at most " +
+               std::to_wstring(kMaxParamMembersPerObject) + L")";
+    return L"Too many members in the request (at most " + std::to_wstring(kMaxParamMembers) + L")";
+}
+
+/// Members and items of a tree, itself not counted.
+size_t CountMembers(const zcRPCTree& tree)
+{
+    size_t n = tree.Children().size();
+    for (const auto& [name, child] : tree.Children())
+        n += CountMembers(child);
+    return n;
+}
+
+}  // namespace
+
+bool zParseParamsJSONRPC(const std::string& uri, zcRPCTree& params, std::wstring* tooMany)
+{
+    if (tooMany)
+        tooMany->clear();
     const size_t last = uri.rfind('/');
     if (last == std::string::npos)
         return true;
     std::string json;
     if (!zURLUnescapeStrict(std::string_view(uri).substr(last + 1), json))
         return false;
-    if (!json.empty())
-        params.FromJSON(json);
+    if (json.empty())
+        return true;
+    const zeRPCRead read = params.ReadJSON(json, RequestCaps(0));
+    if ((read == zeRPCRead::TooManyInObject || read == zeRPCRead::TooManyInAll) && tooMany)
+        *tooMany = TooManyText(read);
     return true;
 }
 
-void zParseParamsURI(const std::string& uri, zcRPCTree& params)
+std::wstring zParseParamsURI(const std::string& uri, zcRPCTree& params)
 {
     const size_t last = uri.rfind('/');
     if (last == std::string::npos)
-        return;
+        return {};
     std::string rest = uri.substr(last + 1);
     const size_t hash = rest.find('#');
     if (hash != std::string::npos)
         rest.resize(hash);
     const size_t q = rest.find('?');
     if (q == std::string::npos)
-        return;
+        return {};
     const std::wstring query = zFromUTF8(rest.substr(q + 1));
+    // Counted first: a pair looks its name up among those before it (the URI limit keeps that
+    // small once the count is within the cap).
+    if (static_cast<size_t>(std::count(query.begin(), query.end(), L'&')) >= kMaxParamMembersPerObject)
+        return TooManyText(zeRPCRead::TooManyInObject);
     size_t start = 0;
     while (start <= query.size()) {
         size_t amp = query.find(L'&', start);
@@ -628,18 +667,33 @@ void zParseParamsURI(const std::string& uri, zcRPCTree& params)
         }
         params.Put(key, value);
     }
+    return {};
 }
 
 namespace {
 
-/// The parameters of a POST body holding a JSON object, added to `params`.
-void MergeBody(const zcServerResponse& response, zcRPCTree& params)
+/// The parameters of a POST body holding a JSON object, added to `params`; "" or why the two
+/// together are beyond the caps.
+std::wstring MergeBody(const zcServerResponse& response, zcRPCTree& params)
 {
     if (response.GetRequestBody().empty())
-        return;
+        return {};
     zcRPCTree body;
-    if (body.FromJSON(response.GetRequestBody()))
-        params.Merge(body);
+    const zeRPCRead read = body.ReadJSON(response.GetRequestBody(), RequestCaps(CountMembers(params)));
+    if (read == zeRPCRead::TooManyInObject || read == zeRPCRead::TooManyInAll)
+        return TooManyText(read);
+    if (read == zeRPCRead::Read)
+        params.Merge(std::move(body));
+    // The merged top level may hold the URI's members and the body's side by side.
+    if (params.Children().size() > kMaxParamMembersPerObject)
+        return TooManyText(zeRPCRead::TooManyInObject);
+    return {};
+}
+
+/// A request refused before its method runs: HTTP 413 with the reason.
+void LogTooMany(const std::wstring& method, const std::wstring& reason)
+{
+    zServerLog("METHOD:%s refused: %s", zToUTF8(method).c_str(), zToUTF8(reason).c_str());
 }
 
 void Send(zcServerResponse* response, const std::string& text)
@@ -691,9 +745,16 @@ bool zcServerRequestHandlerMethodMap::handleRequest(const std::string& uri, zcSe
         error = L"Unknown method";
     else {
         zcRPCTree params;
-        zParseParamsURI(uri, params);
-        MergeBody(*response, params);
-        error = RunMethod(*m_pTable, method, params, reply);
+        std::wstring tooMany = zParseParamsURI(uri, params);
+        if (tooMany.empty())
+            tooMany = MergeBody(*response, params);
+        if (tooMany.empty()) {
+            error = RunMethod(*m_pTable, method, params, reply);
+        } else {
+            LogTooMany(method, tooMany);
+            response->SetStatus(413);
+            error = tooMany;
+        }
     }
     if (!error.empty()) {
         reply.Clear();
@@ -722,13 +783,21 @@ bool zcServerRequestHandlerJSONRPCMethodMap::handleRequest(const std::string& ur
         error = L"Unknown method";
     else {
         zcRPCTree params;
-        if (!zParseParamsJSONRPC(uri, params)) {
+        std::wstring tooMany;
+        if (!zParseParamsJSONRPC(uri, params, &tooMany)) {
             zServerLog("METHOD:%s (malformed escape)", zToUTF8(method).c_str());
             Send(response, "{}");
             return true;
         }
-        MergeBody(*response, params);
-        error = RunMethod(*m_pTable, method, params, result);
+        if (tooMany.empty())
+            tooMany = MergeBody(*response, params);
+        if (tooMany.empty()) {
+            error = RunMethod(*m_pTable, method, params, result);
+        } else {
+            LogTooMany(method, tooMany);
+            response->SetStatus(413);
+            error = tooMany;
+        }
     }
     zcRPCTree reply;
     if (error.empty() && !result.Empty())

@@ -7,6 +7,10 @@
 //   The method name is the text between the URI's last "/" and the "/" before it (that earlier
 //   "/" not being the first character). A POST body holding a JSON object adds its members to the
 //   parameters (replacing same names), so passwords need not travel in the URI.
+// - The parameters of one request (URI and body together) hold at most
+//   kMaxParamMembersPerObject members (or items) in one object or array and kMaxParamMembers in
+//   all; a request beyond them is refused before any method runs, with HTTP status 413 and the
+//   error reply of its form naming the cap.
 // - Replies are compact UTF-8 JSON with every value a string: the JSON form wraps the result as
 //   {"result":...,"id":"unused"}; the plain form sends the result itself. A refused or failed
 //   call answers {"result":"","error":{"ErrorInfo":text},"id":"unused"} (JSON form) or
@@ -131,14 +135,21 @@ private:
 constexpr size_t kMaxSaveItems = 1000;
 bool zParseServerSaveItems(const zcRPCTree& list, bool isNew, std::vector<zsServerSaveItem>& items);
 
+/// The caps on a request's parameters (see the contract above): far above what any method takes
+/// (a save carries at most kMaxSaveItems items of four members).
+constexpr size_t kMaxParamMembersPerObject = 10000;
+constexpr size_t kMaxParamMembers = 100000;
+
 /// The method name of a request URI ("" when it names none).
 std::wstring zRPCMethodNameFromURI(const std::string& uri);
 /// JSON form: the percent-escaped JSON after the last "/" into `params`. False for a malformed
-/// escape; JSON that does not parse leaves `params` empty and still returns true.
-bool zParseParamsJSONRPC(const std::string& uri, zcRPCTree& params);
+/// escape; JSON that does not parse leaves `params` empty and still returns true. With `tooMany`,
+/// parameters beyond the caps leave `params` empty and set it to the reason ("" otherwise).
+bool zParseParamsJSONRPC(const std::string& uri, zcRPCTree& params, std::wstring* tooMany = nullptr);
 /// Plain form: the query after the last "/" as key=value pairs (not decoded; "a.b" nests; a
-/// repeated key keeps its last value).
-void zParseParamsURI(const std::string& uri, zcRPCTree& params);
+/// repeated key keeps its last value). More pairs than kMaxParamMembersPerObject leave `params`
+/// empty and return the reason; "" otherwise.
+std::wstring zParseParamsURI(const std::string& uri, zcRPCTree& params);
 
 /// Plain form handler ("/api/").
 class zcServerRequestHandlerMethodMap : public zcServerRequestHandler

@@ -478,6 +478,96 @@ TEST_F(ServerProtocol, ATooLongURIIsRefusedAndTheServerGoesOn)
     EXPECT_EQ(Get("/api/APITest/"), R"({"ok":"true"})");
 }
 
+/// Headers of a large JSON POST: without "Expect:" libcurl would wait for a "100 Continue" that
+/// the server does not send.
+const std::vector<std::string> kBigPostHeaders = {"Content-Type: application/json", "Expect:"};
+
+/// A JSON object of `members` distinct members: flat, or as objects of 100 members each.
+std::string ManyMembers(size_t members, bool nested)
+{
+    std::string json = "{";
+    if (!nested) {
+        for (size_t i = 0; i < members; ++i)
+            json += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":\"v\"";
+    } else {
+        for (size_t o = 0; o * 100 < members; ++o) {
+            json += (o ? ",\"o" : "\"o") + std::to_string(o) + "\":{";
+            for (size_t i = 0; i < 100 && o * 100 + i < members; ++i)
+                json += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":\"v\"";
+            json += "}";
+        }
+    }
+    return json + "}";
+}
+
+TEST_F(ServerProtocol, ParameterMemberCapsAsATable)
+{
+    StartServer();
+    struct Case
+    {
+        size_t members;
+        bool nested;
+        long status;
+        const wchar_t* reason;  // in the error reply when refused
+    } cases[] = {
+        {10, false, 200, nullptr},
+        {10, true, 200, nullptr},
+        {10000, false, 200, nullptr},
+        {10000, true, 200, nullptr},
+        {1000000, false, 413, L"Too many members in one object of the request (at most 10000)"},
+        {1000000, true, 413, L"Too many members in the request (at most 100000)"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.members) + (c.nested ? " nested" : " flat");
+        const std::string body = ManyMembers(c.members, c.nested);
+        for (const std::string path : {"/jsonrpc/ServerStatus/", "/api/ServerStatus/"}) {
+            int rc = 0;
+            long status = 0;
+            const std::string reply =
+                zPostURL(Base() + path, body, kBigPostHeaders, 1 << 20, 30, {}, &rc, &status);
+            EXPECT_EQ(status, c.status) << what << " " << path;
+            zcRPCTree tree;
+            ASSERT_TRUE(tree.FromJSON(reply)) << what << " " << path << ": " << reply.substr(0, 200);
+            const bool json = path[1] == 'j';
+            if (c.reason) {
+                EXPECT_EQ(tree.Get(L"error.ErrorInfo"), c.reason) << what << " " << path;
+            } else {
+                EXPECT_EQ(tree.Get(json ? L"result.databases" : L"databases"), L"1") << what << " " << path;
+                EXPECT_EQ(tree.Find(L"error"), nullptr) << what << " " << path;
+            }
+        }
+    }
+    // The URI's members count too: the plain form's pairs, and the two sources together.
+    std::string pairs;
+    for (int i = 0; i <= 10000; ++i)
+        pairs += (i ? "&p" : "p") + std::to_string(i);
+    int rc = 0;
+    long status = 0;
+    zPostURL(Base() + "/api/ServerStatus/?" + pairs, "", {}, 1 << 20, 30, {}, &rc, &status);
+    EXPECT_EQ(status, 413);
+    zPostURL(Base() + "/api/ServerStatus/?" + pairs.substr(0, pairs.find("&p6000")), ManyMembers(5000, false),
+             kBigPostHeaders, 1 << 20, 30, {}, &rc, &status);
+    EXPECT_EQ(status, 413) << "6000 members in the URI beside 5000 distinct ones in the body";
+}
+
+TEST_F(ServerProtocol, WhileEightCappedBodiesAreRefusedAnotherClientIsAnswered)
+{
+    StartServer();
+    const std::string body = ManyMembers(1000000, false);
+    std::vector<std::future<long>> refused;
+    for (int i = 0; i < 8; ++i)
+        refused.push_back(std::async(std::launch::async, [&] {
+            int rc = 0;
+            long status = 0;
+            zPostURL(Base() + "/jsonrpc/Auth/", body, kBigPostHeaders, 1 << 20, 60, {}, &rc, &status);
+            return status;
+        }));
+    const zcRPCTree status = Call("ServerStatus");
+    EXPECT_EQ(status.Get(L"result.databases"), L"1");
+    for (auto& r : refused)
+        EXPECT_EQ(r.get(), 413);
+}
+
 TEST_F(ServerProtocol, ConcurrentClientsBesideAnEditorThatSavesGetConsistentReplies)
 {
     RequireLogon();
@@ -991,6 +1081,25 @@ TEST(RPCTree, PathsOrderAndJSON)
     EXPECT_EQ(holder.ToJSON(), R"({"l":["x","y"],"none":""})");
     EXPECT_TRUE(r.FromJSON(holder.ToJSON()));
     EXPECT_EQ(r.ToJSON(), holder.ToJSON());
+    // Merging replaces same names in place and appends the others in their order.
+    zcRPCTree into, from;
+    ASSERT_TRUE(into.FromJSON(R"({"a":"1","b":{"x":"2"},"c":"3"})"));
+    ASSERT_TRUE(from.FromJSON(R"({"d":"4","b":"5","e":["6"]})"));
+    into.Merge(from);
+    EXPECT_EQ(into.ToJSON(), R"({"a":"1","b":"5","c":"3","d":"4","e":["6"]})");
+    // A read within caps counts members and items; beyond them it stops and changes nothing.
+    zsRPCTreeCaps caps;
+    caps.nMaxPerObject = 3;
+    caps.nMaxTotal = 5;
+    size_t counted = 0;
+    EXPECT_EQ(r.ReadJSON(R"({"a":["1","2","3"],"b":"x"})", caps, false, &counted), zeRPCRead::Read);
+    EXPECT_EQ(counted, 5u);
+    EXPECT_EQ(r.ReadJSON(R"({"a":["1","2","3","4"]})", caps), zeRPCRead::TooManyInObject);
+    EXPECT_EQ(r.ReadJSON(R"({"a":["1","2"],"b":{"c":"3","d":"4"}})", caps), zeRPCRead::TooManyInAll);
+    EXPECT_EQ(r.ReadJSON(R"({"a":"1","a":"2","a":"3","a":"4"})", caps), zeRPCRead::TooManyInObject)
+        << "repeated names count as they come";
+    EXPECT_EQ(r.ReadJSON("[1]", caps), zeRPCRead::NotAnObject);
+    EXPECT_EQ(r.ToJSON(), R"({"a":["1","2","3"],"b":"x"})");
 }
 
 }  // namespace
