@@ -202,6 +202,8 @@ void PutCheckout(zcRPCTree& result, const zsServerCheckout& c)
     result.Put(L"Succeeded", c.bSucceeded ? L"true" : L"false");
     result.Put(L"Status", std::to_wstring(c.nStatus));
     result.Put(L"UserID", std::to_wstring(c.nUserID));
+    if (!c.sError.empty())
+        result.Put(L"ErrorInfo", c.sError);
 }
 
 void RequestCheckout(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result)
@@ -218,8 +220,12 @@ void AssignIDs(zcZedraServer& server, const zcRPCTree& params, zcRPCTree& result
 {
     const zcRPCTree* num = params.Find(L"Num");
     std::vector<moID> ids;
-    if (!server.AssignIDs(params.Get(L"authsessionid"), num ? zStringToInt(num->Value()) : 50, ids))
+    std::wstring error;
+    if (!server.AssignIDs(params.Get(L"authsessionid"), num ? zStringToInt(num->Value()) : 50, ids, error)) {
+        if (!error.empty())
+            throw zcRPCRefused(error);
         return;
+    }
     zcRPCTree list;
     for (moID id : ids)
         list.Add(L"", std::to_wstring(id));

@@ -87,25 +87,67 @@ void zcZedraServer::GateLocalEdits()
     });
 }
 
-uint32_t zcZedraServer::GetCheckoutHolderIn(const zcDocument* doc, moID id) const
+uint32_t zcZedraServer::GetCheckoutHolderIn(const zcDocument* doc, moID id)
 {
     std::lock_guard guard(m_Mutex);
     if (!doc || doc->GetStamp() != m_nCheckoutDocStamp)
         return 0;
     auto it = m_mapCheckouts.find(id);
-    return it == m_mapCheckouts.end() ? 0 : it->second;
+    if (it == m_mapCheckouts.end())
+        return 0;
+    // A holder without a valid session (expired, account deleted) holds nothing any more.
+    if (!UserHasSession(doc, it->second, m_Clock())) {
+        zServerLog("Released the check-out of %u: its holder %u has no valid session", static_cast<unsigned>(id), it->second);
+        m_mapCheckouts.erase(it);
+        return 0;
+    }
+    return it->second;
+}
+
+namespace {
+
+/// Whether the session may still be used: its document served, used lately, its account there.
+bool SessionValid(const zsAuthSession& s, const zcDocument* doc, zcZedraServer::Clock::time_point now)
+{
+    if (!doc || s.nDocStamp != doc->GetStamp() || now - s.lastUsed > zcZedraServer::kSessionLifetime)
+        return false;
+    const zcUserManager* users = doc->GetUserManager();
+    return s.pUser && users && users->UserExists(s.pUser) && !s.pUser->IsDeleted();
+}
+
+}  // namespace
+
+bool zcZedraServer::UserHasSession(const zcDocument* doc, uint32_t userID, Clock::time_point now) const
+{
+    for (const auto& [id, s] : m_AuthSessions)
+        if (SessionValid(s, doc, now) && s.pUser->GetID() == userID)
+            return true;
+    return false;
 }
 
 void zcZedraServer::DropStaleSessions(const zcDocument* doc, Clock::time_point now)
 {
-    const uint64_t stamp = doc ? doc->GetStamp() : 0;
+    bool dropped = false;
     for (auto it = m_AuthSessions.begin(); it != m_AuthSessions.end();)
-        if (!doc || it->second.nDocStamp != stamp || now - it->second.lastUsed > kSessionLifetime) {
+        if (!SessionValid(it->second, doc, now)) {
             m_UpdateQueues.erase(it->first);
+            m_OpenIDs.erase(it->first);
             it = m_AuthSessions.erase(it);
+            dropped = true;
         }
         else
             ++it;
+    if (!dropped || !doc || doc->GetStamp() != m_nCheckoutDocStamp || m_mapCheckouts.empty())
+        return;
+    std::unordered_set<uint32_t> holders;
+    for (const auto& [id, s] : m_AuthSessions)
+        holders.insert(s.pUser->GetID());
+    std::erase_if(m_mapCheckouts, [&](const auto& row) {
+        if (holders.count(row.second))
+            return false;
+        zServerLog("Released the check-out of %u: its holder %u has no valid session", static_cast<unsigned>(row.first), row.second);
+        return true;
+    });
 }
 
 zsAuthSession zcZedraServer::Auth(const std::wstring& name, const std::wstring& password)
@@ -369,6 +411,19 @@ std::string DeletedEntryUpdate(moID id)
     return "{\"\":{\"Command\":\"NodeDeleted\",\"DeletedNodeID\":\"" + std::to_string(id) + "\"}}";
 }
 
+/// The IDs of the node and its descendants.
+void CollectIDs(const zcNode* node, std::vector<moID>& ids)
+{
+    std::vector<const zcNode*> todo{node};
+    while (!todo.empty()) {
+        const zcNode* n = todo.back();
+        todo.pop_back();
+        ids.push_back(n->GetID());
+        for (int i = 0; i < n->GetNumChildren(); ++i)
+            todo.push_back(n->GetChild(i));
+    }
+}
+
 /// Makes the user the acting user of this thread while it lives.
 class ActingUser
 {
@@ -493,14 +548,29 @@ zsServerCheckout zcZedraServer::RequestCheckout(const std::wstring& sessionID, m
     };
     {
         const zcCurrentDocumentReadLock current;
-        if (!current.Get())
+        zcDocument* doc = current.Get();
+        if (!doc)
             return out;
         if (!user) {
             zServerLog("RequestCheckout Error: No user");
             return out;
         }
+        if (!zGivenUserHasPrivilege(user, PRIVILEGE_EDITENTRIES, doc)) {
+            zServerLog("RequestCheckout refused: no permission to edit entries");
+            out.sError = L"No permission to edit entries";
+            return out;
+        }
+        if (!zFindSectionEntry(doc, id)) {
+            std::lock_guard guard(m_Mutex);
+            auto given = m_OpenIDs.find(sessionID);
+            if (given == m_OpenIDs.end() || !given->second.count(id)) {
+                zServerLog("RequestCheckout refused: %u is no entry", static_cast<unsigned>(id));
+                out.sError = L"The entry is not in the document";
+                return out;
+            }
+        }
         userID = user->GetID();
-        stamp = current.Get()->GetStamp();
+        stamp = doc->GetStamp();
     }
     if (fromTable(false))
         return out;
@@ -558,12 +628,16 @@ zsServerCheckout zcZedraServer::GetCheckoutStatus(const std::wstring& sessionID,
     return out;
 }
 
-bool zcZedraServer::AssignIDs(const std::wstring& sessionID, int num, std::vector<moID>& ids)
+bool zcZedraServer::AssignIDs(const std::wstring& sessionID, int num, std::vector<moID>& ids, std::wstring& error)
 {
     ids.clear();
+    error.clear();
     if (num < 0)
         num = 50;
-    num = std::min(num, 100000);
+    if (num > kMaxIDsPerCall) {
+        error = L"At most " + std::to_wstring(kMaxIDsPerCall) + L" IDs per call";
+        return false;
+    }
     uint64_t stamp = 0;
     {
         zcUser* user = CheckAuthSessionID(sessionID);
@@ -574,7 +648,21 @@ bool zcZedraServer::AssignIDs(const std::wstring& sessionID, int num, std::vecto
             zServerLog("AssignIDs Error: No user");
             return false;
         }
+        if (!zGivenUserHasPrivilege(user, PRIVILEGE_ADDENTRIES, current.Get())) {
+            zServerLog("AssignIDs refused: no permission to add entries");
+            error = L"No permission to add entries";
+            return false;
+        }
         stamp = current.Get()->GetStamp();
+        std::lock_guard guard(m_Mutex);
+        auto open = m_OpenIDs.find(sessionID);
+        const size_t unused = open == m_OpenIDs.end() ? 0 : open->second.size();
+        if (unused + static_cast<size_t>(num) > kMaxOpenIDsPerSession) {
+            zServerLog("AssignIDs refused: %zu IDs of the session are not used yet", unused);
+            error = L"Too many IDs handed out to this session and not used yet (at most " +
+                    std::to_wstring(kMaxOpenIDsPerSession) + L")";
+            return false;
+        }
     }
     bool done = false;
     std::vector<moID> got;
@@ -596,6 +684,9 @@ bool zcZedraServer::AssignIDs(const std::wstring& sessionID, int num, std::vecto
     });
     if (!ran || !done)
         return false;
+    std::lock_guard guard(m_Mutex);
+    if (m_AuthSessions.count(sessionID))  // not dropped meanwhile
+        m_OpenIDs[sessionID].insert(got.begin(), got.end());
     ids = std::move(got);
     return true;
 }
@@ -632,6 +723,7 @@ std::vector<zsServerSaveResult> zcZedraServer::SaveEntries(const std::wstring& s
         size_t index;
         std::string hex;
         int section;
+        std::vector<moID> ids;  // of the entry's nodes: handed-out IDs they use are used now
     };
     std::vector<Applied> applied;
     bool documentGone = true;
@@ -720,7 +812,8 @@ std::vector<zsServerSaveResult> zcZedraServer::SaveEntries(const std::wstring& s
                     Evt_EntryChanged.Trigger(nullptr, entry);
                 }
                 doc->SetDirty();
-                applied.push_back({i, zNodeToHex(doc, entry, true), sectionIndex});
+                applied.push_back({i, zNodeToHex(doc, entry, true), sectionIndex, {}});
+                CollectIDs(entry, applied.back().ids);
             }
         }
         if (applied.empty()) {
@@ -744,6 +837,9 @@ std::vector<zsServerSaveResult> zcZedraServer::SaveEntries(const std::wstring& s
             continue;
         }
         r.bSaved = true;
+        if (auto open = m_OpenIDs.find(sessionID); open != m_OpenIDs.end())
+            for (moID id : a.ids)
+                open->second.erase(id);
         const zsServerSaveItem& item = items[a.index];
         QueueUpdate(sessionID, SavedEntryUpdate(item.bNew, a.hex, item.id, a.section));
         if (!item.bNew)

@@ -18,6 +18,11 @@
 // - Editing (check-out, IDs, saves, deletions, updates): a valid session is needed for each.
 //   Check-outs belong to a user and to the served document (dropped when another is served); a
 //   save of a changed entry needs the caller's check-out and ends it once the document is saved.
+//   A check-out needs the right to change entries (the program has no rights per section) and an
+//   entry of a section, or a new ID handed out to the caller's session. A user's check-outs are
+//   released once none of their sessions is valid (expired, or the account deleted). New IDs need
+//   the right to create entries: at most kMaxIDsPerCall per call, and at most kMaxOpenIDsPerSession
+//   handed out to a session and not yet used in an entry it saved.
 //   Changes to the document run through the document runner (the GUI thread in the program), with
 //   no lock of the request's held while it waits; the document is then saved by the saver. Each
 //   other session gets an update for each item saved with the document (its queue is capped).
@@ -30,6 +35,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "quendle/model/modeldefs.h"
@@ -79,6 +85,7 @@ struct zsServerCheckout
     bool bSucceeded = false;
     int nStatus = zSERVER_CHECKOUT_NONE;
     uint32_t nUserID = 0;
+    std::wstring sError;  ///< why a request with a valid session was refused (not for status 3)
 };
 
 /// One entry a client saves: its ID, the index of its section and its node stream.
@@ -191,15 +198,20 @@ public:
     void SetDocumentSaver(std::function<bool(zcDocument*)> saver) { m_Saver = std::move(saver); }
     /// Queued updates per session beyond which the oldest are dropped.
     static constexpr size_t kMaxQueuedUpdates = 10000;
+    /// New IDs one "io.AssignIDs" may ask for (a client asks for 100 at a time).
+    static constexpr int kMaxIDsPerCall = 1000;
+    /// New IDs handed out to one session and not yet used in an entry it saved.
+    static constexpr size_t kMaxOpenIDsPerSession = 10000;
 
     /// Checks the entry out to the session's user. A free entry is also checked out in the current
     /// driver's storage (on the document runner, for the serving editor's account); a refusal
     /// there refuses the caller with that holder.
     zsServerCheckout RequestCheckout(const std::wstring& sessionID, moID id);
     zsServerCheckout GetCheckoutStatus(const std::wstring& sessionID, moID id);
-    /// `num` new IDs from the document's assigner (negative: 50; at most 100000). False, with none,
-    /// without a document or a valid session.
-    bool AssignIDs(const std::wstring& sessionID, int num, std::vector<moID>& ids);
+    /// `num` new IDs from the document's assigner (negative: 50). False, with none, without a
+    /// document or a valid session, and with `error` without the right to create entries or
+    /// beyond the bounds (kMaxIDsPerCall, kMaxOpenIDsPerSession).
+    bool AssignIDs(const std::wstring& sessionID, int num, std::vector<moID>& ids, std::wstring& error);
     moID RetrieveNextID() const;
     /// Applies the items in order and saves the document. An item is refused (with its reason)
     /// when: the session's user lacks privilege 300 (new) or 301 (changed); a changed entry is not
@@ -243,13 +255,18 @@ public:
     uint32_t GetCheckoutHolder(moID id);
     /// The holder of an entry of `doc` (0 none, or when the table is not `doc`'s). Takes no
     /// document lock: the program's edit gate asks it while an edit holds the document.
-    uint32_t GetCheckoutHolderIn(const zcDocument* doc, moID id) const;
+    uint32_t GetCheckoutHolderIn(const zcDocument* doc, moID id);
     /// From now until this object goes, the program's own edit gate refuses the entries this
     /// server's clients hold, naming the holder (zcCheckoutControllers::SetOutsideHolder).
     void GateLocalEdits();
 
 private:
+    /// Drops expired sessions, those of another document and those of deleted accounts, with
+    /// their queues, their open IDs and the check-outs no valid session holds any more (m_Mutex
+    /// held, the document read-locked).
     void DropStaleSessions(const zcDocument* doc, Clock::time_point now);
+    /// Whether a session of the user is valid for `doc` (m_Mutex held).
+    bool UserHasSession(const zcDocument* doc, uint32_t userID, Clock::time_point now) const;
     /// The check-out table, emptied when the served document changed (m_Mutex held).
     std::map<moID, uint32_t>& Checkouts(const zcDocument* doc);
     /// Appends an update to every session's queue but the caller's (m_Mutex held).
@@ -274,6 +291,7 @@ private:
     std::map<moID, uint32_t> m_mapCheckouts;  // entry ID -> user ID
     uint64_t m_nCheckoutDocStamp = 0;
     std::map<std::wstring, std::deque<std::string>> m_UpdateQueues;
+    std::unordered_map<std::wstring, std::unordered_set<moID>> m_OpenIDs;  // session -> IDs handed out, unused
     DocumentRunner m_Runner;
     std::function<bool(zcDocument*)> m_Saver;
 };

@@ -357,7 +357,7 @@ TEST_F(ServerProtocol, LogOnSessionsAndTheGrowingWaitAfterFailures)
 {
     RequireLogon();
     StartServer();
-    const std::string a = LogOn("editor", "s3cret pass");
+    std::string a = LogOn("editor", "s3cret pass");
     const std::string b = LogOn("editor", "s3cret pass");
     EXPECT_FALSE(a.empty());
     EXPECT_NE(a, b);
@@ -373,10 +373,14 @@ TEST_F(ServerProtocol, LogOnSessionsAndTheGrowingWaitAfterFailures)
     EXPECT_EQ(LogOn("editor", "wrong"), "");
     EXPECT_EQ(m_aWaits.back(), 10);
 
-    // A deleted account's sessions stop; another document drops every session.
+    // A deleted account's sessions end (taking the mark back does not revive them); another
+    // document drops every session.
+    a = LogOn("editor", "s3cret pass");
     m_pDoc->GetUserManager()->FindUserByName(L"editor")->SetDeleted(true);
     EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"false");
     m_pDoc->GetUserManager()->FindUserByName(L"editor")->SetDeleted(false);
+    EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"false");
+    a = LogOn("editor", "s3cret pass");
     EXPECT_EQ(Call("CheckAuthSessionID", "{\"authsessionid\":\"" + a + "\"}").Get(L"result.SessionIDValid"), L"true");
     auto other = LoadSample();
     zApp()->AppSetDoc(other.get());

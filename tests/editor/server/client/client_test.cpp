@@ -637,17 +637,146 @@ TEST_F(ServerClient, RefusedSaveItemsAsATable)
     EXPECT_EQ(Raw(L"io.SaveEntries", params).Get(L"error.ErrorInfo"), L"Not logged on");
 }
 
+TEST_F(ServerClient, CheckOutAndIDsNeedTheirRightsAndStayWithinTheirBounds)
+{
+    const std::wstring editor = Session(L"editor", L"s3cret pass");
+    const std::wstring reader = Session(L"reader", L"pw3");  // may export, not add nor change
+    ASSERT_FALSE(editor.empty());
+    ASSERT_FALSE(reader.empty());
+    const moID entry = m_pDoc->GetSection(0)->GetEntry(0)->GetID();
+    zcRPCTree one = WithSession(editor);
+    one.Put(L"Num", L"1");
+    const moID given = zStringToID(FirstID(Raw(L"io.AssignIDs", one)));
+    ASSERT_NE(given, 0u);
+    const moID nextID = m_pDoc->GetIDAssigner()->GetNextID();
+
+    struct CheckOut
+    {
+        const char* what;
+        std::wstring session;
+        moID id;
+        const wchar_t* error;  // null: granted
+    } checkouts[] = {
+        {"no right to change entries", reader, entry, L"No permission to edit entries"},
+        {"an ID no entry has", editor, 3999999999u, L"The entry is not in the document"},
+        {"the next ID, not handed out", editor, nextID, L"The entry is not in the document"},
+        {"a new ID handed out to another session", Session(L"editor", L"s3cret pass"), given,
+         L"The entry is not in the document"},
+        {"a new ID handed out to the caller", editor, given, nullptr},
+        {"an entry, with the right", editor, entry, nullptr},
+    };
+    for (const CheckOut& c : checkouts) {
+        zcRPCTree p = WithSession(c.session);
+        p.Put(L"ID", std::to_wstring(c.id));
+        const zcRPCTree r = Raw(L"io.RequestCheckout", p);
+        EXPECT_EQ(r.Get(L"result.Succeeded"), c.error ? L"false" : L"true") << c.what;
+        EXPECT_EQ(r.Get(L"result.Status"), c.error ? L"0" : L"2") << c.what;
+        EXPECT_EQ(r.Get(L"result.ErrorInfo"), c.error ? c.error : L"") << c.what;
+        EXPECT_EQ(m_pLogic->GetCheckoutHolder(c.id) != 0, c.error == nullptr) << c.what;
+    }
+
+    struct IDs
+    {
+        const char* what;
+        std::wstring session;
+        const wchar_t* num;
+        const wchar_t* error;  // null: handed out
+    } idCases[] = {
+        {"no right to create entries", reader, L"3", L"No permission to add entries"},
+        {"beyond the bound of a call", editor, L"1001", L"At most 1000 IDs per call"},
+        {"within the bounds", editor, L"1000", nullptr},
+    };
+    for (const IDs& c : idCases) {
+        const moID before = m_pDoc->GetIDAssigner()->GetNextID();
+        zcRPCTree p = WithSession(c.session);
+        p.Put(L"Num", c.num);
+        const zcRPCTree r = Raw(L"io.AssignIDs", p);
+        EXPECT_EQ(r.Get(L"error.ErrorInfo"), c.error ? c.error : L"") << c.what;
+        EXPECT_EQ(m_pDoc->GetIDAssigner()->GetNextID() - before, c.error ? 0u : zStringToID(c.num)) << c.what;
+    }
+    // A session holds at most 10000 IDs it has not used yet: 1001 now, so eight more calls of a
+    // thousand, then 999 more fit and one more does not.
+    zcRPCTree thousand = WithSession(editor);
+    thousand.Put(L"Num", L"1000");
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(Raw(L"io.AssignIDs", thousand).Get(L"error.ErrorInfo"), L"") << i;
+    zcRPCTree rest = WithSession(editor);
+    rest.Put(L"Num", L"999");
+    ASSERT_EQ(Raw(L"io.AssignIDs", rest).Get(L"error.ErrorInfo"), L"");
+    const moID before = m_pDoc->GetIDAssigner()->GetNextID();
+    EXPECT_EQ(Raw(L"io.AssignIDs", one).Get(L"error.ErrorInfo"),
+              L"Too many IDs handed out to this session and not used yet (at most 10000)");
+    EXPECT_EQ(m_pDoc->GetIDAssigner()->GetNextID(), before);
+    // An ID used by a saved entry counts no more; another session has bounds of its own.
+    zcNode* node = m_pDoc->AllocateElementByID(ELEMID_ENTRY, false, true);
+    ASSERT_NE(node, nullptr);
+    node->SetID(given);
+    static_cast<zcEntry*>(node)->SetLemmaSign(L"uses a given ID");
+    const std::string hex = zNodeToHex(m_pDoc.get(), node, true);
+    m_pDoc->DeleteTreeFromMem(node);
+    zcRPCTree save = WithSession(editor);
+    zcRPCTree item;
+    item.Put(L"NodeID", std::to_wstring(given));
+    item.Put(L"NodeData", zFromUTF8(hex));
+    zcRPCTree list;
+    list.Add(L"", L"") = item;
+    save.PutMember(L"New", list);
+    save.Put(L"Changed", L"");
+    ASSERT_EQ(Raw(L"io.SaveEntries", save).Get(L"result.DocumentSaved"), L"true");
+    ASSERT_NE(ServerEntry(given), nullptr);
+    EXPECT_EQ(FirstID(Raw(L"io.AssignIDs", one)).empty(), false);
+    zcRPCTree fresh = WithSession(Session(L"editor", L"s3cret pass"));
+    fresh.Put(L"Num", L"1000");
+    EXPECT_EQ(Raw(L"io.AssignIDs", fresh).Get(L"error.ErrorInfo"), L"");
+}
+
+TEST_F(ServerClient, CheckOutsAreReleasedWhenTheAccountIsDeletedOrNoSessionOfItsUserIsLeft)
+{
+    auto now = zcZedraServer::Clock::time_point() + std::chrono::hours(1000);
+    m_pLogic->SetClock([&now] { return now; });
+    const std::wstring editor = Session(L"editor", L"s3cret pass");
+    const std::wstring editor2 = Session(L"editor", L"s3cret pass");
+    const std::wstring other = Session(L"other", L"pw2");
+    zcLanguage* section = m_pDoc->GetSection(0);
+    ASSERT_GE(section->GetNumEntries(), 3);
+    const moID a = section->GetEntry(0)->GetID(), b = section->GetEntry(1)->GetID(), c = section->GetEntry(2)->GetID();
+    const auto request = [&](const std::wstring& session, moID id) {
+        zcRPCTree p = WithSession(session);
+        p.Put(L"ID", std::to_wstring(id));
+        return Raw(L"io.RequestCheckout", p).Get(L"result.Status");
+    };
+    ASSERT_EQ(request(other, a), L"2");
+    ASSERT_EQ(request(editor, b), L"2");
+    ASSERT_EQ(request(editor, c), L"2");
+
+    // The account of "other" is deleted: its sessions end and its entry is free.
+    m_pDoc->GetUserManager()->FindUserByName(L"other")->SetDeleted(true);
+    EXPECT_EQ(request(editor, a), L"2");
+
+    // A day passes; "editor" uses its second session meanwhile, so its check-outs stay ...
+    now += std::chrono::hours(13);
+    ASSERT_EQ(Raw(L"CheckAuthSessionID", WithSession(editor2)).Get(L"result.SessionIDValid"), L"true");
+    now += std::chrono::hours(13);
+    const std::wstring third = Session(L"third", L"pw4");
+    EXPECT_EQ(request(third, b), L"3");
+    // ... until that session expires too: then they are released.
+    now += std::chrono::hours(13);
+    EXPECT_EQ(request(third, c), L"2");
+    EXPECT_EQ(request(third, b), L"2");
+    EXPECT_EQ(m_pLogic->GetCheckoutHolder(a), 0u);
+}
+
 TEST_F(ServerClient, ProtocolEdgeCases)
 {
     const std::wstring editor = Session(L"editor", L"s3cret pass");
     const std::wstring other = Session(L"other", L"pw2");
     const std::wstring editor2 = Session(L"editor", L"s3cret pass");
-    // "Num" clamps.
+    // "Num" defaults (its bounds: CheckOutAndIDsNeedTheirRightsAndStayWithinTheirBounds).
     struct NumCase
     {
         const wchar_t* num;  // null: absent
         size_t count;
-    } nums[] = {{L"-5", 50}, {nullptr, 50}, {L"0", 0}, {L"3", 3}, {L"100001", 100000}};
+    } nums[] = {{L"-5", 50}, {nullptr, 50}, {L"0", 0}, {L"3", 3}, {L"1000", 1000}};
     for (const NumCase& n : nums) {
         zcRPCTree p = WithSession(editor);
         if (n.num)
@@ -750,7 +879,7 @@ TEST_F(ServerClient, ProtocolEdgeCases)
     }
     EXPECT_EQ(Raw(L"io.PollForUpdates", WithSession(editor)).Find(L"result.Updates"), nullptr);
     EXPECT_EQ(Raw(L"io.PollForUpdates", WithSession(L"unknown")).Get(L"error.ErrorInfo"), L"Not logged on");
-    // Unknown IDs: check-out of one is granted (nothing to hold), deletion refused.
+    // Unknown IDs: deletion refused.
     p = WithSession(editor);
     p.Put(L"DeletedNodeID", L"3999999999");
     r = Raw(L"io.SaveDeleted", p);
