@@ -301,12 +301,16 @@ void zcNativeXMLReader::SectionElement(const std::wstring& name, AttrSpan a) {
     return;
   }
   m_pCurrentlanguage = nullptr;
-  if (hasName && !secName.empty()) {
+  // A merge fills the document's section of the same name (the first one for a section without a
+  // name); in a load every section element is a section of its own, named alike or not at all.
+  if (!m_bFullLoad && hasName && !secName.empty()) {
     for (int i = 0; i < m_pDictionary->GetNumLanguages(); ++i) {
       zcLanguage* l = m_pDictionary->GetLanguage(i);
       if (l && l->GetName() && secName == l->GetName()) m_pCurrentlanguage = l;
     }
-  } else if (m_pDictionary->GetNumLanguages() > 0) m_pCurrentlanguage = m_pDictionary->GetLanguage(0);
+  } else if (!m_bFullLoad && m_pDictionary->GetNumLanguages() > 0) {
+    m_pCurrentlanguage = m_pDictionary->GetLanguage(0);
+  }
   for (auto& [k, v] : other) CreateAttribute(se, zdxml::AttrNameFromXML(k), ATTRDEF_IMPLIED, ATTR_CDATA);
   if (!m_pCurrentlanguage) {
     m_pCurrentlanguage = m_pDictionary->AddLanguage(L"", 0);

@@ -182,11 +182,28 @@ void zcNativeXMLReader::ApplyTypeInfos() {
     p.e->SetClass((int)p.t->cls);
     p.e->SetFlags((unsigned)p.t->flags);
     ApplyAttributeTypes(p.e, *p.t);
-    for (TypeInfo::C& ci : p.t->children) {
-      int idx = p.e->GetChildIndexByName(ci.name.c_str());
-      if (idx < 0) continue;
-      if (ci.occ >= 0 && ci.occ < CHILD_MAXIMUM) p.e->SetChildRelationship((unsigned)idx, (zeChildRelationConstraint)ci.occ);
-      p.e->SetChildFlags((unsigned)idx, (int)ci.flags);
+    if (m_bFullLoad && !p.t->children.empty()) {
+      // A load takes the block's child types as the element's permitted children, in order: also
+      // a child type named twice (a structure grown from a file whose children alternate) and
+      // what the declarations cannot carry (the section element's children besides the entry).
+      std::vector<zcChildRelation> relations;
+      for (TypeInfo::C& ci : p.t->children)
+        if (zcElement* ce = dtd->FindElementByName(ci.name.c_str())) {
+          zcChildRelation r;
+          r.pElement = ce;
+          r.eConstraint = ci.occ >= 0 && ci.occ < CHILD_MAXIMUM ? (zeChildRelationConstraint)ci.occ : CHILD_ZEROORMORE;
+          r.nFlags = (int)ci.flags;
+          relations.push_back(r);
+        }
+      while (p.e->GetNumChildren()) p.e->RemoveChildElement(p.e->GetNumChildren() - 1);
+      for (const zcChildRelation& r : relations) p.e->AddChildElementAt((int)p.e->GetNumChildren(), r);
+    } else {
+      for (TypeInfo::C& ci : p.t->children) {
+        int idx = p.e->GetChildIndexByName(ci.name.c_str());
+        if (idx < 0) continue;
+        if (ci.occ >= 0 && ci.occ < CHILD_MAXIMUM) p.e->SetChildRelationship((unsigned)idx, (zeChildRelationConstraint)ci.occ);
+        p.e->SetChildFlags((unsigned)idx, (int)ci.flags);
+      }
     }
   }
   // Element types in the order the file lists them.

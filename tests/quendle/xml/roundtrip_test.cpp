@@ -287,6 +287,18 @@ const Case kCases[] = {
        d.Entry(d.en, L"\u5317\u4EAC", L"Beijing");
      }},
     {"attribute types of the starting structure renamed, moved and deleted", zRenameMoveAndDeleteStartAttributes},
+    // Structures grown from files: a child type named twice (a file whose children alternate) and
+    // a section element that permits more than the entry element; two sections without a name.
+    {"child relations the declarations cannot carry, sections without names",
+     [](zsXMLDoc& d) {
+       zcDTD* dtd = d.doc->GetDTD();
+       dtd->GetElementByID(ELEMID_SENSE)->AddChildElement(dtd->GetElementByID(ELEMID_TE), CHILD_ZEROORMORE, 0);
+       dtd->GetElementByID(ELEMID_SECTION)->AddChildElement(d.note, CHILD_ZEROORONE, 0);
+       d.en->SetName(L"");
+       d.fr->SetName(L"");
+       d.Entry(d.en, L"first", L"one");
+       d.Entry(d.fr, L"second", L"two");
+     }},
     // Raw tabs and line feeds in element content are layout to the reader; carriage returns there
     // and all three in attribute values are data.
     {"tabs, line feeds and carriage returns in attribute values, carriage returns in text",
