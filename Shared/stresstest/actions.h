@@ -122,6 +122,8 @@ enum zeStressActionID
     SA_USERS_CHECKOUT = 76,
     SA_F1_XML = 77,
     SA_ADD_TEXT_NODE = 78,
+    /// Save As into another format (a native file, native XML), reopened and compared.
+    SA_SAVEAS_REOPEN = 79,
 };
 
 class zcStressActionTable

@@ -36,6 +36,8 @@
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/registration.h"
+#include "editor/stresstest/saveasreopen.h"
 #include "Shared/stresstest/stresstests.h"
 #include "platform/shellopen.h"
 #include "quendle/base/assert.h"
@@ -48,6 +50,7 @@
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/sort/sortmethod.h"
+#include "quendle/text/guid.h"
 #include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -205,6 +208,7 @@ private:
     void ActionFrame(int id);
     void ActionSortFuzz();
     void ActionFakeIdle();
+    void ActionSaveAsReopen();
 
     bool m_bActive = false;
     bool m_bBusy = false;
@@ -214,6 +218,7 @@ private:
     zcStopWatch m_RunWatch;
     zcStopWatch m_IdleWatch;
     int m_nIdleMs = -1;
+    int m_nSaveAs = 0;
     std::unique_ptr<CRunDialogHook> m_pDialogHook;
     CRunAssertHandler m_AssertHandler;
     zcAssertHandler* m_pPreviousAssertHandler = nullptr;
@@ -232,7 +237,7 @@ const int kAvailable[] = {
     SA_DELETESUBELEMENT,  SA_SAVE,              SA_CLOSE,             SA_MENUCOMMAND,
     SA_CLOSEOPENDIALOGS,  SA_FRAME_MAXIMIZE,    SA_FRAME_UNMAXIMIZE,  SA_FRAME_MINIMIZE,
     SA_FRAME_UNMINIMIZE,  SA_TREEVIEW_TOGGLE,   SA_TREEVIEW_RIGHTCLICK, SA_NODE_EDITMENU,
-    SA_FAKE_IDLE,         SA_SORT_FUZZTEST,     SA_SECTIONCMD,
+    SA_FAKE_IDLE,         SA_SORT_FUZZTEST,     SA_SECTIONCMD,        SA_SAVEAS_REOPEN,
 };
 
 bool IsAvailable(int id)
@@ -762,6 +767,32 @@ void zcMonkey::ActionFakeIdle()
     moLog("MONKEY:FAKE_IDLE %d ms", m_nIdleMs);
 }
 
+// Save As into another format, and the file read back into a document of its own and compared
+// with memory: a native file through the frame's Save As (the run goes on with that file, as a
+// user's would), or native XML through the XML export. A failed write or a difference fails the run.
+void zcMonkey::ActionSaveAsReopen()
+{
+    CFrameWindow* frame = zGetFrame();
+    if (!frame || !g_pDoc || !g_pDoc->GetDictionary())
+        return;
+    const zeReopenFormat format =
+        zStressTests().Random.Below(2) ? zeReopenFormat::NativeXML : zeReopenFormat::NativeFile;
+    const std::wstring path = m_sFolder + L"/saveas-" + std::to_wstring(++m_nSaveAs) + zReopenFormatExtension(format);
+    moLog(L"MONKEY:SAVEAS %ls", path.c_str());
+    if (format == zeReopenFormat::NativeFile) {
+        if (!frame->SaveAs(zStringToGUID(ZEDRAFILE_GUID_TEXT), path))
+            Fail("Save As " + U8(path) + " failed", m_AssertHandler.Take());
+        m_sDocument = path;
+    } else {
+        std::string error;
+        if (!zExportNativeXMLCopy(g_pDoc, path, error))
+            Fail("the XML export to " + U8(path) + " failed: " + error, {});
+    }
+    const std::vector<std::string> failures = zReopenAndCompare(g_pDoc, format, path);
+    if (!failures.empty())
+        Fail("the file written by Save As does not read back as the document in memory", failures);
+}
+
 void zcMonkey::Dispatch(int id)
 {
     CFrameWindow* frame = zGetFrame();
@@ -814,6 +845,8 @@ void zcMonkey::Dispatch(int id)
             frame->TryCloseCurrentDocument();
         }
         return;
+    case SA_SAVEAS_REOPEN:
+        return ActionSaveAsReopen();
     case SA_MENUCOMMAND:
         return ActionMenuCommand();
     case SA_SECTIONCMD:

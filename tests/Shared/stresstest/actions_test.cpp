@@ -13,23 +13,23 @@ TEST(StressActions, CatalogueHoldsEveryActionWithItsDefaultWeights)
 {
     zcStressActionTable table;
     table.Init();
-    EXPECT_EQ(table.Rows().size(), 79u);
-    EXPECT_EQ(table.TotalWeight(), 1056);
+    EXPECT_EQ(table.Rows().size(), 80u);
+    EXPECT_EQ(table.TotalWeight(), 1058);
     std::set<int> ids;
     for (const zsStressTestAction& row : table.Rows())
         ids.insert(row.nID);
-    EXPECT_EQ(ids.size(), 79u);
+    EXPECT_EQ(ids.size(), 80u);
     EXPECT_EQ(*ids.begin(), 0);
-    EXPECT_EQ(*ids.rbegin(), 78);
+    EXPECT_EQ(*ids.rbegin(), 79);
     // Catalogue order is not ID order.
     EXPECT_EQ(table.Rows()[12].nID, SA_SECTION_DELETE_MULTI);
 
     zcStressActionTable small;
     small.Init(false, true);
-    EXPECT_EQ(small.Rows().size(), 77u);
+    EXPECT_EQ(small.Rows().size(), 78u);
     EXPECT_EQ(small.Find(SA_FRAME_MAXIMIZE), nullptr);
     small.EnableGroup(zeStressGroup::Maximize, false);  // no rows: nothing changes
-    EXPECT_EQ(small.TotalWeight(), 1056 - 4);
+    EXPECT_EQ(small.TotalWeight(), 1058 - 4);
 }
 
 TEST(StressActions, NamesLookUpTheFirstRowAndUnknownIDsAreNamedAsErrors)
