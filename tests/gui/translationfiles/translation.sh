@@ -4,7 +4,7 @@
 # scenario program translation_scenario.cpp), each file dialog answered here by typing the path
 # the scenario asks for into the toolkit's file chooser, as a user would. The TMX the editor saved
 # through File > Save is then read by translate-toolkit's own TMX class: the changed segment is
-# there, and the two-line segment the editor did not touch still has its line break.
+# there, and the two-line segment the editor did not touch still has its line break and tab.
 # usage: translation.sh <scenario program> <editor|reader> <folder for the screenshots>
 check=translation-$2
 screen=1280x1024x24
@@ -36,7 +36,7 @@ msgid "house"
 msgstr "בית"
 
 msgid "Open <b>file</b>\n& go"
-msgstr "Öffnen\nund los"
+msgstr "Öffnen\nund\tlos"
 PO
 csv2tbx "$work/terms.csv" "$work/terms.tbx" >/dev/null 2>&1 || fail "csv2tbx failed"
 po2tmx -l de "$work/strings.po" "$work/memory.tmx" >/dev/null 2>&1 || fail "po2tmx failed"
@@ -63,8 +63,8 @@ PY
 ) || fail "translate-toolkit could not read the saved TMX"
   echo "$units" | grep -qxF "'house'='\u05d1\u05d9\u05ea \u05d7\u05d3\u05e9'" ||
     fail "the saved TMX lacks the changed segment: $units"
-  echo "$units" | grep -qxF "'Open <b>file</b>\n& go'='\xd6ffnen\nund los'" ||
-    fail "the saved TMX lost a unit or the line break of its segments: $units"
+  echo "$units" | grep -qxF "'Open <b>file</b>\n& go'='\xd6ffnen\nund\tlos'" ||
+    fail "the saved TMX lost a unit or the line break or tab of its segments: $units"
 fi
 echo "translation files ($kind): TBX, TMX$([ "$kind" = editor ] && echo ", XLIFF") opened through File > Open ($answered dialogs answered)"
 exit 0
