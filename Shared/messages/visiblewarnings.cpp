@@ -5,6 +5,7 @@
 #include "quendle/base/log.h"
 #include "quendle/runtime/appcontext.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,10 @@ void zInstallVisibleWarningBoxes()
         bool first = false;
         {
             std::lock_guard<std::mutex> lock(pending->mutex);
+            // One event may warn the same sentence more than once (a refused check-out asked
+            // for twice): the box holds it once.
+            if (std::find(pending->lines.begin(), pending->lines.end(), text) != pending->lines.end())
+                return;
             first = pending->lines.empty();
             pending->lines.push_back(text);
         }

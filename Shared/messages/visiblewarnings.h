@@ -5,7 +5,8 @@
 // - zInstallVisibleWarningBoxes installs the log's visible-warning handler: every warning, from
 //   any thread, is queued and shown on the GUI thread, once the event being handled is done, in
 //   the application's message box as a warning with OK. Warnings that arrive before the box is
-//   shown go into the same box, one per line, in order.
+//   shown go into the same box, one per line, in order; a sentence already waiting there is not
+//   added again.
 // - In no-user-interaction mode the log keeps visible warnings quiet, so they are only logged;
 //   a queued box whose program has become unattended since is dropped (its lines are in the log).
 // - Without a message-box presenter (zSetMessageBoxPresenter) warnings are only logged.

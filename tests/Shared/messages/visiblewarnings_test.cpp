@@ -67,6 +67,26 @@ TEST_F(VisibleWarningBoxes, WarningsFromAnyThreadShowOneBoxAfterTheCurrentEvent)
     EXPECT_EQ(m_Presenter.boxes[1].message, "second");
 }
 
+TEST_F(VisibleWarningBoxes, ASentenceWarnedTwiceBeforeItsBoxShowsIsInTheBoxOnce)
+{
+    // One edit asks for the check-out of a held entry twice (say, key press and character), and
+    // each refusal warns with the same sentence; another entry's refusal is a sentence of its own.
+    const char* held = "The entry \"bank\" is checked out by other; it cannot be edited until they save.";
+    moLogVisibleWarning("%s", held);
+    moLogVisibleWarning("%s", held);
+    moLogVisibleWarning("The entry \"river\" is checked out by other; it cannot be edited until they save.");
+    moLogVisibleWarning("%s", held);
+    RunQueued();
+    ASSERT_EQ(m_Presenter.boxes.size(), 1u);
+    EXPECT_EQ(m_Presenter.boxes[0].message,
+              std::string(held) + "\nThe entry \"river\" is checked out by other; it cannot be edited until they save.");
+    // Once shown, the same sentence warned again gets a box again.
+    moLogVisibleWarning("%s", held);
+    RunQueued();
+    ASSERT_EQ(m_Presenter.boxes.size(), 2u);
+    EXPECT_EQ(m_Presenter.boxes[1].message, held);
+}
+
 TEST_F(VisibleWarningBoxes, UnattendedRunsOnlyLogThem)
 {
     zApp()->SetNoUserInteraction(true);
