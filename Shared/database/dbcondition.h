@@ -33,10 +33,12 @@ struct zsDbCondition
     bool IsEmpty() const { return aTerms.empty(); }
 };
 
-/// One column set by an update: a value, or the database server's current time.
+/// One column set by an update: a value, the database server's current time, or (bAdd) the
+/// column's own value plus the value, computed by the server so that writers side by side add up.
 struct zsDbAssignment
 {
     std::wstring sColumn;
     zcDbValue value;
     bool bServerTime = false;
+    bool bAdd = false;
 };

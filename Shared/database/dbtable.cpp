@@ -1300,6 +1300,9 @@ bool zcDbTable::Update(const std::vector<zsDbAssignment>& set, const zsDbConditi
         if (set[i].bServerTime) {
             sql += m_Variant.sNowExpression;
             serverTime = true;
+        } else if (set[i].bAdd) {
+            sql += L"(" + Q(set[i].sColumn) + L" + ?)";
+            values.push_back(set[i].value);
         } else {
             sql += L"?";
             values.push_back(set[i].value);

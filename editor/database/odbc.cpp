@@ -279,6 +279,9 @@ int zcODBC::SaveAs(const std::wstring& datasource, zcProgress* progress)
     const int result = ExportDictionary(datasource, options, progress);
     if (result < 0)
         return -1;
+    // The saving account works on in what it wrote (its row was written logged off).
+    if (users && users->GetCurrentUser() && !MarkLoggedIn())
+        moLogError("ODBCSaveAs: the saving account could not be marked logged on");
     if (zcDictionary* dict = m_pDoc->GetDictionary())
         for (int s = 0; s < dict->GetNumSections(); ++s) {
             zcLanguage* section = dict->GetLanguage(s);
@@ -334,6 +337,24 @@ void zcODBC::AttachDoc(zcDocument* doc)
     doc->ReassignIDAssigner(assigner);
 }
 
+bool zcODBC::MarkLoggedIn()
+{
+    zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
+    const zcUser* user = manager ? manager->GetCurrentUser() : nullptr;
+    zcDbTable* users = GetTable(L"users");
+    if (m_bLoggedOn)
+        return true;
+    if (!user || !users || !users->StartAtomicTransaction())
+        return false;
+    // Counted up by the server: sessions of one account opening side by side each count.
+    const bool marked = users->Update({{L"loggedin", zcDbValue(int32_t(1)), false, true}},
+                                      zsDbCondition(L"user_id", zsDbCondition::EQ, zcDbValue(int32_t(user->GetID()))));
+    if (!users->EndAtomicTransaction(marked) || !marked)
+        return false;
+    m_bLoggedOn = true;
+    return true;
+}
+
 void zcODBC::ClearLoggedInMark()
 {
     zcUserManager* manager = m_pDoc ? m_pDoc->GetUserManager() : nullptr;
@@ -344,8 +365,11 @@ void zcODBC::ClearLoggedInMark()
     m_bLoggedOn = false;
     if (!users->StartAtomicTransaction())
         return;
-    const bool ok = users->Update({{L"loggedin", zcDbValue(int32_t(0))}},
-                                  zsDbCondition(L"user_id", zsDbCondition::EQ, zcDbValue(int32_t(user->GetID()))));
+    // This session's count only; another session of the account keeps it marked. A mark cleared
+    // meanwhile (a forced log-off) stays at 0.
+    zsDbCondition mine(L"user_id", zsDbCondition::EQ, zcDbValue(int32_t(user->GetID())));
+    mine.And(L"loggedin", zsDbCondition::GT, zcDbValue(int32_t(0)));
+    const bool ok = users->Update({{L"loggedin", zcDbValue(int32_t(-1)), false, true}}, mine);
     users->EndAtomicTransaction(ok);
 }
 

@@ -208,8 +208,9 @@ public:
     /// The holder of the maintenance lock named in `info` (0 none); -1 when it cannot be read.
     int ReadDocLockHolder();
     /// Clears (0) or sets a user's logged-in mark in its own short transaction (Force logoff).
+    /// The mark counts the account's open sessions (each open adds one, each close takes it away).
     void SetUserLoggedInState(uint32_t userID, int state);
-    /// Users other than the current one marked logged in: (ID, name).
+    /// Users other than the current one marked logged in (a count above 0): (ID, name).
     bool GetLoggedInUsers(std::vector<std::pair<uint32_t, std::wstring>>& out);
 
     // ---- connection and tables ----------------------------------------------------------------
@@ -424,7 +425,9 @@ private:
     bool WriteReferenceRows(zcNode* refs, uint32_t entryID);
     /// Removes what a load step added, before it runs again after a reconnect.
     void UndoLoadStep(int step);
-    /// The session's logged-in mark goes with the document (detached or driver destroyed).
+    /// Counts this session in the current user's logged-in mark (once); false when it could not.
+    bool MarkLoggedIn();
+    /// This session's count in the mark goes with the document (detached or driver destroyed).
     void ClearLoggedInMark();
     /// The body of a worker thread of the batched load: runs queued tasks with `table` until
     /// none is left or `stop` is set.

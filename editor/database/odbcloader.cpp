@@ -332,7 +332,7 @@ int zcODBC::CompleteLogon(bool loggedOn)
         users->EndRead();
         return -1;
     }
-    const bool markedAlready = users->GetInt(5) == 1;
+    const bool markedAlready = users->GetInt(5) > 0;  // the account's sessions open elsewhere
     users->EndRead();
     m_bOtherSessionAtLogon = markedAlready;
     if (markedAlready)
@@ -361,13 +361,7 @@ int zcODBC::CompleteLogon(bool loggedOn)
                         "Warning", wxOK | wxCANCEL | wxICON_EXCLAMATION) != wxOK)
             return 0;
     }
-    if (!users->StartAtomicTransaction())
-        return -1;
-    const bool marked = users->Update({{L"loggedin", I(1)}}, mine);
-    if (!users->EndAtomicTransaction(marked) || !marked)
-        return -1;
-    m_bLoggedOn = true;
-    return 1;
+    return MarkLoggedIn() ? 1 : -1;
 }
 
 bool zcODBC::LoadInfo()
@@ -402,7 +396,7 @@ bool zcODBC::LoadInfo()
     zcDbTable* users = GetTable(L"users");
     if (!users || !users->StartRead(L"", zsDbCondition(L"user_id", zsDbCondition::EQ, I(holder))))
         return false;
-    const bool loggedIn = users->SelectNext() && users->GetInt(5) == 1;
+    const bool loggedIn = users->SelectNext() && users->GetInt(5) > 0;
     users->EndRead();
     if (loggedIn) {
         AddLoadErrorW(zTranslateWith("ODBC_OPEN_FAILED_LOCKED", zRedactCredentials(m_strDatasource) + L"|" + m_strTablePrefix).c_str());

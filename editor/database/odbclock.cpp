@@ -44,7 +44,7 @@ bool zcODBC::GetLoggedInUsers(std::vector<std::pair<uint32_t, std::wstring>>& ou
     out.clear();
     zcDbTable* users = GetTable(L"users");
     const zcUser* me = m_pDoc && m_pDoc->GetUserManager() ? m_pDoc->GetUserManager()->GetCurrentUser() : nullptr;
-    if (!users || !users->StartRead(L"user_id", zsDbCondition(L"loggedin", zsDbCondition::EQ, I(1))))
+    if (!users || !users->StartRead(L"user_id", zsDbCondition(L"loggedin", zsDbCondition::GT, I(0))))
         return false;
     while (users->SelectNext()) {
         const uint32_t id = static_cast<uint32_t>(users->GetInt(0));

@@ -223,13 +223,13 @@ TEST_P(ExportTest, SaveAsWritesTheWholeDocument)
     ASSERT_EQ(version.size(), 1u);
     EXPECT_NEAR(std::stod(version[0][0]), 3.1, 0.001);
     EXPECT_EQ(Count("SELECT nextnodeid FROM " + p + "nextid"), long(doc->GetIDAssigner()->GetNextID()));
-    // The first account, with a hash only.
+    // The first account, with a hash only, logged on: the saving editor works on in it.
     const Rows users = Query("SELECT name, pass, loggedin FROM " + p + "users");
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0][0], "Admin");
     EXPECT_EQ(users[0][1].rfind("$pbkdf2-sha256$", 0), 0u) << users[0][1];
     EXPECT_EQ(users[0][1].find("Vortu"), std::string::npos);
-    EXPECT_EQ(users[0][2], "0");
+    EXPECT_EQ(users[0][2], "1");
     // Data blocks, put together from their hexadecimal chunks.
     std::map<std::string, std::string> hex;
     for (const auto& row : Query("SELECT guid, data FROM " + p + "blocks ORDER BY sortorder, number"))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -318,7 +319,21 @@ TEST_P(OpenTest, AnElementWhoseOutputOrderIsEmptyComesBackWithNothingShownAndOne
 
 TEST_P(OpenTest, TheLogOnNeedsTheRightPasswordAndTheMarkGoesWithTheSession)
 {
-    SaveOriginal();
+    const auto mark = [this] {
+        std::string v = Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'");
+        v.erase(std::remove_if(v.begin(), v.end(), [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); }),
+                v.end());
+        return v;
+    };
+    // Save As goes on with the saving account logged on in what it wrote.
+    {
+        zcODBC writer;
+        writer.SetDoc(m_pOriginal.get());
+        m_pOriginal->GetUserManager()->SetHashIterations(1000);
+        ASSERT_EQ(writer.SaveAs(Datasource()), 1);
+        EXPECT_EQ(mark(), "1") << "the saving Admin works on in the database";
+    }
+    EXPECT_EQ(mark(), "0");
     {
         zcDocument opened;
         zcODBC odbc;
@@ -329,13 +344,14 @@ TEST_P(OpenTest, TheLogOnNeedsTheRightPasswordAndTheMarkGoesWithTheSession)
         EXPECT_EQ(opened.GetDictionary(), nullptr);
         odbc.DetachDoc();
     }
-    EXPECT_NE(Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'").find('0'), std::string::npos);
+    EXPECT_EQ(mark(), "0");
     {
         zcDocument opened;
         zcODBC odbc;
         odbc.AttachDoc(&opened);
         odbc.SetAuthCredentials(L"Admin", L"Vortu");
         ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+        EXPECT_EQ(mark(), "1");
         // The same account in a second session: the warning, and the document still opens.
         zcDocument again;
         zcODBC second;
@@ -343,11 +359,14 @@ TEST_P(OpenTest, TheLogOnNeedsTheRightPasswordAndTheMarkGoesWithTheSession)
         second.SetAuthCredentials(L"Admin", L"Vortu");
         EXPECT_EQ(OpenAndLoad(second, Datasource()), 1) << Errors(second);
         EXPECT_EQ(EntryList(&again), EntryList(&opened));
+        EXPECT_EQ(mark(), "2");
+        // Closing one session leaves the account marked while the other runs.
         second.DetachDoc();
+        EXPECT_EQ(mark(), "1");
         odbc.DetachDoc();
     }
-    // Closing the document clears the mark again.
-    EXPECT_NE(Sql("SELECT loggedin FROM " + P() + "users WHERE name = 'Admin'").find('0'), std::string::npos);
+    // Closing the last one clears the mark.
+    EXPECT_EQ(mark(), "0");
 }
 
 // A stress run logs on with the account its configuration names; no credentials are handed over
