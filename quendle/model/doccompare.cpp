@@ -107,8 +107,10 @@ private:
       if (!Same(at, "present", y ? "present" : kNone)) continue;
       unsigned place = 0;
       while (place < b->GetNumElements() && b->GetElement(place) != y) ++place;
-      Same(at + "/position", Number(i), Number(place));
-      Same(at + "/ID", Number(x->GetID()), Number(y->GetID()));
+      if (m_O.bTypeIDs) {
+        Same(at + "/position", Number(i), Number(place));
+        Same(at + "/ID", Number(x->GetID()), Number(y->GetID()));
+      }
       Same(at + "/name", Shown(x->GetName()), Shown(y->GetName()));
       Same(at + "/class", Number(x->GetClass()), Number(y->GetClass()));
       Same(at + "/flags", Number(x->GetFlags()), Number(y->GetFlags()));
@@ -119,8 +121,10 @@ private:
         const std::string aat = at + "/@" + zToUTF8(p->GetName());
         zcAttribute* q = Partner(y, p);
         if (!Same(aat, "present", q ? "present" : kNone)) continue;
-        Same(aat + "/position", Number(k), Number(q->GetAttributeIndex()));
-        Same(aat + "/ID", Number(p->GetID()), Number(q->GetID()));
+        if (m_O.bTypeIDs) {
+          Same(aat + "/position", Number(k), Number(q->GetAttributeIndex()));
+          Same(aat + "/ID", Number(p->GetID()), Number(q->GetID()));
+        }
         Same(aat + "/name", Shown(p->GetName()), Shown(q->GetName()));
         Same(aat + "/data type", Number(p->GetType()), Number(q->GetType()));
         Same(aat + "/default kind", Number(p->GetDefaultType()), Number(q->GetDefaultType()));
@@ -240,22 +244,31 @@ private:
     for (size_t k = 0; k < a.size(); ++k) Same(at + "/reference " + Number(k), a[k], b[k]);
   }
 
+  // A value as compared: list items by their texts; a number as a number (an unset one is 0, as
+  // every file stores it).
+  static std::wstring Value(zcNode* n, zcAttribute* a) {
+    if (a->GetType() == ATTR_NDATA) {
+      const int v = n->GetAttributeI(a);
+      return v ? std::to_wstring(v) : L"";
+    }
+    return n->GetAttributeDisplayAsString(a);
+  }
+
   void Attributes(zcNode* x, zcNode* y, const std::string& at) {
     zcElement* ex = x->GetElement();
     zcElement* ey = y->GetElement();
     for (unsigned i = 0; i < x->GetNumAttributes() && i < ex->GetNumAttributes(); ++i) {
       zcAttribute* p = ex->GetAttribute(i);
       zcAttribute* q = Partner(ey, p);
-      const std::wstring vx = x->GetAttributeDisplayAsString(p);
-      const std::wstring vy = q && y->GetAttributeIndexByID(q->GetID()) >= 0 ? y->GetAttributeDisplayAsString(q) : L"";
+      const std::wstring vx = Value(x, p);
+      const std::wstring vy = q && y->GetAttributeIndexByID(q->GetID()) >= 0 ? Value(y, q) : L"";
       Same(at + "/@" + zToUTF8(p->GetName()), Shown(vx), q ? Shown(vy) : (vx.empty() ? Shown(vx) : kNone));
     }
     // Values only the other side's type has.
     for (unsigned i = 0; i < y->GetNumAttributes() && i < ey->GetNumAttributes(); ++i) {
       zcAttribute* q = ey->GetAttribute(i);
       const zcAttribute* p = m_O.bTypeIDs ? ex->FindAttributeByID(q->GetID()) : ex->FindAttributeByName(q->GetName());
-      if (!p && !y->GetAttributeDisplayAsString(q).empty())
-        Same(at + "/@" + zToUTF8(q->GetName()), kNone, Shown(y->GetAttributeDisplayAsString(q)));
+      if (!p && !Value(y, q).empty()) Same(at + "/@" + zToUTF8(q->GetName()), kNone, Shown(Value(y, q)));
     }
   }
 

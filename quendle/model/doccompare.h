@@ -8,11 +8,13 @@
 //   name, data type, default kind, default, flags and list; lists with their items; entities
 //   other than the five every XML reader knows; cross-reference types and label sets) unless
 //   `bStructure` is off; then the dictionary tree node by node in order: node class,
-//   element type, node ID (with `bNodeIDs`), every attribute value (lists by item text), texts of
+//   element type, node ID (with `bNodeIDs`), every attribute value (lists by item text, numbers
+//   as numbers: an unset one is 0, as files store it), texts of
 //   text and CDATA nodes, what error nodes hold, and each references node's targets, types and
 //   senses (the targets by node ID with `bNodeIDs`, otherwise by their place in the tree), and
 //   each section's special fields.
-// - Element and attribute types are paired by ID with `bTypeIDs`, otherwise by name.
+// - Element and attribute types are paired by ID with `bTypeIDs`, otherwise by name (their IDs
+//   and places in the structure are then not compared).
 // - A permitted child type only the right side's element has counts as the same structure when
 //   the left tree already holds such a child there (a reader grew the structure to hold the
 //   nodes it read: nothing was lost).

@@ -116,6 +116,18 @@ TEST(DocumentCompareStructure, AChildTypeGrownForWhatTheTreeHoldsIsNoDifference)
   }
 }
 
+// A number without a value is 0 (every file stores it so); another number is a difference.
+TEST(DocumentCompareValues, AnUnsetNumberIsZero) {
+  Pair p;
+  p.Right(0)->SetAttributeIByID(ATTRID_ENTRY_INCOMPLETE, 0);
+  EXPECT_TRUE(zCompareDocuments(p.left.doc.get(), p.right.doc.get()).empty());
+  p.Right(0)->SetAttributeIByID(ATTRID_ENTRY_INCOMPLETE, 1);
+  const std::vector<zsDocumentDifference> d = zCompareDocuments(p.left.doc.get(), p.right.doc.get());
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].sPath, "Database/Section[0]/Lemma[0] \"bank\" #1/@Incomplete");
+  EXPECT_EQ(d[0].sRight, "\"1\"");
+}
+
 TEST(DocumentCompareLimits, StopsAfterTheLimitAndFormatsOneLineEach) {
   Pair p;
   for (int i = 0; i < 3; ++i) p.Right(i)->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"x");
