@@ -53,6 +53,47 @@ void CCSVGenerator::WriteStr(std::wstring_view text)
         OutStrA(zToUTF8(zEscapeCSVString(text)));
 }
 
+// Elements and attributes open and close rows where their style makes paragraphs, and write no
+// text of their own.
+void CCSV::BeginElement(zcNode* node, const zcStyle* style)
+{
+    m_pGen->BeginElement(node, style);
+    if (style && style->bParagraph)
+        m_pGen->ParagraphBegin(style);
+}
+
+void CCSV::EndElement(zcNode* node, const zcStyle* style)
+{
+    if (style && style->bParagraph)
+        m_pGen->ParagraphEnd(style);
+    m_pGen->EndElement(node, style);
+}
+
+void CCSV::BeginAttribute(zcNode*, zcElement*, const zcAttribute*, const zcStyle* style, const std::wstring&)
+{
+    if (style && style->bParagraph)
+        m_pGen->ParagraphBegin(style);
+}
+
+void CCSV::EndAttribute(zcNode*, zcElement*, const zcAttribute*, const zcStyle* style)
+{
+    if (style && style->bParagraph)
+        m_pGen->ParagraphEnd(style);
+}
+
+// The formatted walk writes nothing for an attribute without a value: here it is an empty field.
+// The entry's incomplete mark, which no export shows, is no column.
+void CCSV::WriteAttribute(zcNode* node, const zcAttribute* attr, int index, int count)
+{
+    if (zIsEntryNode(node) && attr && attr->GetID() == ATTRID_ENTRY_INCOMPLETE)
+        return;
+    if (!IsAttributeExcluded(node, attr) && GetValueText(node, attr).empty()) {
+        m_pGen->WriteStr(L"");
+        return;
+    }
+    zcExportFormatted::WriteAttribute(node, attr, index, count);
+}
+
 void CCSV::WriteAttributeValue(zcNode*, const zcAttribute*, const zcStyle*, std::wstring& value)
 {
     if (value.empty())

@@ -6,9 +6,11 @@
 // Contract: no byte-order mark, no header row, a line feed after every row. Each field goes
 // through zEscapeCSVString: a value holding a comma, a double quote, a line break or leading or
 // trailing blanks is quoted, quotes doubled, so that spreadsheets and our CSV importer read
-// every row back with its fields; the text itself is written as it is. Empty attribute values
-// stay as empty fields. Group and style decorations, media fields and direction marks write
-// nothing. The file is written aside and renamed into place: a failed export leaves an existing
+// every row back with its fields; the text itself is written as it is. Each attribute the style
+// set shows is a field, an empty field when it has no value, so that its column keeps its place
+// from row to row (the entry's incomplete mark, which no export shows, is none). Group and style
+// decorations (also the texts before and after elements and attributes), media fields and
+// direction marks write nothing. The file is written aside and renamed into place: a failed export leaves an existing
 // file as it was.
 #pragma once
 
@@ -49,7 +51,9 @@ private:
     bool m_bRowOpen = false;  ///< a field was written since the last line feed
 };
 
-/// The formatted walk with group and style decorations silenced and empty values kept as fields.
+/// The formatted walk with group and style decorations silenced (the texts before and after
+/// elements and attributes too: they are no values) and empty values kept as fields, so that
+/// each attribute the style set shows keeps its column.
 class CCSV : public zcExportFormatted
 {
 public:
@@ -58,6 +62,12 @@ public:
     void EndGroup(zcNode* last, const zcStyle* style) override {}
     void StyleBegin(const zcStyle* style, bool attribute) override {}
     void StyleEnd(const zcStyle* style, bool attribute) override {}
+    void BeginElement(zcNode* node, const zcStyle* style) override;
+    void EndElement(zcNode* node, const zcStyle* style) override;
+    void BeginAttribute(zcNode* node, zcElement* elem, const zcAttribute* attr, const zcStyle* style,
+                        const std::wstring& value) override;
+    void EndAttribute(zcNode* node, zcElement* elem, const zcAttribute* attr, const zcStyle* style) override;
+    void WriteAttribute(zcNode* node, const zcAttribute* attr, int index, int count) override;
     void WriteAttributeValue(zcNode* node, const zcAttribute* attr, const zcStyle* style,
                              std::wstring& value) override;
 };

@@ -250,6 +250,32 @@ TEST(CSVExporter, TheSelectedSectionARowPerEntryReadBackBySpreadsheets)
     }
 }
 
+// An attribute without a value is an empty field in its place: every row has the same columns,
+// so that Python's csv module reads each value under its column.
+TEST(CSVExporter, AnEmptyValueKeepsItsColumn)
+{
+    CSVDoc d;
+    zcLanguage* english = d.dict->GetLanguage(0);
+    english->GetEntry(0)->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"Latin cattus");  // cat
+    english->GetEntry(1)->SetAttributeSByID(ATTRID_ENTRY_PRONUNCIATION, L"/dɒɡ/");  // dog
+    english->GetEntry(1)->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"Old English docga");
+    TempDir dir;
+    const fs::path file = dir.path / "columns.csv";
+    ASSERT_TRUE(zExportSectionCSV(d.doc.get(), english, file.wstring(), SExportOptions{}));
+    const auto rows = ReadWithPython(file, dir.path);
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no python3";
+    ASSERT_EQ(rows.size(), 2u) << ReadBytes(file);
+    ASSERT_EQ(rows[0].size(), rows[1].size()) << ReadBytes(file);
+    const auto column = [&](const std::string& value) {
+        return std::find(rows[1].begin(), rows[1].end(), value) - rows[1].begin();
+    };
+    const auto pron = column(zToUTF8(L"/dɒɡ/")), etym = column("Old English docga");
+    ASSERT_LT(etym, (long)rows[1].size()) << ReadBytes(file);
+    EXPECT_EQ(rows[0][pron], "") << ReadBytes(file);
+    EXPECT_EQ(rows[0][etym], "Latin cattus") << ReadBytes(file);
+}
+
 TEST(CSVExporter, TheDriverWritesTheSectionAndRemembersThePath)
 {
     CSVDoc d;
