@@ -370,6 +370,7 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   if (!m_aReflist.empty()) endDocument();
   if (!m_aTypeInfos.empty() && m_bFullLoad) ApplyTypeInfos();
   ResolveDocSpecials();
+  if (m_bAutoNumberAdded && m_pDoc->GetDictionary()) CalculateAutoNumbering(m_pDoc->GetDictionary());
   // Translation files keep the file order of their entries.
   if (m_Root == zeXMLRootKind::Native)
     for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);

@@ -268,6 +268,8 @@ void zcNativeXMLReader::attributeDecl(const XMLCh* const eNameX, const XMLCh* co
       return;
     }
     zcAttribute* a = e->FindAttributeByName(aName.c_str());
+    if (!m_bFullLoad && m_ePendingDefault == ATTRDEF_AUTONUMBER && (!a || a->GetDefaultType() != ATTRDEF_AUTONUMBER))
+      m_bAutoNumberAdded = true;
     if (!a) a = CreateAttribute(e, aName, m_ePendingDefault, m_ePendingType);
     if (!a) return;
     a->SetType(m_ePendingType);

@@ -307,6 +307,9 @@ private:
   // The file's structure has no section type (GenericXMLStructure comment before the DOCTYPE);
   // the DOCTYPE has begun.
   bool m_bGenericStructure = false, m_bDTDStarted = false;
+  // A merge's declarations gave an element type an automatic number: the nodes the document held
+  // already are numbered at the end.
+  bool m_bAutoNumberAdded = false;
   int m_nParseLevel = 0;
   bool m_bRootSeen = false, m_bInDTD = false, m_bInStyleSet = false, m_bInSpecialTypes = false;
   bool m_bInReferences = false, m_bInCDATA = false, m_bListValuesByText = false, m_bZeroWidthSpaces = false;

@@ -180,3 +180,40 @@ TEST(SampleMerge, MergedReferencesUseTheDocumentsReferencesType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A merge whose declarations give the sense element an automatic number numbers the senses the
+// document held already, as reopening the saved document numbers them (they stayed without one).
+TEST(SampleMerge, AnAutomaticNumberTheMergeDeclaresNumbersTheSensesAlreadyThere) {
+  auto doc = LoadSample();
+  ASSERT_TRUE(doc);
+  const char* xml =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE zedralexicon [\n<!ELEMENT zedralexicon (Database)>\n"
+      "<!ELEMENT Database (Section)+>\n<!ELEMENT Section (Lemma)*>\n<!ELEMENT Lemma (Sense*)>\n<!ELEMENT Sense EMPTY>\n"
+      "<!-- ATTDATA NDATA,NONE,#AUTONUMBER,ltr -->\n<!ATTLIST Sense Order CDATA #IMPLIED>\n]>\n"
+      "<zedralexicon><Database><Section Name=\"English\"><Lemma LemmaSign=\"zz-merged\"><Sense/><Sense/></Lemma>"
+      "</Section></Database></zedralexicon>";
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = doc.get();
+  r.pErrors = &errors;
+  r.eMode = zeNativeXMLMode::Merge;
+  ASSERT_EQ(zReadNativeXMLText(r, xml), 0) << Join(errors);
+  zcAttribute* order = doc->GetDTD()->GetElementByID(ELEMID_SENSE)->FindAttributeByName(L"Order");
+  ASSERT_TRUE(order);
+  int senses = 0;
+  for (zcNode* n : AllNodes(doc.get())) {
+    if (n->GetElementTypeID() != ELEMID_SENSE) continue;
+    ++senses;
+    int place = 0;
+    for (zcNode* s : n->GetParent()->GetChildren()) {
+      if (s->GetElementTypeID() == ELEMID_SENSE) ++place;
+      if (s == n) break;
+    }
+    EXPECT_EQ(n->GetAttributeI(order), place) << zToUTF8(zGetNodeEntry(n, true)->GetLemmaSignL());
+  }
+  EXPECT_GT(senses, 100);
+}
+
+}  // namespace
