@@ -21,9 +21,13 @@
 #include "Shared/testdata/fixture.h"
 #include "Shared/editing/importhelpers.h"
 #include "editor/control/doccontroller.h"
+#include "editor/formats/cedictimporter.h"
+#include "editor/formats/csvimporter.h"
 #include "editor/formats/csvrowimport.h"
+#include "editor/formats/excelimporter.h"
 #include "editor/formats/importerdialogue.h"
 #include "editor/formats/parserules.h"
+#include "editor/formats/xmlimporter.h"
 #include "editor/search/searchengine.h"
 #include "editor/control/namedinterfaces.h"
 #include "editor/control/subentries.h"
@@ -34,18 +38,22 @@
 #include "editor/filtering/entryactions.h"
 #include "editor/filtering/nodeactions.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/progress.h"
 #include "editor/section/entrycreation.h"
 #include "editor/section/entrydeletion.h"
 #include "editor/section/entryrestore.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/docstorage.h"
+#include "editor/shell/mergeimport.h"
 #include "editor/shell/registration.h"
 #include "knownopen.h"
 #include "quendle/base/log.h"
 #include "editor/search/replaceall.h"
 #include "quendle/filter/parserfilter.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/doccompare.h"
 #include "quendle/model/document.h"
 #include "quendle/model/noderef.h"
 #include "quendle/model/references.h"
@@ -109,7 +117,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
                               "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
-                              "parsenow"};
+                              "parsenow", "import"};
 
 }  // namespace
 
@@ -269,6 +277,42 @@ const wchar_t* const kParseRules[] = {L"text:t=[^,]*\nnode:hw=(?$t)\nentry:e=(?$
                                       L"entry:e=(unclosed"};
 constexpr int kParseRuleCount = static_cast<int>(sizeof kParseRules / sizeof kParseRules[0]);
 
+// The round-trip fixtures (tests/fixtures/roundtrip/make.sh) that File > Import merges into an
+// open document, with the importer that reads each.
+struct SImportFixture {
+  const char* sFile;
+  const wchar_t* sDriver;
+};
+const SImportFixture kImportFixtures[] = {{"native.xml", XMLIMPORTER_GUID},
+                                          {"cedict.u8", CEDICTIMPORTER_GUID},
+                                          {"words.csv", CSVIMPORTER_GUID},
+                                          {"words.xlsx", EXCELIMPORTER_GUID}};
+constexpr int kImportFixtureCount = static_cast<int>(std::size(kImportFixtures));
+
+// The CSV import's windows: the fixture's columns (headword, pronunciation, etymology,
+// definition, example and its translation) mapped as a user maps them, its header row skipped.
+struct SColumnAnswers : CSVImportUI {
+  bool AskSettings(zcDocument*, CSVImportSettings& s, std::wstring& separator, std::wstring& qualifier) override {
+    s.bColumnMode = true;
+    s.bFirstRowIsHeader = true;
+    s.aFields = {{L"Lemma::LemmaSign", 0},
+                 {L"Lemma::Pronunciation", 0},
+                 {L"Lemma::Etymology", 0},
+                 {L"Lemma::Sense::Definition::Text", 0},
+                 {L"Lemma::Sense::Example::Sentence", 0},
+                 {L"Lemma::Sense::Example::Translation", 0}};
+    separator = L",";
+    qualifier = L"\"";
+    return true;
+  }
+  bool Confirm(const std::wstring&) override { return true; }
+  void ShowError(const std::wstring& text) override { errors->push_back(text); }
+  void ShowSummary(const std::wstring&) override {}
+  std::unique_ptr<zcProgress> StartProgress(const std::wstring&) override { return nullptr; }
+  explicit SColumnAnswers(std::vector<std::wstring>* shown) : errors(shown) {}
+  std::vector<std::wstring>* errors;
+};
+
 // The node actions' side of the program: check-out through the document's controller (the
 // "refuse" steps' entries are refused), the entry announced; no script files, no pages.
 struct SNodeActionHost : zcFilterNodeActionHost {
@@ -373,12 +417,6 @@ bool HoldsReferencedSense(zcNode* n) {
   return false;
 }
 
-void ForEachEntry(zcDocument* doc, const std::function<void(zcEntry*)>& fn) {
-  zcDictionary* dict = doc->GetDictionary();
-  for (int l = 0; dict && l < dict->GetNumLanguages(); ++l)
-    for (int i = 0; i < dict->GetLanguage(l)->GetNumEntries(); ++i) fn(dict->GetLanguage(l)->GetEntry(i));
-}
-
 std::string Lemma8(zcEntry* e) {
   const wchar_t* l = e->GetLemmaSign();
   return zToUTF8(l ? l : L"");
@@ -398,6 +436,8 @@ struct zcEditSequence::Impl {
   std::vector<std::unique_ptr<SSection>> sections;
   std::vector<std::wstring> warnings;
   int saves = 0;
+  // The importers File > Import offers for the fixtures (the registry the frame would use).
+  zcIORegistry importers;
 
   // What the checks remember between steps.
   std::unordered_set<const zcNode*> reachable;
@@ -617,26 +657,19 @@ struct zcEditSequence::Impl {
       failure = "the saved file could not be read again";
       return false;
     }
-    // Each entry as the editor shows its source (error nodes with what was typed), then the
-    // whole document as native XML.
-    std::map<moID, std::wstring> stored;
-    ForEachEntry(&reopened, [&](zcEntry* e) { stored[e->GetID()] = e->GenerateXML(true, true); });
-    std::string lost;
-    ForEachEntry(doc.get(), [&](zcEntry* e) {
-      const std::wstring xml = e->GenerateXML(true, true);
-      auto it = stored.find(e->GetID());
-      if (lost.empty() && (it == stored.end() || it->second != xml))
-        lost = "after Save and reopen entry \"" + Lemma8(e) + "\" differs from memory:\n  memory: " +
-               zToUTF8(xml).substr(0, 400) + "\n  file:   " +
-               (it == stored.end() ? std::string("(missing)") : zToUTF8(it->second).substr(0, 400));
-    });
-    if (!lost.empty()) {
-      failure = lost;
+    // The document node by node (error nodes with what was typed), then the rest of it (styles,
+    // the whole structure) as native XML.
+    const std::vector<zsDocumentDifference> differences = zCompareDocuments(doc.get(), &reopened);
+    if (!differences.empty()) {
+      failure = "after Save and reopen the document differs from memory:\n" +
+                zFormatDocumentDifferences(differences, "memory", "file");
       return false;
     }
     std::string inMemory, inFile;
-    zWriteNativeXML(doc.get(), inMemory);
-    zWriteNativeXML(&reopened, inFile);
+    zsNativeXMLWriteOptions withoutEntries;
+    withoutEntries.bEntries = false;
+    zWriteNativeXML(doc.get(), inMemory, withoutEntries);
+    zWriteNativeXML(&reopened, inFile, withoutEntries);
     if (inMemory == inFile) return true;
     // Name the first line that differs.
     std::istringstream a(inMemory), b(inFile);
@@ -655,6 +688,51 @@ struct zcEditSequence::Impl {
     }
     failure = "after Save and reopen the document differs from memory";
     return false;
+  }
+
+  // A window for each section that has none yet (the frame makes them for sections an import
+  // added).
+  void AddSectionWindows() {
+    for (int i = static_cast<int>(sections.size()); i < NumSections(); ++i) {
+      auto s = std::make_unique<SSection>();
+      s->entries = std::make_unique<zcSectionEntries>(doc.get(), Section(i), s.get(), &s->view);
+      s->entries->RegisterEventHandlers();
+      s->entries->RebuildLemmaList();
+      s->tags.doc = doc.get();
+      s->tags.entries = s->entries.get();
+      sections.push_back(std::move(s));
+    }
+  }
+
+  // File > Import of a fixture into the open document, through the merge the frame runs; the
+  // section windows hear of the new entries through the document's events. What the importer
+  // reports (glosses a section has no field for, values of lists a merge does not bring) is the
+  // user's to read: only a failed import fails the step.
+  bool Import(int k, std::string& failure) {
+    const SImportFixture& f = kImportFixtures[k >= 0 && k < kImportFixtureCount ? k : 0];
+    zsMergeRequest request;
+    request.pRegistry = &importers;
+    request.guidDriver = zStringToGUID(f.sDriver);
+    request.pDoc = doc.get();
+    request.sDatasource = zFromUTF8(std::string(ZD_ROUNDTRIP_FIXTURES) + "/" + f.sFile);
+    std::vector<std::wstring> shown;  // what the CSV import's windows were told
+    zSetCSVImportUIFactory([&shown]() -> std::unique_ptr<CSVImportUI> { return std::make_unique<SColumnAnswers>(&shown); });
+    zsMergeOutcome out;
+    {
+      zcUnattendedXMLImport unattended;
+      out = zMergeIntoDocument(request);
+    }
+    zSetCSVImportUIFactory(nullptr);
+    std::vector<std::wstring> all = out.asErrors;
+    all.insert(all.end(), shown.begin(), shown.end());
+    std::string errors;
+    for (size_t i = 0; i < all.size() && i < 10; ++i) errors += "  " + zToUTF8(all[i]) + "\n";
+    if (all.size() > 10) errors += "  (" + std::to_string(all.size()) + " messages)\n";
+    if (out.nResult <= 0) {
+      failure = std::string("the import of ") + f.sFile + " failed:\n" + errors;
+      return false;
+    }
+    return true;
   }
 
   // Makes the node the selected one of its section window, as a click in the tree does.
@@ -697,6 +775,10 @@ zcEditSequence::zcEditSequence(zeEditFixture fixture, const std::wstring& folder
       fs::rename(fs::path(base + ".zddict"), fs::path(m->file), ec);
   }
   if (!m_sOpenError.empty()) return;
+  zRegisterXMLImporter(&m->importers);
+  zRegisterCEDICTImporter(&m->importers);
+  zRegisterCSVImporter(&m->importers, L"CSV", nullptr);
+  zRegisterExcelImporter(&m->importers, nullptr);
   m->doc = std::make_unique<zcDocument>();
   m->io.AttachDoc(m->doc.get());
   {
@@ -714,15 +796,7 @@ zcEditSequence::zcEditSequence(zeEditFixture fixture, const std::wstring& folder
   zSetMessageBoxPresenter(&m->box);
   zSetVisibleWarningHandler([this](const std::wstring& w) { m->warnings.push_back(w); });
   m->controller.Init(&m->frame, m->doc.get());
-  for (int i = 0; i < m->NumSections(); ++i) {
-    auto s = std::make_unique<SSection>();
-    s->entries = std::make_unique<zcSectionEntries>(m->doc.get(), m->Section(i), s.get(), &s->view);
-    s->entries->RegisterEventHandlers();
-    s->entries->RebuildLemmaList();
-    s->tags.doc = m->doc.get();
-    s->tags.entries = s->entries.get();
-    m->sections.push_back(std::move(s));
-  }
+  m->AddSectionWindows();
   m->CollectReachable();
   for (const std::string& d : m->Dangling()) m->danglingAtStart.insert(d);
   // Conversion folders: a regex pass; a stylesheet pass then a regex pass; a regex pass then a
@@ -765,6 +839,18 @@ std::vector<zsEditStep> zcEditSequence::RandomRefusals(std::mt19937& random) {
   for (int k = static_cast<int>(random() % 5); k > 0 && !all.empty(); --k)
     out.push_back(m->Address("refuse", all[random() % all.size()]));
   return out;
+}
+
+zsEditStep zcEditSequence::RandomImport(std::mt19937& random) {
+  zsEditStep s;
+  s.sKind = "import";
+  s.nArg = static_cast<int>(random() % kImportFixtureCount);
+  // Native XML (the first fixture) into a document whose headword attribute was renamed.
+  zcElement* entry = m->doc->GetDTD()->GetElementByID(ELEMID_ENTRY);
+  zcAttribute* headword = entry ? entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN) : nullptr;
+  if (s.nArg == 0 && zIsKnownOpen("merge-renamed-headword") && headword && std::wstring(headword->GetName()) != L"LemmaSign")
+    s.nArg = 1 + static_cast<int>(random() % (kImportFixtureCount - 1));
+  return s;
 }
 
 zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
@@ -1023,6 +1109,24 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
       }
     }
     return m->CheckAll(name, failure);
+  }
+  if (step.sKind == "import") {
+    // File > Import of a file an outside tool wrote; then Save, reopen and compare.
+    if (!m->Import(step.nArg, failure)) {
+      failure = "after " + name + ":\n" + failure;
+      return false;
+    }
+    m->AddSectionWindows();
+    // The file's declarations may give the entry element new attributes whose defaults every
+    // entry then shows: a change of structure, not of entries (a save after it writes every
+    // entry), so the changed-entry check does not apply.
+    m->before.clear();
+    if (!m->CheckAll(name, failure)) return false;
+    if (!m->SaveAndCompare(failure)) {
+      failure = "after " + name + " and Save:\n" + failure;
+      return false;
+    }
+    return true;
   }
   zcNode* node = m->Resolve(step);
   if (step.sKind == "new") {

@@ -1,7 +1,9 @@
 // The edit-sequence check: sequences of the editor's own edit commands (the window-free functions
 // the tree, the attribute panels, the section window and the frame call) on a document opened
 // from a native file through its real driver, with the document's consistency checked after
-// every step and the file compared with memory after every save.
+// every step and the file compared with memory after every save (node by node,
+// quendle/model/doccompare.h). An "import" step merges a file an outside tool wrote (the
+// round-trip fixtures) as File > Import does, then saves.
 //
 // A step names its node by ID (a node without ID by its parent's ID and its index there), so a
 // sequence printed by a failing run replays on the same starting file: see zFormatSteps.
@@ -51,6 +53,9 @@ public:
 
   /// A random step for the document as it stands (shapes of zIsKnownOpen faults left out).
   zsEditStep RandomStep(std::mt19937& random);
+  /// An "import" step: File > Import of a random one of the files outside tools wrote (the
+  /// round-trip fixtures that merge into an open document), then Save, reopen and compare.
+  zsEditStep RandomImport(std::mt19937& random);
   /// The "refuse" steps a random sequence starts with: entries another user holds.
   std::vector<zsEditStep> RandomRefusals(std::mt19937& random);
   /// Runs the step and checks the document; false with `failure` set when a check failed.

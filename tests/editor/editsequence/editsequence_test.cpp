@@ -1,6 +1,6 @@
 // Random sequences of the editor's edit commands on the sample and on a generated dictionary,
-// each checked after every step (editsequence.h), and the sequences that reached the faults
-// listed in knownopen.h, replayed.
+// with imports of files outside tools wrote now and then, each checked after every step
+// (editsequence.h), and the sequences that reached the faults listed in knownopen.h, replayed.
 //
 // Options (environment):
 //   ZD_EDITSEQ_SEED=n        the first sequence's seed (default 1; sequence k uses n + k)
@@ -58,8 +58,11 @@ std::string RunSteps(zeEditFixture fixture, const std::vector<zsEditStep>& steps
 }
 
 // One random sequence of `length` steps from `seed`; the failure text says how to replay it.
-std::string RunSeed(zeEditFixture fixture, unsigned seed, int length) {
+// With `imports`, "import" steps come in between, drawn from a stream of their own (the seeds
+// kept below as replays of found faults make the same steps as when they found them).
+std::string RunSeed(zeEditFixture fixture, unsigned seed, int length, bool imports = false) {
   std::mt19937 random(seed);
+  std::mt19937 importRandom(seed * 7919u + 17u);
   SFolder folder(std::string(zEditFixtureName(fixture)) + "-" + std::to_string(seed));
   zcEditSequence seq(fixture, folder.path);
   if (!seq.GetOpenError().empty()) return zToUTF8(seq.GetOpenError());
@@ -69,7 +72,7 @@ std::string RunSeed(zeEditFixture fixture, unsigned seed, int length) {
   for (const zsEditStep& s : steps)
     if (!seq.Run(s, failure)) return failure;
   for (int i = 0; i < length; ++i) {
-    steps.push_back(seq.RandomStep(random));
+    steps.push_back(imports && importRandom() % 30 == 0 ? seq.RandomImport(importRandom) : seq.RandomStep(random));
     if (!seq.Run(steps.back(), failure))
       return "fixture " + std::string(zEditFixtureName(fixture)) + ", seed " + std::to_string(seed) + ", step " +
              std::to_string(steps.size()) + ": " + failure + "\nReplay with:\n  ZD_EDITSEQ_FIXTURE=" +
@@ -88,7 +91,7 @@ TEST_P(EditSequence, RandomSequencesKeepTheDocumentConsistent) {
   const int sequences = EnvInt("ZD_EDITSEQ_SEQUENCES", 6);
   const int length = EnvInt("ZD_EDITSEQ_STEPS", 40);
   for (int k = 0; k < sequences; ++k) {
-    const std::string failure = RunSeed(fixture, static_cast<unsigned>(first + k), length);
+    const std::string failure = RunSeed(fixture, static_cast<unsigned>(first + k), length, true);
     if (!failure.empty()) {
       ADD_FAILURE() << failure;
       return;
@@ -148,6 +151,11 @@ const SFaultCase kFaultCases[] = {
     // Two renames into "hobesibu" around the deletion of a third entry, then a restore of the second.
     {"restore-out-of-group", zeEditFixture::Generated,
      "rename:439:-1:0:hobesibu;delentry:121:-1:0:;rename:233:-1:0:hobesibu;restore:233:-1:0:"},
+    // CSV, then CEDICT (the headword attribute becomes "Simplified"), then native XML imported;
+    // a rename afterwards finds the merged entries without headwords.
+    {"merge-renamed-headword", zeEditFixture::Generated,
+     "import:0:-1:2:;demote:711:-1:0:;replace:1310:-1:6:;add:749:-1:7:;demote:201:-1:0:;import:0:-1:1:;"
+     "new:1093:-1:0:alpha;import:0:-1:0:;rename:1811:-1:0:\u53e3\u76ee"},
 };
 
 // Replace all over a section between other edits: with an entry holding the word refused
@@ -165,6 +173,18 @@ TEST(EditSequenceFixed, ReplaceAllBetweenEditsSavesAndReopensWhole) {
     ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
     EXPECT_EQ(RunSteps(fixture, steps, "replaceall"), "") << line;
   }
+}
+
+// File > Import of each file an outside tool wrote (native XML, CEDICT, CSV, a workbook) into
+// each starting file, then Save and reopen: the file holds what memory holds.
+TEST(EditSequenceFixed, EachImportedFileSavesAndReopensWhole) {
+  for (zeEditFixture fixture : {zeEditFixture::Sample, zeEditFixture::Generated})
+    for (const char* line : {"import:0:-1:0:", "import:0:-1:1:", "import:0:-1:2:", "import:0:-1:3:"}) {
+      std::vector<zsEditStep> steps;
+      std::string error;
+      ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+      EXPECT_EQ(RunSteps(fixture, steps, "import"), "") << zEditFixtureName(fixture) << ": " << line;
+    }
 }
 
 // A CSV row whose rescued value adds an attribute to the entry element, then a save: every entry
