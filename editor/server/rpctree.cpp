@@ -276,22 +276,22 @@ zeRPCRead zcRPCTree::ReadJSON(const std::string& utf8, const zsRPCTreeCaps& caps
 
 void zcRPCTree::Merge(zcRPCTree other)
 {
-    // Names are found through an index rather than by scanning the members for each one: open
-    // addressing in one array (no allocation per name), at most half full, each slot keeping the
-    // name's hash so that most probes compare no text.
+    // The names here are found through an index rather than by scanning the members for each of
+    // `other`'s: open addressing in one array (no allocation per name), at most half full, each
+    // slot keeping the name's hash so that most probes compare no text. Only the members that
+    // were here are indexed: those of `other` are appended as they come.
     struct Slot
     {
         uint32_t hash = 0;
         uint32_t index = UINT32_MAX;  // UINT32_MAX: empty
     };
-    const size_t most = m_aChildren.size() + other.m_aChildren.size();
-    if (most >= UINT32_MAX / 2) {  // beyond the index's reach (never met: bodies are capped far below)
+    const size_t here = m_aChildren.size();
+    if (here >= UINT32_MAX / 4) {  // beyond the index's reach (never met: requests are capped far below)
         for (auto& [name, child] : other.m_aChildren)
             PutMember(name, std::move(child));
         return;
     }
-    m_aChildren.reserve(most);
-    std::vector<Slot> slots(std::bit_ceil(2 * most + 2));
+    std::vector<Slot> slots(std::bit_ceil(2 * here + 2));
     const size_t mask = slots.size() - 1;
     const auto hasher = [](std::wstring_view name) { return static_cast<uint32_t>(std::hash<std::wstring_view>()(name)); };
     // The slot holding `name`, or the empty one where it goes.
@@ -302,21 +302,19 @@ void zcRPCTree::Merge(zcRPCTree other)
                 return slot;
         }
     };
-    for (size_t i = 0; i < m_aChildren.size(); ++i) {
+    for (size_t i = 0; i < here; ++i) {
         const uint32_t hash = hasher(m_aChildren[i].first);
         Slot& slot = find(m_aChildren[i].first, hash);
         if (slot.index == UINT32_MAX)
-            slot = {hash, static_cast<uint32_t>(i)};  // a repeated name keeps its first member, as PutMember finds it
+            slot = {hash, static_cast<uint32_t>(i)};  // a repeated name: the first member, as PutMember finds it
     }
+    m_aChildren.reserve(here + other.m_aChildren.size());
     for (auto& [name, child] : other.m_aChildren) {
-        const uint32_t hash = hasher(name);
-        Slot& slot = find(name, hash);
-        if (slot.index != UINT32_MAX) {
+        const Slot& slot = find(name, hasher(name));
+        if (slot.index != UINT32_MAX)
             m_aChildren[slot.index].second = std::move(child);
-            continue;
-        }
-        slot = {hash, static_cast<uint32_t>(m_aChildren.size())};
-        m_aChildren.emplace_back(std::move(name), std::move(child));
+        else
+            m_aChildren.emplace_back(std::move(name), std::move(child));
     }
 }
 

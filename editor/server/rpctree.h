@@ -59,7 +59,9 @@ public:
     /// unchanged). `counted` gets the members and items read.
     zeRPCRead ReadJSON(const std::string& utf8, const zsRPCTreeCaps& caps, bool keepRepeated = false,
                        size_t* counted = nullptr);
-    /// Puts every member of `other` here (replacing same names), in time linear in both sizes.
+    /// Puts every member of `other` here, in time linear in both sizes: one whose name a member
+    /// here has replaces that member; the others are appended in their order (names `other`
+    /// repeats, as a read with `keepRepeated` keeps them, stay side by side).
     void Merge(zcRPCTree other);
 
 private:

@@ -3,18 +3,27 @@
 //   measured, not the server's refusal), each merged into parameters that already hold a few
 //   members from the URI. Counters: "merge_ms" and "parse_ms" at 200,000 members,
 //   "merge_over_parse" (the merge's time over the read's), and "growth" (the merge at 200,000
-//   members over the merge at 100,000; target within 2.2, as a merge in linear time gives).
+//   members over the merge at 100,000; target within 2.2, as a merge in linear time gives). Times
+//   are the best of several runs in CPU time of the measuring thread, so that other work on a
+//   shared machine counts less.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
+
+#include <time.h>
 
 #include "editor/server/rpctree.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+/// CPU milliseconds of the calling thread.
+double ThreadMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 std::string Body(int members)
 {
@@ -40,9 +49,9 @@ double BestMs(int runs, Fn fn)
 {
     double best = 1e300;
     for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
+        const double start = ThreadMs();
         fn();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        best = std::min(best, ThreadMs() - start);
     }
     return best;
 }
@@ -63,9 +72,9 @@ void BM_MergeBody(benchmark::State& state)
             merge[k] = 1e300;
             for (int r = 0; r < 15; ++r) {
                 zcRPCTree params = URIParams(), copy = body;  // outside the time
-                const auto start = Clock::now();
+                const double start = ThreadMs();
                 params.Merge(std::move(copy));
-                merge[k] = std::min(merge[k], std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                merge[k] = std::min(merge[k], ThreadMs() - start);
                 members = params.Children().size();
             }
             if (members != static_cast<size_t>(sizes[k]) + 2)

@@ -1091,6 +1091,10 @@ TEST(RPCTree, PathsOrderAndJSON)
     ASSERT_TRUE(from.FromJSON(R"({"d":"4","b":"5","e":["6"]})"));
     into.Merge(from);
     EXPECT_EQ(into.ToJSON(), R"({"a":"1","b":"5","c":"3","d":"4","e":["6"]})");
+    // Names the merged tree repeats (kept by a read that keeps them) stay side by side.
+    ASSERT_TRUE(from.FromJSON(R"({"u":"0","a":"7","u":"8"})", true));
+    into.Merge(from);
+    EXPECT_EQ(into.ToJSON(), R"({"a":"7","b":"5","c":"3","d":"4","e":["6"],"u":"0","u":"8"})");
     // A read within caps counts members and items; beyond them it stops and changes nothing.
     zsRPCTreeCaps caps;
     caps.nMaxPerObject = 3;
