@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <set>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -82,67 +81,12 @@ bool zSetNotes(zcEntry* entry, zcLanguage* section, const std::wstring& text)
     return true;
 }
 
-namespace
-{
-const wchar_t* LemmaOf(const zcEntry* e)
-{
-    const wchar_t* lemma = e->GetLemmaSign();
-    return lemma ? lemma : L"";
-}
-
-/// One entry of each lemma group that holds a given entry and may need numbers, found in one
-/// walk of the sorted section: entries whose lemma signs sort equal stand together, and each
-/// identical lemma sign among them is a group. An unnumbered entry alone under its lemma sign
-/// needs nothing.
-std::vector<zcEntry*> GroupsToNumber(zcLanguage* section, const std::vector<zcEntry*>& entries)
-{
-    const std::unordered_set<const zcEntry*> given(entries.begin(), entries.end());
-    std::vector<zcEntry*> out;
-    const int n = section->GetNumEntries();
-    for (int i = 0; i < n;) {
-        zcEntry* first = section->GetEntry(i);
-        int end = i + 1;
-        while (first && end < n && section->GetEntry(end) && section->CmpLemmaSigns(first, section->GetEntry(end)) == 0)
-            ++end;
-        if (end - i == 1) {
-            if (first && first->GetHomNum() != 0 && given.count(first))
-                out.push_back(first);
-        } else {
-            const size_t runStart = out.size();
-            for (int k = i; k < end; ++k) {
-                zcEntry* e = section->GetEntry(k);
-                if (!given.count(e))
-                    continue;
-                // An entry without a lemma sign is in no group: each is numbered 0 on its own.
-                if (!*LemmaOf(e) || std::none_of(out.begin() + (std::ptrdiff_t)runStart, out.end(), [&](zcEntry* o) {
-                        return wcscmp(LemmaOf(o), LemmaOf(e)) == 0;
-                    }))
-                    out.push_back(e);
-            }
-        }
-        i = end;
-    }
-    return out;
-}
-} // namespace
-
 void zFixLangHomonymNumbers(zcLanguage* section, const std::vector<zcEntry*>& entries)
 {
     if (!section)
         return;
-    if (!section->IsSorted())
-        section->ResortEntries(false, false, true);
     std::vector<zcEntry*> changed;
-    // Each entry's group is found by a search of the section; many entries at once (an import)
-    // are matched to their groups in one walk instead, each group numbered once.
-    if (entries.size() * 16 >= (size_t)section->GetNumEntries()) {
-        for (zcEntry* e : GroupsToNumber(section, entries))
-            section->FixHomonymNumbers(e, changed);
-    } else {
-        for (zcEntry* e : entries)
-            if (e && e->GetParent() == section)
-                section->FixHomonymNumbers(e, changed);
-    }
+    section->FixHomonymNumbers(entries, changed);
     for (zcEntry* e : changed)
         e->SetChanged(true, true);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <unordered_set>
 
 #include "quendle/base/globals.h"
 #include "quendle/sort/sortplugin.h"
@@ -420,6 +421,42 @@ void zcLanguage::FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& change
     if (contiguous)
       for (size_t k = 0; k < group.size(); ++k) m_apChildren[first + k] = group[k];
   }
+}
+
+void zcLanguage::FixHomonymNumbers(const std::vector<zcEntry*>& entries, std::vector<zcEntry*>& changed) {
+  if (!m_bSorted) ResortEntries(false, false, true);
+  // Each entry's group is found by a search of the section; many entries at once (an import) are
+  // matched to their groups in one walk instead: entries whose lemma signs sort equal stand
+  // together, each identical lemma sign among them is a group, numbered once. An unnumbered
+  // entry alone under its lemma sign needs nothing.
+  if (entries.size() * 16 < (size_t)GetNumEntries()) {
+    for (zcEntry* e : entries)
+      if (e && e->GetParent() == this) FixHomonymNumbers(e, changed);
+    return;
+  }
+  const std::unordered_set<const zcEntry*> given(entries.begin(), entries.end());
+  std::vector<zcEntry*> groups;
+  const int n = GetNumEntries();
+  for (int i = 0; i < n;) {
+    zcEntry* first = GetEntry(i);
+    int end = i + 1;
+    while (first && end < n && GetEntry(end) && CmpLemmaSigns(first, GetEntry(end)) == 0) ++end;
+    if (end - i == 1) {
+      if (first && first->GetHomNum() != 0 && given.count(first)) groups.push_back(first);
+    } else {
+      const size_t runStart = groups.size();
+      for (int k = i; k < end; ++k) {
+        zcEntry* e = GetEntry(k);
+        if (!given.count(e)) continue;
+        // An entry without a lemma sign is in no group: each is numbered 0 on its own.
+        if (!*LemmaOf(e) || std::none_of(groups.begin() + (std::ptrdiff_t)runStart, groups.end(),
+                                         [&](zcEntry* o) { return wcscmp(LemmaOf(o), LemmaOf(e)) == 0; }))
+          groups.push_back(e);
+      }
+    }
+    i = end;
+  }
+  for (zcEntry* e : groups) FixHomonymNumbers(e, changed);
 }
 
 void zcLanguage::OnLemmaSignChanged(zcEntry* entry, std::vector<zcEntry*>& affected, bool bFixNew, bool bFixOld) {

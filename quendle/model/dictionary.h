@@ -146,6 +146,9 @@ public:
   // Numbers the exact homonyms of the entry 1..n in section order (0 when alone);
   // `changed` receives the entries whose number changed.
   void FixHomonymNumbers(zcEntry* entry, std::vector<zcEntry*>& changed);
+  // The same for the lemma groups of `entries` (an import's), each group once; the section is put
+  // in order first when it is not. Other groups are left as they are.
+  void FixHomonymNumbers(const std::vector<zcEntry*>& entries, std::vector<zcEntry*>& changed);
   // Sorts every entry (stable; entries of the identical lemma sign and number by node ID). bFixHomonyms: repair all homonym numbers; bNotify: trigger
   // Evt_LemmasResorted; bRebuildRefCache: rebuild the reference cache.
   void ResortEntries(bool bFixHomonyms, bool bNotify, bool bRebuildRefCache);

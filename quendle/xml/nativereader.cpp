@@ -180,7 +180,11 @@ bool zcNativeXMLReader::DispatchElement(const std::wstring& name, AttrSpan a) {
     return false;
   }
   if (m_bInDTD) {
-    if (m_bFullLoad && !TypeElement(name, a)) ListElement(name, a);
+    if (m_bFullLoad) {
+      if (!TypeElement(name, a)) ListElement(name, a);
+    } else if (name == L"elementtypes" || name == L"elementtype" || name == L"attributetype") {
+      TypeElement(name, a);  // a merge reads the identities only to know the file's headword
+    }
     return false;
   }
   if ((m_bRootSeen && !m_pDictionary) || m_Mode == zeNativeXMLMode::Merge) {
@@ -373,7 +377,16 @@ int zcNativeXMLReader::Run(InputSource& src, int64_t totalBytes, bool doctype) {
   if (m_bAutoNumberAdded && m_pDoc->GetDictionary()) CalculateAutoNumbering(m_pDoc->GetDictionary());
   // Translation files keep the file order of their entries.
   if (m_Root == zeXMLRootKind::Native)
-    for (zcLanguage* l : m_setTouched) l->ResortEntries(false, false, true);
+    for (zcLanguage* l : m_setTouched) {
+      l->ResortEntries(false, false, true);
+      if (m_apMerged.empty()) continue;
+      // Merged entries join the homonym groups of the section after the entries it had.
+      std::vector<zcEntry*> merged, changed;
+      for (zcEntry* e : m_apMerged)
+        if (e->GetParent() == l) merged.push_back(e);
+      l->FixHomonymNumbers(merged, changed);
+      for (zcEntry* e : changed) e->SetChanged(true, true);
+    }
   // Attribute types made from the file get their default styles and order items.
   if (m_bGeneric)
     for (unsigned i = 0; i < m_pDoc->GetNumStyleSets(); ++i) zCreateDefaultStyles(m_pDoc, m_pDoc->GetStyleSet(i));

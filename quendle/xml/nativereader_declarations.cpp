@@ -238,7 +238,45 @@ void zcNativeXMLReader::elementDecl(const XMLCh* const nameX, const XMLCh* const
 
 void zcNativeXMLReader::attributeDecl(const XMLCh* const eNameX, const XMLCh* const aNameX, const XMLCh* const typeX,
                            const XMLCh* const modeX, const XMLCh* const valueX) {
-  std::wstring eName = Wide(eNameX), aName = zdxml::AttrNameFromXML(Wide(aNameX)), mode = Wide(modeX), value = Wide(valueX);
+  AttrDecl d;
+  d.eName = Wide(eNameX);
+  d.aName = zdxml::AttrNameFromXML(Wide(aNameX));
+  d.typeText = Wide(typeX);
+  d.value = Wide(valueX);
+  const std::wstring mode = Wide(modeX);
+  d.mode = zStrContainsW(mode, L"REQUIRED") ? ATTRDEF_REQUIRED
+           : zStrContainsW(mode, L"IMPLIED") ? ATTRDEF_IMPLIED
+           : zStrContainsW(mode, L"FIXED")   ? ATTRDEF_FIXED
+                                             : ATTRDEF_VALUE;
+  if (m_bPending) {
+    m_bPending = false;
+    d.bMeta = true;
+    d.type = m_ePendingType;
+    d.defaultType = m_ePendingDefault;
+    d.sList = m_sPendingList;
+    d.bRTL = m_bPendingRTL;
+  } else if (!m_bNative) {
+    ApplyAttributeDecl(d);
+    return;
+  } else {
+    if (d.aName == m_sIDAttributeName) return;
+    if (m_bAwaitDictionaryAttributes) {
+      if (!m_psDictionaryName || d.eName != *m_psDictionaryName) return;
+      m_bAwaitDictionaryAttributes = false;
+    }
+  }
+  // In a merge the entry element's attributes wait until the file's headword is known.
+  const bool isEntry = (m_psEntryName && d.eName == *m_psEntryName) || (!m_psEntryName && d.eName == L"Lemma");
+  if (m_Mode == zeNativeXMLMode::Merge && m_bNative && isEntry && !m_bMergeHeadwordResolved) {
+    m_aHeldEntryDecls.push_back(std::move(d));
+    return;
+  }
+  ApplyAttributeDecl(d);
+}
+
+void zcNativeXMLReader::ApplyAttributeDecl(const AttrDecl& d) {
+  const std::wstring& eName = d.eName;
+  const std::wstring& aName = d.aName;
   zcDTD* dtd = DTD();
   bool isEntry = (m_psEntryName && eName == *m_psEntryName) || (!m_psEntryName && eName == L"Lemma");
   auto fixedIDs = [&](zcAttribute* a) {
@@ -255,12 +293,7 @@ void zcNativeXMLReader::attributeDecl(const XMLCh* const eNameX, const XMLCh* co
     } else if (aName == L"pronunciation" || aName == L"pronunciación") setID(ATTRID_ENTRY_PRONUNCIATION);
     else if (aName == L"etimology" || aName == L"etimología") setID(ATTRID_ENTRY_ETYMOLOGY);
   };
-  zeDefaultType modeType = zStrContainsW(mode, L"REQUIRED") ? ATTRDEF_REQUIRED
-                           : zStrContainsW(mode, L"IMPLIED") ? ATTRDEF_IMPLIED
-                           : zStrContainsW(mode, L"FIXED")   ? ATTRDEF_FIXED
-                                                        : ATTRDEF_VALUE;
-  if (m_bPending) {
-    m_bPending = false;
+  if (d.bMeta) {
     zcElement* e = dtd->FindElementByName(eName.c_str());
     if (!e) {
       Err(L"Warning dtd attribute (" + aName + L") specified for element (" + eName +
@@ -268,34 +301,78 @@ void zcNativeXMLReader::attributeDecl(const XMLCh* const eNameX, const XMLCh* co
       return;
     }
     zcAttribute* a = e->FindAttributeByName(aName.c_str());
-    if (!m_bFullLoad && m_ePendingDefault == ATTRDEF_AUTONUMBER && (!a || a->GetDefaultType() != ATTRDEF_AUTONUMBER))
+    if (!m_bFullLoad && d.defaultType == ATTRDEF_AUTONUMBER && (!a || a->GetDefaultType() != ATTRDEF_AUTONUMBER))
       m_bAutoNumberAdded = true;
-    if (!a) a = CreateAttribute(e, aName, m_ePendingDefault, m_ePendingType);
+    if (!a) a = CreateAttribute(e, aName, d.defaultType, d.type);
     if (!a) return;
-    a->SetType(m_ePendingType);
-    a->SetDefaultType(m_ePendingDefault);
+    a->SetType(d.type);
+    a->SetDefaultType(d.defaultType);
     fixedIDs(a);
-    if (!m_sPendingList.empty()) {
-      if (zcAttrList* l = dtd->FindListByName(m_sPendingList.c_str())) a->SetList(l);
-      else m_aPendingListRefs.push_back({a, m_sPendingList});
+    if (!d.sList.empty()) {
+      if (zcAttrList* l = dtd->FindListByName(d.sList.c_str())) a->SetList(l);
+      else m_aPendingListRefs.push_back({a, d.sList});
     }
-    if (!value.empty()) a->SetDefault(value.c_str());
-    if (m_bPendingRTL) a->EnableFlags(ATTRFLAG_RTL);
+    if (!d.value.empty()) a->SetDefault(d.value.c_str());
+    if (d.bRTL) a->EnableFlags(ATTRFLAG_RTL);
     return;
   }
   if (!m_bNative) {
-    fixedIDs(NonNativeAttributeDecl(eName, aName, Wide(typeX), modeType, value));
+    fixedIDs(NonNativeAttributeDecl(eName, aName, d.typeText, d.mode, d.value));
     return;
-  }
-  if (aName == m_sIDAttributeName) return;
-  if (m_bAwaitDictionaryAttributes) {
-    if (!m_psDictionaryName || eName != *m_psDictionaryName) return;
-    m_bAwaitDictionaryAttributes = false;
   }
   zcElement* e = dtd->FindElementByName(eName.c_str());
   if (!e) return;
-  zcAttribute* a = CreateAttribute(e, aName, modeType, ATTR_CDATA);
+  zcAttribute* a = CreateAttribute(e, aName, d.mode, ATTR_CDATA);
   fixedIDs(a);
+}
+
+void zcNativeXMLReader::ResolveMergeHeadword() {
+  if (m_bMergeHeadwordResolved) return;
+  m_bMergeHeadwordResolved = true;
+  zcDTD* dtd = DTD();
+  zcElement* ee = m_pMergeEntryElement ? m_pMergeEntryElement : dtd->GetElementByID(ELEMID_ENTRY);
+  zcAttribute* docHeadword = ee ? ee->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN) : nullptr;
+  const std::wstring docName = docHeadword ? docHeadword->GetName() : L"LemmaSign";
+  m_sDocHeadwordXMLName = zdxml::AttrXMLName(docName);
+  // The file's entry type: the one of the entry ID, else the one of the entry element's name.
+  const TypeInfo* entryInfo = nullptr;
+  for (const TypeInfo& t : m_aTypeInfos)
+    if (t.id == (long)ELEMID_ENTRY) entryInfo = &t;
+  if (!entryInfo && m_psEntryName)
+    for (const TypeInfo& t : m_aTypeInfos)
+      if (t.name == *m_psEntryName) entryInfo = &t;
+  m_sFileHeadword.clear();
+  if (entryInfo)
+    for (const TypeInfo::A& at : entryInfo->attrs)
+      if (at.id == (long)ATTRID_ENTRY_LEMMASIGN) m_sFileHeadword = at.name;
+  if (m_sFileHeadword.empty()) {
+    auto declared = [&](const std::wstring& n) {
+      return std::any_of(m_aHeldEntryDecls.begin(), m_aHeldEntryDecls.end(),
+                         [&](const AttrDecl& d) { return d.aName == n; });
+    };
+    m_sFileHeadword = !declared(docName) && declared(L"LemmaSign") ? L"LemmaSign" : docName;
+  }
+  // The identities only named the headword: a merge keeps the document's types as they are.
+  m_aTypeInfos.clear();
+  std::vector<AttrDecl> held;
+  held.swap(m_aHeldEntryDecls);
+  for (const AttrDecl& d : held) {
+    // The file's headword under another name becomes no attribute of its own: the document's
+    // headword takes its values.
+    if (d.aName == m_sFileHeadword && d.aName != docName) continue;
+    if (d.aName == docName && d.aName != m_sFileHeadword) {
+      ReportHeadwordNameClash(d.aName);
+      continue;
+    }
+    ApplyAttributeDecl(d);
+  }
+}
+
+void zcNativeXMLReader::ReportHeadwordNameClash(const std::wstring& name) {
+  if (m_bHeadwordNameClashReported) return;
+  m_bHeadwordNameClashReported = true;
+  Err(L"Warning: the attribute '" + name + L"' of the file's entries has the name of the document's headword attribute "
+      L"but is not the file's headword; its values are not merged");
 }
 
 void zcNativeXMLReader::internalEntityDecl(const XMLCh* const nameX, const XMLCh* const valueX) {

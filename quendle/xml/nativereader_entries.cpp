@@ -121,6 +121,7 @@ moID zcNativeXMLReader::TakeID(long fileID) {
 }
 
 void zcNativeXMLReader::DictionaryElement(const std::wstring& name, AttrSpan a) {
+  if (m_Mode == zeNativeXMLMode::Merge) ResolveMergeHeadword();
   for (auto& [attr, ln] : m_aPendingListRefs) {
     if (attr->GetList()) continue;
     zcAttrList* l = DTD()->FindListByName(ln.c_str());
@@ -132,7 +133,7 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, AttrSpan a) 
     attr->SetList(l);
   }
   m_aPendingListRefs.clear();
-  if (!m_aTypeInfos.empty()) ApplyTypeInfos();
+  if (m_bFullLoad && !m_aTypeInfos.empty()) ApplyTypeInfos();
   ResolveDocSpecials();
   m_nParseLevel = 1;
   zcElement* de = DTD()->GetElementByID(ELEMID_DICTIONARY);
@@ -412,8 +413,10 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, AttrSpan a) {
     return;
   }
   zcAttribute* lsAttr = ee->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN);
-  // The lemma sign's name in the file, worked out again only when the type's name changes.
-  const wchar_t* lsType = lsAttr ? lsAttr->GetName() : L"LemmaSign";
+  // The lemma sign's name in the file, worked out again only when the type's name changes. A
+  // merge reads the file's own headword attribute into the document's, whatever their names.
+  const bool merge = m_Mode == zeNativeXMLMode::Merge;
+  const wchar_t* lsType = merge ? m_sFileHeadword.c_str() : lsAttr ? lsAttr->GetName() : L"LemmaSign";
   if (!m_bLemmaXMLNameSet || m_sLemmaTypeName != lsType) {
     m_sLemmaTypeName = lsType;
     m_sLemmaXMLName = zdxml::AttrXMLName(m_sLemmaTypeName);
@@ -428,6 +431,7 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, AttrSpan a) {
     if (k == m_sIDAttributeName) idText = &v;
     else if (k == lsName) lemma = &v;
     else if (k == L"Incomplete") incomplete = &v;
+    else if (merge && k == m_sDocHeadwordXMLName) ReportHeadwordNameClash(zdxml::AttrNameFromXML(k));
     else {
       zcAttribute* at = CreateAttribute(ee, zdxml::AttrNameFromXML(k, m_sAttrNameBuf), ATTRDEF_IMPLIED, ATTR_CDATA);
       if (at && (k == L"HomonymNumber" || k == L"homónimo_nro") && !ee->FindAttributeByID(ATTRID_ENTRY_HOMNUM)) {
@@ -456,6 +460,7 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, AttrSpan a) {
   entry->SetNew(true, false);
   m_pCurrentlanguage->AddChildLast(entry);
   m_setTouched.insert(m_pCurrentlanguage);
+  if (merge) m_apMerged.push_back(entry);
   m_pCurrentEntry = entry;
   m_nEntryOrderPos = kOrderPosUnknown;
   ++m_nEntries;

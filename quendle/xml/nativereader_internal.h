@@ -273,6 +273,25 @@ private:
   void GenericEndElement();
   // declarations of files outside the native vocabulary (both modes)
   void NonNativeElementDecl(const std::wstring& name, const std::wstring& model);
+  // An attribute declaration of the native vocabulary, with the ATTDATA comment before it.
+  struct AttrDecl {
+    std::wstring eName, aName, typeText, value;
+    zeDefaultType mode = ATTRDEF_IMPLIED;
+    bool bMeta = false;  // an ATTDATA comment came with it: the fields below hold
+    zeType type = ATTR_CDATA;
+    zeDefaultType defaultType = ATTRDEF_IMPLIED;
+    std::wstring sList;
+    bool bRTL = false;
+  };
+  void ApplyAttributeDecl(const AttrDecl& d);
+  // A merge: works out which attribute of the file is its headword (the dtd block names it by
+  // ID; without one the document's headword name, or "LemmaSign" when the file declares that
+  // and not the other), then applies the entry element's held declarations, the file's headword
+  // onto the document's headword whatever their names.
+  void ResolveMergeHeadword();
+  // A merge: an attribute of the file's entries under the document's headword name that is not
+  // the file's headword; said once.
+  void ReportHeadwordNameClash(const std::wstring& name);
   zcAttribute* NonNativeAttributeDecl(const std::wstring& eName, const std::wstring& aName, const std::wstring& type,
                               zeDefaultType mode, const std::wstring& value);
   void SetAttributeFromText(zcNode* node, const std::wstring& name, const std::wstring& value);
@@ -359,6 +378,8 @@ private:
   // The attribute types of the empty structure a load starts from.
   std::unordered_set<const zcAttribute*> m_setStartAttributes;
   std::set<zcLanguage*> m_setTouched;
+  // A merge: the entries it added, whose homonyms are numbered after the section's own.
+  std::vector<zcEntry*> m_apMerged;
   IDSet m_setTakenIDs;
   // Character data gathered for one parent until the next element or the end of the parent.
   zcNode* m_pPendingParent = nullptr;
@@ -380,6 +401,12 @@ private:
   // A node's attribute types with their values, and a decoded attribute name (reused likewise).
   std::vector<std::pair<zcAttribute*, const std::wstring*>> m_aValueBuf;
   std::wstring m_sAttrNameBuf;
+  // A merge: the entry element's attribute declarations, held until the file's headword is known;
+  // the file's headword attribute once known, and the document's headword name (XML form).
+  std::vector<AttrDecl> m_aHeldEntryDecls;
+  bool m_bMergeHeadwordResolved = false;
+  std::wstring m_sFileHeadword, m_sDocHeadwordXMLName;
+  bool m_bHeadwordNameClashReported = false;
   // The entry type's lemma-sign name and its name in the file.
   bool m_bLemmaXMLNameSet = false;
   std::wstring m_sLemmaTypeName, m_sLemmaXMLName;

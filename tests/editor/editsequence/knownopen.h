@@ -18,12 +18,7 @@ struct zsKnownOpen {
 };
 
 // A fault found goes in as {"shape-name", "what goes wrong"}.
-inline constexpr std::array<zsKnownOpen, 1> kKnownOpenFaults{{
-    {"merge-renamed-headword",
-     "a native XML file merged into a document whose headword attribute has another name (a CEDICT import names "
-     "it \"Simplified\") brings its entries without headwords: their \"LemmaSign\" becomes an attribute of its "
-     "own, and a later rename finds the headword-less homonyms out of order"},
-}};
+inline constexpr std::array<zsKnownOpen, 0> kKnownOpenFaults{};
 
 /// Whether the shape `name` is left out: listed above and not turned on by ZD_EDITSEQ_ENABLE.
 inline bool zIsKnownOpen(const char* name) {

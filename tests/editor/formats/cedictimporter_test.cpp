@@ -10,6 +10,7 @@
 
 #include "Shared/stresstest/consistency.h"
 #include "editor/formats/cedictimporter.h"
+#include "editor/formats/xmlimporter.h"
 #include "quendle/base/globals.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
@@ -532,6 +533,87 @@ TEST(CEDICTImporter, AnImportSavedAsADictionaryFileOrNativeXMLReopensWithEveryHe
   r.pErrors = &errors;
   ASSERT_EQ(zReadNativeXMLText(r, xml), 0);
   expectSame(back);
+}
+
+// A dictionary whose headword attribute keeps its name "LemmaSign", merged into an import whose
+// headword attribute is "Simplified", as native XML and as a dictionary file: the file's
+// headword is the document's headword whatever the names, the other attributes go by name, and
+// the merged entries join the section in order with their homonyms numbered.
+TEST(CEDICTImporter, NativeFilesMergedIntoAnImportBringTheirHeadwords) {
+  const std::wstring kBeijing = L"\u5317\u4EAC";
+  zcDocument source;
+  MakeDictionary(source, true);
+  zcLanguage* from = source.GetDictionary()->GetLanguage(0);
+  from->SetName(L"Chinese");
+  zcEntry* zz = from->GetEntry(0);
+  zcAttribute* pronunciation = zz->GetElement()->FindAttributeByName(L"Pronunciation");
+  ASSERT_TRUE(pronunciation);
+  zz->SetAttributeS(pronunciation, L"zi");
+  for (const std::wstring& lemma : {kBeijing, std::wstring(L"apple"), std::wstring(L"apple")}) {
+    auto* e = static_cast<zcEntry*>(source.AllocateElementByID(ELEMID_ENTRY));
+    e->SetLemmaSign(lemma.c_str());
+    from->InsertEntry(e);
+  }
+  from->ResortEntries(true, false, false);
+  const std::string base = testing::TempDir() + "cedict-merge-" + std::to_string(getpid());
+  std::string xml;
+  ASSERT_TRUE(zWriteNativeXML(&source, xml));
+  const std::wstring xmlPath = Write("cedict-merge-" + std::to_string(getpid()) + ".xml", xml);
+  const std::wstring filePath = zFromUTF8(base + ".zddict");
+  std::remove((base + ".zddict").c_str());
+  {
+    zcZedraFile out;
+    out.SetDoc(&source);
+    ASSERT_GE(out.SaveAs(filePath), 0);
+  }
+
+  for (bool dictionaryFile : {false, true}) {
+    SCOPED_TRACE(dictionaryFile ? "a dictionary file" : "native XML");
+    Loaded l;
+    l.io.SetDoc(&l.doc);
+    l.io.OpenDatasource(Write("beijing.u8", "\xE5\x8C\x97\xE4\xBA\xAC \xE5\x8C\x97\xE4\xBA\xAC [Bei3 jing1] /Beijing/\n"
+                                            "\xE4\xBD\xA0 \xE4\xBD\xA0 [ni3] /you/\n"));
+    int progress = 0;
+    std::wstring status;
+    ASSERT_EQ(l.io.LoadDictionary(progress, status), 0);
+    zcElement* entryType = l.doc.GetDTD()->GetElementByID(ELEMID_ENTRY);
+    const unsigned attributesBefore = entryType->GetNumAttributes();
+    std::unique_ptr<zcIO> merge;
+    if (dictionaryFile) merge = std::make_unique<zcZedraFile>();
+    else merge = std::make_unique<CXMLImporter>();
+    merge->SetDoc(&l.doc);
+    ASSERT_GT(merge->OpenDatasource(dictionaryFile ? filePath : xmlPath), 0);
+    std::string errors;
+    const int rc = merge->LoadMerge(progress, status);
+    for (int i = 0; i < merge->GetNumLoadErrors(); ++i) errors += zToUTF8(merge->GetLoadError(i)) + "\n";
+    ASSERT_EQ(rc, 0) << errors;
+
+    // No second headword attribute: "Pronunciation" is the only one the merge brings.
+    EXPECT_STREQ(entryType->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN)->GetName(), L"Simplified");
+    EXPECT_FALSE(entryType->FindAttributeByName(L"LemmaSign"));
+    EXPECT_LE(entryType->GetNumAttributes(), attributesBefore + 1);
+    zcLanguage* section = l.Section();
+    ASSERT_EQ(section->GetNumEntries(), 6);
+    std::vector<std::pair<std::wstring, int>> got;
+    for (int i = 0; i < section->GetNumEntries(); ++i) {
+      zcEntry* e = section->GetEntry(i);
+      EXPECT_EQ(Attr(e, L"Simplified"), e->GetLemmaSign());
+      got.push_back({e->GetLemmaSign(), e->GetHomNum()});
+    }
+    // The import's own "Beijing" keeps the first number; the merged one follows it.
+    const std::vector<std::pair<std::wstring, int>> expected = {
+        {L"apple", 1}, {L"apple", 2}, {L"zz", 0}, {L"\u4F60", 0}, {kBeijing, 1}, {kBeijing, 2}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(Attr(section->GetEntry(4), L"PinyinNum"), L"Bei3 jing1");
+    EXPECT_EQ(Attr(section->GetEntry(5), L"PinyinNum"), L"");
+    EXPECT_EQ(Attr(l.Entry(L"zz"), L"Pronunciation"), L"zi");
+    zsConsistencyReport report;
+    zCheckSortedSections(&l.doc, report);
+    zCheckHomonymNumbers(&l.doc, report);
+    EXPECT_TRUE(report.Ok()) << (report.aFailures.empty() ? "" : report.aFailures[0]);
+    merge->DetachDoc();
+  }
+  std::remove((base + ".zddict").c_str());
 }
 
 // Automatic numbers of what an import adds are made as a reopened file makes them.
