@@ -82,7 +82,7 @@ zcElement* zFindOrAddElement(zcDocument* doc, const std::wstring& name, const st
 }
 
 zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defType,
-                              zeType type)
+                              zeType type, const std::wstring& defaultValue)
 {
   zcDTD* dtd = doc ? doc->GetDTD() : nullptr;
   if (!dtd || !elem || name.empty()) return nullptr;
@@ -96,6 +96,7 @@ zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstri
   a->SetName(name.c_str());
   a->SetType(type);
   a->SetDefaultType(defType);
+  if (!defaultValue.empty()) a->SetDefault(defaultValue.c_str());
   elem->AddAttribute(a);
   if (zcDictionary* d = doc->GetDictionary()) {
     std::vector<zcNode*> nodes;

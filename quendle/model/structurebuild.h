@@ -47,11 +47,12 @@ zcElement* zFindOrAddElement(zcDocument* doc, const std::wstring& name, const st
                              int nodeClass = NODE_NODE, bool* created = nullptr);
 
 // The attribute type `name` of the element type, made when missing (data type, default type,
-// no flags, the next free ID; nodes of that element type already in the document get a value
-// slot). An existing attribute of that name is returned unchanged. Null for an empty name or one
-// with control characters; names need not be XML names (the native writer aliases them).
+// default value, no flags, the next free ID; nodes of that element type already in the document
+// get a value slot holding the default, as a new node would). An existing attribute of that name
+// is returned unchanged. Null for an empty name or one with control characters; names need not
+// be XML names (the native writer aliases them).
 zcAttribute* zCreateAttribute(zcDocument* doc, zcElement* elem, const std::wstring& name, zeDefaultType defType,
-                              zeType type);
+                              zeType type, const std::wstring& defaultValue = std::wstring());
 
 // Lets the element type hold text: sets ELEMENTFLAG_PCDATA and gives every style set's output
 // order a text item for it. Nothing when it already allows text.

@@ -303,7 +303,8 @@ void zcNativeXMLReader::ApplyAttributeDecl(const AttrDecl& d) {
     zcAttribute* a = e->FindAttributeByName(aName.c_str());
     if (!m_bFullLoad && d.defaultType == ATTRDEF_AUTONUMBER && (!a || a->GetDefaultType() != ATTRDEF_AUTONUMBER))
       m_bAutoNumberAdded = true;
-    if (!a) a = CreateAttribute(e, aName, d.defaultType, d.type);
+    // A new type's default reaches the nodes the document holds already (a merge) with it.
+    if (!a) a = CreateAttribute(e, aName, d.defaultType, d.type, d.value);
     if (!a) return;
     a->SetType(d.type);
     a->SetDefaultType(d.defaultType);

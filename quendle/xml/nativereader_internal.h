@@ -234,7 +234,8 @@ private:
   zcElement* AddElementFromInstance(const std::wstring& child, zcElement* parent, zcNode* instance,
                                     zeChildRelationConstraint c, unsigned* orderPos = nullptr,
                                     zcElement* known = nullptr);
-  zcAttribute* CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type);
+  zcAttribute* CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type,
+                               const std::wstring& defaultValue = std::wstring());
   void AppendToOrders(zcElement* parent, zcElement* child);
   // An element of the dtd block's element types or special types; false when it is not one.
   bool TypeElement(const std::wstring& name, AttrSpan a);

@@ -95,9 +95,10 @@ void zcNativeXMLReader::AppendToOrders(zcElement* parent, zcElement* child) {
     if (zcOrder* o = m_pDoc->GetStyleSet(i)->GetOrder()) o->AddElementOrderChild(parent, child, true);
 }
 
-zcAttribute* zcNativeXMLReader::CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type) {
+zcAttribute* zcNativeXMLReader::CreateAttribute(zcElement* e, const std::wstring& name, zeDefaultType def, zeType type,
+                                                const std::wstring& defaultValue) {
   if (!e || name.empty()) return nullptr;
-  zcAttribute* a = zCreateAttribute(m_pDoc, e, name, def, type);
+  zcAttribute* a = zCreateAttribute(m_pDoc, e, name, def, type, defaultValue);
   // Names are not limited to XML names (those travel under an alias), but control characters
   // never belong in one.
   if (!a)

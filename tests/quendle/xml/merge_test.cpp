@@ -216,4 +216,50 @@ TEST(SampleMerge, AnAutomaticNumberTheMergeDeclaresNumbersTheSensesAlreadyThere)
   EXPECT_GT(senses, 100);
 }
 
+// A number with a default that the merge declares gives the entries the document held already
+// that default, as the structure editor gives nodes a new attribute type: the same value the
+// saved and reopened document shows (they showed no value in memory and 0 after a reopen).
+TEST(SampleMerge, ANumberWithADefaultTheMergeDeclaresHasItsDefaultOnTheEntriesAlreadyThere) {
+  auto doc = LoadSample();
+  ASSERT_TRUE(doc);
+  const char* xml =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE zedralexicon [\n<!ELEMENT zedralexicon (Database)>\n"
+      "<!ELEMENT Database (Section)+>\n<!ELEMENT Section (Lemma)*>\n<!ELEMENT Lemma EMPTY>\n"
+      "<!-- ATTDATA NDATA,NONE,#NORMAL,ltr -->\n<!ATTLIST Lemma Rank CDATA \"5\">\n]>\n"
+      "<zedralexicon><Database><Section Name=\"English\"><Lemma LemmaSign=\"zz-merged\" Rank=\"2\"/>"
+      "</Section></Database></zedralexicon>";
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = doc.get();
+  r.pErrors = &errors;
+  r.eMode = zeNativeXMLMode::Merge;
+  ASSERT_EQ(zReadNativeXMLText(r, xml), 0) << Join(errors);
+  zcAttribute* rank = doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Rank");
+  ASSERT_TRUE(rank);
+
+  std::string saved;
+  ASSERT_TRUE(zWriteNativeXML(doc.get(), saved));
+  zcDocument back;
+  back.CreateDoc(L"Zedra");
+  std::vector<std::wstring> backErrors;
+  zsNativeXMLReadRequest rb;
+  rb.pDoc = &back;
+  rb.pErrors = &backErrors;
+  ASSERT_EQ(zReadNativeXMLText(rb, saved), 0) << Join(backErrors);
+  zcAttribute* backRank = back.GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Rank");
+  ASSERT_TRUE(backRank);
+  int entries = 0;
+  for (zcNode* n : AllNodes(doc.get())) {
+    if (!n->IsKindOfClass(NODE_ENTRY)) continue;
+    ++entries;
+    const std::wstring lemma = static_cast<zcEntry*>(n)->GetLemmaSignL();
+    const std::wstring want = lemma == L"zz-merged" ? L"2" : L"5";
+    EXPECT_EQ(n->GetAttributeDisplayAsString(rank), want) << zToUTF8(lemma);
+    zcNode* reopened = back.FindNodeByID(n->GetID());
+    ASSERT_TRUE(reopened) << zToUTF8(lemma);
+    EXPECT_EQ(reopened->GetAttributeDisplayAsString(backRank), want) << zToUTF8(lemma);
+  }
+  EXPECT_GT(entries, 10);
+}
+
 }  // namespace
