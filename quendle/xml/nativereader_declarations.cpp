@@ -3,7 +3,9 @@
 // attribute declaration gives the attribute's data type, list, default kind and direction; the
 // internal entities become the document's entities.
 #include "quendle/model/structurebuild.h"
+#include "quendle/text/hex.h"
 #include "quendle/text/strings.h"
+#include "quendle/text/utf.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
 
@@ -65,6 +67,19 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
   if (!m_bDTDStarted && !m_bGeneric && zStrContainsW(t, kGenericStructureMark)) {
     m_bGenericStructure = true;
     return;
+  }
+  if (m_bNative && !m_bGeneric) {
+    const std::wstring mark = zStrTrimmed(t);
+    if (mark.rfind(kPredefinedEntityMark, 0) == 0) {
+      // "PredefinedEntity: name hex": the entity in its place in the list.
+      std::vector<std::wstring> f = zcStrTok::StrTokFastWX(mark.substr(wcslen(kPredefinedEntityMark)), L" ");
+      std::vector<uint8_t> bytes;
+      if ((f.size() == 1 || f.size() == 2) && IsPredefinedEntityName(f[0]) && (f.size() == 1 || zHexToBin(f[1], bytes)))
+        DeclareEntity(f[0], zFromUTF8(std::string(bytes.begin(), bytes.end())));
+      else
+        Err(L"A predefined entity of the file is damaged and was not read: " + mark);
+      return;
+    }
   }
   if (zStrContainsW(t, L"ExportListValuesByText: ON")) {
     m_bListValuesByText = true;
@@ -379,6 +394,10 @@ void zcNativeXMLReader::ReportHeadwordNameClash(const std::wstring& name) {
 void zcNativeXMLReader::internalEntityDecl(const XMLCh* const nameX, const XMLCh* const valueX) {
   std::wstring name = Wide(nameX), value = Wide(valueX);
   if (name == L"zedralex__list__seperator") return;
+  DeclareEntity(name, value);
+}
+
+void zcNativeXMLReader::DeclareEntity(const std::wstring& name, const std::wstring& value) {
   zcDTD* dtd = DTD();
   for (unsigned i = 0; i < dtd->GetNumEntities(); ++i)
     if (name == dtd->GetEntity(i)->GetEntity()) {

@@ -262,6 +262,8 @@ private:
   void SectionElement(const std::wstring& name, AttrSpan a);
   void EntryElement(const std::wstring& name, AttrSpan a);
   void NodeElement(const std::wstring& name, AttrSpan a);
+  // Declares an entity of the file (a merge keeps the value of one the document has).
+  void DeclareEntity(const std::wstring& name, const std::wstring& value);
   // generic mode (nativereader_generic.cpp): every element a node, the root the dictionary
   void GenericStartElement(const std::wstring& name, AttrSpan a);
   // Hands an element to the part that reads it: true when it was read as an entry (not the first)

@@ -82,7 +82,12 @@ private:
     for (unsigned i = 0; i < dtd->GetNumEntities(); ++i) {
       zcEntity* en = dtd->GetEntity(i);
       std::wstring name = en->GetEntity();
-      if (name == L"lt" || name == L"gt" || name == L"amp" || name == L"quot" || name == L"apos") continue;
+      if (zdxml::IsPredefinedEntityName(name)) {
+        const std::string value = zToUTF8(en->GetValue());
+        out += std::wstring(L"<!-- ") + zdxml::kPredefinedEntityMark + L" " + name + L" " +
+               zBinToHexUW(value.data(), value.size()) + L" -->\n";
+        continue;
+      }
       if (!zIsXMLName(name)) continue;
       out += L"<!ENTITY " + name + L" \"" + zdxml::EscEntityValue(en->GetValue()) + L"\">\n";
     }

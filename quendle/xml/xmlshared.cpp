@@ -33,6 +33,10 @@ std::wstring EscEntityValue(const std::wstring& s) {
   return out;
 }
 
+bool IsPredefinedEntityName(const std::wstring& name) {
+  return name == L"lt" || name == L"gt" || name == L"amp" || name == L"quot" || name == L"apos";
+}
+
 void MakeCommentSafe(std::wstring& t) {
   for (size_t i; (i = t.find(L"--")) != std::wstring::npos;) t.replace(i, 2, L"- -");
   if (!t.empty() && t.back() == L'-') t += L' ';

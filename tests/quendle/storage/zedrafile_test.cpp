@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -1233,4 +1234,77 @@ TEST(ZedraFile, ADamagedGenericNodeRecordGivesALoadError) {
     std::remove(p.c_str());
   }
   std::remove(good.c_str());
+}
+
+namespace {
+
+// The document's entities in order, "name=value" each.
+std::vector<std::string> EntityList(zcDocument* doc) {
+  std::vector<std::string> out;
+  zcDTD* dtd = doc->GetDTD();
+  for (unsigned i = 0; i < dtd->GetNumEntities(); ++i)
+    out.push_back(zToUTF8(dtd->GetEntity(i)->GetEntity()) + "=" + zToUTF8(dtd->GetEntity(i)->GetValue()));
+  return out;
+}
+
+std::unique_ptr<zcDocument> ReadNative(const std::string& xml) {
+  auto doc = std::make_unique<zcDocument>();
+  doc->CreateDoc(L"Zedra");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = doc.get();
+  r.pErrors = &errors;
+  EXPECT_EQ(zReadNativeXMLText(r, xml), 0);
+  for (const std::wstring& e : errors) ADD_FAILURE() << zToUTF8(e);
+  return doc;
+}
+
+}  // namespace
+
+// A document has the same entities, in the same order and with the same values, whether it was
+// read from native XML or reopened from the native file it was saved to: the five entities of
+// XML that a reader of XML gives a document stay with it, wherever they stand in the list; a
+// document that does not have them does not get them from its file.
+TEST(ZedraFile, EntitiesAreTheSameReadFromNativeXMLAndReopenedFromTheNativeFile) {
+  struct EntityCase {
+    const char* name;
+    std::function<std::unique_ptr<zcDocument>(zsXMLDoc&)> make;
+  } cases[] = {
+      {"read from native XML (the five after the file's own)",
+       [](zsXMLDoc& d) {
+         d.Entry(d.en, L"cat", L"chat");
+         return ReadNative(FullXML(d.doc.get()));
+       }},
+      {"made without the five", [](zsXMLDoc& d) { return std::move(d.doc); }},
+      {"the five between others, one of them with another value",
+       [](zsXMLDoc& d) {
+         d.doc->CreateXMLPredefinedEntities();
+         zcDTD* dtd = d.doc->GetDTD();
+         dtd->AddEntity(L"after", L"-- & <later> \"x\"");
+         for (unsigned i = 0; i < dtd->GetNumEntities(); ++i)
+           if (std::wstring(dtd->GetEntity(i)->GetEntity()) == L"apos") dtd->GetEntity(i)->SetValue(L"\u2019--");
+         return std::move(d.doc);
+       }},
+  };
+  for (const EntityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    zsXMLDoc d;
+    std::unique_ptr<zcDocument> doc = c.make(d);
+    const std::vector<std::string> entities = EntityList(doc.get());
+    std::string path = TempPath("entities.zddict");
+    std::string errors;
+    ASSERT_TRUE(SaveAsFile(doc.get(), path, &errors)) << errors;
+    auto back = Open(path);
+    ASSERT_EQ(back->rc, 0) << back->errors;
+    EXPECT_EQ(back->errors, "");
+    EXPECT_EQ(EntityList(back->doc.get()), entities);
+    back.reset();
+    std::remove(path.c_str());
+    // Native XML written from the document reads back with the entities in their places; a reader
+    // of XML gives a document without the five all of them, after its own.
+    std::vector<std::string> expected = entities;
+    if (std::find(entities.begin(), entities.end(), "amp=&") == entities.end())
+      expected.insert(expected.end(), {"lt=<", "gt=>", "amp=&", "quot=\"", "apos='"});
+    EXPECT_EQ(EntityList(ReadNative(FullXML(doc.get())).get()), expected);
+  }
 }

@@ -317,6 +317,7 @@ TEST_P(RoundTrip, WriteReadCompareWriteAgain) {
   zsXMLDoc d;
   GetParam().build(d);
   zFixAutoNumbering(d.dict);  // as every load and every edit leaves them
+  d.doc->CreateXMLPredefinedEntities();  // as a read of native XML gives them
   zsNativeXMLWriteOptions o;
   std::string first;
   ASSERT_TRUE(zWriteNativeXML(d.doc.get(), first, o));
@@ -490,6 +491,7 @@ TEST_P(NativeXMLSpacedText, SurvivesWriteAndRead) {
   zsXMLDoc d;
   zPutSpacedText(d, GetParam().value);
   zFixAutoNumbering(d.dict);
+  d.doc->CreateXMLPredefinedEntities();
   std::string first;
   ASSERT_TRUE(zWriteNativeXML(d.doc.get(), first, zsNativeXMLWriteOptions()));
   std::vector<std::wstring> errors;
