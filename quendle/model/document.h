@@ -122,6 +122,8 @@ public:
   virtual zcNode* GetDocumentRoot();
   std::wstring GetDocumentType() const { return m_sType; }
   bool DocumentTypeIs(const std::wstring& type) const { return m_sType == type; }
+  // Sets the type alone, keeping the content: for a reader that learns it from the file it reads.
+  void SetDocumentType(const std::wstring& type) { m_sType = type; }
 
   // ---- structure
   zcDTD* GetDTD() const { return m_pDTD.get(); }

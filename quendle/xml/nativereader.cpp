@@ -216,7 +216,17 @@ bool zcNativeXMLReader::DispatchElement(const std::wstring& name, AttrSpan a) {
         m_bAbandoned = true;
       } else DictionaryElement(name, a);
       break;
-    case 1: SectionElement(name, a); break;
+    case 1:
+      if (m_bDictionaryNodes && !IsSectionElementName(name)) {
+        // A node of the dictionary beside its sections, read as the nodes of an entry are.
+        m_bInDictionaryNode = true;
+        m_nParseLevel = 4;
+        NodeElement(name, a);
+        return true;
+      }
+      m_nDictionaryOrderPos = kOrderPosUnknown;
+      SectionElement(name, a);
+      break;
     case 2: {
       // Only the first entry element may rename or merge types.
       const bool first = !m_psEntryName;
@@ -240,6 +250,12 @@ bool zcNativeXMLReader::DispatchElement(const std::wstring& name, AttrSpan a) {
     default: break;
   }
   return false;
+}
+
+bool zcNativeXMLReader::IsSectionElementName(const std::wstring& name) const {
+  if (m_psSectionName) return name == *m_psSectionName;
+  const zcElement* se = DTD()->GetElementByID(ELEMID_SECTION);
+  return se && name == se->GetName();
 }
 
 void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localnameX, const XMLCh* const) {
@@ -285,14 +301,16 @@ void zcNativeXMLReader::endElement(const XMLCh* const, const XMLCh* const localn
     bool refVocab = m_bInReferences && (SameName(name, L"reference") || SameName(name, L"reflemma") ||
                                         SameName(name, L"refsense") || SameName(name, L"reftypegroup"));
     if (refVocab) return;
-    if (m_NodeStack.empty()) {
-      m_nParseLevel = 3;
-      return;
+    if (!m_NodeStack.empty()) {
+      if (m_bInReferences && m_NodeStack.back().bReferences && SameName(name, m_sReferencesName))
+        m_bInReferences = false;
+      m_NodeStack.pop_back();
     }
-    if (m_bInReferences && m_NodeStack.back().bReferences && SameName(name, m_sReferencesName))
-      m_bInReferences = false;
-    m_NodeStack.pop_back();
-    if (m_NodeStack.empty()) m_nParseLevel = 3;
+    if (m_NodeStack.empty()) {
+      // Back in the entry, or in the dictionary after a node of its own.
+      m_nParseLevel = m_bInDictionaryNode ? 1 : 3;
+      m_bInDictionaryNode = false;
+    }
   }
 }
 

@@ -42,17 +42,20 @@ void zcNativeXMLReader::startDTD(const XMLCh* const name, const XMLCh* const, co
   m_bDTDStarted = true;
   if (Wide(name) == L"zedralexicon" && !m_bGeneric) m_bNative = true;
   if (m_bNative && m_bGenericStructure) {
-    // Only a structure is read from such a file: its nodes are not entries of sections.
-    if (m_Mode != zeNativeXMLMode::StructureOnly) {
+    // Such a file is a document of its own: its nodes are not entries of sections.
+    if (m_Mode == zeNativeXMLMode::Merge) {
       Err(L"The file holds a document read from an XML file of another vocabulary, which has no sections; it "
-          L"cannot be read as a dictionary");
+          L"cannot be merged into a dictionary");
       throw Cancelled();
     }
-    // None of the core types a native structure starts from: the file declares every type.
+    // None of the core types a native structure starts from: the file declares every type. The
+    // dictionary element holds the document's nodes, and no element is a references container.
     zcDTD* dtd = DTD();
     dtd->Destroy();
     dtd->SetNextTypeID(FIRST_USER_TYPE_ID);
     dtd->SetNextListID(1);
+    m_bDictionaryNodes = true;
+    m_sReferencesName.clear();
   }
   // Translation files name their format's published DTD: it is not read, and that is no news.
   if (systemId && *systemId && m_Root == zeXMLRootKind::Native) Err(L"External DTD refused (not read): " + Wide(systemId));
@@ -69,6 +72,10 @@ void zcNativeXMLReader::comment(const XMLCh* const chars, const XMLSize_t length
     return;
   }
   if (m_bNative && !m_bGeneric) {
+    if (zStrContainsW(t, kDictionaryNodesMark)) {
+      m_bDictionaryNodes = true;
+      return;
+    }
     const std::wstring mark = zStrTrimmed(t);
     if (mark.rfind(kPredefinedEntityMark, 0) == 0) {
       // "PredefinedEntity: name hex": the entity in its place in the list.

@@ -180,7 +180,14 @@ void zcNativeXMLReader::DictionaryElement(const std::wstring& name, AttrSpan a) 
       v = zStringToLong(idText);
     }
     d->SetID(TakeID(hasID ? v : 0));
-    m_pDoc->SetupDefaultSorting();
+    if (m_bGenericStructure) {
+      // A document read from an XML file of any vocabulary, as the generic import makes it: no
+      // sections to sort.
+      m_pDoc->GetProperties()->SetString(L"Document", L"Type", L"XML");
+      m_pDoc->SetDocumentType(L"XML");
+    } else {
+      m_pDoc->SetupDefaultSorting();
+    }
     m_pDoc->SetDictionary(d);
     d->SetDoc(m_pDoc);
     m_pDoc->CreateXMLPredefinedEntities();
@@ -466,8 +473,13 @@ void zcNativeXMLReader::EntryElement(const std::wstring& name, AttrSpan a) {
   ++m_nEntries;
 }
 
+zcNode* zcNativeXMLReader::NodeHolder() const {
+  return m_bInDictionaryNode ? static_cast<zcNode*>(m_pDictionary) : static_cast<zcNode*>(m_pCurrentEntry);
+}
+
 void zcNativeXMLReader::NodeElement(const std::wstring& name, AttrSpan a) {
-  if (!m_pCurrentEntry) return;
+  zcNode* holder = NodeHolder();
+  if (!holder) return;
   if (m_NodeStack.size() >= kMaxNodeDepth) {
     Err(L"Error, elements nested deeper than " + std::to_wstring(kMaxNodeDepth) + L" levels, parsing abandoned");
     m_bAbandoned = true;
@@ -475,8 +487,10 @@ void zcNativeXMLReader::NodeElement(const std::wstring& name, AttrSpan a) {
   }
   bool isRefs = m_bInReferences && name == m_sReferencesName &&
                 (m_NodeStack.empty() || !m_NodeStack.back().bReferences);
-  zcNode* parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
-  unsigned* orderPos = m_NodeStack.empty() ? &m_nEntryOrderPos : &m_NodeStack.back().nOrderPos;
+  zcNode* parent = m_NodeStack.empty() ? holder : m_NodeStack.back().pNode;
+  unsigned* orderPos = !m_NodeStack.empty()  ? &m_NodeStack.back().nOrderPos
+                       : m_bInDictionaryNode ? &m_nDictionaryOrderPos
+                                             : &m_nEntryOrderPos;
   zcElement* pe = parent->GetElement();
   zcElement* e;
   if (isRefs) {
@@ -556,9 +570,11 @@ void zcNativeXMLReader::characters(const XMLCh* const chars, const XMLSize_t len
     // Text outside the root element is dropped.
     if (m_NodeStack.empty() || m_NodeStack.back().nDepth != m_nDepth) return;
     parent = m_NodeStack.back().pNode;
+  } else if (m_nParseLevel == 1 && m_bDictionaryNodes) {
+    parent = m_pDictionary;
   } else {
     if (m_nParseLevel != 3 && m_nParseLevel != 4) return;
-    parent = m_NodeStack.empty() ? (zcNode*)m_pCurrentEntry : m_NodeStack.back().pNode;
+    parent = m_NodeStack.empty() ? NodeHolder() : m_NodeStack.back().pNode;
   }
   if (!parent) return;
   if (m_bInCDATA && !m_bGeneric) {

@@ -262,6 +262,10 @@ private:
   void SectionElement(const std::wstring& name, AttrSpan a);
   void EntryElement(const std::wstring& name, AttrSpan a);
   void NodeElement(const std::wstring& name, AttrSpan a);
+  // True when an element of that name in the dictionary element is a section.
+  bool IsSectionElementName(const std::wstring& name) const;
+  // The node that holds the open node elements: the current entry, or the dictionary.
+  zcNode* NodeHolder() const;
   // Declares an entity of the file (a merge keeps the value of one the document has).
   void DeclareEntity(const std::wstring& name, const std::wstring& value);
   // generic mode (nativereader_generic.cpp): every element a node, the root the dictionary
@@ -332,6 +336,11 @@ private:
   // A merge's declarations gave an element type an automatic number: the nodes the document held
   // already are numbered at the end.
   bool m_bAutoNumberAdded = false;
+  // Text and elements other than sections in the dictionary element are nodes of the dictionary
+  // (the DictionaryNodes comment, or a structure without sections); a node element directly in
+  // the dictionary element is open.
+  bool m_bDictionaryNodes = false, m_bInDictionaryNode = false;
+  unsigned m_nDictionaryOrderPos = kOrderPosUnknown;  // OpenNode::nOrderPos of the dictionary
   int m_nParseLevel = 0;
   bool m_bRootSeen = false, m_bInDTD = false, m_bInStyleSet = false, m_bInSpecialTypes = false;
   bool m_bInReferences = false, m_bInCDATA = false, m_bListValuesByText = false, m_bZeroWidthSpaces = false;

@@ -66,6 +66,13 @@ private:
     return dtd->GetElementByID(ELEMID_DICTIONARY) && !dtd->GetElementByID(ELEMID_SECTION);
   }
 
+  // The dictionary is written and holds nodes other than sections (text, or the elements of a
+  // document read from any XML file).
+  bool DictionaryHoldsNodes() const {
+    zcDictionary* d = doc->GetDictionary();
+    return opt.bEntries && d && d->GetNumSections() != d->GetNumChildren();
+  }
+
   std::wstring ElemName(moID id) {
     zcElement* e = dtd->GetElementByID(id);
     return e ? e->GetName() : L"";
@@ -94,6 +101,7 @@ private:
     out += L"]>\n";
     out += opt.xml.bListAttributesAsText ? L"<!-- ExportListValuesByText: ON -->\n"
                                          : L"<!-- ExportListValuesByText: OFF -->\n";
+    if (DictionaryHoldsNodes()) out += std::wstring(L"<!-- ") + zdxml::kDictionaryNodesMark + L" -->\n";
     if (opt.xml.bUseHiddenCharactersForPCDATA)
       out += L"<!-- UseZeroWidthSpacesToPreventConversionOfPCDataToElements: ON -->\n";
   }
@@ -482,11 +490,18 @@ private:
 
   void Dictionary(zcDictionary* d) {
     if (!d->GetElement()) return;
+    // Between the children of a dictionary that holds other nodes, layout would be text.
+    const wchar_t* layout = DictionaryHoldsNodes() ? L"" : L"\n";
     Open(d);
-    out += L">\n";
-    for (int s = 0; s < d->GetNumLanguages(); ++s) {
-      zcLanguage* l = d->GetLanguage(s);
-      if (!l || !l->GetElement()) continue;
+    out += L">";
+    out += layout;
+    for (zcNode* c : d->GetChildren()) {
+      if (c->GetClassType() != NODE_SECTION) {
+        Node(c);
+        continue;
+      }
+      auto* l = static_cast<zcLanguage*>(c);
+      if (!l->GetElement()) continue;
       Open(l);
       out += L">\n";
       for (int i = 0; i < l->GetNumEntries(); ++i) {
@@ -495,7 +510,8 @@ private:
         Node(e);
         out += L"\n";
       }
-      out += L"</" + std::wstring(l->GetElement()->GetName()) + L">\n";
+      out += L"</" + std::wstring(l->GetElement()->GetName()) + L">";
+      out += layout;
     }
     out += L"</" + std::wstring(d->GetElement()->GetName()) + L">\n";
   }

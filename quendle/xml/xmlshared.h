@@ -12,6 +12,10 @@ extern const wchar_t* const kDefaultTypeWords[13];
 // read from an XML file of any vocabulary, whose root element is the dictionary node): its
 // element types are only those declared, each with the model of its child relations.
 inline constexpr const wchar_t* kGenericStructureMark = L"GenericXMLStructure: ON";
+// The comment after the DOCTYPE of a document whose dictionary node holds nodes other than
+// sections: text and elements other than sections in the dictionary element are its nodes, and
+// nothing is written between its children for layout.
+inline constexpr const wchar_t* kDictionaryNodesMark = L"DictionaryNodes: ON";
 // The comment in the DOCTYPE that stands for one of the five entities XML predeclares (which a
 // declaration cannot give a document) where the document's entity list holds it: the mark, the
 // name and the hex digits of the value's UTF-8, e.g. "PredefinedEntity: lt 3C".

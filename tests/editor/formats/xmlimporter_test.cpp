@@ -8,6 +8,7 @@
 #include "editor/formats/xmlimporter.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/properties.h"
+#include "quendle/io/exportoptions.h"
 #include "quendle/io/ioregistry.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
@@ -255,3 +256,60 @@ TEST(GenericXMLImporter, TheImportedDocumentIsSavedAsANativeFileAndReopensEqual)
 }
 
 }  // namespace
+
+namespace {
+
+// The document the generic import makes of a small file with nested elements, attributes, text
+// in the root and CDATA.
+void ImportGeneric(zcDocument& doc, const std::string& name) {
+  std::string xml = testing::TempDir() + name;
+  std::ofstream(xml, std::ios::binary)
+      << "<?xml version='1.0'?>\n<!DOCTYPE book [<!ELEMENT book (#PCDATA|chapter)*><!ATTLIST chapter n CDATA #REQUIRED>]>\n"
+         "<book xml:lang='fr'>Titre\n  <chapter n='1' id='c1'>Un <em>deux</em> trois</chapter>\n"
+         "  <chapter n='2'><![CDATA[a < b]]></chapter>\n</book>\n";
+  doc.CreateDoc(L"");
+  CGenericXMLImporterTest import;
+  import.SetDoc(&doc);
+  ASSERT_GT(import.OpenDatasource(zFromUTF8(xml)), 0);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(import.LoadDictionary(progress, status), 0) << (import.GetNumLoadErrors() ? import.GetLoadError(0) : L"");
+  std::remove(xml.c_str());
+}
+
+}  // namespace
+
+// File > Export to native XML writes the whole of an imported XML document, and importing that
+// file gives the same document again, of type XML, with the same nodes, IDs and entities.
+TEST(GenericXMLImporter, TheImportedDocumentIsExportedAsNativeXMLAndImportedAgainEqual) {
+  zcDocument doc;
+  ImportGeneric(doc, "generic_export.xml");
+  ASSERT_TRUE(doc.GetDictionary());
+  const std::string exported = testing::TempDir() + "generic_export_native.xml";
+  zsExportRequest request;
+  request.sPath = zFromUTF8(exported);
+  SExportOptions options;
+  options.bIncludeIncomplete = true;
+  ASSERT_EQ(Export_XML(&doc, options, &request), 0);
+
+  zcDocument back;
+  CXMLImporter import;
+  import.AttachDoc(&back);
+  ASSERT_GT(import.OpenDatasource(zFromUTF8(exported)), 0);
+  int progress = 0;
+  std::wstring status;
+  ASSERT_EQ(import.LoadDictionary(progress, status), 0) << (import.GetNumLoadErrors() ? import.GetLoadError(0) : L"");
+  EXPECT_EQ(import.GetNumLoadErrors(), 0);
+  EXPECT_TRUE(back.DocumentTypeIs(L"XML"));
+  EXPECT_EQ(back.GetProperties()->GetString(L"Document", L"Type", L""), L"XML");
+  ASSERT_TRUE(back.GetDictionary());
+  zsCompareContext ctx;
+  ctx.bStrictAttributeTypes = ctx.bCompareNodeIDs = ctx.bCompareElementIDs = true;
+  EXPECT_TRUE(doc.GetDictionary()->CompareTree(back.GetDictionary(), ctx));
+  EXPECT_EQ(zToUTF8(back.GetDictionary()->GenerateXML()), zToUTF8(doc.GetDictionary()->GenerateXML()));
+  ASSERT_EQ(back.GetDTD()->GetNumEntities(), doc.GetDTD()->GetNumEntities());
+  for (unsigned i = 0; i < doc.GetDTD()->GetNumEntities(); ++i)
+    EXPECT_STREQ(back.GetDTD()->GetEntity(i)->GetEntity(), doc.GetDTD()->GetEntity(i)->GetEntity());
+  import.DetachDoc();
+  std::remove(exported.c_str());
+}

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "quendle/model/clone.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/style.h"
@@ -388,9 +389,10 @@ TEST(NonNativeDeclarations, AMergeKeepsTheDataTypeOfAnExistingAttribute) {
 // The structure such a document grows is written as native XML (the structure part of its native
 // file) and read back alone as the same structure: the element types the file declared and no
 // others, with their IDs, classes, attributes (an enumeration as a list, "id" as an attribute)
-// and child relations, even where a type is named like a type of the native vocabulary. Read as
-// a dictionary, the same text is refused with a message: its nodes are not entries of sections.
-TEST(GenericXMLStructure, IsWrittenAndReadBackAloneButNeverAsADictionary) {
+// and child relations, even where a type is named like a type of the native vocabulary. Merged
+// into a dictionary, the whole text is refused with a message and changes nothing: its nodes are
+// not entries of sections.
+TEST(GenericXMLStructure, IsWrittenAndReadBackAloneButNeverMergedIntoADictionary) {
   Result r = Read(
       "<!DOCTYPE glossary [<!ELEMENT glossary (term|reference)*><!ATTLIST term kind (noun|verb) #IMPLIED>]>"
       "<glossary><term id='t1' kind='verb'>a</term><reference to='t1'/><Lemma pronunciation='x'><Sense/></Lemma>"
@@ -408,10 +410,6 @@ TEST(GenericXMLStructure, IsWrittenAndReadBackAloneButNeverAsADictionary) {
 
   std::string whole;
   ASSERT_TRUE(zWriteNativeXML(r.doc.get(), whole));
-  Result load = Read(whole, zeNativeXMLMode::Load);
-  EXPECT_EQ(load.rc, -1);
-  EXPECT_TRUE(load.Mentions("another vocabulary")) << load.all;
-  EXPECT_FALSE(load.Root());
   Result open = Read("<!DOCTYPE lexicon [<!ELEMENT lexicon (part+)><!ELEMENT part (item*)>]><lexicon><part><item "
                      "LemmaSign='a'/></part></lexicon>",
                      zeNativeXMLMode::Load);
@@ -423,8 +421,61 @@ TEST(GenericXMLStructure, IsWrittenAndReadBackAloneButNeverAsADictionary) {
   merge.pErrors = &mergeErrors;
   merge.eMode = zeNativeXMLMode::Merge;
   EXPECT_EQ(zReadNativeXMLText(merge, whole), -1);
-  EXPECT_FALSE(mergeErrors.empty());
+  ASSERT_FALSE(mergeErrors.empty());
+  EXPECT_NE(zToUTF8(mergeErrors[0]).find("another vocabulary"), std::string::npos) << zToUTF8(mergeErrors[0]);
   EXPECT_EQ(zWriteStructureXML(open.doc.get()), before);
 }
 
+// An XML file of no known vocabulary: declared and undeclared elements, an enumerated attribute,
+// attributes out of name order, "id", text directly in the root and between its children,
+// indentation, an entity, CDATA, characters outside the Basic Multilingual Plane, preserved line
+// breaks and element names the native vocabulary reads in its own way (Sense, Subentry,
+// References, dtd, zedralexicon).
+const char kGenericXML[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE glossary [\n"
+    "  <!ELEMENT glossary (#PCDATA|term|Sense|note|References)*>\n"
+    "  <!ATTLIST term kind (noun|verb) #IMPLIED>\n"
+    "  <!ENTITY co \"company\">\n"
+    "]>\n"
+    "<glossary lang=\"en\" id=\"g1\">Intro &amp; &co;\n"
+    "  <term zeta=\"z\" id=\"t1\" kind=\"verb\" alpha=\"a &lt; b\">caf\xC3\xA9 <b>bold</b><![CDATA[<raw> & ]]></term>\n"
+    "  <Sense n=\"1\"><Subentry>sub</Subentry><b/></Sense>\n"
+    "  <term kind=\"noun\">\xF0\x9F\x98\x80 face</term> between \n"
+    "  <References><dtd>not a block</dtd><zedralexicon/></References>\n"
+    "  <note xml:space=\"preserve\">line one\n\ttabbed</note>\n"
+    "</glossary>\n";
+
+// The document such a file becomes, exported as native XML, reads back as the same document:
+// every node with its element type, ID, attributes, text and place, the same structure and
+// entities, and the document's type. Exported without node IDs, the nodes come back the same in
+// their places. The export writes the whole document or nothing.
+TEST(GenericXMLStructure, ADocumentExportedAsNativeXMLReadsBackEqual) {
+  Result r = Read(kGenericXML);
+  ASSERT_EQ(r.rc, 0) << r.all;
+  ASSERT_GE(r.Root()->GetNumChildren(), 8);
+  for (bool ids : {true, false}) {
+    SCOPED_TRACE(ids ? "with node IDs" : "without node IDs");
+    zsNativeXMLWriteOptions o;
+    o.bIDs = ids;
+    o.bUsersAndSorting = true;
+    std::string text;
+    ASSERT_TRUE(zWriteNativeXML(r.doc.get(), text, o));
+    Result back = Read(text, zeNativeXMLMode::Load);
+    ASSERT_EQ(back.rc, 0) << back.all;
+    EXPECT_EQ(back.all, "");
+    ASSERT_TRUE(back.Root());
+    zsCompareContext ctx;
+    ctx.bStrictAttributeTypes = true;
+    ctx.bCompareElementIDs = true;
+    ctx.bCompareNodeIDs = ids;
+    EXPECT_TRUE(r.Root()->CompareTree(back.Root(), ctx)) << text;
+    EXPECT_EQ(zToUTF8(back.Root()->GenerateXML()), zToUTF8(r.Root()->GenerateXML()));
+    EXPECT_EQ(zWriteStructureXML(back.doc.get()), zWriteStructureXML(r.doc.get()));
+    EXPECT_EQ(back.doc->GetProperties()->GetString(L"Document", L"Type", L""), L"XML");
+    std::string again;
+    ASSERT_TRUE(zWriteNativeXML(back.doc.get(), again, o));
+    if (ids) EXPECT_EQ(again, text);
+  }
+}
 }  // namespace
