@@ -296,14 +296,15 @@ zcIO* NewRereader(Source s, Target t) {
 
 // Files that keep node IDs read back with them; the others are read as new nodes, compared by
 // their places in the tree.
-zsDocumentCompareOptions CompareOptions(Target t) {
+zsDocumentCompareOptions CompareOptions(Source s, Target t) {
   zsDocumentCompareOptions o;
   o.bNodeIDs = t == Target::NativeFile || t == Target::NativeXML;
   // The other readers grow the structure as the file comes, with types of their own numbering
   // (and attributes in the order the writer puts them): types are paired by name.
   o.bTypeIDs = o.bNodeIDs;
-  // Native XML has no place for the document's type: it is read as a dictionary.
-  o.bDocumentType = t != Target::NativeXML;
+  // Native XML has no place for the document's type: it is read as a dictionary, or as a document
+  // of type XML when it holds one read from XML of another vocabulary.
+  o.bDocumentType = t != Target::NativeXML || s == Source::GenericXML;
   return o;
 }
 
@@ -359,10 +360,7 @@ std::vector<Pair> AllPairs() {
   std::vector<Pair> out;
   for (Source s : {Source::NativeXML, Source::GenericXML, Source::TMX, Source::XLIFF, Source::TBX, Source::CSV,
                    Source::Workbook, Source::CEDICT, Source::NativeFile})
-    for (Target t : {Target::NativeFile, Target::NativeXML})
-      // A document read from XML of another vocabulary is saved in the native file; its native
-      // XML is written for other tools, never read back as a dictionary (its nodes are no entries).
-      if (s != Source::GenericXML || t != Target::NativeXML) out.push_back({s, t});
+    for (Target t : {Target::NativeFile, Target::NativeXML}) out.push_back({s, t});
   out.push_back({Source::TMX, Target::TMX});
   out.push_back({Source::XLIFF, Target::XLIFF});
   out.push_back({Source::TBX, Target::TBX});
@@ -395,7 +393,7 @@ TEST_P(RoundTrip, WrittenAndReadBackTheDocumentIsTheSame) {
   EXPECT_EQ(back.errors, "") << pair << ": load errors of " << written;
 
   const std::vector<zsDocumentDifference> differences =
-      zCompareDocuments(source.doc.get(), back.doc.get(), CompareOptions(p.target));
+      zCompareDocuments(source.doc.get(), back.doc.get(), CompareOptions(p.source, p.target));
   EXPECT_TRUE(differences.empty()) << pair << ": the document read back differs from the one written:\n"
                                    << zFormatDocumentDifferences(differences, SourceName(p.source), "reread");
 

@@ -299,6 +299,25 @@ const Case kCases[] = {
        d.Entry(d.en, L"first", L"one");
        d.Entry(d.fr, L"second", L"two");
      }},
+    // Text and other nodes may stand beside the sections in the dictionary node; they keep their
+    // places, and the layout between the sections adds no text.
+    {"nodes and text beside the sections in the dictionary node",
+     [](zsXMLDoc& d) {
+       d.Entry(d.en, L"cat", L"chat");
+       d.Entry(d.fr, L"chien", L"dog");
+       zcElement* de = d.dict->GetElement();
+       de->AddChildElement(d.note, CHILD_ZEROORMORE, 0);
+       de->SetAllowPCDATA(true);
+       for (unsigned i = 0; i < d.doc->GetNumStyleSets(); ++i) {
+         d.doc->GetStyleSet(i)->GetOrder()->AddElementOrderChild(de, d.note, true);
+         d.doc->GetStyleSet(i)->GetOrder()->AddElementOrderPCDATA(de, true);
+       }
+       zcNode* note = d.NewNote();
+       note->AddChildLast(d.doc->AllocateTextNodeWithValue(L"a note"));
+       d.dict->InsertChild(0, note);
+       d.dict->InsertChild(2, d.doc->AllocateTextNodeWithValue(L" between\n"));
+       d.dict->AddChildLast(d.NewNote());
+     }},
     // Raw tabs and line feeds in element content are layout to the reader; carriage returns there
     // and all three in attribute values are data.
     {"tabs, line feeds and carriage returns in attribute values, carriage returns in text",
