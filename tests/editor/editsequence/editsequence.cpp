@@ -850,6 +850,12 @@ zsEditStep zcEditSequence::RandomImport(std::mt19937& random) {
   zcAttribute* headword = entry ? entry->FindAttributeByID(ATTRID_ENTRY_LEMMASIGN) : nullptr;
   if (s.nArg == 0 && zIsKnownOpen("merge-renamed-headword") && headword && std::wstring(headword->GetName()) != L"LemmaSign")
     s.nArg = 1 + static_cast<int>(random() % (kImportFixtureCount - 1));
+  // CEDICT (the second fixture) adds its attribute types to the entry type, which takes every
+  // entry checked out: while another user holds one the import is refused, rightly. Another
+  // fixture comes instead.
+  auto lacks = [&](const wchar_t* name) { return !entry || !entry->FindAttributeByName(name); };
+  if (s.nArg == 1 && !m->gate.refused.empty() && (lacks(L"Traditional") || lacks(L"Pinyin") || lacks(L"PinyinNum")))
+    s.nArg = random() % 2 ? 0 : 2 + static_cast<int>(random() % (kImportFixtureCount - 2));
   return s;
 }
 
