@@ -31,6 +31,7 @@ const wchar_t* const ODBC_GUID_TEXT = L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}";
 const wchar_t* const ODBC_TAG = L"odbc";
 const wchar_t* const ODBC_CACHED_GUID_TEXT = L"{58459134-0213-4978-8AF3-B9D06BAEF904}";
 const int ODBC_FLAGS = 287;
+const wchar_t* const ODBC_DOCTYPE_GUID_TEXT = L"{07C21407-EBAD-4954-A056-E3CC49004E81}";
 
 namespace {
 
@@ -199,6 +200,12 @@ int zcODBC::OpenD(bool openMode)
                 return -1;
             }
             DropLoadErrorsAfter(errors);
+        }
+        // The type first: the content read later is that type's.
+        if (!LoadDocumentType() && (!m_pConnection || !m_pConnection->IsConnectionLost() ||
+                                    !HandleReconnect("LoadDocumentType") || !LoadDocumentType())) {
+            AddOpenFailed();
+            return -1;
         }
         // A list read on several connections has them made while the user logs on.
         uint32_t pages = 0;

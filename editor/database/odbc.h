@@ -47,6 +47,9 @@ extern const wchar_t* const ODBC_CACHED_GUID_TEXT;
 extern const wchar_t* const ODBC_TAG;
 /// The data block that carries the style sets' masks.
 extern const wchar_t* const ODBC_MASKS_GUID_TEXT;
+/// The row of `blocks` that carries the document's type ("Zedra", "Terminology", ...) as UTF-8:
+/// written after the data blocks, read back as the type, never as a data block.
+extern const wchar_t* const ODBC_DOCTYPE_GUID_TEXT;
 extern const int ODBC_FLAGS;
 /// The kind of a `styles_order` row that stands for an element whose output order holds no item
 /// (all of its content hidden); without it the element would come back with no order, which shows
@@ -244,6 +247,9 @@ public:
 
     // ---- loading (one step each of LoadDictionaryPartial) -----------------------------------------
     bool LoadPlugins();
+    /// Gives the opened document the type the database recorded (none before it recorded one);
+    /// false when the read failed.
+    bool LoadDocumentType();
     bool LoadSortOrders();
     bool LoadDTD();
     bool LoadCrossRefs();

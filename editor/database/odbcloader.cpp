@@ -558,7 +558,7 @@ bool zcODBC::LoadPlugins()
             continue;
         zGUID guid;
         const bool parsed = zStringToGUID(guid, blocks->GetString(1));
-        bool skip = !parsed;
+        bool skip = !parsed || guid == zStringToGUID(ODBC_DOCTYPE_GUID_TEXT);
         for (const wchar_t* g : kNeverStoredBlocks)
             skip = skip || guid == zStringToGUID(g);
         std::vector<uint8_t> bytes;
@@ -571,6 +571,42 @@ bool zcODBC::LoadPlugins()
     }
     blocks->EndRead();
     return !m_pConnection->IsConnectionLost();
+}
+
+bool zcODBC::LoadDocumentType()
+{
+    zcDbTable* blocks = GetTable(L"blocks");
+    if (!blocks || !blocks->StartRead(L"sortorder, number"))
+        return false;
+    const zGUID wanted = zStringToGUID(ODBC_DOCTYPE_GUID_TEXT);
+    Pieces pieces;
+    std::wstring type;
+    bool found = false;
+    while (blocks->SelectNext()) {
+        zGUID guid;
+        if (!zStringToGUID(guid, blocks->GetString(1)) || !(guid == wanted))
+            continue;
+        pieces.Add(blocks);
+        if (blocks->GetInt(2) < 0)
+            continue;
+        std::vector<uint8_t> bytes;
+        if (pieces.Bytes(bytes)) {
+            type = zFromUTF8(std::string(bytes.begin(), bytes.end()));
+            found = true;
+        } else {
+            SkipRow(L"blocks (damaged document type)", blocks->GetInt(2));
+        }
+        pieces.Clear();
+    }
+    const bool failed = blocks->HasReadFailed();
+    blocks->EndRead();
+    if (failed || m_pConnection->IsConnectionLost())
+        return false;
+    if (found)
+        m_pDoc->SetDocumentType(type);
+    else
+        moLog("zcODBC: the database does not record the document's type");
+    return true;
 }
 
 bool zcODBC::LoadSortOrders()

@@ -92,6 +92,13 @@ bool zcODBC::WritePlugins()
             return false;
         }
     }
+    const std::string type = zToUTF8(m_pDoc->GetDocumentType());
+    if (!type.empty() &&
+        !InsertChunks(blocks, static_cast<int>(m_pDoc->GetNumBlocks()), ODBC_DOCTYPE_GUID_TEXT, 0, true,
+                      L"Document type", reinterpret_cast<const uint8_t*>(type.data()), type.size())) {
+        moLog("Error Writing the document type");
+        return false;
+    }
     moLog("Done Write Plugins");
     return true;
 }

@@ -86,6 +86,18 @@ std::wstring zSettledDocumentType(zcDocument* doc)
     return termbase ? L"Terminology" : L"Zedra";
 }
 
+std::wstring zSettleDocumentType(zcDocument* doc)
+{
+    const std::wstring type = zSettledDocumentType(doc);
+    if (!doc)
+        return type;
+    if (doc->GetDocumentType().empty())
+        doc->SetDocumentType(type);
+    if (doc->GetProperties() && doc->GetProperties()->GetString(L"Document", L"Type", L"") != type)
+        doc->GetProperties()->SetString(L"Document", L"Type", type);
+    return type;
+}
+
 std::vector<std::wstring> zRepairTermbaseSpecials(zcDocument* doc)
 {
     std::vector<std::wstring> warnings;

@@ -14,6 +14,9 @@ class zcDocument;
 /// "Type" when set; else "Terminology" when it has special type 100 or its definition's first
 /// element is named exactly "Termbase" or "TermBase"; else "Zedra".
 std::wstring zSettledDocumentType(zcDocument* doc);
+/// Settles a loaded document's type: a document without one (a source that did not record it)
+/// gets zSettledDocumentType's, and the property "Document" / "Type" says it. Returns the type.
+std::wstring zSettleDocumentType(zcDocument* doc);
 
 /// For a termbase: creates the special types 100 and 101 when missing and gives the new ones
 /// every element (and, for 101, its attribute "Term") of the definition that has an attribute

@@ -54,9 +54,7 @@ void CFrameWindow::OnDocumentLoaded()
     zZedraApp()->SetIndexByAttribute(nullptr);
     doc->OnLoaded();
 
-    const std::wstring type = zSettledDocumentType(doc);
-    if (doc->GetProperties()->GetString(L"Document", L"Type", L"") != type)
-        doc->GetProperties()->SetString(L"Document", L"Type", type);
+    const std::wstring type = zSettleDocumentType(doc);
     if (type == L"Terminology")
         for (const std::wstring& warning : zRepairTermbaseSpecials(doc))
             moLog(L"%ls", warning.c_str());

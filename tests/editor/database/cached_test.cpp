@@ -167,6 +167,7 @@ TEST_P(CachedTest, OpeningWritesTheCacheAndTheNextOpenFindsItValid) {
     zcCached driver;
     Open(doc, driver);
     EXPECT_EQ(driver.GetCacheFound(), zeCacheOpen::Missing);
+    EXPECT_EQ(doc.GetDocumentType(), L"Zedra");
     file = driver.GetCacheFilePath();
     EXPECT_EQ(file.parent_path().parent_path(), m_Dir.path / "cache" / "Zedra" / "ODBCCache__");
     ASSERT_TRUE(driver.GetCache().IsOpen());
@@ -189,6 +190,8 @@ TEST_P(CachedTest, OpeningWritesTheCacheAndTheNextOpenFindsItValid) {
     zcCached driver;
     Open(doc, driver);
     EXPECT_EQ(driver.GetCacheFound(), zeCacheOpen::Valid);
+    // The type comes from the database also when the rest comes from the file.
+    EXPECT_EQ(doc.GetDocumentType(), L"Zedra");
     driver.DetachDoc();
   }
 }

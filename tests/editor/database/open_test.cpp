@@ -553,6 +553,40 @@ TEST_P(OpenTest, AMaintenanceLockOfAnotherLoggedOnUserRefusesTheOpen)
     odbc.DetachDoc();
 }
 
+TEST_P(OpenTest, TheDocumentTypeComesBackAfterSaveAsAndAfterASaveOfTheDataBlocks)
+{
+    // Reopened and saved by the editor, then reopened once more; the type is no data block of
+    // the opened document.
+    const auto open = [&](zcDocument& doc, zcODBC& odbc, const std::wstring& datasource) {
+        odbc.AttachDoc(&doc);
+        odbc.SetAuthCredentials(L"Admin", L"Vortu");
+        return OpenAndLoad(odbc, datasource);
+    };
+    int n = 0;
+    for (const wchar_t* type : {L"Zedra", L"Terminology", L"TMX", L"XML"}) {
+        const std::wstring datasource = m_sDsn + L"|" + m_sPrefix + L"t" + std::to_wstring(n++) + L"_";
+        m_pOriginal->SetDocumentType(type);
+        ASSERT_NO_FATAL_FAILURE(WriteInto(m_pOriginal.get(), datasource));
+        {
+            zcDocument opened;
+            zcODBC odbc;
+            ASSERT_EQ(open(opened, odbc, datasource), 1) << Errors(odbc);
+            EXPECT_EQ(opened.GetDocumentType(), type);
+            EXPECT_EQ(opened.GetNumBlocks(), m_pOriginal->GetNumBlocks()) << zToUTF8(type);
+            opened.m_bPluginsChanged = true;
+            std::vector<zcEntry*> saved;
+            EXPECT_EQ(odbc.Save(saved), 0) << zToUTF8(type);
+            odbc.DetachDoc();
+        }
+        zcDocument again;
+        zcODBC odbc;
+        ASSERT_EQ(open(again, odbc, datasource), 1) << Errors(odbc);
+        EXPECT_EQ(again.GetDocumentType(), type);
+        EXPECT_EQ(again.GetNumBlocks(), m_pOriginal->GetNumBlocks()) << zToUTF8(type);
+        odbc.DetachDoc();
+    }
+}
+
 std::string BackendName(const testing::TestParamInfo<Backend>& info)
 {
     return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";

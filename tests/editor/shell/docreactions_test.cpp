@@ -51,6 +51,21 @@ TEST(DocumentType, SettledFromTypePropertyOrStructure) {
   EXPECT_EQ(zSettledDocumentType(special.get()), L"Terminology");
 }
 
+TEST(DocumentType, ALoadedDocumentWithoutATypeGetsTheSettledOne) {
+  // A database written before it recorded the type: the structure tells.
+  auto termbase = UntypedTermbase(L"Termbase", 0);
+  EXPECT_EQ(zSettleDocumentType(termbase.get()), L"Terminology");
+  EXPECT_EQ(termbase->GetDocumentType(), L"Terminology");
+  EXPECT_EQ(termbase->GetProperties()->GetString(L"Document", L"Type", L""), L"Terminology");
+  // A recorded type stays, whatever the structure or an older property says.
+  auto tmx = UntypedTermbase(L"Termbase", 0);
+  tmx->SetDocumentType(L"TMX");
+  tmx->GetProperties()->SetString(L"Document", L"Type", L"Zedra");
+  EXPECT_EQ(zSettleDocumentType(tmx.get()), L"TMX");
+  EXPECT_EQ(tmx->GetDocumentType(), L"TMX");
+  EXPECT_EQ(tmx->GetProperties()->GetString(L"Document", L"Type", L""), L"TMX");
+}
+
 TEST(TermbaseRepair, MissingSpecialTypesAreRecreatedOncePerTermElement) {
   auto doc = UntypedTermbase(L"Termbase", 2);
   std::vector<std::wstring> warnings = zRepairTermbaseSpecials(doc.get());
