@@ -227,9 +227,15 @@ int zcODBC::OpenD(bool openMode)
 
 int zcODBC::ExportDictionary(const std::wstring& datasource, const SExportOptions& options, zcProgress* progress)
 {
+    return Export(datasource, options, progress, nullptr);
+}
+
+int zcODBC::Export(const std::wstring& datasource, const SExportOptions& options, zcProgress* progress,
+                   const std::function<bool()>& beforeWrite)
+{
     m_bExportIncludeIncomplete = options.bIncludeIncomplete;
     m_bExportAllEntries = !options.bUseFilter;
-    moLog(L"Export Dictionary %ls", datasource.c_str());
+    moLog(L"Export Dictionary %ls", zRedactCredentials(datasource).c_str());
     if (!m_pDoc) {
         AddSaveErrorText(L"There is no document to export.");
         return -1;
@@ -238,14 +244,15 @@ int zcODBC::ExportDictionary(const std::wstring& datasource, const SExportOption
     if (!SetDatasource(datasource))
         return -1;
     // Cancelled or failed, nothing was written.
-    if (Connect(false) <= 0)
-        return -1;
+    const int connected = Connect(false);
+    if (connected <= 0)
+        return connected == 0 ? zIO_SAVE_CANCELLED : -1;
     if (progress)
         progress->Update(0, L"Creating Tables");
     const int created = OpenD(false);
     if (created != 1)
         return created;
-    if (WriteAll(progress)) {
+    if ((!beforeWrite || beforeWrite()) && WriteAll(progress)) {
         m_aCreatedTables.clear();
         return 1;
     }
@@ -262,30 +269,57 @@ int zcODBC::SaveAs(const std::wstring& datasource, zcProgress* progress)
     }
     m_dtDocumentModified = zcDateTime::Now();
     zcUserManager* users = m_pDoc->GetUserManager();
-    if (users && users->GetNumUsers() == 0) {
-        // The first account: name and password from the settings; the accounts dialog follows.
-        zcOptions* options = zGetOptions();
-        options->AddProperty(zTYPE_STRING, L"/ODBC", L"DefaultAdminName", L"Admin");
-        options->AddProperty(zTYPE_STRING, L"/ODBC", L"DefaultAdminPassword", L"Vortu", L"", zMETATYPE_PASSWORD);
-        const std::wstring name = options->GetString(L"/ODBC", L"DefaultAdminName", L"Admin");
-        std::wstring password = options->GetString(L"/ODBC", L"DefaultAdminPassword", L"Vortu");
-        if (!users->AddUser(name, password, name, name) || !users->Logon(name, password)) {
-            std::fill(password.begin(), password.end(), L'D');
-            AddSaveErrorText(L"The first user account \"" + name + L"\" could not be created.");
-            return -1;
-        }
-        std::fill(password.begin(), password.end(), L'D');
-        if (g_pAccountsDialog)
-            g_pAccountsDialog(m_pDoc);
-    }
+    // The accounts are changed only once the tables are there to take them, and put back as they
+    // were when the write does not go ahead.
+    struct Accounts
+    {
+        bool bEnabled = false, bWithoutLogon = false;
+        uint32_t nNextID = 1;
+        bool bFirst = false;
+    } before;
     if (users) {
+        before.bEnabled = users->IsEnabled();
+        before.bWithoutLogon = users->GetAllowOpenWithoutLogon();
+        before.nNextID = users->GetNextUserID();
+    }
+    const auto prepareAccounts = [&]() {
+        if (!users)
+            return true;
+        if (users->GetNumUsers() == 0) {
+            // The first account: name and password from the settings; the accounts dialog follows.
+            zcOptions* options = zGetOptions();
+            options->AddProperty(zTYPE_STRING, L"/ODBC", L"DefaultAdminName", L"Admin");
+            options->AddProperty(zTYPE_STRING, L"/ODBC", L"DefaultAdminPassword", L"Vortu", L"", zMETATYPE_PASSWORD);
+            const std::wstring name = options->GetString(L"/ODBC", L"DefaultAdminName", L"Admin");
+            std::wstring password = options->GetString(L"/ODBC", L"DefaultAdminPassword", L"Vortu");
+            before.bFirst = true;
+            const bool made = users->AddUser(name, password, name, name) && users->Logon(name, password);
+            std::fill(password.begin(), password.end(), L'D');
+            if (!made) {
+                AddSaveErrorText(L"The first user account \"" + name + L"\" could not be created.");
+                return false;
+            }
+            if (g_pAccountsDialog)
+                g_pAccountsDialog(m_pDoc);
+        }
         users->SetEnabled(true);
         users->SetAllowOpenWithoutLogon(false);
-    }
+        return true;
+    };
     SExportOptions options;
-    const int result = ExportDictionary(datasource, options, progress);
-    if (result < 0)
-        return -1;
+    const int result = Export(datasource, options, progress, prepareAccounts);
+    if (result < 0) {
+        if (users && before.bFirst) {
+            users->Logoff(true);
+            users->Clear();
+            users->SetNextUserID(before.nNextID);
+        }
+        if (users) {
+            users->SetEnabled(before.bEnabled);
+            users->SetAllowOpenWithoutLogon(before.bWithoutLogon);
+        }
+        return result;
+    }
     // The saving account works on in what it wrote (its row was written logged off).
     if (users && users->GetCurrentUser() && !MarkLoggedIn())
         moLogError("ODBCSaveAs: the saving account could not be marked logged on");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -416,6 +417,10 @@ private:
     bool LoadSchema();
     bool HasExtendedTables() const;
     void RedefineTables();
+    /// ExportDictionary, with `beforeWrite` run once the tables are created (false: nothing is
+    /// written and they go again). zIO_SAVE_CANCELLED when the credentials prompt was cancelled.
+    int Export(const std::wstring& datasource, const SExportOptions& options, zcProgress* progress,
+               const std::function<bool()>& beforeWrite);
     bool InsertChunks(zcDbTable* table, int sortorder, const std::wstring& guid, int number, bool blocks,
                       const std::wstring& name, const uint8_t* data, size_t size);
     zcDbTable* NewTable(const std::wstring& baseName, int columns);

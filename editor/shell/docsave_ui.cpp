@@ -335,6 +335,16 @@ bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
             LockRefusedMessage();
         moLog("SaveAs:Unlocked");
     }
+    if (result == zIO_SAVE_CANCELLED) {
+        // The user said no to a question of the driver: nothing was written, nothing to say.
+        moLog("SaveAs: cancelled");
+        io->ClearSaveErrors();
+        io->SetDoc(nullptr);
+        delete io;
+        UpdateDatasourceName();
+        --m_nDocumentBusy;
+        return false;
+    }
     const int saveErrors = io->GetNumSaveErrors();
     ReportSaveErrors(result, io);
     if (result < 0) {

@@ -186,7 +186,7 @@ bool CFrameWindow::DoExport(const zGUID& guid, const std::wstring& givenTarget)
     progress.Done();
     for (const std::wstring& e : errors)
         moLog(L"Export: %ls", e.c_str());
-    if (progress.WasCancelled() || (choosesItsFiles && result == 0)) {
+    if (progress.WasCancelled() || (choosesItsFiles && result == 0) || result == zIO_SAVE_CANCELLED) {
         moLog(L"Export cancelled: %ls", target.c_str());
         return false;
     }

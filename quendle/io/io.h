@@ -5,7 +5,9 @@
 // Return conventions:
 //   OpenDatasource            0 cancelled, > 0 opened, < 0 failed
 //   LoadDictionary, LoadMerge > 0 call again, 0 done, < 0 failed ("progress" runs 0..100)
-//   Save, SaveAs, ExportDictionary   < 0 failed (a driver that recorded a save error returns < 0)
+//   Save, SaveAs, ExportDictionary   < 0 failed (a driver that recorded a save error returns < 0);
+//                             zIO_SAVE_CANCELLED: the user cancelled a question of the driver,
+//                             nothing was written and the document is as it was
 // Errors found while loading or saving go to the driver's load and save error lists.
 // No function of this class lets an exception escape.
 #include <cstdint>
@@ -26,6 +28,10 @@ class zcProgress;
 class zcInterface;
 class zcDateTime;
 struct SExportOptions;
+
+/// The answer of Save, SaveAs and ExportDictionary when the user cancelled (a failure to a caller
+/// that does not look for it).
+constexpr int zIO_SAVE_CANCELLED = -2;
 
 /// Capability bits of a registered driver or exporter.
 enum : int {

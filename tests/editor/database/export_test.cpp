@@ -2,8 +2,12 @@
 // back with the systems' own command-line clients and compared with the document.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
+
+#include <unistd.h>
 
 #include "editor/database/odbc.h"
 #include "quendle/io/exportoptions.h"
@@ -377,6 +381,135 @@ TEST_P(ExportTest, EveryIndexIsBuiltAndOneThatFailsTakesTheExportBack)
     EXPECT_NE(Errors(odbc).find("idx_" + q + "tree_3"), std::string::npos) << Errors(odbc);
     EXPECT_EQ(Tables(Prefix(L"zx_")), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM idx_" + q + "tree_3"), 0);
+}
+
+/// A data source of the run's PostgreSQL server whose configured database user does not exist,
+/// so that the connection asks for credentials; the ODBC settings and the stored credentials are
+/// this test's own while it lives.
+class NoSuchRoleSource
+{
+public:
+    NoSuchRoleSource()
+    {
+        std::map<std::string, std::string> env;
+        if (!zdtest::PgServer(env, m_sWhyNot))
+            return;
+        const char* shared = std::getenv("ODBCINI");
+        m_sSharedIni = shared ? shared : "";
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        m_sConfig = config ? config : "";
+        m_bHadConfig = config != nullptr;
+        std::ofstream ini(m_Dir.path / "odbc.ini");
+        ini << std::ifstream(m_sSharedIni).rdbuf() << "\n[zdpgnobody]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\n"
+            << "Port=" << env["PGTEST_PORT"] << "\nDatabase=postgres\nUsername=nobody_here\n";
+        ini.close();
+        // psql finds the server through the folder of the ODBC settings.
+        std::filesystem::copy_file(zdtest::PgStateDir() / "env", m_Dir.path / "env");
+        setenv("ODBCINI", (m_Dir.path / "odbc.ini").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_Dir.path / "config").c_str(), 1);
+        m_bReady = true;
+    }
+    ~NoSuchRoleSource()
+    {
+        if (!m_bReady)
+            return;
+        setenv("ODBCINI", m_sSharedIni.c_str(), 1);
+        if (m_bHadConfig)
+            setenv("XDG_CONFIG_HOME", m_sConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        zSetODBCCredentialsPrompt(nullptr);
+        zSetODBCAccountsDialog(nullptr);
+    }
+    bool Ready() const { return m_bReady; }
+    const std::string& WhyNot() const { return m_sWhyNot; }
+
+private:
+    zdtest::TempDir m_Dir;
+    std::string m_sSharedIni, m_sConfig, m_sWhyNot;
+    bool m_bHadConfig = false, m_bReady = false;
+};
+
+// Save As into a database whose connection asks for credentials: Cancel there ends the Save As
+// quietly with the document as it was; the first account is made only when the write goes ahead.
+TEST(SaveAsCredentials, CancelChangesNothingAndTheFirstAccountComesOnlyWithTheWrite)
+{
+    NoSuchRoleSource source;
+    if (!source.Ready())
+        GTEST_SKIP() << "PostgreSQL test server could not start: " << source.WhyNot();
+    zdtest::TempDir dir;
+    Sample sample;
+    ASSERT_TRUE(sample.Load(dir.path));
+    zcDocument* doc = sample.doc.get();
+    zcUserManager* users = doc->GetUserManager();
+    users->SetHashIterations(1000);
+    doc->ClearDirty();
+    ASSERT_EQ(users->GetNumUsers(), 0u);
+    const bool enabled = users->IsEnabled();
+    static int s_nAsked, s_nAccountsShown;
+    static bool s_bAnswer;
+    s_nAsked = s_nAccountsShown = 0;
+    zSetODBCCredentialsPrompt([](const std::wstring&, std::wstring& user, std::wstring& password) {
+        ++s_nAsked;
+        user = L"postgres";
+        password.clear();
+        return s_bAnswer;
+    });
+    zSetODBCAccountsDialog([](zcDocument*) { ++s_nAccountsShown; });
+    const std::wstring prefix = L"c" + std::to_wstring(getpid()) + L"_";
+    const std::string tables = "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public' AND left(tablename, " +
+                               std::to_string(prefix.size()) + ") = '" + zToUTF8(prefix) + "'";
+
+    s_bAnswer = false;
+    {
+        zcODBC odbc;
+        odbc.SetDoc(doc);
+        EXPECT_EQ(odbc.SaveAs(L"zdpgnobody|" + prefix), zIO_SAVE_CANCELLED);
+        EXPECT_EQ(odbc.GetNumSaveErrors(), 0) << Errors(odbc);
+    }
+    EXPECT_EQ(s_nAsked, 1);
+    EXPECT_EQ(s_nAccountsShown, 0);
+    EXPECT_EQ(users->GetNumUsers(), 0u);
+    EXPECT_EQ(users->GetCurrentUser(), nullptr);
+    EXPECT_EQ(users->IsEnabled(), enabled);
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_EQ(zdtest::Psql("postgres", tables + ";"), "0\n");
+
+    // Credentials given: the tables are written with the first account, and the dialog shows it.
+    s_bAnswer = true;
+    zcODBC odbc;
+    odbc.SetDoc(doc);
+    ASSERT_EQ(odbc.SaveAs(L"zdpgnobody|" + prefix), 1) << Errors(odbc);
+    EXPECT_EQ(s_nAsked, 2);
+    EXPECT_EQ(s_nAccountsShown, 1);
+    ASSERT_EQ(users->GetNumUsers(), 1u);
+    EXPECT_TRUE(users->IsEnabled());
+    EXPECT_EQ(zdtest::Psql("postgres", "SELECT name FROM " + zToUTF8(prefix) + "users;"), "Admin\n");
+}
+
+// A Save As whose write does not go ahead (the tables are there already) adds no account.
+TEST_P(ExportTest, ASaveAsThatWritesNothingAddsNoAccount)
+{
+    zcDocument* doc = m_Sample.doc.get();
+    const std::wstring prefix = Prefix(L"zd_");
+    {
+        zcODBC first;
+        first.SetDoc(doc);
+        ASSERT_EQ(first.ExportDictionary(m_sDsn + L"|" + prefix, SExportOptions{}), 1) << Errors(first);
+    }
+    zcUserManager* users = doc->GetUserManager();
+    users->SetHashIterations(1000);
+    doc->ClearDirty();
+    const bool enabled = users->IsEnabled();
+    zcODBC odbc;
+    odbc.SetDoc(doc);
+    EXPECT_EQ(odbc.SaveAs(m_sDsn + L"|" + prefix), -1);
+    EXPECT_NE(Errors(odbc).find("There is an existing database which cannot be overwritten."), std::string::npos)
+        << Errors(odbc);
+    EXPECT_EQ(users->GetNumUsers(), 0u);
+    EXPECT_EQ(users->GetCurrentUser(), nullptr);
+    EXPECT_EQ(users->IsEnabled(), enabled);
+    EXPECT_FALSE(doc->IsDirty());
 }
 
 std::string BackendName(const testing::TestParamInfo<Backend>& info)

@@ -4,6 +4,9 @@
 // - ZD_DATABASE_EXPECT=saved: the SQLite file ZD_DATABASE_FILE holds the document under the
 //   prefix ZD_DATABASE_PREFIX and the database driver is current;
 // - ZD_DATABASE_EXPECT=refused: nothing was written and the native file stays current;
+// - ZD_DATABASE_EXPECT=cancelled: ZD_DATABASE_FILE is a data source whose database asks for its
+//   user name and password; Cancel is clicked there: no other dialog follows, the native file
+//   stays current, no account was added and the document is not marked changed;
 // - ZD_DATABASE_EXPECT=opened: File > Open > Database (ODBC) instead; the prompt and the log-on
 //   dialog are answered from outside, then the database document is current with the logged-on
 //   account, and every section window lists the entries of its section (ZD_DATABASE_ENTRIES in
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "Shared/editing/editgate.h"
+#include "Shared/localisation/translate.h"
 #include "editor/database/cached.h"
 #include "editor/database/odbc.h"
 #include "editor/filtering/filterpanel_ui.h"
@@ -187,10 +191,37 @@ bool SaveAsDatabase(CFrameWindow* frame)
     std::fprintf(stderr, "DIALOG: the database prompt opens\n");
     std::fflush(stdout);
     std::fflush(stderr);
+    // With "cancelled" the database asks for its user name and password: a click on that dialog's
+    // Cancel answers it. Any other dialog but the data-source prompt is recorded and closed.
+    const wxString credentials = zTranslate("ODBC_ENTER_USERNAME");
+    int others = 0;
+    bool asked = false;
+    std::unique_ptr<DialogDriver> driver;
+    if (expect == "cancelled")
+        driver = std::make_unique<DialogDriver>([&](wxDialog* d) {
+            if (d->GetTitle() == credentials) {
+                asked = true;
+                ClickWindow(ButtonOf(d, wxID_CANCEL));
+            } else if (!d->GetTitle().Contains("ODBC data source")) {
+                ++others;
+                ClickWindow(ButtonOf(d, ButtonOf(d, wxID_OK) ? wxID_OK : wxID_CANCEL));
+            }
+        });
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame);
     frame->ProcessWindowEvent(event);
+    driver.reset();
     zcIO* io = zApp()->GetCurrentIO();
+    if (expect == "cancelled") {
+        ok &= Check(asked, "the database asked for its user name and password, and Cancel was clicked");
+        ok &= Check(others == 0, "the Save As ended quietly (" + std::to_string(others) + " other dialogs)");
+        ok &= Check(io && io->GetDatasourceType() == zZedraFileGUID(), "the native file stays current");
+        zcUserManager* users = g_pDoc ? g_pDoc->GetUserManager() : nullptr;
+        ok &= Check(users && users->GetNumUsers() == 0 && !users->GetCurrentUser() && !users->IsEnabled(),
+                    "no account was added and user management stays off");
+        ok &= Check(g_pDoc && !g_pDoc->IsDirty(), "the document is not marked changed");
+        return ok;
+    }
     if (expect == "saved") {
         const std::wstring datasource = file.wstring() + L"|" + fs::path(Env("ZD_DATABASE_PREFIX")).wstring();
         ok &= Check(fs::is_regular_file(file), "the SQLite file named in the prompt was written");

@@ -5,7 +5,9 @@
 # section windows list the entries; a click on the row of an entry not read yet brings its tree
 # into the preview; Dictionary > User statistics is stopped by a click on its progress dialog's
 # Cancel with no batch applied after it; a second load makes every entry equal to the native
-# file's. Screenshots in <shots>.
+# file's. Before that, File > Save As > Database (ODBC) of the native file into a data source whose
+# database asks for credentials is cancelled there: nothing is said, written or changed.
+# Screenshots in <shots>.
 # usage: entries-postgresql.sh <database scenario program> <twoeditors scenario program (setup)>
 #        <sample.zddict> <shot folder>
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
@@ -34,6 +36,21 @@ entries=$(q "SELECT COUNT(*) FROM zd_entries WHERE deleted = 0")
 [ "${entries:-0}" -gt 0 ] || fail "the database holds no entries"
 
 . "$(dirname "$0")/dbprompt.sh"
+
+# Save As into a data source whose database user does not exist: the database asks for its user
+# name and password, Cancel is clicked there, and the Save As ends without a word, writing nothing.
+cat >>"$ODBCINI" <<INI
+
+[zdpgnobody]
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$PGTEST_PORT
+Database=postgres
+Username=nobody_here
+INI
+run zdpgnobody "zdc_" cancelled
+checks_ran "$tmp/prog.out" $rc "the document is not marked changed" "cancelled save as"
+[ "$(q "SELECT COUNT(*) FROM pg_tables WHERE tablename LIKE 'zdc\_%'")" = 0 ] || fail "the cancelled Save As wrote tables"
 
 export ZD_DATABASE_ENTRIES=$entries ZD_DATABASE_NATIVE=$tmp/sample.zddict
 run zdpg "zd_" opened
