@@ -492,7 +492,10 @@ int zcClientIO::LoadDictionary(int&, std::wstring&)
         return -1;
     }
     for (int k = 0; k < sections; ++k) {
-        const zcRPCTree* list = lists.Find(k == 0 ? std::wstring(L"entries") : L"entries" + std::to_wstring(k));
+        const std::wstring suffix = k == 0 ? std::wstring() : std::to_wstring(k);
+        const zcRPCTree* list = lists.Find(L"entries" + suffix);
+        // Servers of earlier versions send no homonym numbers: the entries get theirs when read.
+        const zcRPCTree* homonyms = lists.Find(L"homonyms" + suffix);
         zcLanguage* section = m_pDoc->GetSection(static_cast<unsigned>(k));
         if (!list || !section) {
             AddLoadErrorW(zStrFormat(L"The server sent no entry list for section %d", k + 1).c_str());
@@ -512,6 +515,9 @@ int zcClientIO::LoadDictionary(int&, std::wstring&)
             auto* entry = static_cast<zcEntry*>(node);
             entry->SetID(id);
             entry->SetLemmaSign(label.Value().c_str());
+            if (homonyms)
+                if (const int number = zStringToInt(homonyms->Get(idText)); number > 0)
+                    entry->SetHomNum(number);
             section->AddChildLast(entry);
             if (entry->GetParent() != section) {
                 m_pDoc->DeleteTreeFromMem(entry);

@@ -49,7 +49,8 @@ extern const int ZDCLIENT_FLAGS;
 /// The default port of the source dialog (the server's default).
 constexpr int ZDCLIENT_DEFAULT_PORT = 8080;
 
-/// Asks for a user name and password; false when cancelled. Set by the window layer.
+/// Asks for a user name and password; false when cancelled. `name` comes holding the name of
+/// the try before (empty at first), to be offered again. Set by the window layer.
 using zClientLogonPrompt = bool (*)(std::wstring& name, std::wstring& password);
 void zSetClientLogonPrompt(zClientLogonPrompt prompt);
 /// A progress display with Cancel, owned by the caller. Set by the window layer; without it

@@ -24,9 +24,9 @@ std::wstring LocalHostName()
     return name.empty() ? std::wstring(L"localhost") : name;
 }
 
+/// The name comes pre-filled (the one typed before a refused try), the password never.
 bool AskLogon(std::wstring& name, std::wstring& password)
 {
-    name.clear();
     password.clear();
     return GetUserNameAndPassword(nullptr, name, password, zTranslate("LOGON_TITLE"));
 }

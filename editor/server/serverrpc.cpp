@@ -101,9 +101,16 @@ void EntryLists(zcZedraServer& server, const zcRPCTree&, zcRPCTree& result)
         return;
     const int sections = doc->GetNumSections();
     for (int i = 0; i < sections; ++i) {
-        zcRPCTree entries;
-        PutEntryList(entries, server.EntryList(static_cast<unsigned>(i)));
-        result.PutMember(i == 0 ? std::wstring(L"entries") : L"entries" + std::to_wstring(i), std::move(entries));
+        const std::vector<zsEntryListItem> list = server.EntryList(static_cast<unsigned>(i));
+        zcRPCTree entries, homonyms;
+        PutEntryList(entries, list);
+        // Beside the labels: the homonym numbers a client's entry list shows before it reads the entries.
+        for (const zsEntryListItem& item : list)
+            if (item.homonym != 0)
+                homonyms.Add(std::to_wstring(item.id), std::to_wstring(item.homonym));
+        const std::wstring suffix = i == 0 ? std::wstring() : std::to_wstring(i);
+        result.PutMember(L"entries" + suffix, std::move(entries));
+        result.PutMember(L"homonyms" + suffix, std::move(homonyms));
     }
 }
 

@@ -340,7 +340,7 @@ std::vector<zsEntryListItem> zcZedraServer::EntryList(unsigned sectionIndex) con
     for (int i = 0; i < n; ++i)
         if (zcEntry* entry = section->GetEntry(i)) {
             const wchar_t* lemma = entry->GetLemmaSign();
-            list.push_back({entry->GetID(), lemma ? lemma : L""});
+            list.push_back({entry->GetID(), lemma ? lemma : L"", entry->GetHomNum()});
         }
     return list;
 }

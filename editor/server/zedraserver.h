@@ -67,6 +67,7 @@ struct zsEntryListItem
 {
     moID id = 0;
     std::wstring label;
+    int homonym = 0;  ///< the entry's homonym number (0: none)
 };
 
 using zStringMap = std::map<std::wstring, std::wstring>;

@@ -2,7 +2,8 @@
 # Two editors on one dictionary (client_scenario.cpp): the first serves a copy of the sample with
 # an account; a window-free client (zd_client_harness) opens it too; the second editor opens it
 # through File > Open > "Open document by connecting to zdServer", with the source dialog and the
-# log-on dialog answered by typed keys, changes an entry's headword and saves. The serving editor
+# log-on dialog answered by typed keys (a wrong password first: the dialog comes back with the
+# name kept, and only the password is typed again), changes an entry's headword and saves. The serving editor
 # shows the change, and the window-free client receives it by polling. Then "AddExampleFromXML" is
 # sent to the serving editor's linked-mode server with curl: refused without the launch's token or
 # with a wrong one, and with it the example lands in the selected entry. Screenshots in <shots>.
@@ -85,6 +86,24 @@ focus_window "$box"
 xdotool key --delay 50 ctrl+a BackSpace
 xdotool type --delay 20 "editor"
 xdotool key --delay 50 Tab ctrl+a BackSpace
+xdotool type --delay 20 "not the password"
+xdotool key --delay 100 Return
+# The wrong password brings the dialog back with the name kept and the password field focused:
+# only the password is typed again.
+for _ in $(seq 1 300); do
+  xdotool search --all --onlyvisible --pid "$app" --name "^Log on$" 2>/dev/null | grep -qx "$box" || break
+  sleep 0.1
+done
+again=""
+for _ in $(seq 1 300); do
+  again=$(xdotool search --all --onlyvisible --pid "$app" --name "^Log on$" 2>/dev/null | grep -vx "$box" | head -n 1)
+  [ -n "$again" ] && break
+  kill -0 "$edit" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$again" ] || stop "the log-on dialog did not come back after the wrong password"
+focus_window "$again"
+xdotool key --delay 50 ctrl+a BackSpace
 xdotool type --delay 20 "$password"
 xdotool key --delay 100 Return
 wait_line "$tmp/edit.out" "client: saved" "$edit"

@@ -278,6 +278,34 @@ TEST_F(ServerClient, OpensLoadsOnDemandAndAllInBatches)
     EXPECT_EQ(c.transport->m_Last[L"io.LoadEntries"].Get(L"authsessionid"), c.io.GetAuthSessionID());
 }
 
+TEST_F(ServerClient, EntryShellsCarryTheirHomonymNumbersBeforeTheyAreRead)
+{
+    // Two entries of one headword, numbered on the server; the last entry of the other section too.
+    zcLanguage* first = m_pDoc->GetSection(0);
+    ASSERT_GE(first->GetNumEntries(), 2);
+    first->GetEntry(1)->SetLemmaSign(first->GetEntry(0)->GetLemmaSign());
+    first->GetEntry(0)->SetHomNum(1);
+    first->GetEntry(1)->SetHomNum(2);
+    zcLanguage* last = m_pDoc->GetSection(static_cast<unsigned>(m_pDoc->GetNumSections() - 1));
+    last->GetEntry(last->GetNumEntries() - 1)->SetHomNum(7);
+    Client c;
+    ASSERT_EQ(c.Open(URL(), L"editor", L"s3cret pass"), 1);
+    int numbered = 0;
+    for (int k = 0; k < m_pDoc->GetNumSections(); ++k) {
+        zcLanguage* theirs = m_pDoc->GetSection(static_cast<unsigned>(k));
+        for (int i = 0; i < theirs->GetNumEntries(); ++i) {
+            zcEntry* mine = c.Entry(theirs->GetEntry(i)->GetID());
+            ASSERT_NE(mine, nullptr);
+            EXPECT_FALSE(c.io.IsNodeLoaded(mine->GetID()));
+            EXPECT_FALSE(mine->HasChanged());
+            EXPECT_EQ(mine->GetHomNum(), theirs->GetEntry(i)->GetHomNum()) << zToUTF8(Lemma(mine));
+            numbered += mine->GetHomNum() != 0;
+        }
+    }
+    EXPECT_GE(numbered, 3);
+    EXPECT_EQ(c.Calls(L"io.LoadEntry") + c.Calls(L"io.LoadEntries"), 0);
+}
+
 TEST_F(ServerClient, LogOnRefusalsAndWaits)
 {
     {
@@ -287,12 +315,17 @@ TEST_F(ServerClient, LogOnRefusalsAndWaits)
         EXPECT_NE(std::wstring(c.io.GetLoadError(0)).find(L"Log-on failed"), std::wstring::npos);
     }
     {
-        // A prompt that answers wrong twice, then right: the waits grow.
+        // A prompt that answers wrong twice, then right: the waits grow. It is offered the name
+        // typed before, which it keeps.
         static int s_nAsked;
+        static std::vector<std::wstring> s_aOffered;
         s_nAsked = 0;
+        s_aOffered.clear();
         zSetClientLogonPrompt([](std::wstring& name, std::wstring& password) {
             ++s_nAsked;
-            name = L"editor";
+            s_aOffered.push_back(name);
+            if (s_nAsked == 1)
+                name = L"editor";
             password = s_nAsked < 3 ? L"nope" : L"s3cret pass";
             return true;
         });
@@ -300,6 +333,7 @@ TEST_F(ServerClient, LogOnRefusalsAndWaits)
         EXPECT_EQ(c.Open(URL(), L"", L""), 1);
         zSetClientLogonPrompt(nullptr);
         EXPECT_EQ(s_nAsked, 3);
+        EXPECT_EQ(s_aOffered, (std::vector<std::wstring>{L"", L"editor", L"editor"}));
         ASSERT_EQ(c.waits.size(), 2u);
         EXPECT_LT(c.waits[0], c.waits[1]);
     }
