@@ -1,5 +1,8 @@
 #include "editor/shell/menulayout.h"
 
+#include <algorithm>
+#include <cwctype>
+
 #include "Shared/localisation/translate.h"
 #include "editor/shell/commandids.h"
 #include "quendle/base/log.h"
@@ -43,6 +46,27 @@ std::wstring FormatWithText(const std::wstring& format, const std::wstring& arg)
         out += format[i];
     }
     return out;
+}
+
+/// The label of a data source's item: FormatWithText, except that a name which already starts
+/// with the words the format puts before it ("Open " of "&Open %s...") takes their place, so
+/// that the verb is not doubled; the format's own spelling and mnemonic stay.
+std::wstring SourceLabel(const std::wstring& format, const std::wstring& name)
+{
+    const size_t at = format.find(L"%s");
+    if (at == std::wstring::npos || at == 0)
+        return FormatWithText(format, name);
+    std::wstring before;
+    for (size_t i = 0; i < at; ++i)
+        if (format[i] != L'&')
+            before += format[i];
+    const bool starts = !before.empty() && before.back() == L' ' && name.size() > before.size() &&
+                        std::equal(before.begin(), before.end(), name.begin(), [](wchar_t a, wchar_t b) {
+                            return std::towlower(a) == std::towlower(b);
+                        });
+    if (!starts)
+        return FormatWithText(format, name);
+    return FormatWithText(format.substr(0, at) + L"%s" + format.substr(at + 2), name.substr(before.size()));
 }
 
 zsMenuItemSpec Separator()
@@ -179,8 +203,8 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
             continue;
         const bool first = layout.aOpenIDs.empty();
         zsMenuItemSpec item = Text(ID_IO_OPEN_FIRST + source.nIndex,
-                                   FormatWithText(zTranslate(first ? "MENU_FILE_OPEN_FIRST" : "MENU_FILE_OPEN"),
-                                                  zEscapeMenuAmpersands(source.sName)),
+                                   SourceLabel(zTranslate(first ? "MENU_FILE_OPEN_FIRST" : "MENU_FILE_OPEN"),
+                                               zEscapeMenuAmpersands(source.sName)),
                                    zTranslate("MENU_FILE_OPEN2"), first ? L"OpenDocument.png" : L"");
         items.push_back(item);
         layout.aOpenIDs.push_back(item.nID);
@@ -208,8 +232,8 @@ void AddFileMenu(zsMenuLayout& layout, const zsMenuLayoutInputs& in,
             continue;
         const bool first = layout.aSaveAsIDs.empty();
         zsMenuItemSpec item = Text(ID_IO_SAVEAS_FIRST + source.nIndex,
-                                   FormatWithText(zTranslate(first ? "MENU_FILE_SAVEAS_FIRST" : "MENU_FILE_SAVEAS"),
-                                                  zEscapeMenuAmpersands(source.sName)),
+                                   SourceLabel(zTranslate(first ? "MENU_FILE_SAVEAS_FIRST" : "MENU_FILE_SAVEAS"),
+                                               zEscapeMenuAmpersands(source.sName)),
                                    zTranslate("MENU_FILE_SAVEAS2"));
         items.push_back(item);
         layout.aSaveAsIDs.push_back(item.nID);

@@ -125,6 +125,18 @@ TEST_F(MenuLayoutTest, OpenItemsUseTheRegistryIndexAndOnlyTheFirstHasTheIcon)
     EXPECT_EQ(FindItem(layout, ID_IO_SAVEAS_FIRST + 2)->sLabel, L"Save as Native file...");
 }
 
+TEST_F(MenuLayoutTest, ASourceWhoseNameStartsWithTheItemsVerbHasItOnce)
+{
+    // The server client's registered name is a sentence of its own.
+    Add(L"Open document by connecting to zdServer", L"C", IOFLAG_OPEN);
+    Add(L"Opener files", L"F", IOFLAG_OPEN);
+    Add(L"open document again", L"A", IOFLAG_OPEN);
+    const zsMenuLayout layout = Build();
+    EXPECT_EQ(FindItem(layout, ID_IO_OPEN_FIRST + 0)->sLabel, L"&Open document by connecting to zdServer...");
+    EXPECT_EQ(FindItem(layout, ID_IO_OPEN_FIRST + 1)->sLabel, L"Open Opener files...");
+    EXPECT_EQ(FindItem(layout, ID_IO_OPEN_FIRST + 2)->sLabel, L"Open document again...");
+}
+
 TEST_F(MenuLayoutTest, WithoutOpenSourcesNewIsFollowedByTheMultiDocumentItem)
 {
     Add(L"Exporter", L"E", IOFLAG_EXPORT);
