@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Shared/htmlview/pagehead.h"
+#include "Shared/localisation/translate.h"
 #include "quendle/base/datetime.h"
 #include "quendle/base/log.h"
 #include "quendle/model/dictionary.h"
@@ -103,6 +104,9 @@ zsSectionStats zGatherSectionStats(const zcLanguage* section, int today)
         if (!entry)
             continue;
         ++stats.nEntries;
+        if (const zcElement* elem = entry->GetElement(); elem && !stats.bDateAttribute)
+            for (unsigned a = 0; a < elem->GetNumAttributes() && !stats.bDateAttribute; ++a)
+                stats.bDateAttribute = elem->GetAttribute(a)->GetDefaultType() == ATTRDEF_DATECHANGED;
         const zcDateTime when = zGetChangedTimestamp(entry);
         zcDateTime::Fields f{};
         int day = 0;
@@ -201,6 +205,14 @@ std::string zBuildUserStatsReport(const std::vector<zsSectionStats>& sections, c
         if (s)
             out += "<hr>";
         Append(out, "<p align=center style=\"font-size:1em\"><b>[%d] %s</b>\n", int(s + 1), Html(L"TOTAL:").c_str());
+        if (stats.nEntries > 0 && !stats.bDateAttribute)
+            Append(out, "<p style=\"text-align:center;color:#800000\">%s</p>\n",
+                   Html(L"No bars: the entries have no attribute of the kind \"" +
+                        zTranslate("DTD_ATTRIBUTE_TYPE_DATECHANGED") +
+                        L"\", so no change has a day (user management records who changed an entry, not when). "
+                        L"Give the entry element such an attribute in the structure, for example \"Modified\"; "
+                        L"the entries changed from then on are counted.")
+                       .c_str());
         zAppendUserChart(out, stats, stats.anTotal, options);
         for (const auto& [id, name] : users) {
             Append(out, "<p align=center style=\"font-size:1em\"><b>%s</b>\n", Html(name).c_str());

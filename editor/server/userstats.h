@@ -21,6 +21,8 @@ bool zIsWorkDay(int dayNumber);
 struct zsSectionStats
 {
     unsigned nEntries = 0;
+    /// Whether the entries have a date-changed attribute: without one no entry has a day.
+    bool bDateAttribute = false;
     /// Entries without a change date, or with one before 1900 or after the `today` given + 1.
     unsigned nUndated = 0;
     /// The first and last day with a dated change (nLastDay < nFirstDay: none).

@@ -7,6 +7,8 @@
 #include "Shared/editing/nodesetup.h"
 #include "Shared/editing/structure.h"
 #include "editor/server/userstats.h"
+#include "quendle/loc/locengine.h"
+#include "quendle/text/utf.h"
 #include "tests/editor/structure/structurefixture.h"
 
 namespace {
@@ -181,6 +183,38 @@ TEST(UserStatsReport, HeadingsPerSectionAndUser)
     EXPECT_EQ(Count(page, "<b>ann&lt;</b>"), 2) << "each user under each section, escaped";
     EXPECT_EQ(Count(page, "<table"), 3) << "two totals and ann's chart in section 1";
     EXPECT_NE(page.rfind("</body></html>"), std::string::npos);
+}
+
+// User management adds who changed an entry, not when: without a date-changed attribute the
+// names come without bars, and the page says why and which attribute it needs.
+TEST(UserStatsReport, EntriesWithoutADateChangedAttributeAreExplained)
+{
+    ASSERT_TRUE(g_LocEngine.LoadLocStrings(zFromUTF8(std::string(ZD_SOURCE_DIR) + "/data/Catalogs/English.lang"),
+                                           false, true));
+    auto doc = structuretest::NewDictionary();
+    ASSERT_TRUE(zCreateUserTrackingAttributesIfNotExist(doc.get()));
+    zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
+    for (const wchar_t* word : {L"a", L"b"}) {
+        auto* e = static_cast<zcEntry*>(doc->AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(word);
+        section->InsertEntry(e);
+    }
+    const int today = zDayNumber(2026, 12, 16);
+    std::vector<zsSectionStats> stats = {zGatherSectionStats(section, today)};
+    EXPECT_FALSE(stats[0].bDateAttribute);
+    const std::string why = "no attribute of the kind &quot;Date last changed&quot;";
+    std::string page = zBuildUserStatsReport(stats, {{1, L"ann"}}, zsUserChartOptions());
+    EXPECT_EQ(Count(page, why), 1) << page;
+    EXPECT_EQ(Count(page, "<table"), 0);
+
+    // With the attribute the notice goes, also while no entry has a date yet.
+    ASSERT_NE(zAddAttribute(doc.get(), doc->GetDTD()->GetElementByID(ELEMID_ENTRY), L"Modified", ATTR_CDATA,
+                            ATTRDEF_DATECHANGED, nullptr),
+              nullptr);
+    stats = {zGatherSectionStats(section, today)};
+    EXPECT_TRUE(stats[0].bDateAttribute);
+    page = zBuildUserStatsReport(stats, {{1, L"ann"}}, zsUserChartOptions());
+    EXPECT_EQ(Count(page, why), 0);
 }
 
 }  // namespace

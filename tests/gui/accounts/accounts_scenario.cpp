@@ -10,9 +10,10 @@
 // - "refused": a start with a wrong password in the data-source text opens nothing;
 // - "saved": the saved file holds "lex" with the rights set, who logs on with the password typed
 //   and not with a wrong one;
-// - "stats": the entries get three users' change dates over 300 days (and one bogus year); the
-//   native XML goes to ZD_ACCOUNTS_WORK/stats.xml; Dictionary > User statistics shows the charts,
-//   "14" days and a cap of "500" chosen in the real choices redraw them, and Export writes
+// - "stats": without a change-date attribute the statistics say why they have no bars; then the
+//   entries get the change dates and users stats.sh planned in ZD_ACCOUNTS_WORK/plan.tsv;
+//   Dictionary > User statistics shows the charts (the page goes to stats-180.html), "14" days
+//   (stats-14.html) and a cap of "500" chosen in the real choices redraw them, and Export writes
 //   ZD_ACCOUNTS_WORK/stats.csv through the real save dialog (answered from outside);
 // - "reader": the reader's accounts dialog is read-only and its document stays clean.
 // Screenshots go to ZD_ACCOUNTS_SHOTS. Each check prints one "PASS:" or "FAIL:" line.
@@ -49,7 +50,6 @@
 #include "quendle/runtime/appcontext.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
-#include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
@@ -293,15 +293,25 @@ void Saved()
     Check(users->Logon(L"lex", L"Secret1") && users->GetCurrentUser() == lex, "lex logs on with the password");
 }
 
-/// The fixture of the statistics: every entry changed by one of three users on one of 300 days
-/// before today, one entry in the year 1, one never stamped.
-void MakeStatsFixture()
+/// The fixture of the statistics, made by stats.sh in ZD_ACCOUNTS_WORK/plan.tsv: a line per entry
+/// ID with the text of its change date and the name of its last modifier (either may be empty,
+/// entries not named keep nothing). Before the change-date attribute is added the dialog says why
+/// it has no bars.
+void MakeStatsFixture(CFrameWindow* frame)
 {
     // Entries are read from the file on demand: all of them first. The structure changes check
     // entries out and lock for themselves; the values are set under the lock.
     if (!Check(zRequestLoadAll(nullptr, true, nullptr, nullptr) == 1, "every entry is loaded"))
         return;
     zCreateUserTrackingAttributesIfNotExist(g_pDoc);
+    {
+        auto* early = new CDlgUserStats(frame, g_pDoc, wxSize(800, 600));
+        Check(early->GetReport().find("no attribute of the kind &quot;" +
+                                      wxString(zTranslate("DTD_ATTRIBUTE_TYPE_DATECHANGED")).utf8_string() +
+                                      "&quot;") != std::string::npos,
+              "without a change-date attribute the statistics say why there are no bars, naming it");
+        early->Destroy();
+    }
     zcElement* lemma = g_pDoc->GetDTD()->GetElementByID(ELEMID_ENTRY);
     const zcAttribute* changed = zAddAttribute(g_pDoc, lemma, L"Modified", ATTR_CDATA, ATTRDEF_DATECHANGED, nullptr);
     const zcAttribute* by = nullptr;
@@ -315,39 +325,38 @@ void MakeStatsFixture()
     users->SetHashIterations(1000);
     for (const wchar_t* name : {L"ann", L"bo", L"cy"})
         users->AddUser(name, L"pw", L"", L"");
-    zcDictionary* dict = g_pDoc->GetDictionary();
-    unsigned seed = 7;
-    int n = 0;
-    for (int s = 0; s < dict->GetNumLanguages(); ++s)
-        for (int i = 0; i < dict->GetLanguage(s)->GetNumEntries(); ++i, ++n) {
-            zcEntry* e = dict->GetLanguage(s)->GetEntry(i);
-            seed = seed * 1103515245u + 12345u;
-            const int daysAgo = int((seed >> 8) % 300);
-            zcDateTime when = zcDateTime::Now();
-            when.AddDays(-daysAgo);
-            std::wstring text = when.FormatISOCombined(L' ');
-            if (n == 5)
-                text = L"0001-01-01 10:00:00";
-            if (n != 9)
-                e->SetAttributeS(changed, text.c_str());
-            e->SetAttributeI(by, int(users->GetUser(unsigned(n % 3))->GetID()));
-        }
+    std::ifstream plan(kWork + "/plan.tsv");
+    std::string line;
+    int applied = 0, lines = 0;
+    while (std::getline(plan, line)) {
+        ++lines;
+        const size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        if (tab1 == std::string::npos || tab2 == std::string::npos)
+            continue;
+        auto* e = dynamic_cast<zcEntry*>(g_pDoc->FindNodeByID(moID(std::stoul(line.substr(0, tab1)))));
+        if (!e)
+            continue;
+        const std::string date = line.substr(tab1 + 1, tab2 - tab1 - 1), user = line.substr(tab2 + 1);
+        if (!date.empty())
+            e->SetAttributeS(changed, zFromUTF8(date).c_str());
+        if (const zcUser* u = user.empty() ? nullptr : users->FindUserByName(zFromUTF8(user)))
+            e->SetAttributeI(by, int(u->GetID()));
+        ++applied;
+    }
+    Check(lines > 0 && applied == lines, "every entry of the plan got its values (" + std::to_string(applied) + " of " +
+                                             std::to_string(lines) + ")");
 }
 
 void Stats(CFrameWindow* frame)
 {
-    MakeStatsFixture();
-    {
-        std::string xml;
-        Check(zWriteNativeXML(g_pDoc, xml) && !kWork.empty(), "the fixture's native XML is written");
-        std::ofstream(kWork + "/stats.xml", std::ios::binary) << xml;
-    }
+    MakeStatsFixture(frame);
     zApp()->SetNoUserInteraction(false);
     Drive(frame, ID_DICT_USERSTATISTICS,
           {On<CDlgUserStats>([](CDlgUserStats* d) {
                Check(d->GetNumBuilds() == 1 && d->GetReport().find("[1] TOTAL:") != std::string::npos,
                      "the report is built once when the dialog opens");
                Check(d->GetReport().find("<b>ann</b>") != std::string::npos, "with a chart per user");
+               std::ofstream(kWork + "/stats-180.html", std::ios::binary) << d->GetReport();
                Shot(d, "stats-180.png");
                auto* days = wxDynamicCast(d->FindWindow(CDlgUserStats::ID_DAYS), wxChoice);
                FocusByClick(days, wxPoint(5, days->GetSize().y / 2));
@@ -363,6 +372,7 @@ void Stats(CFrameWindow* frame)
                if (d->GetDays() != 14)
                    return false;
                Check(d->GetNumBuilds() == 2, "choosing 14 days redraws once");
+               std::ofstream(kWork + "/stats-14.html", std::ios::binary) << d->GetReport();
                Shot(d, "stats-14.png");
                auto* cap = wxDynamicCast(d->FindWindow(CDlgUserStats::ID_CAP), wxChoice);
                cap->SetFocus();
