@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "editor/database/dbanalysis.h"
 #include "editor/database/odbc.h"
 #include "editor/database/treerows.h"
 #include "quendle/loc/locengine.h"
@@ -765,6 +766,11 @@ TEST_F(ProcessLoadTest, ANodeIDUsedTwiceIsALoadErrorAndBothNodesKeepTheirContent
         m_pDoc->FindDuplicateIDs(duplicates);
         ASSERT_EQ(duplicates.size(), 1u) << c.name;
         EXPECT_EQ(duplicates[0]->GetID(), x) << c.name;
+        // The database analysis names the pair, so that its repair can give one of them a new ID.
+        zsDbAnalysis analysis;
+        zAnalyseDatabase(m_pDoc.get(), analysis, true);
+        ASSERT_EQ(analysis.dups.size(), 2u) << c.name;
+        EXPECT_TRUE(analysis.dups[0]->GetID() == x && analysis.dups[1]->GetID() == x) << c.name;
         if (c.sameEntry) {
             // The rows naming the ID go to the entry's first node of it; no row is lost.
             std::function<int(zcNode*)> count = [&](zcNode* node) {
