@@ -294,17 +294,29 @@ private:
     Attributes(x, y, at);
     if (x->IsKindOfClass(NODE_REFERENCES) && y->IsKindOfClass(NODE_REFERENCES))
       References(static_cast<zcReferences*>(x), static_cast<zcReferences*>(y), at);
-    const int n = std::min(x->GetNumChildren(), y->GetNumChildren());
-    for (int i = 0; i < n && !Full(); ++i) {
-      zcNode* cx = x->GetChild(i);
-      Tree(cx, y->GetChild(i), at + "/" + Name(cx, i));
+    const std::vector<zcNode*> kx = Children(x);
+    const std::vector<zcNode*> ky = Children(y);
+    const size_t n = std::min(kx.size(), ky.size());
+    for (size_t i = 0; i < n && !Full(); ++i) Tree(kx[i], ky[i], at + "/" + Name(kx[i], static_cast<int>(i)));
+    if (kx.size() != ky.size()) {
+      zcNode* extra = kx.size() > n ? kx[n] : ky[n];
+      const std::string what = Name(extra, static_cast<int>(n)) + " " + Shown(extra->GenerateXML(true, false, true));
+      Same(at + "/children", Number(static_cast<long long>(kx.size())) + (x == extra->GetParent() ? ", first extra " + what : ""),
+           Number(static_cast<long long>(ky.size())) + (y == extra->GetParent() ? ", first extra " + what : ""));
     }
-    if (x->GetNumChildren() != y->GetNumChildren()) {
-      zcNode* extra = x->GetNumChildren() > n ? x->GetChild(n) : y->GetChild(n);
-      const std::string what = Name(extra, n) + " " + Shown(extra->GenerateXML(true, false, true));
-      Same(at + "/children", Number(x->GetNumChildren()) + (x == extra->GetParent() ? ", first extra " + what : ""),
-           Number(y->GetNumChildren()) + (y == extra->GetParent() ? ", first extra " + what : ""));
+  }
+
+  // A node's children without its empty text nodes: a field whose text was cleared keeps one,
+  // and no file format has a place for it (an empty element reads back without one).
+  static std::vector<zcNode*> Children(zcNode* x) {
+    std::vector<zcNode*> v;
+    v.reserve(x->GetNumChildren());
+    for (int i = 0; i < x->GetNumChildren(); ++i) {
+      zcNode* c = x->GetChild(i);
+      if (c->GetClassType() == NODE_TEXTNODE && static_cast<zcText*>(c)->GetText().empty()) continue;
+      v.push_back(c);
     }
+    return v;
   }
 
   void Sections(zcDictionary* a, zcDictionary* b) {

@@ -12,7 +12,7 @@
 //   as numbers: an unset one is 0, as files store it), texts of
 //   text and CDATA nodes, what error nodes hold, and each references node's targets, types and
 //   senses (the targets by node ID with `bNodeIDs`, otherwise by their place in the tree), and
-//   each section's special fields.
+//   each section's special fields. An empty text node is no node (no file has a place for one).
 // - Element and attribute types are paired by ID with `bTypeIDs`, otherwise by name (their IDs
 //   and places in the structure are then not compared).
 // - A permitted child type only the right side's element has counts as the same structure when

@@ -128,6 +128,22 @@ TEST(DocumentCompareValues, AnUnsetNumberIsZero) {
   EXPECT_EQ(d[0].sRight, "\"1\"");
 }
 
+// A field whose text was cleared keeps an empty text node in memory; the same field read back
+// from a file has none. That is no difference; a text that still holds something is.
+TEST(DocumentCompareValues, AnEmptyTextNodeIsNoNode) {
+  Pair p;
+  zcNode* te = p.Right(0)->GetChild(1)->GetChild(0);
+  te->AddChildLast(p.right.doc->AllocateTextNodeWithValue(L""));
+  EXPECT_TRUE(zCompareDocuments(p.left.doc.get(), p.right.doc.get()).empty());
+  static_cast<zcText*>(te->GetChild(0))->SetText(L"");
+  static_cast<zcText*>(te->GetChild(1))->SetText(L"x");
+  const std::vector<zsDocumentDifference> d = zCompareDocuments(p.left.doc.get(), p.right.doc.get());
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d[0].sPath, "Database/Section[0]/Lemma[0] \"bank\" #1/Sense[1]/TE[0]/#text[0]")
+      << zFormatDocumentDifferences(d, "left", "right");
+  EXPECT_EQ(d[0].sRight, "\"x\"");
+}
+
 TEST(DocumentCompareLimits, StopsAfterTheLimitAndFormatsOneLineEach) {
   Pair p;
   for (int i = 0; i < 3; ++i) p.Right(i)->SetAttributeSByID(ATTRID_ENTRY_ETYMOLOGY, L"x");
