@@ -90,7 +90,9 @@ TEST_P(ImportHomonyms, ManyAtOnceNumberAsOneAtATime) {
     given = Build(filler);
     zFixLangHomonymNumbers(en, given);
     EXPECT_EQ(Dump(), oneAtATime);
-    if (GetParam().expected) EXPECT_EQ(Dump(), GetParam().expected);
+    if (GetParam().expected) {
+      EXPECT_EQ(Dump(), GetParam().expected);
+    }
   }
 }
 

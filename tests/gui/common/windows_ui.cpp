@@ -1,11 +1,14 @@
 #include "tests/gui/common/windows_ui.h"
 
+#include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/zdwindow_ui.h"
+#include "quendle/io/ioregistry.h"
 #include "tests/gui/common/pump_ui.h"
 
 namespace zdgui
@@ -35,5 +38,21 @@ void RightClickRow(CSection* s, long row)
     Settle(3);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     Settle(20);
+}
+int SourceCommand(int blockFirst, const zGUID& guid)
+{
+    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
+        if (g_pIORegistry->GetIOType((int)i) == guid)
+            return blockFirst + (int)i;
+    return -1;
+}
+
+bool MenuBarCommand(wxFrame* frame, int id)
+{
+    if (id < 0 || !frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(id))
+        return false;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    return frame->ProcessWindowEvent(event);
 }
 } // namespace zdgui

@@ -46,29 +46,13 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 using namespace zdgui;
-
-int SourceCommand(int blockFirst, const zGUID& guid)
-{
-    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
-        if (g_pIORegistry->GetIOType((int)i) == guid)
-            return blockFirst + (int)i;
-    return -1;
-}
-
-bool MenuCommand(CFrameWindow* frame, int id)
-{
-    if (!frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(id))
-        return false;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
-}
 
 wxPoint Centre(wxWindow* w)
 {
@@ -294,7 +278,7 @@ bool RunScenario(CFrameWindow* frame, CAnswerer& answerer)
     const int importId = SourceCommand(ID_IO_IMPORT_FIRST, zStringToGUID(CSVIMPORTER_GUID));
     zApp()->SetNoUserInteraction(false);
     answer(csv);
-    ok &= Check(MenuCommand(frame, importId), "File > Import > CSV is a command of the menu bar");
+    ok &= Check(MenuBarCommand(frame, importId), "File > Import > CSV is a command of the menu bar");
     ok &= Check(answerer.m_nDialogs == 1, "the CSV import dialog was shown");
     ok &= Check(plan.perColumnShown, "the right-click menu turned the per-column setting on for column 2");
     ok &= Check(plan.disabledWhenUnticked, "unticking column mode disables the column controls only");
@@ -319,7 +303,7 @@ bool RunScenario(CFrameWindow* frame, CAnswerer& answerer)
 
     // Save, then read the file back on its own.
     zApp()->SetNoUserInteraction(true);
-    ok &= Check(MenuCommand(frame, ID_FILE_SAVE) && !g_pDoc->IsDirty(), "File > Save writes the document");
+    ok &= Check(MenuBarCommand(frame, ID_FILE_SAVE) && !g_pDoc->IsDirty(), "File > Save writes the document");
     {
         // A copy, read while the editor still has the saved file open.
         const fs::path copy = work / "saved-copy.zddict";
@@ -345,7 +329,7 @@ bool RunScenario(CFrameWindow* frame, CAnswerer& answerer)
     plan.cancel = true;
     answer(csv);
     const int yes = answerer.m_nYes;
-    MenuCommand(frame, importId);
+    MenuBarCommand(frame, importId);
     ok &= Check(plan.prefilled == 2, "the next import's dialog starts with the two saved fields");
     ok &= Check(answerer.m_nYes == yes + 1 && !g_pDoc->IsDirty(), "cancelling that dialog changes nothing");
 
@@ -354,7 +338,7 @@ bool RunScenario(CFrameWindow* frame, CAnswerer& answerer)
     plan.accept = true;
     answer(work / "words.xlsx");
     const int okBoxes = answerer.m_nOK;
-    ok &= Check(MenuCommand(frame, SourceCommand(ID_IO_IMPORT_FIRST, zStringToGUID(EXCELIMPORTER_GUID))),
+    ok &= Check(MenuBarCommand(frame, SourceCommand(ID_IO_IMPORT_FIRST, zStringToGUID(EXCELIMPORTER_GUID))),
                 "File > Import > Excel is a command of the menu bar");
     ok &= Check(answerer.m_nOK == okBoxes + 1, "the workbook import ended with its summary");
     zcEntry* fromSheet1 = Find(section, L"cat");

@@ -53,6 +53,7 @@
 #include "quendle/xml/nativexml.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 
 namespace fs = std::filesystem;
@@ -83,25 +84,6 @@ int EntriesInFile(const fs::path& path)
     return zReadNativeXMLFile(r, path.wstring()) == 0 ? TotalEntries(&doc) : -1;
 }
 #endif
-
-/// The menu id of a registered source in one of the per-source blocks.
-int SourceCommand(int blockFirst, const zGUID& guid)
-{
-    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
-        if (g_pIORegistry->GetIOType((int)i) == guid)
-            return blockFirst + (int)i;
-    return -1;
-}
-
-/// Sends a command the way the menu does; false when the menu bar has no such item.
-bool MenuCommand(CFrameWindow* frame, int id)
-{
-    if (!frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(id))
-        return false;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
-}
 
 template <class T>
 T* ChildOf(wxWindow* parent)
@@ -300,10 +282,10 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
 #ifdef ZD_READER
     // The reader: the fixture becomes a new document; with it open, Import is refused at once.
     answer(fixture);
-    ok &= Check(MenuCommand(frame, cedictId), "File > Import (CEDICT) is a command of the reader's menu bar");
+    ok &= Check(MenuBarCommand(frame, cedictId), "File > Import (CEDICT) is a command of the reader's menu bar");
     ok &= Check(FirstSectionEntries(g_pDoc) == fixtureEntries, "the reader opens the CEDICT fixture as a new document");
     const int asked = answerer.m_nAsked, yes = answerer.m_nYes;
-    MenuCommand(frame, cedictId);
+    MenuBarCommand(frame, cedictId);
     ok &= Check(answerer.m_nYes == yes && answerer.m_nAsked == asked + 1,
                 "Import with a document open: no question, one message that it is refused");
     ok &= Check(FirstSectionEntries(g_pDoc) == fixtureEntries, "the open document is unchanged");
@@ -317,14 +299,14 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
     const int genericId = SourceCommand(ID_IO_IMPORT_FIRST, zStringToGUID(XMLIMPORTER_GENERIC_GUID));
 
     answer(import);
-    ok &= Check(MenuCommand(frame, importId), "File > Import (native XML) is a command of the menu bar");
+    ok &= Check(MenuBarCommand(frame, importId), "File > Import (native XML) is a command of the menu bar");
     ok &= Check(answerer.m_nOptions == 1, "the XML import options came up and were closed with OK");
     ok &= Check(g_pDoc && TotalEntries(g_pDoc) == importEntries,
                 "File > Import with no document open makes the file a new document with its entries");
     ok &= Check(CloseQuietly(frame), "close the imported document");
 
     answer(sample);
-    ok &= Check(MenuCommand(frame, openId), "File > Open (native file) is a command of the menu bar");
+    ok &= Check(MenuBarCommand(frame, openId), "File > Open (native file) is a command of the menu bar");
     const int sampleEntries = TotalEntries(g_pDoc);
     ok &= Check(g_pDoc && frame->GetDatasourceName() == sample.wstring() && sampleEntries > 0,
                 "File > Open through its file dialog opens the sample");
@@ -332,7 +314,7 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
     if (g_pDoc) {
         answer(import);
         const int asked = answerer.m_nAsked, yes = answerer.m_nYes;
-        MenuCommand(frame, importId);
+        MenuBarCommand(frame, importId);
         ok &= Check(answerer.m_nAsked == asked + 1, "File > Import into an open document asks first");
         ok &= Check(answerer.m_nYes == yes + 1, "the question into the open document is answered with Yes");
         ok &= Check(answerer.m_nOptions == 2, "the options came up again for the import into the open document");
@@ -346,7 +328,7 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
     const int xliffElements = std::atoi(Env("ZD_XLIFF_ELEMENTS").c_str());
     answerer.m_sStyleBetween = " / ";
     answer(xliff);
-    ok &= Check(MenuCommand(frame, genericId), "File > Import (generic XML) is a command of the menu bar");
+    ok &= Check(MenuBarCommand(frame, genericId), "File > Import (generic XML) is a command of the menu bar");
     ok &= Check(answerer.m_nOptions == 3, "the generic import shows the same XML import options");
     ok &= Check(zGetOptions()->GetString(L"/Importers/XML", L"StyleBetween", L"") == L" / ",
                 "the between text typed into the options is stored");
@@ -365,7 +347,7 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
     if (g_pDoc) {
         const int nodes = CountNodes(g_pDoc->GetDictionary());
         const int asked = answerer.m_nAsked, yes = answerer.m_nYes, shown = answerer.m_nOptions;
-        MenuCommand(frame, genericId);
+        MenuBarCommand(frame, genericId);
         ok &= Check(answerer.m_nAsked == asked + 1 && answerer.m_nYes == yes && answerer.m_nOptions == shown,
                     "with a document open: no question, no options, one message that only a new document can be made");
         ok &= Check(g_pDoc && CountNodes(g_pDoc->GetDictionary()) == nodes && !g_pDoc->IsDirty(),
@@ -376,7 +358,7 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
     // CEDICT: the fixture as a new document, then merged into the sample; a binary file refused.
     const int optionsBefore = answerer.m_nOptions;
     answer(fixture);
-    ok &= Check(MenuCommand(frame, cedictId), "File > Import (CEDICT) is a command of the menu bar");
+    ok &= Check(MenuBarCommand(frame, cedictId), "File > Import (CEDICT) is a command of the menu bar");
     ok &= Check(FirstSectionEntries(g_pDoc) == fixtureEntries, "the CEDICT fixture becomes a new dictionary");
     ok &= Check(PinyinOf(g_pDoc, L"\u5973") == L"n\u01DA" && PinyinOf(g_pDoc, L"\u5965") == L"\u00C0o",
                 "pinyin with tone marks, u: as \u00FC, capitals marked, the last line read");
@@ -384,16 +366,16 @@ bool RunScenario(CFrameWindow* frame, CQuestionAnswerer& answerer)
     ok &= Check(CloseQuietly(frame), "close the CEDICT document");
 
     answer(sample);
-    MenuCommand(frame, openId);
+    MenuBarCommand(frame, openId);
     const int before = FirstSectionEntries(g_pDoc);
     answer(fixture);
-    MenuCommand(frame, cedictId);
+    MenuBarCommand(frame, cedictId);
     ok &= Check(before > 0 && FirstSectionEntries(g_pDoc) == before + fixtureEntries,
                 "the fixture merged into the sample's first section");
     const int merged = FirstSectionEntries(g_pDoc);
     const int asked = answerer.m_nAsked;
     answer(work / "binary.u8");
-    MenuCommand(frame, cedictId);
+    MenuBarCommand(frame, cedictId);
     ok &= Check(FirstSectionEntries(g_pDoc) == merged && TotalEntries(g_pDoc) >= merged,
                 "a binary .u8 file changes nothing");
     ok &= Check(answerer.m_nAsked == asked + 2, "the binary file: asked first, then an error shown");

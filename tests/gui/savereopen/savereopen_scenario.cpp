@@ -35,31 +35,13 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 using namespace zdgui;
-
-/// The menu id of a registered source in one of the per-source blocks; -1 when none.
-int SourceCommand(int blockFirst, const wchar_t* guid)
-{
-    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
-        if (g_pIORegistry->GetIOType((int)i) == zStringToGUID(guid))
-            return blockFirst + (int)i;
-    return -1;
-}
-
-/// Sends a command the way the menu does; false when the menu bar has no such item.
-bool MenuCommand(CFrameWindow* frame, int id)
-{
-    if (id < 0 || !frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(id))
-        return false;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
-}
 
 /// Answers message boxes with OK (or Yes) and counts them; file choosers are left to the script.
 struct Answers
@@ -148,7 +130,7 @@ bool SaveAndReopen(CFrameWindow* frame, const fs::path& work, Answers& answers, 
 
     int boxes = answers.nBoxes;
     answer((work / "cedict.u8").string());
-    ok &= Check(MenuCommand(frame, SourceCommand(ID_IO_IMPORT_FIRST, CEDICTIMPORTER_GUID)),
+    ok &= Check(MenuBarCommand(frame, SourceCommand(ID_IO_IMPORT_FIRST, zStringToGUID(CEDICTIMPORTER_GUID))),
                 "File > Import (CEDICT) is a command of the menu bar");
     wxTheApp->ProcessPendingEvents();
     ok &= Check(answers.nBoxes == boxes, "the import shows no message (the file's header block is no error)");
@@ -182,7 +164,7 @@ bool SaveAndReopen(CFrameWindow* frame, const fs::path& work, Answers& answers, 
             g_pIORegistry->GetIOType(id - ID_IO_SAVEAS_FIRST) == zStringToGUID(ZEDRAFILE_GUID_TEXT))
             nativeSaveAs = id;
     boxes = answers.nBoxes;
-    ok &= Check(MenuCommand(frame, nativeSaveAs), "File > Save As lists the native file");
+    ok &= Check(MenuBarCommand(frame, nativeSaveAs), "File > Save As lists the native file");
     wxTheApp->ProcessPendingEvents();
     ok &= Check(answers.nBoxes == boxes, "File > Save As shows no message");
     ok &= Check(fs::is_regular_file(saved) && frame->GetDatasourceName() == saved.wstring(),
@@ -192,7 +174,7 @@ bool SaveAndReopen(CFrameWindow* frame, const fs::path& work, Answers& answers, 
 
     boxes = answers.nBoxes;
     answer(saved.string());
-    ok &= Check(MenuCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, ZEDRAFILE_GUID_TEXT)),
+    ok &= Check(MenuBarCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, zStringToGUID(ZEDRAFILE_GUID_TEXT))),
                 "File > Open (native file) is a command of the menu bar");
     ok &= Check(g_pDoc && frame->GetDatasourceName() == saved.wstring(), "File > Open opens the saved file");
     // Warnings raised while opening come in a box once the command's event is done.

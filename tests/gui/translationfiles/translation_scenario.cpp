@@ -48,6 +48,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/windows_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -55,23 +56,6 @@ namespace fs = std::filesystem;
 
 namespace {
 using namespace zdgui;
-
-int SourceCommand(int blockFirst, const wchar_t* guid)
-{
-    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
-        if (g_pIORegistry->GetIOType((int)i) == zStringToGUID(guid))
-            return blockFirst + (int)i;
-    return -1;
-}
-
-bool SendMenuCommand(CFrameWindow* frame, int id)
-{
-    if (id < 0 || !frame->GetMenuBar() || !frame->GetMenuBar()->FindItem(id))
-        return false;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->ProcessWindowEvent(event);
-}
 
 long FindRow(wxListCtrl* list, const wxString& name)
 {
@@ -213,7 +197,7 @@ bool RunScenario(CFrameWindow* frame, Answers& answerer)
     // The termbase, with a language subset typed into its options.
     int boxes = answerer.nBoxes;
     answer(work / "terms.tbx");
-    ok &= Check(SendMenuCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, TBXIMPORTER_GUID)),
+    ok &= Check(MenuBarCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, zStringToGUID(TBXIMPORTER_GUID))),
                 "File > Open (TBX) is a command of the menu bar");
     ok &= Check(answerer.nOptionsShown == 1, "the TBX Import Options dialog was shown");
     std::fprintf(stderr, "INFO: LoadLanguageList='%s' LoadAllLanguages=%d\n",
@@ -236,7 +220,7 @@ bool RunScenario(CFrameWindow* frame, Answers& answerer)
     // The translation memory, listed by units.
     boxes = answerer.nBoxes;
     answer(work / "memory.tmx");
-    ok &= Check(SendMenuCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, TMXIMPORTER_GUID)),
+    ok &= Check(MenuBarCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, zStringToGUID(TMXIMPORTER_GUID))),
                 "File > Open (TMX) is a command of the menu bar");
     ok &= Check(g_pDoc && g_pDoc->DocumentTypeIs(L"TMX"), "File > Open (TMX) opens a translation memory");
     ok &= Check(answerer.nBoxes == boxes, "the memory opens without a warning");
@@ -264,7 +248,7 @@ bool RunScenario(CFrameWindow* frame, Answers& answerer)
             ok &= Check(!frame->GetMenuBar()->FindItem(ID_FILE_SAVE), "the reader's File menu has no Save");
             ok &= Check(!frame->Save(), "the reader's Save refuses the memory (its driver could write it)");
         } else {
-            ok &= Check(SendMenuCommand(frame, ID_FILE_SAVE), "File > Save is a command of the menu bar");
+            ok &= Check(MenuBarCommand(frame, ID_FILE_SAVE), "File > Save is a command of the menu bar");
         }
         std::ifstream again(work / "memory.tmx");
         const std::string textAfter((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
@@ -281,7 +265,7 @@ bool RunScenario(CFrameWindow* frame, Answers& answerer)
     if (!reader) {
         boxes = answerer.nBoxes;
         answer(work / "strings.xlf");
-        ok &= Check(SendMenuCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, XLIFFIMPORTER_GUID)),
+        ok &= Check(MenuBarCommand(frame, SourceCommand(ID_IO_OPEN_FIRST, zStringToGUID(XLIFFIMPORTER_GUID))),
                     "File > Open (XLIFF) is a command of the menu bar");
         ok &= Check(g_pDoc && g_pDoc->DocumentTypeIs(L"XLIFF"), "File > Open (XLIFF) opens a localisation file");
         ok &= Check(answerer.nBoxes == boxes, "the localisation file opens without a warning");
