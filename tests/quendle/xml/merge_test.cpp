@@ -35,6 +35,15 @@ std::unique_ptr<zcDocument> LoadSample() {
   return doc;
 }
 
+// Merges the native XML text into the document; the reader's result, its messages in `errors`.
+int MergeText(zcDocument* doc, std::string_view xml, std::vector<std::wstring>& errors) {
+  zsNativeXMLReadRequest r;
+  r.pDoc = doc;
+  r.eMode = zeNativeXMLMode::Merge;
+  r.pErrors = &errors;
+  return zReadNativeXMLText(r, xml);
+}
+
 // Every node below the dictionary, depth first.
 std::vector<zcNode*> AllNodes(zcDocument* doc) {
   std::vector<zcNode*> out;
@@ -114,11 +123,7 @@ TEST_P(SampleMerge, AddsEntriesAndKeepsEveryTypeTheDocumentUses) {
   for (unsigned i = 0; i < doc->GetDTD()->GetNumElements(); ++i) typesBefore.insert(doc->GetDTD()->GetElement(i));
 
   std::vector<std::wstring> errors;
-  zsNativeXMLReadRequest r;
-  r.pDoc = doc.get();
-  r.eMode = zeNativeXMLMode::Merge;
-  r.pErrors = &errors;
-  ASSERT_EQ(zReadNativeXMLText(r, c.xml), 0) << Join(errors);
+  ASSERT_EQ(MergeText(doc.get(), c.xml, errors), 0) << Join(errors);
   EXPECT_EQ(!errors.empty(), c.warned) << Join(errors);
 
   EXPECT_EQ(dict->GetNumLanguages(), 2);
@@ -159,15 +164,11 @@ TEST(SampleMerge, MergedReferencesUseTheDocumentsReferencesType) {
   auto doc = LoadSample();
   ASSERT_TRUE(doc);
   std::vector<std::wstring> errors;
-  zsNativeXMLReadRequest r;
-  r.pDoc = doc.get();
-  r.eMode = zeNativeXMLMode::Merge;
-  r.pErrors = &errors;
   const MergeCase* c = nullptr;
   for (const MergeCase& k : kCases)
     if (std::string(k.name) == "a declared references element of another name") c = &k;
   ASSERT_TRUE(c);
-  ASSERT_EQ(zReadNativeXMLText(r, c->xml), 0) << Join(errors);
+  ASSERT_EQ(MergeText(doc.get(), c->xml, errors), 0) << Join(errors);
   zcLanguage* en = doc->GetDictionary()->GetLanguage(0);
   std::vector<zcEntry*> linked = en->FindEntries(L"zzlinked");
   ASSERT_EQ(linked.size(), 1u);
@@ -195,11 +196,7 @@ TEST(SampleMerge, AnAutomaticNumberTheMergeDeclaresNumbersTheSensesAlreadyThere)
       "<zedralexicon><Database><Section Name=\"English\"><Lemma LemmaSign=\"zz-merged\"><Sense/><Sense/></Lemma>"
       "</Section></Database></zedralexicon>";
   std::vector<std::wstring> errors;
-  zsNativeXMLReadRequest r;
-  r.pDoc = doc.get();
-  r.pErrors = &errors;
-  r.eMode = zeNativeXMLMode::Merge;
-  ASSERT_EQ(zReadNativeXMLText(r, xml), 0) << Join(errors);
+  ASSERT_EQ(MergeText(doc.get(), xml, errors), 0) << Join(errors);
   zcAttribute* order = doc->GetDTD()->GetElementByID(ELEMID_SENSE)->FindAttributeByName(L"Order");
   ASSERT_TRUE(order);
   int senses = 0;
@@ -229,11 +226,7 @@ TEST(SampleMerge, ANumberWithADefaultTheMergeDeclaresHasItsDefaultOnTheEntriesAl
       "<zedralexicon><Database><Section Name=\"English\"><Lemma LemmaSign=\"zz-merged\" Rank=\"2\"/>"
       "</Section></Database></zedralexicon>";
   std::vector<std::wstring> errors;
-  zsNativeXMLReadRequest r;
-  r.pDoc = doc.get();
-  r.pErrors = &errors;
-  r.eMode = zeNativeXMLMode::Merge;
-  ASSERT_EQ(zReadNativeXMLText(r, xml), 0) << Join(errors);
+  ASSERT_EQ(MergeText(doc.get(), xml, errors), 0) << Join(errors);
   zcAttribute* rank = doc->GetDTD()->GetElementByID(ELEMID_ENTRY)->FindAttributeByName(L"Rank");
   ASSERT_TRUE(rank);
 
