@@ -51,6 +51,7 @@ void zcSortLua::SetDocument(zcDocument* doc)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_pDoc = doc;
     m_eState = eState::Unchecked;
+    ++m_nGeneration;
 }
 
 void zcSortLua::SetScript(const std::wstring& script)
@@ -58,6 +59,7 @@ void zcSortLua::SetScript(const std::wstring& script)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_sScript = script;
     m_eState = eState::Unchecked;
+    ++m_nGeneration;
     m_sError.clear();
 }
 
@@ -73,56 +75,77 @@ std::wstring zcSortLua::GetLastError() const
     return m_sError;
 }
 
-bool zcSortLua::Run(const wchar_t* a, const wchar_t* b, int& result, std::wstring& error) const
+void zcSortLua::PrepareComparisons()
 {
-    if (m_sScript.empty()) {
-        result = 0;  // an empty script: everything is equal
-        return true;
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    if (m_eState != eState::Unchecked)
+        return;
+    const std::wstring script = m_sScript;
+    zcDocument* const doc = m_pDoc;
+    const unsigned generation = m_nGeneration;
+    lock.unlock();
+
+    // The trust callback reads this sort's script (GetScript) and may ask the user: no lock here.
+    eState state = eState::Ready;
+    std::wstring error;
+    if (!script.empty()) {
+        if (!zIsDocumentTrusted(doc)) {
+            state = eState::Failed;
+            error = L"the document is not trusted; its sort script does not run";
+        } else {
+            // Check once that the script compiles and defines main.
+            std::wstring probe;
+            const int rc = zLuaRunTrustedDocumentScript(
+                script + L"\nif type(main) ~= 'function' then error('the script defines no function main') end",
+                probe, nullptr, {});
+            if (rc != zLUA_OK) {
+                state = eState::Failed;
+                error = probe.empty() ? L"the sort script failed" : probe;
+            }
+        }
     }
-    std::wstring text;
-    const int rc = zLuaRunDocumentScript(m_pDoc, m_sScript, text, "main",
-                                         {zsLuaArg::String(a ? a : L""), zsLuaArg::String(b ? b : L"")});
-    if (rc != zLUA_OK) {
-        error = text.empty() ? L"the sort script failed" : text;
-        return false;
-    }
-    result = zLeadingInt(text);
-    return true;
+    lock.lock();
+    if (generation != m_nGeneration)
+        return;  // the script or document changed meanwhile: the next comparison decides again
+    m_eState = state;
+    m_sError = error;
+    if (state == eState::Failed)
+        moLogError(L"Lua sort: %ls; using the default order", error.c_str());
 }
 
 int zcSortLua::Cmp(const wchar_t* a, const wchar_t* b)
 {
-    // The state lock of the core serialises the Lua runs; this mutex only guards our fields.
     std::unique_lock<std::mutex> lock(m_Mutex);
-    if (m_eState == eState::Failed) {
+    if (m_eState == eState::Unchecked) {
+        lock.unlock();
+        PrepareComparisons();
+        lock.lock();
+    }
+    if (m_eState != eState::Ready) {
         lock.unlock();
         return zcStrCmp::Cmp(a, b);
     }
-    if (m_eState == eState::Unchecked && !m_sScript.empty()) {
-        // Check once that the script compiles and defines main: a probe call on two empty texts.
-        std::wstring probe;
-        const int rc = zLuaRunDocumentScript(m_pDoc, m_sScript + L"\nif type(main) ~= 'function' then "
-                                                                 L"error('the script defines no function main') end",
-                                             probe, nullptr, {});
-        if (rc != zLUA_OK) {
-            m_eState = eState::Failed;
-            m_sError = probe.empty() ? L"the sort script failed" : probe;
-            moLogError(L"Lua sort: %ls; using the default order", m_sError.c_str());
-            lock.unlock();
-            return zcStrCmp::Cmp(a, b);
-        }
-    }
-    m_eState = eState::Ready;
-    int result = 0;
-    std::wstring error;
-    if (!Run(a, b, result, error)) {
+    const std::wstring script = m_sScript;
+    const unsigned generation = m_nGeneration;
+    lock.unlock();
+    if (script.empty())
+        return 0;  // an empty script: everything is equal
+
+    // The script runs with no lock of ours held (the core's Lua lock serialises the runs).
+    std::wstring text;
+    const int rc = zLuaRunTrustedDocumentScript(script, text, "main",
+                                                {zsLuaArg::String(a ? a : L""), zsLuaArg::String(b ? b : L"")});
+    if (rc == zLUA_OK)
+        return zLeadingInt(text);
+    const std::wstring error = text.empty() ? L"the sort script failed" : text;
+    lock.lock();
+    if (generation == m_nGeneration) {
         m_eState = eState::Failed;
         m_sError = error;
-        moLogError(L"Lua sort: %ls; using the default order", error.c_str());
-        lock.unlock();
-        return zcStrCmp::Cmp(a, b);
     }
-    return result;
+    lock.unlock();
+    moLogError(L"Lua sort: %ls; using the default order", error.c_str());
+    return zcStrCmp::Cmp(a, b);
 }
 
 int zcSortLua::InitializeSort(const void* block, unsigned size)

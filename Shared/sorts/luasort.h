@@ -11,9 +11,11 @@ class zcDocument;
 /// Orders strings by the integer a Lua script's global `main(a, b)` returns (its leading integer
 /// part: "2.5" counts as 2). The script travels in the configuration block (Int32 version 1, then
 /// the script text), so it is a document script: it runs only when the document is trusted, in
-/// the core's sandbox, serialised on the core's Lua state. The script is checked once, at the first
-/// comparison after it was set; when it does not compile, has no `main`, fails, or its document
-/// is not trusted, every comparison falls back to code-point order and GetLastError says why.
+/// the core's sandbox, serialised on the core's Lua state. Trust is decided and the script checked
+/// once, before the first sort after the script or document was set (PrepareComparisons), never
+/// inside a comparison and never under this object's lock; when the script does not compile, has
+/// no `main`, fails, or its document is not trusted, every comparison falls back to code-point
+/// order and GetLastError says why.
 class zcSortLua : public zcSort
 {
 public:
@@ -21,6 +23,9 @@ public:
     ~zcSortLua() override;
 
     int Cmp(const wchar_t* a, const wchar_t* b) override;
+    /// Takes the trust decision and checks the script when that is still to do (Cmp does it
+    /// itself when nobody called this first).
+    void PrepareComparisons() override;
     /// A block of more than 3 bytes is read (0); a shorter one means "old instance, will resort" (1).
     int InitializeSort(const void* block, unsigned size) override;
     bool CanConfigure() override { return true; }
@@ -41,13 +46,13 @@ public:
 
 private:
     enum class eState { Unchecked, Ready, Failed };
-    bool Run(const wchar_t* a, const wchar_t* b, int& result, std::wstring& error) const;
 
     mutable std::mutex m_Mutex;
     std::wstring m_sScript;
     zcDocument* m_pDoc = nullptr;
     eState m_eState = eState::Unchecked;
     std::wstring m_sError;
+    unsigned m_nGeneration = 0;  // counts SetScript and SetDocument calls
 };
 
 /// The program's text-input dialog for the script ("Edit script", field "Script"): returns true

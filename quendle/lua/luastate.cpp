@@ -582,6 +582,12 @@ int zLuaRunDocumentScript(zcDocument* doc, const std::wstring& script, std::wstr
         moLog("zLuaRunDocumentScript: the document is not trusted; script not run");
         return zLUA_ERROR_NOTTRUSTED;
     }
+    return zLuaRunTrustedDocumentScript(script, result, fn, args);
+}
+
+int zLuaRunTrustedDocumentScript(const std::wstring& script, std::wstring& result, const char* fn,
+                                 const std::vector<zsLuaArg>& args)
+{
     std::lock_guard<std::recursive_mutex> lock(g_mutexLua);
     lua_State* L = g_pLua;
     if (!L) {

@@ -96,6 +96,12 @@ int zLuaRunDocumentScript(zcDocument* doc, const std::wstring& script, std::wstr
 int zLuaRunDocumentScriptFromString(zcDocument* doc, const std::wstring& script,
                                     std::wstring& result, const char* fn = "main",
                                     int nArgs = 0, ...);
+/// Runs a document script as zLuaRunDocumentScript does, without asking the trust callback: for
+/// a caller that took the decision itself (zIsDocumentTrusted true) once before a series of runs,
+/// such as the comparisons of one sort, since the callback may ask the user or read the
+/// document's scripts and must not run inside each of them.
+int zLuaRunTrustedDocumentScript(const std::wstring& script, std::wstring& result, const char* fn,
+                                 const std::vector<zsLuaArg>& args);
 
 // ---- hooks for the program's binding run time ---------------------------------------------
 /// Pushes one typed object onto the stack (exactly one value); false when the type is unknown.

@@ -147,6 +147,8 @@ void SortByCodePoints(std::vector<zsSortItem>& items)
 bool zSortItems(zcStrCmp* cmp, std::vector<zsSortItem>& items)
 {
     try {
+        if (cmp)
+            cmp->PrepareComparisons();
         const auto* keyMaker = dynamic_cast<const zcSortKeyMaker*>(cmp);
         if (InOrder(cmp, keyMaker != nullptr, items))
             return true;

@@ -33,6 +33,7 @@ int zCodePointCmp(const wchar_t* a, const wchar_t* b);
 int zCmpLemma(zcStrCmp* cmp, const wchar_t* a, int homA, const wchar_t* b, int homB);
 
 // Sorts `items` in place by text, homonym number and original index. When `cmp` is also a
-// zcSortKeyMaker, keys are built once per item. `cmp` may be null (code-point order).
+// zcSortKeyMaker, keys are built once per item; its PrepareComparisons runs first. `cmp` may be
+// null (code-point order).
 // Exceptions from allocation are caught; returns false and leaves `items` unchanged then.
 bool zSortItems(zcStrCmp* cmp, std::vector<zsSortItem>& items);

@@ -10,6 +10,10 @@ public:
     virtual ~zcStrCmp();
     /// > 0 when a sorts after b, < 0 before, 0 equal. Default: code-point order; null counts as "".
     virtual int Cmp(const wchar_t* a, const wchar_t* b);
+    /// Called before a run of comparisons (a sort of many items), on the sorting thread, with no
+    /// lock of the caller held: a comparison that has something to decide first (and may ask the
+    /// user) decides it here rather than inside Cmp. Default: nothing.
+    virtual void PrepareComparisons();
 };
 
 /// A sort plug-in object: a comparison with an optional configuration block. The defaults mean

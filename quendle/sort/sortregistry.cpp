@@ -16,6 +16,8 @@ int zcStrCmp::Cmp(const wchar_t* a, const wchar_t* b)
     return std::wcscmp(a ? a : L"", b ? b : L"");
 }
 
+void zcStrCmp::PrepareComparisons() {}
+
 zcSort::~zcSort() = default;
 int zcSort::InitializeSort(const void*, unsigned) { return 0; }
 bool zcSort::CanConfigure() { return false; }

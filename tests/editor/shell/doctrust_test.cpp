@@ -11,6 +11,13 @@
 #include "quendle/model/styles.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/sort/sortmethod.h"
+#include "quendle/sort/sortregistry.h"
+#include "quendle/lua/luastate.h"
+#include "quendle/runtime/appcontext.h"
+#include "quendle/storage/zedrafile.h"
+#include "quendle/text/serialise.h"
+#include "quendle/text/stream.h"
+#include "Shared/options/options.h"
 #include "quendle/text/utf.h"
 #include "sampledoc_fixture.h"
 
@@ -237,7 +244,7 @@ TEST(DocumentTrust, EveryDocumentScriptTheProgramRunsIsGated)
     for (const ScriptPlace& place : ScriptPlaces())
         kinds.insert(place.name);
     const std::filesystem::path root = ZD_SOURCE_DIR;
-    const std::regex call(R"(\bzLuaRunDocumentScript(FromString)?\s*\()");
+    const std::regex call(R"(\bzLuaRun(Trusted)?DocumentScript(FromString)?\s*\()");
     std::set<std::string> found;
     for (const char* dir : {"editor", "Shared", "quendle", "reader", "corpus", "scripting", "platform"}) {
         for (const auto& file : std::filesystem::recursive_directory_iterator(root / dir)) {
@@ -262,6 +269,103 @@ TEST(DocumentTrust, EveryDocumentScriptTheProgramRunsIsGated)
     }
     for (const auto& [rel, kind] : runners)
         EXPECT_TRUE(found.count(rel)) << rel << " is listed but runs no document script";
+}
+
+
+// The editor's own trust callback reads the document's scripts, the Lua sort's among them: a
+// section sorted by a Lua method must sort (not freeze) with it installed, in a new document and
+// in one opened from a file, and an untrusted document keeps code-point order.
+class LuaSortUnderTheEditorsTrust : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pSaved = g_pSortRegistry;
+        g_pSortRegistry = &m_Registry;
+        ASSERT_TRUE(zRegisterLuaSort());
+        zLuaInit();
+        zInstallDocumentTrust();
+        zApp()->SetNoUserInteraction(true);
+    }
+    void TearDown() override
+    {
+        zApp()->SetNoUserInteraction(false);
+        zGetOptions()->SetBool(L"/Lua", L"TrustDocumentScriptsUnattended", false);
+        zSetDocumentTrustCallback(nullptr);
+        zLuaDone();
+        zUnregisterLuaSort();
+        g_pSortRegistry = m_pSaved;
+    }
+    static void Trust(bool trusted) { zGetOptions()->SetBool(L"/Lua", L"TrustDocumentScriptsUnattended", trusted); }
+
+    // A document whose first section sorts by a Lua method that reverses code-point order.
+    static std::unique_ptr<zcDocument> Reversed()
+    {
+        zsSampleDoc sample(0);
+        zcMemoryOutStream block;
+        Str_WriteInt32(block, 1);
+        Str_WriteString(block, std::wstring(L"function main(a, b)\n"
+                                            L"  if a > b then return -1 elseif a < b then return 1 else return 0 end\n"
+                                            L"end\n"));
+        auto* method = new zcSortMethod;
+        method->Init(zLUA_SORT_GUID);
+        method->SetName(L"Reversed");
+        method->InitUsingCfgData(block.GetData(), unsigned(block.GetSize()));
+        sample.doc->AddSortMethod(method);
+        sample.dict->GetLanguage(0)->SetSortMethod(method);
+        for (const wchar_t* lemma : {L"beta", L"alpha", L"gamma"})
+            sample.AddEntry(0, lemma);
+        return std::move(sample.doc);
+    }
+    static std::vector<std::wstring> Lemmas(zcDocument* doc)
+    {
+        zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
+        section->ResortEntries(false, false, false);
+        std::vector<std::wstring> v;
+        for (int i = 0; i < section->GetNumEntries(); ++i)
+            v.push_back(section->GetEntry(i)->GetLemmaSign());
+        return v;
+    }
+
+    zcSortRegistry m_Registry;
+    zcSortRegistry* m_pSaved = nullptr;
+};
+
+const std::vector<std::wstring> kByScript = {L"gamma", L"beta", L"alpha"};
+const std::vector<std::wstring> kByCodePoint = {L"alpha", L"beta", L"gamma"};
+
+TEST_F(LuaSortUnderTheEditorsTrust, ANewDocumentSortsByTheScriptOnlyWhenTrusted)
+{
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        Trust(trusted);
+        std::unique_ptr<zcDocument> doc = Reversed();
+        EXPECT_EQ(Lemmas(doc.get()), trusted ? kByScript : kByCodePoint);
+        const auto* lua = dynamic_cast<const zcSortLua*>(doc->GetSortMethod(doc->GetNumSortMethods() - 1)->GetSort());
+        ASSERT_TRUE(lua);
+        EXPECT_EQ(lua->GetLastError().empty(), trusted);
+    }
+}
+
+TEST_F(LuaSortUnderTheEditorsTrust, ADocumentOpenedFromAFileSortsByTheScriptOnlyWhenTrusted)
+{
+    zsTempFolder tmp("luasort-open");
+    const std::wstring path = tmp / L"reversed.zddict";
+    {
+        Trust(true);
+        std::unique_ptr<zcDocument> doc = Reversed();
+        zcZedraFile out;
+        out.SetDoc(doc.get());
+        ASSERT_GE(out.SaveAs(path), 0);
+        out.SetDoc(nullptr);
+    }
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        Trust(trusted);
+        std::unique_ptr<zcDocument> doc = zLoadNativeFile(path);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(Lemmas(doc.get()), trusted ? kByScript : kByCodePoint);
+    }
 }
 
 }  // namespace
