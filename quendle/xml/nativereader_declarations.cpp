@@ -6,6 +6,7 @@
 #include "quendle/text/hex.h"
 #include "quendle/text/strings.h"
 #include "quendle/text/utf.h"
+#include "quendle/text/escape.h"
 #include "quendle/xml/nativereader_internal.h"
 #include "quendle/xml/xmlshared.h"
 
@@ -399,7 +400,9 @@ void zcNativeXMLReader::ReportHeadwordNameClash(const std::wstring& name) {
 }
 
 void zcNativeXMLReader::internalEntityDecl(const XMLCh* const nameX, const XMLCh* const valueX) {
-  std::wstring name = Wide(nameX), value = Wide(valueX);
+  // The replacement text holds "&lt;" where the value holds "<" (files of older versions hold the
+  // character itself, which reads back the same).
+  std::wstring name = Wide(nameX), value = zUnescapeXMLCharacters(Wide(valueX));
   if (name == L"zedralex__list__seperator") return;
   DeclareEntity(name, value);
 }

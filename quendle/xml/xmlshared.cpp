@@ -23,10 +23,13 @@ std::wstring EscEntityValue(const std::wstring& s) {
   for (wchar_t c : s) {
     if (!zIsXMLChar(static_cast<uint32_t>(c))) continue;
     switch (c) {
-      case L'&': out += L"&#38;"; break;
+      // Character references are expanded inside the declaration, so "<" and "&" take the
+      // predefined entities, which stay in the replacement text and expand where it is used.
+      case L'&': out += L"&amp;"; break;
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
       case L'"': out += L"&#34;"; break;
       case L'%': out += L"&#37;"; break;
-      case L'<': out += L"&#60;"; break;
       default: out += c;
     }
   }

@@ -25,7 +25,9 @@ bool IsPredefinedEntityName(const std::wstring& name);
 // Escapes text for element content (& < >) or an attribute value (also " and line breaks and
 // tabs as character references). Characters XML 1.0 cannot carry are dropped.
 std::wstring Esc(const std::wstring& text, bool attribute);
-// An entity value: & " % < as character references.
+// An entity value whose replacement text expands to `text` itself wherever the entity is used:
+// & < > as predefined entities, " % as character references (the reader unescapes the
+// replacement text once).
 std::wstring EscEntityValue(const std::wstring& text);
 // Makes text safe inside a comment ("--" broken up).
 void MakeCommentSafe(std::wstring& text);

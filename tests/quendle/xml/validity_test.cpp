@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
@@ -123,5 +125,66 @@ const SValidityCase kValidityCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, NativeXMLValidity, ::testing::ValuesIn(kValidityCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// The output of a shell command (stderr included) and whether it succeeded.
+bool RunShell(const std::string& cmd, std::string& out) {
+  FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
+  char buf[512];
+  while (pipe && fgets(buf, sizeof buf, pipe)) out += buf;
+  return pipe && pclose(pipe) == 0;
+}
+
+// The entities a user typed expand, wherever a parser meets them, to the very text typed: markup
+// characters included. The declarations are the export's own, used by a document that refers to
+// each entity once; the export itself parses with its entities expanded and reads back the same.
+TEST(NativeXMLEntities, EveryEntityExpandsToTheTypedValue) {
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  zsXMLDoc d;
+  d.Entry(d.en, L"salt", L"sel");
+  const std::vector<std::pair<std::wstring, std::wstring>> typed = {
+      {L"cmp", L"a < b"}, {L"both", L"salt & pepper"}, {L"tag", L"<b>bold</b>"}, {L"ref", L"&amp; stays"},
+      {L"mixed", L"\"50%\" ]]> 'q'"}, {L"intl", L"ñandú 日本"},
+  };
+  for (const auto& [name, value] : typed) ASSERT_TRUE(d.doc->GetDTD()->AddEntity(name.c_str(), value.c_str()));
+  std::string xml;
+  ASSERT_TRUE(zWriteNativeXML(d.doc.get(), xml, zsNativeXMLWriteOptions()));
+
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("zdent-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "export.xml", std::ios::binary) << xml;
+  std::string out;
+  EXPECT_TRUE(RunShell("xmllint --noent --noout '" + (dir / "export.xml").string() + "'", out)) << out;
+
+  const size_t subsetEnd = xml.find("]>\n");
+  ASSERT_NE(subsetEnd, std::string::npos);
+  std::string user = xml.substr(0, subsetEnd + 3) + "<zedralexicon>";
+  for (const auto& entity : typed) user += "<v>&" + zToUTF8(entity.first) + ";</v>";
+  user += "</zedralexicon>\n";
+  std::ofstream(dir / "uses.xml", std::ios::binary) << user;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    std::string text;
+    const bool ok = RunShell("xmllint --noent --xpath 'string(//v[" + std::to_string(i + 1) + "])' '" +
+                            (dir / "uses.xml").string() + "'",
+                        text);
+    if (!text.empty() && text.back() == '\n') text.pop_back();  // xmllint ends its output with a line break
+    EXPECT_TRUE(ok && text == zToUTF8(typed[i].second)) << zToUTF8(typed[i].first) << ": " << text;
+  }
+  std::filesystem::remove_all(dir);
+
+  zcDocument back;
+  back.CreateDoc(L"Zedra");
+  std::vector<std::wstring> errors;
+  zsNativeXMLReadRequest r;
+  r.pDoc = &back;
+  r.pErrors = &errors;
+  ASSERT_EQ(zReadNativeXMLText(r, xml), 0);
+  EXPECT_TRUE(errors.empty());
+  for (const auto& [name, value] : typed) {
+    const zcEntity* entity = back.GetDTD()->GetEntityByName(name.c_str());
+    ASSERT_TRUE(entity) << zToUTF8(name);
+    EXPECT_EQ(std::wstring(entity->GetValue()), value) << zToUTF8(name);
+  }
+}
 
 }  // namespace
