@@ -31,6 +31,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/mask.h"
 #include "quendle/model/numbering.h"
+#include "quendle/model/oldtextmodel.h"
 #include "quendle/model/outputorder.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
@@ -484,13 +485,27 @@ int zcODBC::LoadDictionaryPartial(int& progress, std::wstring& status)
         }
         bool flag = false;
         if (!LoadAll(nullptr, false, nullptr, flag, flag)) {
+            RequestDocUnlock();
             AddLoadError("Loading of entire database failed during PCDATA schema upgrade");
             return -1;
         }
-        // The conversion of the old text model itself is not in this version: the entries stay as
-        // they were read, and nothing has been written, so the lock is given back.
-        moLog("zcODBC: the PCDATA conversion is not available yet; the entries are kept as read");
+        // The lock kept the read whole; the conversion changes only the document in memory (this
+        // database refuses saves during the upgrade), so the lock is given back before it.
         RequestDocUnlock();
+        std::wstring why;
+        int converted = 0;
+        bool upgraded = false;
+        {
+            zcDocumentWriteLock lock(m_pDoc);
+            upgraded = zConvertDocumentFromOldAttrPCDATAModel(m_pDoc, &why, &converted);
+        }
+        if (!upgraded) {
+            moLog(L"PCDATA schema upgrade failed: %ls", why.c_str());
+            AddLoadError("PCDATA schema upgrade failed");
+            AddLoadErrorW(why.c_str());
+            return -1;
+        }
+        moLog("PCDATA schema upgrade: %d texts converted", converted);
         m_nLoadStep = 11;
         return 2;
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -773,6 +774,136 @@ TEST(SchemaVersions, DatabasesOfEachVersionWrittenWithPsqlOpenOrAreRefusedAsThei
             }
         }
     }
+}
+
+/// Hexadecimal text (either case) as the UTF-8 bytes it stands for, decoded.
+std::wstring FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return zFromUTF8(bytes);
+}
+
+/// Each element node's text by entry and node ID: the joined text nodes among its children.
+std::map<std::pair<uint32_t, uint32_t>, std::wstring> TextsInMemory(zcDocument* doc)
+{
+    std::map<std::pair<uint32_t, uint32_t>, std::wstring> texts;
+    for (const Shell& shell : EntryList(doc)) {
+        zcEntry* entry = doc->GetDictionary()->GetLanguage(shell.section)->FindEntryByID(shell.id);
+        std::vector<zcNode*> todo{entry};
+        while (!todo.empty()) {
+            zcNode* node = todo.back();
+            todo.pop_back();
+            for (zcNode* child : node->GetChildren())
+                if (child->IsClass(NODE_TEXTNODE))
+                    texts[{shell.id, node->GetID()}] += static_cast<zcText*>(child)->GetText();
+                else
+                    todo.push_back(child);
+        }
+    }
+    return texts;
+}
+
+TEST_P(OpenTest, ADatabaseInTheOldTextModelIsUpgradedWithEveryEntrysTextKept)
+{
+    SaveOriginal();
+    // The old layout, written with the database's own client: schema 2.0, the base layouts of the
+    // styles, users and labels tables, and each element's text as the value of its attribute of
+    // ID 0 (one row per node) instead of text children; the output orders show that attribute.
+    const bool pg = GetParam() == Backend::PostgreSQL;
+    const std::string p = P();
+    const std::string joined =
+        pg ? "SELECT node_id, entry_id, 0, string_agg(data, '' ORDER BY sortorder), 0 FROM " + p +
+                 "tree WHERE type_id = 13 AND sortorder < 0 GROUP BY node_id, entry_id"
+           : "SELECT node_id, entry_id, 0, group_concat(data, ''), 0 FROM (SELECT * FROM " + p +
+                 "tree WHERE type_id = 13 AND sortorder < 0 ORDER BY entry_id, node_id, sortorder) GROUP BY node_id, "
+                 "entry_id";
+    const std::string old =
+        "UPDATE " + p + "document SET schema_version = 2.0; INSERT INTO " + p +
+        "attributes (id, element_id, name, datatype, attrtype, defvalue, list, flags, sortorder) SELECT 0, e.id, "
+        "'Text', 0, 2, '', 0, 0, (SELECT COALESCE(MAX(a.sortorder), -1) + 1 FROM " + p +
+        "attributes a WHERE a.element_id = e.id) FROM " + p + "elements e WHERE (e.flags & 16) <> 0; UPDATE " + p +
+        "elements SET flags = flags - 16 WHERE (flags & 16) <> 0; UPDATE " + p +
+        "styles_order SET type_id = 1, item_id = 0 WHERE type_id = 2; INSERT INTO " + p +
+        "tree (node_id, entry_id, type_id, data, sortorder) " + joined + "; DELETE FROM " + p +
+        "tree WHERE type_id = 13 AND sortorder < 0; ALTER TABLE " + p + "users DROP COLUMN fieldpermissions; ALTER TABLE " +
+        p + "labels DROP COLUMN sortorder; ALTER TABLE " + p + "styles DROP COLUMN style; " + BaseLayoutStyles(p);
+    const std::string written = Sql(old);
+    ASSERT_EQ(written.find("ERROR"), std::string::npos) << written;
+    ASSERT_EQ(written.find("Error"), std::string::npos) << written;
+
+    // The texts as the old layout holds them, by entry and node.
+    std::map<std::pair<uint32_t, uint32_t>, std::wstring> before;
+    {
+        std::istringstream rows(Sql("SELECT entry_id || '|' || node_id || '|' || " +
+                                    std::string(pg ? "encode(convert_to(data, 'UTF8'), 'hex')" : "hex(data)") + " FROM " +
+                                    p + "tree WHERE type_id = 0 AND sortorder = 0"));
+        std::string line;
+        while (std::getline(rows, line)) {
+            const size_t a = line.find('|'), b = line.find('|', a + 1);
+            ASSERT_NE(b, std::string::npos) << line;
+            before[{static_cast<uint32_t>(std::stoul(line.substr(0, a))),
+                    static_cast<uint32_t>(std::stoul(line.substr(a + 1, b - a - 1)))}] = FromHex(line.substr(b + 1));
+        }
+    }
+    ASSERT_GT(before.size(), 50u) << "the sample's texts are in the old layout";
+
+    RecordedBoxes boxes;
+    zcDocument opened;
+    zcODBC odbc;
+    odbc.AttachDoc(&opened);
+    odbc.SetAuthCredentials(L"Admin", L"Vortu");
+    ASSERT_EQ(OpenAndLoad(odbc, Datasource()), 1) << Errors(odbc);
+    EXPECT_NE(boxes.text.find("old method of handling PCDATA"), std::string::npos) << boxes.text;
+    EXPECT_FALSE(odbc.CheckDocLock());
+    EXPECT_EQ(EntryList(&opened), EntryList(m_pOriginal.get()));
+    for (unsigned i = 0; i < opened.GetDTD()->GetNumElements(); ++i) {
+        zcElement* e = opened.GetDTD()->GetElement(i);
+        EXPECT_EQ(e->FindAttributePCData(), nullptr) << zToUTF8(e->GetName());
+        EXPECT_EQ(e->AllowsPCDATA(), m_pOriginal->GetDTD()->GetElementByID(e->GetID())->AllowsPCDATA())
+            << zToUTF8(e->GetName());
+    }
+    EXPECT_EQ(TextsInMemory(&opened), before);
+    EXPECT_EQ(TextsInMemory(&opened), TextsInMemory(m_pOriginal.get()));
+    odbc.DetachDoc();
+
+    // Saved under a new prefix (the old one refuses saves during the upgrade), both compared by
+    // their dumps.
+    const std::string q = "nu" + p;
+    ASSERT_NO_FATAL_FAILURE(WriteInto(&opened, m_sDsn + L"|" + zFromUTF8(q)));
+    const auto dump = [&](const std::string& prefix, const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        const std::string entries = "SELECT node_id, section_id, name, number, deleted FROM " + prefix + "entries";
+        const std::string tree = "SELECT node_id, entry_id, type_id, data, sortorder FROM " + prefix + "tree";
+        if (pg) {
+            zdtest::Psql("postgres", "\\copy (" + entries + ") TO '" + (folder / "entries.csv").string() +
+                                         "' WITH (FORMAT csv, HEADER)\n\\copy (" + tree + ") TO '" +
+                                         (folder / "tree.csv").string() + "' WITH (FORMAT csv, HEADER)\n");
+        } else {
+            Sql(".headers on\n.mode csv\n.output " + (folder / "entries.csv").string() + "\n" + entries + ";\n.output " +
+                (folder / "tree.csv").string() + "\n" + tree);
+        }
+    };
+    dump(p, m_Dir.path / "before");
+    dump(q, m_Dir.path / "after");
+    const std::string command = "python3 " + std::string(ZD_SOURCE_DIR) + "/tests/editor/database/oldtextdumps.py " +
+                                (m_Dir.path / "before").string() + " " + (m_Dir.path / "after").string() + " 2>&1";
+    std::string report;
+    int rc = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            report.append(buffer, n);
+        rc = pclose(pipe);
+    }
+    std::cout << report;
+    EXPECT_EQ(rc, 0) << report;
+    EXPECT_NE(report.find("texts compared: " + std::to_string(before.size()) + ", equal: " +
+                          std::to_string(before.size()) + ", different: 0"),
+              std::string::npos)
+        << report;
 }
 
 TEST(IntLists, ParsedAndFormattedAsTheColumnsHoldThem)
