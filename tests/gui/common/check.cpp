@@ -8,10 +8,25 @@ namespace zdgui
 namespace
 {
 int g_nFailures = 0;
+CCatchFailures* g_pCatch = nullptr;
+}
+
+CCatchFailures::CCatchFailures() : m_pOuter(g_pCatch)
+{
+    g_pCatch = this;
+}
+
+CCatchFailures::~CCatchFailures()
+{
+    g_pCatch = m_pOuter;
 }
 
 bool Check(bool ok, const std::string& step)
 {
+    if (!ok && g_pCatch) {
+        g_pCatch->m_aFailed.push_back(step);
+        return false;
+    }
     std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", step.c_str());
     if (!ok)
         ++g_nFailures;

@@ -35,12 +35,15 @@ bool ShotOfDisplay(wxWindow* window, const wxString& folder, const wxString& nam
 {
     if (folder.empty())
         return true;
-    window->Raise();
-    window->Refresh();
-    Settle(100);
-    const wxRect r = window->GetScreenRect();
+    wxString crop = "100%";
+    if (window) {
+        window->Raise();
+        window->Refresh();
+        Settle(100);
+        const wxRect r = window->GetScreenRect();
+        crop = wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y);
+    }
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString crop = wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y);
     const wxString file = folder + "/" + name;
     const wxScopedCharBuffer cropArg = crop.utf8_str();
     const wxScopedCharBuffer fileArg = file.utf8_str();

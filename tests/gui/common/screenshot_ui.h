@@ -13,6 +13,6 @@ void ShotOfWindow(wxWindow* window, const wxString& folder, const wxString& name
 
 /// The same taken by the X server's root window (ImageMagick's import), so a web view's pixels
 /// are what the display shows; the window is raised first. True when the shot was written or
-/// none was asked (`folder` empty).
+/// none was asked (`folder` empty). A null window takes the whole display as it is.
 bool ShotOfDisplay(wxWindow* window, const wxString& folder, const wxString& name);
 } // namespace zdgui

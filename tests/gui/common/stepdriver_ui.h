@@ -14,6 +14,7 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
+#include "tests/gui/common/waits_ui.h"
 
 namespace zdgui
 {
@@ -37,7 +38,7 @@ public:
             ++m_nNext;
             m_nWaits = 0;
         } else if (++m_nWaits > 400) {
-            Check(false, "step " + std::to_string(m_nNext + 1) + " of a dialog did not finish");
+            FailWaiting("step " + std::to_string(m_nNext + 1) + " of a dialog to finish");
             Stop();
             // Close whatever is modal so that the scenario goes on.
             for (wxWindow* w : wxTopLevelWindows)
@@ -77,14 +78,11 @@ inline bool TypeOver(wxWindow* field, const std::string& text)
     return XdoType(text, 20, 10);
 }
 
-/// The modal dialog shown last (the one a user sees on top); null when none is.
+/// The modal dialog shown last (the one a user sees on top, a desktop's chooser included); null
+/// when none is open.
 inline wxDialog* TopModal()
 {
-    wxDialog* top = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->IsShown())
-            top = d;
-    return top;
+    return TopModalDialog();
 }
 
 /// A step that waits until the dialog on top is of type T and runs `act` on it once.
