@@ -65,6 +65,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/stepdriver_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace fs = std::filesystem;
@@ -104,15 +105,6 @@ CStepDriver::Step Answer(int id)
         }
         return false;
     };
-}
-
-/// Clicks row `row` of the list and waits until the list has it selected (its handlers have run).
-void ClickRow(wxListCtrl* list, long row)
-{
-    wxRect r;
-    list->GetItemRect(row, r);
-    ClickAt(list->ClientToScreen(wxPoint(r.x + 10, r.y + r.height / 2)));
-    SettleUntil([&] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == row; });
 }
 
 void Write(const fs::path& path, const std::string& text)
