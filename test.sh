@@ -55,14 +55,22 @@ cmake --build build -j "$jobs"
 t1=$SECONDS
 cd build
 # The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
-# of its own, two at a time unless ZD_GUI_JOBS says otherwise: a check leaves a core idle for much
-# of its time, so two at once take about half the serial time even on two cores; eight at once on
-# eight cores failed checks that time their steps (docs/architecture.md, "CI time"). Both groups
-# run even when the first fails.
-gui_jobs=${ZD_GUI_JOBS:-2}
+# of its own, as many at a time as there are cores (at least two: a check leaves a core idle for
+# much of its time) unless ZD_GUI_JOBS says otherwise. They wait for conditions, never for a time,
+# so a loaded machine makes them slower, not red; checks that share something that cannot be
+# shared hold a CTest resource lock (tests/gui/CMakeLists.txt). Both groups run even when the
+# first fails.
+gui_jobs=${ZD_GUI_JOBS:-$(( jobs > 2 ? jobs : 2 ))}
 rc=0
 run_ctest --output-on-failure -LE gui -j "$jobs" || rc=1
 t2=$SECONDS
 run_ctest --output-on-failure -L gui -j "$gui_jobs" || rc=1
-echo "test.sh: build $((t1 - t0)) s, window-free tests $((t2 - t1)) s, window checks $((SECONDS - t2)) s (-j $gui_jobs)"
+t3=$SECONDS
+# The time per window check shows how the step grows with the number of checks.
+checks=$(ctest -N -L gui | sed -n 's/^Total Tests: //p')
+per_check=$(awk -v t=$((t3 - t2)) -v n="${checks:-0}" 'BEGIN { printf n > 0 ? "%.1f" : "-", t / (n > 0 ? n : 1) }')
+summary="build $((t1 - t0)) s, window-free tests $((t2 - t1)) s, window checks $((t3 - t2)) s (-j $gui_jobs, $checks checks, $per_check s each)"
+echo "test.sh: $summary"
+# The CI run prints the figures again at its end.
+if [ -n "${ZD_STEP_FIGURES:-}" ]; then echo "test.sh: $summary" >>"$ZD_STEP_FIGURES"; fi
 exit $rc
