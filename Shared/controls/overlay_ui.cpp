@@ -100,6 +100,7 @@ void CDlgOverlay::SetF1(COverlayableControl* control, wxWindow* window)
     }
     m_pAttached = control;
     m_pAttachedWindow = control ? window : nullptr;
+    m_sShown.clear();
     if (control) {
         m_pText->SetRequestModifyCallback(control->m_pfnRequestModify, control->m_pRequestModifyData);
         m_pText->m_pCallbackWindow = window;
@@ -109,9 +110,13 @@ void CDlgOverlay::SetF1(COverlayableControl* control, wxWindow* window)
 void CDlgOverlay::SetTextValue(const wxString& text, bool caretToEnd)
 {
     if (!m_bUpdating) {
-        m_bUpdating = true;
-        m_pText->SetValue(zOverlayTextFromField(text.ToStdWstring()));
-        m_bUpdating = false;
+        m_sShown = text.ToStdWstring();
+        const wxString shown = zOverlayTextFromField(m_sShown);
+        if (m_pText->GetValue() != shown) {
+            m_bUpdating = true;
+            m_pText->SetValue(shown);
+            m_bUpdating = false;
+        }
     }
     if (caretToEnd)
         m_pText->SetInsertionPointEnd();
@@ -121,11 +126,22 @@ void CDlgOverlay::OnTextText(wxCommandEvent&)
 {
     if (m_bUpdating)
         return;
+    if (!m_pAttached)
+        return;
+    const std::wstring current = m_pAttached->GetTextForOverlay();
+    if (current != m_sShown) {
+        // The field changed beneath the overlay: what was typed here went over text the field no
+        // longer holds, so the field's text comes back instead of being overwritten.
+        moLog("F12 overlay: the field's text changed unseen; reloaded instead of writing");
+        SetTextValue(current, true);
+        return;
+    }
     const std::wstring text = zFieldTextFromOverlay(m_pText->GetValue().ToStdWstring());
     m_bUpdating = true;
-    if (m_pAttached)
-        m_pAttached->SetTextFromOverlay(text);
+    m_pAttached->SetTextFromOverlay(text);
     m_bUpdating = false;
+    if (m_pAttached)
+        m_sShown = m_pAttached->GetTextForOverlay();
 }
 
 void CDlgOverlay::SavePlacement(const wxSize& size)
@@ -192,6 +208,8 @@ void zOverlayFieldChanged(wxWindow* window, const wxString& value)
 
 void zOverlayFieldDestroyed(wxWindow* window)
 {
-    if (g_pOverlay && g_pOverlay->GetAttachedWindow() == window)
+    if (g_pOverlay && g_pOverlay->GetAttachedWindow() == window) {
+        g_pOverlay->SetF1(nullptr, nullptr);
         zDestroyOverlay();
+    }
 }

@@ -18,6 +18,8 @@ public:
 
     /// Replaces the whole text, as typing would (owners see the usual change events).
     virtual void SetTextFromOverlay(const std::wstring& text) = 0;
+    /// The whole text as the control holds it now (what the overlay compares with what it shows).
+    virtual std::wstring GetTextForOverlay() const = 0;
 
     /// Stores the callback and its data (not owned); a null callback allows every edit.
     void SetRequestModifyCallback(zfnRequestModify callback, void* data)

@@ -207,6 +207,13 @@ bool CTextCtrl::TryBefore(wxEvent& event)
     return wxTextCtrl::TryBefore(event);
 }
 
+void CTextCtrl::DoSetValue(const wxString& value, int flags)
+{
+    wxTextCtrl::DoSetValue(value, flags);
+    if (!(flags & SetValue_SendEvent))
+        zOverlayFieldChanged(this, GetValue());
+}
+
 bool Helper_CheckWXKeyEventForMarkup(const wxKeyEvent& event, const void* context, std::wstring& start,
                                      std::wstring& end)
 {

@@ -30,6 +30,7 @@ public:
     enum { ID_TOGGLE_OVERLAY = 18959 };
 
     void SetTextFromOverlay(const std::wstring& text) override;
+    std::wstring GetTextForOverlay() const override { return GetValue().ToStdWstring(); }
 
     /// The values Down steps through; the caller keeps the vector alive while the field exists.
     /// Null for none.
@@ -51,6 +52,9 @@ protected:
     /// Every text change reaches the overlay editor before any handler, so that it follows the
     /// field even when the field's owner handles the change event and does not pass it on.
     bool TryBefore(wxEvent& event) override;
+    /// A value set without a change event (ChangeValue, as a panel handing the field to another
+    /// row does) reaches the overlay editor too.
+    void DoSetValue(const wxString& value, int flags) override;
 
 private:
     void OnKeyDown(wxKeyEvent& event);

@@ -221,6 +221,11 @@ void ZDXMLEditor::SetTextFromOverlay(const std::wstring& text)
     SetText(text);
 }
 
+std::wstring ZDXMLEditor::GetTextForOverlay() const
+{
+    return W(GetText());
+}
+
 bool ZDXMLEditor::AskOwner()
 {
     if (RequestModify())
@@ -402,11 +407,13 @@ void ZDXMLEditor::OnTextModified(wxStyledTextEvent& event)
         return;
     event.Skip();
     const int type = event.GetModificationType();
-    if (g_bXMLEditorRebuilding || m_bOwnEdit || (type & wxSTC_MOD_BEFOREINSERT) ||
-        !(type & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)))
+    if ((type & wxSTC_MOD_BEFOREINSERT) || !(type & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)))
         return;
-    if (type & wxSTC_MOD_INSERTTEXT)
-        zOverlayFieldChanged(this, GetText());
+    // Every change of the text (typed, the control's own, a node given or regenerated) reaches
+    // an overlay attached to the control.
+    zOverlayFieldChanged(this, GetText());
+    if (g_bXMLEditorRebuilding || m_bOwnEdit)
+        return;
     if (m_pNode) {
         if (!RequestModify()) {
             event.Skip(false);

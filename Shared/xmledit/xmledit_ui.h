@@ -50,6 +50,7 @@ public:
 
     void SetInsertionPointEnd() override;
     void SetTextFromOverlay(const std::wstring& text) override;
+    std::wstring GetTextForOverlay() const override;
 
     // The creation callback, used while no node is set; SetNode with a node clears it.
     int m_nCreateContext = 0;

@@ -65,6 +65,7 @@ class CComboOverlay : public COverlayableControl
 public:
     explicit CComboOverlay(wxComboBox* field) : m_pField(field) { m_pCallbackWindow = field; }
     void SetTextFromOverlay(const std::wstring& text) override { m_pField->SetValue(text); }
+    std::wstring GetTextForOverlay() const override { return m_pField->GetValue().ToStdWstring(); }
 
 private:
     wxComboBox* m_pField;

@@ -9,8 +9,14 @@
 // - "verify": the reopened document shows the three outcomes; and the file named by
 //   ZD_EDITSAFETY_ORIGINAL, read fresh, with the same edits made in the data model, gives the
 //   same native XML as a copy of the saved file (ZD_EDITSAFETY_SAVED) read fresh.
+// - "overlay": the F12 overlay opened from the quick-search box follows a click into the
+//   translation row of "brave" in F1; a click on "apple" in the entry list gives that row to apple's
+//   translation, and a key typed into the overlay then extends apple's text, not brave's; a
+//   Backspace typed into the row itself, then a key in the overlay, keeps the deletion; File > Save;
+// - "overlay-verify": as "verify", with the one edit the overlay made to apple's translation.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -19,9 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "Shared/controls/overlay_ui.h"
+#include "Shared/controls/textctrl_ui.h"
 #include "Shared/editqueue/editqueue.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributepanel_ui.h"
+#include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
 #include "editor/shell/commandids.h"
@@ -213,6 +222,123 @@ void TypeUnparsable(CSection* s)
           "the typed text that does not parse is held as typed");
 }
 
+/// The text children of a node, joined.
+std::wstring TextOf(zcNode* node)
+{
+    std::wstring out;
+    for (int i = 0; node && i < node->GetNumChildren(); ++i)
+        if (node->GetChild(i)->IsClass(NODE_TEXTNODE))
+            out += static_cast<zcText*>(node->GetChild(i))->GetText();
+    return out;
+}
+
+/// Left-clicks the entry's row in the entry list.
+void ClickEntry(CSection* s, zcEntry* entry)
+{
+    const int row = s->GetEntries()->GetModel().FindFirstRow(entry);
+    wxListCtrl* list = s->GetEntryList();
+    if (row < 0)
+        return;
+    list->EnsureVisible(row);
+    Settle();
+    wxRect r;
+    list->GetItemRect(row, r);
+    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+    Settle();
+}
+
+/// The XML row of the entry's first translation in F1, or null.
+ZDXMLEditor* TERow(CSection* s, zcEntry* entry)
+{
+    auto* f1 = dynamic_cast<CAttributes1*>(s->GetTabPage(0));
+    zcNode* te = FirstTE(s->GetDocument(), entry);
+    const int row = f1 && te ? f1->FindRow(te, zeF1RowKind::Xml) : -1;
+    return row >= 0 ? dynamic_cast<ZDXMLEditor*>(f1->GetRowControl(static_cast<size_t>(row))) : nullptr;
+}
+
+/// Types keys at the end of the overlay's text.
+void TypeInOverlay(CDlgOverlay* overlay, const char* text)
+{
+    CTextCtrl* box = overlay->GetTextCtrl();
+    overlay->Raise();
+    Settle();
+    zdgui::FocusByClick(box, wxPoint(8, 8));
+    SettleUntil([&] { return wxWindow::FindFocus() == box; }, 200);
+    Key(WXK_END, wxMOD_CONTROL);
+    XdoType(text, 12, 20);
+    SettleUntil([] { return g_EditController.GetEvents().empty(); });
+    std::fprintf(stderr, "NOTE: the overlay shows \"%s\" (focus %s)\n", box->GetValue().utf8_str().data(),
+                 wxWindow::FindFocus() == box ? "in it" : "elsewhere");
+}
+
+void Overlay(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    if (!Check(s != nullptr, "the first section window is open"))
+        return;
+    frame->Raise();
+    Settle();
+    auto* lang = static_cast<zcLanguage*>(s->GetSectionNode());
+    zcEntry* brave = Lemma(lang, L"brave");
+    zcEntry* apple = Lemma(lang, L"apple");
+    if (!Check(brave && apple, "the sample has \"brave\" and \"apple\""))
+        return;
+    zcNode* braveTE = FirstTE(g_pDoc, brave);
+    zcNode* appleTE = FirstTE(g_pDoc, apple);
+    s->SetSelectedEntry(brave, true);
+    s->SetSelectedTab(s->GetTabPage(0), false);
+    Settle();
+    FocusByClick(s->GetQuickSearch());
+    Key(WXK_F12);
+    CDlgOverlay* overlay = nullptr;
+    if (!Check(SettleUntil([&] { return (overlay = zGetOverlay()) && overlay->IsShown(); }, 300),
+               "F12 in the quick-search box opens the overlay"))
+        return;
+    ZDXMLEditor* row = TERow(s, brave);
+    if (!Check(row && row->GetText() == "equa", "brave's translation \"equa\" has its XML row"))
+        return;
+    FocusByClick(row);
+    Check(SettleUntil([&] { return overlay->GetTextCtrl()->GetValue() == "equa"; }, 200),
+          "the overlay follows the click into the row and shows \"equa\"");
+    ClickEntry(s, apple);
+    Check(SettleUntil([&] { return s->GetSelectedEntry() == apple && TERow(s, apple) != nullptr; }),
+          "a click on \"apple\" in the entry list shows apple in F1");
+    Check(zGetOverlay() == nullptr || overlay->GetTextCtrl()->GetValue() != "equa",
+          "the overlay no longer shows brave's \"equa\"");
+    if (zGetOverlay()) {
+        TypeInOverlay(overlay, "Y");
+        Check(TextOf(appleTE) == L"lavenY" || TextOf(appleTE) == L"laven",
+              "a key typed into the overlay extends apple's translation or nothing");
+    }
+    const std::wstring afterFirst = TextOf(appleTE);
+    Check(TextOf(braveTE) == L"equa", "brave's translation is untouched");
+    // The row's own edit: a Backspace in the row, then a key in the overlay.
+    row = TERow(s, apple);
+    if (!Check(row != nullptr, "apple's translation has its XML row"))
+        return;
+    FocusByClick(row);
+    if (!zGetOverlay()) {
+        Key(WXK_F12);
+        SettleUntil([&] { return (overlay = zGetOverlay()) && overlay->IsShown(); }, 300);
+    }
+    if (!Check(zGetOverlay() != nullptr, "the overlay is open on apple's translation"))
+        return;
+    overlay = zGetOverlay();
+    Key(WXK_END);
+    Key(WXK_BACK);
+    const std::wstring shortened = afterFirst.substr(0, afterFirst.size() - 1);
+    Check(SettleUntil([&] { return g_EditController.GetEvents().empty() && TextOf(appleTE) == shortened; }),
+          "a Backspace in the row shortens apple's translation");
+    TypeInOverlay(overlay, "Z");
+    Check(TextOf(appleTE) == shortened + L"Z",
+          "a key typed into the overlay then keeps the deletion (" + zToUTF8(TextOf(appleTE)) + ")");
+    zDestroyOverlay();
+    Settle();
+    Menu(frame, ID_FILE_SAVE);
+    Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
+    std::printf("APPLE-TE: %s\n", zToUTF8(TextOf(appleTE)).c_str());
+}
+
 void Edit(CFrameWindow* frame)
 {
     CSection* s = Section(0);
@@ -227,9 +353,14 @@ void Edit(CFrameWindow* frame)
     Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
 }
 
-void Verify()
+void Verify(bool overlay)
 {
-    {
+    if (overlay) {
+        zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
+        Check(TextOf(FirstTE(g_pDoc, Lemma(lang, L"brave"))) == L"equa" &&
+                  TextOf(FirstTE(g_pDoc, Lemma(lang, L"apple"))) == L"lavenZ",
+              "reopened: brave's translation is \"equa\", apple's \"lavenZ\"");
+    } else {
         zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
         const std::vector<zcEntry*> banks = Entries(lang, L"bank");
         Check(banks.size() == 3 && banks[2]->GetHomNum() == 3 && InOrder(lang),
@@ -250,7 +381,11 @@ void Verify()
     zAddFixedDocumentAdditions(doc);
     const std::string unchanged = FullXML(doc);
     zcLanguage* lang = doc->GetDictionary()->GetLanguage(0);
-    {
+    if (overlay) {
+        zcDocumentWriteLock lock(doc);
+        auto* text = static_cast<zcText*>(FirstTE(doc, Lemma(lang, L"apple"))->GetChild(0));
+        text->SetText(L"lavenZ");
+    } else {
         zcDocumentWriteLock lock(doc);
         zcEntry* cloud = Lemma(lang, L"cloud");
         cloud->SetLemmaSign(L"bank");
@@ -293,8 +428,10 @@ class CEditSafetyScenarioApp : public CScenarioApp
         const std::string scenario = Env("ZD_EDITSAFETY_SCENARIO");
         if (scenario == "edit")
             Edit(frame);
-        else if (scenario == "verify")
-            Verify();
+        else if (scenario == "verify" || scenario == "overlay-verify")
+            Verify(scenario == "overlay-verify");
+        else if (scenario == "overlay")
+            Overlay(frame);
         else
             Check(false, "a known scenario was named");
     }
