@@ -13,6 +13,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controllerframe.h"
 #include "editor/control/doccontroller.h"
+#include "editor/control/entrydelete.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/nodeset.h"
@@ -512,6 +513,7 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
         // entry must be checked out too; one that cannot be turns the move into a copy.
         std::vector<zcReferences*> referrers;
         std::vector<zcEntry*> referringEntries;
+        std::vector<std::pair<zcEntry*, int>> renumber;
         if (!copyMode && source != destination) {
             LemmaFindReferrers(source, referrers);
             zcNodeSet referrerSet;
@@ -542,7 +544,26 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
                     break;
                 referringEntries.push_back(referrer);
             }
+            // The homonyms the source leaves are renumbered, as a deletion renumbers them.
+            if (!copyMode) {
+                renumber = zPlanEntryDeletion(source).aRenumber;
+                zcNodeSet homonymSet;
+                for (const auto& [h, n] : renumber)
+                    homonymSet.AddNode(h);
+                for (const auto& [h, n] : renumber) {
+                    if (!homonymSet.NodeInSet(h) || !zRequestModify(h, status, true, nullptr) ||
+                        !homonymSet.NodeInSet(h)) {
+                        moLogVisibleWarning(L"Warning: Could not check out a homonym of the entry, falling back to "
+                                            L"doing a 'copy' instead of a 'move'. [%ls][%ls]",
+                                            destDesc.c_str(), srcDesc.c_str());
+                        copyMode = true;
+                        fallback = L"a homonym of it could not be checked out";
+                        break;
+                    }
+                }
+            }
             if (copyMode) {
+                renumber.clear();
                 referrers.clear();
                 referringEntries.clear();
                 if (sourceSet.NodeInSet(source) && !zRequestLoadSafe(source)) {
@@ -600,6 +621,8 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
             if (source != destination) {
                 for (zcReferences* refs : referrers)
                     RedirectReference(refs, source->GetID(), destination->GetID());
+                for (const auto& [h, n] : renumber)
+                    h->SetHomNum(n);
                 Evt_EntryPreDelete.Trigger(nullptr, source);
                 m_pDoc->DeleteTreeFromDoc(source);
             }
@@ -609,6 +632,8 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
             m_pDoc->MarkReferencesStale();
             for (zcEntry* referrer : referringEntries)
                 Helper_EntryModified(m_pDoc, referrer);
+            for (const auto& [h, n] : renumber)
+                Helper_EntryModified(m_pDoc, h);
         }
         ++converted;
         m_pDoc->SetDirty();

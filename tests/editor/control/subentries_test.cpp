@@ -223,6 +223,33 @@ TEST_F(Subentries, PasteByMoveRedirectsReferencesAndDeletesTheSourceByCopyLeaves
     EXPECT_EQ(env.doc.GetNumDeleted(), 1u) << "the source waits for the save as a deleted entry";
 }
 
+TEST_F(Subentries, AHomonymMovedAwayRenumbersTheHomonymsItLeaves)
+{
+    std::vector<zcEntry*> pears;
+    for (int n = 1; n <= 3; ++n) {
+        pears.push_back(Add(L"pear"));
+        pears.back()->SetHomNum(n);
+    }
+    // The middle one goes: the other two are numbered 1 and 2; then one of those goes: the last
+    // one left has no number. Each renumbered entry is marked for the save.
+    ASSERT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {pears[1]}, false), 1);
+    EXPECT_EQ(pears[0]->GetHomNum(), 1);
+    EXPECT_EQ(pears[2]->GetHomNum(), 2);
+    EXPECT_TRUE(pears[2]->HasChanged());
+    ASSERT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {pears[0]}, false), 1);
+    EXPECT_EQ(pears[2]->GetHomNum(), 0);
+    EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear"}));
+
+    // A copy leaves the group as it was.
+    zcEntry* plum1 = Add(L"plum");
+    zcEntry* plum2 = Add(L"plum");
+    plum1->SetHomNum(1);
+    plum2->SetHomNum(2);
+    ASSERT_EQ(dc.DoPasteEntriesAsSubentries(env.entry, {plum2}, true), 1);
+    EXPECT_EQ(plum1->GetHomNum(), 1);
+    EXPECT_EQ(plum2->GetHomNum(), 2);
+}
+
 TEST_F(Subentries, ValuesAMoveWouldLoseAreListedFirstAndNoKeepsEverything)
 {
     zcEntry* pear = Add(L"pear");

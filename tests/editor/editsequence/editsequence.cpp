@@ -117,7 +117,7 @@ const char* const kKinds[] = {"refuse", "add",     "addtext",  "delete",   "dele
                               "mergenext", "mergeprev", "rename", "setattr", "setlist", "type",     "tag",     "deltagged",
                               "delentry", "restore", "new",     "regex",    "reparse",    "save",    "nodeaction", "csvrow",
                               "parser", "replaceall", "movesection", "multipass", "luaentry", "findreplace",
-                              "parsenow", "import"};
+                              "parsenow", "import", "pastesub"};
 
 }  // namespace
 
@@ -1008,7 +1008,17 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
       s.nArg = static_cast<int>(pick(static_cast<size_t>(count)));
       return s;
     }
-    if (roll < 84) return m->Address("tag", entry);
+    if (roll < 84) {
+      // Half the time, with entries tagged: the tree's "Cut+Paste (move)" or "Copy+Paste" of the
+      // tagged entries as sub-entries of an entry or sub-entry.
+      SSection* sec = m->SectionOf(entry);
+      if (random() % 2 && sec && !sec->tags.tagged.empty() && node->IsKindOfClass(NODE_ENTRY)) {
+        zsEditStep s = m->Address("pastesub", node);
+        s.nArg = static_cast<int>(random() % 2);
+        return s;
+      }
+      return m->Address("tag", entry);
+    }
     if (roll < 86) {
       zsEditStep s;
       s.sKind = "deltagged";
@@ -1226,6 +1236,19 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
     }
   } else if (step.sKind == "tag") {
     if (section && entry) section->tags.tagged.insert(entry->GetID());
+  } else if (step.sKind == "pastesub") {
+    // The tree's paste of the section's tagged entries as sub-entries here (1: copy, else move),
+    // its question answered Yes; moved entries leave the tags with the document.
+    if (section && node->IsKindOfClass(NODE_ENTRY)) {
+      std::vector<zcEntry*> sources;
+      for (moID id : section->tags.tagged)
+        if (zcNode* n = doc->FindNodeByID(id); n && n->IsKindOfClass(NODE_ENTRY) && zGetNodeSection(n) &&
+                                                   n == zGetNodeEntry(n, true))
+          sources.push_back(static_cast<zcEntry*>(n));
+      m->controller.PasteEntriesAsSubentries(node, sources, step.nArg == 1);
+      for (auto it = section->tags.tagged.begin(); it != section->tags.tagged.end();)
+        it = doc->FindNodeByID(*it) ? std::next(it) : section->tags.tagged.erase(it);
+    }
   } else if (step.sKind == "delentry") {
     if (section && entry) zDeleteEntry(*section->entries, entry, false);
   } else if (step.sKind == "regex" || step.sKind == "reparse") {

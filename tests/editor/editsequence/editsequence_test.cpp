@@ -265,6 +265,22 @@ TEST(EditSequenceFixed, SeedsThatReachedTheSectionCommandFaults) {
   for (const auto& [fixture, seed] : seeds) EXPECT_EQ(RunSeed(fixture, seed, 80), "");
 }
 
+// The tagged entries moved into another entry as sub-entries: "bank" 2 into "bird" left "bank" 1
+// alone with its number; "bank" 1 copied leaves the group as it was; both moved empty it.
+TEST(EditSequenceFixed, TaggedEntriesPastedAsSubentriesRenumberTheGroupsTheyLeave) {
+  const std::pair<zeEditFixture, const char*> cases[] = {
+      {zeEditFixture::Sample, "tag:767:-1:0:;pastesub:180:-1:0:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "tag:756:-1:0:;pastesub:180:-1:1:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "tag:756:-1:0:;tag:767:-1:0:;pastesub:180:-1:0:;save:0:-1:0:"},
+  };
+  for (const auto& [fixture, line] : cases) {
+    std::vector<zsEditStep> steps;
+    std::string error;
+    ASSERT_TRUE(zParseSteps(line, steps, error)) << error;
+    EXPECT_EQ(RunSteps(fixture, steps, "fixed"), "") << line;
+  }
+}
+
 class EditSequenceFault : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(EditSequenceFault, SequenceThatReachedTheFaultPasses) {
