@@ -1,13 +1,15 @@
-// Open and import speed and memory on realistic dictionaries of both fixture shapes:
+// Open, import and write speed and memory on realistic dictionaries of both fixture shapes:
 //   bench_quendle_load [rich entries (default 100000)] [runs (default 3)] [short entries (default 117000)]
 // (0 entries leaves a shape out). For each shape it builds the fixture dictionary, writes it as
-// native XML and as a native file, then loads each in
-// fresh child processes and prints, per load, the best time, its ratio to the best of
-// `xmllint --stream --noout` over the same XML measured in the same run (also in CPU time, which
-// a busy machine disturbs less; a parallel load uses more CPU than wall time), the child's peak resident
-// size (getrusage) beside the XML's size, its anonymous resident size after the load (the memory
-// the load holds, without the pages of the program and its libraries) beside the XML's size, and
-// the heap bytes per node the loaded tree holds.
+// native XML and as a native file, then loads each in fresh child processes and prints, per load,
+// the best time, its ratio to the best of `xmllint --stream --noout` over the same XML measured in
+// the same run (also in CPU time, which a busy machine disturbs less; a parallel load uses more
+// CPU than wall time), the child's peak resident size (getrusage) beside the XML's size, the
+// memory the load holds (anonymous resident size after the load minus before it: without the
+// pages of the program and its libraries) beside the XML's size, and the heap bytes per node the
+// loaded tree holds. The write row opens the native file and times writing it as native XML to a
+// file, beside `xmllint --stream --noout` over the written file, and prints the writer's peak
+// resident size beyond the loaded document beside what the document holds.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,12 +24,14 @@
 #include <vector>
 
 #include "bench/common/cputime.h"
+#include "bench/common/memory.h"
 #include "Shared/testdata/fixture.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/textintern.h"
 #include "quendle/model/nodepool.h"
 #include "quendle/storage/zedrafile.h"
+#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
@@ -93,17 +97,13 @@ struct Census {
   }
 };
 
-// Anonymous resident memory of this process (RssAnon: what it allocated, without the pages of
-// the program and its libraries), in KB; 0 when unknown.
-long AnonResidentKB() {
-  FILE* f = fopen("/proc/self/status", "r");
-  char line[256];
-  long kb = 0;
-  while (f && fgets(line, sizeof line, f))
-    if (!strncmp(line, "RssAnon:", 8)) kb = atol(line + 8);
-  if (f) fclose(f);
-  return kb;
+// The document as native XML in the file `path`, as an export writes it.
+bool WriteXML(zcDocument* doc, const std::string& path) {
+  std::string xml;
+  return zWriteNativeXML(doc, xml) && zWriteFileAtomic(zFromUTF8(path), xml);
 }
+
+int64_t FileSize(const std::string& path) { return zGetFileSize(zFromUTF8(path)); }
 
 // Child side: builds the fixture of the shape into <base>.xml and <base>.zddict, prints
 // "entries nodes xml_bytes seconds".
@@ -118,18 +118,29 @@ int Make(int entries, const std::string& base, const std::string& shapeName) {
   std::_Exit(0);
 }
 
-// Child side: loads the file, prints "seconds nodes heap_bytes cpu_seconds anon_resident_kb" on stdout.
-int Child(const std::string& mode, const std::string& path) {
+// Child side: loads the file (write: opens the native file, then writes it as native XML to
+// `target`), prints "seconds nodes heap_bytes cpu_seconds held_kb peak_kb" on stdout: held_kb the
+// anonymous resident size the load added, peak_kb the highest resident size the timed step reached
+// beyond the resident size before it.
+int Child(const std::string& mode, const std::string& path, const std::string& target) {
   size_t heap0 = HeapInUse();
+  const long anon0 = zdbench::AnonResidentKB();
+  zdbench::PeakMeter peak;
   zcDocument doc;
-  auto t0 = Clock::now();
-  double cpu0 = zdbench::ProcessCPU();
-  if (mode == "open") {
+  auto open = [&] {
     zcZedraFile io;
     io.AttachDoc(&doc);
     int progress = 0;
     std::wstring status;
-    if (io.OpenDatasource(zFromUTF8(path)) < 0 || io.LoadDictionary(progress, status) != 0) return 2;
+    return io.OpenDatasource(zFromUTF8(path)) >= 0 && io.LoadDictionary(progress, status) == 0;
+  };
+  if (mode == "write" && !open()) return 2;
+  const long held = zdbench::AnonResidentKB() - anon0;
+  peak.Start();
+  auto t0 = Clock::now();
+  double cpu0 = zdbench::ProcessCPU();
+  if (mode == "open") {
+    if (!open()) return 2;
   } else if (mode == "xml") {
     doc.CreateDoc(L"Zedra");
     std::vector<std::wstring> errors;
@@ -137,14 +148,18 @@ int Child(const std::string& mode, const std::string& path) {
     r.pDoc = &doc;
     r.pErrors = &errors;
     if (zReadNativeXMLFile(r, zFromUTF8(path)) != 0) return 2;
+  } else if (mode == "write") {
+    if (!WriteXML(&doc, target)) return 2;
   } else if (mode != "idle") {
     return 2;
   }
   double secs = Seconds(t0);
   double cpu = zdbench::ProcessCPU() - cpu0;
+  const long peakKB = peak.PeakBeyondKB();
   size_t nodes = doc.GetDictionary() ? CountNodes(doc.GetDictionary()) : 0;
   size_t heap = HeapInUse() - heap0;
-  std::printf("%.6f %zu %zu %.6f %ld\n", secs, nodes, heap, cpu, AnonResidentKB());
+  std::printf("%.6f %zu %zu %.6f %ld %ld\n", secs, nodes, heap, cpu, mode == "write" ? held : zdbench::AnonResidentKB() - anon0,
+              peakKB);
   if (getenv("ZD_BENCH_STATUS")) {
     FILE* f = fopen("/proc/self/status", "r");
     char line[256];
@@ -166,13 +181,14 @@ struct Result {
   bool ok = false;
   double secs = 0, cpu = 0;
   size_t nodes = 0, heap = 0;
-  long maxRssKB = 0, anonKB = 0;
+  long maxRssKB = 0, heldKB = 0, peakKB = 0;
   std::string out;
 };
 
 // Runs this program again with the arguments; the parent stays small so that a child's peak
 // resident size (which counts the pages it shares with its parent before exec) is its own.
-Result RunChild(const char* self, const char* mode, const std::string& path, const char* extra = nullptr) {
+Result RunChild(const char* self, const char* mode, const std::string& path, const char* extra = nullptr,
+                const std::string& target = "-") {
   // With `extra` (the entry count) the child makes the fixture of the shape `mode` names.
   Result r;
   int fds[2];
@@ -183,7 +199,7 @@ Result RunChild(const char* self, const char* mode, const std::string& path, con
     close(fds[0]);
     close(fds[1]);
     if (extra) execl(self, self, "--make", extra, path.c_str(), mode, (char*)nullptr);
-    else execl(self, self, "--child", mode, path.c_str(), (char*)nullptr);
+    else execl(self, self, "--child", mode, path.c_str(), target.c_str(), (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -196,20 +212,21 @@ Result RunChild(const char* self, const char* mode, const std::string& path, con
   struct rusage ru {};
   if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
   r.out = out;
-  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf %ld", &r.secs, &r.nodes, &r.heap, &r.cpu, &r.anonKB) == 5;
+  r.ok = std::sscanf(out.c_str(), "%lf %zu %zu %lf %ld %ld", &r.secs, &r.nodes, &r.heap, &r.cpu, &r.heldKB, &r.peakKB) == 6;
   r.maxRssKB = ru.ru_maxrss;
   return r;
 }
 
-Result Best(const char* self, const char* mode, const std::string& path, int runs) {
+Result Best(const char* self, const char* mode, const std::string& path, int runs, const std::string& target = "-") {
   Result best;
   for (int i = 0; i < runs; ++i) {
-    Result r = RunChild(self, mode, path);
+    Result r = RunChild(self, mode, path, nullptr, target);
     if (!r.ok) return r;
     if (!best.ok || r.secs < best.secs) {
-      long rss = std::max(best.maxRssKB, r.maxRssKB);
+      long rss = std::max(best.maxRssKB, r.maxRssKB), peak = std::max(best.peakKB, r.peakKB);
       best = r;
       best.maxRssKB = rss;
+      best.peakKB = peak;
     }
   }
   return best;
@@ -258,31 +275,45 @@ bool RunShape(const char* self, zeFixtureShape shape, int entries, int runs) {
   double lint = lintTimes.secs;
   std::printf("xmllint --stream --noout: %.3f s (CPU %.3f s)\n", lint, lintTimes.cpu);
   Result idle = Best(self, "idle", filePath, 1);
-  std::printf("%-22s %9s %8s %9s %10s %12s %10s %13s %11s %12s\n", "load", "seconds", "ratio", "CPU s", "CPU ratio",
-              "peak RSS MB", "RSS/XML", "anon RSS MB", "anon/XML", "heap B/node");
+  const std::string writtenPath = base + "-written.xml";
+  std::printf("%-22s %9s %8s %9s %10s %12s %10s %10s %10s %12s\n", "step", "seconds", "ratio", "CPU s", "CPU ratio",
+              "peak RSS MB", "RSS/XML", "held MB", "held/XML", "heap B/node");
   struct Row {
     const char* mode;
     const char* label;
     const std::string& path;
-  } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath}};
+  } rows[] = {{"open", "native file open", filePath}, {"xml", "native XML read", xmlPath}, {"write", "native XML write", filePath}};
   bool ok = true;
   for (const Row& row : rows) {
-    Result r = Best(self, row.mode, row.path, runs);
+    const bool write = std::strcmp(row.mode, "write") == 0;
+    Result r = Best(self, row.mode, row.path, runs, write ? writtenPath : "-");
     if (!r.ok || r.nodes == 0) {
       std::printf("%-22s failed\n", row.label);
       ok = false;
       continue;
     }
-    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %13.1f %11.2f %12.1f\n", row.label, r.secs,
-                lint > 0 ? r.secs / lint : 0.0, r.cpu, lintTimes.cpu > 0 ? r.cpu / lintTimes.cpu : 0.0,
-                r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, r.anonKB / 1024.0,
-                r.anonKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
+    // A write compares with xmllint over the file it wrote.
+    LintTimes against = lintTimes;
+    size_t bytes = xmlBytes;
+    if (write) {
+      against = XmllintTimes(writtenPath, runs);
+      bytes = (size_t)std::max<int64_t>(1, (int64_t)FileSize(writtenPath));
+    }
+    std::printf("%-22s %9.3f %8.2f %9.3f %10.2f %12.1f %10.2f %10.1f %10.2f %12.1f\n", row.label, r.secs,
+                against.secs > 0 ? r.secs / against.secs : 0.0, r.cpu, against.cpu > 0 ? r.cpu / against.cpu : 0.0,
+                r.maxRssKB / 1024.0, r.maxRssKB * 1024.0 / (double)xmlBytes, r.heldKB / 1024.0,
+                r.heldKB * 1024.0 / (double)xmlBytes, (double)r.heap / (double)r.nodes);
+    if (write)
+      std::printf("  written %.1f MB; xmllint --stream --noout over it %.3f s (CPU %.3f s); the writer's peak beyond "
+                  "the loaded document %.1f MB, the document holds %.1f MB\n",
+                  bytes / 1e6, against.secs, against.cpu, r.peakKB / 1024.0, r.heldKB / 1024.0);
     size_t eol = r.out.find('\n');
     if (eol != std::string::npos && eol + 1 < r.out.size()) std::printf("%s", r.out.c_str() + eol + 1);
   }
-  std::printf("(peak RSS of an idle child: %.1f MB, %.1f MB of it anonymous; fixture nodes below the dictionary: %zu; "
-              "%ld cores)\n",
-              idle.maxRssKB / 1024.0, idle.anonKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("goals: native XML read 2.5, native file open 1.0, native XML write 1.0 (ratios to xmllint), held/XML 2.0\n");
+  std::printf("(peak RSS of an idle child: %.1f MB; fixture nodes below the dictionary: %zu; %ld cores)\n",
+              idle.maxRssKB / 1024.0, fixtureNodes, sysconf(_SC_NPROCESSORS_ONLN));
+  std::remove(writtenPath.c_str());
   std::remove(xmlPath.c_str());
   std::remove(filePath.c_str());
   return ok;
@@ -291,7 +322,7 @@ bool RunShape(const char* self, zeFixtureShape shape, int entries, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], argv[3]);
+  if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return Child(argv[2], argv[3], argv[4]);
   if (argc == 5 && std::strcmp(argv[1], "--make") == 0) return Make(std::atoi(argv[2]), argv[3], argv[4]);
   const int richEntries = argc > 1 ? std::max(0, std::atoi(argv[1])) : 100000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
