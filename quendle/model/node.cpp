@@ -276,6 +276,10 @@ void zcAttrValue::AppendText(std::wstring& out) const {
   else if (Kind() == UTF8) zFromUTF8Append(static_cast<UTF8Block*>(Pointer())->aBytes, out);
 }
 
+std::string_view zcAttrValue::UTF8Text() const {
+  return Kind() == UTF8 ? std::string_view(static_cast<UTF8Block*>(Pointer())->aBytes) : std::string_view();
+}
+
 size_t zcAttrValue::OwnTextBytes() const {
   if (Kind() == TEXT && (m_nBits & kOwnBit)) return WideBlockBytes(WideBlockOf(Pointer())->nCapacity);
   if (Kind() != UTF8) return 0;

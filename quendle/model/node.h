@@ -87,6 +87,9 @@ struct zcAttrValue {
   const wchar_t* WideText() const;
   // A text appended to out as wide characters; keeps no decoded form. Nothing for other kinds.
   void AppendText(std::wstring& out) const;
+  // The bytes of a text held as UTF-8 (Kind() == UTF8), valid until the value changes; empty for
+  // other kinds and forms.
+  std::string_view UTF8Text() const;
   // Bytes the value holds outside its slot for a text of its own (0 for shared copies and other
   // kinds); for statistics.
   size_t OwnTextBytes() const;

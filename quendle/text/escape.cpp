@@ -87,30 +87,83 @@ struct XMLEscapeRules {
   bool controlRefs = false;
 };
 
+// Output of the escaper: wide text, or UTF-8 encoded as it goes.
+inline void PutChar(std::wstring& out, char32_t c) { out.push_back(static_cast<wchar_t>(c)); }
+inline void PutChar(std::string& out, char32_t c) {
+  if (c < 0x80) out.push_back(static_cast<char>(c));
+  else zAppendUTF8Char(out, c);
+}
+inline void PutASCII(std::wstring& out, const char* s) {
+  while (*s) out.push_back(static_cast<wchar_t>(*s++));
+}
+inline void PutASCII(std::string& out, const char* s) { out += s; }
+
 // Appends to out without an exact reserve, which on every call would defeat geometric growth.
-void EscapeXML(std::wstring& out, std::wstring_view text, const XMLEscapeRules& r) {
+template <class Out>
+void EscapeXML(Out& out, std::wstring_view text, const XMLEscapeRules& r) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = static_cast<uint32_t>(text[i]);
     if (zIsSurrogateHi(c) && i + 1 < text.size() && zIsSurrogateLo(static_cast<uint32_t>(text[i + 1]))) {
-      out.push_back(static_cast<wchar_t>(zSurrogatePairToChar(c, static_cast<uint32_t>(text[++i]))));
+      PutChar(out, zSurrogatePairToChar(c, static_cast<uint32_t>(text[++i])));
       continue;
     }
     if (!zIsXMLChar(c)) {
-      if (r.controlRefs && c < 0x20) out += L"&#" + std::to_wstring(c) + L";";
+      if (r.controlRefs && c < 0x20) {
+        PutASCII(out, "&#");
+        PutASCII(out, std::to_string(c).c_str());
+        PutASCII(out, ";");
+      }
       continue;
     }
     switch (c) {
-      case '&': out += L"&amp;"; break;
-      case '<': out += L"&lt;"; break;
-      case '>': out += L"&gt;"; break;
-      case '"': if (r.quot) out += L"&quot;"; else out.push_back(L'"'); break;
-      case '\'': if (r.apos) out += L"&apos;"; else out.push_back(L'\''); break;
-      case '\t': if (r.spaceRefs) out += L"&#9;"; else out.push_back(L'\t'); break;
-      case '\n': if (r.spaceRefs) out += L"&#10;"; else out.push_back(L'\n'); break;
-      case '\r': if (r.spaceRefs || r.crRef) out += L"&#13;"; else out.push_back(L'\r'); break;
-      default: out.push_back(static_cast<wchar_t>(c));
+      case '&': PutASCII(out, "&amp;"); break;
+      case '<': PutASCII(out, "&lt;"); break;
+      case '>': PutASCII(out, "&gt;"); break;
+      case '"': if (r.quot) PutASCII(out, "&quot;"); else PutChar(out, c); break;
+      case '\'': if (r.apos) PutASCII(out, "&apos;"); else PutChar(out, c); break;
+      case '\t': if (r.spaceRefs) PutASCII(out, "&#9;"); else PutChar(out, c); break;
+      case '\n': if (r.spaceRefs) PutASCII(out, "&#10;"); else PutChar(out, c); break;
+      case '\r': if (r.spaceRefs || r.crRef) PutASCII(out, "&#13;"); else PutChar(out, c); break;
+      default: PutChar(out, c);
     }
   }
+}
+
+// The same over valid UTF-8: bytes of characters that need nothing are copied in runs.
+void EscapeXML8(std::string& out, std::string_view utf8, const XMLEscapeRules& r) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  size_t run = 0;
+  auto flush = [&](size_t i) {
+    out.append(utf8.data() + run, i - run);
+    run = i;
+  };
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b >= 0x80) {
+      // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are the only characters of valid UTF-8 that XML
+      // cannot carry.
+      if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) {
+        flush(i);
+        i += 3;
+        run = i;
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    const bool plain = b >= 0x20 && b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
+    if (plain) {
+      ++i;
+      continue;
+    }
+    flush(i);
+    const wchar_t one = static_cast<wchar_t>(b);
+    EscapeXML(out, std::wstring_view(&one, 1), r);
+    ++i;
+    run = i;
+  }
+  flush(n);
 }
 
 std::wstring EscapeXML(std::wstring_view text, const XMLEscapeRules& r) {
@@ -204,12 +257,28 @@ std::wstring zEscapeXMLCharacters(std::wstring_view text) {
 }
 std::wstring zEscapeXMLCharacters_PCDATA(std::wstring_view text) { return EscapeXML(text, XMLEscapeRules()); }
 
-void zAppendEscapedXML(std::wstring& out, std::wstring_view text, zeXMLPlace place, zeXMLControls controls) {
+namespace {
+XMLEscapeRules EscaperRules(zeXMLPlace place, zeXMLControls controls) {
   XMLEscapeRules r;
   r.quot = r.spaceRefs = place == zXML_ATTRIBUTE;
   r.crRef = true;
   r.controlRefs = controls == zXML_CONTROLS_CHARREF;
-  EscapeXML(out, text, r);
+  return r;
+}
+}  // namespace
+
+void zAppendEscapedXML(std::wstring& out, std::wstring_view text, zeXMLPlace place, zeXMLControls controls) {
+  EscapeXML(out, text, EscaperRules(place, controls));
+}
+void zAppendEscapedXML8(std::string& out, std::wstring_view text, zeXMLPlace place, zeXMLControls controls) {
+  EscapeXML(out, text, EscaperRules(place, controls));
+}
+void zAppendEscapedXML8(std::string& out, std::string_view utf8, zeXMLPlace place, zeXMLControls controls) {
+  if (!zIsValidUTF8(utf8)) {
+    EscapeXML(out, zFromUTF8(utf8), EscaperRules(place, controls));
+    return;
+  }
+  EscapeXML8(out, utf8, EscaperRules(place, controls));
 }
 std::wstring zEscapeXML(std::wstring_view text, zeXMLPlace place, zeXMLControls controls) {
   std::wstring out;

@@ -47,6 +47,10 @@ enum zeXMLPlace { zXML_CONTENT = 0, zXML_ATTRIBUTE = 1 };
 enum zeXMLControls { zXML_CONTROLS_DROP = 0, zXML_CONTROLS_CHARREF = 1 };
 void zAppendEscapedXML(std::wstring& out, std::wstring_view text, zeXMLPlace place, zeXMLControls controls);
 std::wstring zEscapeXML(std::wstring_view text, zeXMLPlace place, zeXMLControls controls);
+// The same appended to UTF-8 output, from wide text or from UTF-8 (read as zFromUTF8 reads it):
+// the bytes are those of zToUTF8 over zEscapeXML's result.
+void zAppendEscapedXML8(std::string& out, std::wstring_view text, zeXMLPlace place, zeXMLControls controls);
+void zAppendEscapedXML8(std::string& out, std::string_view utf8, zeXMLPlace place, zeXMLControls controls);
 // True for the characters XML 1.0 can carry (tab, LF, CR, U+0020..U+D7FF, U+E000..U+FFFD,
 // U+10000..U+10FFFF).
 bool zIsXMLChar(uint32_t c);

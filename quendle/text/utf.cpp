@@ -134,6 +134,27 @@ void zToUTF8(std::wstring_view text, std::string& out) {
   }
 }
 
+void zAppendUTF8(std::string& out, std::wstring_view text) {
+  // ASCII runs go in as they are; the rest is measured once, at its first character that is not.
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n && static_cast<uint32_t>(text[i]) < 0x80) ++i;
+  size_t w = out.size();
+  out.resize(w + (i == n ? n : i + zUTF8Length(text.substr(i))));
+  char* dst = out.data();
+  for (size_t k = 0; k < i; ++k) dst[w++] = static_cast<char>(text[k]);
+  while (i < n) {
+    while (i < n && static_cast<uint32_t>(text[i]) < 0x80) dst[w++] = static_cast<char>(text[i++]);
+    if (i < n) w += PutUTF8(dst + w, NextWide(text, i));
+  }
+}
+
+void zAppendUTF8Char(std::string& out, char32_t c) {
+  if (zIsSurrogateHi(c) || zIsSurrogateLo(c) || c > 0x10FFFF) c = kReplacement;
+  char buf[4];
+  out.append(buf, PutUTF8(buf, c));
+}
+
 std::string zToUTF8(std::wstring_view text) {
   std::string out;
   zToUTF8(text, out);

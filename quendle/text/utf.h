@@ -13,9 +13,12 @@
 
 using zUTF32CHAR = char32_t;
 
-// Wide text to UTF-8. The second form replaces out.
+// Wide text to UTF-8. The second form replaces out, the third appends to it.
 std::string zToUTF8(std::wstring_view text);
 void zToUTF8(std::wstring_view text, std::string& out);
+void zAppendUTF8(std::string& out, std::wstring_view text);
+// One code point appended as UTF-8 (U+FFFD for a surrogate or a value above U+10FFFF).
+void zAppendUTF8Char(std::string& out, char32_t c);
 // UTF-8 to wide text. Overlong forms, encoded surrogates, values above U+10FFFF, stray or missing
 // continuation bytes each become one U+FFFD.
 std::wstring zFromUTF8(std::string_view bytes);

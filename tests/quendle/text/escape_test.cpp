@@ -197,7 +197,31 @@ TEST(Escape, XmlEscaperTable) {
     std::wstring appended = L"<";
     zAppendEscapedXML(appended, c.in, c.place, c.controls);
     EXPECT_EQ(appended, L"<" + c.out) << "appends, keeping what was there";
+    // Straight to UTF-8, from wide text and from its UTF-8: the bytes of the wide result.
+    std::string utf8 = "<";
+    zAppendEscapedXML8(utf8, std::wstring_view(c.in), c.place, c.controls);
+    EXPECT_EQ(utf8, "<" + zToUTF8(c.out)) << "from wide text";
+    utf8 = "<";
+    zAppendEscapedXML8(utf8, std::string_view(zToUTF8(c.in)), c.place, c.controls);
+    EXPECT_EQ(utf8, "<" + zToUTF8(zEscapeXML(zFromUTF8(zToUTF8(c.in)), c.place, c.controls))) << "from UTF-8";
   }
+}
+
+// Escaping UTF-8 as it is stored gives the bytes of decoding, escaping and encoding again, for
+// malformed input too (each bad sequence one U+FFFD).
+TEST(Escape, XmlEscaperOverUTF8GivesTheBytesOfTheWideEscaper) {
+  const std::string inputs[] = {
+      "plain text", "a<b>&c\"d'e", "\t\n\r\x01\x1F\x7F", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+      "x\xEF\xBF\xBEy\xEF\xBF\xBFz\xEF\xBF\xBD",  // U+FFFE, U+FFFF dropped, U+FFFD kept
+      "\xEF\xBF", "bad \xC3 tail", "\xED\xA0\x80 surrogate", "\xF4\x90\x80\x80 too high", "\xC0\xAF overlong", "",
+  };
+  for (const std::string& in : inputs)
+    for (zeXMLPlace place : {zXML_CONTENT, zXML_ATTRIBUTE})
+      for (zeXMLControls controls : {zXML_CONTROLS_DROP, zXML_CONTROLS_CHARREF}) {
+        std::string out = "\xC3\xA9";
+        zAppendEscapedXML8(out, std::string_view(in), place, controls);
+        EXPECT_EQ(out, "\xC3\xA9" + zToUTF8(zEscapeXML(zFromUTF8(in), place, controls))) << in;
+      }
 }
 
 TEST(Escape, XmlCharacterReferencesReadBackToTheText) {

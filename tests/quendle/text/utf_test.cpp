@@ -192,3 +192,24 @@ TEST(Utf, LuaConversionKeepsTenResultsAlive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appending gives the bytes of a whole conversion after what the string held, whatever the text
+// (ASCII, other planes, lone surrogates, values past U+10FFFF).
+TEST(Utf, AppendUTF8GivesTheBytesOfAWholeConversion) {
+  const std::wstring texts[] = {L"", L"ascii only", L"\u00E9t\u00E9 \u4E2D\U0001F600 end",
+                                std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xD800), L'b',
+                                             wchar_t(0xDC00), wchar_t(0x110000)}};
+  for (const std::wstring& t : texts) {
+    std::string out = "held ";
+    zAppendUTF8(out, t);
+    EXPECT_EQ(out, "held " + zToUTF8(t));
+  }
+  std::string one;
+  for (char32_t c : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600', char32_t(0xD800), char32_t(0x110000)})
+    zAppendUTF8Char(one, c);
+  EXPECT_EQ(one, "a\u00E9\u20AC\U0001F600\uFFFD\uFFFD");
+}
+
+}  // namespace
