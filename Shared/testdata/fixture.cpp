@@ -1,6 +1,5 @@
 #include "Shared/testdata/fixture.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
 #include "quendle/storage/zedrafile.h"
+#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
 
@@ -241,16 +241,11 @@ bool zWriteFixtureFiles(int entries, const std::string& base, zsFixtureStats* st
     const zsFixtureStats st = zBuildFixtureDictionary(doc, entries, seed, shape);
     if (stats)
         *stats = st;
-    std::string xml;
-    if (!zWriteNativeXML(&doc, xml))
+    const std::wstring xmlPath = zFromUTF8(base + ".xml");
+    if (!zWriteNativeXMLFile(&doc, xmlPath))
         return false;
     if (xmlBytes)
-        *xmlBytes = xml.size();
-    {
-        std::ofstream f(base + ".xml", std::ios::binary);
-        if (!(f << xml) || !f.flush())
-            return false;
-    }
+        *xmlBytes = (size_t)zGetFileSize(xmlPath);
     zcZedraFile io;
     io.SetDoc(&doc);
     const bool ok = io.SaveAs(zFromUTF8(base + ".zddict")) >= 0;

@@ -41,11 +41,21 @@ struct zsNativeXMLWriteOptions {
 // structure definition. Text that did not parse (an error node) is written as it was typed, as
 // escaped text, so that nothing typed is lost.
 bool zWriteNativeXML(zcDocument* doc, std::string& out, const zsNativeXMLWriteOptions& options = {});
+// The same written to `out` as it goes, in blocks: the whole text is never held in memory. False
+// when the document has no structure definition or a write failed (`out` is then failed and holds
+// a part of the text).
+bool zWriteNativeXML(zcDocument* doc, zcOutStream& out, const zsNativeXMLWriteOptions& options = {});
+// The same into the file `path`, streamed to a file beside it that is renamed into place: a write
+// that fails part-way (a full disk) leaves no partial file, and an existing file as it was. False
+// with `error` (when given) naming the file and the reason.
+bool zWriteNativeXMLFile(zcDocument* doc, const std::wstring& path, const zsNativeXMLWriteOptions& options = {},
+                         std::wstring* error = nullptr);
 
 // Exporter entry point: `extra` points to a zsExportRequest with the target path and, optionally,
 // a zsXMLExportOptions record (all flags off without one); with the style-sheet flag the
 // instruction names the target's name with ".xsl". The file is written aside and renamed into
-// place. 0 on success, -1 on failure.
+// place. 0 on success, -1 on failure (with the request's error list, when it has one, told which
+// file could not be written and why).
 int Export_XML(zcDocument* doc, const SExportOptions& options, void* extra);
 
 // Options of the reader, as the importer's settings group holds them.

@@ -98,10 +98,7 @@ struct Census {
 };
 
 // The document as native XML in the file `path`, as an export writes it.
-bool WriteXML(zcDocument* doc, const std::string& path) {
-  std::string xml;
-  return zWriteNativeXML(doc, xml) && zWriteFileAtomic(zFromUTF8(path), xml);
-}
+bool WriteXML(zcDocument* doc, const std::string& path) { return zWriteNativeXMLFile(doc, zFromUTF8(path)); }
 
 int64_t FileSize(const std::string& path) { return zGetFileSize(zFromUTF8(path)); }
 
