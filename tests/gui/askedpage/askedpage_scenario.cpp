@@ -29,6 +29,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -48,13 +49,8 @@ bool ClickRow(CSection* s, zcEntry* entry)
     for (long i = 0; i < list->GetItemCount() && row < 0; ++i)
         if (list->GetItemText(i) == wxString(entry->GetLemmaSignL()))
             row = i;
-    if (row < 0)
+    if (row < 0 || !zdgui::ClickRow(list, row))
         return false;
-    list->EnsureVisible(row);
-    Settle();
-    wxRect r;
-    list->GetItemRect(row, r);
-    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
     return SettleUntil([&] { return s->GetSelectedEntry() == entry && !s->IsPreviewRefreshPending(); }, 2000);
 }
 

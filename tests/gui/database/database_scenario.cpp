@@ -62,6 +62,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
 namespace fs = std::filesystem;
@@ -292,11 +293,7 @@ bool OpenDatabase(CFrameWindow* frame)
     ok &= Check(row >= 0 && row < list->GetItemCount(), "the entry list shows that entry");
     if (!ok)
         return false;
-    list->EnsureVisible(row);
-    Settle();
-    wxRect r;
-    list->GetItemRect(row, r);
-    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+    ClickRow(list, row);
     ok &= Check(SettleUntil([&] { return section->GetSelectedEntry() == entry && !section->IsPreviewRefreshPending(); }, 2000),
                 "the clicked entry is selected");
     ok &= Check(io->IsNodeLoaded(entry->GetID()) && entry->GetNumChildren() > 0, "the clicked entry's tree was read");

@@ -44,6 +44,7 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
@@ -263,9 +264,7 @@ void Reverse(CFrameWindow* frame, CSection* en, CSection* lo)
     Check(vadaenorRow >= 0, "linked view: apple's list names vadaenor");
     lo->SetSelectedEntry(nullptr, true);
     Settle();
-    wxRect rect;
-    if (vadaenorRow >= 0 && list->GetItemRect(vadaenorRow, rect)) {
-        ClickAt(list->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
+    if (vadaenorRow >= 0 && ClickRow(list, vadaenorRow)) {
         Check(SettleUntil([&] { return lo->GetSelectedEntry() == vadaenor; }, 200),
               "linked view: a click on the row selects vadaenor in the Lorvan window");
     }

@@ -63,6 +63,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -193,22 +194,6 @@ void Shot(wxWindow* dlg, const wxString& name)
     ShotOfDisplay(dlg, kShots, name);
 }
 
-/// A real click in the middle of a report row, given again when the display took it only to
-/// focus the window.
-void ClickRow(wxListCtrl* list, long row)
-{
-    list->EnsureVisible(row);
-    Settle(3);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wxRect r;
-        list->GetItemRect(row, r);
-        ClickAt(list->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 40), r.y + r.height / 2)));
-        Settle(5);
-        if (list->GetItemState(row, wxLIST_STATE_SELECTED))
-            return;
-    }
-}
-
 long RowOf(wxListCtrl* list, const wxString& text)
 {
     for (long i = 0; i < list->GetItemCount(); ++i)
@@ -268,6 +253,7 @@ private:
 /// A real right click in the middle of a report row.
 void RightClickRow(wxListCtrl* list, long row)
 {
+    WaitMenusClosed();
     list->EnsureVisible(row);
     Settle(3);
     wxRect r;

@@ -55,6 +55,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -172,22 +173,6 @@ void Shot(wxWindow* dlg, const wxString& name)
 {
     dlg->Update();
     ShotOfDisplay(dlg, kShots, name);
-}
-
-/// Clicks the row of a report list (a real click in its middle); a click the display took only
-/// to focus the window is given again, at most three times in all.
-void ClickRow(wxListCtrl* list, long row)
-{
-    list->EnsureVisible(row);
-    Settle(3);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wxRect r;
-        list->GetItemRect(row, r);
-        ClickAt(list->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 40), r.y + r.height / 2)));
-        Settle(5);
-        if (list->GetItemState(row, wxLIST_STATE_SELECTED))
-            return;
-    }
 }
 
 long RowOf(wxListCtrl* list, const wchar_t* text)

@@ -70,6 +70,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
@@ -192,20 +193,6 @@ public:
 private:
     std::function<void(CDlgDTD*)> m_fnSteps;
 };
-
-void ClickRow(wxListCtrl* list, long row)
-{
-    list->EnsureVisible(row);
-    Settle(3);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wxRect r;
-        list->GetItemRect(row, r);
-        ClickAt(list->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 40), r.y + r.height / 2)));
-        Settle(5);
-        if (list->GetItemState(row, wxLIST_STATE_SELECTED))
-            return;
-    }
-}
 
 long RowOf(wxListCtrl* list, const wxString& text)
 {

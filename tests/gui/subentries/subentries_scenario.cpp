@@ -54,6 +54,7 @@
 #include "tests/gui/common/freshread.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/waits_ui.h"
 
 namespace
 {
@@ -361,16 +362,10 @@ void DupFinder(CFrameWindow* frame)
     const long row = 1;
     const moID id = static_cast<moID>(std::stoul(list->GetItemText(row, 3).ToStdString()));
     zcNode* entry = g_pDoc->FindNodeByID(id);
-    wxRect r;
-    list->GetItemRect(row, r);
-    const wxPoint p = list->ClientToScreen(wxPoint(r.x + 10, r.y + r.height / 2));
-    wxUIActionSimulator sim;
-    sim.MouseMove(p);
-    Settle(3);
-    sim.MouseClick();
-    Settle();
+    ClickRow(list, row);
     CSection* owner = entry ? SectionOf(entry) : nullptr;
-    Check(owner && owner->GetSelectedEntry() == entry, "a click on a row selects its entry");
+    Check(WaitUntil([&] { return owner && owner->GetSelectedEntry() == entry; }, "the clicked row's entry selected in its section"),
+          "a click on a row selects its entry");
 
     // With the leading punctuation kept, "com" and ".com" part; "Re-apply" runs again.
     zGetOptions()->SetBool(L"/DuplicateFinder", L"IgnorePunctuationFront", false);

@@ -52,6 +52,7 @@
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace fs = std::filesystem;
@@ -355,11 +356,8 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
     CZDListCtrl* list = view->GetEntryList();
     std::vector<int> rows;
     view->GetEntries()->GetLBCurrentIndexes(entry, rows);
-    wxRect r;
-    if (rows.empty() || !list->GetItemRect(rows.front(), r)) return false;
-    ClickAt(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
-    for (int i = 0; i < 100 && view->GetSelectedEntry() != entry; ++i) Settle(1);
-    return view->GetSelectedEntry() == entry;
+    if (rows.empty() || !ClickRow(list, rows.front())) return false;
+    return WaitUntil([&] { return view->GetSelectedEntry() == entry; }, "the clicked entry selected in its section");
   };
   clickRow(second);
   Check(view && view->GetSelectedEntry() == second, "a click in the list selects the second entry");
@@ -482,11 +480,8 @@ void RunScenario(CFrameWindow* frame, CAnswerer& answerer) {
       if (!v || !v->GetEntryList() || !entry) return false;
       std::vector<int> rows;
       v->GetEntries()->GetLBCurrentIndexes(entry, rows);
-      wxRect r;
-      if (rows.empty() || !v->GetEntryList()->GetItemRect(rows.front(), r)) return false;
-      ClickAt(v->GetEntryList()->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
-      for (int i = 0; i < 100 && v->GetSelectedEntry() != entry; ++i) Settle(1);
-      return v->GetSelectedEntry() == entry;
+      if (rows.empty() || !ClickRow(v->GetEntryList(), rows.front())) return false;
+      return WaitUntil([&] { return v->GetSelectedEntry() == entry; }, "the clicked entry selected in its section");
     };
     auto menu = [&](int id) {
       wxCommandEvent e(wxEVT_MENU, id);
