@@ -1,6 +1,8 @@
 #pragma once
 // Resident memory of this process for benchmarks (Linux /proc/self): what a step holds, and the
 // peak a step reaches beyond what was resident before it.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +28,18 @@ inline long ResidentKB() { return StatusKB("VmRSS"); }
 /// program and its libraries) in KB.
 inline long AnonResidentKB() { return StatusKB("RssAnon"); }
 
+/// Gives the heap's free pages back to the system, so that memory a step reuses shows in the
+/// resident size again.
+inline void TrimHeap() { ::malloc_trim(0); }
+
 /// Measures the peak resident size a step reaches: Start() before it, PeakBeyondKB() after it
-/// gives the highest resident size since Start minus the resident size at Start (the kernel's
-/// high-water mark is reset at Start; where it cannot be, the process's peak so far counts).
+/// gives the highest resident size since Start minus the resident size at Start (the heap is
+/// trimmed and the kernel's high-water mark reset at Start; where it cannot be, the process's
+/// peak so far counts).
 class PeakMeter {
 public:
   void Start() {
+    TrimHeap();
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
       std::fputs("5", f);
       std::fclose(f);

@@ -636,8 +636,8 @@ bool zcExportFormatted::IsShownVerbatim(zcNode* node, const zcAttribute* attr, c
     const int def = attr->GetDefaultType();
     if (def != ATTRDEF_VALUE && def != ATTRDEF_REQUIRED && def != ATTRDEF_IMPLIED)
         return false;
-    const wchar_t* stored = node->GetAttributeS(attr);
-    return stored && value == stored && ExpandText(node, value) == value;
+    // A copy: the wide form a UTF-8 value gives through GetAttributeS would stay with the value.
+    return value == node->GetAttributeDeprecatedAsString(attr) && ExpandText(node, value) == value;
 }
 
 void zcExportFormatted::WriteAttribute(zcNode* node, const zcAttribute* attr, int index, int count)

@@ -125,3 +125,44 @@ TEST_F(WalkTest, CrossReferencesCarryTheirLabelAndTarget)
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes the document's values hold of their own (a text held as UTF-8 counts the decoded copy it
+// keeps once read as wide text), and how many values are held as UTF-8.
+size_t ValueBytes(zcNode* root, size_t* utf8Values = nullptr)
+{
+    std::vector<zcNode*> nodes;
+    root->GetAllDescendants(nodes);
+    size_t bytes = 0;
+    for (zcNode* n : nodes)
+        for (unsigned i = 0; i < n->GetNumAttributes(); ++i)
+            if (const zcAttrValue* v = n->GetValueSlot(i)) {
+                bytes += v->OwnTextBytes();
+                if (utf8Values && v->Kind() == zcAttrValue::UTF8)
+                    ++*utf8Values;
+            }
+    return bytes;
+}
+
+// An export reads every value once: the document keeps no decoded copy of its texts afterwards
+// (a copy per value would make a large export grow the document by the size of its texts).
+TEST_F(WalkTest, AnExportLeavesTheDocumentsValuesAsTheyWere)
+{
+    size_t utf8Values = 0;
+    const size_t before = ValueBytes(doc->GetDictionary(), &utf8Values);
+    ASSERT_GT(utf8Values, 0u) << "the sample holds long texts as UTF-8";
+    zcMemoryOutStream out;
+    zcTextGenerator gen;
+    gen.SetDoc(doc.get());
+    zcExportFormatted walk;
+    walk.SetTitle(L"");
+    ASSERT_TRUE(walk.Init(out, SExportOptions{}, &gen));
+    for (int s = 0; s < doc->GetDictionary()->GetNumLanguages(); ++s)
+        walk.Export(doc->GetDictionary()->GetLanguage(s));
+    ASSERT_TRUE(walk.Done());
+    ASSERT_GT(out.GetSize(), 10000u);
+    EXPECT_EQ(ValueBytes(doc->GetDictionary()), before);
+}
+
+}  // namespace
