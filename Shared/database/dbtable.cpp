@@ -16,6 +16,7 @@
 #include "platform/odbc/dbconnection.h"
 #include "platform/odbc/dbstatement.h"
 #include "quendle/base/log.h"
+#include "quendle/text/utf.h"
 
 namespace {
 
@@ -280,14 +281,14 @@ struct zcDbTable::Prefetch
     std::thread worker;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::vector<std::vector<zcDbValue>>> ready;
+    std::deque<std::vector<Row>> ready;
     bool done = false;    ///< no more blocks will come
     bool failed = false;  ///< a fetch failed (error below)
     bool stop = false;    ///< the reader ends the read
     std::wstring error;
     /// Blocks read, handed back so that their values are freed on the thread that made them.
-    std::vector<std::vector<std::vector<zcDbValue>>> spent;
-    std::vector<std::vector<zcDbValue>> current;  ///< the block being read
+    std::vector<std::vector<Row>> spent;
+    std::vector<Row> current;  ///< the block being read
     size_t next = 0;                              ///< its next row
     bool readFailed = false;                      ///< the reader saw the failure
 };
@@ -780,6 +781,9 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
         m_pAheadQuery = std::make_unique<zcDbStatement>(*m_pDb);
     m_bReading = true;
     m_bDatesAsText = false;
+    // A cursor read binds its short texts (as the server sends them, with no conversion in the
+    // driver); the reader's thread makes them wide strings.
+    m_bTextsAsUTF8 = !m_sCursor.empty() && m_pDb->SendsUTF8();
     std::vector<int> all(m_Columns.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = static_cast<int>(i);
@@ -820,26 +824,49 @@ size_t zcDbTable::BindReadColumns(zcDbStatement& statement) const
         case zDBCOL_INTEGER: kind = zcDbStatement::kInteger; break;
         case zDBCOL_FLOAT: kind = zcDbStatement::kDouble; break;
         case zDBCOL_DATE: kind = m_bDatesAsText ? zcDbStatement::kText : 0; break;
+        case zDBCOL_VARCHAR: kind = m_bTextsAsUTF8 ? zcDbStatement::kText : 0; break;
         default: break;
         }
-        if (!kind || !statement.BindColumn(static_cast<int>(k), kind))
+        const int room = kind == zcDbStatement::kText && m_Columns[static_cast<size_t>(m_aReadColumns[k])].nType ==
+                                                               zDBCOL_VARCHAR
+                             ? kBoundTextBytes
+                             : zcDbStatement::kBoundTextBytes;
+        if (!kind || !statement.BindColumn(static_cast<int>(k), kind, room))
             break;
     }
     return k;
 }
 
-void zcDbTable::DecodeRow(zcDbStatement& statement, std::vector<zcDbValue>& row, size_t boundColumns) const
+void zcDbTable::DecodeRow(zcDbStatement& statement, Row& row, size_t boundColumns) const
 {
     // The row's texts keep their room for the next row read into it.
-    row.resize(m_Columns.size());
+    row.values.resize(m_Columns.size());
     for (int i : m_aUnreadColumns)
-        row[static_cast<size_t>(i)] = std::monostate{};
+        row.values[static_cast<size_t>(i)] = std::monostate{};
+    if (m_bTextsAsUTF8) {
+        row.utf8.resize(m_Columns.size());
+        row.inUTF8.assign(m_Columns.size(), 0);
+    } else {
+        row.inUTF8.clear();
+    }
     for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
         const size_t i = static_cast<size_t>(m_aReadColumns[k]);
-        zcDbValue& v = row[i];
+        zcDbValue& v = row.values[i];
         const int type = m_Columns[i].nType;
         if (k < boundColumns) {
-            if (type != zDBCOL_DATE) {
+            if (type == zDBCOL_VARCHAR) {
+                std::string_view text;
+                if (statement.GetBoundText(static_cast<int>(k), text)) {
+                    row.utf8[i].assign(text);
+                    row.inUTF8[i] = 1;
+                    v = std::monostate{};
+                } else if (statement.IsBoundNull(static_cast<int>(k))) {
+                    v = std::monostate{};
+                } else {
+                    // Too long for its room: read whole.
+                    statement.ReadValue(static_cast<int>(k), zcDbStatement::kText, v);
+                }
+            } else if (type != zDBCOL_DATE) {
                 v = statement.GetBoundValue(static_cast<int>(k));
             } else {
                 std::string_view text;
@@ -906,13 +933,13 @@ bool zcDbTable::SelectNext()
                 size_t holdingBound = BindReadColumns(*holding), aheadBound = ahead ? BindReadColumns(*ahead) : 0;
                 // Blocks the reader has finished with: their rows (and the rows' room) are filled
                 // again rather than freed and allocated once more.
-                std::vector<std::vector<std::vector<zcDbValue>>> reuse;
+                std::vector<std::vector<Row>> reuse;
                 while (more && !failed) {
                     bool fetchedAhead = true;
                     std::thread fetching;
                     if (ahead)
                         fetching = std::thread([this, ahead, &fetchedAhead] { fetchedAhead = FetchCursorBlock(*ahead); });
-                    std::vector<std::vector<zcDbValue>> block;
+                    std::vector<Row> block;
                     if (!reuse.empty()) {
                         block = std::move(reuse.back());
                         reuse.pop_back();
@@ -982,7 +1009,7 @@ bool zcDbTable::SelectNext()
             p->changed.notify_all();
         }
         // The previous row goes back into the block, to be freed with it.
-        std::swap(m_aRow, p->current[p->next++]);
+        std::swap(m_Row, p->current[p->next++]);
         return true;
     }
     if (!m_pQuery->Fetch()) {
@@ -990,7 +1017,7 @@ bool zcDbTable::SelectNext()
             m_sLastError = m_pDb->GetLastError();
         return false;
     }
-    DecodeRow(*m_pQuery, m_aRow, 0);
+    DecodeRow(*m_pQuery, m_Row, 0);
     return true;
 }
 
@@ -1004,7 +1031,7 @@ bool zcDbTable::EndRead()
     m_sCursor.clear();
     m_pAheadQuery.reset();
     m_pQuery.reset();
-    m_aRow.clear();
+    m_Row = {};
     m_bReading = false;
     // A read outside every atomic transaction ends its own: no snapshot is kept and no
     // transaction stays open on the server.
@@ -1015,15 +1042,18 @@ bool zcDbTable::EndRead()
 
 bool zcDbTable::IsNull(int column) const
 {
-    return column < 0 || static_cast<size_t>(column) >= m_aRow.size() ||
-           std::holds_alternative<std::monostate>(m_aRow[static_cast<size_t>(column)]);
+    return column < 0 || static_cast<size_t>(column) >= m_Row.values.size() ||
+           (std::holds_alternative<std::monostate>(m_Row.values[static_cast<size_t>(column)]) &&
+            !InUTF8(column));
 }
 
 std::wstring zcDbTable::GetString(int column) const
 {
     if (IsNull(column))
         return {};
-    const zcDbValue& v = m_aRow[static_cast<size_t>(column)];
+    if (InUTF8(column))
+        return zFromUTF8(m_Row.utf8[static_cast<size_t>(column)]);
+    const zcDbValue& v = m_Row.values[static_cast<size_t>(column)];
     if (const std::wstring* s = std::get_if<std::wstring>(&v))
         return *s;
     if (const int32_t* i = std::get_if<int32_t>(&v))
@@ -1035,7 +1065,7 @@ int32_t zcDbTable::GetInt(int column) const
 {
     if (IsNull(column))
         return 0;
-    const zcDbValue& v = m_aRow[static_cast<size_t>(column)];
+    const zcDbValue& v = m_Row.values[static_cast<size_t>(column)];
     if (const int32_t* i = std::get_if<int32_t>(&v))
         return *i;
     if (const double* d = std::get_if<double>(&v))
@@ -1047,7 +1077,7 @@ float zcDbTable::GetFloat(int column) const
 {
     if (IsNull(column))
         return 0;
-    const zcDbValue& v = m_aRow[static_cast<size_t>(column)];
+    const zcDbValue& v = m_Row.values[static_cast<size_t>(column)];
     if (const double* d = std::get_if<double>(&v))
         return static_cast<float>(*d);
     if (const int32_t* i = std::get_if<int32_t>(&v))
@@ -1059,7 +1089,7 @@ zsDbTimestamp zcDbTable::GetTimestamp(int column) const
 {
     if (IsNull(column))
         return {};
-    const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&m_aRow[static_cast<size_t>(column)]);
+    const zsDbTimestamp* t = std::get_if<zsDbTimestamp>(&m_Row.values[static_cast<size_t>(column)]);
     return t ? *t : zsDbTimestamp{};
 }
 

@@ -200,7 +200,23 @@ private:
     /// Whether a batch goes to PostgreSQL as one array per column (integer and text columns).
     bool SendsAsArrays(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values) const;
     bool SendArrayInsert(const std::string& fmt, size_t rows, const std::vector<zcDbValue>& values);
-    void DecodeRow(zcDbStatement& statement, std::vector<zcDbValue>& row, size_t boundColumns) const;
+    /// A row read, by layout column. A text a cursor read took as the server's UTF-8 is kept in
+    /// `utf8` (its value std::monostate, `inUTF8` set) and made a wide string when asked for, on
+    /// the reader's thread rather than the fetching one.
+    struct Row
+    {
+        std::vector<zcDbValue> values;
+        std::vector<std::string> utf8;
+        std::vector<char> inUTF8;
+    };
+    void DecodeRow(zcDbStatement& statement, Row& row, size_t boundColumns) const;
+    /// Whether the current row's `column` is a text held as UTF-8.
+    bool InUTF8(int column) const
+    {
+        return static_cast<size_t>(column) < m_Row.inUTF8.size() && m_Row.inUTF8[static_cast<size_t>(column)];
+    }
+    /// Room for a short text bound as UTF-8; a longer one is read whole on its own.
+    static constexpr int kBoundTextBytes = 256;
     void SetReadColumns(std::vector<int> columns);
     size_t BindReadColumns(zcDbStatement& statement) const;
     void StopPrefetch();
@@ -225,11 +241,12 @@ private:
     std::wstring m_sCursor;   ///< the current read's server-side cursor; empty without one
     int m_nBlockRows = 0;     ///< rows per block of the current cursor
     std::unique_ptr<Prefetch> m_pPrefetch; ///< the cursor read's fetching thread, once started
-    std::vector<zcDbValue> m_aRow;
+    Row m_Row;
     /// The layout positions of the current read's result columns, in their order, and those of
     /// the layout's other columns.
     std::vector<int> m_aReadColumns, m_aUnreadColumns;
     bool m_bDatesAsText = false;  ///< the current read's timestamps come as the server's text
+    bool m_bTextsAsUTF8 = false;  ///< the current read binds its short-text columns as UTF-8
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
     size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement (0: the array form)

@@ -142,6 +142,15 @@ bool zcDbConnection::Open(const zsDbConnectInfo& info)
         zcDbStatement wal(*this);
         wal.Execute(L"PRAGMA journal_mode=WAL");
     }
+    m_bSendsUTF8 = false;
+    if (m_eDbms == zeDbms::PostgreSQL) {
+        zcDbStatement encoding(*this);
+        if (encoding.Execute(L"SHOW client_encoding") && encoding.Fetch()) {
+            const zcDbValue v = encoding.GetValue(0, zcDbStatement::kText);
+            const std::wstring* name = std::get_if<std::wstring>(&v);
+            m_bSendsUTF8 = name && (*name == L"UTF8" || *name == L"UTF-8");
+        }
+    }
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     m_sLastError.clear();
     m_bFailedSinceCheck = false;

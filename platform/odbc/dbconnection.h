@@ -58,6 +58,9 @@ public:
     int GetTypeInfMemo() const { return m_nMemoPrecision; }
     /// Whether the driver supports SELECT ... FOR UPDATE (SQL_SCROLL_CONCURRENCY lock bit).
     bool CanSelectForUpdate() const { return m_bCanSelectForUpdate; }
+    /// Whether texts read as the driver's 8-bit form (SQL_C_CHAR) come as the server sends them
+    /// in UTF-8: a PostgreSQL session whose client encoding is UTF-8.
+    bool SendsUTF8() const { return m_bSendsUTF8; }
 
     // ---- statements ------------------------------------------------------------------------
     /// Runs a statement that returns no rows, each '?' bound to the next value.
@@ -105,6 +108,7 @@ private:
     std::wstring m_sDbmsName, m_sServerVersion, m_sDriverVersion;
     int m_nVarcharPrecision = 0, m_nMemoPrecision = 0;
     bool m_bCanSelectForUpdate = false;
+    bool m_bSendsUTF8 = false;
     long m_nRowCount = -1;
     std::mutex m_mutexError;  ///< statements failing or succeeding on two threads at once
     std::wstring m_sLastError;

@@ -17,11 +17,9 @@ struct zcDbStatement::Bound
 {
     int kind = 0;
     SQLLEN indicator = 0;
-    union {
-        SQLINTEGER integer;
-        double real;
-        char text[kBoundTextBytes];
-    };
+    SQLINTEGER integer = 0;
+    double real = 0;
+    std::vector<char> text;
 };
 
 zcDbStatement::zcDbStatement(zcDbConnection& connection) : m_Connection(connection)
@@ -285,9 +283,10 @@ void zcDbStatement::ReadValue(int column, int kind, zcDbValue& value)
     }
 }
 
-bool zcDbStatement::BindColumn(int column, int kind)
+bool zcDbStatement::BindColumn(int column, int kind, int textBytes)
 {
-    if (!m_pStmt || column < 0 || (kind != kInteger && kind != kDouble && kind != kText))
+    if (!m_pStmt || column < 0 || (kind != kInteger && kind != kDouble && kind != kText) ||
+        (kind == kText && textBytes < 2))
         return false;
     if (m_apBound.size() <= static_cast<size_t>(column))
         m_apBound.resize(static_cast<size_t>(column) + 1);
@@ -299,8 +298,11 @@ bool zcDbStatement::BindColumn(int column, int kind)
         rc = SQLBindCol(m_pStmt, n, SQL_C_SLONG, &bound->integer, sizeof(bound->integer), &bound->indicator);
     else if (kind == kDouble)
         rc = SQLBindCol(m_pStmt, n, SQL_C_DOUBLE, &bound->real, sizeof(bound->real), &bound->indicator);
-    else
-        rc = SQLBindCol(m_pStmt, n, SQL_C_CHAR, bound->text, sizeof(bound->text), &bound->indicator);
+    else {
+        bound->text.resize(static_cast<size_t>(textBytes));
+        rc = SQLBindCol(m_pStmt, n, SQL_C_CHAR, bound->text.data(), static_cast<SQLLEN>(bound->text.size()),
+                        &bound->indicator);
+    }
     if (!SQL_SUCCEEDED(rc)) {
         m_Connection.RecordError(SQL_HANDLE_STMT, m_pStmt, "BindCol");
         return false;
@@ -329,10 +331,18 @@ bool zcDbStatement::GetBoundText(int column, std::string_view& text) const
                              ? m_apBound[static_cast<size_t>(column)].get()
                              : nullptr;
     if (!bound || bound->kind != kText || bound->indicator == SQL_NULL_DATA || bound->indicator < 0 ||
-        bound->indicator >= kBoundTextBytes)
+        static_cast<size_t>(bound->indicator) >= bound->text.size())
         return false;
-    text = std::string_view(bound->text, static_cast<size_t>(bound->indicator));
+    text = std::string_view(bound->text.data(), static_cast<size_t>(bound->indicator));
     return true;
+}
+
+bool zcDbStatement::IsBoundNull(int column) const
+{
+    const Bound* bound = column >= 0 && static_cast<size_t>(column) < m_apBound.size()
+                             ? m_apBound[static_cast<size_t>(column)].get()
+                             : nullptr;
+    return !bound || bound->indicator == SQL_NULL_DATA;
 }
 
 void zcDbStatement::CloseCursor()

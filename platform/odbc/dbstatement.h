@@ -36,14 +36,19 @@ public:
     /// As GetValue, into `value`: a text goes into the room of the text `value` holds, if any.
     void ReadValue(int column, int kind, zcDbValue& value);
     /// Makes each Fetch read result column `column` (0-based) into room of the statement's own,
-    /// without a call per value: kInteger, kDouble, or kText for a short text (read with
-    /// GetBoundText). Columns read with GetValue must come after every bound column.
-    bool BindColumn(int column, int kind);
+    /// without a call per value: kInteger, kDouble, or kText for a text of up to `textBytes` - 1
+    /// bytes in the driver's own 8-bit form (read with GetBoundText; UTF-8 where the connection's
+    /// SendsUTF8 says so). Columns read with GetValue must come after every bound column, but for
+    /// a bound text too long for its room, which GetValue or ReadValue then reads whole where the
+    /// driver allows it (PostgreSQL's does).
+    bool BindColumn(int column, int kind, int textBytes = kBoundTextBytes);
     /// The current row's value of a column bound as kInteger or kDouble (std::monostate for NULL).
     zcDbValue GetBoundValue(int column) const;
-    /// The current row's text of a column bound as kText; false for NULL or a text longer than
-    /// kBoundTextBytes - 1 bytes. The view lasts until the next Fetch.
+    /// The current row's text of a column bound as kText; false for NULL or a text too long for
+    /// its room (IsBoundNull tells which). The view lasts until the next Fetch.
     bool GetBoundText(int column, std::string_view& text) const;
+    /// Whether the current row's value of a bound column is NULL.
+    bool IsBoundNull(int column) const;
     static constexpr int kBoundTextBytes = 64;
     /// Ends the current result set so the statement can run again.
     void CloseCursor();

@@ -1,9 +1,11 @@
 // Opening a database-held dictionary (connection, log-on, structure and the list of every entry,
 // whose trees stay in the database) from the throwaway PostgreSQL server, beside "psql \copy" of
 // the entry list's columns of the undeleted rows to /dev/null, and beside opening the same
-// dictionary as a native file. Counters: entries per second, the two ratios (goal: within 3× the
-// copy) and the connections the entry list was read on. The arguments are the number of entries
-// and the most connections the entry list may be shared out over.
+// dictionary as a native file, and beside the driver's floor: a plain ODBC program (floor/) fetching
+// the same rows on one connection through bound columns. Counters: entries per second, the ratios
+// (goal: within 3× the copy), the copy's and the floor program's own times and the connections the
+// entry list was read on. The arguments are the number of entries and the most connections the
+// entry list may be shared out over.
 // With ZD_BENCH_OPEN_DUMP set to a file, the first open writes its entry list there (section, ID,
 // lemma sign, homonym number in list order) and the number of entries whose remembered modified
 // time differs from the driver's own reading of the row, so that two builds' opens can be compared.
@@ -103,7 +105,9 @@ void BM_OpenPostgreSQL(benchmark::State& state)
     }
     const std::string copy = "\\copy (SELECT node_id, section_id, name, number FROM " + w.prefix +
                              "entries WHERE deleted = 0) TO '/dev/null'\n";
-    double ours = 0, peer = 0, native = 0;
+    const std::string floor = std::string("'") + ZD_BENCH_ODBC_FLOOR + "' 'DSN=zdpg' 'SELECT node_id, section_id, name, number FROM " +
+                              w.prefix + "entries WHERE deleted = 0' > /dev/null";
+    double ours = 0, peer = 0, native = 0, driver = 0;
     int connections = 0;
     for (auto _ : state) {
         {
@@ -137,6 +141,12 @@ void BM_OpenPostgreSQL(benchmark::State& state)
             state.SkipWithError("psql \\copy failed");
             break;
         }
+        bool fetched = false;
+        driver += Seconds([&] { fetched = zdbench::RunCommand(floor); });
+        if (!fetched) {
+            state.SkipWithError("the ODBC floor program failed");
+            break;
+        }
         {
             zcDocument doc;
             zcZedraFile io;
@@ -158,6 +168,9 @@ void BM_OpenPostgreSQL(benchmark::State& state)
     state.counters["entries_per_s"] = ours > 0 ? entries * n / ours : 0;
     state.counters["ratio_to_psql_copy"] = peer > 0 ? ours / peer : 0;
     state.counters["ratio_to_native_open"] = native > 0 ? ours / native : 0;
+    state.counters["ratio_to_odbc_floor"] = driver > 0 ? ours / driver : 0;
+    state.counters["psql_copy_ms"] = 1000 * peer / n;
+    state.counters["odbc_floor_ms"] = 1000 * driver / n;
     state.counters["list_connections"] = connections;
 }
 BENCHMARK(BM_OpenPostgreSQL)->Args({100000, 4})->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

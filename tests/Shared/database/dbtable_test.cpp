@@ -334,9 +334,10 @@ TEST_P(DbTableTest, AReadInCursorBlocksGivesEveryRowOnceAndLeavesTheTransactionU
     t->EndRead();
 }
 
-// A cursor's blocks read their numbers and times through bound columns and their texts after
-// them: every kind of value, NULL among them, comes back as a plain read gives it, whatever the
-// layout's order of texts and numbers and whichever columns are read.
+// A cursor's blocks read their numbers, times and short texts through bound columns (on
+// PostgreSQL the texts as UTF-8, made wide strings by the reader) and long texts after them: every
+// kind of value, NULL among them, comes back as a plain read gives it, whatever the layout's order
+// of texts and numbers and whichever columns are read.
 TEST_P(DbTableTest, ACursorReadGivesEveryKindOfValueAsAPlainReadDoes)
 {
     // A text before the numbers, and one of every other kind.
@@ -356,7 +357,13 @@ TEST_P(DbTableTest, ACursorReadGivesEveryKindOfValueAsAPlainReadDoes)
     const std::wstring longNote(9000, L'\u00e9');
     ASSERT_TRUE(t.StartAtomicTransaction());
     for (int i = 1; i <= kRows; ++i) {
-        const zcDbValue name = i % 3 == 0 ? zcDbValue() : zcDbValue(i == 2 ? longName : L"n\u4e2d" + std::to_wstring(i));
+        // Besides: texts of 255, 256 and 259 bytes in UTF-8 (a bound text's room holds 255; the
+        // last character three bytes long) and an empty one.
+        const zcDbValue name = i % 3 == 0 ? zcDbValue()
+                               : i == 2   ? zcDbValue(longName)
+                               : i == 4 || i == 5 || i == 8 ? zcDbValue(std::wstring(static_cast<size_t>(248 + i), L'a') + L"\u4e2d")
+                               : i == 7   ? zcDbValue(std::wstring())
+                                          : zcDbValue(L"n\u4e2d" + std::to_wstring(i));
         const zcDbValue weight = i % 4 == 0 ? zcDbValue() : zcDbValue(i * 0.5);
         const zcDbValue modified =
             i % 5 == 0 ? zcDbValue() : zcDbValue(zsDbTimestamp{2026, 12, static_cast<uint16_t>(i), 1, 2, 3, static_cast<uint32_t>(i) * 1000000u});
@@ -390,6 +397,8 @@ TEST_P(DbTableTest, ACursorReadGivesEveryKindOfValueAsAPlainReadDoes)
         t.EndRead();
         return rows;
     };
+    // The driver of the test server's data source sends UTF-8: the bound texts take that path.
+    EXPECT_EQ(m_Db.SendsUTF8(), GetParam() == Backend::PostgreSQL);
     const std::vector<int> all = {0, 1, 2, 3, 4, 5};
     const std::vector<std::wstring> plain = read(0, all);
     ASSERT_EQ(plain.size(), static_cast<size_t>(kRows));
