@@ -187,5 +187,12 @@ int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors)
     copy.pOptions = &options;
     copy.bOpenTarget = false;
     copy.bWriteLock = false;
-    return zWriteDocumentCopy(copy, errors);
+    // A driver that fails without a word still gets the target named.
+    std::vector<std::wstring> told;
+    const int result = zWriteDocumentCopy(copy, &told);
+    if (result < 0 && told.empty())
+        told.push_back(L"The exporter failed to write " + run.sTarget);
+    if (errors)
+        errors->insert(errors->end(), told.begin(), told.end());
+    return result;
 }

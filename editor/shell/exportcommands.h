@@ -69,5 +69,6 @@ struct zsExportRun
 };
 /// Runs the export: an export procedure receives the target path and the exporter's record (a
 /// zsExportRequest); any other source exports through a new driver of its type (the current driver lets
-/// go of the document meanwhile). < 0 on failure, with the driver's messages in `errors`.
+/// go of the document meanwhile). < 0 on failure, with the driver's messages in `errors` (a message
+/// naming the target when the exporter gave none).
 int zRunExport(const zsExportRun& run, std::vector<std::wstring>* errors = nullptr);
