@@ -1,6 +1,7 @@
 #include "Shared/database/dbtable.h"
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -681,8 +682,36 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
             const int type = m_Columns[static_cast<size_t>(c)].nType;
             return type == zDBCOL_INTEGER || type == zDBCOL_FLOAT || type == zDBCOL_DATE;
         });
+    // A cursor's rows of numbers and times and at most one short text (which then comes last)
+    // come as one text each, the server joining the values: the driver's work is per value
+    // (memory of its own for each), the reader's thread splits the text.
+    bool packed = m_nCursorRows > 0 && m_Variant.eDbms == zeDbms::PostgreSQL && m_pDb->SendsUTF8() &&
+                  ordered.size() > 1;
+    for (size_t i = 0, texts = 0; packed && i < ordered.size(); ++i) {
+        const int type = m_Columns[static_cast<size_t>(ordered[i])].nType;
+        if (type == zDBCOL_VARCHAR)
+            packed = ++texts == 1;
+        else
+            packed = type == zDBCOL_INTEGER || type == zDBCOL_DATE;
+    }
     std::wstring sql = L"SELECT ";
-    for (size_t i = 0; i < ordered.size(); ++i) {
+    if (packed) {
+        // Separated by ';' (which no number or time holds); an empty field is NULL, and a text
+        // that is not NULL is marked by a leading '='.
+        sql += L"concat(";
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            const Column& column = m_Columns[static_cast<size_t>(ordered[i])];
+            sql += i ? L",';'," : L"";
+            if (column.nType == zDBCOL_DATE)
+                sql += L"CAST(" + Q(column.sName) + L" AS text)";
+            else if (column.nType == zDBCOL_VARCHAR)
+                sql += L"'=' || " + Q(column.sName);
+            else
+                sql += Q(column.sName);
+        }
+        sql += L") AS zd_row";
+    }
+    for (size_t i = 0; !packed && i < ordered.size(); ++i) {
         const Column& column = m_Columns[static_cast<size_t>(ordered[i])];
         sql += i ? L"," : L"";
         // PostgreSQL's driver parses each timestamp it converts (a scan of its text per row); the
@@ -741,6 +770,7 @@ bool zcDbTable::StartReadColumns(const std::vector<int>& columns, const std::wst
         return false;
     SetReadColumns(std::move(ordered));
     m_bDatesAsText = true;
+    m_bRowsPacked = packed && !m_sCursor.empty();
     return true;
 }
 
@@ -781,6 +811,7 @@ bool zcDbTable::StartSQLRead(const std::wstring& sql, const std::vector<zcDbValu
         m_pAheadQuery = std::make_unique<zcDbStatement>(*m_pDb);
     m_bReading = true;
     m_bDatesAsText = false;
+    m_bRowsPacked = false;
     // A cursor read binds its short texts (as the server sends them, with no conversion in the
     // driver); the reader's thread makes them wide strings.
     m_bTextsAsUTF8 = !m_sCursor.empty() && m_pDb->SendsUTF8();
@@ -817,6 +848,8 @@ void zcDbTable::SetReadColumns(std::vector<int> columns)
 
 size_t zcDbTable::BindReadColumns(zcDbStatement& statement) const
 {
+    if (m_bRowsPacked)
+        return statement.BindColumn(0, zcDbStatement::kText, kBoundTextBytes) ? 1 : 0;
     size_t k = 0;
     for (; k < m_aReadColumns.size(); ++k) {
         int kind = 0;
@@ -839,6 +872,19 @@ size_t zcDbTable::BindReadColumns(zcDbStatement& statement) const
 
 void zcDbTable::DecodeRow(zcDbStatement& statement, Row& row, size_t boundColumns) const
 {
+    if (m_bRowsPacked) {
+        // Split by the reader (UnpackRow).
+        std::string_view text;
+        if (boundColumns && statement.GetBoundText(0, text)) {
+            row.packed.assign(text);
+        } else {
+            zcDbValue whole;
+            statement.ReadValue(0, zcDbStatement::kText, whole);
+            const std::wstring* wide = std::get_if<std::wstring>(&whole);
+            zToUTF8(wide ? std::wstring_view(*wide) : std::wstring_view(), row.packed);
+        }
+        return;
+    }
     // The row's texts keep their room for the next row read into it.
     row.values.resize(m_Columns.size());
     for (int i : m_aUnreadColumns)
@@ -895,6 +941,42 @@ void zcDbTable::DecodeRow(zcDbStatement& statement, Row& row, size_t boundColumn
             zsDbTimestamp t;
             const std::wstring* s = std::get_if<std::wstring>(&v);
             v = s && zParseDbTimestamp(*s, t) ? zcDbValue(t) : zcDbValue();
+        }
+    }
+}
+
+void zcDbTable::UnpackRow(Row& row) const
+{
+    row.values.resize(m_Columns.size());
+    row.utf8.resize(m_Columns.size());
+    row.inUTF8.assign(m_Columns.size(), 0);
+    for (int i : m_aUnreadColumns)
+        row.values[static_cast<size_t>(i)] = std::monostate{};
+    std::string_view rest = row.packed;
+    for (size_t k = 0; k < m_aReadColumns.size(); ++k) {
+        const size_t i = static_cast<size_t>(m_aReadColumns[k]);
+        const int type = m_Columns[i].nType;
+        // A text is the last field: it keeps any ';' it holds.
+        std::string_view field = rest;
+        if (type != zDBCOL_VARCHAR) {
+            const size_t end = rest.find(';');
+            field = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+        zcDbValue& v = row.values[i];
+        v = std::monostate{};
+        if (field.empty())
+            continue;
+        if (type == zDBCOL_VARCHAR) {
+            if (field[0] == '=') {
+                row.utf8[i].assign(field.substr(1));
+                row.inUTF8[i] = 1;
+            }
+        } else if (type == zDBCOL_DATE) {
+            if (zsDbTimestamp t; zParseDbTimestamp(field, t))
+                v = t;
+        } else if (int32_t n = 0; std::from_chars(field.data(), field.data() + field.size(), n).ec == std::errc()) {
+            v = n;
         }
     }
 }
@@ -1010,6 +1092,8 @@ bool zcDbTable::SelectNext()
         }
         // The previous row goes back into the block, to be freed with it.
         std::swap(m_Row, p->current[p->next++]);
+        if (m_bRowsPacked)
+            UnpackRow(m_Row);
         return true;
     }
     if (!m_pQuery->Fetch()) {

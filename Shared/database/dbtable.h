@@ -85,8 +85,9 @@ public:
     /// memory) the whole result. The caller reads straight through: nothing may end the
     /// connection's transaction before EndRead. The next blocks are fetched and decoded on a
     /// thread of the read's own while the caller works through the current one, so the caller
-    /// must not use the connection between the first SelectNext and EndRead. Other systems read
-    /// as usual.
+    /// must not use the connection between the first SelectNext and EndRead. A read of numbers,
+    /// times and at most one short text on a UTF-8 session asks for each row as one text, which
+    /// the caller's thread splits in SelectNext. Other systems read as usual.
     void SetCursorRows(int rows) { m_nCursorRows = rows; }
     /// For a read shared out over several connections: on PostgreSQL (14 and later scan only
     /// those pages) the next StartRead or StartReadColumns takes only the rows stored in the
@@ -208,7 +209,10 @@ private:
         std::vector<zcDbValue> values;
         std::vector<std::string> utf8;
         std::vector<char> inUTF8;
+        /// The row as the one text of a packed read, before UnpackRow splits it.
+        std::string packed;
     };
+    void UnpackRow(Row& row) const;
     void DecodeRow(zcDbStatement& statement, Row& row, size_t boundColumns) const;
     /// Whether the current row's `column` is a text held as UTF-8.
     bool InUTF8(int column) const
@@ -247,6 +251,7 @@ private:
     std::vector<int> m_aReadColumns, m_aUnreadColumns;
     bool m_bDatesAsText = false;  ///< the current read's timestamps come as the server's text
     bool m_bTextsAsUTF8 = false;  ///< the current read binds its short-text columns as UTF-8
+    bool m_bRowsPacked = false;   ///< the current read's rows come as one text each (UnpackRow)
     std::unique_ptr<zcDbStatement> m_pInsert;
     std::string m_sInsertFormat;
     size_t m_nInsertRows = 1;  ///< rows of the prepared insert statement (0: the array form)

@@ -363,6 +363,7 @@ TEST_P(DbTableTest, ACursorReadGivesEveryKindOfValueAsAPlainReadDoes)
                                : i == 2   ? zcDbValue(longName)
                                : i == 4 || i == 5 || i == 8 ? zcDbValue(std::wstring(static_cast<size_t>(248 + i), L'a') + L"\u4e2d")
                                : i == 7   ? zcDbValue(std::wstring())
+                               : i == 1   ? zcDbValue(std::wstring(L"=n;\u4e2d;1;"))
                                           : zcDbValue(L"n\u4e2d" + std::to_wstring(i));
         const zcDbValue weight = i % 4 == 0 ? zcDbValue() : zcDbValue(i * 0.5);
         const zcDbValue modified =
@@ -407,19 +408,24 @@ TEST_P(DbTableTest, ACursorReadGivesEveryKindOfValueAsAPlainReadDoes)
     EXPECT_EQ(plain[2].substr(0, 6), L"|null|");
     for (const int block : {2, 4, 20}) {
         EXPECT_EQ(read(block, all), plain) << block;
-        // Some columns only, texts named first: the others stay null in every row.
-        const std::vector<std::wstring> some = read(block, {4, 3, 1});
-        ASSERT_EQ(some.size(), plain.size());
-        for (size_t r = 0; r < some.size(); ++r) {
-            std::wstring expected;
-            size_t from = 0;
-            for (int c = 0; c < 6; ++c) {
-                const size_t bar = plain[r].find(L'|', from + 1);
-                const std::wstring cell = plain[r].substr(from, bar == std::wstring::npos ? std::wstring::npos : bar - from);
-                expected += c == 1 || c == 3 || c == 4 ? cell : L"|null";
-                from = bar;
+        // Some columns only, texts named first: the others stay null in every row. Numbers,
+        // times and one short text (or numbers alone) are read on PostgreSQL as one text per row.
+        for (const std::vector<int>& columns : {std::vector<int>{4, 3, 1}, std::vector<int>{0, 3, 5, 1},
+                                                std::vector<int>{5, 1}}) {
+            const std::vector<std::wstring> some = read(block, columns);
+            ASSERT_EQ(some.size(), plain.size());
+            for (size_t r = 0; r < some.size(); ++r) {
+                std::wstring expected;
+                size_t from = 0;
+                for (int c = 0; c < 6; ++c) {
+                    // The cell's end: the next bar of the plain row's layout (texts hold none).
+                    const size_t bar = plain[r].find(L'|', from + 1);
+                    const std::wstring cell = plain[r].substr(from, bar == std::wstring::npos ? std::wstring::npos : bar - from);
+                    expected += std::find(columns.begin(), columns.end(), c) != columns.end() ? cell : L"|null";
+                    from = bar;
+                }
+                EXPECT_EQ(some[r], expected) << block << " row " << r << " of " << columns.size() << " columns";
             }
-            EXPECT_EQ(some[r], expected) << block << " row " << r;
         }
     }
 }
