@@ -131,7 +131,7 @@ int zDTDAddEntity(zcDocument* doc)
 bool zDTDSetEntityName(zcDocument* doc, int index, const std::wstring& name, void* sender)
 {
     zcEntity* entity = EntityAt(doc, index);
-    if (!entity || !zMayEditStructure(doc))
+    if (!entity || !zIsXMLName(name) || !zMayEditStructure(doc))
         return false;
     zcDocumentWriteLock lock(doc);
     entity->SetEntity(name.c_str());

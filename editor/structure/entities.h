@@ -32,6 +32,7 @@ std::wstring zExpandEntityValue(const zcDTD* dtd, const std::wstring& value);
 /// Adds an entity with a free name (zFreeEntityName) and an empty value. Its index, or -1 when refused.
 int zDTDAddEntity(zcDocument* doc);
 /// Sets the name or the value of the entity at `index` (Evt_EntityChanged, `sender`, the entity).
+/// A name that is not an XML name is refused (false, nothing changes): no declaration could carry it.
 bool zDTDSetEntityName(zcDocument* doc, int index, const std::wstring& name, void* sender);
 bool zDTDSetEntityValue(zcDocument* doc, int index, const std::wstring& value, void* sender);
 /// Removes the entity at `index` (Evt_EntityRemoved before it goes).

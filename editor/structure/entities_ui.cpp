@@ -82,8 +82,12 @@ void CEntities::Init(zcDocument* doc)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (wxButton* b : {add, remove, load, save})
         buttons->Add(b, 0, wxRIGHT, 4);
+    m_pNameProblem = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_pNameProblem->SetForegroundColour(*wxRED);
+    m_pNameProblem->Hide();
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(fields, 0, wxEXPAND | wxBOTTOM, 8);
+    right->Add(m_pNameProblem, 0, wxEXPAND | wxBOTTOM, 8);
     right->Add(buttons);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(m_pList, 0, wxEXPAND | wxALL, 4);
@@ -135,6 +139,7 @@ void CEntities::OnListEntities(wxListEvent& event)
     const zcEntity* entity = m_pDTD && m_nEntity >= 0 ? m_pDTD->GetEntity(static_cast<unsigned>(m_nEntity)) : nullptr;
     if (!entity)
         return;
+    ShowNameProblem(wxString());
     m_bUpdating = true;
     m_pName->ChangeValue(wxString(entity->GetEntity()));
     m_pValue->ChangeValue(wxString(entity->GetValue()));
@@ -146,8 +151,20 @@ void CEntities::OnTextEntity(wxCommandEvent&)
     if (m_bUpdating || m_nEntity < 0)
         return;
     LogHandler("CEntities::OnTextEntity", false);
-    if (zDTDSetEntityName(m_pDoc, m_nEntity, m_pName->GetValue().ToStdWstring(), this))
+    const std::wstring name = m_pName->GetValue().ToStdWstring();
+    const bool set = zDTDSetEntityName(m_pDoc, m_nEntity, name, this);
+    if (set)
         EntityEdited();
+    ShowNameProblem(set || !zMayEditStructure(m_pDoc) ? wxString() : wxString::Format(T("ENTITIES_BAD_NAME"), wxString(name)));
+}
+
+void CEntities::ShowNameProblem(const wxString& text)
+{
+    if (m_pNameProblem->GetLabel() == text && m_pNameProblem->IsShown() == !text.empty())
+        return;
+    m_pNameProblem->SetLabel(text);
+    m_pNameProblem->Show(!text.empty());
+    Layout();
 }
 
 void CEntities::OnTextValue(wxCommandEvent&)

@@ -10,6 +10,7 @@
 class wxListCtrl;
 class wxListEvent;
 class wxTextCtrl;
+class wxStaticText;
 class zcDocument;
 class zcDTD;
 
@@ -35,6 +36,8 @@ public:
     wxListCtrl* GetList() const { return m_pList; }
     wxTextCtrl* GetNameField() const { return m_pName; }
     wxTextCtrl* GetValueField() const { return m_pValue; }
+    /// Says why the name typed was refused; hidden while the name field holds the entity's name.
+    wxStaticText* GetNameProblem() const { return m_pNameProblem; }
     const zcUIControlMap& GetControls() const { return m_Controls; }
 
 private:
@@ -43,6 +46,7 @@ private:
     void EntityEdited();
     void UpdateEntityControls();
     bool MayChange();
+    void ShowNameProblem(const wxString& text);
 
     void OnListEntities(wxListEvent& event);
     void OnTextEntity(wxCommandEvent& event);
@@ -60,6 +64,7 @@ private:
     wxListCtrl* m_pList = nullptr;
     wxTextCtrl* m_pName = nullptr;
     wxTextCtrl* m_pValue = nullptr;
+    wxStaticText* m_pNameProblem = nullptr;
     zcUIControlMap m_Controls;
 
     wxDECLARE_EVENT_TABLE();

@@ -62,6 +62,30 @@ TEST(StructureEntities, NewEntitiesTakeTheFirstFreeDashName)
     EXPECT_TRUE(doc->IsDirty());
 }
 
+// A name no XML declaration can carry is refused where it is typed (the entity keeps its name),
+// instead of the entity being left out of every export and entity file later.
+TEST(StructureEntities, ANameThatIsNotAnXMLNameIsRefused)
+{
+    const struct
+    {
+        const wchar_t* name;
+        bool accepted;
+    } cases[] = {{L"bad name", false}, {L"1st", false}, {L"", false}, {L"a<b", false}, {L"x&y", false},
+                 {L"good_name", true}, {L"x-1.2", true}, {L"ñandú", true}, {L"_private", true}};
+    for (const auto& c : cases) {
+        auto doc = NewDictionary();
+        const int index = zDTDAddEntity(doc.get());
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(zDTDSetEntityName(doc.get(), index, L"before", nullptr));
+        doc->ClearDirty();
+        EXPECT_EQ(zDTDSetEntityName(doc.get(), index, c.name, nullptr), c.accepted) << zToUTF8(c.name);
+        EXPECT_EQ(std::wstring(doc->GetDTD()->GetEntity(static_cast<unsigned>(index))->GetEntity()),
+                  c.accepted ? std::wstring(c.name) : L"before")
+            << zToUTF8(c.name);
+        EXPECT_EQ(doc->IsDirty(), c.accepted) << zToUTF8(c.name);
+    }
+}
+
 TEST(StructureEntities, OnlyWholeDeclarationLinesAreRead)
 {
     struct Case

@@ -475,6 +475,17 @@ void ListSteps(CDlgDTD* dlg)
         Check(e && std::wstring(e->GetEntity()) == L"percent" && std::wstring(e->GetValue()) == L"50%",
               "typing in the fields edits the entity in place");
         Check(entities->GetList()->GetItemText(before) == "percent", "and its row");
+        // A name no declaration can carry is refused where it is typed, and the tab says so.
+        FocusByClick(entities->GetNameField(), wxPoint(5, 5));
+        entities->GetNameField()->SetInsertionPointEnd();
+        XdoType(" sign", 30, 20);
+        Check(std::wstring(g_pDoc->GetDTD()->GetEntity(before)->GetEntity()) == L"percent" &&
+                  entities->GetNameProblem()->IsShown() &&
+                  entities->GetNameProblem()->GetLabel().Contains("percent sign"),
+              "the name \"percent sign\" is refused with a message and the entity keeps \"percent\"");
+        entities->GetNameField()->SelectAll();
+        XdoType("percent", 30, 20);
+        Check(!entities->GetNameProblem()->IsShown(), "a valid name again hides the message");
         Shot(dlg, "entities.png");
     }
 }
