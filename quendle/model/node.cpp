@@ -968,8 +968,8 @@ int zcNode::GetAttributeI(const zcAttribute* attr) const {
     case zcAttrValue::UTF8: {
       std::wstring text;
       v->AppendText(text);
-      int64_t n = 0;
-      return zParseInt64(text, n) ? (int)n : 0;
+      int32_t n = 0;
+      return zParseInt32(text, n) ? n : 0;
     }
     default: return 0;
   }
@@ -1028,9 +1028,9 @@ void zcNode::SetAttributeS(const zcAttribute* attr, const wchar_t* text) {
   std::wstring t = text;
   switch (attr->GetType()) {
     case ATTR_NDATA: {
-      int64_t n = 0;
+      int32_t n = 0;
       if (t.empty()) v->Clear();
-      else if (zParseInt64(t, n)) v->SetInt((int)n);
+      else if (zParseInt32(t, n)) v->SetInt(n);
       else v->SetText(t.c_str(), t.size());  // keeps what it cannot read as a number
       break;
     }
@@ -1123,9 +1123,9 @@ bool zcNode::SetAttributeDeprecatedByString(const zcAttribute* attr, const wchar
   std::wstring t = text ? text : L"";
   if (attr->IsListType()) return SetListByTexts(this, attr, v, t, bCreate, sep.empty() ? L"," : sep);
   if (attr->GetType() == ATTR_NDATA) {
-    int64_t n = 0;
+    int32_t n = 0;
     if (t.empty()) v->Clear();
-    else if (zParseInt64(t, n)) v->SetInt((int)n);
+    else if (zParseInt32(t, n)) v->SetInt(n);
     else return false;
     return true;
   }
@@ -1309,8 +1309,8 @@ bool zcNode::CanHoldAttributeValueAs(int index, zeType newType, const zcAttrList
   };
   switch (newType) {
     case ATTR_NDATA: {
-      int64_t n = 0;
-      return zParseInt64(text, n);
+      int32_t n = 0;
+      return zParseInt32(text, n);
     }
     case ATTR_LIST:
       return isItem(text);
@@ -1338,10 +1338,9 @@ void zcNode::CreateDefaultAttrValue(int index, zeType type, int defType, const w
   if ((defType != ATTRDEF_VALUE && defType != ATTRDEF_REQUIRED) || !defaultText || !*defaultText) return;
   zcAttribute* attr = GetAttributeDescriptor(index);
   std::wstring d = defaultText;
-  int64_t n = 0;
   switch (type) {
     case ATTR_NDATA:
-      if (zParseInt64(d, n)) v.SetInt((int)n);
+      if (int32_t i = 0; zParseInt32(d, i)) v.SetInt(i);
       break;
     case ATTR_LIST:
     case ATTR_LISTN:

@@ -584,6 +584,13 @@ bool zParseInt64(std::wstring_view text, int64_t& value) {
   return true;
 }
 
+bool zParseInt32(std::wstring_view text, int32_t& value) {
+  int64_t v = 0;
+  if (!zParseInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
 bool zToNumber(std::wstring_view text, double& value) {
   bool whole = false;
   double v = ParseFloat<double>(text, &whole);

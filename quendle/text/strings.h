@@ -98,6 +98,8 @@ uint32_t zStringToID(std::wstring_view text);
 // True when the whole text (white space around allowed) is one decimal integer with an optional
 // sign that fits 64 bits; stores it. Value is unchanged on false.
 bool zParseInt64(std::wstring_view text, int64_t& value);
+// The same for a number that fits 32 bits (an integer attribute's value); false beyond them.
+bool zParseInt32(std::wstring_view text, int32_t& value);
 // True when the whole text (white space around allowed) is one decimal number; stores it.
 bool zToNumber(std::wstring_view text, double& value);
 std::wstring zIntToString(int64_t value);

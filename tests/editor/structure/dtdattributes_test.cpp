@@ -335,23 +335,31 @@ TEST(StructureAttributes, MovingSwapsTheValuesInEveryNode)
 
 TEST(StructureAttributes, ATypeChangeCountsWhatItDropsAndKeepsTheRest)
 {
-    Senses s = WithSenses();
+    Senses s = WithSenses(4);
     zcDocument* doc = s.doc.get();
     zcAttribute* attr = zDTDAddAttribute(doc, s.sense, L"level");
     ASSERT_NE(attr, nullptr);
-    const wchar_t* values[] = {L"12", L"abc", L"", L"-3"};
+    // Integers are stored in 32 bits: a number beyond them is dropped like a text, never wrapped.
+    const wchar_t* values[] = {L"12", L"abc", L"", L"-3", L"99999999999", L"-99999999999", L"2147483647", L"-2147483648"};
+    ASSERT_EQ(s.nodes.size(), std::size(values));
     for (size_t i = 0; i < s.nodes.size(); ++i)
         s.nodes[i]->SetAttributeS(attr, values[i]);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 4; ++i)
         doc->GetSection(0)->GetEntry(i)->SetChanged(false, false);
 
-    EXPECT_EQ(zCountTypeChangeLosses(doc, s.sense, attr, ATTR_NDATA, 0), 1) << "only \"abc\" is no number";
+    EXPECT_EQ(zCountTypeChangeLosses(doc, s.sense, attr, ATTR_NDATA, 0), 3) << "\"abc\" and the two out of range";
     EXPECT_EQ(zCountTypeChangeLosses(doc, s.sense, attr, ATTR_LUASCRIPT, 0), 0);
     ASSERT_TRUE(zDTDChangeAttributeType(doc, s.sense, attr, ATTR_NDATA, 0));
     EXPECT_EQ(attr->GetType(), ATTR_NDATA);
     EXPECT_EQ(s.nodes[0]->GetAttributeI(attr), 12);
     EXPECT_FALSE(s.nodes[1]->AttributeHasValue(attr)) << "the text that is no number is dropped";
     EXPECT_EQ(s.nodes[3]->GetAttributeI(attr), -3);
+    EXPECT_FALSE(s.nodes[4]->AttributeHasValue(attr)) << "99999999999 is dropped, not wrapped to "
+                                                      << s.nodes[4]->GetAttributeI(attr);
+    EXPECT_FALSE(s.nodes[5]->AttributeHasValue(attr)) << "-99999999999 is dropped, not wrapped to "
+                                                      << s.nodes[5]->GetAttributeI(attr);
+    EXPECT_EQ(s.nodes[6]->GetAttributeI(attr), 2147483647);
+    EXPECT_EQ(s.nodes[7]->GetAttributeI(attr), -2147483647 - 1);
     EXPECT_TRUE(doc->GetSection(0)->GetEntry(0)->HasChanged());
     EXPECT_TRUE(zDTDChangeAttributeType(doc, s.sense, attr, ATTR_NDATA, 0)) << "the same type: nothing to do";
 
