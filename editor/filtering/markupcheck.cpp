@@ -1,6 +1,8 @@
 #include "editor/filtering/markupcheck.h"
 
+#include <algorithm>
 #include <bitset>
+#include <utility>
 
 #include "Shared/localisation/translate.h"
 #include "quendle/base/debug.h"
@@ -132,6 +134,53 @@ std::wstring zCollapseRedundantWhitespace(const std::wstring& text)
     return out;
 }
 
+namespace
+{
+
+// The element whose text a text node belongs to as a whole: its parent, or, while that element
+// stands inline among texts of its own parent, that parent.
+zcNode* TextBlock(zcNode* text)
+{
+    zcNode* block = text->GetParent();
+    while (block && block->GetParent()) {
+        zcNode* up = block->GetParent();
+        bool mixed = false;
+        for (int i = 0; i < static_cast<int>(up->GetNumChildren()) && !mixed; ++i)
+            mixed = IsTextNode(up->GetChild(i));
+        if (!mixed)
+            break;
+        block = up;
+    }
+    return block;
+}
+
+// The texts of one block with the spaces that are redundant in the block's text as a whole taken
+// out: at its start and end and a second one in a row, also across inline elements.
+std::vector<std::wstring> CollapsedAcross(const std::vector<zcText*>& texts)
+{
+    std::vector<std::wstring> out;
+    bool afterSpace = true;  // at the start a space separates nothing
+    for (const zcText* t : texts) {
+        std::wstring collapsed;
+        for (wchar_t c : t->GetText()) {
+            if (c == L' ' && afterSpace)
+                continue;
+            collapsed.push_back(c);
+            afterSpace = c == L' ';
+        }
+        out.push_back(std::move(collapsed));
+    }
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+        while (!it->empty() && it->back() == L' ')
+            it->pop_back();
+        if (!it->empty())
+            break;
+    }
+    return out;
+}
+
+}  // namespace
+
 bool zCheckRedundantWhitespace(zcDocument* doc, zcNode* node, bool fix)
 {
     if (!node)
@@ -139,16 +188,28 @@ bool zCheckRedundantWhitespace(zcDocument* doc, zcNode* node, bool fix)
     std::vector<zcNode*> nodes;
     node->GetAllDescendants(nodes);
     bool found = false;
+    // Texts are judged per block, in document order.
+    std::vector<std::pair<zcNode*, std::vector<zcText*>>> blocks;
     for (zcNode* n : nodes) {
-        if (IsTextNode(n)) {
-            auto* text = static_cast<zcText*>(n);
-            std::wstring value = text->GetText();
-            if (zHasRedundantWhitespace(value)) {
-                found = true;
-                if (fix)
-                    text->SetText(zCollapseRedundantWhitespace(value));
-            }
+        if (!IsTextNode(n))
+            continue;
+        zcNode* block = TextBlock(n);
+        auto it = std::find_if(blocks.begin(), blocks.end(), [block](const auto& b) { return b.first == block; });
+        if (it == blocks.end())
+            it = blocks.insert(blocks.end(), {block, {}});
+        it->second.push_back(static_cast<zcText*>(n));
+    }
+    for (const auto& [block, texts] : blocks) {
+        const std::vector<std::wstring> collapsed = CollapsedAcross(texts);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i]->GetText() == collapsed[i])
+                continue;
+            found = true;
+            if (fix)
+                texts[i]->SetText(collapsed[i]);
         }
+    }
+    for (zcNode* n : nodes) {
         for (unsigned i = 0; i < n->GetNumAttributes(); ++i) {
             zcAttribute* attr = n->GetAttributeDescriptor((int)i);
             if (!IsTextAttribute(attr))

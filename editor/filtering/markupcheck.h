@@ -38,7 +38,10 @@ bool zHasRedundantWhitespace(const std::wstring& text);
 /// The text without leading and trailing spaces and with every run of spaces made one.
 std::wstring zCollapseRedundantWhitespace(const std::wstring& text);
 
-/// True when the node or a descendant has a text or text attribute with redundant spaces. With
+/// True when the node or a descendant has a text or text attribute with redundant spaces. An
+/// element's text is judged as a whole, across the inline elements among its texts: a space at its
+/// start or end, or after another space (also one across an inline boundary), is redundant; a
+/// space beside an inline element that separates two words is not. With
 /// `fix` they are collapsed too: texts directly, attributes through SetAttributeS and
 /// zNodeModified, except fixed (ATTRDEF_FIXED) attributes, which are reported and left alone. It
 /// neither checks the entry out nor marks it changed: that is the caller's.

@@ -13,6 +13,7 @@
 #include "editor/section/searchpanel_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
+#include "editor/section/whitespacerepair.h"
 #include "quendle/base/debug.h"
 #include "quendle/base/log.h"
 #include "quendle/model/announce.h"
@@ -108,33 +109,21 @@ void CSection::FixRedundantWhitespace(const std::wstring& which)
         entries.push_back(entry);
     }
     wxBusyCursor busy;
-    int refused = 0;
-    int fixed = 0;
-    for (zcEntry* entry : entries) {
-        if (!entry || !zCheckRedundantWhitespace(m_pDoc, entry, false))
-            continue;
-        // The check-out may wait for a server or ask the user: never under the lock.
-        zeChangedStatus status = zeChangedStatus(0);
-        if (!zRequestModify(entry, status, all, nullptr)) {
-            ++refused;
-            UpdateSectionUIIfEntryChanged(entry, static_cast<int>(status));
-            continue;
-        }
-        bool changed = false;
-        {
-            zcDocumentWriteLock lock(m_pDoc);
-            changed = zCheckRedundantWhitespace(m_pDoc, entry, true);
-            if (changed) {
-                zNodeModified(m_pDoc, entry, true, true);
-                entry->SetChanged(true, true);
-                m_pDoc->SetDirty();
-            }
-        }
-        if (changed) {
-            ++fixed;
-            m_pEntries->UpdateLemmaListOnEntryChange(entry);
-            Evt_EntryChanged.Trigger(this, entry);
-        }
+    const zsWhitespaceRepair repair = zRepairRedundantWhitespace(m_pDoc, entries, all);
+    const int fixed = repair.nFixed;
+    const int refused = repair.nRefused;
+    for (const auto& [entry, status] : repair.aRefused)
+        UpdateSectionUIIfEntryChanged(entry, static_cast<int>(status));
+    for (const zsWhitespaceRepair::zsRepaired& r : repair.aRepaired) {
+        // A changed headword moves its row and renumbers its groups as a rename in F1 does.
+        if (r.bLemmaChanged)
+            m_pEntries->OnLemmaSignHasChanged(r.pEntry, r.aRenumbered, false);
+        else
+            m_pEntries->UpdateLemmaListOnEntryChange(r.pEntry);
+        Evt_EntryChanged.Trigger(this, r.pEntry);
+        for (zcEntry* other : r.aRenumbered)
+            if (other != r.pEntry)
+                Evt_EntryChanged.Trigger(this, other);
     }
     moLog("FixRedundantWhitespace: %d repaired, %d refused", fixed, refused);
     if (fixed)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "faultdoc.h"
 #include "quendle/model/border.h"
 #include "quendle/model/highlight.h"
@@ -113,6 +115,39 @@ TEST(MarkupCheck, WhitespaceFixRepairsTextsAndLeavesFixedAttributes) {
   fixedAttr->SetDefaultType(ATTRDEF_IMPLIED);
   EXPECT_TRUE(zCheckRedundantWhitespace(f.doc.get(), e, true));
   EXPECT_FALSE(zCheckRedundantWhitespace(f.doc.get(), e, false));
+}
+
+// An element's text is judged as a whole, across its inline elements: a space beside an inline
+// sibling separates words and is kept; spaces at the ends of the whole text, and a second space
+// across an inline boundary, are redundant.
+TEST(MarkupCheck, WhitespaceIsJudgedAcrossInlineElements) {
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> before;  // text, inline text, text
+    bool redundant;
+    std::vector<std::wstring> after;
+  };
+  const Case cases[] = {
+      {"words around an inline element", {L"the ", L"big", L" dog"}, false, {L"the ", L"big", L" dog"}},
+      {"space inside the inline element", {L"the", L" big ", L"dog"}, false, {L"the", L" big ", L"dog"}},
+      {"double across a boundary", {L"the ", L" big", L" dog"}, true, {L"the ", L"big", L" dog"}},
+      {"ends of the whole text", {L" the ", L"big", L" dog "}, true, {L"the ", L"big", L" dog"}},
+      {"runs inside the texts", {L"the  ", L"big  ", L"  dog"}, true, {L"the ", L"big ", L"dog"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zsFaultDoc f;
+    zcNode* sense = nullptr;
+    zcEntry* e = f.Clean(L"x", &sense);
+    zcNode* te = f.Node(ELEMID_TE, sense);
+    auto* first = static_cast<zcText*>(f.Text(te, c.before[0]));
+    auto* inner = static_cast<zcText*>(f.Text(f.Node(f.note, te), c.before[1]));
+    auto* last = static_cast<zcText*>(f.Text(te, c.before[2]));
+    EXPECT_EQ(zCheckRedundantWhitespace(f.doc.get(), e, false), c.redundant);
+    EXPECT_EQ(zCheckRedundantWhitespace(f.doc.get(), e, true), c.redundant);
+    EXPECT_EQ((std::vector<std::wstring>{first->GetText(), inner->GetText(), last->GetText()}), c.after);
+    EXPECT_FALSE(zCheckRedundantWhitespace(f.doc.get(), e, false)) << "nothing is left to repair";
+  }
 }
 
 TEST(MarkupCheck, FilterLinksNameOnlyTheTwoClasses) {
