@@ -84,6 +84,9 @@ zcDateTime zGetChangedTimestamp(const zcNode* entry) {
 void zcEntry::SetChanged(bool changed, bool bStamp) {
   SetEditFlags(changed ? GetEditFlags() | ENTRYFLAG_CHANGED : GetEditFlags() & ~ENTRYFLAG_CHANGED);
   if (changed && bStamp) Stamp();
+  // A nested entry is stored with its top-level entry: the mark goes up to that one.
+  if (changed && GetParent())
+    if (zcEntry* top = zGetNodeEntry(this, true); top && top != this && !top->HasChanged()) top->SetChanged(true, false);
 }
 
 void zcEntry::SetNew(bool isNew, bool bStamp) {

@@ -55,7 +55,8 @@ public:
   // bits are not (the flags share the node's flag byte, so that an entry needs no more room).
   bool HasChanged() const { return (GetEditFlags() & ENTRYFLAG_CHANGED) != 0; }
   bool IsNew() const { return (GetEditFlags() & ENTRYFLAG_NEW) != 0; }
-  // bStamp: also stamps the entry's date-changed attributes.
+  // bStamp: also stamps the entry's date-changed attributes. Marking a nested entry (a sub-entry)
+  // changed marks its top-level entry changed too (unstamped), since that is what a save writes.
   void SetChanged(bool changed, bool bStamp);
   void SetNew(bool isNew, bool bStamp);
   void ClearEditedFlags() { SetEditFlags(0); }

@@ -105,6 +105,24 @@ TEST_F(RefEdit, MarksTheReferencesOwnDocumentNotTheCurrentOne)
   zApp()->AppSetDoc(doc.get());
 }
 
+// A sub-entry is saved with its entry: a reference added inside one marks the top-level entry,
+// which the save writes (marking only the sub-entry lost the reference on Save).
+TEST_F(RefEdit, AReferenceAddedInsideASubentryMarksTheTopLevelEntry)
+{
+  zcEntry* apple = Lemma(0, L"apple");
+  zcNode* sub = doc->AllocateElement(Elem(L"Subentry"), true, false);
+  zcNode* sense = doc->AllocateElement(Elem(L"Sense"), true, false);
+  auto* refs = static_cast<zcReferences*>(doc->AllocateElement(Elem(L"References"), true, false));
+  ASSERT_TRUE(sub && sense && refs && sub->IsKindOfClass(NODE_SUBENTRY));
+  sense->AddChildLast(refs);
+  sub->AddChildLast(sense);
+  apple->AddChildLast(sub);
+  zcRefEditModel model(refs, Section(0));
+  ASSERT_TRUE(model.AddEntry(Lemma(0, L"always")));
+  EXPECT_TRUE(static_cast<zcEntry*>(sub)->HasChanged());
+  EXPECT_TRUE(apple->HasChanged());
+}
+
 TEST_F(RefEdit, RefusedCheckoutChangesNothing)
 {
   zcReferences* refs = AppleRefs();
