@@ -68,7 +68,7 @@ run_ctest --output-on-failure -L gui -j "$gui_jobs" || rc=1
 t3=$SECONDS
 # The time per window check shows how the step grows with the number of checks.
 checks=$(ctest -N -L gui | sed -n 's/^Total Tests: //p')
-per_check=$(awk -v t=$((t3 - t2)) -v n="${checks:-0}" 'BEGIN { printf n > 0 ? "%.1f" : "-", t / (n > 0 ? n : 1) }')
+per_check=$(awk -v t=$((t3 - t2)) -v n="${checks:-0}" 'BEGIN { if (n > 0) printf("%.1f", t / n); else printf("-") }')
 summary="build $((t1 - t0)) s, window-free tests $((t2 - t1)) s, window checks $((t3 - t2)) s (-j $gui_jobs, $checks checks, $per_check s each)"
 echo "test.sh: $summary"
 # The CI run prints the figures again at its end.
