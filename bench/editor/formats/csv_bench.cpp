@@ -24,6 +24,7 @@
 #include <string>
 
 #include "bench/common/cputime.h"
+#include "bench/common/memory.h"
 #include "editor/formats/csvexport.h"
 #include "editor/formats/csvimporter.h"
 #include "platform/spreadsheet.h"
@@ -301,22 +302,33 @@ std::unique_ptr<zcDocument> MakeExportDoc(int entries)
 void BM_CSVExportBesideText(benchmark::State& state)
 {
     const int n = 100000;
+    zdbench::TrimHeap();
+    const long before = zdbench::AnonResidentKB();
     auto doc = MakeExportDoc(n);
+    const double documentMB = (zdbench::AnonResidentKB() - before) / 1024.0;
     zcLanguage* section = doc->GetDictionary()->GetLanguage(0);
     const fs::path dir = Scratch("export");
-    double ours = 0, text = 0;
+    double ours = 0, text = 0, peak = 0, textPeak = 0;
     int runs = 0;
+    zdbench::PeakMeter meter;
     for (auto _ : state) {
+        meter.Start();
         ours += Seconds([&] {
             if (!zExportSectionCSV(doc.get(), section, (dir / "out.csv").wstring(), SExportOptions()))
                 state.SkipWithError("the CSV export failed");
         });
+        peak = std::max(peak, meter.PeakBeyondKB() / 1024.0);
+        meter.Start();
         text += Seconds([&] {
             if (!zExportTextFile(doc.get(), (dir / "out.txt").wstring(), nullptr, SExportOptions()))
                 state.SkipWithError("the text export failed");
         });
+        textPeak = std::max(textPeak, meter.PeakBeyondKB() / 1024.0);
         ++runs;
     }
+    state.counters["peak_MB"] = peak;
+    state.counters["text_peak_MB"] = textPeak;
+    state.counters["document_MB"] = documentMB;
     state.counters["entries_per_s"] = n * runs / ours;
     state.counters["text_ratio"] = ours / text;
     state.counters["csv_MB"] = fs::file_size(dir / "out.csv") / 1e6;

@@ -7,6 +7,8 @@
 // - TMX and XLIFF files of about 25 and 50 MB of the same texts, loaded and saved back (the TMX is
 //   one entry holding every unit: twice the size should take twice the time).
 // "xmllint_cpu_ratio" compares CPU seconds, which a busy machine distorts less than wall time.
+// "write_peak_MB" is the write-back's peak resident memory beyond the loaded document, beside
+// "document_MB", what the loaded document holds.
 // Every load, the write-backs' included, runs in a fresh child of a parent that loads nothing.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/common/memory.h"
 #include "editor/formats/tbximporter.h"
 #include "editor/formats/translationimporters.h"
 #include "quendle/model/dictionary.h"
@@ -124,6 +127,10 @@ void WriteXLIFF(const fs::path& path, size_t bytes)
     out << "</body></file></xliff>\n";
 }
 
+/// What a child measured besides its seconds (MB): the write's peak resident size beyond the
+/// loaded document, and the memory the document holds. Set in the child, read back by the parent.
+double g_fChildPeakMB = 0, g_fChildDocumentMB = 0;
+
 /// Runs `f` in a child process: the seconds it reports (through a pipe), the child's CPU seconds
 /// and peak resident size (KB); false when the child failed. Every load of this file runs in a
 /// child forked from a parent that never loaded a document itself: a child of a parent that had
@@ -139,12 +146,17 @@ bool RunInChild(const std::function<bool(double&)>& f, double& seconds, long& kb
         ::close(fds[0]);
         double t = 0;
         const bool ok = f(t);
-        (void)!::write(fds[1], &t, sizeof t);
+        const double out[3] = {t, g_fChildPeakMB, g_fChildDocumentMB};
+        (void)!::write(fds[1], out, sizeof out);
         ::_exit(ok ? 0 : 1);
     }
     ::close(fds[1]);
-    const bool got = ::read(fds[0], &seconds, sizeof seconds) == (ssize_t)sizeof seconds;
+    double in[3] = {};
+    const bool got = ::read(fds[0], in, sizeof in) == (ssize_t)sizeof in;
     ::close(fds[0]);
+    seconds = in[0];
+    g_fChildPeakMB = in[1];
+    g_fChildDocumentMB = in[2];
     int status = 0;
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
@@ -212,12 +224,18 @@ void BM_TBXLoadAndWrite(benchmark::State& state)
         double writeCPU = 0;
         const bool written = RunInChild(
             [&](double& s) {
+                zdbench::TrimHeap();
+                const long before = zdbench::AnonResidentKB();
                 zcDocument doc;
                 CTBXImporter io(settings);
                 if (!Load(&io, file, doc))
                     return false;
+                g_fChildDocumentMB = (zdbench::AnonResidentKB() - before) / 1024.0;
+                zdbench::PeakMeter meter;
+                meter.Start();
                 bool saved = false;
                 s = Seconds([&] { saved = io.SaveAs(zFromUTF8(back.string())) == 0; });
+                g_fChildPeakMB = meter.PeakBeyondKB() / 1024.0;
                 io.DetachDoc();
                 return saved;
             },
@@ -237,6 +255,8 @@ void BM_TBXLoadAndWrite(benchmark::State& state)
     if (lintCPU > 0)
         state.counters["xmllint_cpu_ratio"] = cpu / lintCPU;
     state.counters["write_s"] = write;
+    state.counters["write_peak_MB"] = g_fChildPeakMB;
+    state.counters["document_MB"] = g_fChildDocumentMB;
     state.counters["xmllint_noout_written_s"] = CommandSeconds("xmllint --noout '" + back.string() + "' 2>/dev/null");
     fs::remove_all(dir);
 }
@@ -274,13 +294,19 @@ void BM_TranslationFileLoadAndWrite(benchmark::State& state)
         double writeCPU = 0;
         const bool written = RunInChild(
             [&](double& s) {
+                zdbench::TrimHeap();
+                const long before = zdbench::AnonResidentKB();
                 zcDocument doc;
                 std::unique_ptr<CXMLImporter> io(xliff ? static_cast<CXMLImporter*>(new CXLIFFImporter)
                                                        : static_cast<CXMLImporter*>(new CTMXImporter));
                 if (!Load(io.get(), file, doc))
                     return false;
+                g_fChildDocumentMB = (zdbench::AnonResidentKB() - before) / 1024.0;
+                zdbench::PeakMeter meter;
+                meter.Start();
                 bool saved = false;
                 s = Seconds([&] { saved = io->SaveAs(zFromUTF8(back.string())) == 0; });
+                g_fChildPeakMB = meter.PeakBeyondKB() / 1024.0;
                 io->DetachDoc();
                 return saved;
             },
@@ -300,6 +326,8 @@ void BM_TranslationFileLoadAndWrite(benchmark::State& state)
     if (lintCPU > 0)
         state.counters["xmllint_cpu_ratio"] = cpu / lintCPU;
     state.counters["write_s"] = write;
+    state.counters["write_peak_MB"] = g_fChildPeakMB;
+    state.counters["document_MB"] = g_fChildDocumentMB;
     state.counters["xmllint_noout_written_s"] = CommandSeconds("xmllint --noout '" + back.string() + "' 2>/dev/null");
     fs::remove_all(dir);
 }

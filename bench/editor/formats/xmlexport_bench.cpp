@@ -7,6 +7,8 @@
 //   folder checks the target made (one per folder);
 // - the one-file raw export beside the native XML exporter on the same document: "xml_ratio"
 //   (ours / native, target within 1.5).
+// Each export prints its peak resident memory beyond what was resident before it ("peak_MB",
+// "html_peak_MB", "native_peak_MB") beside what the document holds ("document_MB").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/common/memory.h"
 #include "editor/formats/exporttarget.h"
 #include "editor/formats/rawxmlexport.h"
 #include "editor/formats/xmlfexport.h"
@@ -60,11 +63,25 @@ std::unique_ptr<zcDocument> MakeDoc(int entries)
     return doc;
 }
 
+/// What the document holds (MB), measured as it is built.
+double g_fDocumentMB = 0;
+
 zcDocument* Doc()
 {
-    static std::unique_ptr<zcDocument> doc = MakeDoc(kEntries);
+    static std::unique_ptr<zcDocument> doc = [] {
+        zdbench::TrimHeap();
+        const long before = zdbench::AnonResidentKB();
+        auto made = MakeDoc(kEntries);
+        g_fDocumentMB = (zdbench::AnonResidentKB() - before) / 1024.0;
+        return made;
+    }();
     return doc.get();
 }
+
+/// Runs f and raises `peak` to the peak resident size (MB) it reached beyond what was resident
+/// before it; returns f's seconds.
+template <class F>
+double Measured(F&& f, double& peak);
 
 std::vector<zcEntry*> AllEntries(zcDocument* doc)
 {
@@ -84,6 +101,16 @@ double Seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+template <class F>
+double Measured(F&& f, double& peak)
+{
+    zdbench::PeakMeter meter;
+    meter.Start();
+    const double seconds = Seconds(f);
+    peak = std::max(peak, meter.PeakBeyondKB() / 1024.0);
+    return seconds;
+}
+
 fs::path Dir(const std::string& name)
 {
     const fs::path dir = fs::temp_directory_path() / ("zd-bench-xml-" + std::to_string(::getpid()) + "-" + name);
@@ -98,20 +125,20 @@ void BM_FormattedXMLBesideHTML(benchmark::State& state)
     const fs::path dir = Dir("xmlf");
     zcDictionary* dict = doc->GetDictionary();
     const zsXMLFNames names = zXMLFFormattingNames(doc->GetDTD());
-    double ours = 0, html = 0, lint = 0;
+    double ours = 0, html = 0, lint = 0, peak = 0, htmlPeak = 0;
     int runs = 0;
     for (auto _ : state) {
-        ours += Seconds([&] {
+        ours += Measured([&] {
             for (int s = 0; s < dict->GetNumLanguages(); ++s)
                 if (!zExportSectionXMLF(doc, dict->GetLanguage(s), (dir / (std::to_string(s) + ".xml")).wstring(),
                                         SExportOptions(), names, {}))
                     state.SkipWithError("the formatted XML export failed");
-        });
-        html += Seconds([&] {
+        }, peak);
+        html += Measured([&] {
             for (int s = 0; s < dict->GetNumLanguages(); ++s)
                 if (!Test_ExportHTML(doc, dict->GetLanguage(s), (dir / (std::to_string(s) + ".html")).wstring()))
                     state.SkipWithError("the HTML export failed");
-        });
+        }, htmlPeak);
         lint += Seconds([&] {
             if (std::system(("xmllint --noout '" + (dir / "0.xml").string() + "' '" + (dir / "1.xml").string() + "'").c_str()))
                 state.SkipWithError("xmllint refused the formatted XML");
@@ -122,6 +149,9 @@ void BM_FormattedXMLBesideHTML(benchmark::State& state)
     state.counters["html_ratio"] = ours / html;
     state.counters["html_s"] = html / runs;
     state.counters["xmllint_s"] = lint / runs;
+    state.counters["peak_MB"] = peak;
+    state.counters["html_peak_MB"] = htmlPeak;
+    state.counters["document_MB"] = g_fDocumentMB;
     fs::remove_all(dir);
 }
 BENCHMARK(BM_FormattedXMLBesideHTML)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -185,20 +215,23 @@ void BM_RawOneFileBesideNativeXML(benchmark::State& state)
     zcDocument* doc = Doc();
     const std::vector<zcEntry*> entries = AllEntries(doc);
     const fs::path dir = Dir("one");
-    double ours = 0, native = 0;
+    double ours = 0, native = 0, peak = 0, nativePeak = 0;
     int runs = 0;
     for (auto _ : state) {
-        ours += Seconds([&] {
+        ours += Measured([&] {
             if (zExport_RawXMLEntriesAsOneFile((dir / "one.xml").wstring(), doc, entries) != 1)
                 state.SkipWithError("the one-file export failed");
-        });
-        native += Seconds([&] {
+        }, peak);
+        native += Measured([&] {
             zsExportRequest request{(dir / "native.xml").wstring(), nullptr, nullptr};
             if (Export_XML(doc, SExportOptions(), &request) < 0)
                 state.SkipWithError("the native XML export failed");
-        });
+        }, nativePeak);
         ++runs;
     }
+    state.counters["peak_MB"] = peak;
+    state.counters["native_peak_MB"] = nativePeak;
+    state.counters["document_MB"] = g_fDocumentMB;
     state.counters["entries_per_s"] = benchmark::Counter((double)entries.size() * runs / ours);
     state.counters["xml_ratio"] = ours / native;
     state.counters["native_s"] = native / runs;
