@@ -20,7 +20,33 @@ conf=$XDG_CONFIG_HOME/Brenlow/$app.conf
 fail() {
   echo "$check: $*" >&2
   [ -f "$log" ] && { echo "--- $log ---" >&2; tail -n "${log_lines:-60}" "$log" >&2; }
+  display_shot
   exit 1
+}
+# Saves a shot of the whole display in the folder ZD_GUI_FAILURE_SHOTS names (CTest sets it beside
+# the check's output) and says where; nothing without it.
+display_shot() {
+  [ -n "${ZD_GUI_FAILURE_SHOTS:-}" ] || return 0
+  mkdir -p "$ZD_GUI_FAILURE_SHOTS"
+  local shot=$ZD_GUI_FAILURE_SHOTS/$check-$$-$SECONDS.png
+  timeout -k 5 20 import -window root "$shot" 2>/dev/null && echo "$check: screenshot $shot" >&2
+}
+# wait_until <rounds> <what> <command...>: runs the command until it succeeds, every tenth of a
+# second or so, at most <rounds> times (a bound, not a clock: a loaded machine only makes it
+# longer). On running out it says what it waited for and what it saw (the focused window, the
+# log's last lines, a shot of the display) and returns 1; the caller decides whether to fail.
+wait_until() {
+  local rounds=$1 what=$2 i
+  shift 2
+  for ((i = 0; i < rounds; i++)); do
+    "$@" && return 0
+    sleep 0.1  # sound sleep: the pause of one round of a bounded wait
+  done
+  "$@" && return 0
+  echo "$check: waited for $what; saw: focus on \"$(xdotool getwindowfocus getwindowname 2>/dev/null)\"" >&2
+  [ -f "$log" ] && { echo "--- last lines of $log ---" >&2; tail -n 5 "$log" >&2; }
+  display_shot
+  return 1
 }
 # Preseeds the settings of an attended start, so that nothing asks but what the check answers:
 # the usage-log question was answered before ("Common.conf"), the update check goes to a closed

@@ -17,7 +17,7 @@ void Step(int ms)
     wxTheApp->Yield(true);
     if (g_bRunQueuedCalls)
         wxTheApp->ProcessPendingEvents();
-    wxMilliSleep(ms);
+    wxMilliSleep(ms);  // sound sleep: the pause of one round of a bounded wait
 }
 }
 

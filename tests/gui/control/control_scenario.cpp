@@ -72,6 +72,7 @@ bool CloseWhileReading(CFrameWindow* frame)
         for (int i = 0; i < 3000; ++i) {
             if (zcLog::GetRecentLines(50).find("waiting for 1 reader(s) of the document") != std::string::npos)
                 break;
+            // sound sleep: a bounded poll on a worker thread, which has no event loop to wait in
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         moLog("scenario: the reader releases the document");

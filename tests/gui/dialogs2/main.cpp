@@ -21,6 +21,7 @@
 #include "quendle/intl/languagedb.h"
 #include "quendle/intl/unicodedb.h"
 #include "quendle/loc/locengine.h"
+#include "tests/gui/common/pump_ui.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -64,25 +65,16 @@ void Check(bool ok, const std::string& what)
         ++g_nFailures;
 }
 
-/// Lets the toolkit work until `done` holds; gives up after a generous while (a hang guard, not a
-/// timing check: the callers check the state themselves).
-bool WaitFor(const std::function<bool()>& done, int seconds = 15)
+/// Lets the toolkit work until `done` holds; gives up after a generous number of rounds (a hang
+/// guard, not a timing check: the callers check the state themselves).
+bool WaitFor(const std::function<bool()>& done, int rounds = 1500)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    wxYield();
-    return done();
+    return zdgui::SettleUntil(done, rounds);
 }
 
 void Settle()
 {
-    for (int i = 0; i < 10; ++i) {
-        wxYield();
-        wxMilliSleep(20);
-    }
+    zdgui::Settle(20);
 }
 
 /// Runs a command and lets the toolkit process events until it has ended.

@@ -466,7 +466,7 @@ public:
     bool Pass(zcNode*, std::vector<zsHighlight>*) override
     {
         ++m_nSeen;
-        wxMicroSleep(30);
+        wxMicroSleep(30);  // sound sleep: a slow filter, so the Cancel click lands while it runs
         if (m_nClickedAt < 0 && m_nSeen >= m_nAt)
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* dialog = wxDynamicCast(w, wxGenericProgressDialog); dialog && dialog->IsShownOnScreen())

@@ -249,7 +249,7 @@ void Screenshot(wxWindow* window, const wxString& name)
         window->Refresh();
         window->Update();
         Settle();
-        wxMilliSleep(25);
+        wxMilliSleep(25);  // sound sleep: the shot is for a person to look at; nothing is checked on it
     }
     const wxRect rect = window->GetScreenRect();
     wxBitmap shot(rect.GetSize());

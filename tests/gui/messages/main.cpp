@@ -23,6 +23,7 @@
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/checkprogram_ui.h"
+#include "tests/gui/common/pump_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -186,11 +187,7 @@ void CheckPopupLinkOpensTheBrowser()
     std::string opened;
     if (linkCell)
     {
-        for (int i = 0; i < 200 && (!g_pPopup || !g_pPopup->IsShownOnScreen()); ++i)
-        {
-            wxMilliSleep(10);
-            wxYield();
-        }
+        zdgui::SettleUntil([] { return g_pPopup && g_pPopup->IsShownOnScreen(); }, 200);
         const wxPoint at = linkCell->GetAbsPos();
         const wxPoint onScreen = html->ClientToScreen(
             html->CalcScrolledPosition(wxPoint(at.x + linkCell->GetWidth() / 2, at.y + linkCell->GetHeight() / 2)));
@@ -199,13 +196,13 @@ void CheckPopupLinkOpensTheBrowser()
         wxYield();
         sim.MouseClick();
         // The opener runs detached: wait for its record (bounded).
-        for (int i = 0; i < 500 && opened.empty(); ++i)
-        {
-            wxMilliSleep(10);
-            wxYield();
-            std::ifstream in(record);
-            std::getline(in, opened);
-        }
+        zdgui::SettleUntil(
+            [&] {
+                std::ifstream in(record);
+                std::getline(in, opened);
+                return !opened.empty();
+            },
+            500);
     }
     Check(opened == "https://downloads.example.org/zedra-2.0.tar.gz",
           ("clicking it opens the address with the desktop's opener, got: " + opened).c_str());

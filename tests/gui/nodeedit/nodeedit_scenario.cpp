@@ -246,8 +246,7 @@ void Edit(CFrameWindow* frame)
             auto* box = wxDynamicCast(d->FindWindow(CMessageBoxDontShowAgain::ID_DONT_SHOW_AGAIN), wxCheckBox);
             if (box && !box->IsChecked()) {
                 ClickWindow(box, 8);
-                for (int i = 0; i < 20 && !box->IsChecked(); ++i)
-                    wxYield(), wxMilliSleep(10);
+                SettleUntil([box] { return box->IsChecked(); }, 200);
             }
             if (box && box->IsChecked())
                 ClickWindow(ButtonOf(d, wxID_YES));

@@ -26,8 +26,7 @@ checks_ran "$tmp/out" $? "the checks ran to their end" "run"
 # List all matching values: the word's count in the saved document's XML, counted here.
 [ -f "$tmp/sample.zddict.xml" ] || fail "the saved document was not written as XML"
 expected=$(grep -o 'chatted' "$tmp/sample.zddict.xml" | sort | uniq -c | awk '{print $1 "," $2}')
-for _ in $(seq 600); do [ -s "$tmp/listed.csv" ] && break; sleep 0.1; done
-[ -s "$tmp/listed.csv" ] || fail "List all matching values opened no file"
+wait_until 600 "the listed values' file" test -s "$tmp/listed.csv" || fail "List all matching values opened no file"
 [ "$(cat "$tmp/listed.csv")" = "$expected" ] || fail "the list reads '$(cat "$tmp/listed.csv")', grep counts '$expected'"
 python3 -c 'import csv,sys; rows=list(csv.reader(open(sys.argv[1]))); assert rows and all(len(r)==2 and int(r[0])>0 for r in rows), rows' \
   "$tmp/listed.csv" || fail "the list does not read as two-column CSV"

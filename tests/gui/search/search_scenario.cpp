@@ -624,7 +624,7 @@ private:
     {
         ++m_nChanged;
         if (m_nClickedAt >= 0) {
-            wxMilliSleep(1);
+            wxMilliSleep(1);  // sound sleep: slows the replacing down, so the Cancel click lands while it runs
             return;
         }
         if (m_nChanged < m_nAt)

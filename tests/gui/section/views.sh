@@ -17,8 +17,8 @@ set_conf Window height 760
 pid=$!
 stop() { kill -TERM $pid 2>/dev/null; wait $pid; }
 win=$(find_window Zedra) || { kill -KILL $pid; fail "no window"; }
-for _ in $(seq 1 100); do grep -q 'Lang::OnZDSetFocus' "$log" && break; sleep 0.1; done
-sleep 1
+wait_until 100 "the section's first focus" grep -q 'Lang::OnZDSetFocus' "$log"
+sleep 1  # sound sleep: the shot is for a person to look at; nothing is checked on it
 import -window "$win" "$out/section-tabbed.png" || { stop; fail "screenshot"; }
 
 # Each key selects its tab in the focused section window (the first one, focused on its first
@@ -26,12 +26,11 @@ import -window "$win" "$out/section-tabbed.png" || { stop; fail "screenshot"; }
 focus_window "$win"
 for n in 3 2 4 5 6 7 1; do
   xdotool key --window "$win" "F$n" 2>/dev/null || xdotool key "F$n"
-  for _ in $(seq 1 50); do grep -q "Section 0: tab F$n selected" "$log" && break; sleep 0.1; done
-  grep -q "Section 0: tab F$n selected" "$log" || { stop; fail "F$n did not select its tab"; }
+  wait_until 50 "tab F$n selected" grep -q "Section 0: tab F$n selected" "$log" || { stop; fail "F$n did not select its tab"; }
 done
 
 xdotool windowsize "$win" 760 560
-sleep 1
+sleep 1  # sound sleep: the shot is for a person to look at; nothing is checked on it
 import -window "$win" "$out/section-tabbed-resized.png" || { stop; fail "screenshot after resize"; }
 stop
 

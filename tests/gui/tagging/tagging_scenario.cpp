@@ -287,7 +287,7 @@ private:
     void OnDelete()
     {
         ++m_nDeleted;
-        wxMilliSleep(2);
+        wxMilliSleep(2);  // sound sleep: slows the deletion down, so the Cancel click lands while it runs
         if (m_nClickedAt >= 0 || m_nDeleted < m_nAt)
             return;
         for (wxWindow* w : wxTopLevelWindows)

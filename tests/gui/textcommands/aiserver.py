@@ -21,7 +21,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(log_file, "ab") as log:
             log.write(self.path.encode() + b" " + body + b"\n")
         if mode == "hang":
-            time.sleep(600)
+            time.sleep(600)  # sound sleep: a server that never answers is what the check exercises
             return
         data = b"<html>no answer here</html>\x00\xff"
         self.send_response(200)

@@ -20,8 +20,7 @@ for mode in hang garbage; do
   servers+=($!)
 done
 for mode in hang garbage; do
-  for _ in $(seq 100); do [ -s "$tmp/$mode.port" ] && break; sleep 0.1; done
-  [ -s "$tmp/$mode.port" ] || fail "the $mode server did not start"
+  wait_until 100 "the $mode server's port" test -s "$tmp/$mode.port" || fail "the $mode server did not start"
 done
 shots=${ZD_SHOT_FOLDER:-$(dirname "$prog")/../gui/textcommands}
 mkdir -p "$shots"
