@@ -17,20 +17,24 @@ namespace {
 
 const wchar_t* const kHeaderLemma = L"_MARTIF HEADER_";
 
-// UTF-8 output gathered in a buffer that goes to the file in large pieces.
+// UTF-8 output, escaped as it is appended, gathered in a buffer that goes to the file in large
+// pieces.
 class XMLOut {
 public:
   explicit XMLOut(const std::wstring& path) : m_File(path, true) {}
   bool Opened() const { return m_File.IsOpened(); }
   XMLOut& operator<<(std::wstring_view text) {
-    zToUTF8(text, m_sPiece);
-    m_sBuf += m_sPiece;
-    if (m_sBuf.size() > (1u << 20)) Drain();
-    return *this;
+    zAppendUTF8(m_sBuf, text);
+    return Filled();
   }
-  void Text(std::wstring_view text) { *this << zEscapeXML(text, zXML_CONTENT, zXML_CONTROLS_DROP); }
+  void Text(std::wstring_view text) {
+    zAppendEscapedXML8(m_sBuf, text, zXML_CONTENT, zXML_CONTROLS_DROP);
+    Filled();
+  }
   void Attr(std::wstring_view name, std::wstring_view value) {
-    *this << L" " << name << L"=\"" << zEscapeXML(value, zXML_ATTRIBUTE, zXML_CONTROLS_DROP) << L"\"";
+    *this << L" " << name << L"=\"";
+    zAppendEscapedXML8(m_sBuf, value, zXML_ATTRIBUTE, zXML_CONTROLS_DROP);
+    *this << L"\"";
   }
   bool Commit() {
     Drain();
@@ -38,12 +42,16 @@ public:
   }
 
 private:
+  XMLOut& Filled() {
+    if (m_sBuf.size() > (1u << 20)) Drain();
+    return *this;
+  }
   void Drain() {
     if (!m_sBuf.empty()) m_File.Write(m_sBuf);
     m_sBuf.clear();
   }
   zcFileOutStream m_File;
-  std::string m_sBuf, m_sPiece;
+  std::string m_sBuf;
 };
 
 // Element and attribute names come from the document's structure: one that is no XML name is
