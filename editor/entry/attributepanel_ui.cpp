@@ -394,8 +394,9 @@ void CAttributes1::ApplyRow(Row& row, const zsF1RowPlan& plan, size_t index)
         items.Add("-");
         int selection = 0;
         if (zcAttrList* list = attr ? attr->GetList() : nullptr) {
+            // A choice's items have no mnemonics: "&" is shown as it is.
             for (unsigned i = 0; i < list->GetNumItems(); ++i)
-                items.Add(DoubleAmpersands(list->GetItemText(i)));
+                items.Add(wxString(list->GetItemText(i)));
             if (plan.m_eKind == zeF1RowKind::Choice) {
                 const int index = list->GetIndexFromID(static_cast<int>(plan.m_pNode->GetAttributeListID(attr)));
                 selection = index >= 0 ? index + 1 : 0;

@@ -492,12 +492,17 @@ void Browse(CFrameWindow* frame)
             doc->DeleteTreeFromMem(old);
         }
     }
+    // An item with "&" in its text, shown as it is written (a choice has no mnemonics).
+    zcAttrList* posList = doc->GetDTD()->FindElementByName(L"Sense")->FindAttributeByName(L"POS")->GetList();
+    posList->AddListItem(static_cast<int>(doc->GetDTD()->AssignListID()), L"slang & jargon");
     s->SetSelectedEntry(bare, true);
     Settle();
     const int listBox = f1->FindRow(bare, zeF1RowKind::NewChoice);
     auto* choice = listBox >= 0 ? dynamic_cast<wxChoice*>(f1->GetRowControl(static_cast<size_t>(listBox))) : nullptr;
     if (Check(choice && choice->GetSelection() == wxNOT_FOUND && choice->GetCount() > 2,
               "an entry without senses offers a part-of-speech box with nothing chosen")) {
+        Check(choice->GetString(choice->GetCount() - 1) == "slang & jargon",
+              "the item \"slang & jargon\" is shown as written: \"" + choice->GetString(choice->GetCount() - 1).ToStdString() + "\"");
         // The choice as the toolkit reports it: the selection, then its event.
         choice->SetSelection(2);
         wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
@@ -511,6 +516,7 @@ void Browse(CFrameWindow* frame)
                   static_cast<int>(created->GetAttributeListID(pos)) == pos->GetList()->GetItemID(1),
               "choosing an item created the sense with that part of speech");
     }
+    posList->RemoveListItem(posList->GetNumItems() - 1);  // the saved file keeps the sample's list
     // The changes of this check are not kept: the attended close must not ask about them.
     doc->ClearDirty();
 }
