@@ -38,6 +38,9 @@
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "Shared/htmlview/htmlprovider_ui.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/section/section_ui.h"
 #include "editor/structure/dtddialog_ui.h"
 #include "editor/structure/structuretab_ui.h"
 #ifndef ZD_READER
@@ -56,6 +59,7 @@
 #include "tests/gui/common/scenarioapp_ui.h"
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/waits_ui.h"
+#include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/windows_ui.h"
 #include "tests/gui/messages/dialogdriver.h"
 
@@ -357,6 +361,14 @@ void Edit(CFrameWindow* frame)
 {
     if (!Check(AddX(), "the fixture puts X into three translations"))
         return;
+    // The entry shown before the dialog opens is shown again, tree and preview, once it closes.
+    CSection* section = Section(0);
+    auto* language = section ? static_cast<zcLanguage*>(section->GetSectionNode()) : nullptr;
+    zcEntry* shown = language && language->GetNumEntries() > 3 ? language->GetEntry(3) : nullptr;
+    if (Check(shown != nullptr, "the sample has an entry to show")) {
+        section->SetSelectedEntry(shown, true);
+        Settle();
+    }
     zApp()->SetNoUserInteraction(false);
     {
         CAnswerer warning(AnswerYes, 1);
@@ -367,6 +379,18 @@ void Edit(CFrameWindow* frame)
     }
     Settle(10);
     Check(ModalOfType<CDlgDTD>() == nullptr, "Close ends the dialog");
+    if (shown) {
+        const wxString lemma(shown->GetLemmaSign());
+        const auto treeShows = [&] {
+            CLemmaTree* tree = section->GetTree();
+            const wxTreeItemId root = tree ? tree->GetRootItem() : wxTreeItemId();
+            auto* data = root.IsOk() ? dynamic_cast<CLemmaTreeItemData*>(tree->GetItemData(root)) : nullptr;
+            return data && data->GetNode() == shown;
+        };
+        Check(section->GetSelectedEntry() == shown && WaitFor(treeShows), "after Close the tree shows the selected entry");
+        Check(WaitFor([&] { return Script(section->GetPreviewView(), "document.body ? document.body.innerText : ''").Contains(lemma); }, 400),
+              "after Close the preview shows the selected entry \"" + lemma.ToStdString() + "\"");
+    }
 
     // Format > Styles: the styles mode on the entry element.
     {
