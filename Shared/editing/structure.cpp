@@ -144,6 +144,14 @@ std::vector<zcNode*> zElementOccurrences(zcDocument* doc, moID elemID)
 {
     std::vector<zcNode*> nodes;
     if (zcNode* root = doc ? doc->GetDocumentRoot() : nullptr) {
+        // A section is a child of the dictionary and nowhere else (no element may hold one): its
+        // entries are not walked.
+        if (zcDictionary* dict = doc->GetDictionary(); elemID == ELEMID_SECTION && dict && dict == root) {
+            for (int i = 0; i < dict->GetNumChildren(); ++i)
+                if (zcNode* child = dict->GetChild(i); child && child->GetElement() && child->GetElement()->GetID() == elemID)
+                    nodes.push_back(child);
+            return nodes;
+        }
         if (root->GetElement() && root->GetElement()->GetID() == elemID) nodes.push_back(root);
         root->FindDescendantsOfElementType(elemID, nodes);
     }

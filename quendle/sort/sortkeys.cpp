@@ -1,8 +1,11 @@
 #include "quendle/sort/sortkeys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "quendle/sort/sortplugin.h"
 
@@ -158,9 +161,32 @@ bool zSortItems(zcStrCmp* cmp, std::vector<zsSortItem>& items)
         }
         if (keyMaker) {
             std::vector<std::string> keys(items.size());
-            bool allKeys = true;
-            for (size_t i = 0; i < items.size() && allKeys; ++i)
-                allKeys = keyMaker->MakeSortKey(items[i].pText ? items[i].pText : L"", keys[i]);
+            // Making the keys is most of a large sort's time (a section opened in another order
+            // than its collation's): shares of a large section are made on threads of their own.
+            std::atomic<bool> allKeys{true};
+            const auto makeKeys = [&](size_t from, size_t to) {
+                try {
+                    for (size_t i = from; i < to && allKeys.load(std::memory_order_relaxed); ++i)
+                        if (!keyMaker->MakeSortKey(items[i].pText ? items[i].pText : L"", keys[i]))
+                            allKeys = false;
+                } catch (...) {
+                    allKeys = false;
+                }
+            };
+            constexpr size_t kKeysPerThread = 16384;
+            const size_t shares = std::clamp<size_t>(items.size() / kKeysPerThread, 1,
+                                                     std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
+            std::vector<std::thread> threads;
+            try {
+                for (size_t k = 1; k < shares; ++k)
+                    threads.emplace_back(makeKeys, items.size() * k / shares, items.size() * (k + 1) / shares);
+            } catch (const std::system_error&) {
+                // No thread to spare: this thread makes the rest.
+                makeKeys(items.size() * (threads.size() + 1) / shares, items.size());
+            }
+            makeKeys(0, items.size() / shares);
+            for (std::thread& t : threads)
+                t.join();
             if (allKeys) {
                 // The first eight bytes of each key, zero-padded, as one number: most comparisons
                 // end there, without reaching the keys' own memory. Prefixes that differ order as

@@ -14,7 +14,8 @@ class zcSortKeyMaker {
 public:
     virtual ~zcSortKeyMaker() = default;
     // Fills `key` so that memcmp order of keys matches the comparator's order (ties broken
-    // by the caller). Returns false when no key can be made; callers then use Cmp.
+    // by the caller). Returns false when no key can be made; callers then use Cmp. May be called
+    // from several threads at once.
     virtual bool MakeSortKey(const wchar_t* text, std::string& key) const = 0;
 };
 

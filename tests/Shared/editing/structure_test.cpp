@@ -134,6 +134,22 @@ TEST_F(StructureTest, AddAttributeReachesStylesOrderAndNodes) {
   EXPECT_EQ(zAddAttribute(doc.get(), nullptr, L"X", ATTR_CDATA, ATTRDEF_IMPLIED, L""), nullptr);
 }
 
+// Sections are found as the dictionary's children (no walk of their entries): each gets the
+// attribute's slot and keeps its own value.
+TEST_F(StructureTest, AddAttributeOnTheSectionElementReachesEverySection) {
+  Entry(en, L"a");
+  zcElement* section = doc->GetDTD()->GetElementByID(ELEMID_SECTION);
+  ASSERT_TRUE(section);
+  const std::vector<zcNode*> found = zElementOccurrences(doc.get(), ELEMID_SECTION);
+  EXPECT_EQ(found, (std::vector<zcNode*>{en, af}));
+  zcAttribute* attr = zAddAttribute(doc.get(), section, L"Code", ATTR_CDATA, ATTRDEF_IMPLIED, L"");
+  ASSERT_TRUE(attr);
+  EXPECT_TRUE(en->SetAttributeDisplayByString(attr, L"en"));
+  EXPECT_TRUE(af->SetAttributeDisplayByString(attr, L"af"));
+  EXPECT_EQ(en->GetAttributeDisplayAsString(attr), L"en");
+  EXPECT_EQ(af->GetAttributeDisplayAsString(attr), L"af");
+}
+
 TEST_F(StructureTest, AddAttributeStopsWhenACheckoutIsRefused) {
   zcElement* ex = Elem(L"Example");
   zcEntry* e = Entry(en, L"a");

@@ -59,13 +59,14 @@ TEST(SortItems, LemmaThenHomonymThenOriginalPosition)
 }
 
 // Many short texts over a few letters: keys that share long beginnings, keys shorter than others
-// that begin the same, equal keys of different texts. The key path orders them as the comparator.
+// that begin the same, equal keys of different texts. The key path orders them as the comparator,
+// its keys made on several threads too (50,000 rows).
 TEST(SortItems, TheKeyPathOrdersManySimilarTextsAsTheComparator)
 {
     const wchar_t letters[] = {L'a', L'A', L'\u00e4', L'b', L' ', L'-'};
     std::vector<Row> rows;
     unsigned seed = 7;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         seed = seed * 1103515245u + 12345u;
         std::wstring text;
         for (unsigned n = (seed >> 16) % 13, k = 0; k < n; ++k) {
