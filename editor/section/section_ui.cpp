@@ -21,6 +21,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/control/parsersearch.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
 #include "editor/section/sectionentries.h"
@@ -576,6 +577,9 @@ void CSection::OnAttributeEdited(zcNode* node, moID attrID)
     zcElement* elem = node ? node->GetElement() : nullptr;
     if (entry)
         m_pEntries->OnAttributeWritten(entry, node, elem && attrID ? elem->FindAttributeByID(attrID) : nullptr);
+    // A node a "(new)" box created gets its row in the shown entry's tree at once.
+    if (m_pTree && node && entry && entry == m_pSelectedEntry && !m_pTree->FindItemForNode(node).IsOk())
+        RecreateLemmaTree();
     m_bRefreshListRows = true;
     RefreshPreview();
 }

@@ -43,6 +43,7 @@
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/listpanel_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
@@ -479,6 +480,9 @@ void Browse(CFrameWindow* frame)
         Check(created && sense->GetNumChildrenOfElementType(definition) == 1 &&
                   std::wstring(created->GetAttributeSByID(1)) == L"lonely" && wxWindow::FindFocus() == field,
               "typing created one definition holding the whole text, and the field kept the focus");
+        CLemmaTree* tree = s->GetTree();
+        Check(created && tree && WaitFor([&] { return tree->FindItemForNode(created).IsOk(); }, 400),
+              "the created definition has its row in the entry's tree at once");
     }
     // A list "new" box from the document's rules: an entry without senses offers a part-of-speech
     // choice that creates the sense with the chosen item.
