@@ -108,7 +108,8 @@ void BM_PreprocessBesidePerl(benchmark::State& state) {
 }
 BENCHMARK(BM_PreprocessBesidePerl)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
 
-double SegmentSeconds(const fs::path& dir, int entries) {
+// Wall seconds of one segmentation run; its CPU seconds into `cpu` (see ParseSeconds).
+double SegmentSeconds(const fs::path& dir, int entries, double& cpu) {
   {
     std::ofstream out(dir / "a.txt.preprocessed", std::ios::binary);
     for (int i = 0; i < entries; ++i) out << "headword" << i << " (n.) a sense of entry " << i << "\n";
@@ -123,7 +124,9 @@ double SegmentSeconds(const fs::path& dir, int entries) {
   dict->Create(L"Bench", L"English", 0, L"French", 0, L"", L"");
   CYes yes;
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = zdbench::ProcessCPU();
   const zsSegmentResult r = zRunSegmentation(&doc, false, 0, L"[^\\n]*\\n", dir.wstring() + L"/*.txt", yes);
+  cpu = zdbench::ProcessCPU() - c0;
   const double s = Seconds(t0);
   return r.nEntries == entries ? s : -1;
 }
@@ -131,16 +134,17 @@ double SegmentSeconds(const fs::path& dir, int entries) {
 void BM_SegmentGrowth(benchmark::State& state) {
   const int n = (int)state.range(0);
   const fs::path dir = Scratch("seg");
-  double small = 0, large = 0;
+  double small = 0, large = 0, smallCPU = 0, largeCPU = 0;
   for (auto _ : state) {
-    small = SegmentSeconds(dir, n);
-    large = SegmentSeconds(dir, 2 * n);
+    small = SegmentSeconds(dir, n, smallCPU);
+    large = SegmentSeconds(dir, 2 * n, largeCPU);
   }
   if (small <= 0 || large <= 0) state.SkipWithError("the segmentation did not make every entry");
   state.counters["entries_per_s"] = n / small;
   state.counters["small_s"] = small;
   state.counters["large_s"] = large;
   state.counters["growth"] = large / small;
+  state.counters["growth_cpu"] = smallCPU > 0 ? largeCPU / smallCPU : 0;
   fs::remove_all(dir);
 }
 BENCHMARK(BM_SegmentGrowth)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
