@@ -173,6 +173,10 @@ int zcODBC::Connect(bool silent)
         return -1;
     }
     NameSession(m_pConnection);
+    {
+        std::lock_guard<std::mutex> lock(m_ConnectInfoMutex);
+        m_pConnectInfo = std::make_unique<zsDbConnectInfo>(m_pConnection->GetConnectInfo());
+    }
     return 1;
 }
 

@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,11 @@ public:
     /// thread holds only the document's read lock.
     bool LoadEntries(const std::vector<zcNode*>& entries, bool showProgress, zcNode* keep, bool& cancelled,
                      bool& invalidated, bool showProgressDialog) override;
+    /// Reads on a connection of its own, made as the main connection was made: one statement
+    /// (zEntriesHoldingStatement) for the text, then the rows of the other IDs 500 at a time;
+    /// entries in memory, new or not in a section are skipped.
+    bool CopyUnloadedEntriesHolding(const std::wstring& text, bool caseSensitive, const std::vector<uint32_t>& alsoIDs,
+                                    std::vector<zcEntry*>& copies) override;
     std::wstring GetDatasource() const override;
     bool CanOptimiseIndexes() override { return true; }
     bool OptimiseIndexes() override;
@@ -533,6 +539,9 @@ private:
     std::chrono::steady_clock::time_point m_tLastStatusRefresh{};
     std::map<uint32_t, zcEntry*> m_mapLoaded;
     std::map<uint32_t, zcEntry*> m_mapCheckedOut;
+    /// How the main connection was last made, for the reads of other threads.
+    mutable std::mutex m_ConnectInfoMutex;
+    std::unique_ptr<zsDbConnectInfo> m_pConnectInfo;
 };
 
 /// The registry's factory: a new driver owned by the caller.

@@ -1,6 +1,7 @@
 #include "editor/database/treerows.h"
 
 #include <limits>
+#include <mutex>
 
 #include "quendle/text/strings.h"
 
@@ -75,5 +76,72 @@ zsBoundStatement zRelatedEntriesStatement(const zsSqlVariant& variant, int serve
     if (!excludeSelf)
         out.aValues.emplace_back(n);
     out.aValues.insert(out.aValues.end(), exclusionValues.begin(), exclusionValues.end());
+    return out;
+}
+
+namespace {
+
+/// Whether characters other than `c` lower to it and `c` lies beyond ASCII.
+bool OthersLowerTo(wchar_t c)
+{
+    static std::vector<bool> targets;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        targets.assign(0x110000, false);
+        for (uint32_t code = 0x80; code < 0x110000; ++code)
+            if (code < 0xD800 || code > 0xDFFF)
+                if (const uint32_t lower = static_cast<uint32_t>(zToLower(static_cast<wchar_t>(code)));
+                    lower != code && lower >= 0x80 && lower < 0x110000)
+                    targets[lower] = true;
+    });
+    const uint32_t code = static_cast<uint32_t>(c);
+    return code >= 0x80 && code < 0x110000 && targets[code];
+}
+
+}  // namespace
+
+std::wstring zSearchLikePattern(const std::wstring& text, bool caseSensitive)
+{
+    std::wstring out = L"%";
+    for (wchar_t c : text) {
+        if (!caseSensitive) {
+            c = zToLower(c);
+            if (OthersLowerTo(c)) {
+                out += L'_';
+                continue;
+            }
+        }
+        if (c == L'%' || c == L'_' || c == L'\\')
+            out += L'\\';
+        out += c;
+    }
+    return out + L"%";
+}
+
+zsBoundStatement zEntriesHoldingStatement(const zsSqlVariant& variant, const std::wstring& tree,
+                                          const std::wstring& text, bool caseSensitive)
+{
+    const auto q = [&](const wchar_t* name) { return zSqlName(variant, name); };
+    const std::wstring& p = variant.sTextCastPrefix;
+    const std::wstring& x = variant.sTextCastSuffix;
+    const std::wstring t = zSqlName(variant, tree);
+    const bool prefixIndex = variant.eDbms == zeDbms::PostgreSQL;
+    const auto indexed = [&](const std::wstring& column) {
+        return prefixIndex ? L"substr(" + column + L",1,500)" : column;
+    };
+    // The two characters beyond ASCII that lower to ASCII letters are lowered here, where the
+    // database's own lowering may leave them.
+    const std::wstring data = p + q(L"data") + x;
+    const std::wstring folded =
+        caseSensitive ? data : L"replace(replace(lower(" + data + L"), '\u0130', 'i'), '\u212A', 'k')";
+    std::wstring columns = q(L"node_id") + L"," + q(L"entry_id") + L"," + q(L"type_id") + L"," + data + L"," +
+                           q(L"sortorder");
+    zsBoundStatement out;
+    out.sSql = L"SELECT " + columns + L" FROM " + t + L" WHERE " + indexed(q(L"entry_id")) + L" IN (SELECT " +
+               indexed(q(L"entry_id")) + L" FROM " + t + L" WHERE (" + q(L"sortorder") + L" = 0 OR (" +
+               q(L"sortorder") + L" < 0 AND " + q(L"type_id") + L" IN (" + std::to_wstring(zTREE_TEXT) + L"," +
+               std::to_wstring(zTREE_CDATA) + L"))) AND " + folded + L" LIKE ? ESCAPE '\\') ORDER BY " +
+               q(L"entry_id") + L"," + q(L"node_id") + L"," + q(L"sortorder");
+    out.aValues = {zcDbValue(zSearchLikePattern(text, caseSensitive))};
     return out;
 }

@@ -51,3 +51,16 @@ struct zsBoundStatement
 /// their rows.
 zsBoundStatement zRelatedEntriesStatement(const zsSqlVariant& variant, int serverMajor, const std::wstring& tree,
                                           uint32_t entryID, const std::vector<uint32_t>& excluded, bool excludeSelf);
+
+/// The LIKE pattern (escape character '\\') that every stored text holding `text` as zSearch finds
+/// it matches, compared with the fold of zEntriesHoldingStatement: the text between '%'s, with
+/// '%', '_' and '\\' escaped. Without `caseSensitive` it is lowered as zSearch lowers it, and a
+/// character that other characters lower to beyond ASCII (whose lowering the database may not
+/// share) stands as '_'.
+std::wstring zSearchLikePattern(const std::wstring& text, bool caseSensitive);
+
+/// The tree rows of every entry one of whose text or CDATA children or attribute values (list
+/// values included, as their stored item IDs) may hold `text`, ordered as the loaders read them;
+/// the pattern of zSearchLikePattern is the one bound value.
+zsBoundStatement zEntriesHoldingStatement(const zsSqlVariant& variant, const std::wstring& tree,
+                                          const std::wstring& text, bool caseSensitive);

@@ -1,6 +1,7 @@
 // The server's "Search" and "searchbyid": full-text search over every entry answered as HTML with
 // the hits marked, exact and inexact matches told apart by the termbase's term languages.
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "Shared/editing/editgate.h"
@@ -18,6 +19,7 @@
 #include "quendle/model/documentwork.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/highlight.h"
+#include "quendle/model/node.h"
 #include "quendle/model/query.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/text/strings.h"
@@ -147,18 +149,54 @@ std::unique_ptr<zcFilter> ParseFilter(zcDocument* doc, const std::wstring& text)
     return std::make_unique<zcFilterAttrListItem>(element, attr, static_cast<int>(zStringToID(parts[2])));
 }
 
-bool Loaded(zcDocument* doc, zcEntry* entry)
+bool Loaded(zcIO* io, zcEntry* entry)
 {
-    zcIO* io = zApp() ? zApp()->GetDocIO(doc) : nullptr;
     return !io || io->IsNodeLoaded(entry->GetID()) || entry->IsNew();
 }
+
+/// Copies of entries not in memory, read by the document's driver on the request's thread;
+/// freed with the object.
+class zcUnloadedCopies
+{
+public:
+    zcUnloadedCopies() = default;
+    zcUnloadedCopies(const zcUnloadedCopies&) = delete;
+    zcUnloadedCopies& operator=(const zcUnloadedCopies&) = delete;
+    ~zcUnloadedCopies()
+    {
+        for (auto& [id, copy] : m_Copies)
+            zDeleteTree(copy);
+    }
+    /// Reads the copies (CopyUnloadedEntriesHolding); false, with none, when they could not be read.
+    bool Read(zcIO* io, const std::wstring& text, bool caseSensitive, const std::vector<uint32_t>& alsoIDs)
+    {
+        std::vector<zcEntry*> copies;
+        const bool ok = io->CopyUnloadedEntriesHolding(text, caseSensitive, alsoIDs, copies);
+        for (zcEntry* copy : copies)
+            if (!m_Copies.emplace(copy->GetID(), copy).second)
+                zDeleteTree(copy);
+        return ok;
+    }
+    /// The entry as the search reads it: itself when in memory, else its copy, else null.
+    zcEntry* Find(zcIO* io, zcEntry* entry) const
+    {
+        if (Loaded(io, entry))
+            return entry;
+        auto found = m_Copies.find(entry->GetID());
+        return found != m_Copies.end() ? found->second : nullptr;
+    }
+
+private:
+    std::map<moID, zcEntry*> m_Copies;
+};
 
 }  // namespace
 
 bool zcZedraServer::Search(const zsServerSearchRequest& request, zsServerSearchResults& out) const
 {
-    // Entries a database driver has not read yet are left out: reading them needs the GUI thread,
-    // which a request holding the document must not wait for.
+    // Entries a database driver has not read yet are searched in copies the driver reads on this
+    // thread: loading them into the document needs the GUI thread, which a request holding the
+    // document must not wait for.
     zcCurrentDocumentReadLock lock;
     zcDocument* doc = lock.Get();
     if (!doc)
@@ -191,11 +229,33 @@ bool zcZedraServer::Search(const zsServerSearchRequest& request, zsServerSearchR
     std::unique_ptr<zcFilter> filter = request.sFilter.empty() ? nullptr : ParseFilter(doc, request.sFilter);
 
     zcStopWatch watch;
+    zcIO* io = zApp() ? zApp()->GetDocIO(doc) : nullptr;
+    zcUnloadedCopies copies;
+    if (io) {
+        // The lemma sign and homonym number of an entry not read yet are in memory: the entries
+        // they match are read along with those whose stored content may hold the query.
+        std::vector<uint32_t> lemmaHits;
+        zsSearchContext plain;
+        plain.bCaseSensitive = request.bCaseSensitive;
+        plain.bWholeWord = request.bWholeWord;
+        for (int s = 0; s < doc->GetNumSections(); ++s) {
+            zcLanguage* section = doc->GetSection(static_cast<unsigned>(s));
+            for (int i = 0; section && i < section->GetNumEntries(); ++i) {
+                zcEntry* entry = section->GetEntry(i);
+                std::vector<zsSearchResult> hits;
+                if (entry && !Loaded(io, entry) && zSearch(out.sQuery, entry, hits, plain))
+                    lemmaHits.push_back(entry->GetID());
+            }
+        }
+        if (!copies.Read(io, out.sQuery, request.bCaseSensitive, lemmaHits))
+            zServerLog("SEARCH[%s]:the entries not read yet could not be read; they are left out",
+                       zToUTF8(out.sQuery).c_str());
+    }
     for (int s = 0; s < doc->GetNumSections(); ++s) {
         zcLanguage* section = doc->GetSection(static_cast<unsigned>(s));
         for (int i = 0; section && i < section->GetNumEntries(); ++i) {
-            zcEntry* entry = section->GetEntry(i);
-            if (!entry || !Loaded(doc, entry) || (filter && !filter->Pass(entry, nullptr)))
+            zcEntry* entry = section->GetEntry(i) ? copies.Find(io, section->GetEntry(i)) : nullptr;
+            if (!entry || (filter && !filter->Pass(entry, nullptr)))
                 continue;
             std::vector<zsSearchResult> hits;
             if (!zSearch(out.sQuery, entry, hits, ctx) || hits.empty())
@@ -243,9 +303,15 @@ std::wstring zcZedraServer::SearchByID(const std::wstring& sessionID, moID id)
         return {};
     if (zServerLogonRequired(doc) && !m_Settings.bGuestAllowSearchByID && !CheckAuthSessionID(sessionID))
         return {};
+    zcIO* io = zApp() ? zApp()->GetDocIO(doc) : nullptr;
     for (int s = 0; s < doc->GetNumSections(); ++s)
         if (zcLanguage* section = doc->GetSection(static_cast<unsigned>(s)))
-            if (zcEntry* entry = section->FindEntryByID(id))
-                return Loaded(doc, entry) ? Render(entry, false, nullptr, nullptr) : std::wstring();
+            if (zcEntry* entry = section->FindEntryByID(id)) {
+                zcUnloadedCopies copies;
+                if (!Loaded(io, entry) && !copies.Read(io, L"", false, {id}))
+                    zServerLog("searchbyid:entry %u could not be read", static_cast<unsigned>(id));
+                zcEntry* read = copies.Find(io, entry);
+                return read ? Render(read, false, nullptr, nullptr) : std::wstring();
+            }
     return {};
 }

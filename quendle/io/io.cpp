@@ -122,6 +122,12 @@ bool zcIO::LoadEntries(const std::vector<zcNode*>& entries, bool, zcNode*, bool&
     return ok;
 }
 int zcIO::Search(const std::wstring&, std::vector<uint32_t>&) { return -1; }
+bool zcIO::CopyUnloadedEntriesHolding(const std::wstring&, bool, const std::vector<uint32_t>&,
+                                      std::vector<zcEntry*>& copies)
+{
+    copies.clear();
+    return true;
+}
 bool zcIO::ProcessUserIdle(const zcDateTime&, zcNode*) { return true; }
 int zcIO::GetNumLabelSets() { return 0; }
 std::wstring zcIO::GetLabelSetName(int) { return {}; }

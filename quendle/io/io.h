@@ -123,6 +123,18 @@ public:
     /// Server-side search of the source; fills the IDs of matching entries. Default: -1
     /// (unsupported), else the number of matches.
     virtual int Search(const std::wstring& query, std::vector<uint32_t>& entryIDs);
+    /// For a search on a thread that must not wait for the one that loads entries (the server's):
+    /// detached copies, read as a load would read them, of the entries not in memory whose stored
+    /// content may hold `text` (a superset of those in whose text, CDATA or non-list attribute
+    /// values zSearch finds it with the case switch; an empty text names none) and of those of
+    /// `alsoIDs` not in memory (other IDs are skipped), in entry ID order. The lemma sign and
+    /// homonym number, which every entry holds in memory, are the caller's to search. Each copy
+    /// reads as a child of its section (zcNode::SetOutsideParent) and is freed by the caller with
+    /// zDeleteTree. Called under the document's read lock, on any thread; reads on a connection
+    /// of its own and changes neither the document nor the source's state. False when the source
+    /// could not be read (no copies then). Default: none, true.
+    virtual bool CopyUnloadedEntriesHolding(const std::wstring& text, bool caseSensitive,
+                                            const std::vector<uint32_t>& alsoIDs, std::vector<zcEntry*>& copies);
     /// One piece of idle work (reconnect, refresh check-outs, load a batch); false = failed.
     virtual bool ProcessUserIdle(const zcDateTime& lastActivity, zcNode* selected);
     virtual int GetNumLabelSets();

@@ -717,6 +717,12 @@ bool zcNode::ForAllNodes(bool (*cb)(zcNode*, void*), void* ctx) {
 
 // ---------------------------------------------------------------- tree edits
 
+bool zcNode::SetOutsideParent(zcNode* parent) {
+  if ((m_pParent && m_pParent->FindIndex(this) >= 0) || (m_nNodeFlags & NF_DOCROOT)) return false;
+  m_pParent = parent;
+  return true;
+}
+
 bool zcNode::CanAttach(const zcNode* child) const {
   if (!child || child == this) return false;
   if (child->m_pParent || (child->m_nNodeFlags & NF_DOCROOT)) {

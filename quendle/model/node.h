@@ -159,6 +159,12 @@ public:
   // Writes the ID; the document's ID index follows (a duplicate is logged, not refused).
   void SetID(moID id);
   zcNode* GetParent() const { return m_pParent; }
+  // For a copy read apart from the document (a search's copy of an entry not in memory): the
+  // detached node reads as a child of `parent` (GetParent, zGetNodeDoc, zGetNodeSection) without
+  // being one of its children, so readers on other threads see the document unchanged. Nothing
+  // is registered and the node cannot be attached anywhere; zDeleteTree frees it as before.
+  // Refused (false) for a node that is attached or holds the place of a document root.
+  bool SetOutsideParent(zcNode* parent);
   int GetNumChildren() const { return (int)m_apChildren.size(); }
   zcNode* GetChild(int i) const { return i >= 0 && i < (int)m_apChildren.size() ? m_apChildren[i] : nullptr; }
   // The children in order: size, indexing and iteration as a read-only vector offers them.
