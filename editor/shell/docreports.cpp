@@ -1,8 +1,10 @@
 #include "editor/shell/docreports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 #include "Shared/localisation/translate.h"
 #include "editor/shell/datasourcetext.h"
@@ -85,19 +87,56 @@ std::wstring zWriteLoadErrorReport(const std::wstring& folder, const std::wstrin
 
 std::vector<std::wstring> zEntriesWithUnparsedText(zcDocument* doc)
 {
-    std::vector<std::wstring> lemmas;
+    std::vector<zcEntry*> all;
     zcDictionary* dict = doc ? doc->GetDictionary() : nullptr;
     for (int l = 0; dict && l < dict->GetNumLanguages(); ++l) {
         zcLanguage* section = dict->GetLanguage(l);
-        for (int i = 0; section && i < section->GetNumEntries(); ++i) {
-            zcEntry* entry = section->GetEntry(i);
-            if (entry && entry->HasDescendantsOfClassKind(NODE_ERROR)) {
-                const int hom = entry->GetHomNum();
-                lemmas.push_back(entry->GetLemmaSignL() + (hom ? L" [" + std::to_wstring(hom) + L"]" : L""));
-            }
-        }
+        for (int i = 0; section && i < section->GetNumEntries(); ++i)
+            all.push_back(section->GetEntry(i));
+    }
+    return zEntriesWithUnparsedText(all);
+}
+
+std::vector<std::wstring> zEntriesWithUnparsedText(const std::vector<zcEntry*>& entries)
+{
+    // (section index, index in the section, entry) of each entry holding an error node.
+    std::vector<std::tuple<int, int, zcEntry*>> found;
+    for (zcEntry* entry : entries) {
+        zcNode* section = entry ? entry->GetParent() : nullptr;
+        zcNode* dict = section ? section->GetParent() : nullptr;
+        if (!dict || !section->IsClass(NODE_SECTION) || !entry->HasDescendantsOfClassKind(NODE_ERROR))
+            continue;
+        found.emplace_back(dict->FindIndex(section), section->FindIndex(entry), entry);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<std::wstring> lemmas;
+    for (const auto& [l, i, entry] : found) {
+        const int hom = entry->GetHomNum();
+        lemmas.push_back(entry->GetLemmaSignL() + (hom ? L" [" + std::to_wstring(hom) + L"]" : L""));
     }
     return lemmas;
+}
+
+std::vector<zcEntry*> zEntriesForNextSave(zcDocument* doc)
+{
+    std::vector<zcEntry*> out;
+    if (!doc)
+        return out;
+    if (const zsEntryJournal* journal = doc->GetEntryJournal()) {
+        for (zcEntry* entry : journal->entries)
+            if (entry->HasChanged() || entry->IsNew())
+                out.push_back(entry);
+        return out;
+    }
+    zcDictionary* dict = doc->GetDictionary();
+    for (int l = 0; dict && l < dict->GetNumLanguages(); ++l) {
+        zcLanguage* section = dict->GetLanguage(l);
+        for (int i = 0; section && i < section->GetNumEntries(); ++i)
+            if (zcEntry* entry = section->GetEntry(i); entry->HasChanged() || entry->IsNew())
+                out.push_back(entry);
+    }
+    return out;
 }
 
 std::wstring zFormatUnparsedTextReport(const std::vector<std::wstring>& lemmas)

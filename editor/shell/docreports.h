@@ -8,6 +8,7 @@
 #include <vector>
 
 class zcDocument;
+class zcEntry;
 
 /// The most errors a report lists one by one.
 constexpr int kReportedErrors = 8;
@@ -36,6 +37,13 @@ std::wstring zWriteLoadErrorReport(const std::wstring& folder, const std::wstrin
 /// The lemma signs of the entries that hold text that is not valid markup (an error node: typed
 /// text that did not parse), in section order, each entry once.
 std::vector<std::wstring> zEntriesWithUnparsedText(zcDocument* doc);
+/// The same among `entries` (top-level entries of the document; others are left out).
+std::vector<std::wstring> zEntriesWithUnparsedText(const std::vector<zcEntry*>& entries);
+
+/// The entries the next save of the document writes: the top-level entries marked changed or new,
+/// taken from the document's entry journal when a driver keeps one (so that a save does not look
+/// at every entry), else from a pass over the sections' entry flags.
+std::vector<zcEntry*> zEntriesForNextSave(zcDocument* doc);
 
 /// What a save says after writing such entries: that the text was kept as typed and the first
 /// eight lemma signs as "n.\ttext\n" with the "DOC_LOAD_ERRORS_MORE" line when there are more.

@@ -104,10 +104,10 @@ std::wstring RecoveryFolder()
 
 /// Tells every section window that the document's entries are saved.
 /// After a save: the entries whose text is not valid markup were written with that text as
-/// typed; the user is told which they are.
-void ReportUnparsedText(zcDocument* doc, wxWindow* parent)
+/// typed; the user is told which they are (among `lemmas`, those the save wrote).
+void ReportUnparsedText(const std::vector<std::wstring>& lemmas, wxWindow* parent)
 {
-    const std::wstring text = zFormatUnparsedTextReport(zEntriesWithUnparsedText(doc));
+    const std::wstring text = zFormatUnparsedTextReport(lemmas);
     if (!text.empty())
         zMessageBox(text, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_WARNING, parent);
 }
@@ -205,6 +205,9 @@ bool CFrameWindow::Save()
     }
     int result = -1;
     int saveErrors = 0;
+    // The entries this save writes, before the save clears their marks: those holding text that
+    // is not valid markup are named afterwards (without looking into every entry).
+    const std::vector<zcEntry*> written = zEntriesForNextSave(doc);
     if (io->GetDatasource().empty()) {
         // An unnamed document: the user picks the native file.
         const std::wstring path = AskNativeFile(this);
@@ -259,7 +262,7 @@ bool CFrameWindow::Save()
         if (saved)
             NotifySectionWindowsSaved();
         ReportSaveErrors(result, io);
-        ReportUnparsedText(doc, this);
+        ReportUnparsedText(zEntriesWithUnparsedText(written), this);
     }
     UpdateDatasourceName();
     --m_nDocumentBusy;
@@ -380,7 +383,8 @@ bool CFrameWindow::SaveAs(const zGUID& guid, const std::wstring& path)
         // Written, but with save errors: the document stays marked changed.
         zFinishSave(doc, result, saveErrors);
     }
-    ReportUnparsedText(doc, this);
+    // Save As writes every entry.
+    ReportUnparsedText(zEntriesWithUnparsedText(doc), this);
     moLog("SaveAs: Done");
     --m_nDocumentBusy;
     return saved;

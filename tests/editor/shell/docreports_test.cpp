@@ -41,6 +41,29 @@ TEST(UnparsedTextReport, NamesTheEntriesHoldingTextThatIsNotValidMarkup)
     EXPECT_NE(text.find(L"1.\ta1 [2]\n2.\tzeta\n"), std::wstring::npos) << zToUTF8(text);
 }
 
+// Save names only entries it writes: those marked changed or new, from the document's entry
+// journal when a driver keeps one (an unchanged entry is not looked into), else from the flags.
+TEST(UnparsedTextReport, SaveLooksOnlyAtTheEntriesItWrites)
+{
+    for (const bool journal : {false, true}) {
+        zsSampleDoc d(3);
+        zcLanguage* section = d.dict->GetLanguage(0);
+        for (int i = 0; i < section->GetNumEntries(); ++i)
+            section->GetEntry(i)->ClearEditedFlags();
+        if (journal)
+            d.doc->StartEntryJournal();
+        zcEntry* unchanged = section->GetEntry(0);
+        zcEntry* changed = section->GetEntry(2);
+        unchanged->AddChildLast(d.doc->AllocateErrorNode());
+        changed->AddChildLast(d.doc->AllocateErrorNode());
+        changed->SetChanged(true, false);
+        const std::vector<zcEntry*> written = zEntriesForNextSave(d.doc.get());
+        EXPECT_EQ(written, std::vector<zcEntry*>{changed}) << "journal " << journal;
+        EXPECT_EQ(zEntriesWithUnparsedText(written), std::vector<std::wstring>{changed->GetLemmaSignL()});
+        EXPECT_EQ(zEntriesWithUnparsedText(d.doc.get()).size(), 2u) << "Save As writes and names every one";
+    }
+}
+
 TEST(LoadErrorReport, ListsAtMostEightThenTheTotal)
 {
     const std::wstring ten = zFormatLoadErrorReport(-1, Errors(10));
