@@ -5,6 +5,10 @@
 //   within 3) and the share of the load the calling thread spent applying batches.
 // - One entry with its related entries, 200 entries not yet read: p50 and p95 of one load (goal:
 //   p95 under 100 ms) beside one psql session running the same statements into /dev/null.
+// - The server's "Search" over the document of which nothing was read yet (the driver reads the
+//   entries that may hold the query on a connection of its own), for a query one entry holds as a
+//   whole word and one that 1,111 entries hold, beside psql running the statement the driver
+//   runs, prepared and executed with the same bound pattern; counter: the ratio (goal: within 3).
 // The rows enter the database by "psql \copy" from files written here; only the empty dictionary
 // (structure, section, first account) goes through our writer.
 #include <benchmark/benchmark.h>
@@ -19,6 +23,10 @@
 
 #include "bench/editor/database/benchdict.h"
 #include "editor/database/treerows.h"
+#include "editor/server/zedraserver.h"
+#include "quendle/export/exportformatted.h"
+#include "quendle/io/exporter.h"
+#include "quendle/runtime/appcontext.h"
 #include "quendle/model/node.h"
 #include "quendle/model/references.h"
 
@@ -264,5 +272,66 @@ void BM_LoadEntryWithRelatedPostgreSQL(benchmark::State& state)
     state.counters["ratio_to_psql"] = peer > 0 ? sum / peer : 0;
 }
 BENCHMARK(BM_LoadEntryWithRelatedPostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(200)->UseManualTime();
+
+void BM_SearchNotReadPostgreSQL(benchmark::State& state)
+{
+    const Written& w = Dictionary();
+    if (!w.whyNot.empty()) {
+        state.SkipWithError(w.whyNot.c_str());
+        return;
+    }
+    if (g_FormattedExporterRegistry.GetNumExporters() == 0)
+        g_FormattedExporterRegistry.RegisterFormattedExporter(0, L"Dictionary", [] { return new zcExportFormatted; });
+    const bool few = state.range(0) == 0;
+    zsServerSearchRequest request;
+    request.sQuery = few ? L"of word 4242" : L"word 42";
+    request.bWholeWord = few;
+    const size_t expected = few ? 1 : 1111;
+    const zsSqlVariant variant = zSqlVariantFor(zeDbms::PostgreSQL, 15, 400000, 5242880, true);
+    const zsBoundStatement s = zEntriesHoldingStatement(variant, zFromUTF8(kPrefix) + L"tree", request.sQuery, false);
+    std::string sql = zToUTF8(s.sSql);
+    sql.replace(sql.find('?'), 1, "$1");
+    std::string pattern = zToUTF8(std::get<std::wstring>(s.aValues[0]));
+    const std::string peerScript =
+        "PREPARE search(text) AS " + sql + ";\n\\o /dev/null\nEXECUTE search('" + pattern + "');\n";
+    double ours = 0, peer = 0;
+    size_t matches = 0;
+    for (auto _ : state) {
+        zcDocument doc;
+        zcODBC odbc;
+        if (!Open(odbc, doc)) {
+            state.SkipWithError("the database could not be opened");
+            break;
+        }
+        zApp()->AppSetDoc(&doc);
+        zApp()->AppSetIO(&odbc);
+        zcZedraServer server;
+        zsServerSearchResults results;
+        bool ok = false;
+        const double t = Seconds([&] { ok = server.Search(request, results); });
+        zApp()->AppSetIO(nullptr);
+        zApp()->AppSetDoc(nullptr);
+        matches = results.aExact.size() + results.aInexact.size();
+        if (!ok || matches != expected || odbc.IsNodeLoaded(doc.GetDictionary()->GetLanguage(0)->GetEntry(0)->GetID())) {
+            state.SkipWithError("the search failed, found other entries, or read entries into the document");
+            break;
+        }
+        odbc.DetachDoc();
+        state.SetIterationTime(t);
+        ours += t;
+        const double p = zdbench::PsqlSeconds(peerScript);
+        if (p < 0) {
+            state.SkipWithError("psql could not run the statement");
+            break;
+        }
+        peer += p;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["matches"] = static_cast<double>(matches);
+    state.counters["search_ms"] = n > 0 ? ours * 1000 / n : 0;
+    state.counters["psql_ms"] = n > 0 ? peer * 1000 / n : 0;
+    state.counters["ratio_to_psql"] = peer > 0 ? ours / peer : 0;
+}
+BENCHMARK(BM_SearchNotReadPostgreSQL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
