@@ -17,7 +17,8 @@ set_conf Window height 760
 pid=$!
 stop() { kill -TERM $pid 2>/dev/null; wait $pid; }
 win=$(find_window Zedra) || { kill -KILL $pid; fail "no window"; }
-wait_until 100 "the section's first focus" grep -q 'Lang::OnZDSetFocus' "$log"
+# The section takes the focus only once the display gives the window the keys (below); the shot
+# does not wait for that.
 sleep 1  # sound sleep: the shot is for a person to look at; nothing is checked on it
 import -window "$win" "$out/section-tabbed.png" || { stop; fail "screenshot"; }
 
