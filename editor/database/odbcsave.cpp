@@ -2,11 +2,14 @@
 // save lock (an exclusive lock on `info`), the document parts by rewriting their tables, and new,
 // deleted and changed entries row by row. A save that does not commit leaves the document's
 // changed flags and the remembered stamps as they were, so the next save writes those parts again.
+// The rows are written under the document's upgradable hold (readers go on, no one else writes);
+// the write lock is held only to take over others' changes first and to mark what was saved.
 #include "editor/database/odbc.h"
 
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "Shared/database/dbtable.h"
 #include "Shared/localisation/translate.h"
@@ -96,11 +99,8 @@ int zcODBC::SaveDTD()
     bool ok = DeleteAll(tables) && WriteDTD();
     if (ok && stamped)
         ok = info->Update({{L"dtd_modified", {}, true}}, {});
-    if (ok) {
-        m_pDoc->m_bDTDChanged = false;
-        if (stamped)
-            SetDTDModifiedTime(info->GetLastNow());
-    }
+    if (ok && stamped)
+        SetDTDModifiedTime(info->GetLastNow());
     return EndAll(tables, ok) ? 1 : 2;
 }
 
@@ -110,8 +110,6 @@ bool zcODBC::SaveSorting()
     if (!StartAll({table}))
         return false;
     const bool ok = table->Delete({}) && WriteSortOrders();
-    if (ok)
-        m_pDoc->m_bSortingChanged = false;
     return EndAll({table}, ok);
 }
 
@@ -141,8 +139,6 @@ bool zcODBC::SaveRootNode()
                                            I(section->GetAttributeIByID(2)), S(Text(section->GetAttributeSByID(4))),
                                            I(sortIndex)});
     }
-    if (ok)
-        m_pDoc->m_bRootNodeChanged = false;
     return EndAll({document, sections}, ok);
 }
 
@@ -153,10 +149,8 @@ bool zcODBC::SavePlugins()
     if (!info || !StartAll({blocks}))
         return false;
     const bool ok = blocks->Delete({}) && WritePlugins() && info->Update({{L"blocks_modified", {}, true}}, {});
-    if (ok) {
+    if (ok)
         SetPluginsModifiedTime(info->GetLastNow());
-        m_pDoc->m_bPluginsChanged = false;
-    }
     return EndAll({blocks}, ok);
 }
 
@@ -171,7 +165,6 @@ bool zcODBC::SaveStyles()
     const bool ok = DeleteAll(tables) && WriteStyles() && info->Update({{L"styles_modified", {}, true}}, {});
     if (ok) {
         SetStylesModifiedTime(info->GetLastNow());
-        m_pDoc->m_bStylesChanged = false;
     } else {
         AddSaveErrorText(L"Error writing styles table");
     }
@@ -223,10 +216,8 @@ bool zcODBC::SaveUsers()
         }
     }
     ok = ok && info->Update({{L"users_modified", {}, true}}, {});
-    if (ok) {
+    if (ok)
         SetUsersModifiedTime(info->GetLastNow());
-        m_pDoc->m_bUsersChanged = false;
-    }
     return users->EndAtomicTransaction(ok) && ok;
 }
 
@@ -262,11 +253,9 @@ bool zcODBC::SaveEntryTree(zcEntry* entry)
 
 namespace {
 
-/// The document's changed flags and the driver's remembered part stamps, put back when a save
-/// does not commit.
+/// The driver's remembered part stamps, put back when a save does not commit.
 struct zsSaveState
 {
-    bool users, styles, dtd, plugins, sorting, rootNode, references;
     zcDateTime usersStamp, stylesStamp, pluginsStamp, dtdStamp;
 };
 
@@ -284,13 +273,13 @@ int zcODBC::Save(std::vector<zcEntry*>& saved)
                          L"database(different prefix) or to a  zddict file.");
         return -1;
     }
-    // The save holds the document's write lock itself, except while a reconnect waits.
+    // The save holds the document's upgradable hold itself, except while a reconnect waits.
     zcReadersWriterLock& lock = m_pDoc->GetLock();
     for (;;) {
-        const bool locked = lock.WriteLock();
+        const bool locked = lock.UpgradableLock();
         const int result = SaveOnce(saved);
         if (locked)
-            lock.WriteUnlock();
+            lock.UpgradableUnlock();
         if (result <= 0)
             return result;
         if (!HandleReconnect("Save"))
@@ -309,12 +298,10 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
     if (!info || !checkouts || !entries || !tree || !dict)
         return -1;
     zcDocument* doc = m_pDoc;
-    const zsSaveState before{doc->m_bUsersChanged,     doc->m_bStylesChanged,  doc->m_bDTDChanged,
-                             doc->m_bPluginsChanged,   doc->m_bSortingChanged, doc->m_bRootNodeChanged,
-                             doc->m_bReferencesChanged, m_dtUsersModified,     m_dtStylesModified,
-                             m_dtPluginsModified,      m_dtDTDModified};
+    const zsSaveState before{m_dtUsersModified, m_dtStylesModified, m_dtPluginsModified, m_dtDTDModified};
     std::vector<zcDbTable*> open;
-    // Whatever did not commit: the transactions end without commit, the flags and stamps are put back.
+    // Whatever did not commit: the transactions end without commit, the stamps are put back (the
+    // document's flags are cleared only once the save committed).
     auto fail = [&](int result) {
         for (auto it = open.rbegin(); it != open.rend(); ++it)
             if ((*it)->IsInTransaction())
@@ -324,13 +311,6 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
                 t->EndAtomicTransaction(false);
         entries->SetInsertBatch(1);
         tree->SetInsertBatch(1);
-        doc->m_bUsersChanged = before.users;
-        doc->m_bStylesChanged = before.styles;
-        doc->m_bDTDChanged = before.dtd;
-        doc->m_bPluginsChanged = before.plugins;
-        doc->m_bSortingChanged = before.sorting;
-        doc->m_bRootNodeChanged = before.rootNode;
-        doc->m_bReferencesChanged = before.references;
         m_dtUsersModified = before.usersStamp;
         m_dtStylesModified = before.stylesStamp;
         m_dtPluginsModified = before.pluginsStamp;
@@ -356,7 +336,13 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
         return fail(-1);
     }
     bool invalidated = false;
-    if (!CheckDocUpToDate(nullptr, invalidated) && lost())
+    bool upToDate = false;
+    {
+        // Taking over what others saved changes the document: readers wait for that only.
+        const zcReadersWriterWriteLock write(doc->GetLock());
+        upToDate = CheckDocUpToDate(nullptr, invalidated);
+    }
+    if (!upToDate && lost())
         return fail(1);
     if (!info->Update({{L"document_modified", {}, true}}, {})) {
         if (lost())
@@ -373,15 +359,17 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
     if (dtd == 2)
         return fail(lost() ? 1 : -1);
     const bool all = dtd == 1;
-    const std::pair<bool, bool (zcODBC::*)()> parts[] = {
-        {all || doc->m_bSortingChanged, &zcODBC::SaveSorting},
-        {all || doc->m_bRootNodeChanged || doc->m_bSortingChanged, &zcODBC::SaveRootNode},
-        {all || doc->m_bPluginsChanged, &zcODBC::SavePlugins},
-        {all || doc->m_bStylesChanged, &zcODBC::SaveStyles},
-        {all || doc->m_bUsersChanged, &zcODBC::SaveUsers},
-        {all || doc->m_bReferencesChanged, &zcODBC::SaveReferenceTypes},
+    // The parts written, with the document's flag each clears once the save committed.
+    const std::tuple<bool, bool (zcODBC::*)(), bool zcDocument::*> parts[] = {
+        {all || doc->m_bSortingChanged, &zcODBC::SaveSorting, &zcDocument::m_bSortingChanged},
+        {all || doc->m_bRootNodeChanged || doc->m_bSortingChanged, &zcODBC::SaveRootNode,
+         &zcDocument::m_bRootNodeChanged},
+        {all || doc->m_bPluginsChanged, &zcODBC::SavePlugins, &zcDocument::m_bPluginsChanged},
+        {all || doc->m_bStylesChanged, &zcODBC::SaveStyles, &zcDocument::m_bStylesChanged},
+        {all || doc->m_bUsersChanged, &zcODBC::SaveUsers, &zcDocument::m_bUsersChanged},
+        {all || doc->m_bReferencesChanged, &zcODBC::SaveReferenceTypes, nullptr},
     };
-    for (const auto& [wanted, saver] : parts)
+    for (const auto& [wanted, saver, flag] : parts)
         if (wanted && !(this->*saver)())
             return fail(lost() ? 1 : -1);
 
@@ -529,7 +517,14 @@ int zcODBC::SaveOnce(std::vector<zcEntry*>& saved)
             return fail(-1);
         }
 
-    // In memory, once committed.
+    // In memory, once committed, under the write lock: readers see the document before the save's
+    // marks or after all of them.
+    const zcReadersWriterWriteLock write(doc->GetLock());
+    if (dtd == 1)
+        doc->m_bDTDChanged = false;
+    for (const auto& [wanted, saver, flag] : parts)
+        if (wanted && flag)
+            doc->*flag = false;
     std::vector<zcEntry*> toMark;
     for (zcEntry* entry : changed) {
         entry->ClearEditedFlags();

@@ -1,6 +1,7 @@
 #include "editor/server/zedraserver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "Shared/options/options.h"
@@ -492,7 +493,27 @@ bool zcZedraServer::SaveServedDocument(zcDocument* doc)
                     zServerLog("The storage refused the check-out of %u (held by %u)", static_cast<unsigned>(id), checkout.userID);
             }
     }
-    return m_Saver ? m_Saver(doc) : true;
+    // The write lock's hold is counted for the whole document, by any thread: while the saver
+    // runs no other thread writes, so the growth is the save's own.
+    const zcReadersWriterLock& lock = doc->GetLock();
+    const auto heldBefore = lock.GetWriteHeldTime();
+    const auto started = std::chrono::steady_clock::now();
+    const bool saved = m_Saver ? m_Saver(doc) : true;
+    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
+    const auto held = lock.GetWriteHeldTime() - heldBefore;
+    zServerLog("Save: %.1f ms, the write lock held %.1f ms", took.count() / 1e6, held.count() / 1e6);
+    std::lock_guard guard(m_Mutex);
+    ++m_SaveTimes.nSaves;
+    m_SaveTimes.total += took;
+    m_SaveTimes.writeHeld += held;
+    m_SaveTimes.maxWriteHeld = std::max(m_SaveTimes.maxWriteHeld, held);
+    return saved;
+}
+
+zsServerSaveTimes zcZedraServer::GetSaveTimes() const
+{
+    std::lock_guard guard(m_Mutex);
+    return m_SaveTimes;
 }
 
 bool zcZedraServer::RunOnDocument(const std::function<void()>& job)

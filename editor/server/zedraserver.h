@@ -105,6 +105,16 @@ struct zsServerSaveResult
     std::wstring sError;
 };
 
+/// The served document's saves so far: how many, their whole time and the part of it the
+/// document's write lock was held (readers wait only for that part).
+struct zsServerSaveTimes
+{
+    unsigned nSaves = 0;
+    std::chrono::nanoseconds total{0};
+    std::chrono::nanoseconds writeHeld{0};
+    std::chrono::nanoseconds maxWriteHeld{0};  ///< of one save
+};
+
 /// What "Search" asks: the query, its switches, the termbase languages to search ("Include<n>")
 /// and to show ("Show<n>"), n from 0 to 10 by the language's place in the term list (absent keys
 /// count as true), and an "AttributeValue|<element>/<attribute>|<item ID>" filter.
@@ -197,6 +207,8 @@ public:
     /// Saves the current document through its driver, on the runner's thread; true when saved.
     /// Default: true without saving (a document that lives in memory only).
     void SetDocumentSaver(std::function<bool(zcDocument*)> saver) { m_Saver = std::move(saver); }
+    /// The saves' times since the server started (for the status and benchmarks).
+    zsServerSaveTimes GetSaveTimes() const;
     /// Queued updates per session beyond which the oldest are dropped.
     static constexpr size_t kMaxQueuedUpdates = 10000;
     /// New IDs one "io.AssignIDs" may ask for (a client asks for 100 at a time).
@@ -295,4 +307,5 @@ private:
     std::unordered_map<std::wstring, std::unordered_set<moID>> m_OpenIDs;  // session -> IDs handed out, unused
     DocumentRunner m_Runner;
     std::function<bool(zcDocument*)> m_Saver;
+    zsServerSaveTimes m_SaveTimes;  // guarded by m_Mutex
 };

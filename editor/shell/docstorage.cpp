@@ -26,27 +26,30 @@
 
 namespace {
 
-/// Gives a write lock taken with TryWriteLock back.
+/// Gives a hold taken with TryWriteLock or TryUpgradableLock back.
 struct WriteHold
 {
     zcReadersWriterLock* pLock = nullptr;
+    bool bUpgradable = false;
     ~WriteHold()
     {
         if (pLock)
-            pLock->WriteUnlock();
+            bUpgradable ? pLock->UpgradableUnlock() : pLock->WriteUnlock();
     }
 };
 
-/// Takes the write lock, waiting for another writer at most `waitMs`.
-zeSaveLock TakeLock(zcDocument* doc, int waitMs, WriteHold& hold)
+/// Takes the write lock (or, with `upgradable`, the upgradable hold: readers go on, no one else
+/// writes), waiting for another writer at most `waitMs`.
+zeSaveLock TakeLock(zcDocument* doc, int waitMs, WriteHold& hold, bool upgradable = false)
 {
     zcReadersWriterLock& lock = doc->GetLock();
     if (lock.IsWriteLockedByCurrentThread())
         return zSAVELOCK_HELD;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        if (lock.TryWriteLock()) {
+        if (upgradable ? lock.TryUpgradableLock() : lock.TryWriteLock()) {
             hold.pLock = &lock;
+            hold.bUpgradable = upgradable;
             return zSAVELOCK_TAKEN;
         }
         if (std::chrono::steady_clock::now() >= until)
@@ -152,8 +155,9 @@ int zRunDriverSave(zcDocument* doc, zcIO* io, int ioFlags, int waitMs, zeSaveLoc
     std::vector<zcEntry*> none;
     if (ioFlags & IOFLAG_NETWORK)
         return io->Save(none);
+    // The driver writes under the upgradable hold and takes the write lock for its marks.
     WriteHold hold;
-    lock = TakeLock(doc, waitMs, hold);
+    lock = TakeLock(doc, waitMs, hold, true);
     if (lock == zSAVELOCK_REFUSED)
         return -1;
     return io->Save(none);

@@ -19,14 +19,16 @@ int zOpenAndLoad(zcIO* io, const std::wstring& datasource,
 /// How a save got on with the document's write lock.
 enum zeSaveLock {
     zSAVELOCK_NONE,      ///< a multi-user driver saves without it
-    zSAVELOCK_TAKEN,     ///< taken for the save and given back
+    zSAVELOCK_TAKEN,     ///< taken for the save (the upgradable hold for Save) and given back
     zSAVELOCK_HELD,      ///< this thread already held it; the save ran inside that hold
     zSAVELOCK_REFUSED,   ///< another writer kept it for the whole wait; nothing was written
 };
 
 /// Runs the driver's Save of every changed entry. A driver type with the multi-user flag saves
-/// without the lock; otherwise the write lock is taken, waiting at most `waitMs` for another
-/// writer. Returns the driver's result (-1 when refused, `lock` telling why).
+/// without the lock; otherwise the document's upgradable hold is taken (other threads go on
+/// reading, none writes), waiting at most `waitMs` for another writer; the driver takes the write
+/// lock itself while it changes the document. Returns the driver's result (-1 when refused,
+/// `lock` telling why).
 int zRunDriverSave(zcDocument* doc, zcIO* io, int ioFlags, int waitMs, zeSaveLock& lock);
 
 /// Runs a new driver's SaveAs of `doc` to `target` under the write lock (same wait). The driver

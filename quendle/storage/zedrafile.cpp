@@ -991,6 +991,18 @@ int zcZedraFile::LoadMerge(int& progress, std::wstring& status) {
   }
 }
 
+namespace {
+// A save writes the file under the caller's hold (readers may go on) and marks the document saved
+// under its write lock, so that readers see all the marks or none; a thread that only reads the
+// document cannot write and marks without it.
+zcReadersWriterWriteLock LockForMarks(zcDocument* doc) {
+  zcReadersWriterLock& lock = doc->GetLock();
+  const bool onlyReading = lock.IsReadLockedByCurrentThread() && !lock.IsWriteLockedByCurrentThread() &&
+                           !lock.IsUpgradableLockedByCurrentThread();
+  return onlyReading ? zcReadersWriterWriteLock() : zcReadersWriterWriteLock(lock);
+}
+}  // namespace
+
 int zcZedraFile::Save(std::vector<zcEntry*>& entries) {
   Impl& d = *m_pImpl;
   try {
@@ -1100,6 +1112,7 @@ int zcZedraFile::Save(std::vector<zcEntry*>& entries) {
       return -1;
     }
     m_nLastSaveRows = sqlite3_total_changes(d.db) - before;
+    const zcReadersWriterWriteLock marking = LockForMarks(m_pDoc);
     for (auto& [e, s] : toWrite) {
       e->SetChanged(false, false);
       e->SetNew(false, false);
@@ -1150,6 +1163,7 @@ int zcZedraFile::SaveAs(const std::wstring& path, zcProgress* progress) {
       }
       return -1;
     }
+    const zcReadersWriterWriteLock marking = LockForMarks(m_pDoc);
     ForEachEntry(m_pDoc, [](zcEntry* e, int) {
       e->SetChanged(false, false);
       e->SetNew(false, false);

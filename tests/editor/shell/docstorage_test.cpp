@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// A driver that records whether the document was write-locked while it saved.
+/// A driver that records how the document was held while it saved, and whether another thread
+/// could read it meanwhile.
 class CRecordingIO : public zcIO
 {
 public:
@@ -34,6 +35,16 @@ public:
     {
         ++saves;
         lockedDuringSave = m_pDoc && m_pDoc->IsWriteLockedByCurrentThread();
+        heldDuringSave = m_pDoc && m_pDoc->GetLock().IsUpgradableLockedByCurrentThread();
+        if (m_pDoc)
+            std::thread([&] {
+                otherCouldRead = m_pDoc->GetLock().TryReadLock();
+                if (otherCouldRead)
+                    m_pDoc->GetLock().ReadUnlock();
+                otherCouldWrite = m_pDoc->GetLock().TryWriteLock();
+                if (otherCouldWrite)
+                    m_pDoc->GetLock().WriteUnlock();
+            }).join();
         if (addError)
             AddSaveError("disk full");
         return result;
@@ -48,23 +59,32 @@ public:
     int result = 0;
     bool addError = false;
     bool lockedDuringSave = false;
+    bool heldDuringSave = false;
+    bool otherCouldRead = false;
+    bool otherCouldWrite = false;
     std::wstring savedTo;
 };
 
-TEST(DriverSave, TakesTheWriteLockExceptForMultiUserSources)
+TEST(DriverSave, HoldsTheDocumentAgainstWritersButNotReadersExceptForMultiUserSources)
 {
     zcDocument doc;
     doc.CreateDoc(L"Zedra");
     CRecordingIO io;
     io.AttachDoc(&doc);
     zeSaveLock lock;
+    // Readers go on while the driver writes; it takes the write lock itself for its marks.
     EXPECT_EQ(zRunDriverSave(&doc, &io, IOFLAG_SAVE, 100, lock), 0);
     EXPECT_EQ(lock, zSAVELOCK_TAKEN);
-    EXPECT_TRUE(io.lockedDuringSave);
+    EXPECT_TRUE(io.heldDuringSave);
+    EXPECT_FALSE(io.lockedDuringSave);
+    EXPECT_TRUE(io.otherCouldRead);
+    EXPECT_FALSE(io.otherCouldWrite);
     EXPECT_FALSE(doc.LockedForWriting());
+    EXPECT_FALSE(doc.GetLock().IsUpgradableLockedByCurrentThread());
     EXPECT_EQ(zRunDriverSave(&doc, &io, IOFLAG_SAVE | IOFLAG_NETWORK, 100, lock), 0);
     EXPECT_EQ(lock, zSAVELOCK_NONE);
     EXPECT_FALSE(io.lockedDuringSave);
+    EXPECT_FALSE(io.heldDuringSave);
     io.DetachDoc();
 }
 

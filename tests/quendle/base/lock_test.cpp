@@ -250,4 +250,131 @@ TEST_F(BaseLockTest, UnlockWithoutLockIsAssertedAndHarmless)
     m_Lock.WriteUnlock();
 }
 
+TEST_F(BaseLockTest, UpgradableHoldLetsOtherThreadsReadButNotWrite)
+{
+    ASSERT_TRUE(m_Lock.UpgradableLock());
+    EXPECT_TRUE(m_Lock.IsUpgradableLockedByCurrentThread());
+    bool couldRead = false, couldWrite = true, couldHold = true;
+    std::thread([&] {
+        couldRead = m_Lock.TryReadLock();
+        if (couldRead)
+            m_Lock.ReadUnlock();
+        couldWrite = m_Lock.TryWriteLock();
+        couldHold = m_Lock.TryUpgradableLock();
+    }).join();
+    EXPECT_TRUE(couldRead);
+    EXPECT_FALSE(couldWrite);
+    EXPECT_FALSE(couldHold);
+
+    // A writer of another thread waits for the hold to end, and readers still come in meanwhile.
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        zcReadersWriterWriteLock write(m_Lock);
+        written = true;
+    });
+    ASSERT_TRUE(Eventually([&] {
+        bool readerIn = false;
+        std::thread([&] {
+            readerIn = m_Lock.TryReadLock();
+            if (readerIn)
+                m_Lock.ReadUnlock();
+        }).join();
+        return readerIn;
+    }));
+    EXPECT_FALSE(written.load());
+    m_Lock.UpgradableUnlock();
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_FALSE(m_Lock.IsUpgradableLockedByCurrentThread());
+}
+
+TEST_F(BaseLockTest, UpgradeWaitsForTheReadersAndHoldsBackNewOnes)
+{
+    std::atomic<bool> reading{false}, releaseReader{false}, upgraded{false}, releaseWriter{false};
+    std::thread reader([&] {
+        zcReadersWriterReadLock read(m_Lock);
+        reading = true;
+        while (!releaseReader.load())
+            std::this_thread::yield();
+    });
+    ASSERT_TRUE(Eventually([&] { return reading.load(); }));
+    std::thread saver([&] {
+        zcReadersWriterUpgradableLock hold(m_Lock);
+        zcReadersWriterReadLock ownRead(m_Lock);  // the holder's own reads do not stop its upgrade
+        zcReadersWriterWriteLock write(m_Lock);
+        upgraded = write.IsHeld();
+        while (!releaseWriter.load())
+            std::this_thread::yield();
+    });
+    // Once the holder waits to write, a new reader is refused; the reader inside keeps it waiting.
+    ASSERT_TRUE(Eventually([&] {
+        bool refused = false;
+        std::thread([&] {
+            refused = !m_Lock.TryReadLock();
+            if (!refused)
+                m_Lock.ReadUnlock();
+        }).join();
+        return refused;
+    }));
+    EXPECT_FALSE(upgraded.load());
+    releaseReader = true;
+    reader.join();
+    ASSERT_TRUE(Eventually([&] { return upgraded.load(); }));
+    EXPECT_TRUE(m_Lock.LockedForWriting());
+    releaseWriter = true;
+    saver.join();
+    EXPECT_FALSE(m_Lock.LockedForWriting());
+    EXPECT_EQ(m_Lock.GetNumReaders(), 0u);
+    EXPECT_EQ(m_Asserts.count.load(), 0);
+}
+
+TEST_F(BaseLockTest, UpgradableHoldRulesOfOneThread)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*first)(zcReadersWriterLock&);
+        void (*undoFirst)(zcReadersWriterLock&);
+        bool granted;
+    };
+    const Case cases[] = {
+        {"write then hold", [](zcReadersWriterLock& l) { return l.WriteLock(); },
+         [](zcReadersWriterLock& l) { l.WriteUnlock(); }, true},
+        {"hold then hold", [](zcReadersWriterLock& l) { return l.UpgradableLock(); },
+         [](zcReadersWriterLock& l) { l.UpgradableUnlock(); }, true},
+        {"read then hold (no upgrade)", [](zcReadersWriterLock& l) { return l.ReadLock(), true; },
+         [](zcReadersWriterLock& l) { l.ReadUnlock(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int assertsBefore = m_Asserts.count.load();
+        ASSERT_TRUE(c.first(m_Lock));
+        const bool granted = m_Lock.UpgradableLock();
+        EXPECT_EQ(granted, c.granted);
+        EXPECT_EQ(m_Asserts.count.load() - assertsBefore, c.granted ? 0 : 1);
+        if (granted)
+            m_Lock.UpgradableUnlock();
+        c.undoFirst(m_Lock);
+        EXPECT_FALSE(m_Lock.IsUpgradableLockedByCurrentThread());
+        EXPECT_TRUE(m_Lock.TryUpgradableLock());
+        m_Lock.UpgradableUnlock();
+    }
+}
+
+TEST_F(BaseLockTest, WriteHeldTimeCountsOnlyWriteHolds)
+{
+    m_Lock.ReadLock();
+    m_Lock.ReadUnlock();
+    m_Lock.UpgradableLock();
+    m_Lock.UpgradableUnlock();
+    EXPECT_EQ(m_Lock.GetWriteHeldTime().count(), 0);
+    {
+        zcReadersWriterWriteLock write(m_Lock);
+        const auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() == since)
+            std::this_thread::yield();
+    }
+    EXPECT_GT(m_Lock.GetWriteHeldTime().count(), 0);
+}
+
 } // namespace
