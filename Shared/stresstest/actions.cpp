@@ -137,8 +137,10 @@ zsStressTestAction* zcStressActionTable::Find(int id)
 
 int zcStressActionTable::FindByName(const std::wstring& name) const
 {
+    static const std::wstring kPrefix = L"MONKEY_";
+    const bool prefixed = name.compare(0, kPrefix.size(), kPrefix) == 0;
     for (const zsStressTestAction& row : m_aRows)
-        if (row.sName == name)
+        if (row.sName == name || (prefixed && name.compare(kPrefix.size(), std::wstring::npos, row.sName) == 0))
             return row.nID;
     return -1;
 }

@@ -137,7 +137,8 @@ public:
     /// The row with the ID, or null.
     const zsStressTestAction* Find(int id) const;
     zsStressTestAction* Find(int id);
-    /// The first row with the name, or -1.
+    /// The first row whose name is `name`, or "MONKEY_" followed by its name, is `name`
+    /// (case-sensitive); -1 when none.
     int FindByName(const std::wstring& name) const;
     /// The name of the action, or "? ERROR[id]" for an ID without a row.
     std::wstring NameOf(int id) const;

@@ -39,6 +39,11 @@ TEST(StressActions, NamesLookUpTheFirstRowAndUnknownIDsAreNamedAsErrors)
     EXPECT_EQ(table.FindByName(L"MONKEY_USERS"), SA_USERS);
     EXPECT_EQ(table.FindByName(L"ADD_TEXT_NODE"), SA_ADD_TEXT_NODE);
     EXPECT_EQ(table.FindByName(L"add_text_node"), -1);
+    // A name also matches with "MONKEY_" in front: the names scripts and configurations use.
+    EXPECT_EQ(table.FindByName(L"MONKEY_NEWENTRY"), SA_NEWENTRY);
+    EXPECT_EQ(table.FindByName(L"MONKEY_MONKEY_USERS"), SA_USERS);
+    EXPECT_EQ(table.FindByName(L"MONKEY_"), -1);
+    EXPECT_EQ(table.FindByName(L"monkey_NEWENTRY"), -1);
     EXPECT_EQ(table.NameOf(SA_NEWTE), L"NEWTE");
     EXPECT_EQ(table.NameOf(123), L"? ERROR[123]");
 }
