@@ -17,12 +17,23 @@
 //   save would not write it): its content is what the snapshot saw while it was unmarked. An
 //   entry that was marked and is no longer (a save, or a restore from the file) starts again
 //   from its content then; a new entry is marked new.
+//
+// On a large dictionary the whole document is checked every so many actions only (zcStressChecker);
+// after the other actions only the entries the action could have changed are: those it touched,
+// announced or marked, those that joined or left a section, and the entries whose references name
+// any of them.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "quendle/model/document.h"
+
 class zcDocument;
+class zcEntry;
+class zcEvent;
+class zcNode;
 
 struct zsConsistencyReport
 {
@@ -39,9 +50,10 @@ void zCheckReferencesResolve(zcDocument* doc, zsConsistencyReport& report);
 void zCheckSortedSections(zcDocument* doc, zsConsistencyReport& report);
 void zCheckHomonymNumbers(zcDocument* doc, zsConsistencyReport& report);
 
-/// What every entry looked like when the tester last looked (its node stream) and whether it was
-/// marked then, to tell unmarked changes from saved content. Entries that left the document are
-/// remembered, so that one restored from the file is recognised.
+/// What every entry looked like when the tester last looked (a digest of its node stream), whether
+/// it was marked then, its lemma sign and section, and the entries its references name, to tell
+/// unmarked changes from saved content and to find an entry's referrers. Entries that left the
+/// document are remembered, so that one restored from the file is recognised.
 class zcEntrySnapshot
 {
 public:
@@ -50,16 +62,78 @@ public:
     /// Reports unmarked entries whose content is not what was saved, and unmarked entries never
     /// seen before; then records every entry as it is now.
     void CheckAndUpdate(zcDocument* doc, zsConsistencyReport& report);
-    void Clear() { m_mapEntries.clear(); }
+    /// The same and the other checks, for the entries with these IDs alone (an ID that is no
+    /// longer a section's entry: the homonym group it left). `flagged`: IDs whose changed or new
+    /// flag was turned on since the last look (a save since then may have cleared it again).
+    void CheckAndUpdateSome(zcDocument* doc, const std::unordered_set<uint32_t>& ids,
+                            const std::unordered_set<uint32_t>& flagged, zsConsistencyReport& report);
+    /// The entries whose references named the entry when they were last looked at.
+    void AddReferrers(uint32_t target, std::unordered_set<uint32_t>& out) const;
+    /// Counts the entries as marked when last looked at (their flag was turned on since).
+    void NoteMarked(const std::unordered_set<uint32_t>& ids);
+    /// The entries that were marked when last looked at and are no longer (saved or restored
+    /// since, or gone).
+    void AddUnmarked(zcDocument* doc, std::unordered_set<uint32_t>& out) const;
+    void Clear();
     size_t Size() const { return m_mapEntries.size(); }
 
 private:
     struct Seen
     {
-        std::string sBytes;
+        uint64_t nDigest = 0;
         bool bMarked = false;
+        bool bAttached = false;
+        int nSection = -1;
+        std::wstring sLemma;
+        std::vector<uint32_t> aTargets;
     };
+    void Record(uint32_t id, Seen seen);
+    void Forget(uint32_t id);
     std::unordered_map<uint32_t, Seen> m_mapEntries;
+    std::unordered_map<uint32_t, std::unordered_set<uint32_t>> m_mapReferrers;
+    std::unordered_set<uint32_t> m_setMarked;
+};
+
+/// The checks of a stress run on its document: the whole document at the start, every
+/// `fullEvery` actions and when asked; after the other actions only what the action could have
+/// changed. It learns that from the document (entries attached, detached, marked), from the
+/// announcements of changes (node and entry events) and from the tester itself (Touch). GUI
+/// thread only; one checker per document at a time.
+class zcStressChecker : private zcEntryObserver
+{
+public:
+    zcStressChecker();
+    ~zcStressChecker() override;
+    zcStressChecker(const zcStressChecker&) = delete;
+    zcStressChecker& operator=(const zcStressChecker&) = delete;
+
+    /// Starts on the document as it is now (nothing for null); ends any earlier start.
+    void Begin(zcDocument* doc, int fullEvery);
+    void End();
+    zcDocument* Document() const { return m_pDoc; }
+    /// An entry (or a node inside one) the action works on.
+    void Touch(zcNode* node);
+    /// The checks after one action: the whole document when `full` or when the count of actions
+    /// reaches the interval, otherwise what the action could have changed.
+    void Check(bool full, zsConsistencyReport& report);
+    /// Entries the last check looked at (every entry of the document for a whole check).
+    size_t LastChecked() const { return m_nLastChecked; }
+    bool LastWasFull() const { return m_bLastFull; }
+
+private:
+    void EntryTouched(zcEntry* entry, moID id, bool flagged) override;
+    static void OnEvent(zcEvent* evt, void* owner, void* a, void* b);
+    void NoteNode(zcNode* node);
+
+    zcDocument* m_pDoc = nullptr;
+    int m_nFullEvery = 1;
+    int m_nSinceFull = 0;
+    size_t m_nLastChecked = 0;
+    bool m_bLastFull = false;
+    bool m_bSaved = false;
+    zcEntrySnapshot m_Snapshot;
+    std::unordered_set<uint32_t> m_setTouched;
+    std::unordered_set<uint32_t> m_setFlagged;
 };
 
 /// Every check above, in the order listed; `snapshot` may be null (no changed-flag check).

@@ -15,6 +15,7 @@
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/storage/zedrafile.h"
 
 const wchar_t* const kStressTestElements[13] = {L"Foo", L"Bar", L"i", L"b", L"u", L"X", L"Y",
                                                 L"Z",   L"s",   L"D", L"E", L"F", L"G"};
@@ -192,6 +193,24 @@ bool zStressTestSetupNewDictionary(zcDocument* doc)
     zStressTestOptions_SetupOptions();
     const int sections = zGetOptions()->GetInt(L"/StressTest", L"NumSectionsToCreate", 2);
     return zStressTestSetupNewDictionary(doc, sections, zStressTests().Random);
+}
+
+bool zStressTestWriteNewDictionary(const std::wstring& path, long long sections, zcStressRandom& random,
+                                   std::wstring& error)
+{
+    zcDocument doc;
+    doc.CreateDoc(L"Zedra");
+    if (!zStressTestSetupNewDictionary(&doc, sections, random)) {
+        error = L"the new dictionary could not be built";
+        return false;
+    }
+    zcZedraFile io;
+    io.SetDoc(&doc);
+    const bool ok = io.SaveAs(path) >= 0;
+    io.Close();
+    if (!ok)
+        error = L"the new dictionary could not be written to " + path;
+    return ok;
 }
 
 void zCreateSomeMonkeyUsers(zcDocument* doc, zcStressRandom& random)

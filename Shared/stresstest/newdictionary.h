@@ -5,6 +5,7 @@
 // the time), and the collector of the attributes the random attribute edit may set. Callers
 // hold the document's write lock. GUI thread only.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,11 @@ int zStressTestSectionCount(long long optionValue);
 bool zStressTestSetupNewDictionary(zcDocument* doc, long long sections, zcStressRandom& random);
 /// The same with "NumSectionsToCreate" under "/StressTest" and the run's generator.
 bool zStressTestSetupNewDictionary(zcDocument* doc);
+
+/// Builds the new dictionary into a document of its own and writes it as a native file at
+/// `path`; false, with the reason in `error`, when it cannot be built or written.
+bool zStressTestWriteNewDictionary(const std::wstring& path, long long sections, zcStressRandom& random,
+                                   std::wstring& error);
 
 /// Adds the test accounts "Bob", "Alice", "a" to "h" and "Admin" (each announced with
 /// Evt_UserAdded; an account whose name is taken is left as it is), then, one time in two,

@@ -9,11 +9,13 @@ void zcStressRunRecord::Begin(uint32_t seed, const std::wstring& document)
     m_nActions = 0;
     m_sDocument = document;
     m_aLast.clear();
+    m_mapKinds.clear();
 }
 
 void zcStressRunRecord::AddAction(const std::string& line)
 {
     ++m_nActions;
+    ++m_mapKinds[line.substr(0, line.find(' '))];
     m_aLast.push_back(std::to_string(m_nActions) + ": " + line);
     if (m_aLast.size() > kKeptActions)
         m_aLast.pop_front();
@@ -28,6 +30,9 @@ std::string zcStressRunRecord::ReportText(const std::string& reason, const std::
     text += "\nFailures:\n";
     for (const std::string& f : failures)
         text += "  " + f + "\n";
+    text += "\nActions per kind:\n";
+    for (const auto& [kind, count] : m_mapKinds)
+        text += "  " + kind + " " + std::to_string(count) + "\n";
     text += "\nLast actions (oldest first):\n";
     for (const std::string& a : m_aLast)
         text += "  " + a + "\n";

@@ -3,6 +3,7 @@
 // and the report written when a check fails or a hard assertion stops the run. GUI thread only.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ public:
     uint32_t Seed() const { return m_nSeed; }
     uint64_t NumActions() const { return m_nActions; }
     const std::deque<std::string>& LastActions() const { return m_aLast; }
+    /// How many actions of each kind ran (the first word of each line).
+    const std::map<std::string, uint64_t>& ActionsPerKind() const { return m_mapKinds; }
 
-    /// The report's text: the seed and how to replay it, the document, the failures, then the
-    /// last actions, oldest first.
+    /// The report's text: the seed and how to replay it, the document, the failures, the number
+    /// of actions of each kind, then the last actions, oldest first.
     std::string ReportText(const std::string& reason, const std::vector<std::string>& failures) const;
     /// Writes ReportText to the file (UTF-8, replaced atomically); false when it cannot be written.
     bool WriteReport(const std::wstring& path, const std::string& reason, const std::vector<std::string>& failures) const;
@@ -30,4 +33,5 @@ private:
     uint64_t m_nActions = 0;
     std::wstring m_sDocument;
     std::deque<std::string> m_aLast;
+    std::map<std::string, uint64_t> m_mapKinds;
 };

@@ -1,5 +1,6 @@
 #include "Shared/stresstest/stresstests.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 
 #include "Shared/options/options.h"
 #include "quendle/base/log.h"
+#include "quendle/text/format.h"
 #include "quendle/runtime/appcontext.h"
 
 namespace
@@ -78,7 +80,7 @@ void InitStressTestSystem(const std::wstring& configFile, bool force)
 }
 
 zsStressRunRequest zStressRunRequestFromCommandLine(const std::wstring& seed, const std::wstring& actions,
-                                                    const std::wstring& threads)
+                                                    const std::wstring& threads, const std::wstring& minutes)
 {
     zsStressRunRequest r;
     auto number = [](const wchar_t* option, const std::wstring& text) -> std::optional<long long> {
@@ -97,6 +99,8 @@ zsStressRunRequest zStressRunRequestFromCommandLine(const std::wstring& seed, co
         r.nMaxActions = static_cast<uint64_t>(*n);
     if (auto n = number(L"--stresstestthreads", threads))
         r.nThreads = static_cast<unsigned>(*n);
+    if (auto n = number(L"--stresstestminutes", minutes))
+        r.nMaxMinutes = static_cast<uint64_t>(*n);
     return r;
 }
 
@@ -145,6 +149,9 @@ void zStressTestOptions_SetupOptions()
     zcOptions* o = zGetOptions();
     o->AddProperty(zTYPE_BOOL, L"/StressTest/Tests", L"Fullscreen", L"true",
                    L"Enable/disable 'fullscreen toggle' tests.");
+    o->AddProperty(zTYPE_BOOL, L"/StressTest", L"SuppressWxWidgetsAssertions", L"false",
+                   L"Completely suppress the toolkit's debug assertion messages during a run (they are modal and "
+                   L"would stop an unattended run). They are not redirected: they are ignored until the program ends.");
     o->AddProperty(zTYPE_INTEGER, L"/StressTest", L"NumSectionsToCreate", L"2", L"2=bilingual, 1=monolingual, etc.");
     o->AddProperty(zTYPE_INTEGER, L"/StressTest", L"MaxEntries", L"200000",
                    L"Attempt to keep the number of entries in each section at no more than this (best effort).");
@@ -152,6 +159,9 @@ void zStressTestOptions_SetupOptions()
                    L"Maximum attribute length to create (the random edits aim below it).");
     o->AddProperty(zTYPE_BOOL, L"/StressTest/Checks", L"RefCacheChecks", L"true",
                    L"After each stress-test action, check the cross-reference cache and the document's consistency");
+    o->AddProperty(zTYPE_INTEGER, L"/StressTest/Checks", L"FullCheckEvery", L"50",
+                   L"After most actions only what the action could have changed is checked; every this many actions, "
+                   L"and at the end of a run, the whole document is (1: always the whole document)");
     o->AddProperty(zTYPE_BOOL, L"/StressTest/Checks", L"StopOnFailedCheck", L"true",
                    L"A failed check stops the run, writes its report and ends the program with a non-zero status");
     o->AddProperty(zTYPE_BOOL, L"/StressTest/Tests/Frame", L"Maximize", L"true", L"Enable frame maximize/restore tests");
@@ -189,8 +199,14 @@ void zStressTestsStart()
     s.nTicks = 0;
     s.sLastAction.clear();
     s.SubTesters.Clear();
+    s.nMaxAttrLen = zStressTestMaxAttrLen(zGetOptions()->GetInt(L"/StressTest", L"MaxAttrLen", 1000000));
+    s.nMaxEntries = zGetOptions()->GetInt(L"/StressTest", L"MaxEntries", 200000);
     s.bRunning = true;
     ++s.nRuns;
+    if (s.nRuns == 1)
+        s.RunWatch.Start();
+    else
+        s.RunWatch.Resume();
     s_bNoUserInteractionBefore = zApp()->GetNoUserInteraction();
     zApp()->SetNoUserInteraction(true);
     const unsigned threads = s.Request.nThreads ? *s.Request.nThreads : std::thread::hardware_concurrency();
@@ -206,6 +222,11 @@ void zStressTestsStop()
     s.bRunning = false;
     s.Threads.Stop();
     s.SubTesters.Clear();
+    s.RunWatch.Pause();
+    const std::string rule = "|" + std::string(35, '-');
+    moLog("%s", rule.c_str());
+    moLog("|%s", zStressTestStopSummary(s.nTicks, static_cast<uint64_t>(s.RunWatch.GetTime())).c_str());
+    moLog("%s", rule.c_str());
     zApp()->SetNoUserInteraction(s_bNoUserInteractionBefore);
     moLog("StressTests: stopped after %llu action(s), seed %u, run %u",
           static_cast<unsigned long long>(s.Record.NumActions()), s.Record.Seed(), s.nRuns);
@@ -218,6 +239,21 @@ std::wstring zStressTestsGetStatusText()
         return L"";
     return L" [MONKEYS:" + std::to_wstring(s.Record.NumActions()) + L" actions, seed " +
            std::to_wstring(s.Record.Seed()) + L", threads=" + std::to_wstring(s.Threads.Count()) + L"]";
+}
+
+uint32_t zStressTestMaxAttrLen(long long optionValue)
+{
+    if (optionValue < 0)
+        return 1000000000u;
+    return static_cast<uint32_t>(std::clamp(optionValue, 100LL, 1000000000LL));
+}
+
+std::string zStressTestStopSummary(uint64_t ticks, uint64_t runMs)
+{
+    const uint64_t seconds = runMs / 1000;
+    return zStrFormat8("NUMTICKS=%d RUNTIME %dd %02d:%02d:%02d", static_cast<int>(static_cast<int32_t>(ticks)),
+                       static_cast<int>(seconds / 86400), static_cast<int>(seconds / 3600 % 24),
+                       static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
 }
 
 int zFindActionByName(const std::wstring& name)

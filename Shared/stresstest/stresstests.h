@@ -15,6 +15,7 @@
 #include "Shared/stresstest/stressrandom.h"
 #include "Shared/stresstest/stresstest.h"
 #include "Shared/stresstest/threadexercises.h"
+#include "quendle/base/stopwatch.h"
 
 /// What the command line adds to a run: a seed to replay and a number of actions after which the
 /// run ends and the program closes (0: run until stopped).
@@ -22,6 +23,8 @@ struct zsStressRunRequest
 {
     std::optional<uint32_t> nSeed;
     uint64_t nMaxActions = 0;
+    /// Minutes of run time after which the run ends likewise (0: no limit).
+    uint64_t nMaxMinutes = 0;
     /// Worker threads; unset: one per hardware thread.
     std::optional<unsigned> nThreads;
 };
@@ -29,7 +32,7 @@ struct zsStressRunRequest
 /// The request from the command line's texts; a text that is not a whole number is logged and
 /// left out.
 zsStressRunRequest zStressRunRequestFromCommandLine(const std::wstring& seed, const std::wstring& actions,
-                                                    const std::wstring& threads);
+                                                    const std::wstring& threads, const std::wstring& minutes = L"");
 
 /// The process's stress-test state.
 struct zsStressTestState
@@ -52,6 +55,14 @@ struct zsStressTestState
     zsStressRunRequest Request;
     uint64_t nTicks = 0;
     std::string sLastAction;
+    /// Run time of every run since the program started: resumed at each start, paused at each stop.
+    zcStopWatch RunWatch;
+    /// "MaxAttrLen" as read at the start: the longest text the random edits aim for.
+    uint32_t nMaxAttrLen = 1000000;
+    /// "MaxEntries" as read at the start: a section holding this many entries gets no new ones.
+    int nMaxEntries = 200000;
+    /// Where the export actions write; inside the run's own folder, empty when it could not be made.
+    std::wstring sExportFolder;
 };
 zsStressTestState& zStressTests();
 
@@ -80,13 +91,18 @@ public:
 private:
     bool m_bRaised = false;
 };
+/// "MaxAttrLen" brought into range: 100 to 1,000,000,000 (a negative value is taken as the
+/// largest).
+uint32_t zStressTestMaxAttrLen(long long optionValue);
+/// The line the stop logs between two rules: "NUMTICKS=<ticks> RUNTIME <d>d <hh>:<mm>:<ss>".
+std::string zStressTestStopSummary(uint64_t ticks, uint64_t runMs);
 /// Starts a run when enabled and none runs: the catalogue is rebuilt with the configuration's
 /// weights and the options' enable groups, the generator seeded (the seed logged as
 /// "StressTests: seed %u"), the worker threads started and no-user-interaction switched on. The
 /// window side takes it from the next timer tick.
 void zStressTestsStart();
-/// Ends the run: clears the running flag, joins the worker threads, switches no-user-interaction
-/// back to what it was.
+/// Ends the run: clears the running flag, joins the worker threads, logs the summary between two
+/// rules, switches no-user-interaction back to what it was.
 void zStressTestsStop();
 /// The frame title's status while a run lasts: " [MONKEYS:<actions> actions, seed <seed>]".
 std::wstring zStressTestsGetStatusText();
@@ -94,5 +110,5 @@ std::wstring zStressTestsGetStatusText();
 void zStressTests_AddProgrammedAction(uint32_t dueMs, const std::wstring& name, const std::wstring& argument);
 /// The action ID of a name, or -1.
 int zFindActionByName(const std::wstring& name);
-/// Adds the "/StressTest" options (enable groups, checks) to the options store.
+/// Adds the "/StressTest" options (enable groups, limits, checks) to the options store.
 void zStressTestOptions_SetupOptions();

@@ -41,6 +41,8 @@ zsStartupRequests zParseCommandLine(const std::vector<std::wstring>& argv, bool 
                 req.sStressTestActions = arg;
             else if (pending == L"--stresstestthreads")
                 req.sStressTestThreads = arg;
+            else if (pending == L"--stresstestminutes")
+                req.sStressTestMinutes = arg;
             else if (pending == L"--serversetting" && actions.onServerSetting)
                 actions.onServerSetting(arg);
             pending.clear();
@@ -49,7 +51,7 @@ zsStartupRequests zParseCommandLine(const std::vector<std::wstring>& argv, bool 
         const bool editorOnly = arg == L"--stresstestconfig" || arg == L"--stresstestenable" ||
                                 arg == L"--stressteststart" || arg == L"--serversetting" ||
                                 arg == L"--stresstestseed" || arg == L"--stresstestactions" ||
-                                arg == L"--stresstestthreads";
+                                arg == L"--stresstestthreads" || arg == L"--stresstestminutes";
         if (editorOnly && !reader) {
             pending = arg;
         } else if (arg == L"--runluascript" || arg == L"--tool") {

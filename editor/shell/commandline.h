@@ -24,6 +24,8 @@ struct zsStartupRequests
     std::wstring sStressTestActions;
     /// "--stresstestthreads": worker threads of a run (default: one per hardware thread).
     std::wstring sStressTestThreads;
+    /// "--stresstestminutes": the run ends after this many minutes and the program closes.
+    std::wstring sStressTestMinutes;
     bool bServerStart = false;
     bool bAutoExit = false;
     bool bNoUserInteraction = false;

@@ -6,6 +6,8 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/messages/messagebox.h"
+#include "Shared/stresstest/newdictionary.h"
+#include "Shared/stresstest/stresstests.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/frameinterface.h"
@@ -69,7 +71,10 @@ bool CFrameWindow::NewDocument()
     moLog("new:createdoc done");
     moLog(settings.sTemplatePath.empty() ? "new:createdefaultdtd" : "new:dtd");
     std::wstring error;
-    if (!zBuildNewDocument(doc, settings, g_sAppName, error)) {
+    // During a stress run the new document is the tester's own dictionary.
+    const bool built = zStressTestsRunning() ? zStressTestSetupNewDictionary(doc)
+                                             : zBuildNewDocument(doc, settings, g_sAppName, error);
+    if (!built) {
         moLogError(L"New document: %ls", error.c_str());
         zMessageBox(zTranslate("DOC_NEW_DTD_TEMPLATE_FAILED"), zTranslate("MESSAGETITLE_ERROR"), wxOK | wxICON_ERROR);
         ClosePartialDoc(false, g_pDoc);

@@ -20,6 +20,7 @@
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
 #include "Shared/recent/recent.h"
+#include "Shared/stresstest/stresstests.h"
 #include "Shared/usagelog/usagelog.h"
 #include "editor/control/controller.h"
 #include "editor/control/documentmanager.h"
@@ -80,6 +81,12 @@ bool zDoDocumentAuthentication(zcDocument* doc, const wxString& user, const wxSt
     if (zGetPerDatasourceSettingsPath(settings) && g_pConfig)
         g_pConfig->Read(wxString(settings + L"/User/Username"), &remembered);
     std::wstring loggedOn;
+    // A stress run logs on as the account its configuration names, else as its own test account.
+    if (user.empty() && zStressTestsRunning()) {
+        const zsMonkeyConfig& config = zStressTests().Config;
+        return zAuthenticateDocument(doc, config.sUsername, config.sPassword, L"", true, nullptr, loggedOn) ||
+               zAuthenticateDocument(doc, L"Bob", L"", L"", true, nullptr, loggedOn);
+    }
     const bool ok = zAuthenticateDocument(doc, user.ToStdWstring(), password.ToStdWstring(),
                                           remembered.ToStdWstring(), zNoUserInteraction(), AskLogon, loggedOn);
     if (ok && !loggedOn.empty() && !settings.empty() && g_pConfig) {

@@ -352,7 +352,8 @@ void ZedraApp::Startup::Bind(zcStartupRunner& runner)
     add("InitChecker", [this] { InitChecker(); });
     add("StressTest", [this] {
         zSetStressRunRequest(zStressRunRequestFromCommandLine(Requests().sStressTestSeed, Requests().sStressTestActions,
-                                                              Requests().sStressTestThreads));
+                                                              Requests().sStressTestThreads,
+                                                              Requests().sStressTestMinutes));
         InitStressTestSystem(Requests().sStressTestConfig,
                              zIsRunningFromSourceTree() || Requests().bStressTestStart || Requests().bStressTestEnable);
     });

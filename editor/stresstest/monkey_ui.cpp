@@ -25,6 +25,7 @@
 #include "Shared/plugins/plugins.h"
 #include "Shared/properties/propertiespanel_ui.h"
 #include "Shared/stresstest/consistency.h"
+#include "Shared/stresstest/newdictionary.h"
 #include "Shared/testdata/fixture.h"
 #include "Shared/testdata/testdata.h"
 #include "editor/entry/attributepanel_ui.h"
@@ -181,7 +182,10 @@ private:
     // ---- the run's document and its checks
     bool PrepareRunFolder();
     bool OpenRunDocument();
-    void CheckAfterAction();
+    /// The checks after an action: what it could have changed, or (`full`) the whole document.
+    void CheckAfterAction(bool full);
+    void StartChecks();
+    void TouchSelectedEntries();
     [[noreturn]] void Fail(const std::string& reason, const std::vector<std::string>& failures);
     void Finish();
 
@@ -214,7 +218,8 @@ private:
     bool m_bBusy = false;
     std::wstring m_sFolder;
     std::wstring m_sDocument;
-    zcEntrySnapshot m_Snapshot;
+    zcStressChecker m_Checker;
+    uint64_t m_nCheckedDoc = 0;
     zcStopWatch m_RunWatch;
     zcStopWatch m_IdleWatch;
     int m_nIdleMs = -1;
@@ -272,8 +277,16 @@ bool zcMonkey::PrepareRunFolder()
     m_sFolder = base + L"/run-" + std::to_wstring(s.Record.Seed()) + L"-" + std::to_wstring(getpid()) + L"-" +
                 std::to_wstring(s.nRuns);
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(m_sFolder), ec);
-    return !ec;
+    std::filesystem::create_directories(std::filesystem::path(zToUTF8(m_sFolder)), ec);
+    if (ec)
+        return false;
+    // The export actions write inside the run's folder, never among the user's documents.
+    const std::wstring exports = m_sFolder + L"/export";
+    std::filesystem::create_directories(std::filesystem::path(zToUTF8(exports)), ec);
+    zStressTests().sExportFolder = ec ? std::wstring() : exports;
+    if (ec)
+        moLogError("StressTests: cannot make the export folder: %s", ec.message().c_str());
+    return true;
 }
 
 // Closes what the user had open (asking as the frame does) and opens the run's own copy: of the
@@ -299,18 +312,22 @@ bool zcMonkey::OpenRunDocument()
                 return false;
             }
         } else {
-            const std::string base = zToUTF8(m_sFolder) + "/fixture";
-            if (!zWriteFixtureFiles(300, base, nullptr, nullptr, zStressTests().Record.Seed())) {
-                moLogError("StressTests: cannot write the fixture dictionary");
+            // No data source: the stress tester's own new dictionary.
+            zStressTestOptions_SetupOptions();
+            const std::wstring path = m_sFolder + L"/monkey.zddict";
+            std::wstring error;
+            if (!zStressTestWriteNewDictionary(path, zGetOptions()->GetInt(L"/StressTest", L"NumSectionsToCreate", 2),
+                                               zStressTests().Random, error)) {
+                moLogError(L"StressTests: %ls", error.c_str());
                 return false;
             }
-            m_sDocument = zFromUTF8(base + ".zddict");
+            m_sDocument = path;
         }
         zStressTests().Record.SetDocument(m_sDocument);
     }
     moLog(L"MONKEY:OPEN %ls", m_sDocument.c_str());
     const bool opened = frame->OpenDocument(m_sDocument, true, false);
-    m_Snapshot.Take(g_pDoc);
+    StartChecks();
     return opened && g_pDoc;
 }
 
@@ -325,6 +342,10 @@ void zcMonkey::Begin()
     MarkUnavailableActions();
     if (s.Request.nMaxActions)
         moLog("StressTests: the run ends after %llu actions", static_cast<unsigned long long>(s.Request.nMaxActions));
+    if (zGetOptions()->GetBool(L"/StressTest", L"SuppressWxWidgetsAssertions", false)) {
+        moLog("StressTests: the toolkit's assertions are ignored until the program ends");
+        wxSetAssertHandler(nullptr);
+    }
     m_pDialogHook = std::make_unique<CRunDialogHook>();
     m_pDialogHook->Register();
     m_pPreviousAssertHandler = zcErrorHandlers::GetAssertHandler();
@@ -348,7 +369,8 @@ void zcMonkey::End()
     if (m_pPreviousAssertHandler)
         zcErrorHandlers::RegisterAssertHandler(m_pPreviousAssertHandler);
     m_pPreviousAssertHandler = nullptr;
-    m_Snapshot.Clear();
+    m_Checker.End();
+    m_nCheckedDoc = 0;
     moLog(L"StressTests: run folder %ls", m_sFolder.c_str());
     if (CFrameWindow* frame = zGetFrame())
         frame->UpdateTitle();
@@ -378,6 +400,8 @@ void zcMonkey::Fail(const std::string& reason, const std::vector<std::string>& f
 void zcMonkey::Finish()
 {
     zsStressTestState& s = zStressTests();
+    // The whole document once more: what the checks after single actions could not see.
+    CheckAfterAction(true);
     moLog("StressTests: finished %llu actions, seed %u", static_cast<unsigned long long>(s.Record.NumActions()),
           s.Record.Seed());
     s.Record.WriteReport(m_sFolder + L"/StressTestReport.txt", "finished", {});
@@ -394,12 +418,37 @@ void zcMonkey::Finish()
     }
 }
 
-void zcMonkey::CheckAfterAction()
+// The checker starts on the document open now: every entry recorded as it is.
+void zcMonkey::StartChecks()
+{
+    m_Checker.End();
+    m_nCheckedDoc = g_pDoc ? g_pDoc->GetStamp() : 0;
+    if (g_pDoc)
+        m_Checker.Begin(g_pDoc, zGetOptions()->GetInt(L"/StressTest/Checks", L"FullCheckEvery", 50));
+}
+
+// The entries the windows show: those an action works on.
+void zcMonkey::TouchSelectedEntries()
+{
+    if (!g_pDoc || g_pDoc->GetStamp() != m_nCheckedDoc)
+        return;
+    for (CSection* w : Windows())
+        if (zcEntry* e = w->GetSelectedEntry())
+            m_Checker.Touch(e);
+}
+
+void zcMonkey::CheckAfterAction(bool full)
 {
     std::vector<std::string> failures = m_AssertHandler.Take();
     if (g_pDoc && zGetOptions()->GetBool(L"/StressTest/Checks", L"RefCacheChecks", true)) {
         zsConsistencyReport report;
-        zCheckDocumentConsistency(g_pDoc, &m_Snapshot, report);
+        if (g_pDoc->GetStamp() != m_nCheckedDoc) {
+            // Another document (reopened, or the file a Save As wrote): checked whole, then followed.
+            StartChecks();
+            m_Checker.Check(true, report);
+        } else {
+            m_Checker.Check(full, report);
+        }
         failures.insert(failures.end(), report.aFailures.begin(), report.aFailures.end());
     }
     if (failures.empty())
@@ -456,6 +505,7 @@ void zcMonkey::RunTick()
     moLog("[DO:%s]", s.sLastAction.c_str());
     s.Record.AddAction(s.sLastAction);
     m_bBusy = true;
+    TouchSelectedEntries();
     {
         zcLogIndentHelper indent;
         Dispatch(id);
@@ -463,12 +513,14 @@ void zcMonkey::RunTick()
         if (wxTheApp)
             wxTheApp->ProcessPendingEvents();
     }
+    TouchSelectedEntries();
     m_bBusy = false;
     moLog("[DONE:%s]", s.sLastAction.c_str());
     if (!s.bRunning)
         return;  // the action ended the run (an error handler stopped it)
-    CheckAfterAction();
-    if (s.Request.nMaxActions && s.Record.NumActions() >= s.Request.nMaxActions)
+    CheckAfterAction(false);
+    if ((s.Request.nMaxActions && s.Record.NumActions() >= s.Request.nMaxActions) ||
+        (s.Request.nMaxMinutes && static_cast<uint64_t>(m_RunWatch.GetTime()) >= s.Request.nMaxMinutes * 60000))
         Finish();
 }
 
@@ -596,6 +648,12 @@ void zcMonkey::ActionNewEntry(bool complex)
     CSection* w = Window();
     if (!w)
         return;
+    zcNode* node = w->GetSectionNode();
+    if (node && node->IsKindOfClass(NODE_SECTION) &&
+        static_cast<zcLanguage*>(node)->GetNumEntries() >= zStressTests().nMaxEntries) {
+        moLog("MONKEY:NEWENTRY skipped: the section holds MaxEntries (%d) entries", zStressTests().nMaxEntries);
+        return;
+    }
     std::wstring text = RandomLemma();
     if (complex) {
         const int more = 1 + zStressTests().Random.Below(3);
@@ -673,7 +731,7 @@ void zcMonkey::ActionF1Attr()
     const size_t row = rows[static_cast<size_t>(s.Random.Below(static_cast<int>(rows.size())))];
     auto* text = dynamic_cast<wxTextEntry*>(panel->GetRowControl(row));
     std::wstring value = s.Random.Below(3) == 0 ? std::wstring() : text->GetValue().ToStdWstring();
-    zStressTestRandomText(s.Random, value, 200);
+    zStressTestRandomText(s.Random, value, s.nMaxAttrLen);
     moLog(L"MONKEY:F1 row %d [%ls]", static_cast<int>(row), value.c_str());
     text->SetValue(value);
 }

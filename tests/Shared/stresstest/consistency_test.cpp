@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Shared/testdata/fixture.h"
+#include "quendle/model/announce.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/references.h"
@@ -183,5 +184,114 @@ TEST_F(StressConsistency, ClearedFlagsAfterASaveOrARestoreAreNoFault)
     e->SetIncomplete(!e->IsIncomplete());  // an edit that forgets the mark
     const zsConsistencyReport report = Check();
     EXPECT_TRUE(Mentions(report, "CHANGEDFLAG: entry " + std::to_string(e->GetID()))) << All(report);
+    EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
+}
+
+namespace
+{
+
+// A checker that looks at the whole document only when asked: every check below is one made
+// after an action on what that action could have changed.
+struct StressIncremental : StressConsistency
+{
+    zcStressChecker checker;
+    void SetUp() override
+    {
+        StressConsistency::SetUp();
+        checker.Begin(&doc, 1000000);
+    }
+    zsConsistencyReport After(bool full = false)
+    {
+        zsConsistencyReport report;
+        checker.Check(full, report);
+        return report;
+    }
+    // An entry of the first section and the entry of that section its references name.
+    std::pair<zcEntry*, zcEntry*> ReferrerAndTarget()
+    {
+        for (int i = 0; i < Section()->GetNumEntries(); ++i) {
+            zcEntry* e = Section()->GetEntry(i);
+            std::vector<zcNode*> refs;
+            e->FindDescendantsOfClassKind(NODE_REFERENCES, refs);
+            for (zcNode* r : refs)
+                for (int j = 0; j < static_cast<zcReferences*>(r)->GetNumRefEntries(); ++j)
+                    if (zcEntry* t = static_cast<zcReferences*>(r)->GetRefEntry(j); t && t != e && t->GetParent() == Section())
+                        return {e, t};
+        }
+        return {nullptr, nullptr};
+    }
+};
+
+}  // namespace
+
+// The action deletes an entry and leaves the references of another entry naming it: the check
+// after the action looks at the deleted entry's referrers too and stops the run, although the
+// action never touched the referrer.
+TEST_F(StressIncremental, ADanglingReferenceInAReferrerOfTheChangedEntryIsCaught)
+{
+    auto [referrer, target] = ReferrerAndTarget();
+    ASSERT_NE(referrer, nullptr);
+    const moID targetID = target->GetID();
+    doc.DeleteTreeFromDoc(target);  // the referrer's references are left as they were
+
+    const zsConsistencyReport report = After();
+    EXPECT_FALSE(checker.LastWasFull());
+    EXPECT_LT(checker.LastChecked(), 10u);
+    EXPECT_TRUE(Mentions(report, "names entry " + std::to_string(targetID) + ", which does not exist")) << All(report);
+}
+
+// An entry moved out of its section leaves its homonym alone with the number 1; the group it left
+// is checked although no entry of it was touched.
+TEST_F(StressIncremental, AHomonymLeftAloneByAnEntryThatLeftIsCaught)
+{
+    zcEntry* first = Section()->GetEntry(10);
+    zcEntry* second = Section()->GetEntry(11);
+    std::vector<zcEntry*> affected;
+    second->SetLemmaSign(first->GetLemmaSign());
+    Section()->OnLemmaSignChanged(second, affected, true);
+    for (zcEntry* a : affected)
+        a->SetChanged(true, false);
+    EXPECT_TRUE(After().Ok());
+    ASSERT_EQ(first->GetHomNum() + second->GetHomNum(), 3);
+
+    zcEntry* leaving = first->GetHomNum() == 2 ? first : second;
+    Section()->RemoveLemma(leaving);  // taken out, the other not renumbered
+    const zsConsistencyReport report = After();
+    EXPECT_TRUE(Mentions(report, "has 1 entries numbered 1")) << All(report);
+    doc.DeleteTreeFromMem(leaving);
+}
+
+// A change announced but not marked is caught at once; one neither announced nor marked waits for
+// the whole check, which the checker makes every so many actions and when asked.
+TEST_F(StressIncremental, AnAnnouncedUnmarkedChangeIsCaughtAndAHiddenOneByTheWholeCheck)
+{
+    zcEntry* announced = Section()->GetEntry(20);
+    announced->SetIncomplete(!announced->IsIncomplete());
+    zNodeModified(&doc, announced, false, false);
+    zsConsistencyReport report = After();
+    EXPECT_TRUE(Mentions(report, "CHANGEDFLAG: entry " + std::to_string(announced->GetID()))) << All(report);
+
+    zcEntry* hidden = Section()->GetEntry(30);
+    hidden->SetIncomplete(!hidden->IsIncomplete());
+    EXPECT_TRUE(After().Ok());
+    report = After(true);
+    EXPECT_TRUE(checker.LastWasFull());
+    EXPECT_TRUE(Mentions(report, "CHANGEDFLAG: entry " + std::to_string(hidden->GetID()))) << All(report);
+}
+
+// Marked and saved within one action, an entry holds what was saved: no fault, then or at the
+// whole check; a later change that forgets the mark is one.
+TEST_F(StressIncremental, AnEntryMarkedAndSavedWithinOneActionIsNoFault)
+{
+    zcEntry* e = Section()->GetEntry(40);
+    e->SetIncomplete(!e->IsIncomplete());
+    e->SetChanged(true, false);
+    e->ClearEditedFlags();  // the save
+    EXPECT_TRUE(After().Ok());
+    EXPECT_TRUE(After(true).Ok());
+
+    e->SetIncomplete(!e->IsIncomplete());
+    checker.Touch(e);
+    const zsConsistencyReport report = After();
     EXPECT_TRUE(Mentions(report, "changed but is not marked changed")) << All(report);
 }

@@ -65,9 +65,10 @@ TEST(CommandLine, ReadsEveryOptionAndTheFirstDocument)
 TEST(CommandLine, StressRunsTakeASeedAnActionCountAndAThreadCountForReplay)
 {
     const auto r = zParseCommandLine(Args({L"--stresstestseed", L"4242", L"--stresstestactions", L"150",
-                                           L"--stresstestthreads", L"1", L"doc.zddict"}),
+                                           L"--stresstestthreads", L"1", L"--stresstestminutes", L"5", L"doc.zddict"}),
                                      false);
     EXPECT_EQ(r.sStressTestSeed, L"4242");
+    EXPECT_EQ(r.sStressTestMinutes, L"5");
     EXPECT_EQ(r.sStressTestActions, L"150");
     EXPECT_EQ(r.sStressTestThreads, L"1");
     EXPECT_EQ(r.sDocument, L"doc.zddict");

@@ -30,11 +30,13 @@ std::vector<int> Picks(int n)
 
 TEST(StressRunRequest, CommandLineNumbersAreTakenAndOthersLeftOut)
 {
-    const zsStressRunRequest r = zStressRunRequestFromCommandLine(L"4242", L"150", L"1");
+    const zsStressRunRequest r = zStressRunRequestFromCommandLine(L"4242", L"150", L"1", L"30");
     EXPECT_EQ(r.nSeed.value_or(0), 4242u);
+    EXPECT_EQ(r.nMaxMinutes, 30u);
     EXPECT_EQ(r.nMaxActions, 150u);
     EXPECT_EQ(r.nThreads.value_or(99), 1u);
-    const zsStressRunRequest bad = zStressRunRequestFromCommandLine(L"12ab", L"-3", L"");
+    const zsStressRunRequest bad = zStressRunRequestFromCommandLine(L"12ab", L"-3", L"", L"x");
+    EXPECT_EQ(bad.nMaxMinutes, 0u);
     EXPECT_FALSE(bad.nSeed.has_value());
     EXPECT_EQ(bad.nMaxActions, 0u);
     EXPECT_FALSE(bad.nThreads.has_value());

@@ -20,7 +20,7 @@ grep -E "^(PASS|FAIL|INFO)" "$tmp/out" >&2
 report=$(find "$tmp" -name StressTestReport.txt | head -n 1)
 [ -n "$report" ] || fail "no report"
 grep -q "^Seed: 5150 " "$report" || fail "the report does not name the seed"
-grep -q "REFCACHECHECKFAIL: section 0: 0 in cache but not in tree, 1 in tree but not in cache" "$report" ||
+grep -Eq "REFCACHECHECKFAIL: section 0: (references node [0-9]+ of entry [0-9]+ .* is not in the cache|0 in cache but not in tree, 1 in tree but not in cache)" "$report" ||
   { cat "$report" >&2; fail "the report does not name the reference-cache failure"; }
 grep -q "SELECT_FIRST_ENTRY" "$report" || fail "the report does not list the last actions"
 [ -f "$(dirname "$report")/document-at-failure.xml" ] || fail "the document was not written beside the report"
