@@ -560,7 +560,7 @@ void zcStressChecker::Begin(zcDocument* doc, int fullEvery)
     m_nFullEvery = std::max(1, fullEvery);
     m_nSinceFull = 0;
     m_Snapshot.Take(doc);
-    doc->AddEntryObserver(this);
+    zAddEntryObserver(this);
     for (zcEvent* evt : kNodeInData)
         evt->AddHandler(this, &zcStressChecker::OnEvent);
     for (zcEvent* evt : kNodeInSender)
@@ -572,7 +572,7 @@ void zcStressChecker::End()
 {
     if (!m_pDoc)
         return;
-    m_pDoc->RemoveEntryObserver(this);
+    zRemoveEntryObserver(this);
     for (zcEvent* evt : kNodeInData)
         evt->RemoveHandler(this);
     for (zcEvent* evt : kNodeInSender)
@@ -607,8 +607,10 @@ void zcStressChecker::Touch(zcNode* node)
     NoteNode(node);
 }
 
-void zcStressChecker::EntryTouched(zcEntry* entry, moID id, bool flagged)
+void zcStressChecker::EntryTouched(zcDocument* doc, zcEntry* entry, moID id, bool flagged)
 {
+    if (doc != m_pDoc)
+        return;
     zcEntry* top = TopEntry(m_pDoc, entry);
     const uint32_t key = top && top != entry ? top->GetID() : static_cast<uint32_t>(id);
     if (key)

@@ -28,7 +28,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "quendle/model/document.h"
+#include "quendle/model/entryobserver.h"
 
 class zcDocument;
 class zcEntry;
@@ -121,7 +121,7 @@ public:
     bool LastWasFull() const { return m_bLastFull; }
 
 private:
-    void EntryTouched(zcEntry* entry, moID id, bool flagged) override;
+    void EntryTouched(zcDocument* doc, zcEntry* entry, moID id, bool flagged) override;
     static void OnEvent(zcEvent* evt, void* owner, void* a, void* b);
     void NoteNode(zcNode* node);
 

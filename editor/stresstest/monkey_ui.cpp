@@ -26,7 +26,6 @@
 #include "Shared/properties/propertiespanel_ui.h"
 #include "Shared/stresstest/consistency.h"
 #include "Shared/stresstest/newdictionary.h"
-#include "Shared/testdata/fixture.h"
 #include "Shared/testdata/testdata.h"
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -290,7 +289,7 @@ bool zcMonkey::PrepareRunFolder()
 }
 
 // Closes what the user had open (asking as the frame does) and opens the run's own copy: of the
-// configured data source, or of a generated fixture dictionary.
+// configured data source, or of the stress tester's own new dictionary.
 bool zcMonkey::OpenRunDocument()
 {
     CFrameWindow* frame = zGetFrame();

@@ -5,8 +5,10 @@
 // and the quick search), then checks the document (consistency.h). A failed check or a hard
 // assertion stops the run, writes the run's report (seed, last actions, the document) to the
 // run's folder and ends the program with a non-zero status. A run works on a copy of the
-// configured data source, or on a generated fixture dictionary, in a folder of its own: never on
-// the document the user had open. GUI thread only.
+// configured data source, or on the stress tester's own new dictionary, in a folder of its own
+// (its exports too): never on the document the user had open. After most actions only what the
+// action could have changed is checked, the whole document every so often and at the end.
+// GUI thread only.
 #include <string>
 
 /// The frame's timer tick; does nothing unless a run is going.

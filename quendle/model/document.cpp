@@ -8,6 +8,7 @@
 #include "quendle/base/log.h"
 #include "quendle/model/checkout.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/entryobserver.h"
 #include "quendle/model/references.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -278,7 +279,7 @@ void zcDocument::RegisterNode(zcNode* n) {
   }
   moID id = n->m_nID;
   if (m_pEntryJournal && n->GetClassType() == NODE_ENTRY) m_pEntryJournal->entries.insert(static_cast<zcEntry*>(n));
-  if (!m_apEntryObservers.empty()) TellEntryObservers(n, id, false);
+  zTellEntryObservers(this, n, id, false);
   if (!id) return;
   m_pIDAssigner->EnsureAbove(id);
   zcNode*& slot = IndexSlot(id);
@@ -301,7 +302,7 @@ void zcDocument::UnregisterNode(zcNode* n) {
     m_pEntryJournal->entries.erase(static_cast<zcEntry*>(n));
     if (id) m_pEntryJournal->leftIDs.insert(id);
   }
-  if (!m_apEntryObservers.empty()) TellEntryObservers(n, id, false);
+  zTellEntryObservers(this, n, id, false);
   if (!id) return;
   auto dup = std::find(m_apDuplicates.begin(), m_apDuplicates.end(), n);
   if (dup != m_apDuplicates.end()) {
@@ -369,23 +370,7 @@ void zcDocument::StopEntryJournal() { m_pEntryJournal.reset(); }
 
 void zcDocument::EntryFlagged(zcEntry* entry) {
   if (m_pEntryJournal && entry && entry->GetClassType() == NODE_ENTRY) m_pEntryJournal->entries.insert(entry);
-  if (entry && !m_apEntryObservers.empty()) TellEntryObservers(entry, entry->GetID(), true);
-}
-
-void zcDocument::AddEntryObserver(zcEntryObserver* observer) {
-  if (observer && std::find(m_apEntryObservers.begin(), m_apEntryObservers.end(), observer) == m_apEntryObservers.end())
-    m_apEntryObservers.push_back(observer);
-}
-
-void zcDocument::RemoveEntryObserver(zcEntryObserver* observer) {
-  m_apEntryObservers.erase(std::remove(m_apEntryObservers.begin(), m_apEntryObservers.end(), observer),
-                           m_apEntryObservers.end());
-}
-
-void zcDocument::TellEntryObservers(zcNode* n, moID id, bool flagged) {
-  if (!n->IsKindOfClass(NODE_ENTRY)) return;
-  for (zcEntryObserver* o : std::vector<zcEntryObserver*>(m_apEntryObservers))
-    o->EntryTouched(static_cast<zcEntry*>(n), id, flagged);
+  if (entry) zTellEntryObservers(this, entry, entry->GetID(), true);
 }
 
 // ---------------------------------------------------------------- deletion

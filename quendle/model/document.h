@@ -98,15 +98,6 @@ struct zsEntryJournal {
   uint64_t generation = 0;
 };
 
-// Told of what happens to a document's entries (and sub-entries): attached, detached, given
-// another ID (once with each ID), or their changed or new flag turned on. For a checker that
-// looks only at what changed; called on the thread that changes the document.
-class zcEntryObserver {
-public:
-  virtual ~zcEntryObserver() = default;
-  virtual void EntryTouched(zcEntry* entry, moID id, bool flagged) = 0;
-};
-
 class zcDocumentBase {
 public:
   virtual ~zcDocumentBase() = default;
@@ -176,9 +167,6 @@ public:
   const zsEntryJournal* GetEntryJournal() const { return m_pEntryJournal.get(); }
   // Called by an entry whose changed or new flag was turned on.
   void EntryFlagged(zcEntry* entry);
-  // Observers are not owned; the owner removes one before it goes (the document may outlive it).
-  void AddEntryObserver(zcEntryObserver* observer);
-  void RemoveEntryObserver(zcEntryObserver* observer);
 
   // ---- deletion
   // Detaches the subtree, records deleted entries in m_apDeleted, forgets the subtree in the ID
@@ -319,8 +307,6 @@ private:
   std::vector<zcNode*> m_apDuplicates;
   size_t m_nIndexed = 0;
   std::unique_ptr<zsEntryJournal> m_pEntryJournal;
-  std::vector<zcEntryObserver*> m_apEntryObservers;
-  void TellEntryObservers(zcNode* n, moID id, bool flagged);
   std::vector<zcFilter*> m_apFilters;
   zcNode* m_pClipboard = nullptr;
   int m_nClipType = CLIP_COPY;
