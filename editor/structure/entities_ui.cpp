@@ -155,7 +155,7 @@ void CEntities::OnTextEntity(wxCommandEvent&)
     const bool set = zDTDSetEntityName(m_pDoc, m_nEntity, name, this);
     if (set)
         EntityEdited();
-    ShowNameProblem(set || !zMayEditStructure(m_pDoc) ? wxString() : wxString::Format(T("ENTITIES_BAD_NAME"), wxString(name)));
+    ShowNameProblem(set || !zMayEditStructure(m_pDoc) ? wxString() : wxString(zTranslateWith("ENTITIES_BAD_NAME", name)));
 }
 
 void CEntities::ShowNameProblem(const wxString& text)

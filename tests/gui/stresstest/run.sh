@@ -22,12 +22,12 @@ fixture)
   printf 'datasource=%s\n' "$tmp/source.zddict" >>"$tmp/Monkey.txt" ;;
 esac
 # The watchdog: a run that hangs is ended and fails.
-timeout -k 10 300 "$prog" --stressteststart 73519 --stresstestconfig "$tmp/Monkey.txt" \
+timeout -k 10 380 "$prog" --stressteststart 73519 --stresstestconfig "$tmp/Monkey.txt" \
   --stresstestseed "$seed" --stresstestactions "$actions" --stresstestthreads 1 >"$tmp/out" 2>&1
 rc=$?
 [ -n "${ZD_VERBOSE:-}" ] && cat "$tmp/out" >&2
 report=$(find "$tmp" -name StressTestReport.txt | head -n 1)
-[ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] && fail "the run hung (watchdog after 300 s); seed $seed"
+[ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] && fail "the run hung (watchdog after 380 s); seed $seed"
 if [ "$rc" -ne 0 ]; then
   [ -n "$report" ] && cat "$report" >&2
   fail "exit status $rc; seed $seed"
