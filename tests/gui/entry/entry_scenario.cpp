@@ -302,7 +302,7 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
             return d == doc && id == always->GetID() ? holder : 0u;
         });
         DialogDriver answer([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
-        FocusByClick(pronField, wxPoint(pronField->GetSize().x / 2, pronField->GetSize().y / 2));
+        FocusByClick(pronField);
         SettleUntil([&] { return wxWindow::FindFocus() == pronField; }, 200);
         wxUIActionSimulator().Text("x");
         const bool shown = WaitFor([&] { return !answer.m_aTexts.empty() && !TopModal(); });

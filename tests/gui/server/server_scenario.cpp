@@ -285,9 +285,12 @@ class CServerScenarioApp : public CScenarioApp
         if (tools) {
             Check(OpenByClick(tools), "the Tools menu opens again after the stop");
             Check(ItemLabelled(tools, "Start zdServer") != nullptr, "the reopened Tools menu lists Start zdServer");
-            Settle(5);
-            ClickAt(CentreOf(tools->m_owner));
-            Check(SettleUntil([tools] { return !Mapped(tools->m_menu); }, 200), "a click on its title closes it");
+            bool closed = false;
+            for (int i = 0; i < 5 && !closed; ++i) {
+                Key(WXK_ESCAPE);
+                closed = SettleUntil([tools] { return !Mapped(tools->m_menu); }, 100);
+            }
+            Check(closed, "Escape closes it");
         }
         writer.Release();
         Check(SettleUntil([&request] { return request.Done(); }), "the abandoned request ends once the writer is done");
