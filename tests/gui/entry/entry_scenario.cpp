@@ -67,7 +67,9 @@
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/scenarioapp_ui.h"
+#include "tests/gui/common/stepdriver_ui.h"
 #include "tests/gui/common/windows_ui.h"
+#include "tests/gui/messages/dialogdriver.h"
 
 namespace
 {
@@ -285,6 +287,38 @@ void EditTextRows(CFrameWindow* frame, CSection* s, zcEntry* always)
         Check(refusing.asked > asked && s->GetSelectedNode() == always && pronAfter && pronAfter->GetValue().empty() &&
                   !sentenceElsewhere,
               "after a key refused in the example's field, no other field shows the example's text");
+    }
+
+    // Held by a client of the program's server: the key typed into the entry's field is refused
+    // by the document's own controller with a warning box that names the holder, and the box
+    // holds that sentence once although the key asks for the check-out more than once.
+    pronField = shownField(pron);
+    if (Check(pronField && previous, "the pronunciation field is shown again and the document has its controller")) {
+        const uint32_t holder = 4242;
+        const wxString sentence = "The entry \"always\" is checked out by user 4242; it cannot be edited until they save.";
+        const bool unattended = zApp()->GetNoUserInteraction();
+        zApp()->SetNoUserInteraction(false);  // warnings show their box
+        g_CheckoutControllers.SetOutsideHolder(&holder, [&](const zcDocument* d, uint32_t id) {
+            return d == doc && id == always->GetID() ? holder : 0u;
+        });
+        DialogDriver answer([](wxDialog* d) { ClickWindow(ButtonOf(d, wxID_OK)); });
+        FocusByClick(pronField);
+        SettleUntil([&] { return wxWindow::FindFocus() == pronField; }, 200);
+        wxUIActionSimulator().Text("x");
+        const bool shown = WaitFor([&] { return !answer.m_aTexts.empty() && !TopModal(); });
+        Settle(20);
+        g_CheckoutControllers.ClearOutsideHolder(&holder);
+        zApp()->SetNoUserInteraction(unattended);
+        wxString said = answer.m_aTexts.empty() ? wxString() : answer.m_aTexts[0];
+        said.Replace("\n", " ");  // a long text is wrapped to the box's width
+        size_t times = 0;
+        for (size_t at = said.find(sentence); at != wxString::npos; at = said.find(sentence, at + 1))
+            ++times;
+        if (times != 1)
+            std::fprintf(stderr, "NOTE: the refusal box said: %s\n", said.utf8_string().c_str());
+        Check(shown && answer.m_aTexts.size() == 1 && times == 1,
+              "the refusal box of an entry a server client holds says its sentence once");
+        Check(!always->AttributeHasValue(lemma->FindAttributeByID(pron)), "the refused key changed nothing");
     }
 
     // Typed text, selected, made bold with the toolbar's command.

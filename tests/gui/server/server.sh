@@ -3,7 +3,8 @@
 # scenario clicks hamburger > "[Advanced] Integrated Server" > "Start server"; this script answers
 # the "Server settings" dialog with a key, then calls the server with curl on loopback (status,
 # entry list, the HTML page read with html5lib and searched by "/?q="), and lets the scenario click
-# Tools > "Stop zdServer"; afterwards the port no longer answers.
+# Tools > "Stop zdServer" while a request of its own never ends (it waits for a worker that keeps
+# the document): the stop returns, the menu opens again; afterwards the port no longer answers.
 # usage: server.sh <zd_server_scenario> <sample.zddict> <screenshot folder>
 check=server
 screen=1280x1024x24
@@ -99,7 +100,7 @@ touch "$ZD_SERVER_STOPFILE"
 wait "$pid"
 rc=$?
 cat "$tmp/err" >>"$tmp/out"
-checks_ran "$tmp/out" $rc "the status bar text is gone" "server"
+checks_ran "$tmp/out" $rc "the abandoned request's connection was closed without an answer" "server"
 curl -s --max-time 5 "http://127.0.0.1:$port/jsonrpc/ServerStatus/" >/dev/null && fail "the port still answers after Stop zdServer"
 grep -q "zServerStop" "$log" || fail "the log does not show Tools > Stop zdServer"
 [ -s "$shots/server-settings.png" ] || fail "no screenshot of the settings dialog"

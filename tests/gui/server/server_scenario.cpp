@@ -2,22 +2,34 @@
 // and its "[Advanced] Integrated Server" > "Start server" item clicked with the pointer; the
 // settings dialog that follows is answered from outside (server.sh), which then queries the
 // running server with curl; a stop file from the script lets the scenario open the menu bar's
-// Tools menu and click "Stop zdServer".
+// Tools menu and click "Stop zdServer". The stop comes while a request never ends: a worker
+// thread keeps the document's write lock, and an "EntryList" waits for it inside its handler (the
+// server log names the call). The stop returns all the same, the Tools menu opens again with a
+// click, and the waiting request is abandoned (its connection closed, no answer).
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "Shared/folders/appfolders.h"
+#include "Shared/http/http.h"
 #include "editor/control/controller.h"
 #include "editor/server/serverstart.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "quendle/model/document.h"
+#include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
@@ -87,6 +99,90 @@ bool ClickItem(wxMenuItem* item)
         return false;
     ClickAt(at);
     return true;
+}
+
+/// The calls of `method` the server log names so far.
+int LoggedCalls(const std::string& method)
+{
+    std::ifstream log(zToUTF8(zGetLogsFolder(L"Server")) + "/ServerLog.log");
+    int n = 0;
+    for (std::string line; std::getline(log, line);)
+        n += line.find("METHOD:" + method) != std::string::npos &&
+             line.compare(line.size() - method.size(), method.size(), method) == 0;
+    return n;
+}
+
+/// A worker thread that keeps the document's write lock until Release: readers wait for it.
+class CStuckWriter
+{
+public:
+    explicit CStuckWriter(zcDocument* doc)
+        : m_Thread([this, doc] {
+              zcDocumentWriteLock lock(doc);
+              m_bHeld = true;
+              std::unique_lock guard(m_Mutex);
+              m_Cond.wait(guard, [this] { return m_bRelease; });
+          })
+    {
+    }
+    ~CStuckWriter() { Release(); }
+    bool Held() const { return m_bHeld; }
+    void Release()
+    {
+        {
+            std::lock_guard guard(m_Mutex);
+            m_bRelease = true;
+        }
+        m_Cond.notify_all();
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_bHeld{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_Cond;
+    bool m_bRelease = false;
+    std::thread m_Thread;
+};
+
+/// One request on its own thread; Done once it came back, with what it got.
+class CRequest
+{
+public:
+    explicit CRequest(const std::string& url)
+        : m_Thread([this, url] {
+              m_sAnswer = zPostURL(url, "{}", {"Content-Type: application/json"}, 1 << 24, 10, {}, &m_nResult);
+              m_bDone = true;
+          })
+    {
+    }
+    ~CRequest()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    bool Done() const { return m_bDone; }
+    /// Whether an answer came (libcurl's success and a body).
+    bool Answered() const { return m_bDone && m_nResult == 0 && !m_sAnswer.empty(); }
+
+private:
+    std::atomic<bool> m_bDone{false};
+    int m_nResult = -1;
+    std::string m_sAnswer;
+    std::thread m_Thread;
+};
+
+/// Opens the menu by clicks on its title (a click the menu did not take is given again).
+bool OpenByClick(wxMenu* menu)
+{
+    const wxPoint title = menu ? CentreOf(menu->m_owner) : wxPoint(-1, -1);
+    bool open = false;
+    for (int i = 0; title.x >= 0 && i < 5 && !open; ++i) {
+        ClickAt(title);
+        open = SettleUntil([menu] { return Mapped(menu->m_menu); }, 100);
+    }
+    return open;
 }
 
 class CServerScenarioApp : public CScenarioApp
@@ -159,14 +255,20 @@ class CServerScenarioApp : public CScenarioApp
         const int index = bar ? bar->FindMenu("Tools") : wxNOT_FOUND;
         wxMenu* tools = index != wxNOT_FOUND ? bar->GetMenu(static_cast<size_t>(index)) : nullptr;
         Check(tools != nullptr, "the menu bar has a Tools menu");
+        // A request that does not end: "EntryList" waits in its handler for a writer that keeps
+        // the document.
+        if (!zIsCURLInitialized())
+            CURLInit();
+        CStuckWriter writer(g_pDoc);
+        Check(SettleUntil([&writer] { return writer.Held(); }), "a worker thread holds the document's write lock");
+        const int before = LoggedCalls("EntryList");
+        CRequest request("http://127.0.0.1:" + std::to_string(zServerPort()) + "/jsonrpc/EntryList/");
+        Check(SettleUntil([before] { return LoggedCalls("EntryList") > before; }),
+              "the EntryList request runs in its handler (the server log names it)");
+        Check(!request.Done(), "the request waits for the writer");
         if (tools) {
-            const wxPoint title = CentreOf(tools->m_owner);
-            Check(title.x >= 0, "the Tools menu's title is on screen");
-            bool open = false;
-            for (int i = 0; title.x >= 0 && i < 5 && !open; ++i) {
-                ClickAt(title);
-                open = SettleUntil([tools] { return Mapped(tools->m_menu); }, 100);
-            }
+            Check(CentreOf(tools->m_owner).x >= 0, "the Tools menu's title is on screen");
+            const bool open = OpenByClick(tools);
             Check(open, "a click opened the Tools menu");
             bool clicked = false;
             for (int i = 0; open && i < 5 && zServerRunning() && Mapped(tools->m_menu); ++i) {
@@ -178,6 +280,21 @@ class CServerScenarioApp : public CScenarioApp
         }
         Check(SettleUntil([] { return !zServerRunning(); }, 500), "Stop zdServer stopped the server");
         Check(GetZDServerStatus().empty(), "the status bar text is gone");
+        // The stop came back while the request still waits: the menu answers again.
+        Check(!request.Done() || !request.Answered(), "the request still running at the stop got no answer");
+        if (tools) {
+            Check(OpenByClick(tools), "the Tools menu opens again after the stop");
+            Check(ItemLabelled(tools, "Start zdServer") != nullptr, "the reopened Tools menu lists Start zdServer");
+            bool closed = false;
+            for (int i = 0; i < 5 && !closed; ++i) {
+                Key(WXK_ESCAPE);
+                closed = SettleUntil([tools] { return !Mapped(tools->m_menu); }, 100);
+            }
+            Check(closed, "Escape closes it");
+        }
+        writer.Release();
+        Check(SettleUntil([&request] { return request.Done(); }), "the abandoned request ends once the writer is done");
+        Check(!request.Answered(), "the abandoned request's connection was closed without an answer");
         std::printf("server: stopped\n");
         std::fflush(stdout);
         m_pWatch.reset();
