@@ -55,12 +55,14 @@ cmake --build build -j "$jobs"
 t1=$SECONDS
 cd build
 # The window-free tests keep a core each. Window checks run afterwards, each on a virtual display
-# of its own, as many at a time as there are cores (at least two: a check leaves a core idle for
-# much of its time) unless ZD_GUI_JOBS says otherwise. They wait for conditions, never for a time,
+# of its own, as many at a time as half the cores (at least two: a check leaves a core idle for
+# much of its time; with one per core, a print through the web engine and a clipboard read by
+# xclip still ran past their bounds) unless ZD_GUI_JOBS says otherwise. They wait for conditions,
+# never for a time,
 # so a loaded machine makes them slower, not red; checks that share something that cannot be
 # shared hold a CTest resource lock (tests/gui/CMakeLists.txt). Both groups run even when the
 # first fails.
-gui_jobs=${ZD_GUI_JOBS:-$(( jobs > 2 ? jobs : 2 ))}
+gui_jobs=${ZD_GUI_JOBS:-$(( jobs / 2 > 2 ? jobs / 2 : 2 ))}
 rc=0
 run_ctest --output-on-failure -LE gui -j "$jobs" || rc=1
 t2=$SECONDS

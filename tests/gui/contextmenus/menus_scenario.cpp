@@ -582,7 +582,7 @@ zPrepare Prints()
         zSetWebViewPrintDoneHook([](bool ok, const std::wstring&) { g_bPrinted = ok; });
         g_bPrintUnattended = true;
         return [] {
-            SettleUntil([] { return g_bPrinted; }, 400);
+            WaitFor([] { return g_bPrinted; });
             zApp()->SetNoUserInteraction(false);
             zSetWebViewPrintDoneHook({});
             return g_bPrinted;
