@@ -2,9 +2,6 @@
 // message that names the file, leaves no partial file behind and keeps the file that was there.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -21,33 +18,11 @@
 #include "quendle/xml/nativexml.h"
 #include "quendle/xml/translationxml.h"
 #include "tests/editor/shell/sampledoc_fixture.h"
+#include "tests/quendle/text/file_size_limit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// While alive, files this process writes cannot grow past `bytes`: a write past it fails with
-// EFBIG as on a full disk (the signal that would end the process is ignored meanwhile).
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_Old);
-    m_OldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = m_Old;
-    limited.rlim_cur = bytes;
-    m_bSet = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_Old);
-    signal(SIGXFSZ, m_OldHandler);
-  }
-  bool IsSet() const { return m_bSet; }
-
-private:
-  rlimit m_Old{};
-  sighandler_t m_OldHandler = SIG_DFL;
-  bool m_bSet = false;
-};
 
 // An export into `path`: < 0 on failure, with what the user is told in `errors`.
 using Export = std::function<int(zcDocument*, const std::wstring& path, std::vector<std::wstring>& errors)>;

@@ -3,9 +3,6 @@
 // and keeps the file that was there before.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 
@@ -17,34 +14,12 @@
 #include "quendle/text/stream.h"
 #include "quendle/text/utf.h"
 #include "quendle/xml/nativexml.h"
+#include "tests/quendle/text/file_size_limit.h"
 #include "tests/quendle/text/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// While alive, files this process writes cannot grow past `bytes`: a write past it fails with
-// EFBIG as on a full disk (the signal that would end the process is ignored meanwhile).
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_Old);
-    m_OldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = m_Old;
-    limited.rlim_cur = bytes;
-    m_bSet = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_Old);
-    signal(SIGXFSZ, m_OldHandler);
-  }
-  bool IsSet() const { return m_bSet; }
-
-private:
-  rlimit m_Old{};
-  sighandler_t m_OldHandler = SIG_DFL;
-  bool m_bSet = false;
-};
 
 std::unique_ptr<zcDocument> Dictionary(int entries) {
   auto doc = std::make_unique<zcDocument>();
