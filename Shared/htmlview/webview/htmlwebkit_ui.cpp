@@ -399,16 +399,8 @@ void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
     const wxString handler = event.GetMessageHandler();
     if (!handler.empty() && handler != zPAGE_HOST_HANDLER)
         return;
-    if (event.GetString() == kContextMenuMessage)
-    {
-        wxWeakRef<CHtmlWXWebkit> self(this);
-        CallAfter([self] {
-            if (self)
-                self->OnShowContextMenu();
-        });
-        return;
-    }
     const std::string message = event.GetString().utf8_string();
+    // A user's click on a link of any page, remote ones included (a browser window follows them).
     if (message.rfind("userlink ", 0) == 0)
     {
         const std::wstring link = zParseUserLinkReport(message, m_sSecret);
@@ -417,10 +409,20 @@ void CHtmlWXWebkit::OnScriptMessage(wxWebViewEvent& event)
         m_sUserLink = link;
         return;
     }
-    // Remote pages reach neither program links nor the page host.
+    // Remote pages reach neither the view's context menu, nor program links, nor the page host:
+    // their scripts could post any of these at will.
     if (!ShowsProgramPage())
     {
         moLog("Browser: a message of a remote page was ignored");
+        return;
+    }
+    if (message == kContextMenuMessage)
+    {
+        wxWeakRef<CHtmlWXWebkit> self(this);
+        CallAfter([self] {
+            if (self)
+                self->OnShowContextMenu();
+        });
         return;
     }
     if (const std::wstring link = zParseProgramLinkReport(message); !link.empty())

@@ -4,7 +4,7 @@
 // made-up "user clicked" report and then navigates opens nothing; a link the user really clicks
 // still reaches the owner. A browser window (served by a small local web server here) follows its
 // links inside, loads an address written without its trailing "/" and follows redirects; its
-// remote pages get no page host and reach no program link. The help dialog loads another page of
+// remote pages get no page host, reach no program link and cannot open the view's context menu. The help dialog loads another page of
 // its help inside itself; every other link follows the views' rules (web addresses to the desktop's
 // browser, local files elsewhere refused), and a page given as text follows no link inside.
 #include "Shared/about/help_ui.h"
@@ -18,6 +18,7 @@
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/checkprogram_ui.h"
 #include "tests/gui/common/fakeopener.h"
+#include "tests/gui/common/menuwatch_ui.h"
 #include "tests/gui/common/pump_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 
@@ -67,6 +68,13 @@ bool ShowPage(CHtmlProvider* view, const std::string& page)
                     WaitFor([&] { return Script(view, "String(!!document.getElementById('done'))") == "true"; });
     view->RemovePageLoadedCallback(handle);
     return ok;
+}
+
+// What the view's own context-menu script posts on a right click.
+std::string ContextMenuPost()
+{
+    return std::string("window.webkit.messageHandlers.") + zPAGE_HOST_HANDLER +
+           ".postMessage(JSON.stringify({contextmenu: true}));";
 }
 
 // The page still answers scripts: the engine and the program are alive.
@@ -206,6 +214,7 @@ public:
     bool OnInit() override
     {
         zcThreads::SetMainThread();
+        CMenuWatch watch;
         zRegisterWebViewKind();
         zSelectedBrowserComponent = 2;
         Check(wxWebView::IsBackendAvailable(wxWebViewBackendDefault), "the web engine is available");
@@ -237,6 +246,11 @@ public:
         for (const std::wstring& url : g_aOffered)
             onlyProgramLink = onlyProgramLink && url == L"zedra://L:3/";
         Check(onlyProgramLink, "script-made new windows open nothing outside the view's rules");
+
+        // The same request from the program's own page opens the view's menu: the remote page's
+        // case below would see it.
+        Check(WithMenu([&] { view->RunScript(wxString::FromUTF8(ContextMenuPost()), "test"); }, [](wxMenu*) {}),
+              "the program's page opens the view's context menu");
 
         // 2. A link the user clicks that asks for a new window is offered like any user link.
         g_aOffered.clear();
@@ -287,6 +301,11 @@ public:
                                "test");
             Settle(50);
             Check(g_aOffered.empty(), "the remote pages reached nothing of the program (nothing offered)");
+            // The context-menu request a program page's right click posts, posted by the remote
+            // page's own script: no menu.
+            Check(!WithMenu([&] { browser->RunScript(wxString::FromUTF8(ContextMenuPost()), "test"); },
+                            [](wxMenu*) {}),
+                  "a remote page's script cannot open the view's context menu");
             Check(Alive(browser), "the browser window runs on");
             DeleteHTMLWindow(&browser);
         }
