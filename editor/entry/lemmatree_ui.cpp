@@ -367,6 +367,23 @@ void CLemmaTree::RefreshAutoValueLabels(zcNode* node)
         RefreshAutoValueLabels(child);
 }
 
+void CLemmaTree::RefreshAllLabels()
+{
+    std::vector<wxTreeItemId> pending;
+    if (const wxTreeItemId root = GetRootItem(); root.IsOk())
+        pending.push_back(root);
+    while (!pending.empty())
+    {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        if (zcNode* node = GetItemNode(item))
+            UpdateItemLabel(node, item);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+            pending.push_back(child);
+    }
+}
+
 // ---- lookup and selection ----------------------------------------------------------------------
 
 zcNode* CLemmaTree::GetItemNode(const wxTreeItemId& item) const

@@ -94,6 +94,9 @@ public:
     void UpdateItemLabel(zcNode* node, const wxTreeItemId& item);
     void RefreshNodeLabel(zcNode* node);
     void RefreshAutoValueLabels(zcNode* node);
+    /// Every shown item's label again from its node (homonym numbers and reference targets
+    /// shown in labels may change without a change of the node itself).
+    void RefreshAllLabels();
 
     // ---- lookup and selection
     wxTreeItemId FindItemForNode(const zcNode* node) const;

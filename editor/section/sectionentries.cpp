@@ -749,6 +749,10 @@ void zcSectionEntries::OnLemmaSignHasChanged(zcEntry* entry, const std::vector<z
         moLog("OnLSChanged: Some failed");
     }
     RefreshAll();
+    // The selected entry's tree shows homonym numbers, its own and those of the entries its
+    // references name, in its labels.
+    if (m_pSelectedEntry && m_pView)
+        m_pView->RefreshTreeLabels();
     if (entry == m_pSelectedEntry && entry) {
         moLog("OnLemmaSignHasChanged: Re-insert selected");
         const int row = m_Model.FindFirstRow(entry);

@@ -52,6 +52,8 @@ public:
     {
         (void)tree, (void)linked, (void)attributes, (void)preview;
     }
+    /// The labels of the selected entry's tree are made again (its nodes are unchanged).
+    virtual void RefreshTreeLabels() {}
     /// Progress of a rebuild, after every 1000 entries.
     virtual void ShowProgress(int done, int total, int milliseconds) { (void)done, (void)total, (void)milliseconds; }
     /// Moves the keyboard focus to the control of `node` (and of its attribute when `attributeID`

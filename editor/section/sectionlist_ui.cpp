@@ -11,6 +11,7 @@
 #include "Shared/usagelog/usagelog.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributepanel_ui.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionevents.h"
 #include "editor/section/sectionpanes_ui.h"
@@ -107,6 +108,12 @@ void CSectionEntriesView::RequestPreviewRefresh()
 void CSectionEntriesView::RefreshControls(bool tree, bool linked, bool attributes, bool preview)
 {
     m_pSection->RefreshControls(tree, linked, attributes, preview);
+}
+
+void CSectionEntriesView::RefreshTreeLabels()
+{
+    if (CLemmaTree* tree = m_pSection->GetTree())
+        tree->RefreshAllLabels();
 }
 
 void CSectionEntriesView::ShowProgress(int done, int total, int milliseconds)

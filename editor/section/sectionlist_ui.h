@@ -19,6 +19,7 @@ public:
     void SelectionChanged(bool fireEvent) override;
     void RequestPreviewRefresh() override;
     void RefreshControls(bool tree, bool linked, bool attributes, bool preview) override;
+    void RefreshTreeLabels() override;
     void ShowProgress(int done, int total, int milliseconds) override;
     void StartSearchTimer() override;
     void IndexByChanged() override;

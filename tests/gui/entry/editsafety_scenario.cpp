@@ -30,6 +30,7 @@
 #include "Shared/editqueue/editqueue.h"
 #include "Shared/xmledit/xmledit_ui.h"
 #include "editor/entry/attributepanel_ui.h"
+#include "editor/entry/lemmatree_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/section/sectionentries.h"
@@ -154,6 +155,10 @@ void RenameHeadword(CSection* s)
               cloud->GetHomNum() == 3,
           "the renamed entry is the third \"bank\", numbered 3, after the other two");
     Check(InOrder(lang) && lang->IsSorted(), "the section is in order");
+    // The tree shows the entry's new number at once, without another entry chosen first.
+    CLemmaTree* tree = s->GetTree();
+    const wxString rootLabel = tree && tree->GetRootItem().IsOk() ? tree->GetItemText(tree->GetRootItem()) : wxString();
+    Check(rootLabel.Contains("HomNum=3"), "the tree's entry row shows the new number (" + rootLabel.utf8_string() + ")");
     zcSectionEntries* entries = s->GetEntries();
     const int banksRow = entries->GetModel().FindFirstRow(banks[1]);
     Check(banksRow >= 0 && entries->GetModel().GetEntry(banksRow + 1) == cloud,
