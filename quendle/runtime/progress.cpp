@@ -59,3 +59,8 @@ std::wstring zProgressCountText(int position, int count)
     static const std::wstring pad(42, L' ');
     return L"[" + std::to_wstring(position) + L"/" + std::to_wstring(count) + L"]" + pad;
 }
+
+bool zcProgressAfter::ShouldUpdate()
+{
+    return m_bShown ? m_pOuter->ShouldUpdate() : zcProgress::ShouldUpdate();
+}

@@ -64,6 +64,8 @@ public:
     zcProgressAfter(zcProgress* outer, std::chrono::milliseconds delay);
     void Init(const std::wstring& title, const std::wstring& text, int max, int flags) override;
     bool Update(int pos, const std::wstring& text) override;
+    /// Once shown, the display's own answer; before, at most once per 100 ms.
+    bool ShouldUpdate() override;
     /// True once the display was passed on to `outer`.
     bool IsShown() const { return m_bShown; }
 

@@ -16,6 +16,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
 #include "editor/control/doccontroller.h"
+#include "editor/control/controllerframe.h"
 #include "editor/control/subentries.h"
 #include "interfaces_fixture.h"
 #include "quendle/base/log.h"
@@ -693,6 +694,70 @@ TEST_F(Subentries, CancelPartWayLeavesEachSourceWhollyMovedOrUntouched)
         for (int i = en->GetNumEntries() - 1; i >= 0; --i)
             if (en->GetEntry(i) != env.entry)
                 env.doc.DeleteTreeFromDoc(en->GetEntry(i));
+    }
+}
+
+// A frame whose selected section window keeps `tagged` as its tagged entries, and whose
+// progress dialog is `display` (forwarded to, owned by the test).
+struct STaggedFrame : CQuietFrame, zcTaggedEntriesSource
+{
+    std::vector<zcEntry*> tagged;
+    zcProgress* display = nullptr;
+    // Never looked into: the controller only hands it back to ask for its tagged entries.
+    CSectionWindow* GetSelectedSectionWindow() const override
+    {
+        return reinterpret_cast<CSectionWindow*>(const_cast<STaggedFrame*>(this));
+    }
+    const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow*) const override { return this; }
+    std::vector<zcEntry*> GetTaggedEntries() const override { return tagged; }
+    std::unique_ptr<zcProgress> NewProgressDisplay() override
+    {
+        struct SForward : zcProgress
+        {
+            zcProgress* to;
+            explicit SForward(zcProgress* p) : to(p) {}
+            void Init(const std::wstring& t, const std::wstring& x, int m, int f) override { to->Init(t, x, m, f); }
+            bool Update(int pos, const std::wstring& x) override { return to->Update(pos, x); }
+            bool ShouldUpdate() override { return true; }
+        };
+        return std::make_unique<SForward>(display);
+    }
+};
+
+TEST_F(Subentries, DemotingManyTaggedEntriesShowsProgressPastASecondAndCancelStopsBetweenEntries)
+{
+    STaggedFrame frame;
+    SCancelAt display;
+    display.at = 3;
+    frame.display = &display;
+    for (int i = 0; i < 10; ++i)
+        frame.tagged.push_back(Add((L"t" + std::to_wstring(i)).c_str()));
+    std::vector<zcNode*> senses;
+    for (zcEntry* e : frame.tagged)
+        senses.push_back(e->GetChild(0));
+    CDocController tagging;
+    tagging.Init(&frame, &env.doc);
+    // The first check-out takes longer than a second, so the progress dialog comes up.
+    SSharedDriver driver;
+    driver.trigger = frame.tagged[0];
+    driver.during = [] { usleep(1100 * 1000); };
+    zcCheckoutControllerIO gate(&env.doc, &driver);
+    Share(driver, gate);
+    EXPECT_TRUE(tagging.DoSubentryCommand(SUBENTRYCMD_DEMOTE_TAGGED, nullptr));
+    Unshare();
+    tagging.Cleanup();
+    ASSERT_GE(box.asked.size(), 2u);
+    EXPECT_NE(box.asked[0].find(L"ALL 10 tagged entries"), std::wstring::npos);
+    EXPECT_EQ(display.max, 10) << "the dialog counts the tagged entries";
+    EXPECT_NE(box.asked.back().find(L"Conversion cancelled: 3 of 10 entries"), std::wstring::npos) << zToUTF8(box.asked.back());
+    for (size_t i = 0; i < frame.tagged.size(); ++i) {
+        zcEntry* e = frame.tagged[i];
+        const bool demoted = e->GetNumChildren() == 1 && e->GetChild(0)->IsKindOfClass(NODE_SUBENTRY) &&
+                             senses[i]->GetParent() == e->GetChild(0);
+        EXPECT_EQ(demoted, i < 3) << i;
+        EXPECT_EQ(e->HasChanged(), i < 3) << i;
+        if (i >= 3)
+            EXPECT_EQ(senses[i]->GetParent(), e) << "untouched";
     }
 }
 

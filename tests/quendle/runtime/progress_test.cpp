@@ -46,6 +46,7 @@ public:
         ++updates;
         return cancelAt < 0 || pos < cancelAt;
     }
+    bool ShouldUpdate() override { return true; }
 };
 
 TEST(RuntimeProgress, AfterADelayTheDisplayAppearsOnlyForWorkThatRunsThatLong)
@@ -73,6 +74,7 @@ TEST(RuntimeProgress, AfterADelayTheDisplayAppearsOnlyForWorkThatRunsThatLong)
     EXPECT_EQ(slow.title, L"Converting");
     EXPECT_EQ(slow.max, 10);
     EXPECT_FALSE(shown.Update(3, L"")) << "the display's Cancel";
+    EXPECT_TRUE(shown.ShouldUpdate() && shown.ShouldUpdate()) << "once shown, the display decides how often";
 
     // Without a display nothing is reported and nothing cancels.
     zcProgressAfter none(nullptr, std::chrono::milliseconds(0));
