@@ -4,12 +4,14 @@
 // then the controllers have no frame and every frame-bound command does nothing. As a source of
 // section windows it also names the windows that apply changed settings.
 #include "quendle/base/log.h"
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
 
 #include "editor/control/settingsdialogs.h"
+#include "quendle/runtime/progress.h"
 
 class CSectionWindow;
 class wxWindow;
@@ -114,6 +116,9 @@ public:
         (void)group;
         return false;
     }
+    /// A progress dialog over the frame for a long command (it closes when the object goes);
+    /// null in a frame without windows, where the command runs without one.
+    virtual std::unique_ptr<zcProgress> NewProgressDisplay() { return nullptr; }
     virtual bool IsLowPowerMode() const = 0;
     virtual void ToggleLowPowerMode() = 0;
 };

@@ -20,7 +20,9 @@ class zcDocument;
 class zcElement;
 class zcEntry;
 class zcNode;
+class zcHeldEntryAnnouncements;
 class zcNodeCommandItem;
+class zcProgress;
 
 /// Signal kinds a per-document controller answers (menu command identifiers).
 enum zeDocSignal
@@ -103,7 +105,12 @@ public:
     /// Demotes every tagged entry of the selected section window in place, after confirmation.
     bool DemoteTaggedEntriesToSubentries();
     /// The conversion itself, without the first confirmation; the number of sources converted.
-    int DoPasteEntriesAsSubentries(zcNode* target, const std::vector<zcEntry*>& sources, bool copy);
+    /// The entries it changes are announced once each when it ends (not once per source), also
+    /// when it stops early. `progress` (may be null) counts the sources; its Cancel stops the run
+    /// before the next source, so every source is converted wholly or not at all, and sets
+    /// `cancelled` (may be null).
+    int DoPasteEntriesAsSubentries(zcNode* target, const std::vector<zcEntry*>& sources, bool copy,
+                                   zcProgress* progress = nullptr, bool* cancelled = nullptr);
     /// Promotes a sub-entry-like node to a main entry of its section after confirmation; the
     /// new entry, or null when nothing was made.
     zcEntry* PromoteToEntry(zcNode* node, bool copy);
@@ -127,4 +134,6 @@ private:
     zcControllerFrame* m_pFrame = nullptr;
     zcDocument* m_pDoc = nullptr;
     CDupFinderController* m_pDupFinder = nullptr;
+    /// The announcements of the conversion run in progress (subentries.cpp); null between runs.
+    zcHeldEntryAnnouncements* m_pHeld = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "editor/control/subentries.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <set>
 
 #include <wx/defs.h>
 
@@ -14,6 +17,7 @@
 #include "editor/control/controllerframe.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/entrydelete.h"
+#include "editor/control/tagcommands.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
 #include "quendle/filter/nodeset.h"
@@ -26,6 +30,7 @@
 #include "quendle/model/references.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/runtime/properties.h"
 #include "quendle/text/format.h"
 #include "quendle/text/strings.h"
@@ -34,9 +39,11 @@ namespace {
 
 const wchar_t* const kSubentryTypeNames[] = {L"Combination", L"Subentry", L"SubEntry", L"subEntry"};
 const wchar_t* const kSubentryLikeNames[] = {L"Combination", L"Subentry", L"subentry", L"subEntry"};
-const size_t kMaxListedLemmas = 50;
+const size_t kMaxListedLemmas = 5;
 const size_t kCautionAbove = 20;
 const size_t kMaxListedLosses = 30;
+/// How long a conversion runs before its progress dialog appears.
+const std::chrono::milliseconds kProgressAfter(1000);
 
 bool IsStampOrCounter(const zcAttribute* attr)
 {
@@ -101,6 +108,142 @@ void RedirectReference(zcReferences* refs, moID from, moID to)
             if (refs->MoveU(to) < 0)
                 break;
 }
+
+/// The frame's progress dialog behind the delay: quick conversions show none. Unattended or
+/// without a frame there is no display.
+class CConversionProgress
+{
+public:
+    explicit CConversionProgress(zcControllerFrame* frame)
+        : m_pDialog(frame && !Quiet() ? frame->NewProgressDisplay() : nullptr), m_After(m_pDialog.get(), kProgressAfter)
+    {
+    }
+    zcProgress* Get() { return m_pDialog ? &m_After : nullptr; }
+
+private:
+    std::unique_ptr<zcProgress> m_pDialog;
+    zcProgressAfter m_After;
+};
+
+void ReportCancelled(int converted, size_t total)
+{
+    const std::wstring text = zStrFormat(L"Conversion cancelled: %d of %d entries were converted to subentries; the "
+                                         L"others are unchanged.",
+                                         converted, static_cast<int>(total));
+    moLog(L"%ls", text.c_str());
+    if (!Quiet())
+        zMessageBox(text, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+}
+
+/// The headwords of the first few entries, one a line, and how many more there are.
+std::wstring FewLemmas(const std::vector<zcEntry*>& entries)
+{
+    std::wstring list;
+    size_t listed = 0;
+    for (zcEntry* entry : entries) {
+        if (!entry)
+            continue;
+        if (listed == kMaxListedLemmas) {
+            list += zStrFormat(L"... and %d more\r\n", static_cast<int>(entries.size() - listed));
+            break;
+        }
+        list += Lemma(entry) + L"\r\n";
+        ++listed;
+    }
+    return list;
+}
+
+}  // namespace
+
+/// The announcements of one conversion run, held while it runs and sent when it ends: each
+/// inserted sub-entry once, then each changed entry once, for what is still in the document. A
+/// run of many sources so refreshes the windows that show the growing target once, not once per
+/// source. The section windows of the document let the rows of the moved-away sources go together
+/// at the end, as in a batch deletion.
+class zcHeldEntryAnnouncements
+{
+public:
+    zcHeldEntryAnnouncements(zcDocument* doc, zcControllerFrame* frame) : m_pDoc(doc)
+    {
+        for (zcTagCommandTarget* target : zGetTagCommandTargets(frame))
+            if (target->GetTagDocument() == doc) {
+                m_apTargets.push_back(target);
+                target->BeginDeletionRun();
+            }
+    }
+    ~zcHeldEntryAnnouncements() { Send(); }
+    zcHeldEntryAnnouncements(const zcHeldEntryAnnouncements&) = delete;
+    zcHeldEntryAnnouncements& operator=(const zcHeldEntryAnnouncements&) = delete;
+
+    void Inserted(zcNode* node)
+    {
+        if (m_Watch.AddNode(node))
+            m_apInserted.push_back(node);
+    }
+    void Modified(zcEntry* entry)
+    {
+        if (entry && m_setModified.insert(entry).second) {
+            m_Watch.AddNode(entry);
+            m_apModified.push_back(entry);
+        }
+    }
+    void Send()
+    {
+        if (m_bSent)
+            return;
+        m_bSent = true;
+        for (zcTagCommandTarget* target : m_apTargets)
+            target->EndDeletionRun();
+        if (m_apInserted.empty() && m_apModified.empty())
+            return;
+        zcDocumentWriteLock lock(m_pDoc);
+        for (zcNode* node : m_apInserted)
+            if (m_Watch.NodeInSet(node))
+                Evt_NodeInserted.Trigger(nullptr, node);
+        for (zcEntry* entry : m_apModified)
+            if (m_Watch.NodeInSet(entry))
+                Helper_EntryModified(m_pDoc, entry);
+    }
+
+private:
+    zcDocument* m_pDoc;
+    std::vector<zcTagCommandTarget*> m_apTargets;
+    zcNodeSet m_Watch;
+    std::vector<zcNode*> m_apInserted;
+    std::vector<zcEntry*> m_apModified;
+    std::set<zcEntry*> m_setModified;
+    bool m_bSent = false;
+};
+
+namespace {
+
+/// Holds the controller's announcements for the scope, unless an outer scope holds them already.
+class CHoldScope
+{
+public:
+    CHoldScope(zcHeldEntryAnnouncements*& slot, zcDocument* doc, zcControllerFrame* frame) : m_Slot(slot)
+    {
+        if (!m_Slot) {
+            m_pOwn = std::make_unique<zcHeldEntryAnnouncements>(doc, frame);
+            m_Slot = m_pOwn.get();
+        }
+    }
+    ~CHoldScope() { End(); }
+    /// Sends the announcements when this scope holds them (an outer scope sends its own).
+    void End()
+    {
+        if (m_pOwn) {
+            m_pOwn->Send();
+            m_Slot = nullptr;
+            m_pOwn.reset();
+        }
+    }
+    zcHeldEntryAnnouncements* operator->() { return m_Slot; }
+
+private:
+    zcHeldEntryAnnouncements*& m_Slot;
+    std::unique_ptr<zcHeldEntryAnnouncements> m_pOwn;
+};
 
 }  // namespace
 
@@ -207,22 +350,16 @@ std::wstring zBuildPasteAsSubentriesQuestion(zcEntry* destination, const std::ve
     if (sources.size() == 1 && sources[0] == destination)
         return L"Are you sure you want to demote this entry to a subentry?";
     std::wstring q = L"Are you sure you want to convert the following entries to subentries?\r\n\r\n";
-    size_t listed = 0;
-    for (zcEntry* source : sources) {
-        if (!source)
-            continue;
-        q += Lemma(source) + L"\r\n";
-        if (++listed == kMaxListedLemmas) {
-            q += L"MORE NOT SHOWN ...";
-            break;
-        }
-    }
-    return q + L"\r\nTarget: " + Lemma(destination);
+    q += FewLemmas(sources);
+    return q + zStrFormat(L"\r\nEntries: %d\r\nTarget: ", static_cast<int>(sources.size())) + Lemma(destination);
 }
 
-std::wstring zBuildDemoteTaggedQuestion(size_t count)
+std::wstring zBuildDemoteTaggedQuestion(const std::vector<zcEntry*>& tagged)
 {
-    std::wstring q = L"Are you sure you want to demote ALL tagged entries to subentries 'in-place'?";
+    const size_t count = tagged.size();
+    std::wstring q = zStrFormat(L"Are you sure you want to demote ALL %d tagged entries to subentries 'in-place'?",
+                                static_cast<int>(count));
+    q += L"\r\n\r\n" + FewLemmas(tagged);
     if (count > kCautionAbove)
         q += L"\r\n\r\nCAUTION: This operation will make SIGNIFICANT changes to the document that cannot be undone. "
              L"Do not proceed if you are not sure of what you are doing.";
@@ -341,7 +478,12 @@ bool CDocController::PasteEntriesAsSubentries(zcNode* target, const std::vector<
                             "remotely deleted - nothing left to do.");
         return false;
     }
-    return DoPasteEntriesAsSubentries(target, remaining, copy) > 0;
+    CConversionProgress progress(m_pFrame);
+    bool cancelled = false;
+    const int converted = DoPasteEntriesAsSubentries(target, remaining, copy, progress.Get(), &cancelled);
+    if (cancelled)
+        ReportCancelled(converted, remaining.size());
+    return converted > 0;
 }
 
 bool CDocController::DemoteTaggedEntriesToSubentries()
@@ -363,10 +505,25 @@ bool CDocController::DemoteTaggedEntriesToSubentries()
     zcNodeSet set;
     for (zcEntry* e : tagged)
         set.AddNode(e);
-    if (!Quiet() && !AskYesNo(zBuildDemoteTaggedQuestion(tagged.size())))
+    if (!Quiet() && !AskYesNo(zBuildDemoteTaggedQuestion(tagged)))
         return false;
-    int converted = 0;
+    // One run: the entries are announced when it ends, and Cancel stops before the next entry.
+    CHoldScope held(m_pHeld, m_pDoc, m_pFrame);
+    CConversionProgress display(m_pFrame);
+    zcProgress* progress = display.Get();
+    const int count = static_cast<int>(tagged.size());
+    if (progress)
+        progress->Init(zTranslate("GENERIC_PLEASEWAIT"), zProgressCountText(0, count), count,
+                       zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
+                           zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
+    int converted = 0, position = 0;
+    bool cancelled = false;
     for (zcEntry* entry : tagged) {
+        if (progress && progress->ShouldUpdate() && !progress->Update(position, zProgressCountText(position, count))) {
+            cancelled = true;
+            break;
+        }
+        ++position;
         if (!entry)
             continue;
         if (!set.NodeInSet(entry)) {
@@ -375,10 +532,14 @@ bool CDocController::DemoteTaggedEntriesToSubentries()
         }
         converted += DoPasteEntriesAsSubentries(entry, {entry}, false);
     }
+    held.End();
+    if (cancelled)
+        ReportCancelled(converted, tagged.size());
     return converted > 0;
 }
 
-int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector<zcEntry*>& sources, bool copy)
+int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector<zcEntry*>& sources, bool copy,
+                                               zcProgress* progress, bool* cancelled)
 {
     moLog("CDocController::DoPasteEntriesAsSubentries");
     if (!m_pDoc || !target || !target->GetElement() || !target->IsKindOfClass(NODE_ENTRY))
@@ -455,12 +616,27 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
 
     int converted = 0;
     std::vector<std::wstring> copiedInstead;
+    CHoldScope held(m_pHeld, m_pDoc, m_pFrame);
+    const int count = static_cast<int>(sources.size());
+    int position = 0;
+    if (progress)
+        progress->Init(zTranslate("GENERIC_PLEASEWAIT"), zProgressCountText(0, count), count,
+                       zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
+                           zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
     const auto stop = [&](const wchar_t* text, const std::wstring& srcDesc) {
         moLogVisibleWarning(L"%ls [%ls][%ls]", text, destDesc.c_str(), srcDesc.c_str());
         ZSOFTASSERT(0, "stopping subentry demote");
     };
     bool stopped = false;
     for (zcEntry* source : sources) {
+        // Cancel comes between two sources: each is converted wholly or not at all.
+        if (progress && progress->ShouldUpdate() && !progress->Update(position, zProgressCountText(position, count))) {
+            if (cancelled)
+                *cancelled = true;
+            moLog("CDocController::DoPasteEntriesAsSubentries: cancelled after %d conversion(s)", converted);
+            break;
+        }
+        ++position;
         if (!source)
             continue;
         if (!sourceSet.NodeInSet(source)) {
@@ -609,7 +785,7 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
         if (copyMode) {
             Helper_CloneChildren(m_pDoc, sub, source);
             target->AddChildOrdered(sub);
-            Evt_NodeInserted.Trigger(nullptr, sub);
+            held->Inserted(sub);
             section->m_bRebuildRefCache = true;
             m_pDoc->MarkReferencesStale();
         } else {
@@ -628,21 +804,24 @@ int CDocController::DoPasteEntriesAsSubentries(zcNode* target, const std::vector
             }
             section->m_bRebuildRefCache = true;
             target->AddChildOrdered(sub);
-            Evt_NodeInserted.Trigger(nullptr, sub);
+            held->Inserted(sub);
             m_pDoc->MarkReferencesStale();
             for (zcEntry* referrer : referringEntries)
-                Helper_EntryModified(m_pDoc, referrer);
+                held->Modified(referrer);
             for (const auto& [h, n] : renumber)
-                Helper_EntryModified(m_pDoc, h);
+                held->Modified(h);
         }
         ++converted;
         m_pDoc->SetDirty();
-        Helper_EntryModified(m_pDoc, destination);
+        held->Modified(destination);
     }
+    held.End();
     if (!copiedInstead.empty()) {
         std::wstring list;
-        for (const std::wstring& line : copiedInstead)
-            list += L"\r\n" + line;
+        for (size_t i = 0; i < copiedInstead.size() && i < kMaxListedLosses; ++i)
+            list += L"\r\n" + copiedInstead[i];
+        if (copiedInstead.size() > kMaxListedLosses)
+            list += zStrFormat(L"\r\n... and %d more", static_cast<int>(copiedInstead.size() - kMaxListedLosses));
         moLogVisibleWarning(L"%d of the entries were copied instead of moved, so the original entries remain:%ls",
                             static_cast<int>(copiedInstead.size()), list.c_str());
     }

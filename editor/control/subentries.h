@@ -72,9 +72,11 @@ void Helper_EntryModified(zcDocument* doc, zcEntry* entry);
 std::wstring zDescribeEntry(const wchar_t* kind, zcEntry* entry);
 
 /// The confirmation of a paste or demote: the in-place question when the only source is the
-/// destination entry itself, else the list of up to 50 lemma signs and the target.
+/// destination entry itself, else the first five lemma signs (and how many more), the number of
+/// entries and the target.
 std::wstring zBuildPasteAsSubentriesQuestion(zcEntry* destination, const std::vector<zcEntry*>& sources);
-/// The confirmation of demoting `count` tagged entries in place (a caution above 20).
-std::wstring zBuildDemoteTaggedQuestion(size_t count);
+/// The confirmation of demoting the tagged entries in place: their number, the first five lemma
+/// signs (and how many more), a caution above 20.
+std::wstring zBuildDemoteTaggedQuestion(const std::vector<zcEntry*>& tagged);
 /// The question asked before a conversion that would lose values: one line per value.
 std::wstring zBuildLostAttributesQuestion(const std::vector<std::wstring>& lines);

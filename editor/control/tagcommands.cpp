@@ -119,13 +119,6 @@ bool DeleteSubNode(zcDocument* doc, zcNode* node)
     doc->SetDirty();
     return true;
 }
-
-const std::wstring kProgressPad(42, L' ');
-
-std::wstring ProgressText(int position, int count)
-{
-    return L"[" + std::to_wstring(position) + L"/" + std::to_wstring(count) + L"]" + kProgressPad;
-}
 } // namespace
 
 zsTaggedDeletion zDeleteTaggedEntries(zcDocument* doc, const std::vector<zcTagCommandTarget*>& targets,
@@ -169,13 +162,13 @@ zsTaggedDeletion zDeleteTaggedEntries(zcDocument* doc, const std::vector<zcTagCo
             continue;
         const int count = static_cast<int>(nodes.size());
         if (progress)
-            progress->Init(zTranslate("GENERIC_PLEASEWAIT"), ProgressText(0, count), count,
+            progress->Init(zTranslate("GENERIC_PLEASEWAIT"), zProgressCountText(0, count), count,
                            zPROGRESS_CAN_ABORT | zPROGRESS_APP_MODAL | zPROGRESS_AUTO_HIDE | zPROGRESS_ELAPSED_TIME |
                                zPROGRESS_SMOOTH | zPROGRESS_REMAINING_TIME);
         int position = 0;
         target->BeginDeletionRun();
         for (zcNode* node : nodes) {
-            if (progress && progress->ShouldUpdate() && !progress->Update(position, ProgressText(position, count))) {
+            if (progress && progress->ShouldUpdate() && !progress->Update(position, zProgressCountText(position, count))) {
                 result.bCancelled = true;
                 break;
             }

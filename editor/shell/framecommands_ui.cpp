@@ -241,6 +241,11 @@ void CFrameWindow::OnDeleteTaggedEntries(wxCommandEvent& event)
     progress.Done();
 }
 
+std::unique_ptr<zcProgress> CFrameWindow::NewProgressDisplay()
+{
+    return std::make_unique<zcProgressDialog>(this, zTranslate("GENERIC_PLEASEWAIT"), std::wstring(), 0);
+}
+
 void CFrameWindow::OnCommandNotAvailable(wxCommandEvent& event)
 {
     const int id = event.GetId();

@@ -359,6 +359,7 @@ public:
     void OpenCharacterTool(const std::wstring& text, int width, int height) override;
     void AddSectionSettingsSubmenus(std::vector<zsCommandNode>& menu) override;
     bool OpenSettingsDialog(zeSettingsGroup group) override;
+    std::unique_ptr<zcProgress> NewProgressDisplay() override;
 
 private:
     // ---- construction, child windows, section layout, status bar and title, timers, interface

@@ -50,3 +50,31 @@ private:
     zcProgress* m_pOuter;
     int m_nDone = 0;
 };
+
+/// "[position/count]" as a count display's text, padded so that the display keeps its width as
+/// the numbers grow.
+std::wstring zProgressCountText(int position, int count);
+
+/// A display for work that is often quick: it shows only once the work has run for `delay`.
+/// Init is remembered and passed on to `outer` at the first Update after the delay; until then
+/// every Update answers true (no cancel). Without a display it reports nothing.
+class zcProgressAfter : public zcProgress
+{
+public:
+    zcProgressAfter(zcProgress* outer, std::chrono::milliseconds delay);
+    void Init(const std::wstring& title, const std::wstring& text, int max, int flags) override;
+    bool Update(int pos, const std::wstring& text) override;
+    /// Once shown, the display's own answer; before, at most once per 100 ms.
+    bool ShouldUpdate() override;
+    /// True once the display was passed on to `outer`.
+    bool IsShown() const { return m_bShown; }
+
+private:
+    zcProgress* m_pOuter;
+    std::chrono::milliseconds m_Delay;
+    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+    std::wstring m_sTitle, m_sText;
+    int m_nMax = 0;
+    int m_nFlags = 0;
+    bool m_bShown = false;
+};

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/messages/messagebox.h"
 #include "editor/control/doccontroller.h"
+#include "editor/control/controllerframe.h"
 #include "editor/control/subentries.h"
 #include "interfaces_fixture.h"
 #include "quendle/base/log.h"
@@ -22,6 +25,8 @@
 #include "quendle/model/references.h"
 #include "quendle/model/privilege.h"
 #include "quendle/model/user.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/runtime/progress.h"
 #include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 
@@ -208,7 +213,7 @@ TEST_F(Subentries, PasteByMoveRedirectsReferencesAndDeletesTheSourceByCopyLeaves
     const std::wstring pearContent = pear->GenerateXMLChildren(false, true);
 
     ASSERT_TRUE(dc.PasteEntriesAsSubentries(env.entry, {pear}, true));
-    EXPECT_NE(box.asked[0].find(L"convert the following entries to subentries?\r\n\r\npear\r\n\r\nTarget: apple"),
+    EXPECT_NE(box.asked[0].find(L"convert the following entries to subentries?\r\n\r\npear\r\n\r\nEntries: 1\r\nTarget: apple"),
               std::wstring::npos);
     EXPECT_EQ(Lemmas(), (std::vector<std::wstring>{L"apple", L"pear", L"plum"}));
     EXPECT_EQ(refs->GetRefEntryID(0), pear->GetID());
@@ -544,6 +549,218 @@ TEST_F(Subentries, WithoutTheDeleteRightAMoveCopiesAndWithoutTheEditRightPromote
     users->SetEnabled(false);
 }
 
+// A progress display that answers Cancel once the run reaches `at`; every call updates.
+struct SCancelAt : zcProgress
+{
+    int at = -1;
+    int max = 0;
+    void Init(const std::wstring&, const std::wstring&, int m, int) override { max = m; }
+    bool Update(int pos, const std::wstring&) override { return at < 0 || pos < at; }
+    bool ShouldUpdate() override { return true; }
+};
+
+// Many tagged sources for one target: unique headwords, a group of three homonyms all tagged, a
+// pair of homonyms with one tagged, and an entry that refers to every fourth source.
+struct SManySources
+{
+    std::vector<zcEntry*> sources;
+    std::vector<zcNode*> firstChild;  // each source's sense, which a move carries along
+    std::vector<zcReferences*> refs;  // refs[i] names sources[i] (null: none)
+    zcEntry* referrer = nullptr;
+    zcEntry* figLeft = nullptr;       // the untagged homonym of a tagged one
+
+    template <class AddFn, class ReferFn>
+    SManySources(int unique, AddFn add, ReferFn refer)
+    {
+        referrer = add(L"zz referrer");
+        std::vector<zcEntry*> pears;
+        for (int n = 1; n <= 3; ++n) {
+            pears.push_back(add(L"pear"));
+            pears.back()->SetHomNum(n);
+        }
+        figLeft = add(L"fig");
+        figLeft->SetHomNum(1);
+        zcEntry* fig2 = add(L"fig");
+        fig2->SetHomNum(2);
+        for (int i = 0; i < unique; ++i) {
+            sources.push_back(add((L"w" + std::to_wstring(i)).c_str()));
+            // The homonyms are spread over the run, so that a cancel falls among them.
+            if (i == unique / 4 || i == unique / 2 || i == unique - 2)
+                sources.push_back(pears[static_cast<size_t>(i == unique / 4 ? 1 : i == unique / 2 ? 0 : 2)]);
+            if (i == unique / 3)
+                sources.push_back(fig2);
+        }
+        for (size_t i = 0; i < sources.size(); ++i) {
+            firstChild.push_back(sources[i]->GetChild(0));
+            refs.push_back(i % 4 == 0 ? refer(referrer, sources[i]) : nullptr);
+        }
+        referrer->SetChanged(false, false);
+    }
+};
+
+// Homonym numbers as the rule has them: a lone headword unnumbered, a group numbered 1..n.
+std::string HomonymFault(zcLanguage* section)
+{
+    std::map<std::wstring, std::vector<int>> groups;
+    for (int i = 0; i < section->GetNumEntries(); ++i)
+        groups[section->GetEntry(i)->GetLemmaSignL()].push_back(section->GetEntry(i)->GetHomNum());
+    for (auto& [lemma, numbers] : groups) {
+        std::sort(numbers.begin(), numbers.end());
+        for (size_t k = 0; k < numbers.size(); ++k)
+            if (numbers[k] != (numbers.size() == 1 ? 0 : static_cast<int>(k + 1)))
+                return zToUTF8(lemma) + " numbered " + std::to_string(numbers[k]);
+    }
+    return "";
+}
+
+TEST_F(Subentries, ABatchOfManySourcesAnnouncesEachChangedEntryOnce)
+{
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        SManySources many(120, [this](const wchar_t* l) { return Add(l); },
+                          [this](zcEntry* from, zcEntry* to) { return Refer(from, to); });
+        std::map<zcEntry*, int> changed;
+        int inserted = 0;
+        Evt_EntryChanged.AddHandler(this, zEventFunction([&](zcEvent*, void*, void* b) {
+            ++changed[static_cast<zcEntry*>(b)];
+        }));
+        Evt_NodeInserted.AddHandler(this, zEventFunction([&](zcEvent*, void*, void*) { ++inserted; }));
+        const int converted = dc.DoPasteEntriesAsSubentries(env.entry, many.sources, copy);
+        Evt_EntryChanged.RemoveHandler(this);
+        Evt_NodeInserted.RemoveHandler(this);
+        ASSERT_EQ(converted, static_cast<int>(many.sources.size()));
+        EXPECT_EQ(changed[env.entry], 1) << "the target, which grew by every source, is announced once";
+        EXPECT_EQ(inserted, converted) << "each new sub-entry once";
+        if (!copy) {
+            EXPECT_EQ(changed[many.referrer], 1) << "the referring entry once, though it named many sources";
+            EXPECT_EQ(changed[many.figLeft], 1) << "the homonym left behind once";
+            EXPECT_EQ(changed.size(), 3u) << "nothing else, and no moved-away entry";
+            EXPECT_TRUE(many.referrer->HasChanged() && many.figLeft->HasChanged());
+        } else {
+            EXPECT_EQ(changed.size(), 1u);
+        }
+        EXPECT_TRUE(env.entry->HasChanged() && env.doc.IsDirty());
+        EXPECT_EQ(HomonymFault(en), "");
+        // The next case starts from the target alone.
+        for (int i = en->GetNumEntries() - 1; i >= 0; --i)
+            if (en->GetEntry(i) != env.entry)
+                env.doc.DeleteTreeFromDoc(en->GetEntry(i));
+        while (zcNode* sub = env.entry->GetNthChildOfClassType(NODE_SUBENTRY, 0))
+            env.doc.DeleteTreeFromDoc(sub);
+    }
+}
+
+TEST_F(Subentries, CancelPartWayLeavesEachSourceWhollyMovedOrUntouched)
+{
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        SManySources many(80, [this](const wchar_t* l) { return Add(l); },
+                          [this](zcEntry* from, zcEntry* to) { return Refer(from, to); });
+        const int subsBefore = env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY);
+        const size_t deletedBefore = env.doc.GetNumDeleted();
+        std::vector<moID> ids;
+        for (zcEntry* e : many.sources)
+            ids.push_back(e->GetID());
+        SCancelAt progress;
+        progress.at = 40;
+        bool cancelled = false;
+        const int converted = dc.DoPasteEntriesAsSubentries(env.entry, many.sources, copy, &progress, &cancelled);
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(progress.max, static_cast<int>(many.sources.size()));
+        ASSERT_EQ(converted, 40);
+        EXPECT_EQ(env.entry->GetNumChildrenOfClassType(NODE_SUBENTRY), subsBefore + converted);
+        int moved = 0;
+        for (size_t i = 0; i < many.sources.size(); ++i) {
+            SCOPED_TRACE("source " + std::to_string(i));
+            const bool inSection = en->FindEntryByID(ids[i]) != nullptr;
+            const bool childInTarget = many.firstChild[i]->IsDescendantOf(env.entry);
+            if (copy || i >= 40) {
+                EXPECT_TRUE(inSection && !childInTarget) << "untouched: in its section with its content";
+                EXPECT_EQ(many.firstChild[i]->GetParent(), many.sources[i]);
+                if (many.refs[i])
+                    EXPECT_EQ(many.refs[i]->GetRefEntryID(0), ids[i]);
+            } else {
+                ++moved;
+                EXPECT_TRUE(!inSection && childInTarget) << "moved: gone from the section, its content in the target";
+                if (many.refs[i])
+                    EXPECT_EQ(many.refs[i]->GetRefEntryID(0), env.entry->GetID()) << "its referrer follows it";
+            }
+        }
+        EXPECT_EQ(env.doc.GetNumDeleted(), deletedBefore + static_cast<size_t>(moved));
+        EXPECT_EQ(HomonymFault(en), "") << "the groups the moved homonyms left are numbered again";
+        EXPECT_TRUE(env.entry->HasChanged());
+        if (!copy)
+            EXPECT_TRUE(many.referrer->HasChanged()) << "what was converted before the cancel is marked for the save";
+        for (int i = en->GetNumEntries() - 1; i >= 0; --i)
+            if (en->GetEntry(i) != env.entry)
+                env.doc.DeleteTreeFromDoc(en->GetEntry(i));
+    }
+}
+
+// A frame whose selected section window keeps `tagged` as its tagged entries, and whose
+// progress dialog is `display` (forwarded to, owned by the test).
+struct STaggedFrame : CQuietFrame, zcTaggedEntriesSource
+{
+    std::vector<zcEntry*> tagged;
+    zcProgress* display = nullptr;
+    // Never looked into: the controller only hands it back to ask for its tagged entries.
+    CSectionWindow* GetSelectedSectionWindow() const override
+    {
+        return reinterpret_cast<CSectionWindow*>(const_cast<STaggedFrame*>(this));
+    }
+    const zcTaggedEntriesSource* GetTaggedEntriesSource(CSectionWindow*) const override { return this; }
+    std::vector<zcEntry*> GetTaggedEntries() const override { return tagged; }
+    std::unique_ptr<zcProgress> NewProgressDisplay() override
+    {
+        struct SForward : zcProgress
+        {
+            zcProgress* to;
+            explicit SForward(zcProgress* p) : to(p) {}
+            void Init(const std::wstring& t, const std::wstring& x, int m, int f) override { to->Init(t, x, m, f); }
+            bool Update(int pos, const std::wstring& x) override { return to->Update(pos, x); }
+            bool ShouldUpdate() override { return true; }
+        };
+        return std::make_unique<SForward>(display);
+    }
+};
+
+TEST_F(Subentries, DemotingManyTaggedEntriesShowsProgressPastASecondAndCancelStopsBetweenEntries)
+{
+    STaggedFrame frame;
+    SCancelAt display;
+    display.at = 3;
+    frame.display = &display;
+    for (int i = 0; i < 10; ++i)
+        frame.tagged.push_back(Add((L"t" + std::to_wstring(i)).c_str()));
+    std::vector<zcNode*> senses;
+    for (zcEntry* e : frame.tagged)
+        senses.push_back(e->GetChild(0));
+    CDocController tagging;
+    tagging.Init(&frame, &env.doc);
+    // The first check-out takes longer than a second, so the progress dialog comes up.
+    SSharedDriver driver;
+    driver.trigger = frame.tagged[0];
+    driver.during = [] { usleep(1100 * 1000); };
+    zcCheckoutControllerIO gate(&env.doc, &driver);
+    Share(driver, gate);
+    EXPECT_TRUE(tagging.DoSubentryCommand(SUBENTRYCMD_DEMOTE_TAGGED, nullptr));
+    Unshare();
+    tagging.Cleanup();
+    ASSERT_GE(box.asked.size(), 2u);
+    EXPECT_NE(box.asked[0].find(L"ALL 10 tagged entries"), std::wstring::npos);
+    EXPECT_EQ(display.max, 10) << "the dialog counts the tagged entries";
+    EXPECT_NE(box.asked.back().find(L"Conversion cancelled: 3 of 10 entries"), std::wstring::npos) << zToUTF8(box.asked.back());
+    for (size_t i = 0; i < frame.tagged.size(); ++i) {
+        zcEntry* e = frame.tagged[i];
+        const bool demoted = e->GetNumChildren() == 1 && e->GetChild(0)->IsKindOfClass(NODE_SUBENTRY) &&
+                             senses[i]->GetParent() == e->GetChild(0);
+        EXPECT_EQ(demoted, i < 3) << i;
+        EXPECT_EQ(e->HasChanged(), i < 3) << i;
+        if (i >= 3)
+            EXPECT_EQ(senses[i]->GetParent(), e) << "untouched";
+    }
+}
+
 TEST_F(Subentries, EntriesDeletedWhileAQuestionIsUpEndTheOperationWithAWarning)
 {
     zcEntry* pear = Add(L"pear");
@@ -602,27 +819,42 @@ TEST(SubentryPieces, SubentryTypesAndSubentryLikeNodesFollowTheirNameLists)
     }
 }
 
-TEST(SubentryPieces, QuestionsListFiftyLemmasAndCautionAboveTwenty)
+TEST(SubentryPieces, QuestionsNameTheCountAndAFewHeadwordsAndCautionAboveTwenty)
 {
     zcDocument doc;
     doc.CreateDoc(L"Zedra");
     doc.CreateDefaultZedraDTD();
     std::vector<zcEntry*> sources;
-    for (int i = 0; i < 51; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         auto* e = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
-        e->SetLemmaSign(std::to_wstring(i).c_str());
+        e->SetLemmaSign((L"w" + std::to_wstring(i)).c_str());
         sources.push_back(e);
     }
     auto* dest = static_cast<zcEntry*>(doc.AllocateElementByID(ELEMID_ENTRY));
     dest->SetLemmaSign(L"dest");
-    for (size_t n : {50u, 51u}) {
-        const std::wstring q =
-            zBuildPasteAsSubentriesQuestion(dest, std::vector<zcEntry*>(sources.begin(), sources.begin() + n));
-        EXPECT_NE(q.find(L"\r\n49\r\nMORE NOT SHOWN ...\r\nTarget: dest"), std::wstring::npos) << n;
-        EXPECT_EQ(q.find(L"\r\n50\r\n"), std::wstring::npos) << n;
+    struct Case
+    {
+        size_t n;
+        const wchar_t* tail;  // what follows the fourth headword
+    };
+    for (const Case& c : {Case{5, L"w4\r\n\r\nEntries: 5\r\nTarget: dest"},
+                          Case{6, L"w4\r\n... and 1 more\r\n\r\nEntries: 6\r\nTarget: dest"},
+                          Case{20000, L"w4\r\n... and 19995 more\r\n\r\nEntries: 20000\r\nTarget: dest"}}) {
+        const std::vector<zcEntry*> some(sources.begin(), sources.begin() + static_cast<long>(c.n));
+        const std::wstring q = zBuildPasteAsSubentriesQuestion(dest, some);
+        EXPECT_NE(q.find(L"\r\n\r\nw0\r\nw1\r\nw2\r\nw3\r\n" + std::wstring(c.tail)), std::wstring::npos) << zToUTF8(q);
+        EXPECT_EQ(q.find(L"w5"), std::wstring::npos) << c.n;
+        EXPECT_LT(q.size(), 300u) << "a question of a few lines, whatever the count";
+        const std::wstring d = zBuildDemoteTaggedQuestion(some);
+        EXPECT_NE(d.find(L"ALL " + std::to_wstring(c.n) + L" tagged entries"), std::wstring::npos) << zToUTF8(d);
+        EXPECT_NE(d.find(L"w3\r\nw4\r\n"), std::wstring::npos);
+        EXPECT_EQ(d.find(L"w5"), std::wstring::npos);
+        EXPECT_LT(d.size(), 500u);
     }
-    EXPECT_EQ(zBuildDemoteTaggedQuestion(20).find(L"CAUTION"), std::wstring::npos);
-    EXPECT_NE(zBuildDemoteTaggedQuestion(21).find(L"CAUTION"), std::wstring::npos);
+    const std::vector<zcEntry*> twenty(sources.begin(), sources.begin() + 20);
+    const std::vector<zcEntry*> twentyOne(sources.begin(), sources.begin() + 21);
+    EXPECT_EQ(zBuildDemoteTaggedQuestion(twenty).find(L"CAUTION"), std::wstring::npos);
+    EXPECT_NE(zBuildDemoteTaggedQuestion(twentyOne).find(L"CAUTION"), std::wstring::npos);
     for (zcEntry* e : sources)
         doc.DeleteTreeFromMem(e);
     doc.DeleteTreeFromMem(dest);

@@ -395,6 +395,14 @@ struct SSection {
   STagTarget tags;
 };
 
+// A progress dialog whose Cancel is pressed once half its count is reached.
+struct SCancelHalfway : zcProgress {
+  int max = 0;
+  void Init(const std::wstring&, const std::wstring&, int m, int) override { max = m; }
+  bool Update(int pos, const std::wstring&) override { return pos < (max + 1) / 2; }
+  bool ShouldUpdate() override { return true; }
+};
+
 // The tree's part in a node command: without a tree control there is no item to let go of.
 struct SViews : zcNodeEditViews {};
 
@@ -1010,11 +1018,12 @@ zsEditStep zcEditSequence::RandomStep(std::mt19937& random) {
     }
     if (roll < 84) {
       // Half the time, with entries tagged: the tree's "Cut+Paste (move)" or "Copy+Paste" of the
-      // tagged entries as sub-entries of an entry or sub-entry.
+      // tagged entries as sub-entries of an entry or sub-entry, run to its end or cancelled in
+      // its progress dialog half-way.
       SSection* sec = m->SectionOf(entry);
       if (random() % 2 && sec && !sec->tags.tagged.empty() && node->IsKindOfClass(NODE_ENTRY)) {
         zsEditStep s = m->Address("pastesub", node);
-        s.nArg = static_cast<int>(random() % 2);
+        s.nArg = static_cast<int>(random() % 4);
         return s;
       }
       return m->Address("tag", entry);
@@ -1237,15 +1246,22 @@ bool zcEditSequence::Run(const zsEditStep& step, std::string& failure) {
   } else if (step.sKind == "tag") {
     if (section && entry) section->tags.tagged.insert(entry->GetID());
   } else if (step.sKind == "pastesub") {
-    // The tree's paste of the section's tagged entries as sub-entries here (1: copy, else move),
-    // its question answered Yes; moved entries leave the tags with the document.
+    // The tree's paste of the section's tagged entries as sub-entries here (odd: copy, else move),
+    // its question answered Yes; 2 and 3: Cancel pressed in its progress dialog half-way through
+    // the sources. Moved entries leave the tags with the document.
     if (section && node->IsKindOfClass(NODE_ENTRY)) {
       std::vector<zcEntry*> sources;
       for (moID id : section->tags.tagged)
         if (zcNode* n = doc->FindNodeByID(id); n && n->IsKindOfClass(NODE_ENTRY) && zGetNodeSection(n) &&
                                                    n == zGetNodeEntry(n, true))
           sources.push_back(static_cast<zcEntry*>(n));
-      m->controller.PasteEntriesAsSubentries(node, sources, step.nArg == 1);
+      const bool copy = step.nArg % 2 == 1;
+      if (step.nArg >= 2) {
+        SCancelHalfway progress;
+        m->controller.DoPasteEntriesAsSubentries(node, sources, copy, &progress);
+      } else {
+        m->controller.PasteEntriesAsSubentries(node, sources, copy);
+      }
       for (auto it = section->tags.tagged.begin(); it != section->tags.tagged.end();)
         it = doc->FindNodeByID(*it) ? std::next(it) : section->tags.tagged.erase(it);
     }

@@ -272,6 +272,9 @@ TEST(EditSequenceFixed, TaggedEntriesPastedAsSubentriesRenumberTheGroupsTheyLeav
       {zeEditFixture::Sample, "tag:767:-1:0:;pastesub:180:-1:0:;save:0:-1:0:"},
       {zeEditFixture::Sample, "tag:756:-1:0:;pastesub:180:-1:1:;save:0:-1:0:"},
       {zeEditFixture::Sample, "tag:756:-1:0:;tag:767:-1:0:;pastesub:180:-1:0:;save:0:-1:0:"},
+      // Cancelled half-way: the first of the two moved (its group renumbered), the second untouched.
+      {zeEditFixture::Sample, "tag:756:-1:0:;tag:767:-1:0:;pastesub:180:-1:2:;save:0:-1:0:"},
+      {zeEditFixture::Sample, "tag:756:-1:0:;tag:767:-1:0:;pastesub:180:-1:3:;save:0:-1:0:"},
   };
   for (const auto& [fixture, line] : cases) {
     std::vector<zsEditStep> steps;

@@ -45,6 +45,8 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "quendle/io/exportoptions.h"
+#include "editor/entry/attributepanel_ui.h"
+#include "editor/entry/attributerows.h"
 #include "editor/entry/lemmatree_ui.h"
 #include "editor/preview/previewprint_ui.h"
 #include "editor/section/entrylist_ui.h"
@@ -405,6 +407,155 @@ zPrepare FlipsStored(const wchar_t* path, const wchar_t* key)
 {
     return Flips([path, key] { return zGetOptions()->GetBool(path, key, false); });
 }
+/// The selected entry's F1 panel.
+CAttributes1* F1()
+{
+    return Win() ? dynamic_cast<CAttributes1*>(Win()->GetTabPage(0)) : nullptr;
+}
+
+/// The F1 panel's rows that `pick` takes.
+size_t F1Rows(const std::function<bool(const zsF1RowPlan&)>& pick)
+{
+    CAttributes1* panel = F1();
+    size_t n = 0;
+    for (size_t i = 0; panel && i < panel->GetNumRows(); ++i)
+        n += pick(panel->GetRowPlan(i)) ? 1 : 0;
+    return n;
+}
+
+/// A document property the row's check needs, set for the row and taken away after it.
+void SetDocProperty(const wchar_t* path, const wchar_t* key, const std::wstring& value)
+{
+    zcProperties* props = g_pDoc ? g_pDoc->GetProperties() : nullptr;
+    if (!props)
+        return;
+    props->AddProperty(zTYPE_STRING, path, key, L"", L"");
+    props->SetString(path, key, value);
+}
+
+/// An F1 or tree toggle flips its option and what the window shows follows it: `shown` holds
+/// exactly when the option is on, before the toggle and after it. `setup` (may be empty) gives
+/// the document what the option's effect needs and applies it to the windows; `undo` takes it
+/// away after the check.
+zPrepare FlipsShown(const wchar_t* path, const wchar_t* key, std::function<void()> setup, std::function<bool()> shown,
+                    std::function<void()> undo)
+{
+    return [=] {
+        if (setup)
+            setup();
+        Settle(3);
+        const bool before = zGetOptions()->GetBool(path, key, false);
+        const bool shownBefore = shown();
+        std::fprintf(stderr, "INFO: %ls %ls before: option %d, shown %d\n", path, key, before, shownBefore);
+        return [=] {
+            const bool after = zGetOptions()->GetBool(path, key, false);
+            const bool shownAfter = shown();
+            std::fprintf(stderr, "INFO: %ls %ls after: option %d, shown %d\n", path, key, after, shownAfter);
+            if (undo)
+                undo();
+            return after != before && shownBefore == before && shownAfter == after;
+        };
+    };
+}
+
+/// The "new" box rule for the selected entry: a child element that takes text, which a node of
+/// the entry may hold and holds none of ("Parent/Child"); its element name is the box's label.
+std::pair<std::wstring, std::wstring> NewBoxRule()
+{
+    std::function<std::pair<std::wstring, std::wstring>(zcNode*)> find = [&](zcNode* node) {
+        zcElement* elem = node->GetElement();
+        for (unsigned i = 0; elem && i < elem->GetNumChildren(); ++i) {
+            zcElement* child = elem->GetChildElement(i);
+            if (child && child->AllowsPCDATA() && node->GetNumChildrenOfElementType(child->GetID()) == 0)
+                return std::make_pair(std::wstring(elem->GetName()) + L"/" + child->GetName(), std::wstring(child->GetName()));
+        }
+        for (zcNode* c : node->GetChildren())
+            if (auto found = find(c); !found.first.empty())
+                return found;
+        return std::make_pair(std::wstring(), std::wstring());
+    };
+    return Selected() ? find(Selected()) : std::make_pair(std::wstring(), std::wstring());
+}
+
+zPrepare FlipsNewBoxes()
+{
+    auto label = std::make_shared<std::wstring>();
+    return FlipsShown(
+        L"/AttrWindow", L"ShowNewBoxes",
+        [label] {
+            const auto [rule, child] = NewBoxRule();
+            *label = child;
+            std::fprintf(stderr, "INFO: new-box rule \"%ls\"\n", rule.c_str());
+            SetDocProperty(L"UserInterface", L"AutoNewEditControls", rule);
+            if (Win())
+                Win()->ApplySettingsChange_AttributesWindow();
+        },
+        [label] {
+            return !label->empty() && F1Rows([&](const zsF1RowPlan& r) {
+                       return (r.m_eKind == zeF1RowKind::NewText || r.m_eKind == zeF1RowKind::NewChoice) &&
+                              r.m_sLabel == *label;
+                   }) > 0;
+        },
+        [] {
+            SetDocProperty(L"UserInterface", L"AutoNewEditControls", L"");
+            if (Win())
+                Win()->ApplySettingsChange_AttributesWindow();
+        });
+}
+
+zPrepare FlipsHeadingHierarchy()
+{
+    return FlipsShown(L"/AttrWindow", L"ShowHeadingHierarchy", nullptr,
+                      [] {
+                          return F1Rows([](const zsF1RowPlan& r) {
+                                     return r.m_eKind == zeF1RowKind::Heading &&
+                                            r.m_sLabel.substr(0, r.m_sLabel.find(L':')).find(L'/') != std::wstring::npos;
+                                 }) > 0;
+                      },
+                      nullptr);
+}
+
+/// The selected entry's first node whose element is `collapsing` and that has children: its tree
+/// item is expanded.
+bool TreeShowsExpanded(const std::wstring& collapsing)
+{
+    CLemmaTree* tree = Win() ? Win()->GetTree() : nullptr;
+    zcEntry* entry = Selected();
+    if (!tree || !entry)
+        return false;
+    for (zcNode* child : entry->GetChildren())
+        if (child->GetElementName() == collapsing && child->GetNumChildren() > 0) {
+            const wxTreeItemId item = tree->FindItemForNode(child);
+            return item.IsOk() && tree->IsExpanded(item);
+        }
+    return false;
+}
+
+zPrepare FlipsTreeExpansion()
+{
+    auto collapsing = std::make_shared<std::wstring>();
+    return FlipsShown(
+        L"/TreeView", L"NoIntelliCollapse",
+        [collapsing] {
+            // The entry's first child element with children is made one the tree collapses.
+            *collapsing = L"";
+            if (zcEntry* entry = Selected())
+                for (zcNode* child : entry->GetChildren())
+                    if (collapsing->empty() && child->GetElement() && child->GetNumChildren() > 0)
+                        *collapsing = child->GetElementName();
+            std::fprintf(stderr, "INFO: auto-collapse \"%ls\"\n", collapsing->c_str());
+            SetDocProperty(L"TreeView", L"AutoCollapseElements", *collapsing);
+            if (Win())
+                Win()->ApplySettingsChange_TreeView();
+        },
+        [collapsing] { return !collapsing->empty() && TreeShowsExpanded(*collapsing); },
+        [] {
+            SetDocProperty(L"TreeView", L"AutoCollapseElements", L"");
+            if (Win())
+                Win()->ApplySettingsChange_TreeView();
+        });
+}
+
 zPrepare StoresInt(const wchar_t* path, const wchar_t* key, int value)
 {
     return [path, key, value] {
@@ -875,13 +1026,13 @@ std::vector<zsRow> Table()
         // quick settings' submenu
         Asks("", "*Attribute Editing Window (F1/F2) settings ...", "Attribute"),
         Asks("", "*Tree View settings ...", "Tree"),
-        Job("", "*Show Attributes F1 'New' boxes", FlipsStored(L"/AttrWindow", L"ShowNewBoxes")),
-        Job("", "*Attributes F1 Group fields", FlipsStored(L"/AttrWindow", L"GroupFields")),
+        Job("", "*Show Attributes F1 'New' boxes", FlipsNewBoxes()),
+        NotAvail("", "*Attributes F1 Group fields"),
         NotAvail("", "*Attributes F1 Show hidden attributes"),
-        Job("", "*Attributes F1 Show heading hierarchy", FlipsStored(L"/AttrWindow", L"ShowHeadingHierarchy")),
+        Job("", "*Attributes F1 Show heading hierarchy", FlipsHeadingHierarchy()),
         Job("", "*Use F7 XML edit control", Always([] { return Win() && Win()->GetNotebook()->GetPageCount() == 7; })),
         Job("", "*Use new edit controller", Flips([] { return g_bUseNewEditController; })),
-        Job("", "*Tree View always-expand-elements*", FlipsStored(L"/TreeView", L"NoIntelliCollapse")),
+        Job("", "*Tree View always-expand-elements*", FlipsTreeExpansion()),
         Job("", "*Attributes F1 Set max-rebuild-time to 0.05s", StoresInt(L"/AttrWindow", L"MaxRebuildTime", 50)),
         Job("", "*Attributes F1 Set max-rebuild-time to 0.1s", StoresInt(L"/AttrWindow", L"MaxRebuildTime", 100)),
         Job("", "*Attributes F1 Set max-rebuild-time to 0.2s", StoresInt(L"/AttrWindow", L"MaxRebuildTime", 200)),

@@ -16,6 +16,10 @@
 //   to the entries, its browse button clicked, the
 //   file chooser and the copy question answered from outside; the file must be in the sound
 //   folder ZD_ENTRY_SOUNDS and only its name in the attribute.
+// - "subref": "apple" is demoted to a sub-entry of itself (its cross-references go with it) and
+//   saved; then "always" is added to those references inside the sub-entry through the
+//   cross-reference editor (typed into its search box, Add and Close clicked); File > Save;
+// - "verify-subref": the reopened document holds the reference added inside the sub-entry.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/button.h>
@@ -40,6 +44,9 @@
 #include "Shared/fonts/usefonts.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/xmledit/xmledit_ui.h"
+#include "editor/control/controller.h"
+#include "editor/control/doccontroller.h"
+#include "editor/control/subentries.h"
 #include "editor/entry/attributepanel_ui.h"
 #include "editor/entry/listpanel_ui.h"
 #include "editor/entry/xrefeditor_ui.h"
@@ -578,6 +585,85 @@ void Edit(CFrameWindow* frame)
     Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
 }
 
+void SaveFrame(CFrameWindow* frame)
+{
+    wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+    frame->ProcessWindowEvent(save);
+    Settle();
+    Check(!g_pDoc->IsDirty(), "File > Save leaves the document saved");
+}
+
+zcReferences* SubentryRefsOf(zcEntry* entry)
+{
+    zcNode* sub = entry ? entry->GetNthChildOfClassType(NODE_SUBENTRY, 0) : nullptr;
+    return sub ? static_cast<zcReferences*>(sub->GetNthChildOfClassType(NODE_REFERENCES, 0)) : nullptr;
+}
+
+void EditReferenceInSubentry(CFrameWindow* frame)
+{
+    CSection* s = Section(0);
+    auto* lang = s ? static_cast<zcLanguage*>(s->GetSectionNode()) : nullptr;
+    zcEntry* apple = Lemma(lang, L"apple");
+    zcEntry* always = Lemma(lang, L"always");
+    CDocController* dc = zGetController() ? zGetController()->GetDocController(g_pDoc) : nullptr;
+    if (!Check(apple && always && dc && dc->DoSubentryCommand(SUBENTRYCMD_DEMOTE, apple),
+               "\"apple\" is demoted to a sub-entry of itself"))
+        return;
+    zcReferences* refs = SubentryRefsOf(apple);
+    if (!Check(refs && refs->GetNumRefEntries() == 1 && !refs->HasRefEntry(always->GetID()),
+               "its one cross-reference went with its content into the sub-entry"))
+        return;
+    SaveFrame(frame);
+    zcEntry* sub = static_cast<zcEntry*>(apple->GetNthChildOfClassType(NODE_SUBENTRY, 0));
+    Check(!apple->HasChanged() && !sub->HasChanged(), "the save left nothing marked changed");
+    frame->Raise();
+    s->SetSelectedEntry(apple, true);
+    Settle();
+
+    bool drove = false;
+    int waits = 0;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDlgRefEdit* dialog = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<CDlgRefEdit*>(w))
+                dialog = d;
+        if ((!dialog || !dialog->IsModal()) && ++waits < 600)
+            return;
+        look.Stop();
+        if (!Check(dialog != nullptr && dialog->IsModal(), "the cross-reference editor is open on the sub-entry's references"))
+            return;
+        drove = true;
+        Settle();
+        FocusByClick(dialog->GetSearchBox());
+        wxUIActionSimulator().Text("always");
+        Settle();
+        Check(dialog->GetModel().GetListedEntry(dialog->GetSelectedLemma()) == always,
+              "typing \"always\" selects that entry");
+        ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_ADD));
+        Check(refs->HasRefEntry(always->GetID()), "Add puts \"always\" into the sub-entry's references");
+        ClickCentre(dialog->FindWindow(CDlgRefEdit::ID_CLOSE));
+        if (dialog->IsModal()) {
+            Check(false, "Close ends the dialog");
+            dialog->EndModal(CDlgRefEdit::ID_CLOSE);
+        }
+    });
+    look.Start(50);
+    s->EditCrossReferences(refs);
+    Check(drove, "the section window opened the editor");
+    Check(apple->HasChanged(), "the top-level entry holding the sub-entry is marked changed");
+    SaveFrame(frame);
+}
+
+void VerifyReferenceInSubentry()
+{
+    zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
+    zcEntry* always = Lemma(lang, L"always");
+    zcReferences* refs = SubentryRefsOf(Lemma(lang, L"apple"));
+    Check(always && refs && refs->GetNumRefEntries() == 2 && refs->HasRefEntry(always->GetID()),
+          "reopened: the reference added inside the sub-entry is there");
+}
+
 void Verify()
 {
     // The program's reopened document shows the edits.
@@ -655,6 +741,10 @@ class CEntryScenarioApp : public CScenarioApp
             Edit(frame);
         else if (scenario == "verify")
             Verify();
+        else if (scenario == "subref")
+            EditReferenceInSubentry(frame);
+        else if (scenario == "verify-subref")
+            VerifyReferenceInSubentry();
         else if (scenario == "browse")
             Browse(frame);
         else

@@ -12,15 +12,21 @@
 // - "dupfinder": writes a small termbase, opens it, opens the duplicate finder through the first
 //   section window's preview command, checks its list and the filtered entry lists, clicks a
 //   row (the entry is selected), switches an option off, clicks "Re-apply" and closes the window.
-// - "verify-demote", "verify-checkout" (unattended): the reopened document against the original
-//   file named by ZD_SUBENTRY_ORIGINAL, read fresh.
+// - "paste-cancel": on a generated dictionary, 2,000 entries are tagged and the tree's "Cut+Paste
+//   (move) tagged entries as subentries here" runs on another entry's root item; the question is
+//   answered Yes by a click, Cancel of the progress dialog is clicked part-way, the report is
+//   answered OK; File > Save. ZD_SUBENTRY_EXPECTED gets the target's ID and the number moved.
+// - "verify-demote", "verify-checkout", "verify-paste-cancel" (unattended): the reopened document
+//   against the original file named by ZD_SUBENTRY_ORIGINAL, read fresh.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
 #include <wx/app.h>
 #include <wx/listctrl.h>
+#include <wx/progdlg.h>
 #include <wx/treectrl.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -36,6 +42,8 @@
 #include "quendle/model/dtd.h"
 #include "editor/control/subentries.h"
 #include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/nodeedit.h"
+#include "editor/section/sectiontagging.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
@@ -282,6 +290,141 @@ void CheckoutDeletes(CFrameWindow* frame)
     Save(frame);
 }
 
+/// Clicks Cancel in the conversion's progress dialog once it is on screen and at least `after`
+/// entries have moved; slows the moves down so that the dialog appears and the click lands
+/// while the run goes on.
+class CCancelPartWay
+{
+public:
+    explicit CCancelPartWay(int after) : m_nAfter(after)
+    {
+        Evt_EntryPreDelete.AddHandler(this, zEventFunction([this](zcEvent*, void*, void*) { OnMove(); }));
+    }
+    ~CCancelPartWay() { Evt_EntryPreDelete.RemoveHandler(this); }
+    int m_nMoved = 0;
+    int m_nClickedAt = -1;
+    bool m_bDialogSeen = false;
+
+private:
+    void OnMove()
+    {
+        ++m_nMoved;
+        wxMilliSleep(2);  // sound sleep: slows the run down, so the dialog appears and the Cancel click lands while it runs
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = wxDynamicCast(w, wxGenericProgressDialog); dialog && dialog->IsShownOnScreen()) {
+                m_bDialogSeen = true;
+                if (m_nClickedAt < 0 && m_nMoved >= m_nAfter)
+                    if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) {
+                        m_nClickedAt = m_nMoved;
+                        ClickWindow(cancel);
+                    }
+            }
+    }
+    int m_nAfter;
+};
+
+void PasteCancel(CFrameWindow* frame)
+{
+    CSection* section = Section0();
+    zcLanguage* lang = Language0();
+    const int total = lang ? lang->GetNumEntries() : 0;
+    const int tagged = 2000;
+    if (!Check(section && total > tagged, "the generated dictionary has more than 2,000 entries"))
+        return;
+    zcEntry* target = lang->GetEntry(total - 1);
+    for (int i = 0; i < tagged; ++i)
+        section->GetTagging()->Tag(lang->GetEntry(i));
+    if (!Check(section->GetTagging()->GetNumTagged() == static_cast<size_t>(tagged) && SelectEntry(section, target),
+               "2,000 entries tagged and a click on the tree's root selects the target"))
+        return;
+    g_pDoc->ClearDirty();
+
+    // The question: Yes; the report afterwards: OK (both clicked on screen).
+    DialogDriver driver([](wxDialog* d) {
+        wxWindow* yes = ButtonOf(d, wxID_YES);
+        ClickWindow(yes ? yes : ButtonOf(d, wxID_OK));
+    });
+    CCancelPartWay cancel(tagged / 2);
+    const auto start = std::chrono::steady_clock::now();
+    CLemmaTree* tree = section->GetTree();
+    tree->SetContextItem(tree->FindItemForNode(target));
+    wxCommandEvent event(wxEVT_MENU, Node_PasteEntriesAsSubentriesCut);
+    event.SetEventObject(tree);
+    tree->ProcessWindowEvent(event);
+    SettleUntil([&] { return driver.m_aTexts.size() >= 2; });
+    Settle();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const int subs = target->GetNumChildrenOfClassType(NODE_SUBENTRY);
+    const int left = lang->GetNumEntries();
+    std::fprintf(stderr, "INFO: %.1f s; Cancel clicked after %d moves; %d sub-entries, %d entries left of %d\n",
+                 seconds, cancel.m_nClickedAt, subs, left, total);
+    Check(!driver.m_aTexts.empty() && driver.m_aTexts[0].Contains("Entries: 2000") &&
+              driver.m_aTexts[0].Contains("... and 1995 more") && driver.m_aTexts[0].Freq('\n') < 20,
+          "the question names the count and a few headwords, not 2,000 lines");
+    Check(cancel.m_bDialogSeen && cancel.m_nClickedAt >= tagged / 2, "the progress dialog came up and Cancel was clicked");
+    Check(subs > 0 && subs < tagged && left == total - subs,
+          "the run stopped after Cancel: every entry that left the section is a sub-entry of the target (" +
+              std::to_string(subs) + ")");
+    bool reported = false;
+    for (const wxString& text : driver.m_aTexts)
+        reported |= text.Contains(wxString::Format("%d of %d entries were converted", subs, tagged));
+    Check(reported, "the report names how many were converted");
+    Check(section->GetTagging()->GetNumTagged() == static_cast<size_t>(tagged - subs) &&
+              section->GetNumEntries() == left,
+          "the others are still listed and still tagged");
+    Check(target->HasChanged() && g_pDoc->IsDirty(), "the target is marked changed and the document unsaved");
+    std::ofstream(Env("ZD_SUBENTRY_EXPECTED")) << target->GetID() << " " << subs << "\n";
+    Save(frame);
+}
+
+/// The saved file against the original: each entry is either where it was, unchanged, or gone
+/// from the section and a sub-entry of the target with its headword and content.
+void VerifyPasteCancel()
+{
+    zsReadFile original(zFromUTF8(Env("ZD_SUBENTRY_ORIGINAL")));
+    std::ifstream in(Env("ZD_SUBENTRY_EXPECTED"));
+    unsigned targetID = 0;
+    int moved = -1;
+    in >> targetID >> moved;
+    if (!Check(original.ok && moved > 0, "the original file reads and the first run recorded its result"))
+        return;
+    zcLanguage* before = original.doc->GetDictionary()->GetLanguage(0);
+    zcLanguage* lang = Language0();
+    zcEntry* target = lang->FindEntryByID(targetID);
+    if (!Check(target, "reopened: the target is there"))
+        return;
+    // What the target holds now, by headword and content.
+    std::map<std::wstring, int> inTarget;
+    for (int i = 0; i < target->GetNumChildren(); ++i)
+        if (zcNode* sub = target->GetChild(i); sub->IsKindOfClass(NODE_SUBENTRY))
+            ++inTarget[std::wstring(sub->GetAttributeSByID(ATTRID_ENTRY_LEMMASIGN)) + L"|" +
+                       sub->GenerateXMLChildren(false, true)];
+    int gone = 0, changed = 0, unmatched = 0;
+    for (int i = 0; i < before->GetNumEntries(); ++i) {
+        zcEntry* e = before->GetEntry(i);
+        if (e->GetID() == targetID)
+            continue;
+        if (zcEntry* r = lang->FindEntryByID(e->GetID())) {
+            // Homonym numbers may change with the group an entry left; the rest stays.
+            if (r->GetLemmaSignL() != e->GetLemmaSignL() ||
+                r->GenerateXMLChildren(false, true) != e->GenerateXMLChildren(false, true))
+                ++changed;
+            continue;
+        }
+        ++gone;
+        const std::wstring key = e->GetLemmaSignL() + L"|" + e->GenerateXMLChildren(false, true);
+        if (inTarget[key]-- <= 0)
+            ++unmatched;
+    }
+    Check(gone == moved && target->GetNumChildrenOfClassType(NODE_SUBENTRY) == moved,
+          "reopened: as many entries left the section as the target has sub-entries (" + std::to_string(gone) + ")");
+    Check(unmatched == 0, "reopened: every entry that left is a sub-entry of the target with its headword and content (" +
+                              std::to_string(unmatched) + " not found)");
+    Check(changed == 0, "reopened: every other entry is where it was, unchanged (" + std::to_string(changed) + " changed)");
+    Check(lang->GetNumEntries() == before->GetNumEntries() - moved, "reopened: the section lost exactly those");
+}
+
 /// Writes a termbase of two languages whose "Term" nodes carry the term in their attribute "Term"
 /// (the name by which opening a termbase finds its term fields): "com" and
 /// ".com" (one in each language), "word" and "word:", "alone".
@@ -459,6 +602,10 @@ class CSubentryScenarioApp : public CScenarioApp
             CheckoutDeletes(frame);
         else if (scenario == "dupfinder")
             DupFinder(frame);
+        else if (scenario == "paste-cancel")
+            PasteCancel(frame);
+        else if (scenario == "verify-paste-cancel")
+            VerifyPasteCancel();
         else if (scenario == "verify-demote" || scenario == "verify-checkout")
             Verify(scenario == "verify-demote");
         else
