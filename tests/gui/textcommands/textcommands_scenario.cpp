@@ -314,7 +314,7 @@ protected:
         }
         SettleUntil([&] { return server.Count() > 0; });
         const std::vector<TestRequest> asked = server.Requests();
-        Check(asked.size() == 1 && asked[0].target == "/chat/completions" &&
+        Check(asked.size() == 1 && asked[0].target == "/v1/chat/completions" &&
                   asked[0].body.find("Explain: " + zToUTF8(lemma)) != std::string::npos,
               "the AI server receives the filled prompt \"Explain: " + zToUTF8(lemma) + "\"");
         Check(!asked.empty() && !asked[0].headers.count("authorization") &&
