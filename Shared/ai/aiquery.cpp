@@ -79,6 +79,18 @@ std::vector<std::wstring> zAIQueryTerms(const std::wstring& term, bool batchLine
     return out;
 }
 
+bool zIsAIGenerateAddress(const std::string& url)
+{
+    std::string path = url;
+    const size_t scheme = path.find("://");
+    const size_t slash = path.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    path = slash == std::string::npos ? std::string() : path.substr(slash);
+    path = path.substr(0, path.find_first_of("?#"));
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path == "/api/generate";
+}
+
 bool zMakeAIRequest(const zsAIQuery& query, const std::wstring& prompt, const std::string& key, zsAIRequest& out,
                     std::wstring& error)
 {
@@ -94,7 +106,7 @@ bool zMakeAIRequest(const zsAIQuery& query, const std::wstring& prompt, const st
         error = L"No API key is set for the public AI service: set it in \"OpenAI Integration Settings\".";
         return false;
     }
-    out.bOllama = query.sServer.find(L":11434") != std::wstring::npos;
+    out.bOllama = zIsAIGenerateAddress(url);
     const std::string model = zToUTF8(query.sModel);
     const std::string text = zToUTF8(prompt);
     rapidjson::StringBuffer buffer;

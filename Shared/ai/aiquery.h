@@ -1,6 +1,6 @@
 #pragma once
 // One AI text command: the prompt for a term, the HTTP request to the server that the command
-// names (ollama's generate form for ":11434" servers, the chat-completions form otherwise) and the
+// names (ollama's generate form for its generate address, the chat-completions form otherwise) and the
 // reply read from the server's JSON. The API key goes only into an https request to the public
 // service; local and plain-http servers never see it.
 #include <string>
@@ -24,6 +24,11 @@ void zApplyOllamaModel(zsAIQuery& query, const std::wstring& model);
 std::wstring zAIPromptText(const zsAIQuery& query, const std::wstring& term);
 /// The terms a query runs for: the term itself, or with batching each non-empty line of it.
 std::vector<std::wstring> zAIQueryTerms(const std::wstring& term, bool batchLines);
+
+/// True when the address is ollama's generate endpoint (its path "/api/generate"): a request
+/// there and its reply take the generate form, anywhere else the chat-completions form, so that
+/// the body always agrees with the path it is posted to.
+bool zIsAIGenerateAddress(const std::string& url);
 
 /// An HTTP request ready to send.
 struct zsAIRequest

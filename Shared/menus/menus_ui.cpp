@@ -105,15 +105,28 @@ wxMenu* zCreateCommandSubmenuWhenOpened(wxMenu* parent, const wxString& title,
     placeholder->Enable(false);
     const int placeholderID = placeholder->GetId();
     auto filled = std::make_shared<bool>(false);
-    menu->Bind(wxEVT_MENU_OPEN, [menu, nodes, helper, placeholderID, filled](wxMenuEvent& event) {
-        event.Skip();
-        if (*filled || (event.GetMenu() && event.GetMenu() != menu))
+    auto fill = [menu, nodes, helper, placeholderID, filled] {
+        if (*filled)
             return;
         *filled = true;
         menu->Destroy(placeholderID);
         zCreateCommandMenuItems2(menu, nodes, helper);
+    };
+    menu->Bind(wxEVT_MENU_OPEN, [menu, fill](wxMenuEvent& event) {
+        event.Skip();
+        if (!event.GetMenu() || event.GetMenu() == menu)
+            fill();
     });
-    parent->Append(wxID_ANY, title, menu, wxString());
+    wxMenuItem* item = parent->Append(wxID_ANY, title, menu, wxString());
+    // Filled when its row in the parent is highlighted, before it opens: the toolkit sizes a menu
+    // as it opens, and one filled only then stays drawn as a strip of its placeholder's height.
+    parent->Bind(
+        wxEVT_MENU_HIGHLIGHT,
+        [fill](wxMenuEvent& event) {
+            event.Skip();
+            fill();
+        },
+        item->GetId());
     return menu;
 }
 

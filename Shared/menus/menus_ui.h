@@ -20,9 +20,11 @@ void zCreateCommandMenuItems2(wxMenu* menu, const std::vector<zsCommandNode>& no
 /// there as a submenu labelled with the title. The caller owns a menu made without a parent.
 wxMenu* zCreateCommandSubmenu(wxMenu* parent, const wxString& title,
                               const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper);
-/// The same, appended to `parent` (required), but its items are made when the menu first opens
-/// (wxEVT_MENU_OPEN): for large catalogues of which a user opens one or two. Until then it holds
-/// one disabled "..." item. The nodes are copied; `helper` must outlive the menu's opening.
+/// The same, appended to `parent` (required), but its items are made when its row in the parent
+/// is first highlighted (wxEVT_MENU_HIGHLIGHT, before the toolkit sizes the submenu to open it)
+/// or, failing that, when it first opens (wxEVT_MENU_OPEN): for large catalogues of which a user
+/// opens one or two. Until then it holds one disabled "..." item. The nodes are copied; `helper`
+/// must outlive the menu's opening.
 wxMenu* zCreateCommandSubmenuWhenOpened(wxMenu* parent, const wxString& title,
                                         const std::vector<zsCommandNode>& nodes, zcMenuHelper* helper);
 /// Makes the items of a menu from zCreateCommandSubmenuWhenOpened that has not opened yet (what

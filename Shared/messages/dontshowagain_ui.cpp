@@ -22,8 +22,7 @@ CMessageBoxDontShowAgain::CMessageBoxDontShowAgain(const wxString& message, cons
     const long icons = wxICON_ERROR | wxICON_WARNING | wxICON_QUESTION | wxICON_INFORMATION;
     if (wxWindow* icon = zCreateMessageBoxIcon(this, (style & icons) ? style : (style | wxICON_INFORMATION)))
         row->Add(icon, 0, wxLEFT | wxRIGHT, 5);
-    auto* text = new wxStaticText(this, wxID_ANY, message);
-    text->Wrap(450);
+    wxStaticText* text = zCreateMessageText(this, message, 450);
     row->Add(text, 1, wxEXPAND | wxALL, 5);
     column->Add(row, 0, wxALL, 16);
     if (withCheckBox)

@@ -116,6 +116,13 @@ wxSizer* zAddMessageBoxButtons(wxDialog* dialog, long style, const int (&order)[
     return row;
 }
 
+wxStaticText* zCreateMessageText(wxWindow* parent, const wxString& message, int width)
+{
+    auto* text = new wxStaticText(parent, wxID_ANY, wxControl::EscapeMnemonics(message));
+    text->Wrap(width);
+    return text;
+}
+
 zcMessageBox::zcMessageBox(const wxString& message, const wxString& caption, long style,
                            wxWindow* parent)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
@@ -124,8 +131,7 @@ zcMessageBox::zcMessageBox(const wxString& message, const wxString& caption, lon
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     if (wxWindow* icon = zCreateMessageBoxIcon(this, style))
         row->Add(icon, 0, wxLEFT | wxRIGHT, 5);
-    auto* text = new wxStaticText(this, wxID_ANY, message);
-    text->Wrap(600);
+    wxStaticText* text = zCreateMessageText(this, message, 600);
     row->Add(text, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 15);
     column->Add(row, 0, wxTOP | wxBOTTOM | wxEXPAND, 10);
     column->Add(new wxStaticLine(this, wxID_ANY), 0, wxALL | wxEXPAND, 5);

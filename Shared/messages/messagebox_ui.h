@@ -3,6 +3,7 @@
 #include <wx/dialog.h>
 
 class wxButton;
+class wxStaticText;
 
 /// The application's message dialog: an optional icon beside the message (wrapped at 600 pixels),
 /// a line, and, right-aligned, the buttons the style asks for (Yes, No, Cancel or OK, Cancel or
@@ -28,6 +29,10 @@ void zInstallMessageBoxWindows();
 /// makes the style's default button the default with the focus. Escape and the close box end it
 /// with the style's safe answer. Returns the row of buttons for the caller's sizer.
 wxSizer* zAddMessageBoxButtons(wxDialog* dialog, long style, const int (&order)[4]);
+
+/// The message of a box as a label wrapped at `width` pixels, shown literally: an "&" in it is a
+/// character ("AT&T"), never a mnemonic mark.
+wxStaticText* zCreateMessageText(wxWindow* parent, const wxString& message, int width);
 
 /// The icon of a message-box style (error, warning, question or information; none without icon
 /// bits), or null.

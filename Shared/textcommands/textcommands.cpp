@@ -1,6 +1,7 @@
 #include "Shared/textcommands/textcommands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "Shared/ai/aisettings.h"
@@ -417,6 +418,23 @@ zsCommandNode zMakeWebsiteSubmenu(zcInterface* web, const std::wstring& term, co
     return menu;
 }
 
+namespace
+{
+/// The path a server of the kind serves requests on: ollama's generate endpoint (its body then
+/// takes the generate form, zMakeAIRequest), LM Studio's chat completions under "/v1", and
+/// "/chat/completions" for any other kind (LiteLLM and the like).
+std::string AIPathOfKind(std::string kind)
+{
+    for (char& c : kind)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kind == "ollama")
+        return "/api/generate";
+    if (kind == "lmstudio")
+        return "/v1/chat/completions";
+    return "/chat/completions";
+}
+} // namespace
+
 std::vector<zsAIServer> zReadAIServers(const std::vector<std::string>& lines)
 {
     struct zsValues
@@ -435,7 +453,7 @@ std::vector<zsAIServer> zReadAIServers(const std::vector<std::string>& lines)
             zsValues& v = values[current];
             v.sAPI = line.substr(4);
             v.sBaseURL = "http://" + current + "/";
-            v.sURL = "http://" + current + "/chat/completions";
+            v.sURL = "http://" + current + AIPathOfKind(v.sAPI);
             continue;
         }
         current = line;

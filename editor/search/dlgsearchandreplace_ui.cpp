@@ -73,6 +73,24 @@ private:
 const wxString kTitleReplace = wxT("Find and replace");
 const wchar_t kMatchColour[] = L"FFE040";
 const wchar_t kFindGroup[] = L"/Find";
+
+/// The window showing the entry's section, or null.
+CSectionWindow* WindowOf(zcEntry* entry)
+{
+    CFrameWindow* frame = zGetFrame();
+    return frame && entry ? frame->FindSectionWindowForNode(entry) : nullptr;
+}
+
+/// The index of the entry's section among the document's sections, or -1.
+int SectionIndexOf(zcDocument* doc, zcEntry* entry)
+{
+    zcLanguage* section = entry ? zGetNodeSection(entry) : nullptr;
+    const int n = doc && section ? doc->GetNumSections() : 0;
+    for (int i = 0; i < n; ++i)
+        if (doc->GetSection(static_cast<unsigned>(i)) == section)
+            return i;
+    return -1;
+}
 } // namespace
 
 CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
@@ -81,6 +99,8 @@ CDlgSearchAndReplace::CDlgSearchAndReplace(wxWindow* parent, bool replace)
       m_bKeepSettings(!zStressTestsRunning())
 {
     ReadSettings();
+    // The dialog's own changes: its position watch lets their entry-changed events pass.
+    m_Stamps.pSender = this;
     m_pWatch = std::make_unique<zcFindPositionWatch>(m_Position, this, [this] {
         // The window may have gone with its section: only one still listed is asked to repaint.
         if (m_pPositionWindow && zFindWindowIndex(m_pPositionWindow) >= 0)
@@ -451,14 +471,9 @@ CSectionWindow* CDlgSearchAndReplace::GetSectionWindow() const
 
 std::vector<zcEntry*> CDlgSearchAndReplace::GetEntries(CSectionWindow* window) const
 {
-    std::vector<zcEntry*> entries;
-    zcNode* section = window ? window->GetSectionNode() : nullptr;
-    if (!section)
-        return entries;
-    for (zcNode* child : section->GetChildren())
-        if (auto* entry = dynamic_cast<zcEntry*>(child))
-            entries.push_back(entry);
-    return entries;
+    if (!window)
+        return {};
+    return zSearchedEntries(window->GetDocument(), window->GetSectionNode());
 }
 
 void CDlgSearchAndReplace::ReadSwitches()
@@ -479,13 +494,21 @@ void CDlgSearchAndReplace::ReadSwitches()
 void CDlgSearchAndReplace::PrepareScope(CSectionWindow* window)
 {
     m_Scope.eMode = static_cast<zeSearchMode>(m_nSearchMode);
-    m_Scope.formattedText = [window](zcEntry* entry) { return window->GetEntryAsText(entry); };
+    // Each entry as the window of its own section formats it.
+    m_Scope.formattedText = [window](zcEntry* entry) {
+        CSectionWindow* own = WindowOf(entry);
+        return (own ? own : window)->GetEntryAsText(entry);
+    };
     m_Scope.bUseFilters = m_bUseFilters;
     m_Scope.nFilterMode = m_nFilterMode;
     m_Scope.bUseMasks = m_bUseMasks;
     zcDocument* doc = window->GetDocument();
     const int section = window->GetSectionIndex();
     m_Scope.pFilter = doc && section >= 0 ? doc->GetCurrentFilter(static_cast<unsigned>(section)) : nullptr;
+    m_Scope.sectionFilter = [doc, fallback = m_Scope.pFilter](zcEntry* entry) -> zcFilter* {
+        const int index = SectionIndexOf(doc, entry);
+        return index >= 0 ? doc->GetCurrentFilter(static_cast<unsigned>(index)) : fallback;
+    };
     m_Scope.pStyles = doc ? doc->GetCurrentStyles() : nullptr;
     m_CompareConfig.collate = zSectionCollation(dynamic_cast<zcLanguage*>(window->GetSectionNode()));
     if (m_bCompareConfigChanged) {
@@ -692,7 +715,7 @@ void CDlgSearchAndReplace::ClearHighlights(CSectionWindow* window)
         window->RefreshPreview();
 }
 
-void CDlgSearchAndReplace::ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries)
+CSectionWindow* CDlgSearchAndReplace::ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries)
 {
     g_SearchHighlights.clear();
     // A whole entry matched (XML, formatted text): it is selected, nothing is marked.
@@ -703,11 +726,20 @@ void CDlgSearchAndReplace::ShowFound(CSectionWindow* window, const std::vector<z
         g_SearchHighlights.assign(1, mark);
     }
     zcEntry* entry = entries[static_cast<size_t>(m_Position.nEntry)];
+    // The match may lie in another section: its window comes forward (its tab selected).
+    if (CSectionWindow* own = WindowOf(entry); own && own != window) {
+        window->RefreshPreview();
+        if (CFrameWindow* frame = zGetFrame())
+            frame->SetSelectedTabBySectionWindow(own);
+        own->OnZDSetFocus();
+        window = own;
+    }
     if (window->GetSelectedEntry() != entry)
         window->SetSelectedEntry(entry, true);
     window->RefreshPreview();
     // Selecting the entry may bring the frame forward; the dialog stays where the user works.
     Raise();
+    return window;
 }
 
 void CDlgSearchAndReplace::DoFind()
@@ -722,12 +754,17 @@ void CDlgSearchAndReplace::DoFind()
         RememberSearch(text);
     ReadSwitches();
     PrepareScope(window);
+    // Every section's entries in order: the walk goes on into the next section and wraps.
     const std::vector<zcEntry*> entries = GetEntries(window);
     if (window != m_pPositionWindow || !m_Position.HasEntryMatch() ||
         m_Position.nEntry >= static_cast<int>(entries.size()) ||
         entries[static_cast<size_t>(m_Position.nEntry)] != window->GetSelectedEntry()) {
-        // Start at the selected entry (the user may have moved since the last match).
-        const auto it = std::find(entries.begin(), entries.end(), window->GetSelectedEntry());
+        // Start at the selected entry (the user may have moved since the last match); in a
+        // section without a selection, at its first entry.
+        auto it = std::find(entries.begin(), entries.end(), window->GetSelectedEntry());
+        if (it == entries.end() || !window->GetSelectedEntry())
+            it = std::find_if(entries.begin(), entries.end(),
+                              [&](zcEntry* e) { return e->GetParent() == window->GetSectionNode(); });
         m_Position.StartAtEntry(it == entries.end() ? 0 : static_cast<int>(it - entries.begin()));
         m_pPositionWindow = window;
     }
@@ -740,7 +777,7 @@ void CDlgSearchAndReplace::DoFind()
         outcome = zFindNext(entries, text, m_Context, m_Scope, m_Position);
     }
     if (outcome.eResult == zeFindResult::Found) {
-        ShowFound(window, entries);
+        m_pPositionWindow = ShowFound(window, entries);
         if (outcome.bWrapped)
             moLog(L"Find: continued from the first entry");
         return;
@@ -783,6 +820,7 @@ void CDlgSearchAndReplace::OnReplace()
                                               m_Stamps);
     switch (result) {
     case zeReplaceResult::Replaced:
+        // The entry's windows rebuilt on its change event; the preview shows the new text.
         window->RefreshPreview();
         DoFind();
         return;
@@ -803,7 +841,7 @@ void CDlgSearchAndReplace::OnReplace()
 
 bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wstring& text,
                                           std::vector<zcEntry*>& matching, std::vector<zcEntry*>& failed,
-                                          const zsReplaceAllWork& work)
+                                          const zsReplaceAllWork& work, std::wstring* gaveUp)
 {
     RememberSearch(text);
     ReadSwitches();
@@ -823,6 +861,8 @@ bool CDlgSearchAndReplace::CollectMatches(CSectionWindow* window, const std::wst
             zMessageBox(wxString(L"The search could not run: ") + error, GetTitle(), wxOK | wxICON_ERROR, this);
         return false;
     }
+    if (gaveUp)
+        *gaveUp = failed.empty() ? std::wstring() : error;
     if (!failed.empty())
         zMessageBox(wxString::Format(wxT("The search gave up on %d entries, which are left out: "),
                                      static_cast<int>(failed.size())) +
@@ -864,7 +904,8 @@ void CDlgSearchAndReplace::OnReplaceAll()
         work.pBulk = &bulk;
     }
     std::vector<zcEntry*> matching, failed;
-    if (!CollectMatches(window, text, matching, failed, work))
+    std::wstring gaveUp;
+    if (!CollectMatches(window, text, matching, failed, work, &gaveUp))
         return;
     zcIO* io = zApp()->GetCurrentIO();
     if (io && io->GetDoc() != window->GetDocument())
@@ -891,6 +932,8 @@ void CDlgSearchAndReplace::OnReplaceAll()
         counts = zReplaceAll(window->GetDocument(), matching, text, m_pReplaceText->GetValue().ToStdWstring(),
                              m_Context, &progress, m_Stamps, interval > 0 ? io : nullptr, work);
     }
+    // The entries the search gave up on were left as they were: the summary counts them.
+    zCountGivenUp(counts, failed, gaveUp);
     moLog(L"Replace all: %ls", zDescribeReplaceAll(counts).c_str());
     window->RefreshPreview();
     zMessageBox(zDescribeReplaceAll(counts), GetTitle(), wxOK | (counts.bSaveFailed ? wxICON_ERROR : wxICON_INFORMATION),
@@ -900,17 +943,26 @@ void CDlgSearchAndReplace::OnReplaceAll()
 void CDlgSearchAndReplace::OnTagAll(bool tag)
 {
     zLogUsage(tag ? "ui,CDlgSearchAndReplace::OnTagAll" : "ui,CDlgSearchAndReplace::OnUntagAll");
-    auto* section = dynamic_cast<CSection*>(GetSectionWindow());
+    CSectionWindow* window = GetSectionWindow();
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
-    if (!section || text.empty())
+    if (!window || text.empty())
         return;
     std::vector<zcEntry*> matching, failed;
-    if (!CollectMatches(section, text, matching, failed))
+    if (!CollectMatches(window, text, matching, failed))
         return;
+    // Each entry in the window of its own section; a section without a window is passed over.
     int changed = 0;
-    for (zcEntry* entry : matching)
+    std::vector<CSection*> touched;
+    for (zcEntry* entry : matching) {
+        auto* section = dynamic_cast<CSection*>(WindowOf(entry));
+        if (!section)
+            continue;
         changed += tag ? section->Tag(entry) : section->Untag(entry);
-    section->RequestTagRefresh(true);
+        if (std::find(touched.begin(), touched.end(), section) == touched.end())
+            touched.push_back(section);
+    }
+    for (CSection* section : touched)
+        section->RequestTagRefresh(true);
     moLog("Find: %d of %d matching entries %s", changed, static_cast<int>(matching.size()),
           tag ? "tagged" : "untagged");
 }
@@ -918,13 +970,13 @@ void CDlgSearchAndReplace::OnTagAll(bool tag)
 void CDlgSearchAndReplace::OnFilter(bool reveal)
 {
     zLogUsage(reveal ? "ui,CDlgSearchAndReplace::OnFilterPlus" : "ui,CDlgSearchAndReplace::OnFilterMinus");
-    auto* section = dynamic_cast<CSection*>(GetSectionWindow());
+    CSectionWindow* window = GetSectionWindow();
     const std::wstring text = m_pFind->GetValue().ToStdWstring();
-    if (!section || text.empty())
+    if (!window || text.empty())
         return;
     RememberSearch(text);
     ReadSwitches();
-    ClearHighlights(section);
+    ClearHighlights(window);
     m_Position.Reset();
     // The section's filter searches with its own options: the dialog's switches and fields.
     zsSectionSearchOptions options;
@@ -936,7 +988,10 @@ void CDlgSearchAndReplace::OnFilter(bool reveal)
     fields.excludedAttributes = m_Context.excludedAttributes;
     fields.bTextNodes = m_Context.bTextNodes;
     fields.textElements = m_Context.textElements;
-    section->ApplySearchFilter(text, options, fields, reveal);
+    // Every section with a window gets the filter.
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (auto* section = dynamic_cast<CSection*>(zGetWindow(i)); section && section->GetSectionNode())
+            section->ApplySearchFilter(text, options, fields, reveal);
 }
 
 void CDlgSearchAndReplace::OnListMatches()

@@ -2,7 +2,8 @@
 // The modeless Find and Replace dialog of the open document: the text to find (with the recent
 // searches and the quick-sets), the replacement, the switches, the filter and mask restrictions,
 // the fields searched, the search mode with its Compare page, Find next and Replace over the
-// entries of the selected section window. The match found is selected and marked in the
+// entries of every section, from the selected entry on (the walk goes on into the next section
+// and wraps round to the first). The match found is selected and marked in the
 // preview. The reader builds it find-only, and so does a user without the right to edit
 // entries. The window's rectangle, the switches, the modes and the recent searches are kept in
 // the settings; a dialog made while stress tests run starts from the defaults and keeps its
@@ -45,7 +46,7 @@ public:
     /// Find next and Replace, as their buttons do.
     void DoFind();
     void OnReplace();
-    /// The batch buttons: every match in the selected section's entries replaced (after a
+    /// The batch buttons: every match in every section's entries replaced (after a
     /// question, with progress and Cancel, a summary at the end), the entries holding a match
     /// tagged or untagged, a filter showing (reveal) or hiding them, and the distinct matched
     /// values with their counts listed in a file opened with the desktop.
@@ -110,11 +111,15 @@ private:
     void OnFindText(wxCommandEvent& event);
     /// F12 in Find what or Replace with: the multi-line editor over that field (or away again).
     void OnToggleOverlay(wxCommandEvent& event);
-    /// The selected window's entries holding a match, with progress; false (after saying why)
-    /// when there is nothing to work on or the collection was cancelled.
+    /// The entries of every section holding a match, with progress; false (after saying why)
+    /// when there is nothing to work on or the collection was cancelled. `gaveUp` receives the
+    /// reason the search gave up on the `failed` entries.
     bool CollectMatches(CSectionWindow* window, const std::wstring& text, std::vector<zcEntry*>& matching,
-                        std::vector<zcEntry*>& failed, const zsReplaceAllWork& work = {});
-    void ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
+                        std::vector<zcEntry*>& failed, const zsReplaceAllWork& work = {},
+                        std::wstring* gaveUp = nullptr);
+    /// Selects and marks the match; returns the window showing it (another section's window
+    /// when the match lies there, its tab then selected).
+    CSectionWindow* ShowFound(CSectionWindow* window, const std::vector<zcEntry*>& entries);
     void ClearHighlights(CSectionWindow* window);
     void RememberSearch(const std::wstring& text);
     void ReadRecent();

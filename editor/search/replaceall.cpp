@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <map>
+#include <memory>
 
 #include "editor/search/searchengine.h"
 #include "Shared/editing/editgate.h"
@@ -17,6 +18,7 @@
 #include "quendle/model/dtd.h"
 #include "quendle/model/node.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/progress.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
@@ -403,19 +405,43 @@ int zReplaceAllInEntryXML(zcDocument* doc, zcEntry* entry, const std::wstring& f
     after.append(before, copied, std::wstring::npos);
     if (after == before)
         return 0;
-    const std::wstring lemma = entry->GetLemmaSignL();
+    // Tried aside first (outside the document, so no node ID is taken from it): markup that no
+    // longer parses leaves the entry exactly as it was.
     {
-        zcDocumentWriteLock lock(doc);
-        if (!entry->ParseXML(after, doc, 0)) {
+        std::unique_ptr<zcNode> trial(zNewElementNode(entry->GetElement()));
+        if (!trial || !trial->ParseXML(after, nullptr, 0)) {
             reason = L"the replaced XML does not parse";
             return -1;
         }
-        entry->SetChanged(true, false);
-        zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
     }
-    if (entry->GetLemmaSignL() != lemma)
+    const std::wstring lemma = entry->GetLemmaSignL();
+    bool refused = false;
+    {
+        zcDocumentWriteLock lock(doc);
+        // The old children leave through the document, announced, so that views and node sets
+        // holding them let go before they are freed; then the new ones come (their IDs free again).
+        while (entry->GetNumChildren() > 0) {
+            zcNode* child = entry->GetChild(0);
+            doc->DeleteTreeFromDoc(child);
+            doc->DeleteTreeFromMem(child);
+        }
+        if (!entry->ParseXML(after, doc, 0)) {
+            // The document refused what the trial took: the old content comes back.
+            const bool restored = entry->ParseXML(before, doc, 0);
+            moLog(L"Replace all: the replaced XML of \"%ls\" was refused, old content %ls", lemma.c_str(),
+                  restored ? L"restored" : L"NOT restored");
+            reason = L"the replaced XML does not parse";
+            refused = true;
+        } else {
+            entry->SetChanged(true, false);
+            zNodeModified(doc, entry, stamps.bTimestamps, stamps.bModifiedBy);
+        }
+    }
+    if (!refused && entry->GetLemmaSignL() != lemma)
         zLemmaSignHasChanged(entry, false);
-    return static_cast<int>(matches.size());
+    // The windows rebuild from the new children (or the old content put back).
+    Evt_EntryChanged.Trigger(stamps.pSender, entry);
+    return refused ? -1 : static_cast<int>(matches.size());
 }
 
 namespace
@@ -463,6 +489,7 @@ bool ApplyPlan(zcDocument* doc, zcEntry* entry, std::vector<zsPlannedChange>& pl
     }
     if (lemmaSign)
         zLemmaSignHasChanged(entry, false);
+    Evt_EntryChanged.Trigger(stamps.pSender, entry);
     return true;
 }
 } // namespace
@@ -614,6 +641,16 @@ zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& ent
         }
     }
     return counts;
+}
+
+void zCountGivenUp(zsReplaceAllCounts& counts, const std::vector<zcEntry*>& failed, const std::wstring& reason)
+{
+    std::vector<std::wstring> named;
+    for (zcEntry* entry : failed)
+        named.push_back((entry ? entry->GetLemmaSignL() : std::wstring()) + L": " +
+                        (reason.empty() ? std::wstring(L"the search gave up") : L"the search gave up, " + reason));
+    counts.nSkipped += static_cast<int>(failed.size());
+    counts.aSkipped.insert(counts.aSkipped.begin(), named.begin(), named.end());
 }
 
 std::wstring zDescribeReplaceAll(const zsReplaceAllCounts& counts)

@@ -137,6 +137,11 @@ zsReplaceAllCounts zReplaceAll(zcDocument* doc, const std::vector<zcEntry*>& ent
                                const zsReplaceStamps& stamps = {}, zcIO* io = nullptr,
                                const zsReplaceAllWork& work = {});
 
+/// Counts the entries the expression engine gave up on while the matches were collected (the
+/// `failed` list of zCollectMatchingEntries) as skipped, each named with `reason`, ahead of those
+/// the run skipped itself: they were left as they were.
+void zCountGivenUp(zsReplaceAllCounts& counts, const std::vector<zcEntry*>& failed, const std::wstring& reason);
+
 /// The summary shown after a run: "N entries changed, K skipped, M not reached" with the
 /// number of replacements; after a failed save, first how many entries were changed and saved.
 std::wstring zDescribeReplaceAll(const zsReplaceAllCounts& counts);

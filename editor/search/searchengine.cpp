@@ -13,6 +13,7 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/node.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/sort/sortplugin.h"
 #include "quendle/text/regex.h"
 #include "quendle/text/strings.h"
@@ -48,6 +49,23 @@ void DropUpToStart(std::vector<zsSearchResult>& results, const zsSearchContext& 
 }
 } // namespace
 
+std::vector<zcEntry*> zSearchedEntries(zcDocument* doc, zcNode* noSections)
+{
+    std::vector<zcEntry*> entries;
+    auto take = [&entries](zcNode* parent) {
+        for (zcNode* child : parent->GetChildren())
+            if (auto* entry = dynamic_cast<zcEntry*>(child))
+                entries.push_back(entry);
+    };
+    const int sections = doc ? doc->GetNumSections() : 0;
+    for (int i = 0; i < sections; ++i)
+        if (zcLanguage* section = doc->GetSection(static_cast<unsigned>(i)))
+            take(section);
+    if (sections == 0 && noSections)
+        take(noSections);
+    return entries;
+}
+
 std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section)
 {
     zcStrCmp* cmp = section ? section->GetSectionSort() : nullptr;
@@ -76,15 +94,16 @@ bool zDoFilterOrMaskCheck(const zsFindScope& scope, zcEntry* entry, std::set<zcN
     allowed.clear();
     if (!entry)
         return false;
+    zcFilter* filter = scope.sectionFilter ? scope.sectionFilter(entry) : scope.pFilter;
     if (!zIsNodeRestricted(scope))
-        return !scope.bUseFilters || !scope.pFilter || scope.pFilter->Pass(entry, nullptr);
+        return !scope.bUseFilters || !filter || filter->Pass(entry, nullptr);
     std::set<zcNode*> masked, filtered;
     if (scope.bUseMasks)
         CollectVisible(entry, scope.pStyles, masked);
     const bool byFilter = scope.bUseFilters && scope.nFilterMode == 2;
-    if (byFilter && scope.pFilter) {
+    if (byFilter && filter) {
         std::vector<zsHighlight> marks;
-        if (scope.pFilter->Pass(entry, &marks))
+        if (filter->Pass(entry, &marks))
             for (const zsHighlight& h : marks)
                 if (h.node)
                     filtered.insert(h.node);
@@ -334,5 +353,6 @@ zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries
     pos.nLen = replLen;
     if (lemmaSign)
         zLemmaSignHasChanged(entry, false);
+    Evt_EntryChanged.Trigger(stamps.pSender, entry);
     return zeReplaceResult::Replaced;
 }

@@ -32,6 +32,11 @@ enum zeSearchMode
     SEARCHMODE_COMPARE = 3     // a comparison of two values; the search text plays no part
 };
 
+/// The entries Find and the batch runs walk: every section's entries, section after section in
+/// the document's order, each section's in its own order; for a document without sections the
+/// children of `noSections` (the window's root) that are entries.
+std::vector<zcEntry*> zSearchedEntries(zcDocument* doc, zcNode* noSections);
+
 /// Texts compared in the section's collation (its sort method's comparison), as Compare mode
 /// orders them; empty (code-point order) for a section without one or for none.
 std::function<int(const std::wstring&, const std::wstring&)> zSectionCollation(const zcLanguage* section);
@@ -55,6 +60,9 @@ struct zsFindScope
     int nFilterMode = 0;       // 2: only the nodes the filter marks (field mode)
     bool bUseMasks = false;    // only nodes the style set's masks let through (field mode)
     zcFilter* pFilter = nullptr;        // the section's current filter, or null
+    /// The current filter of the entry's section (null for none); when set, it is asked instead
+    /// of pFilter, so that a walk over every section keeps each to its own filter.
+    std::function<zcFilter*(zcEntry*)> sectionFilter;
     const zcStyles* pStyles = nullptr;  // the current style set, for the masks
     /// The compiled expression of XML mode, kept between entries.
     mutable std::unique_ptr<zsSearchContext> pXmlContext;
@@ -149,11 +157,13 @@ bool ReplaceInText(const std::wstring& text, int pos, int len, const std::wstrin
                    std::wstring& error);
 
 /// What a replacement stamps on the entry besides marking it changed: its change date and its
-/// "modified by" user (the dialog's "Update timestamps" and "Update 'modified by'").
+/// "modified by" user (the dialog's "Update timestamps" and "Update 'modified by'"), and the
+/// sender its Evt_EntryChanged names (the dialog, whose own position watch lets it pass).
 struct zsReplaceStamps
 {
     bool bTimestamps = true;
     bool bModifiedBy = true;
+    void* pSender = nullptr;
 };
 
 enum class zeReplaceResult
@@ -166,7 +176,8 @@ enum class zeReplaceResult
 
 /// Replaces the match at the position in entry `entries[pos.nEntry]`: checks the entry out
 /// (zRequestModify), changes the text under the document's write lock, marks the entry changed
-/// and announces it (a changed lemma sign re-sorts the entry), stamping what `stamps` asks.
+/// and announces it (a changed lemma sign re-sorts the entry), stamping what `stamps` asks; then,
+/// with the lock released, Evt_EntryChanged once for the entry, so that its windows rebuild.
 /// Replaced: the position covers the replacement, so the next Find continues after it.
 zeReplaceResult ReplaceOne(zcDocument* doc, const std::vector<zcEntry*>& entries, const std::wstring& findText,
                            const std::wstring& replaceText, zsSearchContext& ctx, zsFindPosition& pos,

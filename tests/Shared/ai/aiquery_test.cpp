@@ -1,4 +1,6 @@
 #include "Shared/ai/aiquery.h"
+#include "Shared/ai/aisettings.h"
+#include "Shared/textcommands/textcommands.h"
 
 #include "Shared/http/http.h"
 #include "quendle/text/utf.h"
@@ -8,6 +10,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -105,6 +108,67 @@ TEST_F(AIQuery, OllamaAndChatFormsCarryThePromptAndReadTheReply)
         // No key over plain http.
         EXPECT_EQ(got.headers.count("authorization"), 0u);
         EXPECT_EQ(got.body.find("sk-secret"), std::string::npos);
+    }
+}
+
+// The shipped server list as the menus read it: each default kind posts the body its server
+// serves to the path it serves it on. The loopback server answers only those paths (ollama's
+// generate and chat endpoints, the "/v1" chat completions) and only with a body of their form.
+TEST_F(AIQuery, TheDefaultServersAreAskedOnThePathsTheyServe)
+{
+    LoopbackServer server([](const TestRequest& req) {
+        rapidjson::Document body;
+        body.Parse(req.body.c_str());
+        const bool json = !body.HasParseError() && body.IsObject();
+        const bool generate = json && body.HasMember("prompt") && !body.HasMember("messages");
+        const bool chat = json && body.HasMember("messages") && !body.HasMember("prompt");
+        TestResponse res;
+        res.headers = {{"Content-Type", "application/json"}};
+        if (req.target == "/api/generate" && generate)
+            res.body = R"({"model":"m","response":"generated","done":true})";
+        else if ((req.target == "/api/chat" || req.target == "/v1/chat/completions") && chat)
+            res.body = R"({"choices":[{"message":{"role":"assistant","content":"chatted"}}]})";
+        else {
+            res.status = 404;
+            res.body.clear();
+        }
+        return res;
+    });
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : zToUTF8(zDefaultAIServers())) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    const struct
+    {
+        const char* name;
+        const wchar_t* reply;
+    } defaults[] = {{"127.0.0.1:1234", L"chatted"}, {"127.0.0.1:11434", L"generated"}};
+    const std::vector<zsAIServer> servers = zReadAIServers(lines);
+    for (const auto& expected : defaults) {
+        SCOPED_TRACE(expected.name);
+        const auto it = std::find_if(servers.begin(), servers.end(),
+                                     [&](const zsAIServer& s) { return s.sName == expected.name; });
+        ASSERT_NE(it, servers.end()) << "the shipped list names the server";
+        ASSERT_FALSE(it->asModels.empty());
+        zsAIQuery query = Query(it->sName, it->sURL, zFromUTF8(it->asModels.front()));
+        query.sBaseURL = zFromUTF8(it->sBaseURL);
+        zApplyOllamaModel(query, L"llama3.2");
+        zsAIRequest request;
+        std::wstring error, reply;
+        ASSERT_TRUE(zMakeAIRequest(query, zAIPromptText(query, L"peace"), "", request, error)) << zToUTF8(error);
+        // The request goes to the loopback server in the default server's place, path unchanged.
+        const std::string authority = "http://" + it->sName;
+        ASSERT_EQ(request.sURL.rfind(authority, 0), 0u) << request.sURL;
+        request.sURL = server.Url(request.sURL.substr(authority.size()));
+        EXPECT_TRUE(zRunAIRequest(request, {}, reply, error)) << zToUTF8(error) << " at " << request.sURL;
+        EXPECT_EQ(reply, expected.reply);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "Shared/testdata/fixture.h"
 #include "quendle/io/io.h"
 #include "quendle/runtime/appcontext.h"
+#include "quendle/runtime/coreevents.h"
 #include "quendle/storage/zedrafile.h"
 
 namespace
@@ -226,6 +227,117 @@ TEST_F(ReplaceAll, AnEntryTheEngineGivesUpOnStaysIdentical)
     bad.bRegEx = true;
     EXPECT_FALSE(zCollectMatchingEntries({bark}, L"(unclosed", bad, matching, failed, nullptr, error));
     EXPECT_FALSE(error.empty());
+}
+
+// The dialog collects first and replaces in the entries that matched: those the search gave up
+// on never reach the run, yet they were left as they were and the summary counts them.
+TEST_F(ReplaceAll, EntriesTheSearchGaveUpOnAreSkippedInTheSummary)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    ASSERT_TRUE(apple);
+    FirstText(apple, L"TE")->SetText((std::wstring(40, L'a') + L"c").c_str());
+    const std::wstring appleBefore = apple->GenerateXML();
+    zsSearchContext ctx;
+    ctx.bRegEx = true;
+    std::vector<zcEntry*> matching, failed;
+    std::wstring error;
+    const std::wstring find = L"(a+)+b|talked";
+    ASSERT_TRUE(zCollectMatchingEntries(AllEntries(), find, ctx, matching, failed, nullptr, error));
+    ASSERT_EQ(failed, std::vector<zcEntry*>{apple});
+    ASSERT_GT(matching.size(), 2u);
+    zsReplaceAllCounts counts = zReplaceAll(doc.get(), matching, find, L"spoke", ctx, nullptr);
+    zCountGivenUp(counts, failed, error);
+    EXPECT_EQ(counts.nChanged, static_cast<int>(matching.size()));
+    EXPECT_EQ(counts.nSkipped, 1);
+    const std::wstring summary = zDescribeReplaceAll(counts);
+    EXPECT_NE(summary.find(L", 1 skipped."), std::wstring::npos) << zToUTF8(summary);
+    EXPECT_NE(summary.find(L"\napple: the search gave up"), std::wstring::npos) << zToUTF8(summary);
+    EXPECT_EQ(apple->GenerateXML(), appleBefore);
+    EXPECT_FALSE(apple->HasChanged());
+}
+
+// Each entry a run changes is announced once as changed, with the sender the stamps name (the
+// dialog), in every kind of run: field by field, bulk pairs and XML; unchanged entries are not.
+TEST_F(ReplaceAll, EveryChangedEntryIsAnnouncedOnceWithItsSender)
+{
+    int sender = 0;
+    std::vector<std::pair<void*, void*>> seen;
+    Evt_EntryChanged.AddHandler(this, [&](zcEvent*, void* a, void* b) { seen.emplace_back(a, b); });
+    zcBulkReplace bulk;
+    std::wstring error;
+    ASSERT_TRUE(bulk.Prepare(L"talked%nkind of", L"spoke%nsort of", zsSearchContext(), error));
+    const struct
+    {
+        const char* what;
+        zsReplaceAllWork work;
+        const wchar_t *find, *replace;
+    } rows[] = {
+        {"field by field", {SEARCHMODE_FIELDS, nullptr}, L"talked", L"spoke"},
+        {"bulk pairs", {SEARCHMODE_FIELDS, &bulk}, L"", L""},
+        {"XML", {SEARCHMODE_XML, nullptr}, L"(b)ark", L"$1oom"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        seen.clear();
+        zsSearchContext ctx;
+        ctx.bRegEx = row.work.eMode == SEARCHMODE_XML;
+        zsReplaceStamps stamps;
+        stamps.pSender = &sender;
+        const std::vector<zcEntry*> all = AllEntries();
+        const zsReplaceAllCounts counts = zReplaceAll(doc.get(), all, row.find, row.replace, ctx, nullptr, stamps,
+                                                      nullptr, row.work);
+        ASSERT_GT(counts.nChanged, 2);
+        std::set<void*> changed;
+        for (zcEntry* e : all)
+            if (e->HasChanged())
+                changed.insert(e);
+        std::set<void*> announced;
+        for (const auto& [a, b] : seen) {
+            EXPECT_EQ(a, &sender);
+            EXPECT_TRUE(announced.insert(b).second) << "an entry announced twice";
+        }
+        EXPECT_EQ(announced, changed);
+        EXPECT_EQ(static_cast<int>(announced.size()), counts.nChanged);
+        for (zcEntry* e : all)
+            e->SetChanged(false, false);
+    }
+    Evt_EntryChanged.RemoveHandler(this);
+}
+
+// XML mode rebuilds the entry's children: the old ones leave through the document, each
+// announced while none of the new ones is there yet, so that a view holding a row on one lets
+// go before it is freed (a panel kept its row on a freed TE and crashed on the next key).
+TEST_F(ReplaceAll, XMLModeTakesTheOldChildrenOutThroughTheDocumentFirst)
+{
+    zcEntry* apple = Lemma(0, L"apple");
+    ASSERT_TRUE(apple);
+    zcNode* sense = FirstText(apple, L"TE")->GetParent()->GetParent();
+    const std::vector<zcNode*> old(apple->GetChildren().begin(), apple->GetChildren().end());
+    ASSERT_TRUE(std::find(old.begin(), old.end(), sense) != old.end());
+    std::set<zcNode*> announced;
+    bool newAmongOld = false;
+    Evt_NodeDeleteFromDoc.AddHandler(this, [&](zcEvent*, void*, void* node) {
+        announced.insert(static_cast<zcNode*>(node));
+        for (zcNode* child : apple->GetChildren())
+            newAmongOld = newAmongOld || std::find(old.begin(), old.end(), child) == old.end();
+    });
+    // A node set holding the old TE, as the attribute panel holds its rows.
+    zcNode* heldTE = FirstText(apple, L"TE")->GetParent();
+    Evt_NodeDeleteFromDoc.AddHandler(&heldTE, [&](zcEvent*, void*, void* node) {
+        if (heldTE && (heldTE == node || heldTE->IsDescendantOf(static_cast<zcNode*>(node))))
+            heldTE = nullptr;
+    });
+    std::wstring reason;
+    const int replaced = zReplaceAllInEntryXML(doc.get(), apple, L"</TE>", L"!</TE>", true, reason);
+    Evt_NodeDeleteFromDoc.RemoveHandler(this);
+    Evt_NodeDeleteFromDoc.RemoveHandler(&heldTE);
+    ASSERT_GT(replaced, 0) << zToUTF8(reason);
+    for (zcNode* child : old)
+        EXPECT_TRUE(announced.count(child)) << "an old child left without being announced";
+    EXPECT_FALSE(newAmongOld) << "a new child came before the old ones had left";
+    EXPECT_EQ(heldTE, nullptr) << "the holder of the old TE was never told";
+    EXPECT_NE(FirstText(apple, L"TE")->GetText().find(L'!'), std::wstring::npos);
+    EXPECT_TRUE(apple->HasChanged());
 }
 
 TEST_F(ReplaceAll, TextEdgeCases)

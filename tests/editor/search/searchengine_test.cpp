@@ -235,40 +235,47 @@ TEST_F(SearchEngine, AnEmptyMatchContinuesOneFurther)
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 0}));
 }
 
-TEST_F(SearchEngine, WalksTheSectionInListOrderFromTheSelectedEntry)
+// Find walks every section: from the selected entry to the end of its section, on through the
+// following sections, then round from the first section's first entry to where it started.
+TEST_F(SearchEngine, WalksEverySectionInOrderFromTheSelectedEntryAndWraps)
 {
-    zsSearchContext ctx;
-    ctx.bWholeWord = true;
-    zsFindPosition pos;
-    pos.StartAtEntry(2);
-    ASSERT_EQ(zFindNext(english, L"TALKED", ctx, pos).eResult, zeFindResult::Found);
-    EXPECT_EQ(pos.nEntry, 2) << "the selected entry is searched first, from its top";
-    ASSERT_TRUE(pos.pAttr);
-    EXPECT_EQ(std::wstring(pos.pAttr->GetName()), L"Sentence");
-    // Every example from there on once, in entry order, then past the last round to the first.
-    int finds = 1, last = pos.nEntry;
-    bool wrapped = false;
-    while (!wrapped && finds < 1000) {
-        zsFindOutcome out = zFindNext(english, L"TALKED", ctx, pos);
-        ASSERT_EQ(out.eResult, zeFindResult::Found);
-        wrapped = out.bWrapped;
-        if (!wrapped) {
-            EXPECT_GE(pos.nEntry, last);
-            ++finds;
-        }
-        last = pos.nEntry;
-    }
-    size_t expected = 0;
-    for (size_t i = 2; i < english.size(); ++i) {
-        zcEntry* e = english[i];
+    std::vector<zcEntry*> both = english;
+    both.insert(both.end(), lorvan.begin(), lorvan.end());
+    const std::vector<zcEntry*> entries = zSearchedEntries(&doc, nullptr);
+    ASSERT_EQ(entries, both) << "every section's entries, section after section";
+    // Every match in list order; the walk starts just after the first entry holding the word.
+    const std::wstring word = L"bark";
+    std::vector<int> every;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         zsSearchContext all;
         all.bAllMatches = true;
-        all.bWholeWord = true;
         std::vector<zsSearchResult> r;
-        zSearch(L"talked", e, r, all);
-        expected += r.size();
+        zSearch(word, entries[static_cast<size_t>(i)], r, all);
+        every.insert(every.end(), r.size(), i);
     }
-    EXPECT_EQ(static_cast<size_t>(finds), expected);
+    ASSERT_FALSE(every.empty());
+    const int start = every.front() + 1;
+    std::vector<int> expected;
+    std::copy_if(every.begin(), every.end(), std::back_inserter(expected), [&](int i) { return i >= start; });
+    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [&](int i) { return i >= static_cast<int>(english.size()); }),
+              2)
+        << "the other section holds the word too";
+    zsSearchContext ctx;
+    zsFindPosition pos;
+    pos.StartAtEntry(start);
+    std::vector<int> seen;
+    zsFindOutcome out;
+    while (seen.size() < 1000) {
+        out = zFindNext(entries, word, ctx, pos);
+        ASSERT_EQ(out.eResult, zeFindResult::Found);
+        if (out.bWrapped)
+            break;
+        EXPECT_EQ(zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), word.size()), word);
+        seen.push_back(pos.nEntry);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(pos.nEntry, every.front()) << "past the last section's last entry the walk goes round to the first";
+    EXPECT_EQ(pos.pEntry, entries[static_cast<size_t>(pos.nEntry)]);
 }
 
 TEST_F(SearchEngine, AFailedFindResetsSoTheNextStartsAtTheTop)
@@ -506,16 +513,64 @@ TEST_F(SearchEngine, ReplaceInTheLemmaSignRenumbersTheGroupsItLeavesAndJoins)
     }
 }
 
-TEST_F(SearchEngine, FindsALorvanWordInItsSection)
+// From an English entry, a word only the Lorvan section holds is found there, as the word itself.
+TEST_F(SearchEngine, FindsAWordOnlyTheOtherSectionHolds)
 {
+    auto holders = [](const std::vector<zcEntry*>& list, const std::wstring& word) {
+        int n = 0;
+        for (zcEntry* e : list) {
+            zsSearchContext all;
+            all.bAllMatches = true;
+            std::vector<zsSearchResult> r;
+            zSearch(word, e, r, all);
+            n += !r.empty();
+        }
+        return n;
+    };
+    std::wstring word;
+    for (zcEntry* e : lorvan)
+        if (holders(english, e->GetLemmaSignL()) == 0) {
+            word = e->GetLemmaSignL();
+            break;
+        }
+    ASSERT_FALSE(word.empty()) << "some Lorvan headword stands nowhere in the English section";
+    ASSERT_GT(holders(lorvan, word), 0);
+    const std::vector<zcEntry*> entries = zSearchedEntries(&doc, nullptr);
+    for (const int start : {0, static_cast<int>(english.size()) - 1}) {
+        SCOPED_TRACE(start);
+        zsSearchContext ctx;
+        zsFindPosition pos;
+        pos.StartAtEntry(start);
+        const zsFindOutcome out = zFindNext(entries, word, ctx, pos);
+        ASSERT_EQ(out.eResult, zeFindResult::Found);
+        EXPECT_FALSE(out.bWrapped);
+        EXPECT_GE(pos.nEntry, static_cast<int>(english.size()));
+        ASSERT_TRUE(pos.pEntry);
+        EXPECT_EQ(zGetNodeSection(pos.pEntry), doc.GetDictionary()->GetLanguage(1));
+        EXPECT_EQ(zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), static_cast<size_t>(pos.nLen)), word);
+    }
+}
+
+// A replacement announces its entry once as changed, with the dialog's sender, so that the
+// entry's tree and attribute panel rebuild from the new text.
+TEST_F(SearchEngine, ReplaceOneAnnouncesTheChangedEntryOnce)
+{
+    zcEntry* apple = Entry(L"apple");
+    std::vector<zcEntry*> list{apple};
+    std::vector<std::pair<void*, void*>> seen;
+    Evt_EntryChanged.AddHandler(this, [&](zcEvent*, void* a, void* b) { seen.emplace_back(a, b); });
     zsSearchContext ctx;
     zsFindPosition pos;
-    const std::wstring word = lorvan[0]->GetLemmaSignL();
-    ASSERT_FALSE(word.empty());
-    pos.StartAtEntry(static_cast<int>(lorvan.size()) - 1);
-    zsFindOutcome out = zFindNext(lorvan, word, ctx, pos);
-    ASSERT_EQ(out.eResult, zeFindResult::Found);
-    EXPECT_EQ(zGetPositionText(pos).substr(static_cast<size_t>(pos.nPos), word.size()).size(), word.size());
+    ASSERT_EQ(zFindNext(list, L"laven", ctx, pos).eResult, zeFindResult::Found);
+    int dialog = 0;
+    zsReplaceStamps stamps;
+    stamps.pSender = &dialog;
+    std::wstring error;
+    ASSERT_EQ(ReplaceOne(&doc, list, L"laven", L"lavex", ctx, pos, error, stamps), zeReplaceResult::Replaced);
+    Evt_EntryChanged.RemoveHandler(this);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, &dialog);
+    EXPECT_EQ(seen[0].second, apple);
 }
 
 TEST_F(SearchEngine, StoredModesOutsideTheirRangeReadAsZero)

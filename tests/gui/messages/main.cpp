@@ -39,6 +39,7 @@
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -256,6 +257,35 @@ void CheckMessageDialogLayout()
     Check(longBox.GetSize().y > plainBox.GetSize().y, "a long message wraps and the dialog grows");
     Check(longBox.GetSize().x < 800, "the message wraps at 600 pixels");
     Check(shortBox.GetTitle() == "Caption", "the caption is the title");
+}
+
+/// The message as the box's label shows it (its wrapped lines joined again).
+wxString ShownMessage(wxWindow* box)
+{
+    for (wxWindow* child : box->GetChildren())
+        if (auto* text = wxDynamicCast(child, wxStaticText)) {
+            wxString shown = text->GetLabelText();
+            shown.Replace("\n", " ");
+            return shown;
+        }
+    return wxString();
+}
+
+/// An "&" in a message is a character of it ("AT&T" from an AI reply, a search text), not a
+/// mnemonic mark that vanishes.
+void CheckMessageTextIsLiteral()
+{
+    wxString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "R&D words ";
+    longText.Trim();
+    for (const wxString& message : {wxString("AT&T"), wxString("\"Q&&A & more\" was not found."), longText}) {
+        zcMessageBox box(message, "Caption", wxICON_INFORMATION | wxOK, nullptr);
+        CMessageBoxDontShowAgain again(message, "Caption", wxICON_QUESTION | wxYES_NO, nullptr, true);
+        Check(ShownMessage(&box) == message, "the message box shows \"" + message.Left(24).ToStdString() + "\" as it is");
+        Check(ShownMessage(&again) == message,
+              "the don't-show-again box shows \"" + message.Left(24).ToStdString() + "\" as it is");
+    }
 }
 
 void CheckPopup()
@@ -524,6 +554,7 @@ public:
         CheckDontShowAgain();
         CheckMessageBoxFromWorker();
         CheckMessageDialogLayout();
+        CheckMessageTextIsLiteral();
         CheckPopup();
         CheckPopupLinkOpensTheBrowser();
         CheckCommandMenus(png);

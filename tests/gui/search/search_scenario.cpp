@@ -32,6 +32,9 @@
 #include "Shared/controls/textctrl_ui.h"
 #include "editor/search/dlgsearchandreplace_ui.h"
 #include "editor/search/dlgsearchandreplacetester_ui.h"
+#include "Shared/editqueue/editqueue.h"
+#include "Shared/xmledit/xmledit_ui.h"
+#include "editor/entry/attributepanel_ui.h"
 #include "editor/section/entrylist_ui.h"
 #include "editor/section/section_ui.h"
 #include "editor/shell/commandids.h"
@@ -123,6 +126,18 @@ std::pair<int, int> CountIn(zcLanguage* section, const std::wstring& word)
         entries += n > 0;
     }
     return {occurrences, entries};
+}
+
+/// CountIn over every section of the open document: the batch runs work on all of them.
+std::pair<int, int> CountInAll(const std::wstring& word)
+{
+    std::pair<int, int> all{0, 0};
+    for (int l = 0; l < g_pDoc->GetDictionary()->GetNumLanguages(); ++l) {
+        const auto [occurrences, entries] = CountIn(g_pDoc->GetDictionary()->GetLanguage(l), word);
+        all.first += occurrences;
+        all.second += entries;
+    }
+    return all;
 }
 
 bool SawText(const DialogDriver& driver, size_t index, const wxString& text)
@@ -242,9 +257,10 @@ void RunBulkChecks(CSection* english, CDlgSearchAndReplace* dialog)
     if (!Check(bulk && bulk->IsShown() && bulk->IsEnabled() && !bulk->GetValue(),
                "in replace mode the Bulk replace box is shown, unticked"))
         return;
-    const int bark = CountIn(section, L"bark").first;
-    const int kind = CountIn(section, L"long time").first;
-    const int woof = CountIn(section, L"woof").first;
+    // Both sections hold "bark": the run replaces in both.
+    const int bark = CountInAll(L"bark").first;
+    const int kind = CountInAll(L"long time").first;
+    const int woof = CountInAll(L"woof").first;
     std::fprintf(stderr, "NOTE: \"bark\" %d times, \"long time\" %d, \"woof\" %d\n", bark, kind, woof);
     Check(bark > 1 && kind > 1 && woof == 0, "the sample holds both words and not their replacements");
     english->OnZDSetFocus();
@@ -281,8 +297,8 @@ void RunBulkChecks(CSection* english, CDlgSearchAndReplace* dialog)
         Check(SawText(yes, 1, wxString::Format(wxT("(%d replacements), 0 skipped"), bark + kind)),
               "the summary counts the replacements of both lines");
     }
-    Check(CountIn(section, L"bark").first == 0 && CountIn(section, L"long time").first == 0 &&
-              CountIn(section, L"woof").first == bark && CountIn(section, L"while").first >= kind,
+    Check(CountInAll(L"bark").first == 0 && CountInAll(L"long time").first == 0 &&
+              CountInAll(L"woof").first == bark && CountInAll(L"while").first >= kind,
           "each line's word is replaced by the same line of the replacement");
     {
         DialogDriver ok([](wxDialog* box) { ClickWindow(ButtonOf(box, wxID_OK)); });
@@ -586,6 +602,16 @@ void RunReaderChecks(CFrameWindow* frame)
           "Enter finds the word and marks it");
     Settle(50);
     ShotOfDisplay(frame, wxString::FromUTF8(Env("ZD_SHOT_FOLDER")), "reader-find-talked.png");
+    // From the English section, a word only the Lorvan section holds: found there.
+    const std::wstring lorvanWord = L"kind of warm";
+    Check(TypeInto(findWhat, zToUTF8(lorvanWord)), "a word only the Lorvan section holds is typed");
+    Key(WXK_RETURN);
+    SettleUntil([&] { return MatchedText(dialog) == lorvanWord; });
+    CSection* lorvan = Section(1);
+    Check(MatchedText(dialog) == lorvanWord && lorvan &&
+              zGetNodeSection(dialog->GetPosition().pEntry) == lorvan->GetSectionNode() &&
+              SettleUntil([&] { return lorvan->GetSelectedEntry() == dialog->GetPosition().pEntry; }),
+          "Enter finds it in the Lorvan section and selects its entry there");
     MenuCommand(frame, ID_EDIT_REPLACE);
     Settle(20);
     Check(!dialog->IsReplaceMode() && !Child<wxComboBox>(dialog, "ReplaceWith")->IsShown(),
@@ -661,6 +687,28 @@ zsEntryStates StatesIn(zcLanguage* section, const std::wstring& from, const std:
     return states;
 }
 
+/// StatesIn summed over every section of the document.
+zsEntryStates StatesInAll(zcDocument* doc, const std::wstring& from, const std::wstring& to)
+{
+    zsEntryStates all;
+    for (int l = 0; l < doc->GetDictionary()->GetNumLanguages(); ++l) {
+        const zsEntryStates one = StatesIn(doc->GetDictionary()->GetLanguage(l), from, to);
+        all.nOld += one.nOld;
+        all.nNew += one.nNew;
+        all.nBoth += one.nBoth;
+    }
+    return all;
+}
+
+/// The entries of every section of the document.
+int EntriesIn(zcDocument* doc)
+{
+    int n = 0;
+    for (int l = 0; l < doc->GetDictionary()->GetNumLanguages(); ++l)
+        n += doc->GetDictionary()->GetLanguage(l)->GetNumEntries();
+    return n;
+}
+
 /// Replace all over a large generated dictionary, Cancel clicked in its progress dialog midway:
 /// the summary's count of changed entries is what the file holds after Save, each entry whole.
 /// The pronunciations ("/.../") are what is replaced: every entry has one and nothing else holds
@@ -671,11 +719,13 @@ void RunCancelChecks(CFrameWindow* frame)
     if (!Check(first != nullptr, "the dictionary shows its first section"))
         return;
     auto* section = static_cast<zcLanguage*>(first->GetSectionNode());
-    const int total = section->GetNumEntries();
-    const zsEntryStates before = StatesIn(section, L"/", L"|");
-    std::fprintf(stderr, "NOTE: %d entries in the first section, %d with \"/\"\n", total, before.nOld);
+    // Replace all works on every section.
+    const int total = EntriesIn(g_pDoc);
+    const zsEntryStates before = StatesInAll(g_pDoc, L"/", L"|");
+    std::fprintf(stderr, "NOTE: %d entries in all sections (%d in the first), %d with \"/\"\n", total,
+                 section->GetNumEntries(), before.nOld);
     Check(total >= 10000 && before.nOld == total && before.nNew == 0,
-          "every entry of the first section holds the character to replace");
+          "every entry of every section holds the character to replace");
     first->OnZDSetFocus();
     first->SetSelectedEntry(section->GetEntry(0), true);
     Settle(20);
@@ -714,7 +764,7 @@ void RunCancelChecks(CFrameWindow* frame)
               replacements == 2 * changed,
           "the summary says the run was cut short: " + std::to_string(changed) + " changed, " +
               std::to_string(notReached) + " not reached");
-    const zsEntryStates after = StatesIn(section, L"/", L"|");
+    const zsEntryStates after = StatesInAll(g_pDoc, L"/", L"|");
     Check(after.nNew == changed && after.nOld == total - changed && after.nBoth == 0,
           "in the document the summary's entries are wholly changed, the others untouched");
 
@@ -725,7 +775,7 @@ void RunCancelChecks(CFrameWindow* frame)
     std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
     zsReadFile file(zFromUTF8(copy));
     if (Check(file.ok, "the saved file opens fresh")) {
-        const zsEntryStates saved = StatesIn(file.doc->GetDictionary()->GetLanguage(0), L"/", L"|");
+        const zsEntryStates saved = StatesInAll(file.doc.get(), L"/", L"|");
         Check(saved.nNew == changed && saved.nOld == total - changed && saved.nBoth == 0,
               "reopened, the summary's entries carry the change whole, the others none of it");
         std::string xml;
@@ -862,6 +912,243 @@ void RunPartWayChecks(CFrameWindow* frame)
     Check(EntriesInSavedFile(".saved.zddict", L"chatted") == 21 &&
               EntriesInSavedFile(".saved.zddict", L"talked") == entries - 21,
           "reopened, the file holds every changed entry: nothing was lost");
+    Check(true, "the checks ran to their end");
+}
+
+/// The saved file read fresh from a copy and written as native XML beside it, for the check's
+/// own reading with Python.
+void WriteSavedAsXML(const std::string& suffix)
+{
+    const std::string copy = Env("ZD_SEARCH_FILE") + suffix + ".zddict";
+    std::error_code ec;
+    std::filesystem::copy_file(Env("ZD_SEARCH_FILE"), copy, std::filesystem::copy_options::overwrite_existing, ec);
+    zsReadFile file(zFromUTF8(copy));
+    std::string xml;
+    if (!Check(file.ok && zWriteNativeXML(file.doc.get(), xml), "the saved file opens fresh and is written as XML"))
+        return;
+    if (FILE* out = std::fopen((Env("ZD_SEARCH_FILE") + suffix + ".xml").c_str(), "wb")) {
+        std::fwrite(xml.data(), 1, xml.size(), out);
+        std::fclose(out);
+    }
+}
+
+/// Find and Replace all over both sections from the English tab: Find next of a word only the
+/// Lorvan section holds selects the Lorvan tab and the entry holding it; Replace all of a word
+/// both sections hold counts and changes the entries of both (the file is read back by the
+/// check with Python).
+void RunSectionsChecks(CFrameWindow* frame)
+{
+    CSection* english = Section(0);
+    CSection* lorvan = Section(1);
+    if (!Check(english && lorvan, "the sample shows its two sections"))
+        return;
+    auto* englishSection = static_cast<zcLanguage*>(english->GetSectionNode());
+    auto* lorvanSection = static_cast<zcLanguage*>(lorvan->GetSectionNode());
+    english->OnZDSetFocus();
+    frame->SetSelectedTabBySectionWindow(english);
+    english->SetSelectedEntry(englishSection->GetEntry(0), true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_FIND);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr; }), "Edit > Find opens the Find dialog"))
+        return;
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    const std::wstring word = L"kind of warm";
+    Check(CountIn(englishSection, word).first == 0 && CountIn(lorvanSection, word).second == 2,
+          "the words stand in two Lorvan entries and nowhere in the English section");
+    Check(frame->GetSelectedSectionWindow() == english, "the English tab is the selected one");
+    Check(TypeInto(findWhat, zToUTF8(word)), "the Lorvan word is typed");
+    FocusByClick(findWhat, wxPoint(findWhat->GetSize().x / 3, findWhat->GetSize().y / 2));
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return MatchedText(dialog) == word; });
+    const zsFindPosition found = dialog->GetPosition();
+    Check(found.HasMatch() && MatchedText(dialog) == word && zGetNodeSection(found.pEntry) == lorvanSection,
+          "Find next from the English tab finds the word in the Lorvan section");
+    Check(SettleUntil([&] { return frame->GetSelectedSectionWindow() == lorvan; }) &&
+              lorvan->GetSelectedEntry() == found.pEntry,
+          "the Lorvan tab comes forward with the entry holding it selected");
+    // Twice more: the other Lorvan entry, then round through both sections to the first again.
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return dialog->GetPosition().HasMatch() && dialog->GetPosition().pEntry != found.pEntry; });
+    zcEntry* second = dialog->GetPosition().pEntry;
+    Check(second && second != found.pEntry && zGetNodeSection(second) == lorvanSection &&
+              SettleUntil([&] { return lorvan->GetSelectedEntry() == second; }),
+          "Find next moves on to the other Lorvan entry holding the words");
+    ClickCentre(ButtonLabelled(dialog, "Find next"));
+    SettleUntil([&] { return dialog->GetPosition().pEntry == found.pEntry; });
+    Check(dialog->GetPosition().HasMatch() && dialog->GetPosition().pNode == found.pNode &&
+              SettleUntil([&] { return lorvan->GetSelectedEntry() == found.pEntry; }),
+          "and once more round both sections to the first match");
+
+    // Replace all of a word both sections hold, from the English tab.
+    english->OnZDSetFocus();
+    frame->SetSelectedTabBySectionWindow(english);
+    Settle(10);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsReplaceMode(); });
+    const auto [inEnglish, englishEntries] = CountIn(englishSection, L"bark");
+    const auto [inLorvan, lorvanEntries] = CountIn(lorvanSection, L"bark");
+    std::fprintf(stderr, "NOTE: \"bark\" %d times in %d English entries, %d in %d Lorvan\n", inEnglish,
+                 englishEntries, inLorvan, lorvanEntries);
+    Check(englishEntries > 0 && lorvanEntries > 0, "both sections hold the word");
+    Check(TypeInto(findWhat, "bark"), "the word is typed");
+    Check(TypeInto(Child<wxComboBox>(dialog, "ReplaceWith"), "growl"), "its replacement is typed");
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver yes([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); });
+        for (const wxString& t : yes.m_aTexts)
+            std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+        Check(SawText(yes, 0, wxString::Format(wxT("%d entries hold the text"), englishEntries + lorvanEntries)),
+              "Replace all offers the entries of both sections");
+        Check(SawText(yes, 1, wxString::Format(wxT("%d entries changed (%d replacements), 0 skipped"),
+                                               englishEntries + lorvanEntries, inEnglish + inLorvan)),
+              "its summary counts the entries and replacements of both sections");
+    }
+    zApp()->SetNoUserInteraction(true);
+    Check(CountIn(englishSection, L"bark").first == 0 && CountIn(lorvanSection, L"bark").first == 0,
+          "the word is gone from both sections");
+    std::printf("COUNTS %d %d\n", inEnglish, inLorvan);
+    std::fflush(stdout);
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }), "File > Save writes the file");
+    WriteSavedAsXML(".sections");
+    CloseByClick(frame, dialog);
+    Check(true, "the checks ran to their end");
+}
+
+/// Types `letter` at the end of the entry's TE row in the attribute panel (a click into the row,
+/// Ctrl+End, the key, Tab) and waits for the node to hold the row's text; false when the panel
+/// has no row for the node or the text never reached it.
+bool TypeAtEndOfTERow(CSection* section, zcNode* te, const std::string& letter, const std::wstring& expected)
+{
+    section->SetSelectedTab(section->GetTabPage(0), false);
+    Settle(10);
+    auto* f1 = dynamic_cast<CAttributes1*>(section->GetTabPage(0));
+    const int row = f1 && te ? f1->FindRow(te, zeF1RowKind::Xml) : -1;
+    auto* field = row >= 0 ? dynamic_cast<ZDXMLEditor*>(f1->GetRowControl(static_cast<size_t>(row))) : nullptr;
+    std::fprintf(stderr, "NOTE: the panel's row %d for the TE reads \"%s\"\n", row,
+                 field ? field->GetText().ToStdString(wxConvUTF8).c_str() : "");
+    if (!Check(field != nullptr, "the attribute panel has a row for the changed TE"))
+        return false;
+    Check(field->GetText().ToStdWstring() + std::wstring(letter.begin(), letter.end()) == expected,
+          "the row shows the replacement");
+    f1->ShowNodeRow(te, false);
+    Settle(5);
+    FocusByClick(field, wxPoint(field->GetSize().x / 2, field->GetSize().y / 2));
+    Key(WXK_END, wxMOD_CONTROL);
+    XdoType(letter, 12, 20);
+    Key(WXK_TAB);
+    return SettleUntil([&] {
+        return g_EditController.GetEvents().empty() && te->GetNumChildren() == 1 &&
+               te->GetChild(0)->IsClass(NODE_TEXTNODE) && static_cast<zcText*>(te->GetChild(0))->GetText() == expected;
+    });
+}
+
+/// The TE of the entry's sense `sense` (0 first).
+zcNode* TEOf(zcEntry* entry, int sense)
+{
+    int n = 0;
+    for (zcNode* child : entry->GetChildren())
+        if (child->GetElement() && std::wstring(child->GetElement()->GetName()) == L"Sense" && n++ == sense)
+            return FirstChildOf(child, L"TE");
+    return nullptr;
+}
+
+/// After Replace, Replace all in field mode and Replace all in XML mode on the selected entry, a
+/// letter typed at the end of the changed TE's row in the attribute panel: the TE holds the
+/// replacement and the letter (the panel showed the new text, not the old one or a freed node);
+/// Save, and the check reads the file with Python.
+void RunPanelChecks(CFrameWindow* frame)
+{
+    CSection* english = Section(0);
+    if (!Check(english != nullptr, "the sample shows its English section"))
+        return;
+    auto* section = static_cast<zcLanguage*>(english->GetSectionNode());
+    zcEntry* apple = section->FindEntries(L"apple").at(0);
+    zcEntry* bread = section->FindEntries(L"bread").at(0);
+    english->OnZDSetFocus();
+    english->SetSelectedEntry(apple, true);
+    english->SetSelectedTab(english->GetTabPage(0), false);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    CDlgSearchAndReplace* dialog = nullptr;
+    if (!Check(SettleUntil([&] { return (dialog = FindDialog()) != nullptr && dialog->IsReplaceMode(); }),
+               "Edit > Replace opens the dialog for replacing"))
+        return;
+    auto* findWhat = Child<wxComboBox>(dialog, "FindWhat");
+    auto* replaceWith = Child<wxComboBox>(dialog, "ReplaceWith");
+
+    // Replace: two clicks, the first finds "laven" in apple's first TE, the second replaces it.
+    Check(TypeInto(findWhat, "laven") && TypeInto(replaceWith, "lavex"), "Replace: the texts are typed");
+    ClickCentre(ButtonLabelled(dialog, "Replace"));
+    SettleUntil([&] { return dialog->GetPosition().HasMatch(); });
+    ClickCentre(ButtonLabelled(dialog, "Replace"));
+    SettleUntil([&] { return apple->HasChanged(); });
+    Check(CloseByClick(frame, dialog), "the dialog is closed");
+    Check(TypeAtEndOfTERow(english, TEOf(apple, 0), "Z", L"lavexZ"),
+          "after Replace a letter typed into the panel's row adds to the replacement");
+
+    // Replace all in field mode: "vendaela" stands only in the TE of bread's second sense.
+    english->SetSelectedEntry(bread, true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsShown(); });
+    Check(TypeInto(findWhat, "vendaela") && TypeInto(replaceWith, "vendaelo"), "Replace all: the texts are typed");
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver yes([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); });
+        Check(SawText(yes, 1, wxT("1 entry changed (1 replacement), 0 skipped")), "Replace all changes one entry");
+    }
+    zApp()->SetNoUserInteraction(true);
+    Check(CloseByClick(frame, dialog), "the dialog is closed");
+    Check(TypeAtEndOfTERow(english, TEOf(bread, 1), "Q", L"vendaeloQ"),
+          "after Replace all a letter typed into the panel's row adds to the replacement");
+
+    // Replace all in XML mode on the entry the panel shows: its children are made anew.
+    english->SetSelectedEntry(apple, true);
+    Settle(20);
+    MenuCommand(frame, ID_EDIT_REPLACE);
+    SettleUntil([&] { return dialog->IsShown(); });
+    auto* mode = Child<wxChoice>(dialog, "SearchMode");
+    Check(mode && ChooseByKeys(mode, SEARCHMODE_XML) && dialog->GetSearchMode() == SEARCHMODE_XML,
+          "XML mode is chosen with the keys");
+    Check(TypeInto(findWhat, "vadaenor</TE>") && TypeInto(replaceWith, "vadaenorx</TE>"),
+          "XML Replace all: the texts are typed");
+    zcNode* oldTE = TEOf(apple, 1);
+    zApp()->SetNoUserInteraction(false);
+    {
+        DialogDriver yes([](wxDialog* box) {
+            ClickWindow(ButtonOf(box, wxID_YES) ? ButtonOf(box, wxID_YES) : ButtonOf(box, wxID_OK));
+        });
+        ClickCentreNoWait(ButtonLabelled(dialog, "Replace all"));
+        SettleUntil([&] { return yes.m_aSeen.size() >= 2 && !ModalOfType<wxDialog>(); });
+        for (const wxString& t : yes.m_aTexts)
+            std::fprintf(stderr, "NOTE: box: %s\n", t.ToStdString(wxConvUTF8).c_str());
+        Check(SawText(yes, 1, wxT("1 entry changed (1 replacement), 0 skipped")),
+              "XML Replace all changes one entry");
+    }
+    zApp()->SetNoUserInteraction(true);
+    Check(ChooseByKeys(mode, SEARCHMODE_FIELDS), "field search is chosen again");
+    Check(CloseByClick(frame, dialog), "the dialog is closed");
+    zcNode* newTE = TEOf(apple, 1);
+    std::fprintf(stderr, "NOTE: the TE of apple's second sense was %p, is %p\n", static_cast<void*>(oldTE),
+                 static_cast<void*>(newTE));
+    Check(TypeAtEndOfTERow(english, newTE, "W", L"vadaenorxW"),
+          "after XML Replace all a letter typed into the panel's new row adds to the replacement");
+    Check(TypeAtEndOfTERow(english, TEOf(apple, 0), "Y", L"lavexZY"),
+          "and the other TE's row, made anew too, takes a letter as well");
+
+    MenuCommand(frame, ID_FILE_SAVE);
+    Check(SettleUntil([&] { return !g_pDoc->IsDirty(); }), "File > Save writes the file");
+    WriteSavedAsXML(".panel");
     Check(true, "the checks ran to their end");
 }
 
@@ -1039,6 +1326,10 @@ protected:
             RunCancelChecks(frame);
         else if (open && Env("ZD_SEARCH_PARTWAY") == "1")
             RunPartWayChecks(frame);
+        else if (open && Env("ZD_SEARCH_SECTIONS") == "1")
+            RunSectionsChecks(frame);
+        else if (open && Env("ZD_SEARCH_PANEL") == "1")
+            RunPanelChecks(frame);
         else if (open)
             RunChecks(frame);
         if (frame && g_pDoc)

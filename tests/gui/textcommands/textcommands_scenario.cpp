@@ -11,10 +11,13 @@
 #include <wx/menu.h>
 #include <wx/process.h>
 #include <wx/stream.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/txtstrm.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +124,117 @@ void RightClickNode(CLemmaTree* tree, zcNode* node)
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
 }
 
+/// The menu windows on the display: the root's mapped override-redirect children with their
+/// drawn heights (GTK draws each open menu in a window of its own).
+std::map<Window, int> MenuWindows()
+{
+    std::map<Window, int> out;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return out;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.override_redirect)
+                out[children[i]] = a.height;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return out;
+}
+
+/// When the next popup menu of `window` opens: opens its submenu `title` with the keys a user
+/// presses (Home, Down to it, Right; one key per tick of a timer, from the menu's own loop),
+/// waits for the window the submenu opens in to keep its drawn height for a few ticks (at most
+/// 100), notes that height and the submenu's reachable items, and closes both menus by Escape.
+/// `m_nOpenedAfter`: milliseconds from the right button's press on the window to the menu open.
+class CSubmenuHeight : public wxTimer
+{
+public:
+    CSubmenuHeight(wxWindow* window, const wxString& title) : m_pWindow(window), m_sTitle(title)
+    {
+        m_pWindow->Bind(wxEVT_RIGHT_DOWN, &CSubmenuHeight::OnPress, this);
+        m_pWindow->Bind(wxEVT_MENU_OPEN, &CSubmenuHeight::OnOpen, this);
+    }
+    ~CSubmenuHeight() override
+    {
+        Stop();
+        m_pWindow->Unbind(wxEVT_RIGHT_DOWN, &CSubmenuHeight::OnPress, this);
+        m_pWindow->Unbind(wxEVT_MENU_OPEN, &CSubmenuHeight::OnOpen, this);
+    }
+    int m_nDrawn = -1, m_nItems = 0;
+    long m_nOpenedAfter = -1;
+    bool m_bDone = false;
+
+private:
+    static bool Reachable(const wxMenuItem* item) { return !item->IsSeparator() && item->IsEnabled(); }
+    void OnPress(wxMouseEvent& event)
+    {
+        event.Skip();
+        m_Clock.Start();
+    }
+    void OnOpen(wxMenuEvent& event)
+    {
+        event.Skip();
+        wxMenu* top = event.GetMenu();
+        if (!top || top->GetParent() || m_pSub || m_bDone)
+            return;
+        m_nOpenedAfter = m_Clock.Time();
+        int row = 0;
+        for (wxMenuItem* item : top->GetMenuItems()) {
+            if (!Reachable(item))
+                continue;
+            if (item->IsSubMenu() && wxMenuItem::GetLabelText(item->GetItemLabel()).StartsWith(m_sTitle)) {
+                m_pSub = item->GetSubMenu();
+                break;
+            }
+            ++row;
+        }
+        m_aKeys = {WXK_HOME};
+        m_aKeys.insert(m_aKeys.end(), static_cast<size_t>(row), WXK_DOWN);
+        m_aKeys.push_back(WXK_RIGHT);
+        m_Before = MenuWindows();
+        if (!m_pSub)
+            m_aKeys = {};
+        Start(80);
+    }
+    void Notify() override
+    {
+        if (m_nKey < m_aKeys.size()) {
+            wxUIActionSimulator().Char(m_aKeys[m_nKey++]);
+            return;
+        }
+        int now = -1;
+        for (const auto& [window, h] : MenuWindows())
+            if (!m_Before.count(window))
+                now = h;
+        m_nSame = now >= 0 && now == m_nDrawn ? m_nSame + 1 : 0;
+        m_nDrawn = now;
+        if (m_pSub && m_nSame < 5 && ++m_nTicks < 100)
+            return;
+        Stop();
+        if (m_pSub)
+            for (wxMenuItem* item : m_pSub->GetMenuItems())
+                m_nItems += Reachable(item);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        m_bDone = true;
+    }
+
+    wxWindow* m_pWindow;
+    wxString m_sTitle;
+    wxStopWatch m_Clock;
+    wxMenu* m_pSub = nullptr;
+    std::vector<int> m_aKeys;
+    size_t m_nKey = 0;
+    std::map<Window, int> m_Before;
+    int m_nSame = 0, m_nTicks = 0;
+};
+
 /// What another program reads from the clipboard: "xclip -o" run beside the event loop, which
 /// answers its request meanwhile.
 std::string XclipOut()
@@ -205,6 +319,28 @@ protected:
         Settle(5);
         const std::string clip = XclipOut();
         Check(clip == zToUTF8(lemma), "xclip reads the headword from the clipboard: \"" + clip + "\"");
+
+        // The text-command submenu opened by keys as a user opens it, never filled before: drawn
+        // at the height of its items, not as a strip of one row to scroll through.
+        int drawn = -1, items = 0;
+        long openedAfter = -1;
+        {
+            CSubmenuHeight measure(tree, wxMenuItem::GetLabelText(title));
+            RightClickNode(tree, entry);
+            SettleUntil([&] { return measure.m_bDone; }, 600);
+            drawn = measure.m_nDrawn;
+            items = measure.m_nItems;
+            openedAfter = measure.m_nOpenedAfter;
+        }
+        const bool submenuShown = drawn > 0;
+        Settle(10);
+        std::fprintf(stderr, "NOTE: the node menu opened %ld ms after the button was pressed; its text-command submenu "
+                             "was drawn %d pixels high for %d items\n",
+                     openedAfter, drawn, items);
+        Check(submenuShown, "the keys open the text-command submenu of the node menu");
+        Check(items > 5 && drawn >= 15 * items, "the submenu's window is drawn at the height of its items");
+        Check(openedAfter >= 0 && openedAfter < 300, "the node menu opens within 300 ms");
+        Settle(5);
 
         // A web-site row of the "MORE SEARCHES" submenu, and a web search.
         bool rowFound = false;
@@ -314,7 +450,7 @@ protected:
         }
         SettleUntil([&] { return server.Count() > 0; });
         const std::vector<TestRequest> asked = server.Requests();
-        Check(asked.size() == 1 && asked[0].target == "/chat/completions" &&
+        Check(asked.size() == 1 && asked[0].target == "/v1/chat/completions" &&
                   asked[0].body.find("Explain: " + zToUTF8(lemma)) != std::string::npos,
               "the AI server receives the filled prompt \"Explain: " + zToUTF8(lemma) + "\"");
         Check(!asked.empty() && !asked[0].headers.count("authorization") &&
