@@ -1,5 +1,5 @@
 #pragma once
-// The stress tester's actions by family (entries, filters and search), each
+// The stress tester's actions by family (entries, filters and search, dialogs and exports), each
 // family in a file of its own, and what they ask of the run that dispatches them: the window to
 // act on, the run's folder and its stop with the report. GUI thread only.
 #include <string>
@@ -24,8 +24,10 @@ public:
 
 /// Each family runs action `id` when it is one of its own and answers whether it was.
 bool zMonkeyFilterAction(zcMonkeyRun& run, int id);
+bool zMonkeyDialogAction(zcMonkeyRun& run, int id);
 /// The action IDs each family gives a body.
 const std::vector<int>& zMonkeyFilterActionIDs();
+const std::vector<int>& zMonkeyDialogActionIDs();
 
 /// The texts of the first rows (at most `max`) of the window's entry list, one per line: what a
 /// user sees change when a filter, a sort or an index is applied.

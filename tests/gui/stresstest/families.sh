@@ -4,6 +4,14 @@ family_ids() {
   case "$1" in
   filters) echo 31 32 33 34 35 36 37 38 39 40 41 42 43 54 ;;
   indexby) echo 54 ;;
+  replace) echo 44 45 46 ;;
+  replace)
+    # The dialog's own tester ran its actions, and the dialog was closed by it.
+    grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
+    grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
+    grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
+    echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
+    ;;
   *) return 1 ;;
   esac
 }
@@ -33,6 +41,13 @@ family_checks() {
     grep -q 'Monkey:SetIndexBy .*: Done, the list rows changed' "$log" ||
       { grep 'Monkey:SetIndexBy' "$log" | head -5 >&2; echo "no index-by choice changed the entry list's rows" >&2; return 1; }
     echo "indexby: $(grep -c 'Monkey:SetIndexBy .*: Done, the list rows changed' "$log") of $(grep -c 'Monkey:SetIndexBy .*: Done' "$log") choices changed the rows" >&2
+    ;;
+  replace)
+    # The dialog's own tester ran its actions, and the dialog was closed by it.
+    grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
+    grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
+    grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
+    echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
     ;;
   *) return 1 ;;
   esac
