@@ -5,12 +5,34 @@ family_ids() {
   filters) echo 31 32 33 34 35 36 37 38 39 40 41 42 43 54 ;;
   indexby) echo 54 ;;
   replace) echo 44 45 46 ;;
+  exports) echo 61 62 63 64 65 66 ;;
   replace)
     # The dialog's own tester ran its actions, and the dialog was closed by it.
     grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
     grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
     grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
     echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
+    ;;
+  exports)
+    # The last file of each export, read by other programs.
+    local dir=$2/export
+    [ -s "$dir/MonkeyDelmeTestExport.xml" ] || { echo "no XML export" >&2; return 1; }
+    xmllint --noout "$dir/MonkeyDelmeTestExport.xml" || { echo "the XML export is not well-formed" >&2; return 1; }
+    [ -s "$dir/MonkeyDelmeTestExport.html" ] || { echo "no HTML export" >&2; return 1; }
+    /usr/bin/python3 - "$dir/MonkeyDelmeTestExport.html" <<'PY' || { echo "the HTML export does not parse into a page with text" >&2; return 1; }
+import sys, html5lib
+with open(sys.argv[1], "rb") as f:
+    doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
+body = doc.find("body")
+sys.exit(0 if body is not None and "".join(body.itertext()).strip() else 1)
+PY
+    head -c 5 "$dir/MonkeyDelmeTestExport.rtf" | grep -q '^{\\rtf' || { echo "the RTF export does not begin {\\rtf" >&2; return 1; }
+    local f
+    for f in MonkeyDelmeTestExport.txt MonkeyDelmeTestExportLemmaSigns.txt; do
+      [ -s "$dir/$f" ] || { echo "$f is missing or empty" >&2; return 1; }
+      iconv -f UTF-8 -t UTF-8 "$dir/$f" >/dev/null || { echo "$f is not UTF-8" >&2; return 1; }
+    done
+    echo "exports: $(grep -c 'DoExportDone' "$log") files written and checked" >&2
     ;;
   *) return 1 ;;
   esac
@@ -48,6 +70,27 @@ family_checks() {
     grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
     grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
     echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
+    ;;
+  exports)
+    # The last file of each export, read by other programs.
+    local dir=$2/export
+    [ -s "$dir/MonkeyDelmeTestExport.xml" ] || { echo "no XML export" >&2; return 1; }
+    xmllint --noout "$dir/MonkeyDelmeTestExport.xml" || { echo "the XML export is not well-formed" >&2; return 1; }
+    [ -s "$dir/MonkeyDelmeTestExport.html" ] || { echo "no HTML export" >&2; return 1; }
+    /usr/bin/python3 - "$dir/MonkeyDelmeTestExport.html" <<'PY' || { echo "the HTML export does not parse into a page with text" >&2; return 1; }
+import sys, html5lib
+with open(sys.argv[1], "rb") as f:
+    doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
+body = doc.find("body")
+sys.exit(0 if body is not None and "".join(body.itertext()).strip() else 1)
+PY
+    head -c 5 "$dir/MonkeyDelmeTestExport.rtf" | grep -q '^{\\rtf' || { echo "the RTF export does not begin {\\rtf" >&2; return 1; }
+    local f
+    for f in MonkeyDelmeTestExport.txt MonkeyDelmeTestExportLemmaSigns.txt; do
+      [ -s "$dir/$f" ] || { echo "$f is missing or empty" >&2; return 1; }
+      iconv -f UTF-8 -t UTF-8 "$dir/$f" >/dev/null || { echo "$f is not UTF-8" >&2; return 1; }
+    done
+    echo "exports: $(grep -c 'DoExportDone' "$log") files written and checked" >&2
     ;;
   *) return 1 ;;
   esac
