@@ -9,3 +9,17 @@ uint32_t zStressSeedFromClock()
     const uint32_t seed = static_cast<uint32_t>(ms.count());
     return seed ? seed : 1;
 }
+
+std::wstring zStressRandomSearchText(zcStressRandom& random)
+{
+    static const wchar_t* const kWords[] = {L"dog", L"the", L"a",    L"hello", L"eat",
+                                            L"ice-cream", L"1998", L"frog", L"man", L"yellow"};
+    if (random.Below(10) > 4) {
+        std::wstring text;
+        const int letters = random.Below(15) + 1;
+        for (int i = 0; i < letters; ++i)
+            text += static_cast<wchar_t>(L'a' + random.Below(26));
+        return text;
+    }
+    return kWords[random.Below(10)];
+}

@@ -4,6 +4,7 @@
 // between threads: each worker thread has a generator of its own.
 #include <cstdint>
 #include <random>
+#include <string>
 
 class zcStressRandom
 {
@@ -29,3 +30,7 @@ private:
 
 /// A seed from the clock, for runs that were given none.
 uint32_t zStressSeedFromClock();
+
+/// A text to search for: one time in two 1 to 15 small letters, otherwise one of ten common
+/// words ("dog", "the", "a", "hello", "eat", "ice-cream", "1998", "frog", "man", "yellow").
+std::wstring zStressRandomSearchText(zcStressRandom& random);

@@ -344,6 +344,8 @@ public:
     void ShowStatistics(bool full);
     /// Edit > Find (`replace` false) and Edit > Search and replace.
     void OpenFindDialog(bool replace);
+    /// The Find dialog while it exists (shown or not), else null.
+    wxWindow* GetFindDialog() const { return m_pFindDialog; }
     /// The localisation editor on a new catalogue (`newCatalogue`) or on the current one.
     void OpenLocalisationEditor(bool newCatalogue);
     /// The multi-document search window (`focus`: give it the keyboard focus).

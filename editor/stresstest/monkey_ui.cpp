@@ -37,6 +37,7 @@
 #include "editor/shell/frameaccess_ui.h"
 #include "editor/shell/framewindow_ui.h"
 #include "editor/shell/registration.h"
+#include "editor/stresstest/monkeyrun_ui.h"
 #include "editor/stresstest/saveasreopen.h"
 #include "Shared/stresstest/stresstests.h"
 #include "platform/shellopen.h"
@@ -167,7 +168,7 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class zcMonkey : public zcStressTest
+class zcMonkey : public zcStressTest, public zcMonkeyRun
 {
 public:
     int Tick() override { return 0; }
@@ -185,14 +186,15 @@ private:
     void CheckAfterAction(bool full);
     void StartChecks();
     void TouchSelectedEntries();
-    [[noreturn]] void Fail(const std::string& reason, const std::vector<std::string>& failures);
+    [[noreturn]] void Fail(const std::string& reason, const std::vector<std::string>& failures) override;
     void Finish();
 
     // ---- actions
     void Dispatch(int id);
     void MarkUnavailableActions();
-    CSection* Window();
-    std::vector<CSection*> Windows();
+    CSection* Window() override;
+    std::vector<CSection*> Windows() override;
+    const std::wstring& Folder() const override { return m_sFolder; }
     zcEntry* RandomEntry(CSection* window);
     std::wstring RandomLemma();
     void SendCommand(int id);
@@ -246,6 +248,9 @@ const int kAvailable[] = {
 
 bool IsAvailable(int id)
 {
+    for (const std::vector<int>* family : {&zMonkeyFilterActionIDs(), &zMonkeyDialogActionIDs()})
+        if (std::find(family->begin(), family->end(), id) != family->end())
+            return true;
     return std::find(std::begin(kAvailable), std::end(kAvailable), id) != std::end(kAvailable);
 }
 
@@ -928,6 +933,8 @@ void zcMonkey::Dispatch(int id)
     case SA_FAKE_IDLE:
         return ActionFakeIdle();
     default:
+        if (zMonkeyFilterAction(*this, id) || zMonkeyDialogAction(*this, id))
+            return;
         moLog(L"MONKEY: %ls is not available in this version", zStressTests().Actions.NameOf(id).c_str());
         return;
     }

@@ -90,6 +90,34 @@ TEST(StressActions, WeightsNeverGoNegative)
     EXPECT_FALSE(table.SetWeight(500, 3));
 }
 
+// The search text of the F3 and corpus searches: small letters or one of the ten words, both
+// kinds over a few seeds, and the same text again from the same seed.
+TEST(StressActions, RandomSearchTextIsLettersOrOneOfTheTenWords)
+{
+    const std::set<std::wstring> words = {L"dog", L"the", L"a",    L"hello", L"eat",
+                                          L"ice-cream", L"1998", L"frog", L"man", L"yellow"};
+    std::set<std::wstring> seenWords;
+    int letterTexts = 0;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        zcStressRandom random(seed);
+        const std::wstring text = zStressRandomSearchText(random);
+        zcStressRandom again(seed);
+        EXPECT_EQ(zStressRandomSearchText(again), text) << seed;
+        if (words.count(text)) {
+            seenWords.insert(text);
+            continue;
+        }
+        ++letterTexts;
+        EXPECT_GE(text.size(), 1u) << seed;
+        EXPECT_LE(text.size(), 15u) << seed;
+        for (wchar_t c : text)
+            EXPECT_TRUE(c >= L'a' && c <= L'z') << seed;
+    }
+    EXPECT_EQ(seenWords, words);
+    EXPECT_GT(letterTexts, 100);
+    EXPECT_LT(letterTexts, 300);
+}
+
 TEST(StressProgrammedActions, DueTimeOrdersEntriesAndEqualTimesKeepTheirOrder)
 {
     zcProgrammedActions list;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The stress tester run by the editor itself for a fixed number of actions with a fixed seed, with
 # the checks after every action fatal: on a copy of a dictionary file, on the benchmark fixture
-# dictionary (written by zd_make_samples) or, with no data source, on the stress tester's own new
+# dictionary (written by zd_make_samples), on a copy of a translation memory or, with no data source, on the stress tester's own new
 # dictionary. Fails on a crash, a hard assertion, a failed check (exit status 3 and the run's
 # report) or a hang (the watchdog's timeout).
-# usage: run.sh <zedra> <Monkey.txt> <file.zddict|fixture|new> <seed> <actions> [zd_make_samples]
+# With ZD_STRESS_FAMILY set, only that family of actions keeps its weight and the run must show
+# what the family's actions do (families.sh).
+# usage: run.sh <zedra> <Monkey.txt> <file.zddict|file.tmx|fixture|new> <seed> <actions> [zd_make_samples]
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
 check=stresstest-run
 screen=1280x1024x24
@@ -12,14 +14,20 @@ screen=1280x1024x24
 prog=$1 config=$2 source=$3 seed=$4 actions=$5 samples=${6:-}
 preseed_attended fonts
 cp "$config" "$tmp/Monkey.txt" || fail "no configuration at $config"
+family=${ZD_STRESS_FAMILY:-}
+if [ -n "$family" ]; then
+  . "$(dirname "$0")/families.sh"
+  family_keep_only "$family" >>"$tmp/Monkey.txt" || fail "no family \"$family\""
+fi
 case "$source" in
 new) ;;
 fixture)
   "$samples" --fixture 300 "$tmp/fixture" >/dev/null || fail "the fixture dictionary could not be written"
   printf 'datasource=%s\n' "$tmp/fixture.zddict" >>"$tmp/Monkey.txt" ;;
 *)
-  cp "$source" "$tmp/source.zddict" || fail "no document at $source"
-  printf 'datasource=%s\n' "$tmp/source.zddict" >>"$tmp/Monkey.txt" ;;
+  copy=$tmp/source.${source##*.}
+  cp "$source" "$copy" || fail "no document at $source"
+  printf 'datasource=%s\n' "$copy" >>"$tmp/Monkey.txt" ;;
 esac
 # The watchdog: a run that hangs is ended and fails.
 timeout -k 10 380 "$prog" --stressteststart 73519 --stresstestconfig "$tmp/Monkey.txt" \
@@ -42,5 +50,6 @@ if [ "$source" = new ]; then
   grep -q "zStressTestSetupNewDictionary" "$log" || fail "the run did not make its own new dictionary"
 fi
 sed -n '/^Actions per kind:/,/^$/p' "$report" >&2
+[ -n "$family" ] && { family_checks "$family" "$(dirname "$report")" || fail "the $family family did not show its effect"; }
 echo "PASS: $actions actions with seed $seed on $source"
 exit 0

@@ -1,0 +1,34 @@
+#pragma once
+// The stress tester's actions by family (entries, filters and search, dialogs and exports), each
+// family in a file of its own, and what they ask of the run that dispatches them: the window to
+// act on, the run's folder and its stop with the report. GUI thread only.
+#include <string>
+#include <vector>
+
+class CSection;
+
+/// The run as the action families see it.
+class zcMonkeyRun
+{
+public:
+    virtual ~zcMonkeyRun() = default;
+    /// The action's window: the frame's selected section window, else a random one; null when none.
+    virtual CSection* Window() = 0;
+    /// Every section window of the frame, in window-list order.
+    virtual std::vector<CSection*> Windows() = 0;
+    /// The run's own folder (the run's document, its exports, its report).
+    virtual const std::wstring& Folder() const = 0;
+    /// Stops the run with its report and the failed-check status; never returns.
+    [[noreturn]] virtual void Fail(const std::string& reason, const std::vector<std::string>& failures) = 0;
+};
+
+/// Each family runs action `id` when it is one of its own and answers whether it was.
+bool zMonkeyFilterAction(zcMonkeyRun& run, int id);
+bool zMonkeyDialogAction(zcMonkeyRun& run, int id);
+/// The action IDs each family gives a body.
+const std::vector<int>& zMonkeyFilterActionIDs();
+const std::vector<int>& zMonkeyDialogActionIDs();
+
+/// The texts of the first rows (at most `max`) of the window's entry list, one per line: what a
+/// user sees change when a filter, a sort or an index is applied.
+std::wstring zMonkeyListRows(CSection* window, int max = 40);

@@ -1,0 +1,97 @@
+# Sourced by run.sh for a run of one family of actions: the family's action IDs, the configuration
+# lines that give every other action weight 0, and what the family's log lines must show.
+family_ids() {
+  case "$1" in
+  filters) echo 31 32 33 34 35 36 37 38 39 40 41 42 43 54 ;;
+  indexby) echo 54 ;;
+  replace) echo 44 45 46 ;;
+  exports) echo 61 62 63 64 65 66 ;;
+  replace)
+    # The dialog's own tester ran its actions, and the dialog was closed by it.
+    grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
+    grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
+    grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
+    echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
+    ;;
+  exports)
+    # The last file of each export, read by other programs.
+    local dir=$2/export
+    [ -s "$dir/MonkeyDelmeTestExport.xml" ] || { echo "no XML export" >&2; return 1; }
+    xmllint --noout "$dir/MonkeyDelmeTestExport.xml" || { echo "the XML export is not well-formed" >&2; return 1; }
+    [ -s "$dir/MonkeyDelmeTestExport.html" ] || { echo "no HTML export" >&2; return 1; }
+    /usr/bin/python3 - "$dir/MonkeyDelmeTestExport.html" <<'PY' || { echo "the HTML export does not parse into a page with text" >&2; return 1; }
+import sys, html5lib
+with open(sys.argv[1], "rb") as f:
+    doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
+body = doc.find("body")
+sys.exit(0 if body is not None and "".join(body.itertext()).strip() else 1)
+PY
+    head -c 5 "$dir/MonkeyDelmeTestExport.rtf" | grep -q '^{\\rtf' || { echo "the RTF export does not begin {\\rtf" >&2; return 1; }
+    local f
+    for f in MonkeyDelmeTestExport.txt MonkeyDelmeTestExportLemmaSigns.txt; do
+      [ -s "$dir/$f" ] || { echo "$f is missing or empty" >&2; return 1; }
+      iconv -f UTF-8 -t UTF-8 "$dir/$f" >/dev/null || { echo "$f is not UTF-8" >&2; return 1; }
+    done
+    echo "exports: $(grep -c 'DoExportDone' "$log") files written and checked" >&2
+    ;;
+  *) return 1 ;;
+  esac
+}
+# "actionweight=<ID>,0" for every action outside the family.
+family_keep_only() {
+  local keep id
+  keep=" $(family_ids "$1") " || return 1
+  for id in $(seq 0 79); do
+    case "$keep" in *" $id "*) ;; *) echo "actionweight=$id,0" ;; esac
+  done
+}
+# A changed row count after an applied filter, a changed order after a sort, searches run.
+# usage: family_checks <family> <run folder>
+family_checks() {
+  case "$1" in
+  filters)
+    grep -Eq 'FILTER:Done apply Filter \(list rows ([0-9]+) -> ([0-9]+)\)' "$log" || { echo "no filter applied" >&2; return 1; }
+    grep -E 'FILTER:Done (apply Filter|unapply filter) \(list rows' "$log" |
+      awk '{ if ($(NF-2) != substr($NF, 1, length($NF)-1)) n++ } END { exit n ? 0 : 1 }' ||
+      { echo "no applied or removed filter changed the entry list's row count" >&2; return 1; }
+    grep -q 'SORTBY:Done, the list order changed' "$log" || { echo "no sort-by changed the list order" >&2; return 1; }
+    grep -q 'SEARCH:Done' "$log" || { echo "no search ran" >&2; return 1; }
+    echo "filters: $(grep -c 'FILTER:Done apply Filter' "$log") applied, $(grep -c 'SORTBY:Done, the list order changed' "$log") sorts changed the order, $(grep -c 'SEARCH:Done' "$log") searches, $(grep -c 'Monkey:SetIndexBy .*Done, the list rows changed' "$log") index-by changes" >&2
+    ;;
+  indexby)
+    # The index-by choice exists for termbases and translation memories only.
+    grep -q 'Monkey:SetIndexBy .*: Done, the list rows changed' "$log" ||
+      { grep 'Monkey:SetIndexBy' "$log" | head -5 >&2; echo "no index-by choice changed the entry list's rows" >&2; return 1; }
+    echo "indexby: $(grep -c 'Monkey:SetIndexBy .*: Done, the list rows changed' "$log") of $(grep -c 'Monkey:SetIndexBy .*: Done' "$log") choices changed the rows" >&2
+    ;;
+  replace)
+    # The dialog's own tester ran its actions, and the dialog was closed by it.
+    grep -q 'OpenFindDialog(find)\|OpenFindDialog(replace)' "$log" || { echo "the Find dialog was never opened" >&2; return 1; }
+    grep -q 'STRESSACTION:' "$log" || { echo "the dialog's tester ran no action" >&2; return 1; }
+    grep -q 'zcStressTestDlgReplace: closing the dialog' "$log" || { echo "the dialog's tester never closed the dialog" >&2; return 1; }
+    echo "replace: $(grep -c 'OpenFindDialog(' "$log") opened, $(grep -c 'STRESSACTION:' "$log") tester actions, $(grep -c 'zcStressTestDlgReplace: closing the dialog' "$log") closed by the tester" >&2
+    ;;
+  exports)
+    # The last file of each export, read by other programs.
+    local dir=$2/export
+    [ -s "$dir/MonkeyDelmeTestExport.xml" ] || { echo "no XML export" >&2; return 1; }
+    xmllint --noout "$dir/MonkeyDelmeTestExport.xml" || { echo "the XML export is not well-formed" >&2; return 1; }
+    [ -s "$dir/MonkeyDelmeTestExport.html" ] || { echo "no HTML export" >&2; return 1; }
+    /usr/bin/python3 - "$dir/MonkeyDelmeTestExport.html" <<'PY' || { echo "the HTML export does not parse into a page with text" >&2; return 1; }
+import sys, html5lib
+with open(sys.argv[1], "rb") as f:
+    doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
+body = doc.find("body")
+sys.exit(0 if body is not None and "".join(body.itertext()).strip() else 1)
+PY
+    head -c 5 "$dir/MonkeyDelmeTestExport.rtf" | grep -q '^{\\rtf' || { echo "the RTF export does not begin {\\rtf" >&2; return 1; }
+    local f
+    for f in MonkeyDelmeTestExport.txt MonkeyDelmeTestExportLemmaSigns.txt; do
+      [ -s "$dir/$f" ] || { echo "$f is missing or empty" >&2; return 1; }
+      iconv -f UTF-8 -t UTF-8 "$dir/$f" >/dev/null || { echo "$f is not UTF-8" >&2; return 1; }
+    done
+    echo "exports: $(grep -c 'DoExportDone' "$log") files written and checked" >&2
+    ;;
+  *) return 1 ;;
+  esac
+}
