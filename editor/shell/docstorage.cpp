@@ -16,6 +16,8 @@
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -190,9 +192,39 @@ bool zFinishSave(zcDocument* doc, int result, int saveErrors)
     return false;
 }
 
+namespace {
+
+// The section scripts' attribute, added to the section element when a document lacks it: the ID
+// the scripts have in documents that were given them on open, or any free ID when that one is
+// taken. The sections already in the document get an empty value.
+void AddSectionScriptAttribute(zcDocument* doc, zcElement* section, const wchar_t* name, int id)
+{
+    if (section->FindAttributeByName(name))
+        return;
+    zcAttribute* attr = AddElementAttribute(doc, section, name, ATTR_LUASCRIPT, ATTRDEF_IMPLIED, nullptr, id, 0,
+                                            false, false);
+    if (!attr) {
+        zCreateAttribute(doc, section, name, ATTRDEF_IMPLIED, ATTR_LUASCRIPT);
+        return;
+    }
+    if (zcDictionary* dict = doc->GetDictionary())
+        for (int i = 0; i < dict->GetNumLanguages(); ++i)
+            if (zcLanguage* language = dict->GetLanguage(i); language && language->GetElement() == section)
+                language->AttributeAdded(attr);
+}
+
+}  // namespace
+
 void zAddFixedDocumentAdditions(zcDocument* doc)
 {
-    if (!doc || doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, false))
+    if (!doc)
+        return;
+    zcDTD* structure = doc->GetDTD();
+    if (zcElement* section = structure ? structure->GetElementByID(ELEMID_SECTION) : nullptr) {
+        AddSectionScriptAttribute(doc, section, L"SearchScript", kSearchScriptAttributeID);
+        AddSectionScriptAttribute(doc, section, L"ClickScript", kClickScriptAttributeID);
+    }
+    if (doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, false))
         return;
     zcSpecialType* special = doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, true);
     if (!special)

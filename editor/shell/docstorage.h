@@ -54,9 +54,16 @@ bool zFinishSave(zcDocument* doc, int result, int saveErrors);
 std::vector<std::wstring> zRemoveSaveLeftovers(const std::wstring& folder,
                                                const std::wstring& target = std::wstring());
 
-/// What every opened document gets: the lemma-sign special type (pointed at attribute 1 of
-/// element 4 when both exist) when it has none. It stays in memory: a save does not write it
-/// into the user's file unless the user changes it.
+/// IDs the section scripts' attributes get when an opened document lacks them.
+inline constexpr int kSearchScriptAttributeID = 9000;
+inline constexpr int kClickScriptAttributeID = 9001;
+
+/// What every opened document gets: on the section element, the implied script attributes
+/// "SearchScript" and "ClickScript" when it has no attribute of that name (the sections get an
+/// empty value; the next save writes them with the structure); and the lemma-sign special type
+/// (pointed at attribute 1 of element 4 when both exist) when it has none. The special type
+/// stays in memory: a save does not write it into the user's file unless the user changes it.
+/// Neither marks the document changed. Calling it again changes nothing.
 void zAddFixedDocumentAdditions(zcDocument* doc);
 
 /// The log-on step after a document was loaded. True without asking when the document has no
