@@ -12,12 +12,14 @@
 #include <set>
 #include <thread>
 
+#include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/structurebuild.h"
+#include "quendle/model/labelsets.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -290,6 +292,32 @@ std::vector<std::wstring> zRepairLegacyDirections(zcDocument* doc)
         changed.emplace_back(elem->GetName() ? elem->GetName() : L"");
     }
     return changed;
+}
+
+std::vector<std::wstring> zRepairAfterOpen(zcDocument* doc, bool withLabelSets)
+{
+    std::vector<std::wstring> warnings;
+    if (!doc)
+        return warnings;
+    for (const std::wstring& name : zRepairLegacyDirections(doc)) {
+        warnings.push_back(L"Auto-setting RTL flag on legacy element IsRTL all-attributes-are-RTL case for element: " + name);
+        warnings.push_back(L"Prior to v2018, elements were considered RTL if all attributes of the element were RTL.");
+        warnings.push_back(L"Now, you have precise control over whether an element is RTL or LTR (or 'inherit') in "
+                           L"the DTD editor.");
+        warnings.push_back(L"If your document used the old system, please use 'Customise DTD' to select the direction "
+                           L"settings for elements as desired.");
+    }
+    if (zCheckStyles(doc, false)) {
+        zCheckStyles(doc, true);
+        warnings.push_back(L"Minor styles system inconsistencies automatically repaired.");
+    }
+    std::vector<std::wstring> labelSets;
+    if (withLabelSets && zCheckLabelSets(doc, true, &labelSets)) {
+        for (const std::wstring& line : labelSets)
+            moLog(L"LabelSet: %ls", line.c_str());
+        warnings.push_back(L"Warning: LabelSet inconsistencies automatically repaired.");
+    }
+    return warnings;
 }
 
 std::wstring zMissingFontsReport(zcDocument* doc, const std::function<bool(const std::wstring&)>& installed)

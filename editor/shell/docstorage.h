@@ -82,6 +82,12 @@ bool zAuthenticateDocument(zcDocument* doc, const std::wstring& user, const std:
 /// Returns the names of the elements changed.
 std::vector<std::wstring> zRepairLegacyDirections(zcDocument* doc);
 
+/// The repairs every opened document gets after its open script: legacy directions
+/// (zRepairLegacyDirections), the style sets (zCheckStyles) and, `withLabelSets` (the editor, not
+/// the reader), the label sets (zCheckLabelSets; each problem goes to the log). Returns the
+/// warnings to show, in order; none when nothing needed repair.
+std::vector<std::wstring> zRepairAfterOpen(zcDocument* doc, bool withLabelSets);
+
 /// The missing-font report of a document: nothing when every font its styles name is
 /// installed (`installed` answers for one family name); otherwise the text that lists the missing
 /// fonts and, per style that uses one, "font, Styleset:<set>, <element or element::attribute>".

@@ -32,6 +32,7 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/programinfo.h"
 #include "Shared/controls/markupkeys.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "editor/shell/recentlist.h"
@@ -491,19 +492,8 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
                 zMessageBox(missing, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
         }
     }
-    for (const std::wstring& name : zRepairLegacyDirections(doc)) {
-        moLogVisibleWarning(L"Auto-setting RTL flag on legacy element IsRTL all-attributes-are-RTL case for element: %ls",
-                            name.c_str());
-        moLogVisibleWarning("Prior to v2018, elements were considered RTL if all attributes of the element were RTL.");
-        moLogVisibleWarning("Now, you have precise control over whether an element is RTL or LTR (or 'inherit') in "
-                            "the DTD editor.");
-        moLogVisibleWarning("If your document used the old system, please use 'Customise DTD' to select the direction "
-                            "settings for elements as desired.");
-    }
-    if (zCheckStyles(doc, false)) {
-        zCheckStyles(doc, true);
-        moLogVisibleWarning("Minor styles system inconsistencies automatically repaired.");
-    }
+    for (const std::wstring& line : zRepairAfterOpen(doc, !zIsReader()))
+        moLogVisibleWarning(L"%ls", line.c_str());
     moLog(L"Opened: %ls", SafeName(io->GetDatasource()).c_str());
     return true;
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -297,6 +298,55 @@ TEST(FixedAdditions, ASectionWithoutScriptAttributesGetsThemAndKeepsWhatIsTypedI
         zAddFixedDocumentAdditions(reread.get());
         EXPECT_EQ(readSection->GetNumAttributes(), readCount);
     }
+}
+
+// A file whose list has two label sets of one name opens with them told apart and the label-set
+// warning; the reader leaves them alone; once repaired nothing is reported again.
+TEST(RepairAfterOpen, LabelSetsOfOneNameAreRenamedWithTheWarning)
+{
+    zsTempFolder tmp("labelsets-open");
+    const std::wstring path = tmp / L"labels.zddict";
+    {
+        zsSampleDoc sample(1);
+        auto* list = new zcAttrList(L"Register");
+        list->SetID(sample.doc->GetDTD()->AssignListID());
+        list->AddListItem(sample.doc->GetDTD()->AssignListID(), L"formal", true);
+        sample.doc->GetDTD()->AddAttrListLoad(list);
+        for (const wchar_t* label : {L"soutenu", L"formel"}) {
+            auto* set = new zcLabelSet;
+            set->SetName(L"French");
+            set->AddLabel((unsigned)list->GetItemID(0), label);
+            list->AddLabelSetLoad(set);
+        }
+        zcZedraFile out;
+        out.SetDoc(sample.doc.get());
+        ASSERT_GE(out.SaveAs(path), 0);
+        out.SetDoc(nullptr);
+    }
+    const std::wstring warning = L"Warning: LabelSet inconsistencies automatically repaired.";
+    auto names = [](zcDocument* doc) {
+        zcAttrList* list = doc->GetDTD()->FindListByName(L"Register");
+        std::vector<std::wstring> out;
+        for (unsigned i = 0; list && i < list->GetNumLabelSets(); ++i)
+            out.push_back(list->GetLabelSet(i)->GetName());
+        return out;
+    };
+    const std::vector<std::wstring> twice = {L"French", L"French"};
+
+    std::unique_ptr<zcDocument> reader = zLoadNativeFile(path);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(names(reader.get()), twice);
+    for (const std::wstring& line : zRepairAfterOpen(reader.get(), false))
+        EXPECT_NE(line, warning);
+    EXPECT_EQ(names(reader.get()), twice);
+
+    std::unique_ptr<zcDocument> editor = zLoadNativeFile(path);
+    ASSERT_TRUE(editor);
+    const std::vector<std::wstring> warnings = zRepairAfterOpen(editor.get(), true);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), warning), warnings.end());
+    EXPECT_EQ(names(editor.get()), (std::vector<std::wstring>{L"French", L"French 2"}));
+    EXPECT_EQ(std::wstring(editor->GetDTD()->FindListByName(L"Register")->GetLabelSet(1)->GetLabelByIndex(0)), L"formel");
+    EXPECT_TRUE(zRepairAfterOpen(editor.get(), true).empty());
 }
 
 TEST(FixedAdditions, ASaveOfAnotherChangeLeavesTheLemmaSignOutOfTheFile)
