@@ -16,6 +16,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/messages/dontshowagain.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
@@ -488,8 +489,9 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         const std::wstring missing = zMissingFontsReport(doc, moFontExists);
         if (!missing.empty()) {
             moLog("Have missing fonts");
-            if (!zGetOptions()->GetBool(L"/UserInterface", L"DontShowMissingFontsWarning", false))
-                zMessageBox(missing, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+            moLog("Show missing fonts message");
+            zMessageBoxDontShowAgain(zGetOptions(), L"/UserInterface", L"DontShowMissingFontsWarning", missing,
+                                     zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
         }
     }
     for (const std::wstring& line : zRepairAfterOpen(doc, !zIsReader()))
