@@ -1,5 +1,6 @@
 #include "editor/shell/docreactions.h"
 
+#include "quendle/model/docconsistency.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/runtime/properties.h"
@@ -156,4 +157,17 @@ bool zStartInExpandedView(int expandedViewDefault, bool remembered)
 bool zExpandedViewToRemember(int sectionWindows, int sections)
 {
     return sectionWindows == 1 && sections > 1;
+}
+
+std::vector<std::wstring> zConsistencyWarnings(zcDocument* doc, bool partial)
+{
+    std::vector<std::wstring> problems;
+    std::vector<std::wstring> warnings;
+    if (!zDoDocumentConsistencyChecks(doc, partial, problems))
+        return warnings;
+    warnings.push_back(L"Inconsistencies automatically repaired. Please note that if you are seeing this with an ODBC "
+                       L"database, these repairs may require locking the database.");
+    for (const std::wstring& problem : problems)
+        warnings.push_back(L"[" + problem + L"]");
+    return warnings;
 }

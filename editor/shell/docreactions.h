@@ -30,6 +30,11 @@ std::vector<std::wstring> zRepairTermbaseSpecials(zcDocument* doc);
 /// watch-folder and raw-XML export properties.
 void zDeclareDocumentProperties(zcDocument* doc, bool dictionary, bool reader);
 
+/// The consistency checks of a loaded document (zDoDocumentConsistencyChecks; `partial` for a
+/// source that loads entries on demand). Returns the visible warnings: nothing when all was in
+/// order, else the repair notice followed by each problem as "[problem]".
+std::vector<std::wstring> zConsistencyWarnings(zcDocument* doc, bool partial);
+
 /// Whether an opened document starts in the expanded view: option 1 always, 2 as remembered.
 bool zStartInExpandedView(int expandedViewDefault, bool remembered);
 /// What is remembered on closing: true exactly when one section window is open and the

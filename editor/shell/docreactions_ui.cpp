@@ -24,6 +24,8 @@
 #include "quendle/lua/luastate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
+#include "quendle/io/io.h"
+#include "quendle/io/ioregistry.h"
 #include "quendle/runtime/appcontext.h"
 #include "quendle/runtime/coreevents.h"
 #include "quendle/runtime/properties.h"
@@ -67,6 +69,11 @@ void CFrameWindow::OnDocumentLoaded()
     m_bToolbarFollows = false;
     if (type == L"Zedra" && doc->GetProperties()->GetBool(L"Format", L"ReferencesDisplayChildren", false))
         zLogUsage("DocProperty,Format,ReferencesDisplayChildren,true");
+
+    const zcIO* io = zApp()->GetCurrentIO();
+    const bool partial = io && g_pIORegistry && (g_pIORegistry->GetIOFlags(io->GetDatasourceType()) & IOFLAG_NETWORK);
+    for (const std::wstring& warning : zConsistencyWarnings(doc, partial))
+        moLogVisibleWarning(L"%ls", warning.c_str());
 
     TBCreate();
     Evt_DocumentLoaded.Trigger(this, doc);

@@ -12,10 +12,14 @@
 #include <set>
 #include <thread>
 
+#include "quendle/base/log.h"
 #include "quendle/io/io.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
 #include "quendle/model/modeldefs.h"
+#include "quendle/model/dictionary.h"
+#include "quendle/model/structurebuild.h"
+#include "quendle/model/labelsets.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -190,9 +194,39 @@ bool zFinishSave(zcDocument* doc, int result, int saveErrors)
     return false;
 }
 
+namespace {
+
+// The section scripts' attribute, added to the section element when a document lacks it: the ID
+// the scripts have in documents that were given them on open, or any free ID when that one is
+// taken. The sections already in the document get an empty value.
+void AddSectionScriptAttribute(zcDocument* doc, zcElement* section, const wchar_t* name, int id)
+{
+    if (section->FindAttributeByName(name))
+        return;
+    zcAttribute* attr = AddElementAttribute(doc, section, name, ATTR_LUASCRIPT, ATTRDEF_IMPLIED, nullptr, id, 0,
+                                            false, false);
+    if (!attr) {
+        zCreateAttribute(doc, section, name, ATTRDEF_IMPLIED, ATTR_LUASCRIPT);
+        return;
+    }
+    if (zcDictionary* dict = doc->GetDictionary())
+        for (int i = 0; i < dict->GetNumLanguages(); ++i)
+            if (zcLanguage* language = dict->GetLanguage(i); language && language->GetElement() == section)
+                language->AttributeAdded(attr);
+}
+
+}  // namespace
+
 void zAddFixedDocumentAdditions(zcDocument* doc)
 {
-    if (!doc || doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, false))
+    if (!doc)
+        return;
+    zcDTD* structure = doc->GetDTD();
+    if (zcElement* section = structure ? structure->GetElementByID(ELEMID_SECTION) : nullptr) {
+        AddSectionScriptAttribute(doc, section, L"SearchScript", kSearchScriptAttributeID);
+        AddSectionScriptAttribute(doc, section, L"ClickScript", kClickScriptAttributeID);
+    }
+    if (doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, false))
         return;
     zcSpecialType* special = doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, true);
     if (!special)
@@ -258,6 +292,32 @@ std::vector<std::wstring> zRepairLegacyDirections(zcDocument* doc)
         changed.emplace_back(elem->GetName() ? elem->GetName() : L"");
     }
     return changed;
+}
+
+std::vector<std::wstring> zRepairAfterOpen(zcDocument* doc, bool withLabelSets)
+{
+    std::vector<std::wstring> warnings;
+    if (!doc)
+        return warnings;
+    for (const std::wstring& name : zRepairLegacyDirections(doc)) {
+        warnings.push_back(L"Auto-setting RTL flag on legacy element IsRTL all-attributes-are-RTL case for element: " + name);
+        warnings.push_back(L"Prior to v2018, elements were considered RTL if all attributes of the element were RTL.");
+        warnings.push_back(L"Now, you have precise control over whether an element is RTL or LTR (or 'inherit') in "
+                           L"the DTD editor.");
+        warnings.push_back(L"If your document used the old system, please use 'Customise DTD' to select the direction "
+                           L"settings for elements as desired.");
+    }
+    if (zCheckStyles(doc, false)) {
+        zCheckStyles(doc, true);
+        warnings.push_back(L"Minor styles system inconsistencies automatically repaired.");
+    }
+    std::vector<std::wstring> labelSets;
+    if (withLabelSets && zCheckLabelSets(doc, true, &labelSets)) {
+        for (const std::wstring& line : labelSets)
+            moLog(L"LabelSet: %ls", line.c_str());
+        warnings.push_back(L"Warning: LabelSet inconsistencies automatically repaired.");
+    }
+    return warnings;
 }
 
 std::wstring zMissingFontsReport(zcDocument* doc, const std::function<bool(const std::wstring&)>& installed)

@@ -54,9 +54,16 @@ bool zFinishSave(zcDocument* doc, int result, int saveErrors);
 std::vector<std::wstring> zRemoveSaveLeftovers(const std::wstring& folder,
                                                const std::wstring& target = std::wstring());
 
-/// What every opened document gets: the lemma-sign special type (pointed at attribute 1 of
-/// element 4 when both exist) when it has none. It stays in memory: a save does not write it
-/// into the user's file unless the user changes it.
+/// IDs the section scripts' attributes get when an opened document lacks them.
+inline constexpr int kSearchScriptAttributeID = 9000;
+inline constexpr int kClickScriptAttributeID = 9001;
+
+/// What every opened document gets: on the section element, the implied script attributes
+/// "SearchScript" and "ClickScript" when it has no attribute of that name (the sections get an
+/// empty value; the next save writes them with the structure); and the lemma-sign special type
+/// (pointed at attribute 1 of element 4 when both exist) when it has none. The special type
+/// stays in memory: a save does not write it into the user's file unless the user changes it.
+/// Neither marks the document changed. Calling it again changes nothing.
 void zAddFixedDocumentAdditions(zcDocument* doc);
 
 /// The log-on step after a document was loaded. True without asking when the document has no
@@ -74,6 +81,12 @@ bool zAuthenticateDocument(zcDocument* doc, const std::wstring& user, const std:
 /// whose attributes (at least one) are all right-to-left becomes a right-to-left element.
 /// Returns the names of the elements changed.
 std::vector<std::wstring> zRepairLegacyDirections(zcDocument* doc);
+
+/// The repairs every opened document gets after its open script: legacy directions
+/// (zRepairLegacyDirections), the style sets (zCheckStyles) and, `withLabelSets` (the editor, not
+/// the reader), the label sets (zCheckLabelSets; each problem goes to the log). Returns the
+/// warnings to show, in order; none when nothing needed repair.
+std::vector<std::wstring> zRepairAfterOpen(zcDocument* doc, bool withLabelSets);
 
 /// The missing-font report of a document: nothing when every font its styles name is
 /// installed (`installed` answers for one family name); otherwise the text that lists the missing

@@ -16,6 +16,7 @@
 #include "Shared/editing/editgate.h"
 #include "Shared/fonts/fontcheck.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/messages/dontshowagain.h"
 #include "Shared/messages/messagebox.h"
 #include "Shared/options/appoptions.h"
 #include "Shared/options/options.h"
@@ -32,6 +33,7 @@
 #include "editor/shell/doctrust.h"
 #include "editor/shell/frameevents.h"
 #include "editor/shell/frameinterface.h"
+#include "editor/shell/programinfo.h"
 #include "Shared/controls/markupkeys.h"
 #include "Shared/dialogs/logon_ui.h"
 #include "editor/shell/recentlist.h"
@@ -487,23 +489,13 @@ bool CFrameWindow::LoadDatasource(const std::wstring& datasource, const zGUID& g
         const std::wstring missing = zMissingFontsReport(doc, moFontExists);
         if (!missing.empty()) {
             moLog("Have missing fonts");
-            if (!zGetOptions()->GetBool(L"/UserInterface", L"DontShowMissingFontsWarning", false))
-                zMessageBox(missing, zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
+            moLog("Show missing fonts message");
+            zMessageBoxDontShowAgain(zGetOptions(), L"/UserInterface", L"DontShowMissingFontsWarning", missing,
+                                     zTranslate("MESSAGETITLE_WARNING"), wxOK | wxICON_INFORMATION);
         }
     }
-    for (const std::wstring& name : zRepairLegacyDirections(doc)) {
-        moLogVisibleWarning(L"Auto-setting RTL flag on legacy element IsRTL all-attributes-are-RTL case for element: %ls",
-                            name.c_str());
-        moLogVisibleWarning("Prior to v2018, elements were considered RTL if all attributes of the element were RTL.");
-        moLogVisibleWarning("Now, you have precise control over whether an element is RTL or LTR (or 'inherit') in "
-                            "the DTD editor.");
-        moLogVisibleWarning("If your document used the old system, please use 'Customise DTD' to select the direction "
-                            "settings for elements as desired.");
-    }
-    if (zCheckStyles(doc, false)) {
-        zCheckStyles(doc, true);
-        moLogVisibleWarning("Minor styles system inconsistencies automatically repaired.");
-    }
+    for (const std::wstring& line : zRepairAfterOpen(doc, !zIsReader()))
+        moLogVisibleWarning(L"%ls", line.c_str());
     moLog(L"Opened: %ls", SafeName(io->GetDatasource()).c_str());
     return true;
 }

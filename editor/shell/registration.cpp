@@ -115,6 +115,17 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
 #ifdef ZD_READER
     TranslationSources(added, selectors);
 #else
+    // Dictionaries in SQL databases (an SQLite file, or any ODBC data source); the reader has none.
+    Source(added, ODBC_GUID_TEXT, [&] {
+        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, ODBC_TAG,
+                                         zTranslate("DATASOURCE_ODBC").c_str(), &zcODBC_Create, selectors.pODBC);
+    });
+    // The same with a local cache file of what was read; the same prompt.
+    Source(added, ODBC_CACHED_GUID_TEXT, [&] {
+        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_CACHED_GUID_TEXT), ODBC_CACHED_FLAGS, ODBC_CACHED_TAG,
+                                         zTranslate("DATASOURCE_ODBC_WITH_CACHE").c_str(), &zcCached_Create,
+                                         selectors.pODBC);
+    });
     // The CSV export of the selected section.
     Source(added, CSVEXPORTER_GUID,
            [&] { return zRegisterCSVExporter(g_pIORegistry, zTranslate("DATASOURCE_EXPORT_CSV"), selectors.pExportCSV); });
@@ -154,27 +165,14 @@ int zRegisterDataSourcesAndExporters(const zsDataSourceSelectors& selectors)
              Export_LemmaSigns);
     Exporter(added, INDEXEXPORTER_GUID_TEXT, IOFLAG_EXPORT, L"hw", L"Index (Entry List with sort-by if applied)",
              Export_Index);
-#endif
-    // The CEDICT line format (the reader has it too).
-    Source(added, CEDICTIMPORTER_GUID, [&] { return zRegisterCEDICTImporter(g_pIORegistry, selectors.pCEDICT); });
-#ifndef ZD_READER
-    // Dictionaries in SQL databases (an SQLite file, or any ODBC data source); the reader has none.
-    Source(added, ODBC_GUID_TEXT, [&] {
-        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_GUID_TEXT), ODBC_FLAGS, ODBC_TAG,
-                                         zTranslate("DATASOURCE_ODBC").c_str(), &zcODBC_Create, selectors.pODBC);
-    });
-    // The same with a local cache file of what was read; the same prompt.
-    Source(added, ODBC_CACHED_GUID_TEXT, [&] {
-        return g_pIORegistry->RegisterIO(zStringToGUID(ODBC_CACHED_GUID_TEXT), ODBC_CACHED_FLAGS, ODBC_CACHED_TAG,
-                                         zTranslate("DATASOURCE_ODBC_WITH_CACHE").c_str(), &zcCached_Create,
-                                         selectors.pODBC);
-    });
     // A dictionary that another editor serves (the reader has no client: it edits nothing).
     Source(added, ZDCLIENT_GUID_TEXT, [&] {
         return g_pIORegistry->RegisterIO(zStringToGUID(ZDCLIENT_GUID_TEXT), ZDCLIENT_FLAGS, ZDCLIENT_TAG, ZDCLIENT_CAPTION,
                                          &zCreateClientIO, selectors.pClient);
     });
 #endif
+    // The CEDICT line format (the reader has it too).
+    Source(added, CEDICTIMPORTER_GUID, [&] { return zRegisterCEDICTImporter(g_pIORegistry, selectors.pCEDICT); });
     moLog("Registered data sources and exporters: %d", added);
     return added;
 }

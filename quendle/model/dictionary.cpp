@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 #include <cwctype>
 #include <unordered_set>
 
@@ -576,13 +577,30 @@ const wchar_t* zcLanguage::GetAlphabetQuicklinks() const {
   return GetAttributeIndexByID(ATTRID_SECTION_QUICKLINKS) < 0 ? nullptr : GetAttributeSByID(ATTRID_SECTION_QUICKLINKS);
 }
 
+moID zcLanguage::ScriptAttributeID(const wchar_t* name, moID fixedID) const {
+  const zcElement* elem = GetElement();
+  if (!elem) return fixedID;
+  const zcAttribute* fixed = elem->FindAttributeByID(fixedID);
+  if (fixed && fixed->GetName() && std::wcscmp(fixed->GetName(), name) == 0) return fixedID;
+  const zcAttribute* named = elem->FindAttributeByName(name);
+  return named ? named->GetID() : fixedID;
+}
+
+std::wstring zcLanguage::GetSearchScript() const {
+  return GetAttributeSByID(ScriptAttributeID(L"SearchScript", ATTRID_SECTION_SEARCHSCRIPT));
+}
+
+std::wstring zcLanguage::GetClickScript() const {
+  return GetAttributeSByID(ScriptAttributeID(L"ClickScript", ATTRID_SECTION_CLICKSCRIPT));
+}
+
 const std::wstring& zcLanguage::SetSearchScript(const std::wstring& s) {
-  SetAttributeSByID(ATTRID_SECTION_SEARCHSCRIPT, s.c_str());
+  SetAttributeSByID(ScriptAttributeID(L"SearchScript", ATTRID_SECTION_SEARCHSCRIPT), s.c_str());
   return s;
 }
 
 const std::wstring& zcLanguage::SetClickScript(const std::wstring& s) {
-  SetAttributeSByID(ATTRID_SECTION_CLICKSCRIPT, s.c_str());
+  SetAttributeSByID(ScriptAttributeID(L"ClickScript", ATTRID_SECTION_CLICKSCRIPT), s.c_str());
   return s;
 }
 

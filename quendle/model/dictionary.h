@@ -186,12 +186,19 @@ public:
   void SetAlphabetQuicklinks(const wchar_t* text) { SetAttributeSByID(ATTRID_SECTION_QUICKLINKS, text); }
   std::wstring GetLanguageCode() const { return GetAttributeSByID(ATTRID_SECTION_LANGCODE); }
   void SetLanguageCode(const wchar_t* code) { SetAttributeSByID(ATTRID_SECTION_LANGCODE, code); }
-  std::wstring GetSearchScript() const { return GetAttributeSByID(ATTRID_SECTION_SEARCHSCRIPT); }
+  // The section's search and click scripts live in the attributes named "SearchScript" and
+  // "ClickScript" (IDs 5 and 6 in the default structure, 9000 and 9001 when added on open).
+  std::wstring GetSearchScript() const;
   const std::wstring& SetSearchScript(const std::wstring& s);
-  std::wstring GetClickScript() const { return GetAttributeSByID(ATTRID_SECTION_CLICKSCRIPT); }
+  std::wstring GetClickScript() const;
   const std::wstring& SetClickScript(const std::wstring& s);
 
   zcDictionary* GetDictionary() const;
+
+private:
+  // The ID of the section attribute `name`: `fixedID` when that attribute has the name, else
+  // the attribute of that name, else `fixedID`.
+  moID ScriptAttributeID(const wchar_t* name, moID fixedID) const;
 
 protected:
   void ChildAdded(zcNode* child, int index) override;

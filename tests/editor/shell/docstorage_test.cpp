@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "docfixture.h"
+#include "sampledoc_fixture.h"
 #include "editor/shell/docreactions.h"
 #include "editor/shell/docstorage.h"
 #include "quendle/io/io.h"
 #include "quendle/model/dictionary.h"
+#include "quendle/model/structurebuild.h"
 #include "quendle/model/style.h"
 #include "quendle/model/styles.h"
 #include "quendle/model/user.h"
@@ -228,6 +231,122 @@ TEST(FixedAdditions, AddsTheLemmaSignSpecialOnce)
     zAddFixedDocumentAdditions(doc.get());
     EXPECT_EQ(doc->FindSpecial(SPECIAL_LEX_LEMMASIGN, false)->aDesc.size(), count);
     fs::remove_all(sample.parent_path());
+}
+
+// A structure whose section element lacks the script attributes gets them on open; the scripts
+// typed into them are kept by the next save and read back, and opening again adds nothing.
+// When another attribute already holds the usual ID, the scripts get a free one.
+TEST(FixedAdditions, ASectionWithoutScriptAttributesGetsThemAndKeepsWhatIsTypedIntoThem)
+{
+    for (const bool idTaken : {false, true}) {
+        SCOPED_TRACE(idTaken ? "ID 9000 taken" : "IDs free");
+        zsSampleDoc sample(2, L"Sample", false);
+        zcDocument* doc = sample.doc.get();
+        zcElement* section = doc->GetDTD()->GetElementByID(ELEMID_SECTION);
+        ASSERT_EQ(section->FindAttributeByName(L"SearchScript"), nullptr);
+        if (idTaken) {
+            zcAttribute* other = AddElementAttribute(doc, section, L"Region", ATTR_CDATA, ATTRDEF_IMPLIED, nullptr,
+                                                     kSearchScriptAttributeID, 0, false);
+            ASSERT_NE(other, nullptr);
+            for (int i = 0; i < sample.dict->GetNumLanguages(); ++i)
+                sample.dict->GetLanguage(i)->AttributeAdded(other);
+        }
+        const unsigned before = section->GetNumAttributes();
+        doc->ClearDirty();
+
+        zAddFixedDocumentAdditions(doc);
+        const zcAttribute* search = section->FindAttributeByName(L"SearchScript");
+        const zcAttribute* click = section->FindAttributeByName(L"ClickScript");
+        ASSERT_TRUE(search && click);
+        EXPECT_EQ(section->GetNumAttributes(), before + 2);
+        if (!idTaken)
+            EXPECT_EQ(search->GetID(), (moID)kSearchScriptAttributeID);
+        if (!idTaken)
+            EXPECT_EQ(click->GetID(), (moID)kClickScriptAttributeID);
+        EXPECT_NE(search->GetID(), click->GetID());
+        for (const zcAttribute* a : {search, click}) {
+            EXPECT_EQ(a->GetDefaultType(), ATTRDEF_IMPLIED);
+            EXPECT_EQ(a->GetType(), ATTR_LUASCRIPT);
+        }
+        EXPECT_FALSE(doc->IsDirty()) << "opening alone changes nothing the user has to save";
+        zAddFixedDocumentAdditions(doc);
+        EXPECT_EQ(section->GetNumAttributes(), before + 2);
+
+        zcLanguage* first = sample.dict->GetLanguage(0);
+        zcLanguage* second = sample.dict->GetLanguage(1);
+        EXPECT_EQ(first->GetNumAttributes(), section->GetNumAttributes());
+        EXPECT_TRUE(first->GetSearchScript().empty());
+        first->SetSearchScript(L"function main() return 'search' end");
+        second->SetClickScript(L"function main() return 'click' end");
+
+        zsTempFolder tmp(idTaken ? "scripts-taken" : "scripts-free");
+        const std::wstring path = tmp / L"scripts.zddict";
+        {
+            zcZedraFile out;
+            out.SetDoc(doc);
+            ASSERT_GE(out.SaveAs(path), 0);
+            out.SetDoc(nullptr);
+        }
+        std::unique_ptr<zcDocument> reread = zLoadNativeFile(path);
+        ASSERT_TRUE(reread);
+        zcElement* readSection = reread->GetDTD()->GetElementByID(ELEMID_SECTION);
+        ASSERT_NE(readSection->FindAttributeByName(L"SearchScript"), nullptr);
+        EXPECT_EQ(readSection->FindAttributeByName(L"SearchScript")->GetID(), search->GetID());
+        EXPECT_EQ(reread->GetDictionary()->GetLanguage(0)->GetSearchScript(), L"function main() return 'search' end");
+        EXPECT_EQ(reread->GetDictionary()->GetLanguage(1)->GetClickScript(), L"function main() return 'click' end");
+        const unsigned readCount = readSection->GetNumAttributes();
+        zAddFixedDocumentAdditions(reread.get());
+        EXPECT_EQ(readSection->GetNumAttributes(), readCount);
+    }
+}
+
+// A file whose list has two label sets of one name opens with them told apart and the label-set
+// warning; the reader leaves them alone; once repaired nothing is reported again.
+TEST(RepairAfterOpen, LabelSetsOfOneNameAreRenamedWithTheWarning)
+{
+    zsTempFolder tmp("labelsets-open");
+    const std::wstring path = tmp / L"labels.zddict";
+    {
+        zsSampleDoc sample(1);
+        auto* list = new zcAttrList(L"Register");
+        list->SetID(sample.doc->GetDTD()->AssignListID());
+        list->AddListItem(sample.doc->GetDTD()->AssignListID(), L"formal", true);
+        sample.doc->GetDTD()->AddAttrListLoad(list);
+        for (const wchar_t* label : {L"soutenu", L"formel"}) {
+            auto* set = new zcLabelSet;
+            set->SetName(L"French");
+            set->AddLabel((unsigned)list->GetItemID(0), label);
+            list->AddLabelSetLoad(set);
+        }
+        zcZedraFile out;
+        out.SetDoc(sample.doc.get());
+        ASSERT_GE(out.SaveAs(path), 0);
+        out.SetDoc(nullptr);
+    }
+    const std::wstring warning = L"Warning: LabelSet inconsistencies automatically repaired.";
+    auto names = [](zcDocument* doc) {
+        zcAttrList* list = doc->GetDTD()->FindListByName(L"Register");
+        std::vector<std::wstring> out;
+        for (unsigned i = 0; list && i < list->GetNumLabelSets(); ++i)
+            out.push_back(list->GetLabelSet(i)->GetName());
+        return out;
+    };
+    const std::vector<std::wstring> twice = {L"French", L"French"};
+
+    std::unique_ptr<zcDocument> reader = zLoadNativeFile(path);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(names(reader.get()), twice);
+    for (const std::wstring& line : zRepairAfterOpen(reader.get(), false))
+        EXPECT_NE(line, warning);
+    EXPECT_EQ(names(reader.get()), twice);
+
+    std::unique_ptr<zcDocument> editor = zLoadNativeFile(path);
+    ASSERT_TRUE(editor);
+    const std::vector<std::wstring> warnings = zRepairAfterOpen(editor.get(), true);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), warning), warnings.end());
+    EXPECT_EQ(names(editor.get()), (std::vector<std::wstring>{L"French", L"French 2"}));
+    EXPECT_EQ(std::wstring(editor->GetDTD()->FindListByName(L"Register")->GetLabelSet(1)->GetLabelByIndex(0)), L"formel");
+    EXPECT_TRUE(zRepairAfterOpen(editor.get(), true).empty());
 }
 
 TEST(FixedAdditions, ASaveOfAnotherChangeLeavesTheLemmaSignOutOfTheFile)

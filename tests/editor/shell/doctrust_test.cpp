@@ -5,6 +5,7 @@
 
 #include "Shared/editing/importhelpers.h"
 #include "Shared/sorts/luasort.h"
+#include "editor/shell/docstorage.h"
 #include "editor/shell/doctrust.h"
 #include "quendle/model/document.h"
 #include "quendle/model/style.h"
@@ -219,6 +220,32 @@ TEST(DocumentTrust, EveryScriptADocumentCarriesIsAskedAbout)
         EXPECT_FALSE(zDecideDocumentTrust(trust, doc.get(), L"/d.zddict", false, false,
                                           [&](const std::wstring&) { return ++asked, false; }));
         EXPECT_EQ(asked, 2) << "a changed script is asked about again";
+    }
+}
+
+// A document made before sections carried scripts gets the script attributes on open; a script
+// typed into one of them is one the document carries, asked about like any other.
+TEST(DocumentTrust, AScriptInASectionAttributeAddedOnOpenIsAskedAbout)
+{
+    zsSampleDoc sample(1, L"Old", false);
+    zAddFixedDocumentAdditions(sample.doc.get());
+    ASSERT_TRUE(zDocumentScripts(sample.doc.get()).empty());
+    for (const bool search : {true, false}) {
+        SCOPED_TRACE(search ? "search script" : "click script");
+        zcLanguage* section = sample.dict->GetLanguage(0);
+        if (search)
+            section->SetSearchScript(L"function main() return 's' end");
+        else
+            section->SetClickScript(L"function main() return 'c' end");
+        ASSERT_EQ(zDocumentScripts(sample.doc.get()).size(), 1u);
+        zcDocumentTrust trust;
+        int asked = 0;
+        EXPECT_FALSE(zDecideDocumentTrust(trust, sample.doc.get(), L"/old.zddict", false, false,
+                                          [&](const std::wstring&) { return ++asked, false; }));
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(zDecideDocumentTrust(trust, sample.doc.get(), L"/old.zddict", true, false, {}));
+        section->SetSearchScript(L"");
+        section->SetClickScript(L"");
     }
 }
 

@@ -36,106 +36,96 @@ protected:
     }
 };
 
+// Every registration in menu order (a command id is its block's first id plus this index), with
+// its GUID, tag and capability flags; online publishing is not part of this build, so the rows
+// after it move up by one.
+struct zsRegistered
+{
+    const wchar_t* guid;
+    const wchar_t* tag;
+    int flags;
+};
+
+const zsRegistered kMenuOrder[] = {
+    {ZEDRAFILE_GUID_TEXT, L"zddict", 0x817},
+    {L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}", L"odbc", 0x11F},
+    {L"{58459134-0213-4978-8AF3-B9D06BAEF904}", L"cached", 0x111},
+    {CSVEXPORTER_GUID, L"exportcsv", 0x008},
+    {XMLIMPORTER_GUID, L"XMLImporter", 0x060},
+    {XMLIMPORTER_GENERIC_GUID, L"xmlgeneric", 0x060},
+    {XLIFFIMPORTER_GUID, L"XLIFFImporter", 0x010},
+    {TMXIMPORTER_GUID, L"TMXImporter", 0x015},
+    {TBXIMPORTER_GUID, L"TBXImporter", 0x070},
+    {TBXIMPORTER_IATE_GUID, L"TBXImpIATE", 0x070},
+    {CSVIMPORTER_GUID, L"csv", 0x8A0},
+    {EXCELIMPORTER_GUID, L"excel", 0x8A0},
+    {HTMLEXPORTER_GUID_TEXT, L"html", 0x208},
+    {RTFEXPORTER_GUID_TEXT, L"rtf", 0x208},
+    {XMLEXPORTER_GUID_TEXT, L"xml", 0x008},
+    {XMLFEXPORTER_GUID, L"exportxmlf", 0x208},
+    {RAWXMLEXPORTER_GUID, L"xml_tree", 0x008},
+    {RAWXMLENTRYEXPORTER_GUID, L"xml_tree_entry", 0x400},
+    {RAWXMLFILEEXPORTER_GUID, L"xml_tree_file", 0x008},
+    {TEXTEXPORTER_GUID_TEXT, L"text", 0x208},
+    {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x008},
+    {INDEXEXPORTER_GUID_TEXT, L"hw", 0x008},
+    // A served dictionary is written only through its server: no Save As or export target.
+    {L"{2AD71214-FFB8-410D-97CB-5430A01D0D35}", L"zdclient", 0x911},
+    {CEDICTIMPORTER_GUID, L"cedict", 0x060},
+};
+
+// The tags of the registrations a menu lists (those with any of `bits`), in registry order.
+std::vector<std::wstring> MenuTags(int bits)
+{
+    std::vector<std::wstring> tags;
+    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i) {
+        const zGUID g = g_pIORegistry->GetIOType((int)i);
+        if (g_pIORegistry->GetIOFlags(g) & bits)
+            tags.push_back(g_pIORegistry->GetIOTag(g));
+    }
+    return tags;
+}
+
 TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
 {
-    EXPECT_EQ(zRegisterDataSourcesAndExporters(), 24);
-    ASSERT_EQ(g_pIORegistry->GetNumIO(), 24u);
-    const zGUID native = g_pIORegistry->GetIOType(0);
-    EXPECT_EQ(native, zStringToGUID(ZEDRAFILE_GUID_TEXT));
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(native), 0x817);
-    EXPECT_EQ(g_pIORegistry->GetIOTag(native), L"zddict");
-
-    // The CSV export driver right after the native file, before the XML importer.
-    const zGUID csv = g_pIORegistry->GetIOType(1);
-    EXPECT_EQ(csv, zStringToGUID(CSVEXPORTER_GUID));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(csv), L"exportcsv");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(csv), 0x8);
-    EXPECT_FALSE(g_pIORegistry->IsProcExporter(csv));
-
-    zGUID importer;
-    ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
-    EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
-    EXPECT_EQ(importer, zStringToGUID(XMLIMPORTER_GUID));
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(importer), 0x60);
-    // The generic XML importer right after it, the CEDICT importer before the database driver.
-    const zGUID generic = g_pIORegistry->GetIOType(3);
-    EXPECT_EQ(generic, zStringToGUID(XMLIMPORTER_GENERIC_GUID));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(generic), L"xmlgeneric");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(generic), 0x60);
-    EXPECT_EQ(g_pIORegistry->GetIOName(generic), L"Generic XML-mode XML importer [beta]");
-    const zGUID cedict = g_pIORegistry->GetIOType(20);
-    EXPECT_EQ(cedict, zStringToGUID(CEDICTIMPORTER_GUID));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(cedict), L"cedict");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(cedict), 0x60);
-    // Databases (ODBC), last.
-    const zGUID odbc = g_pIORegistry->GetIOType(21);
-    EXPECT_EQ(odbc, zStringToGUID(L"{015DBB34-D35A-4399-BBDC-093294D3FE2D}"));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(odbc), L"odbc");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(odbc), 287);
-    // The database with a local cache right after it.
-    const zGUID cached = g_pIORegistry->GetIOType(22);
-    EXPECT_EQ(cached, zStringToGUID(L"{58459134-0213-4978-8AF3-B9D06BAEF904}"));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(cached), L"cached");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(cached), 273);
-    // A dictionary another editor serves, last: opened and saved through its server, multi-user,
-    // remembered; no Save As or export target.
-    const zGUID client = g_pIORegistry->GetIOType(23);
-    EXPECT_EQ(client, zStringToGUID(L"{2AD71214-FFB8-410D-97CB-5430A01D0D35}"));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(client), L"zdclient");
-    EXPECT_EQ(g_pIORegistry->GetIOName(client), L"Open document by connecting to zdServer");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(client), IOFLAG_OPEN | IOFLAG_SAVE | IOFLAG_NETWORK | IOFLAG_RECENT);
-    // CSV and workbooks after the termbases: import only (a new document first when none is open), recent list.
-    struct Import { const wchar_t* guid; const wchar_t* tag; };
-    const Import imports[] = {{CSVIMPORTER_GUID, L"csv"}, {EXCELIMPORTER_GUID, L"excel"}};
-    for (unsigned i = 0; i < 2; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 8);
-        EXPECT_EQ(g, zStringToGUID(imports[i].guid)) << i;
-        EXPECT_EQ(g_pIORegistry->GetIOTag(g), imports[i].tag) << i;
-        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), 2208) << i;
+    const unsigned rows = sizeof(kMenuOrder) / sizeof(kMenuOrder[0]);
+    EXPECT_EQ(zRegisterDataSourcesAndExporters(), (int)rows);
+    ASSERT_EQ(g_pIORegistry->GetNumIO(), rows);
+    for (unsigned i = 0; i < rows; ++i) {
+        SCOPED_TRACE(kMenuOrder[i].tag);
+        const zGUID g = g_pIORegistry->GetIOType((int)i);
+        EXPECT_EQ(g, zStringToGUID(kMenuOrder[i].guid)) << "index " << i;
+        EXPECT_EQ(g_pIORegistry->GetIOTag(g), kMenuOrder[i].tag) << "index " << i;
+        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), kMenuOrder[i].flags) << "index " << i;
     }
+
+    // What each menu lists, in menu order.
+    using Tags = std::vector<std::wstring>;
+    EXPECT_EQ(MenuTags(IOFLAG_OPEN), (Tags{L"zddict", L"odbc", L"cached", L"XLIFFImporter", L"TMXImporter",
+                                           L"TBXImporter", L"TBXImpIATE", L"zdclient"}));
+    EXPECT_EQ(MenuTags(IOFLAG_SAVEAS), (Tags{L"zddict", L"odbc", L"TMXImporter"}));
+    EXPECT_EQ(MenuTags(IOFLAG_IMPORT), (Tags{L"XMLImporter", L"xmlgeneric", L"TBXImporter", L"TBXImpIATE", L"csv",
+                                             L"excel", L"cedict"}));
+    EXPECT_EQ(MenuTags(IOFLAG_EXPORTENTRY), (Tags{L"xml_tree_entry"}));
+    EXPECT_EQ(MenuTags(IOFLAG_SAVEACOPY | IOFLAG_EXPORT),
+              (Tags{L"zddict", L"odbc", L"exportcsv", L"html", L"rtf", L"xml", L"exportxmlf", L"xml_tree",
+                    L"xml_tree_file", L"text", L"hw", L"hw"}));
+
+    // The exporters are export functions; the "hw" pair is told apart by GUID.
+    for (unsigned i = 12; i < 22; ++i)
+        EXPECT_TRUE(g_pIORegistry->IsProcExporter(g_pIORegistry->GetIOType((int)i))) << i;
+    EXPECT_FALSE(g_pIORegistry->IsProcExporter(zStringToGUID(CSVEXPORTER_GUID)));
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(INDEXEXPORTER_GUID_TEXT)),
+              L"Index (Entry List with sort-by if applied)");
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(XMLIMPORTER_GENERIC_GUID)), L"Generic XML-mode XML importer [beta]");
     EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(EXCELIMPORTER_GUID)), L"Excel file [beta]");
+    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(L"{2AD71214-FFB8-410D-97CB-5430A01D0D35}")),
+              L"Open document by connecting to zdServer");
 
-    // The translation files and the two termbase drivers follow the XML importer.
-    struct Source { const wchar_t* guid; const wchar_t* tag; int flags; };
-    const Source sources[] = {
-        {XLIFFIMPORTER_GUID, L"XLIFFImporter", 0x10}, {TMXIMPORTER_GUID, L"TMXImporter", 0x15},
-        {TBXIMPORTER_GUID, L"TBXImporter", 0x70},     {TBXIMPORTER_IATE_GUID, L"TBXImpIATE", 0x70},
-    };
-    for (unsigned i = 0; i < 4; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 4);
-        EXPECT_EQ(g, zStringToGUID(sources[i].guid)) << i;
-        EXPECT_EQ(g_pIORegistry->GetIOTag(g), sources[i].tag) << i;
-        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), sources[i].flags) << i;
-    }
     // The driver a termbase's tag names loads one.
     zcIO* tbx = g_pIORegistry->AllocateIO(zStringToGUID(TBXIMPORTER_IATE_GUID));
     EXPECT_NE(dynamic_cast<CTBXImporter*>(tbx), nullptr);
     delete tbx;
-
-    const zGUID exporter = zStringToGUID(XMLEXPORTER_GUID_TEXT);
-    EXPECT_TRUE(g_pIORegistry->IsProcExporter(exporter));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(exporter), L"xml");
-
-    // The exporters in menu order with their tags and flags; the two "hw" exporters are told
-    // apart by GUID. Formatted XML and the raw XML exports (the entry one under Export Entry
-    // only) follow the native XML exporter.
-    struct Row { const wchar_t* guid; const wchar_t* tag; int flags; };
-    const Row rows[] = {
-        {HTMLEXPORTER_GUID_TEXT, L"html", 0x208},     {RTFEXPORTER_GUID_TEXT, L"rtf", 0x208},
-        {XMLEXPORTER_GUID_TEXT, L"xml", 0x8},         {XMLFEXPORTER_GUID, L"exportxmlf", 0x208},
-        {RAWXMLEXPORTER_GUID, L"xml_tree", 0x8},      {RAWXMLENTRYEXPORTER_GUID, L"xml_tree_entry", 0x400},
-        {RAWXMLFILEEXPORTER_GUID, L"xml_tree_file", 0x8}, {TEXTEXPORTER_GUID_TEXT, L"text", 0x208},
-        {HEADWORDEXPORTER_GUID_TEXT, L"hw", 0x8},     {INDEXEXPORTER_GUID_TEXT, L"hw", 0x8},
-    };
-    for (unsigned i = 0; i < 10; ++i) {
-        const zGUID g = g_pIORegistry->GetIOType((int)i + 10);
-        EXPECT_EQ(g, zStringToGUID(rows[i].guid)) << i;
-        EXPECT_EQ(g_pIORegistry->GetIOTag(g), rows[i].tag) << i;
-        EXPECT_EQ(g_pIORegistry->GetIOFlags(g), rows[i].flags) << i;
-        EXPECT_TRUE(g_pIORegistry->IsProcExporter(g)) << i;
-    }
-    EXPECT_EQ(g_pIORegistry->GetIOName(zStringToGUID(INDEXEXPORTER_GUID_TEXT)),
-              L"Index (Entry List with sort-by if applied)");
 
     // The three formatted engines.
     ASSERT_EQ(g_FormattedExporterRegistry.GetNumExporters(), 3);
@@ -143,15 +133,7 @@ TEST_F(Registration, SourcesInMenuOrderWithTheirFlags)
     std::unique_ptr<zcExportFormatted> columns(g_FormattedExporterRegistry.AllocateExporter(1));
     EXPECT_TRUE(dynamic_cast<zcTermExport*>(columns.get()));
 
-    // The Open menu lists the sources with the open bit: the native file, XLIFF, TMX, the two
-    // TBX drivers, the two database drivers (with and without the local cache) and the server's
-    // client in this build.
-    int open = 0;
-    for (unsigned i = 0; i < g_pIORegistry->GetNumIO(); ++i)
-        if (g_pIORegistry->GetIOFlags(g_pIORegistry->GetIOType(i)) & IOFLAG_OPEN)
-            ++open;
-    EXPECT_EQ(open, 8);
-
+    const zGUID native = g_pIORegistry->GetIOType(0);
     zcIO* io = g_pIORegistry->AllocateIO(native);
     ASSERT_NE(io, nullptr);
     EXPECT_EQ(io->GetDatasourceType(), native);
@@ -172,16 +154,8 @@ bool PickImportFile(std::wstring& path)
 TEST_F(Registration, TheXMLImporterTakesTheSelectorGiven)
 {
     zRegisterDataSourcesAndExporters({&PickImportFile});
-    // The CSV export driver right after the native file, before the XML importer.
-    const zGUID csv = g_pIORegistry->GetIOType(1);
-    EXPECT_EQ(csv, zStringToGUID(CSVEXPORTER_GUID));
-    EXPECT_EQ(g_pIORegistry->GetIOTag(csv), L"exportcsv");
-    EXPECT_EQ(g_pIORegistry->GetIOFlags(csv), 0x8);
-    EXPECT_FALSE(g_pIORegistry->IsProcExporter(csv));
-
     zGUID importer;
     ASSERT_TRUE(g_pIORegistry->GetIOTypeFromTag(L"XMLImporter", importer));
-    EXPECT_EQ(g_pIORegistry->GetIOType(2), importer);
     std::wstring path;
     ASSERT_TRUE(g_pIORegistry->SelectDatasource(importer, path));
     EXPECT_EQ(path, L"/tmp/picked.xml");

@@ -22,9 +22,16 @@ struct zsSampleDoc {
   zcDictionary* dict = nullptr;
 
   // Entries "a0", "a1", ... in the first section; the second section stays empty.
-  explicit zsSampleDoc(int entries = 2, const wchar_t* title = L"Sample") {
+  // With withSectionScripts false the section element lacks the script attributes, as in
+  // structures made before sections carried scripts.
+  explicit zsSampleDoc(int entries = 2, const wchar_t* title = L"Sample", bool withSectionScripts = true) {
     doc->CreateDoc(L"Zedra");
     doc->CreateDefaultZedraDTD();
+    if (!withSectionScripts) {
+      zcElement* section = doc->GetDTD()->GetElementByID(ELEMID_SECTION);
+      for (const wchar_t* name : {L"SearchScript", L"ClickScript"})
+        if (zcAttribute* a = section->FindAttributeByName(name)) section->DeleteAttribute(a);
+    }
     doc->SetupDefaultSorting();
     dict = static_cast<zcDictionary*>(doc->AllocateElementByID(ELEMID_DICTIONARY));
     doc->SetDictionary(dict);
