@@ -6,7 +6,9 @@
 
 #include <map>
 
+#include "editor/control/doccontroller.h"
 #include "editor/section/entrydeletion.h"
+#include "tests/editor/control/interfaces_fixture.h"
 #include "editor/shell/frameevents.h"
 #include "quendle/export/exportformatted.h"
 #include "quendle/filter/autosort.h"
@@ -53,6 +55,8 @@ struct RecordingView : zcSectionEntriesView
     void RecentChanged() override { ++recentChanges; }
     void SelectionChanged(bool) override { ++selectionChanges; }
     void StartSearchTimer() override { ++timerStarts; }
+    int panelRebuilds = 0;
+    void RefreshControls(bool, bool, bool attributes, bool) override { panelRebuilds += attributes ? 1 : 0; }
     void ShowMessage(const std::wstring& text, const std::wstring&, bool) override { messages.push_back(text); }
 };
 
@@ -920,4 +924,25 @@ TEST_F(DocumentRows, GenericXMLRowsForEveryElementAndNewOnesAtTheirDocumentPlace
     EXPECT_EQ(entries.GetModel().GetNode(1), b);
     EXPECT_EQ(entries.GetSelectedNode(), nullptr);
 }
-} // namespace
+// The selected entry receives many entries as sub-entries in one run: its panel and tree are
+// rebuilt once when the run ends, not once per entry (each rebuild costs the grown entry).
+TEST_F(SectionEntries, ManyEntriesPastedAsSubentriesRebuildTheSelectedTargetOnce)
+{
+    std::vector<zcEntry*> sources;
+    for (int i = 0; i < 300; ++i)
+        sources.push_back(Entry(en, (L"s" + std::to_wstring(i)).c_str()));
+    logic->RebuildLemmaList();
+    logic->SetSelectedEntry(static_cast<unsigned>(E(L"apple")->GetID()), true);
+    view.panelRebuilds = 0;
+    CQuietFrame frame;
+    CDocController controller;
+    controller.Init(&frame, doc.get());
+    EXPECT_EQ(controller.DoPasteEntriesAsSubentries(E(L"apple"), sources, false), 300);
+    controller.Cleanup();
+    EXPECT_EQ(view.panelRebuilds, 1);
+    EXPECT_EQ(E(L"apple")->GetNumChildrenOfClassType(NODE_SUBENTRY), 300);
+    EXPECT_EQ(logic->GetModel().GetCount(), 5u) << "the moved entries left the list";
+    EXPECT_EQ(SelectedLemma(), L"apple");
+}
+
+}  // namespace
