@@ -15,8 +15,9 @@
 // instead, on the sample with double spaces seeded into three entries:
 // - Dictionary > Error check through the frame's menu command: the real progress dialog shows, the
 //   report fills the search tab (a screenshot is kept in ZD_ERRORCHECK_SHOTS, the page in
-//   ZD_ERRORCHECK_PAGE); a real click on "[FIX ALL]" repairs the entries and marks them changed,
-//   and a second check reports no redundant whitespace;
+//   ZD_ERRORCHECK_PAGE); a real click on "[FIX ALL]" repairs the entries and marks them changed
+//   ("bank " beside bank 1 and bank 2 becomes bank 3, in the entry list and in the file saved as
+//   ZD_ERRORCHECK_SAVE), and a second check reports no redundant whitespace;
 // - with real-time checks on, an entry given a child its element does not permit shows
 //   "CHILD RELATION: parent->child" in the preview's error box (screenshot);
 // - an order error's "[FIX IN DTD]" clicked: its question counts the nodes the new order would put
@@ -29,6 +30,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filefn.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -67,6 +69,8 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
@@ -526,6 +530,59 @@ void RunErrorCheckSteps(CFrameWindow* frame)
 #else
 void CheckOrderFix(CFrameWindow* frame, CSection* s);
 
+/// The homonym numbers of the section's entries "bank", in section order.
+std::vector<int> BankNumbers(zcLanguage* section)
+{
+    std::vector<int> out;
+    for (int i = 0; i < section->GetNumEntries(); ++i)
+        if (std::wstring(section->GetEntry(i)->GetLemmaSign()) == L"bank")
+            out.push_back(section->GetEntry(i)->GetHomNum());
+    return out;
+}
+
+/// After [FIX ALL], "bank " is "bank" numbered 3 in its group: the entry list shows the three rows
+/// of the group together, numbered, and the file saved and read again holds 1, 2 and 3.
+void CheckBankRenumbered(CFrameWindow* frame, CSection* s, zcEntry* spaced)
+{
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    Check(std::wstring(spaced->GetLemmaSign()) == L"bank" && BankNumbers(language) == std::vector<int>({1, 2, 3}) &&
+              spaced->GetHomNum() == 3,
+          "[FIX ALL] makes \"bank \" bank 3 beside bank 1 and bank 2");
+    const zcEntryListModel& model = s->GetEntries()->GetModel();
+    std::vector<long> rows;
+    SettleUntil([&] {
+        rows.clear();
+        for (size_t i = 0; i < model.GetCount(); ++i)
+            if (zcEntry* e = model.GetEntry(static_cast<long>(i)); e && std::wstring(e->GetLemmaSign()) == L"bank")
+                rows.push_back(static_cast<long>(i));
+        return rows.size() == 3 && rows[2] == rows[0] + 2;
+    });
+    std::vector<int> listed;
+    for (long r : rows)
+        listed.push_back(model.GetEntry(r)->GetHomNum());
+    Check(rows.size() == 3 && rows[2] == rows[0] + 2 && model.GetEntry(rows[2]) == spaced &&
+              listed == std::vector<int>({1, 2, 3}),
+          "the entry list shows the group together in the order 1, 2, 3, the repaired entry last");
+    const wxString path = wxGetenv("ZD_ERRORCHECK_SAVE");
+    if (path.empty() || !Check(frame->DoSaveAs(path.ToStdWstring()), "the repaired document is saved"))
+        return;
+    // A copy is read: the editor keeps the document it saved open and locked.
+    const wxString copy = path + ".read.zddict";
+    wxCopyFile(path, copy);
+    zcDocument back;
+    zcZedraFile file;
+    file.AttachDoc(&back);
+    int progress = 0;
+    std::wstring status;
+    const int opened = file.OpenDatasource(copy.ToStdWstring());
+    const bool read = opened >= 1 && file.LoadDictionary(progress, status) >= 0;
+    file.DetachDoc();
+    if (!read)
+        std::printf("INFO: the saved file was not read (%d): %s\n", opened, zToUTF8(status).c_str());
+    Check(read && back.GetDictionary() && BankNumbers(back.GetDictionary()->GetLanguage(0)) == std::vector<int>({1, 2, 3}),
+          "the saved file holds bank 1, 2 and 3");
+}
+
 void RunErrorCheckSteps(CFrameWindow* frame)
 {
     CSection* s = Section(0);
@@ -560,6 +617,17 @@ void RunErrorCheckSteps(CFrameWindow* frame)
             t->SetText(L"%b" + t->GetText());
         }
     }
+    // "bank " beside bank 1 and bank 2, a headword typed with a trailing space.
+    zcEntry* spacedBank = nullptr;
+    {
+        zcDocumentWriteLock lock(g_pDoc);
+        spacedBank = static_cast<zcEntry*>(g_pDoc->AllocateElementByID(ELEMID_ENTRY));
+        spacedBank->SetLemmaSign(L"bank ");
+        language->InsertEntry(spacedBank);
+    }
+    Evt_LemmaInserted.Trigger(nullptr, spacedBank);
+    Check(BankNumbers(language) == std::vector<int>({1, 2}) && s->GetEntries()->GetModel().CountRowsOfEntry(spacedBank) == 1,
+          "\"bank \" stands in the list beside bank 1 and bank 2");
     zsErrorCheckResult before;
     zRunErrorCheck(language, nullptr, before);
 
@@ -599,6 +667,7 @@ void RunErrorCheckSteps(CFrameWindow* frame)
         changed = changed && e->HasChanged() && !zCheckRedundantWhitespace(g_pDoc, e, false);
     Check(changed, "the seeded entries are repaired and marked changed");
     Check(g_pDoc->IsDirty(), "the document is dirty");
+    CheckBankRenumbered(frame, s, spacedBank);
     {
         CProgressWatcher watcher;
         text = RunErrorCheck(frame, s, watcher);
