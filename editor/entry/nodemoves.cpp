@@ -5,6 +5,7 @@
 #include "editor/entry/nodeeditsteps.h"
 #include "quendle/base/assert.h"
 #include "quendle/base/log.h"
+#include "quendle/filter/dtdvalidate.h"
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
@@ -120,6 +121,26 @@ zsNodeEditOutcome zNodeMove(zcNode* node, bool up)
         }
         Touch(parent, out);
         // Past an error node a text node may land beside text: joined into the moved node.
+        JoinAdjacentText(parent, node);
+    }
+    out.pSelect = node;
+    Announce(out);
+    return out;
+}
+
+zsNodeEditOutcome zNodeMoveIntoOrder(zcNode* node)
+{
+    zsNodeEditOutcome out;
+    if (!node || !MayEdit(node) || zIsEntryNode(node) || !zDTDOrderBreakingSibling(node) || !CheckOut(node, out))
+        return out;
+    zcNode* parent = node->GetParent();
+    {
+        zcDocumentWriteLock lock(DocOf(node));
+        while (zcNode* next = zDTDOrderBreakingSibling(node)) {
+            const int to = parent->FindIndex(next);
+            parent->MoveChild(parent->FindIndex(node), to);
+        }
+        Touch(parent, out);
         JoinAdjacentText(parent, node);
     }
     out.pSelect = node;

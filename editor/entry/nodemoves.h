@@ -23,6 +23,10 @@ bool zMayMoveEntryDown(zcEntry* entry);
 
 /// Moves a node that is not an entry one step among its siblings (zGetMoveUpTarget).
 zsNodeEditOutcome zNodeMove(zcNode* node, bool up);
+/// The data side of an order error: moves a node that is not an entry down past the following
+/// element siblings its parent's permitted-child order places before it (text between them stays
+/// where it is). Nothing changes when none does or the node may not be edited.
+zsNodeEditOutcome zNodeMoveIntoOrder(zcNode* node);
 /// Moves an entry past its neighbouring homonym, exchanging their numbers;
 /// both entries are checked out and marked changed.
 zsNodeEditOutcome zEntryMove(zcEntry* entry, bool up);

@@ -232,7 +232,9 @@ public:
                            Esc(ElementName(v.pElement)) + "-" + Esc(ElementName(v.pNextElement)) + "</a>";
                 if (m_Options.bFixLinks && v.pParentElement && v.pElement && v.pNextElement)
                     m_sPage += " " + FilterLink("FIX_ELEMENTORDERINDTD:" + Num(v.pParentElement->GetID()) + "-" +
-                                                    Num(v.pElement->GetID()) + "," + Num(v.pNextElement->GetID()) + "/",
+                                                    Num(v.pElement->GetID()) + "," + Num(v.pNextElement->GetID()) +
+                                                    "," + Num(entry ? entry->GetID() : 0) + "." +
+                                                    Num(v.pNode ? v.pNode->GetID() : 0) + "/",
                                                 "[FIX IN DTD]");
                 m_sPage += ")</b><br>";
             }

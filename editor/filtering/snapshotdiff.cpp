@@ -88,9 +88,9 @@ zsDiffPage zBuildDiffPage(const std::string& snapshotHtml, const std::string& cu
     };
     const std::vector<std::string> head = {
         "<script src=\"" + url(L"jquery.min.js") + "\"></script>",
-        "<script src=\"" + url(L"codemirror.min.js") + "\"></script>",
+        "<script src=\"" + url(L"codemirror.js") + "\"></script>",
         "<link rel=\"stylesheet\" media=\"all\" href=\"" + url(L"codemirror.css") + "\" />",
-        "<script src=\"" + url(L"searchcursor.min.js") + "\"></script>",
+        "<script src=\"" + url(L"searchcursor.js") + "\"></script>",
         "<script src=\"" + url(L"mergely.js") + "\" type=\"text/javascript\"></script>",
         "<link href=\"" + url(L"mergely.css") + "\" rel=\"stylesheet\" media=\"all\" >",
     };
@@ -100,7 +100,8 @@ zsDiffPage zBuildDiffPage(const std::string& snapshotHtml, const std::string& cu
     page.sPage += "<div class=\"mergely-full-screen-8\"><div class=\"mergely-resizer\"><div id=\"mergely\"></div>"
                   "</div></div>";
     page.sPage += "\n<script type=\"text/javascript\" >\n$(document).ready(function () {";
-    page.sPage += "\n$('#mergely').mergely({ cmsettings:{readOnly:true,lineWrapping:true},"
+    // The viewer sets each column's line wrapping from its own option: an entry is one long line.
+    page.sPage += "\n$('#mergely').mergely({ cmsettings:{readOnly:true}, wrap_lines:true,"
                   "license:\"lgpl-separate-notice\" }   );";
     page.sPage += "\n$('#mergely').mergely('lhs', " + zJSONStringForScript(left) + ");";
     page.sPage += "\n$('#mergely').mergely('rhs', " + zJSONStringForScript(right) + ");";

@@ -17,3 +17,13 @@ bool zDTDFixAddChildRelation(zcDocument* doc, zcElement* parent, zcElement* chil
 /// at `current` moves down to `other`, just after the relation that stood there. False (nothing
 /// changed) unless 0 <= current < other < the number of relations.
 bool zDTDFixMoveChildRelation(zcDocument* doc, zcElement* parent, int current, int other);
+
+/// The order errors of the whole document (every section) now and under the order the change
+/// above would give `parent`'s children, counted by a dry run before asking: nothing changes.
+/// Both zero unless 0 <= current < other < the number of relations. Callers hold the read lock.
+struct zsDTDOrderFixCount
+{
+    int nNow = 0;
+    int nAfter = 0;
+};
+zsDTDOrderFixCount zCountDTDOrderFix(zcDocument* doc, const zcElement* parent, int current, int other);

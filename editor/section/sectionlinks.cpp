@@ -238,7 +238,13 @@ zsElementOrderArg zLinkElementOrderArg(const std::wstring& args)
     zsElementOrderArg out;
     out.nParent = zLinkID(zLinkBeforeFirst(args, L','));
     out.nAfter = zLinkID(zLinkBeforeFirst(zLinkAfterFirst(args, L'-'), L','));
-    out.nMove = zLinkID(zLinkAfterFirst(args, L','));
+    const std::wstring rest = zLinkAfterFirst(args, L',');
+    out.nMove = zLinkID(rest);
+    if (rest.find(L',') != std::wstring::npos) {
+        const zsEntryNodeArg at = zLinkEntryNodeArg(zLinkAfterFirst(rest, L','));
+        out.nEntry = at.nEntry;
+        out.nNode = at.nNode;
+    }
     return out;
 }
 

@@ -137,12 +137,15 @@ struct zsEntryNodeArg
 };
 zsEntryNodeArg zLinkEntryNodeArg(const std::wstring& args);
 
-/// "FIX_ELEMENTORDERINDTD:p-a,m": parent, the element to follow, the element to move.
+/// "FIX_ELEMENTORDERINDTD:p-a,m[,e.n]": parent, the element to follow, the element to move and,
+/// where the link names one, the entry and the node the order error was found at.
 struct zsElementOrderArg
 {
     unsigned nParent = 0;
     unsigned nAfter = 0;
     unsigned nMove = 0;
+    unsigned nEntry = 0;
+    unsigned nNode = 0;
 };
 zsElementOrderArg zLinkElementOrderArg(const std::wstring& args);
 

@@ -19,6 +19,8 @@
 #include "editor/control/controller.h"
 #include "editor/control/doccontroller.h"
 #include "editor/control/subtreeforms.h"
+#include "editor/entry/lemmatree_ui.h"
+#include "editor/entry/nodemoves.h"
 #include "editor/filtering/markupcheck.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/section/section_ui.h"
@@ -541,10 +543,55 @@ bool CSection::DispatchLink(const std::wstring& url, bool programMade)
         const int other = parent->GetChildIndexByID(after->GetID());
         if (ZSOFTASSERT(current != -1, "nCurIndex!=-1") || ZSOFTASSERT(other != -1, "nOtherIndex!=-1"))
             return true;
-        if (!zApp()->GetNoUserInteraction() &&
-            zMessageBox("Are you sure you want to change child element ordering in the DTD?",
-                        wxString(zTranslate("MESSAGETITLE_CONFIRM")), wxYES_NO | wxNO_DEFAULT, this) != wxYES)
+        // The node the error was found at, while it is still out of order as the link says: the
+        // question offers to move it in the data instead of changing the order for every entry.
+        zcNode* at = nullptr;
+        zcEntry* atEntry = nullptr;
+        zsDTDOrderFixCount count;
+        {
+            zcDocumentReadLock lock(m_pDoc);
+            atEntry = arg.nEntry && m_bLanguageSection ? static_cast<zcLanguage*>(m_pLanguage)->FindEntryByID(arg.nEntry)
+                                                       : nullptr;
+            at = atEntry && arg.nNode ? (atEntry->GetID() == arg.nNode ? atEntry : atEntry->FindDescendantByID(arg.nNode))
+                                      : nullptr;
+            zcNode* next = at ? zDTDOrderBreakingSibling(at) : nullptr;
+            if (!next || at->GetElement() != after || next->GetElement() != move || at->GetParent()->GetElement() != parent)
+                at = nullptr;
+            count = zCountDTDOrderFix(m_pDoc, parent, current, other);
+        }
+        const wxString change = wxString::Format(
+            "Changing the child order of %s in the DTD (%s before %s) would put %d nodes of this dictionary out "
+            "of order (now %d).",
+            wxString(parent->GetName()), wxString(after->GetName()), wxString(move->GetName()), count.nAfter, count.nNow);
+        moLog(L"Order fix asked: %d out of order now, %d after the DTD change", count.nNow, count.nAfter);
+        bool inData = false;
+        if (!zApp()->GetNoUserInteraction()) {
+            if (at) {
+                const int answer = zMessageBox(
+                    change + wxString::Format("\n\nYes: move this %s after the %s that follows it in the entry "
+                                              "\"%s\" instead (the DTD stays as it is).\nNo: change the order in "
+                                              "the DTD.\nCancel: change nothing.",
+                                              wxString(after->GetName()), wxString(move->GetName()),
+                                              wxString(atEntry->GetLemmaSign())),
+                    wxString(zTranslate("MESSAGETITLE_CONFIRM")), wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT, this);
+                if (answer == wxCANCEL)
+                    return true;
+                inData = answer == wxYES;
+            } else if (zMessageBox(change + "\n\nChange the order in the DTD?", wxString(zTranslate("MESSAGETITLE_CONFIRM")),
+                                   wxYES_NO | wxNO_DEFAULT, this) != wxYES) {
+                return true;
+            }
+        }
+        if (inData) {
+            // As the tree's own move: the entry shown, the move, the tree's outcome.
+            SetSelectedEntry(atEntry, true);
+            zcNode* clip = m_pDoc->GetClipboard();
+            const zsNodeEditOutcome out = zNodeMoveIntoOrder(at);
+            moLog("Order fix in the data: %s", out.bChanged ? "moved" : "not moved");
+            if (m_pTree)
+                m_pTree->ApplyEditOutcome(out, clip);
             return true;
+        }
         moLog("%d %d (%d)", current, other, static_cast<int>(parent->GetNumChildren()));
         if (zDTDFixMoveChildRelation(m_pDoc, parent, current, other)) {
             // Views and the saved document must hear about the new order.

@@ -54,19 +54,27 @@ bool zDTDValidate_BrokenConstraint(zcNode* node, void* ctx) {
   return true;
 }
 
-bool zDTDValidate_BrokenOrder(zcNode* node, void* ctx) {
-  auto* out = static_cast<std::vector<SOrderViolation>*>(ctx);
-  if (!node || !out || !node->GetElement()) return true;
+zcNode* zDTDOrderBreakingSibling(zcNode* node, const zfnChildRank& rank) {
+  if (!node || !node->GetElement()) return nullptr;
   zcNode* parent = node->GetParent();
-  if (!parent || ChildrenUnchecked(parent)) return true;
+  if (!parent || ChildrenUnchecked(parent)) return nullptr;
   zcNode* next = node->GetNext();
   while (next && !next->GetElement()) next = next->GetNext();
-  if (!next) return true;
-  zcElement* parentElem = parent->GetElement();
-  int mine = parentElem->GetChildIndexByID(node->GetElementTypeID());
-  int theirs = parentElem->GetChildIndexByID(next->GetElementTypeID());
-  if (mine >= 0 && theirs >= 0 && theirs < mine)
-    out->push_back({parentElem, node->GetElement(), next->GetElement(), node});
+  if (!next) return nullptr;
+  const zcElement* parentElem = parent->GetElement();
+  const auto place = [&](unsigned type) {
+    return rank ? rank(parentElem, type) : parentElem->GetChildIndexByID(type);
+  };
+  const int mine = place(node->GetElementTypeID());
+  const int theirs = place(next->GetElementTypeID());
+  return mine >= 0 && theirs >= 0 && theirs < mine ? next : nullptr;
+}
+
+bool zDTDValidate_BrokenOrder(zcNode* node, void* ctx) {
+  auto* out = static_cast<std::vector<SOrderViolation>*>(ctx);
+  if (!out) return true;
+  if (zcNode* next = zDTDOrderBreakingSibling(node))
+    out->push_back({node->GetParent()->GetElement(), node->GetElement(), next->GetElement(), node});
   return true;
 }
 

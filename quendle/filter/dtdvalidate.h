@@ -9,6 +9,7 @@
 // reported.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "quendle/filter/nodefilter.h"
@@ -55,6 +56,14 @@ struct SRequiredAttribute {
 bool zDTDValidate_BrokenConstraint(zcNode* node, void* ctx);
 // Checks `node` against its next element sibling; ctx is a std::vector<SOrderViolation>*.
 bool zDTDValidate_BrokenOrder(zcNode* node, void* ctx);
+
+// The place a parent's permitted-child order gives a child element type: the index of its child
+// relation, -1 when the parent's element does not list it.
+using zfnChildRank = std::function<int(const zcElement* parent, unsigned childType)>;
+// The order check of zDTDValidate_BrokenOrder under the order `rank` gives (the structure's own
+// when null): the next element sibling of `node` when that order places it before `node`, else
+// null. What the structure would report under a changed order is counted with it, nothing changed.
+zcNode* zDTDOrderBreakingSibling(zcNode* node, const zfnChildRank& rank = nullptr);
 // Checks the required attributes of `node`; ctx is a std::vector<SRequiredAttribute>*.
 bool zDTDValidate_MissingRequired(zcNode* node, void* ctx);
 

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <set>
+
 #include "Shared/htmlview/htmltotext.h"
+#include "quendle/base/globals.h"
+#include "quendle/text/path.h"
 #include "quendle/text/utf.h"
 
 namespace
@@ -62,5 +68,29 @@ TEST(SnapshotDiff, TextsStayInsideTheirScriptStrings)
     EXPECT_NE(p.find("mergely('rhs', \"\\u003c/script\\u003e\")"), std::string::npos);
     EXPECT_NE(p.find("file:///viewer/mergely.js"), std::string::npos);
     EXPECT_FALSE(page.bIdentical);
+}
+// Every script and style sheet the page loads is in the Data folder the build makes, the viewer's
+// beside its version and licence files: without them the window shows an empty page.
+TEST(SnapshotDiff, EveryFileThePageLoadsIsInTheBuiltDataFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = ZD_BUILT_DATA;
+    const fs::path viewer = data / "Mergely";
+    const std::wstring before = g_sDataPath;
+    g_sDataPath = data.wstring();
+    const std::string page = zBuildDiffPage("a", "b", false, viewer.wstring()).sPage;
+    g_sDataPath = before;
+    const std::regex link(R"re((?:src|href)="(file://[^"]+)")re");
+    std::set<std::string> names;
+    for (std::sregex_iterator it(page.begin(), page.end(), link), end; it != end; ++it) {
+        const fs::path file = zGetFilenameFromURL((*it)[1].str());
+        names.insert(file.filename().string());
+        EXPECT_TRUE(file.parent_path() == viewer || file.parent_path() == data) << file;
+        EXPECT_TRUE(fs::is_regular_file(file) && fs::file_size(file) > 0) << file << " is not shipped";
+    }
+    for (const char* name : {"jquery.min.js", "codemirror.js", "codemirror.css", "mergely.js", "mergely.css"})
+        EXPECT_EQ(names.count(name), 1u) << name << " is not loaded by the page";
+    for (const char* name : {"VERSION", "LICENSE", "COPYING.LESSER", "COPYING", "jquery.copyright", "codemirror.copyright"})
+        EXPECT_TRUE(fs::is_regular_file(viewer / name)) << name;
 }
 } // namespace

@@ -159,6 +159,11 @@ TEST(SectionLinks, Readers)
     EXPECT_EQ(o.nParent, 3u);
     EXPECT_EQ(o.nAfter, 5u);
     EXPECT_EQ(o.nMove, 7u);
+    EXPECT_EQ(o.nEntry + o.nNode, 0u) << "an older link names no node";
+    const zsElementOrderArg at = zLinkElementOrderArg(L"3-5,7,12.34/");
+    EXPECT_EQ(at.nMove, 7u);
+    EXPECT_EQ(at.nEntry, 12u);
+    EXPECT_EQ(at.nNode, 34u);
 }
 
 TEST(SectionLinks, MediaStaysInsideTheSoundFolder)

@@ -3,7 +3,8 @@
 // keys, the template picked in the browse button's file chooser, which dialogs.sh answers from
 // outside), Dictionary > Properties (values shown back, Cancel, an edit with new alphabet quick
 // links that the section window takes), Dictionary > Sorting (a locale method added, configured,
-// given to a section and saved as ".zdsort" through the save dialog; "No auto-sorting") and
+// given to a section and saved as ".zdsort" through the save dialog; "No auto-sorting"; a Lua
+// script method configured and given to the other section, the trust question answered) and
 // Dictionary > Cross-reference types (types added, renamed, moved, a used one removed; label sets
 // added, cloned, renamed, removed; a label typed). The document is saved; then a second,
 // monolingual document loads the ".zdsort" file, sorts the same words with it, deletes it (the
@@ -40,11 +41,15 @@
 #include "Shared/messages/messagebox_ui.h"
 #include "Shared/localisation/translate.h"
 #include "Shared/sourceview/widgetdialog_ui.h"
+#include "Shared/sorts/luasort.h"
+#include "Shared/sorts/luasortscript_ui.h"
 #include "editor/entry/treelabels.h"
 #include "editor/shell/commandids.h"
 #include "editor/shell/currentdoc.h"
 #include "editor/shell/framewindow_ui.h"
+#include "editor/shell/zdwindow_ui.h"
 #include "editor/section/section_ui.h"
+#include "editor/section/sectionentries.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/structure/docproperties.h"
 #include "editor/structure/docproperties_ui.h"
@@ -272,6 +277,98 @@ void Properties(CFrameWindow* frame)
 
 // ---- Dictionary > Sorting ----------------------------------------------------------------------
 
+/// The headwords of the section window showing `lang`, in the entry list's order.
+std::vector<std::wstring> ListRows(zcLanguage* lang)
+{
+    std::vector<std::wstring> out;
+    for (unsigned i = 0; i < zGetNumWindows(); ++i)
+        if (auto* s = dynamic_cast<CSection*>(zGetWindow(i)); s && s->GetSectionNode() == lang) {
+            const zcEntryListModel& model = s->GetEntries()->GetModel();
+            for (size_t r = 0; r < model.GetCount(); ++r)
+                if (zcEntry* e = model.GetEntry(static_cast<long>(r)))
+                    out.push_back(e->GetLemmaSign());
+        }
+    return out;
+}
+
+/// A Lua script method added, its script typed into its configuration dialog and selected for the
+/// second section: the trust question is answered Yes, the section and its entry list take the
+/// script's order (reversed), and the editor goes on answering.
+void LuaSorting(CFrameWindow* frame)
+{
+    zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(1);
+    const std::vector<std::wstring> words = {L"bravo", L"delta", L"alpha", L"charlie"};
+    for (const std::wstring& w : words) {
+        auto* e = static_cast<zcEntry*>(g_pDoc->AllocateElementByID(ELEMID_ENTRY));
+        e->SetLemmaSign(w.c_str());
+        lang->InsertEntry(e);
+    }
+    const unsigned methods = g_pDoc->GetNumSortMethods();
+    Drive(frame, ID_DICT_SORTING,
+          {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_ADD));
+               return true;
+           }),
+           On<CDlgSelectSortMethod>([](CDlgSelectSortMethod* d) {
+               wxListCtrl* list = d->GetList();
+               for (long i = 0; i < list->GetItemCount(); ++i)
+                   if (list->GetItemText(i) == "Lua Script Sort") {
+                       ClickRow(list, i);
+                       ClickCentreNoWait(d->FindWindow(wxID_OK));
+                       return true;
+                   }
+               return false;
+           }),
+           Prompt("Reversed"),
+           On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_CONFIGURE));
+               return true;
+           }),
+           On<CLuaSortScriptDialog>([](CLuaSortScriptDialog* d) {
+               TypeOver(d->GetScriptField(),
+                        "function main(a, b) if a < b then return 1 elseif a > b then return -1 end return 0 end");
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               ClickRow(d->GetPanel()->GetLanguagesList(), 1);
+               ClickCentreNoWait(d->GetPanel()->GetButton(CSortingConfig::ID_SELECT));
+               return true;
+           }),
+           On<CDlgSelectSortMethod>([](CDlgSelectSortMethod* d) {
+               ClickRow(d->GetList(), d->GetList()->GetItemCount() - 1);
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           }),
+           Answer(wxID_YES),
+           On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+               ClickCentreNoWait(d->FindWindow(wxID_OK));
+               return true;
+           })});
+    zcSortMethod* method = lang->GetSectionSortMethod();
+    Check(g_pDoc->GetNumSortMethods() == methods + 1 && method && std::wstring(method->GetName()) == L"Reversed",
+          "the second section sorts with the Lua method");
+    const std::vector<std::wstring> reversed = {L"delta", L"charlie", L"bravo", L"alpha"};
+    std::vector<std::wstring> got;
+    for (const std::wstring& w : Headwords(lang))
+        if (std::find(words.begin(), words.end(), w) != words.end())
+            got.push_back(w);
+    Check(got == reversed, "the section takes the script's order: " + Lines(got));
+    std::vector<std::wstring> rows;
+    SettleUntil([&] {
+        rows = ListRows(lang);
+        return rows == Headwords(lang);
+    });
+    Check(!rows.empty() && rows == Headwords(lang), "its entry list shows that order");
+    bool answered = false;
+    wxTheApp->CallAfter([&answered] { answered = true; });
+    Check(SettleUntil([&] { return answered; }), "the editor still answers after the Lua sort");
+    Drive(frame, ID_DICT_SORTING, {On<CDlgConfigureSorting>([](CDlgConfigureSorting* d) {
+              ClickCentreNoWait(d->FindWindow(wxID_OK));
+              return true;
+          })});
+}
+
 void Sorting(CFrameWindow* frame)
 {
     zcLanguage* lang = g_pDoc->GetDictionary()->GetLanguage(0);
@@ -375,6 +472,7 @@ void Sorting(CFrameWindow* frame)
            })});
     Check(!g_pDoc->GetDictionary()->GetLanguage(1)->GetSectionSortMethod(), "the second section has no method");
     Check(Headwords(g_pDoc->GetDictionary()->GetLanguage(1)) == before, "its order is kept");
+    LuaSorting(frame);
 }
 
 // ---- Dictionary > Cross-reference types --------------------------------------------------------
@@ -596,7 +694,11 @@ protected:
         Check(zGetXMLLang(dict->GetLanguage(0)) == L"sv", "the chosen code stayed");
         zcSortMethod* method = dict->GetLanguage(0)->GetSectionSortMethod();
         Check(method && std::wstring(method->GetName()) == L"Svenska", "the section's method stayed");
-        Check(!dict->GetLanguage(1)->GetSectionSortMethod(), "the other section stayed without a method");
+        zcSortMethod* lua = dict->GetLanguage(1)->GetSectionSortMethod();
+        auto* script = lua ? dynamic_cast<zcSortLua*>(lua->GetSort()) : nullptr;
+        Check(lua && std::wstring(lua->GetName()) == L"Reversed" && script &&
+                  script->GetScript().find(L"function main(a, b)") != std::wstring::npos,
+              "the other section's Lua method stayed with its script");
         zcDTD* dtd = g_pDoc->GetDTD();
         bool variant = false;
         for (int i = 0; i < dtd->GetNumCrossRefTypes(); ++i)

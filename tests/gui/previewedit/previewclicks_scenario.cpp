@@ -12,7 +12,8 @@
 //   record (as a yes given earlier leaves it); a changed script is not trusted again;
 // - View > Toggle XML view and Format > Preview selected subtree change what the preview shows;
 // - the original and its snapshot bar are shown only under an entry with a snapshot, and the
-//   bar's "Show all" filters the entries that have one.
+//   bar's "Show all" filters the entries that have one; its "Show Differences" opens the
+//   difference window with the snapshot's and the entry's texts in its two columns.
 // Screenshots of the sample's preview (as opened and while edited) and of the About box go to the
 // folder ZD_PREVIEW_SHOTS.
 // Each check prints one "PASS:" or "FAIL:" line; the exit status is 0 when all held.
@@ -25,6 +26,9 @@
 #include "Shared/about/about_ui.h"
 #include "Shared/controls/textctrl_ui.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
+#include "Shared/messages/popup_ui.h"
+#include "editor/filtering/snapshotdiff.h"
+#include "quendle/filter/snapshots.h"
 #include "editor/shell/commandids.h"
 #include "editor/control/controller.h"
 #include "editor/entry/lemmatree_ui.h"
@@ -346,12 +350,64 @@ void PreviewViews(CFrameWindow* frame)
           "choosing it again shows the whole entry");
 }
 
-/// A script giving the point of the snapshot bar's link named `text`, as PointOf does.
+/// A script giving the point of the snapshot bar's link named `text`, as PointOf does, in its first
+/// line box (a link the narrow bar wraps spans two lines).
 wxString SnapshotLinkPoint(const wxString& text)
 {
     return "(function(){var l=document.querySelectorAll('.waypoint-toolbar a');for(var i=0;i<l.length;i++){"
-           "if(l[i].textContent=='" + text + "'){l[i].scrollIntoView({block:'center'});var b=l[i].getBoundingClientRect();"
+           "if(l[i].textContent=='" + text + "'){l[i].scrollIntoView({block:'center'});var b=l[i].getClientRects()[0];"
            "return Math.round(b.left+b.width/2)+','+Math.round(b.top+b.height/2);}}return '';})()";
+}
+
+/// The lines a column of the difference viewer shows (`side` "lhs" or "rhs"), one per line, as
+/// drawn: "<no column>" when the page has none.
+wxString ColumnText(CHtmlProvider* view, const wxString& side)
+{
+    return Script(view, "(function(){var c=document.querySelector('#mergely-editor-" + side +
+                            " .CodeMirror');if(!c)return '<no column>';"
+                            "return Array.from(c.querySelectorAll('.CodeMirror-line')).map(function(l){"
+                            "return l.textContent.replace(/\\u200b/g,'');}).join('\\n');})()");
+}
+
+/// The snapshot bar's "Show Differences", clicked for real, opens the difference window: the
+/// snapshot's text in the left column, the entry's current text in the right one, side by side.
+void ShowDifferences(CSection* s, zcEntry* apple)
+{
+    CHtmlProvider* view = s->GetPreviewView();
+    ShowEntry(s, apple);
+    const std::string snapshot = s->GetSnapshots()->GetSnapshot(apple->GetID());
+    const wxString before(zSnapshotPlainText(snapshot)), now(zSnapshotPlainText(s->GenerateNodeHTML(apple)));
+    if (!Check(before != now && before.Contains("apple") && now.Contains("apple"),
+               "apple's snapshot and its current rendering differ"))
+        return;
+    Check(ClickPagePoint(view, SnapshotLinkPoint("Show Differences")), "the snapshot bar's \"Show Differences\" is clicked");
+    const auto columns = [] {
+        return g_pPopupHtml && Script(g_pPopupHtml, "String(document.querySelectorAll('.CodeMirror').length)") == "2";
+    };
+    // Each look asks the page, so the bound is in looks (the window's first page is a new web view).
+    if (!Check(WaitFor(columns, 1500), "the difference window shows two text columns"))
+        return;
+    wxString left, right;
+    WaitFor([&] {
+        left = ColumnText(g_pPopupHtml, "lhs");
+        right = ColumnText(g_pPopupHtml, "rhs");
+        return left == before && right == now;
+    }, 1500);
+    Check(left == before, "the left column shows the snapshot's text: " + left.utf8_string());
+    Check(right == now, "the right column shows apple's current text: " + right.utf8_string());
+    Check(Script(g_pPopupHtml, "(function(){var l=document.querySelector('#mergely-editor-lhs').getBoundingClientRect(),"
+                               "r=document.querySelector('#mergely-editor-rhs').getBoundingClientRect();"
+                               "return String(l.width>100&&r.width>100&&l.right<=r.left);})()") == "true",
+          "the two columns stand side by side");
+    Check(WaitFor([] { return Script(g_pPopupHtml, "String(document.querySelectorAll('span.mergely.ch.a.rhs').length)") != "0"; }, 1500),
+          "the changed text is marked in the right column");
+    Check(Script(g_pPopupHtml, "(function(){var c=document.querySelector('#mergely-editor-rhs .CodeMirror');"
+                               "var l=c.querySelector('.CodeMirror-line');"
+                               "return String(l.getBoundingClientRect().height>1.5*c.CodeMirror.defaultTextHeight());})()") ==
+              "true",
+          "the entry's long line wraps inside its column");
+    ShotOfDisplay(g_pPopup, wxGetenv("ZD_PREVIEW_SHOTS"), "show-differences.png");
+    zClosePopup();
 }
 
 /// The original and its snapshot bar only under an entry that has a snapshot; the bar's "Show all",
@@ -376,6 +432,7 @@ void SnapshotBar(CSection* s)
               !s->GetCurrentFilter()->Pass(bread, nullptr),
           "\"Show all\" filters the entries with snapshots: apple, not bread");
     s->RemoveCurrentFilter();
+    ShowDifferences(s, apple);
 }
 
 class CPreviewClicksScenarioApp : public CScenarioApp

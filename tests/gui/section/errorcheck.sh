@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Dictionary > Error check on the sample in an attended run (its progress dialog shows): the
-# report in the search tab, [FIX ALL] clicked in the page and a second check without redundant
-# whitespace, and the preview's error box. The report page
+# report in the search tab, [FIX ALL] clicked in the page (a "bank " beside bank 1 and bank 2 becomes
+# bank 3 in the list and in the saved file) and a second check without redundant whitespace, the
+# preview's error box and the order fix's question. The report page
 # is kept and must parse as HTML (html5lib, when installed); screenshots go to the given folder.
 # usage: errorcheck.sh <zd_links_scenario> <sample.zddict> <screenshot folder>
 [ -z "${ZD_OWN_DISPLAY:-}" ] && export ZD_OWN_DISPLAY=1 && unset DISPLAY
@@ -13,7 +14,7 @@ export WEBKIT_DISABLE_COMPOSITING_MODE=1 LIBGL_ALWAYS_SOFTWARE=1
 cp "$sample" "$tmp/sample.zddict" || fail "no sample dictionary at $sample"
 mkdir -p "$shots"
 preseed_attended fonts
-ZD_LINKS_SCENARIO=errorcheck ZD_ERRORCHECK_SHOTS=$shots ZD_ERRORCHECK_PAGE=$tmp/report.html \
+ZD_LINKS_SCENARIO=errorcheck ZD_ERRORCHECK_SHOTS=$shots ZD_ERRORCHECK_PAGE=$tmp/report.html ZD_ERRORCHECK_SAVE=$tmp/fixed.zddict \
   timeout -k 10 300 "$prog" "$tmp/sample.zddict" >"$tmp/out" 2>&1
 checks_ran "$tmp/out" $? "the error checks ran to their end" "run"
 [ -s "$tmp/report.html" ] || fail "the report page was not kept"

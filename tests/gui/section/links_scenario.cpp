@@ -15,10 +15,14 @@
 // instead, on the sample with double spaces seeded into three entries:
 // - Dictionary > Error check through the frame's menu command: the real progress dialog shows, the
 //   report fills the search tab (a screenshot is kept in ZD_ERRORCHECK_SHOTS, the page in
-//   ZD_ERRORCHECK_PAGE); a real click on "[FIX ALL]" repairs the entries and marks them changed,
-//   and a second check reports no redundant whitespace;
+//   ZD_ERRORCHECK_PAGE); a real click on "[FIX ALL]" repairs the entries and marks them changed
+//   ("bank " beside bank 1 and bank 2 becomes bank 3, in the entry list and in the file saved as
+//   ZD_ERRORCHECK_SAVE), and a second check reports no redundant whitespace;
 // - with real-time checks on, an entry given a child its element does not permit shows
-//   "CHILD RELATION: parent->child" in the preview's error box (screenshot).
+//   "CHILD RELATION: parent->child" in the preview's error box (screenshot);
+// - an order error's "[FIX IN DTD]" clicked: its question counts the nodes the new order would put
+//   out of order and offers to move the one node instead; Yes moves it, No changes the order and
+//   the check then finds the count the question named.
 // With ZD_LINKS_SCENARIO=errorcheck-cancel, on a large generated dictionary: Cancel clicked in the
 // check's progress dialog at its first step leaves the structure categories complete and the
 // others empty.
@@ -26,10 +30,14 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filefn.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -42,6 +50,7 @@
 #include "Shared/dialogs/searchbox_ui.h"
 #include "Shared/htmlview/htmlprovider_ui.h"
 #include "Shared/localisation/translate.h"
+#include "Shared/messages/messagebox_ui.h"
 #include "Shared/options/options.h"
 #include "editor/preview/previewareactrl_ui.h"
 #include "editor/filtering/errorcheck.h"
@@ -60,6 +69,8 @@
 #include "quendle/model/dictionary.h"
 #include "quendle/model/document.h"
 #include "quendle/model/dtd.h"
+#include "quendle/runtime/coreevents.h"
+#include "quendle/storage/zedrafile.h"
 #include "quendle/text/utf.h"
 #include "tests/gui/common/check.h"
 #include "tests/gui/common/input_ui.h"
@@ -68,6 +79,7 @@
 #include "tests/gui/common/screenshot_ui.h"
 #include "tests/gui/common/webpage_ui.h"
 #include "tests/gui/common/menuwatch_ui.h"
+#include "tests/gui/common/waits_ui.h"
 #include "tests/gui/common/windows_ui.h"
 
 namespace
@@ -516,6 +528,61 @@ void RunErrorCheckSteps(CFrameWindow* frame)
     Check(true, "the error checks ran to their end");
 }
 #else
+void CheckOrderFix(CFrameWindow* frame, CSection* s);
+
+/// The homonym numbers of the section's entries "bank", in section order.
+std::vector<int> BankNumbers(zcLanguage* section)
+{
+    std::vector<int> out;
+    for (int i = 0; i < section->GetNumEntries(); ++i)
+        if (std::wstring(section->GetEntry(i)->GetLemmaSign()) == L"bank")
+            out.push_back(section->GetEntry(i)->GetHomNum());
+    return out;
+}
+
+/// After [FIX ALL], "bank " is "bank" numbered 3 in its group: the entry list shows the three rows
+/// of the group together, numbered, and the file saved and read again holds 1, 2 and 3.
+void CheckBankRenumbered(CFrameWindow* frame, CSection* s, zcEntry* spaced)
+{
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    Check(std::wstring(spaced->GetLemmaSign()) == L"bank" && BankNumbers(language) == std::vector<int>({1, 2, 3}) &&
+              spaced->GetHomNum() == 3,
+          "[FIX ALL] makes \"bank \" bank 3 beside bank 1 and bank 2");
+    const zcEntryListModel& model = s->GetEntries()->GetModel();
+    std::vector<long> rows;
+    SettleUntil([&] {
+        rows.clear();
+        for (size_t i = 0; i < model.GetCount(); ++i)
+            if (zcEntry* e = model.GetEntry(static_cast<long>(i)); e && std::wstring(e->GetLemmaSign()) == L"bank")
+                rows.push_back(static_cast<long>(i));
+        return rows.size() == 3 && rows[2] == rows[0] + 2;
+    });
+    std::vector<int> listed;
+    for (long r : rows)
+        listed.push_back(model.GetEntry(r)->GetHomNum());
+    Check(rows.size() == 3 && rows[2] == rows[0] + 2 && model.GetEntry(rows[2]) == spaced &&
+              listed == std::vector<int>({1, 2, 3}),
+          "the entry list shows the group together in the order 1, 2, 3, the repaired entry last");
+    const wxString path = wxGetenv("ZD_ERRORCHECK_SAVE");
+    if (path.empty() || !Check(frame->DoSaveAs(path.ToStdWstring()), "the repaired document is saved"))
+        return;
+    // A copy is read: the editor keeps the document it saved open and locked.
+    const wxString copy = path + ".read.zddict";
+    wxCopyFile(path, copy);
+    zcDocument back;
+    zcZedraFile file;
+    file.AttachDoc(&back);
+    int progress = 0;
+    std::wstring status;
+    const int opened = file.OpenDatasource(copy.ToStdWstring());
+    const bool read = opened >= 1 && file.LoadDictionary(progress, status) >= 0;
+    file.DetachDoc();
+    if (!read)
+        std::printf("INFO: the saved file was not read (%d): %s\n", opened, zToUTF8(status).c_str());
+    Check(read && back.GetDictionary() && BankNumbers(back.GetDictionary()->GetLanguage(0)) == std::vector<int>({1, 2, 3}),
+          "the saved file holds bank 1, 2 and 3");
+}
+
 void RunErrorCheckSteps(CFrameWindow* frame)
 {
     CSection* s = Section(0);
@@ -550,6 +617,17 @@ void RunErrorCheckSteps(CFrameWindow* frame)
             t->SetText(L"%b" + t->GetText());
         }
     }
+    // "bank " beside bank 1 and bank 2, a headword typed with a trailing space.
+    zcEntry* spacedBank = nullptr;
+    {
+        zcDocumentWriteLock lock(g_pDoc);
+        spacedBank = static_cast<zcEntry*>(g_pDoc->AllocateElementByID(ELEMID_ENTRY));
+        spacedBank->SetLemmaSign(L"bank ");
+        language->InsertEntry(spacedBank);
+    }
+    Evt_LemmaInserted.Trigger(nullptr, spacedBank);
+    Check(BankNumbers(language) == std::vector<int>({1, 2}) && s->GetEntries()->GetModel().CountRowsOfEntry(spacedBank) == 1,
+          "\"bank \" stands in the list beside bank 1 and bank 2");
     zsErrorCheckResult before;
     zRunErrorCheck(language, nullptr, before);
 
@@ -589,6 +667,7 @@ void RunErrorCheckSteps(CFrameWindow* frame)
         changed = changed && e->HasChanged() && !zCheckRedundantWhitespace(g_pDoc, e, false);
     Check(changed, "the seeded entries are repaired and marked changed");
     Check(g_pDoc->IsDirty(), "the document is dirty");
+    CheckBankRenumbered(frame, s, spacedBank);
     {
         CProgressWatcher watcher;
         text = RunErrorCheck(frame, s, watcher);
@@ -609,7 +688,170 @@ void RunErrorCheckSteps(CFrameWindow* frame)
               "the preview's error box shows \"" + stray.sExpected.ToStdString() + "\"");
         ShotOfDisplay(frame, shots, "errorcheck-preview-errorbox.png");
     }
+    CheckOrderFix(frame, s);
     Check(true, "the error checks ran to their end");
+}
+
+/// A node of the section whose next element sibling the structure's order permits after it: the
+/// two are exchanged, so the node that follows now stands first and breaks the order.
+struct zsOrderSeed
+{
+    zcEntry* pEntry = nullptr;
+    zcNode* pNode = nullptr;  ///< now first, out of order
+    zcNode* pNext = nullptr;
+};
+
+zsOrderSeed SeedOneOrderError(zcLanguage* language, zcEntry* in = nullptr)
+{
+    zsOrderSeed out;
+    for (int i = 0; i < language->GetNumEntries() && !out.pNode; ++i) {
+        zcEntry* e = in ? in : language->GetEntry((language->GetNumEntries() / 3 + i) % language->GetNumEntries());
+        std::vector<zcNode*> nodes;
+        e->GetAllDescendants(nodes);
+        for (zcNode* parent : nodes) {
+            zcElement* pe = parent->GetElement();
+            if (!pe || parent->IsKindOfClass(NODE_REFERENCES) || out.pNode)
+                continue;
+            for (int c = 0; c + 1 < parent->GetNumChildren(); ++c) {
+                zcNode* a = parent->GetChild(c);
+                zcNode* b = parent->GetChild(c + 1);
+                if (!a->GetElement() || !b->GetElement())
+                    continue;
+                const int ra = pe->GetChildIndexByID(a->GetElementTypeID());
+                const int rb = pe->GetChildIndexByID(b->GetElementTypeID());
+                if (ra < 0 || rb < 0 || ra >= rb)
+                    continue;
+                zcDocumentWriteLock lock(g_pDoc);
+                parent->MoveChild(c + 1, c);
+                out = {e, b, a};
+                break;
+            }
+        }
+        if (in)
+            break;
+    }
+    return out;
+}
+
+/// The order errors the check finds in every section of the document.
+int OrderErrorsInDocument()
+{
+    int n = 0;
+    zcDictionary* dict = g_pDoc->GetDictionary();
+    for (int i = 0; i < dict->GetNumLanguages(); ++i) {
+        zsErrorCheckResult r;
+        zRunErrorCheck(dict->GetLanguage(i), nullptr, r);
+        n += r.Count(ERRCAT_ORDER);
+    }
+    return n;
+}
+
+/// Answers the next message box with a real click on the button of `answer` once it is on screen,
+/// keeping its text; the timer runs inside the box's modal loop.
+class CBoxAnswerer : public wxTimer
+{
+public:
+    explicit CBoxAnswerer(int answer) : m_nAnswer(answer) { Start(50); }
+    ~CBoxAnswerer() override { Stop(); }
+    void Notify() override
+    {
+        auto* box = dynamic_cast<zcMessageBox*>(TopModalDialog());
+        wxButton* button = box && box->IsShownOnScreen() ? box->GetAnswerButton(m_nAnswer) : nullptr;
+        if (!button)
+            return;
+        if (m_sText.empty())
+            for (wxWindow* child : box->GetChildren())
+                if (wxDynamicCast(child, wxStaticText))
+                    m_sText += child->GetLabel();
+        m_sText.Replace("\n", " ");  // the box wraps its text at spaces
+        if (m_nTicks++ % 20 == 2)  // settled on screen, and again now and then if a click was lost
+            ClickWindow(button);
+    }
+    wxString m_sText;
+
+private:
+    int m_nAnswer;
+    int m_nTicks = 0;
+};
+
+/// The number in the question's "would put <n> nodes", -1 without one.
+int NodesNamed(const wxString& question)
+{
+    const int at = question.Find("would put ");
+    long n = -1;
+    return at != wxNOT_FOUND && question.Mid(at + 10).BeforeFirst(' ').ToLong(&n) ? static_cast<int>(n) : -1;
+}
+
+/// The order error's "[FIX IN DTD]" link clicked in the report, its question answered `answer`
+/// with a real click; the question's text.
+wxString FollowOrderFixLink(CFrameWindow* frame, CSection* s, const zsOrderSeed& seed, int answer)
+{
+    CProgressWatcher watcher;
+    RunErrorCheck(frame, s, watcher);
+    zcNode* parent = seed.pNode->GetParent();
+    const wxString link = wxString::Format("a[href=\"zedra://FIX_ELEMENTORDERINDTD:%u-%u,%u,%u.%u/\"]",
+                                           static_cast<unsigned>(parent->GetElementTypeID()),
+                                           static_cast<unsigned>(seed.pNode->GetElementTypeID()),
+                                           static_cast<unsigned>(seed.pNext->GetElementTypeID()),
+                                           static_cast<unsigned>(seed.pEntry->GetID()),
+                                           static_cast<unsigned>(seed.pNode->GetID()));
+    CHtmlProvider* results = s->GetSearchPanel()->GetResultsView();
+    if (!Check(WaitFor([&] { return Script(results, "String(!!document.querySelector('" + link + "'))") == "true"; }, 600),
+               "the report has the order error's [FIX IN DTD] link"))
+        return wxString();
+    Script(results, "document.querySelector('" + link + "').scrollIntoView({block:'center'});'ok'");
+    CBoxAnswerer answerer(answer);
+    ClickElement(results, link);
+    SettleUntil([&] { return !answerer.m_sText.empty() && !TopModalDialog(); }, 1000);
+    return answerer.m_sText;
+}
+
+/// The order fix's question counts, before anything changes, the nodes the new order would put
+/// out of order, and offers to move the one node in the data instead: Yes does that (the
+/// structure stays, the error is gone); No changes the order, and the check then finds as many
+/// order errors as the question named.
+void CheckOrderFix(CFrameWindow* frame, CSection* s)
+{
+    auto* language = static_cast<zcLanguage*>(s->GetSectionNode());
+    const int before = OrderErrorsInDocument();
+    zsOrderSeed seed = SeedOneOrderError(language);
+    if (!Check(seed.pNode && OrderErrorsInDocument() == before + 1, "one node of an entry was put out of order"))
+        return;
+    zcElement* parentType = seed.pNode->GetParent()->GetElement();
+    const int rankNode = parentType->GetChildIndexByID(seed.pNode->GetElementTypeID());
+    const int rankNext = parentType->GetChildIndexByID(seed.pNext->GetElementTypeID());
+
+    wxString question = FollowOrderFixLink(frame, s, seed, wxYES);
+    const int named = NodesNamed(question);
+    Check(named > 1 && question.Contains(wxString::Format("(now %d)", before + 1)),
+          "the question names how many nodes the new order would put out of order: " + question.utf8_string());
+    Check(question.Contains("Yes: move this"), "and offers to move the one node in the data instead");
+    Check(parentType->GetChildIndexByID(seed.pNode->GetElementTypeID()) == rankNode &&
+              parentType->GetChildIndexByID(seed.pNext->GetElementTypeID()) == rankNext,
+          "Yes leaves the structure's order as it was");
+    Check(seed.pNext->GetNext() == seed.pNode && seed.pEntry->HasChanged(),
+          "and moves the node back after its sibling in the entry, marked changed");
+    Check(s->GetSelectedEntry() == seed.pEntry && OrderErrorsInDocument() == before,
+          "the entry is shown and the check finds no order error of it");
+
+    seed = SeedOneOrderError(language, seed.pEntry);
+    if (!Check(seed.pNode != nullptr, "the node was put out of order again"))
+        return;
+    question = FollowOrderFixLink(frame, s, seed, wxNO);
+    const int namedAgain = NodesNamed(question);
+    Check(parentType->GetChildIndexByID(seed.pNode->GetElementTypeID()) <
+              parentType->GetChildIndexByID(seed.pNext->GetElementTypeID()),
+          "No changes the order in the structure");
+    const int after = OrderErrorsInDocument();
+    Check(namedAgain == named && after == namedAgain,
+          "the check then finds as many order errors as the question named: " + std::to_string(after) + " of " +
+              std::to_string(namedAgain));
+    CProgressWatcher watcher;
+    const wxString text = RunErrorCheck(frame, s, watcher);
+    zsErrorCheckResult here;
+    zRunErrorCheck(language, nullptr, here);
+    Check(SummaryCount(text, zTranslate("ERRORCHECK_ORDER")) == here.Count(ERRCAT_ORDER) && here.Count(ERRCAT_ORDER) > 1,
+          "and the report of this section shows its share: " + std::to_string(here.Count(ERRCAT_ORDER)));
 }
 
 /// Clicks Cancel of the error check's progress dialog once it is on screen where it stays (the
